@@ -16,7 +16,6 @@
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/input/setup_options.h"
 #include "core/output/pixel_feed.h"
 #include "core/show/grid_store.h"
 #include "core/show/show_records.h"
@@ -242,12 +241,16 @@ void connect_pixel_maps_to_console() {
     engine::engine_event_handlers().picture_request = &picture_requested;
     add_show_table_clearer(&clear_show_pictures);
     connect_media_feed();
+    // SETUP's "Audio input" follow-up: the input already listens from start-up, so this only makes
+    // sure it runs.
+    set_subsystem_hook(SubsystemHook::audio_input_changed, [](const HookArgs&) {
+        start_sound_to_light_input();
+        return 0;
+    });
 }
 
-void start_sound_to_light_input() {
-    constexpr uint32_t sound_card = 5;
-    if (setup_value(opt_audio_input) == sound_card) start_sound_input();
-}
+// The sound card is listened to whatever "Audio input" says, so choosing it takes effect at once.
+void start_sound_to_light_input() { start_sound_input(); }
 
 void stop_pixel_map_media() {
     stop_sound_input();

@@ -3,7 +3,7 @@
 // picture requests to the decoding beside the engine, the live frames of the network receiver,
 // and the sound card for the analyser.
 void connect_pixel_maps_to_console();
-// When the engine has started: the sound card feeds the analyser when "Audio input" chooses it.
+// When the engine has started: the sound card's input starts listening.
 void start_sound_to_light_input();
 // At shut-down, after the engine has stopped.
 void stop_pixel_map_media();

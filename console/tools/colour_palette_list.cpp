@@ -21,7 +21,8 @@ const PaletteEntry* entry_for(const Palette& p, uint32_t channel) {
 
 QString ColourPaletteList::name(unsigned i) {
     const Palette* p = palette_at(i);
-    if (p && p->name[0]) return QString::fromLatin1(p->name, int(qstrnlen(p->name, sizeof p->name)));
+    // Names are kept as the console's windows show them: UTF-8.
+    if (p && p->name[0]) return QString::fromUtf8(p->name, int(qstrnlen(p->name, sizeof p->name)));
     return QString("C%1").arg(i + 1);
 }
 

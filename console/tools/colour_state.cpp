@@ -173,8 +173,10 @@ void ColourState::adjust(Colour col) {
         }
         const float d = float(n - 1);
         for (unsigned k = 0; n > 1 && k < n; ++k) {
-            const float f = float(k) / d;
-            setPoint(k, Colour::fromHsvF(start.h + f * dh, start.s + f * (end.s - start.s), start.i + f * (end.i - start.i)));
+            // Multiplied before divided, in floats: the last step of a channel depends on it.
+            const float j = float(k);
+            setPoint(k, Colour::fromHsvF(start.h + j * dh / d, start.s + j * (end.s - start.s) / d,
+                                         start.i + j * (end.i - start.i) / d));
             emit colourChanged(k);
         }
     }

@@ -128,30 +128,9 @@ int CurveBox::commandEntered(const QString&, int commandMode) {
     return rem_flag;
 }
 
-bool CurveBox::canDelete() {
-    if (!hasUnsavedChanges()) return true;
-    // One question at a time: a later request to delete the hidden box waits for its answer.
-    if (question_) return false;
-    // Closing only hides the box, so the edits survive; the operator says whether to keep them.
-    const uint shown = current_;
-    QPointer<CurveBox> self(this);
-    auto closed_on = [self, shown] { return self && self->current_ == shown && !self->isVisible(); };
-    auto close_later = [self] {
-        QTimer::singleShot(0, self, [self] {
-            if (self && !self->isVisible()) self->requestDelete();
-        });
-    };
-    askSaveChanges([=] {
-        if (!closed_on()) return;
-        self->commitCurve();
-        close_later();
-    }, [=] {
-        if (!closed_on()) return;
-        self->loadCurve();
-        close_later();
-    });
-    return false;
-}
+// While there are unsaved changes closing only hides the box: the same edits are there when the
+// window is opened again.
+bool CurveBox::canDelete() { return !hasUnsavedChanges(); }
 
 void CurveBox::loadCurve() {
     if (!scene_) return;
@@ -229,7 +208,6 @@ void CurveBox::askSaveChanges(const std::function<void()>& yes, const std::funct
     box->setText(QStringLiteral("Save changes to curve?"));
     connect(box, &CvMessageBox::okYesPressed, this, yes);
     connect(box, &CvMessageBox::noPressed, this, no);
-    question_ = box;
     show_box_without_blocking(box);
 }
 

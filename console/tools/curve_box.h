@@ -41,7 +41,6 @@ private:
 
     QPointer<CurveEditor::Scene> scene_;
     QPointer<CurveEditor::View> view_;
-    QPointer<QObject> question_;   // the open "Save changes to curve?" box
     uint current_ = 0;
     CvAction* add_ = nullptr;
     CvAction* remove_ = nullptr;

@@ -4,15 +4,19 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include "media/src/sound_input_reader.h"
+#include "resources/console_resources.h"
 
 SelectAudioDeviceDialog::SelectAudioDeviceDialog(QWidget* parent) : QDialog(parent), current(current_sound_input_device()) {
     setObjectName("SelectAudioDeviceDialog");
     resize(367, 76);
+    load_console_resources();
+    setWindowIcon(QIcon(QStringLiteral(":/images/corvane3.ico")));
     auto* vertical = new QVBoxLayout(this);
     vertical->setObjectName("verticalLayout");
     auto* row_widget = new QWidget(this);

@@ -23,10 +23,9 @@ uint8_t last_frame[audio_frame_bands];
 
 }  // namespace
 
-void analyse_sample_block(const int16_t* lr, size_t frames, uint32_t rate, uint8_t out[audio_frame_bands]) {
-    // The newest 512 frames; a shorter block is padded with silence in front.
-    static SpectrumWorker worker;
-    static int16_t latest[real_fft_length * 2];
+void analyse_sample_block(SpectrumWorker& worker, const int16_t* lr, size_t frames, uint32_t rate,
+                          uint8_t out[audio_frame_bands]) {
+    int16_t latest[real_fft_length * 2];
     const size_t take = std::min(frames, real_fft_length);
     std::fill(latest, latest + (real_fft_length - take) * 2, int16_t(0));
     std::memcpy(latest + (real_fft_length - take) * 2, lr + (frames - take) * 2, take * 2 * sizeof(int16_t));
@@ -38,8 +37,9 @@ bool run_sound_to_light_block(const SoundSampleSource& source) {
     std::vector<int16_t> block(sound_block_frames * 2);
     const size_t got = source.read(source.context, block.data(), sound_block_frames);
     if (got == 0) return false;
+    static SpectrumWorker worker;
     uint8_t frame[audio_frame_bands];
-    analyse_sample_block(block.data(), std::min(got, sound_block_frames), source.rate, frame);
+    analyse_sample_block(worker, block.data(), std::min(got, sound_block_frames), source.rate, frame);
     process_audio_band_frame(frame);
     return true;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/engine/spectrum_bands.h"
+
 namespace engine {
 
 constexpr int audio_frame_bands = 14;
@@ -19,8 +21,11 @@ struct SoundSampleSource {
 };
 constexpr size_t sound_block_frames = 1024;
 
-// One block of interleaved stereo frames into a band frame: bands 0-6 left, 7-13 right, 0-127.
-void analyse_sample_block(const int16_t* left_right, size_t frames, uint32_t rate, uint8_t out[audio_frame_bands]);
+// One block of interleaved stereo frames into a band frame: bands 0-6 left, 7-13 right, 0-127;
+// the newest 512 frames, a shorter block padded with silence in front. Each thread that analyses
+// has its own worker.
+void analyse_sample_block(SpectrumWorker& worker, const int16_t* left_right, size_t frames, uint32_t rate,
+                          uint8_t out[audio_frame_bands]);
 // Reads one block from the source and processes its band frame; false when it gave nothing.
 bool run_sound_to_light_block(const SoundSampleSource& source);
 

@@ -159,6 +159,8 @@
     /* the on-screen wing fader display: a fader + 24 x wing, b value */                            \
     X(set_panel_fader_value, 0)                                                                     \
     X(process_audio_band_frame, 0)                                                                  \
+    /* "Audio input" was set: the sound card's input starts listening when it is chosen */          \
+    X(audio_input_changed, 0)                                                                       \
     X(handle_midi_message, 0)                   \
     X(handle_msc_message, 0) X(press_fader_button, 0)                                               \
     X(current_playback, 0) X(step_page, 0) X(release_playback, 0)                                     \

@@ -193,6 +193,7 @@ void run_named_follow_up(uint32_t id) {
                 break;
             case FollowUp::console_mode: call_hook(SubsystemHook::apply_console_mode_to_panel); break;
             case FollowUp::audio_input:
+                call_hook(SubsystemHook::audio_input_changed);
                 // The inputs of the console's own audio interface: its modules and front panel listen.
                 if (setup_value(id) >= 2 && setup_value(id) <= 4) {
                     enable_audio_modules();

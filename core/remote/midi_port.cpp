@@ -266,7 +266,7 @@ bool poll_midi_input() {
         port.reopen_at = 0;
     }
     if (port.index < 0 || !port.input) return false;
-    if (!port.input->isPortOpen() && open_midi_input_by_name(port.device_name) != 0) return false;
+    if (!midi_input_is_open() && open_midi_input_by_name(port.device_name) != 0) return false;
     std::vector<unsigned char> message;
     for (int i = 0; i < midi_messages_per_poll; ++i) {
         try {

@@ -101,6 +101,7 @@ int load_user_curve_file(uint32_t n, const char* path) {
         const int64_t v = wide ? levels[i] : int64_t(levels[i]) * 256;
         curve->points[i] = static_cast<uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v));
     }
+    curve->point_count = 256;
     free_curve(user_curve_table[n]);
     user_curve_table[n] = curve;
     return 1;
@@ -144,7 +145,8 @@ int init_dimmer_curves() {
     }
     load_user_curves();
     for (uint32_t n = 1; n <= user_curve_count; ++n)
-        if (user_curve_table[n]) engine::engine_post_dimmer_curve(static_cast<uint16_t>(n + 3), user_curve_table[n]->points, 256);
+        if (const Curve* c = user_curve_table[n])
+            engine::engine_post_dimmer_curve(static_cast<uint16_t>(n + 3), c->points, c->point_count);
     refresh_user_curve_names();
     return 1;
 }

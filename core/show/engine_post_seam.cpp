@@ -79,8 +79,9 @@ int send_patch_to_engine() {
     for (uint32_t n = 1; n <= user_curve_count; ++n) {
         const Curve* c = user_curve_table[n];
         if (!c) continue;
-        engine::engine_post_dimmer_curve(static_cast<uint16_t>(n + 3), c->points, 256);
-        engine::engine_post_curve(static_cast<uint16_t>(n + 19), c->points, 256);
+        // With its own table count: the engine takes the entries from there on as full.
+        engine::engine_post_dimmer_curve(static_cast<uint16_t>(n + 3), c->points, c->point_count);
+        engine::engine_post_curve(static_cast<uint16_t>(n + 19), c->points, c->point_count);
     }
     return 1;
 }

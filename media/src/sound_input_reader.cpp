@@ -1,16 +1,20 @@
 #include "media/src/sound_input_reader.h"
+#include "media/src/spectrum_analyser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "core/engine/real_fft_512.h"
 #include "core/engine/sound_to_light.h"
 #include "core/input/console_log.h"
+#include "core/input/setup_options.h"
 
 #include <QAudioFormat>
 #include <QAudioInput>
 #include <QIODevice>
-#include <QTimer>
+#include <QDebug>
 
 void append_input_frames(std::vector<int16_t>& pending, QByteArray& carry, const QByteArray& bytes, int channels) {
     if (channels < 1) return;
@@ -33,47 +37,81 @@ void append_input_frames(std::vector<int16_t>& pending, QByteArray& carry, const
 
 namespace {
 
+constexpr int watchdog_ms = 500;
+// A device just opened is first looked at after two seconds: some take a while to deliver.
+constexpr int start_grace_ms = 2000;
+
 QList<QAudioDeviceInfo> system_inputs() { return QAudioDeviceInfo::availableDevices(QAudio::AudioInput); }
 SoundInputLister lister = &system_inputs;
 
-struct Reader {
-    std::unique_ptr<QAudioInput> input;
-    QIODevice* device = nullptr;
-    QAudioDeviceInfo current, wanted;
-    std::vector<int16_t> pending;   // interleaved frames not yet analysed
-    QByteArray carry;               // the start of a frame the last read ended inside
-    uint32_t rate = 44100;
-    int channels = 2;
-    bool data_seen = true;
-    bool told_none = false;
-    QAudioDeviceInfo told_unusable;   // the device whose refusal was last logged
-    QTimer watchdog;
-};
-std::unique_ptr<Reader> reader;
+std::unique_ptr<SpectrumAnalyser> analyser;
 
-size_t take_block(void* context, int16_t* lr, size_t frames) {
-    auto& r = *static_cast<Reader*>(context);
-    const size_t have = std::min(frames, r.pending.size() / 2);
-    std::memcpy(lr, r.pending.data(), have * 2 * sizeof(int16_t));
-    r.pending.erase(r.pending.begin(), r.pending.begin() + std::ptrdiff_t(have * 2));
-    return have;
+// The sound card feeds sound-to-light unless a panel module is the audio input (1 to 4): that
+// module's frames feed it then, and mixing both would confuse its levels and beats.
+bool feeds_sound_to_light() {
+    const uint32_t input = setup_value(opt_audio_input);
+    return input < 1 || input > 4;
 }
 
-void read_available() {
-    Reader& r = *reader;
-    if (!r.device) return;
-    const QByteArray bytes = r.device->readAll();
-    if (bytes.isEmpty()) return;
-    r.data_seen = true;
-    append_input_frames(r.pending, r.carry, bytes, r.channels);
-    const engine::SoundSampleSource source{&take_block, &r, r.rate};
-    while (r.pending.size() >= engine::sound_block_frames * 2) engine::run_sound_to_light_block(source);
+void to_sound_to_light(FrequencySpectrum spectrum) {
+    if (feeds_sound_to_light()) engine::process_audio_band_frame(spectrum.levels);
 }
 
-// The input's trouble, in the log: at its start and whenever it stops delivering.
-void report_input_error(const Reader& r) {
-    if (!r.input) return;
-    switch (r.input->error()) {
+bool is_usable(const QAudioFormat& f) {
+    return f.codec() == "audio/pcm" && f.sampleSize() == 16 && f.sampleType() == QAudioFormat::SignedInt &&
+           f.byteOrder() == QAudioFormat::LittleEndian && f.channelCount() >= 1 && f.sampleRate() > 0;
+}
+
+}  // namespace
+
+SpectrumAnalyserThread::SpectrumAnalyserThread() {
+    // Its results travel to the GUI thread in queued signals.
+    qRegisterMetaType<FrequencySpectrum>("FrequencySpectrum");
+}
+
+void SpectrumAnalyserThread::calculate(QByteArray ring, uint rate) {
+    FrequencySpectrum spectrum;
+    const size_t frames = size_t(ring.size()) / (2 * sizeof(int16_t));
+    engine::analyse_sample_block(worker, reinterpret_cast<const int16_t*>(ring.constData()), frames, rate, spectrum.levels);
+    Q_EMIT calculationComplete(spectrum);
+}
+
+SpectrumAnalyser::SpectrumAnalyser() {
+    worker = new SpectrumAnalyserThread;
+    // The system's default input until a device is opened; a test's fixed list has none.
+    if (lister == &system_inputs) current = QAudioDeviceInfo::defaultInputDevice();
+    connect(&watchdog, &QTimer::timeout, this, &SpectrumAnalyser::watchdogTick);
+    watchdog.start(watchdog_ms);
+    worker->moveToThread(&worker_thread);
+    connect(worker, &SpectrumAnalyserThread::calculationComplete, this, &SpectrumAnalyser::calculationComplete);
+    worker_thread.setObjectName("Spectrum analyser");
+    worker_thread.start();
+}
+
+SpectrumAnalyser::~SpectrumAnalyser() {
+    stopAudioIn();
+    worker_thread.quit();
+    worker_thread.wait();
+    delete worker;   // its thread has ended: nothing of it runs any more
+}
+
+void SpectrumAnalyser::stopAudioIn() {
+    if (!input) return;
+    if (device) disconnect(device, nullptr, this, nullptr);
+    input->stop();
+    input.reset();
+    device = nullptr;
+    pending.clear();
+    carry.clear();
+    // A block still with the worker belongs to this device: its levels would outlast it.
+    drop_result = busy;
+    // The analyser hears silence, not the last levels, while no device is open.
+    Q_EMIT spectrumChanged(FrequencySpectrum{});
+}
+
+void SpectrumAnalyser::reportInputError() const {
+    if (!input) return;
+    switch (input->error()) {
         case QAudio::OpenError: log_printf("Audio device: Open Error"); break;
         case QAudio::IOError: log_printf("Audio device: IO Error"); break;
         case QAudio::FatalError: log_printf("Audio device: Fatal Error"); break;
@@ -81,21 +119,19 @@ void report_input_error(const Reader& r) {
     }
 }
 
-void close_input(Reader& r) {
-    if (!r.input) return;
-    r.input->stop();
-    r.input.reset();
-    r.device = nullptr;
-    r.current = QAudioDeviceInfo();
-    r.pending.clear();
-    r.carry.clear();
-    // The analyser hears silence, not the last levels, while no device is open.
-    uint8_t silence[engine::audio_frame_bands] = {};
-    engine::process_audio_band_frame(silence);
+void SpectrumAnalyser::setAudioInDevice(const QAudioDeviceInfo& d) {
+    wanted = d;
+    openAudioIn(d);
 }
 
-bool open_input(Reader& r, const QAudioDeviceInfo& info) {
-    close_input(r);
+void SpectrumAnalyser::openAudioIn(const QAudioDeviceInfo& d) {
+    // A fallback that failed to start is left alone; the device the operator chose is always tried.
+    if (d == last_fallback && d != wanted) return;
+    if (d.isNull()) return;
+    stopAudioIn();
+    told_format = false;
+    current = d;
+    if (d != wanted) last_fallback = d;
     QAudioFormat format;
     format.setSampleRate(44100);
     format.setChannelCount(2);
@@ -103,93 +139,111 @@ bool open_input(Reader& r, const QAudioDeviceInfo& info) {
     format.setCodec("audio/pcm");
     format.setByteOrder(QAudioFormat::LittleEndian);
     format.setSampleType(QAudioFormat::SignedInt);
-    // A device that does not take the wanted format is read in the nearest one it offers, as long
-    // as that is still 16-bit signed little-endian PCM (any rate, one channel or more).
-    if (!info.isFormatSupported(format)) format = info.nearestFormat(format);
-    if (format.codec() != "audio/pcm" || format.sampleSize() != 16 || format.sampleType() != QAudioFormat::SignedInt ||
-        format.byteOrder() != QAudioFormat::LittleEndian || format.channelCount() < 1 || format.sampleRate() <= 0) {
-        // Once per device: the watchdog asks again every half second.
-        if (info == r.told_unusable) return false;
-        r.told_unusable = info;
-        log_printf("Unable to use Audio Interface data format");
-        return false;
+    // A device that does not take the wanted format is read in the nearest one it offers; only
+    // 16-bit signed little-endian PCM is analysed (any rate, one channel or more).
+    if (!d.isFormatSupported(format)) format = d.nearestFormat(format);
+    usable = is_usable(format);
+    rate = uint32_t(std::max(format.sampleRate(), 1));
+    channels = std::max(format.channelCount(), 1);
+    input = std::make_unique<QAudioInput>(d, format);
+    reportInputError();
+    input->setBufferSize(1024);
+    input->setVolume(1.0);
+    device = input->start();
+    if (device) {
+        connect(device, &QIODevice::readyRead, this, &SpectrumAnalyser::readData);
+        connect(input.get(), &QAudioInput::stateChanged, this, [this](QAudio::State state) {
+            if (state != QAudio::StoppedState) return;
+            Q_EMIT spectrumChanged(FrequencySpectrum{});
+            log_printf("Spectrum Analyser has stopped");
+        });
+        last_fallback = QAudioDeviceInfo();
+        started = true;
+        watchdog.start(start_grace_ms);
     }
-    r.rate = uint32_t(format.sampleRate());
-    r.channels = format.channelCount();
-    r.input = std::make_unique<QAudioInput>(info, format);
-    report_input_error(r);
-    r.input->setBufferSize(1024);
-    r.device = r.input->start();
-    if (!r.device || r.input->error() != QAudio::NoError) {
-        report_input_error(r);
-        log_printf("Sound input: %s did not start", info.deviceName().toUtf8().constData());
-        r.input.reset();
-        r.device = nullptr;
-        return false;
-    }
-    r.current = info;
-    r.told_none = false;
-    r.data_seen = true;
-    QObject::connect(r.device, &QIODevice::readyRead, &read_available);
-    QObject::connect(r.input.get(), &QAudioInput::stateChanged, [](QAudio::State state) {
-        if (state != QAudio::StoppedState) return;
-        uint8_t silence[engine::audio_frame_bands] = {};
-        engine::process_audio_band_frame(silence);
-        log_printf("Spectrum Analyser has stopped");
-    });
-    log_printf("Sound input: listening to %s", info.deviceName().toUtf8().constData());
-    return true;
+    // Also after a failed start: the watchdog tries again on the tick after next.
+    data_seen = true;
 }
 
-// The wanted device when it is listed, else (nothing wanted) the first device listed.
-bool open_best(Reader& r) {
-    const QList<QAudioDeviceInfo> list = lister();
-    for (const QAudioDeviceInfo& d : list)
-        if (!r.wanted.isNull() && d == r.wanted) return open_input(r, d);
-    if (r.wanted.isNull() && !list.isEmpty()) return open_input(r, list.first());
-    if (!r.told_none) {
-        log_printf(list.isEmpty() ? "Sound input: no audio input device found" : "Sound input: the chosen audio device is not connected");
-        r.told_none = true;
+void SpectrumAnalyser::readData() {
+    if (!device) return;
+    const QByteArray bytes = device->readAll();
+    if (bytes.isEmpty()) return;
+    data_seen = true;
+    if (!usable) {
+        // Once per opened device: the data keeps coming.
+        if (!told_format) log_printf("Unable to use Audio Interface data format");
+        told_format = true;
+        return;
     }
+    const size_t before = pending.size();
+    append_input_frames(pending, carry, bytes, channels);
+    if (pending.size() == before) return;   // not one whole frame yet
+    constexpr size_t ring_values = engine::real_fft_length * 2;
+    if (pending.size() > ring_values) pending.erase(pending.begin(), pending.end() - std::ptrdiff_t(ring_values));
+    calculate();
+}
+
+// The newest frames to the worker when it is idle; a read while it is busy only fills the ring.
+void SpectrumAnalyser::calculate() {
+    if (busy || !feeds_sound_to_light()) return;
+    busy = true;
+    // The worker's own copy: the ring changes with the next read.
+    const QByteArray ring(reinterpret_cast<const char*>(pending.data()), int(pending.size() * sizeof(int16_t)));
+    const uint block_rate = rate;
+    SpectrumAnalyserThread* w = worker;
+    QMetaObject::invokeMethod(w, [w, ring, block_rate] { w->calculate(ring, block_rate); }, Qt::QueuedConnection);
+}
+
+void SpectrumAnalyser::calculationComplete(FrequencySpectrum spectrum) {
+    if (!busy) qDebug("calculationComplete called when no calculation is being performed.");
+    busy = false;
+    if (drop_result) {
+        drop_result = false;
+        return;
+    }
+    Q_EMIT spectrumChanged(spectrum);
+}
+
+// Every tick: a device that delivered since the last tick stays; otherwise it is let go and the
+// chosen device (when listed), else with nothing chosen the first device listed, is opened.
+void SpectrumAnalyser::watchdogTick() {
+    if (started) {
+        started = false;
+        watchdog.start(watchdog_ms);
+    }
+    if (data_seen) {
+        data_seen = false;
+        return;
+    }
+    reportInputError();
+    stopAudioIn();
+    const QList<QAudioDeviceInfo> list = lister();
+    if (!wanted.isNull()) {
+        // A chosen device that is not listed is looked for again on the next tick.
+        if (list.contains(wanted)) openAudioIn(wanted);
+        return;
+    }
+    if (!list.isEmpty()) openAudioIn(list.first());
+}
+
+bool start_sound_input() {
+    if (analyser) return analyser->isOpen();
+    analyser = std::make_unique<SpectrumAnalyser>();
+    QObject::connect(analyser.get(), &SpectrumAnalyser::spectrumChanged, &to_sound_to_light);
     return false;
 }
 
-void watchdog_tick() {
-    Reader& r = *reader;
-    if (r.input && r.data_seen) {
-        r.data_seen = false;
-        return;
-    }
-    // Silent for a whole tick: say why, let go of the device and look for one again.
-    report_input_error(r);
-    close_input(r);
-    open_best(r);
-}
-
-}  // namespace
-
-bool start_sound_input() {
-    if (reader) return reader->input != nullptr;
-    reader = std::make_unique<Reader>();
-    QObject::connect(&reader->watchdog, &QTimer::timeout, &watchdog_tick);
-    reader->watchdog.start(500);
-    return open_best(*reader);
-}
-
-void stop_sound_input() {
-    if (!reader) return;
-    close_input(*reader);
-    reader.reset();
-}
+void stop_sound_input() { analyser.reset(); }
 
 void set_sound_input_device(const QAudioDeviceInfo& device) {
-    if (!reader) start_sound_input();
-    reader->wanted = device;
-    reader->told_none = false;
-    if (reader->current != device || !reader->input) open_best(*reader);
+    if (!analyser) start_sound_input();
+    analyser->setAudioInDevice(device);
 }
 
-QAudioDeviceInfo current_sound_input_device() { return reader ? reader->current : QAudioDeviceInfo(); }
+int sound_input_watchdog_interval() { return analyser ? analyser->watchdogInterval() : 0; }
+
+QAudioDeviceInfo current_sound_input_device() { return analyser ? analyser->currentDevice() : QAudioDeviceInfo(); }
 
 void set_sound_input_lister(SoundInputLister l) { lister = l ? l : &system_inputs; }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The computer's sound input through Qt Multimedia, fed block by block to the sound-to-light
-// analyser on the GUI thread. A watchdog looks for the device every half second: it opens the
-// chosen device, else the first one listed, and reopens a device that stopped delivering. With
-// no device nothing blocks: the analyser sees silence and the log says so once.
+// The computer's sound input through Qt Multimedia (the one `SpectrumAnalyser`): at every read the
+// newest 512 frames go to the analyser's thread when it is idle, and the levels come back to
+// sound-to-light on the GUI thread. A watchdog looks every half second (two seconds
+// after an open): a device silent for a whole tick is let go and the chosen device, else with none
+// chosen the first one listed, is opened. A failing chosen device is tried every second tick; a
+// fallback that failed to start is not tried again. With no device nothing blocks.
 #include <QAudioDeviceInfo>
 #include <QByteArray>
 #include <QList>
@@ -10,12 +12,14 @@
 #include <cstdint>
 #include <vector>
 
-// Starts listening (the watchdog and, when there is one, a device); true when a device opened.
+// Starts the watchdog, which opens a device on its second tick; true when a device is open.
 bool start_sound_input();
 void stop_sound_input();
-// The operator's choice; starts listening when it was not.
+// The operator's choice, opened at once; starts the watchdog when it was not running.
 void set_sound_input_device(const QAudioDeviceInfo& device);
-// The device now open, or null.
+// The watchdog's period in ms: 2000 after a device opened, then 500; 0 before the start.
+int sound_input_watchdog_interval();
+// The device last opened (the system's default before the first), or null.
 QAudioDeviceInfo current_sound_input_device();
 // Where the device list comes from (tests give a fixed one); null restores the system's list.
 using SoundInputLister = QList<QAudioDeviceInfo> (*)();

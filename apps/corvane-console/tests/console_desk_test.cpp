@@ -19,6 +19,7 @@
 #include "core/output/artnet.h"
 #include "core/output/universe_settings.h"
 #include "core/show/cue_table.h"
+#include "core/show/engine_post_seam.h"
 #include "core/show/page_table.h"
 #include "core/programmer/programmer.h"
 #include "core/show/programmer_seam.h"
@@ -1072,7 +1073,7 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsA
     EXPECT_NE(said.find(" renderer old ", old), std::string::npos) << said.substr(old, 140);
 }
 
-TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks) {
+TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedKeepsTheEdits) {
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{
              [] {
@@ -1085,10 +1086,15 @@ TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks)
                  if (auto* box = qobject_cast<CurveBox*>(window_widget(curve_window_id))) box->buttonAction(11)->trigger(false);
              },
              [] {}, [] { print_curve_box("saved"); },
+             // A show load or a patch change sends every user curve to the engine again.
+             [] { send_patch_to_engine(); }, [] {},
+             [] { std::printf("after the whole patch: full input gives %d\n", int(engine::es.dimmer_curves[4][255])); },
              [] {
                  if (auto* box = qobject_cast<CurveBox*>(window_widget(curve_window_id))) box->buttonAction(3)->trigger(false);
              },
-             [] { close_window_by_key(curve_window_id); }, [] {}, [] { print_curve_box("closed"); }})
+             [] { close_window_by_key(curve_window_id); }, [] {}, [] { print_curve_box("closed"); },
+             [] { send_window_message(curve_window_id, message_command, command_open, 0); }, [] {},
+             [] { print_curve_box("reopened"); }})
         steps.push_back(s);
     const std::string said = run(steps);
     // The start-up posts the built-in curves: curve 1 switches at half, curve 2 at 64 is 32768 x sin(pi/4).
@@ -1101,8 +1107,11 @@ TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks)
     const int level = std::atoi(said.c_str() + at + std::strlen("saved curve 1 handles 3 unsaved 0 dimmer "));
     EXPECT_GT(level, 59000) << said.substr(at, 80);
     EXPECT_LT(level, 60000) << said.substr(at, 80);
+    EXPECT_NE(said.find("after the whole patch: full input gives 65535"), std::string::npos) << said;
+    // Closed with an added, unsaved handle: hidden, nothing asked; opened again, the same edits.
     EXPECT_NE(said.find("closed curve 1 handles 4 unsaved 1 dimmer "), std::string::npos) << said;
-    EXPECT_NE(said.find("question Save changes to curve?"), std::string::npos) << said;
+    EXPECT_EQ(said.find("question Save changes to curve?"), std::string::npos) << said;
+    EXPECT_NE(said.find("reopened curve 1 handles 4 unsaved 1 "), std::string::npos) << said;
 }
 
 // Without a report server set, both update entries of the Tools menu reach the report server

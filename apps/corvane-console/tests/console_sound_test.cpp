@@ -11,7 +11,9 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "media/src/tests/pulse_test_server.h"
+#include "console/setup/setup_views.h"
 #include "console/windows/window_hooks.h"
+#include "media/src/sound_input_reader.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,6 +47,24 @@ void choose_tone_monitor_action() {
     const int row = devices ? devices->findText(pulse_test_monitor_name()) : -1;
     if (row >= 0) devices->setCurrentIndex(row);
     std::printf("sound: %d inputs listed, monitor at row %d\n", devices ? devices->count() : -1, row);
+    std::fflush(stdout);
+}
+
+// In the console: SETUP's "Audio input" set to the sound card, as the operator types it.
+void choose_sound_card_in_setup_action() {
+    int row = -1;
+    for (int r = 0; r < setup_option_count; ++r)
+        if (setup_options[r].id == opt_audio_input) row = r;
+    const int set = row >= 0 ? set_setup_option_from_text(row, "5") : 0;
+    std::printf("sound: audio input set %d to %u, listening %d\n", set, unsigned(setup_value(opt_audio_input)),
+                sound_input_watchdog_interval() > 0 ? 1 : 0);
+    std::fflush(stdout);
+}
+
+// In the console, with nothing chosen anywhere: is the sound input's watchdog running?
+void report_listening_action() {
+    std::printf("sound: audio input %u, listening %d\n", unsigned(setup_value(opt_audio_input)),
+                sound_input_watchdog_interval() > 0 ? 1 : 0);
     std::fflush(stdout);
 }
 
@@ -139,6 +160,46 @@ TEST_F(ConsoleSoundTest, APixelMapOnBandFourLightsWhileAToneIntoTheSoundServerPl
     pulse.stop_tone();
     level = watch_cells(peer, 15s, [](int l) { return l == 0; });
     EXPECT_EQ(level, 0) << "the grid stayed lit after the tone\n" << console_text();
+}
+
+TEST_F(ConsoleSoundTest, TheSoundCardChosenInSetupWhileTheConsoleRunsStartsListening) {
+    ShowFolderSpec spec;
+    spec.home = home;
+    spec.show_name = "sound";
+    spec.ip_address = "127.0.0.1";
+    spec.subnet_mask = "255.0.0.0";
+    spec.setup_values = {{opt_audio_input, 0}};
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    setenv("PULSE_SERVER", pulse.address().c_str(), 1);
+    console = start_console_child(home, home + "/console-output.txt", nullptr, 7s, &choose_sound_card_in_setup_action);
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    while (console_text().find("sound: audio input set") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_NE(console_text().find("sound: audio input set 1 to 5, listening 1"), std::string::npos)
+        << "the sound card waited for a restart\n" << console_text();
+}
+
+// The sound card is listened to from start-up, whatever "Audio input" says: choosing it later
+// needs no restart and no separate start.
+TEST_F(ConsoleSoundTest, TheConsoleListensToTheSoundCardFromStartWhateverAudioInputSays) {
+    ShowFolderSpec spec;
+    spec.home = home;
+    spec.show_name = "sound";
+    spec.ip_address = "127.0.0.1";
+    spec.subnet_mask = "255.0.0.0";
+    spec.setup_values = {{opt_audio_input, 0}};
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    setenv("PULSE_SERVER", pulse.address().c_str(), 1);
+    console = start_console_child(home, home + "/console-output.txt", nullptr, 7s, &report_listening_action);
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    while (console_text().find("sound: audio input") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_NE(console_text().find("sound: audio input 0, listening 1"), std::string::npos)
+        << "the sound input waited for the sound card to be chosen\n" << console_text();
 }
 
 }  // namespace

@@ -196,6 +196,9 @@ TEST_F(ColourPickerPalettes, APaletteShowsTheColourItGivesTheHeadsAndAppliesIt) 
     w->showPage(2);
     ColourPaletteList palettes;
     EXPECT_EQ(palettes.name(6), "C7") << "an unnamed palette";
+    std::snprintf(p->name, sizeof p->name, "%s", "Gr\xc3\xbcn");
+    EXPECT_EQ(palettes.name(6), QString::fromUtf8("Gr\xc3\xbcn")) << "its name as the palette windows show it";
+    p->name[0] = 0;
     EXPECT_TRUE(palettes.colour(5).isNull);
     const Colour green = palettes.colour(6);
     ASSERT_FALSE(green.isNull) << "taken from the palette's own head when the selection has none of its channels";

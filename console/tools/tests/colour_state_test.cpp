@@ -112,4 +112,28 @@ TEST(ColourState, AFanOfOnePointTakesTheEditedColourWithoutDividingByZero) {
     EXPECT_EQ(l.state.colourAt(1).hue, 12000);
 }
 
+// Each fan point is start + k x (end - start) / (n - 1) in floats, multiplied first: a point
+// worked out as start + (k / (n - 1)) x (end - start) comes out one step off in these cases.
+TEST(ColourState, FanPointsAreWorkedOutMultipliedFirst) {
+    struct Case {
+        Colour start, end;
+        unsigned heads, point;
+        uint16_t hue, saturation;
+    };
+    const Case cases[] = {
+        {hs(14383, 24345), hs(33655, 4039), 4, 2, 3231, 10807},
+        {hs(1807, 48552), hs(31021, 5582), 6, 4, 32378, 14176},
+    };
+    for (const Case& c : cases) {
+        Loaded l;
+        l.load(std::vector<Colour>(c.heads, c.start), std::vector<uint>(c.heads, 1));
+        l.state.setMode(ColourState::FanLinear);
+        ASSERT_EQ(l.state.pointCount(), c.heads);
+        l.state.setSelected(ColourState::End);
+        l.state.adjust(c.end);
+        EXPECT_EQ(l.state.colourAt(c.point).hue, c.hue) << c.heads << " heads, point " << c.point;
+        EXPECT_EQ(l.state.colourAt(c.point).saturation, c.saturation) << c.heads << " heads, point " << c.point;
+    }
+}
+
 }  // namespace

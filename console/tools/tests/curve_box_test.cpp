@@ -1,8 +1,9 @@
-// CURVE EDITOR: it opens on user curve 1, asks before unsaved changes are left, stores a curve
-// into its slot and into both engine tables, and a handle dragged with the mouse on the drawn
-// window changes the levels the engine gives a dimmer.
+// CURVE EDITOR: it opens on user curve 1, asks before unsaved changes are left for another curve,
+// keeps them when it is closed, stores a curve into its slot and into both engine tables, and a
+// handle dragged with the mouse on the drawn window changes the levels the engine gives a dimmer.
 #include "core/engine/tests/engine_fixture.h"
 #include "core/show/dimmer_curves.h"
+#include "core/show/engine_post_seam.h"
 #include "core/show/object_store.h"
 // After the show records: the head type record has a field named like Qt's "slots" keyword.
 #include <QApplication>
@@ -114,6 +115,19 @@ TEST_F(CurveBoxTest, YesStoresCurveThreeAsEngineDimmerCurveSixAndCurveTwentyTwo)
     EXPECT_FALSE(box->hasUnsavedChanges());
 }
 
+TEST_F(CurveBoxTest, AStoredCurveStaysFullAtTheTopWhenTheWholePatchGoesToTheEngineAgain) {
+    edit_curve_three();
+    box->buttonAction(11)->trigger(false);   // SAVE
+    drain_engine_commands();
+    ASSERT_EQ(es.dimmer_curves[6][255], 65535);
+    // A show load or patch change sends every user curve again.
+    send_patch_to_engine();
+    drain_engine_commands();
+    EXPECT_EQ(es.dimmer_curves[6][255], 65535) << "a dimmer at full stays at full";
+    EXPECT_EQ(es.shapes[22][0], 65535) << "the curve table too (stored reversed)";
+    EXPECT_EQ(es.dimmer_curves[6][127], 65278);
+}
+
 TEST_F(CurveBoxTest, NoLeavesTheStoredCurveAndCancelStays) {
     edit_curve_three();
     box->encoderAction(0)->turn(1.0f);
@@ -128,19 +142,30 @@ TEST_F(CurveBoxTest, NoLeavesTheStoredCurveAndCancelStays) {
     EXPECT_EQ(box->curveNumber(), 5u) << "nothing to ask about: at once";
 }
 
-TEST_F(CurveBoxTest, ClosingWithChangesAsksAndKeepsTheEditsUntilAnswered) {
+TEST_F(CurveBoxTest, ClosingWithChangesHidesTheBoxAndReopeningShowsTheSameEdits) {
+    host.show();
+    box->show();
     edit_curve_three();
-    box->requestDelete(0);
-    settle();
+    for (int request = 0; request < 2; ++request) {
+        box->requestDelete(0);
+        settle();
+    }
     ASSERT_FALSE(box.isNull()) << "closing with changes only hides the box";
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(question(), nullptr) << "closing asks nothing";
+    EXPECT_EQ(user_curve_table[3], nullptr) << "nothing stored by closing";
+    box->show();
+    settle();
+    EXPECT_EQ(box->curveNumber(), 3u);
     EXPECT_TRUE(box->hasUnsavedChanges());
-    QPointer<QWidget> asked = window_widget(message_box_window_id);
+    ASSERT_EQ(box->scene()->handles().size(), 3);
+    EXPECT_EQ(box->scene()->handles()[1]->value(), 65535) << "the raised middle handle, still unsaved";
+    box->buttonAction(10)->trigger(false);   // RESET
+    settle();
+    EXPECT_FALSE(box->hasUnsavedChanges());
     box->requestDelete(0);
     settle();
-    EXPECT_EQ(window_widget(message_box_window_id), asked.data()) << "asked once, not again for every request";
-    answer(CvMessageBox::ButtonOk);
-    settle();
-    EXPECT_NE(user_curve_table[3], nullptr);
+    EXPECT_TRUE(box.isNull()) << "without changes the closed box goes";
 }
 
 TEST_F(CurveBoxTest, TheRemoveModeEnterRemovesTheSelectedHandles) {

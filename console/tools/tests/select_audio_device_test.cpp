@@ -37,6 +37,7 @@ TEST_F(NoAudioDevice, TheDialogSaysNoDeviceWasFoundAndSendsNone) {
     dialog.setDevice(QAudioDeviceInfo());
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Select Audio Device");
+    EXPECT_FALSE(dialog.windowIcon().availableSizes().isEmpty()) << "the console's icon";
     auto* combo = dialog.findChild<QComboBox*>("deviceCombo");
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), 0);

@@ -1,12 +1,15 @@
 #include "core/show/tests/show_fixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
 #include "core/heads/attributes.h"
 #include "core/show/dimmer_curves.h"
+#include "core/show/engine_post_seam.h"
 #include "core/show/head_file_seam.h"
+#include "core/show/object_store.h"
 
 namespace {
 
@@ -84,6 +87,37 @@ TEST_F(Curves, StartUpPostsEveryCurveToTheEngine) {
         if (p.command == engine::cmd_dimmer_curve) numbers.push_back(p.argument);
     EXPECT_EQ(numbers, std::vector<uint32_t>({1, 2, 3, 4}));
     EXPECT_EQ(recorded_engine_posts().back().levels.size(), 256u);
+}
+
+// An editor-drawn curve holds 255 entries and a 0 beyond them: posted with its own count, the
+// engine takes input 255 as full; a curve file's 256 entries all go.
+TEST_F(Curves, EveryPostOfAUserCurveCarriesItsOwnTableCount) {
+    ASSERT_EQ(load_user_curve_file(1, write("c1.csv", "5\n").c_str()), 1);
+    EXPECT_EQ(user_curve_table[1]->point_count, 256);
+    Curve* drawn = new_curve(2);
+    ASSERT_NE(drawn, nullptr);
+    for (int i = 0; i < 255; ++i) drawn->points[i] = uint16_t(257 * i);
+    drawn->point_count = 255;   // entry 255 stays 0
+    user_curve_table[2] = drawn;
+    struct Case {
+        const char* what;
+        std::function<void()> post;
+    };
+    const Case cases[] = {{"start-up", [] { init_dimmer_curves(); }}, {"whole patch", [] { send_patch_to_engine(); }}};
+    for (const Case& c : cases) {
+        clear_recorded_engine_posts();
+        c.post();
+        int seen = 0;
+        for (const EnginePost& p : recorded_engine_posts()) {
+            if (p.command != engine::cmd_dimmer_curve && p.command != engine::cmd_curve) continue;
+            const bool dimmer = p.command == engine::cmd_dimmer_curve;
+            const uint32_t file_curve = dimmer ? 4 : 20, drawn_curve = dimmer ? 5 : 21;
+            if (p.argument != file_curve && p.argument != drawn_curve) continue;
+            EXPECT_EQ(p.levels.size(), p.argument == file_curve ? 256u : 255u) << c.what << ", engine curve " << p.argument;
+            ++seen;
+        }
+        EXPECT_GE(seen, 2) << c.what;
+    }
 }
 
 class VirtualDimmers : public ShowTest {

@@ -83,7 +83,7 @@ TEST(SoundInputFailure, ADeviceThatDiesIsReportedStoppedAndItsErrorIsLogged) {
             EXPECT_TRUE(l == "Audio device: Open Error" || l == "Audio device: IO Error" || l == "Audio device: Fatal Error") << l;
         }
     }
-    // The watchdog goes on trying the device every tick without the sound server: more errors
+    // The watchdog goes on trying the device every second tick without the sound server: more errors
     // follow, and nothing hangs.
     const int errors = lines_starting("Audio device: ");
     EXPECT_TRUE(wait_until([&] { return lines_starting("Audio device: ") > errors; }, 15000));
@@ -91,6 +91,58 @@ TEST(SoundInputFailure, ADeviceThatDiesIsReportedStoppedAndItsErrorIsLogged) {
     stop_sound_input();
     set_sound_input_lister(nullptr);
     qunsetenv("PULSE_SERVER");
+}
+
+// A device that cannot start (its sound server is gone before it is opened): the watchdog's own
+// pick is given up on after its one error, while a device the operator chose is tried again and
+// again, as it may come back.
+TEST(SoundInputFailure, AFallbackThatCannotStartIsLeftAloneAndAChosenOneIsTriedAgain) {
+    if (!PulseTestServer::tools_installed()) GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
+    static int argc = 1;
+    static char name[] = "sound_input_failure_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+    const struct Case {
+        bool chosen;
+        const char* what;
+    } cases[] = {{false, "the first device listed, opened by the watchdog"}, {true, "the device chosen in the dialog"}};
+    for (const Case& c : cases) {
+        PulseTestServer pulse;
+        std::string why;
+        ASSERT_TRUE(pulse.start(why)) << why;
+        qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse.address()));
+        set_sound_input_lister(nullptr);
+        failing_device = QAudioDeviceInfo();
+        for (const QAudioDeviceInfo& d : list_sound_input_devices())
+            if (d.deviceName() == pulse_test_monitor_name()) failing_device = d;
+        ASSERT_FALSE(failing_device.isNull()) << "the test server's monitor is listed";
+        set_sound_input_lister(&only_the_failing_device);
+        pulse.stop_server();
+        {
+            std::lock_guard<std::mutex> hold(lines_lock);
+            log_lines.clear();
+        }
+        set_console_log_mirror(&keep_line);
+        start_sound_input();
+        if (c.chosen) set_sound_input_device(failing_device);
+        const auto errors = [] { return lines_starting("Audio device: "); };
+        EXPECT_TRUE(wait_until([&] { return errors() >= 1; }, 15000)) << c.what << ": its failure is logged";
+        const int after_first = errors();
+        // Three seconds are six watchdog ticks: a retried device fails twice more at least.
+        wait_until([] { return false; }, 3000);
+        if (c.chosen) EXPECT_TRUE(wait_until([&] { return errors() >= after_first + 2; }, 15000)) << c.what;
+        else EXPECT_EQ(errors(), after_first) << c.what << " is not tried again";
+        if (!c.chosen) {
+            // The operator choosing that same device still gets it tried.
+            set_sound_input_device(failing_device);
+            EXPECT_TRUE(wait_until([&] { return errors() >= after_first + 2; }, 15000)) << c.what << ", then chosen";
+        }
+        set_console_log_mirror(nullptr);
+        stop_sound_input();
+        set_sound_input_lister(nullptr);
+        qunsetenv("PULSE_SERVER");
+    }
 }
 
 }  // namespace

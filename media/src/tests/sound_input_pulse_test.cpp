@@ -1,6 +1,6 @@
 // The sound input on a real sound server: a PulseAudio daemon of the test's own, with a null
 // sink whose monitor is the only input; a 1 kHz tone played into the sink reaches the
-// sound-to-light analyser's fourth band on both sides.
+// sound-to-light analyser's fourth band on both sides, and the device that delivers stays open.
 #include <gtest/gtest.h>
 
 #include <QAudioDeviceInfo>
@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "core/engine/sound_to_light.h"
+#include "core/input/setup_options.h"
 #include "media/src/sound_input_reader.h"
 #include "media/src/tests/pulse_test_server.h"
 
@@ -43,6 +44,8 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     }
     ASSERT_FALSE(monitor.isNull()) << "inputs listed: " << listed.join(", ").toStdString();
     set_sound_input_device(monitor);
+    // A device slow to deliver its first data is not dropped: the watchdog first looks after 2 s.
+    EXPECT_EQ(sound_input_watchdog_interval(), 2000);
     const uint8_t* frame = engine::last_audio_band_frame();
     // A generous limit for a loaded machine: the levels come within a block or two of the tone.
     QElapsedTimer waited;
@@ -57,6 +60,24 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     EXPECT_GE(frame[3], 95) << "band 4 on the left";
     EXPECT_GE(frame[10], 95) << "band 4 on the right";
     EXPECT_LT(frame[0], 20) << "band 1 stays dark";
+    waited.restart();
+    while (sound_input_watchdog_interval() != 500 && waited.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(sound_input_watchdog_interval(), 500) << "after its first look, every half second";
+    EXPECT_EQ(current_sound_input_device().deviceName(), pulse_test_monitor_name()) << "a delivering device stays open";
+
+    // A panel module as the audio input feeds sound-to-light on its own: the sound card's levels
+    // stay out of it until the sound card (or nothing) is the audio input again.
+    set_setup_value(opt_audio_input, 2);
+    engine::reset_sound_to_light();
+    waited.restart();
+    while (waited.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(frame[3], 0) << "band 4 while a panel module is the audio input";
+    set_setup_value(opt_audio_input, 5);
+    waited.restart();
+    while (frame[3] < 95 && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(frame[3], 95) << "band 4 again with the sound card as the audio input";
+    set_setup_value(opt_audio_input, 0);
     stop_sound_input();
     qunsetenv("PULSE_SERVER");
 }
