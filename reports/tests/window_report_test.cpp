@@ -174,4 +174,29 @@ TEST_F(WindowReport, AListWindowAsPdfHoldsItsRows) {
     EXPECT_NE(text.find("Sp\xC3\xB6t 4"), std::string::npos);
 }
 
+// A CSV that cannot be written is said and the dialog stays for another name; the file written
+// then holds the list's rows.
+TEST_F(WindowReport, ACsvThatCannotBeWrittenIsSaidAndTheDialogStays) {
+    list("Palettes");
+    CorvaneReportDialog dialog(list_window, "My Show", nullptr);
+    ASSERT_TRUE(dialog.printable());
+    dialog.show();
+    QString said;
+    // A folder nobody can create files in, root included.
+    answer_file_dialog(QStringLiteral("/proc/palettes.csv"));
+    answer_message_box(&said);
+    dialog.csv();
+    EXPECT_TRUE(said.startsWith("Could not write the CSV file")) << said.toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+
+    const QString path = dir.path() + "/palettes.csv";
+    answer_file_dialog(path);
+    dialog.csv();
+    EXPECT_FALSE(dialog.isVisible()) << "a written CSV ends the dialog";
+    EXPECT_EQ(file_text(path), "Col 1 ,Col 2 ,Col 3\n"
+                               "Item 1 ,  Sp\xC3\xB6t 1   ,\n"
+                               "Item 3 ,  Sp\xC3\xB6t 3   ,\"x, y\"\n"
+                               "Item 4 ,  Sp\xC3\xB6t 4   ,\n");
+}
+
 }  // namespace
