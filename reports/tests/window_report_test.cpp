@@ -49,7 +49,7 @@ class WindowReport : public ::testing::Test {
 protected:
     void SetUp() override {
         widget_test_application();
-        reset_report_settings();
+        reset_settings_record_state();
     }
     void TearDown() override {
         for (int id : {list_window, grid_window, drawn_window}) std::memset(&console_window_table[id], 0, sizeof(ConsoleWindow));
