@@ -50,7 +50,9 @@ ReportForm build_report_form(QDialog* dialog) {
     f.fixtureCSVButton = named(new QPushButton(tr_form("Export CSV...")), "fixtureCSVButton");
     auto* sort_box = new QWidget;
     auto* sort_layout = new QVBoxLayout(sort_box);
-    sort_layout->setContentsMargins(0, 0, 0, 0);
+    // The sort buttons sit close under "Fixtures" and above "Dimmers"; their sides keep the indent.
+    const QMargins sides = sort_layout->contentsMargins();
+    sort_layout->setContentsMargins(sides.left(), 0, sides.right(), 0);
     f.fixtureHeadButton = named(new QRadioButton(tr_form("Sort by Head No")), "fixtureHeadButton");
     f.fixtureHeadButton->setChecked(true);
     f.fixtureDMXButton = named(new QRadioButton(tr_form("Sort by DMX address")), "fixtureDMXButton");

@@ -94,7 +94,7 @@ TEST_F(ReportFiles, TheOptionsAndTheFolderAreKeptInTheStatusFile) {
         saved_report_options = options;
         std::strcpy(report_folder, "/shows/paper work");
         ASSERT_EQ(save_status_file("", path.c_str()), 1);
-        reset_report_settings();
+        reset_settings_record_state();
         report_folder[0] = 0;
         ASSERT_EQ(load_status_settings(path.c_str(), show), 1);
         drain_engine_queue();   // the settings posted the universes to the engine

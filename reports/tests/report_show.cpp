@@ -10,7 +10,7 @@ void ReportShowTest::SetUp() {
     widget_test_application();
     reset(200);
     clear_layout_items();
-    reset_report_settings();
+    reset_settings_record_state();
 }
 
 void ReportShowTest::TearDown() {

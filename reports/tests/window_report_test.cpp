@@ -49,7 +49,7 @@ class WindowReport : public ::testing::Test {
 protected:
     void SetUp() override {
         widget_test_application();
-        reset_report_settings();
+        reset_settings_record_state();
     }
     void TearDown() override {
         for (int id : {list_window, grid_window, drawn_window}) std::memset(&console_window_table[id], 0, sizeof(ConsoleWindow));
@@ -172,6 +172,31 @@ TEST_F(WindowReport, AListWindowAsPdfHoldsItsRows) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_EQ(text.find("Item 2"), std::string::npos);
     EXPECT_NE(text.find("Sp\xC3\xB6t 4"), std::string::npos);
+}
+
+// A CSV that cannot be written is said and the dialog stays for another name; the file written
+// then holds the list's rows.
+TEST_F(WindowReport, ACsvThatCannotBeWrittenIsSaidAndTheDialogStays) {
+    list("Palettes");
+    CorvaneReportDialog dialog(list_window, "My Show", nullptr);
+    ASSERT_TRUE(dialog.printable());
+    dialog.show();
+    QString said;
+    // A folder nobody can create files in, root included.
+    answer_file_dialog(QStringLiteral("/proc/palettes.csv"));
+    answer_message_box(&said);
+    dialog.csv();
+    EXPECT_TRUE(said.startsWith("Could not write the CSV file")) << said.toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+
+    const QString path = dir.path() + "/palettes.csv";
+    answer_file_dialog(path);
+    dialog.csv();
+    EXPECT_FALSE(dialog.isVisible()) << "a written CSV ends the dialog";
+    EXPECT_EQ(file_text(path), "Col 1 ,Col 2 ,Col 3\n"
+                               "Item 1 ,  Sp\xC3\xB6t 1   ,\n"
+                               "Item 3 ,  Sp\xC3\xB6t 3   ,\"x, y\"\n"
+                               "Item 4 ,  Sp\xC3\xB6t 4   ,\n");
 }
 
 }  // namespace

@@ -17,13 +17,16 @@
 #include "apps/corvane-console/tests/console_child.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
+#include "console/windows/cv_action.h"
 #include "console/windows/window_hooks.h"
 #include "core/input/core_startup.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_widgets.h"
+#include "reports/paperwork_dialog.h"
 #include "reports/report_dialog.h"
 #include "reports/tests/report_test_tools.h"
 #include "reports/window_report.h"
+#include "vis/plot/plot_box.h"
 
 using namespace std::chrono_literals;
 
@@ -82,6 +85,41 @@ void print_action() {
     });
 }
 
+// What the operator does at the stage plot: opens the PLOT window, presses PAPER WORK and then
+// Create PDF... in the dialog it opens; the PDF goes into the show folder without a file dialog.
+void plot_paperwork_action() {
+    if (!current_show_name[0]) {
+        QTimer::singleShot(200, &plot_paperwork_action);
+        return;
+    }
+    post_window_message(plot_window_id, message_command, command_open, 0);
+    QTimer::singleShot(1000, [] {
+        auto* box = qobject_cast<PlotBox*>(window_widget(plot_window_id));
+        CvAction* paper = nullptr;
+        for (uint b = 0; box && b < qtbox_button_count; ++b)
+            if (CvAction* a = box->buttonAction(b); a && a->buttonLine(0) == "PAPER" && a->buttonLine(1) == "WORK") paper = a;
+        if (!paper) {
+            std::printf("no PAPER WORK button\n");
+        } else {
+            paper->trigger(false);
+            const QList<PaperWorkDialog*> owned = box->findChildren<PaperWorkDialog*>();
+            PaperWorkDialog* dialog = open_dialog<PaperWorkDialog>();
+            std::printf("paperwork dialog owned by the plot box: %d\n", int(owned.size() == 1 && owned[0] == dialog));
+            if (dialog) {
+                std::printf("paperwork title: %s\n", dialog->windowTitle().toUtf8().constData());
+                int csv_shown = 0;
+                for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                    if (b->isVisibleTo(dialog) && (b->text().contains("CSV") || b->text() == "Reset")) ++csv_shown;
+                std::printf("csv or reset buttons shown: %d\n", csv_shown);
+                press(dialog, "Create PDF...");
+                std::printf("plot paperwork dialog open afterwards: %d\n", open_dialog<PaperWorkDialog>() ? 1 : 0);
+            }
+        }
+        std::printf("plot paperwork done\n");
+        std::fflush(stdout);
+    });
+}
+
 class ConsoleReports : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,6 +163,22 @@ TEST_F(ConsoleReports, PaperworkAndWindowsPrintToPdf) {
     for (const char* text : {"Gala : PATCH", "Head type", "Hd no", "Generic Dimmer", "1-001", "Generic RGB", "1-010", "Page 1"})
         EXPECT_NE(patch.find(text), std::string::npos) << text << "\n" << patch;
     EXPECT_NE(said.find("window 41: This window can not be printed."), std::string::npos) << said;
+}
+
+// The plot box's soft button reaches the paperwork dialog in the started console, and its one
+// button writes <show name>.pdf into the show folder.
+TEST_F(ConsoleReports, PlotBoxPaperWorkWritesTheShowsPdfIntoTheShowFolder) {
+    pid_t console = start_console_child(home.toStdString(), output.toStdString(), {}, 1s, &plot_paperwork_action);
+    ASSERT_GT(console, 0);
+    const std::string said = run_until(console, "plot paperwork done", 40s);
+    ASSERT_NE(said.find("plot paperwork done"), std::string::npos) << said;
+    EXPECT_NE(said.find("paperwork dialog owned by the plot box: 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("paperwork title: Write Paperwork to show folder"), std::string::npos) << said;
+    EXPECT_NE(said.find("csv or reset buttons shown: 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("plot paperwork dialog open afterwards: 0"), std::string::npos) << said;
+    const QString pdf = QString::fromStdString(show_folder_data_path(spec.home)) + "/show/Gala.pdf";
+    const std::string sheets = run_tool("pdftotext", {pdf, "-"});
+    EXPECT_NE(sheets.find("Gala : Fixture Patch"), std::string::npos) << sheets;
 }
 
 }  // namespace
