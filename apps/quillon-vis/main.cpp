@@ -1,10 +1,12 @@
 // quillon-vis: the stand-alone visualiser. The program settles its data folder, opens its run log,
+// loads the show it held when it last quit,
 // stops when its installation lacks a folder it ships with, reads the head library's gel table,
 // keeps the live room and brings it up to date every 40 ms, tells in its window title where it
 // stands against the consoles, shows its window when it has a display, and stops on SIGINT or
 // SIGTERM.
 #include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_install_check.h"
+#include "apps/quillon-vis/quillon_last_show.h"
 #include "core/heads/head_index.h"
 #include "apps/quillon-vis/quillon_console_choice.h"
 #include "apps/quillon-vis/quillon_sync_menu.h"
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
     quillon_start_head_library();
     quillon_restore_console_choice();
     choose_quillon_interface();
+    // The show held at the last quit is back until a console's show replaces it.
+    quillon_restore_last_show();
     quillon_start_discovery();
 
     // The program shows the live room, so it holds it for as long as it runs.
@@ -113,6 +117,8 @@ int main(int argc, char** argv) {
     const int code = app.exec();
     tick.stop();
     quillon_close_links();
+    // After the links: a show fetch still running has ended and named its show.
+    quillon_remember_show();
     delete window.data();
     settings.reset();
     live.reset();
