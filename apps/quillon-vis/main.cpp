@@ -7,7 +7,6 @@
 #include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_install_check.h"
 #include "apps/quillon-vis/quillon_last_show.h"
-#include "core/heads/head_index.h"
 #include "apps/quillon-vis/quillon_console_choice.h"
 #include "apps/quillon-vis/quillon_sync_menu.h"
 #include "apps/quillon-vis/quillon_wiring.h"
@@ -68,8 +67,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     quillon_load_gel_table();
-    // The head index the shows' head files are found by, built only when the folder changed.
-    build_head_index(false);
     // 200 universes for the whole run, as the console's: the shows and frames of every console fit.
     console_settings.universe_count = uint16_t(universe_count);
     if (!allocate_channel_slots()) {
