@@ -25,6 +25,11 @@ void announce_view_change() {
 
 Settings::Settings(QObject* parent) : QObject(parent) { reset(); }
 
+bool Settings::isLivePreviewEnabled() const {
+    constexpr ConnectionState synced = 3;
+    return !isPellix && (!vis_hooks().check_connection_state || connectionState == synced);
+}
+
 void Settings::checkConnectionState() {
     if (auto pass = vis_hooks().check_connection_state) pass(*this);
 }
@@ -88,7 +93,7 @@ void Settings::setIsPellix(bool b) {
     if (bool(isPellix) != b) {
         isPellix = b;
         Q_EMIT isPellixChanged(b);
-        Q_EMIT livePreviewEnabledChanged(!b);
+        Q_EMIT livePreviewEnabledChanged(isLivePreviewEnabled());
     }
     if (bool(showSourceMenu) == b) {
         showSourceMenu = !b;

@@ -22,7 +22,9 @@ class Settings : public QObject {
     Q_OBJECT
 public:
     explicit Settings(QObject* parent = nullptr);
-    bool isLivePreviewEnabled() const { return !isPellix; }
+    // The console's visualiser: whenever the show is no Pellix one. The stand-alone one (its
+    // heartbeat checks the connection): only while synced to a console, whose live output it shows.
+    bool isLivePreviewEnabled() const;
 
     RenderOptions renderOptions = 0;
     float beamBrightness = 0;
@@ -85,7 +87,7 @@ public Q_SLOTS:
     void setFocusBasePalette(uint32_t palette);
     // The program's heartbeat pass and connection state (quillon-vis); nothing in the console.
     void checkConnectionState();
-    void checkLivePreview() { Q_EMIT livePreviewEnabledChanged(!isPellix); }
+    void checkLivePreview() { Q_EMIT livePreviewEnabledChanged(isLivePreviewEnabled()); }
 
 private:
     void storeFocusBaseType(uint8_t type);

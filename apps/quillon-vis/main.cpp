@@ -1,11 +1,12 @@
 // quillon-vis: the stand-alone visualiser. The program settles its data folder, opens its run log,
+// loads the show it held when it last quit,
 // stops when its installation lacks a folder it ships with, reads the head library's gel table,
 // keeps the live room and brings it up to date every 40 ms, tells in its window title where it
 // stands against the consoles, shows its window when it has a display, and stops on SIGINT or
 // SIGTERM.
 #include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_install_check.h"
-#include "core/heads/head_index.h"
+#include "apps/quillon-vis/quillon_last_show.h"
 #include "apps/quillon-vis/quillon_console_choice.h"
 #include "apps/quillon-vis/quillon_sync_menu.h"
 #include "apps/quillon-vis/quillon_wiring.h"
@@ -66,8 +67,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     quillon_load_gel_table();
-    // The head index the shows' head files are found by, built only when the folder changed.
-    build_head_index(false);
     // 200 universes for the whole run, as the console's: the shows and frames of every console fit.
     console_settings.universe_count = uint16_t(universe_count);
     if (!allocate_channel_slots()) {
@@ -78,6 +77,8 @@ int main(int argc, char** argv) {
     quillon_start_head_library();
     quillon_restore_console_choice();
     choose_quillon_interface();
+    // The show held at the last quit is back until a console's show replaces it.
+    quillon_restore_last_show();
     quillon_start_discovery();
 
     // The program shows the live room, so it holds it for as long as it runs.
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
     const int code = app.exec();
     tick.stop();
     quillon_close_links();
+    // After the links: a show fetch still running has ended and named its show.
+    quillon_remember_show();
     delete window.data();
     settings.reset();
     live.reset();

@@ -63,7 +63,7 @@ void quillon_check_connection_state(Vis::Settings& s, const QuillonLinkView& v) 
         const QString info = v.linked_name.empty() ? s.connectionInfo
                                                    : QString::fromStdString(v.linked_name) + QStringLiteral(" : ") + address;
         announce(s, 3, info, false);
-        Q_EMIT s.livePreviewEnabledChanged(!s.isPellix);
+        Q_EMIT s.livePreviewEnabledChanged(s.isLivePreviewEnabled());
         return;
     }
     if (s.connectionState == 2) return;

@@ -122,6 +122,61 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     EXPECT_NE(vis_log.find("Stopping Quillon logger at "), std::string::npos) << vis_log;
 }
 
+// The show held at quit is loaded at the next start, named in "quillon-show.txt" of the data
+// folder; a file there that is no show is refused, and the quit then keeps that no show is held.
+TEST(QuillonProcess, TheShowHeldAtQuitIsLoadedAtTheNextStart) {
+    const struct {
+        const char* name;
+        bool show;              // a show file, or text that is none
+        const char* log_line;
+        const char* kept;       // the file after the quit
+    } cases[] = {
+        {"show/gala.shw", true, "Loaded the last show show/gala.shw", "show/gala.shw\n"},
+        {"show/notes.shw", false, "The last show show/notes.shw did not load", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString data = home.path() + "/Documents/Corvane";
+        ASSERT_TRUE(QDir().mkpath(data + "/show/heads"));
+        if (c.show) {
+            ASSERT_TRUE(QFile::copy(QUILLON_SHOW_FIXTURE, data + "/" + c.name));
+        } else {
+            QFile junk(data + "/" + c.name);
+            ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+            junk.write("no show in here\n");
+        }
+        {
+            QFile last(data + "/quillon-show.txt");
+            ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+            last.write(QByteArray(c.name) + "\n");
+        }
+        const std::string h = home.path().toStdString(), output = h + "/output.txt";
+        pid_t pid = spawn({QUILLON_PROGRAM}, output,
+                          {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY=",
+                           "ASAN_OPTIONS=detect_leaks=0"});
+        ASSERT_GT(pid, 0);
+        std::string log;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string path = log_path(read_all(output));
+            if (!path.empty()) log = read_all(path);
+            if (log.find("Visualiser room built") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_NE(log.find(c.log_line), std::string::npos) << log;
+        kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_TRUE(wait_for_exit(pid, std::chrono::seconds(10), &status)) << read_all(output);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_all(output);
+        EXPECT_EQ(read_all((data + "/quillon-show.txt").toStdString()), c.kept);
+        if (!c.show) {
+            EXPECT_EQ(read_all((data + "/" + c.name).toStdString()), "no show in here\n");
+        }
+    }
+}
+
 // A data folder that cannot be made ends the start with exit code 1, before the program runs.
 TEST(QuillonProcess, AnUnusableDataFolderEndsTheStartWithAnErrorCode) {
     QTemporaryDir home;

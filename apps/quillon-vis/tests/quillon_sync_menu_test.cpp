@@ -104,6 +104,50 @@ TEST(QuillonSyncMenu, StopShowsTheShowFromFileAndStartLeavesTheMultiConsoleMode)
     settings.reset();
 }
 
+// The live and preview views side by side show the followed console's live output: offered, and
+// taken, only while synced to it; in every other state the request gives the 3D view.
+TEST(QuillonSyncMenu, LiveAndPreviewViewOnlyWhileSyncedToAConsole) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_live_preview_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    qRegisterMetaType<int32_t>("int32_t");
+    connect_quillon_program();
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    auto* window = new VisWindow(nullptr);
+    window->followConnectionState();
+    QAction* live_preview = window->modeAction(Vis::WinModeLivePreview);
+    ASSERT_NE(live_preview, nullptr);
+    const struct {
+        const char* state;
+        bool linked, synced;
+        bool offered;
+    } cases[] = {
+        {"no console", false, false, false}, {"connecting", false, false, false},
+        {"grabbing the show", true, false, false}, {"synced", true, true, true},
+        {"grabbing again", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        QuillonLinkView v;
+        v.requested_ip = std::string(c.state) == "no console" ? 0 : inet_addr("10.0.0.7");
+        v.console_linked = c.linked;
+        v.show_synced = c.synced;
+        v.linked_ip = c.linked ? inet_addr("10.0.0.7") : 0;
+        v.linked_name = "FOH";
+        v.linked_text = "FOH 10.0.0.7";
+        quillon_check_connection_state(*settings, v);
+        settings->checkLivePreview();   // as the announcement's check 2 s later
+        EXPECT_EQ(live_preview->isEnabled(), c.offered);
+        window->setMode(Vis::WinModeLivePreview);
+        EXPECT_EQ(window->mode(), c.offered ? Vis::WinModeLivePreview : Vis::WinMode3D);
+        window->setMode(Vis::WinMode3D);
+    }
+    delete window;
+    settings.reset();
+}
+
 // A show loaded from a file ends the following of a console and the multi-console mode, and the
 // title names the file; a file that is no show changes nothing.
 TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
