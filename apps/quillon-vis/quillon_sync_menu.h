@@ -14,10 +14,11 @@ class Settings;
 bool quillon_sync_off();
 void quillon_start_sync(VisWindow& window);
 void quillon_stop_sync();
-// A show from a file for the one view: the program stops following a console, leaves the
-// multi-console mode and closes its links, and the title names the file. A file that is no show,
-// or that does not load, changes nothing (false): the show held before stays.
-bool quillon_load_show(const QString& path, Vis::Settings& settings);
+// A show from a file for the one view: the program stops following a console, closes its links,
+// the window (when given) leaves the quad and multi-console layouts for the 3D view, and the title
+// names the file. A file that is no show, or that does not load, changes nothing (false): the show
+// held before stays.
+bool quillon_load_show(const QString& path, Vis::Settings& settings, VisWindow* window = nullptr);
 // The same show for four views: the quad layout ("Load Show Quad Training") shows one copy per
 // console, each listening on the next block of universes; the multi-console layout ("Load Show
 // Multi Console") shows what up to four consoles send over the visualiser DMX link, each in its
