@@ -491,6 +491,20 @@ TEST_F(VisWindowTest, TheConsolesSplitPreviewRequestSplitsTheThreeDViewUntilItEn
     settle();
     request(false);
     EXPECT_EQ(window.mode(), WinModeLivePreview);
+    // A request the window could not follow (a Pellix show has no live preview) leaves nothing to
+    // undo: the split the operator makes once it can is still there when the request ends.
+    window.setMode(WinMode3D);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !vis_split_preview_room_exists(); }, 5000));
+    const std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setIsPellix(true);
+    request(true);
+    EXPECT_EQ(window.mode(), WinMode3D);
+    settings->setIsPellix(false);
+    window.modeAction(WinModeLivePreview)->trigger();
+    settle();
+    ASSERT_EQ(window.mode(), WinModeLivePreview);
+    request(false);
+    EXPECT_EQ(window.mode(), WinModeLivePreview);
     vis_settings = VisSettings{};
 }
 

@@ -410,7 +410,9 @@ void VisWindowPrivate::setTempSplitPreview(bool on) {
         } else {
             setMode(WinModeLivePreview);
         }
-        tempSplitPreview = true;
+        // Refused (no live preview on this console): nothing of the console's to undo later, so a
+        // split the operator makes afterwards stays when the request ends.
+        tempSplitPreview = mode == WinModeLivePreview;
         return;
     }
     if (mode == WinModeLivePreview && tempSplitPreview) {
