@@ -108,6 +108,12 @@ bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, V
     return true;
 }
 
+QString quillon_show_dialog_start() {
+    // The show held, where there is one, else the show folder.
+    if (current_show_name[0] == '\0') return QString::fromUtf8(show_dir_path());
+    return data_path(strip_data_path(QString::fromUtf8(current_show_name)));
+}
+
 void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     QMenu* file = window.fileMenu();
     QAction* first = file->actions().isEmpty() ? nullptr : file->actions().front();
@@ -116,7 +122,7 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     load->setShortcut(QKeySequence::Open);
     file->insertAction(first, load);
     QObject::connect(load, &QAction::triggered, &window, [&window, &settings] {
-        const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), QString::fromUtf8(show_dir_path()),
+        const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), quillon_show_dialog_start(),
                                                           QObject::tr("Show Files (*.shw *.sbk)"));
         if (!path.isEmpty() && !quillon_load_show(path, settings, &window))
             QMessageBox::warning(&window, QObject::tr("Load Show"), QObject::tr("%1 is not a show that can be loaded.").arg(path));
@@ -136,7 +142,7 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
         file->insertAction(first, a);
         const QuillonShowViews views = entry.views;
         QObject::connect(a, &QAction::triggered, &window, [&window, &settings, views] {
-            const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), QString::fromUtf8(show_dir_path()),
+            const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), quillon_show_dialog_start(),
                                                               QObject::tr("Show Files (*.shw *.sbk)"));
             if (path.isEmpty()) return;
             // Too many universes for four blocks: refused before anything is loaded.

@@ -30,6 +30,9 @@ constexpr uint32_t quillon_multi_view_universe_limit = 50;
 bool quillon_show_too_big_for_views(const QString& path);
 QString quillon_views_refusal(QuillonShowViews views);
 bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, VisWindow& window, QuillonShowViews views);
+// Where the show loads' file dialog starts: the show held (in the data folder when it is named
+// relative to it), or the show folder while none is held.
+QString quillon_show_dialog_start();
 // "&Load Show" (the file dialog, then the above), "Start network sync" and "Stop network sync" at the top of the window's File menu, enabled by
 // the connection state: start only while the show comes from a file, stop in every other state;
 // "E&xit" at its end closes the window. The paperwork offers no printing in this program.

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
@@ -38,6 +39,7 @@
 #include "apps/quillon-vis/quillon_wiring.h"
 #include "core/files/show_save.h"
 #include "core/input/core_startup.h"
+#include "core/services/data_paths.h"
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
 #include "core/net/peer_trust.h"
@@ -523,6 +525,29 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     reset_peer_trust();
     reset_console_follow();
     reset_comms_links();
+}
+
+// The show loads' file dialog opens at the show held, found in the data folder when it is named
+// relative to it, and at the show folder while no show is held.
+TEST(QuillonLoadShow, TheFileDialogStartsAtTheShowHeld) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    const std::string shows = show_dir_path();
+    const struct {
+        const char* held;
+        std::string starts;
+    } cases[] = {{"", shows}, {"/shows/gala.shw", "/shows/gala.shw"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        std::snprintf(current_show_name, sizeof current_show_name, "%s", c.held);
+        EXPECT_EQ(quillon_show_dialog_start().toStdString(), c.starts);
+    }
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "show/gala.shw");
+    const QString relative = quillon_show_dialog_start();
+    EXPECT_EQ(relative.toStdString(), QDir(data.path()).filePath("show/gala.shw").toStdString());
+    current_show_name[0] = '\0';
+    set_data_folder(QString());
 }
 
 // A plain show loaded while the window shows a four-view layout gives the one 3D view back, its
