@@ -65,13 +65,16 @@ bool load_show_from_file(const QByteArray& file) {
 
 }  // namespace
 
-bool quillon_load_show(const QString& path, Vis::Settings& settings) {
+bool quillon_load_show(const QString& path, Vis::Settings& settings, VisWindow* window) {
     const QByteArray file = path.toUtf8();
     if (file.isEmpty() || !check_show_file(file.constData()) || !load_show_from_file(file)) return false;
     vis_prepare_inputs_for_show();
     set_vis_mc(0, 0, quillon_pass_count());
     settings.setQuadNumChans(0);
     quillon_check_connection_state(settings, quillon_link_view());
+    // One show for one view: the four-view layouts had their show's copies on blocks no longer
+    // listened to.
+    if (window && window->mode() >= Vis::WinModeQuad && window->mode() <= Vis::WinModeQuadMC) window->setMode(Vis::WinMode3D);
     return true;
 }
 
@@ -105,6 +108,12 @@ bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, V
     return true;
 }
 
+QString quillon_show_dialog_start() {
+    // The show held, where there is one, else the show folder.
+    if (current_show_name[0] == '\0') return QString::fromUtf8(show_dir_path());
+    return data_path(strip_data_path(QString::fromUtf8(current_show_name)));
+}
+
 void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     QMenu* file = window.fileMenu();
     QAction* first = file->actions().isEmpty() ? nullptr : file->actions().front();
@@ -113,9 +122,9 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     load->setShortcut(QKeySequence::Open);
     file->insertAction(first, load);
     QObject::connect(load, &QAction::triggered, &window, [&window, &settings] {
-        const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), QString::fromUtf8(show_dir_path()),
+        const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), quillon_show_dialog_start(),
                                                           QObject::tr("Show Files (*.shw *.sbk)"));
-        if (!path.isEmpty() && !quillon_load_show(path, settings))
+        if (!path.isEmpty() && !quillon_load_show(path, settings, &window))
             QMessageBox::warning(&window, QObject::tr("Load Show"), QObject::tr("%1 is not a show that can be loaded.").arg(path));
     });
     // The four-view loads: a file picked, then loaded for the views, or refused with the reason.
@@ -133,7 +142,7 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
         file->insertAction(first, a);
         const QuillonShowViews views = entry.views;
         QObject::connect(a, &QAction::triggered, &window, [&window, &settings, views] {
-            const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), QString::fromUtf8(show_dir_path()),
+            const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), quillon_show_dialog_start(),
                                                               QObject::tr("Show Files (*.shw *.sbk)"));
             if (path.isEmpty()) return;
             // Too many universes for four blocks: refused before anything is loaded.

@@ -14,10 +14,11 @@ class Settings;
 bool quillon_sync_off();
 void quillon_start_sync(VisWindow& window);
 void quillon_stop_sync();
-// A show from a file for the one view: the program stops following a console, leaves the
-// multi-console mode and closes its links, and the title names the file. A file that is no show,
-// or that does not load, changes nothing (false): the show held before stays.
-bool quillon_load_show(const QString& path, Vis::Settings& settings);
+// A show from a file for the one view: the program stops following a console, closes its links,
+// the window (when given) leaves the quad and multi-console layouts for the 3D view, and the title
+// names the file. A file that is no show, or that does not load, changes nothing (false): the show
+// held before stays.
+bool quillon_load_show(const QString& path, Vis::Settings& settings, VisWindow* window = nullptr);
 // The same show for four views: the quad layout ("Load Show Quad Training") shows one copy per
 // console, each listening on the next block of universes; the multi-console layout ("Load Show
 // Multi Console") shows what up to four consoles send over the visualiser DMX link, each in its
@@ -29,6 +30,9 @@ constexpr uint32_t quillon_multi_view_universe_limit = 50;
 bool quillon_show_too_big_for_views(const QString& path);
 QString quillon_views_refusal(QuillonShowViews views);
 bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, VisWindow& window, QuillonShowViews views);
+// Where the show loads' file dialog starts: the show held (in the data folder when it is named
+// relative to it), or the show folder while none is held.
+QString quillon_show_dialog_start();
 // "&Load Show" (the file dialog, then the above), "Start network sync" and "Stop network sync" at the top of the window's File menu, enabled by
 // the connection state: start only while the show comes from a file, stop in every other state;
 // "E&xit" at its end closes the window. The paperwork offers no printing in this program.

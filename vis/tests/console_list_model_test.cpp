@@ -107,11 +107,23 @@ TEST_F(ConsoleChoiceListTest, OnlyAConsoleOpenToTheVisualiserCanBeChosenAndTheOt
 // A console only heard carries no mark; the one chosen does, with the letter of the connection
 // state (the further multi-console choices a "c"), and a refresh that finds the same consoles moves the mark without resetting the table.
 TEST_F(ConsoleChoiceListTest, TheChosenConsoleCarriesTheStateLetterAndSameRowsAreNotReset) {
-    hear(0, make_ipv4(10, 0, 0, 7), open_console, "A");
-    hear(1, make_ipv4(10, 0, 0, 8), open_console, "B");
+    // With none chosen the first console heard is the one tried: it carries the letter. A sender
+    // that is no console (neither shared files nor the console bit) is passed over.
+    hear(0, make_ipv4(10, 0, 0, 6), hello_remote_access, "Node");
+    hear(1, make_ipv4(10, 0, 0, 7), open_console, "A");
+    hear(2, make_ipv4(10, 0, 0, 8), open_console, "B");
     ConsoleListModel model;
-    EXPECT_EQ(model.currentRow(), -1);
+    EXPECT_EQ(model.currentRow(), 1);
+    model.setConnectionState(1);
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("t"));
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral(" "));
+    EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), QStringLiteral(" "));
+    // The node gone: A and B fill the first two entries.
+    console_list[0] = console_list[1];
+    console_list[1] = console_list[2];
+    console_list[2] = ConsoleListEntry{};
+    model.updateConsoleList();
+    EXPECT_EQ(model.currentRow(), 0);
 
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     vis_chosen_console_ip = make_ipv4(10, 0, 0, 8);

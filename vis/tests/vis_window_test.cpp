@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QMenuBar>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QSignalSpy>
@@ -35,6 +36,7 @@
 #include <QtTest/QTest>
 #include <cmath>
 #include <algorithm>
+#include <utility>
 
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "core/heads/personality.h"
@@ -491,7 +493,55 @@ TEST_F(VisWindowTest, TheConsolesSplitPreviewRequestSplitsTheThreeDViewUntilItEn
     settle();
     request(false);
     EXPECT_EQ(window.mode(), WinModeLivePreview);
+    // A request the window could not follow (a Pellix show has no live preview) leaves nothing to
+    // undo: the split the operator makes once it can is still there when the request ends.
+    window.setMode(WinMode3D);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !vis_split_preview_room_exists(); }, 5000));
+    const std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setIsPellix(true);
+    request(true);
+    EXPECT_EQ(window.mode(), WinMode3D);
+    settings->setIsPellix(false);
+    window.modeAction(WinModeLivePreview)->trigger();
+    settle();
+    ASSERT_EQ(window.mode(), WinModeLivePreview);
+    request(false);
+    EXPECT_EQ(window.mode(), WinModeLivePreview);
     vis_settings = VisSettings{};
+}
+
+// The Window menu of a main window and of a secondary one: its entries in order, each with its
+// tool tip; the multi-console entries only show in those modes.
+TEST_F(VisWindowTest, TheWindowMenuOffersItsEntriesWithTheirTipsByKindOfWindow) {
+    VisWindow main(true, WinMode3D, nullptr), secondary(false, WinMode3D, nullptr);
+    using Entry = std::pair<std::string, std::string>;
+    const auto entries = [](VisWindow& w) {
+        std::vector<Entry> out;
+        for (QAction* m : w.menuBar()->actions()) {
+            if (m->text() != QLatin1String("&Window") || !m->menu()) continue;
+            for (QAction* a : m->menu()->actions())
+                if (!a->isSeparator() && a->isVisible()) out.emplace_back(a->text().toStdString(), a->toolTip().toStdString());
+        }
+        return out;
+    };
+    const Entry full{"Full Screen", "Use full screen"}, threeD{"3D View", "Show 3D visualisation"},
+        plot{"Plot View", "Show 2D Plot"}, live{"Live View", "Show visualisation of live data"},
+        livePreview{"Live/Preview View", "Show preview and live visualisation separately"},
+        threeDPlot{"3D/Plot View", "Show 3D visualisation and 2D Plot"},
+        vertical{"Vertical Split", "Divide split views vertically instead of horizontally"},
+        show{"Show Tool Bars", "Show all the tool bars"}, hide{"Hide Tool Bars", "Hide all the tool bars"};
+    EXPECT_EQ(entries(main), (std::vector<Entry>{full, {"Open New Window", "Open a new window"},
+                                                 {"Open Training Window", "Open a new window using different ArtNet universes"},
+                                                 threeD, plot, livePreview, threeDPlot, vertical, show, hide}));
+    EXPECT_EQ(entries(secondary), (std::vector<Entry>{full, threeD, plot, live, livePreview, threeDPlot, vertical, show, hide}));
+    main.setMode(WinModeSplitMC);
+    const std::vector<Entry> mc = entries(main);
+    for (const Entry& e : {Entry{"Split MC View", "View 2 consoles in Multi Console session."},
+                           Entry{"Tri MC View", "View 2 consoles and overall output from Multi Console session"},
+                           Entry{"Quad MC View", "View 4 consoles in Multi Console session."}})
+        EXPECT_NE(std::find(mc.begin(), mc.end(), e), mc.end()) << e.first;
+    main.setMode(WinMode3D);
+    settle();
 }
 
 // A Pellix console has no live or preview output and no training consoles: the window offers

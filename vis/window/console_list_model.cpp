@@ -22,10 +22,12 @@ constexpr uint16_t console_discovery = 32;
 
 QString tr_list(const char* text) { return QCoreApplication::translate("ConsoleListModel", text); }
 
-// The console followed now, else the one the operator chose.
+// The console followed now, else the one the operator chose, else the first console heard,
+// which the program tries while none is chosen.
 uint32_t preferred_console() {
     const uint32_t linked = any_link_is_console() ? setup_value(opt_show_data_sync_ip) : 0;
-    return linked ? linked : vis_chosen_console_ip;
+    if (linked) return linked;
+    return vis_chosen_console_ip ? vis_chosen_console_ip : first_active_console_ip();
 }
 
 }  // namespace
@@ -119,7 +121,6 @@ QVariant ConsoleListModel::data(const QModelIndex& index, int role) const {
 void ConsoleListModel::rowChanged(int row) { Q_EMIT dataChanged(index(row, 0), index(row, 3)); }
 
 void ConsoleListModel::updateConsoleList() {
-    // Only a console linked or chosen is marked: one merely heard is never taken for followed.
     const uint32_t preferred = preferred_console();
     const uint32_t own = setup_value(opt_ip_address), mask = setup_value(opt_subnet_mask);
     std::vector<ConsoleRow> fresh;

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
@@ -38,6 +39,7 @@
 #include "apps/quillon-vis/quillon_wiring.h"
 #include "core/files/show_save.h"
 #include "core/input/core_startup.h"
+#include "core/services/data_paths.h"
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
 #include "core/net/peer_trust.h"
@@ -565,6 +567,78 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     settings.reset();
     set_vis_mc(0, 0, 0);
     reset_peer_trust();
+    reset_console_follow();
+    reset_comms_links();
+}
+
+// The show loads' file dialog opens at the show held, found in the data folder when it is named
+// relative to it, and at the show folder while no show is held.
+TEST(QuillonLoadShow, TheFileDialogStartsAtTheShowHeld) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    const std::string shows = show_dir_path();
+    const struct {
+        const char* held;
+        std::string starts;
+    } cases[] = {{"", shows}, {"/shows/gala.shw", "/shows/gala.shw"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        std::snprintf(current_show_name, sizeof current_show_name, "%s", c.held);
+        EXPECT_EQ(quillon_show_dialog_start().toStdString(), c.starts);
+    }
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "show/gala.shw");
+    const QString relative = quillon_show_dialog_start();
+    EXPECT_EQ(relative.toStdString(), QDir(data.path()).filePath("show/gala.shw").toStdString());
+    current_show_name[0] = '\0';
+    set_data_folder(QString());
+}
+
+// A plain show loaded while the window shows a four-view layout gives the one 3D view back, its
+// mode entries working again, whichever four-view load came before.
+TEST(QuillonShowViews, APlainShowLoadedAfterAFourViewLoadGoesBackToTheThreeDView) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_plain_after_views_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    qRegisterMetaType<int32_t>("int32_t");
+    connect_quillon_program();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString first = folder.path() + "/gala.shw", second = folder.path() + "/matinee.shw";
+    ASSERT_EQ(save_show_file(first.toUtf8().constData(), 0), 1);
+    ASSERT_EQ(save_show_file(second.toUtf8().constData(), 0), 1);
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    auto* window = new VisWindow(nullptr);
+    window->followConnectionState();
+    add_quillon_sync_actions(*window, *settings);
+    const struct {
+        QuillonShowViews views;
+        Vis::WinMode laidOut;
+        const QString& plain;   // the same show again, or another
+    } cases[] = {{QuillonShowViews::quad_training, Vis::WinModeQuad, first},
+                 {QuillonShowViews::multi_console, Vis::WinModeTriMC, first},
+                 {QuillonShowViews::quad_training, Vis::WinModeQuad, second}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.laidOut));
+        ASSERT_TRUE(quillon_load_show_for_views(first, *settings, *window, c.views));
+        ASSERT_EQ(window->mode(), c.laidOut);
+        ASSERT_FALSE(window->modeAction(Vis::WinMode3D)->isEnabled());
+
+        ASSERT_TRUE(quillon_load_show(c.plain, *settings, window));
+        EXPECT_EQ(window->mode(), Vis::WinMode3D);
+        EXPECT_TRUE(window->modeAction(Vis::WinMode3D)->isEnabled());
+        EXPECT_TRUE(window->modeAction(Vis::WinMode3D)->isChecked());
+        EXPECT_EQ(window->panes().size(), 1u);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(grid_cells(*window).empty());
+        EXPECT_EQ(settings->quadNumChans, 0u);
+        EXPECT_EQ(mc_universes_per_console(), 0u);
+    }
+    delete window;
+    settings.reset();
+    set_vis_mc(0, 0, 0);
     reset_console_follow();
     reset_comms_links();
 }
