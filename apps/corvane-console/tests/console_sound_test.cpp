@@ -107,6 +107,24 @@ struct ConsoleSoundTest : ::testing::Test {
     std::string console_text() const {
         return console_log_text(home) + run_command("cat '" + home + "/console-output.txt' 2>/dev/null");
     }
+    // A console whose show has "Audio input" on no input runs the action once started, and the
+    // test waits until the console says something starting with `said` (at most 40 s).
+    void start_without_audio_input(void (*action)(), const std::string& said) {
+        ShowFolderSpec spec;
+        spec.home = home;
+        spec.show_name = "sound";
+        spec.ip_address = "127.0.0.1";
+        spec.subnet_mask = "255.0.0.0";
+        spec.setup_values = {{opt_audio_input, 0}};
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        setenv("PULSE_SERVER", pulse.address().c_str(), 1);
+        console = start_console_child(home, home + "/console-output.txt", nullptr, 7s, action);
+        ASSERT_GT(console, 0);
+        const auto end = std::chrono::steady_clock::now() + 40s;
+        while (console_text().find(said) == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(200ms);
+    }
 };
 
 // Reads universe 1 until `done` holds for a frame or the limit passes; the last cell level seen.
@@ -163,20 +181,7 @@ TEST_F(ConsoleSoundTest, APixelMapOnBandFourLightsWhileAToneIntoTheSoundServerPl
 }
 
 TEST_F(ConsoleSoundTest, TheSoundCardChosenInSetupWhileTheConsoleRunsStartsListening) {
-    ShowFolderSpec spec;
-    spec.home = home;
-    spec.show_name = "sound";
-    spec.ip_address = "127.0.0.1";
-    spec.subnet_mask = "255.0.0.0";
-    spec.setup_values = {{opt_audio_input, 0}};
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-    setenv("PULSE_SERVER", pulse.address().c_str(), 1);
-    console = start_console_child(home, home + "/console-output.txt", nullptr, 7s, &choose_sound_card_in_setup_action);
-    ASSERT_GT(console, 0);
-    const auto end = std::chrono::steady_clock::now() + 40s;
-    while (console_text().find("sound: audio input set") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(200ms);
+    start_without_audio_input(&choose_sound_card_in_setup_action, "sound: audio input set");
     EXPECT_NE(console_text().find("sound: audio input set 1 to 5, listening 1"), std::string::npos)
         << "the sound card waited for a restart\n" << console_text();
 }
@@ -184,20 +189,7 @@ TEST_F(ConsoleSoundTest, TheSoundCardChosenInSetupWhileTheConsoleRunsStartsListe
 // The sound card is listened to from start-up, whatever "Audio input" says: choosing it later
 // needs no restart and no separate start.
 TEST_F(ConsoleSoundTest, TheConsoleListensToTheSoundCardFromStartWhateverAudioInputSays) {
-    ShowFolderSpec spec;
-    spec.home = home;
-    spec.show_name = "sound";
-    spec.ip_address = "127.0.0.1";
-    spec.subnet_mask = "255.0.0.0";
-    spec.setup_values = {{opt_audio_input, 0}};
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-    setenv("PULSE_SERVER", pulse.address().c_str(), 1);
-    console = start_console_child(home, home + "/console-output.txt", nullptr, 7s, &report_listening_action);
-    ASSERT_GT(console, 0);
-    const auto end = std::chrono::steady_clock::now() + 40s;
-    while (console_text().find("sound: audio input") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(200ms);
+    start_without_audio_input(&report_listening_action, "sound: audio input");
     EXPECT_NE(console_text().find("sound: audio input 0, listening 1"), std::string::npos)
         << "the sound input waited for the sound card to be chosen\n" << console_text();
 }

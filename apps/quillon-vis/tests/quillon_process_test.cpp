@@ -41,6 +41,25 @@ std::string log_path(const std::string& output) {
     return output.substr(folder, log - folder) + "/" + output.substr(log + log_mark.size(), end - log - log_mark.size());
 }
 
+
+// quillon-vis started on the offscreen platform with that home, its output in <home>/output.txt;
+// gives its pid, and in `log` its visualiser log once it says the room is built (at most 20 s).
+pid_t start_quillon_until_room_built(const std::string& h, std::string& log) {
+    const std::string output = h + "/output.txt";
+    const pid_t pid = spawn({QUILLON_PROGRAM}, output,
+                            {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY=",
+                             "ASAN_OPTIONS=detect_leaks=0"});
+    if (pid <= 0) return pid;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string path = log_path(read_all(output));
+        if (!path.empty()) log = read_all(path);
+        if (log.find("Visualiser room built") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return pid;
+}
+
 // True once the process holds a UDP socket bound to `port` (its own descriptors against the
 // namespace's socket table).
 bool holds_udp_port(pid_t pid, unsigned port) {
@@ -73,18 +92,9 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     QFile head(home.path() + "/Documents/Corvane/show/heads/Acme_Spot_Std.hed");
     ASSERT_TRUE(head.open(QIODevice::WriteOnly));
     head.close();
-    pid_t pid = spawn({QUILLON_PROGRAM}, output,
-                      {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY=",
-                       "ASAN_OPTIONS=detect_leaks=0"});
-    ASSERT_GT(pid, 0);
     std::string log;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        const std::string path = log_path(read_all(output));
-        if (!path.empty()) log = read_all(path);
-        if (log.find("Visualiser room built") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    pid_t pid = start_quillon_until_room_built(h, log);
+    ASSERT_GT(pid, 0);
     EXPECT_NE(log.find("Visualiser started"), std::string::npos) << read_all(output);
     EXPECT_NE(log.find("Visualiser room built: 0 objects, 0 head types, 28x20x20 m"), std::string::npos) << log;
     // The installation it checked: the firmware folder and the gel table it ships came with it.
@@ -153,18 +163,9 @@ TEST(QuillonProcess, TheShowHeldAtQuitIsLoadedAtTheNextStart) {
             last.write(QByteArray(c.name) + "\n");
         }
         const std::string h = home.path().toStdString(), output = h + "/output.txt";
-        pid_t pid = spawn({QUILLON_PROGRAM}, output,
-                          {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY=",
-                           "ASAN_OPTIONS=detect_leaks=0"});
-        ASSERT_GT(pid, 0);
         std::string log;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            const std::string path = log_path(read_all(output));
-            if (!path.empty()) log = read_all(path);
-            if (log.find("Visualiser room built") != std::string::npos) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        pid_t pid = start_quillon_until_room_built(h, log);
+        ASSERT_GT(pid, 0);
         EXPECT_NE(log.find(c.log_line), std::string::npos) << log;
         kill(pid, SIGTERM);
         int status = 0;
