@@ -19,6 +19,7 @@
 #include "core/show/show_records.h"
 #include "core/show/users.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -158,17 +159,17 @@ const char* output_conflict() {
         if (f & universe_shownet_output) return "Show Cflct ";
         return "IO Cflct ";
     }
+    // Two outputs alike are found by sorting: the status line asks on every pass, and comparing
+    // every pair of 200 universes cost more than the rest of the pass.
+    static uint64_t keys[max_universes];
+    uint32_t n = 0;
     for (uint32_t u = 0; u < count; ++u) {
         const uint32_t f = t.flags[u];
         if (!(f & universe_output_enabled) || !(f & network_protocols)) continue;
-        for (uint32_t v = u + 1; v < count; ++v) {
-            const uint32_t g = t.flags[v];
-            if ((g & universe_output_enabled) && (g & network_protocols) == (f & network_protocols) &&
-                table_output_address(t, int(u)) == table_output_address(t, int(v)))
-                return "Out Cflct ";
-        }
+        keys[n++] = uint64_t(f & network_protocols) << 16 | table_output_address(t, int(u));
     }
-    return "";
+    std::sort(keys, keys + n);
+    return std::adjacent_find(keys, keys + n) != keys + n ? "Out Cflct " : "";
 }
 
 int output_warnings(const HookArgs& a) {

@@ -1,5 +1,6 @@
 #include "media/src/sound_input_reader.h"
 #include "media/src/spectrum_analyser.h"
+#include "media/src/sound_device_watch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,7 +42,15 @@ constexpr int watchdog_ms = 500;
 // A device just opened is first looked at after two seconds: some take a while to deliver.
 constexpr int start_grace_ms = 2000;
 
-QList<QAudioDeviceInfo> system_inputs() { return QAudioDeviceInfo::availableDevices(QAudio::AudioInput); }
+// The watchdog looks every half second while no input delivers; the costly listing runs only when
+// the devices or the sound configuration may have changed.
+QList<QAudioDeviceInfo> system_inputs() {
+    static SoundDeviceWatch watch;
+    static QList<QAudioDeviceInfo> listed;
+    if (watch.needs_listing(sound_device_fingerprint(sound_device_paths())))
+        listed = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
+    return listed;
+}
 SoundInputLister lister = &system_inputs;
 
 std::unique_ptr<SpectrumAnalyser> analyser;

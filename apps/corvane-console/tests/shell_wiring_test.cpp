@@ -29,6 +29,9 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/show/users.h"
+#include "core/files/settings_record.h"
+#include "core/output/universe_settings.h"
+#include "core/input/shell_state.h"
 #include "core/show/programmer_seam.h"
 #include "core/net/control_sync.h"
 #include "core/net/sync_roles.h"
@@ -244,6 +247,35 @@ TEST_F(ShellWiring, TheStatusLineNamesTheFaderModeTheIncludedStepAndABlockedUser
     reset_artnet_conflicts();
     format_status_flags(flags);
     EXPECT_EQ(std::string(flags).find("Cflct"), std::string::npos) << flags;
+
+    // Two enabled network outputs on one address and protocol, found among 200 universes.
+    UniverseTable& table = settings_record_state.universes;
+    const UniverseTable kept = table;
+    const uint32_t kept_count = console_settings.universe_count;
+    console_settings.universe_count = 200;
+    struct Case {
+        uint32_t first_flags, second_flags;
+        uint16_t second_address;
+        bool conflict;
+    };
+    const uint32_t art = universe_output_enabled | universe_artnet_output;
+    const uint32_t sacn = universe_output_enabled | universe_sacn_output;
+    for (const Case& c : {Case{art, art, 7, true}, Case{art, art, 8, false}, Case{art, sacn, 7, false},
+                          Case{art, universe_artnet_output, 7, false}, Case{sacn, sacn, 7, true}}) {
+        for (int u = 0; u < 200; ++u) {
+            table.flags[u] = universe_output_enabled | universe_artnet_output;
+            set_table_output_address(table, u, uint16_t(1000 + u));
+        }
+        table.flags[3] = c.first_flags;
+        set_table_output_address(table, 3, 7);
+        table.flags[181] = c.second_flags;
+        set_table_output_address(table, 181, c.second_address);
+        format_status_flags(flags);
+        EXPECT_EQ(std::string(flags).find("Out Cflct ") != std::string::npos, c.conflict)
+            << c.first_flags << " " << c.second_flags << " " << c.second_address << ": " << flags;
+    }
+    table = kept;
+    console_settings.universe_count = kept_count;
 }
 
 // The fan's shape, pieces and order, and without fan the pieces alone, reach the summary.
