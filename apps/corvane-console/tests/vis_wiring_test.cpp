@@ -23,6 +23,7 @@
 #include "core/show/patching.h"
 #include "core/show/selection.h"
 #include "core/show/show_hooks.h"
+#include "core/show/vis_settings_seam.h"
 #include "core/files/settings_record.h"
 #include "core/output/universe_settings.h"
 #include "vis/console_levels.h"
@@ -32,6 +33,7 @@
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
+#include "vis/settings.h"
 #include "vis/vis_hooks.h"
 #include "console/windows/tests/test_icons.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -282,6 +284,29 @@ TEST_F(VisWiring, GroupChangesOfTheShowReachTheLiveRoom) {
     vis_change_flags = 0;
     call_hook(SubsystemHook::vis_reset_settings);
     EXPECT_TRUE(vis_change_flags & layout_items_changed);
+}
+
+// The console's re-initialisation (a programming mode chosen, a show taken over) hands its
+// visualiser settings to the open views at once, not only when a new show is loaded.
+TEST_F(VisWiring, TheConsolesReInitialisationGivesTheOpenViewsItsVisualiserSettings) {
+    const VisSettings kept = vis_settings;
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    vis_settings.render_options = 0x1400;
+    vis_settings.beam_brightness = 0.25f;
+    vis_settings.room_brightness = 0.75f;
+    vis_settings.focus_base_type = 1;
+    vis_settings.focus_base_palette = 12;
+    vis_change_flags = 0;
+    reinit_after_show_load(false);
+    EXPECT_EQ(settings->renderOptions, 0x1400u);
+    EXPECT_EQ(settings->beamBrightness, 0.25f);
+    EXPECT_EQ(settings->roomBrightness, 0.75f);
+    EXPECT_EQ(settings->focusBaseType, 1u);
+    EXPECT_EQ(settings->focusBasePalette, 12u);
+    EXPECT_TRUE(vis_change_flags & layout_items_changed);
+    EXPECT_FALSE(vis_change_flags & layout_new_show);
+    settings.reset();
+    vis_settings = kept;
 }
 
 TEST_F(VisWiring, ASnapshotTheVisualiserFinishesIsDrawnAnewFromItsFile) {
