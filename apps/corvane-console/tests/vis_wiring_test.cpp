@@ -132,6 +132,37 @@ TEST_F(VisWiring, AnRgbHeadLitThroughTheEngineShowsItsLevelsAtTheNextTick) {
     EXPECT_FLOAT_EQ(head->elements[0].colour.z(), 128.0f / 255.0f);
 }
 
+// Focusing from the current position starts from the console's output, read at the tick also
+// with no 3D view open (the stage plot alone focuses too), and not from a preview a view shows.
+TEST_F(VisWiring, TheCurrentPositionOfAHeadIsItsOutputWithOrWithoutAView) {
+    ASSERT_EQ(patch_personality_at(1, 1, generic_spot_16ch(), "Spot"), 1);
+    rebuild_patch_indexes();
+    post_full_patch_to_engine();
+    create_head_layout_item(1);
+    std::shared_ptr<Vis::Room> live = vis_get_room(0);
+    const uint32_t pan = vis_attribute_channels(1, attribute_pan).coarse;
+    ASSERT_NE(pan, 0u);
+    // The fine byte is the engine's own matter: the coarse one fixes the level to 1/256.
+    const struct {
+        bool view;
+        uint8_t coarse;
+    } cases[] = {{false, 0x40}, {true, 0xC0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        if (c.view) vis_add_view();
+        level(pan, c.coarse);
+        engine_tick();
+        vis_update_rooms();
+        EXPECT_NEAR(vis_output_attribute_level(1, attribute_pan), c.coarse / 255.0, 1.0 / 256);
+    }
+    // A view showing the preview frame: the current position is still the output.
+    vis_set_dmx_buffer(engine::buffer_preview_output);
+    engine_tick();
+    vis_update_rooms();
+    EXPECT_NEAR(vis_output_attribute_level(1, attribute_pan), 0xC0 / 255.0, 1.0 / 256);
+    vis_set_dmx_buffer(engine::buffer_output);
+}
+
 // The "vis" stage of the connected console runs both of its owners: the rooms follow the engine,
 // and the visualiser DMX link takes the companion's levels from a trusted peer.
 TEST_F(VisWiring, TheVisStageRunsTheVisualiserDmxLinkAndTheTicksUpdateStepTheRooms) {
