@@ -329,6 +329,7 @@ TEST_F(VisWiring, TheConsolesReInitialisationGivesTheOpenViewsItsVisualiserSetti
     vis_settings.focus_base_palette = 12;
     vis_change_flags = 0;
     reinit_after_show_load(false);
+    engine_tick();   // the engine takes what the re-initialisation posted
     EXPECT_EQ(settings->renderOptions, 0x1400u);
     EXPECT_EQ(settings->beamBrightness, 0.25f);
     EXPECT_EQ(settings->roomBrightness, 0.75f);
