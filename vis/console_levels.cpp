@@ -29,7 +29,9 @@ float level_of(uint32_t coarse_value, uint32_t fine_value, bool wide) {
 
 float vis_output_attribute_level(uint32_t ch, uint32_t attribute) {
     const AttributeChannels a = vis_attribute_channels(ch, attribute);
-    const VisImage image = vis_dmx_image();
+    // The console's output, not the frame the views show: a focus from the stage plot alone, or
+    // with a view showing a preview, starts from where the heads are.
+    const VisImage image = vis_output_dmx_image();
     if (!a.coarse || !image.data || a.coarse > image.size || a.fine > image.size) return 0;
     return level_of(image.data[a.coarse - 1], a.fine ? image.data[a.fine - 1] : 0, a.fine != 0);
 }

@@ -10,8 +10,9 @@ namespace {
 std::atomic<int> main_buffer{engine::buffer_output};
 std::atomic<int> preview_buffer{engine::buffer_none};
 std::atomic<bool> network_input{false};
-std::vector<uint8_t> main_image, preview_image;
+std::vector<uint8_t> main_image, preview_image, output_image;
 bool preview_taken = false;
+bool output_taken = false;
 
 bool frame_of(int buffer, VisFrame& out) {
     switch (buffer) {
@@ -58,3 +59,11 @@ VisImage vis_preview_dmx_image() {
     if (!preview_taken) return vis_dmx_image();
     return {preview_image.data(), uint32_t(preview_image.size())};
 }
+
+VisImage vis_output_dmx_image() {
+    if (!output_taken) take(engine::buffer_output, output_image, patch_channel_count());
+    output_taken = true;
+    return {output_image.data(), uint32_t(output_image.size())};
+}
+
+void vis_next_dmx_tick() { output_taken = false; }

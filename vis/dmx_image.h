@@ -23,3 +23,8 @@ void vis_take_dmx_frames();
 // The copies of this tick; the preview image is the main one when no preview frame is chosen.
 VisImage vis_dmx_image();
 VisImage vis_preview_dmx_image();
+// The console's output frame of this tick, whatever the views show and also with none open;
+// copied at the first read after a tick.
+VisImage vis_output_dmx_image();
+// A new tick: the next read of the output frame copies it afresh.
+void vis_next_dmx_tick();

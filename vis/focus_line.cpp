@@ -143,8 +143,10 @@ Vis::FocusLineData* vis_get_focus_line_data() {
 
 int vis_set_focus_line_from_console(const FocusLineRecord& r) {
     Vis::FocusLineData* line = vis_get_focus_line_data();
-    line->setActive(r.active != 0, true);
+    // The peer's values first: switching the line on tells the peers where it lies, and that must
+    // be where the peer put it, not where it lay here before (the peer would jump back there).
     line->setAll({r.x, r.y, r.z}, r.yRotation, r.zRotation, r.length, false);
+    line->setActive(r.active != 0, true);
     return 1;
 }
 

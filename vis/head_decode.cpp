@@ -92,13 +92,12 @@ void vis_decode_head_dmx(Vis::Room& room, const LayoutItem& head, VisImage image
     int64_t start = int64_t(offset) + c - 1;
     if (p->options & person_elements_before) start -= int64_t(p->element_count) * p->part_channels;
 
-    if (Vis::RoomObject* o = room.object(head.id)) {
+    if (room.object(head.id)) {
         const uint32_t n = room.elementTemplateCount(p->id);
         const uint8_t* h = head_bytes(image, start, room.elementTemplateSpan(p->id), scratch);
         Vis::ElementOverrides overrides;
         for (uint32_t i = 0; i < n; ++i) {
-            Vis::Element* e = o->elementByNumber(i);
-            Vis::AttributeState s = e ? e->state : Vis::AttributeState{};
+            Vis::AttributeState s = room.initialAttributeState(head.id, i);
             room.applyElementTemplate(p->id, i, h, s);
             room.applyAttributeState(head.id, i, s, overrides);
         }

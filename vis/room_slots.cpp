@@ -11,6 +11,7 @@
 #include "core/show/layout_items.h"
 #include "vis/element.h"
 #include "vis/room.h"
+#include "vis/settings.h"
 #include "vis/vis_hooks.h"
 
 namespace {
@@ -101,6 +102,8 @@ bool withMutexTimeOut(Vis::Room* room, const std::function<void()>& fn) {
 
 int vis_reset_settings() {
     vis_change_flags |= layout_items_changed;
+    // The open views take the console's re-initialised values at once, not only with a new show.
+    if (vis_settings_exists()) vis_get_settings()->reset();
     return 1;
 }
 

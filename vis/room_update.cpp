@@ -14,6 +14,7 @@ bool seen_split_preview = false;
 }
 
 int vis_update_rooms() {
+    vis_next_dmx_tick();
     if (!vis_room_exists(vis_live_room)) return 0;
     // The console's projection and source, copied without echoing back.
     if (vis_settings_exists()) {

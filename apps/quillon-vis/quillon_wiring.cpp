@@ -196,8 +196,12 @@ void connect_quillon_program() {
         const float values[3] = {v.x(), v.y(), v.z()};
         send_layout_item_move(item, values, turn, children);
     };
-    // The focus line the console followed shows here too.
+    // The focus line the console followed shows here too, and one moved here moves there.
     vis_link_hooks().set_focus_line = &vis_set_focus_line_from_values;
+    vis_hooks().send_focus_line = [](const FocusLineRecord& r) {
+        const float values[6] = {r.x, r.y, r.z, r.yRotation, r.zRotation, r.length};
+        send_focus_line_to_links(r.active, values);
+    };
     // The operator picks the console to follow in the settings' console list.
     vis_hooks().choose_console = &quillon_choose_console;
     vis_hooks().choose_interface = &use_quillon_interface;

@@ -23,6 +23,7 @@
 #include "core/show/patching.h"
 #include "core/show/selection.h"
 #include "core/show/show_hooks.h"
+#include "core/show/vis_settings_seam.h"
 #include "core/files/settings_record.h"
 #include "core/output/universe_settings.h"
 #include "vis/console_levels.h"
@@ -32,6 +33,7 @@
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
+#include "vis/settings.h"
 #include "vis/vis_hooks.h"
 #include "console/windows/tests/test_icons.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -128,6 +130,37 @@ TEST_F(VisWiring, AnRgbHeadLitThroughTheEngineShowsItsLevelsAtTheNextTick) {
     EXPECT_FLOAT_EQ(head->elements[0].colour.x(), 1.0f);
     EXPECT_FLOAT_EQ(head->elements[0].colour.y(), 0.0f);
     EXPECT_FLOAT_EQ(head->elements[0].colour.z(), 128.0f / 255.0f);
+}
+
+// Focusing from the current position starts from the console's output, read at the tick also
+// with no 3D view open (the stage plot alone focuses too), and not from a preview a view shows.
+TEST_F(VisWiring, TheCurrentPositionOfAHeadIsItsOutputWithOrWithoutAView) {
+    ASSERT_EQ(patch_personality_at(1, 1, generic_spot_16ch(), "Spot"), 1);
+    rebuild_patch_indexes();
+    post_full_patch_to_engine();
+    create_head_layout_item(1);
+    std::shared_ptr<Vis::Room> live = vis_get_room(0);
+    const uint32_t pan = vis_attribute_channels(1, attribute_pan).coarse;
+    ASSERT_NE(pan, 0u);
+    // The fine byte is the engine's own matter: the coarse one fixes the level to 1/256.
+    const struct {
+        bool view;
+        uint8_t coarse;
+    } cases[] = {{false, 0x40}, {true, 0xC0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        if (c.view) vis_add_view();
+        level(pan, c.coarse);
+        engine_tick();
+        vis_update_rooms();
+        EXPECT_NEAR(vis_output_attribute_level(1, attribute_pan), c.coarse / 255.0, 1.0 / 256);
+    }
+    // A view showing the preview frame: the current position is still the output.
+    vis_set_dmx_buffer(engine::buffer_preview_output);
+    engine_tick();
+    vis_update_rooms();
+    EXPECT_NEAR(vis_output_attribute_level(1, attribute_pan), 0xC0 / 255.0, 1.0 / 256);
+    vis_set_dmx_buffer(engine::buffer_output);
 }
 
 // The "vis" stage of the connected console runs both of its owners: the rooms follow the engine,
@@ -282,6 +315,30 @@ TEST_F(VisWiring, GroupChangesOfTheShowReachTheLiveRoom) {
     vis_change_flags = 0;
     call_hook(SubsystemHook::vis_reset_settings);
     EXPECT_TRUE(vis_change_flags & layout_items_changed);
+}
+
+// The console's re-initialisation (a programming mode chosen, a show taken over) hands its
+// visualiser settings to the open views at once, not only when a new show is loaded.
+TEST_F(VisWiring, TheConsolesReInitialisationGivesTheOpenViewsItsVisualiserSettings) {
+    const VisSettings kept = vis_settings;
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    vis_settings.render_options = 0x1400;
+    vis_settings.beam_brightness = 0.25f;
+    vis_settings.room_brightness = 0.75f;
+    vis_settings.focus_base_type = 1;
+    vis_settings.focus_base_palette = 12;
+    vis_change_flags = 0;
+    reinit_after_show_load(false);
+    engine_tick();   // the engine takes what the re-initialisation posted
+    EXPECT_EQ(settings->renderOptions, 0x1400u);
+    EXPECT_EQ(settings->beamBrightness, 0.25f);
+    EXPECT_EQ(settings->roomBrightness, 0.75f);
+    EXPECT_EQ(settings->focusBaseType, 1u);
+    EXPECT_EQ(settings->focusBasePalette, 12u);
+    EXPECT_TRUE(vis_change_flags & layout_items_changed);
+    EXPECT_FALSE(vis_change_flags & layout_new_show);
+    settings.reset();
+    vis_settings = kept;
 }
 
 TEST_F(VisWiring, ASnapshotTheVisualiserFinishesIsDrawnAnewFromItsFile) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "apps/quillon-vis/quillon_wiring.h"
 #include "core/input/setup_options.h"
@@ -44,6 +45,59 @@ TEST(QuillonConsoleLink, TheFollowedConsolesFocusLineShowsInTheVisualiser) {
     EXPECT_EQ(line->yRotation, 30.0f);
     EXPECT_EQ(line->zRotation, 45.0f);
     EXPECT_EQ(line->length, 8.0f);
+
+    ::close(pair[1]);
+    reset_comms_links();
+    reset_setup_values();
+    vis_clear_focus_line();
+}
+
+// The focus line goes both ways: switched on here by the console, it is told back where the
+// console put it (not where it lay here before, or the console's line would jump back there),
+// and one the operator moves here is sent to the console.
+TEST(QuillonConsoleLink, TheFocusLineGoesBackToTheConsoleWhereItWasPut) {
+    connect_quillon_program();
+    reset_comms_links();
+    reset_peer_trust();
+    vis_clear_focus_line();
+    Vis::FocusLineData* line = vis_get_focus_line_data();
+    line->setActive(false, false);
+    line->setAll({-4.0f, 0, 0}, 0, 0, 5.0f, false);   // where it lay before, switched off
+    ASSERT_FALSE(line->active);
+    const uint32_t console = make_ipv4(127, 10, 0, 1);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    comms_links[0].socket = pair[0];
+    comms_links[0].ip = console;
+    set_setup_value(opt_show_data_sync_ip, console);
+    // The focus-line messages the console got: active word and the six values.
+    const auto heard = [&] {
+        std::vector<std::vector<float>> lines;
+        uint8_t m[40];
+        while (::recv(pair[1], m, sizeof m, MSG_DONTWAIT) == ssize_t(sizeof m)) {
+            if (get_u16(m + 8) != comms_focus_line) continue;
+            float v[6];
+            std::memcpy(v, m + 16, sizeof v);
+            lines.push_back({float(get_u32(m + 12)), v[0], v[1], v[2], v[3], v[4], v[5]});
+        }
+        return lines;
+    };
+
+    uint8_t m[40] = {};
+    put_u16(m + 8, comms_focus_line);
+    put_u32(m + 12, 1);
+    const float values[6] = {1.5f, 2.0f, 0.5f, 30.0f, 45.0f, 8.0f};
+    std::memcpy(m + 16, values, sizeof values);
+    stamp_comms_header(m, sizeof m);
+    dispatch_comms_message(0, m, sizeof m);
+    EXPECT_TRUE(line->active);
+    EXPECT_EQ(heard(), (std::vector<std::vector<float>>{{1, 1.5f, 2.0f, 0.5f, 30.0f, 45.0f, 8.0f}}));
+
+    line->incEditors();   // an editor of the line is open here
+    heard();
+    line->setXPosition(3.0f);
+    EXPECT_EQ(heard(), (std::vector<std::vector<float>>{{1, 3.0f, 2.0f, 0.5f, 30.0f, 45.0f, 8.0f}}));
+    line->decEditors();
 
     ::close(pair[1]);
     reset_comms_links();

@@ -37,8 +37,11 @@
 #include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_sync_menu.h"
 #include "apps/quillon-vis/quillon_wiring.h"
+#include "core/files/settings_record.h"
 #include "core/files/show_save.h"
+#include "core/output/universe_settings.h"
 #include "core/input/core_startup.h"
+#include "core/input/shell_state.h"
 #include "core/services/data_paths.h"
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
@@ -350,6 +353,65 @@ TEST(QuillonLoadShow, EachShowLoadsItsOwnHeadTypesWhateverTheIdsOfTheShowBefore)
     settings.reset();
     clear_show_file_tables();
     free_unused_personalities(false);
+    reset_console_follow();
+    reset_comms_links();
+}
+
+// A show loaded for the quad training views gives each console a block of the universes its
+// patch reaches, up to the last channel of its last head: a head that runs on past the end of a
+// universe takes the next one into every block, else its last channels would be read from the
+// next console's block.
+TEST(QuillonShowViews, EachConsoleBlockHoldsEveryChannelOfTheLastHead) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_view_blocks_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    qRegisterMetaType<int32_t>("int32_t");
+    connect_quillon_program();
+    const uint16_t universes = console_settings.universe_count;
+    console_settings.universe_count = 4;
+    allocate_channel_slots();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    auto* window = new VisWindow(nullptr);
+    add_quillon_sync_actions(*window, *settings);
+    const struct {
+        uint32_t start;   // a 12-channel head, the show's last
+        uint32_t universes;
+    } cases[] = {{1, 1}, {501, 1}, {505, 2}, {1020, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        clear_show_file_tables();
+        reset_channel_slots();
+        free_unused_personalities(false);
+        uint16_t id = 0;
+        Personality* p = nullptr;
+        ASSERT_EQ(register_personality("Test Bar", &id, 12, false, &p), 1);
+        std::snprintf(p->short_name, sizeof p->short_name, "%s", "Test Bar");
+        std::snprintf(p->manufacturer, sizeof p->manufacturer, "Test");
+        for (uint16_t k = 0; k < 12; ++k) p->channels[k].attribute = k < 3 ? 16 + k : 0;
+        finalise_personality_channels(p);
+        ASSERT_EQ(patch_personality_at(c.start, 1, p, ""), 1);
+        rebuild_patch_indexes();
+        const QString show = folder.path() + QString("/bar%1.shw").arg(c.start);
+        ASSERT_EQ(save_show_file(show.toUtf8().constData(), 0), 1);
+        ASSERT_TRUE(quillon_load_show_for_views(show, *settings, *window, QuillonShowViews::quad_training));
+        EXPECT_EQ(settings->quadNumChans, c.universes * 512);
+        // The four consoles' blocks listen on Art-Net, each universe from its own port address.
+        const UniverseTable& t = settings_record_state.universes;
+        for (uint32_t u = 0; u < 4 * c.universes; ++u) {
+            EXPECT_TRUE(t.flags[u] & universe_artnet_input) << "universe " << u;
+            EXPECT_EQ(table_input_address(t, int(u)), u) << "universe " << u;
+        }
+    }
+    delete window;
+    settings.reset();
+    clear_show_file_tables();
+    free_unused_personalities(false);
+    console_settings.universe_count = universes;
+    allocate_channel_slots();
     reset_console_follow();
     reset_comms_links();
 }
