@@ -4,11 +4,13 @@
 #include "vis/plot/plot_box.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "console/windows/cv_action.h"
 #include "console/windows/select_dialog.h"
@@ -221,11 +223,17 @@ void PlotBox::buildActions() {
     fitSelected_ = button(this, "FIT TO", "SEL HDS", CvAction::StateMarkLeft);
     follow_ = button(this, "FOLLOW", "SEL HDS");
     follow_->setCheckable(true);
+    // Checking FOLLOW activates it, so the view fits at once; the press that unchecks it ends
+    // following and leaves the button plain before its own activation arrives, which must not fit.
     connect(fitSelected_, &CvAction::buttonActivated, this, [this] {
-        if (fitSelected_->isCheckable()) setFollowing(false);
-        else if (view_) view_->fitToSelected();
+        if (std::exchange(followEndedByPress_, false)) return;
+        if (view_) view_->fitToSelected();
     });
-    connect(follow_, &CvAction::buttonActivated, this, [this] { setFollowing(!fitSelected_->isCheckable()); });
+    connect(fitSelected_, &CvAction::toggled, this, [this](bool on) {
+        if (!on && !changingFollow_) followEndedByPress_ = true;
+        setFollowing(on);
+    });
+    connect(follow_, &CvAction::toggled, this, &PlotBox::setFollowing);
     fitWhole_ = button(this, "FIT TO", "WHOLE PLOT", CvAction::StateMarkRight);
     fitWhole_->setEnabled(false);
     connect(fitWhole_, &CvAction::buttonActivated, this, &PlotBox::fitWholePlot);
@@ -427,13 +435,14 @@ int PlotBox::commandEntered(const QString& text, int) {
 }
 
 void PlotBox::setFollowing(bool on) {
-    if (on == fitSelected_->isCheckable()) return;
+    // The two buttons answer each other's toggles: only the outermost change does the work.
+    if (changingFollow_ || on == fitSelected_->isCheckable()) return;
+    const QScopedValueRollback<bool> changing(changingFollow_, true);
     if (on) {
         fitSelected_->setButtonText(0, QStringLiteral("FOLLOW"));
         fitSelected_->setCheckable(true);
         fitSelected_->setChecked(true);
         follow_->setChecked(true);
-        if (view_) view_->fitToSelected();
         if (scene_) scene_->setEnableRubberBanding(false);
     } else {
         fitSelected_->setButtonText(0, QStringLiteral("FIT TO"));

@@ -77,6 +77,7 @@ private:
     std::vector<SelectChoice> elevationChoices_, filterChoices_, attachObjectChoices_, groupChoices_,
         displayModeChoices_, focusBaseChoices_;
     uint16_t selectPurpose_ = PurposeNone;
+    bool changingFollow_ = false, followEndedByPress_ = false;
     CvActionGroup* modeGroup_ = nullptr;
     CvAction* viewHeads_ = nullptr;
     CvAction* viewElements_ = nullptr;

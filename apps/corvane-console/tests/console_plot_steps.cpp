@@ -30,6 +30,15 @@ void print_plot_box(const char* tag) {
                 count_selected_heads());
 }
 
+void print_plot_follow(const char* tag) {
+    PlotBox* box = plot_box();
+    CvAction* fit = box ? box->buttonAction(4) : nullptr;
+    CvAction* follow = box ? box->shiftButtonAction(4) : nullptr;
+    if (!fit || !follow) return void(std::printf("%s follow none\n", tag));
+    std::printf("%s follow %s checkable %d checked %d shifted %d banding %d\n", tag, qPrintable(fit->buttonLine(0)),
+                int(fit->isCheckable()), int(fit->isChecked()), int(follow->isChecked()), int(box->scene()->rubberBandingEnabled));
+}
+
 void band_over_plot() {
     PlotBox* box = plot_box();
     if (!box || !box->view()) return;

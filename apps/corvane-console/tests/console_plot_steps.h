@@ -11,3 +11,6 @@ void band_over_plot();
 void choose_group_front();
 // Puts the plot back on All Plan and gives window 38 the focus again.
 void reset_and_refocus_plot();
+// Prints "<tag> follow <button 4's first line> checkable <0|1> checked <0|1> shifted <0|1> banding <0|1>":
+// soft button 4, its shifted action FOLLOW and whether the plot still takes rubber bands.
+void print_plot_follow(const char* tag);
