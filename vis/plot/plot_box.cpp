@@ -84,12 +84,15 @@ PlotBox::PlotBox(QWidget* parent, int id) : QtBox(parent, id) {
     connections_.push_back(connect(s, &Plot::Scene::groupChanged, this, store_filter));
     connections_.push_back(connect(s, &Plot::Scene::attachObjectChanged, this, store_filter));
     connections_.push_back(connect(s, &Plot::Scene::displayModeChanged, this, store_filter));
-    connections_.push_back(connect(view_, &Plot::View::scaleFactorChanged, this,
-                                   [this](float f) { setFloatParam(FloatParam(ParamZoom), f); }));
-    connections_.push_back(connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-                                   [this](int v) { setFloatParam(FloatParam(ParamHScroll), float(v)); }));
-    connections_.push_back(connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                                   [this](int v) { setFloatParam(FloatParam(ParamVScroll), float(v)); }));
+    connections_.push_back(connect(view_, &Plot::View::scaleFactorChanged, this, [this](float f) {
+        if (recordRead_) setFloatParam(FloatParam(ParamZoom), f);
+    }));
+    connections_.push_back(connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (recordRead_) setFloatParam(FloatParam(ParamHScroll), float(v));
+    }));
+    connections_.push_back(connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (recordRead_) setFloatParam(FloatParam(ParamVScroll), float(v));
+    }));
     connections_.push_back(connect(s, &Plot::Scene::viewChanged, this, &PlotBox::onSceneViewChanged));
 
     for (int e = 0; e < 4; ++e) elevationChoices_.push_back(choice(e, QString::fromLatin1(Plot::elevationName(e))));
@@ -131,7 +134,9 @@ void PlotBox::setupScene() {
 }
 
 void PlotBox::storeParams() {
-    if (!scene_) return;
+    // Until the first focus has read the record back, the plot's start-up values (first group,
+    // first attach object, zoom 1) must not overwrite what the window's last box left there.
+    if (!scene_ || !recordRead_) return;
     setUInt16Param(UInt16Param(ParamFilterElevation), uint16_t(scene_->filter | (scene_->elevation << 8)));
     setUInt16Param(UInt16Param(ParamGroup), uint16_t(scene_->group));
     setUInt16Param(UInt16Param(ParamAttachObject), uint16_t(scene_->attachObject & 0xFFFF));
@@ -345,6 +350,10 @@ void PlotBox::windowFocused() {
     view_->setScaleFactor(floatParam(FloatParam(ParamZoom)), false);
     view_->setHScroll(int(floatParam(FloatParam(ParamHScroll))));
     view_->setVScroll(int(floatParam(FloatParam(ParamVScroll))));
+    if (!recordRead_) {
+        recordRead_ = true;
+        storeParams();
+    }
     setPlotTitle();
 }
 

@@ -78,6 +78,7 @@ private:
         displayModeChoices_, focusBaseChoices_;
     uint16_t selectPurpose_ = PurposeNone;
     bool changingFollow_ = false, followEndedByPress_ = false;
+    bool recordRead_ = false;   // the first focus has applied the window record's parameters
     CvActionGroup* modeGroup_ = nullptr;
     CvAction* viewHeads_ = nullptr;
     CvAction* viewElements_ = nullptr;
