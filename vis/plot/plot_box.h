@@ -33,8 +33,6 @@ public:
     Plot::Scene* scene() const;
     Plot::View* view() const;
     uint16_t purpose() const { return selectPurpose_; }
-    const std::vector<SelectChoice>& groupChoices() const { return groupChoices_; }
-    const std::vector<SelectChoice>& attachObjectChoices() const { return attachObjectChoices_; }
     const std::vector<SelectChoice>& focusBaseChoices() const { return focusBaseChoices_; }
 
     void refresh() override;

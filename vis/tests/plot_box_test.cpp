@@ -175,6 +175,29 @@ TEST_F(PlotBoxTest, CreateGridRefusesSharedCellsAndFullGrids) {
     EXPECT_EQ(last_line(), "No free grids");
 }
 
+// CREATE GRID needs two labelled fixtures in the plot: trusses carry their names as labels too,
+// and one head with two trusses would give an empty grid.
+TEST_F(PlotBoxTest, CreateGridCountsOnlyLabelledFixtures) {
+    for (const char* name : {"Truss A", "Truss B"}) {
+        LayoutItem* t = find_layout_item(create_layout_object(kind_truss, 0x10002, name));
+        ASSERT_NE(t, nullptr);
+        t->length = 4, t->width = 0.3f, t->height = 0.3f;
+        set_layout_item_position(t, name[6] == 'A' ? 0.f : 2.f, 5.3f, 3, 0, 0, 0);
+    }
+    hang({{0, 0}});
+    open();
+    ASSERT_EQ(box->scene()->fixtureItemCount(), 1);
+    EXPECT_FALSE(box->buttonAction(11)->isEnabled());
+    delete box;
+    box = nullptr;
+    patch(2, 2, make_type("Dim2", {0}));
+    set_layout_item_parent(find_layout_item(place_head(2, 1, 5, 0)), 0);
+    vis_update_rooms();
+    open();
+    ASSERT_EQ(box->scene()->fixtureItemCount(), 2);
+    EXPECT_TRUE(box->buttonAction(11)->isEnabled());
+}
+
 TEST(PlotGridFit, EdgesAndLinesKeepCellsInsideTheGrid) {
     const QRectF r(0, 0, 1, 1);
     struct Case {
