@@ -905,6 +905,23 @@ TEST_F(ConsoleDesk, TheStagePlotFollowsTheSelectionUntilButtonFourEndsIt) {
         EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
 }
 
+// STAGE PLOT's focus buttons do nothing without a selection and focus it once heads are selected;
+// CREATE GRID makes grid 1 from the two plotted heads side by side and opens the outputs window on it.
+TEST_F(ConsoleDesk, TheStagePlotFocusesASelectionAndMakesAGridOfItsHeads) {
+    ASSERT_NO_FATAL_FAILURE(write_layout_show());
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { send_window_message(38, message_command, command_open, 0); }, [] {}, [] {},
+                                            [] { click_desk_widget(207); }, [] {}, [] { print_plot_state("unselected"); },
+                                            [] { band_over_plot(); }, [] {}, [] { click_desk_widget(206); }, [] {},
+                                            [] { print_plot_state("focus"); }, [] { click_desk_widget(200); }, [] {},
+                                            [] { click_desk_widget(211); }, [] {}, [] { print_plot_state("grid"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    for (const char* line : {"unselected plot mode 2 heads 1 grid 0x0 outputs 1 hidden", "focus plot mode 6 heads 0 ",
+                             "grid plot mode 2 heads 1 grid 2x1 outputs 1 shown message [Created Grid 1]"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+}
+
 TEST_F(ConsoleDesk, ViewVisualiserOpensTheWindowInEachModeOnARealDisplay) {
     if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
     VirtualDisplay display;
