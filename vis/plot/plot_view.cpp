@@ -164,7 +164,7 @@ bool View::viewportEvent(QEvent* event) {
 
 void View::handleGestureEvent(QGestureEvent* event) {
     if (auto* pan = static_cast<QPanGesture*>(event->gesture(Qt::PanGesture))) {
-        // The new value is truncated, not the step: a slow pan of under a pixel per event still moves.
+        // The new value is truncated, not the step, so steps of under a pixel are not all lost.
         setHScroll(int(horizontalScrollBar()->value() - pan->delta().x()));
         setVScroll(int(verticalScrollBar()->value() - pan->delta().y()));
         if (scene_) scene_->stopRubberBanding();

@@ -453,7 +453,7 @@ int Scene::fixtureItemCount() const {
 }
 
 int Scene::labelledFixtureCount() const {
-    // Trusses and set pieces carry their names as labels too: only fixtures count.
+    // Only fixtures count: a truss or set piece labelled with its name gives no grid cell.
     int n = 0;
     for (QGraphicsItem* g : items())
         if (g->type() == PlotObjectItemType) {
