@@ -4,11 +4,13 @@
 #include "vis/plot/plot_box.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "console/windows/cv_action.h"
 #include "console/windows/select_dialog.h"
@@ -82,12 +84,15 @@ PlotBox::PlotBox(QWidget* parent, int id) : QtBox(parent, id) {
     connections_.push_back(connect(s, &Plot::Scene::groupChanged, this, store_filter));
     connections_.push_back(connect(s, &Plot::Scene::attachObjectChanged, this, store_filter));
     connections_.push_back(connect(s, &Plot::Scene::displayModeChanged, this, store_filter));
-    connections_.push_back(connect(view_, &Plot::View::scaleFactorChanged, this,
-                                   [this](float f) { setFloatParam(FloatParam(ParamZoom), f); }));
-    connections_.push_back(connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-                                   [this](int v) { setFloatParam(FloatParam(ParamHScroll), float(v)); }));
-    connections_.push_back(connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                                   [this](int v) { setFloatParam(FloatParam(ParamVScroll), float(v)); }));
+    connections_.push_back(connect(view_, &Plot::View::scaleFactorChanged, this, [this](float f) {
+        if (recordRead_) setFloatParam(FloatParam(ParamZoom), f);
+    }));
+    connections_.push_back(connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (recordRead_) setFloatParam(FloatParam(ParamHScroll), float(v));
+    }));
+    connections_.push_back(connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (recordRead_) setFloatParam(FloatParam(ParamVScroll), float(v));
+    }));
     connections_.push_back(connect(s, &Plot::Scene::viewChanged, this, &PlotBox::onSceneViewChanged));
 
     for (int e = 0; e < 4; ++e) elevationChoices_.push_back(choice(e, QString::fromLatin1(Plot::elevationName(e))));
@@ -129,7 +134,9 @@ void PlotBox::setupScene() {
 }
 
 void PlotBox::storeParams() {
-    if (!scene_) return;
+    // Until the first focus has read the record back, the plot's start-up values (first group,
+    // first attach object, zoom 1) must not overwrite what the window's last box left there.
+    if (!scene_ || !recordRead_) return;
     setUInt16Param(UInt16Param(ParamFilterElevation), uint16_t(scene_->filter | (scene_->elevation << 8)));
     setUInt16Param(UInt16Param(ParamGroup), uint16_t(scene_->group));
     setUInt16Param(UInt16Param(ParamAttachObject), uint16_t(scene_->attachObject & 0xFFFF));
@@ -221,11 +228,17 @@ void PlotBox::buildActions() {
     fitSelected_ = button(this, "FIT TO", "SEL HDS", CvAction::StateMarkLeft);
     follow_ = button(this, "FOLLOW", "SEL HDS");
     follow_->setCheckable(true);
+    // Checking FOLLOW activates it, so the view fits at once; the press that unchecks it ends
+    // following and leaves the button plain before its own activation arrives, which must not fit.
     connect(fitSelected_, &CvAction::buttonActivated, this, [this] {
-        if (fitSelected_->isCheckable()) setFollowing(false);
-        else if (view_) view_->fitToSelected();
+        if (std::exchange(followEndedByPress_, false)) return;
+        if (view_) view_->fitToSelected();
     });
-    connect(follow_, &CvAction::buttonActivated, this, [this] { setFollowing(!fitSelected_->isCheckable()); });
+    connect(fitSelected_, &CvAction::toggled, this, [this](bool on) {
+        if (!on && !changingFollow_) followEndedByPress_ = true;
+        setFollowing(on);
+    });
+    connect(follow_, &CvAction::toggled, this, &PlotBox::setFollowing);
     fitWhole_ = button(this, "FIT TO", "WHOLE PLOT", CvAction::StateMarkRight);
     fitWhole_->setEnabled(false);
     connect(fitWhole_, &CvAction::buttonActivated, this, &PlotBox::fitWholePlot);
@@ -337,6 +350,10 @@ void PlotBox::windowFocused() {
     view_->setScaleFactor(floatParam(FloatParam(ParamZoom)), false);
     view_->setHScroll(int(floatParam(FloatParam(ParamHScroll))));
     view_->setVScroll(int(floatParam(FloatParam(ParamVScroll))));
+    if (!recordRead_) {
+        recordRead_ = true;
+        storeParams();
+    }
     setPlotTitle();
 }
 
@@ -427,13 +444,14 @@ int PlotBox::commandEntered(const QString& text, int) {
 }
 
 void PlotBox::setFollowing(bool on) {
-    if (on == fitSelected_->isCheckable()) return;
+    // The two buttons answer each other's toggles: only the outermost change does the work.
+    if (changingFollow_ || on == fitSelected_->isCheckable()) return;
+    const QScopedValueRollback<bool> changing(changingFollow_, true);
     if (on) {
         fitSelected_->setButtonText(0, QStringLiteral("FOLLOW"));
         fitSelected_->setCheckable(true);
         fitSelected_->setChecked(true);
         follow_->setChecked(true);
-        if (view_) view_->fitToSelected();
         if (scene_) scene_->setEnableRubberBanding(false);
     } else {
         fitSelected_->setButtonText(0, QStringLiteral("FIT TO"));

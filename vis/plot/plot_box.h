@@ -33,8 +33,6 @@ public:
     Plot::Scene* scene() const;
     Plot::View* view() const;
     uint16_t purpose() const { return selectPurpose_; }
-    const std::vector<SelectChoice>& groupChoices() const { return groupChoices_; }
-    const std::vector<SelectChoice>& attachObjectChoices() const { return attachObjectChoices_; }
     const std::vector<SelectChoice>& focusBaseChoices() const { return focusBaseChoices_; }
 
     void refresh() override;
@@ -77,6 +75,8 @@ private:
     std::vector<SelectChoice> elevationChoices_, filterChoices_, attachObjectChoices_, groupChoices_,
         displayModeChoices_, focusBaseChoices_;
     uint16_t selectPurpose_ = PurposeNone;
+    bool changingFollow_ = false, followEndedByPress_ = false;
+    bool recordRead_ = false;   // the first focus has applied the window record's parameters
     CvActionGroup* modeGroup_ = nullptr;
     CvAction* viewHeads_ = nullptr;
     CvAction* viewElements_ = nullptr;

@@ -164,8 +164,9 @@ bool View::viewportEvent(QEvent* event) {
 
 void View::handleGestureEvent(QGestureEvent* event) {
     if (auto* pan = static_cast<QPanGesture*>(event->gesture(Qt::PanGesture))) {
-        setHScroll(horizontalScrollBar()->value() - int(pan->delta().x()));
-        setVScroll(verticalScrollBar()->value() - int(pan->delta().y()));
+        // The new value is truncated, not the step, so steps of under a pixel are not all lost.
+        setHScroll(int(horizontalScrollBar()->value() - pan->delta().x()));
+        setVScroll(int(verticalScrollBar()->value() - pan->delta().y()));
         if (scene_) scene_->stopRubberBanding();
     }
     if (auto* pinch = static_cast<QPinchGesture*>(event->gesture(Qt::PinchGesture))) applyPinch(pinch->scaleFactor());

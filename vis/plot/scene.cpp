@@ -453,9 +453,13 @@ int Scene::fixtureItemCount() const {
 }
 
 int Scene::labelledFixtureCount() const {
+    // Only fixtures count: a truss or set piece labelled with its name gives no grid cell.
     int n = 0;
     for (QGraphicsItem* g : items())
-        if (g->type() == PlotObjectItemType && !static_cast<ObjectItem*>(g)->label->text().isEmpty()) ++n;
+        if (g->type() == PlotObjectItemType) {
+            const auto* o = static_cast<ObjectItem*>(g);
+            if (o->isFixture && !o->label->text().isEmpty()) ++n;
+        }
     return n;
 }
 

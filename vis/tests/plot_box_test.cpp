@@ -75,10 +75,12 @@ protected:
         }
         vis_update_rooms();
     }
+    // As the console opens window 38: the box is made, then given the focus.
     void open() {
         box = new PlotBox(host.get(), plot_window_id);
         set_window_widget(plot_window_id, box);
         box->resize(600, 400);
+        box->windowFocused();
         settle();
     }
     std::string title() const { return console_window_table[plot_window_id].title; }
@@ -110,6 +112,28 @@ TEST_F(PlotBoxTest, FilterAndElevationLiveInTheWindowRecordAndComeBackOnFocus) {
     box->windowFocused();
     EXPECT_EQ(box->scene()->filter, Plot::FilterGroup);
     EXPECT_EQ(box->scene()->elevation, Plot::ElevationFront);
+}
+
+// Closing STAGE PLOT and opening it again brings back the plot the operator left: the new box's
+// own start (its first group, zoom 1) must not overwrite the window record before it is read.
+TEST_F(PlotBoxTest, AReopenedBoxShowsThePlotTheLastOneLeft) {
+    hang({{0, 0}, {1, 0}, {2, 1}});
+    live->updateGroup(1, QStringLiteral("Front"));
+    open();
+    box->scene()->setFilter(Plot::FilterGroup);
+    box->scene()->setElevation(Plot::ElevationFront);
+    box->scene()->setDisplayMode(Plot::DisplayGels);
+    box->view()->setScaleFactor(1.5f);
+    ASSERT_EQ(console_window_table[plot_window_id].layout_params[0], 0x0105);
+    delete box;
+    box = nullptr;
+    open();
+    EXPECT_EQ(box->scene()->filter, Plot::FilterGroup);
+    EXPECT_EQ(box->scene()->elevation, Plot::ElevationFront);
+    EXPECT_EQ(box->scene()->group, 1u);
+    EXPECT_EQ(box->scene()->displayMode, Plot::DisplayGels);
+    EXPECT_FLOAT_EQ(box->view()->requestedScaleFactor, 1.5f);
+    EXPECT_EQ(console_window_table[plot_window_id].layout_params[0], 0x0105);
 }
 
 TEST_F(PlotBoxTest, TheFilterEncoderStepsOncePerFifteenCounts) {
@@ -149,6 +173,29 @@ TEST_F(PlotBoxTest, CreateGridRefusesSharedCellsAndFullGrids) {
     for (uint32_t g = 1; g <= max_user_grids; ++g) resize_grid(g, 1, 1);
     box->createGrid();
     EXPECT_EQ(last_line(), "No free grids");
+}
+
+// CREATE GRID needs two labelled fixtures in the plot: trusses carry their names as labels too,
+// and one head with two trusses would give an empty grid.
+TEST_F(PlotBoxTest, CreateGridCountsOnlyLabelledFixtures) {
+    for (const char* name : {"Truss A", "Truss B"}) {
+        LayoutItem* t = find_layout_item(create_layout_object(kind_truss, 0x10002, name));
+        ASSERT_NE(t, nullptr);
+        t->length = 4, t->width = 0.3f, t->height = 0.3f;
+        set_layout_item_position(t, name[6] == 'A' ? 0.f : 2.f, 5.3f, 3, 0, 0, 0);
+    }
+    hang({{0, 0}});
+    open();
+    ASSERT_EQ(box->scene()->fixtureItemCount(), 1);
+    EXPECT_FALSE(box->buttonAction(11)->isEnabled());
+    delete box;
+    box = nullptr;
+    patch(2, 2, make_type("Dim2", {0}));
+    set_layout_item_parent(find_layout_item(place_head(2, 1, 5, 0)), 0);
+    vis_update_rooms();
+    open();
+    ASSERT_EQ(box->scene()->fixtureItemCount(), 2);
+    EXPECT_TRUE(box->buttonAction(11)->isEnabled());
 }
 
 TEST(PlotGridFit, EdgesAndLinesKeepCellsInsideTheGrid) {

@@ -1,6 +1,8 @@
-// The plot view's zoom model: limits, steps, continuous zoom and damped pinches.
+// The plot view's zoom model: limits, steps, continuous zoom and damped pinches; pans scroll.
 #include <gtest/gtest.h>
 
+#include <QGestureEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "console/windows/tests/widget_test_application.h"
@@ -78,6 +80,31 @@ TEST_F(PlotViewZoom, StepsContinuousZoomAndPinches) {
             default: widget->applyPinch(1.3); break;
         }
         EXPECT_NEAR(widget->scaleFactor, c.to, 1e-5) << "from " << c.from << " action " << c.action;
+    }
+}
+
+// A pan gesture scrolls by its step, the new value truncated toward zero: a finger moving under a
+// pixel per event still scrolls.
+TEST_F(PlotViewZoom, PanGesturesScrollByTheirStep) {
+    widget->setScaleFactor(8, true);
+    struct Case {
+        QPointF step;
+        int h, v;
+    };
+    for (const Case& c : {Case{{0.5, 0.25}, 49, 39}, Case{{3.7, -2.5}, 46, 42}, Case{{-1, 0}, 51, 40}}) {
+        widget->setHScroll(50);
+        widget->setVScroll(40);
+        ASSERT_EQ(widget->horizontalScrollBar()->value(), 50);
+        ASSERT_EQ(widget->verticalScrollBar()->value(), 40);
+        auto* pan = new QPanGesture(widget.get());
+        pan->setLastOffset(QPointF(10, 10));
+        pan->setOffset(QPointF(10, 10) + c.step);
+        QGestureEvent event({pan});
+        QApplication::sendEvent(widget->viewport(), &event);
+        EXPECT_EQ(widget->horizontalScrollBar()->value(), c.h) << c.step.x();
+        EXPECT_EQ(widget->verticalScrollBar()->value(), c.v) << c.step.y();
+        EXPECT_EQ(widget->hScroll, c.h);
+        delete pan;
     }
 }
 

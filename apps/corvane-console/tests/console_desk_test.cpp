@@ -875,6 +875,53 @@ TEST_F(ConsoleDesk, TheStagePlotSelectsHeadsAndKeepsItsViewInTheWindowRecord) {
     EXPECT_NE(said.find("refocused plot title STAGE PLOT : Group: "), std::string::npos) << said;
 }
 
+// SHIFT with soft button 4 of STAGE PLOT follows the selection, SHIFT with it again ends that,
+// and so does button 4 alone while following; rubber bands come back each time.
+TEST_F(ConsoleDesk, TheStagePlotFollowsTheSelectionUntilButtonFourEndsIt) {
+    ASSERT_NO_FATAL_FAILURE(write_layout_show());
+    std::vector<DeskStep> steps = past_the_splash();
+    auto shifted_four = [&steps] {
+        steps.push_back([] { post_panel_key(key_shift, 1); });
+        steps.push_back([] { click_desk_widget(204); });
+        steps.push_back([] { post_panel_key(key_shift, 0); });
+    };
+    for (DeskStep s : std::vector<DeskStep>{[] { send_window_message(38, message_command, command_open, 0); }, [] {}, [] {},
+                                            [] { band_over_plot(); }, [] {}, [] { print_plot_follow("start"); }})
+        steps.push_back(s);
+    shifted_four();
+    steps.push_back([] { print_plot_follow("on"); });
+    shifted_four();
+    steps.push_back([] { print_plot_follow("off"); });
+    shifted_four();
+    steps.push_back([] { print_plot_follow("again"); });
+    steps.push_back([] { click_desk_widget(204); });
+    steps.push_back([] { print_plot_follow("pressed"); });
+    const std::string said = run(steps);
+    for (const char* line : {"start follow FIT TO checkable 0 checked 0 shifted 0 banding 1",
+                             "on follow FOLLOW checkable 1 checked 1 shifted 1 banding 0",
+                             "off follow FIT TO checkable 0 checked 0 shifted 0 banding 1",
+                             "again follow FOLLOW checkable 1 checked 1 shifted 1 banding 0",
+                             "pressed follow FIT TO checkable 0 checked 0 shifted 0 banding 1", "steps done"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+}
+
+// STAGE PLOT's focus buttons do nothing without a selection and focus it once heads are selected;
+// CREATE GRID makes grid 1 from the two plotted heads side by side and opens the outputs window on it.
+TEST_F(ConsoleDesk, TheStagePlotFocusesASelectionAndMakesAGridOfItsHeads) {
+    ASSERT_NO_FATAL_FAILURE(write_layout_show());
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { send_window_message(38, message_command, command_open, 0); }, [] {}, [] {},
+                                            [] { click_desk_widget(207); }, [] {}, [] { print_plot_state("unselected"); },
+                                            [] { band_over_plot(); }, [] {}, [] { click_desk_widget(206); }, [] {},
+                                            [] { print_plot_state("focus"); }, [] { click_desk_widget(200); }, [] {},
+                                            [] { click_desk_widget(211); }, [] {}, [] { print_plot_state("grid"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    for (const char* line : {"unselected plot mode 2 heads 1 grid 0x0 outputs 1 hidden", "focus plot mode 6 heads 0 ",
+                             "grid plot mode 2 heads 1 grid 2x1 outputs 1 shown message [Created Grid 1]"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+}
+
 TEST_F(ConsoleDesk, ViewVisualiserOpensTheWindowInEachModeOnARealDisplay) {
     if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
     VirtualDisplay display;

@@ -1,12 +1,15 @@
 #include "apps/corvane-console/tests/console_plot_steps.h"
 
 #include "core/show/selection.h"
+#include "core/input/command_line_messages.h"
+#include "core/show/grid_store.h"
 // After the show records: the head type record has a field named like Qt's "slots" keyword.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <cstdio>
 
+#include "console/setup/outputs_window.h"
 #include "console/windows/cv_action.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -28,6 +31,26 @@ void print_plot_box(const char* tag) {
                 console_window_table[plot_window_id].title, s ? s->fixtureItemCount() : -1,
                 console_window_table[plot_window_id].layout_params[0], s ? int(s->filter) : -1, s ? int(s->elevation) : -1,
                 count_selected_heads());
+}
+
+void print_plot_follow(const char* tag) {
+    PlotBox* box = plot_box();
+    CvAction* fit = box ? box->buttonAction(4) : nullptr;
+    CvAction* follow = box ? box->shiftButtonAction(4) : nullptr;
+    if (!fit || !follow) return void(std::printf("%s follow none\n", tag));
+    std::printf("%s follow %s checkable %d checked %d shifted %d banding %d\n", tag, qPrintable(fit->buttonLine(0)),
+                int(fit->isCheckable()), int(fit->isChecked()), int(follow->isChecked()), int(box->scene()->rubberBandingEnabled));
+}
+
+void print_plot_state(const char* tag) {
+    PlotBox* box = plot_box();
+    Plot::Scene* s = box ? box->scene() : nullptr;
+    const Grid* g = grid_table[1];
+    const bool outputs_shown = console_window_table[1].state & window_shown;
+    std::printf("%s plot mode %d heads %d grid %dx%d outputs %u %s message [%s]\n", tag, s ? int(s->selectMode) : -1,
+                box && box->buttonAction(0) ? int(box->buttonAction(0)->isChecked()) : -1, g ? int(g->width) : 0,
+                g ? int(g->height) : 0, unsigned(outputs_window_state(1).grid_number), outputs_shown ? "shown" : "hidden",
+                current_command_line_message().text.c_str());
 }
 
 void band_over_plot() {

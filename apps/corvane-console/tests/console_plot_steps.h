@@ -11,3 +11,9 @@ void band_over_plot();
 void choose_group_front();
 // Puts the plot back on All Plan and gives window 38 the focus again.
 void reset_and_refocus_plot();
+// Prints "<tag> follow <button 4's first line> checkable <0|1> checked <0|1> shifted <0|1> banding <0|1>":
+// soft button 4, its shifted action FOLLOW and whether the plot still takes rubber bands.
+void print_plot_follow(const char* tag);
+// Prints "<tag> plot mode <scene select mode> heads <VIEW HEADS checked> grid <width>x<height of grid
+// 1, 0x0 without one> outputs <the outputs window's grid> shown|hidden message [<command line>]".
+void print_plot_state(const char* tag);
