@@ -205,7 +205,8 @@ bool Room::getFocusValue(uint32_t chan, float x, float y, float z, uint16_t* pan
         const auto t = channelTargets.find(head);
         RoomObject* o = t != channelTargets.end() ? object(t->second.itemId) : nullptr;
         Element* e = o ? o->elementById(t->second.element) : nullptr;
-        if (e) value = panTiltWithBase(*e, QVector3D(x, y, z), 2, 0);
+        // A head the room cannot aim (a static body, a multi-tilt bar) answers (0, 0): no aim.
+        if (e && e->canFocus()) value = panTiltWithBase(*e, QVector3D(x, y, z), 2, 0);
     }
     lock().unlock();
     if (!in_unit(value.first) || !in_unit(value.second)) return false;

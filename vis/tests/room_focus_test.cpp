@@ -115,6 +115,25 @@ TEST_F(RoomFocus, ACellHeadsMainLensFollowsTheConsoleSelection) {
     EXPECT_FALSE(f->subElements[0].flags & 2);
 }
 
+// The position tracker asks for one channel's aim: a head the room draws without a moving head
+// (here a string of bulbs that has a pan channel) cannot be aimed, so its pan is not driven to 0.
+TEST_F(RoomFocus, AHeadTheRoomCannotAimGivesNoFocusValue) {
+    Personality* festoon = make_head_type("Festoon", {{0}, {4}});
+    festoon->shape = 20;
+    patch(100, 4, festoon);
+    const uint32_t item = place_head(100, 3, 6, 0);
+    vis_update_rooms();
+    RoomObject* o = live->object(item);
+    ASSERT_NE(o, nullptr);
+    ASSERT_FALSE(o->elementById(0)->canFocus());
+    uint16_t pan = 1234, tilt = 1234;
+    EXPECT_FALSE(live->getFocusValue(101, 3, 0, 0, &pan, &tilt));
+    EXPECT_EQ(pan, 1234);
+    EXPECT_EQ(tilt, 1234);
+    // A moving head still answers.
+    EXPECT_TRUE(live->getFocusValue(1 + 4, -1, 0, 0, &pan, &tilt));
+}
+
 // In quillon-vis a click also goes to the console followed, as its channel actions.
 std::vector<std::pair<uint32_t, uint32_t>> actions;
 
