@@ -56,6 +56,13 @@ void Fixture::updateCorners() {
     for (int i = 0; i < 8; ++i) corners[i] = c[i], corners[8 + i] = QVector3D();
 }
 
+Element* Fixture::elementById(uint32_t id) {
+    if (id == 0) return this;
+    if (id >= 2 && id - 2 < subElements.size()) return &subElements[id - 2];
+    if (id <= elements.size()) return &elements[id - 1];
+    return nullptr;
+}
+
 Element* Fixture::elementByNumber(uint32_t n) {
     if (n == 0) return this;
     if (n <= subElements.size()) return &subElements[n - 1];

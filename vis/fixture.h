@@ -50,6 +50,7 @@ public:
     bool updateMatrices() override;
     uint32_t cellCount() const override { return cells; }
     uint32_t elementCount() const override { return uint32_t(1 + elements.size() + subElements.size()); }
+    Element* elementById(uint32_t id) override;
     Element* elementByNumber(uint32_t n) override;
     void setElementsFlag(bool v) override;
     std::vector<uint32_t> firstChannels() const override;

@@ -196,7 +196,7 @@ void Room::finishBuild(bool newShow) {
     channelTargets.clear();
     for (auto& [id, o] : objects)
         for (uint32_t i = 0; i < o->elementCount(); ++i) {
-            const Element* e = o->elementByNumber(i);
+            const Element* e = o->elementById(i);
             if (e && e->firstChannel() != 0) channelTargets.emplace(e->firstChannel(), AttributeTarget{id, i});
         }
     Q_EMIT roomHasBeenCreated();

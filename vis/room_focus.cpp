@@ -26,7 +26,7 @@ bool in_unit(float v) { return v >= 0.0f && v <= 1.0f; }
 void Room::selectTarget(uint itemId, uint elementId, bool selectFixture) {
     RoomObject* o = object(itemId);
     if (!o || o->elementCount() == 0) return;
-    Element* e = o->elementByNumber(selectFixture ? 0 : elementId);
+    Element* e = o->elementById(selectFixture ? 0 : elementId);
     if (!e) return;
     const bool select = !(e->flags & 2);
     if (selectFixture) e->setSelected(select, true);
@@ -45,7 +45,7 @@ bool Room::syncSelection() {
     for (const uint32_t id : objectIds()) {
         RoomObject* o = object(id);
         for (uint32_t i = 0; i < o->elementCount(); ++i) {
-            Element* e = o->elementByNumber(i);
+            Element* e = o->elementById(i);
             if (!e) continue;
             const uint32_t r = e->refreshSelection();
             if (r & 0xFF) hasCvSelection = true;
@@ -58,7 +58,7 @@ bool Room::syncSelection() {
         if (first == last) continue;
         for (auto t = first; t != last; ++t)
             if (RoomObject* o = object(t->second.itemId))
-                if (Element* e = o->elementByNumber(t->second.element))
+                if (Element* e = o->elementById(t->second.element))
                     if (e->setSelectionNumber(n)) changedTargets.push_back(t->second);
         ++n;
     }
@@ -126,7 +126,7 @@ void Room::focusSelection(const QVector3D& pos1, const QVector3D& pos2) {
             uint32_t k = 0;
             for (const uint32_t id : groupMembers(g)) {
                 RoomObject* o = id ? object(id) : nullptr;
-                Element* e = o ? o->elementByNumber(0) : nullptr;
+                Element* e = o ? o->elementById(0) : nullptr;
                 if (e && e->canFocus()) line.push_back({e, k});
                 ++k;
             }
@@ -137,7 +137,7 @@ void Room::focusSelection(const QVector3D& pos1, const QVector3D& pos2) {
         for (const uint32_t id : objectIds()) {
             RoomObject* o = object(id);
             for (uint32_t i = 0; i < o->elementCount(); ++i)
-                if (Element* e = o->elementByNumber(i); e && (e->flags & 2) && e->selectionNumber != 0)
+                if (Element* e = o->elementById(i); e && (e->flags & 2) && e->selectionNumber != 0)
                     buckets[e->selectionNumber].push_back(e);
         }
         std::vector<Entry> line;
@@ -186,7 +186,7 @@ HeadPanTilts Room::getFocusValues(const QVector3D& pos) {
     for (const uint32_t id : objectIds()) {
         RoomObject* o = object(id);
         for (uint32_t i = 0; i < o->elementCount(); ++i) {
-            Element* e = o->elementByNumber(i);
+            Element* e = o->elementById(i);
             if (!e || !e->canFocus()) continue;
             const auto [pan, tilt] = panTiltWithBase(*e, pos, 2, 0);
             if (in_unit(pan) && in_unit(tilt)) out.push_back({e->firstChannel(), pan, tilt});
@@ -204,8 +204,9 @@ bool Room::getFocusValue(uint32_t chan, float x, float y, float z, uint16_t* pan
         const uint32_t head = chan - s->head_offset;
         const auto t = channelTargets.find(head);
         RoomObject* o = t != channelTargets.end() ? object(t->second.itemId) : nullptr;
-        Element* e = o ? o->elementByNumber(t->second.element) : nullptr;
-        if (e) value = panTiltWithBase(*e, QVector3D(x, y, z), 2, 0);
+        Element* e = o ? o->elementById(t->second.element) : nullptr;
+        // A head the room cannot aim (a static body, a multi-tilt bar) answers (0, 0): no aim.
+        if (e && e->canFocus()) value = panTiltWithBase(*e, QVector3D(x, y, z), 2, 0);
     }
     lock().unlock();
     if (!in_unit(value.first) || !in_unit(value.second)) return false;

@@ -83,6 +83,9 @@ public:
     virtual void updatePivot() {}
     virtual uint32_t cellCount() const { return 0; }
     virtual uint32_t elementCount() const { return 0; }
+    // Element id of the object, as the room walks, selects, focuses and picks elements: 0 the
+    // object itself, 1 its first (main) element, then its lens cells, then its further elements.
+    virtual Element* elementById(uint32_t) { return nullptr; }
     // Element n of the object: 0 the object itself, then the elements in their channel-list order.
     virtual Element* elementByNumber(uint32_t) { return nullptr; }
     virtual void setElementsFlag(bool) {}

@@ -2,6 +2,7 @@
 // classes, labels, and the light state an element takes and advances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "vis/fixture.h"
@@ -85,6 +86,42 @@ TEST(Fixture, ElementNumbersFollowTheChannelLists) {
         EXPECT_EQ(f.elementByNumber(k)->firstChannel(), k + 1);
     }
     EXPECT_EQ(f.elementByNumber(4), nullptr);
+}
+
+// The room's walks, picks and focus go by element id: id 1 is the main element, whose lens the 3D
+// view draws as element 1, and the cells follow it; without cells id k is element k.
+TEST(Fixture, ElementIdsPutTheMainElementBeforeItsCells) {
+    StaticFixture withCells(static_spec(0x1200));
+    withCells.setElement(0, {4, 0.1f}, AttributeState{});
+    for (uint32_t i = 0; i < 3; ++i) withCells.setSubElement(i, {4, 0.1f}, AttributeState{});
+    StaticFixture plain(static_spec(0x1200));
+    for (uint32_t i = 0; i < 3; ++i) plain.setElement(i, {4, 0.1f}, AttributeState{});
+    const struct {
+        StaticFixture* f;
+        uint32_t id;
+        const Element* want;
+    } cases[] = {
+        {&withCells, 0, &withCells},
+        {&withCells, 1, &withCells.elements[0]},
+        {&withCells, 2, &withCells.subElements[0]},
+        {&withCells, 4, &withCells.subElements[2]},
+        {&withCells, 5, nullptr},
+        {&plain, 0, &plain},
+        {&plain, 1, &plain.elements[0]},
+        {&plain, 3, &plain.elements[2]},
+        {&plain, 4, nullptr},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.f->elementById(c.id), c.want) << (c.f == &plain ? "plain " : "cells ") << c.id;
+    // Every id below the element count names an element once.
+    for (StaticFixture* f : {&withCells, &plain}) {
+        std::vector<const Element*> seen;
+        for (uint32_t id = 0; id < f->elementCount(); ++id) {
+            const Element* e = f->elementById(id);
+            ASSERT_NE(e, nullptr) << id;
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), e), 0) << id;
+            seen.push_back(e);
+        }
+    }
 }
 
 TEST(Fixture, LabelsAndBeamPlacement) {

@@ -88,6 +88,52 @@ TEST_F(RoomFocus, AClickTogglesTheHeadInTheConsole) {
     EXPECT_FALSE(live->hasCvSelection);
 }
 
+// A cell head drawn as one main lens with its cells beside it (a par shape): its first cell
+// selected in the console, the main lens shows selected with its number too, and a click on that
+// lens (element 1 of the 3D view's pick) deselects it again.
+TEST_F(RoomFocus, ACellHeadsMainLensFollowsTheConsoleSelection) {
+    Personality* par = make_head_type("Pixel Par", {{16}, {17}, {18}}, {}, person_repeat | person_rgb_mixing);
+    par->element_count = 4;
+    par->shape = 21;
+    patch(100, 4, par);
+    const uint32_t item = place_head(100, 3, 6, 0);
+    vis_update_rooms();
+    auto* f = dynamic_cast<Fixture*>(live->object(item));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->elements.size(), 1u);
+    ASSERT_EQ(f->subElements.size(), 4u);
+    select_head_and_update(100, true);   // the first cell, whose channel the main lens shares
+    vis_update_rooms();
+    EXPECT_TRUE(f->elements[0].flags & 2);
+    EXPECT_EQ(f->elements[0].selectionNumber, 1u);
+    EXPECT_TRUE(f->subElements[0].flags & 2);
+    EXPECT_FALSE(f->subElements[1].flags & 2);
+    live->selectTarget(item, 1, false);
+    vis_update_rooms();
+    EXPECT_FALSE(f->elements[0].flags & 2);
+    EXPECT_EQ(f->elements[0].selectionNumber, 0u);
+    EXPECT_FALSE(f->subElements[0].flags & 2);
+}
+
+// The position tracker asks for one channel's aim: a head the room draws without a moving head
+// (here a string of bulbs that has a pan channel) cannot be aimed, so its pan is not driven to 0.
+TEST_F(RoomFocus, AHeadTheRoomCannotAimGivesNoFocusValue) {
+    Personality* festoon = make_head_type("Festoon", {{0}, {4}});
+    festoon->shape = 20;
+    patch(100, 4, festoon);
+    const uint32_t item = place_head(100, 3, 6, 0);
+    vis_update_rooms();
+    RoomObject* o = live->object(item);
+    ASSERT_NE(o, nullptr);
+    ASSERT_FALSE(o->elementById(0)->canFocus());
+    uint16_t pan = 1234, tilt = 1234;
+    EXPECT_FALSE(live->getFocusValue(101, 3, 0, 0, &pan, &tilt));
+    EXPECT_EQ(pan, 1234);
+    EXPECT_EQ(tilt, 1234);
+    // A moving head still answers.
+    EXPECT_TRUE(live->getFocusValue(1 + 4, -1, 0, 0, &pan, &tilt));
+}
+
 // In quillon-vis a click also goes to the console followed, as its channel actions.
 std::vector<std::pair<uint32_t, uint32_t>> actions;
 
