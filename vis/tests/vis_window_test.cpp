@@ -1240,6 +1240,48 @@ TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSourc
     settings->setRenderOption(0x400, true);
 }
 
+// Beside the main pane, a pane of another room keeps a projection of its own: a projection chosen
+// in either pane, or in the shared settings, turns only the main pane with the settings.
+TEST_F(VisWindowTest, OnlyTheMainPaneFollowsTheSharedProjection) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->resetVisualiser(true);
+    auto choose = [](ViewPane* pane, const char* text) {
+        for (QAction* a : pane->projectionActions()->actions())
+            if (a->text() == QString::fromLatin1(text)) a->trigger();
+    };
+    VisWindow window(true, WinModeLivePreview, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    ViewPane *main = nullptr, *live = nullptr;
+    for (WindowChild* p : window.panes())
+        if (auto* pane = qobject_cast<ViewPane*>(p)) (pane->slot() == 0 ? main : live) = pane;
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(live, nullptr);
+    ASSERT_EQ(live->slot(), 4);
+    struct Step {
+        ViewPane* pane;   // null: the shared settings choose
+        const char* text;
+        int32_t projection;
+        int32_t main, live, shared;
+    };
+    for (const Step& s : {Step{live, "&Top View", TopView, Perspective, TopView, Perspective},
+                          Step{main, "&Front View", FrontView, FrontView, TopView, FrontView},
+                          Step{nullptr, nullptr, SideView, SideView, TopView, SideView}}) {
+        if (s.pane) choose(s.pane, s.text);
+        else settings->setProjection(s.projection, true);
+        settle();
+        EXPECT_EQ(main->view()->projection(), s.main) << s.projection;
+        EXPECT_EQ(live->view()->projection(), s.live) << s.projection;
+        EXPECT_EQ(settings->projection, s.shared) << s.projection;
+        // Each pane's buttons show its own view's projection.
+        EXPECT_EQ(main->projectionActions()->checkedAction()->data().toInt(), s.main) << s.projection;
+        EXPECT_EQ(live->projectionActions()->checkedAction()->data().toInt(), s.live) << s.projection;
+    }
+    settings->resetVisualiser(true);
+}
+
 // The grid-from-plane dialog, offered by a 3D pane while the show folder holds the marker file:
 // its boxes' ranges, a refusal shown over it with the values kept, and a grid written from the
 // selected heads' focus.
