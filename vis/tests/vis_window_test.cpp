@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -363,6 +364,61 @@ TEST_F(VisWindowTest, ThePlotsSettingsSurviveAModeChange) {
     EXPECT_EQ(pane->scene()->displayMode, Plot::DisplayDmxAddresses);
     EXPECT_FLOAT_EQ(pane->view()->scaleFactor, 1.25f);
     EXPECT_EQ(pane->scene()->selectMode, Plot::SelectWholeFixtures);   // the pane's own start mode
+}
+
+// The object the plot is attached to comes back after a mode change whatever its id (layout item
+// ids run past 16 bits), and so do the zoom and the scroll positions.
+TEST_F(VisWindowTest, ThePlotsAttachObjectZoomAndScrollSurviveAModeChange) {
+    // Two trusses with ids past 16 bits and two whose ids are their low 16 bits.
+    last_layout_item_id = 70000 - 0x10000;
+    for (const char* name : {"Low A", "Low B"}) create_layout_object(kind_truss, 0x10002, name);
+    last_layout_item_id = 70000;
+    const uint32_t a = create_layout_object(kind_truss, 0x10002, "Far A");
+    const uint32_t b = create_layout_object(kind_truss, 0x10002, "Far B");
+    for (uint32_t id : {a, b, a & 0xFFFF, b & 0xFFFF}) {
+        ASSERT_NE(find_layout_item(id), nullptr) << id;
+        find_layout_item(id)->length = 4, find_layout_item(id)->width = 0.3f;
+    }
+    vis_update_rooms();
+    // The plot starts on the first one; the operator attaches it to another, 4 m behind the heads
+    // that hang on it, so that its plot is deep.
+    const uint32_t far = live->attachObjectIds().front() == a ? b : a;
+    set_layout_item_position(find_layout_item(far), 0, 5, 4, 0, 0, 0);
+    for (uint32_t ch = 1; ch <= 3; ++ch) set_layout_item_parent(find_head_layout_item(ch), far);
+    vis_update_rooms();
+    VisWindow window(true, WinModePlot, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    Plot::Widget* pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    pane->scene()->setFilter(Plot::FilterAttachObject);
+    pane->scene()->setAttachObject(far);
+    ASSERT_EQ(pane->scene()->attachObject, far);
+    pane->view()->setScaleFactor(2.5f, false);
+    settle();
+    QScrollBar* h = pane->view()->horizontalScrollBar();
+    QScrollBar* v = pane->view()->verticalScrollBar();
+    // Zoomed in, the plot scrolls along at least one of its axes.
+    ASSERT_GT(std::max(h->maximum() - h->minimum(), v->maximum() - v->minimum()), 20);
+    h->setValue(h->minimum() + (h->maximum() - h->minimum()) / 3);
+    v->setValue(v->minimum() + (v->maximum() - v->minimum()) / 4);
+    const int hWas = h->value(), vWas = v->value();
+    const float zoomWas = pane->view()->scaleFactor;   // 2.5 as far as this plot's size allows
+    ASSERT_GT(zoomWas, 2.f);
+    window.setMode(WinMode3D);
+    settle();
+    window.setMode(WinModePlot);
+    settle();
+    pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->scene()->filter, Plot::FilterAttachObject);
+    EXPECT_EQ(pane->scene()->attachObject, far);
+    ASSERT_NE(pane->attachObjectCombo(), nullptr);
+    EXPECT_EQ(pane->attachObjectCombo()->currentText(), far == a ? QStringLiteral("Far A") : QStringLiteral("Far B"));
+    EXPECT_FLOAT_EQ(pane->view()->scaleFactor, zoomWas);
+    EXPECT_NEAR(pane->view()->horizontalScrollBar()->value(), hWas, 1);
+    EXPECT_NEAR(pane->view()->verticalScrollBar()->value(), vWas, 1);
 }
 
 // The select modes act as one exclusive group; the focus modes wait for a console selection and,
