@@ -317,9 +317,9 @@ void Widget::updateIsPellix(bool pellix) {
 
 void Widget::resetView() {
     if (!scene_ || !view_) return;
+    scene_->setDisplayMode(DisplayHeadNumbers);
     scene_->setElevation(ElevationPlan);
     scene_->setFilter(FilterAll);
-    scene_->setDisplayMode(DisplayHeadNumbers);
     view_->setScaleFactor(1.0f, false);
     view_->readBaseScaleFactor();
 }
