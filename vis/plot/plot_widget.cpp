@@ -213,7 +213,6 @@ Scene* Widget::scene() const { return scene_; }
 View* Widget::view() const { return view_; }
 QComboBox* Widget::groupCombo() const { return groupCombo_; }
 QComboBox* Widget::attachObjectCombo() const { return attachObjectCombo_; }
-QComboBox* Widget::filterCombo() const { return filterCombo_; }
 
 void Widget::resizeEvent(QResizeEvent*) {
     if (view_) view_->readBaseScaleFactor();
