@@ -238,7 +238,11 @@ void HeadItem::refreshLook() {
 void HeadItem::placeLabel() {
     prepareGeometryChange();
     cachedBounds = QRectF();
-    label->place(false, outline->path().boundingRect().size());
+    Scene* s = plotScene();
+    const Vis::RoomObject* o = roomObject();
+    if (!s || !o) return;
+    // The numbers of a fixture the page shows upside down turn with its own label to read upright.
+    label->place(o->labelFlipped != 0 && s->transformText, outline->path().boundingRect().size());
 }
 
 void HeadItem::setLabelText(const QString& text) {
