@@ -167,6 +167,45 @@ TEST(PlotHeadLabels, TurnWithAFixtureThePageShowsUpsideDown) {
     }
 }
 
+// Screen-sized text on a long, thin fixture (a batten seen from above) hides while the fixture is
+// thinner on screen than 0.6 of the text's height, however long it is.
+TEST(PlotHeadLabels, ScreenSizedTextHidesOnAFixtureTooThinForIt) {
+    widget_test_application();
+    auto room = std::make_shared<Vis::Room>();
+    Vis::FixtureSpec spec;
+    spec.type = 0x200, spec.style = 7;
+    spec.headWidth = 2, spec.headHeight = 0.1f, spec.headDepth = 0.1f;
+    std::unique_ptr<Vis::Fixture> made = Vis::createFixture(spec);
+    ASSERT_TRUE(made);
+    made->itemId = 5;
+    made->headNumber = 12;
+    Vis::Fixture* fixture = made.get();
+    room->objects[5] = std::move(made);
+    Scene scene(room);
+    View view(&scene);
+    view.resize(400, 200);
+    scene.setTransformText(false);
+    std::unique_ptr<ObjectItem> item(createObjectItem(*fixture, scene.projection));
+    scene.addItem(item.get());
+    item->updateLabelFont();
+    item->refreshLook();
+    ASSERT_EQ(item->label->text(), QStringLiteral("12"));
+    const QRectF symbol = item->outline->path().boundingRect();
+    ASSERT_GT(symbol.width(), 8 * symbol.height());
+    const double text_height = item->label->boundingRect().height();
+    struct Zoom {
+        double symbol_heights_of_text;   // the symbol's height on screen, in text heights
+        bool shown;
+    };
+    for (const Zoom z : {Zoom{0.3, false}, Zoom{3, true}}) {
+        const double pixels_per_metre = z.symbol_heights_of_text * text_height / symbol.height();
+        view.setTransform(QTransform::fromScale(pixels_per_metre, pixels_per_metre));
+        scene.centreTextLabels();
+        EXPECT_EQ(item->label->isVisible(), z.shown) << z.symbol_heights_of_text;
+    }
+    scene.removeItem(item.get());
+}
+
 TEST(PlotScenePoints, ClicksMapBackThroughTheWholeProjection) {
     widget_test_application();
     struct Case {
