@@ -421,6 +421,48 @@ TEST_F(VisWindowTest, ThePlotsAttachObjectZoomAndScrollSurviveAModeChange) {
     EXPECT_NEAR(pane->view()->verticalScrollBar()->value(), vWas, 1);
 }
 
+// The zoom slider shows the view's zoom in tenths and asks for the zoom it is moved to; a zoom
+// between two tenths (a wheel step, a fit) stays as it is. Reset View gives the defaults back.
+TEST_F(VisWindowTest, ThePlotsZoomSliderFollowsTheZoomAndResetViewGivesTheDefaults) {
+    VisWindow window(true, WinModePlot, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    Plot::Widget* pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    auto* slider = pane->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    Plot::View* view = pane->view();
+    EXPECT_EQ(slider->value(), 10);
+    struct Case {
+        const char* what;
+        int slider;      // -1: the view zooms by itself
+        float request;
+        float zoom;
+        int shown;
+    };
+    for (const Case& c : {Case{"slider to 12", 12, 0, 1.2f, 12}, Case{"the view to 1.27", -1, 1.27f, 1.27f, 12},
+                          Case{"the view to 0.83", -1, 0.83f, 0.83f, 8}, Case{"slider to 7", 7, 0, 0.7f, 7}}) {
+        if (c.slider >= 0) slider->setValue(c.slider);
+        else view->setScaleFactor(c.request, false);
+        settle();
+        EXPECT_FLOAT_EQ(view->scaleFactor, c.zoom) << c.what;
+        EXPECT_EQ(slider->value(), c.shown) << c.what;
+    }
+    Plot::Scene* scene = pane->scene();
+    scene->setElevation(Plot::ElevationSide);
+    scene->setFilter(Plot::FilterFlown);
+    scene->setDisplayMode(Plot::DisplayGels);
+    for (QAction* a : pane->toolBar()->actions())
+        if (a->text() == QStringLiteral("&Reset View")) a->trigger();
+    settle();
+    EXPECT_EQ(scene->elevation, Plot::ElevationPlan);
+    EXPECT_EQ(scene->filter, Plot::FilterAll);
+    EXPECT_EQ(scene->displayMode, Plot::DisplayHeadNumbers);
+    EXPECT_FLOAT_EQ(view->scaleFactor, 1.0f);
+    EXPECT_EQ(slider->value(), 10);
+}
+
 // The select modes act as one exclusive group; the focus modes wait for a console selection and,
 // turned off, give back the mode the plot had.
 TEST_F(VisWindowTest, ThePlotsModeActionsKeepOneModeAndFocusNeedsAConsoleSelection) {
