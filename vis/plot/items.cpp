@@ -78,7 +78,7 @@ void LabelItem::place(bool turned, const QSizeF& symbol) {
         // Screen-sized text: the label's own pixels are centred on the anchor.
         setPos(-labelOffset);
         setTransform(QTransform::fromTranslate(-std::round(t.width() / 2), -std::round(t.height() / 2)));
-        const double on_screen = std::max(symbol.width(), symbol.height()) * s->viewScale;
+        const double on_screen = symbol.height() * s->viewScale;
         if (!s->views().isEmpty() && on_screen < 0.6 * std::round(t.height())) shown = false;
     }
     setVisible(shown);
@@ -238,7 +238,11 @@ void HeadItem::refreshLook() {
 void HeadItem::placeLabel() {
     prepareGeometryChange();
     cachedBounds = QRectF();
-    label->place(false, outline->path().boundingRect().size());
+    Scene* s = plotScene();
+    const Vis::RoomObject* o = roomObject();
+    if (!s || !o) return;
+    // The numbers of a fixture the page shows upside down turn with its own label to read upright.
+    label->place(o->labelFlipped != 0 && s->transformText, outline->path().boundingRect().size());
 }
 
 void HeadItem::setLabelText(const QString& text) {

@@ -28,7 +28,7 @@ public:
     void applyFontMode(bool small);
     // Centres the text on -labelOffset in the parent's units. Text scaled with the drawing shrinks
     // to fit inside the symbol (its outline's size, in the parent's units); screen-sized text is
-    // hidden while the symbol is smaller on screen than 0.6 of the text's height.
+    // hidden while the symbol is less high on screen than 0.6 of the text's height.
     void place(bool turned, const QSizeF& symbol);
     QPointF labelOffset;
 };

@@ -21,7 +21,7 @@ void ParamStore::connectScene(Scene* s) {
     connections.push_back(connect(s, &Scene::elevationChanged, this, view_of));
     connections.push_back(connect(s, &Scene::filterChanged, this, view_of));
     connections.push_back(connect(s, &Scene::groupChanged, this, [this](uint16_t g) { group = g; }));
-    connections.push_back(connect(s, &Scene::attachObjectChanged, this, [this](uint id) { attachObject = uint16_t(id & 0xFFFF); }));
+    connections.push_back(connect(s, &Scene::attachObjectChanged, this, [this](uint id) { attachObject = id; }));
     connections.push_back(connect(s, &Scene::displayModeChanged, this, [this](DisplayMode d) { displayMode = d; }));
     connections.push_back(connect(s, &Scene::selectModeChanged, this, [this](SelectMode m) { selectMode = m; }));
 }

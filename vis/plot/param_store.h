@@ -22,7 +22,8 @@ public:
     float hScroll = 0, vScroll = 0;
     uint16_t filterAndElevation = 0;
     uint16_t group = 0;
-    uint16_t attachObject = 0;
+    // Whole: layout item ids run past 16 bits, and a cut id would attach the plot to another object.
+    uint32_t attachObject = 0;
     uint8_t displayMode = 0;
     uint8_t selectMode = 0;
 

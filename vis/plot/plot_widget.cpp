@@ -213,7 +213,6 @@ Scene* Widget::scene() const { return scene_; }
 View* Widget::view() const { return view_; }
 QComboBox* Widget::groupCombo() const { return groupCombo_; }
 QComboBox* Widget::attachObjectCombo() const { return attachObjectCombo_; }
-QComboBox* Widget::filterCombo() const { return filterCombo_; }
 
 void Widget::resizeEvent(QResizeEvent*) {
     if (view_) view_->readBaseScaleFactor();
@@ -317,9 +316,9 @@ void Widget::updateIsPellix(bool pellix) {
 
 void Widget::resetView() {
     if (!scene_ || !view_) return;
+    scene_->setDisplayMode(DisplayHeadNumbers);
     scene_->setElevation(ElevationPlan);
     scene_->setFilter(FilterAll);
-    scene_->setDisplayMode(DisplayHeadNumbers);
     view_->setScaleFactor(1.0f, false);
     view_->readBaseScaleFactor();
 }

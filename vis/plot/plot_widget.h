@@ -29,7 +29,6 @@ public:
     View* view() const;
     QComboBox* groupCombo() const;
     QComboBox* attachObjectCombo() const;
-    QComboBox* filterCombo() const;
     QAction* viewHeadsAction = nullptr;
     QAction* viewElementsAction = nullptr;
     QAction* designModeAction = nullptr;

@@ -64,6 +64,29 @@ TEST_F(PlotFocusLine, DraggingHandlesWritesTheLine) {
     EXPECT_FLOAT_EQ(data()->zRotation, 90);
 }
 
+// Seen in the frame of an attach object (turned and moved away from the room's origin), the line
+// lies where the plot draws the room, and a drag along the plot moves it along the plot.
+TEST_F(PlotFocusLine, InAnAttachObjectsFrameTheLineLiesAndMovesWithTheDrawing) {
+    FocusLine* line = scene->focusLine;
+    ASSERT_NE(line, nullptr);
+    QMatrix4x4 turn, move;
+    turn.rotate(90, 0, 1, 0);
+    move.translate(-3, 0, 2);
+    scene->projection.setAttachRotation(turn);
+    scene->projection.setAttachTranslation(move);
+    line->updatePos();
+    const QMatrix4x4& full = scene->projection.fullMatrix;
+    auto plotted = [&](const QVector3D& p) { return full.map(p).toPointF(); };
+    auto near = [](QPointF a, QPointF b) { return QLineF(a, b).length() < 1e-4; };
+    EXPECT_TRUE(near(line->handle(2)->pos(), plotted(data()->position)));
+    EXPECT_TRUE(near(line->handle(0)->pos(), plotted(data()->lineStart)));
+    EXPECT_TRUE(near(line->handle(1)->pos(), plotted(data()->lineEnd)));
+    const QPointF before = line->handle(2)->pos();
+    line->handleMoved(2, QPointF(1, 0.5));
+    EXPECT_TRUE(near(plotted(data()->position), before + QPointF(1, 0.5)));
+    EXPECT_TRUE(near(line->handle(2)->pos(), before + QPointF(1, 0.5)));
+}
+
 TEST_F(PlotFocusLine, AHandleNeverMovesByItself) {
     FocusLine* line = scene->focusLine;
     ASSERT_NE(line, nullptr);

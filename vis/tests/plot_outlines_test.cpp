@@ -171,6 +171,30 @@ TEST(PlotOutlines, ShapesWithoutBaysDrawOnlyTheTopEdge) {
     }
 }
 
+// A straight truss that runs partly towards or away from the viewer is drawn as long as it looks
+// from there, not at its full length, so it does not reach over what hangs beyond its ends.
+TEST(PlotOutlines, AStraightTrussIsAsLongAsItLooksInItsElevation) {
+    struct Case {
+        const char* what;
+        int view;
+        QVector3D rotation;
+        double length;
+    };
+    const double k = std::cos(30 * M_PI / 180);
+    for (const Case& c : {Case{"level, plan", 1, {0, 0, 0}, 4}, Case{"raked 30, plan", 1, {0, 0, 30}, 4 * k},
+                          Case{"level, front", 2, {0, 0, 0}, 4}, Case{"turned 30 into the stage, front", 2, {0, 30, 0}, 4 * k}}) {
+        Vis::ObjectDescription d;
+        d.type = 0x10401;
+        d.size = QVector3D(4, 0.3f, 0.3f);
+        d.rotation = c.rotation;
+        Vis::StraightTruss truss(1, d);
+        Projection view;
+        view.setKind(c.view);
+        std::unique_ptr<ObjectItem> item(createObjectItem(truss, view));
+        EXPECT_NEAR(item->outline->path().boundingRect().width(), c.length, 1e-3) << c.what;
+    }
+}
+
 // Seen from above, a curved truss's outline covers its band where the room builds it, whichever
 // way it is turned.
 TEST(PlotOutlines, ACurvedTrussFromAboveLiesWhereItsBandIs) {

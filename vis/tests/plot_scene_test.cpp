@@ -10,7 +10,9 @@
 #include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
+#include "vis/fixture.h"
 #include "vis/plot/items.h"
+#include "vis/plot/outlines.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/scene.h"
 #include "vis/room.h"
@@ -113,6 +115,95 @@ TEST_F(PlotScene, ElevationsPlaceTheHeadsAndTitlesFollow) {
     // Custom is only for an attach object: elsewhere it is the plan.
     scene->setElevation(ElevationCustom);
     EXPECT_EQ(scene->elevation, ElevationPlan);
+}
+
+// Printed with the drawing, the selection numbers on a multi-element fixture that the page shows
+// upside down are turned half round with it, so they read upright as its own label does.
+TEST(PlotHeadLabels, TurnWithAFixtureThePageShowsUpsideDown) {
+    widget_test_application();
+    auto room = std::make_shared<Vis::Room>();
+    Vis::FixtureSpec spec;
+    spec.type = 0x1200, spec.style = 7;
+    spec.headWidth = 0.9f, spec.headHeight = 0.2f, spec.headDepth = 0.3f;
+    spec.columns = 3, spec.rows = 1;
+    std::unique_ptr<Vis::Fixture> made = Vis::createFixture(spec);
+    ASSERT_TRUE(made);
+    // Three cells in a row, as the room gives a three-cell head.
+    for (uint32_t i = 0; i < 3; ++i) {
+        made->setElement(i, Vis::LensSpec{}, Vis::AttributeState{});
+        made->elements[i].cellPositions = {QVector3D(0.3f * (float(i) - 1), 0, 0)};
+        made->elements[i].lensRadius = 0.1f;
+    }
+    made->itemId = 5;
+    Vis::Fixture* fixture = made.get();
+    room->objects[5] = std::move(made);
+    for (uint32_t i = 1; i <= 3; ++i) {
+        ASSERT_NE(fixture->elementByNumber(i), nullptr);
+        fixture->elementByNumber(i)->flags = 3;
+        fixture->elementByNumber(i)->selectionNumber = i;
+    }
+    Scene scene(room);
+    scene.setDisplayMode(DisplaySelectionOrder);
+    ASSERT_TRUE(scene.transformText);
+    for (const bool upsideDown : {false, true}) {
+        fixture->worldRotation.setToIdentity();
+        if (upsideDown) fixture->worldRotation.rotate(135, 0, 1, 0);   // facing back up the page
+        std::unique_ptr<ObjectItem> item(createObjectItem(*fixture, scene.projection));
+        ASSERT_EQ(fixture->labelFlipped != 0, upsideDown);
+        scene.addItem(item.get());
+        item->updateLabelFont();
+        int heads = 0;
+        for (QGraphicsItem* child : item->childItems()) {
+            if (child->type() != PlotHeadItemType) continue;
+            auto* head = static_cast<HeadItem*>(child);
+            head->updateLabelFont();
+            head->refreshLook();
+            ++heads;
+            EXPECT_TRUE(head->label->isVisible()) << upsideDown;
+            EXPECT_EQ(head->label->rotation(), upsideDown ? 180 : 0) << upsideDown;
+        }
+        EXPECT_EQ(heads, 3) << upsideDown;
+        scene.removeItem(item.get());
+    }
+}
+
+// Screen-sized text on a long, thin fixture (a batten seen from above) hides while the fixture is
+// thinner on screen than 0.6 of the text's height, however long it is.
+TEST(PlotHeadLabels, ScreenSizedTextHidesOnAFixtureTooThinForIt) {
+    widget_test_application();
+    auto room = std::make_shared<Vis::Room>();
+    Vis::FixtureSpec spec;
+    spec.type = 0x200, spec.style = 7;
+    spec.headWidth = 2, spec.headHeight = 0.1f, spec.headDepth = 0.1f;
+    std::unique_ptr<Vis::Fixture> made = Vis::createFixture(spec);
+    ASSERT_TRUE(made);
+    made->itemId = 5;
+    made->headNumber = 12;
+    Vis::Fixture* fixture = made.get();
+    room->objects[5] = std::move(made);
+    Scene scene(room);
+    View view(&scene);
+    view.resize(400, 200);
+    scene.setTransformText(false);
+    std::unique_ptr<ObjectItem> item(createObjectItem(*fixture, scene.projection));
+    scene.addItem(item.get());
+    item->updateLabelFont();
+    item->refreshLook();
+    ASSERT_EQ(item->label->text(), QStringLiteral("12"));
+    const QRectF symbol = item->outline->path().boundingRect();
+    ASSERT_GT(symbol.width(), 8 * symbol.height());
+    const double text_height = item->label->boundingRect().height();
+    struct Zoom {
+        double symbol_heights_of_text;   // the symbol's height on screen, in text heights
+        bool shown;
+    };
+    for (const Zoom z : {Zoom{0.3, false}, Zoom{3, true}}) {
+        const double pixels_per_metre = z.symbol_heights_of_text * text_height / symbol.height();
+        view.setTransform(QTransform::fromScale(pixels_per_metre, pixels_per_metre));
+        scene.centreTextLabels();
+        EXPECT_EQ(item->label->isVisible(), z.shown) << z.symbol_heights_of_text;
+    }
+    scene.removeItem(item.get());
 }
 
 TEST(PlotScenePoints, ClicksMapBackThroughTheWholeProjection) {

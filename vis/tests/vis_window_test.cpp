@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -363,6 +364,103 @@ TEST_F(VisWindowTest, ThePlotsSettingsSurviveAModeChange) {
     EXPECT_EQ(pane->scene()->displayMode, Plot::DisplayDmxAddresses);
     EXPECT_FLOAT_EQ(pane->view()->scaleFactor, 1.25f);
     EXPECT_EQ(pane->scene()->selectMode, Plot::SelectWholeFixtures);   // the pane's own start mode
+}
+
+// The object the plot is attached to comes back after a mode change whatever its id (layout item
+// ids run past 16 bits), and so do the zoom and the scroll positions.
+TEST_F(VisWindowTest, ThePlotsAttachObjectZoomAndScrollSurviveAModeChange) {
+    // Two trusses with ids past 16 bits and two whose ids are their low 16 bits.
+    last_layout_item_id = 70000 - 0x10000;
+    for (const char* name : {"Low A", "Low B"}) create_layout_object(kind_truss, 0x10002, name);
+    last_layout_item_id = 70000;
+    const uint32_t a = create_layout_object(kind_truss, 0x10002, "Far A");
+    const uint32_t b = create_layout_object(kind_truss, 0x10002, "Far B");
+    for (uint32_t id : {a, b, a & 0xFFFF, b & 0xFFFF}) {
+        ASSERT_NE(find_layout_item(id), nullptr) << id;
+        find_layout_item(id)->length = 4, find_layout_item(id)->width = 0.3f;
+    }
+    vis_update_rooms();
+    // The plot starts on the first one; the operator attaches it to another, 4 m behind the heads
+    // that hang on it, so that its plot is deep.
+    const uint32_t far = live->attachObjectIds().front() == a ? b : a;
+    set_layout_item_position(find_layout_item(far), 0, 5, 4, 0, 0, 0);
+    for (uint32_t ch = 1; ch <= 3; ++ch) set_layout_item_parent(find_head_layout_item(ch), far);
+    vis_update_rooms();
+    VisWindow window(true, WinModePlot, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    Plot::Widget* pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    pane->scene()->setFilter(Plot::FilterAttachObject);
+    pane->scene()->setAttachObject(far);
+    ASSERT_EQ(pane->scene()->attachObject, far);
+    pane->view()->setScaleFactor(2.5f, false);
+    settle();
+    QScrollBar* h = pane->view()->horizontalScrollBar();
+    QScrollBar* v = pane->view()->verticalScrollBar();
+    // Zoomed in, the plot scrolls along at least one of its axes.
+    ASSERT_GT(std::max(h->maximum() - h->minimum(), v->maximum() - v->minimum()), 20);
+    h->setValue(h->minimum() + (h->maximum() - h->minimum()) / 3);
+    v->setValue(v->minimum() + (v->maximum() - v->minimum()) / 4);
+    const int hWas = h->value(), vWas = v->value();
+    const float zoomWas = pane->view()->scaleFactor;   // 2.5 as far as this plot's size allows
+    ASSERT_GT(zoomWas, 2.f);
+    window.setMode(WinMode3D);
+    settle();
+    window.setMode(WinModePlot);
+    settle();
+    pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->scene()->filter, Plot::FilterAttachObject);
+    EXPECT_EQ(pane->scene()->attachObject, far);
+    ASSERT_NE(pane->attachObjectCombo(), nullptr);
+    EXPECT_EQ(pane->attachObjectCombo()->currentText(), far == a ? QStringLiteral("Far A") : QStringLiteral("Far B"));
+    EXPECT_FLOAT_EQ(pane->view()->scaleFactor, zoomWas);
+    EXPECT_NEAR(pane->view()->horizontalScrollBar()->value(), hWas, 1);
+    EXPECT_NEAR(pane->view()->verticalScrollBar()->value(), vWas, 1);
+}
+
+// The zoom slider shows the view's zoom in tenths and asks for the zoom it is moved to; a zoom
+// between two tenths (a wheel step, a fit) stays as it is. Reset View gives the defaults back.
+TEST_F(VisWindowTest, ThePlotsZoomSliderFollowsTheZoomAndResetViewGivesTheDefaults) {
+    VisWindow window(true, WinModePlot, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    Plot::Widget* pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    auto* slider = pane->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    Plot::View* view = pane->view();
+    EXPECT_EQ(slider->value(), 10);
+    struct Case {
+        const char* what;
+        int slider;      // -1: the view zooms by itself
+        float request;
+        float zoom;
+        int shown;
+    };
+    for (const Case& c : {Case{"slider to 12", 12, 0, 1.2f, 12}, Case{"the view to 1.27", -1, 1.27f, 1.27f, 12},
+                          Case{"the view to 0.83", -1, 0.83f, 0.83f, 8}, Case{"slider to 7", 7, 0, 0.7f, 7}}) {
+        if (c.slider >= 0) slider->setValue(c.slider);
+        else view->setScaleFactor(c.request, false);
+        settle();
+        EXPECT_FLOAT_EQ(view->scaleFactor, c.zoom) << c.what;
+        EXPECT_EQ(slider->value(), c.shown) << c.what;
+    }
+    Plot::Scene* scene = pane->scene();
+    scene->setElevation(Plot::ElevationSide);
+    scene->setFilter(Plot::FilterFlown);
+    scene->setDisplayMode(Plot::DisplayGels);
+    for (QAction* a : pane->toolBar()->actions())
+        if (a->text() == QStringLiteral("&Reset View")) a->trigger();
+    settle();
+    EXPECT_EQ(scene->elevation, Plot::ElevationPlan);
+    EXPECT_EQ(scene->filter, Plot::FilterAll);
+    EXPECT_EQ(scene->displayMode, Plot::DisplayHeadNumbers);
+    EXPECT_FLOAT_EQ(view->scaleFactor, 1.0f);
+    EXPECT_EQ(slider->value(), 10);
 }
 
 // The select modes act as one exclusive group; the focus modes wait for a console selection and,
@@ -1238,6 +1336,48 @@ TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSourc
     EXPECT_FALSE(select->isEnabled());
     EXPECT_EQ(select->toolTip(), QStringLiteral("Set 'New Rendering' in the Settings window to select fixtures from the 3D view"));
     settings->setRenderOption(0x400, true);
+}
+
+// Beside the main pane, a pane of another room keeps a projection of its own: a projection chosen
+// in either pane, or in the shared settings, turns only the main pane with the settings.
+TEST_F(VisWindowTest, OnlyTheMainPaneFollowsTheSharedProjection) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->resetVisualiser(true);
+    auto choose = [](ViewPane* pane, const char* text) {
+        for (QAction* a : pane->projectionActions()->actions())
+            if (a->text() == QString::fromLatin1(text)) a->trigger();
+    };
+    VisWindow window(true, WinModeLivePreview, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    ViewPane *main = nullptr, *live = nullptr;
+    for (WindowChild* p : window.panes())
+        if (auto* pane = qobject_cast<ViewPane*>(p)) (pane->slot() == 0 ? main : live) = pane;
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(live, nullptr);
+    ASSERT_EQ(live->slot(), 4);
+    struct Step {
+        ViewPane* pane;   // null: the shared settings choose
+        const char* text;
+        int32_t projection;
+        int32_t main, live, shared;
+    };
+    for (const Step& s : {Step{live, "&Top View", TopView, Perspective, TopView, Perspective},
+                          Step{main, "&Front View", FrontView, FrontView, TopView, FrontView},
+                          Step{nullptr, nullptr, SideView, SideView, TopView, SideView}}) {
+        if (s.pane) choose(s.pane, s.text);
+        else settings->setProjection(s.projection, true);
+        settle();
+        EXPECT_EQ(main->view()->projection(), s.main) << s.projection;
+        EXPECT_EQ(live->view()->projection(), s.live) << s.projection;
+        EXPECT_EQ(settings->projection, s.shared) << s.projection;
+        // Each pane's buttons show its own view's projection.
+        EXPECT_EQ(main->projectionActions()->checkedAction()->data().toInt(), s.main) << s.projection;
+        EXPECT_EQ(live->projectionActions()->checkedAction()->data().toInt(), s.live) << s.projection;
+    }
+    settings->resetVisualiser(true);
 }
 
 // The grid-from-plane dialog, offered by a 3D pane while the show folder holds the marker file:

@@ -57,15 +57,15 @@ void highlight(QLabel* label) {
 
 }  // namespace
 
-ViewPane::ViewPane(int slot, bool newRendering, bool showSourceSelector, QWidget* parent)
+ViewPane::ViewPane(int slot, bool followSettings, bool newRendering, bool showSourceSelector, QWidget* parent)
     : WindowChild(parent), slot_(slot), fixedSource_(!showSourceSelector) {
     const bool gridPlane = check_grid_plane_marker();
     // While a pane shows a room, the rooms decode the console's DMX every pass.
     vis_add_view();
     view_ = new View(vis_get_room(slot), this, newRendering);
-    // The pane's view draws with the shared options and brightness, in the shared projection.
+    // The pane's view draws with the shared options and brightness.
     settings_ = vis_get_settings();
-    view_->connectSettings(settings_.get(), true);
+    view_->connectSettings(settings_.get(), followSettings);
     view_->setFocusPolicy(Qt::StrongFocus);
     view_->setMinimumSize(120, 90);
     view_->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
@@ -137,10 +137,9 @@ void ViewPane::buildActions() {
         const int32_t projection = p.value;
         connect(a, &QAction::triggered, v, [v, projection] { v->setProjection(projection); });
     }
-    // The view's own switches (a drag in a fixed view, a DMX camera) and the shared settings' both
-    // show here.
+    // What the view shows, whoever switched it (the buttons, a drag in a fixed view, a DMX camera,
+    // the shared settings of a following view).
     connect(v, &View::projectionChanged, this, [this](int32_t p, bool) { setProjection(p); });
-    connect(settings_.get(), &Settings::projectionChanged, this, [this](int32_t p) { setProjection(p); });
     setProjection(v->projection());
 
     intensity_ = new QAction(tr("Intensity"), this);

@@ -25,7 +25,9 @@ class View;
 class ViewPane : public WindowChild {
     Q_OBJECT
 public:
-    ViewPane(int slot, bool newRendering, bool showSourceSelector, QWidget* parent = nullptr);
+    // A following pane (the window's main one) shares the settings' projection, camera resets and
+    // DMX camera; the others keep their own.
+    ViewPane(int slot, bool followSettings, bool newRendering, bool showSourceSelector, QWidget* parent = nullptr);
     ~ViewPane() override;
 
     int slot() const { return slot_; }

@@ -328,7 +328,8 @@ void VisWindowPrivate::createVisWidget(int slot, bool onlyWindow) {
     if (slot < 0 || slot > 4 || panes[slot]) return;
     // Slot 0 chooses its source, but in the multi-console layouts; the other slots show one source.
     const bool chooseSource = slot == 0 && !(mode >= WinModeQuad && mode <= WinModeQuadMC);
-    auto* pane = new ViewPane(slot, newRendering, chooseSource, window);
+    // Only the main pane follows the shared projection and camera resets.
+    auto* pane = new ViewPane(slot, slot == 0, newRendering, chooseSource, window);
     panes[slot] = pane;
     // Once the view runs, its position's camera comes back to it, then follows it.
     QPointer<View> view = pane->view();

@@ -951,6 +951,30 @@ TEST_F(ConsoleDesk, ViewVisualiserOpensTheWindowInEachModeOnARealDisplay) {
         EXPECT_FALSE(QImage(QString::fromStdString(shots) + "/" + shot + ".png").isNull()) << shot;
 }
 
+// Split into the preview and the live output, each 3D pane keeps the projection chosen on its own
+// tool bar: the live pane turned to the top view leaves the preview in perspective, and the
+// preview turned to the front view (which the shared settings take) leaves the live pane on top.
+TEST_F(ConsoleDesk, TheLivePreviewsPanesEachKeepTheirOwnProjectionOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    ASSERT_NO_FATAL_FAILURE(write_layout_show());
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { trigger_desk_menu("View Visualiser"); }, [] {}, [] {}, [] { choose_vis_mode("Live/Preview View"); }, [] {},
+             [] {}, [] { print_vis_slot_projections("split"); }, [] { press_vis_slot_button(4, "&Top View"); }, [] {},
+             [] { print_vis_slot_projections("live-top"); }, [] { press_vis_slot_button(0, "&Front View"); }, [] {},
+             [] { print_vis_slot_projections("preview-front"); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    for (const char* line : {"split projections slot 0 view 0 button 0 slot 4 view 0 button 0 shared 0\n",
+                             "live-top projections slot 0 view 0 button 0 slot 4 view 1 button 1 shared 0\n",
+                             "preview-front projections slot 0 view 2 button 2 slot 4 view 1 button 1 shared 2\n"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+}
+
 // With the marker file in the show folder the 3D pane offers Create Grid: nothing selected is
 // refused with the reason, the two selected heads' focus becomes console grid 9; with its tool
 // bar hidden the pane shows its source, projection and frame rate over the view; its camera

@@ -138,7 +138,30 @@ Vis::ViewPane* first_view_pane() {
     return nullptr;
 }
 
+Vis::ViewPane* view_pane_of_slot(int slot) {
+    VisWindow* w = vis_window();
+    for (Vis::WindowChild* p : w ? w->panes() : std::vector<Vis::WindowChild*>{})
+        if (auto* pane = qobject_cast<Vis::ViewPane*>(p); pane && pane->slot() == slot) return pane;
+    return nullptr;
+}
+
 }  // namespace
+
+void press_vis_slot_button(int slot, const char* text) {
+    if (Vis::ViewPane* pane = view_pane_of_slot(slot))
+        for (QAction* a : pane->toolBar()->actions())
+            if (a->text() == QString::fromUtf8(text)) a->trigger();
+}
+
+void print_vis_slot_projections(const char* tag) {
+    std::printf("%s projections", tag);
+    for (int slot = 0; slot < 5; ++slot)
+        if (Vis::ViewPane* pane = view_pane_of_slot(slot)) {
+            QAction* checked = pane->projectionActions()->checkedAction();
+            std::printf(" slot %d view %d button %d", slot, pane->view()->projection(), checked ? checked->data().toInt() : -1);
+        }
+    std::printf(" shared %d\n", vis_get_settings()->projection);
+}
 
 void press_vis_pane_button(const char* text) {
     if (Vis::ViewPane* pane = first_view_pane())

@@ -8,6 +8,11 @@ void print_vis_window(const char* tag, const char* folder);
 void choose_vis_mode(const char* text);
 // The first 3D pane's tool-bar button of that text.
 void press_vis_pane_button(const char* text);
+// The tool-bar button of that text of the 3D pane of that room slot.
+void press_vis_slot_button(int slot, const char* text);
+// Prints "<tag> projections" then " slot <k> view <projection> button <checked projection>" for
+// each 3D pane by slot, then " shared <the settings' projection>".
+void print_vis_slot_projections(const char* tag);
 // Prints "<tag> box <class> view <0|1> started <0|1> stage <n> of <pixels> lit <n> renderer <old|new>
 // title <title>"
 // for VISUALISER (window 36): whether its 3D view drew, how many of its pixels show the room (not
