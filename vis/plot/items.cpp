@@ -330,6 +330,10 @@ void ObjectItem::refreshLook() {
     if (e) {
         label->setBrush(theme.labelColour(e->flags, s->displayMode));
         setLabelText(object->label(s->displayMode, s->textOptions));
+    } else if (!isFixture) {
+        // Trusses and pipes carry their name, and in the rigging views their trim height.
+        label->setBrush(theme.labelColour(0, s->displayMode));
+        setLabelText(object->label(s->displayMode, s->textOptions));
     }
 }
 

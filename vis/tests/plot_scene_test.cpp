@@ -117,6 +117,22 @@ TEST_F(PlotScene, ElevationsPlaceTheHeadsAndTitlesFollow) {
     EXPECT_EQ(scene->elevation, ElevationPlan);
 }
 
+// A truss is labelled with its name, and in the rigging views with its trim height too.
+TEST_F(PlotScene, ATrussCarriesItsNameAndInTheRiggingViewsItsTrim) {
+    const auto truss_label = [&] {
+        ObjectItem* item = scene->itemForObject(truss);
+        return item ? item->label->text().toStdString() : std::string("(no item)");
+    };
+    scene->setView(ViewFront);
+    EXPECT_EQ(truss_label(), "Truss");
+    scene->setView(ViewRiggingSide);
+    const std::string rigging = truss_label();
+    EXPECT_EQ(rigging.rfind("Truss Trim : ", 0), 0u) << rigging;
+    EXPECT_EQ(rigging.substr(rigging.size() - 1), "m") << rigging;
+    scene->setView(ViewFront);
+    EXPECT_EQ(truss_label(), "Truss");
+}
+
 // Printed with the drawing, the selection numbers on a multi-element fixture that the page shows
 // upside down are turned half round with it, so they read upright as its own label does.
 TEST(PlotHeadLabels, TurnWithAFixtureThePageShowsUpsideDown) {
