@@ -85,6 +85,14 @@ float spot_radius(const BeamRenderData& b, const BeamData& d) {
     return 0.5f * d.beamParams[0] * cotangent;
 }
 
+// What a haze program needs of the frame: the beams' camera, the way back from the picture to
+// the world, and the beam target's pixel.
+void set_haze_uniforms(QOpenGLShaderProgram& haze, const RenderData& rd, const QMatrix4x4& inverseVp, int bw, int bh) {
+    haze.setUniformValue("beamVpMatrix", rd.beamVpMatrix);
+    haze.setUniformValue("invVpMatrix", inverseVp);
+    haze.setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+}
+
 }  // namespace
 
 bool RoomRenderer::initialiseGL3() {
@@ -245,15 +253,19 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     shared.program(ShaderProgram::Object)->bind();
     gl->glActiveTexture(GL_TEXTURE0);
     gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
+    // The floor and the rear wall wear the room box's picture, a dim grey, so the lit objects
+    // stand out from them.
+    const unsigned boxPicture = textureStore ? textureStore->iconTexture(roomBox.texture) : 0;
     for (uint32_t i = 0; i < objects.size(); ++i) {
         if (!drawn(i)) continue;
         const ObjectData& d = *objects.at(i);
-        // Walls and floor in a dim grey, so the lit objects stand out from them.
-        const QVector3D body = d.fixtureFlag ? paint[i] : i == boxIndex ? QVector3D(0.25f, 0.25f, 0.25f) : QVector3D(1, 1, 1);
+        const QVector3D body = d.fixtureFlag ? paint[i] : QVector3D(1, 1, 1);
         shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", body);
+        if (i == boxIndex) gl->glBindTexture(GL_TEXTURE_2D, boxPicture ? boxPicture : shared.whiteTexture);
         gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
                               sizeof(ObjectData));
         gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
+        if (i == boxIndex) gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
     }
 
     throttleCheckGL3(*gl);
@@ -426,14 +438,10 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
                 // The haze with the same shadow map, into the beam target.
                 gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
                 gl.glViewport(0, 0, beamWidth, beamHeight);
-                shared.program(ShaderProgram::BeamRayShadows)->bind();
-                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
-                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("farDepth",
-                                                       projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
-                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("invVpMatrix", inverseVp);
-                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("viewPortFactor",
-                                                       QVector2D(1.0f / float(beamWidth), 1.0f / float(beamHeight)));
-                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("cameraPos", renderData.cameraPos);
+                QOpenGLShaderProgram& haze = *shared.program(ShaderProgram::BeamRayShadows);
+                haze.bind();
+                set_haze_uniforms(haze, renderData, inverseVp, beamWidth, beamHeight);
+                haze.setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
                 drawBeamVolumeGL3(gl, 3);
                 hazeDrawn[uint32_t(b.index)] = true;
             }
@@ -540,19 +548,24 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glActiveTexture(GL_TEXTURE2);
     gl.glBindTexture(GL_TEXTURE_2D, depthTexture);
     gl.glActiveTexture(GL_TEXTURE0);
-    shared.program(ShaderProgram::BeamRay)->bind();
-    shared.program(ShaderProgram::BeamRay)->setUniformValue("vpMatrix", renderData.vpMatrix);
-    shared.program(ShaderProgram::BeamRay)->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    QOpenGLShaderProgram& haze = *shared.program(ShaderProgram::BeamRay);
+    haze.bind();
+    set_haze_uniforms(haze, renderData, renderData.vpMatrix.inverted(), bw, bh);
     for (const auto& [itemId, list] : beamRecords) {
         (void)itemId;
         for (const BeamRenderData& b : list) {
             if (!b.visible || !b.enabled || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
             if (uint32_t(b.index) < hazeDrawn.size() && hazeDrawn[uint32_t(b.index)]) continue;
+            haze.setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
+            // The haze carries the beam's picture as its light on the floor does.
+            const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture)) : 0;
+            gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
                                  sizeof(BeamData));
             gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
         }
     }
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
     if (shared.program(ShaderProgram::Lens)) {
         // At the depth they were drawn with, so each is found in front of its own body.
         gl.glEnable(GL_POLYGON_OFFSET_FILL);

@@ -41,9 +41,9 @@ const char* const block_names[] = {"", "beamData", "staticBeamData", "objectData
 
 const ProgramRecipe& recipe(ShaderProgram p) {
     static const ProgramRecipe recipes[shader_program_count] = {
-        {"BeamRay", "visbeam.vert", "visbeamray.frag", false, true, false, {beam_data_binding}, {{"depths", 2}}},
+        {"BeamRay", "visbeam.vert", "visbeamray.frag", false, true, false, {beam_data_binding}, {{"goboTex", 0}, {"depths", 2}}},
         {"BeamMerge", "visblur.vert", "visbeammerge.frag", false, false, false, {}, {{"beamTex", 0}, {"sharpTex", 1}}},
-        {"BeamRayShadows", "visbeamshadow.vert", "visbeamshadow.frag", false, false, false, {beam_data_binding},
+        {"BeamRayShadows", "visbeam.vert", "visbeamray.frag", true, true, false, {beam_data_binding},
          {{"goboTex", 0}, {"shadowMap", 1}, {"depths", 2}}},
         {"BeamWire", "visbeamwire.vert", "visbeamwire.frag", false, false, false, {beam_data_binding, static_beam_data_binding},
          {}},
@@ -223,11 +223,11 @@ bool SharedRenderDataGL3::buildPrograms() {
     }
     for (size_t i = 0; i < shader_program_count; ++i) programs[i] = build_program(*gl, int(i), error);
     if (!allProgramsBuilt()) return false;
-    // The haze's density in each form: the shadowed one marches through less light per step.
-    program(ShaderProgram::BeamRay)->bind();
-    program(ShaderProgram::BeamRay)->setUniformValue("density", 0.35f);
-    program(ShaderProgram::BeamRayShadows)->bind();
-    program(ShaderProgram::BeamRayShadows)->setUniformValue("density", 1.6f);
+    // The haze's density, one for both forms: they march the same ray, with or without shadows.
+    for (const ShaderProgram p : {ShaderProgram::BeamRay, ShaderProgram::BeamRayShadows}) {
+        program(p)->bind();
+        program(p)->setUniformValue("density", 0.9f);
+    }
     program(ShaderProgram::Lens)->bind();
     program(ShaderProgram::Lens)->setUniformValue("glow", false);
     gl->glUseProgram(0);

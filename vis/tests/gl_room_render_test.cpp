@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,10 @@ protected:
         rd.projection.setToIdentity();
         rd.projection.ortho(-4, 4, -3, 3, 0.1f, 50);
         rd.vpMatrix = rd.projection * rd.view;
+        // As the views make it: the beams' camera reaches far beyond the room either way.
+        rd.beamProjection.setToIdentity();
+        rd.beamProjection.ortho(-4, 4, -3, 3, 0.1f - 120, 50 + 120);
+        rd.beamVpMatrix = rd.beamProjection * rd.view;
         rd.cameraPos = QVector3D(0, 2, 10);
         rd.setRoomDimensions({10, 4, 8});
         rd.glPath = 1;
@@ -455,6 +460,79 @@ TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
     EXPECT_GT(grey(ring, 8), floor + 40);   // the ring, a quarter to half of the radius out
     EXPECT_GT(grey(ring, -8), floor + 40);
     EXPECT_LT(grey(ring, 15), floor + 5);
+    r.shutdownGL3();
+    store.releaseAllGL3();
+    shared.destroy();
+}
+
+// Seen from straight above, a beam hanging over the room's floor lights a round pool with its
+// haze over the middle of it; around the pool the floor keeps its grey picture, also in the
+// corners of the square the beam's volume covers, with and without shadows.
+TEST_F(GlRoomRender, FromAboveABeamsHazeIsRoundAsItsPoolWithNoSquareAroundIt) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    TextureStore store;
+    store.releaseAllGL3();
+    store.loadPendingGL3();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    RenderData& rd = r.renderData;
+    rd.viewportWidth = rd.viewportHeight = 80;
+    rd.view.setToIdentity();
+    rd.view.lookAt({0, 10, 0}, {0, 0, 0}, {0, 0, -1});
+    rd.projection.setToIdentity();
+    rd.projection.ortho(-2, 2, -2, 2, 5, 11);   // 20 pixels a metre, x to the right, z downwards
+    rd.vpMatrix = rd.projection * rd.view;
+    rd.beamProjection.setToIdentity();
+    rd.beamProjection.ortho(-2, 2, -2, 2, 5 - 120, 11 + 120);
+    rd.beamVpMatrix = rd.beamProjection * rd.view;
+    rd.cameraPos = QVector3D(0, 10, 0);
+    rd.setRoomDimensions({10, 4, 8});
+    rd.glPath = 1;
+    r.dimensions = QVector3D(10, 4, 8);
+    r.buildRoomBox();
+    // Far from the beam, so that shadows are drawn but nothing falls into this one's light.
+    addBox(r, 4, -3.5f);
+    r.beamRecords[7].emplace_back(r.beams);
+    ASSERT_TRUE(r.initialiseGL3());
+    // A 40 degree beam 3 m over the floor: a pool 1.09 m across its middle, in a square of the
+    // same half side; its corners, 1.41 m from the middle, lie outside the pool.
+    const auto shot = [&](float intensity, uint32_t options) {
+        LightElement e;
+        e.intensity = intensity;
+        e.lampOn = 1;
+        e.colour = QVector3D(1, 1, 1);
+        e.focusedBeamAngle = 40;
+        e.iris = 1;
+        e.pointSourceDistance = 0.1f;
+        e.enabled = 1;
+        e.version = int32_t(intensity * 2 + 1);
+        QMatrix4x4 at;
+        at.translate(0, 3, 0);
+        rd.renderOptions = options;
+        r.beamRecords[7][0].update(e, at, QMatrix4x4(), rd, 1, r.beams);
+        EXPECT_TRUE(r.renderGL3(shared));
+        return r.outputImageGL3();
+    };
+    const auto at = [](float x, float z) { return QPoint(40 + int(std::lround(x * 20)), 40 + int(std::lround(z * 20))); };
+    const QPoint corners[4] = {at(1, 1), at(-1, 1), at(1, -1), at(-1, -1)};
+    for (const uint32_t options : {uint32_t(0), render_option_no_shadows}) {
+        SCOPED_TRACE(options);
+        const QImage dark = shot(0, options), lit = shot(1, options);
+        // The floor faces the camera squarely: its picture's grey unshaded.
+        const QColor grey = dark.pixelColor(at(0, 0));
+        EXPECT_NEAR(grey.red(), 74, 1);
+        EXPECT_NEAR(grey.green(), 74, 1);
+        EXPECT_NEAR(grey.blue(), 79, 1);
+        const int floor = qGray(grey.rgb());
+        for (const QPoint& p : corners) EXPECT_NEAR(qGray(dark.pixel(p)), floor, 2) << p.x() << "," << p.y();
+        EXPECT_GT(qGray(lit.pixel(at(0, 0))), floor + 60);
+        EXPECT_GT(qGray(lit.pixel(at(0.6f, 0))), floor + 40);
+        EXPECT_GT(qGray(lit.pixel(at(0, -0.6f))), floor + 40);
+        for (const QPoint& p : corners) EXPECT_NEAR(qGray(lit.pixel(p)), floor, 2) << p.x() << "," << p.y();
+        EXPECT_NEAR(qGray(lit.pixel(at(1.7f, 0))), floor, 2);
+    }
     r.shutdownGL3();
     store.releaseAllGL3();
     shared.destroy();
