@@ -91,6 +91,7 @@ void set_haze_uniforms(QOpenGLShaderProgram& haze, const RenderData& rd, const Q
     haze.setUniformValue("beamVpMatrix", rd.beamVpMatrix);
     haze.setUniformValue("invVpMatrix", inverseVp);
     haze.setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    haze.setUniformValue("samples", (rd.renderOptions & render_option_high_quality_beams) ? 24 : 12);
 }
 
 }  // namespace
@@ -322,6 +323,10 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glViewport(0, 0, width, height);
     drawLinesGL3(*gl, shared);
 
+    // "Extra thread sync": the GPU done with everything before the beams are merged and again
+    // at the end, for drivers whose beams flicker otherwise.
+    const bool finishes = (renderData.renderOptions & render_option_extra_gl_finishes) != 0;
+    if (finishes) gl->glFinish();
     drawBeamsGL3(*gl, shared, beamStride, heads, objects.size(), objectStride);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
@@ -331,6 +336,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glBindVertexArray(0);
     gl->glDeleteSync(static_cast<GLsync>(throttleFence));
     throttleFence = nullptr;
+    if (finishes) gl->glFinish();
 
     if (void* old = frameFence.exchange(gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)))
         gl->glDeleteSync(static_cast<GLsync>(old));
@@ -645,6 +651,20 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
             const unsigned colour = textureStore ? textureStore->iconTexture(axis.texture) : 0;
             gl.glBindTexture(GL_TEXTURE_2D, colour ? colour : shared.whiteTexture);
             gl.glDrawElements(GL_LINES, axis.lineCount, GL_UNSIGNED_INT, byte_offset(axis.lineOffset));
+        }
+    }
+    // Each position tracker's mark where it stands: green while it reports, red once it is stale.
+    if (!trackerLabels.empty()) {
+        QOpenGLShaderProgram& marks = *shared.program(ShaderProgram::OverlayLogo);
+        marks.bind();
+        for (const TrackerLabel& m : trackerLabels) {
+            marks.setUniformValue("mvpMatrix", m.mvp);
+            for (int k = 0; k < 3; ++k) {
+                const DrawRange& axis = geometry.markerCrosses[(m.stale ? 3 : 0) + k];
+                const unsigned colour = textureStore ? textureStore->iconTexture(axis.texture) : 0;
+                gl.glBindTexture(GL_TEXTURE_2D, colour ? colour : shared.whiteTexture);
+                gl.glDrawElements(GL_LINES, axis.lineCount, GL_UNSIGNED_INT, byte_offset(axis.lineOffset));
+            }
         }
     }
     if (renderData.showFocusLine) {

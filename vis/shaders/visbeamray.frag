@@ -25,12 +25,11 @@ uniform sampler2D shadowMap;   // depth from the light
 uniform mat4 invVpMatrix;
 uniform vec2 viewPortFactor;   // from this target's pixels to texture coordinates
 uniform float density;
+uniform int samples;           // along the ray: 12, or 24 for high quality beams
 
 in vec4 worldPosition;
 
 layout(location = 1) out vec4 beamOut;
-
-const int samples = 16;
 
 // Narrows [s0, s1] to where f0 + s f1 >= 0; false when nothing is left.
 bool keep(float f0, float f1, inout float s0, inout float s1) {

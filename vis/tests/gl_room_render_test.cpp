@@ -391,6 +391,48 @@ TEST_F(GlRoomRender, TheDatumAxesAndTheFocusLineAreDrawnOverTheRoom) {
     shared.destroy();
 }
 
+// A position tracker's mark stands where the tracker is, its cross green while it reports and red
+// once it has gone stale; without trackers nothing is drawn there.
+TEST_F(GlRoomRender, ATrackersMarkIsGreenWhileItReportsAndRedOnceStale) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    TextureStore store;
+    store.releaseAllGL3();
+    store.loadPendingGL3();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    ASSERT_TRUE(r.initialiseGL3());
+    // At (2, 3.05, 0): column 60, row 19 of the picture, its arms 3 pixels long.
+    QMatrix4x4 at;
+    at.translate(2, 3.05f, 0);
+    const auto count = [](const QImage& picture, const QColor& colour) {
+        int n = 0;
+        for (int y = 14; y <= 24; ++y)
+            for (int x = 55; x <= 65; ++x) n += picture.pixelColor(x, y) == colour;
+        return n;
+    };
+    const QColor green(0, 255, 0), red(255, 0, 0);
+    struct Case {
+        bool tracked;
+        uint8_t stale;
+        int greens, reds;   // at least (1) or none (0)
+    };
+    for (const Case c : {Case{false, 0, 0, 0}, Case{true, 0, 1, 0}, Case{true, 1, 0, 1}}) {
+        r.trackerLabels.clear();
+        if (c.tracked) r.trackerLabels.push_back({r.renderData.vpMatrix * at, QStringLiteral("1"), c.stale});
+        ASSERT_TRUE(r.renderGL3(shared));
+        const QImage picture = r.outputImageGL3();
+        EXPECT_EQ(count(picture, green) >= 3, c.greens == 1) << c.tracked << int(c.stale);
+        EXPECT_EQ(count(picture, red) >= 3, c.reds == 1) << c.tracked << int(c.stale);
+        EXPECT_EQ(picture.pixelColor(20, 19), QColor(0, 0, 0));   // the room elsewhere
+    }
+    r.shutdownGL3();
+    store.releaseAllGL3();
+    shared.destroy();
+}
+
 // A beam's picture is what it throws onto the floor: seen from straight above, the spot lights
 // the middle of its pool, the second of four rings a ring around a dark middle; turned off, the
 // floor is dark again.
