@@ -372,6 +372,7 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
     gl.glBindTexture(GL_TEXTURE_2D, depthTexture);
     gl.glActiveTexture(GL_TEXTURE6);
     gl.glBindTexture(GL_TEXTURE_2D, surfaceTexture);
+    if (shadows) shared.setShadowMapSize(gl, width, height);
     gl.glActiveTexture(GL_TEXTURE1);
     gl.glBindTexture(GL_TEXTURE_2D, shared.shadowMap);
     gl.glActiveTexture(GL_TEXTURE0);
@@ -394,7 +395,7 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             if (shadows) {
                 // What the light meets first, from the light: the room itself only receives.
                 gl.glBindFramebuffer(GL_FRAMEBUFFER, shared.shadowFramebuffer);
-                gl.glViewport(0, 0, SharedRenderDataGL3::shadow_map_size, SharedRenderDataGL3::shadow_map_size);
+                gl.glViewport(0, 0, shared.shadowMapSize, shared.shadowMapSize);
                 gl.glDisable(GL_BLEND);
                 gl.glEnable(GL_DEPTH_TEST);
                 gl.glDepthFunc(GL_LESS);

@@ -194,9 +194,9 @@ bool SharedRenderDataGL3::create(int textureFormat) {
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_map_size, shadow_map_size, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
+    shadowMapSize = 0;
+    setShadowMapSize(*gl, 8, 8);
     gl->glGenFramebuffers(1, &shadowFramebuffer);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
@@ -210,6 +210,15 @@ bool SharedRenderDataGL3::create(int textureFormat) {
     }
     ready = true;
     return true;
+}
+
+void SharedRenderDataGL3::setShadowMapSize(QOpenGLFunctions_3_3_Core& gl, int viewWidth, int viewHeight) {
+    const int side = std::max(1, int(float(std::max(viewWidth, viewHeight)) * 0.5f));
+    if (side == shadowMapSize || !shadowMap) return;
+    shadowMapSize = side;
+    gl.glBindTexture(GL_TEXTURE_2D, shadowMap);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 bool SharedRenderDataGL3::buildPrograms() {
@@ -254,6 +263,7 @@ void SharedRenderDataGL3::destroy() {
             if (shadowFramebuffer) gl->glDeleteFramebuffers(1, &shadowFramebuffer);
         }
     whiteTexture = noiseTexture = shadowMap = shadowFramebuffer = 0;
+    shadowMapSize = 0;
     ready = false;
 }
 

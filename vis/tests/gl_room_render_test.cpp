@@ -580,6 +580,39 @@ TEST_F(GlRoomRender, FromAboveABeamsHazeIsRoundAsItsPoolWithNoSquareAroundIt) {
     shared.destroy();
 }
 
+// The beam target, the glow's and the shadow map follow the view: three quarters, 1 / 2.2 and a
+// square of half the larger side, each rounded as the picture asks.
+TEST_F(GlRoomRender, TheBeamGlowAndShadowTargetsFollowTheViewsSize) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    addBox(r, 5, 2.5f);   // something to cast shadows, so the map is drawn
+    setBeam(r, true);
+    r.showSelection = true;
+    ASSERT_TRUE(r.initialiseGL3());
+    auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    struct Case {
+        int width, height;
+        QSize beam, glow;
+        int shadow;
+    };
+    for (const Case c : {Case{100, 50, {75, 38}, {45, 23}, 50}, Case{90, 161, {68, 121}, {41, 73}, 80}}) {
+        r.renderData.viewportWidth = c.width, r.renderData.viewportHeight = c.height;
+        ASSERT_TRUE(r.renderGL3(shared));
+        EXPECT_EQ(QSize(r.beamWidth, r.beamHeight), c.beam) << c.width;
+        EXPECT_EQ(QSize(r.glowWidth, r.glowHeight), c.glow) << c.width;
+        GLint side = 0;
+        gl->glBindTexture(GL_TEXTURE_2D, shared.shadowMap);
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &side);
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(side, c.shadow) << c.width;
+    }
+    r.shutdownGL3();
+    shared.destroy();
+}
+
 TEST_F(GlRoomRender, TheNoiseVolumeIsRgba8) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.create()) << shared.error.toStdString();
