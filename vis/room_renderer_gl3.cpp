@@ -370,6 +370,8 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     gl.glActiveTexture(GL_TEXTURE2);
     gl.glBindTexture(GL_TEXTURE_2D, depthTexture);
+    gl.glActiveTexture(GL_TEXTURE3);
+    gl.glBindTexture(GL_TEXTURE_2D, objectColourTexture);
     gl.glActiveTexture(GL_TEXTURE6);
     gl.glBindTexture(GL_TEXTURE_2D, surfaceTexture);
     if (shadows) shared.setShadowMapSize(gl, width, height);
@@ -461,7 +463,7 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthFunc(GL_LESS);
     gl.glDepthMask(GL_TRUE);
-    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE2, GL_TEXTURE6}) {
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE2, GL_TEXTURE3, GL_TEXTURE6}) {
         gl.glActiveTexture(unit);
         gl.glBindTexture(GL_TEXTURE_2D, 0);
     }

@@ -435,7 +435,8 @@ TEST_F(GlRoomRender, ATrackersMarkIsGreenWhileItReportsAndRedOnceStale) {
 
 // A beam's picture is what it throws onto the floor: seen from straight above, the spot lights
 // the middle of its pool, the second of four rings a ring around a dark middle; turned off, the
-// floor is dark again.
+// floor is dark again. A tile in an attachment colour (a colour link) keeps that colour in the
+// light.
 TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.create()) << shared.error.toStdString();
@@ -459,16 +460,19 @@ TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
     rd.cameraPos = QVector3D(0, 10, 0);
     rd.setRoomDimensions({10, 4, 8});
     rd.renderOptions = render_option_no_shadows;
+    r.dimensions = QVector3D(10, 4, 8);
+    r.buildRoomBox();   // the floor, a dark grey
+    // The tile: 0.2 m square, 0.3 m from the pool's middle towards the picture's bottom.
     FixtureBody body;
-    const float size[3] = {6, 0.1f, 6};
+    const float size[3] = {0.2f, 0.02f, 0.2f};
     buildFixtureBody(body, r.geometry, 1, size, 0);
     const uint32_t index = append_object_record(r.objectData, 9, false);
     QMatrix4x4 model;
-    model.translate(0, -0.05f, 0);
+    model.translate(0, 0.01f, 0.3f);
     write_record_matrices(*r.objectData.at(index), model, rd.view, rd.vpMatrix);
     write_record_range(*r.objectData.at(index), body.body);
-    float* grey_floor = r.objectData.at(index)->attachColour;   // a dark grey floor
-    grey_floor[0] = grey_floor[1] = grey_floor[2] = 0.2f, grey_floor[3] = 1;
+    float* tile = r.objectData.at(index)->attachColour;
+    tile[0] = tile[1] = tile[2] = 0.2f, tile[3] = 1;
     r.beamRecords[7].emplace_back(r.beams);
     ASSERT_TRUE(r.initialiseGL3());
     const auto shot = [&](uint32_t gobo, float intensity) {
@@ -502,6 +506,9 @@ TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
     EXPECT_GT(grey(ring, 8), floor + 40);   // the ring, a quarter to half of the radius out
     EXPECT_GT(grey(ring, -8), floor + 40);
     EXPECT_LT(grey(ring, 15), floor + 5);
+    const QPoint onTile(40, 52);
+    EXPECT_EQ(spot.pixelColor(onTile), QColor(51, 51, 51));
+    EXPECT_EQ(dark.pixelColor(onTile), QColor(51, 51, 51));
     r.shutdownGL3();
     store.releaseAllGL3();
     shared.destroy();
