@@ -55,8 +55,11 @@ constexpr uint32_t render_option_no_projection_without_beam = 0x100, render_opti
                    render_option_fixtures_cast_shadows = 0x2000;
 // Render option bit that leaves the picture's edges as drawn.
 constexpr uint32_t render_option_no_smoothing = 0x800;
-// Render option bit that sums the beams at the view's full size instead of three quarters.
+// Render option bit that sums the beams at the view's full size instead of three quarters, with
+// twice the samples along each view ray.
 constexpr uint32_t render_option_high_quality_beams = 0x4000;
+// Render option bit that waits for the GPU before the beams are merged and at the frame's end.
+constexpr uint32_t render_option_extra_gl_finishes = 0x10000;
 
 // Records of a fixed size laid `stride` bytes apart, zero beyond each record.
 template <typename Record>

@@ -78,7 +78,8 @@ public:
     // Over the whole picture, into the colour target: hard edges smoothed (unless "Smooth edges"
     // is off), and a red glow drawn around the selected fixtures.
     void smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
-    // The datum's axes (unless the datum is the room's origin) and the focus line while it is shown.
+    // The datum's axes (unless the datum is the room's origin), the trackers' marks and the focus line
+    // while it is shown.
     void drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
     // The beams' haze into the beam target, blurred once each way and merged onto the picture.
     // The lit lenses are added there too, so they glow.

@@ -179,11 +179,21 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
         gl->glBlendEquation(GL_FUNC_ADD);
         gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         gl->glDepthMask(GL_FALSE);
+        // Each slice in the beam's picture, which rounds the light off: a plain slice would fill
+        // the square frustum around the cone.
+        gl->glEnable(GL_TEXTURE_2D);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        gl->glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl->glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
+        const auto picture = [this](uint32_t icon) { return textureStore ? textureStore->iconTextureGL2(int(icon)) : 0u; };
         for (const auto& [itemId, list] : beamRecords) {
             (void)itemId;
             for (const BeamRenderData& b : list)
-                if (b.index >= 0) b.drawGL2Slices(nullptr, geometry, *gl, beams);
+                if (b.index >= 0) b.drawGL2Slices(picture, geometry, *gl, beams);
         }
+        gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        gl->glDisable(GL_TEXTURE_2D);
         drawProjectionsGL2(*gl);
         gl->glDisableClientState(GL_VERTEX_ARRAY);
         geometry.vertexBuffer->release();

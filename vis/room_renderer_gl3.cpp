@@ -85,6 +85,15 @@ float spot_radius(const BeamRenderData& b, const BeamData& d) {
     return 0.5f * d.beamParams[0] * cotangent;
 }
 
+// What a haze program needs of the frame: the beams' camera, the way back from the picture to
+// the world, and the beam target's pixel.
+void set_haze_uniforms(QOpenGLShaderProgram& haze, const RenderData& rd, const QMatrix4x4& inverseVp, int bw, int bh) {
+    haze.setUniformValue("beamVpMatrix", rd.beamVpMatrix);
+    haze.setUniformValue("invVpMatrix", inverseVp);
+    haze.setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    haze.setUniformValue("samples", (rd.renderOptions & render_option_high_quality_beams) ? 24 : 12);
+}
+
 }  // namespace
 
 bool RoomRenderer::initialiseGL3() {
@@ -245,15 +254,19 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     shared.program(ShaderProgram::Object)->bind();
     gl->glActiveTexture(GL_TEXTURE0);
     gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
+    // The floor and the rear wall wear the room box's picture, a dim grey, so the lit objects
+    // stand out from them.
+    const unsigned boxPicture = textureStore ? textureStore->iconTexture(roomBox.texture) : 0;
     for (uint32_t i = 0; i < objects.size(); ++i) {
         if (!drawn(i)) continue;
         const ObjectData& d = *objects.at(i);
-        // Walls and floor in a dim grey, so the lit objects stand out from them.
-        const QVector3D body = d.fixtureFlag ? paint[i] : i == boxIndex ? QVector3D(0.25f, 0.25f, 0.25f) : QVector3D(1, 1, 1);
+        const QVector3D body = d.fixtureFlag ? paint[i] : QVector3D(1, 1, 1);
         shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", body);
+        if (i == boxIndex) gl->glBindTexture(GL_TEXTURE_2D, boxPicture ? boxPicture : shared.whiteTexture);
         gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
                               sizeof(ObjectData));
         gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
+        if (i == boxIndex) gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
     }
 
     throttleCheckGL3(*gl);
@@ -310,6 +323,10 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glViewport(0, 0, width, height);
     drawLinesGL3(*gl, shared);
 
+    // "Extra thread sync": the GPU done with everything before the beams are merged and again
+    // at the end, for drivers whose beams flicker otherwise.
+    const bool finishes = (renderData.renderOptions & render_option_extra_gl_finishes) != 0;
+    if (finishes) gl->glFinish();
     drawBeamsGL3(*gl, shared, beamStride, heads, objects.size(), objectStride);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
@@ -319,6 +336,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glBindVertexArray(0);
     gl->glDeleteSync(static_cast<GLsync>(throttleFence));
     throttleFence = nullptr;
+    if (finishes) gl->glFinish();
 
     if (void* old = frameFence.exchange(gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)))
         gl->glDeleteSync(static_cast<GLsync>(old));
@@ -352,8 +370,11 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     gl.glActiveTexture(GL_TEXTURE2);
     gl.glBindTexture(GL_TEXTURE_2D, depthTexture);
+    gl.glActiveTexture(GL_TEXTURE3);
+    gl.glBindTexture(GL_TEXTURE_2D, objectColourTexture);
     gl.glActiveTexture(GL_TEXTURE6);
     gl.glBindTexture(GL_TEXTURE_2D, surfaceTexture);
+    if (shadows) shared.setShadowMapSize(gl, width, height);
     gl.glActiveTexture(GL_TEXTURE1);
     gl.glBindTexture(GL_TEXTURE_2D, shared.shadowMap);
     gl.glActiveTexture(GL_TEXTURE0);
@@ -376,7 +397,7 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             if (shadows) {
                 // What the light meets first, from the light: the room itself only receives.
                 gl.glBindFramebuffer(GL_FRAMEBUFFER, shared.shadowFramebuffer);
-                gl.glViewport(0, 0, SharedRenderDataGL3::shadow_map_size, SharedRenderDataGL3::shadow_map_size);
+                gl.glViewport(0, 0, shared.shadowMapSize, shared.shadowMapSize);
                 gl.glDisable(GL_BLEND);
                 gl.glEnable(GL_DEPTH_TEST);
                 gl.glDepthFunc(GL_LESS);
@@ -426,14 +447,10 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
                 // The haze with the same shadow map, into the beam target.
                 gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
                 gl.glViewport(0, 0, beamWidth, beamHeight);
-                shared.program(ShaderProgram::BeamRayShadows)->bind();
-                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
-                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("farDepth",
-                                                       projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
-                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("invVpMatrix", inverseVp);
-                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("viewPortFactor",
-                                                       QVector2D(1.0f / float(beamWidth), 1.0f / float(beamHeight)));
-                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("cameraPos", renderData.cameraPos);
+                QOpenGLShaderProgram& haze = *shared.program(ShaderProgram::BeamRayShadows);
+                haze.bind();
+                set_haze_uniforms(haze, renderData, inverseVp, beamWidth, beamHeight);
+                haze.setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
                 drawBeamVolumeGL3(gl, 3);
                 hazeDrawn[uint32_t(b.index)] = true;
             }
@@ -446,7 +463,7 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthFunc(GL_LESS);
     gl.glDepthMask(GL_TRUE);
-    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE2, GL_TEXTURE6}) {
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE2, GL_TEXTURE3, GL_TEXTURE6}) {
         gl.glActiveTexture(unit);
         gl.glBindTexture(GL_TEXTURE_2D, 0);
     }
@@ -540,19 +557,24 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glActiveTexture(GL_TEXTURE2);
     gl.glBindTexture(GL_TEXTURE_2D, depthTexture);
     gl.glActiveTexture(GL_TEXTURE0);
-    shared.program(ShaderProgram::BeamRay)->bind();
-    shared.program(ShaderProgram::BeamRay)->setUniformValue("vpMatrix", renderData.vpMatrix);
-    shared.program(ShaderProgram::BeamRay)->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    QOpenGLShaderProgram& haze = *shared.program(ShaderProgram::BeamRay);
+    haze.bind();
+    set_haze_uniforms(haze, renderData, renderData.vpMatrix.inverted(), bw, bh);
     for (const auto& [itemId, list] : beamRecords) {
         (void)itemId;
         for (const BeamRenderData& b : list) {
             if (!b.visible || !b.enabled || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
             if (uint32_t(b.index) < hazeDrawn.size() && hazeDrawn[uint32_t(b.index)]) continue;
+            haze.setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
+            // The haze carries the beam's picture as its light on the floor does.
+            const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture)) : 0;
+            gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
                                  sizeof(BeamData));
             gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
         }
     }
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
     if (shared.program(ShaderProgram::Lens)) {
         // At the depth they were drawn with, so each is found in front of its own body.
         gl.glEnable(GL_POLYGON_OFFSET_FILL);
@@ -632,6 +654,20 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
             const unsigned colour = textureStore ? textureStore->iconTexture(axis.texture) : 0;
             gl.glBindTexture(GL_TEXTURE_2D, colour ? colour : shared.whiteTexture);
             gl.glDrawElements(GL_LINES, axis.lineCount, GL_UNSIGNED_INT, byte_offset(axis.lineOffset));
+        }
+    }
+    // Each position tracker's mark where it stands: green while it reports, red once it is stale.
+    if (!trackerLabels.empty()) {
+        QOpenGLShaderProgram& marks = *shared.program(ShaderProgram::OverlayLogo);
+        marks.bind();
+        for (const TrackerLabel& m : trackerLabels) {
+            marks.setUniformValue("mvpMatrix", m.mvp);
+            for (int k = 0; k < 3; ++k) {
+                const DrawRange& axis = geometry.markerCrosses[(m.stale ? 3 : 0) + k];
+                const unsigned colour = textureStore ? textureStore->iconTexture(axis.texture) : 0;
+                gl.glBindTexture(GL_TEXTURE_2D, colour ? colour : shared.whiteTexture);
+                gl.glDrawElements(GL_LINES, axis.lineCount, GL_UNSIGNED_INT, byte_offset(axis.lineOffset));
+            }
         }
     }
     if (renderData.showFocusLine) {

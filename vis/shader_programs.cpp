@@ -41,9 +41,9 @@ const char* const block_names[] = {"", "beamData", "staticBeamData", "objectData
 
 const ProgramRecipe& recipe(ShaderProgram p) {
     static const ProgramRecipe recipes[shader_program_count] = {
-        {"BeamRay", "visbeam.vert", "visbeamray.frag", false, true, false, {beam_data_binding}, {{"depths", 2}}},
+        {"BeamRay", "visbeam.vert", "visbeamray.frag", false, true, false, {beam_data_binding}, {{"goboTex", 0}, {"depths", 2}}},
         {"BeamMerge", "visblur.vert", "visbeammerge.frag", false, false, false, {}, {{"beamTex", 0}, {"sharpTex", 1}}},
-        {"BeamRayShadows", "visbeamshadow.vert", "visbeamshadow.frag", false, false, false, {beam_data_binding},
+        {"BeamRayShadows", "visbeam.vert", "visbeamray.frag", true, true, false, {beam_data_binding},
          {{"goboTex", 0}, {"shadowMap", 1}, {"depths", 2}}},
         {"BeamWire", "visbeamwire.vert", "visbeamwire.frag", false, false, false, {beam_data_binding, static_beam_data_binding},
          {}},
@@ -66,9 +66,9 @@ const ProgramRecipe& recipe(ShaderProgram p) {
         {"OverlayCopy", "visoverlay.vert", "visoverlay.frag", false, false, false, {}, {{"tex", 0}}},
         {"OverlayLogo", "visoverlaylogo.vert", "visoverlaylogo.frag", false, true, false, {}, {{"tex", 0}}},
         {"Projected", "visprojected.vert", "visprojected.frag", false, false, false, {beam_data_binding},
-         {{"goboTex", 0}, {"shadowMap", 1}, {"depths", 2}, {"surfaces", 6}}},
+         {{"goboTex", 0}, {"shadowMap", 1}, {"depths", 2}, {"objColourTex", 3}, {"surfaces", 6}}},
         {"ProjectedShadows", "visprojected.vert", "visprojected.frag", true, false, false, {beam_data_binding},
-         {{"goboTex", 0}, {"shadowMap", 1}, {"depths", 2}, {"surfaces", 6}}},
+         {{"goboTex", 0}, {"shadowMap", 1}, {"depths", 2}, {"objColourTex", 3}, {"surfaces", 6}}},
         {"SelectBlurMerge", "visblur.vert", "visselectblurmerge.frag", false, false, false, {},
          {{"blurredTex", 0}, {"selectGlowTexture", 1}}},
         {"Shadow", "visshadow.vert", "visnull.frag", false, false, false, {object_data_binding}, {}},
@@ -194,9 +194,9 @@ bool SharedRenderDataGL3::create(int textureFormat) {
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_map_size, shadow_map_size, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
+    shadowMapSize = 0;
+    setShadowMapSize(*gl, 8, 8);
     gl->glGenFramebuffers(1, &shadowFramebuffer);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
@@ -212,6 +212,15 @@ bool SharedRenderDataGL3::create(int textureFormat) {
     return true;
 }
 
+void SharedRenderDataGL3::setShadowMapSize(QOpenGLFunctions_3_3_Core& gl, int viewWidth, int viewHeight) {
+    const int side = std::max(1, int(float(std::max(viewWidth, viewHeight)) * 0.5f));
+    if (side == shadowMapSize || !shadowMap) return;
+    shadowMapSize = side;
+    gl.glBindTexture(GL_TEXTURE_2D, shadowMap);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 bool SharedRenderDataGL3::buildPrograms() {
     init_vis_shader_resources();
     error.clear();
@@ -223,11 +232,11 @@ bool SharedRenderDataGL3::buildPrograms() {
     }
     for (size_t i = 0; i < shader_program_count; ++i) programs[i] = build_program(*gl, int(i), error);
     if (!allProgramsBuilt()) return false;
-    // The haze's density in each form: the shadowed one marches through less light per step.
-    program(ShaderProgram::BeamRay)->bind();
-    program(ShaderProgram::BeamRay)->setUniformValue("density", 0.35f);
-    program(ShaderProgram::BeamRayShadows)->bind();
-    program(ShaderProgram::BeamRayShadows)->setUniformValue("density", 1.6f);
+    // The haze's density, one for both forms: they march the same ray, with or without shadows.
+    for (const ShaderProgram p : {ShaderProgram::BeamRay, ShaderProgram::BeamRayShadows}) {
+        program(p)->bind();
+        program(p)->setUniformValue("density", 0.9f);
+    }
     program(ShaderProgram::Lens)->bind();
     program(ShaderProgram::Lens)->setUniformValue("glow", false);
     gl->glUseProgram(0);
@@ -254,6 +263,7 @@ void SharedRenderDataGL3::destroy() {
             if (shadowFramebuffer) gl->glDeleteFramebuffers(1, &shadowFramebuffer);
         }
     whiteTexture = noiseTexture = shadowMap = shadowFramebuffer = 0;
+    shadowMapSize = 0;
     ready = false;
 }
 

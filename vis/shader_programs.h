@@ -64,8 +64,10 @@ struct SharedRenderDataGL3 {
     // How far the focus line's marks have moved (pixels): one a "FocusLine Speed" of milliseconds.
     float focusLineOffset() const;
     QElapsedTimer clock;
-    static constexpr int shadow_map_size = 512;
     unsigned shadowMap = 0;           // depth texture, compared by hand in the shader
+    int shadowMapSize = 0;            // its side
+    // A square of half the view's larger side (at least 1), reallocated only when that changes.
+    void setShadowMapSize(QOpenGLFunctions_3_3_Core& gl, int viewWidth, int viewHeight);
     unsigned shadowFramebuffer = 0;
     // Eleven 512 x 512 layers: the spot, the rings of four, three and two, and plain white.
     TextureArray beamTextures{11, 512, 512};

@@ -1,6 +1,5 @@
 #version 330 core
 layout(location = 0) in vec3 positions;
-layout(location = 1) in vec2 texCoords;
 
 layout(std140) uniform beamData {
     vec4 colour;
@@ -15,17 +14,19 @@ layout(std140) uniform beamData {
     vec4 clipNormalA;
 };
 
-uniform mat4 vpMatrix;
+// The camera with its near and far planes far apart: the volume's far side lies past the room,
+// where an orthographic view's tight far plane would cut away the very faces the haze is read from.
+uniform mat4 beamVpMatrix;
+// The far end of the volume in the light's depth: no surface lies farther than the room reaches.
+uniform float farDepth;
 
-out vec3 beamPosition;
-// Homogeneous, divided per fragment: the volume's w differs at every corner.
-out vec4 beamSpacePosition;
+// The volume's point in the world, homogeneous: divided per fragment.
+out vec4 worldPosition;
 
 void main() {
     // The beam mesh is the unit cube in the beam's texture space; its inverse projection takes it
-    // out to the light's cone in the world.
-    vec4 world = invBeamMat * vec4(positions, 1.0);
-    beamPosition = positions;
-    beamSpacePosition = vec4(mat3(beamRot) * (world.xyz - pointSource.xyz * world.w), world.w);
-    gl_Position = vpMatrix * world;
+    // out to the light's frustum in the world.
+    vec3 p = vec3(positions.xy, positions.z > 0.0 ? farDepth : positions.z);
+    worldPosition = invBeamMat * vec4(p, 1.0);
+    gl_Position = beamVpMatrix * worldPosition;
 }

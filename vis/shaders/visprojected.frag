@@ -15,6 +15,7 @@ layout(std140) uniform beamData {
 
 uniform sampler2D depths;     // the picture's depth, 1 where nothing was drawn
 uniform sampler2D surfaces;   // normal (0.5 = 0) and brightness (0: none)
+uniform sampler2D objColourTex;   // alpha 1 where an attachment colour keeps the surface as it is
 uniform mat4 invVpMatrix;
 uniform vec2 viewSize;
 uniform sampler2D shadowMap;
@@ -39,6 +40,8 @@ void main() {
     vec4 surface = texelFetch(surfaces, pixel, 0);
     float depth = texelFetch(depths, pixel, 0).r;
     if (surface.w <= 0.0 || depth >= 1.0) discard;
+    // A surface in an attachment colour (a colour link, a picture or a preview) shows that alone.
+    if (texelFetch(objColourTex, pixel, 0).a >= 1.0) discard;
     vec4 place = invVpMatrix * vec4(gl_FragCoord.xy / viewSize * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
     vec3 world = place.xyz / place.w;
     vec4 p = textureProjMatrix * vec4(world, 1.0);

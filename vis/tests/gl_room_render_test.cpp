@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,10 @@ protected:
         rd.projection.setToIdentity();
         rd.projection.ortho(-4, 4, -3, 3, 0.1f, 50);
         rd.vpMatrix = rd.projection * rd.view;
+        // As the views make it: the beams' camera reaches far beyond the room either way.
+        rd.beamProjection.setToIdentity();
+        rd.beamProjection.ortho(-4, 4, -3, 3, 0.1f - 120, 50 + 120);
+        rd.beamVpMatrix = rd.beamProjection * rd.view;
         rd.cameraPos = QVector3D(0, 2, 10);
         rd.setRoomDimensions({10, 4, 8});
         rd.glPath = 1;
@@ -386,9 +391,52 @@ TEST_F(GlRoomRender, TheDatumAxesAndTheFocusLineAreDrawnOverTheRoom) {
     shared.destroy();
 }
 
+// A position tracker's mark stands where the tracker is, its cross green while it reports and red
+// once it has gone stale; without trackers nothing is drawn there.
+TEST_F(GlRoomRender, ATrackersMarkIsGreenWhileItReportsAndRedOnceStale) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    TextureStore store;
+    store.releaseAllGL3();
+    store.loadPendingGL3();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    ASSERT_TRUE(r.initialiseGL3());
+    // At (2, 3.05, 0): column 60, row 19 of the picture, its arms 3 pixels long.
+    QMatrix4x4 at;
+    at.translate(2, 3.05f, 0);
+    const auto count = [](const QImage& picture, const QColor& colour) {
+        int n = 0;
+        for (int y = 14; y <= 24; ++y)
+            for (int x = 55; x <= 65; ++x) n += picture.pixelColor(x, y) == colour;
+        return n;
+    };
+    const QColor green(0, 255, 0), red(255, 0, 0);
+    struct Case {
+        bool tracked;
+        uint8_t stale;
+        int greens, reds;   // at least (1) or none (0)
+    };
+    for (const Case c : {Case{false, 0, 0, 0}, Case{true, 0, 1, 0}, Case{true, 1, 0, 1}}) {
+        r.trackerLabels.clear();
+        if (c.tracked) r.trackerLabels.push_back({r.renderData.vpMatrix * at, QStringLiteral("1"), c.stale});
+        ASSERT_TRUE(r.renderGL3(shared));
+        const QImage picture = r.outputImageGL3();
+        EXPECT_EQ(count(picture, green) >= 3, c.greens == 1) << c.tracked << int(c.stale);
+        EXPECT_EQ(count(picture, red) >= 3, c.reds == 1) << c.tracked << int(c.stale);
+        EXPECT_EQ(picture.pixelColor(20, 19), QColor(0, 0, 0));   // the room elsewhere
+    }
+    r.shutdownGL3();
+    store.releaseAllGL3();
+    shared.destroy();
+}
+
 // A beam's picture is what it throws onto the floor: seen from straight above, the spot lights
 // the middle of its pool, the second of four rings a ring around a dark middle; turned off, the
-// floor is dark again.
+// floor is dark again. A tile in an attachment colour (a colour link) keeps that colour in the
+// light.
 TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.create()) << shared.error.toStdString();
@@ -412,16 +460,19 @@ TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
     rd.cameraPos = QVector3D(0, 10, 0);
     rd.setRoomDimensions({10, 4, 8});
     rd.renderOptions = render_option_no_shadows;
+    r.dimensions = QVector3D(10, 4, 8);
+    r.buildRoomBox();   // the floor, a dark grey
+    // The tile: 0.2 m square, 0.3 m from the pool's middle towards the picture's bottom.
     FixtureBody body;
-    const float size[3] = {6, 0.1f, 6};
+    const float size[3] = {0.2f, 0.02f, 0.2f};
     buildFixtureBody(body, r.geometry, 1, size, 0);
     const uint32_t index = append_object_record(r.objectData, 9, false);
     QMatrix4x4 model;
-    model.translate(0, -0.05f, 0);
+    model.translate(0, 0.01f, 0.3f);
     write_record_matrices(*r.objectData.at(index), model, rd.view, rd.vpMatrix);
     write_record_range(*r.objectData.at(index), body.body);
-    float* grey_floor = r.objectData.at(index)->attachColour;   // a dark grey floor
-    grey_floor[0] = grey_floor[1] = grey_floor[2] = 0.2f, grey_floor[3] = 1;
+    float* tile = r.objectData.at(index)->attachColour;
+    tile[0] = tile[1] = tile[2] = 0.2f, tile[3] = 1;
     r.beamRecords[7].emplace_back(r.beams);
     ASSERT_TRUE(r.initialiseGL3());
     const auto shot = [&](uint32_t gobo, float intensity) {
@@ -455,8 +506,117 @@ TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
     EXPECT_GT(grey(ring, 8), floor + 40);   // the ring, a quarter to half of the radius out
     EXPECT_GT(grey(ring, -8), floor + 40);
     EXPECT_LT(grey(ring, 15), floor + 5);
+    const QPoint onTile(40, 52);
+    EXPECT_EQ(spot.pixelColor(onTile), QColor(51, 51, 51));
+    EXPECT_EQ(dark.pixelColor(onTile), QColor(51, 51, 51));
     r.shutdownGL3();
     store.releaseAllGL3();
+    shared.destroy();
+}
+
+// Seen from straight above, a beam hanging over the room's floor lights a round pool with its
+// haze over the middle of it; around the pool the floor keeps its grey picture, also in the
+// corners of the square the beam's volume covers, with and without shadows.
+TEST_F(GlRoomRender, FromAboveABeamsHazeIsRoundAsItsPoolWithNoSquareAroundIt) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    TextureStore store;
+    store.releaseAllGL3();
+    store.loadPendingGL3();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    RenderData& rd = r.renderData;
+    rd.viewportWidth = rd.viewportHeight = 80;
+    rd.view.setToIdentity();
+    rd.view.lookAt({0, 10, 0}, {0, 0, 0}, {0, 0, -1});
+    rd.projection.setToIdentity();
+    rd.projection.ortho(-2, 2, -2, 2, 5, 11);   // 20 pixels a metre, x to the right, z downwards
+    rd.vpMatrix = rd.projection * rd.view;
+    rd.beamProjection.setToIdentity();
+    rd.beamProjection.ortho(-2, 2, -2, 2, 5 - 120, 11 + 120);
+    rd.beamVpMatrix = rd.beamProjection * rd.view;
+    rd.cameraPos = QVector3D(0, 10, 0);
+    rd.setRoomDimensions({10, 4, 8});
+    rd.glPath = 1;
+    r.dimensions = QVector3D(10, 4, 8);
+    r.buildRoomBox();
+    // Far from the beam, so that shadows are drawn but nothing falls into this one's light.
+    addBox(r, 4, -3.5f);
+    r.beamRecords[7].emplace_back(r.beams);
+    ASSERT_TRUE(r.initialiseGL3());
+    // A 40 degree beam 3 m over the floor: a pool 1.09 m across its middle, in a square of the
+    // same half side; its corners, 1.41 m from the middle, lie outside the pool.
+    const auto shot = [&](float intensity, uint32_t options) {
+        LightElement e;
+        e.intensity = intensity;
+        e.lampOn = 1;
+        e.colour = QVector3D(1, 1, 1);
+        e.focusedBeamAngle = 40;
+        e.iris = 1;
+        e.pointSourceDistance = 0.1f;
+        e.enabled = 1;
+        e.version = int32_t(intensity * 2 + 1);
+        QMatrix4x4 at;
+        at.translate(0, 3, 0);
+        rd.renderOptions = options;
+        r.beamRecords[7][0].update(e, at, QMatrix4x4(), rd, 1, r.beams);
+        EXPECT_TRUE(r.renderGL3(shared));
+        return r.outputImageGL3();
+    };
+    const auto at = [](float x, float z) { return QPoint(40 + int(std::lround(x * 20)), 40 + int(std::lround(z * 20))); };
+    const QPoint corners[4] = {at(1, 1), at(-1, 1), at(1, -1), at(-1, -1)};
+    for (const uint32_t options : {uint32_t(0), render_option_no_shadows}) {
+        SCOPED_TRACE(options);
+        const QImage dark = shot(0, options), lit = shot(1, options);
+        // The floor faces the camera squarely: its picture's grey unshaded.
+        const QColor grey = dark.pixelColor(at(0, 0));
+        EXPECT_NEAR(grey.red(), 74, 1);
+        EXPECT_NEAR(grey.green(), 74, 1);
+        EXPECT_NEAR(grey.blue(), 79, 1);
+        const int floor = qGray(grey.rgb());
+        for (const QPoint& p : corners) EXPECT_NEAR(qGray(dark.pixel(p)), floor, 2) << p.x() << "," << p.y();
+        EXPECT_GT(qGray(lit.pixel(at(0, 0))), floor + 60);
+        EXPECT_GT(qGray(lit.pixel(at(0.6f, 0))), floor + 40);
+        EXPECT_GT(qGray(lit.pixel(at(0, -0.6f))), floor + 40);
+        for (const QPoint& p : corners) EXPECT_NEAR(qGray(lit.pixel(p)), floor, 2) << p.x() << "," << p.y();
+        EXPECT_NEAR(qGray(lit.pixel(at(1.7f, 0))), floor, 2);
+    }
+    r.shutdownGL3();
+    store.releaseAllGL3();
+    shared.destroy();
+}
+
+// The beam target, the glow's and the shadow map follow the view: three quarters, 1 / 2.2 and a
+// square of half the larger side, each rounded as the picture asks.
+TEST_F(GlRoomRender, TheBeamGlowAndShadowTargetsFollowTheViewsSize) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    addBox(r, 5, 2.5f);   // something to cast shadows, so the map is drawn
+    setBeam(r, true);
+    r.showSelection = true;
+    ASSERT_TRUE(r.initialiseGL3());
+    auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    struct Case {
+        int width, height;
+        QSize beam, glow;
+        int shadow;
+    };
+    for (const Case c : {Case{100, 50, {75, 38}, {45, 23}, 50}, Case{90, 161, {68, 121}, {41, 73}, 80}}) {
+        r.renderData.viewportWidth = c.width, r.renderData.viewportHeight = c.height;
+        ASSERT_TRUE(r.renderGL3(shared));
+        EXPECT_EQ(QSize(r.beamWidth, r.beamHeight), c.beam) << c.width;
+        EXPECT_EQ(QSize(r.glowWidth, r.glowHeight), c.glow) << c.width;
+        GLint side = 0;
+        gl->glBindTexture(GL_TEXTURE_2D, shared.shadowMap);
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &side);
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(side, c.shadow) << c.width;
+    }
+    r.shutdownGL3();
     shared.destroy();
 }
 

@@ -1005,6 +1005,50 @@ TEST_F(VisWindowTest, TheTopViewShowsTheLightPoolsAndTheShadowWithoutBeams) {
     frame()[0] = frame()[1] = frame()[2] = 0;
 }
 
+// Seen from straight above with the beams drawn, the lit head's haze lies over its pool and
+// nowhere else: at the corners of the square its light's frustum covers, outside the round pool,
+// the floor looks as it does with "Draw beams" off, on either path.
+TEST_F(VisWindowTest, FromAboveTheBeamsHazeLeavesNoSquareAroundItsPool) {
+    if (!app) return;
+    frame()[1] = 255;
+    vis_add_view();
+    vis_update_rooms();
+    struct PathCase {
+        bool newRendering;
+        uint32_t options;
+    };
+    for (const PathCase c : {PathCase{true, 0x400}, PathCase{false, 0}}) {
+        SCOPED_TRACE(c.newRendering ? "new rendering" : "old rendering");
+        View view(live, nullptr, c.newRendering);
+        view.resize(240, 160);
+        ASSERT_TRUE(show_and_wait(view));
+        ASSERT_TRUE(view.rendererStarted());
+        view.setProjection(TopView);
+        view.setZoom(3);   // close in on the heads, still straight down
+        const auto picture = [&](uint32_t options) {
+            view.setRenderOptions(options);
+            vis_update_rooms();
+            wait_for_frame(view);
+            return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage drawn = picture(c.options), hidden = picture(c.options | 0x1);
+        drawn.save(shots() + QStringLiteral("/view_top_haze_%1.png").arg(c.newRendering));
+        // The 30 degree beam from 2.5 m: a pool 0.67 m across its middle; the corners of its
+        // square 0.85 m from the middle.
+        for (const QVector3D& at : {QVector3D(0.6f, 0, 0.6f), QVector3D(-0.6f, 0, 0.6f), QVector3D(0.6f, 0, -0.6f),
+                                    QVector3D(-0.6f, 0, -0.6f)}) {
+            const QPoint p = view.roomPointToPixel(at).toPoint();
+            ASSERT_TRUE(drawn.rect().contains(p));
+            EXPECT_NEAR(qGray(drawn.pixel(p)), qGray(hidden.pixel(p)), 3) << at.x() << "," << at.z();
+        }
+        // Over the pool, beside the head's body, the haze adds to the light on the floor.
+        const QPoint pool = view.roomPointToPixel({0, 0, 0.35f}).toPoint();
+        EXPECT_GT(qGray(drawn.pixel(pool)), qGray(hidden.pixel(pool)) + 10);
+    }
+    vis_remove_view();
+    frame()[1] = 0;
+}
+
 // The passes over the finished picture: a selected head wears a red glow around it (gone with
 // "Highlight selected fixtures" off), and smoothing softens the hard edges while flat areas keep
 // their colour (left as drawn with "Smooth edges" off).
@@ -1173,7 +1217,7 @@ TEST_F(VisWindowTest, ASnapshotRequestGivesA64PixelIconWithTheLitBeamAndIsReport
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
                 const int g = qGray(icon.pixel(x, y));
-                bright += g > 120;
+                bright += g > 40;   // the beam's slices in its picture stay dim on the old path
                 dark += g < 30;
             }
         EXPECT_GT(bright, 4) << gl3;        // the lit head's beam
@@ -1576,7 +1620,8 @@ TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
         EXPECT_GT(wide, fitted / 15) << wide << " against " << fitted;
         const QPoint beam = view->roomPointToPixel({0, 1.2f, 0}).toPoint(), wall = view->roomPointToPixel({6, 1.2f, -10}).toPoint();
         ASSERT_TRUE(driven.rect().contains(beam) && driven.rect().contains(wall));
-        EXPECT_GT(driven.pixelColor(beam).red(), driven.pixelColor(wall).red() + 40) << "the beam in the camera's picture";
+        // A thin beam, far off: on the old path its slices in its soft-edged picture add little.
+        EXPECT_GT(driven.pixelColor(beam).red(), driven.pixelColor(wall).red() + 15) << "the beam in the camera's picture";
         // The camera's room brightness: at 0 the walls go dark.
         h[12] = h[13] = 0;
         const QImage dim = picture();
