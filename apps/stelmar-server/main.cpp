@@ -120,7 +120,7 @@ QStringList arguments_of(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication::setApplicationName("stelmar-server");
+    QCoreApplication::setApplicationName("Stelmar");
     QCoreApplication::setApplicationVersion("1.8.0.5");
     QCommandLineParser parser;
     parser.setApplicationDescription("Keldwyn Media Server");
