@@ -223,6 +223,8 @@ TEST_F(CaptureDmxLayout, EachPixelTypeLetterFillsItsChannel) {
          {0, 1, 2, 3, 0, 0, 4, 5, 6, 0}},
         {"a pixel at the universe's end keeps only its channels inside", "RGB", 2, 1, 509, 3, 1.0f,
          {qRgb(7, 8, 9), qRgb(255, 255, 255)}, 506, {0, 0, 7, 8, 9, 255}},
+        {"a row as wide as the setup dialog allows", "RGB", 1000, 1, 1, 3, 1.0f, {qRgb(255, 0, 0), qRgb(0, 0, 9)}, 0,
+         {255, 0, 0, 0, 0, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,6 +250,8 @@ TEST_F(CaptureDmxLayout, EachPixelTypeLetterFillsItsChannel) {
         const std::vector<uint8_t> data = engine.buffer();
         ASSERT_EQ(data.size(), 512u);
         EXPECT_EQ(std::vector<uint8_t>(data.begin() + long(c.offset), data.begin() + long(c.offset + c.bytes.size())), c.bytes);
+        std::lock_guard<std::mutex> locked(engine.lock());
+        EXPECT_EQ(engine.settings().width, c.width) << "the layout is used as set";
     }
 }
 
