@@ -140,6 +140,9 @@ int main(int argc, char* argv[]) {
         QCoreApplication plain(argc, argv);
         parser.process(plain);   // prints and ends the program
     }
+    // High-DPI screens scale the windows and their pictures; the capture areas stay in device pixels.
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     qt_messages = qInstallMessageHandler(fatal_is_start_failure);
     QApplication app(argc, argv);
     qInstallMessageHandler(qt_messages);
