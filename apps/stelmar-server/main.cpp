@@ -120,7 +120,7 @@ QStringList arguments_of(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication::setApplicationName("stelmar-server");
+    QCoreApplication::setApplicationName("Stelmar");
     QCoreApplication::setApplicationVersion("1.8.0.5");
     QCommandLineParser parser;
     parser.setApplicationDescription("Keldwyn Media Server");
@@ -140,6 +140,9 @@ int main(int argc, char* argv[]) {
         QCoreApplication plain(argc, argv);
         parser.process(plain);   // prints and ends the program
     }
+    // High-DPI screens scale the windows and their pictures; the capture areas stay in device pixels.
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     qt_messages = qInstallMessageHandler(fatal_is_start_failure);
     QApplication app(argc, argv);
     qInstallMessageHandler(qt_messages);

@@ -20,7 +20,8 @@ namespace ScreenCapture {
 enum class DmxProtocol { ArtNet = 0, Sacn = 1, Polvane = 2 };
 // Universes one engine sends at most: Art-Net and sACN output reach universe 63.
 constexpr int max_output_universes = 64;
-constexpr int max_pixel_grid = 512;
+// The simple layout's widest and tallest grid: the setup dialog's range.
+constexpr int max_pixel_grid = 1000;
 
 // An intensity as a whole percentage, cut toward zero: 0.575 is 57. An intensity set from a
 // percentage reads back as that percentage (0.57 stored as a float is a hair below it).

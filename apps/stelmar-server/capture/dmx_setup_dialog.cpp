@@ -102,6 +102,8 @@ DMXSetupDialog::DMXSetupDialog(QWidget* parent) : QDialog(parent) {
     column->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &DMXSetupDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Apply stores the settings as OK does and leaves the dialog open.
+    connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, [this] { store(); });
 
     for (const char* name : {"Art-Net", "sACN", "Polvane"}) type_->addItem(QString::fromLatin1(name));
     completer_ = new QCompleter(QStringList{"RGB", "RGBD", "DRGB", "RGBW", "RGBA", "RGBAW", "RGBS"}, this);
@@ -164,10 +166,11 @@ void DMXSetupDialog::setFeed(Feed& feed) {
 }
 
 void DMXSetupDialog::accept() {
-    if (!engine_) {
-        QDialog::accept();
-        return;
-    }
+    if (store()) QDialog::accept();
+}
+
+bool DMXSetupDialog::store() {
+    if (!engine_) return true;
     bool taken = false;
     {
         std::lock_guard<std::mutex> locked(engine_->lock());
@@ -185,8 +188,8 @@ void DMXSetupDialog::accept() {
             engine_->setResizePending();
         }
     }
-    if (taken) QDialog::accept();
-    else QMessageBox::warning(nullptr, QStringLiteral("Tessary"), tr("Fixture type cannot be empty or contain invalid letters."));
+    if (!taken) QMessageBox::warning(nullptr, QStringLiteral("Tessary"), tr("Fixture type cannot be empty or contain invalid letters."));
+    return taken;
 }
 
 }  // namespace ScreenCapture

@@ -1,7 +1,7 @@
 #pragma once
 // The settings of one feed's DMX output: protocol and start universe, and the simple pixel layout
 // (pixel type, grid size, start address, spacing) or the advanced one (a show file and its grid).
-// Nothing reaches the engine until OK, and then everything at once under the engine's lock.
+// Nothing reaches the engine until OK or Apply, and then everything at once under the engine's lock.
 #include <QDialog>
 #include <memory>
 
@@ -37,6 +37,9 @@ public slots:
 
 private:
     void applySpacingRule(const QString& type);
+    // Writes every control into the engine: false, with a warning and nothing changed, for a bad
+    // pixel type.
+    bool store();
 
     QComboBox* type_;
     QSpinBox* universe_;

@@ -159,6 +159,45 @@ TEST_F(DmxSetup, ABadPixelTypeIsRefusedWithAWarningAndChangesNothing) {
     EXPECT_EQ(settings().width, 12);
 }
 
+// Apply stores what OK stores and leaves the dialog open; a bad pixel type is refused there too.
+TEST_F(DmxSetup, ApplyStoresTheSettingsAndKeepsTheDialogOpen) {
+    DMXSetupDialog dialog;
+    dialog.setFeed(*feed);
+    dialog.show();
+    QPushButton* apply = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply);
+    ASSERT_NE(apply, nullptr);
+    int warnings = 0;
+    auto* poll = new QTimer(&dialog);
+    QObject::connect(poll, &QTimer::timeout, [&warnings] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++warnings;
+            box->accept();
+        }
+    });
+    poll->start(10);
+    choose(child<QComboBox>(dialog, "type"), 1);
+    child<QSpinBox>(dialog, "universe")->setValue(9);
+    child<QSpinBox>(dialog, "width")->setValue(16);
+    child<QSpinBox>(dialog, "height")->setValue(4);
+    apply->click();
+    EXPECT_TRUE(dialog.isVisible());
+    DmxOutputSettings s = settings();
+    EXPECT_EQ(s.protocol, DmxProtocol::Sacn);
+    EXPECT_EQ(s.start_universe, 9);
+    EXPECT_EQ(s.width, 16);
+    EXPECT_EQ(s.height, 4);
+    EXPECT_EQ(warnings, 0);
+
+    retype(child<QLineEdit>(dialog, "fixture"), "RGBQ");
+    child<QSpinBox>(dialog, "width")->setValue(20);
+    apply->click();
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    s = settings();
+    EXPECT_EQ(s.width, 16);
+    EXPECT_EQ(s.fixture_type, "RGB");
+}
+
 TEST_F(DmxSetup, TheEditorsConfigureButtonOpensTheDialogOfTheSelectedFeedsOutput) {
     ScreenCapture::Window window;
     bool opened = false;

@@ -53,7 +53,8 @@ def window():
     return found[0] if found else None
 
 def titled(name):
-    found = subprocess.run(['xdotool', 'search', '--name', name], capture_output=True, text=True).stdout.split()
+    # Visible windows only: Qt titles an untitled hidden window with the application name.
+    found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', name], capture_output=True, text=True).stdout.split()
     return found[0] if found else None
 
 def focus(w):

@@ -81,10 +81,11 @@ TEST(StelmarServer, StartsItsLogAndFrameClockAndStopsCleanly) {
     EXPECT_TRUE(text.trimmed().section('\n', -1).contains("I GUI      Stopping logger at "));
 }
 
-// The window ids titled exactly "Stelmar", by xdotool; empty without it.
+// The visible windows titled exactly "Stelmar", by xdotool; empty without it. Qt titles an
+// untitled window with the application name, so hidden ones may carry it too.
 QStringList stelmar_windows() {
     QProcess search;
-    search.start("xdotool", {"search", "--name", "^Stelmar$"});
+    search.start("xdotool", {"search", "--onlyvisible", "--name", "^Stelmar$"});
     if (!search.waitForFinished(5000)) return {};
     return QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
@@ -210,7 +211,7 @@ TEST(StelmarServer, WithoutADisplayHelpAnswersAndAStartFailsWithOne) {
     const Case cases[] = {
         {{"--help"}, nullptr, 0, "Keldwyn Media Server"},
         {{"--help"}, "xcb", 0, "--allow-record-from"},
-        {{"--version"}, nullptr, 0, "stelmar-server 1.8.0.5"},
+        {{"--version"}, nullptr, 0, "Stelmar 1.8.0.5"},
         {{}, nullptr, 1, "could not connect to display"},
         {{"-s"}, "xcb", 1, "no display or Qt platform to start on"},
     };
