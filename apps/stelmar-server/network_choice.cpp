@@ -4,6 +4,7 @@
 #include "core/output/artnet.h"
 #include "core/output/output_seams.h"
 #include "media/src/file_utils.h"
+#include "media/src/interface_choices.h"
 #include "media/src/msex_server.h"
 
 #include <QComboBox>
@@ -64,13 +65,8 @@ void choose_server_interface(const std::vector<InterfaceAddress>& interfaces) {
 bool fill_network_interface_combo(QComboBox* combo, const std::vector<InterfaceAddress>& interfaces) {
     combo->clear();
     int active = -1;
-    for (const InterfaceAddress& a : interfaces) {
-        if (!a.up || a.address == 0 || a.address == htonl(INADDR_LOOPBACK)) continue;
-        const quint64 data = quint64(a.mask) << 32 | a.address;
-        combo->addItem(QString("%5 %1").arg(ip_address_text(a.address)).arg(QString::fromLocal8Bit(a.name)),
-                       QVariant::fromValue(data));
-        if (a.address == server_interface_address()) active = combo->count() - 1;
-    }
+    for (const InterfaceChoice& c : interface_choices(interfaces, server_interface_address(), &active))
+        combo->addItem(c.text, QVariant::fromValue(c.data));
     if (active < 0) return true;
     combo->setCurrentIndex(active);
     return false;
@@ -80,7 +76,7 @@ bool apply_network_interface_combo(QComboBox* combo) {
     const QVariant data = combo->currentData();
     if (!data.isValid()) return false;
     const quint64 value = data.toULongLong();
-    const uint32_t address = uint32_t(value), mask = uint32_t(value >> 32);
+    const uint32_t address = interface_choice_address(value), mask = interface_choice_mask(value);
     if (address == server_interface_address()) return false;
     take_server_interface(address, mask);
     return true;

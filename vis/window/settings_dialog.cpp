@@ -25,6 +25,7 @@
 #include "core/input/setup_options.h"
 #include "core/platform/network_interfaces.h"
 #include "media/src/file_utils.h"
+#include "media/src/interface_choices.h"
 #include "vis/settings.h"
 #include "vis/vis_hooks.h"
 #include "vis/window/console_list_model.h"
@@ -217,21 +218,19 @@ void SettingsDialog::reconnectInterfaceCombo() {
     if (!ipAddrCombo) return;
     disconnect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
     ipAddrCombo->clear();
-    const uint32_t own = setup_value(opt_ip_address);
-    for (const InterfaceAddress& a : host_interface_addresses()) {
-        if (!a.up || a.address == 0) continue;
-        const QString text = QStringLiteral("%1 (%2)").arg(ip_address_text(a.address), QString::fromLatin1(a.name));
-        ipAddrCombo->addItem(text, QVariantList{QVariant(a.address), QVariant(a.mask)});
-        if (a.address == own) ipAddrCombo->setCurrentIndex(ipAddrCombo->count() - 1);
-    }
+    int active = -1;
+    for (const InterfaceChoice& c : interface_choices(host_interface_addresses(), setup_value(opt_ip_address), &active))
+        ipAddrCombo->addItem(c.text, QVariant::fromValue(c.data));
+    if (active >= 0) ipAddrCombo->setCurrentIndex(active);
     connect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
 }
 
 void SettingsDialog::updateInterface(int index) {
     if (!ipAddrCombo || index < 0 || !vis_hooks().choose_interface) return;
-    const QVariantList chosen = ipAddrCombo->itemData(index).toList();
-    if (chosen.size() != 2) return;
-    if (vis_hooks().choose_interface(chosen[0].toUInt(), chosen[1].toUInt())) refreshConsoleList();
+    const QVariant chosen = ipAddrCombo->itemData(index);
+    if (!chosen.isValid()) return;
+    const quint64 data = chosen.toULongLong();
+    if (vis_hooks().choose_interface(interface_choice_address(data), interface_choice_mask(data))) refreshConsoleList();
 }
 
 void SettingsDialog::updateConsoleList() {

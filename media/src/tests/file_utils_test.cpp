@@ -6,6 +6,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <cstdio>
+
+#include "media/src/interface_choices.h"
+
 namespace {
 
 TEST(FileUtils, NamesFromOutsideStayInsideTheirFolder) {
@@ -120,3 +125,30 @@ TEST(FileUtils, MoveReplacesTheTargetInOneRenameAndAFailedMoveKeepsIt) {
 }
 
 }  // namespace
+
+// The interface list both stand-alone programs offer: usable addresses only, "name address", the
+// mask beside the address in the entry's data, and the last entry of the active address current.
+TEST(InterfaceChoices, ListUsableAddressesAndFindTheLastActiveOne) {
+    const auto entry = [](const char* name, const char* address, const char* mask, bool up) {
+        InterfaceAddress a;
+        std::snprintf(a.name, sizeof a.name, "%s", name);
+        a.address = inet_addr(address);
+        a.mask = inet_addr(mask);
+        a.up = up;
+        return a;
+    };
+    const std::vector<InterfaceAddress> machine = {
+        entry("lo", "127.0.0.1", "255.0.0.0", true),       entry("eth0", "0.0.0.0", "0.0.0.0", true),
+        entry("eth0", "2.0.0.5", "255.0.0.0", true),       entry("wlan0", "10.1.2.3", "255.255.0.0", false),
+        entry("eth1", "192.168.1.9", "255.255.255.0", true), entry("eth1:1", "2.0.0.5", "255.255.0.0", true)};
+    int current = -2;
+    const std::vector<InterfaceChoice> listed = interface_choices(machine, inet_addr("2.0.0.5"), &current);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].text, QString("eth0 2.0.0.5"));
+    EXPECT_EQ(listed[1].text, QString("eth1 192.168.1.9"));
+    EXPECT_EQ(interface_choice_address(listed[1].data), inet_addr("192.168.1.9"));
+    EXPECT_EQ(interface_choice_mask(listed[1].data), inet_addr("255.255.255.0"));
+    EXPECT_EQ(current, 2);   // the second entry of the active address
+    interface_choices(machine, inet_addr("10.1.2.3"), &current);
+    EXPECT_EQ(current, -1);   // its interface is down
+}
