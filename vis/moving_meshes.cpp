@@ -288,12 +288,10 @@ std::unique_ptr<ObjectMesh> buildMultiTiltMesh(const Fixture& f, GeometryBuffer&
         bar->perElementTexture = f.style == 7;
         bars.push_back(std::move(bar));
     }
-    const auto hit = templates.find(f.personalityId);
-    if (hit == templates.end()) return std::make_unique<EmptyObjectMesh>(data, f.itemId, false);
     auto mesh = std::make_unique<MultiTiltMesh>(data, f.itemId, std::move(bars));
-    // The yoke spans all bars.
+    // The yoke spans all bars; a head type without bars still has its base and yoke.
     const QVector3D span(float(f.elements.size()) * f.headSize.x(), f.headSize.y(), f.headSize.z());
-    take_base_and_yoke(*mesh, hit->second, g, data, m, span);
+    take_base_and_yoke(*mesh, templates[f.personalityId], g, data, m, span);
     return mesh;
 }
 
