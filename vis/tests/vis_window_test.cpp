@@ -1092,6 +1092,45 @@ TEST_F(VisWindowTest, AColourLinkedFormWearsItsHeadsColourOnEachPath) {
     frame()[9] = 0;
 }
 
+// A moving head given a Shape in the patch stays in the 3D view with its beam: at full it lights
+// the air under it, at 0 that goes dark again, as for a head keeping its own shape.
+TEST_F(VisWindowTest, AMovingHeadGivenAShapeKeepsItsBeamInTheThreeDView) {
+    if (!app) return;
+    Personality* spot = make_head_type("Mover", {{0}, {4}, {5}});
+    patch(20, 20, spot);
+    set_layout_item_parent(find_layout_item(place_head(20, 2, 3, 0)), 0);
+    head_plot_shape(channel_slot_table[20]) = 16;   // a box
+    vis_add_view();
+    vis_update_rooms();
+    const Fixture* mover = nullptr;
+    for (const uint32_t id : live->objectIds())
+        if (const auto* f = dynamic_cast<const MovingFixture*>(live->object(id))) mover = f;
+    ASSERT_NE(mover, nullptr) << "the head with pan and tilt is a moving head";
+    ASSERT_TRUE(mover->styleApplied);
+    View view(live, nullptr, true);
+    view.resize(240, 160);
+    OrbitCamera cam;
+    cam.target = QVector3D(1, 1.5f, 0);
+    cam.azimuth = 180;
+    cam.elevation = 5;
+    cam.distance = 7;
+    cam.zoom = 40;
+    view.setCamera(cam);
+    ASSERT_TRUE(show_and_wait(view));
+    ASSERT_TRUE(view.rendererStarted());
+    const QPoint under = view.roomPointToPixel({2, 1.5f, 0}).toPoint();
+    frame()[20] = frame()[21] = 128;   // pan and tilt in the middle: straight down
+    frame()[19] = 255;
+    const QImage lit = next_picture(&view).convertToFormat(QImage::Format_RGB32);
+    lit.save(shots() + "/view_shaped_mover.png");
+    frame()[19] = 0;
+    const QImage dark = next_picture(&view).convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(lit.rect().contains(under));
+    EXPECT_GT(qGray(lit.pixel(under)), qGray(dark.pixel(under)) + 30);
+    vis_remove_view();
+    frame()[20] = frame()[21] = 0;
+}
+
 // The fixed-function path draws a beam's slices in the beam's picture: seen from the side, the
 // lit cone is brightest along its axis and fades out towards its edge, as a round beam does,
 // instead of lighting its square pyramid evenly.
