@@ -172,7 +172,11 @@ void BeamRenderData::drawGL2Slices(const std::function<unsigned(uint32_t)>& text
     if (!b || !visible || !enabled) return;
     b->colour[3] = 0.0375f;
     gl.glColor4fv(b->colour);
-    gl.glBindTexture(GL_TEXTURE_2D, textureFor ? textureFor(texture) : 0);
+    // A picture not loaded yet leaves the slices plain rather than dark.
+    const unsigned picture = textureFor ? textureFor(texture) : 0;
+    if (picture) gl.glEnable(GL_TEXTURE_2D);
+    else gl.glDisable(GL_TEXTURE_2D);
+    gl.glBindTexture(GL_TEXTURE_2D, picture);
     gl.glPushMatrix();
     gl.glMultMatrixf(sliceMatrix.constData());
     gl.glDrawElements(GL_TRIANGLES, geometry.sliceStack.triCount, GL_UNSIGNED_INT,

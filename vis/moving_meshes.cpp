@@ -117,6 +117,14 @@ void take_base_and_yoke(YokedMesh& mesh, TemplateMeshEntry& entry, GeometryBuffe
     if (ObjectData* d = data.at(mesh.yokeDataIndex)) write_record_range(*d, entry.mountMerged);
 }
 
+// Where a mover's base and yoke are cached: with its head type's geometry, unless its head takes
+// the body of a fixture style (the head type's entry then holds no head of this shape, and the
+// yoke must fit the styled head), when the mover builds its own.
+TemplateMeshEntry& mount_entry(const Fixture& f, TemplateMeshCache& templates, TemplateMeshEntry& own) {
+    if (f.personalityId == 0 || f.styleApplied) return own;
+    return templates[f.personalityId];
+}
+
 }  // namespace
 
 MovingFixtureMesh::MovingFixtureMesh(ObjectDataArray& data, uint32_t itemId, std::unique_ptr<ObjectMesh> h)
@@ -197,9 +205,8 @@ std::unique_ptr<ObjectMesh> buildMovingHeadMesh(const Fixture& f, GeometryBuffer
                                                 BodyMeshCache& bodies, ObjectDataArray& data) {
     const auto& m = static_cast<const MovingFixture&>(f);
     auto mesh = std::make_unique<MovingFixtureMesh>(data, f.itemId, buildFixtureMesh(f, g, templates, bodies, data));
-    const auto hit = templates.find(f.personalityId);
-    if (hit == templates.end()) return std::make_unique<EmptyObjectMesh>(data, f.itemId, false);
-    take_base_and_yoke(*mesh, hit->second, g, data, m, f.headSize);
+    TemplateMeshEntry own;
+    take_base_and_yoke(*mesh, mount_entry(f, templates, own), g, data, m, f.headSize);
     return mesh;
 }
 
@@ -209,9 +216,8 @@ std::unique_ptr<ObjectMesh> buildMovingMirrorMesh(const Fixture& f, GeometryBuff
     std::unique_ptr<FixtureMesh> head = buildFixtureMesh(f, g, templates, bodies, data);
     FixtureMesh* plate_holder = head.get();
     auto mesh = std::make_unique<MovingFixtureMesh>(data, f.itemId, std::move(head));
-    const auto hit = templates.find(f.personalityId);
-    if (hit == templates.end()) return std::make_unique<EmptyObjectMesh>(data, f.itemId, false);
-    TemplateMeshEntry& entry = hit->second;
+    TemplateMeshEntry own;
+    TemplateMeshEntry& entry = mount_entry(f, templates, own);
     // The mount is built once per head type; later mirrors find it (and their plate) in the cache.
     if (entry.mountRange.empty()) {
         const float W = m.baseSize.x(), H = m.baseSize.y(), D = m.baseSize.z(), d = f.headSize.z();
@@ -282,12 +288,10 @@ std::unique_ptr<ObjectMesh> buildMultiTiltMesh(const Fixture& f, GeometryBuffer&
         bar->perElementTexture = f.style == 7;
         bars.push_back(std::move(bar));
     }
-    const auto hit = templates.find(f.personalityId);
-    if (hit == templates.end()) return std::make_unique<EmptyObjectMesh>(data, f.itemId, false);
     auto mesh = std::make_unique<MultiTiltMesh>(data, f.itemId, std::move(bars));
-    // The yoke spans all bars.
+    // The yoke spans all bars; a head type without bars still has its base and yoke.
     const QVector3D span(float(f.elements.size()) * f.headSize.x(), f.headSize.y(), f.headSize.z());
-    take_base_and_yoke(*mesh, hit->second, g, data, m, span);
+    take_base_and_yoke(*mesh, templates[f.personalityId], g, data, m, span);
     return mesh;
 }
 

@@ -128,7 +128,11 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
         for (uint32_t i = 0; i < objectData.size(); ++i) {
             const ObjectData& d = *objectData.at(i);
             if (d.bodyTriCount == 0) continue;
-            const QVector3D c = d.fixtureFlag ? paint[i] : QVector3D(0.8f, 0.8f, 0.8f) * room;
+            // A set object lit by a colour-linked head (or showing a media server's preview) wears
+            // that colour, as on the shader path.
+            const QVector3D c = d.fixtureFlag            ? paint[i]
+                                : d.attachColour[3] > 0 ? QVector3D(d.attachColour[0], d.attachColour[1], d.attachColour[2])
+                                                        : QVector3D(0.8f, 0.8f, 0.8f) * room;
             gl->glPushMatrix();
             gl->glMultMatrixf(d.modelMatrix);
             gl->glColor3f(c.x(), c.y(), c.z());
@@ -174,25 +178,29 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
         if (drawRoomBox) drawRoomBoxGL2(*gl);
 
-        // Beams add their light and never hide each other.
+        // Beams add their light and never hide each other. Each slice takes the beam's picture,
+        // so the cone is round and soft-edged rather than the square of its slices.
         gl->glEnable(GL_BLEND);
         gl->glBlendEquation(GL_FUNC_ADD);
         gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         gl->glDepthMask(GL_FALSE);
-        // Each slice in the beam's picture, which rounds the light off: a plain slice would fill
-        // the square frustum around the cone.
-        gl->glEnable(GL_TEXTURE_2D);
-        gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        // The picture shapes the light through its alpha only; the light keeps its colour.
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PRIMARY_COLOR);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PRIMARY_COLOR);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_TEXTURE);
         gl->glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         gl->glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
-        const auto picture = [this](uint32_t icon) { return textureStore ? textureStore->iconTextureGL2(int(icon)) : 0u; };
+        const auto picture = [this](uint32_t number) { return textureStore ? textureStore->iconTextureGL2(int(number)) : 0u; };
         for (const auto& [itemId, list] : beamRecords) {
             (void)itemId;
             for (const BeamRenderData& b : list)
                 if (b.index >= 0) b.drawGL2Slices(picture, geometry, *gl, beams);
         }
-        gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         gl->glBindTexture(GL_TEXTURE_2D, 0);
+        gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         gl->glDisable(GL_TEXTURE_2D);
         drawProjectionsGL2(*gl);
         gl->glDisableClientState(GL_VERTEX_ARRAY);

@@ -432,6 +432,48 @@ TEST(MovingMeshes, HeadsOfOneTypeShareBaseYokeAndHead) {
     EXPECT_NE(static_cast<MovingFixtureMesh*>(copy.get())->head.get(), wa->head.get());
 }
 
+// A moving head or mirror given another shape in the patch keeps its base, yoke and head, built
+// for it, and one of the same type without a shape still gets its type's own head afterwards.
+TEST(MovingMeshes, AMoverGivenAShapeKeepsItsBaseYokeAndHead) {
+    for (const uint32_t type : {0x100u, 0x300u}) {
+        const bool mirror = type == 0x300;
+        SCOPED_TRACE(mirror ? "moving mirror" : "moving head");
+        GeometryBuffer g;
+        TemplateMeshCache templates;
+        BodyMeshCache bodies;
+        ObjectDataArray data;
+        const auto make = [&](uint32_t itemId, uint32_t style) {
+            std::unique_ptr<Fixture> f;
+            if (mirror) f = std::make_unique<MovingMirrorFixture>(mover(type));
+            else f = std::make_unique<MovingHeadFixture>(mover(type));
+            f->setElement(0, {1, 0.05f}, AttributeState{});
+            ObjectLayout l;
+            l.itemId = itemId;
+            l.channels = {{1}, {1}};
+            l.style = style;
+            f->applyLayout(l);
+            return f;
+        };
+        const auto check = [&](const Fixture& f, bool shaped) {
+            const auto mesh = createObjectMesh(f, g, templates, bodies, data);
+            const auto* m = dynamic_cast<const MovingFixtureMesh*>(mesh.get());
+            ASSERT_NE(m, nullptr);
+            EXPECT_FALSE(m->range.empty());
+            EXPECT_EQ(m->mountParts.size(), mirror ? 0u : 2u);
+            const auto* head = static_cast<const FixtureMesh*>(m->head.get());
+            ASSERT_NE(head, nullptr);
+            EXPECT_FALSE(head->elementDraws.empty());   // the lens, or the mirror's plate
+            if (shaped && !mirror) {
+                EXPECT_FALSE(head->range.empty());   // the shape's body
+            }
+        };
+        const std::unique_ptr<Fixture> shaped = make(4, 4);
+        ASSERT_TRUE(shaped->styleApplied);
+        check(*shaped, true);
+        check(*make(5, 0), false);
+    }
+}
+
 TEST(MovingMeshes, MirrorsGetTheirPlateAndMultiTiltHeadsABarEach) {
     GeometryBuffer g;
     TemplateMeshCache templates;
@@ -469,6 +511,20 @@ TEST(MovingMeshes, MirrorsGetTheirPlateAndMultiTiltHeadsABarEach) {
     EXPECT_EQ(container->barMeshes.size(), 4u);
     EXPECT_NE(container->barMeshes[0]->dataIndex, container->barMeshes[1]->dataIndex);
     EXPECT_EQ(container->mountParts.size(), 2u);
+
+    // A multi-tilt head type without bars: its base and yoke alone.
+    FixtureSpec bare = mover(0x1400);
+    bare.personalityId = 13;
+    MultiTiltFixture empty(bare);
+    l.itemId = 9;
+    l.channels = {{1}};
+    empty.applyLayout(l);
+    const auto alone = createObjectMesh(empty, g, others, bodies, data);
+    const auto* yoke_only = dynamic_cast<const MultiTiltMesh*>(alone.get());
+    ASSERT_NE(yoke_only, nullptr);
+    EXPECT_TRUE(yoke_only->barMeshes.empty());
+    EXPECT_FALSE(yoke_only->range.empty());
+    EXPECT_EQ(yoke_only->mountParts.size(), 2u);
 }
 
 }  // namespace

@@ -1186,6 +1186,146 @@ TEST_F(VisWindowTest, TheFixedFunctionPathShadesTheRoomsFacesAndCullsTheNearWall
     EXPECT_NEAR(s * 29, r * 19, 3 * 29);
 }
 
+// A set piece colour-linked to the head hanging on it wears the head's colour in the 3D view on
+// either path, and its plain grey again when the head's colour goes.
+TEST_F(VisWindowTest, AColourLinkedFormWearsItsHeadsColourOnEachPath) {
+    if (!app) return;
+    Personality* rgb = make_head_type("RGB", {{16}, {17}, {18}}, {}, person_rgb_mixing);
+    patch(10, 4, rgb);
+    const uint32_t form = create_layout_object(kind_form, 0, "Cyc");
+    LayoutItem* cyc = find_layout_item(form);
+    ASSERT_NE(cyc, nullptr);
+    cyc->length = 0.2f, cyc->width = 3, cyc->height = 2;
+    set_layout_item_position(cyc, 0, 1, -1, 0, 0, 0);
+    LayoutItem* head = find_layout_item(place_head(10, 2.5f, 3.5f, 0));
+    ASSERT_NE(head, nullptr);
+    set_layout_item_parent(head, form);
+    head->flags |= 1;   // its colour lights what it hangs on
+    frame()[9] = 255, frame()[10] = 0, frame()[11] = 0;
+    vis_add_view();
+    vis_update_rooms();
+    for (const bool gl3 : {true, false}) {
+        SCOPED_TRACE(gl3 ? "shader path" : "fixed-function path");
+        View view(live, nullptr, gl3);
+        view.resize(240, 160);
+        OrbitCamera cam;
+        cam.target = QVector3D(0, 1, 0);
+        cam.azimuth = 180;
+        cam.elevation = 10;
+        cam.distance = 7;
+        cam.zoom = 40;
+        view.setCamera(cam);
+        ASSERT_TRUE(show_and_wait(view));
+        ASSERT_TRUE(view.rendererStarted());
+        const QPoint face = view.roomPointToPixel({0.4f, 1.2f, -0.85f}).toPoint();
+        const QImage red = next_picture(&view).convertToFormat(QImage::Format_RGB32);
+        red.save(shots() + QStringLiteral("/view_colour_link_%1.png").arg(gl3 ? 3 : 2));
+        ASSERT_TRUE(red.rect().contains(face));
+        const QColor lit = red.pixelColor(face);
+        EXPECT_GT(lit.red(), lit.green() + 40) << lit.name().toStdString();
+        EXPECT_GT(lit.red(), lit.blue() + 40) << lit.name().toStdString();
+        frame()[9] = 0;
+        const QColor plain = next_picture(&view).pixelColor(face);
+        EXPECT_LT(plain.red(), lit.red() - 40) << plain.name().toStdString();
+        EXPECT_NEAR(plain.red(), plain.green(), 12) << plain.name().toStdString();
+        frame()[9] = 255;
+    }
+    vis_remove_view();
+    frame()[9] = 0;
+}
+
+// A moving head given a Shape in the patch stays in the 3D view with its beam: at full it lights
+// the air under it, at 0 that goes dark again, as for a head keeping its own shape.
+TEST_F(VisWindowTest, AMovingHeadGivenAShapeKeepsItsBeamInTheThreeDView) {
+    if (!app) return;
+    Personality* spot = make_head_type("Mover", {{0}, {4}, {5}});
+    patch(20, 20, spot);
+    set_layout_item_parent(find_layout_item(place_head(20, 2, 3, 0)), 0);
+    head_plot_shape(channel_slot_table[20]) = 16;   // a box
+    vis_add_view();
+    vis_update_rooms();
+    const Fixture* mover = nullptr;
+    for (const uint32_t id : live->objectIds())
+        if (const auto* f = dynamic_cast<const MovingFixture*>(live->object(id))) mover = f;
+    ASSERT_NE(mover, nullptr) << "the head with pan and tilt is a moving head";
+    ASSERT_TRUE(mover->styleApplied);
+    View view(live, nullptr, true);
+    view.resize(240, 160);
+    OrbitCamera cam;
+    cam.target = QVector3D(1, 1.5f, 0);
+    cam.azimuth = 180;
+    cam.elevation = 5;
+    cam.distance = 7;
+    cam.zoom = 40;
+    view.setCamera(cam);
+    ASSERT_TRUE(show_and_wait(view));
+    ASSERT_TRUE(view.rendererStarted());
+    const QPoint under = view.roomPointToPixel({2, 1.5f, 0}).toPoint();
+    frame()[20] = frame()[21] = 128;   // pan and tilt in the middle: straight down
+    frame()[19] = 255;
+    const QImage lit = next_picture(&view).convertToFormat(QImage::Format_RGB32);
+    lit.save(shots() + "/view_shaped_mover.png");
+    frame()[19] = 0;
+    const QImage dark = next_picture(&view).convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(lit.rect().contains(under));
+    EXPECT_GT(qGray(lit.pixel(under)), qGray(dark.pixel(under)) + 30);
+    vis_remove_view();
+    frame()[20] = frame()[21] = 0;
+}
+
+// The fixed-function path draws a beam's slices in the beam's picture: seen from the side, the
+// lit cone is brightest along its axis and fades out towards its edge, as a round beam does,
+// instead of lighting its square pyramid evenly.
+TEST_F(VisWindowTest, TheFixedFunctionBeamFadesTowardsItsEdge) {
+    if (!app) return;
+    vis_add_view();
+    vis_update_rooms();
+    View view(live, nullptr, false);
+    view.resize(240, 160);
+    OrbitCamera cam;
+    cam.target = QVector3D(0, 1.5f, 0);
+    cam.azimuth = 180;
+    cam.elevation = 0;
+    cam.distance = 5;
+    cam.zoom = 40;
+    view.setCamera(cam);
+    ASSERT_TRUE(show_and_wait(view));
+    ASSERT_TRUE(view.rendererStarted());
+    // The middle head's cone: its point source and half angle.
+    const Fixture* middle = nullptr;
+    for (const uint32_t id : live->objectIds())
+        if (const auto* f = dynamic_cast<const Fixture*>(live->object(id)); f && std::fabs(f->position.x()) < 0.01f) middle = f;
+    ASSERT_NE(middle, nullptr);
+    ASSERT_FALSE(middle->elements.empty());
+    ASSERT_FALSE(middle->elements.front().cellPositions.empty());
+    const LightElement& e = middle->elements.front();
+    const QMatrix4x4 turn = middle->worldRotation * middle->headRotation;
+    const QVector3D source = middle->lensOrigin + turn.map(e.cellPositions.front() + QVector3D(0, e.pointSourceDistance, 0));
+    const float height = 1.2f, reach = float(std::tan(e.focusedBeamAngle * 0.5 * M_PI / 180)) * (source.y() - height);
+    ASSERT_GT(reach, 0.1f);
+    // Across the view: the room axis whose step moves furthest sideways on screen.
+    const QPointF origin = view.roomPointToPixel({source.x(), height, source.z()});
+    const QVector3D across = std::fabs((view.roomPointToPixel({source.x() + 1, height, source.z()}) - origin).x()) >
+                                     std::fabs((view.roomPointToPixel({source.x(), height, source.z() + 1}) - origin).x())
+                                 ? QVector3D(1, 0, 0)
+                                 : QVector3D(0, 0, 1);
+    // Between the slices seen edge-on, which lie at every eighth of the half width.
+    const QVector3D at(source.x(), height, source.z());
+    const QPoint centre = view.roomPointToPixel(at + across * (0.0625f * reach)).toPoint();
+    const QPoint edge = view.roomPointToPixel(at + across * (0.8125f * reach)).toPoint();
+    frame()[1] = 255;
+    const QImage lit = next_picture(&view).convertToFormat(QImage::Format_RGB32);
+    frame()[1] = 0;
+    const QImage dark = next_picture(&view).convertToFormat(QImage::Format_RGB32);
+    lit.save(shots() + "/view_gl2_beam_profile.png");
+    ASSERT_TRUE(lit.rect().contains(centre) && lit.rect().contains(edge));
+    const int on_axis = qGray(lit.pixel(centre)) - qGray(dark.pixel(centre));
+    const int near_edge = qGray(lit.pixel(edge)) - qGray(dark.pixel(edge));
+    EXPECT_GT(on_axis, 20);
+    EXPECT_LT(near_edge * 10, on_axis * 7) << on_axis << " " << near_edge;
+    vis_remove_view();
+}
+
 // A palette snapshot asked of the room: each path's view draws the room off screen and hands a
 // 64 x 64 picture to the icon library, the lit beam bright in it and the unlit room dark, then
 // reports the snapshot done; the view's own picture and camera stay as they were.
@@ -1213,11 +1353,14 @@ TEST_F(VisWindowTest, ASnapshotRequestGivesA64PixelIconWithTheLitBeamAndIsReport
         EXPECT_EQ(written[0].first, 0x2A000007u);
         const QImage& icon = written[0].second;
         ASSERT_EQ(icon.size(), QSize(64, 64));
+        // The fixed-function path's slices carry the beam's soft-edged picture, so its beam, two
+        // pixels wide in the icon, peaks lower than the shader path's.
+        const int lit = gl3 ? 120 : 40;
         int bright = 0, dark = 0;
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
                 const int g = qGray(icon.pixel(x, y));
-                bright += g > 40;   // the beam's slices in its picture stay dim on the old path
+                bright += g > lit;
                 dark += g < 30;
             }
         EXPECT_GT(bright, 4) << gl3;        // the lit head's beam

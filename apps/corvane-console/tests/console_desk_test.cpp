@@ -1144,6 +1144,61 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsA
     EXPECT_NE(said.find(" renderer old ", old), std::string::npos) << said.substr(old, 140);
 }
 
+// On the old renderer as on the new, the set piece colour-linked to the RGB head hanging on it
+// wears the head's colour in VISUALISER's 3D view, and goes dark with the head.
+TEST_F(ConsoleDesk, AColourLinkedSetPieceWearsItsHeadsColourOnEitherRendererOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    spec.colour_linked_form = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    static std::string shots;
+    shots = screenshot_folder();
+    auto red = [](uint8_t v) {
+        return [v] {
+            set_channel_programmer_value(10, v, nullptr);
+            set_channel_programmer_value(11, 0, nullptr);
+            set_channel_programmer_value(12, 0, nullptr);
+            send_programmer_to_engine(0);
+        };
+    };
+    const auto open_box = [] { send_window_message(vis_box_window_id, message_command, command_open, 0); };
+    // The middle of the piece's face (it stands 1.5 m up, 3 m high, below the heads).
+    const auto look = [](const char* tag) { return [tag] { print_vis_box_pixel(tag, 1, 3, -0.85f); }; };
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{open_box, [] {}, [] {}, red(255), [] {}, [] {}, [] {}, look("new-red"), red(0),
+                                            [] {}, [] {}, [] {}, look("new-dark"),
+                                            // The window opens on the fixed-function path and closes the box.
+                                            [] { trigger_desk_menu("Use old renderer"); }, [] {}, [] {}, open_box, [] {},
+                                            [] {}, red(255), [] {}, [] {}, [] {}, look("old-red"), red(0), [] {}, [] {},
+                                            [] {}, look("old-dark"),
+                                            [] { print_vis_box("old-linked", shots.c_str()); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    EXPECT_NE(said.find("old-linked box VisBox view 1 started 1 "), std::string::npos) << said;
+    EXPECT_NE(said.find(" renderer old "), std::string::npos) << said;
+    for (const char* renderer : {"new", "old"}) {
+        SCOPED_TRACE(renderer);
+        int lit[3] = {0, 0, 0}, dark[3] = {0, 0, 0};
+        const std::string on = std::string(renderer) + "-red box pixel ", off = std::string(renderer) + "-dark box pixel ";
+        const size_t at = said.find(on), back = said.find(off);
+        ASSERT_NE(at, std::string::npos) << said;
+        ASSERT_NE(back, std::string::npos) << said;
+        ASSERT_EQ(std::sscanf(said.c_str() + at + on.size(), "%d %d %d", &lit[0], &lit[1], &lit[2]), 3) << said.substr(at, 60);
+        ASSERT_EQ(std::sscanf(said.c_str() + back + off.size(), "%d %d %d", &dark[0], &dark[1], &dark[2]), 3)
+            << said.substr(back, 60);
+        EXPECT_GT(lit[0], lit[1] + 40) << said.substr(at, 60);
+        EXPECT_GT(lit[0], lit[2] + 40) << said.substr(at, 60);
+        EXPECT_LT(dark[0], lit[0] - 40) << said.substr(back, 60);
+    }
+}
+
 TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedKeepsTheEdits) {
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{

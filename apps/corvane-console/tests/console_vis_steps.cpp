@@ -96,6 +96,20 @@ void print_vis_box(const char* tag, const char* folder) {
                 view && !view->newRendering() ? "old" : "new", w ? w->windowTitle().toUtf8().constData() : "");
 }
 
+void print_vis_box_pixel(const char* tag, float x, float y, float z) {
+    auto* box = qobject_cast<VisBox*>(window_widget(vis_box_window_id));
+    Vis::View* view = box ? box->view() : nullptr;
+    wait_for_view(view);
+    const QImage picture = view && view->rendererStarted() ? view->grabFramebuffer() : QImage();
+    const QPoint at = view ? view->roomPointToPixel({x, y, z}).toPoint() : QPoint(-1, -1);
+    if (!picture.rect().contains(at)) {
+        std::printf("%s box pixel outside\n", tag);
+        return;
+    }
+    const QColor c = picture.pixelColor(at);
+    std::printf("%s box pixel %d %d %d\n", tag, c.red(), c.green(), c.blue());
+}
+
 void click_vis_box_head(float x, float y, float z) {
     auto* box = qobject_cast<VisBox*>(window_widget(vis_box_window_id));
     Vis::View* view = box ? box->view() : nullptr;

@@ -19,6 +19,9 @@ void print_vis_slot_projections(const char* tag);
 // black), how many are lit (brighter than the dim room) and the box's title; saves the view's
 // picture as <folder>/<tag>.png.
 void print_vis_box(const char* tag, const char* folder);
+// Prints "<tag> box pixel <r> <g> <b>" of the room point (x, y, z) in VISUALISER's 3D view
+// ("<tag> box pixel outside" when it is not in the picture), once the view is up to date.
+void print_vis_box_pixel(const char* tag, float x, float y, float z);
 // VISUALISER's SELECT FIXTURES, then a click on the head hanging at (x, y, z) in its 3D view.
 void click_vis_box_head(float x, float y, float z);
 // The grid-from-plane dialog the 3D pane's Create Grid opened: sets grid, columns and rows, presses

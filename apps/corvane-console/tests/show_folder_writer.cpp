@@ -174,7 +174,8 @@ bool exec_grid_with_go(std::string& why) {
     return true;
 }
 
-bool build_cycle_show(bool exec_grid_go, bool layout_heads, const std::string& head_file, std::string& why) {
+bool build_cycle_show(bool exec_grid_go, bool layout_heads, bool colour_linked_form, const std::string& head_file,
+                      std::string& why) {
     std::vector<ShowFolderLevel> levels(std::begin(cycle_cue_levels), std::end(cycle_cue_levels));
     if (!head_file.empty()) {
         Personality* p = read_personality_file(head_file.c_str(), nullptr, false);
@@ -189,6 +190,7 @@ bool build_cycle_show(bool exec_grid_go, bool layout_heads, const std::string& h
     if (layout_heads) {
         rebuild_patch_indexes();
         float x = 0;
+        LayoutItem* rgb = nullptr;
         for (const uint32_t ch : {1u, 10u}) {
             LayoutItem* item = find_layout_item(create_head_layout_item(ch));
             if (!item) {
@@ -197,6 +199,18 @@ bool build_cycle_show(bool exec_grid_go, bool layout_heads, const std::string& h
             }
             set_layout_item_parent(item, 0);
             set_layout_item_position(item, x++, 5, 0, 0, 0, 0);
+            rgb = item;
+        }
+        if (colour_linked_form) {
+            LayoutItem* piece = find_layout_item(create_layout_object(kind_form, 0, "Cyc"));
+            if (!piece) {
+                why = "cannot place the set piece";
+                return false;
+            }
+            piece->length = 0.2f, piece->width = 3, piece->height = 3;
+            set_layout_item_position(piece, 1, 1.5f, -1, 0, 0, 0);
+            set_layout_item_parent(rgb, piece->id);
+            rgb->flags |= 1;   // the colour link
         }
     }
     if (!one_cue_on_pb1(levels.data(), levels.size(), why)) return false;
@@ -523,7 +537,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_fx_hue, spec.pixel_map_sound, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                  : spec.lit_spots > 0        ? build_lit_spots_show(spec.lit_spots, spec.lit_spots_moving, why)
-                                             : build_cycle_show(spec.exec_grid_go, spec.layout_heads, spec.head_file, why);
+                                             : build_cycle_show(spec.exec_grid_go, spec.layout_heads, spec.colour_linked_form, spec.head_file, why);
     if (built && spec.pb1_waits_for_remote_trigger && cue_stack_table[1]) {
         cue_stack_table[1]->steps[0].step_flags |= step_trigger_c;
         recalc_stack_flags(cue_stack_table[1]);

@@ -27,6 +27,9 @@ struct ShowFolderSpec {
     // The cue-cycle show: a dimmer at 1 and an RGB head at 10-12, one cue on PB1 of page 1.
     // With layout_heads both stand in the 3D layout, 5 m up at x 0 and x 1.
     bool layout_heads = false;
+    // With layout_heads: a 3 m wide set piece stands behind the RGB head, which hangs on it with its
+    // colour link set, so the piece wears the head's colour.
+    bool colour_linked_form = false;
     // The load show (dimmer_universes > 0) instead: 16-channel dimmers on every slot of that many
     // universes and a two-step chase on PB1 whose 2 s steps change every channel.
     int dimmer_universes = 0;
