@@ -128,7 +128,10 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
         for (uint32_t i = 0; i < objectData.size(); ++i) {
             const ObjectData& d = *objectData.at(i);
             if (d.bodyTriCount == 0) continue;
-            const QVector3D c = d.fixtureFlag ? paint[i] : QVector3D(0.8f, 0.8f, 0.8f) * room;
+            // A set object a head's colour is linked to wears that colour.
+            const QVector3D c = d.fixtureFlag          ? paint[i]
+                                : d.attachColour[3] > 0 ? QVector3D(d.attachColour[0], d.attachColour[1], d.attachColour[2])
+                                                        : QVector3D(0.8f, 0.8f, 0.8f) * room;
             gl->glPushMatrix();
             gl->glMultMatrixf(d.modelMatrix);
             gl->glColor3f(c.x(), c.y(), c.z());

@@ -597,3 +597,19 @@ TEST_F(ViewTest, BulbsGlowInTheirElementsLightAndAClickOnOnePicksIt) {
         }
     }
 }
+
+// A set object a head's colour is linked to wears that colour on both paths.
+TEST_F(ViewTest, ABoardLinkedToAHeadsColourWearsItOnBothPaths) {
+    start();
+    if (!app) return;
+    room->object(41)->attachColour = QVector3D(0, 1, 0);
+    for (const bool newRendering : {true, false}) {
+        SCOPED_TRACE(newRendering ? "shader path" : "fixed-function path");
+        std::unique_ptr<View> view = openView(newRendering);
+        ASSERT_TRUE(view->rendererStarted()) << qPrintable(view->statusText());
+        const QColor board = view->grabFramebuffer().pixelColor(80, 60);
+        EXPECT_GT(board.green(), 100);
+        EXPECT_LT(board.red(), board.green() / 3);
+        EXPECT_LT(board.blue(), board.green() / 3);
+    }
+}
