@@ -598,6 +598,43 @@ TEST_F(ViewTest, BulbsGlowInTheirElementsLightAndAClickOnOnePicksIt) {
     }
 }
 
+// The wheel and the right button move the eye: forwards (or a drag upwards) nearer the target;
+// with Shift they narrow or widen the field of view instead.
+TEST_F(ViewTest, TheWheelAndTheRightButtonMoveTheEyeNearerGoingForwards) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    const struct {
+        bool wheel;
+        Qt::KeyboardModifiers modifiers;
+        float distance, zoom;   // the changes expected
+    } moves[] = {{true, Qt::NoModifier, -2.6666667f, 0},
+                 {true, Qt::ShiftModifier, 0, -0.26666668f},
+                 {false, Qt::NoModifier, -0.3f, 0},
+                 {false, Qt::ShiftModifier, 0, 0.3f}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(std::string(m.wheel ? "wheel" : "drag") + (m.modifiers == Qt::ShiftModifier ? " with Shift" : ""));
+        const OrbitCamera before = view->camera();
+        if (m.wheel) {
+            // One notch forwards.
+            QWheelEvent e(QPointF(80, 60), view->mapToGlobal(QPoint(80, 60)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          m.modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view.get(), &e);
+        } else {
+            // Ten pixels upwards with the right button held.
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(80, 60), view->mapToGlobal(QPoint(80, 60)), Qt::RightButton,
+                              Qt::RightButton, m.modifiers);
+            QApplication::sendEvent(view.get(), &press);
+            QMouseEvent move(QEvent::MouseMove, QPointF(80, 50), view->mapToGlobal(QPoint(80, 50)), Qt::NoButton,
+                             Qt::RightButton, m.modifiers);
+            QApplication::sendEvent(view.get(), &move);
+        }
+        EXPECT_NEAR(view->camera().distance - before.distance, m.distance, 1e-4);
+        EXPECT_NEAR(view->camera().zoom - before.zoom, m.zoom, 1e-4);
+    }
+}
+
 // A set object a head's colour is linked to wears that colour on both paths.
 TEST_F(ViewTest, ABoardLinkedToAHeadsColourWearsItOnBothPaths) {
     start();
