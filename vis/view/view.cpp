@@ -210,7 +210,6 @@ void View::applyCamera() {
         renderData.projectionType = projection_;
     }
     announceCamera(false);
-    Q_EMIT cameraChanged();
     changed();
 }
 
