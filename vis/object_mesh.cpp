@@ -124,8 +124,9 @@ void FixtureMesh::updateElements(BeamArray& beams, RoomObject& o, std::vector<Be
             d.gobo = e.gobo;
             d.flags = e.flags;
         }
+        // Cells past the last beam record get no beam; every lens still takes its light.
         for (const QVector3D& cell : e.cellPositions) {
-            if (next >= records.size()) return;
+            if (next >= records.size()) break;
             const QVector3D p = transformPoint(M, cell) + f.lensOrigin;
             QMatrix4x4 E;
             E.translate(p);
