@@ -294,25 +294,10 @@ std::unique_ptr<FixtureMesh> buildFixtureMesh(const Fixture& f, GeometryBuffer& 
 std::unique_ptr<ObjectMesh> createObjectMesh(const RoomObject& o, GeometryBuffer& g, TemplateMeshCache& templates,
                                              BodyMeshCache& bodies, ObjectDataArray& data) {
     switch (o.renderKind()) {
-        case 0:
-        case 6:
-        case 9: {
-            auto m = std::make_unique<ObjectMesh>(data, o.itemId, false);
-            m->range = buildRiggingGeometry(o, g);
-            m->storeRanges(data, {});
-            return m;
-        }
-        case 1: {
-            const auto& form = static_cast<const FormObject&>(o);
-            auto m = std::make_unique<FormMesh>(data, o.itemId);
-            const FormGeometry shape = buildFormGeometry(g, form.formType, o.size.x(), o.size.y(), o.size.z());
-            m->range = shape.solid;
-            m->faceRange = shape.face;
-            m->storeRanges(data, {});
-            m->pictureFile = form.texturePath;
-            if (form.mediaServer != 0) m->setMediaServer(form.mediaServer);
-            return m;
-        }
+        case 0: return buildCurvedTrussMesh(static_cast<const CurvedTruss&>(o), g, data);
+        case 1: return buildFormMesh(static_cast<const FormObject&>(o), g, data);
+        case 6: return buildPipeMesh(static_cast<const PipeObject&>(o), g, data);
+        case 9: return buildStraightTrussMesh(static_cast<const StraightTruss&>(o), g, data);
         case 2: return std::make_unique<EmptyObjectMesh>(data, o.itemId, false);
         case 3: return buildMovingHeadMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);
         case 4: return buildMovingMirrorMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);
