@@ -41,6 +41,9 @@ public:
     void collectLensHeads(std::vector<const FixtureMesh*>& out) const override {
         if (head) head->collectLensHeads(out);
     }
+    void collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const override {
+        if (head) head->collectLensDraws(data, out);
+    }
 
     std::unique_ptr<ObjectMesh> head;
 };
@@ -58,6 +61,9 @@ public:
 
     void collectLensHeads(std::vector<const FixtureMesh*>& out) const override {
         for (const std::unique_ptr<FixtureMesh>& bar : barMeshes) out.push_back(bar.get());
+    }
+    void collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const override {
+        for (const std::unique_ptr<FixtureMesh>& bar : barMeshes) bar->collectLensDraws(data, out);
     }
 
     std::vector<std::unique_ptr<FixtureMesh>> barMeshes;

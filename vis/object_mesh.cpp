@@ -124,8 +124,9 @@ void FixtureMesh::updateElements(BeamArray& beams, RoomObject& o, std::vector<Be
             d.gobo = e.gobo;
             d.flags = e.flags;
         }
+        // Cells past the last beam record get no beam; every lens still takes its light.
         for (const QVector3D& cell : e.cellPositions) {
-            if (next >= records.size()) return;
+            if (next >= records.size()) break;
             const QVector3D p = transformPoint(M, cell) + f.lensOrigin;
             QMatrix4x4 E;
             E.translate(p);
@@ -133,6 +134,31 @@ void FixtureMesh::updateElements(BeamArray& beams, RoomObject& o, std::vector<Be
             records[next++].update(e, E, M, rd, f.cellCount(), beams);
         }
     }
+}
+
+namespace {
+
+LensDraw lens_draw(const ObjectDataArray& data, uint32_t dataIndex, const DrawRange& range, const float colour[3],
+                   float layer, uint32_t elementNumber, uint32_t flags) {
+    LensDraw out{dataIndex, range, QVector3D(colour[0], colour[1], colour[2]), layer, {0, 0, 0, 0}};
+    if (const ObjectData* d = data.at(dataIndex)) out.selectId[0] = d->selectId[0], out.selectId[1] = d->selectId[1];
+    out.selectId[2] = elementNumber & 0xFFFF;
+    out.selectId[3] = selection_state(flags);
+    return out;
+}
+
+}  // namespace
+
+void FixtureMesh::collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const {
+    // Only heads of the style that shows its gobos on the lenses do; the others show the spot.
+    for (const ElementDraw& d : elementDraws)
+        out.push_back(lens_draw(data, dataIndex, d.range, d.colour, perElementTexture ? float(lensLayerForGobo(d.gobo)) : 0.0f,
+                                d.elementNumber, d.flags));
+}
+
+void BulbStringMesh::collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const {
+    for (const BulbDraw& d : bulbDraws)
+        out.push_back(lens_draw(data, dataIndex, d.range, d.colour, float(bulb_lens_layer), d.elementNumber, d.flags));
 }
 
 void BulbStringMesh::updateElements(BeamArray&, RoomObject& o, std::vector<BeamRenderData>&, const RenderData&) {
@@ -268,25 +294,10 @@ std::unique_ptr<FixtureMesh> buildFixtureMesh(const Fixture& f, GeometryBuffer& 
 std::unique_ptr<ObjectMesh> createObjectMesh(const RoomObject& o, GeometryBuffer& g, TemplateMeshCache& templates,
                                              BodyMeshCache& bodies, ObjectDataArray& data) {
     switch (o.renderKind()) {
-        case 0:
-        case 6:
-        case 9: {
-            auto m = std::make_unique<ObjectMesh>(data, o.itemId, false);
-            m->range = buildRiggingGeometry(o, g);
-            m->storeRanges(data, {});
-            return m;
-        }
-        case 1: {
-            const auto& form = static_cast<const FormObject&>(o);
-            auto m = std::make_unique<FormMesh>(data, o.itemId);
-            const FormGeometry shape = buildFormGeometry(g, form.formType, o.size.x(), o.size.y(), o.size.z());
-            m->range = shape.solid;
-            m->faceRange = shape.face;
-            m->storeRanges(data, {});
-            m->pictureFile = form.texturePath;
-            if (form.mediaServer != 0) m->setMediaServer(form.mediaServer);
-            return m;
-        }
+        case 0: return buildCurvedTrussMesh(static_cast<const CurvedTruss&>(o), g, data);
+        case 1: return buildFormMesh(static_cast<const FormObject&>(o), g, data);
+        case 6: return buildPipeMesh(static_cast<const PipeObject&>(o), g, data);
+        case 9: return buildStraightTrussMesh(static_cast<const StraightTruss&>(o), g, data);
         case 2: return std::make_unique<EmptyObjectMesh>(data, o.itemId, false);
         case 3: return buildMovingHeadMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);
         case 4: return buildMovingMirrorMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);

@@ -78,6 +78,17 @@ using BodyMeshCache = std::map<uint32_t, BodyMeshEntry>;
 
 class FixtureMesh;
 
+// One part the lens pass draws over a record's body: a light element's lens cells, or its bulbs,
+// in the light the element sends out, showing a layer of the beam and lens pictures. Its select
+// value names the element, so a click on it picks that element.
+struct LensDraw {
+    uint32_t dataIndex = 0;
+    DrawRange range;
+    QVector3D colour;
+    float layer = 0;
+    uint32_t selectId[4] = {0, 0, 0, 0};
+};
+
 class ObjectMesh {
 public:
     ObjectMesh(ObjectDataArray& data, uint32_t itemId, bool isFixture);
@@ -94,6 +105,8 @@ public:
     virtual bool draws() const { return true; }
     // The heads whose lenses this mesh carries (itself, a moving head's head, a bar of each tilt).
     virtual void collectLensHeads(std::vector<const FixtureMesh*>&) const {}
+    // What the lens pass draws of this mesh (the lenses of its heads, or its bulbs).
+    virtual void collectLensDraws(const ObjectDataArray&, std::vector<LensDraw>&) const {}
 
     // Writes the main range into the record's body words.
     void storeRanges(ObjectDataArray& data, const DrawRange& lens) const;
@@ -148,6 +161,7 @@ public:
     void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
                         const RenderData& rd) override;
     void collectLensHeads(std::vector<const FixtureMesh*>& out) const override { out.push_back(this); }
+    void collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const override;
 
     std::vector<ElementDraw> elementDraws;
     bool perElementTexture = false;
@@ -170,6 +184,7 @@ public:
     bool updatesElements() const override { return true; }
     void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
                         const RenderData& rd) override;
+    void collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const override;
 
     std::vector<BulbDraw> bulbDraws;
 };
@@ -181,6 +196,8 @@ std::unique_ptr<BulbStringMesh> buildBulbStringMesh(const Fixture& f, GeometryBu
 QMatrix4x4 lensDiscPlacement(const Fixture& f, const QVector3D& cell);
 // The texture-array layer a lens shows for a gobo texture number.
 int lensLayerForGobo(uint32_t gobo);
+// Bulbs glow evenly: the plain white layer, whatever their element's gobo.
+constexpr int bulb_lens_layer = 10;
 
 std::unique_ptr<FixtureMesh> buildFixtureMesh(const Fixture& f, GeometryBuffer& g, TemplateMeshCache& templates,
                                               BodyMeshCache& bodies, ObjectDataArray& data);

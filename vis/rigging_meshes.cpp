@@ -147,16 +147,38 @@ DrawRange buildCurvedTrussGeometry(GeometryBuffer& g, float theta, float W, floa
     return p.finish();
 }
 
-DrawRange buildRiggingGeometry(const RoomObject& o, GeometryBuffer& g) {
-    switch (o.renderKind()) {
-        case 6: return buildPipeGeometry(g, o.size.x());
-        case 9: return buildStraightTrussGeometry(g, o.size.x(), o.size.y(), o.size.z());
-        case 0: {
-            const auto& c = static_cast<const CurvedTruss&>(o);
-            return buildCurvedTrussGeometry(g, c.arcAngle, c.arcWidth, c.arcDepth, c.arcHeight);
-        }
-        default: return {};
-    }
+namespace {
+
+std::unique_ptr<ObjectMesh> set_object_mesh(const RoomObject& o, const DrawRange& range, ObjectDataArray& data) {
+    auto m = std::make_unique<ObjectMesh>(data, o.itemId, false);
+    m->range = range;
+    m->storeRanges(data, {});
+    return m;
+}
+
+}  // namespace
+
+std::unique_ptr<ObjectMesh> buildPipeMesh(const PipeObject& pipe, GeometryBuffer& g, ObjectDataArray& data) {
+    return set_object_mesh(pipe, buildPipeGeometry(g, pipe.size.x()), data);
+}
+
+std::unique_ptr<ObjectMesh> buildStraightTrussMesh(const StraightTruss& t, GeometryBuffer& g, ObjectDataArray& data) {
+    return set_object_mesh(t, buildStraightTrussGeometry(g, t.size.x(), t.size.y(), t.size.z()), data);
+}
+
+std::unique_ptr<ObjectMesh> buildCurvedTrussMesh(const CurvedTruss& t, GeometryBuffer& g, ObjectDataArray& data) {
+    return set_object_mesh(t, buildCurvedTrussGeometry(g, t.arcAngle, t.arcWidth, t.arcDepth, t.arcHeight), data);
+}
+
+std::unique_ptr<FormMesh> buildFormMesh(const FormObject& form, GeometryBuffer& g, ObjectDataArray& data) {
+    auto m = std::make_unique<FormMesh>(data, form.itemId);
+    const FormGeometry shape = buildFormGeometry(g, form.formType, form.size.x(), form.size.y(), form.size.z());
+    m->range = shape.solid;
+    m->faceRange = shape.face;
+    m->storeRanges(data, {});
+    m->pictureFile = form.texturePath;
+    if (form.mediaServer != 0) m->setMediaServer(form.mediaServer);
+    return m;
 }
 
 FormGeometry appendFormBox(GeometryBuffer& g, float w, float h, float d) {

@@ -100,6 +100,13 @@ std::vector<QVector3D> RoomRenderer::recordPaint(size_t records, std::vector<con
     return paint;
 }
 
+std::vector<LensDraw> RoomRenderer::lensDraws() const {
+    std::vector<LensDraw> out;
+    for (const std::unique_ptr<ObjectMesh>& m : meshes)
+        if (m) m->collectLensDraws(objectData, out);
+    return out;
+}
+
 std::vector<std::pair<const FormMesh*, unsigned>> RoomRenderer::pictureFaces() const {
     std::vector<std::pair<const FormMesh*, unsigned>> out;
     for (const std::unique_ptr<ObjectMesh>& m : meshes) {

@@ -59,6 +59,8 @@ public:
     void writeAllMatrices();
     // The colour each object record is drawn in, and the heads whose lenses are drawn.
     std::vector<QVector3D> recordPaint(size_t records, std::vector<const FixtureMesh*>& heads) const;
+    // Every lens and bulb the lens pass draws, in mesh order.
+    std::vector<LensDraw> lensDraws() const;
     // The forms whose face shows a picture file or a media server's preview, each with the GL
     // texture it shows now (render thread; none without a store or a loaded texture).
     std::vector<std::pair<const FormMesh*, unsigned>> pictureFaces() const;
@@ -84,7 +86,7 @@ public:
     // The beams' haze into the beam target, blurred once each way and merged onto the picture.
     // The lit lenses are added there too, so they glow.
     void drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride,
-                      const std::vector<const FixtureMesh*>& heads, uint32_t objectCount, uint32_t objectStride);
+                      const std::vector<LensDraw>& lenses, uint32_t objectCount, uint32_t objectStride);
     void resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height);
     // The selection glow's source and its blur, at 1 / 2.2 of the view.
     void resizeGlowTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height);

@@ -164,15 +164,13 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
         }
         // Lenses over their bodies, each in the light it sends out.
         gl->glPolygonOffset(-1, -1);
-        for (const FixtureMesh* head : heads) {
-            const ObjectData* d = objectData.at(head->dataIndex);
+        for (const LensDraw& lens : lensDraws()) {
+            const ObjectData* d = objectData.at(lens.dataIndex);
             if (!d) continue;
             gl->glPushMatrix();
             gl->glMultMatrixf(d->modelMatrix);
-            for (const ElementDraw& e : head->elementDraws) {
-                gl->glColor3f(e.colour[0], e.colour[1], e.colour[2]);
-                draw_triangles(*gl, e.range.triOffset, e.range.triCount);
-            }
+            gl->glColor3f(lens.colour.x(), lens.colour.y(), lens.colour.z());
+            draw_triangles(*gl, lens.range.triOffset, lens.range.triCount);
             gl->glPopMatrix();
         }
         gl->glDisable(GL_POLYGON_OFFSET_FILL);

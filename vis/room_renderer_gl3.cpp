@@ -230,6 +230,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
 
     std::vector<const FixtureMesh*> heads;
     const std::vector<QVector3D> paint = recordPaint(objects.size(), heads);
+    const std::vector<LensDraw> lenses = lensDraws();
     auto drawn = [&](uint32_t i) {
         const ObjectData& d = *objects.at(i);
         return d.bodyTriCount != 0 && (i != boxIndex || drawRoomBox);
@@ -297,18 +298,17 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
         gl->glPolygonOffset(-1, -1);
         shared.program(ShaderProgram::Lens)->bind();
+        const GLint lensSelect = shared.program(ShaderProgram::Lens)->uniformLocation("elementSelectId");
         gl->glActiveTexture(GL_TEXTURE0);
         gl->glBindTexture(GL_TEXTURE_2D_ARRAY, shared.beamTextures.texture);
-        for (const FixtureMesh* head : heads) {
-            if (head->dataIndex >= objects.size()) continue;
+        for (const LensDraw& d : lenses) {
+            if (d.dataIndex >= objects.size() || d.range.triCount <= 0) continue;
             gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
-                                  GLintptr(head->dataIndex) * objectStride, sizeof(ObjectData));
-            for (const ElementDraw& d : head->elementDraws) {
-                if (d.range.triCount <= 0) continue;
-                shared.program(ShaderProgram::Lens)->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
-                shared.program(ShaderProgram::Lens)->setUniformValue("goboTex", float(lensLayerForGobo(d.gobo)));
-                gl->glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
-            }
+                                  GLintptr(d.dataIndex) * objectStride, sizeof(ObjectData));
+            shared.program(ShaderProgram::Lens)->setUniformValue("colour", d.colour);
+            shared.program(ShaderProgram::Lens)->setUniformValue("goboTex", d.layer);
+            gl->glUniform4ui(lensSelect, d.selectId[0], d.selectId[1], d.selectId[2], d.selectId[3]);
+            gl->glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
         }
         gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
@@ -327,7 +327,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     // at the end, for drivers whose beams flicker otherwise.
     const bool finishes = (renderData.renderOptions & render_option_extra_gl_finishes) != 0;
     if (finishes) gl->glFinish();
-    drawBeamsGL3(*gl, shared, beamStride, heads, objects.size(), objectStride);
+    drawBeamsGL3(*gl, shared, beamStride, lenses, objects.size(), objectStride);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
     gl->glDrawBuffers(2, both);
@@ -542,7 +542,7 @@ void RoomRenderer::clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl) {
 }
 
 void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride,
-                                const std::vector<const FixtureMesh*>& heads, uint32_t objectCount, uint32_t objectStride) {
+                                const std::vector<LensDraw>& lenses, uint32_t objectCount, uint32_t objectStride) {
     if (!shared.program(ShaderProgram::Blur) || !shared.program(ShaderProgram::BeamMerge)) return;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     const int bw = beamWidth, bh = beamHeight;
@@ -580,20 +580,19 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
         gl.glEnable(GL_POLYGON_OFFSET_FILL);
         gl.glPolygonOffset(-1, -1);
         shared.program(ShaderProgram::Lens)->bind();
+        const GLint lensSelect = shared.program(ShaderProgram::Lens)->uniformLocation("elementSelectId");
         gl.glActiveTexture(GL_TEXTURE0);
         gl.glBindTexture(GL_TEXTURE_2D_ARRAY, shared.beamTextures.texture);
         shared.program(ShaderProgram::Lens)->setUniformValue("glow", true);
         shared.program(ShaderProgram::Lens)->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
-        for (const FixtureMesh* head : heads) {
-            if (head->dataIndex >= objectCount) continue;
+        for (const LensDraw& d : lenses) {
+            if (d.dataIndex >= objectCount || d.range.triCount <= 0) continue;
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
-                                 GLintptr(head->dataIndex) * objectStride, sizeof(ObjectData));
-            for (const ElementDraw& d : head->elementDraws) {
-                if (d.range.triCount <= 0) continue;
-                shared.program(ShaderProgram::Lens)->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
-                shared.program(ShaderProgram::Lens)->setUniformValue("goboTex", float(lensLayerForGobo(d.gobo)));
-                gl.glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
-            }
+                                 GLintptr(d.dataIndex) * objectStride, sizeof(ObjectData));
+            shared.program(ShaderProgram::Lens)->setUniformValue("colour", d.colour);
+            shared.program(ShaderProgram::Lens)->setUniformValue("goboTex", d.layer);
+            gl.glUniform4ui(lensSelect, d.selectId[0], d.selectId[1], d.selectId[2], d.selectId[3]);
+            gl.glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
         }
         shared.program(ShaderProgram::Lens)->setUniformValue("glow", false);
         gl.glBindTexture(GL_TEXTURE_2D_ARRAY, 0);

@@ -8,6 +8,10 @@ layout(std140) uniform objectData {
     vec3 wireColour;
 };
 
+// The element's own select value: a click on a lens picks that element, and its glow shows the
+// element's selection.
+uniform uvec4 elementSelectId;
+
 // The light element's colour times its level: a lens glows with what it sends out.
 uniform vec3 colour;
 // Drawn again into the beams' target, a lit lens glows: its blur spreads a halo around it.
@@ -35,7 +39,7 @@ void main() {
         colourOut = vec4(colour * texture(tex, vec3(uv, goboTex)).rgb * 1.5, 1.0);
         return;
     }
-    selectOut = selectId;
+    selectOut = elementSelectId;
     // An unlit lens is dark glass, never the body's colour.
     colourOut = vec4(max(colour * texture(tex, vec3(uv, goboTex)).rgb, vec3(0.04)), 1.0);
 }

@@ -264,6 +264,50 @@ TEST(FixtureMesh, FixturesOfOneHeadTypeShareGeometry) {
     EXPECT_EQ(lensLayerForGobo(26), 10);
 }
 
+// A lens shows its element's gobo only on the style that pictures gobos on its lenses; every
+// other style shows the spot. Each lens names its own element for picking, with its state.
+TEST(FixtureMesh, LensesShowTheGoboOnlyOnStyleSevenAndNameTheirElement) {
+    const struct {
+        uint32_t style, gobo;
+        float layer;
+    } cases[] = {{7, 12, 7}, {7, 5, 0}, {7, 26, 10}, {1, 12, 0}, {3, 26, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " gobo " << c.gobo);
+        GeometryBuffer g;
+        TemplateMeshCache templates;
+        BodyMeshCache bodies;
+        ObjectDataArray data;
+        FixtureSpec spec = spot_spec();
+        spec.style = c.style;
+        StaticFixture f(spec);
+        f.setElement(0, {3, 0.1f}, AttributeState{});
+        f.setElement(1, {3, 0.1f}, AttributeState{});
+        ObjectLayout l;
+        l.itemId = 0x1234;
+        l.channels = {{1}, {1}, {2}};
+        f.applyLayout(l);
+        for (LightElement& e : f.elements) e.cellPositions = {QVector3D(0, 0, 0)};
+        const auto mesh = buildFixtureMesh(f, g, templates, bodies, data);
+        f.elements[0].gobo = c.gobo;
+        f.elements[1].gobo = c.gobo;
+        f.elements[1].flags = 1;   // the second element selected
+        BeamArray beams;
+        std::vector<BeamRenderData> none;
+        mesh->updateElements(beams, f, none, RenderData{});
+        std::vector<LensDraw> lenses;
+        mesh->collectLensDraws(data, lenses);
+        ASSERT_EQ(lenses.size(), 2u);
+        for (uint32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(lenses[i].dataIndex, mesh->dataIndex);
+            EXPECT_FLOAT_EQ(lenses[i].layer, c.layer);
+            EXPECT_EQ(lenses[i].selectId[0], 0x12u);
+            EXPECT_EQ(lenses[i].selectId[1], 0x34u);
+            EXPECT_EQ(lenses[i].selectId[2], i + 1);
+            EXPECT_EQ(lenses[i].selectId[3], i);
+        }
+    }
+}
+
 class PrepareTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -565,6 +609,16 @@ TEST(BulbString, ARodWithASpherePerCellLitByItsElement) {
     EXPECT_FLOAT_EQ(bulbs->bulbDraws[0].colour[0], 0.5f);
     EXPECT_FLOAT_EQ(bulbs->bulbDraws[0].colour[1], 0.25f);
     EXPECT_FLOAT_EQ(bulbs->bulbDraws[0].colour[2], 0.0f);
+    // The lens pass draws the bulbs in that light, on the plain white layer whatever the gobo.
+    f.elements[0].gobo = 12;
+    bulbs->updateElements(beams, f, none, RenderData{});
+    std::vector<LensDraw> lenses;
+    bulbs->collectLensDraws(data, lenses);
+    ASSERT_EQ(lenses.size(), 1u);
+    EXPECT_EQ(lenses[0].range.triCount, bulbs->bulbDraws[0].range.triCount);
+    EXPECT_EQ(lenses[0].colour, QVector3D(0.5f, 0.25f, 0));
+    EXPECT_FLOAT_EQ(lenses[0].layer, 10);
+    EXPECT_EQ(lenses[0].selectId[2], 1u);
 }
 
 // The draw throttle waits once the count passes the limit, then counts again from nothing.

@@ -365,7 +365,8 @@ TEST_F(GlShaderPrograms, ALensTakesItsShapeFromItsLayerOfTheBeamArray) {
     loadBeamTextureArray(*gl, beams);
     bind_unit(0, 0);
     gl->glBindTexture(GL_TEXTURE_2D_ARRAY, beams.texture);
-    const uint32_t id[4] = {0, 7, 1, 0};
+    // The object's own select value: the lens writes its element's instead.
+    const uint32_t id[4] = {0, 7, 0, 1};
     object_block(id, 0.4f);
     // The whole target, the lens picture's corners at the target's.
     const float quad[4][5] = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {-1, 1, 0, 0, 1}, {1, 1, 0, 1, 1}};
@@ -380,6 +381,7 @@ TEST_F(GlShaderPrograms, ALensTakesItsShapeFromItsLayerOfTheBeamArray) {
     gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void*>(12));
     QOpenGLShaderProgram& lens = use(ShaderProgram::Lens);
     lens.setUniformValue("colour", QVector3D(1, 0.5f, 0));
+    gl->glUniform4ui(lens.uniformLocation("elementSelectId"), 0, 7, 1, 0);
     struct Case {
         int layer;
         Rgba middle, corner;

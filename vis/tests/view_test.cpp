@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "vis/fixture.h"
 #include "vis/focus_line.h"
 #include "vis/room.h"
 #include "vis/room_object.h"
@@ -525,3 +526,127 @@ TEST_F(ViewTest, ASlowGuiTickThrottlesTheNextFiveFramesThenHandsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A string of two bulbs hanging in front of the board: the first lit red, the second blue.
+// Where each bulb's middle lies in the room.
+std::vector<QVector3D> hang_bulb_string(Room& room) {
+    FixtureSpec spec;
+    spec.type = 0x200;
+    spec.kind = 5;
+    spec.personalityId = 21;
+    spec.headWidth = 0.1f, spec.headHeight = 0.1f, spec.headDepth = 1.2f;
+    std::unique_ptr<Fixture> proto = createFixture(spec);
+    proto->setElement(0, {1, 0.3f}, AttributeState{});
+    proto->setElement(1, {1, 0.3f}, AttributeState{});
+    room.setFixtureTemplate(21, std::move(proto), {});
+    ObjectLayout layout;
+    layout.itemId = 50;
+    layout.position = QVector3D(0, 1, 1);
+    room.addFixture(21, layout);
+    room.finishBuild(false);
+    auto* f = static_cast<Fixture*>(room.object(50));
+    const QVector3D colours[2] = {{1, 0, 0}, {0, 0, 1}};
+    std::vector<QVector3D> bulbs;
+    f->size = QVector3D(0.1f, 0.1f, 1.2f);
+    f->updateMatrices();
+    for (int i = 0; i < 2; ++i) {
+        LightElement& e = f->elements[size_t(i)];
+        e.cellPositions = {QVector3D(i == 0 ? -0.4f : 0.4f, 0, 0)};
+        e.intensity = 1;
+        e.colour = colours[i];
+        bulbs.push_back(f->modelMatrix.map(f->lensOffset + e.cellPositions[0]));
+    }
+    return bulbs;
+}
+
+}  // namespace
+
+// Each bulb of a string glows in its element's light on both paths; on the shader path a click on
+// a bulb in the element mode picks that element, in the fixture mode the fixture.
+TEST_F(ViewTest, BulbsGlowInTheirElementsLightAndAClickOnOnePicksIt) {
+    start();
+    if (!app) return;
+    const std::vector<QVector3D> bulbs = hang_bulb_string(*room);
+    for (const bool newRendering : {true, false}) {
+        SCOPED_TRACE(newRendering ? "shader path" : "fixed-function path");
+        std::unique_ptr<View> view = openView(newRendering);
+        ASSERT_TRUE(view->rendererStarted()) << qPrintable(view->statusText());
+        const QPoint red = view->roomPointToPixel(bulbs[0]).toPoint(), blue = view->roomPointToPixel(bulbs[1]).toPoint();
+        const QImage shot = view->grabFramebuffer();
+        EXPECT_GT(shot.pixelColor(red).red(), 150);
+        EXPECT_LT(shot.pixelColor(red).blue(), 60);
+        EXPECT_GT(shot.pixelColor(blue).blue(), 150);
+        EXPECT_LT(shot.pixelColor(blue).red(), 60);
+        if (!newRendering) continue;
+        QSignalSpy picked(view.get(), &View::targetSelected);
+        const struct {
+            int mode;
+            QPoint at;
+            quint32 element;
+        } clicks[] = {{SelectElements, blue, 2}, {SelectElements, red, 1}, {SelectFixtures, blue, 0}};
+        for (const auto& c : clicks) {
+            view->setSelectMode(c.mode);
+            send(view.get(), QEvent::MouseButtonPress, c.at, Qt::LeftButton, Qt::LeftButton);
+            send(view.get(), QEvent::MouseButtonRelease, c.at, Qt::LeftButton, Qt::NoButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !picked.isEmpty(); }, 10000));
+            const QList<QVariant> answer = picked.takeFirst();
+            EXPECT_EQ(answer.at(0).value<quint32>(), 50u);
+            EXPECT_EQ(answer.at(1).value<quint32>(), c.element);
+        }
+    }
+}
+
+// The wheel and the right button move the eye: forwards (or a drag upwards) nearer the target;
+// with Shift they narrow or widen the field of view instead.
+TEST_F(ViewTest, TheWheelAndTheRightButtonMoveTheEyeNearerGoingForwards) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    const struct {
+        bool wheel;
+        Qt::KeyboardModifiers modifiers;
+        float distance, zoom;   // the changes expected
+    } moves[] = {{true, Qt::NoModifier, -2.6666667f, 0},
+                 {true, Qt::ShiftModifier, 0, -0.26666668f},
+                 {false, Qt::NoModifier, -0.3f, 0},
+                 {false, Qt::ShiftModifier, 0, 0.3f}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(std::string(m.wheel ? "wheel" : "drag") + (m.modifiers == Qt::ShiftModifier ? " with Shift" : ""));
+        const OrbitCamera before = view->camera();
+        if (m.wheel) {
+            // One notch forwards.
+            QWheelEvent e(QPointF(80, 60), view->mapToGlobal(QPoint(80, 60)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          m.modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view.get(), &e);
+        } else {
+            // Ten pixels upwards with the right button held.
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(80, 60), view->mapToGlobal(QPoint(80, 60)), Qt::RightButton,
+                              Qt::RightButton, m.modifiers);
+            QApplication::sendEvent(view.get(), &press);
+            QMouseEvent move(QEvent::MouseMove, QPointF(80, 50), view->mapToGlobal(QPoint(80, 50)), Qt::NoButton,
+                             Qt::RightButton, m.modifiers);
+            QApplication::sendEvent(view.get(), &move);
+        }
+        EXPECT_NEAR(view->camera().distance - before.distance, m.distance, 1e-4);
+        EXPECT_NEAR(view->camera().zoom - before.zoom, m.zoom, 1e-4);
+    }
+}
+
+// A set object a head's colour is linked to wears that colour on both paths.
+TEST_F(ViewTest, ABoardLinkedToAHeadsColourWearsItOnBothPaths) {
+    start();
+    if (!app) return;
+    room->object(41)->attachColour = QVector3D(0, 1, 0);
+    for (const bool newRendering : {true, false}) {
+        SCOPED_TRACE(newRendering ? "shader path" : "fixed-function path");
+        std::unique_ptr<View> view = openView(newRendering);
+        ASSERT_TRUE(view->rendererStarted()) << qPrintable(view->statusText());
+        const QColor board = view->grabFramebuffer().pixelColor(80, 60);
+        EXPECT_GT(board.green(), 100);
+        EXPECT_LT(board.red(), board.green() / 3);
+        EXPECT_LT(board.blue(), board.green() / 3);
+    }
+}

@@ -210,7 +210,6 @@ void View::applyCamera() {
         renderData.projectionType = projection_;
     }
     announceCamera(false);
-    Q_EMIT cameraChanged();
     changed();
 }
 
@@ -797,7 +796,8 @@ void View::mouseMoveEvent(QMouseEvent* event) {
     } else if ((b & Qt::LeftButton) && m == Qt::ShiftModifier) {
         orbit.pan(dx * 0.03f, dy * 0.03f, renderData.roomDimensions);
     } else if (!(b & Qt::LeftButton) && m == Qt::NoModifier) {
-        orbit.distance += dy * 0.03f;
+        // A drag upwards brings the eye nearer, as the wheel turned forwards does.
+        orbit.distance -= dy * 0.03f;
     } else if (!(b & Qt::LeftButton) && m == Qt::ShiftModifier) {
         orbit.zoom += dy * 0.03f;
     } else {
@@ -814,7 +814,8 @@ void View::wheelEvent(QWheelEvent* event) {
     leaveFixedView();
     const int delta = event->angleDelta().y();
     if (event->modifiers() == Qt::NoModifier) {
-        orbit.distance += float(delta) * 0.022222223f;
+        // Forwards, away from the operator, moves in towards the target.
+        orbit.distance -= float(delta) * 0.022222223f;
     } else if (event->modifiers() == Qt::ShiftModifier) {
         orbit.zoom -= float(delta) * 0.0022222223f;
     } else {

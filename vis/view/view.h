@@ -142,7 +142,6 @@ Q_SIGNALS:
     void finishedInitialising();
     void targetSelected(quint32 itemId, quint32 element);
     void fpsChanged(int fps);
-    void cameraChanged();
     void azimuthChanged(float v);
     void elevationChanged(float v);
     void distanceChanged(float v);
