@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +40,7 @@ FeedWidget::FeedWidget(QWidget* parent) : QFrame(parent) {
     setBackgroundRole(QPalette::Dark);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    name_ = new QLabel(tr("Item 1"), this);
+    name_ = new QLabel(this);
     name_->setObjectName(QStringLiteral("name"));
     name_->setAlignment(Qt::AlignCenter);
     name_->setAutoFillBackground(true);
@@ -47,12 +49,25 @@ FeedWidget::FeedWidget(QWidget* parent) : QFrame(parent) {
     preview_->setObjectName(QStringLiteral("previewWidget"));
     preview_->setFixedSize(108, 88);
     preview_->setAlignment(Qt::AlignCenter);
-    rate_ = new QLabel(tr("FPS 00"), this);
+    rate_ = new QLabel(this);
     rate_->setObjectName(QStringLiteral("actualFPSLabel"));
     layout->addWidget(name_, 1);
     layout->addWidget(preview_);
     layout->addWidget(rate_, 1);
+    retranslateUi();
     setIsActive(false);
+}
+
+// The form's own texts; the live name, picture and rate come back with the feed's next report.
+void FeedWidget::retranslateUi() {
+    name_->setText(QCoreApplication::translate("FeedWidget", "Item 1"));
+    preview_->setText(QString());
+    rate_->setText(QCoreApplication::translate("FeedWidget", "FPS 00"));
+}
+
+void FeedWidget::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslateUi();
 }
 
 void FeedWidget::showName() { name_->setText(tr("%1 : %2").arg(feed_id_ + 1, 2).arg(feed_name_)); }
@@ -87,13 +102,12 @@ void FeedWidget::mousePressEvent(QMouseEvent* event) {
 
 Window::Window(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("ScreenCaptureWindow"));
-    setWindowTitle(tr("Tessary"));
-    resize(380, 144);
+        resize(380, 144);
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralwidget"));
     centralLayout_ = new QVBoxLayout(central);
     centralLayout_->setSpacing(0);
-    auto* box = new QGroupBox(tr("All Feeds"), central);
+    auto* box = feedsBox_ = new QGroupBox(central);
     box->setObjectName(QStringLiteral("feedsBox"));
     box->setAlignment(Qt::AlignHCenter);
     auto* boxLayout = new QHBoxLayout(box);
@@ -108,9 +122,9 @@ Window::Window(QWidget* parent) : QMainWindow(parent) {
     boxLayout->addWidget(scroll, 1);
     auto* buttons = new QVBoxLayout();
     buttons->setSpacing(1);
-    auto* add = new QPushButton(tr("Add"), box);
+    auto* add = addButton_ = new QPushButton(box);
     add->setObjectName(QStringLiteral("addFeed"));
-    auto* remove = new QPushButton(tr("Remove..."), box);
+    auto* remove = removeButton_ = new QPushButton(box);
     remove->setObjectName(QStringLiteral("removeFeed"));
     buttons->addWidget(add, 1);
     buttons->addWidget(remove, 1);
@@ -121,12 +135,12 @@ Window::Window(QWidget* parent) : QMainWindow(parent) {
     global->setObjectName(QStringLiteral("globalSettings"));
     auto* globalLayout = new QHBoxLayout(global);
     globalLayout->setContentsMargins(9, 0, 9, 0);
-    auto* edit = new QCheckBox(tr("Edit Feed"), global);
+    auto* edit = editFeed_ = new QCheckBox(global);
     edit->setObjectName(QStringLiteral("editFeed"));
     edit->setChecked(true);
     globalLayout->addWidget(edit);
     globalLayout->addStretch();
-    auto* networkLabel = new QLabel(tr("Network Interface"), global);
+    auto* networkLabel = networkLabel_ = new QLabel(global);
     networkLabel->setObjectName(QStringLiteral("label_6"));
     networkCombo_ = new QComboBox(global);
     networkCombo_->setObjectName(QStringLiteral("networkCombo"));
@@ -136,6 +150,7 @@ Window::Window(QWidget* parent) : QMainWindow(parent) {
     globalLayout->addWidget(networkCombo_);
     centralLayout_->addWidget(global);
     setCentralWidget(central);
+    retranslateUi();
     // Both act on the press, not on the release.
     connect(add, &QPushButton::pressed, this, &Window::addFeed);
     connect(remove, &QPushButton::pressed, this, &Window::removeFeed);
@@ -147,6 +162,20 @@ Window::Window(QWidget* parent) : QMainWindow(parent) {
     connect(networkCombo_, QOverload<int>::of(&QComboBox::activated), this, &Window::setInterface);
     refreshTimerId_ = startTimer(2000, Qt::CoarseTimer);
     setEditWidgetActive(true);
+}
+
+void Window::retranslateUi() {
+    setWindowTitle(QCoreApplication::translate("ScreenCaptureWindow", "Tessary"));
+    feedsBox_->setTitle(QCoreApplication::translate("ScreenCaptureWindow", "All Feeds"));
+    addButton_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Add"));
+    removeButton_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Remove..."));
+    editFeed_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Edit Feed"));
+    networkLabel_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Network Interface"));
+}
+
+void Window::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslateUi();
 }
 
 void Window::setInterface(int) { apply_network_interface_combo(networkCombo_); }
