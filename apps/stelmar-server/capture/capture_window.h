@@ -76,6 +76,7 @@ private:
 
     QPointer<EditWidget> editWidget_;
     QVBoxLayout* centralLayout_ = nullptr;
+    QWidget* feedsContainer_ = nullptr;
     QHBoxLayout* feedsLayout_ = nullptr;
     uint selectedFeed_ = 0;
     QComboBox* networkCombo_ = nullptr;
