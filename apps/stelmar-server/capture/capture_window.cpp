@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpacerItem>
+#include <QGridLayout>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -32,27 +36,63 @@ int add_named_feed() {
 
 FeedWidget::FeedWidget(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("FeedWidget"));
+    resize(114, 132);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Raised);
+    setLineWidth(1);
+    setMidLineWidth(1);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Dark);
     auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->setContentsMargins(2, 2, 2, 2);
-    name_ = new QLabel(tr("Item 1"), this);
+    name_ = new QLabel(this);
     name_->setObjectName(QStringLiteral("name"));
+    name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    name_->setMidLineWidth(9);
     name_->setAlignment(Qt::AlignCenter);
     name_->setAutoFillBackground(true);
     name_->setBackgroundRole(QPalette::Dark);
-    preview_ = new QLabel(this);
+    // The picture sits in a box of fixed size, so tiles keep their size whatever the feed's shape.
+    auto* frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("widget"));
+    frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    frame->setFixedSize(108, 88);
+    auto* grid = new QGridLayout(frame);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    preview_ = new QLabel(frame);
     preview_->setObjectName(QStringLiteral("previewWidget"));
-    preview_->setFixedSize(108, 88);
+    preview_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    preview_->setMinimumSize(0, 0);
+    preview_->setCursor(Qt::WaitCursor);
+    preview_->setAutoFillBackground(true);
+    preview_->setFrameShape(QFrame::Box);
+    preview_->setFrameShadow(QFrame::Plain);
+    preview_->setLineWidth(2);
+    preview_->setMidLineWidth(0);
     preview_->setAlignment(Qt::AlignCenter);
-    rate_ = new QLabel(tr("FPS 00"), this);
+    grid->addWidget(preview_, 0, 0);
+    rate_ = new QLabel(this);
     rate_->setObjectName(QStringLiteral("actualFPSLabel"));
+    rate_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(name_, 1);
-    layout->addWidget(preview_);
+    layout->addWidget(frame);
     layout->addWidget(rate_, 1);
+    retranslateUi();
     setIsActive(false);
+}
+
+// The form's own texts; the live name, picture and rate come back with the feed's next report.
+void FeedWidget::retranslateUi() {
+    name_->setText(QCoreApplication::translate("FeedWidget", "Item 1"));
+    preview_->setText(QString());
+    rate_->setText(QCoreApplication::translate("FeedWidget", "FPS 00"));
+}
+
+void FeedWidget::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslateUi();
 }
 
 void FeedWidget::showName() { name_->setText(tr("%1 : %2").arg(feed_id_ + 1, 2).arg(feed_name_)); }
@@ -87,55 +127,75 @@ void FeedWidget::mousePressEvent(QMouseEvent* event) {
 
 Window::Window(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("ScreenCaptureWindow"));
-    setWindowTitle(tr("Tessary"));
     resize(380, 144);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralwidget"));
     centralLayout_ = new QVBoxLayout(central);
+    centralLayout_->setObjectName(QStringLiteral("centralWidgetLayout"));
     centralLayout_->setSpacing(0);
-    auto* box = new QGroupBox(tr("All Feeds"), central);
+    auto* box = feedsBox_ = new QGroupBox(central);
     box->setObjectName(QStringLiteral("feedsBox"));
     box->setAlignment(Qt::AlignHCenter);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* boxLayout = new QHBoxLayout(box);
+    boxLayout->setObjectName(QStringLiteral("horizontalLayout_7"));
     auto* scroll = new QScrollArea(box);
     scroll->setObjectName(QStringLiteral("feedsScrollArea"));
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
     scroll->setWidgetResizable(true);
-    auto* container = new QWidget(scroll);
+    auto* container = feedsContainer_ = new QWidget;
+    container->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     feedsLayout_ = new QHBoxLayout(container);
     scroll->setWidget(container);
     boxLayout->addWidget(scroll, 1);
     auto* buttons = new QVBoxLayout();
+    buttons->setObjectName(QStringLiteral("verticalLayout"));
     buttons->setSpacing(1);
-    auto* add = new QPushButton(tr("Add"), box);
+    auto* add = addButton_ = new QPushButton(box);
     add->setObjectName(QStringLiteral("addFeed"));
-    auto* remove = new QPushButton(tr("Remove..."), box);
+    auto* remove = removeButton_ = new QPushButton(box);
     remove->setObjectName(QStringLiteral("removeFeed"));
     buttons->addWidget(add, 1);
     buttons->addWidget(remove, 1);
-    buttons->addStretch();
+    buttons->addItem(new QSpacerItem(20, 5, QSizePolicy::Minimum, QSizePolicy::Expanding));
     boxLayout->addLayout(buttons);
     centralLayout_->addWidget(box);
     auto* global = new QWidget(central);
     global->setObjectName(QStringLiteral("globalSettings"));
+    global->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* globalLayout = new QHBoxLayout(global);
+    globalLayout->setObjectName(QStringLiteral("horizontalLayout_4"));
     globalLayout->setContentsMargins(9, 0, 9, 0);
-    auto* edit = new QCheckBox(tr("Edit Feed"), global);
+    auto* edit = editFeed_ = new QCheckBox(global);
     edit->setObjectName(QStringLiteral("editFeed"));
+    edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     edit->setChecked(true);
     globalLayout->addWidget(edit);
-    globalLayout->addStretch();
-    auto* networkLabel = new QLabel(tr("Network Interface"), global);
+    globalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto* networkRow = new QHBoxLayout();
+    networkRow->setObjectName(QStringLiteral("horizontalLayout_3"));
+    auto* networkLabel = networkLabel_ = new QLabel(global);
     networkLabel->setObjectName(QStringLiteral("label_6"));
+    networkLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     networkCombo_ = new QComboBox(global);
     networkCombo_->setObjectName(QStringLiteral("networkCombo"));
+    networkCombo_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     networkCombo_->setMinimumContentsLength(15);
     networkLabel->setBuddy(networkCombo_);
-    globalLayout->addWidget(networkLabel);
-    globalLayout->addWidget(networkCombo_);
+    networkRow->addWidget(networkLabel);
+    networkRow->addWidget(networkCombo_);
+    globalLayout->addLayout(networkRow);
     centralLayout_->addWidget(global);
     setCentralWidget(central);
+    setTabOrder(edit, networkCombo_);
+    setTabOrder(networkCombo_, add);
+    setTabOrder(add, remove);
+    setTabOrder(remove, scroll);
+    retranslateUi();
     // Both act on the press, not on the release.
     connect(add, &QPushButton::pressed, this, &Window::addFeed);
     connect(remove, &QPushButton::pressed, this, &Window::removeFeed);
@@ -143,10 +203,26 @@ Window::Window(QWidget* parent) : QMainWindow(parent) {
     connect(edit, &QCheckBox::clicked, this, &Window::setEditWidgetActive);
     connect(Controller::instance(), &Controller::feedsChanged, this, &Window::populateFeeds);
     populateFeeds();
+    scroll->adjustSize();
     fill_network_interface_combo(networkCombo_, listed_interfaces());
     connect(networkCombo_, QOverload<int>::of(&QComboBox::activated), this, &Window::setInterface);
     refreshTimerId_ = startTimer(2000, Qt::CoarseTimer);
+    adjustSize();
     setEditWidgetActive(true);
+}
+
+void Window::retranslateUi() {
+    setWindowTitle(QCoreApplication::translate("ScreenCaptureWindow", "Tessary"));
+    feedsBox_->setTitle(QCoreApplication::translate("ScreenCaptureWindow", "All Feeds"));
+    addButton_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Add"));
+    removeButton_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Remove..."));
+    editFeed_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Edit Feed"));
+    networkLabel_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Network Interface"));
+}
+
+void Window::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslateUi();
 }
 
 void Window::setInterface(int) { apply_network_interface_combo(networkCombo_); }
@@ -184,6 +260,7 @@ void Window::populateFeeds() {
     const uint count = uint(Controller::instance()->feeds().size());
     if (selectedFeed_ >= count) selectedFeed_ = 0;
     setSelected(true, selectedFeed_);
+    feedsContainer_->adjustSize();
 }
 
 void Window::setSelected(bool force, uint feedId) {

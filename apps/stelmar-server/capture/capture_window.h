@@ -8,6 +8,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QPushButton;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -35,9 +37,11 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void showName();
+    void retranslateUi();
 
     QLabel* name_ = nullptr;
     QLabel* preview_ = nullptr;
@@ -64,15 +68,23 @@ public slots:
 protected:
     // Every 2 s: lists the interfaces again and moves to the first when the active one is gone.
     void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     FeedWidget* tileAt(int index) const;
+    void retranslateUi();
 
     QPointer<EditWidget> editWidget_;
     QVBoxLayout* centralLayout_ = nullptr;
+    QWidget* feedsContainer_ = nullptr;
     QHBoxLayout* feedsLayout_ = nullptr;
     uint selectedFeed_ = 0;
     QComboBox* networkCombo_ = nullptr;
+    QGroupBox* feedsBox_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
+    QCheckBox* editFeed_ = nullptr;
+    QLabel* networkLabel_ = nullptr;
     int refreshTimerId_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -42,6 +43,9 @@ QLabel* rightAligned(QLabel* label) {
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
+
+// The form's texts are translated in the form's own context.
+QString ui_text(const char* text) { return QCoreApplication::translate("EditWidget", text); }
 
 QSpinBox* spin(const char* name, int maximum, QWidget* parent) {
     auto* box = named(new QSpinBox(parent), name);
@@ -188,27 +192,27 @@ EditWidget::EditWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void EditWidget::retranslateUi() {
-    setWindowTitle(tr("Feed"));
-    positionBox_->setTitle(tr("Feed Position"));
-    feedNameLabel_->setText(tr("Feed Name"));
-    captureArea_->setTitle(tr("Capture Area"));
-    monitorLabel_->setText(tr("Monitor"));
-    topLeftX_->setText(tr("Top Left X"));
-    areaWidth_->setText(tr("Width"));
-    topLeftY_->setText(tr("Top Left Y"));
-    areaHeight_->setText(tr("Height"));
-    streaming_->setTitle(tr("Streaming Output"));
-    aspectRatio_->setText(tr("Keep Aspect Ratio"));
-    bilinearScale_->setText(tr("Bilinear Scaling"));
-    outWidth_->setText(tr("Width"));
-    outHeight_->setText(tr("Height"));
-    fpsLabel_->setText(tr("FPS"));
-    dmxGroup_->setTitle(tr("DMX Output"));
-    dmxEnable_->setText(tr("Enabled"));
-    dmxConfigure_->setText(tr("Configure..."));
-    dmxStatus_->setText(tr("TextLabel"));
-    intensityLow_->setText(tr("Intensity 0"));
-    intensityHigh_->setText(tr("100"));
+    setWindowTitle(ui_text("Feed"));
+    positionBox_->setTitle(ui_text("Feed Position"));
+    feedNameLabel_->setText(ui_text("Feed Name"));
+    captureArea_->setTitle(ui_text("Capture Area"));
+    monitorLabel_->setText(ui_text("Monitor"));
+    topLeftX_->setText(ui_text("Top Left X"));
+    areaWidth_->setText(ui_text("Width"));
+    topLeftY_->setText(ui_text("Top Left Y"));
+    areaHeight_->setText(ui_text("Height"));
+    streaming_->setTitle(ui_text("Streaming Output"));
+    aspectRatio_->setText(ui_text("Keep Aspect Ratio"));
+    bilinearScale_->setText(ui_text("Bilinear Scaling"));
+    outWidth_->setText(ui_text("Width"));
+    outHeight_->setText(ui_text("Height"));
+    fpsLabel_->setText(ui_text("FPS"));
+    dmxGroup_->setTitle(ui_text("DMX Output"));
+    dmxEnable_->setText(ui_text("Enabled"));
+    dmxConfigure_->setText(ui_text("Configure..."));
+    dmxStatus_->setText(ui_text("TextLabel"));
+    intensityLow_->setText(ui_text("Intensity 0"));
+    intensityHigh_->setText(ui_text("100"));
 }
 
 void EditWidget::changeEvent(QEvent* event) {

@@ -41,7 +41,6 @@ public:
     float handleSize() const { return handle_size_; }
     ScreenGeometryHandle* handle(int index) const { return handle_items_.at(size_t(index)); }
     QGraphicsPixmapItem* screenShotItem() const { return screen_shot_item_; }
-    QGraphicsPixmapItem* previewItem() const { return preview_item_; }
 
 signals:
     void areaChanged(QRect area);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTranslator>
 #include <QTimerEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,6 +81,55 @@ TEST_F(CaptureWindow, TheEditorShowsAndChangesTheSelectedFeed) {
     auto* view = window.findChild<QGraphicsView*>();
     ASSERT_NE(view, nullptr);
     EXPECT_NE(qobject_cast<QOpenGLWidget*>(view->viewport()), nullptr);
+}
+
+// A language taken while the window is open: the forms' texts come in their forms' contexts, the
+// tiles show their form texts until the feeds next report, and the old language comes back.
+class FormTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override {
+        const std::pair<const char*, const char*> words[] = {{"ScreenCaptureWindow", "All Feeds"}, {"ScreenCaptureWindow", "Tessary"},
+                                                             {"ScreenCaptureWindow", "Edit Feed"}, {"FeedWidget", "Item 1"},
+                                                             {"EditWidget", "Feed Position"}};
+        for (const auto& [c, s] : words)
+            if (qstrcmp(context, c) == 0 && qstrcmp(source, s) == 0) return QStringLiteral("<%1>").arg(QLatin1String(s));
+        return QString();
+    }
+};
+
+TEST_F(CaptureWindow, ALanguageChangeRetitlesTheWindowTheTilesAndTheEditor) {
+    ScreenCapture::Controller::instance()->ensureFeed(0)->setName("Stage");
+    ScreenCapture::Window window;
+    QApplication::processEvents();
+    auto* box = child<QGroupBox>(window, "feedsBox");
+    auto* edit = child<QCheckBox>(window, "editFeed");
+    auto* position = child<QGroupBox>(window, "feedPositionBox");
+    const auto tiles = window.findChildren<ScreenCapture::FeedWidget*>();
+    ASSERT_TRUE(box && edit && position && tiles.size() == 1);
+    QLabel* name = tiles[0]->findChild<QLabel*>("name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), " 1 : Stage");
+    struct Case {
+        QString title, feeds, editFeed, tile, position;
+    };
+    FormTranslator translator;
+    const Case translated{"<Tessary>", "<All Feeds>", "<Edit Feed>", "<Item 1>", "<Feed Position>"};
+    const Case plain{"Tessary", "All Feeds", "Edit Feed", "Item 1", "Feed Position"};
+    for (const auto& [install, expected] : {std::pair{true, translated}, std::pair{false, plain}}) {
+        if (install) QCoreApplication::installTranslator(&translator);
+        else QCoreApplication::removeTranslator(&translator);
+        QApplication::processEvents();
+        EXPECT_EQ(window.windowTitle(), expected.title);
+        EXPECT_EQ(box->title(), expected.feeds);
+        EXPECT_EQ(edit->text(), expected.editFeed);
+        EXPECT_EQ(name->text(), expected.tile);
+        EXPECT_EQ(tiles[0]->findChild<QLabel*>("actualFPSLabel")->text(), "FPS 00");
+        EXPECT_EQ(position->title(), expected.position);
+    }
+    // The feed's next report of its name puts the live text back.
+    ScreenCapture::Controller::instance()->feeds()[0]->setName("Desk");
+    EXPECT_EQ(name->text(), " 1 : Desk");
 }
 
 // Answers the next question box with the button given, noting its title and text.
