@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+uint16_t last_read_record_version = 0;
+
 namespace {
 
 constexpr int field_max_chars = record_field_capacity - 1;

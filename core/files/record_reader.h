@@ -12,6 +12,8 @@
 constexpr int record_line_capacity = 9999;    // characters of one line; longer lines come in pieces
 constexpr int record_field_capacity = 160;    // field and letter buffers; 159 characters kept
 constexpr uint16_t record_format_version = 0x55;
+// The version record of the last status or show file read (0 before any).
+extern uint16_t last_read_record_version;
 
 struct RecordReader {
     FILE* file = nullptr;

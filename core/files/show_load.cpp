@@ -47,6 +47,7 @@ void reset_load_state() {
 // V: version, product, software version, highest universe, show file format.
 bool read_version_record(RecordReader& r) {
     r.show_file_version = show_record_read_hex(r);
+    last_read_record_version = r.show_file_version;
     char product[record_field_capacity];
     show_record_read_text(r, product, sizeof product);
     show_record_read_hex32(r);

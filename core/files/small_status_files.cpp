@@ -44,10 +44,12 @@ bool read_record_file(const char* path, Each each) {
     show_record_begin(*r);
     char letters[record_field_capacity];
     while (!r->end_of_text && show_record_read_line(*r, letters)) {
-        if (std::strcmp(letters, "V") == 0)
+        if (std::strcmp(letters, "V") == 0) {
             r->show_file_version = show_record_read_hex(*r);
-        else
+            last_read_record_version = r->show_file_version;
+        } else {
             each(*r, letters);
+        }
     }
     std::fclose(file);
     return true;

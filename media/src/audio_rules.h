@@ -20,9 +20,6 @@ public:
     virtual QString defaultDevice() = 0;
 };
 
-// The outputs Qt Multimedia reports.
-AudioOutputDevices& platform_audio_outputs();
-
 // Logs each device ("Audio device %d '%s' %c", '*' for the default) and gives the position of the
 // last one equal to the default, 0 when none is.
 int default_audio_device_index(AudioOutputDevices& devices);

@@ -1,6 +1,7 @@
 #include "media/src/configuration.h"
 
 #include "core/files/atomic_file.h"
+#include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/small_status_files.h"
 #include "core/output/output_seams.h"
@@ -31,7 +32,13 @@ void set_media_server_defaults() {
 
 QString version_text() { return QString("%1.%2.%3.%4").arg(1).arg(8).arg(0).arg(5); }
 
-Configuration::Configuration(std::function<void()> saveStatus) : save_(std::move(saveStatus)) {}
+Configuration::Configuration(std::function<void()> saveStatus) : save_(std::move(saveStatus)) {
+    followFileVersion(last_read_record_version);
+}
+
+void Configuration::followFileVersion(unsigned version) {
+    if (version >= 1 && version <= 64) setFlag(CONTROL_HIDDEN, true);
+}
 
 void Configuration::save() {
     if (save_) save_();

@@ -23,8 +23,13 @@ public:
         FULL_SCREEN = 0x1, EMBEDDED_RUNNING = 0x2, SCREEN_MASK = 0xc, AUDIO_MASK = 0x70, WINDOW_START = 0x80,
         CONTROL_HIDDEN = 0x100, NO_BORDER = 0x200, ALWAYS_ON_TOP = 0x400
     };
-    // saveStatus: the stand-alone server's status-file save; null saves nothing.
+    // saveStatus: the stand-alone server's status-file save; null saves nothing. Follows the
+    // version of the last status or show file read (followFileVersion).
     explicit Configuration(std::function<void()> saveStatus = nullptr);
+
+    // Files written before the control window had its flag (record formats 1 to 64) start with the
+    // control window hidden; saved so the file carries the flag from then on.
+    void followFileVersion(unsigned version);
 
     void setTracking(bool on) { tracking_ = on; }
     void windowGeometryChanged(const QRect& r);

@@ -91,8 +91,6 @@ QtAudioOutputs& qt_outputs() {
 
 }  // namespace
 
-AudioOutputDevices& platform_audio_outputs() { return qt_outputs(); }
-
 AudioOutputs& audio_outputs() {
     AudioOutputs* o = installed.load();
     return o ? *o : qt_outputs();

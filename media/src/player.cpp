@@ -1,6 +1,7 @@
 #include "media/src/player.h"
 
 #include "core/files/settings_record.h"
+#include "core/files/record_reader.h"
 #include "core/files/small_status_files.h"
 #include "core/services/data_paths.h"
 #include "media/src/blend.h"
@@ -187,6 +188,7 @@ bool Player::checkOpenGLVersion() {
     bool status_loaded = false;
     if (!status.isEmpty()) {
         if (QFile::exists(data_path(status))) status_loaded = load_media_server_status_file(status.toUtf8().constData()) == 1;
+        if (status_loaded) configuration_.followFileVersion(last_read_record_version);
         // Written back at once, so a first start leaves its defaults for the operator to edit.
         save_media_server_status_file(status.toUtf8().constData());
     }

@@ -2,7 +2,7 @@
 """End to end, under Xvfb with a window manager: the started server's main window is titled
 "Stelmar (Art-Net universe 0)", goes full screen and back on shift+ctrl+F, remembers where the operator moved it in
 mpstatus.dat, starts full screen when its settings file was read, and leaves full screen for the
-remembered geometry. SIGTERM ends it with exit code 0 and the log's stop line."""
+remembered geometry; a settings file of an old record format starts with the control window hidden. SIGTERM ends it with exit code 0 and the log's stop line."""
 import glob, os, re, shutil, signal, subprocess, sys, tempfile, time
 from server_waits import until
 
@@ -73,6 +73,19 @@ try:
         toggle(w)
         check(until(lambda: geometry(w) == (100, 120, 600, 440)), 'restart back to the saved window: %s' % (geometry(w),))
     stop(proc)
+
+    # A settings file of a record format before the control window's flag (1 to 64) starts with
+    # the control window hidden and is saved with the flag; format 65 keeps the window shown.
+    for version, hidden in (('0040', True), ('0041', False)):
+        with open(os.path.join(work, 'mpstatus.dat'), 'w') as f:
+            f.write('\\ Stelmar status file\n\\ \nV,%s,"Stelmar 1";\n\n'
+                    'E1,00000000,00000000,00000000,00000064,00000078,00000258,000001b8,00000000,00000000,00000000,00000000,;\n' % version)
+        proc = subprocess.Popen([server], cwd=work, env=env)
+        check(until(window) is not None, 'format %s: the window' % version)
+        flag = lambda: status_words() and int(status_words().split(',')[0], 16) & 0x100 != 0
+        check(until(lambda: status_words() and flag() == hidden and 'V,0055' in open(os.path.join(work, 'mpstatus.dat')).read()),
+              'format %s: control window hidden %s in the saved flags %s' % (version, hidden, status_words()))
+        stop(proc)
 finally:
     wm.terminate()
     wm.wait()

@@ -1,6 +1,7 @@
 // The media server's settings: range checks, the E1 words in mpstatus.dat, the network file.
 #include "media/src/configuration.h"
 
+#include "core/files/record_reader.h"
 #include "core/files/small_status_files.h"
 #include "core/output/output_seams.h"
 #include "media/src/tests/media_log_capture.h"
@@ -131,4 +132,33 @@ TEST_F(ConfigurationTest, TheAddressAndMaskAreTheNetworkLayersWords) {
     EXPECT_TRUE(config.setIpAddress(QHostAddress("10.1.2.3")));
     EXPECT_EQ(saves, before) << "the same address changes nothing";
     EXPECT_EQ(Configuration().ipAddress().toString(), "10.1.2.3") << "every Configuration sees the same";
+}
+
+// A settings file of a record format from before the control window's flag starts with the
+// control window hidden, and says so when saved; a file of format 65 or later keeps its flags.
+TEST(ConfigurationFileVersion, OldFormatsStartWithTheControlWindowHidden) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mpstatus.dat");
+    const struct {
+        const char* version;
+        bool hidden;
+    } cases[] = {{"0001", true}, {"0040", true}, {"0041", false}, {"0055", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("\\ Stelmar status file\n\\ \nV,") + c.version +
+                ",\"Stelmar 1\";\n\nE1,00000000,00000000,00000000,00000014,0000001e,00000258,000001b8,"
+                "00000000,00000000,00000000,00000000,;\n");
+        f.close();
+        set_media_server_defaults();
+        ASSERT_EQ(load_media_server_status_file(path.toUtf8().constData()), 1);
+        int saves = 0;
+        Configuration config{[&saves] { ++saves; }};
+        EXPECT_EQ(config.isFlagSet(Configuration::CONTROL_HIDDEN), c.hidden);
+        EXPECT_EQ(saves, c.hidden ? 1 : 0);
+        EXPECT_EQ(config.windowRect(), QRect(20, 30, 600, 440));   // the other words as read
+    }
+    last_read_record_version = 0;
+    set_media_server_defaults();
 }
