@@ -216,6 +216,21 @@ TEST_F(Conversion, RebuiltIndexLoadsAndReplacesTheOldOneWhole) {
     EXPECT_EQ(library.mediaFilePath(3, 12), media + "/003_Clips/012_Intro.mov");
 }
 
+// Files the library refuses on reading (an element above 255, a media number of one digit) keep
+// their lines, and the rebuilt index is still laid out as the library's writer lays it out.
+TEST_F(Conversion, ARebuiltIndexKeepsItsLayoutBesideLinesTheLibraryRefuses) {
+    put("show/media/003_Clips/013_Notes.txt", "hello");
+    put("show/media/003_Clips/300_Late.txt", "late");
+    put("show/media/004_More/7_Short.txt", "short");
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    ASSERT_TRUE(conversion.rebuildIndex());
+    EXPECT_EQ(read("show/media/index.csv"), written_index({{3, "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n"
+                                                               "3,300,thumb_txt.jpg,Late.txt,1,1,1,0,300_Late.txt\n"},
+                                                           {4, "4,7,thumb_txt.jpg,Short.txt,1,1,1,0,7_Short.txt\n"}}));
+    EXPECT_EQ(read("thumbs/local/index.csv"), read("show/media/index.csv"));
+    EXPECT_EQ(medialib::MediaLibrary(media + "/index.csv", 0).mediaFilePath(3, 13), media + "/003_Clips/013_Notes.txt");
+}
+
 // An empty library gets its index all the same: left without one, the synchroniser would ask for a
 // rebuild every period for ever.
 TEST_F(Conversion, AnEmptyLibraryIsIndexedAndAsksForNoRebuild) {
