@@ -252,6 +252,8 @@ void FormatConversion::convertFile(MediaAnalysis& analysis, const QString& workF
 
 void FormatConversion::convertOrCopy(MediaAnalysis& analysis, const QString& workFolder) {
     const MediaProperties& p = analysis.properties;
+    // Without a work folder the converter's files would land in the working folder.
+    if (workFolder.isEmpty()) throw QStringLiteral("No temporary folder for the conversion");
     const QString ext = p.hasAudio && !p.hasVideo ? QStringLiteral("wav") : QStringLiteral("mov");
     const QString temp = random_file_path(workFolder, ext);
     const QString source = analysis.request.source.absoluteFilePath();
@@ -275,6 +277,7 @@ void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& w
     CONVERSION_LOG(I, "Creating thumbnail %s, %ux%u", qPrintable(thumb), unsigned(w), unsigned(h));
     make_parent_dir(thumb);
     if (analysis.hasPicture()) {
+        if (workFolder.isEmpty()) throw QStringLiteral("No temporary folder for the thumbnail");
         const QString step = random_file_path(workFolder, QStringLiteral("jpg"));
         const QString shown = short_path(analysis.request.source.absoluteFilePath());
         if (receiver_) receiver_->partProgress(0, 2, shown);
