@@ -137,7 +137,6 @@ void DropFolderConversion::endOfRun() {
     case MergeResult::merged:
         rebuilding_for_part_ = false;
         status_->status(QStringLiteral("Converted media merged into index"));
-        emit mediaIndexChanged();
         break;
     case MergeResult::damaged:
         if (!rebuilding_for_part_) {
@@ -168,7 +167,7 @@ void DropFolderConversion::synchroniserUpdatesEnded() {
             worker().rebuildIndex();
         } else if (QFileInfo(path) == QFileInfo(copy)) {
             UPKEEP_LOG(I, "Updating thumbnail index file");
-            if (QFileInfo::exists(index) && copy_index_beside_thumbnails(index)) emit mediaIndexChanged();
+            if (QFileInfo::exists(index)) copy_index_beside_thumbnails(index);
         } else {
             UPKEEP_LOG(F, "Unexpected missing file %s", qPrintable(path));
         }

@@ -56,7 +56,6 @@ public:
     void partProgress(size_t done, size_t total, const QString& message) override;
 
 signals:
-    void mediaIndexChanged();
     // The synchroniser rests while a job runs and looks again once it has ended.
     void startWatchingThumbs();
     void stopWatchingThumbs();

@@ -81,33 +81,43 @@ QString shown_file_name(const QByteArray& name) {
     return out;
 }
 
+namespace {
+
+// Renames the entries of folder whose names are not UTF-8: its sub-folders, or its plain files.
+void rename_unreadable(const QByteArray& folder, bool folders, QList<DropRename>& reports) {
+    DIR* dir = opendir(folder.constData());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == ".." || is_utf8(name)) continue;
+        const QByteArray from = folder + '/' + name;
+        struct stat st;
+        if (lstat(from.constData(), &st) != 0 || !(folders ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) continue;
+        DropRename report;
+        report.from = QString::fromUtf8(folder) + QLatin1Char('/') + shown_file_name(name);
+        const QByteArray readable = readable_file_name(name);
+        const QByteArray to = folder + '/' + readable;
+        if (lstat(to.constData(), &st) == 0) {
+            report.failure = QStringLiteral("a file named '%1' is already there").arg(QString::fromUtf8(readable));
+        } else if (::rename(from.constData(), to.constData()) != 0) {
+            report.failure = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            report.to = QString::fromUtf8(to);
+        }
+        reports.append(report);
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
 QList<DropRename> make_drop_names_readable(const QString& dropFolder) {
     QList<DropRename> reports;
+    // A library folder first: under a name that is not UTF-8 none of its files could be reached.
+    rename_unreadable(QFile::encodeName(QFileInfo(dropFolder).absoluteFilePath()), true, reports);
     for (const QFileInfo& folder : list_subfolders(QDir(dropFolder))) {
         if (folder.isSymLink()) continue;
-        const QByteArray path = QFile::encodeName(folder.absoluteFilePath());
-        DIR* dir = opendir(path.constData());
-        if (!dir) continue;
-        while (const dirent* entry = readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == ".." || is_utf8(name)) continue;
-            const QByteArray from = path + '/' + name;
-            struct stat st;
-            if (lstat(from.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            DropRename report;
-            report.from = QString::fromUtf8(path) + QLatin1Char('/') + shown_file_name(name);
-            const QByteArray readable = readable_file_name(name);
-            const QByteArray to = path + '/' + readable;
-            if (lstat(to.constData(), &st) == 0) {
-                report.failure = QStringLiteral("a file named '%1' is already there").arg(QString::fromUtf8(readable));
-            } else if (::rename(from.constData(), to.constData()) != 0) {
-                report.failure = QString::fromLocal8Bit(std::strerror(errno));
-            } else {
-                report.to = QString::fromUtf8(to);
-            }
-            reports.append(report);
-        }
-        closedir(dir);
+        rename_unreadable(QFile::encodeName(folder.absoluteFilePath()), false, reports);
     }
     return reports;
 }

@@ -252,6 +252,8 @@ void FormatConversion::convertFile(MediaAnalysis& analysis, const QString& workF
 
 void FormatConversion::convertOrCopy(MediaAnalysis& analysis, const QString& workFolder) {
     const MediaProperties& p = analysis.properties;
+    // Without a work folder the converter's files would land in the working folder.
+    if (workFolder.isEmpty()) throw QStringLiteral("No temporary folder for the conversion");
     const QString ext = p.hasAudio && !p.hasVideo ? QStringLiteral("wav") : QStringLiteral("mov");
     const QString temp = random_file_path(workFolder, ext);
     const QString source = analysis.request.source.absoluteFilePath();
@@ -275,6 +277,7 @@ void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& w
     CONVERSION_LOG(I, "Creating thumbnail %s, %ux%u", qPrintable(thumb), unsigned(w), unsigned(h));
     make_parent_dir(thumb);
     if (analysis.hasPicture()) {
+        if (workFolder.isEmpty()) throw QStringLiteral("No temporary folder for the thumbnail");
         const QString step = random_file_path(workFolder, QStringLiteral("jpg"));
         const QString shown = short_path(analysis.request.source.absoluteFilePath());
         if (receiver_) receiver_->partProgress(0, 2, shown);
@@ -382,9 +385,14 @@ bool FormatConversion::rebuildIndex() {
     const uint32_t total = uint32_t(byKey.size());
     uint32_t k = 0;
     int errors = 0;
+    // Each library's lines, laid out at the end as the library's own writer lays them out: a
+    // library without media declared ("N,0,none,none"), each library's entries closed by an empty
+    // line. Every line found on disk is kept, also one the library would refuse on reading.
+    std::map<uint32_t, QString> lines;
     for (const auto& item : byKey) {
         if (runner_.stopRequested()) {
             // The half-written work file is never installed.
+            medialib::write_index_layout(tmp, lines);
             reportFinished(QStringLiteral("Indexing interrupted"), total, 0);
             return false;
         }
@@ -397,7 +405,7 @@ bool FormatConversion::rebuildIndex() {
         try {
             MediaAnalysis analysis(library_number(path), element_number(item.second.fileName()), path);
             CONVERSION_LOG(I, "Writing %s", qPrintable(path));
-            tmp.write(analysis.indexLine().toUtf8());
+            lines[item.first >> 16] += analysis.indexLine();
         } catch (const NotMediaFileFormat& bad) {
             const QString name = QFileInfo(bad.path).fileName();
             if (name == QLatin1String("index.csv.tmp") || name == QLatin1String("index.csv") || name == QLatin1String("index.csv.part"))
@@ -411,24 +419,12 @@ bool FormatConversion::rebuildIndex() {
             CONVERSION_LOG(F, "Unknown exception caught.");
         }
     }
-    const bool written = tmp.flush() && tmp.error() == QFileDevice::NoError;
+    const bool written = medialib::write_index_layout(tmp, lines) && tmp.flush() && tmp.error() == QFileDevice::NoError;
     tmp.close();
     if (!written) {
         reportError(QStringLiteral("Couldn't write ") + tmpPath);
         if (receiver_) receiver_->progress(0, 0, QStringLiteral("Rebuilding index failed"));
         return false;
-    }
-    // The lines are written again by the library's own writer, which declares every library
-    // without media ("N,0,none,none") and closes each library's entries with an empty line, so a
-    // rebuilt index reads as one the server wrote. A line the library would refuse keeps the file
-    // as it was written, so that nothing found on disk goes missing from it.
-    {
-        const medialib::MediaLibrary rebuilt(tmpPath, 0);
-        if (!rebuilt.hasRejectedLines() && !rebuilt.write(tmpPath)) {
-            reportError(QStringLiteral("Couldn't write ") + tmpPath);
-            if (receiver_) receiver_->progress(0, 0, QStringLiteral("Rebuilding index failed"));
-            return false;
-        }
     }
     // An empty library is installed too: left without an index, it would be rebuilt for ever.
     // The copy beside the thumbnails first, then the index itself, each by one rename.

@@ -266,27 +266,30 @@ void MediaLibrary::merge(const MediaLibrary& other) {
     }
 }
 
+bool write_index_layout(QIODevice& device, const std::map<uint32_t, QString>& linesByLibrary) {
+    QTextStream out(&device);
+    for (uint32_t library = 0; library <= 255; ++library) {
+        const auto lines = linesByLibrary.find(library);
+        if (library == 0 || lines == linesByLibrary.end() || lines->second.isEmpty())
+            out << library << ",0,none,none\n";
+        else
+            out << lines->second << "\n";
+    }
+    out.flush();
+    return out.status() == QTextStream::Ok;
+}
+
 bool MediaLibrary::write(const QString& path) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+    std::map<uint32_t, QString> lines;
     {
-        QTextStream out(&file);
         QReadLocker locked(&lock_);
-        auto it = state_.entries.begin();
-        for (uint32_t library = 0; library <= 255; ++library) {
-            if (state_.libraries[library].entryCount == 0 || library == 0) {
-                out << library << ",0,none,none\n";
-                continue;
-            }
-            for (; it != state_.entries.end() && it->second->library < library; ++it) {}
-            for (; it != state_.entries.end() && it->second->library == library; ++it) out << it->second->csvLine();
-            out << "\n";
-        }
-        out.flush();
-        if (out.status() != QTextStream::Ok) {
-            file.cancelWriting();
-            return false;
-        }
+        for (const auto& item : state_.entries) lines[item.second->library] += item.second->csvLine();
+    }
+    if (!write_index_layout(file, lines)) {
+        file.cancelWriting();
+        return false;
     }
     return file.commit();
 }

@@ -4,6 +4,7 @@
 #include "media/library/index_line.h"
 
 #include <QDir>
+#include <QIODevice>
 #include <QMetaType>
 #include <QReadWriteLock>
 #include <QString>
@@ -20,6 +21,11 @@ namespace medialib {
 // player assigning a recorded element, a conversion merging its results, a rebuild installing its
 // index) never lose each other's lines.
 std::recursive_mutex& media_index_file_lock();
+
+// Writes index lines in the layout of the index file: libraries 0 to 255 in order, each one's
+// lines (as given, line feeds included) closed by an empty line, or "N,0,none,none" for a library
+// without lines (library 0 always). False when the device would not take them.
+bool write_index_layout(QIODevice& device, const std::map<uint32_t, QString>& linesByLibrary);
 
 class MediaLibrary {
 public:

@@ -1,6 +1,7 @@
 #include "media/library/process_runner.h"
 
 #include "media/library/status_receiver.h"
+#include "media/src/file_utils.h"
 #include "media/src/media_log.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,12 @@ QString output_tail(const QByteArray& output) {
         if (++feeds == 4) break;
     }
     return QString::fromLocal8Bit(cut < 0 ? output : output.mid(cut + 1));
+}
+
+QString command_line_text(const QString& program, const QStringList& arguments) {
+    QStringList words{quote_if_spaced(program)};
+    for (const QString& argument : arguments) words << quote_if_spaced(argument);
+    return words.join(QLatin1Char(' '));
 }
 
 #define RUNNER_LOG(category, ...) \
@@ -72,7 +79,7 @@ void ProcessRunner::finish() {
 }
 
 QByteArray ProcessRunner::run(const char* title, const QStringList& arguments, uint32_t frameCount) {
-    RUNNER_LOG(D, "%s: %s %s", title, qPrintable(program_), qPrintable(arguments.join(QLatin1Char(' '))));
+    RUNNER_LOG(D, "%s: %s", title, qPrintable(command_line_text(program_, arguments)));
     if (!process_) process_ = std::make_unique<QProcess>();
     standard_output_.clear();
     error_output_.clear();
@@ -82,8 +89,8 @@ QByteArray ProcessRunner::run(const char* title, const QStringList& arguments, u
     process_->setArguments(arguments);
     process_->start(QIODevice::ReadWrite);
     if (!process_->waitForStarted(1000)) {
-        const QString message = QStringLiteral("process didn't start (%1 %2) %3")
-                                    .arg(program_, arguments.join(QLatin1Char(' ')), process_->errorString());
+        const QString message =
+            QStringLiteral("process didn't start (%1) %2").arg(command_line_text(program_, arguments), process_->errorString());
         finish();
         throw message;
     }

@@ -16,6 +16,9 @@ class QProcess;
 
 // The text after the fourth-last line feed (the last three lines of output that ends in one).
 QString output_tail(const QByteArray& output);
+// The program and its arguments as one line for the log and for messages, each argument with a
+// blank in double quotes, so the reader sees where an argument ends.
+QString command_line_text(const QString& program, const QStringList& arguments);
 
 class ProcessRunner {
 public:

@@ -88,6 +88,10 @@ try:
     open(os.path.join(drop, '004_Hello there.txt'), 'w').write('hello')
     # A name that is not UTF-8 (Latin-1 e acute): renamed readable, then converted.
     open(os.path.join(drop.encode(), b'006_caf\xe9.txt'), 'w').write('cafe')
+    # A library folder whose name is not UTF-8: renamed readable, its file converted into
+    # library 13's own folder.
+    os.makedirs(os.path.join(work.encode(), b'convert', b'013_b\xe9nk'))
+    open(os.path.join(work.encode(), b'convert', b'013_b\xe9nk', b'002_memo.txt'), 'w').write('memo')
     # Another folder name for library 12: the file goes into the library's own folder.
     os.makedirs(os.path.join(work, 'convert', '012_other'))
     open(os.path.join(work, 'convert', '012_other', '005_more.txt'), 'w').write('more')
@@ -97,7 +101,8 @@ try:
         return re.search(r'\n12,3,thumb_012_003\.jpg,tone\.mov,64,48,\d+,25,003_tone\.mov\n', index) and \
                '12,4,thumb_txt.jpg,Hello_there.txt,1,1,1,0,004_Hello_there.txt\n' in index and \
                '12,5,thumb_txt.jpg,more.txt,1,1,1,0,005_more.txt\n' in index and \
-               '12,6,thumb_txt.jpg,caf_.txt,1,1,1,0,006_caf_.txt\n' in index
+               '12,6,thumb_txt.jpg,caf_.txt,1,1,1,0,006_caf_.txt\n' in index and \
+               '13,2,thumb_txt.jpg,memo.txt,1,1,1,0,002_memo.txt\n' in index
     check(until(converted, 60), 'the dropped files indexed: %r' % read('show/media/index.csv'))
     check(read('show/media/012_show/005_more.txt') == 'more' and not os.path.exists(os.path.join(work, 'show/media/012_other')),
           'the other folder name fills the library\'s own folder')
@@ -109,7 +114,8 @@ try:
              r'12,4,thumb_txt\.jpg,Hello_there\.txt,1,1,1,0,004_Hello_there\.txt\n'
              r'12,5,thumb_txt\.jpg,more\.txt,1,1,1,0,005_more\.txt\n'
              r'12,6,thumb_txt\.jpg,caf_\.txt,1,1,1,0,006_caf_\.txt\n\n'
-             r'13,1,thumb_txt\.jpg,note\.txt,1,1,1,0,001_note\.txt\n\n14,0,none,none\n')
+             r'13,1,thumb_txt\.jpg,note\.txt,1,1,1,0,001_note\.txt\n'
+             r'13,2,thumb_txt\.jpg,memo\.txt,1,1,1,0,002_memo\.txt\n\n14,0,none,none\n')
     check(re.search(block, index), 'the written index: %r' % index)
     check(index.count('\n\n') == 2, 'two empty lines, one per library with entries: %r' % index)
     check(until(lambda: read('thumbs/local/index.csv') == read('show/media/index.csv')), 'the copy beside the thumbnails')
@@ -131,10 +137,13 @@ try:
     check(re.search(r' D .{8} Converting media format: ffmpeg -loglevel info -threads 0 -y -i ' + source, log),
           'the converter command (category D by the marker file)')
     check(re.search(prefix + 'Copying text file to .*/show/media/012_show/004_Hello_there.txt\n', log), 'the text copied')
-    check(len(re.findall(prefix + r'File converted\.\n\n', log)) == 4, 'the four files converted')
+    check(len(re.findall(prefix + r'File converted\.\n\n', log)) == 5, 'the five files converted')
     check(re.search(r' W .{8} Renamed \'' + re.escape(drop) + r'/006_caf\\xe9\.txt\' to \'006_caf_\.txt\': its name is not UTF-8\n', log),
           'the rename in the conversion log: ' + log)
     check(read('show/media/012_show/006_caf_.txt') == 'cafe', 'the renamed text copied')
+    check(re.search(r' W .{8} Renamed \'' + re.escape(os.path.join(work, 'convert')) + r'/013_b\\xe9nk\' to \'013_b_nk\': its name is not UTF-8\n', log),
+          'the folder\'s rename in the conversion log: ' + log)
+    check(read('show/media/013_more/002_memo.txt') == 'memo', 'the renamed folder\'s text in its library\'s folder')
     check(re.search(prefix + 'Media conversion complete\n', log), 'the run completes')
     check(re.search(r' I .{8} Converting media: \d file\(s\) \(see log file in log/conversion for details\)\.\n', media_log()),
           'the media log points to the conversion log')

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -291,33 +292,51 @@ TEST(StelmarServer, AnEmptyMediaFolderGetsItsIndexAtStart) {
 }
 
 TEST(StelmarServer, RebuildsAMissingOrDamagedMediaIndexAtStart) {
-    QTemporaryDir work;
-    write_file(work.filePath("show/media/012_show/004_Welcome.txt"), "Hello");
-    write_file(work.filePath("show/media/index.csv"), "12,4,../../etc/passwd,x,1,1,1,0,004_Welcome.txt\n");
+    struct Case {
+        const char* what;
+        std::map<QString, QByteArray> files;   // under the data folder
+        std::map<int, QByteArray> entries;     // each library's lines in the rebuilt index
+    };
+    const Case cases[] = {
+        {"a damaged index",
+         {{"show/media/012_show/004_Welcome.txt", "Hello"},
+          {"show/media/index.csv", "12,4,../../etc/passwd,x,1,1,1,0,004_Welcome.txt\n"}},
+         {{12, "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n"}}},
+        // The library refuses the element above 255 when reading: its line stays all the same,
+        // and the layout with it.
+        {"no index, and a file the library refuses",
+         {{"show/media/012_show/004_Welcome.txt", "Hello"}, {"show/media/013_late/300_Late.txt", "Late"}},
+         {{12, "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n"},
+          {13, "13,300,thumb_txt.jpg,Late.txt,1,1,1,0,300_Late.txt\n"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir work;
+        for (const auto& [path, content] : c.files) write_file(work.filePath(path), content);
 
-    QProcess server;
-    server.setWorkingDirectory(work.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", work.path());
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    server.setProcessEnvironment(env);
-    server.start(STELMAR_SERVER_PROGRAM, QStringList{});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    // As the library's writer puts it: every library without media declared, the entries closed
-    // by an empty line.
-    QByteArray expected;
-    for (int n = 0; n <= 255; ++n)
-        expected += n == 12 ? QByteArray("12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n\n")
-                            : QByteArray::number(n) + ",0,none,none\n";
-    QByteArray index;
-    for (int i = 0; i < 500 && index != expected; ++i) {
-        QThread::msleep(10);
-        index = read_file(work.filePath("show/media/index.csv"));
+        QProcess server;
+        server.setWorkingDirectory(work.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", work.path());
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        server.setProcessEnvironment(env);
+        server.start(STELMAR_SERVER_PROGRAM, QStringList{});
+        ASSERT_TRUE(server.waitForStarted(5000));
+        // As the library's writer puts it: every library without media declared, the entries
+        // closed by an empty line.
+        QByteArray expected;
+        for (int n = 0; n <= 255; ++n)
+            expected += c.entries.count(n) ? c.entries.at(n) + "\n" : QByteArray::number(n) + ",0,none,none\n";
+        QByteArray index;
+        for (int i = 0; i < 500 && index != expected; ++i) {
+            QThread::msleep(10);
+            index = read_file(work.filePath("show/media/index.csv"));
+        }
+        EXPECT_EQ(index.toStdString(), expected.toStdString());
+        EXPECT_EQ(read_file(work.filePath("thumbs/local/index.csv")).toStdString(), expected.toStdString());
+        EXPECT_FALSE(QFile::exists(work.filePath("show/media/index.csv.tmp")));
+        server.terminate();
+        ASSERT_TRUE(server.waitForFinished(10000));
+        EXPECT_EQ(server.exitCode(), 0);
     }
-    EXPECT_EQ(index.toStdString(), expected.toStdString());
-    EXPECT_EQ(read_file(work.filePath("thumbs/local/index.csv")).toStdString(), expected.toStdString());
-    EXPECT_FALSE(QFile::exists(work.filePath("show/media/index.csv.tmp")));
-    server.terminate();
-    ASSERT_TRUE(server.waitForFinished(10000));
-    EXPECT_EQ(server.exitCode(), 0);
 }

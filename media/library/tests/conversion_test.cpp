@@ -216,6 +216,21 @@ TEST_F(Conversion, RebuiltIndexLoadsAndReplacesTheOldOneWhole) {
     EXPECT_EQ(library.mediaFilePath(3, 12), media + "/003_Clips/012_Intro.mov");
 }
 
+// Files the library refuses on reading (an element above 255, a media number of one digit) keep
+// their lines, and the rebuilt index is still laid out as the library's writer lays it out.
+TEST_F(Conversion, ARebuiltIndexKeepsItsLayoutBesideLinesTheLibraryRefuses) {
+    put("show/media/003_Clips/013_Notes.txt", "hello");
+    put("show/media/003_Clips/300_Late.txt", "late");
+    put("show/media/004_More/7_Short.txt", "short");
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    ASSERT_TRUE(conversion.rebuildIndex());
+    EXPECT_EQ(read("show/media/index.csv"), written_index({{3, "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n"
+                                                               "3,300,thumb_txt.jpg,Late.txt,1,1,1,0,300_Late.txt\n"},
+                                                           {4, "4,7,thumb_txt.jpg,Short.txt,1,1,1,0,7_Short.txt\n"}}));
+    EXPECT_EQ(read("thumbs/local/index.csv"), read("show/media/index.csv"));
+    EXPECT_EQ(medialib::MediaLibrary(media + "/index.csv", 0).mediaFilePath(3, 13), media + "/003_Clips/013_Notes.txt");
+}
+
 // An empty library gets its index all the same: left without one, the synchroniser would ask for a
 // rebuild every period for ever.
 TEST_F(Conversion, AnEmptyLibraryIsIndexedAndAsksForNoRebuild) {
@@ -436,4 +451,31 @@ TEST_F(Conversion, AnIndexWorkFileThatCannotBeOpenedFailsTheRequest) {
     EXPECT_EQ(reports.errors[1], "Media conversion complete with errors");
     EXPECT_EQ(reports.progress_lines, QStringList({"0/1 Converting 0/1", "0/0 conversion failed", "1/1 Media conversion complete with errors"}));
     EXPECT_FALSE(QFileInfo::exists(media + "/012_show/004_Welcome.txt"));
+}
+
+// Without a temporary folder to work in, a file that needs one fails with the reason and nothing
+// is left in the working folder; a text, which needs none, is still taken.
+TEST_F(Conversion, WithoutAWorkFolderNothingLandsInTheWorkingFolder) {
+    const QString clip = clips.make("w.mov", {"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-t", "0.4", "-c:v", "mjpeg"});
+    QDir().mkpath(data.path() + "/convert/012_show");
+    ASSERT_TRUE(QFile::copy(clip, data.path() + "/convert/012_show/008_w.mov"));
+    const QString text = put("convert/012_show/009_note.txt", "note");
+    const QString working = data.path() + "/working";
+    QDir().mkpath(working);
+    const QString before = QDir::currentPath();
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir::setCurrent(working));
+    qputenv("TMPDIR", "relative-tmp");   // no usable temporary folder
+    {
+        FormatConversion conversion(&reports, CORVANE_FFMPEG);
+        conversion.convert({ConversionInfo(QFileInfo(data.path() + "/convert/012_show/008_w.mov")), ConversionInfo(QFileInfo(text))});
+    }
+    if (tmpdir.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", tmpdir);
+    QDir::setCurrent(before);
+    EXPECT_EQ(reports.errors, QStringList({"No temporary folder for the conversion", "Media conversion complete with errors"}));
+    EXPECT_EQ(QDir(working).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(media + "/012_show/008_w.mov"));
+    EXPECT_EQ(read("show/media/012_show/009_note.txt"), "note");
+    EXPECT_EQ(read("show/media/index.csv.part"), "12,9,thumb_txt.jpg,note.txt,1,1,1,0,009_note.txt\n");
 }

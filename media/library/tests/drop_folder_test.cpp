@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -484,4 +485,21 @@ TEST_F(DropFolder, DroppedFilesWithNamesThatAreNotUtf8AreRenamedOrTheReasonGiven
     EXPECT_EQ(kept.failure, "a file named '002_b_.txt' is already there");
     EXPECT_EQ(access((folder + "/002_b\xe9.txt").constData(), F_OK), 0) << "the file stays where it was";
     EXPECT_EQ(make_drop_names_readable(data_path("convert")).size(), 1) << "only the one left is reported again";
+}
+
+// Under a folder name that is not UTF-8 no file could be reached: the folder is renamed first,
+// then the files in it.
+TEST_F(DropFolder, ALibraryFolderWhoseNameIsNotUtf8IsRenamedAndItsFilesWithIt) {
+    const QByteArray drop = QFile::encodeName(QFileInfo(put("convert/keep.txt")).absolutePath());
+    ASSERT_EQ(mkdir((drop + "/013_b\xe9nk").constData(), 0755), 0);
+    FILE* f = std::fopen((drop + "/013_b\xe9nk/002_m\xe9mo.txt").constData(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("memo", f);
+    std::fclose(f);
+    const QList<DropRename> reports = make_drop_names_readable(data_path("convert"));
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports[0].from.toStdString(), QString::fromUtf8(drop).toStdString() + "/013_b\\xe9nk");
+    EXPECT_EQ(reports[0].to, QString::fromUtf8(drop) + "/013_b_nk");
+    EXPECT_EQ(reports[1].to, QString::fromUtf8(drop) + "/013_b_nk/002_m_mo.txt");
+    EXPECT_EQ(read("convert/013_b_nk/002_m_mo.txt"), "memo");
 }

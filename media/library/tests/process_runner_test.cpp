@@ -123,6 +123,16 @@ TEST_F(Runner, ProgressLinesBecomePartProgress) {
     EXPECT_TRUE(recorder.parts.empty());
 }
 
+// The command a message shows reads as the child got it: an argument holding a blank is quoted,
+// one without is not, one already quoted stays as it is.
+TEST_F(Runner, AShownCommandQuotesTheArgumentsThatHoldBlanks) {
+    ProcessRunner missing(&recorder, dir.path() + "/no such program");
+    const QString message = failure(missing, {"-i", "/media/My Clip.mov", "\"a b\"", "/out/x.mov"});
+    EXPECT_TRUE(message.startsWith("process didn't start (\"" + dir.path() +
+                                   "/no such program\" -i \"/media/My Clip.mov\" \"a b\" /out/x.mov) "))
+        << message.toStdString();
+}
+
 TEST_F(Runner, MissingProgramAndStop) {
     ProcessRunner missing(&recorder, dir.path() + "/no-such-program");
     EXPECT_TRUE(failure(missing, {}).startsWith("process didn't start"));
