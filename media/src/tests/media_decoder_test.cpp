@@ -5,6 +5,8 @@
 #include "media/src/tests/test_media.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cstdlib>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -295,6 +297,51 @@ TEST_F(MediaDecoderTest, OneFrameMediumGivesItsPictureWithoutSeeking) {
     Frame any = request(0);
     EXPECT_TRUE(decoder.seekToFrame(any, true));
     EXPECT_TRUE(log.matching("MediaDecoder::seekToFrame(").empty());
+    // Asked again and again (a still on a layer), it gives the same picture each time, without
+    // going back to the demuxer, whose file has ended.
+    for (SequenceNumber s : {5u, 6u, 7u}) decoder.seekToAndGet(request(0, s));
+    ASSERT_EQ(events.frames.size(), 3u);
+    const QByteArray first = picture_bytes(events.frames[0]);
+    EXPECT_FALSE(first.isEmpty());
+    for (const Frame& f : events.frames) {
+        EXPECT_EQ(f.index, 0u);
+        EXPECT_TRUE(picture_bytes(f) == first);
+    }
+    EXPECT_EQ(events.frames[2].sequence, 7u);
+    EXPECT_TRUE(decoder.isOpen());
+    EXPECT_TRUE(events.errors.empty());
+    EXPECT_TRUE(log.matching("End of file").empty());
+    EXPECT_TRUE(log.matching("MediaDecoder::seekToFrame(").empty());
+}
+
+// Sound without pictures: a jump forward lands on the first block at or after the asked frame
+// (not on one before it), a jump back on the last block at or before it.
+TEST_F(MediaDecoderTest, AudioOnlySeeksLandForwardOrBackOnTheAskedFrame) {
+    const QString file = test_media().make(
+        "tone4s.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=4:sample_rate=44100", "-c:a", "libmp3lame"});
+    ASSERT_TRUE(decoder.open(file, false, false));
+    ASSERT_EQ(events.modes.back(), AUDIO_ONLY);
+    decoder.seekToAndGet(request(0, 1));
+    struct Case {
+        FrameNumber to;
+        bool forward;
+    } cases[] = {{50, true}, {10, false}, {80, true}, {30, false}};
+    SequenceNumber seq = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        events.audio.clear();
+        decoder.seekToAndGet(request(c.to, seq++));
+        auto jump = std::find_if(events.audio.begin(), events.audio.end(), [](const Frame& f) { return f.type == JUMP; });
+        ASSERT_NE(jump, events.audio.end());
+        auto block = std::find_if(jump, events.audio.end(), [](const Frame& f) { return f.type == AUDIO; });
+        ASSERT_NE(block, events.audio.end());
+        const int64_t target_us = int64_t(c.to) * 40000;
+        if (c.forward)
+            EXPECT_GE(block->startUs, target_us) << "no block from before the asked frame";
+        else
+            EXPECT_LE(block->startUs, target_us) << "the block that holds the asked frame";
+        EXPECT_LT(std::abs(block->startUs - target_us), 40000) << "on the asked frame";
+    }
 }
 
 TEST(FrameRateChoice, UnusableRatesBecomeTwentyFive) {
