@@ -4,8 +4,9 @@ the output window's screen grab equals the engine's own snapshot and shows that 
 With the HUD's pixel-map view on, the top-left quarter (a pixel map of one fixture pixel in
 pixmaps.csv) shows the one colour that fixture gets. The text layer shows a library text file in its
 colour inside its placed rectangle, and nothing once its intensity is 0. The HUD's address line
-names the interface the server listens on, its fourth line the server."""
-import os, shutil, socket, struct, subprocess, sys, tempfile, time
+names the interface the server listens on, its fourth line the server. An item the library lacks
+leaves the layer blank with one log line naming it."""
+import glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 probe, ffmpeg = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp()
@@ -77,6 +78,9 @@ def yellow(png, x, y, w, h):
     t = subprocess.run(['convert', png, '-crop', '%dx%d+%d+%d' % (w, h, x, y), '+repage', '-fx', fx,
                         '-format', '%[fx:int(mean*w*h+0.5)]', 'info:'], capture_output=True, text=True, check=True).stdout
     return int(t)
+
+def logs():
+    return ''.join(open(p, errors='replace').read() for p in glob.glob(os.path.join(work, 'log', '*.log')))
 
 def same(a, b):
     r = subprocess.run(['compare', '-metric', 'AE', a, b, 'null:'], capture_output=True, text=True)
@@ -160,6 +164,17 @@ try:
     check(all(abs(c - 128) <= 2 for c in pixel(shot, 140, 100)), 'grey there before the view')
     check(inside[0] >= 250 and inside[1] <= 5 and inside[2] <= 5, 'the pixel-map view shows %s in the quarter' % (inside,))
     check(all(abs(c - 128) <= 2 for c in outside), 'and leaves the rest: %s' % (outside,))
+
+    # Element 9 is not in the library: the layer goes blank and the log names the item once,
+    # however long the block keeps asking for it.
+    send(universe({123: 9}), 1.5)
+    _, missing = grab('missing')
+    check(all(c <= 5 for c in pixel(missing, 400, 300)), 'a missing item still shows %s' % (pixel(missing, 400, 300),))
+    named = logs().count('No media 1/9 in the library')
+    check(named == 1, 'the missing item is logged %d times' % named)
+    send(universe())
+    _, again = grab('again')
+    check(same(shot, again), 'the clip did not come back after the missing item')
 finally:
     try: ask('quit')
     except Exception: pass
