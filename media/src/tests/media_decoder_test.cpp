@@ -344,6 +344,67 @@ TEST_F(MediaDecoderTest, AudioOnlySeeksLandForwardOrBackOnTheAskedFrame) {
     }
 }
 
+// A stream that does not say how many frames it holds: the count comes from the stream's
+// duration, else the container's, else it is 1; the log says which was used.
+TEST_F(MediaDecoderTest, AFrameCountNobodyGivesIsWorkedOut) {
+    const QStringList source{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1"};
+    struct Case {
+        const char* name;
+        QStringList codec;
+        const char* from;
+        int64_t count;
+    } cases[] = {
+        {"counted.avi", {"-c:v", "mjpeg"}, nullptr, 25},
+        {"stream_duration.ogv", {"-c:v", "libtheora"}, "stream", 25},
+        {"format_duration.mkv", {"-c:v", "mjpeg"}, "format", 25},
+        {"no_duration.mjpeg", {"-c:v", "mjpeg"}, "format", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* const claim = "Format claims 0 frames. Calulated from ";
+        const size_t before = log.matching(claim).size();
+        ASSERT_TRUE(decoder.open(test_media().make(c.name, source + c.codec), false, false));
+        EXPECT_EQ(decoder.frameCount(), c.count);
+        const auto said = log.matching(claim);
+        if (!c.from) {
+            EXPECT_EQ(said.size(), before);
+            continue;
+        }
+        ASSERT_EQ(said.size(), before + 1);
+        EXPECT_NE(said.back().find(std::string("from ") + c.from + " duration"), std::string::npos) << said.back();
+        EXPECT_EQ(MediaLogCapture::letter(said.back()), 'D');
+    }
+}
+
+// Neither pictures nor sound (a subtitle file): the open fails on the missing sound and says so.
+TEST_F(MediaDecoderTest, AFileWithNeitherStreamFailsForWantOfSound) {
+    const QString file = test_media().dir().filePath("words.srt");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("1\n00:00:00,000 --> 00:00:01,000\nhello\n");
+    }
+    EXPECT_FALSE(decoder.open(file, false, false));
+    EXPECT_FALSE(decoder.isOpen());
+    EXPECT_EQ(events.errors.size(), 1u);
+    EXPECT_EQ(log.matching("words.srt', Couldn't find an audio stream: ").size(), 1u);
+    EXPECT_TRUE(events.modes.empty());
+}
+
+// Sound blocks are pulled only from sound-only media: a movie's decoder answers END at once.
+TEST_F(MediaDecoderTest, AudioBlocksArePulledFromSoundOnlyMedia) {
+    ASSERT_TRUE(decoder.open(test_clip("pcm.mov"), false, false));
+    EXPECT_EQ(decoder.getAudioFrame().type, END);
+    Frame first = request(0);
+    decoder.seekToAndGet(first);
+    ASSERT_EQ(events.frames.size(), 1u);
+    EXPECT_EQ(events.frames[0].index, 0u) << "nothing was read ahead";
+    ASSERT_TRUE(decoder.open(test_clip("pcm.mov"), false, true));
+    const Frame block = decoder.getAudioFrame();
+    EXPECT_EQ(block.type, AUDIO);
+    EXPECT_TRUE(block.picture);
+}
+
 TEST(FrameRateChoice, UnusableRatesBecomeTwentyFive) {
     struct Case {
         int avg_num, avg_den, base_num, base_den;
