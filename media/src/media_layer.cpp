@@ -80,6 +80,16 @@ void layer_log(LogCategory c, char letter, const char* format, ...) {
 
 }  // namespace
 
+QByteArray layer_short_name(const QString& file) {
+    QByteArray name = QFileInfo(file).fileName().toUtf8();
+    if (name.size() <= 49) return name;
+    // Cut before a character whose bytes would not all fit, never inside it.
+    int n = 49;
+    while (n > 0 && (uchar(name[n]) & 0xC0) == 0x80) --n;
+    name.truncate(n);
+    return name;
+}
+
 MediaLayer::MediaLayer(const LayerContext& context)
     : context_(context), sink_(std::make_unique<NullPixelSink>()), screen_placement_(MediaPlacement::SCREEN, context.index) {
     qRegisterMetaType<PlaybackStatus>("PlaybackStatus");
@@ -287,7 +297,7 @@ void MediaLayer::reissueRefusedLoad() {
 
 void MediaLayer::opened(const QString& file, MediaMode mode) {
     std::lock_guard lock(mutex_);
-    short_name_ = QFileInfo(file).fileName().toUtf8().left(49);
+    short_name_ = QString::fromUtf8(layer_short_name(file));
     opening_ = false;
     media_mode_ = mode;
     if (mode == AUDIO_ONLY) {

@@ -27,6 +27,10 @@ Q_DECLARE_METATYPE(Frame)
 class LayerDecoder;
 class Thumbnail;
 
+// The file-name part of a medium's path in UTF-8 as the layer's status names it: at most 49
+// bytes, cut between characters.
+QByteArray layer_short_name(const QString& file);
+
 class MediaLayer : public QObject, public virtual Enableable, public virtual Renderable {
     Q_OBJECT
 public:
