@@ -55,10 +55,11 @@ public:
     void flushAudio();
 
     // The controller's operations.
-    // An empty file with a missing label (the library has no item the layer was pointed at, as
-    // "10/2") blanks the layer, logs it and names it in the layer's status.
+    // item is the library item the file was looked up for, as "10/2" (empty for none). An item
+    // the library lacks (an empty file) or whose file is gone blanks the layer, logs it and names
+    // it in the layer's status as missing.
     void load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed,
-              const QString& missing = QString());
+              const QString& item = QString());
     void setSpeed(float s);
     void setMode(PlayMode m);
     void setStartFrame(uint32_t n);
@@ -128,7 +129,8 @@ private:
 
     void reset();
     void closeMedium();
-    void openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed, const QString& missing);
+    void openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed, const QString& item);
+    void nameMissing(const QString& item);
     bool renderFromQueue(SequenceNumber sequence);
     bool scanQueue(SequenceNumber sequence);
     bool markSuperseded(SequenceNumber sequence);
@@ -176,7 +178,7 @@ private:
         uint32_t start = 0, end = 0;
         PlayMode mode = LOOP_MODE;
         float speed = 1;
-        QString missing;
+        QString item;
     };
     template <typename T>
     void updateRequests(T LoadRequest::*field, T value);

@@ -4,8 +4,8 @@ the output window's screen grab equals the engine's own snapshot and shows that 
 With the HUD's pixel-map view on, the top-left quarter (a pixel map of one fixture pixel in
 pixmaps.csv) shows the one colour that fixture gets. The text layer shows a library text file in its
 colour inside its placed rectangle, and nothing once its intensity is 0. The HUD's address line
-names the interface the server listens on, its fourth line the server. An item the library lacks
-leaves the layer blank with one log line naming it."""
+names the interface the server listens on, its fourth line the server. An item the library lacks, or
+whose file was deleted, leaves the layer blank with one log line naming it."""
 import glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 probe, ffmpeg = sys.argv[1], sys.argv[2]
@@ -18,6 +18,8 @@ clip = lambda name, vf: subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f'
 clip('001_green.nut', 'null')
 # Element 2: mid grey with a red square in its top left corner.
 clip('002_grey.nut', 'drawbox=x=0:y=0:w=300:h=220:color=0x808080:t=fill,drawbox=x=0:y=0:w=60:h=60:color=red:t=fill')
+# Element 4: indexed at the start, then deleted.
+clip('004_gone.nut', 'null')
 # Element 3: a text for the text layer.
 with open(os.path.join(bank, '003_words.txt'), 'w') as f: f.write('WWWW')
 # The output's top-left quarter as one fixture pixel, sent on universe 20.
@@ -172,6 +174,13 @@ try:
     check(all(c <= 5 for c in pixel(missing, 400, 300)), 'a missing item still shows %s' % (pixel(missing, 400, 300),))
     named = logs().count('No media 1/9 in the library')
     check(named == 1, 'the missing item is logged %d times' % named)
+    # Element 4's file is deleted after the library was read: the same, with the open's failure.
+    os.remove(os.path.join(bank, '004_gone.nut'))
+    send(universe({123: 4}), 1.5)
+    _, gone = grab('gone')
+    check(all(c <= 5 for c in pixel(gone, 400, 300)), 'a deleted clip still shows %s' % (pixel(gone, 400, 300),))
+    failed = logs().count("Couldn't open '%s'" % os.path.join(bank, '004_gone.nut'))
+    check(failed == 1, 'the deleted clip is logged %d times' % failed)
     send(universe())
     _, again = grab('again')
     check(same(shot, again), 'the clip did not come back after the missing item')

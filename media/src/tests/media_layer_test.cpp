@@ -851,4 +851,41 @@ TEST(MediaLayer, TheStatusNameIsTheFileNameCutToFortyNineBytesBetweenCharacters)
     }
 }
 
+// An item whose file has gone from its folder since the library was read: the open fails, the log
+// says so once and the status names the item as missing; a file that is there but damaged is not
+// called missing.
+TEST(MediaLayer, AnItemWhoseFileIsGoneIsNamedMissing) {
+    application();
+    QTemporaryDir root;
+    const QString damaged = root.filePath("008_damaged.mov");
+    {
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("not a movie at all");
+    }
+    struct Case {
+        QString file;
+        QString name;
+    } cases[] = {{root.filePath("007_gone.mov"), "10/7 missing"}, {damaged, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        MediaLogCapture log;
+        MediaLayer layer(media_layer_context(1));
+        QString name = "unset";
+        QObject::connect(&layer, &MediaLayer::playbackStatus,
+                         [&](LayerIndex, const PlaybackStatus& s, float) { name = s.name; });
+        layer.load(c.file, 0, 100, LOOP_MODE, 1.0f, c.name.isEmpty() ? "10/8" : "10/7");
+        for (int i = 0; i < 400 && layer.opening(); ++i) {
+            QCoreApplication::processEvents();
+            usleep(5000);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(layer.opening());
+        EXPECT_EQ(log.matching("Couldn't open '" + c.file.toStdString() + "'").size(), 1u);
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(layer.mediaMode(), NO_MEDIA);
+        layer.waitThreads();
+    }
+}
+
 }  // namespace
