@@ -49,10 +49,11 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
                              p.startFrame.value(), p.endFrame.value(), play_mode_name(p.playMode.value()),
                              double(p.speed.value()));
         const QString file = path(p.folder.value(), p.file.value());
-        // 0/0 selects nothing; any other item the library lacks is named as missing.
+        // 0/0 selects nothing; any other item the library lacks, or whose file is gone, is named
+        // as missing.
         const bool none = p.folder.value() == 0 && p.file.value() == 0;
         layer_->load(file, p.startFrame.value(), p.endFrame.value(), PlayMode(p.playMode.value()), p.speed.value(),
-                     file.isEmpty() && !none ? QString("%1/%2").arg(p.folder.value()).arg(p.file.value()) : QString());
+                     none ? QString() : QString("%1/%2").arg(p.folder.value()).arg(p.file.value()));
     } else {
         if (p.startFrame.changed()) layer_->setStartFrame(p.startFrame.value());
         if (p.endFrame.changed()) layer_->setEndFrame(p.endFrame.value());

@@ -435,7 +435,7 @@ bool MediaDecoder::seekToFrame(Frame& request, bool flush) {
         return false;
     }
     bool ok = true;
-    const int64_t n = next_index_;
+    const int64_t n = next_index_ == 0 ? 1 : next_index_;
     const bool was_first = first_seek_;
     if (no_video_) {
         request.type = VIDEO_MARKER;

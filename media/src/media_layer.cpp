@@ -80,6 +80,16 @@ void layer_log(LogCategory c, char letter, const char* format, ...) {
 
 }  // namespace
 
+QByteArray layer_short_name(const QString& file) {
+    QByteArray name = QFileInfo(file).fileName().toUtf8();
+    if (name.size() <= 49) return name;
+    // Cut before a character whose bytes would not all fit, never inside it.
+    int n = 49;
+    while (n > 0 && (uchar(name[n]) & 0xC0) == 0x80) --n;
+    name.truncate(n);
+    return name;
+}
+
 MediaLayer::MediaLayer(const LayerContext& context)
     : context_(context), sink_(std::make_unique<NullPixelSink>()), screen_placement_(MediaPlacement::SCREEN, context.index) {
     qRegisterMetaType<PlaybackStatus>("PlaybackStatus");
@@ -222,20 +232,20 @@ void MediaLayer::timerEvent(QTimerEvent* event) {
 }
 
 void MediaLayer::load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed,
-                      const QString& missing) {
+                      const QString& item) {
     std::lock_guard lock(mutex_);
     if (opening_) {
         layer_log(LogCategory::E, context_.letter, "Can't open '%s': already opening '%s'", file.toUtf8().constData(),
                   pending_.file.toUtf8().constData());
-        refused_ = {file, start, end, mode, speed, missing};
+        refused_ = {file, start, end, mode, speed, item};
         refused_waiting_ = true;
         return;
     }
-    openNow(file, start, end, mode, speed, missing);
+    openNow(file, start, end, mode, speed, item);
 }
 
 void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed,
-                         const QString& missing) {
+                         const QString& item) {
     closeMedium();
     // The layer's sound goes at the speed of the block that loaded it, not at the last one set alone.
     emit audio_stream_->speedChanged(speed);
@@ -254,16 +264,14 @@ void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, Play
     }
     if (file.isEmpty() || file.endsWith(".txt")) {
         reset();
-        if (file.isEmpty() && !missing.isEmpty()) {
-            // Blank, yet named: the operator sees on the HUD which item is not there.
-            media_log_tagged(LogCategory::E, context_.letter, "No media %s in the library", missing.toUtf8().constData());
-            short_name_ = missing + " missing";
-            statusUpdate();
+        if (file.isEmpty() && !item.isEmpty()) {
+            media_log_tagged(LogCategory::E, context_.letter, "No media %s in the library", item.toUtf8().constData());
+            nameMissing(item);
         }
         return;
     }
     opening_ = true;
-    pending_ = {file, start, end, mode, speed, QString()};
+    pending_ = {file, start, end, mode, speed, item};
     QMetaObject::invokeMethod(worker_.get(), [w = worker_.get(), file] { w->open(file); }, Qt::QueuedConnection);
 }
 
@@ -282,12 +290,12 @@ void MediaLayer::reissueRefusedLoad() {
         pending_ = r;
         return;
     }
-    openNow(r.file, r.start, r.end, r.mode, r.speed, r.missing);
+    openNow(r.file, r.start, r.end, r.mode, r.speed, r.item);
 }
 
 void MediaLayer::opened(const QString& file, MediaMode mode) {
     std::lock_guard lock(mutex_);
-    short_name_ = QFileInfo(file).fileName().toUtf8().left(49);
+    short_name_ = QString::fromUtf8(layer_short_name(file));
     opening_ = false;
     media_mode_ = mode;
     if (mode == AUDIO_ONLY) {
@@ -322,8 +330,16 @@ void MediaLayer::streamError(int code) {
         else
             media_log_tagged(LogCategory::E, context_.letter, "Couldn't open '%s'", pending_.file.toUtf8().constData());
     }
+    const bool gone = opening_ && !pending_.item.isEmpty() && !QFileInfo::exists(pending_.file);
     reset();
+    if (gone) nameMissing(pending_.item);
     reissueRefusedLoad();
+}
+
+// Blank, yet named: the operator sees on the HUD which item is not there.
+void MediaLayer::nameMissing(const QString& item) {
+    short_name_ = item + " missing";
+    statusUpdate();
 }
 
 void MediaLayer::reset() {

@@ -27,6 +27,10 @@ Q_DECLARE_METATYPE(Frame)
 class LayerDecoder;
 class Thumbnail;
 
+// The file-name part of a medium's path in UTF-8 as the layer's status names it: at most 49
+// bytes, cut between characters.
+QByteArray layer_short_name(const QString& file);
+
 class MediaLayer : public QObject, public virtual Enableable, public virtual Renderable {
     Q_OBJECT
 public:
@@ -51,10 +55,11 @@ public:
     void flushAudio();
 
     // The controller's operations.
-    // An empty file with a missing label (the library has no item the layer was pointed at, as
-    // "10/2") blanks the layer, logs it and names it in the layer's status.
+    // item is the library item the file was looked up for, as "10/2" (empty for none). An item
+    // the library lacks (an empty file) or whose file is gone blanks the layer, logs it and names
+    // it in the layer's status as missing.
     void load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed,
-              const QString& missing = QString());
+              const QString& item = QString());
     void setSpeed(float s);
     void setMode(PlayMode m);
     void setStartFrame(uint32_t n);
@@ -124,7 +129,8 @@ private:
 
     void reset();
     void closeMedium();
-    void openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed, const QString& missing);
+    void openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed, const QString& item);
+    void nameMissing(const QString& item);
     bool renderFromQueue(SequenceNumber sequence);
     bool scanQueue(SequenceNumber sequence);
     bool markSuperseded(SequenceNumber sequence);
@@ -172,7 +178,7 @@ private:
         uint32_t start = 0, end = 0;
         PlayMode mode = LOOP_MODE;
         float speed = 1;
-        QString missing;
+        QString item;
     };
     template <typename T>
     void updateRequests(T LoadRequest::*field, T value);

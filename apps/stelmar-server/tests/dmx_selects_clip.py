@@ -4,8 +4,9 @@ the output window's screen grab equals the engine's own snapshot and shows that 
 With the HUD's pixel-map view on, the top-left quarter (a pixel map of one fixture pixel in
 pixmaps.csv) shows the one colour that fixture gets. The text layer shows a library text file in its
 colour inside its placed rectangle, and nothing once its intensity is 0. The HUD's address line
-names the interface the server listens on, its fourth line the server."""
-import os, shutil, socket, struct, subprocess, sys, tempfile, time
+names the interface the server listens on, its fourth line the server. An item the library lacks, or
+whose file was deleted, leaves the layer blank with one log line naming it."""
+import glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 probe, ffmpeg = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp()
@@ -17,6 +18,8 @@ clip = lambda name, vf: subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f'
 clip('001_green.nut', 'null')
 # Element 2: mid grey with a red square in its top left corner.
 clip('002_grey.nut', 'drawbox=x=0:y=0:w=300:h=220:color=0x808080:t=fill,drawbox=x=0:y=0:w=60:h=60:color=red:t=fill')
+# Element 4: indexed at the start, then deleted.
+clip('004_gone.nut', 'null')
 # Element 3: a text for the text layer.
 with open(os.path.join(bank, '003_words.txt'), 'w') as f: f.write('WWWW')
 # The output's top-left quarter as one fixture pixel, sent on universe 20.
@@ -77,6 +80,9 @@ def yellow(png, x, y, w, h):
     t = subprocess.run(['convert', png, '-crop', '%dx%d+%d+%d' % (w, h, x, y), '+repage', '-fx', fx,
                         '-format', '%[fx:int(mean*w*h+0.5)]', 'info:'], capture_output=True, text=True, check=True).stdout
     return int(t)
+
+def logs():
+    return ''.join(open(p, errors='replace').read() for p in glob.glob(os.path.join(work, 'log', '*.log')))
 
 def same(a, b):
     r = subprocess.run(['compare', '-metric', 'AE', a, b, 'null:'], capture_output=True, text=True)
@@ -160,6 +166,24 @@ try:
     check(all(abs(c - 128) <= 2 for c in pixel(shot, 140, 100)), 'grey there before the view')
     check(inside[0] >= 250 and inside[1] <= 5 and inside[2] <= 5, 'the pixel-map view shows %s in the quarter' % (inside,))
     check(all(abs(c - 128) <= 2 for c in outside), 'and leaves the rest: %s' % (outside,))
+
+    # Element 9 is not in the library: the layer goes blank and the log names the item once,
+    # however long the block keeps asking for it.
+    send(universe({123: 9}), 1.5)
+    _, missing = grab('missing')
+    check(all(c <= 5 for c in pixel(missing, 400, 300)), 'a missing item still shows %s' % (pixel(missing, 400, 300),))
+    named = logs().count('No media 1/9 in the library')
+    check(named == 1, 'the missing item is logged %d times' % named)
+    # Element 4's file is deleted after the library was read: the same, with the open's failure.
+    os.remove(os.path.join(bank, '004_gone.nut'))
+    send(universe({123: 4}), 1.5)
+    _, gone = grab('gone')
+    check(all(c <= 5 for c in pixel(gone, 400, 300)), 'a deleted clip still shows %s' % (pixel(gone, 400, 300),))
+    failed = logs().count("Couldn't open '%s'" % os.path.join(bank, '004_gone.nut'))
+    check(failed == 1, 'the deleted clip is logged %d times' % failed)
+    send(universe())
+    _, again = grab('again')
+    check(same(shot, again), 'the clip did not come back after the missing item')
 finally:
     try: ask('quit')
     except Exception: pass

@@ -5,6 +5,8 @@
 #include "media/src/tests/test_media.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cstdlib>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -295,6 +297,112 @@ TEST_F(MediaDecoderTest, OneFrameMediumGivesItsPictureWithoutSeeking) {
     Frame any = request(0);
     EXPECT_TRUE(decoder.seekToFrame(any, true));
     EXPECT_TRUE(log.matching("MediaDecoder::seekToFrame(").empty());
+    // Asked again and again (a still on a layer), it gives the same picture each time, without
+    // going back to the demuxer, whose file has ended.
+    for (SequenceNumber s : {5u, 6u, 7u}) decoder.seekToAndGet(request(0, s));
+    ASSERT_EQ(events.frames.size(), 3u);
+    const QByteArray first = picture_bytes(events.frames[0]);
+    EXPECT_FALSE(first.isEmpty());
+    for (const Frame& f : events.frames) {
+        EXPECT_EQ(f.index, 0u);
+        EXPECT_TRUE(picture_bytes(f) == first);
+    }
+    EXPECT_EQ(events.frames[2].sequence, 7u);
+    EXPECT_TRUE(decoder.isOpen());
+    EXPECT_TRUE(events.errors.empty());
+    EXPECT_TRUE(log.matching("End of file").empty());
+    EXPECT_TRUE(log.matching("MediaDecoder::seekToFrame(").empty());
+}
+
+// Sound without pictures: a jump forward lands on the first block at or after the asked frame
+// (not on one before it), a jump back on the last block at or before it.
+TEST_F(MediaDecoderTest, AudioOnlySeeksLandForwardOrBackOnTheAskedFrame) {
+    const QString file = test_media().make(
+        "tone4s.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=4:sample_rate=44100", "-c:a", "libmp3lame"});
+    ASSERT_TRUE(decoder.open(file, false, false));
+    ASSERT_EQ(events.modes.back(), AUDIO_ONLY);
+    decoder.seekToAndGet(request(0, 1));
+    struct Case {
+        FrameNumber to;
+        bool forward;
+    } cases[] = {{50, true}, {10, false}, {80, true}, {30, false}};
+    SequenceNumber seq = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        events.audio.clear();
+        decoder.seekToAndGet(request(c.to, seq++));
+        auto jump = std::find_if(events.audio.begin(), events.audio.end(), [](const Frame& f) { return f.type == JUMP; });
+        ASSERT_NE(jump, events.audio.end());
+        auto block = std::find_if(jump, events.audio.end(), [](const Frame& f) { return f.type == AUDIO; });
+        ASSERT_NE(block, events.audio.end());
+        const int64_t target_us = int64_t(c.to) * 40000;
+        if (c.forward)
+            EXPECT_GE(block->startUs, target_us) << "no block from before the asked frame";
+        else
+            EXPECT_LE(block->startUs, target_us) << "the block that holds the asked frame";
+        EXPECT_LT(std::abs(block->startUs - target_us), 40000) << "on the asked frame";
+    }
+}
+
+// A stream that does not say how many frames it holds: the count comes from the stream's
+// duration, else the container's, else it is 1; the log says which was used.
+TEST_F(MediaDecoderTest, AFrameCountNobodyGivesIsWorkedOut) {
+    const QStringList source{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1"};
+    struct Case {
+        const char* name;
+        QStringList codec;
+        const char* from;
+        int64_t count;
+    } cases[] = {
+        {"counted.avi", {"-c:v", "mjpeg"}, nullptr, 25},
+        {"stream_duration.ogv", {"-c:v", "libtheora"}, "stream", 25},
+        {"format_duration.mkv", {"-c:v", "mjpeg"}, "format", 25},
+        {"no_duration.mjpeg", {"-c:v", "mjpeg"}, "format", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* const claim = "Format claims 0 frames. Calulated from ";
+        const size_t before = log.matching(claim).size();
+        ASSERT_TRUE(decoder.open(test_media().make(c.name, source + c.codec), false, false));
+        EXPECT_EQ(decoder.frameCount(), c.count);
+        const auto said = log.matching(claim);
+        if (!c.from) {
+            EXPECT_EQ(said.size(), before);
+            continue;
+        }
+        ASSERT_EQ(said.size(), before + 1);
+        EXPECT_NE(said.back().find(std::string("from ") + c.from + " duration"), std::string::npos) << said.back();
+        EXPECT_EQ(MediaLogCapture::letter(said.back()), 'D');
+    }
+}
+
+// Neither pictures nor sound (a subtitle file): the open fails on the missing sound and says so.
+TEST_F(MediaDecoderTest, AFileWithNeitherStreamFailsForWantOfSound) {
+    const QString file = test_media().dir().filePath("words.srt");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("1\n00:00:00,000 --> 00:00:01,000\nhello\n");
+    }
+    EXPECT_FALSE(decoder.open(file, false, false));
+    EXPECT_FALSE(decoder.isOpen());
+    EXPECT_EQ(events.errors.size(), 1u);
+    EXPECT_EQ(log.matching("words.srt', Couldn't find an audio stream: ").size(), 1u);
+    EXPECT_TRUE(events.modes.empty());
+}
+
+// Sound blocks are pulled only from sound-only media: a movie's decoder answers END at once.
+TEST_F(MediaDecoderTest, AudioBlocksArePulledFromSoundOnlyMedia) {
+    ASSERT_TRUE(decoder.open(test_clip("pcm.mov"), false, false));
+    EXPECT_EQ(decoder.getAudioFrame().type, END);
+    Frame first = request(0);
+    decoder.seekToAndGet(first);
+    ASSERT_EQ(events.frames.size(), 1u);
+    EXPECT_EQ(events.frames[0].index, 0u) << "nothing was read ahead";
+    ASSERT_TRUE(decoder.open(test_clip("pcm.mov"), false, true));
+    const Frame block = decoder.getAudioFrame();
+    EXPECT_EQ(block.type, AUDIO);
+    EXPECT_TRUE(block.picture);
 }
 
 TEST(FrameRateChoice, UnusableRatesBecomeTwentyFive) {

@@ -178,6 +178,7 @@ struct MediaLayerQueueProbe {
     static void queue(MediaLayer& layer, SequenceNumber sequence, FrameNumber index) {
         layer.queueFrame(Frame(sequence, index, CONTINUE, 1.0f));
     }
+    static void queue(MediaLayer& layer, const Frame& frame) { layer.queueFrame(frame); }
 };
 
 namespace {
@@ -740,3 +741,151 @@ TEST(MediaLayer, AMovieShorterThanItClaimsEndsAtItsLastPicture) {
         layer.waitThreads();
     }
 }
+
+namespace {
+
+// A STOP_BLACK frame is the last of a run that ends dark: drawn once, then the layer is black and
+// its status shows frame 0.
+TEST(MediaLayer, AStopBlackFrameIsDrawnOnceAndTheLayerGoesBlack) {
+    application();
+    FakeTime time;
+    MediaLayer layer(media_layer_context(0));
+    auto* sink = new RecordingSink(&time);
+    layer.setPixelSink(sink);
+    layer.setLevel(1);
+    uint32_t current = 99;
+    QObject::connect(&layer, &MediaLayer::playbackStatus,
+                     [&](LayerIndex, const PlaybackStatus& s, float) { current = s.current; });
+    MediaLayerQueueProbe::queue(layer, Frame(20, 7, STOP_BLACK, 1.0f));
+    layer.render(QMatrix4x4(), 20);
+    ASSERT_EQ(sink->uploads.size(), 1u);
+    EXPECT_EQ(sink->uploads[0].first, 7u);
+    EXPECT_EQ(current, 7u);
+    EXPECT_EQ(layer.queueLength(), 0u);
+    layer.render(QMatrix4x4(), 21);
+    EXPECT_EQ(sink->uploads.size(), 1u);
+    EXPECT_EQ(current, 0u);
+    layer.waitThreads();
+}
+
+// At level 0 a running frame is neither uploaded nor drawn; a paused one (STOP) is shown as soon
+// as the layer is lit, at the next output frame.
+TEST(MediaLayer, AtLevelZeroNothingIsUploadedUntilThePausedFrameIsLit) {
+    application();
+    MediaLogCapture log({LogCategory::V});
+    FakeTime time;
+    MediaLayer layer(media_layer_context(0));
+    auto* sink = new RecordingSink(&time);
+    layer.setPixelSink(sink);
+    MediaLayerQueueProbe::queue(layer, Frame(30, 3, CONTINUE, 0.0f));
+    layer.render(QMatrix4x4(), 30);
+    EXPECT_TRUE(sink->uploads.empty());
+    EXPECT_EQ(log.matching("MediaLayer::renderFromQueue() ~30 zero intensity").size(), 1u);
+    MediaLayerQueueProbe::queue(layer, Frame(31, 4, STOP, 0.0f));
+    layer.render(QMatrix4x4(), 31);
+    EXPECT_TRUE(sink->uploads.empty()) << "paused, but the layer is dark";
+    layer.setLevel(0.5f);
+    layer.render(QMatrix4x4(), 32);
+    ASSERT_EQ(sink->uploads.size(), 1u);
+    EXPECT_EQ(sink->uploads[0].first, 4u);
+    layer.waitThreads();
+}
+
+// An empty name and a text file (".txt", with its case) empty the layer without the decoder: no
+// medium, the pixel layer off, the layer's clock stopped. Any other name, notes.TXT too, is opened.
+TEST(MediaLayer, AnEmptyNameOrATextFileEmptiesTheLayerWithoutTheDecoder) {
+    application();
+    struct Case {
+        const char* name;
+        bool emptied;
+    } cases[] = {{"", true}, {"/nowhere/notes.txt", true}, {"/nowhere/notes.TXT", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaLogCapture log;
+        FakeTime time;
+        MediaLayer layer(media_layer_context(2));
+        auto* sink = new RecordingSink(&time);
+        sink->enabled = true;
+        layer.setPixelSink(sink);
+        std::vector<float> periods;
+        std::vector<MediaMode> modes;
+        QObject::connect(&layer, &MediaLayer::speedChange, [&](const LayerContext&, float p) { periods.push_back(p); });
+        QObject::connect(&layer, &MediaLayer::mediaModeChanged, [&](LayerIndex, int m) { modes.push_back(MediaMode(m)); });
+        layer.load(c.name, 0, 100, LOOP_MODE, 1.0f);
+        EXPECT_EQ(layer.opening(), !c.emptied);
+        if (c.emptied) {
+            EXPECT_EQ(periods, std::vector<float>{0.0f});
+            EXPECT_EQ(modes, std::vector<MediaMode>{NO_MEDIA});
+            EXPECT_FALSE(sink->enabled);
+        } else {
+            // The decoder cannot open it: the layer says so and empties.
+            for (int i = 0; i < 200 && layer.opening(); ++i) {
+                QCoreApplication::processEvents();
+                usleep(5000);
+            }
+            EXPECT_FALSE(layer.opening());
+            EXPECT_EQ(log.matching("Couldn't open '/nowhere/notes.TXT'").size(), 1u);
+        }
+        EXPECT_EQ(layer.mediaMode(), NO_MEDIA);
+        layer.waitThreads();
+    }
+}
+
+TEST(MediaLayer, TheStatusNameIsTheFileNameCutToFortyNineBytesBetweenCharacters) {
+    const QString accented = QString(30, QChar(0xe9));   // two bytes each
+    struct Case {
+        QString path;
+        QString name;
+    } cases[] = {
+        {"/media/001_Bank/002_grey.nut", "002_grey.nut"},
+        {"/m/" + QString(49, 'a'), QString(49, 'a')},
+        {"/m/" + QString(60, 'a') + ".mov", QString(49, 'a')},
+        {"/m/" + accented + ".wav", QString(24, QChar(0xe9))},
+        {"/m/a" + accented, "a" + QString(24, QChar(0xe9))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QByteArray name = layer_short_name(c.path);
+        EXPECT_LE(name.size(), 49);
+        EXPECT_EQ(QString::fromUtf8(name), c.name);
+    }
+}
+
+// An item whose file has gone from its folder since the library was read: the open fails, the log
+// says so once and the status names the item as missing; a file that is there but damaged is not
+// called missing.
+TEST(MediaLayer, AnItemWhoseFileIsGoneIsNamedMissing) {
+    application();
+    QTemporaryDir root;
+    const QString damaged = root.filePath("008_damaged.mov");
+    {
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("not a movie at all");
+    }
+    struct Case {
+        QString file;
+        QString name;
+    } cases[] = {{root.filePath("007_gone.mov"), "10/7 missing"}, {damaged, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        MediaLogCapture log;
+        MediaLayer layer(media_layer_context(1));
+        QString name = "unset";
+        QObject::connect(&layer, &MediaLayer::playbackStatus,
+                         [&](LayerIndex, const PlaybackStatus& s, float) { name = s.name; });
+        layer.load(c.file, 0, 100, LOOP_MODE, 1.0f, c.name.isEmpty() ? "10/8" : "10/7");
+        for (int i = 0; i < 400 && layer.opening(); ++i) {
+            QCoreApplication::processEvents();
+            usleep(5000);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(layer.opening());
+        EXPECT_EQ(log.matching("Couldn't open '" + c.file.toStdString() + "'").size(), 1u);
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(layer.mediaMode(), NO_MEDIA);
+        layer.waitThreads();
+    }
+}
+
+}  // namespace
