@@ -136,6 +136,7 @@ MediaLayer::MediaLayer(const LayerContext& context)
     connect(this, &MediaLayer::setMasterVolume, stream, &AudioStream::setMasterVolume);
     connect(this, &MediaLayer::setMasterVolume, this, [this](float v) { master_volume_ = v; }, Qt::DirectConnection);
     connect(this, &MediaLayer::setAudioDevice, stream, &AudioStream::setDevice);
+    connect(this, &MediaLayer::setAudioDevice, this, [this](uint i) { audio_device_ = int(i); }, Qt::DirectConnection);
     connect(stream, &AudioStream::stopped, this, &MediaLayer::audioStopped);
     connect(stream, &AudioStream::audioLevel, this, [this](float l, float r) {
         if (l != -1) {
@@ -371,6 +372,8 @@ void MediaLayer::createAudioPlayback() {
     connect(player, &AudioPlayback::progress, this, [this](int, float seconds) { audioStatus(seconds); },
             Qt::QueuedConnection);
     player->setMasterVolume(master_volume_);
+    // A sound-only file plays on the output chosen before its player existed, as the movies do.
+    if (audio_device_ >= 0) player->setDevice(uint(audio_device_.load()));
     player->setSpeed(pending_.speed);
     player->setLoop(pending_.mode == LOOP_MODE);
 }

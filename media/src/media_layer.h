@@ -213,6 +213,7 @@ private:
         bool operator==(const SoundRange& o) const { return start == o.start && end == o.end && loop == o.loop; }
     } sound_range_;
     std::atomic<float> master_volume_{1};
+    std::atomic<int> audio_device_{-1};   // the output chosen last, -1 before any
     Thumbnail* thumbnail_ = nullptr;
     QImage speaker_images_[3];
     std::atomic<int> speaker_index_{0};
