@@ -117,10 +117,13 @@ void RenderWorker::initialiseRendererGL2(RoomRenderer* room) {
 }
 
 void RenderWorker::waitUntilNotShown(const RoomRenderer& room) const {
-    // The view moves its frame off this renderer as soon as the other one's frame is done. Never
-    // drawn into while shown (the view reads its textures): a stalled GUI thread only delays the
-    // frame, and the view's shut-down raises shuttingDown before it waits on this thread.
-    while (room.hasFrame.load() && !shuttingDown.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The view moves its frame off this renderer as soon as the other one's frame is done. The
+    // wait gives up after half a second: this thread serves every view, and the GUI thread may be
+    // waiting on it (another view's tear-down), so it would never move the frame. The fence of
+    // the view's copy still keeps the GPU from drawing over a copy under way.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_shown_wait_ms);
+    while (room.hasFrame.load() && !shuttingDown.load() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void RenderWorker::countFrame(float fps) {

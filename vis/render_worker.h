@@ -108,6 +108,7 @@ private:
     void countFrame(float fps);
     void finishSnapshot(RoomRenderer& room, bool gl3, const QImage& picture, SnapshotData snapshotData);
 
+    static constexpr int max_shown_wait_ms = 499;
     int lastFps = 0;
     FrameRate frameRate;
     QElapsedTimer frameClock;

@@ -489,6 +489,9 @@ void View::startPreparingNextFrame() {
     if (framePending || preparedSerial == changeSerial) return;
     RoomRenderer& next = renderers[nextRenderer];
     if (!next.rendererReady.load()) return;
+    // A new pixel ratio alone (the window moved to another screen) brings no resize.
+    if (const qreal ratio = devicePixelRatioF(); logicalWidth > 0 && ratio != pixelRatio)
+        takeViewSize(logicalWidth, logicalHeight, ratio);
     framePending = true;
     preparedSerial = changeSerial;
     rendererSerial[nextRenderer] = changeSerial;
@@ -692,15 +695,25 @@ void View::initializeGL() {
     if (!reason.isEmpty()) startFailed(reason);
 }
 
-void View::resizeGL(int w, int h) {
-    std::unique_lock<std::mutex> hold(renderDataMutex);
-    const qreal ratio = devicePixelRatioF();
+void View::takeViewSize(int w, int h, qreal ratio) {
+    std::lock_guard<std::mutex> hold(renderDataMutex);
+    logicalWidth = w, logicalHeight = h, pixelRatio = ratio;
     renderData.viewportWidth = std::max(1, int(std::lround(w * ratio)));
     renderData.viewportHeight = std::max(1, int(std::lround(h * ratio)));
     renderData.dirty = 1;
-    hold.unlock();
+}
+
+void View::resizeGL(int w, int h) {
+    takeViewSize(w, h, devicePixelRatioF());
     if (cameraFitted) resetCamera();
     else changed();
+}
+
+bool View::event(QEvent* e) {
+    const bool handled = QOpenGLWidget::event(e);
+    // On another screen the pixel ratio may differ: the next frame is drawn at the new size.
+    if (e->type() == QEvent::ScreenChangeInternal) changed();
+    return handled;
 }
 
 void View::paintGL() {
