@@ -46,6 +46,8 @@ QSurfaceFormat view_format(bool newRendering) {
 }
 
 constexpr uint32_t new_rendering_option = 0x400;
+// "Extra thread sync to fix flickering beams".
+constexpr uint32_t extra_gl_finishes_option = 0x10000;
 
 // A request the GUI thread waits for: only to a running thread, which will answer it.
 template <typename Worker, typename Slot, typename... Args>
@@ -743,6 +745,9 @@ void View::paintGL() {
         QOpenGLFunctions_3_3_Core* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
         if (!gl) return;
         if (void* done = shown.frameFence.exchange(nullptr)) {
+            // The operator's cure for flickering beams: every GL command drawn before the copy.
+            if (extraFinishes()) gl->glFinish();
+            gl->glFlush();
             gl->glWaitSync(static_cast<GLsync>(done), 0, GL_TIMEOUT_IGNORED);
             gl->glDeleteSync(static_cast<GLsync>(done));
         }
@@ -771,6 +776,11 @@ void View::paintGL() {
         // No fences on this path: the copy is done before the renderer can be drawn into again.
         f->glFinish();
     }
+}
+
+bool View::extraFinishes() const {
+    std::lock_guard<std::mutex> hold(renderDataMutex);
+    return (renderData.renderOptions & extra_gl_finishes_option) != 0;
 }
 
 void View::contextAboutToBeDestroyed() {

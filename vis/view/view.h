@@ -185,6 +185,7 @@ private:
     // The room's pass: a frame when it changed the look (or a live picture is shown).
     void roomUpdated(bool lookChanged);
     void storeRenderOptions(uint32_t options);
+    bool extraFinishes() const;
     // The size the frames are drawn at: the widget's logical size times its pixel ratio, which a
     // move to another screen may change alone.
     void takeViewSize(int width, int height, qreal ratio);
