@@ -47,6 +47,18 @@ void RenderWorker::updateRenderConfigBool(ConfigBool configBool) {
     rebuildPrograms();
 }
 
+void RenderWorker::initialiseLogger() {
+    if (!context) {
+        log_printf_plain("Can not initialise OpenGL logger with no render context");
+        return;
+    }
+    if (!surface || !surface->isValid()) {
+        log_printf_plain("Can not initialise OpenGL logger with no render surface");
+        return;
+    }
+    if (makeCurrent()) context->doneCurrent();
+}
+
 RenderWorker::~RenderWorker() {
     if (context) log_printf_plain("Render context has not been destroyed before deleting Render Worker.");
     if (surface) log_printf_plain("Render surface has not been deleted before deleteing Render Worker.");

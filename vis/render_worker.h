@@ -74,6 +74,8 @@ public Q_SLOTS:
     // targets' scale is read by every frame.
     void updateRenderConfigFloat(Vis::ConfigFloat configFloat);
     void updateRenderConfigBool(Vis::ConfigBool configBool);
+    // Checks the context and surface a GL debug logger would need; no debug messages are kept.
+    void initialiseLogger();
 
 Q_SIGNALS:
     void beginningRender(uint rendererId);

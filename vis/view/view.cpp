@@ -626,6 +626,7 @@ QString View::initialiseGL() {
     QMetaObject::invokeMethod(
         rw,
         [rw, first, second, gl3] {
+            rw->initialiseLogger();
             if (gl3) rw->initialiseSharedDataGL3();
             else rw->initialiseSharedDataGL2();
             for (RoomRenderer* r : {first, second}) {
