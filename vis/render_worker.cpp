@@ -47,6 +47,18 @@ void RenderWorker::updateRenderConfigBool(ConfigBool configBool) {
     rebuildPrograms();
 }
 
+void RenderWorker::initialiseLogger() {
+    if (!context) {
+        log_printf_plain("Can not initialise OpenGL logger with no render context");
+        return;
+    }
+    if (!surface || !surface->isValid()) {
+        log_printf_plain("Can not initialise OpenGL logger with no render surface");
+        return;
+    }
+    if (makeCurrent()) context->doneCurrent();
+}
+
 RenderWorker::~RenderWorker() {
     if (context) log_printf_plain("Render context has not been destroyed before deleting Render Worker.");
     if (surface) log_printf_plain("Render surface has not been deleted before deleteing Render Worker.");
@@ -117,10 +129,13 @@ void RenderWorker::initialiseRendererGL2(RoomRenderer* room) {
 }
 
 void RenderWorker::waitUntilNotShown(const RoomRenderer& room) const {
-    // The view moves its frame off this renderer as soon as the other one's frame is done. Never
-    // drawn into while shown (the view reads its textures): a stalled GUI thread only delays the
-    // frame, and the view's shut-down raises shuttingDown before it waits on this thread.
-    while (room.hasFrame.load() && !shuttingDown.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The view moves its frame off this renderer as soon as the other one's frame is done. The
+    // wait gives up after half a second: this thread serves every view, and the GUI thread may be
+    // waiting on it (another view's tear-down), so it would never move the frame. The fence of
+    // the view's copy still keeps the GPU from drawing over a copy under way.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_shown_wait_ms);
+    while (room.hasFrame.load() && !shuttingDown.load() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void RenderWorker::countFrame(float fps) {

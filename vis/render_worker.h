@@ -74,6 +74,8 @@ public Q_SLOTS:
     // targets' scale is read by every frame.
     void updateRenderConfigFloat(Vis::ConfigFloat configFloat);
     void updateRenderConfigBool(Vis::ConfigBool configBool);
+    // Checks the context and surface a GL debug logger would need; no debug messages are kept.
+    void initialiseLogger();
 
 Q_SIGNALS:
     void beginningRender(uint rendererId);
@@ -108,6 +110,7 @@ private:
     void countFrame(float fps);
     void finishSnapshot(RoomRenderer& room, bool gl3, const QImage& picture, SnapshotData snapshotData);
 
+    static constexpr int max_shown_wait_ms = 499;
     int lastFps = 0;
     FrameRate frameRate;
     QElapsedTimer frameClock;

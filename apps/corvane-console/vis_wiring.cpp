@@ -178,18 +178,6 @@ bool media_live_image(uint32_t server, Vis::PreviewPicture& out) {
     return true;
 }
 
-// A console icon's picture for an icon texture, on the render thread: read afresh from the icon
-// file into an entry of its own, so the GUI thread's icon cache is never touched from there.
-QImage console_icon_image(uint32_t id) {
-    IconEntry entry;
-    entry.id = id;
-    IconLibrary::loadIcon(entry, true);
-    if (entry.icon.isNull()) return {};
-    const QImage picture = entry.icon.pixmap(512, 512, QIcon::Normal, QIcon::Off).toImage();
-    if (picture.isNull() || picture.size() == QSize(512, 512)) return picture;
-    return picture.scaled(512, 512, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 }  // namespace
 
 void connect_visualiser_to_console() {
@@ -199,7 +187,7 @@ void connect_visualiser_to_console() {
     vis_link_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().write_snapshot_icon = &write_picture_icon;
-    vis_hooks().icon_image = &console_icon_image;
+    vis_hooks().icon_image = &icon_texture_picture;
     vis_hooks().media_live_image = &media_live_image;
     set_subsystem_hook(SubsystemHook::request_snapshot_icon, &request_snapshot_icon);
     vis_hooks().read_dmx_frame = &read_engine_frame;

@@ -62,6 +62,9 @@
 #include <QByteArray>
 #include <QVector3D>
 
+// Last: its Qt headers define the keywords the core's headers use as names.
+#include "console/windows/icon_library.h"
+
 namespace {
 
 constexpr uint32_t frame_bytes = zovr_frame_universes * zovr_levels;
@@ -212,6 +215,11 @@ void connect_quillon_program() {
         if (vis_has_views()) vis_request_snapshot(icon, argument);
         else send_snapshot_done(icon);
     };
+    // The snapshot's picture becomes the icon file of the show's icons, where the console that
+    // asked for it reads it when it hears the snapshot is done.
+    vis_hooks().write_snapshot_icon = &write_picture_icon;
+    // Gobos and forms showing console icons take their pictures from the show's icon files.
+    vis_hooks().icon_image = &icon_texture_picture;
     vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
     vis_hooks().console_linked = [] { return any_link_is_console(); };
     // The settings' connection check is the program's heartbeat: one pass, then the state.

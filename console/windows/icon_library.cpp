@@ -148,6 +148,16 @@ void write_picture_icon(uint32_t icon, const QImage& picture) {
     IconLibrary::writeIcon(entry, QString());
 }
 
+QImage icon_texture_picture(uint32_t icon) {
+    IconEntry entry;
+    entry.id = icon;
+    IconLibrary::loadIcon(entry, true);
+    if (entry.icon.isNull()) return {};
+    const QImage picture = entry.icon.pixmap(512, 512, QIcon::Normal, QIcon::Off).toImage();
+    if (picture.isNull() || picture.size() == QSize(512, 512)) return picture;
+    return picture.scaled(512, 512, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 int draw_icon(QPainter& painter, const QPoint& origin, int width, int height, IconEntry* entry, bool selected,
               bool styled, bool disabled) {
     if (setup_value(opt_icon_size) == 0 || !entry || entry->id == 0) return 0;

@@ -43,6 +43,10 @@ class QImage;
 // A picture made for an icon (a visualiser's snapshot) written as that icon's file in the show
 // folder, its folder made when missing.
 void write_picture_icon(uint32_t icon, const QImage& picture);
+// A console icon's picture for a visualiser texture (a gobo, a form's face), 512 x 512, read
+// afresh from its icon file into an entry of its own, so a render thread never touches the GUI
+// thread's icon cache; null when the icon has no picture.
+QImage icon_texture_picture(uint32_t icon);
 
 // Paints the entry into the width x height rectangle at origin. 0 when icons are off ("Icon
 // size" 0), the entry is null or its id 0; 1 otherwise, also when it has no picture to paint.

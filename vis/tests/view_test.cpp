@@ -4,9 +4,15 @@
 // the views made afterwards to the fixed-function path, which draws the room without picking.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <memory>
+
+#include <signal.h>
 
 #include <QApplication>
 #include <QImage>
@@ -34,6 +40,20 @@
 namespace {
 
 using namespace Vis;
+
+// A view whose screen's pixel ratio the test sets, as a move to another screen changes it.
+class RatioView : public View {
+public:
+    using View::View;
+    qreal ratio = 1;
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        if (m == PdmDevicePixelRatio) return int(ratio);
+        if (m == PdmDevicePixelRatioScaled) return int(ratio * devicePixelRatioFScale());
+        return View::metric(m);
+    }
+};
 
 class ViewTest : public ::testing::Test {
 protected:
@@ -68,8 +88,9 @@ protected:
         return QTest::qWaitFor([&] { return view.frameUpToDate(); }, 10000);
     }
     // A view facing the board from the front, shown and drawn at least once.
-    std::unique_ptr<View> openView(bool newRendering = true) {
-        auto view = std::make_unique<View>(room, nullptr, newRendering);
+    template <typename V = View>
+    std::unique_ptr<V> openView(bool newRendering = true) {
+        auto view = std::make_unique<V>(room, nullptr, newRendering);
         view->resize(160, 120);
         OrbitCamera front;
         front.target = QVector3D(0, 1, 0);
@@ -523,6 +544,61 @@ TEST_F(ViewTest, ASlowGuiTickThrottlesTheNextFiveFramesThenHandsBack) {
     EXPECT_EQ(settings.reduceGPUQueue, 0);
     view.checkSlowGUIThread();
     EXPECT_EQ(resets.count(), 1);
+}
+
+// A window moved to a screen of another pixel ratio gets no resize: the next frame is drawn at
+// the new ratio all the same, so a click picks what the picture shows under it.
+TEST_F(ViewTest, AMoveToAScreenOfAnotherPixelRatioDrawsAndPicksAtTheNewRatio) {
+    start();
+    if (!app) return;
+    std::unique_ptr<RatioView> view = openView<RatioView>();
+    ASSERT_TRUE(view->rendererStarted());
+    view->setSelectMode(SelectFixtures);
+    QSignalSpy picked(view.get(), &View::targetSelected);
+    view->ratio = 2;
+    QEvent moved(QEvent::ScreenChangeInternal);
+    QApplication::sendEvent(view.get(), &moved);
+    ASSERT_TRUE(settle(*view));
+    // The board in the middle is device pixel (160, 120), outside a frame still drawn at 160 x 120.
+    send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked.count() >= 1; }, 10000));
+    EXPECT_EQ(picked.at(0).at(0).value<quint32>(), 41u);
+}
+
+// All views draw on the one render thread, and a view's tear-down waits for that thread. Closing
+// one view while another draws frame after frame, with the GUI thread busy for a moment just
+// before (as in a long tick), leaves the program running and the other view drawing.
+TEST_F(ViewTest, ClosingOneViewWhileAnotherDrawsNeverHangs) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> kept = openView();
+    ASSERT_TRUE(kept->rendererStarted());
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] { kept->adjustAzimuth(0.5f); });
+    turn.start(0);
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !finished.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (finished.load()) return;
+        std::fprintf(stderr, "ClosingOneViewWhileAnotherDrawsNeverHangs: the GUI and render threads wait on each other\n");
+        if (display.pid > 0) kill(display.pid, SIGTERM);
+        std::_Exit(1);
+    });
+    for (int i = 0; i < 8; ++i) {
+        std::unique_ptr<View> other = openView();
+        EXPECT_TRUE(other->rendererStarted()) << i;
+        QTest::qWait(100);
+        // Meanwhile the render thread finishes the kept view's frame and takes up its next one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.reset();
+    }
+    finished = true;
+    watchdog.join();
+    turn.stop();
+    const int drawn = kept->framesDrawn();
+    kept->adjustAzimuth(0.5f);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kept->framesDrawn() > drawn && kept->frameUpToDate(); }, 10000));
 }
 
 }  // namespace

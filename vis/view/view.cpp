@@ -46,6 +46,8 @@ QSurfaceFormat view_format(bool newRendering) {
 }
 
 constexpr uint32_t new_rendering_option = 0x400;
+// "Extra thread sync to fix flickering beams".
+constexpr uint32_t extra_gl_finishes_option = 0x10000;
 
 // A request the GUI thread waits for: only to a running thread, which will answer it.
 template <typename Worker, typename Slot, typename... Args>
@@ -488,6 +490,9 @@ void View::startPreparingNextFrame() {
     if (framePending || preparedSerial == changeSerial) return;
     RoomRenderer& next = renderers[nextRenderer];
     if (!next.rendererReady.load()) return;
+    // A new pixel ratio alone (the window moved to another screen) brings no resize.
+    if (const qreal ratio = devicePixelRatioF(); logicalWidth > 0 && ratio != pixelRatio)
+        takeViewSize(logicalWidth, logicalHeight, ratio);
     framePending = true;
     preparedSerial = changeSerial;
     rendererSerial[nextRenderer] = changeSerial;
@@ -620,6 +625,7 @@ QString View::initialiseGL() {
     QMetaObject::invokeMethod(
         rw,
         [rw, first, second, gl3] {
+            rw->initialiseLogger();
             if (gl3) rw->initialiseSharedDataGL3();
             else rw->initialiseSharedDataGL2();
             for (RoomRenderer* r : {first, second}) {
@@ -691,15 +697,25 @@ void View::initializeGL() {
     if (!reason.isEmpty()) startFailed(reason);
 }
 
-void View::resizeGL(int w, int h) {
-    std::unique_lock<std::mutex> hold(renderDataMutex);
-    const qreal ratio = devicePixelRatioF();
+void View::takeViewSize(int w, int h, qreal ratio) {
+    std::lock_guard<std::mutex> hold(renderDataMutex);
+    logicalWidth = w, logicalHeight = h, pixelRatio = ratio;
     renderData.viewportWidth = std::max(1, int(std::lround(w * ratio)));
     renderData.viewportHeight = std::max(1, int(std::lround(h * ratio)));
     renderData.dirty = 1;
-    hold.unlock();
+}
+
+void View::resizeGL(int w, int h) {
+    takeViewSize(w, h, devicePixelRatioF());
     if (cameraFitted) resetCamera();
     else changed();
+}
+
+bool View::event(QEvent* e) {
+    const bool handled = QOpenGLWidget::event(e);
+    // On another screen the pixel ratio may differ: the next frame is drawn at the new size.
+    if (e->type() == QEvent::ScreenChangeInternal) changed();
+    return handled;
 }
 
 void View::paintGL() {
@@ -729,6 +745,9 @@ void View::paintGL() {
         QOpenGLFunctions_3_3_Core* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
         if (!gl) return;
         if (void* done = shown.frameFence.exchange(nullptr)) {
+            // The operator's cure for flickering beams: every GL command drawn before the copy.
+            if (extraFinishes()) gl->glFinish();
+            gl->glFlush();
             gl->glWaitSync(static_cast<GLsync>(done), 0, GL_TIMEOUT_IGNORED);
             gl->glDeleteSync(static_cast<GLsync>(done));
         }
@@ -757,6 +776,11 @@ void View::paintGL() {
         // No fences on this path: the copy is done before the renderer can be drawn into again.
         f->glFinish();
     }
+}
+
+bool View::extraFinishes() const {
+    std::lock_guard<std::mutex> hold(renderDataMutex);
+    return (renderData.renderOptions & extra_gl_finishes_option) != 0;
 }
 
 void View::contextAboutToBeDestroyed() {

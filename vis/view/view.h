@@ -171,6 +171,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void renderBegun(uint rendererId);
@@ -183,6 +184,10 @@ private:
     // The room's pass: a frame when it changed the look (or a live picture is shown).
     void roomUpdated(bool lookChanged);
     void storeRenderOptions(uint32_t options);
+    bool extraFinishes() const;
+    // The size the frames are drawn at: the widget's logical size times its pixel ratio, which a
+    // move to another screen may change alone.
+    void takeViewSize(int width, int height, qreal ratio);
     // The focus line as the frames draw it, on every change of it.
     void copyFocusLine();
     // The GL start of the chosen path: the workers' contexts, shared with the widget's, and their
@@ -233,6 +238,8 @@ private:
     QString status;
     QString glInfo;
     int slowFramesLeft_ = 0;
+    qreal pixelRatio = 0;   // the ratio the frames' size was last taken at
+    int logicalWidth = 0, logicalHeight = 0;
     QPoint lastMouse;
     QVector3D roomDatum;
     bool cameraFitted = false;   // still the fitted camera: no drag, wheel or owner moved it

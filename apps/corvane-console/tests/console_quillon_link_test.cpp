@@ -10,6 +10,7 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "core/files/icon_files.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
 #include "core/net/zovr_packet.h"
@@ -536,6 +537,16 @@ TEST_F(QuillonPairTest, TheFollowedConsolesSnapshotPatchChangeAndMultiConsoleVie
     EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Comms request snapshot " + icon, 10s)) << everything();
     EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Snapshot req " + icon, 20s)) << everything();
     EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Got snapshot ack " + icon, 30s)) << everything();
+    // Written before the ack: the snapshot is the icon file of that id in the visualiser's show
+    // icons, with its picture.
+    const QString icon_file = QString::fromStdString(vis_home + "/Documents/Corvane/show/icons/icon") +
+                              QString::fromStdString(icon).rightJustified(8, '0') + ".mc2";
+    IconFields fields;
+    QByteArray pictures;
+    ASSERT_EQ(read_icon_file(icon_file, icon.empty() ? 0 : uint32_t(std::stoul(icon, nullptr, 16)), fields, &pictures),
+              IconFileRead::read)
+        << icon_file.toStdString() << everything();
+    EXPECT_FALSE(pictures.isEmpty());
 
     // Type 31: the console's patch changed, the visualiser fetches the show again.
     const size_t grabbed = occurrences(vis_logs(vis_home), "Grabbed show ok");

@@ -10,6 +10,7 @@
 
 #include "apps/quillon-vis/quillon_wiring.h"
 #include "core/files/settings_record.h"
+#include "core/services/data_paths.h"
 #include "core/output/output_seams.h"
 #include "core/output/pathport.h"
 #include "core/output/pathport_codec.h"
@@ -28,6 +29,12 @@
 #include "vis/settings.h"
 #include "vis/vis_hooks.h"
 #include "vis/zovr_receiver.h"
+
+// Last: the Qt headers define keywords the core's headers use as names.
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -161,6 +168,33 @@ TEST(QuillonWiring, TheProgramHoldsTheTuningValuesItsViewsFollow) {
     connect_quillon_program();
     EXPECT_EQ(Vis::vis_render_config(), config);
     Vis::vis_render_config().reset();
+    reset_vis_hooks();
+}
+
+// A palette snapshot the visualiser draws becomes the icon file of the show's icons, and a console
+// icon that a gobo or a form shows is read from the show's icon files as its texture picture.
+TEST(QuillonWiring, ASnapshotIsWrittenAsTheShowsIconFileAndIconTexturesReadIt) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_network_inputs_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    connect_quillon_program();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    set_show_folder_setting(dir.path() + "/show");
+    constexpr uint32_t icon = 0x2A000007;
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(qRgb(250, 120, 0));
+    ASSERT_NE(vis_hooks().write_snapshot_icon, nullptr);
+    vis_hooks().write_snapshot_icon(icon, picture);
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + "/show/icons/icon2a000007.mc2"));
+    const QImage texture = vis_icon_image(icon);
+    ASSERT_EQ(texture.size(), QSize(512, 512));
+    EXPECT_EQ(qRed(texture.pixel(256, 256)), 250);
+    EXPECT_EQ(qGreen(texture.pixel(256, 256)), 120);
+    EXPECT_TRUE(vis_icon_image(0x2A000008).isNull());   // no such icon file
+    set_show_folder_setting(QString());
     reset_vis_hooks();
 }
 
