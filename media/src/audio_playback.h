@@ -13,7 +13,8 @@
 class AudioPlayback : public QObject {
     Q_OBJECT
 public:
-    AudioPlayback();
+    // device: the output to play on, or -1 for the system's default.
+    explicit AudioPlayback(int device = -1);
     ~AudioPlayback() override;
 
     int id() const { return id_; }

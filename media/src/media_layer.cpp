@@ -363,7 +363,8 @@ void MediaLayer::reset() {
 
 void MediaLayer::createAudioPlayback() {
     if (audio_playback_) return;
-    audio_playback_ = std::make_unique<AudioPlayback>();
+    // A sound-only file plays on the output chosen before its player existed, as the movies do.
+    audio_playback_ = std::make_unique<AudioPlayback>(audio_device_.load());
     AudioPlayback* player = audio_playback_.get();
     connect(this, &MediaLayer::setMasterVolume, player, &AudioPlayback::setMasterVolume, Qt::DirectConnection);
     connect(this, &MediaLayer::setAudioDevice, player, &AudioPlayback::setDevice, Qt::DirectConnection);
@@ -372,8 +373,6 @@ void MediaLayer::createAudioPlayback() {
     connect(player, &AudioPlayback::progress, this, [this](int, float seconds) { audioStatus(seconds); },
             Qt::QueuedConnection);
     player->setMasterVolume(master_volume_);
-    // A sound-only file plays on the output chosen before its player existed, as the movies do.
-    if (audio_device_ >= 0) player->setDevice(uint(audio_device_.load()));
     player->setSpeed(pending_.speed);
     player->setLoop(pending_.mode == LOOP_MODE);
 }

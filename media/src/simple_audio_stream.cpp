@@ -21,8 +21,8 @@ int sample_rate_of(const MediaDecoder& d) { return d.audioCodec() ? d.audioCodec
 
 }  // namespace
 
-SimpleAudioStream::SimpleAudioStream(const LayerContext& context)
-    : context_(context), device_index_(cached_default_audio_device_index()),
+SimpleAudioStream::SimpleAudioStream(const LayerContext& context, int device)
+    : context_(context), device_index_(device >= 0 ? device : cached_default_audio_device_index()),
       decoder_(std::make_unique<MediaDecoder>(context, &no_events_)) {
     connect(this, &SimpleAudioStream::mediaChanged, this,
             [this](const QString& f, uint s, uint e) { handleNewMedia(f, float(s), float(e)); });

@@ -20,7 +20,8 @@
 class SimpleAudioStream : public QObject {
     Q_OBJECT
 public:
-    explicit SimpleAudioStream(const LayerContext& context);
+    // device: the output index to open, or -1 for the system's default.
+    explicit SimpleAudioStream(const LayerContext& context, int device = -1);
     ~SimpleAudioStream() override;
 
     // Read from the owner's thread.

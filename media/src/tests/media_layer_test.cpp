@@ -363,11 +363,16 @@ struct ClockedAudio : AudioOutputs {
     std::mutex mutex;
     std::vector<Write> writes;
     int rate = 0;
-    QStringList available() override { return {"clocked"}; }
+    std::vector<int> opened;   // the device of every sink opened
+    QStringList available() override { return {"clocked", "second"}; }
     QString defaultDevice() override { return "clocked"; }
     bool supports(int, int) override { return true; }
     QString supportedRates(int) override { return {}; }
-    std::unique_ptr<AudioSink> open(int, const AudioSinkFormat& f) override {
+    std::unique_ptr<AudioSink> open(int index, const AudioSinkFormat& f) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            opened.push_back(index);
+        }
         rate = f.rate;
         return std::make_unique<Sink>(*this, f);
     }
@@ -472,6 +477,7 @@ TEST(MediaLayer, ASoundOnlyFilePlaysThroughItsPlayerAndReportsItsPositionInTwent
                          [&](LayerIndex, const PlaybackStatus& s, float) { statuses.push_back(s); });
         layer.setLevel(1);
         layer.setGainPan(1, 0.5f);
+        emit layer.setAudioDevice(1);   // chosen before the file's player exists
         layer.load(file, 0, 100, ONCE, 1.0f);   // frames of 1/25 s: 0 to 4 s
         EXPECT_EQ(layer.mediaMode(), AUDIO_ONLY) << "no decoder open to wait for";
         QElapsedTimer t;
@@ -488,6 +494,11 @@ TEST(MediaLayer, ASoundOnlyFilePlaysThroughItsPlayerAndReportsItsPositionInTwent
         EXPECT_EQ(s.end, 100u);
         EXPECT_EQ(s.count, 100u);
         EXPECT_GT(audio.firstLoudMs(1000), -1) << "the tone reached the device";
+        {
+            std::lock_guard<std::mutex> lock(audio.mutex);
+            ASSERT_FALSE(audio.opened.empty());
+            for (int d : audio.opened) EXPECT_EQ(d, 1) << "on the output chosen";
+        }
         layer.waitThreads();
     }
     set_audio_outputs(nullptr);
