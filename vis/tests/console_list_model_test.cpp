@@ -196,12 +196,14 @@ TEST_F(ConsoleChoiceListTest, AClickInTheVisualiserDialogChoosesTheConsole) {
     EXPECT_EQ(picked, make_ipv4(10, 0, 0, 7));
 }
 
-// The Network tab lists the host's interfaces with the one in use chosen; picking another moves
-// the visualiser to it (in a namespace of the test's own: the loopback with a second address).
+// The Network tab lists the host's interfaces with the one in use chosen, as the media server
+// lists them ("name address", not the loopback's 127.0.0.1); picking another moves the visualiser
+// to it (in a namespace of the test's own: the loopback with two more addresses).
 TEST_F(ConsoleChoiceListTest, PickingAnInterfaceMovesTheVisualiserToIt) {
     REQUIRE_PRIVATE_NETWORK();
     ASSERT_EQ(std::system("ip addr add 127.10.0.5/8 dev lo 2>/dev/null"), 0);
-    set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 1));
+    ASSERT_EQ(std::system("ip addr add 127.20.0.6/8 dev lo 2>/dev/null"), 0);
+    set_setup_value(opt_ip_address, make_ipv4(127, 20, 0, 6));
     vis_hooks().choose_console = [](uint32_t) {};
     vis_hooks().choose_interface = [](uint32_t address, uint32_t mask) {
         picked_interface[0] = address, picked_interface[1] = mask;
@@ -211,10 +213,11 @@ TEST_F(ConsoleChoiceListTest, PickingAnInterfaceMovesTheVisualiserToIt) {
     QComboBox* list = dialog.interfaceCombo();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 2);
-    EXPECT_EQ(list->currentIndex(), 0);
-    EXPECT_TRUE(list->itemText(0).startsWith(QStringLiteral("127.0.0.1")));
+    EXPECT_EQ(list->itemText(0), QStringLiteral("lo 127.10.0.5"));
+    EXPECT_EQ(list->itemText(1), QStringLiteral("lo 127.20.0.6"));
+    EXPECT_EQ(list->currentIndex(), 1);   // the one in use
     EXPECT_EQ(picked_interface[0], 0u);   // filling the list picks nothing
-    list->setCurrentIndex(1);
+    list->setCurrentIndex(0);
     EXPECT_EQ(picked_interface[0], make_ipv4(127, 10, 0, 5));
     EXPECT_EQ(picked_interface[1], make_ipv4(255, 0, 0, 0));
 }
