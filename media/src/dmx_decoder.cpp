@@ -51,6 +51,7 @@ void DMXDecoder::decode() {
         const IDMXValue::channel* block = fresh + k * dmx_block_size;
         Slot& s = slots_[order_[k]];
         if (s.personality) {
+            std::lock_guard lock(s.personality->access());
             const IDMXValue::channel* cursor = block;
             s.personality->root().update(cursor);
             s.personality->root().clearChanged();

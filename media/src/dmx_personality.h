@@ -6,6 +6,7 @@
 #include "media/src/media_types.h"
 
 #include <QList>
+#include <mutex>
 
 class dmx_value_group : public IDMXValue {
 public:
@@ -101,6 +102,12 @@ class LayerPersonality {
 public:
     virtual ~LayerPersonality() = default;
     virtual dmx_value_group& root() = 0;
+    // A display copy is written by the decoding thread and read by the HUD on the GUI thread: both
+    // hold this while they touch its values, so a row never mixes two reads.
+    std::mutex& access() const { return access_; }
+
+private:
+    mutable std::mutex access_;
 };
 
 class MediaLayerPersonality : public LayerPersonality {

@@ -1,5 +1,7 @@
 #include "media/src/hud_manager.h"
 
+#include "media/src/dmx_personality.h"
+
 #include "media/src/hud_grid.h"
 #include "media/src/hud_layer.h"
 #include "media/src/render_target.h"
@@ -31,9 +33,10 @@ void HUDManager::setHudValue(unsigned v) {
 
 void HUDManager::update() {
     if (!layer_->isEnabled()) return;
-    if (layer_->selectLayer(selected_index_) && selected_)
+    if (layer_->selectLayer(selected_index_) && selected_) {
+        std::lock_guard lock(selected_->access());
         layer_->showParameters(selected_);
-    else
+    } else
         layer_->clearParameters();
     layer_->redraw();
 }

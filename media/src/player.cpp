@@ -256,10 +256,12 @@ bool Player::setUp() {
     e.hud_grid = std::make_shared<HUDGrid>(overlay.named("grid"));
     e.hud_grid->setSize(QSize(512, 512));
     e.hud_grid->setVertexMesh(e.keystone.mesh());
+    e.keystone.addUser(e.hud_grid.get());
     e.window->addOverlay(e.hud_grid.get());
     e.hud_layer = std::make_shared<HUDLayer>(overlay.named("hud"));
     e.hud_layer->setSize(QSize(1024, 768));
     e.hud_layer->setVertexMesh(e.keystone.mesh());
+    e.keystone.addUser(e.hud_layer.get());
     e.window->addOverlay(e.hud_layer.get());
     e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get(), &e.window->pixmapViewSwitch());
     connect(output, &OutputLayerController::hud, e.hud.get(), &HUDManager::setHudValue);

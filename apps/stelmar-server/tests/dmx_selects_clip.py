@@ -84,6 +84,13 @@ def yellow(png, x, y, w, h):
 def logs():
     return ''.join(open(p, errors='replace').read() for p in glob.glob(os.path.join(work, 'log', '*.log')))
 
+def white(png, x, y, w, h):
+    """The number of white pixels in the rectangle."""
+    t = subprocess.run(['convert', png, '-crop', '%dx%d+%d+%d' % (w, h, x, y), '+repage', '-fx',
+                        '(r>0.97&&g>0.97&&b>0.97)?1:0', '-format', '%[fx:int(mean*w*h+0.5)]', 'info:'],
+                       capture_output=True, text=True, check=True).stdout
+    return int(t)
+
 def same(a, b):
     r = subprocess.run(['compare', '-metric', 'AE', a, b, 'null:'], capture_output=True, text=True)
     return r.stderr.strip() == '0'
@@ -153,6 +160,12 @@ try:
     cx, cy = (int(v) // 2 for v in size.split())
     around = [pixel(grid, x, y) for x in (cx - 1, cx, cx + 1) for y in (cy - 1, cy, cy + 1)]
     check(any(min(p) >= 250 for p in around), 'no white grid cross at the centre: %s' % (around,))
+    # The grid lies on the keystoned picture: corners A and C at the middle squeeze both into the
+    # right half, and the left half shows no grid line.
+    send(universe({40: 255, 24: 128, 25: 0, 28: 128, 29: 0}))
+    _, squeezed = grab('grid_keystoned')
+    check(white(squeezed, 0, 0, cx * 9 // 10, 2 * cy) == 0, 'grid lines left of the keystoned picture')
+    check(white(squeezed, cx + cx // 10, 0, cx * 9 // 10, 2 * cy) > 0, 'no grid on the keystoned picture')
     send(universe({40: 0x23}))
     _, panel = grab('panel')
     under = pixel(panel, cx, 3)

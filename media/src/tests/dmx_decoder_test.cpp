@@ -3,7 +3,10 @@
 #include "media/src/dmx_decoder.h"
 
 #include <QSignalSpy>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -76,4 +79,173 @@ TEST(DMXDecoder, WithoutAnInputEveryReadReportsNoChange) {
     ASSERT_EQ(spy.count(), 2);
     EXPECT_FALSE(spy.at(0).at(0).toBool());
     EXPECT_FALSE(spy.at(1).at(0).toBool());
+}
+
+namespace {
+
+// One fixed universe on every read.
+struct FixedInput : DmxInput {
+    uint8_t bytes[512] = {};
+    bool read(uint8_t* out, uint64_t* stamp) override {
+        std::memcpy(out, bytes, sizeof bytes);
+        *stamp = 1;
+        return true;
+    }
+};
+
+// Records the first byte of every block it is handed.
+struct MarkerReceiver : DMXReceiver {
+    std::vector<int>* seen;
+    explicit MarkerReceiver(std::vector<int>* s) : seen(s) {}
+    void receive(const IDMXValue::channel* block, TimeSource::TimeMs) override { seen->push_back(block[0]); }
+};
+
+// The ten display personalities as the player sets them up.
+void add_personalities(DMXDecoder& decoder) {
+    for (int i = 0; i < 8; ++i) decoder.setController(i, new MediaLayerPersonality(media_layer_context(i)), nullptr);
+    decoder.setController(8, new TextLayerPersonality, nullptr);
+    decoder.setController(9, new OutputLayerPersonality, nullptr);
+    decoder.buildDecodeOrder();
+    decoder.setEnabled(true);
+}
+
+IDMXValue* leaf(DMXDecoder& decoder, int slot, const char* name) {
+    for (IDMXValue* v : decoder.personality(slot)->root().values())
+        if (std::strcmp(v->name(), name) == 0) return v;
+    return nullptr;
+}
+
+double value_of(IDMXValue* v) {
+    if (auto* f = dynamic_cast<DMXValue<float>*>(v)) return f->value();
+    if (auto* i = dynamic_cast<DMXValue<int>*>(v)) return i->value();
+    if (auto* u = dynamic_cast<DMXValue<unsigned>*>(v)) return u->value();
+    if (auto* b = dynamic_cast<DMXValue<uint8_t>*>(v)) return b->value();
+    if (auto* o = dynamic_cast<DMXValue<bool>*>(v)) return o->value();
+    return -1e9;
+}
+
+}  // namespace
+
+// Where each value sits in the control universe and what it decodes to, as a console sends it.
+TEST(DMXDecoder, TheUniverseDecodesIntoEveryBlocksValues) {
+    struct Case {
+        int channel;   // of the universe, from 1
+        std::vector<uint8_t> bytes;
+        int slot;
+        const char* name;
+        double want;
+    } cases[] = {
+        {121, {4}, 0, "Blend", 0},          // outside 0-3: the default
+        {121, {3}, 0, "Blend", 3},
+        {124, {1, 2, 3}, 0, "Start frme", 66051},
+        {127, {0, 1, 0}, 0, "End frame", 256},
+        {102, {128, 0}, 0, "Position X", 0},
+        {110, {128, 0}, 0, "Rotation", 0},
+        {130, {128, 0}, 0, "Speed", 0},
+        {133, {128, 0}, 0, "Transition", 5.0},
+        {106, {255, 255}, 0, "Scale X", 10},
+        {113, {11}, 0, "Stretch", 11},
+        {113, {12}, 0, "Stretch", 0},
+        {140, {11}, 0, "Mask strch", 11},
+        {146, {7}, 0, "Phys Fx3", 7},
+        {451, {128}, 7, "Intensity", 0.5},   // layer 8's block starts at 451
+        {24, {128, 0}, 9, "Keystone A", 0.5},
+        {38, {0, 0}, 9, "Keystone Y", 0},
+        {40, {77}, 9, "HUD ctrl", 77},
+        {41, {128}, 9, "Audio Vol", 0.5},
+        {46, {9}, 9, "Proj blend", 9},
+        {12, {4}, 9, "Mirror/flp", 4},
+        {22, {1}, 9, "Mask inv", 1},
+        {73, {3}, 8, "Direction", 3},
+        {73, {7}, 8, "Direction", 0},
+        {77, {128, 0}, 8, "Scrll char", 227.5},
+        {83, {102}, 8, "Border", 0.1},
+        {76, {2}, 8, "Loop", 2},
+    };
+    for (const Case& c : cases) {
+        FixedInput input;
+        for (size_t k = 0; k < c.bytes.size(); ++k) input.bytes[size_t(c.channel - 1) + k] = c.bytes[k];
+        DMXDecoder decoder(&input, nullptr);
+        add_personalities(decoder);
+        decoder.readDmx();
+        IDMXValue* v = leaf(decoder, c.slot, c.name);
+        ASSERT_NE(v, nullptr) << c.name;
+        EXPECT_NEAR(value_of(v), c.want, 1e-5) << c.name << " at channel " << c.channel;
+    }
+}
+
+TEST(DMXDecoder, ChannelsBeyond500ChangeNothingAndOldKeystonesAreKnown) {
+    FixedInput zeros, tail;
+    std::memset(tail.bytes + 500, 255, 12);
+    DMXDecoder a(&zeros, nullptr), b(&tail, nullptr);
+    add_personalities(a);
+    add_personalities(b);
+    a.readDmx();
+    b.readDmx();
+    for (int slot = 0; slot < 10; ++slot) {
+        const QList<IDMXValue*> va = a.personality(slot)->root().values(), vb = b.personality(slot)->root().values();
+        ASSERT_EQ(va.size(), vb.size());
+        for (int k = 0; k < va.size(); ++k) EXPECT_EQ(va[k]->dmxText(), vb[k]->dmxText()) << slot << " " << va[k]->name();
+    }
+
+    // Keystone C to Y at 128 on both channels, whatever A and B hold.
+    struct Case {
+        uint8_t a_and_b, y_fine;
+        bool outdated;
+    } cases[] = {{200, 128, true}, {0, 128, true}, {200, 127, false}};
+    for (const Case& c : cases) {
+        FixedInput input;
+        std::memset(input.bytes + 23, c.a_and_b, 4);
+        std::memset(input.bytes + 27, 128, 12);
+        input.bytes[38] = c.y_fine;
+        DMXDecoder decoder(&input, nullptr);
+        add_personalities(decoder);
+        decoder.readDmx();
+        auto* output = dynamic_cast<OutputLayerPersonality*>(decoder.personality(9));
+        ASSERT_NE(output, nullptr);
+        EXPECT_EQ(output->keystone.outdated(), c.outdated) << int(c.a_and_b) << " " << int(c.y_fine);
+    }
+}
+
+// Every controller gets its own block on every read, also when nothing changed.
+TEST(DMXDecoder, EveryControllerReceivesItsBlockOnEveryRead) {
+    FixedInput input;
+    const int order[] = {9, 8, 0, 1, 2, 3, 4, 5, 6, 7};   // the blocks in universe order
+    for (int k = 0; k < 10; ++k) input.bytes[k * 50] = uint8_t(order[k] + 1);
+    std::vector<int> seen[10];
+    DMXDecoder decoder(&input, nullptr);
+    for (int slot = 0; slot < 10; ++slot) decoder.setController(slot, nullptr, new MarkerReceiver(&seen[slot]));
+    decoder.buildDecodeOrder();
+    decoder.setEnabled(true);
+    QSignalSpy spy(&decoder, &DMXDecoder::gotData);
+    decoder.readDmx();
+    decoder.readDmx();
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_TRUE(spy.at(0).at(0).toBool());
+    EXPECT_FALSE(spy.at(1).at(0).toBool());
+    for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(seen[slot], std::vector<int>(2, slot + 1)) << "slot " << slot;
+}
+
+// The HUD reads a display personality on the GUI thread while the decoding thread writes it: a
+// read holding the personality's lock sees one whole read, never half of the next.
+TEST(DMXDecoder, AReaderHoldingAPersonalityKeepsTheDecoderOut) {
+    FixedInput input;
+    input.bytes[100] = 51;   // layer 1's intensity
+    DMXDecoder decoder(&input, nullptr);
+    add_personalities(decoder);
+    IDMXValue* intensity = leaf(decoder, 0, "Intensity");
+    std::atomic<bool> done{false};
+    std::thread reader;
+    {
+        std::lock_guard hold(decoder.personality(0)->access());
+        reader = std::thread([&] {
+            decoder.readDmx();
+            done = true;
+        });
+        for (int i = 0; i < 50 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        EXPECT_FALSE(done) << "the read went on while its personality was held";
+        EXPECT_EQ(intensity->dmxText(), "255");
+    }
+    reader.join();
+    EXPECT_EQ(intensity->dmxText(), "51");
 }
