@@ -182,3 +182,46 @@ TEST(VideoWindow, AThumbnailOfTheOutputReachesABufferedReaderOnAnotherThread) {
             EXPECT_EQ(read[size_t(y * 8 + x)] & rgb_mask, plain.pixel(x * 8 + 4, 24) & rgb_mask) << x << "," << y;
     EXPECT_NE(read[0] & rgb_mask, read[7] & rgb_mask);
 }
+
+TEST(VideoWindow, ThumbnailsRenderInLayerOrderAndOneOfNoLayerIsNotTaken) {
+    struct Restore {
+        ~Restore() {
+            gl_environment().render->makeCurrent();
+            platform::set_clock(nullptr);
+        }
+    } restore;
+    platform::ManualClock clock;
+    platform::set_clock(&clock);
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    QString error;
+    ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+    window.addLayer(std::make_shared<StripesLayer>());
+    window.connectOutput();
+    window.setEnabled(true);
+    ComposedFrameCopy output(&window);
+    std::vector<LayerIndex> taken;
+    std::vector<std::unique_ptr<Thumbnail>> thumbnails;
+    // Added out of layer order; 10 and -1 name no layer of the output.
+    for (const int index : {9, 10, 2, -1, 8, 2}) {
+        LayerContext context = gl_environment().layer(9);
+        context.index = index;
+        context.render = window.context().render;
+        thumbnails.push_back(std::make_unique<Thumbnail>(context, 8, 6, &window, &output));
+        thumbnails.back()->setFrameRate(33);
+        QObject::connect(thumbnails.back().get(), &Thumbnail::thumb, [&taken](const QImage& p, LayerIndex layer) {
+            if (!p.isNull()) taken.push_back(layer);
+        });
+        window.addThumbnail(thumbnails.back().get());
+    }
+    clock.advance_ms(500);
+    window.renderLayers(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(taken, (std::vector<LayerIndex>{2, 2, 8, 9}));
+    for (const auto& t : thumbnails) window.removeThumbnail(t.get());
+    taken.clear();
+    clock.advance_ms(500);
+    window.markChanged();
+    window.renderLayers(2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(taken.empty());
+}
