@@ -9,6 +9,7 @@
 #include "media/src/video_window.h"
 
 #include <QCoreApplication>
+#include <QExposeEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <gtest/gtest.h>
@@ -224,4 +225,49 @@ TEST(VideoWindow, ThumbnailsRenderInLayerOrderAndOneOfNoLayerIsNotTaken) {
     window.renderLayers(2);
     QCoreApplication::processEvents();
     EXPECT_TRUE(taken.empty());
+}
+
+// The frame clock waits for each swap it asks for: every request reports one, with the clock's
+// time, whether or not anything could be shown.
+TEST(VideoWindow, EverySwapRequestReportsOneSwap) {
+    struct Restore {
+        ~Restore() { gl_environment().render->makeCurrent(); }
+    } restore;
+    struct FixedTime : TimeSource {
+        TimeMs timeMs() override { return 1234; }
+    } time;
+    enum Setup { NO_CONTEXT, HIDDEN_PLAYER, VISIBLE_PLAYER_UNEXPOSED_WINDOW };
+    for (const Setup setup : {NO_CONTEXT, HIDDEN_PLAYER, VISIBLE_PLAYER_UNEXPOSED_WINDOW}) {
+        VideoWindow window(QRect(0, 0, 64, 48), &time);
+        if (setup != NO_CONTEXT) {
+            QString error;
+            ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+            window.addLayer(std::make_shared<StripesLayer>());
+            window.connectOutput();
+            window.setEnabled(true);
+        }
+        window.setPlayerVisible(setup == VISIBLE_PLAYER_UNEXPOSED_WINDOW);
+        std::vector<TimeSource::TimeMs> swaps;
+        QObject::connect(&window, &VideoWindow::buffersSwapped, [&swaps](TimeSource::TimeMs t) { swaps.push_back(t); });
+        window.renderLayers(1);
+        QCoreApplication::processEvents();
+        window.renderRequest(1);
+        EXPECT_EQ(swaps, std::vector<TimeSource::TimeMs>{1234}) << setup;
+        EXPECT_EQ(window.takeFrameCount(), 1) << setup;
+    }
+}
+
+TEST(VideoWindow, AnExposeWhileTheLastIsSignalledIsIgnored) {
+    MediaLogCapture log({LogCategory::M});
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    int signalled = 0;
+    QObject::connect(&window, &VideoWindow::windowExposed, [&](bool) {
+        ++signalled;
+        QExposeEvent again(QRegion(0, 0, 64, 48));
+        QCoreApplication::sendEvent(&window, &again);
+    });
+    QExposeEvent first(QRegion(0, 0, 64, 48));
+    QCoreApplication::sendEvent(&window, &first);
+    EXPECT_EQ(signalled, 1);
+    EXPECT_EQ(log.matching("VideoWindow::exposeEvent() ignoring - one pending").size(), 1u);
 }
