@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QExposeEvent>
+#include <QMoveEvent>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QRegularExpression>
@@ -191,17 +192,30 @@ void VideoWindow::renderTarget(RenderTarget& target, const QMatrix4x4& matrix, S
 }
 
 void VideoWindow::addThumbnail(Thumbnail* thumbnail) {
-    if (thumbnail && std::find(thumbnails_.begin(), thumbnails_.end(), thumbnail) == thumbnails_.end())
-        thumbnails_.push_back(thumbnail);
+    if (!thumbnail) return;
+    const int index = thumbnail->context().index;
+    if (index < 0 || index >= int(thumbnails_.size())) return;
+    std::vector<Thumbnail*>& list = thumbnails_[size_t(index)];
+    if (std::find(list.begin(), list.end(), thumbnail) == list.end()) list.push_back(thumbnail);
 }
 
 void VideoWindow::removeThumbnail(Thumbnail* thumbnail) {
-    thumbnails_.erase(std::remove(thumbnails_.begin(), thumbnails_.end(), thumbnail), thumbnails_.end());
+    for (std::vector<Thumbnail*>& list : thumbnails_) {
+        const auto it = std::find(list.begin(), list.end(), thumbnail);
+        if (it == list.end()) continue;
+        list.erase(it);
+        return;
+    }
+}
+
+bool VideoWindow::hasThumbnails() const {
+    return std::any_of(thumbnails_.begin(), thumbnails_.end(), [](const auto& list) { return !list.empty(); });
 }
 
 // After the frame is drawn: each thumbnail due renders its layer into its own buffer.
 void VideoWindow::renderThumbnails(SequenceNumber sequence) {
-    for (Thumbnail* t : thumbnails_) t->renderFrame(sequence, render_timer_);
+    for (const std::vector<Thumbnail*>& list : thumbnails_)
+        for (Thumbnail* t : list) t->renderFrame(sequence, render_timer_);
 }
 
 bool VideoWindow::live(const std::vector<RenderTarget*>& extra) const {
@@ -223,7 +237,7 @@ void VideoWindow::renderLayersToFrameBuffer() {
     if (!gate_.due(live(extra))) {
         // Nothing changed: the output frame buffer and the window keep the last frame; only the
         // thumbnails due take their pictures.
-        if (thumbnails_.empty() || context_broken_) return;
+        if (!hasThumbnails() || context_broken_) return;
         makeCurrent();
         renderThumbnails(sequence);
         gl_->doneCurrent();
@@ -387,6 +401,12 @@ void VideoWindow::resizeEvent(QResizeEvent* e) {
     if (media_log_enabled(LogCategory::M)) media_log(LogCategory::M, "VideoWindow::resizeEvent() %dx%d", width(), height());
     updateSize();
     QWindow::resizeEvent(e);
+}
+
+void VideoWindow::moveEvent(QMoveEvent* e) {
+    if (media_log_enabled(LogCategory::M))
+        media_log(LogCategory::M, "VideoWindow::moveEvent() frame: %d,%d geometry: %d,%d", x(), y(), x(), y());
+    QWindow::moveEvent(e);
 }
 
 void VideoWindow::showEvent(QShowEvent* e) {

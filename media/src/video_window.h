@@ -15,6 +15,7 @@
 #include <QMatrix4x4>
 #include <QOpenGLContext>
 #include <QWindow>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -41,7 +42,8 @@ public:
     void connectOutput();
     // The renderable draws on top of the output on every frame.
     void addOverlay(Renderable* overlay);
-    // Thumbnails take their pictures after each composed frame (not owned; removed before they go).
+    // Thumbnails take their pictures after each composed frame (not owned; removed before they go),
+    // filed by their layer index (media layers 0 to 7, text 8, output 9): any other is not taken.
     void addThumbnail(Thumbnail* thumbnail);
     void removeThumbnail(Thumbnail* thumbnail);
 
@@ -102,6 +104,7 @@ protected:
     bool event(QEvent* e) override;
     void exposeEvent(QExposeEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
@@ -112,12 +115,14 @@ private:
     void updateSize();
     void renderTarget(RenderTarget& target, const QMatrix4x4& matrix, SequenceNumber sequence);
     void renderThumbnails(SequenceNumber sequence);
+    bool hasThumbnails() const;
     void showPixmapView();
     // Whether anything drawn moves by itself, so every frame is composed.
     bool live(const std::vector<RenderTarget*>& extra) const;
 
     LayerContext context_;
-    std::vector<Thumbnail*> thumbnails_;
+    // Rendered in layer order, each list in the order added.
+    std::array<std::vector<Thumbnail*>, 10> thumbnails_;
     std::shared_ptr<QOpenGLContext> gl_;
     QOpenGLFunctions_3_2_Core* f_ = nullptr;
     bool update_pending_ = false;

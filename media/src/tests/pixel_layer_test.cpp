@@ -1,5 +1,6 @@
 // A media layer's picture as the GPU draws it: test bars in every pixel format the layer handles,
 // read back from a frame buffer, against ffmpeg's own conversion to RGB.
+#include "core/platform/clock.h"
 #include "media/src/media_decoder.h"
 #include "media/src/pixel_layer.h"
 #include "media/src/tests/gl_fixture.h"
@@ -58,6 +59,19 @@ bool uniform_around(const QByteArray& rgb, int x, int y) {
 }
 
 class EveryPixelFormat : public ::testing::TestWithParam<const char*> {};
+
+// A physical effect as DMX sets it, and what the screen shows at some pixels of a 64 x 48 picture
+// that is white where exactly one of "left half" and "top quarter" holds.
+struct PhysicalCase {
+    const char* name;
+    int fx, p1, p2, p3;
+    struct Point {
+        int x, y;
+        bool white;
+    } points[4];
+};
+
+class PhysicalEffects : public ::testing::TestWithParam<PhysicalCase> {};
 
 }  // namespace
 
@@ -210,4 +224,49 @@ TEST(PixelLayer, ADiscMaskBlacksOutTheCorners) {
     image = render_to_image(layer, {64, 48});
     EXPECT_EQ(image.pixel(32, 24), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
+}
+
+TEST_P(PhysicalEffects, MovePictureAsTheirParametersSay) {
+    const QString file = test_media().make("xor.nut", {"-f", "lavfi", "-i", "color=c=black:size=64x48", "-vf",
+                                                       "drawbox=x=0:y=12:w=32:h=36:color=white:t=fill,"
+                                                       "drawbox=x=32:y=0:w=32:h=12:color=white:t=fill",
+                                                       "-frames:v", "1", "-pix_fmt", "rgb24", "-c:v", "rawvideo"});
+    const PhysicalCase& c = GetParam();
+    struct Restore {
+        ~Restore() { platform::set_clock(nullptr); }
+    } restore;
+    platform::ManualClock clock;
+    platform::set_clock(&clock);
+    PixelLayer layer(gl_environment().layer(0));
+    layer.setEnabled(true);
+    layer.newFrame(decode_first(file));
+    layer.setPhysicalFx(c.fx, c.p1, c.p2, c.p3);
+    // An index move without time lands at the first step after the one that starts its clock.
+    layer.updatePhysicalFx(0);
+    clock.advance_ms(40);
+    layer.updatePhysicalFx(0);
+    const QImage image = render_to_image(layer, {64, 48});
+    for (const PhysicalCase::Point& p : c.points)
+        EXPECT_EQ(image.pixel(p.x, p.y), p.white ? qRgb(255, 255, 255) : qRgb(0, 0, 0)) << p.x << "," << p.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PhysicalEffects,
+    ::testing::Values(
+        PhysicalCase{"None", 0, 0, 0, 0, {{8, 20, true}, {40, 20, false}, {8, 4, false}, {40, 4, true}}},
+        // Half a picture across and a quarter up: 128 / 256 and 64 / 256.
+        PhysicalCase{"ScrollIndex", 4, 128, 64, 0, {{8, 20, false}, {40, 20, true}, {8, 40, true}, {40, 40, false}}},
+        PhysicalCase{"TileTwoAcross", 5, 2, 1, 0, {{8, 20, true}, {24, 20, false}, {40, 20, true}, {56, 20, false}}},
+        // Flag 1 of parameter 3 mirrors every second tile across.
+        PhysicalCase{"TileTwoAcrossMirrored", 5, 2, 1, 64, {{8, 20, true}, {24, 20, false}, {40, 20, false}, {56, 20, true}}}),
+    [](const ::testing::TestParamInfo<PhysicalCase>& info) { return std::string(info.param.name); });
+
+TEST(PhysicalFx, SpeedBytesRunBackBelowTheMiddleAndOnAboveIt) {
+    const std::pair<int, float> cases[] = {{0, 0.0f},   {1, -1.0f},         {127, -1.0f / 127}, {128, 0.0f},
+                                           {129, 1.0f / 127}, {255, 1.0f}, {256, 0.0f},        {-1, 0.0f}};
+    for (const auto& [byte, speed] : cases) EXPECT_FLOAT_EQ(dmx_signed_speed(byte), speed) << byte;
+    EXPECT_EQ(physical_fx_from_dmx(5), 5);
+    EXPECT_EQ(physical_fx_from_dmx(6), 0);
+    EXPECT_STREQ(physical_fx_name(4), "Scrl Index");
+    EXPECT_STREQ(physical_fx_name(6), "<unknown phys FX>");
 }

@@ -9,6 +9,7 @@
 #include "media/src/video_window.h"
 
 #include <QCoreApplication>
+#include <QExposeEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <gtest/gtest.h>
@@ -181,4 +182,92 @@ TEST(VideoWindow, AThumbnailOfTheOutputReachesABufferedReaderOnAnotherThread) {
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(read[size_t(y * 8 + x)] & rgb_mask, plain.pixel(x * 8 + 4, 24) & rgb_mask) << x << "," << y;
     EXPECT_NE(read[0] & rgb_mask, read[7] & rgb_mask);
+}
+
+TEST(VideoWindow, ThumbnailsRenderInLayerOrderAndOneOfNoLayerIsNotTaken) {
+    struct Restore {
+        ~Restore() {
+            gl_environment().render->makeCurrent();
+            platform::set_clock(nullptr);
+        }
+    } restore;
+    platform::ManualClock clock;
+    platform::set_clock(&clock);
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    QString error;
+    ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+    window.addLayer(std::make_shared<StripesLayer>());
+    window.connectOutput();
+    window.setEnabled(true);
+    ComposedFrameCopy output(&window);
+    std::vector<LayerIndex> taken;
+    std::vector<std::unique_ptr<Thumbnail>> thumbnails;
+    // Added out of layer order; 10 and -1 name no layer of the output.
+    for (const int index : {9, 10, 2, -1, 8, 2}) {
+        LayerContext context = gl_environment().layer(9);
+        context.index = index;
+        context.render = window.context().render;
+        thumbnails.push_back(std::make_unique<Thumbnail>(context, 8, 6, &window, &output));
+        thumbnails.back()->setFrameRate(33);
+        QObject::connect(thumbnails.back().get(), &Thumbnail::thumb, [&taken](const QImage& p, LayerIndex layer) {
+            if (!p.isNull()) taken.push_back(layer);
+        });
+        window.addThumbnail(thumbnails.back().get());
+    }
+    clock.advance_ms(500);
+    window.renderLayers(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(taken, (std::vector<LayerIndex>{2, 2, 8, 9}));
+    for (const auto& t : thumbnails) window.removeThumbnail(t.get());
+    taken.clear();
+    clock.advance_ms(500);
+    window.markChanged();
+    window.renderLayers(2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(taken.empty());
+}
+
+// The frame clock waits for each swap it asks for: every request reports one, with the clock's
+// time, whether or not anything could be shown.
+TEST(VideoWindow, EverySwapRequestReportsOneSwap) {
+    struct Restore {
+        ~Restore() { gl_environment().render->makeCurrent(); }
+    } restore;
+    struct FixedTime : TimeSource {
+        TimeMs timeMs() override { return 1234; }
+    } time;
+    enum Setup { NO_CONTEXT, HIDDEN_PLAYER, VISIBLE_PLAYER_UNEXPOSED_WINDOW };
+    for (const Setup setup : {NO_CONTEXT, HIDDEN_PLAYER, VISIBLE_PLAYER_UNEXPOSED_WINDOW}) {
+        VideoWindow window(QRect(0, 0, 64, 48), &time);
+        if (setup != NO_CONTEXT) {
+            QString error;
+            ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+            window.addLayer(std::make_shared<StripesLayer>());
+            window.connectOutput();
+            window.setEnabled(true);
+        }
+        window.setPlayerVisible(setup == VISIBLE_PLAYER_UNEXPOSED_WINDOW);
+        std::vector<TimeSource::TimeMs> swaps;
+        QObject::connect(&window, &VideoWindow::buffersSwapped, [&swaps](TimeSource::TimeMs t) { swaps.push_back(t); });
+        window.renderLayers(1);
+        QCoreApplication::processEvents();
+        window.renderRequest(1);
+        EXPECT_EQ(swaps, std::vector<TimeSource::TimeMs>{1234}) << setup;
+        EXPECT_EQ(window.takeFrameCount(), 1) << setup;
+    }
+}
+
+TEST(VideoWindow, AnExposeWhileTheLastIsSignalledIsIgnored) {
+    MediaLogCapture log({LogCategory::M});
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    int signalled = 0;
+    QObject::connect(&window, &VideoWindow::windowExposed, [&](bool) {
+        ++signalled;
+        QExposeEvent again(QRegion(0, 0, 64, 48));
+        QCoreApplication::sendEvent(&window, &again);
+    });
+    QExposeEvent first(QRegion(0, 0, 64, 48));
+    QCoreApplication::sendEvent(&window, &first);
+    EXPECT_EQ(signalled, 1);
+    EXPECT_EQ(log.matching("VideoWindow::exposeEvent() ignoring - one pending").size(), 1u);
 }
