@@ -172,13 +172,17 @@ void StelmarWindow::buildAudioDevicesMenu(QMenu* media) {
         entry->setEnabled(unsigned(i) <= highest_audio_device);
         group->addAction(entry);
     }
-    connect(group, &QActionGroup::triggered, this, [this, group] {
+    // The mark stays on the device in use: after a refused choice, and in the other window's copy
+    // of the menu (the control window carries one too).
+    auto mark = [group](unsigned inUse) {
+        for (QAction* entry : group->actions()) entry->setChecked(entry->data().toUInt() == inUse);
+    };
+    connect(configuration_, &Configuration::audioDeviceChanged, group, mark);
+    connect(group, &QActionGroup::triggered, this, [this, group, mark] {
         QAction* checked = group->checkedAction();
         if (!checked) return;
         configuration_->setAudioDevice(checked->data().toUInt());
-        // A refused choice must not stay checked: the mark goes back to the device in use.
-        const unsigned inUse = configuration_->audioDevice();
-        for (QAction* entry : group->actions()) entry->setChecked(entry->data().toUInt() == inUse);
+        mark(configuration_->audioDevice());
     });
     media->addMenu(sub);
 }

@@ -388,6 +388,30 @@ TEST_F(StandAloneWindowTest, TheControlWindowOpensAtTheFirstShowAndCarriesTheMen
     EXPECT_EQ(closing.size(), 1);
 }
 
+// Both copies of the Audio devices menu mark the device in use, whichever window chose it.
+TEST_F(StandAloneWindowTest, TheControlWindowsDeviceChoiceIsMarkedInThePlayerWindowsMenu) {
+    ListedOutputs outputs;
+    outputs.names = QStringList{"speakers", "headphones", "desk"};
+    set_audio_outputs(&outputs);
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    window.showControlWindow(true);
+    set_audio_outputs(nullptr);
+    auto devices = [](QMenuBar* bar) {
+        for (QAction* a : bar->actions())
+            if (a->text() == "&Media")
+                for (QAction* e : a->menu()->actions())
+                    if (e->text() == "&Audio devices") return e->menu()->actions();
+        return QList<QAction*>();
+    };
+    const QList<QAction*> own = devices(window.menuBar()), control = devices(window.controlWindow()->menuBar());
+    ASSERT_EQ(own.size(), 3);
+    ASSERT_EQ(control.size(), 3);
+    control[2]->trigger();
+    EXPECT_EQ(configuration.audioDevice(), 2u);
+    EXPECT_TRUE(own[2]->isChecked());
+    EXPECT_FALSE(own[0]->isChecked());
+}
+
 TEST_F(StandAloneWindowTest, TheSettingsDialogAppliesOnlyWhenAccepted) {
     configuration.setDmxUniverse(4);
     output_engine.ip_address = 0x0900a8c0;   // 192.168.0.9, the interface the program works on
