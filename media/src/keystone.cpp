@@ -105,8 +105,9 @@ KeystoneErrorGrid::KeystoneErrorGrid(const LayerContext& context)
     : Overlay(context, true), quad_({0, 1}, {1, 1}, {1, 0}, {0, 0}) {}
 
 void KeystoneErrorGrid::setCorners(float a, float b, float c, float d, float e, float f, float x, float y) {
-    const QSize size = image().isNull() ? QSize(1024, 1024) : image().size();
-    const double w = size.width(), h = size.height();
+    // Corners arrive as fractions of the output: the grid's pixel size turns them into pixels.
+    const QSize pixels = size().isValid() ? size() : QSize(1, 1);
+    const double w = pixels.width(), h = pixels.height();
     quad_ = KeystoneQuad({w * a, h * b}, {w * e, h * f}, {w * x, h * y}, {w * c, h * d});
     const bool show = !quad_.isConvex();
     setEnabled(show);

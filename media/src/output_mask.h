@@ -16,8 +16,8 @@ public:
     Mask(const LayerContext& context, const TextureFormat& format, bool nearest);
     ~Mask() override;
 
-    // Enabled exactly when the path is not empty.
-    void loadMask(const QString& path);
+    // Enabled exactly when the path is not empty, even when the file cannot be loaded.
+    void setMaskFile(const QString& path);
     void setInvert(bool on) { invert_.i = on; }
     bool inverted() const { return invert_.i != 0; }
     // Where the picture sits on the output; the identity covers the whole output.
@@ -37,6 +37,8 @@ class Overlay : public Mask {
 public:
     Overlay(const LayerContext& context, bool nearest);
     void setSize(const QSize& size);
+    // The pixel size given by setSize; invalid until then.
+    QSize size() const { return size_; }
     void setEnabled(bool on) override;
     virtual void allocate();
     // Paints the image and uploads it.

@@ -35,13 +35,15 @@ const std::array<SineRow, 101>& sine_table() {
     return table;
 }
 
-float sine_forward(float x) {
+}  // namespace
+
+float ease_sine(float x) {
     const auto& t = sine_table();
     const int i = std::clamp(int(x * 100), 0, 100);
     return t[size_t(i)].value + (x * 100 - float(i)) * t[size_t(i)].slope;
 }
 
-float sine_inverse(float y) {
+float ease_sine_inverse(float y) {
     const auto& t = sine_table();
     int low = 0, high = 100;
     while (high - low > 1) {
@@ -52,12 +54,14 @@ float sine_inverse(float y) {
     return row.slope != 0 ? (float(low) + (y - row.value) / row.slope) / 100 : float(low) / 100;
 }
 
+namespace {
+
 bool same(double a, double b) { return std::fabs(a - b) * 1e12 <= std::min(std::fabs(a), std::fabs(b)); }
 
 }  // namespace
 
 const EasingCurve linear_curve{&identity, &identity};
-const EasingCurve sine_curve{&sine_forward, &sine_inverse};
+const EasingCurve sine_curve{&ease_sine, &ease_sine_inverse};
 
 void ScrollAxis::setRun(float from, float to) {
     start = from;

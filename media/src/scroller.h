@@ -14,6 +14,10 @@ struct EasingCurve {
 extern const EasingCurve linear_curve;
 extern const EasingCurve sine_curve;   // (1 - cos(pi x)) / 2 from a table of 101 rows
 
+// The smooth 0-to-1 ramp sin²(pi x / 2) read from its table, and its inverse, for x and y in 0 to 1.
+float ease_sine(float x);
+float ease_sine_inverse(float y);
+
 struct ScrollAxis {
     float start = 0, end = 0, range = 0, inverse = 0;
     float speed = 0;

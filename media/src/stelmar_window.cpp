@@ -36,6 +36,7 @@
 namespace {
 
 constexpr uint32_t menu_with_border = Configuration::CONTROL_HIDDEN;
+constexpr unsigned highest_audio_device = Configuration::AUDIO_MASK >> 4;
 
 const char* state_name(Qt::WindowStates state) {
     switch (int(state)) {
@@ -57,7 +58,8 @@ StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* con
     media_log(LogCategory::M, "StelmarWindow widget p=%p, child=%d start=%d halvard=%d", static_cast<void*>(parent),
               parent ? 1 : 0, startMode, player_halvard_wing_mode());
     setContentsMargins(0, 0, 0, 0);
-    if (isTopLevelWindow()) {
+    // The console's Halvard wing mode keeps its own menus: the player window there has none.
+    if (isTopLevelWindow() && player_halvard_wing_mode() == 0) {
         setGeometry(rect);
         buildMenus(menu_bar_);
     }
@@ -165,10 +167,22 @@ void StelmarWindow::buildAudioDevicesMenu(QMenu* media) {
         entry->setCheckable(true);
         entry->setData(unsigned(i));
         entry->setChecked(unsigned(i) == configured);
+        // The settings hold three bits of device index: a device past the eighth is listed but
+        // cannot be chosen.
+        entry->setEnabled(unsigned(i) <= highest_audio_device);
         group->addAction(entry);
     }
-    connect(group, &QActionGroup::triggered, this, [this, group] {
-        if (QAction* checked = group->checkedAction()) configuration_->setAudioDevice(checked->data().toUInt());
+    // The mark stays on the device in use: after a refused choice, and in the other window's copy
+    // of the menu (the control window carries one too).
+    auto mark = [group](unsigned inUse) {
+        for (QAction* entry : group->actions()) entry->setChecked(entry->data().toUInt() == inUse);
+    };
+    connect(configuration_, &Configuration::audioDeviceChanged, group, mark);
+    connect(group, &QActionGroup::triggered, this, [this, group, mark] {
+        QAction* checked = group->checkedAction();
+        if (!checked) return;
+        configuration_->setAudioDevice(checked->data().toUInt());
+        mark(configuration_->audioDevice());
     });
     media->addMenu(sub);
 }

@@ -5,7 +5,9 @@ and its copy beside the thumbnails; "Rebuild thumbnails" removes the thumbnail f
 Destination" dialog; "Convert all media" converts a file that was in the drop folder before the start; "Stop conversion" is logged.
 File > Settings switches the control universe to sACN, which the title and mpstatus.dat
 follow; View > Window... opens the window dialog on the screen; ctrl+o
-hides the control window and the player window's Alt reveals its menu again.
+hides the control window and the player window's Alt reveals its menu again. With more sound
+outputs than the settings can hold, Media > Audio devices, Up, Return picks the last one it can
+keep (the eighth), never one past it that the settings would refuse.
 SIGTERM ends the server with exit code 0."""
 import glob, os, re, signal, subprocess, sys, tempfile, time
 from server_waits import until
@@ -41,6 +43,9 @@ put('show/media/index.csv', '3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\
 put('thumbs/local/stale.jpg', 'x')
 put('convert/012_show/005_Again.txt', 'again')
 put('elsewhere/news.txt', 'chosen')   # there before the start: not new to the watcher
+# Ten sound outputs of the test's own beside whatever the system lists: more than the eight the
+# settings keep.
+put('.asoundrc', ''.join('pcm.out%d { type null hint { show on description "Out %d" } }\n' % (i, i) for i in range(10)))
 env = dict(os.environ, HOME=work, QT_QPA_PLATFORM='xcb', ASAN_OPTIONS='detect_leaks=0')
 wm = subprocess.Popen(['openbox', '--sm-disable'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -126,6 +131,13 @@ try:
 
         menu(w, 's')
         check(until(lambda: 'Media conversion stopped by user' in log()), 'stop logged')
+
+        menu(w, 'a')
+        time.sleep(0.5)   # the submenu opens with its first entry marked; up from it wraps to the last
+        subprocess.run(['xdotool', 'key', '--delay', '300', 'Up', 'Return'], check=True)
+        check(until(lambda: status_words()[:1] and (status_words()[0] >> 4) & 7 == 7),
+              'the last device the settings keep is chosen: %s' % status_words())
+        check('Audio device setting too high' not in log(), 'no device past the eighth can be chosen')
 
         menu(w, 's', 'alt+f')
         settings = until(lambda: titled('^Settings$'))

@@ -88,3 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
         return name;
     });
+
+// The corners are fractions of the output: the grid places them in its own pixels, whatever size
+// it was given, before it has ever been shown.
+TEST(KeystoneErrorGrid, CornersAreScaledByTheGridsPixelSize) {
+    KeystoneErrorGrid grid{LayerContext()};
+    grid.setSize(QSize(200, 100));
+    grid.setCorners(0.1f, 0.2f, 0.1f, 0.8f, 0.9f, 0.2f, 0.9f, 0.8f);   // corners 1, 3, 4, 2 make p0 to p3
+    const QPointF expected[4] = {{20, 20}, {180, 20}, {180, 80}, {20, 80}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(grid.corners().point(k).x(), expected[k].x(), 1e-3) << k;
+        EXPECT_NEAR(grid.corners().point(k).y(), expected[k].y(), 1e-3) << k;
+    }
+}

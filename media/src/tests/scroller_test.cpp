@@ -131,4 +131,12 @@ TEST(SineCurve, EasesInAndOut) {
     EXPECT_FLOAT_EQ(sine_curve.inverse(0), 0.0f);
 }
 
+// The ramp's table values, and an inverse that lands on table rows exactly and inverts between them.
+TEST(SineCurve, TheRampAndItsInverseFollowTheTable) {
+    EXPECT_NEAR(ease_sine(0.25f), 0.1464466f, 1e-6);
+    EXPECT_EQ(ease_sine_inverse(0.5f), 0.5f);
+    EXPECT_EQ(ease_sine_inverse(0.0f), 0.0f);
+    for (float x : {0.013f, 0.25f, 0.5f, 0.777f, 0.99f}) EXPECT_NEAR(ease_sine_inverse(ease_sine(x)), x, 1e-5) << x;
+}
+
 }  // namespace

@@ -143,6 +143,18 @@ TEST_P(StelmarWindowDrag, DraggingOverTheOutputMovesTheWindowOutsideHalvardWingM
 
 INSTANTIATE_TEST_SUITE_P(WingModes, StelmarWindowDrag, testing::Values(0, 2));
 
+// The console's Halvard wing mode has menus of its own: its player window gets none.
+TEST_P(StelmarWindowDrag, OnlyAWindowOutsideHalvardWingModeHasMenus) {
+    const int wing_mode = GetParam();
+    PlayerProgram program;
+    program.halvard_wing_mode = [wing_mode] { return wing_mode; };
+    set_player_program(program);
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    QStringList menus;
+    for (QAction* a : window.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, wing_mode ? QStringList() : QStringList({"&File", "&View", "&Media"}));
+}
+
 TEST_F(StelmarWindowTest, MovesAreRememberedButAScreenSizedWindowIsNot) {
     StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
     window.show();
@@ -196,6 +208,33 @@ TEST_F(StelmarWindowTest, TheMediaMenuChoosesTheAudioDevice) {
     EXPECT_EQ(configuration.audioDevice(), 2u);
     entries[2]->trigger();   // already chosen: nothing new
     EXPECT_EQ(told, std::vector<unsigned>{2});
+}
+
+// The settings keep eight device indexes: a ninth device is listed, cannot be chosen, and a refused
+// choice never stays checked.
+TEST_F(StelmarWindowTest, ADevicePastTheEighthIsListedButCannotBeChosen) {
+    ListedOutputs outputs;
+    for (int i = 0; i < 10; ++i) outputs.names << QString("out %1").arg(i);
+    set_audio_outputs(&outputs);
+    configuration.setAudioDevice(1);
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    set_audio_outputs(nullptr);
+    QMenu* devices = nullptr;
+    for (QAction* a : media_menu(window)->actions())
+        if (a->text() == "&Audio devices") devices = a->menu();
+    ASSERT_NE(devices, nullptr);
+    const QList<QAction*> entries = devices->actions();
+    ASSERT_EQ(entries.size(), 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(entries[i]->isEnabled(), i <= 7) << entries[i]->text().toStdString();
+    QSignalSpy told(&configuration, &Configuration::audioDeviceChanged);
+    entries[9]->trigger();
+    EXPECT_EQ(configuration.audioDevice(), 1u);
+    EXPECT_EQ(told.size(), 0);
+    EXPECT_FALSE(entries[9]->isChecked());
+    EXPECT_TRUE(entries[1]->isChecked()) << "the mark stays on the device in use";
+    entries[7]->trigger();
+    EXPECT_EQ(configuration.audioDevice(), 7u);
+    EXPECT_TRUE(entries[7]->isChecked());
 }
 
 TEST_F(StelmarWindowTest, WithoutAudioDevicesTheEntryIsDisabled) {
@@ -347,6 +386,30 @@ TEST_F(StandAloneWindowTest, TheControlWindowOpensAtTheFirstShowAndCarriesTheMen
     QSignalSpy closing(&window, &StelmarWindow::closing);
     control->reject();   // closing the control window closes the player window
     EXPECT_EQ(closing.size(), 1);
+}
+
+// Both copies of the Audio devices menu mark the device in use, whichever window chose it.
+TEST_F(StandAloneWindowTest, TheControlWindowsDeviceChoiceIsMarkedInThePlayerWindowsMenu) {
+    ListedOutputs outputs;
+    outputs.names = QStringList{"speakers", "headphones", "desk"};
+    set_audio_outputs(&outputs);
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    window.showControlWindow(true);
+    set_audio_outputs(nullptr);
+    auto devices = [](QMenuBar* bar) {
+        for (QAction* a : bar->actions())
+            if (a->text() == "&Media")
+                for (QAction* e : a->menu()->actions())
+                    if (e->text() == "&Audio devices") return e->menu()->actions();
+        return QList<QAction*>();
+    };
+    const QList<QAction*> own = devices(window.menuBar()), control = devices(window.controlWindow()->menuBar());
+    ASSERT_EQ(own.size(), 3);
+    ASSERT_EQ(control.size(), 3);
+    control[2]->trigger();
+    EXPECT_EQ(configuration.audioDevice(), 2u);
+    EXPECT_TRUE(own[2]->isChecked());
+    EXPECT_FALSE(own[0]->isChecked());
 }
 
 TEST_F(StandAloneWindowTest, TheSettingsDialogAppliesOnlyWhenAccepted) {
