@@ -285,7 +285,13 @@ void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& w
         if (receiver_) receiver_->partProgress(1, 2, shown);
         // Made beside its place and renamed into it: the player may read the old one meanwhile.
         const QString made = path_join(QFileInfo(thumb).path(), QStringLiteral(".") + random_file_name(QStringLiteral("jpg")));
-        runner_.run("Create thumbnail step 2", thumbnail_arguments(step, made, QStringLiteral("scale=%1:%2").arg(w).arg(h)), 0);
+        try {
+            runner_.run("Create thumbnail step 2", thumbnail_arguments(step, made, QStringLiteral("scale=%1:%2").arg(w).arg(h)), 0);
+        } catch (...) {
+            // What a failed step left behind would stay among the thumbnails for good.
+            remove_file_if_exists(made);
+            throw;
+        }
         if (QFileInfo::exists(made) && !move_file_replace(made, thumb, true)) remove_file_if_exists(made);
         if (receiver_) receiver_->partProgress(2, 2, shown);
     } else if (analysis.isText()) {

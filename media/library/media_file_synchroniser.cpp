@@ -32,7 +32,9 @@ void MediaFileSynchroniser::reportMissing(const QString& path) {
 void MediaFileSynchroniser::synchronise() {
     reported_something_ = false;
     const QFileInfo index(index_path_);
-    if (!index.exists()) {
+    // An emptied index is as good as none: the rebuild always writes at least its placeholder
+    // lines, so this never asks twice for one cause.
+    if (!index.exists() || index.size() == 0) {
         reportMissing(index_path_);
     } else {
         const medialib::MediaLibrary library(index_path_, 0);

@@ -41,12 +41,6 @@ QString element_name(const QString& fileName) {
     return rest;
 }
 
-QString short_media_path(const QString& path) {
-    static const QRegularExpression pattern(QStringLiteral("/(\\d+_*[^/]*/\\d+_.+)$"));
-    const QRegularExpressionMatch m = pattern.match(path);
-    return m.hasMatch() ? m.captured(1) : path;
-}
-
 QString thumb_file_name(unsigned library, unsigned element) {
     return QStringLiteral("%1_%2_%3.%4").arg(QStringLiteral("thumb"), number3(library), number3(element), QStringLiteral("jpg"));
 }

@@ -15,8 +15,6 @@ unsigned library_number(const QString& filePath);
 bool split_media_name(const QString& fileName, unsigned* number, QString* rest);
 unsigned element_number(const QString& fileName);
 QString element_name(const QString& fileName);
-// "010_Concert/003_intro.mov" for a media file under a library folder; other paths unchanged.
-QString short_media_path(const QString& path);
 QString thumb_file_name(unsigned library, unsigned element);
 QString data_file_path(const char* folder, const char* name);
 // A work file beside the index: "index.csv", "index.csv.part", "index.csv.tmp".

@@ -69,7 +69,7 @@ void AudioStream::start(const QString& fileName, float frameRate, int rate, int 
     stop();
     if (channels >= 3 && media_log_enabled(LogCategory::W))
         media_log(LogCategory::W, "%s has too many audio channels (%d). It may not be decoded properly.",
-                  qPrintable(media_short_name(fileName)), channels);
+                  qPrintable(short_media_path(fileName)), channels);
     sample_rate_ = rate;
     frame_rate_ = frameRate > 0 ? frameRate : 25;
     sample_format_ = format;
@@ -80,7 +80,7 @@ void AudioStream::start(const QString& fileName, float frameRate, int rate, int 
         return;
     }
     if (!decoder_->open(fileName, true, true)) {
-        log(LogCategory::E, "Couldn't open the sound of '%s'", qPrintable(media_short_name(fileName)));
+        log(LogCategory::E, "Couldn't open the sound of '%s'", qPrintable(short_media_path(fileName)));
         return;
     }
     openOutput();

@@ -484,10 +484,21 @@ void StelmarWindow::mouseMoveEvent(QMouseEvent* event) {
 
 void StelmarWindow::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
 
+QKeySequence key_event_sequence(const QKeyEvent& event) {
+    QString text;
+    const Qt::KeyboardModifiers m = event.modifiers();
+    if (m & Qt::ShiftModifier) text += QStringLiteral("Shift+");
+    if (m & Qt::ControlModifier) text += QStringLiteral("Ctrl+");
+    if (m & Qt::AltModifier) text += QStringLiteral("Alt+");
+    if (m & Qt::MetaModifier) text += QStringLiteral("Meta+");
+    text += QKeySequence(event.key()).toString(QKeySequence::PortableText);
+    return QKeySequence::fromString(text, QKeySequence::NativeText);
+}
+
 void StelmarWindow::keyPressEvent(QKeyEvent* event) {
     media_log(LogCategory::M, "StelmarWindow::keyPressEvent() %x %s mod=%x", unsigned(event->key()), event->text().toUtf8().constData(),
               unsigned(event->modifiers()));
-    const QKeySequence sequence(int(event->modifiers()) | event->key());
+    const QKeySequence sequence = key_event_sequence(*event);
     const QList<QKeySequence> full = QKeySequence::keyBindings(QKeySequence::FullScreen);
     if (full.contains(sequence) || sequence == QKeySequence("shift+ctrl+F")) {
         if (isTopLevelWindow()) toggleFullscreen();

@@ -15,6 +15,8 @@
 class Configuration;
 class Player;
 class QActionGroup;
+class QKeyEvent;
+class QKeySequence;
 class QMenu;
 class QMenuBar;
 class QWindow;
@@ -25,6 +27,9 @@ void move_widget_on_screen(QWidget* widget, int x, int y);
 // as a web page in the system's browser.
 constexpr const char* stelmar_web_host = "www.corvane.com";
 void open_web_site();
+// The pressed key with its Shift, Ctrl, Alt and Meta modifiers only: the keypad and layout-group
+// flags a key event may carry never make a shortcut miss.
+QKeySequence key_event_sequence(const QKeyEvent& event);
 
 class StelmarWindow : public QWidget {
     Q_OBJECT

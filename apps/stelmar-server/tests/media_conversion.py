@@ -10,7 +10,7 @@ name of that library; links to folders above in the drop folder are left out): t
 after each library's entries, none between them. The conversion log holds each file's header with
 its input file, the analysis, the reason for converting and the outcome; the marker file
 convertlogging in the working folder adds the converter's command lines (category D). The media log
-only points to the conversion log. SIGTERM ends the server with exit code 0."""
+only points to the conversion log. An index emptied while the server runs is rebuilt. SIGTERM ends the server with exit code 0."""
 import glob, os, re, signal, struct, subprocess, sys, tempfile, time
 from server_waits import until
 
@@ -148,6 +148,11 @@ try:
     check(re.search(r' I .{8} Converting media: \d file\(s\) \(see log file in log/conversion for details\)\.\n', media_log()),
           'the media log points to the conversion log')
     check('Converting media format:' not in media_log(), 'the command lines stay out of the media log')
+    # An index emptied while the server runs is rebuilt from the library folders.
+    open(os.path.join(work, 'show', 'media', 'index.csv'), 'w').close()
+    check(until(lambda: '12,1,thumb_012_001.jpg,still.png,64,48,1,0,001_still.png\n' in read('show/media/index.csv') and
+                '13,2,thumb_txt.jpg,memo.txt,1,1,1,0,002_memo.txt\n' in read('show/media/index.csv'), 60),
+          'the emptied index rebuilt: %r' % read('show/media/index.csv'))
 finally:
     proc.send_signal(signal.SIGTERM)
     try:

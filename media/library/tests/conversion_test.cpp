@@ -360,6 +360,36 @@ TEST_F(Conversion, AThumbnailUpdateShowsItsProgressAndEndsWithTheFailuresCounted
     }
 }
 
+TEST_F(Conversion, AFailedThumbnailStepLeavesNothingAmongTheThumbnails) {
+    const QString picture = media + "/012_show/004_card.png";
+    QDir().mkpath(QFileInfo(picture).path());
+    QImage card(64, 48, QImage::Format_RGB32);
+    card.fill(Qt::red);
+    ASSERT_TRUE(card.save(picture));
+    // A converter that writes part of its output and then fails, for the step that writes into
+    // the thumbnail folder.
+    const QString fake = data.path() + "/half-ffmpeg";
+    {
+        QFile script(fake);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nfor a; do last=$a; done\necho half > \"$last\"\n"
+                     "case \"$last\" in */thumbs/local/*) exit 1;; esac\nexit 0\n");
+    }
+    QFile(fake).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Reports r;
+    FormatConversion conversion(&r, fake);
+    ConversionInfo request;
+    request.source = QFileInfo(picture);
+    request.root = data.path();
+    request.library = 12;
+    request.element = 4;
+    conversion.updateThumbs({request});
+    ASSERT_FALSE(r.errors.isEmpty());
+    EXPECT_TRUE(r.errors.first().startsWith("Create thumbnail step 2: ")) << r.errors.first().toStdString();
+    EXPECT_EQ(r.errors.last(), "Thumbnails updated with errors");
+    EXPECT_EQ(QDir(thumbs).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
 TEST(ConversionLog, IsNamedByTheLocalTimeInTheConversionFolder) {
     QTemporaryDir data;
     set_data_folder(data.path());

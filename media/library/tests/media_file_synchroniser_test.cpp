@@ -56,6 +56,33 @@ TEST_F(Synchroniser, ReportsDriftOnceUntilItIsMended) {
     EXPECT_EQ(missing[1][0].toString(), index);
 }
 
+// An index that is there yet holds nothing is reported like a missing one; one without media (its
+// placeholder lines only) is not: a rebuild would only write it again.
+TEST_F(Synchroniser, AnEmptiedIndexIsReportedMissing) {
+    put("show/media/001_Bank/001_a.txt", "a");
+    const QString copy = put("thumbs/local/index.csv", "");
+    struct Case {
+        const char* index;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"0,0,none,none\n1,0,none,none\n", false},
+        {"1,1,thumb_001_001.jpg,a,1,1,1,0,001_a.txt\n", false},
+    };
+    for (const Case& c : cases) {
+        const QString index = put("show/media/index.csv", c.index);
+        MediaFileSynchroniser s(index, copy, 10000);
+        QSignalSpy missing(&s, &MediaFileSynchroniser::missingFile), ends(&s, &MediaFileSynchroniser::endOfUpdates);
+        s.synchronise();
+        const bool indexReported = !missing.isEmpty() && missing[0][0].toString() == index;
+        EXPECT_EQ(indexReported, c.reported) << c.index;
+        if (c.reported) {
+            EXPECT_EQ(ends.size(), 1);
+        }
+    }
+}
+
 // A refused line is an error to fix, logged once; an empty library's index holds no entry to refuse.
 TEST_F(Synchroniser, OnlyARefusedLineIsLoggedAsADamagedIndex) {
     put("show/media/001_Bank/001_a.txt", "a");

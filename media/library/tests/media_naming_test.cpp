@@ -1,4 +1,5 @@
 #include "media/library/media_naming.h"
+#include "media/src/media_helpers.h"
 #include "media/library/tests/library_fixture.h"
 
 #include <QDir>

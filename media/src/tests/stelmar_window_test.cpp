@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -59,6 +60,38 @@ TEST_F(StelmarWindowTest, BorderAndOnTopFollowTheSettings) {
     window.showBorderAndMenu(true, false);
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
+}
+
+TEST(KeyEventSequence, TheKeyWithItsModifiersInShiftCtrlAltMetaOrder) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* sequence;
+    } cases[] = {
+        {Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, "Shift+Ctrl+A"},
+        {Qt::Key_W, Qt::ControlModifier, "Ctrl+W"},
+        {Qt::Key_F11, Qt::NoModifier, "F11"},
+        {Qt::Key_O, Qt::MetaModifier | Qt::AltModifier, "Alt+Meta+O"},
+        // A key from the number pad or typed in a second keyboard layout is still the same shortcut.
+        {Qt::Key_W, Qt::ControlModifier | Qt::KeypadModifier, "Ctrl+W"},
+        {Qt::Key_F, Qt::ShiftModifier | Qt::ControlModifier | Qt::GroupSwitchModifier, "Shift+Ctrl+F"},
+    };
+    for (const auto& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_EQ(key_event_sequence(event), QKeySequence(QString::fromLatin1(c.sequence))) << c.sequence;
+    }
+}
+
+TEST_F(StelmarWindowTest, AFullScreenKeyWithTheLayoutGroupFlagStillToggles) {
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F, Qt::ShiftModifier | Qt::ControlModifier | Qt::GroupSwitchModifier);
+    QApplication::sendEvent(&window, &press);
+    EXPECT_TRUE(window.isFullScreen());
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_F, Qt::ShiftModifier | Qt::ControlModifier | Qt::GroupSwitchModifier);
+    QApplication::sendEvent(&window, &again);
+    EXPECT_FALSE(window.isFullScreen());
 }
 
 TEST_F(StelmarWindowTest, TheFullScreenKeysToggleOnlyATopLevelWindow) {
