@@ -354,9 +354,16 @@ bool Player::setUp() {
         e.window->addThumbnail(thumbnail);
         e.thumbnails.emplace_back(thumbnail);
     }
-    // The Layer-n stretch modes take the scale another layer's placement worked out.
-    for (auto& layer : e.layers)
-        for (int j = 0; j < media_layer_count; ++j) layer->screenPlacement().setLayerPlacement(j, &e.layers[j]->screenPlacement());
+    // The Layer-n stretch modes take the scale another layer's placement worked out: the layers'
+    // pictures and masks, and the text layer, follow the media layers' pictures.
+    std::vector<MediaPlacement*> placements;
+    for (auto& layer : e.layers) {
+        placements.push_back(&layer->screenPlacement());
+        placements.push_back(&layer->maskPlacement());
+    }
+    placements.push_back(&e.text_layer->placement());
+    for (MediaPlacement* placement : placements)
+        for (int j = 0; j < media_layer_count; ++j) placement->setLayerPlacement(j, &e.layers[j]->screenPlacement());
     e.decoder->buildDecodeOrder();
     for (int slot = 0; slot < 10; ++slot)
         if (LayerPersonality* p = e.decoder->personality(slot)) e.hud->addPersonality(p);

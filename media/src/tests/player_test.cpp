@@ -6,6 +6,7 @@
 #include "media/library/drop_folder_conversion.h"
 #include "media/library/msex_service.h"
 #include "media/src/media_helpers.h"
+#include "media/src/media_layer.h"
 #include "media/src/stelmar_window.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
@@ -358,6 +359,37 @@ TEST_F(PlayerLifetime, RenderTargetsAreFilledRegisteredOnceAndDrawnAfterTheOutpu
     const int drawn = other.drawn;
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(other.drawn.load(), drawn);
+    delete player;
+}
+
+// A layer's mask (and picture) in a Layer-n stretch mode takes the scale layer n's picture placement
+// last worked out: 1920 x 1080 showing 1440 x 1080 fitted is pillar-boxed to 0.75 x 1.
+TEST_F(PlayerLifetime, ALayerStretchModeFollowsThatLayersPicture) {
+    MediaLogCapture log;
+    set_player_program(PlayerProgram{});
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    CountingTarget all;
+    player->addRenderTarget(&all, 9);
+    ASSERT_EQ(all.members()->size(), 9u);
+    std::vector<MediaLayer*> layers;
+    for (size_t i = 0; i < 8; ++i) layers.push_back(dynamic_cast<MediaLayer*>((*all.members())[i].get()));
+    ASSERT_TRUE(layers[0] && layers[1]);
+    MediaPlacement& source = layers[0]->screenPlacement();
+    source.setScreenSize(QSize(1920, 1080));
+    source.setMediaSize(QSize(1440, 1080));
+    source.setStretchMode(0);
+    source.matrix();
+    ASSERT_DOUBLE_EQ(source.scaleX(), 0.75);
+    for (MediaPlacement* follower : {&layers[1]->maskPlacement(), &layers[1]->screenPlacement()}) {
+        follower->setScreenSize(QSize(800, 600));
+        follower->setMediaSize(QSize(800, 600));
+        follower->setStretchMode(4);   // "Layer 1"
+        follower->matrix();
+        EXPECT_DOUBLE_EQ(follower->scaleX(), 0.75);
+        EXPECT_DOUBLE_EQ(follower->scaleY(), 1.0);
+    }
+    player->removeRenderTarget(&all);
     delete player;
 }
 
