@@ -311,6 +311,8 @@ void connect_embedded_player_to_console() {
         post_command_line_message(text.toUtf8().constData(), error);
     };
     program.halvard_wing_mode = [] { return panel_state.wing_mode == halvard_wing_mode ? 2 : 0; };
+    // Renaming the player's entry in setup renames its window and HUD line.
+    program.set_server_name_changed_callback = [](void (*callback)()) { set_server_name_changed_callback(callback); };
     set_player_program(std::move(program));
     window_hooks().attach_media_player_menu = &attach_menu;
     window_hooks().open_media_output = &openMpWindow;

@@ -39,7 +39,7 @@ const TypeNames type_names[media_last_type + 1] = {
 
 uint16_t next_slot = 0;   // 0: any; else index + 1
 uint16_t last_added = 0;
-void (*settings_changed_hook)() = nullptr;
+void (*server_name_changed_callback)() = nullptr;
 
 SettingsMediaServer& settings(int index) { return settings_record_state.media_servers[index]; }
 bool valid(int index) { return index >= 0 && index < media_server_entries; }
@@ -339,7 +339,7 @@ std::string media_link_status_text(int index) {
     }
 }
 
-void set_media_settings_changed_hook(void (*hook)()) { settings_changed_hook = hook; }
-void media_settings_changed() {
-    if (settings_changed_hook) settings_changed_hook();
+void set_server_name_changed_callback(void (*callback)()) { server_name_changed_callback = callback; }
+void media_server_name_changed() {
+    if (server_name_changed_callback) server_name_changed_callback();
 }

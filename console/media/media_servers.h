@@ -116,6 +116,7 @@ void media_thumb_status(int index);
 // The text setup shows for an entry's link.
 std::string media_link_status_text(int index);
 
-// The embedded media server registers a function here; setup calls it after media-server edits.
-void set_media_settings_changed_hook(void (*hook)());
-void media_settings_changed();
+// The embedded media server registers a function here (null withdraws it); setup calls it when the
+// operator renames an entry, so the player's title and HUD name the entry again.
+void set_server_name_changed_callback(void (*callback)());
+void media_server_name_changed();

@@ -151,7 +151,10 @@ int media_set_item(uint32_t row, uint32_t column) {
     const bool nothing = typed[0] == 0;
     const uint32_t n = uint32_t(std::strtoul(typed, nullptr, 10));
     switch (column) {
-    case 1: set_typed_name(m.name, sizeof m.name, typed); break;
+    case 1:
+        set_typed_name(m.name, sizeof m.name, typed);
+        media_server_name_changed();
+        break;
     case 2: {
         const uint32_t type = nothing ? (type_of(m) >= last_type ? 0 : type_of(m) + 1) : (n > last_type ? 0 : n);
         m.words[word_type] = type;

@@ -118,6 +118,21 @@ Player::Player(QObject* parent)
           if (!program.status_file.isEmpty()) save_media_server_status_file(program.status_file.toUtf8().constData());
       }) {
     ready_ = program.check_installation ? program.check_installation() : true;
+    if (!ready_) return;
+    // Extra log categories from the marker in the working folder; the stand-alone server read it
+    // at its start, for both of its modes.
+    if (!program.stand_alone) enable_media_log_from_file("extendedlogging");
+    if (program.set_server_name_changed_callback) program.set_server_name_changed_callback(&Player::notifyServerNameChanged);
+    // The server names its control universe instead of a table entry.
+    if (!program.stand_alone)
+        connect(this, &Player::serverNameChanged, this, [this] { updateServerName(MSEXServer::playerServerId()); },
+                Qt::QueuedConnection);
+    connect(this, &Player::startRendering, this, &Player::onStartRendering, Qt::QueuedConnection);
+    connect(this, &Player::stopRendering, this, &Player::onStopRendering, Qt::QueuedConnection);
+}
+
+void Player::notifyServerNameChanged() {
+    if (Player* p = current_player) emit p->serverNameChanged();
 }
 
 Player::~Player() {
@@ -128,6 +143,7 @@ Player::~Player() {
         for (RenderTarget* target : render_targets_) target->clear();
         render_targets_.clear();
     }
+    if (ready_ && program.set_server_name_changed_callback) program.set_server_name_changed_callback(nullptr);
     stop();
     Player* self = this;
     current_player.compare_exchange_strong(self, nullptr);
@@ -207,6 +223,7 @@ bool Player::checkOpenGLVersion() {
     e.main_window = std::make_unique<StelmarWindow>(e.window.get(), this, &configuration_, windowed ? 1 : 0, rect);
     e.main_window->applyStartState();
     connect(e.main_window.get(), &StelmarWindow::fullScreenChanged, this, &Player::fullScreenChanged);
+    connect(e.main_window.get(), &StelmarWindow::visibleChanged, this, &Player::onWindowVisibleChanged);
     // Shared with the console's GL widgets, which draw what the player renders into their targets.
     if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Player::checkOpenGLVersion() - window->initialiseGLContext()");
     if (!e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return false;
@@ -339,9 +356,16 @@ bool Player::setUp() {
         e.window->addThumbnail(thumbnail);
         e.thumbnails.emplace_back(thumbnail);
     }
-    // The Layer-n stretch modes take the scale another layer's placement worked out.
-    for (auto& layer : e.layers)
-        for (int j = 0; j < media_layer_count; ++j) layer->screenPlacement().setLayerPlacement(j, &e.layers[j]->screenPlacement());
+    // The Layer-n stretch modes take the scale another layer's placement worked out: the layers'
+    // pictures and masks, and the text layer, follow the media layers' pictures.
+    std::vector<MediaPlacement*> placements;
+    for (auto& layer : e.layers) {
+        placements.push_back(&layer->screenPlacement());
+        placements.push_back(&layer->maskPlacement());
+    }
+    placements.push_back(&e.text_layer->placement());
+    for (MediaPlacement* placement : placements)
+        for (int j = 0; j < media_layer_count; ++j) placement->setLayerPlacement(j, &e.layers[j]->screenPlacement());
     e.decoder->buildDecodeOrder();
     for (int slot = 0; slot < 10; ++slot)
         if (LayerPersonality* p = e.decoder->personality(slot)) e.hud->addPersonality(p);
@@ -417,8 +441,6 @@ bool Player::setUp() {
     e.window->setExtraTargets([this] { return renderTargets(); });
     set_up_ = true;
     connect(this, &Player::startPlayer, this, &Player::start);
-    // Targets may be added from other threads; the start runs here.
-    connect(this, &Player::startRendering, this, &Player::start, Qt::QueuedConnection);
     return true;
 }
 
@@ -505,7 +527,6 @@ void Player::start() {
     e.frame_rate.start();
     e.hud_refresh.start();
     e.timing.start();
-    e.timing.enableRendering(true);
     QTimer::singleShot(200, this, &Player::startedUp);
 }
 
@@ -531,11 +552,12 @@ void Player::updateIdentity() {
     hud.setInfoLine(2, "IP  : " + configuration_.ipAddress().toString());
 }
 
-// The window's title names the control universe; the HUD's server line stays the server's.
+// The window's title and the HUD's last line name the control universe as its protocol numbers it.
 void Player::updateUniverse() {
     const DmxInputProtocol& protocol = dmx_input_protocol(configuration_.dmxProtocol());
     const int shown = int(configuration_.dmxUniverse()) - protocol.offset;
     setServerName(QString("%1 universe %2").arg(protocol.name).arg(shown));
+    if (engine_ && engine_->hud_layer) engine_->hud_layer->setInfoLine(3, QString("Univ: %1 (%2)").arg(shown).arg(protocol.name));
 }
 
 QString Player::hudInfoLine(int index) const {
@@ -567,7 +589,34 @@ void Player::updateServerName(unsigned id) {
 void Player::setServerName(const QString& name) {
     server_name_ = name;
     if (engine_ && engine_->main_window) engine_->main_window->setServerName(name);
-    emit serverNameChanged();
+}
+
+void Player::onWindowVisibleChanged(bool shown) {
+    if (shown) {
+        emit startRendering();
+        return;
+    }
+    // A minimised window is still shown: its pixel maps and live previews go on.
+    if (engine_ && engine_->main_window && engine_->main_window->isVisible()) return;
+    if (!hasRenderTargets()) emit stopRendering();
+}
+
+void Player::onStartRendering() {
+    if (!set_up_) {
+        rendering_ = false;
+        return;
+    }
+    if (rendering_) return;
+    rendering_ = true;
+    start();
+    // The layers' own switches say whether they hold media; only the clock's drawing changes.
+    engine_->timing.enableRendering(true);
+}
+
+void Player::onStopRendering() {
+    if (!rendering_ || !engine_) return;
+    rendering_ = false;
+    engine_->timing.enableRendering(false);
 }
 
 void Player::logConsoles() {
@@ -704,6 +753,7 @@ void Player::stop() {
     engine_.reset();
     set_up_ = false;
     started_ = false;
+    rendering_ = false;
 }
 
 Thumbnail* Player::createThumbnail(int width, int height, int frameRate) {

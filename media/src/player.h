@@ -56,6 +56,9 @@ struct PlayerProgram {
     // The console's on-screen panel in Halvard wing mode gives 2, else 0 (the server has none):
     // the window then starts windowed, is not dragged and keeps no geometry.
     std::function<int()> halvard_wing_mode;
+    // The console's hook for renamed media-server entries: the player registers its notifier while
+    // it exists (null withdraws it).
+    std::function<void(void (*)())> set_server_name_changed_callback;
 };
 void set_player_program(PlayerProgram program);
 // True in the stand-alone server: its window has the settings, the control window and Exit.
@@ -140,6 +143,8 @@ public:
     // The console's player: the title and the HUD's server line name the media-server table entry
     // id; an id past the table's 50 entries is none ("Srvr: -").
     void updateServerName(unsigned id);
+    // A media-server entry was renamed: the current player names its entry again (queued).
+    static void notifyServerNameChanged();
     // The HUD's software, host and address lines, again: the stand-alone server takes its
     // interface after the player is set up, and again when the operator moves it.
     void updateIdentity();
@@ -166,6 +171,10 @@ private:
     bool setUp();
     void stop();
     void updateUniverse();
+    // Rendering follows the window and the render targets: on while either wants pictures.
+    void onWindowVisibleChanged(bool shown);
+    void onStartRendering();
+    void onStopRendering();
     void setUpPixelMapOutput();
     void logDateTime();
     void logConsoles();
@@ -176,6 +185,7 @@ private:
     PrioritisedStatusReceiver status_receiver_;
     bool set_up_ = false;
     bool started_ = false;
+    bool rendering_ = false;
     std::atomic<bool> visible_{false};   // read by removeRenderTarget on any thread
     QString error_;
     QString server_name_;

@@ -38,6 +38,9 @@
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/media/media_servers.h"
 #include "console/media/pixmap_options.h"
+#include "console/setup/setup_views.h"
+#include "core/input/status_line.h"
+#include "media/library/msex_service.h"
 #include "media/src/configuration.h"
 #include "media/src/player.h"
 #include "core/output/tests/ola_peer_network.h"
@@ -61,6 +64,26 @@ void print_player_centre() {
         std::printf("player %s centre %d %d %d\n", w->windowTitle().toUtf8().constData(), c.red(), c.green(), c.blue());
     }
     std::fflush(stdout);
+}
+
+// The shown player's window title.
+void print_player_title() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle().startsWith("Stelmar")) std::printf("title %s\n", w->windowTitle().toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// An embedded-player entry of the media-server table, which the player takes as its own.
+void add_player_entry() {
+    media_server_add(12, "Deck", 0, 1, 1, 0, 0);
+    MSEXServer::checkPlayerServerId();
+}
+
+// The operator types a new name into that entry's name cell of setup.
+void rename_player_entry() {
+    set_command_line_text("Stage left");
+    media_set_item(media_server_last_added(), 1);
+    set_command_line_text("");
 }
 
 // Whether the media library's entries of the Media Player menu are enabled.
@@ -156,6 +179,12 @@ TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows
     steps.push_back([] { program_universe(2); });
     for (int i = 0; i < 6; ++i) steps.push_back([] {});
     steps.push_back(&print_player_centre);
+    steps.push_back(&add_player_entry);
+    steps.push_back([] {});
+    steps.push_back(&print_player_title);
+    steps.push_back(&rename_player_entry);
+    steps.push_back([] {});
+    steps.push_back(&print_player_title);
     steps.push_back([] { program_universe(1); });
     for (int i = 0; i < 6; ++i) steps.push_back([] {});
     steps.push_back(&print_player_centre);
@@ -190,6 +219,12 @@ TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows
     ASSERT_EQ(centres.size(), 2u) << said;
     EXPECT_TRUE(near(centres[0][0], 128) && near(centres[0][1], 128) && near(centres[0][2], 128)) << said;
     EXPECT_TRUE(centres[1][0] < 10 && centres[1][1] > 245 && centres[1][2] < 10) << said;
+    // Its entry of the media-server table names it, and renaming the entry in setup renames it.
+    const size_t named = said.find("title Stelmar (Server ");
+    ASSERT_NE(named, std::string::npos) << said;
+    const std::string number = said.substr(named + 22, said.find(' ', named + 22) - named - 22);
+    EXPECT_NE(said.find("title Stelmar (Server " + number + " 'Deck')\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("title Stelmar (Server " + number + " 'Stage left')\n", named), std::string::npos) << said;
     // The library's entries: off before the player, on while it runs, off once it is hidden.
     const size_t off = said.find("rebuild index enabled 0\n"), run = said.find("rebuild index enabled 1\n", off);
     EXPECT_NE(off, std::string::npos) << said;

@@ -4,8 +4,8 @@ the output window's screen grab equals the engine's own snapshot and shows that 
 With the HUD's pixel-map view on, the top-left quarter (a pixel map of one fixture pixel in
 pixmaps.csv) shows the one colour that fixture gets. The text layer shows a library text file in its
 colour inside its placed rectangle, and nothing once its intensity is 0. The HUD's address line
-names the interface the server listens on, its fourth line the server. An item the library lacks, or
-whose file was deleted, leaves the layer blank with one log line naming it."""
+names the interface the server listens on, its fourth line the control universe. An item the library
+lacks, or whose file was deleted, leaves the layer blank with one log line naming it."""
 import glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 probe, ffmpeg = sys.argv[1], sys.argv[2]
@@ -101,9 +101,9 @@ def check(ok, what):
 
 try:
     window = ask('window')
-    # The HUD names the interface the server listens on and its server line.
+    # The HUD names the interface the server listens on and the control universe.
     check(ask('hud 2') == 'IP  : 127.0.0.1', 'the HUD address line')
-    check(ask('hud 3') == 'Srvr: -', 'the HUD server line')
+    check(ask('hud 3') == 'Univ: 0 (Art-Net)', 'the HUD universe line')
     check(ask("no-control") == "ok", "the control window hidden")   # it would cover part of the output
     send(universe())
     snap, shot = grab('selected')

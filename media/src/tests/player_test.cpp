@@ -6,6 +6,7 @@
 #include "media/library/drop_folder_conversion.h"
 #include "media/library/msex_service.h"
 #include "media/src/media_helpers.h"
+#include "media/src/media_layer.h"
 #include "media/src/stelmar_window.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHideEvent>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -82,6 +84,26 @@ TEST_F(PlayerLifetime, IsCreatedOnceAndStartedOnce) {
 
 // The output window and its OpenGL are made and checked before the basic media are looked at:
 // a data folder without them is offered them only once the windows stand.
+// The console's player switches on the log categories of the marker file in the working folder.
+TEST_F(PlayerLifetime, TheConsolesPlayerReadsTheLoggingMarkerOfTheWorkingFolder) {
+    MediaLogCapture log;
+    set_player_program(PlayerProgram{});
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    QFile marker(work.filePath("extendedlogging"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("800\n");   // the audio category
+    marker.close();
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    Player* player = Player::instance(true);
+    QDir::setCurrent(before);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(log.matching("Enabled logging for A").size(), 1u);
+    EXPECT_TRUE(media_log_enabled(LogCategory::A));
+    delete player;
+}
+
 TEST_F(PlayerLifetime, TheOpenGlCheckComesBeforeTheBasicMediaOffer) {
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
@@ -215,8 +237,8 @@ TEST(DmxInputProtocol, RowsAndTheirNumbering) {
     EXPECT_STREQ(dmx_input_protocol(3).name, "Polvane");
 }
 
-// The stand-alone server titles its window with the control universe as the protocol numbers it;
-// the HUD's last line stays its server line.
+// The stand-alone server titles its window and names on the HUD's last line the control universe as
+// the protocol numbers it.
 TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
     MediaLogCapture log;
     PlayerProgram program;
@@ -232,11 +254,11 @@ TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
     player->configuration().setDmxUniverse(0);
     player->configuration().setDmxUniverse(3);
     EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (Art-Net universe 3)");
-    EXPECT_EQ(player->hudInfoLine(3), "Srvr: -");
+    EXPECT_EQ(player->hudInfoLine(3), "Univ: 3 (Art-Net)");
     player->configuration().setDmxUniverse(0);
     player->configuration().setDmxProtocol(1);
     EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (sACN universe 1)");
-    EXPECT_EQ(player->hudInfoLine(3), "Srvr: -");
+    EXPECT_EQ(player->hudInfoLine(3), "Univ: 1 (sACN)");
     player->setServerName(QString());
     EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar");
     player->configuration().setDmxProtocol(0);
@@ -245,9 +267,14 @@ TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
 
 // The console's player names its entry of the media-server table and follows its changes; an id
 // past the table's 50 entries is none, never an entry read beyond the table.
+void (*renamed_callback)() = nullptr;
+
 TEST_F(PlayerLifetime, TheConsolesTitleNamesItsMediaServerEntry) {
     MediaLogCapture log;
-    set_player_program(PlayerProgram{});
+    PlayerProgram program;
+    renamed_callback = nullptr;
+    program.set_server_name_changed_callback = [](void (*callback)()) { renamed_callback = callback; };
+    set_player_program(std::move(program));
     SettingsMediaServer& entry = settings_record_state.media_servers[3];
     std::snprintf(entry.name, sizeof entry.name, "Deck");
     entry.words[0] = embedded_player_entry_type;
@@ -264,7 +291,15 @@ TEST_F(PlayerLifetime, TheConsolesTitleNamesItsMediaServerEntry) {
     EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar");
     MSEXServer::updatePlayerServerId(3);
     EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (Server 4 'Deck')");
+    // The operator renames the entry in setup: the console's callback names it again.
+    ASSERT_NE(renamed_callback, nullptr);
+    std::snprintf(entry.name, sizeof entry.name, "Stage left");
+    renamed_callback();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (Server 4 'Stage left')");
+    EXPECT_EQ(player->hudInfoLine(3), "Srvr: 4");
     delete player;
+    EXPECT_EQ(renamed_callback, nullptr);   // withdrawn with the player
     entry = SettingsMediaServer{};
     MSEXServer::clearPlayerServerId();
 }
@@ -324,6 +359,79 @@ TEST_F(PlayerLifetime, RenderTargetsAreFilledRegisteredOnceAndDrawnAfterTheOutpu
     const int drawn = other.drawn;
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(other.drawn.load(), drawn);
+    delete player;
+}
+
+// A layer's mask (and picture) in a Layer-n stretch mode takes the scale layer n's picture placement
+// last worked out: 1920 x 1080 showing 1440 x 1080 fitted is pillar-boxed to 0.75 x 1.
+TEST_F(PlayerLifetime, ALayerStretchModeFollowsThatLayersPicture) {
+    MediaLogCapture log;
+    set_player_program(PlayerProgram{});
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    CountingTarget all;
+    player->addRenderTarget(&all, 9);
+    ASSERT_EQ(all.members()->size(), 9u);
+    std::vector<MediaLayer*> layers;
+    for (size_t i = 0; i < 8; ++i) layers.push_back(dynamic_cast<MediaLayer*>((*all.members())[i].get()));
+    ASSERT_TRUE(layers[0] && layers[1]);
+    MediaPlacement& source = layers[0]->screenPlacement();
+    source.setScreenSize(QSize(1920, 1080));
+    source.setMediaSize(QSize(1440, 1080));
+    source.setStretchMode(0);
+    source.matrix();
+    ASSERT_DOUBLE_EQ(source.scaleX(), 0.75);
+    for (MediaPlacement* follower : {&layers[1]->maskPlacement(), &layers[1]->screenPlacement()}) {
+        follower->setScreenSize(QSize(800, 600));
+        follower->setMediaSize(QSize(800, 600));
+        follower->setStretchMode(4);   // "Layer 1"
+        follower->matrix();
+        EXPECT_DOUBLE_EQ(follower->scaleX(), 0.75);
+        EXPECT_DOUBLE_EQ(follower->scaleY(), 1.0);
+    }
+    player->removeRenderTarget(&all);
+    delete player;
+}
+
+// The frame clock draws while the window is shown or a render target wants pictures: hiding the
+// window stops it unless a target is registered, and removing that target then stops it. A
+// minimised window (hidden by the window system, still shown) keeps drawing.
+TEST_F(PlayerLifetime, RenderingFollowsTheWindowAndTheRenderTargets) {
+    MediaLogCapture log({LogCategory::D});
+    set_player_program(PlayerProgram{});
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    // How often the clock's drawing was switched on and off, once the switches asked for so far
+    // have reached the clock's thread (a last "false" or "true" switch is waited for).
+    const auto switches = [&log](size_t on, size_t off) {
+        const auto count = [&log](const char* state) {
+            return log.matching(std::string("Engine::enableRendering() ") + state).size();
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((count("true") < on || count("false") < off) && std::chrono::steady_clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return std::make_pair(count("true"), count("false"));
+    };
+    using Counts = std::pair<size_t, size_t>;
+    player->start();   // the engine runs, but nothing asked for pictures yet
+    EXPECT_EQ(switches(0, 0), Counts(0, 0));
+
+    player->showWindow();
+    EXPECT_EQ(switches(1, 0), Counts(1, 0));
+    QHideEvent minimised;   // what the window system sends on a minimise
+    QCoreApplication::sendEvent(player->mainWindow(), &minimised);
+    EXPECT_EQ(switches(1, 0), Counts(1, 0));
+    player->hideWindow();
+    EXPECT_EQ(switches(1, 1), Counts(1, 1));
+
+    CountingTarget target;
+    player->showWindow();
+    player->addRenderTarget(&target, 0);
+    player->hideWindow();
+    EXPECT_EQ(switches(2, 1), Counts(2, 1));   // the target keeps it on
+    player->removeRenderTarget(&target);
+    EXPECT_EQ(switches(2, 2), Counts(2, 2));
     delete player;
 }
 

@@ -102,6 +102,8 @@ TEST_F(PlayerTargets, AListedTargetIsDrawnOnEveryFrameUntilItIsRemoved) {
     player->removeRenderTarget(&t);
     EXPECT_EQ(stopped.count(), 1);
     const int drawn = t.begins;
+    // The output hidden and no target left, nothing is drawn; shown, it draws without the target.
+    player->showWindow();
     const int frames = complete.count();
     ASSERT_TRUE(wait_for([&] { return complete.count() >= frames + 3; }));
     EXPECT_EQ(t.begins, drawn);
