@@ -94,7 +94,7 @@ QImage embedded_live_picture(int server, uint32_t layer) {
         return picture;
     }
     int width = live_side, height = live_side, size = live_side * live_side * 4;
-    std::vector<uint8_t> buffer(size_t(size));
+    std::vector<uint8_t> buffer(static_cast<size_t>(size));
     if (!MSEXServer::layerThumbnail(layer, &width, &height, buffer.data(), &size, picture_rgba)) return {};
     return QImage(buffer.data(), width, height, QImage::Format_RGBA8888).copy();
 }
@@ -348,6 +348,8 @@ void connect_embedded_player_to_console() {
     program.halvard_wing_mode = [] { return panel_state.wing_mode == halvard_wing_mode ? 2 : 0; };
     set_player_program(std::move(program));
     set_embedded_live_picture(&embedded_live_picture);
+    // A setup edit of the media servers may make or take away the player's own entry.
+    set_media_settings_changed_hook(&MSEXServer::checkPlayerServerId);
     window_hooks().attach_media_player_menu = &attach_menu;
     window_hooks().open_media_output = &openMpWindow;
     // Nothing to hide, nothing said: a console starting in an Ostrel mode shows no "Stelmar stopped".
