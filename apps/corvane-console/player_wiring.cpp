@@ -17,12 +17,14 @@
 #include "console/media/convert_vzf_dialog.h"
 #include "console/media/media_player_box.h"
 #include "console/media/media_servers.h"
+#include "console/media/msex_client.h"
 #include "console/media/sm_preview_box.h"
 #include "console/media/stelmar_select_dialog.h"
 #include "console/windows/window_types.h"
 #include "media/library/drop_folder_conversion.h"
 #include "media/library/index_at_start.h"
 #include "media/library/msex_service.h"
+#include "media/src/buffered_thumbnail.h"
 #include "media/src/media_menu_actions.h"
 #include "media/src/player.h"
 #include "media/src/stelmar_window.h"
@@ -35,6 +37,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,32 @@ private:
     uint64_t stamp_ = 0;
 };
 ConsoleOutputInput console_output_input;
+
+// The player's live pictures for the console's own table entry, taken on the media thread: the
+// layers' pictures as the player keeps them for MSEX, the whole output from a buffered copy whose
+// only reader is that thread. None while no player has started.
+std::atomic<bool> player_pictures{false};
+std::atomic<SmOutputBufferedThumbnail*> output_picture{nullptr};
+constexpr int live_side = 100, live_rate = 5;
+
+QImage embedded_live_picture(int server, uint32_t layer) {
+    if (!player_pictures.load() || MSEXServer::playerServerId() != unsigned(server)) return {};
+    if (layer == 0xffff) {
+        SmOutputBufferedThumbnail* copy = output_picture.load();
+        if (!copy) {
+            copy = new SmOutputBufferedThumbnail(embedded_player_manager(), live_side, live_side, live_rate);
+            output_picture.store(copy);
+        }
+        const QImage picture =
+            QImage(reinterpret_cast<const uchar*>(copy->pixels()), live_side, live_side, QImage::Format_RGB32).copy();
+        copy->release();
+        return picture;
+    }
+    int width = live_side, height = live_side, size = live_side * live_side * 4;
+    std::vector<uint8_t> buffer(static_cast<size_t>(size));
+    if (!MSEXServer::layerThumbnail(layer, &width, &height, buffer.data(), &size, picture_rgba)) return {};
+    return QImage(buffer.data(), width, height, QImage::Format_RGBA8888).copy();
+}
 
 enum MenuEntry { view_output = 0, select_player, load_demo, full_screen, window_entry, menu_entries };
 
@@ -123,8 +152,14 @@ void InitMP() {
     embedded.player = Player::instance(true);
     Player* p = embedded.player;
     if (!p) return;
-    QObject::connect(p, &Player::shuttingDown, p, [] { HideMP(); });
-    QObject::connect(p, &Player::startedUp, p, [] { MPStartedOK(); });
+    QObject::connect(p, &Player::shuttingDown, p, [] {
+        player_pictures.store(false);
+        HideMP();
+    });
+    QObject::connect(p, &Player::startedUp, p, [] {
+        player_pictures.store(true);
+        MPStartedOK();
+    });
     // Something in the console (the preview) had the player render for it: it runs.
     QObject::connect(p, &Player::startRendering, p, [] { setMpMenuOptions(true); });
     QObject::connect(p, &Player::fullScreenChanged, p, [](bool on) {
@@ -314,6 +349,9 @@ void connect_embedded_player_to_console() {
     // Renaming the player's entry in setup renames its window and HUD line.
     program.set_server_name_changed_callback = [](void (*callback)()) { set_server_name_changed_callback(callback); };
     set_player_program(std::move(program));
+    set_embedded_live_picture(&embedded_live_picture);
+    // A setup edit of the media servers may make or take away the player's own entry.
+    set_media_settings_changed_hook(&MSEXServer::checkPlayerServerId);
     window_hooks().attach_media_player_menu = &attach_menu;
     window_hooks().open_media_output = &openMpWindow;
     // Nothing to hide, nothing said: a console starting in an Ostrel mode shows no "Stelmar stopped".

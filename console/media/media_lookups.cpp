@@ -244,4 +244,7 @@ std::string media_thumbnail_name(int server, int bank, int item) {
     return name;
 }
 
-const char* media_item_text(uint32_t n) { return n < uint32_t(media_item_slots) ? media_item_list.paths[n] : ""; }
+// Slot n is the path of thumbnail reference n - 65536.
+const char* media_item_text(uint32_t n) {
+    return n < uint32_t(media_item_slots) ? media_item_thumbnail_path(int32_t(n) - 65536) : "";
+}

@@ -54,6 +54,8 @@ MsexLink links[media_server_entries];
 int last_bank_fetched = -1;
 uint32_t rotation = 0;
 
+EmbeddedLivePicture embedded_picture = nullptr;
+
 uint8_t receive_buffer[msex_max_message + 2];
 uint8_t send_buffer[msex_max_message + 2];
 
@@ -332,6 +334,37 @@ int fetch_bank_thumbnails(int server, int value, bool forced) {
     return 1;
 }
 
+// Pictures of the player in this process, taken directly: no network link to stream over.
+int embedded_live_image(int server, const MediaServerConfig& c, uint32_t layer, uint32_t options) {
+    if (!embedded_picture) return 0;
+    // Each picture is taken before the table is locked: the player's copies have locks of their own.
+    const auto store = [&](QImage& target, const QImage& picture) {
+        if (!picture.isNull()) target = fit_image(picture);
+        else if (target.isNull()) target = empty_image();
+    };
+    bool any = false;
+    if (layer == 0xffff) {
+        const QImage whole = embedded_picture(server, 0xffff);
+        if (whole.isNull()) return 0;   // not the player's entry, or no player running
+        std::vector<QImage> layers;
+        if (options & 2)
+            for (uint32_t l = 0; l < uint32_t(first_layers) && l < c.head_count; ++l) layers.push_back(embedded_picture(server, l));
+        std::lock_guard<std::mutex> lock(media_table_mutex);
+        MediaServerEntry& e = media_server_table[server];
+        store(e.whole_output_image, whole);
+        for (size_t l = 0; l < layers.size(); ++l) store(e.layer_images[l], layers[l]);
+        any = true;
+    } else if (layer < c.head_count && layer < uint32_t(first_layers)) {
+        const QImage picture = embedded_picture(server, layer);
+        if (picture.isNull()) return 0;
+        std::lock_guard<std::mutex> lock(media_table_mutex);
+        store(media_server_table[server].layer_images[layer], picture);
+        any = true;
+    }
+    if (any) media_server_table[server].requests |= media_flag_new_image;
+    return any ? 1 : 0;
+}
+
 bool try_port(int server, uint32_t address, uint16_t port) {
     MsexLink& l = links[server];
     if (l.socket) return true;
@@ -539,8 +572,8 @@ int msex_send_record(int server, uint8_t bank, uint8_t item, uint32_t value, uin
 
 int msex_live_image(int server, uint32_t layer, uint32_t options) {
     if (!valid(server)) return 0;
-    // The embedded player without an address has no network link to stream over.
-    if (media_server_config(server).type == media_stelmar && media_server_config(server).address == 0) return 0;
+    if (const MediaServerConfig c = media_server_config(server); c.type == media_stelmar && c.address == 0)
+        return embedded_live_image(server, c, layer, options);
     if (!msex_connect(server)) {
         media_status_message(server, "Could not connect to MSEX\n");
         return 0;
@@ -585,6 +618,8 @@ int msex_live_image(int server, uint32_t layer, uint32_t options) {
     msex_drain(server);
     return 1;
 }
+
+void set_embedded_live_picture(EmbeddedLivePicture source) { embedded_picture = source; }
 
 int msex_library_count(int server) {
     if (!valid(server)) return 0;

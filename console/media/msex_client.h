@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <QImage>
+
 inline constexpr uint32_t msex_max_message = 65534;
 
 void msex_reset_all();
@@ -26,6 +28,12 @@ void msex_handle_datagram(int server, const uint8_t* message, size_t size);
 int msex_fetch_media(int server);
 int msex_send_record(int server, uint8_t bank, uint8_t item, uint32_t value, uint16_t command, const char* text);
 int msex_live_image(int server, uint32_t layer, uint32_t options);
+// The embedded player's live pictures in this process, for the entry of type 12 without an
+// address: layer 0 to 7, or 0xffff the whole output; a null picture when server is not the
+// player's own entry or the player has none. The program that holds the player installs it; it is
+// called on the media thread.
+using EmbeddedLivePicture = QImage (*)(int server, uint32_t layer);
+void set_embedded_live_picture(EmbeddedLivePicture source);
 
 // What the link knows of a server's libraries (tests, the item lookups).
 struct MsexLibrary {

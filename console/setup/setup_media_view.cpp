@@ -173,6 +173,7 @@ int media_set_item(uint32_t row, uint32_t column) {
     case 8: m.flags = flag_from_text(m.flags, live_previews); break;
     default: return 0;
     }
+    media_settings_changed();
     mark_window_dirty(media_window);
     return 1;
 }
@@ -184,6 +185,7 @@ int media_copy_item(uint32_t destination_row, uint32_t source_row, bool move) {
         if (move) media_server_clear(int(source_row));
     }
     media_entry_link_heads();
+    media_settings_changed();
     mark_window_dirty(media_window);
     return 1;
 }
@@ -193,6 +195,7 @@ int media_remove_item(uint32_t row, uint32_t column) {
     if (column == 0) {
         media_server_clear(int(row));
         media_entry_link_heads();
+        media_settings_changed();
     }
     mark_window_dirty(media_window);
     return 1;

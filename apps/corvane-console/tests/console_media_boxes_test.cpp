@@ -4,11 +4,13 @@
 // mode turns grid 1's feed to another layer, and Tools > VZF Converter turns a clip into a movie
 // slot of the pixel mapper.
 // Before any Qt header: the core records have members named like Qt keywords.
+#include "core/files/settings_record.h"
 #include "core/files/small_status_files.h"
 #include "core/services/data_paths.h"
 #include "core/programmer/programmer.h"
 #include "core/show/grid_store.h"
 #include "console/media/media_servers.h"
+#include "core/input/status_line.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,7 @@
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/media/convert_vzf_dialog.h"
+#include "console/setup/setup_views.h"
 #include "console/media/media_player_box.h"
 #include "console/media/sm_pixmap_window.h"
 #include "console/media/sm_preview_box.h"
@@ -274,6 +277,43 @@ TEST(ConsoleMediaBoxes, ThePreviewAndThePlayerWindowShowThePlayersPicture) {
     ASSERT_NE(box, std::string::npos) << said;
     EXPECT_TRUE(near(said.substr(box), " centre ", 0, 255, 0)) << said;
     EXPECT_NE(said.find("after box player 1 window 1 parentless 1 visible 0"), std::string::npos) << said;
+}
+
+// MEDIA's live picture of the console's own player: SETUP's media view makes entry 1 a Stelmar
+// entry without an address, which becomes the player's own; the media thread then takes the
+// player's pictures in process, the whole output and layer 1 (the green clip) among them.
+TEST(ConsoleMediaBoxes, TheConsolesOwnStelmarEntryShowsThePlayersLivePictures) {
+    if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg")) GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/install-deps.sh test)";
+    std::vector<DeskStep> steps = {&program_green_clip, [] { open_window(media_player_window_id); }};
+    wait_steps(steps, 6);
+    steps.push_back([] {
+        for (SettingsMediaServer& m : settings_record_state.media_servers) m.words[0] = 0;
+        std::snprintf(command_line_text, sizeof command_line_text, "12");
+        media_set_item(0, 2);
+        command_line_text[0] = 0;
+        settings_record_state.media_servers[0].address = 0;
+        settings_record_state.media_servers[0].words[3] = 2;   // two layers
+        say("player entry " + std::to_string(MSEXServer::playerServerId()));
+    });
+    // MEDIA asks again on every paint; the media thread answers on its next pass.
+    for (int i = 0; i < 6; ++i) steps.push_back([] { media_server_live_image(0, 0xffff, 2); });
+    steps.push_back([] {
+        const QImage whole = media_server_live_image(0, 0xffff, 2), layer = media_server_live_image(0, 0, 0);
+        say("live whole " + std::to_string(whole.width()) + "x" + std::to_string(whole.height()) + " at " +
+            rgb(whole.isNull() ? QColor() : whole.pixelColor(whole.width() / 2, whole.height() / 2)));
+        say("live layer " + std::to_string(layer.width()) + "x" + std::to_string(layer.height()) + " at " +
+            rgb(layer.isNull() ? QColor() : layer.pixelColor(layer.width() / 2, layer.height() / 2)));
+    });
+    Console c;
+    bool clean = false;
+    const std::string said = run_on_display(c, std::move(steps), &clean);
+    if (said.empty()) GTEST_SKIP() << c.why;
+    EXPECT_TRUE(clean) << said;
+    EXPECT_NE(said.find("player entry 0\n"), std::string::npos) << said;
+    for (const char* head : {"live whole 100x100 at ", "live layer 100x100 at "}) {
+        ASSERT_NE(said.find(head), std::string::npos) << head << "\n" << said;
+        EXPECT_TRUE(near(said, head, 0, 255, 0)) << said;
+    }
 }
 
 }  // namespace

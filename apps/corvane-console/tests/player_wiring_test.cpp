@@ -4,6 +4,7 @@
 #include "core/files/settings_record.h"
 #include "core/files/small_status_files.h"
 #include "core/input/console_log.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "console/setup/setup_views.h"
 #include "media/library/msex_service.h"
 #include "media/src/player.h"
 
@@ -94,6 +96,34 @@ TEST_F(PlayerWiring, AShowLoadStartsFromNoEntryThenTakesTheShowsEmbeddedEntry) {
     EXPECT_EQ(MSEXServer::playerServerId(), 4u);
     settings_record_state.media_servers[4].words[0] = 0;
     call_hook(SubsystemHook::update_player_server_id);
+    EXPECT_EQ(MSEXServer::playerServerId(), no_player_server_id);
+}
+
+TEST_F(PlayerWiring, ASetupEditOfTheServersKeepsThePlayersEntryOnOneOfItsType) {
+    struct Step {
+        uint32_t row;
+        const char* typed;   // the type typed into the row's type cell
+        unsigned entry;      // the player's entry after the edit
+    };
+    const Step steps[] = {
+        {6, "12", 6},                    // the first entry of the player's type becomes its own
+        {2, "12", 6},                    // a second one leaves it where it is
+        {6, "5", 2},                     // its entry turned to another type: the other one
+        {2, "0", no_player_server_id},   // none left
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "row " << s.row << " type " << s.typed);
+        std::snprintf(command_line_text, sizeof command_line_text, "%s", s.typed);
+        ASSERT_EQ(media_set_item(s.row, 2), 1);
+        EXPECT_EQ(MSEXServer::playerServerId(), s.entry);
+    }
+    command_line_text[0] = 0;
+    // Removing the row of the player's entry takes the entry away too.
+    std::snprintf(command_line_text, sizeof command_line_text, "12");
+    ASSERT_EQ(media_set_item(9, 2), 1);
+    command_line_text[0] = 0;
+    EXPECT_EQ(MSEXServer::playerServerId(), 9u);
+    media_remove_item(9, 0);
     EXPECT_EQ(MSEXServer::playerServerId(), no_player_server_id);
 }
 

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/files/settings_record.h"
@@ -154,6 +155,62 @@ TEST_F(MsexStream, ADatagramFrameCountsOnlyWhileAStreamWasAskedFor) {
     msex_handle_datagram(0, frame.data(), frame.size());
     EXPECT_EQ(image(2).pixelColor(5, 5), QColor(0, 0, 0, 0));   // the empty image VSrc made
     EXPECT_FALSE(media_server_table[0].requests & media_flag_new_image);
+}
+
+// The player in this process: its entry (type 12, no address) takes the player's pictures directly.
+// The fake player owns entry 2; each layer shows its own grey, the output a red picture larger
+// than a live image may be.
+QImage embedded_picture(int server, uint32_t layer) {
+    if (server != 2) return {};
+    QImage picture(layer == 0xffff ? 200 : 20, layer == 0xffff ? 150 : 20, QImage::Format_RGB32);
+    picture.fill(layer == 0xffff ? QColor(255, 0, 0) : QColor(10 * int(layer), 10 * int(layer), 10 * int(layer)));
+    return picture;
+}
+
+TEST(EmbeddedLiveImage, ThePlayersOwnEntryShowsItsPicturesWithoutANetworkLink) {
+    struct Case {
+        int server;
+        uint32_t layer, options;
+        bool whole;                  // the whole output's picture is stored
+        std::vector<int> layers;     // the layers whose pictures are stored
+    };
+    const Case cases[] = {
+        {2, 0xffff, 0, true, {}},
+        {2, 0xffff, 2, true, {0, 1, 2, 3, 4, 5, 6, 7}},   // eight of the ten layers
+        {2, 3, 0, false, {3}},
+        {2, 8, 0, false, {}},    // beyond the eight the player streams
+        {1, 0xffff, 2, false, {}},   // a type 12 entry that is not this player's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "server " << c.server << " layer " << c.layer << " options " << c.options);
+        media_thread_init();
+        for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+        for (int i : {1, 2}) {
+            settings_record_state.media_servers[i].words[0] = media_stelmar;
+            settings_record_state.media_servers[i].words[3] = 10;
+        }
+        set_embedded_live_picture(&embedded_picture);
+        // The window's ask enables the entry; the next pass of the media thread fills it.
+        EXPECT_TRUE(media_server_live_image(c.server, c.layer, c.options).isNull());
+        refresh_media_server_snapshots();
+        media_thread_pass();
+        set_embedded_live_picture(nullptr);
+        const QImage whole = media_server_live_image(c.server, 0xffff, 0);
+        EXPECT_EQ(!whole.isNull(), c.whole);
+        if (c.whole) {
+            EXPECT_EQ(whole.size(), QSize(100, 100));
+            EXPECT_EQ(whole.pixelColor(50, 50), QColor(255, 0, 0));
+        }
+        for (uint32_t l = 0; l < 10; ++l) {
+            const QImage layer = media_server_live_image(c.server, l, 0);
+            const bool wanted = std::find(c.layers.begin(), c.layers.end(), int(l)) != c.layers.end();
+            EXPECT_EQ(!layer.isNull(), wanted) << "layer " << l;
+            if (wanted && !layer.isNull()) {
+                EXPECT_EQ(layer.pixelColor(5, 5), QColor(10 * int(l), 10 * int(l), 10 * int(l)));
+            }
+        }
+        EXPECT_EQ(bool(media_server_table[c.server].requests & media_flag_new_image), c.whole || !c.layers.empty());
+    }
 }
 
 }  // namespace
