@@ -55,8 +55,15 @@ class ConsoleOutputInput : public DmxInput {
 public:
     void setUniverse(unsigned universe) { universe_ = universe; }
     bool read(uint8_t* out, uint64_t* stamp) override {
-        const uint32_t first = universe_.load() * 512 + 1;
-        if (engine::read_published_frame(engine::PublishedFrame::output, first, out, 512) != 512) return false;
+        // The player's heads as the console patched them (head 8 of its media-server entry starts
+        // its control data); without patched heads, the universe of its own settings.
+        const unsigned id = MSEXServer::playerServerId();
+        const uint32_t head = id < unsigned(media_server_entries) ? media_server_table[id].layer_heads[8].load() : 0;
+        const uint32_t first = head ? head : universe_.load() * 512 + 1;
+        // Heads patched near the end of the last universe leave the rest of the block at zero.
+        const uint32_t n = engine::read_published_frame(engine::PublishedFrame::output, first, out, 512);
+        if (n == 0) return false;
+        if (n < 512) std::memset(out + n, 0, 512 - n);
         // A new stamp only when the values changed, as a receiver stamps a new packet.
         if (std::memcmp(out, last_, 512) != 0) {
             std::memcpy(last_, out, 512);
@@ -326,6 +333,8 @@ void checkForImmediateMpStartup() {
     log_printf_plain("Starting Stelmar - prog_mp_options auto startup");
     ShowMP();
 }
+
+DmxInput& embedded_player_dmx_input() { return console_output_input; }
 
 PlayerManager* embedded_player_manager() {
     if (!embedded.manager) embedded.manager = new PlayerManager();

@@ -7,5 +7,8 @@ void connect_embedded_player_to_console();
 class PlayerManager;
 // The holder of the current player, made by connect_embedded_player_to_console and kept for the run.
 PlayerManager* embedded_player_manager();
+class DmxInput;
+// What the player reads its control channels from: the console's output.
+DmxInput& embedded_player_dmx_input();
 // Starts the player when the saved started flag is set and no start-guard file is left.
 void checkForImmediateMpStartup();

@@ -40,6 +40,7 @@ const TypeNames type_names[media_last_type + 1] = {
 uint16_t next_slot = 0;   // 0: any; else index + 1
 uint16_t last_added = 0;
 void (*server_name_changed_callback)() = nullptr;
+void (*settings_changed_hook)() = nullptr;
 
 SettingsMediaServer& settings(int index) { return settings_record_state.media_servers[index]; }
 bool valid(int index) { return index >= 0 && index < media_server_entries; }
@@ -68,7 +69,7 @@ void reset_media_server_table() {
         e.refresh_stamp = e.connect_stamp = e.current_thumbnail = 0;
         e.link_status = link_none;
         ++e.generation;
-        for (uint32_t& h : e.layer_heads) h = 0;
+        for (auto& h : e.layer_heads) h = 0;
         std::lock_guard<std::mutex> lock(media_table_mutex);
         e.config = MediaServerConfig{};
         e.record_text.clear();
@@ -163,7 +164,7 @@ void media_server_clear(int index) {
 void media_entry_link_heads() {
     for (int i = 0; i < media_server_entries; ++i) {
         MediaServerEntry& e = media_server_table[i];
-        for (uint32_t& h : e.layer_heads) h = 0;
+        for (auto& h : e.layer_heads) h = 0;
         const SettingsMediaServer& m = settings(i);
         const uint32_t first = m.words[word_head];
         if (!first || !m.words[word_type]) continue;
@@ -337,6 +338,11 @@ std::string media_link_status_text(int index) {
     case link_index_read: return "Index ok";
     default: std::snprintf(text, sizeof text, "Disc %04x", status); return text;
     }
+}
+
+void set_media_settings_changed_hook(void (*hook)()) { settings_changed_hook = hook; }
+void media_settings_changed() {
+    if (settings_changed_hook) settings_changed_hook();
 }
 
 void set_server_name_changed_callback(void (*callback)()) { server_name_changed_callback = callback; }

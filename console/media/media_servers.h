@@ -61,7 +61,8 @@ struct MediaServerEntry {
     std::atomic<uint32_t> generation{0};
     std::atomic<uint32_t> current_thumbnail{0};   // bank x 256 + item being fetched, 0 none
     std::atomic<uint32_t> link_status{link_none};
-    uint32_t layer_heads[media_server_layers] = {};   // first channel of each layer head (GUI thread)
+    // First channel of each layer head: written on the GUI thread, read by the embedded player.
+    std::atomic<uint32_t> layer_heads[media_server_layers] = {};
     // Guarded by media_table_mutex:
     MediaServerConfig config;
     uint16_t whole_output_source = 0;
@@ -116,6 +117,9 @@ void media_thumb_status(int index);
 // The text setup shows for an entry's link.
 std::string media_link_status_text(int index);
 
+// The embedded media server registers a function here; setup calls it after media-server edits.
+void set_media_settings_changed_hook(void (*hook)());
+void media_settings_changed();
 // The embedded media server registers a function here (null withdraws it); setup calls it when the
 // operator renames an entry, so the player's title and HUD name the entry again.
 void set_server_name_changed_callback(void (*callback)());

@@ -1,5 +1,7 @@
 #include "media/library/msex_service.h"
 
+#include <atomic>
+
 #include "core/files/settings_record.h"
 #include "media/library/media_manager.h"
 #include "media/src/media_log.h"
@@ -21,7 +23,8 @@ namespace {
 MSEXServer* singleton = nullptr;
 MSEXServer::LayerPictures layer_pictures;
 MediaManager* manager_of_singleton = nullptr;
-unsigned player_server_id = no_player_server_id;
+// Read by the embedded player's DMX thread too.
+std::atomic<unsigned> player_server_id{no_player_server_id};
 static_assert(player_server_entries == settings_media_servers);
 
 // A requested picture size past this is refused: no console needs it, and scaling to a size

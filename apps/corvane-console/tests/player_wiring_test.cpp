@@ -7,6 +7,9 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
+#include "core/engine/engine_tick.h"
+#include "core/engine/tests/engine_fixture.h"
+#include "console/media/media_servers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 
 #include "console/setup/setup_views.h"
 #include "media/library/msex_service.h"
+#include "media/src/dmx_decoder.h"
 #include "media/src/player.h"
 
 namespace {
@@ -125,6 +129,37 @@ TEST_F(PlayerWiring, ASetupEditOfTheServersKeepsThePlayersEntryOnOneOfItsType) {
     EXPECT_EQ(MSEXServer::playerServerId(), 9u);
     media_remove_item(9, 0);
     EXPECT_EQ(MSEXServer::playerServerId(), no_player_server_id);
+}
+
+// The player's control channels come from the console's output where the console patched its heads
+// (head 8 of its media-server entry starts them), else from the universe of its own settings.
+class PlayerInput : public engine_test::EngineTest {};
+
+TEST_F(PlayerInput, ThePlayerReadsWhereItsHeadsArePatchedElseItsOwnUniverse) {
+    configure_universes(3);
+    const uint32_t patched_start = 2 * 512 + 101;   // universe 3, channel 101
+    for (uint32_t ch : {1u, 2u, patched_start, patched_start + 1}) patch(ch, 0);
+    hold(1, 1, 11u << 16);
+    hold(2, 1, 22u << 16);
+    hold(patched_start, 1, 33u << 16);
+    hold(patched_start + 1, 1, 44u << 16);
+    engine::run_engine_step();
+
+    DmxInput& input = embedded_player_dmx_input();
+    uint8_t universe[512] = {};
+    uint64_t stamp = 0;
+    MSEXServer::setPlayerServerId(4);
+    media_server_table[4].layer_heads[8] = 0;   // no heads patched for it
+    ASSERT_TRUE(input.read(universe, &stamp));
+    EXPECT_EQ(universe[0], 11);
+    EXPECT_EQ(universe[1], 22);
+    media_server_table[4].layer_heads[8] = patched_start;
+    ASSERT_TRUE(input.read(universe, &stamp));
+    EXPECT_EQ(universe[0], 33);
+    EXPECT_EQ(universe[1], 44);
+    EXPECT_EQ(universe[511], 0);   // past the console's last channel
+    media_server_table[4].layer_heads[8] = 0;
+    MSEXServer::clearPlayerServerId();
 }
 
 }  // namespace
