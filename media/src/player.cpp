@@ -340,6 +340,8 @@ bool Player::setUp() {
     connect(e.window.get(), &VideoWindow::outputResized, text_layer,
             [text_layer](const QSize& s) { text_layer->setScreenSize(s.width(), s.height()); });
     connect(text_layer, &TextLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
+    // The output tile's level bar is the output intensity.
+    connect(e.window->outputLayer(), &FrameBufferLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
     e.window->addLayer(e.text_layer);
     e.decoder->setController(8, new TextLayerPersonality, new TextLayerController(text_layer, &e.media->library()));
     // The text layer's and the output's live pictures, like the media layers'.

@@ -122,6 +122,32 @@ try:
     _, shot1 = grab('blend1')
     check(pixel(shot1, 400, 300)[0] < 100, 'blend 1 did not change the picture')
 
+    # The HUD tiles (panel at the left or right, no layer selected), compared above the status line,
+    # which holds the clock: on a black picture (layer 1 empty) the output at 0 changes only the
+    # output tile's level bar, and an item the library lacks is named inside layer 1's tile.
+    def changed_box(a, b):
+        w, h = (int(v) for v in subprocess.run(['identify', '-format', '%w %h', b], capture_output=True,
+                                                text=True, check=True).stdout.split())
+        above = '%dx%d+0+0' % (w, h * 640 // 768)
+        box = subprocess.run(['convert', '(', a, '-crop', above, '+repage', ')', '(', b, '-crop', above,
+                              '+repage', ')', '-compose', 'difference', '-composite', '-threshold', '0',
+                              '-format', '%@', 'info:'], capture_output=True, text=True, check=True).stdout.strip()
+        bw, bh = (int(v) for v in box.split('+')[0].split('x'))
+        return (bw, bh, w, h) if bw * bh > 1 else (0, 0, w, h), box
+    send(universe({40: 0x1A, 122: 0, 123: 0}))
+    _, lit = grab('output_full')
+    send(universe({40: 0x1A, 122: 0, 123: 0, 1: 0}))
+    _, unlit = grab('output_dark')
+    (bw, bh, _, _), box = changed_box(lit, unlit)
+    check(0 < bw <= 3 and bh >= 30, 'the output at 0 changed %s, not the output tile\'s level bar' % box)
+    send(universe({40: 0x3A, 122: 0, 123: 0}))
+    _, blank = grab('tile_blank')
+    send(universe({40: 0x3A, 123: 7}))
+    _, named = grab('tile_named')
+    (bw, bh, w, h), box = changed_box(blank, named)
+    check(0 < bw <= 50 * w // 1024 + 1 and 0 < bh <= 50 * h // 768 + 1,
+          'an item the library lacks changed %s, not a name inside one tile' % box)
+
     send(universe({**{ch: 255 for ch in range(501, 513)}}))
     _, shot_tail = grab('tail')
     check(same(shot, shot_tail), 'channels 501 to 512 changed the picture')
