@@ -219,3 +219,15 @@ TEST_F(VZFConversion, TheNextFreeNameFollowsAFullRowAndTheTemporaryFolderGoesWit
     { VZFMovieWriter never_made({"clip.mov", 4, 2}); }
     EXPECT_TRUE(QFileInfo::exists(QDir::tempPath()));
 }
+
+// A movie folder that takes no file is told once, not once for each of its 64,516 names.
+TEST_F(VZFConversion, AFolderThatTakesNoFileIsToldOnce) {
+    put("show/movies", "a file where the folder should be");
+    MediaLogCapture log;
+    VZFMovieWriter writer({"clip.mov", 4, 2});
+    QFile& out = writer.createOutputFile();
+    EXPECT_FALSE(out.isOpen());
+    EXPECT_TRUE(out.fileName().isEmpty());
+    EXPECT_EQ(log.matching("Creating file: ").size(), 1u);
+    EXPECT_EQ(log.matching("Could not create ").size(), 1u);
+}
