@@ -118,7 +118,9 @@ int VZFMovieWriter::addFrames(const std::function<void(int, int)>& progress) {
             if (extra > 0) frame.read(extra);
         }
         QByteArray pixels = frame.read(frameBytes);
-        if (uint32_t(pixels.size()) != frameBytes) {
+        // More bytes than one frame are left out (they would shift every later frame), but the
+        // frame is still reported, as a short one is.
+        if (uint32_t(pixels.size()) != frameBytes || !frame.atEnd()) {
             VZF_LOG(E, "Reading data failed");
             ++errors;
             // The frame keeps its place and size: the missing bytes are black.

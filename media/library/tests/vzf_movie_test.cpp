@@ -146,6 +146,9 @@ TEST_F(VZFConversion, TheWriterSkipsFramesThatFailAndTakesTheHeaderOfTheFirstGoo
         {"a short file and a 16-bit frame before the first good one",
          {short_file, bmp_frame(frame_header(4, 2, 16), 5), bmp_frame(marked, 6), bmp_frame(good, 7)}, {2, 3}, 2,
          {"Failed to read BMP header", "BMP bit depth should be 24bit"}, 77},
+        {"one longer and one shorter than its header says",
+         {bmp_frame(good, 1) + "tail", bmp_frame(good, 2).chopped(8), bmp_frame(good, 3)}, {0, 1, 2}, 2,
+         {"Reading data failed"}, 0},
         {"no frames at all", {}, {}, 0, {}, 0},
     };
     for (const Case& c : cases) {
@@ -181,7 +184,9 @@ TEST_F(VZFConversion, TheWriterSkipsFramesThatFailAndTakesTheHeaderOfTheFirstGoo
             continue;
         }
         QByteArray expected;
-        for (int k : c.kept) expected += stored_pixels(c.frames[size_t(k)]);
+        // Each frame keeps its place and size: extra bytes are left out, missing ones are black.
+        for (int k : c.kept)
+            expected += stored_pixels(c.frames[size_t(k)].left(54 + int(good.biSizeImage)).leftJustified(54 + int(good.biSizeImage), '\0'));
         ASSERT_EQ(bytes.size(), 54 + expected.size());
         EXPECT_TRUE(bytes.mid(54) == expected);
         BmpHeader h;
