@@ -32,8 +32,12 @@ QFile& VZFMovieWriter::createOutputFile() {
             if (QFileInfo::exists(path)) continue;
             VZF_LOG(I, "Creating file: %s", qPrintable(path));
             output_.setFileName(path);
-            // NewOnly: a file that appeared meanwhile is never written over.
-            if (!output_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
+            // NewOnly: a file that appeared meanwhile is never written over, and the next name is
+            // tried; a folder that takes no file at all takes none of the others either.
+            if (output_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return output_;
+            if (QFileInfo::exists(path)) continue;
+            VZF_LOG(E, "Could not create %s: %s", qPrintable(path), qPrintable(output_.errorString()));
+            output_.setFileName(QString());
             return output_;
         }
     output_.setFileName(QString());
@@ -114,7 +118,9 @@ int VZFMovieWriter::addFrames(const std::function<void(int, int)>& progress) {
             if (extra > 0) frame.read(extra);
         }
         QByteArray pixels = frame.read(frameBytes);
-        if (uint32_t(pixels.size()) != frameBytes) {
+        // More bytes than one frame are left out (they would shift every later frame), but the
+        // frame is still reported, as a short one is.
+        if (uint32_t(pixels.size()) != frameBytes || !frame.atEnd()) {
             VZF_LOG(E, "Reading data failed");
             ++errors;
             // The frame keeps its place and size: the missing bytes are black.

@@ -2,10 +2,14 @@
 #include "media/library/status_receiver.h"
 #include "media/library/tests/library_fixture.h"
 #include "media/library/vzf_movie.h"
+#include "media/src/tests/media_log_capture.h"
 #include "media/src/tests/test_media.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,4 +95,144 @@ TEST_F(VZFConversion, RefusalsAndFailuresLeaveNoFile) {
     EXPECT_TRUE(conversion.convertToVZF({notMovie, 32, 24}).isEmpty());
     EXPECT_TRUE(reports.statuses.last().startsWith("Error decoding movie: ")) << reports.statuses.last().toStdString();
     EXPECT_TRUE(QDir(data.path() + "/show/movies").entryList(QDir::Files).isEmpty());
+}
+
+namespace {
+
+// A BMP frame file of the given header and pixel bytes 0, 1, 2, ... (offset by seed).
+QByteArray bmp_frame(const BmpHeader& h, int seed) {
+    QByteArray bytes = write_bmp_header(h);
+    for (uint32_t i = 0; i < h.biSizeImage; ++i) bytes += char((seed * 37 + int(i)) & 0xff);
+    return bytes;
+}
+
+BmpHeader frame_header(int32_t width, int32_t height, uint16_t bits = 32) {
+    BmpHeader h;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biBitCount = bits;
+    h.biSizeImage = uint32_t(width * height * (bits / 8));
+    h.bfSize = 54 + h.biSizeImage;
+    return h;
+}
+
+// The pixel bytes of a frame as the movie stores them: blue and red exchanged.
+QByteArray stored_pixels(const QByteArray& frame) {
+    QByteArray pixels = frame.mid(54);
+    for (int b = 0; b + 3 < pixels.size(); b += 4) std::swap(pixels.data()[b], pixels.data()[b + 2]);
+    return pixels;
+}
+
+}  // namespace
+
+// Frames that fail a check are left out while the header still counts them, and the header is
+// the first frame's that passed.
+TEST_F(VZFConversion, TheWriterSkipsFramesThatFailAndTakesTheHeaderOfTheFirstGoodOne) {
+    BmpHeader good = frame_header(4, 2);
+    BmpHeader marked = good;
+    marked.biYPelsPerMeter = 77;   // told apart from the others in the movie's header
+    const QByteArray short_file = write_bmp_header(good).left(20);
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> frames;
+        std::vector<int> kept;   // indexes of the frames whose pixels the movie holds
+        int errors;
+        std::vector<const char*> said;
+        uint32_t header_y;   // biYPelsPerMeter of the movie's header
+    } cases[] = {
+        {"one of other dimensions among good ones",
+         {bmp_frame(good, 1), bmp_frame(frame_header(2, 4), 2), bmp_frame(good, 3)}, {0, 2}, 1,
+         {"BMP has wrong dimensions"}, 0},
+        {"a short file and a 16-bit frame before the first good one",
+         {short_file, bmp_frame(frame_header(4, 2, 16), 5), bmp_frame(marked, 6), bmp_frame(good, 7)}, {2, 3}, 2,
+         {"Failed to read BMP header", "BMP bit depth should be 24bit"}, 77},
+        {"one longer and one shorter than its header says",
+         {bmp_frame(good, 1) + "tail", bmp_frame(good, 2).chopped(8), bmp_frame(good, 3)}, {0, 1, 2}, 2,
+         {"Reading data failed"}, 0},
+        {"no frames at all", {}, {}, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(data.path() + "/show/movies").removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(data.path() + "/show/movies"));
+        MediaLogCapture log;
+        QString movie;
+        {
+            VZFMovieWriter writer({"clip.mov", 4, 2});
+            ASSERT_FALSE(writer.tooLarge());
+            QFile& out = writer.createOutputFile();
+            ASSERT_TRUE(out.isOpen());
+            movie = out.fileName();
+            ASSERT_TRUE(writer.createTemporaryFolder());
+            for (size_t i = 0; i < c.frames.size(); ++i) {
+                QFile f(QDir(writer.temporaryFolder()).filePath(QString::asprintf("img%06d.bmp", int(i) + 1)));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(c.frames[i]);
+            }
+            std::vector<std::pair<int, int>> steps;
+            EXPECT_EQ(writer.addFrames([&steps](int i, int n) { steps.emplace_back(i, n); }), c.errors);
+            ASSERT_EQ(steps.size(), c.frames.size());
+            for (size_t i = 0; i < steps.size(); ++i)
+                EXPECT_EQ(steps[i], std::make_pair(int(i), int(c.frames.size())));
+        }
+        QFile file(movie);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (const char* text : c.said) EXPECT_FALSE(log.matching(text).empty()) << text;
+        if (c.frames.empty()) {
+            EXPECT_TRUE(bytes.isEmpty()) << "an empty folder leaves an empty movie";
+            continue;
+        }
+        QByteArray expected;
+        // Each frame keeps its place and size: extra bytes are left out, missing ones are black.
+        for (int k : c.kept)
+            expected += stored_pixels(c.frames[size_t(k)].left(54 + int(good.biSizeImage)).leftJustified(54 + int(good.biSizeImage), '\0'));
+        ASSERT_EQ(bytes.size(), 54 + expected.size());
+        EXPECT_TRUE(bytes.mid(54) == expected);
+        BmpHeader h;
+        ASSERT_TRUE(read_bmp_header(bytes.left(54), &h));
+        EXPECT_EQ(h.biXPelsPerMeter, uint32_t(c.frames.size())) << "every frame file counts";
+        EXPECT_EQ(h.biYPelsPerMeter, c.header_y);
+        EXPECT_EQ(h.biWidth, 4);
+        EXPECT_EQ(h.biHeight, 2);
+        VZFLayout layout;
+        ASSERT_TRUE(read_vzf_layout(bytes.left(54), uint64_t(bytes.size()), &layout));
+        EXPECT_EQ(layout.framesPresent, uint32_t(c.kept.size()));
+    }
+}
+
+// With the first row of names taken the next file is movie002-001.vzf (000 is never used), and
+// the frames' temporary folder goes with the writer while the system's stays.
+TEST_F(VZFConversion, TheNextFreeNameFollowsAFullRowAndTheTemporaryFolderGoesWithTheWriter) {
+    for (int m = 1; m <= 254; ++m) put(QString::asprintf("show/movies/movie001-%03d.vzf", m));
+    QString work;
+    {
+        VZFMovieWriter writer({"clip.mov", 4, 2});
+        QFile& out = writer.createOutputFile();
+        ASSERT_TRUE(out.isOpen());
+        EXPECT_EQ(QFileInfo(out.fileName()).fileName(), "movie002-001.vzf");
+        ASSERT_TRUE(writer.createTemporaryFolder());
+        work = writer.temporaryFolder();
+        EXPECT_EQ(QFileInfo(work).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        EXPECT_TRUE(QFileInfo(work).fileName().startsWith("Corvane_VZF_"));
+        QFile frame(work + "/img000001.bmp");
+        ASSERT_TRUE(frame.open(QIODevice::WriteOnly));
+        frame.write(bmp_frame(frame_header(4, 2), 1));
+    }
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_TRUE(QFileInfo::exists(QDir::tempPath()));
+    { VZFMovieWriter never_made({"clip.mov", 4, 2}); }
+    EXPECT_TRUE(QFileInfo::exists(QDir::tempPath()));
+}
+
+// A movie folder that takes no file is told once, not once for each of its 64,516 names.
+TEST_F(VZFConversion, AFolderThatTakesNoFileIsToldOnce) {
+    put("show/movies", "a file where the folder should be");
+    MediaLogCapture log;
+    VZFMovieWriter writer({"clip.mov", 4, 2});
+    QFile& out = writer.createOutputFile();
+    EXPECT_FALSE(out.isOpen());
+    EXPECT_TRUE(out.fileName().isEmpty());
+    EXPECT_EQ(log.matching("Creating file: ").size(), 1u);
+    EXPECT_EQ(log.matching("Could not create ").size(), 1u);
 }
