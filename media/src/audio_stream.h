@@ -103,6 +103,10 @@ private:
         int64_t mediaUs;       // the movie's time of the piece's first sample
     };
     void openOutput();
+    // An empty, started output for the stream's rate: the one in place when it has that rate,
+    // else a new one.
+    void freshOutput();
+    void dropOutput();
     void decodeAhead();
     int64_t queuedUs() const;
     void writeAvailable();
@@ -127,6 +131,7 @@ private:
     DecoderEvents no_events_;
     std::unique_ptr<MediaDecoder> decoder_;
     std::unique_ptr<AudioSink> output_;
+    int output_rate_ = 0;   // the rate output_ was opened for
     int device_index_;
     FrameQueue queue_;
     bool decoded_to_end_ = false;

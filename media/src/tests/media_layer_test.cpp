@@ -357,6 +357,12 @@ struct ClockedAudio : AudioOutputs {
         QAudio::State state() const override { return st; }
         QAudio::Error error() const override { return QAudio::NoError; }
         void stop() override { st = QAudio::StoppedState; }
+        bool restart() override {
+            pending = 0;
+            last_ms = -1;
+            st = QAudio::IdleState;
+            return true;
+        }
     };
     std::atomic<int64_t> now_ms{0};
     std::mutex mutex;
@@ -366,7 +372,9 @@ struct ClockedAudio : AudioOutputs {
     QString defaultDevice() override { return "clocked"; }
     bool supports(int, int) override { return true; }
     QString supportedRates(int) override { return {}; }
+    std::atomic<int> opens{0};
     std::unique_ptr<AudioSink> open(int, const AudioSinkFormat& f) override {
+        ++opens;
         rate = f.rate;
         return std::make_unique<Sink>(*this, f);
     }
@@ -783,6 +791,58 @@ INSTANTIATE_TEST_SUITE_P(Speeds, MediaLayerBackToOpening,
                          testing::Values(BackToOpeningCase{"normal_then_four", 1.0f, 4.0f},
                                          BackToOpeningCase{"four_then_normal", 4.0f, 1.0f}),
                          [](const testing::TestParamInfo<BackToOpeningCase>& info) { return std::string(info.param.name); });
+
+// Opening an output takes long on a real sound system: a movie of the rate of the one before
+// plays on the output in place, one of another rate opens a new output; each is heard.
+TEST(MediaLayer, AMovieOfTheSameRateKeepsTheOutputAndOneOfAnotherRateOpensANewOne) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    auto movie = [](const char* name, int rate) {
+        return test_media().make(name, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=2", "-f", "lavfi",
+                                        "-i", QString("sine=f=440:r=%1:d=2").arg(rate), "-c:v", "mjpeg", "-c:a",
+                                        "pcm_s16le", "-shortest"});
+    };
+    const struct {
+        QString file;
+        int rate;
+        int opens;
+    } loads[] = {{movie("rate_a.mov", 48000), 48000, 1},
+                 {movie("rate_b.mov", 48000), 48000, 1},
+                 {movie("rate_c.mov", 44100), 44100, 2},
+                 {movie("rate_a.mov", 48000), 48000, 3}};
+    {
+        Stage stage;
+        MediaLayer layer(media_layer_context(0));
+        play_on(stage, layer);
+        layer.setGainPan(1, 0.5f);
+        for (size_t k = 0; k < std::size(loads); ++k) {
+            layer.load(loads[k].file, 0, 49, LOOP_MODE, 1.0f);
+            for (int i = 0; i < 500 && (layer.opening() || layer.mediaMode() == NO_MEDIA); ++i) {
+                stage.settle();
+                QThread::msleep(2);
+            }
+            ASSERT_EQ(layer.mediaMode(), VIDEO_AND_AUDIO) << "load " << k;
+            const TimeSource::TimeMs from = stage.time.now;
+            for (int ms = 0; ms < 300; ++ms) {
+                stage.run_ms(1);
+                audio.now_ms = stage.time.now;
+                layer.flushAudio();
+            }
+            EXPECT_EQ(audio.opens.load(), loads[k].opens) << "load " << k;
+            EXPECT_EQ(audio.rate, loads[k].rate) << "load " << k;
+            std::lock_guard<std::mutex> lock(audio.mutex);
+            const bool heard = std::any_of(audio.writes.begin(), audio.writes.end(), [&](const ClockedAudio::Write& w) {
+                return w.at_ms >= from && std::any_of(w.samples.begin(), w.samples.end(),
+                                                      [](int16_t v) { return std::abs(int(v)) > 2000; });
+            });
+            EXPECT_TRUE(heard) << "load " << k;
+        }
+        layer.waitThreads();
+    }
+    set_audio_outputs(nullptr);
+}
 
 }  // namespace
 
