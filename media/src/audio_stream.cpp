@@ -200,7 +200,6 @@ void AudioStream::fill() {
     const bool drained = output_->bytesFree() >= output_->bufferSize();
     if (had_written && drained && !(decoded_to_end_ && queue_.empty()) && state_ == PLAYING) {
         // The output played everything it had while there was more: a gap in the sound.
-        ++underruns_;
         log(LogCategory::E, "Unexpectedly run out of audio frames!");
     }
     writeAvailable();

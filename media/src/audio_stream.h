@@ -71,8 +71,6 @@ public:
     bool audible() const { return audible_.load(); }
     // Whether the sound of the movie can play: its audio open and an output for it.
     bool canPlay() const { return can_play_.load(); }
-    // Whether a cued sound is playing or filling.
-    bool cued() const { return cued_.load(); }
     // The id of the last cue whose sound played to its end (0 for none).
     int finishedCue() const { return finished_cue_.load(); }
     // The id of the last cue silenced before its end (the sound became inaudible, or the layer
@@ -82,9 +80,6 @@ public:
     State state() const { return state_; }
     const AudioMatrix& matrix() const { return matrix_; }
     int periodSize() const { return period_size_; }
-    size_t queueLength() const { return queue_.size(); }
-    // Times the output ran dry while a cued sound had more to play.
-    int underruns() const { return underruns_.load(); }
 
 signals:
     void audioLevel(float left, float right);
@@ -157,7 +152,6 @@ private:
     std::atomic<int> paused_cue_{0};
     int cue_id_ = 0;
     int64_t trim_before_us_ = 0;
-    std::atomic<int> underruns_{0};
     AudioMatrix matrix_;
     std::vector<int16_t> chunk_;
     int timer_ = 0;
