@@ -20,6 +20,9 @@ public:
     virtual QAudio::State state() const = 0;
     virtual QAudio::Error error() const = 0;
     virtual void stop() = 0;
+    // Drops what the output holds and starts it again, empty, on its device and rate: cheaper
+    // than opening a new one. False when the output cannot, and must be opened anew.
+    virtual bool restart() { return false; }
     // Called on the sink's thread whenever its state changes.
     std::function<void(QAudio::State)> stateChanged;
 };

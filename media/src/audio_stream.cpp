@@ -55,6 +55,7 @@ void AudioStream::threadStarted() {
 
 void AudioStream::threadFinished() {
     stop();
+    dropOutput();
     if (timer_) killTimer(timer_);
     timer_ = 0;
 }
@@ -83,7 +84,7 @@ void AudioStream::start(const QString& fileName, float frameRate, int rate, int 
         log(LogCategory::E, "Couldn't open the sound of '%s'", qPrintable(short_media_path(fileName)));
         return;
     }
-    openOutput();
+    freshOutput();
     can_play_ = output_ != nullptr;
     if (pending.set) cue(pending.id, pending.from, pending.start, pending.end, pending.loop);
 }
@@ -103,6 +104,7 @@ void AudioStream::openOutput() {
     f.category = QString("Stelmar layer %1").arg(QChar(context_.letter));
     output_ = outputs.open(device_index_, f);
     if (!output_) return;
+    output_rate_ = sample_rate_;
     output_->stateChanged = [this](QAudio::State s) { handleStateChanged(s); };
     const int period = output_->periodSize();
     if (period != period_size_) {
@@ -114,13 +116,32 @@ void AudioStream::openOutput() {
     log(LogCategory::A, "AudioStream::start buffer = %d, periodSize = %d", output_->bufferSize(), period_size_);
 }
 
-void AudioStream::stop() {
-    if (output_) {
-        output_->stateChanged = nullptr;
-        output_->stop();
-        // A stopped push output takes no more audio: the next start opens a fresh one.
-        output_.reset();
+void AudioStream::freshOutput() {
+    if (output_ && output_rate_ == sample_rate_) {
+        log(LogCategory::A, "keeping existing audio output");
+        if (output_->restart()) {
+            written_frames_ = 0;
+            marks_.clear();
+            return;
+        }
+    } else if (output_) {
+        log(LogCategory::A, "rate changing %d->%d - resetting audio device", output_rate_, sample_rate_);
     }
+    dropOutput();
+    openOutput();
+}
+
+void AudioStream::dropOutput() {
+    if (!output_) return;
+    output_->stateChanged = nullptr;
+    output_->stop();
+    output_.reset();
+    output_rate_ = 0;
+}
+
+void AudioStream::stop() {
+    // The output stays for the next start: opening one takes longer than the sound may wait.
+    if (output_) output_->stop();
     queue_.clear();
     decoder_->close();
     state_ = PENDING;
@@ -140,13 +161,9 @@ void AudioStream::cue(int id, int64_t fromUs, int64_t startUs, int64_t endUs, bo
     queue_.clear();
     decoded_to_end_ = false;
     ended_ = false;
-    // What the output still holds belongs to the old position.
-    if (output_ && output_->bytesFree() < output_->bufferSize()) {
-        output_->stateChanged = nullptr;
-        output_->stop();
-        output_.reset();
-    }
-    if (!output_) openOutput();
+    // What the output still holds belongs to the old position; a stopped one takes nothing.
+    if (!output_ || output_->state() == QAudio::StoppedState || output_->bytesFree() < output_->bufferSize())
+        freshOutput();
     can_play_ = output_ != nullptr;
     written_frames_ = 0;
     marks_.clear();
@@ -171,11 +188,7 @@ void AudioStream::pause() {
     cued_ = false;
     paused_cue_ = cue_id_;
     queue_.clear();
-    if (output_) {
-        output_->stateChanged = nullptr;
-        output_->stop();
-        output_.reset();
-    }
+    if (output_) output_->stop();
     clearClock();
     emit audioLevel(-1, -1);
 }
@@ -187,7 +200,6 @@ void AudioStream::fill() {
     const bool drained = output_->bytesFree() >= output_->bufferSize();
     if (had_written && drained && !(decoded_to_end_ && queue_.empty()) && state_ == PLAYING) {
         // The output played everything it had while there was more: a gap in the sound.
-        ++underruns_;
         log(LogCategory::E, "Unexpectedly run out of audio frames!");
     }
     writeAvailable();
@@ -318,9 +330,7 @@ int64_t AudioStream::clockUs(TimeSource::TimeMs now) const {
 void AudioStream::setDevice(uint index) {
     device_index_ = int(index);
     if (!output_) return;
-    output_->stateChanged = nullptr;
-    output_->stop();
-    output_.reset();
+    dropOutput();
     clearClock();
     openOutput();
     can_play_ = output_ != nullptr;

@@ -71,8 +71,6 @@ public:
     bool audible() const { return audible_.load(); }
     // Whether the sound of the movie can play: its audio open and an output for it.
     bool canPlay() const { return can_play_.load(); }
-    // Whether a cued sound is playing or filling.
-    bool cued() const { return cued_.load(); }
     // The id of the last cue whose sound played to its end (0 for none).
     int finishedCue() const { return finished_cue_.load(); }
     // The id of the last cue silenced before its end (the sound became inaudible, or the layer
@@ -82,9 +80,6 @@ public:
     State state() const { return state_; }
     const AudioMatrix& matrix() const { return matrix_; }
     int periodSize() const { return period_size_; }
-    size_t queueLength() const { return queue_.size(); }
-    // Times the output ran dry while a cued sound had more to play.
-    int underruns() const { return underruns_.load(); }
 
 signals:
     void audioLevel(float left, float right);
@@ -103,6 +98,10 @@ private:
         int64_t mediaUs;       // the movie's time of the piece's first sample
     };
     void openOutput();
+    // An empty, started output for the stream's rate: the one in place when it has that rate,
+    // else a new one.
+    void freshOutput();
+    void dropOutput();
     void decodeAhead();
     int64_t queuedUs() const;
     void writeAvailable();
@@ -127,6 +126,7 @@ private:
     DecoderEvents no_events_;
     std::unique_ptr<MediaDecoder> decoder_;
     std::unique_ptr<AudioSink> output_;
+    int output_rate_ = 0;   // the rate output_ was opened for
     int device_index_;
     FrameQueue queue_;
     bool decoded_to_end_ = false;
@@ -152,7 +152,6 @@ private:
     std::atomic<int> paused_cue_{0};
     int cue_id_ = 0;
     int64_t trim_before_us_ = 0;
-    std::atomic<int> underruns_{0};
     AudioMatrix matrix_;
     std::vector<int16_t> chunk_;
     int timer_ = 0;

@@ -288,6 +288,8 @@ void MediaLayer::reissueRefusedLoad() {
             if (r.speed != pending_.speed) playback_->setSpeed(r.speed);
             if (r.mode != pending_.mode) playback_->setMode(r.mode);
         }
+        // The sound took the speed of the load that opened the file; the later block's rules now.
+        if (r.speed != pending_.speed) emit audio_stream_->speedChanged(r.speed);
         pending_ = r;
         return;
     }

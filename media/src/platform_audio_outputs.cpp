@@ -45,6 +45,11 @@ public:
         output_.stop();
         device_ = nullptr;
     }
+    bool restart() override {
+        output_.stop();
+        device_ = output_.start();
+        return device_ != nullptr;
+    }
 
 private:
     QAudioOutput output_;

@@ -5,7 +5,9 @@ with audio gain and the output's audio volume up; the sink's monitor records the
 started server, and its measured frequency is 1000 +- 5 Hz with no silent 10 ms in two seconds of it,
 while the server's output is held 200 ms after every frame it composes (a machine far too slow for
 the movie's 25 frames a second). The layer's gain at 0 silences it. A movie with AAC sound put in the
-drop folder is converted into the library, and its 750 Hz tone then plays on the layer the same way."""
+drop folder is converted into the library, and its 750 Hz tone then plays on the layer the same way.
+File and Speed changed together, in one ArtDmx frame or in two 5 ms apart, 50 times each: the tone
+is heard after every load at speed 1 and after none at another speed."""
 import array, glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 server, ffmpeg = sys.argv[1], sys.argv[2]
@@ -15,6 +17,7 @@ os.makedirs(bank)
 subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=blue:size=160x120:rate=25:duration=8',
                 '-f', 'lavfi', '-i', 'sine=f=1000:r=48000:d=8', '-c:v', 'mjpeg', '-c:a', 'pcm_s16le', '-shortest',
                 os.path.join(bank, '001_tone.mov')], check=True)
+shutil.copy(os.path.join(bank, '001_tone.mov'), os.path.join(bank, '002_tone.mov'))
 # AAC is not played in a movie as it is: the drop folder's conversion gives the library's copy PCM
 # sound. Made here, put in the drop folder of a user library once the server runs.
 drop = os.path.join(work, 'convert', '010_Clips')
@@ -50,7 +53,7 @@ def artdmx(data, seq):
     return (b'Art-Net\0' + struct.pack('<H', 0x5000) + struct.pack('>H', 14) + bytes([seq, 0]) +
             struct.pack('<H', 0) + struct.pack('>H', len(data)) + bytes(data))
 
-def control(gain, folder=1, file=1):
+def control(gain, folder=1, file=1, speed=39321, mode=2):
     u = [0] * 512
     def word(ch, v): u[ch - 1], u[ch] = v >> 8, v & 255
     for base in (0, 100):        # the output block and layer 1's block
@@ -63,11 +66,13 @@ def control(gain, folder=1, file=1):
     u[113:116] = [255, 255, 255]
     u[121], u[122] = folder, file
     u[126:129] = [0, 0, 199]     # end frame: the whole movie
-    word(130, 39321)             # speed 1
-    u[131] = 2                   # loop
+    word(130, speed)             # 39321: speed 1
+    u[131] = mode                # 2: loop
     u[134] = 255
     u[140], u[141] = gain, 128   # audio gain (255 is 10 times), pan centre
     return u
+
+def raw_speed(s): return int(round((s + 5) / 10 * 65535))
 
 sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 seq = [0]
@@ -132,6 +137,32 @@ try:
     end = time.time() + 90
     while time.time() < end and not any(l.startswith('10,1,') for l in open(index).read().splitlines()):
         send(control(0), 0.5)
+    # File and Speed in one frame, or in two 5 ms apart (the first with the old speed): the load
+    # takes the speed of its frame, and the sound is heard exactly at speed 1, without selecting
+    # the clip again. The sound server takes its time to start a stream on a busy machine, and
+    # plays out what it still held of the load before: each load is listened to until it is
+    # heard (speed 1) or silent (other speeds), for some seconds at most.
+    speeds = [4.0, 1.0, 2.0, 1.0, 0.5]
+    heard_wrong = []
+    for gap in (None, 0.005):
+        previous = control(0)
+        for i in range(50):
+            speed, file = speeds[i % 5], 1 + i % 2
+            u = control(26, 1, file, raw_speed(speed), 0 if i % 2 else 2)
+            if gap is not None:
+                seq[0] = seq[0] % 255 + 1
+                sender.sendto(artdmx(control(26, 1, file, previous[129] << 8 | previous[130], u[131]), seq[0]),
+                              ('127.0.0.1', 6454))
+                time.sleep(gap)
+            sounding = lambda h: peak(h) >= 2000
+            heard = record_until(u, sounding if speed == 1.0 else lambda h: not sounding(h), 8)
+            # Silent at once proves little when the load before was silent too: silent on.
+            if speed != 1.0 and not sounding(heard): heard = record(u, 1.5)
+            if sounding(heard) != (speed == 1.0):
+                heard_wrong.append('%s load %d at speed %.1f: peak %d' % ('one frame' if gap is None else 'two frames', i,
+                                                                          speed, peak(heard)))
+            previous = u
+    if heard_wrong: failures.append('the sound after File and Speed: %s' % '; '.join(heard_wrong[:8]))
     converted = record_until(control(26, 10, 1), lambda h: abs(frequency(h) - 750) <= 5 and not silent_windows(h), 30)
     f = frequency(converted)
     if abs(f - 750) > 5: failures.append('the converted AAC movie: measured %.1f Hz' % f)

@@ -358,6 +358,12 @@ struct ClockedAudio : AudioOutputs {
         QAudio::State state() const override { return st; }
         QAudio::Error error() const override { return QAudio::NoError; }
         void stop() override { st = QAudio::StoppedState; }
+        bool restart() override {
+            pending = 0;
+            last_ms = -1;
+            st = QAudio::IdleState;
+            return true;
+        }
     };
     std::atomic<int64_t> now_ms{0};
     std::mutex mutex;
@@ -368,7 +374,9 @@ struct ClockedAudio : AudioOutputs {
     QString defaultDevice() override { return "clocked"; }
     bool supports(int, int) override { return true; }
     QString supportedRates(int) override { return {}; }
+    std::atomic<int> opens{0};
     std::unique_ptr<AudioSink> open(int index, const AudioSinkFormat& f) override {
+        ++opens;
         {
             std::lock_guard<std::mutex> lock(mutex);
             opened.push_back(index);
@@ -593,10 +601,12 @@ INSTANTIATE_TEST_SUITE_P(Codecs, MediaLayerSlowOutput,
 namespace {
 
 // File and Speed as the console sends them: in one DMX frame, or in two a few milliseconds apart
-// (the second may come while the file is still opening, or after it opened).
+// (the second may come while the file is still opening, or after it opened); clips without sound,
+// and clips with sound, whose pictures follow the sound while it is heard.
 struct LoadSpeedCase {
     const char* name;
     int gap_ms;   // -1: one frame
+    bool sound;
 };
 
 void PrintTo(const LoadSpeedCase& c, std::ostream* os) { *os << c.name; }
@@ -609,73 +619,242 @@ uint16_t raw_speed(float s) { return uint16_t(std::lround((double(s) + 5.0) / 10
 TEST_P(MediaLayerLoadSpeed, TheLoadTakesTheSpeedAndModeOfItsFrame) {
     application();
     MediaLogCapture log;
+    ClockedAudio audio;
+    const LoadSpeedCase& c = GetParam();
+    if (c.sound) set_audio_outputs(&audio);
     QTemporaryDir root;
     ASSERT_TRUE(QDir(root.path()).mkpath("show/media/010_clips"));
-    for (const char* name : {"001_one.avi", "002_two.avi"})
-        ASSERT_TRUE(QFile::copy(clip(name, 25, 10), root.filePath(QString("show/media/010_clips/") + name)));
-    medialib::MediaLibrary library(root.filePath("show/media/media.idx"), 0);
-    ASSERT_TRUE(library.add(10, 1, "thumb_010_001.jpg", "one", 64, 48, 10, 25, "001_one.avi"));
-    ASSERT_TRUE(library.add(10, 2, "thumb_010_002.jpg", "two", 64, 48, 10, 25, "002_two.avi"));
-
-    Stage stage;
-    MediaLayer layer(media_layer_context(0));
-    layer.setPixelSink(new RecordingSink(&stage.time));
-    stage.add(layer);
-    float period = -1;
-    QObject::connect(&layer, &MediaLayer::speedChange, [&](const LayerContext&, float p) { period = p; });
-    MediaLayerController controller(&layer, &library);
-
-    uint8_t block[dmx_block_size] = {};
-    block[0] = 255;    // Intensity
-    block[21] = 10;    // Folder
-    block[40] = 255;   // Audio gain: the sound is heard whenever the speed is 1
-    auto set_speed = [&](float s) {
-        block[29] = uint8_t(raw_speed(s) >> 8);
-        block[30] = uint8_t(raw_speed(s) & 0xff);
-    };
-    auto send = [&] {
-        controller.receive(block, stage.time.now);
-        QCoreApplication::processEvents();
-    };
-    set_speed(1);
-    const LoadSpeedCase& c = GetParam();
-    // Each speed gives a frame period of its own, but for 4 and 1 (4 steps four frames at a time):
-    // those two differ in the sound, which is heard only at speed 1, and are the pair that left it
-    // silent, or sounding at speed 4.
-    const float speeds[] = {2.5f, 4.0f, 1.0f, 0.5f, 1.25f};
-    for (int i = 0; i < 50; ++i) {
-        const float speed = speeds[i % 5];
-        const PlayMode mode = i % 2 ? ONCE : LOOP_MODE;
-        block[22] = uint8_t(1 + i % 2);   // File
-        block[31] = uint8_t(mode);
-        if (c.gap_ms < 0) {
-            set_speed(speed);
-            send();
-        } else {
-            send();
-            if (c.gap_ms) QThread::msleep(unsigned(c.gap_ms));
-            set_speed(speed);
-            send();
-        }
-        for (int k = 0; k < 1000 && (layer.opening() || layer.mediaMode() == NO_MEDIA); ++k) {
-            stage.settle();
-            QThread::msleep(1);
-        }
-        ASSERT_EQ(layer.mediaMode(), VIDEO_ONLY) << "load " << i;
-        stage.settle();
-        layer.flushAudio();
-        FrameStepper expected;
-        expected.setSpeed(speed);
-        EXPECT_NEAR(period, 1000.0f / (25.0f * expected.rateFactor()), 0.05f) << "load " << i << " at speed " << speed;
-        EXPECT_EQ(layer.audioStream().audible(), speed == 1.0f) << "load " << i << " at speed " << speed;
+    const char* names[] = {"001_one.avi", "002_two.avi"};
+    const char* sound_names[] = {"001_one.mov", "002_two.mov"};
+    for (int k = 0; k < 2; ++k) {
+        const QString made =
+            c.sound ? test_media().make(QString("load_speed_") + sound_names[k],
+                                        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=4", "-f", "lavfi",
+                                         "-i", "sine=f=440:r=48000:d=4", "-c:v", "mjpeg", "-c:a", "pcm_s16le",
+                                         "-shortest"})
+                    : clip(names[k], 25, 10);
+        const char* name = c.sound ? sound_names[k] : names[k];
+        ASSERT_TRUE(QFile::copy(made, root.filePath(QString("show/media/010_clips/") + name)));
     }
-    layer.waitThreads();
+    medialib::MediaLibrary library(root.filePath("show/media/media.idx"), 0);
+    const int frames = c.sound ? 100 : 10;
+    ASSERT_TRUE(library.add(10, 1, "thumb_010_001.jpg", "one", 64, 48, frames, 25, c.sound ? sound_names[0] : names[0]));
+    ASSERT_TRUE(library.add(10, 2, "thumb_010_002.jpg", "two", 64, 48, frames, 25, c.sound ? sound_names[1] : names[1]));
+
+    {
+        Stage stage;
+        MediaLayer layer(media_layer_context(0));
+        RecordingSink* sink = play_on(stage, layer);
+        float period = -1;
+        QObject::connect(&layer, &MediaLayer::speedChange, [&](const LayerContext&, float p) { period = p; });
+        MediaLayerController controller(&layer, &library);
+
+        uint8_t block[dmx_block_size] = {};
+        block[0] = 255;    // Intensity
+        block[21] = 10;    // Folder
+        if (c.sound) std::memset(block + 26, 255, 3);   // End frame past the clip's end: it plays whole
+        block[40] = 255;   // Audio gain: the sound is heard whenever the speed is 1
+        auto set_speed = [&](float s) {
+            block[29] = uint8_t(raw_speed(s) >> 8);
+            block[30] = uint8_t(raw_speed(s) & 0xff);
+        };
+        auto send = [&] {
+            controller.receive(block, stage.time.now);
+            QCoreApplication::processEvents();
+        };
+        auto run = [&](int ms) {
+            for (int i = 0; i < ms; ++i) {
+                stage.run_ms(1);
+                audio.now_ms = stage.time.now;
+                if (c.sound) layer.flushAudio();
+            }
+        };
+        auto loud_since = [&](TimeSource::TimeMs from) {
+            std::lock_guard<std::mutex> lock(audio.mutex);
+            for (const ClockedAudio::Write& w : audio.writes)
+                if (w.at_ms >= from)
+                    for (int16_t v : w.samples)
+                        if (std::abs(int(v)) > 2000) return true;
+            return false;
+        };
+        set_speed(1);
+        // Each speed gives a frame period of its own, but for 4 and 1 (4 steps four frames at a
+        // time): those two differ in the sound, which is heard only at speed 1, and are the pair
+        // that left it silent, or sounding at speed 4.
+        const float speeds[] = {2.5f, 4.0f, 1.0f, 0.5f, 1.25f};
+        for (int i = 0; i < 50; ++i) {
+            const float speed = speeds[i % 5];
+            const PlayMode mode = i % 2 ? ONCE : LOOP_MODE;
+            block[22] = uint8_t(1 + i % 2);   // File
+            block[31] = uint8_t(mode);
+            if (c.gap_ms < 0) {
+                set_speed(speed);
+                send();
+            } else {
+                send();
+                if (c.gap_ms) QThread::msleep(unsigned(c.gap_ms));
+                set_speed(speed);
+                send();
+            }
+            for (int k = 0; k < 1000 && (layer.opening() || layer.mediaMode() == NO_MEDIA); ++k) {
+                stage.settle();
+                QThread::msleep(1);
+            }
+            ASSERT_EQ(layer.mediaMode(), c.sound ? VIDEO_AND_AUDIO : VIDEO_ONLY) << "load " << i;
+            stage.settle();
+            layer.flushAudio();
+            FrameStepper expected;
+            expected.setSpeed(speed);
+            EXPECT_NEAR(period, 1000.0f / (25.0f * expected.rateFactor()), 0.05f) << "load " << i << " at speed " << speed;
+            EXPECT_EQ(layer.audioStream().audible(), speed == 1.0f) << "load " << i << " at speed " << speed;
+            if (!c.sound) continue;
+            // What the operator sees and hears: the pictures at the speed sent, the sound only at 1.
+            run(200);
+            const size_t before = sink->uploads.size();
+            const TimeSource::TimeMs from = stage.time.now;
+            run(400);
+            ASSERT_GT(sink->uploads.size(), before + 1) << "load " << i;
+            const double advanced = double(sink->uploads.back().first) - double(sink->uploads[before].first);
+            const double seconds = double(sink->uploads.back().second - sink->uploads[before].second) / 1000.0;
+            // The playback's own pace: its frame period, stepping step frames at a time.
+            const double pace = 25.0 * double(expected.rateFactor()) * std::max(1u, expected.step);
+            EXPECT_NEAR(advanced / seconds, pace, pace * 0.15 + 3.0) << "load " << i << " at speed " << speed;
+            EXPECT_EQ(loud_since(from), speed == 1.0f) << "load " << i << " at speed " << speed;
+        }
+        layer.waitThreads();
+    }
+    set_audio_outputs(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileAndSpeed, MediaLayerLoadSpeed,
-                         testing::Values(LoadSpeedCase{"one_frame", -1}, LoadSpeedCase{"two_frames_at_once", 0},
-                                         LoadSpeedCase{"two_frames_5ms_apart", 5}),
+                         testing::Values(LoadSpeedCase{"one_frame", -1, false},
+                                         LoadSpeedCase{"two_frames_at_once", 0, false},
+                                         LoadSpeedCase{"two_frames_5ms_apart", 5, false},
+                                         LoadSpeedCase{"one_frame_with_sound", -1, true},
+                                         LoadSpeedCase{"two_frames_5ms_apart_with_sound", 5, true}),
                          [](const testing::TestParamInfo<LoadSpeedCase>& info) { return std::string(info.param.name); });
+
+// Loads that come while a file opens, the last one back to that file at another speed: the
+// pictures and the sound go at the speed of the last load.
+struct BackToOpeningCase {
+    const char* name;
+    float first_speed, last_speed;
+};
+
+void PrintTo(const BackToOpeningCase& c, std::ostream* os) { *os << c.name; }
+
+class MediaLayerBackToOpening : public testing::TestWithParam<BackToOpeningCase> {};
+
+TEST_P(MediaLayerBackToOpening, TheSoundGoesAtTheSpeedOfTheLastLoad) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    const BackToOpeningCase& c = GetParam();
+    const QString movie = test_media().make(
+        "back_to_opening.mov", {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=4", "-f", "lavfi", "-i",
+                                "sine=f=440:r=48000:d=4", "-c:v", "mjpeg", "-c:a", "pcm_s16le", "-shortest"});
+    const QString other = clip("back_to_opening_other.avi", 25, 10);
+    {
+        Stage stage;
+        MediaLayer layer(media_layer_context(0));
+        RecordingSink* sink = play_on(stage, layer);
+        layer.setGainPan(1, 0.5f);
+        layer.load(movie, 0, 99, LOOP_MODE, c.first_speed);
+        layer.load(other, 0, 9, LOOP_MODE, 1.0f);                // refused: the movie is still opening
+        layer.load(movie, 0, 99, LOOP_MODE, c.last_speed);       // and this one takes its place
+        for (int i = 0; i < 500 && (layer.opening() || layer.mediaMode() == NO_MEDIA); ++i) {
+            stage.settle();
+            QThread::msleep(2);
+        }
+        ASSERT_EQ(layer.mediaMode(), VIDEO_AND_AUDIO);
+        layer.flushAudio();
+        EXPECT_EQ(layer.audioStream().audible(), c.last_speed == 1.0f);
+        auto run = [&](int ms) {
+            for (int i = 0; i < ms; ++i) {
+                stage.run_ms(1);
+                audio.now_ms = stage.time.now;
+                layer.flushAudio();
+            }
+        };
+        run(200);
+        const size_t before = sink->uploads.size();
+        const TimeSource::TimeMs from = stage.time.now;
+        run(600);
+        layer.waitThreads();
+        ASSERT_GT(sink->uploads.size(), before + 1);
+        FrameStepper expected;
+        expected.setSpeed(c.last_speed);
+        const double pace = 25.0 * double(expected.rateFactor()) * std::max(1u, expected.step);
+        const double advanced = double(sink->uploads.back().first) - double(sink->uploads[before].first);
+        const double seconds = double(sink->uploads.back().second - sink->uploads[before].second) / 1000.0;
+        EXPECT_NEAR(advanced / seconds, pace, pace * 0.15 + 3.0) << "the pictures' pace";
+        bool loud = false;
+        std::lock_guard<std::mutex> lock(audio.mutex);
+        for (const ClockedAudio::Write& w : audio.writes)
+            if (w.at_ms >= from)
+                for (int16_t v : w.samples) loud = loud || std::abs(int(v)) > 2000;
+        EXPECT_EQ(loud, c.last_speed == 1.0f) << "the sound heard";
+    }
+    set_audio_outputs(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, MediaLayerBackToOpening,
+                         testing::Values(BackToOpeningCase{"normal_then_four", 1.0f, 4.0f},
+                                         BackToOpeningCase{"four_then_normal", 4.0f, 1.0f}),
+                         [](const testing::TestParamInfo<BackToOpeningCase>& info) { return std::string(info.param.name); });
+
+// Opening an output takes long on a real sound system: a movie of the rate of the one before
+// plays on the output in place, one of another rate opens a new output; each is heard.
+TEST(MediaLayer, AMovieOfTheSameRateKeepsTheOutputAndOneOfAnotherRateOpensANewOne) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    auto movie = [](const char* name, int rate) {
+        return test_media().make(name, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=2", "-f", "lavfi",
+                                        "-i", QString("sine=f=440:r=%1:d=2").arg(rate), "-c:v", "mjpeg", "-c:a",
+                                        "pcm_s16le", "-shortest"});
+    };
+    const struct {
+        QString file;
+        int rate;
+        int opens;
+    } loads[] = {{movie("rate_a.mov", 48000), 48000, 1},
+                 {movie("rate_b.mov", 48000), 48000, 1},
+                 {movie("rate_c.mov", 44100), 44100, 2},
+                 {movie("rate_a.mov", 48000), 48000, 3}};
+    {
+        Stage stage;
+        MediaLayer layer(media_layer_context(0));
+        play_on(stage, layer);
+        layer.setGainPan(1, 0.5f);
+        for (size_t k = 0; k < std::size(loads); ++k) {
+            layer.load(loads[k].file, 0, 49, LOOP_MODE, 1.0f);
+            for (int i = 0; i < 500 && (layer.opening() || layer.mediaMode() == NO_MEDIA); ++i) {
+                stage.settle();
+                QThread::msleep(2);
+            }
+            ASSERT_EQ(layer.mediaMode(), VIDEO_AND_AUDIO) << "load " << k;
+            const TimeSource::TimeMs from = stage.time.now;
+            for (int ms = 0; ms < 300; ++ms) {
+                stage.run_ms(1);
+                audio.now_ms = stage.time.now;
+                layer.flushAudio();
+            }
+            EXPECT_EQ(audio.opens.load(), loads[k].opens) << "load " << k;
+            EXPECT_EQ(audio.rate, loads[k].rate) << "load " << k;
+            std::lock_guard<std::mutex> lock(audio.mutex);
+            const bool heard = std::any_of(audio.writes.begin(), audio.writes.end(), [&](const ClockedAudio::Write& w) {
+                return w.at_ms >= from && std::any_of(w.samples.begin(), w.samples.end(),
+                                                      [](int16_t v) { return std::abs(int(v)) > 2000; });
+            });
+            EXPECT_TRUE(heard) << "load " << k;
+        }
+        layer.waitThreads();
+    }
+    set_audio_outputs(nullptr);
+}
 
 }  // namespace
 
