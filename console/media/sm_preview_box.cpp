@@ -72,6 +72,7 @@ SmPreviewBox::SmPreviewBox(QWidget* parent, int id)
     preview_layer_action_->setEncoderText(2, preview_layer_text(preview_layer_));
     makeOptionActions();
     grid_action_->setEncoderText(2, QString::number(grid_));
+    followOptions();
     setMode(Preview);
 }
 
@@ -177,9 +178,18 @@ void SmPreviewBox::selectGrid(int n) {
     if (!options) return;
     grid_ = n;
     options_ = options;
+    followOptions();
     showGridLayer();
     grid_action_->setEncoderText(2, QString::number(n));
     showNoGrid(!options_->gridExists());
+}
+
+// Queued: the values are read on the box's thread, after the sets that came together.
+void SmPreviewBox::followOptions() {
+    QObject::disconnect(options_connection_);
+    if (options_)
+        options_connection_ =
+            connect(options_, &SmPixmapOptions::optionsChanged, this, [this] { refreshValues(); }, Qt::QueuedConnection);
 }
 
 void SmPreviewBox::showNoGrid(bool missing) {

@@ -52,6 +52,9 @@ private:
     // The layer of the grid being set up, when the grid exists.
     void showGridLayer();
     void selectGrid(int n);
+    // The values follow every change of the grid's options, also one made elsewhere (a cue's
+    // command, the engine thread): the encoders never show a stale setting.
+    void followOptions();
     // A missing grid: "No grid", the option encoders disabled and blank; a present one: the
     // mode's encoders bound again and the values shown.
     void showNoGrid(bool missing);
@@ -63,6 +66,7 @@ private:
 
     int grid_ = 1;
     SmPixmapOptions* options_;
+    QMetaObject::Connection options_connection_;
     bool grid_missing_ = false;   // "No grid" is shown
     int preview_layer_ = 10;
     SmPixmapWindow* view_;

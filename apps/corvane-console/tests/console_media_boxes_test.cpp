@@ -1,11 +1,12 @@
 // The started console on an X display (Xvfb, Mesa's software GL) with its embedded player: the
 // preview window (42) and the player window (37) show the player's picture, Media Player > Select
 // Player makes another of the show's Stelmar entries this console's player, the preview's set-up
-// mode turns grid 1's feed to another layer, and Tools > VZF Converter turns a clip into a movie
-// slot of the pixel mapper.
+// mode turns grid 1's feed to another layer and shows a cue command switching it on, and Tools >
+// VZF Converter turns a clip into a movie slot of the pixel mapper.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/files/settings_record.h"
 #include "core/files/small_status_files.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
 #include "core/programmer/programmer.h"
 #include "core/show/grid_store.h"
@@ -227,6 +228,14 @@ TEST(ConsoleMediaBoxes, ThePreviewAndThePlayerWindowShowThePlayersPicture) {
         const auto& l = encoder->encoderFaces[face_normal].legend;
         say("setup grid 1 layer " + std::to_string(g->feed_setting) + " legend " + l[0] + "|" + l[1] + "|" + l[2]);
     });
+    // A cue's "PX1/40" switches the feed on from another thread: the set-up's encoders show it.
+    steps.push_back([] { std::thread([] { call_hook(SubsystemHook::set_grid_media_feed, 1, 40); }).join(); });
+    steps.push_back([] {
+        auto* enabled = qobject_cast<SoftButton*>(window_widget(401));
+        auto* level = qobject_cast<SoftButton*>(window_widget(407));
+        if (!enabled || !level) return say("feed none");
+        say(std::string("feed ") + enabled->encoderFaces[face_normal].legend[2] + " " + level->encoderFaces[face_normal].legend[2]);
+    });
     // The window in a quarter of the screen (View > Top Left): the next pass makes the frame
     // buffer at the view's new size.
     steps.push_back([] { trigger_desk_menu("Top Left"); });
@@ -267,6 +276,7 @@ TEST(ConsoleMediaBoxes, ThePreviewAndThePlayerWindowShowThePlayersPicture) {
     EXPECT_TRUE(near(said.substr(layer2), " at ", 0, 0, 0)) << said;
     EXPECT_NE(said.find("preview Layer 2 title PIXMAP SETUP"), std::string::npos) << said;
     EXPECT_NE(said.find("setup grid 1 layer 1 legend Stelmar|layer|Layer 1\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("feed On 102\n"), std::string::npos) << said;
     const size_t resized = said.find("resized view ");
     ASSERT_NE(resized, std::string::npos) << said;
     const std::string size = said.substr(resized + 13, said.find('\n', resized) - resized - 13);

@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/media/convert_vzf_dialog.h"
@@ -483,6 +484,33 @@ TEST_F(PixmapSetup, FlipCyclesThroughItsFourStatesAndTheFeedSwitchesOnAndOff) {
     click(401);
     EXPECT_FALSE(options().isEnabled());
     EXPECT_EQ(legend(401), "Pixmap|enabled|Off");
+}
+
+// A cue's command switches the feed on the engine thread while the box shows the grid: the
+// encoders follow without a repaint, and a grid no longer shown changes nothing on them.
+TEST_F(PixmapSetup, AChangeMadeElsewhereShowsOnTheEncodersAtOnce) {
+    make_pixmap_grid(2, 2, 2);
+    click(201);
+    EXPECT_EQ(legends()[1], "Pixmap|enabled|Off");
+    std::thread engine([] {
+        SmPixmapOptions::forGrid(1)->setEnabled(true);
+        SmPixmapOptions::forGrid(1)->setIntensity(0.2f);
+    });
+    engine.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(legend(401), "Pixmap|enabled|On");
+    EXPECT_EQ(legend(407), "Intesity||51");
+    EXPECT_TRUE(box->encoderAction(1)->isChecked());
+    click(400);
+    ASSERT_EQ(box->grid(), 2);
+    EXPECT_EQ(legend(401), "Pixmap|enabled|Off");
+    SmPixmapOptions::forGrid(1)->setEnabled(false);
+    SmPixmapOptions::forGrid(1)->setEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(legend(401), "Pixmap|enabled|Off");
+    SmPixmapOptions::forGrid(2)->setEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(legend(401), "Pixmap|enabled|On");
 }
 
 TEST_F(PixmapSetup, AMissingGridShowsNoGridAndTheGridStillSteps) {
