@@ -6,8 +6,9 @@ started server, and its measured frequency is 1000 +- 5 Hz with no silent 10 ms 
 while the server's output is held 200 ms after every frame it composes (a machine far too slow for
 the movie's 25 frames a second). The layer's gain at 0 silences it. A movie with AAC sound put in the
 drop folder is converted into the library, and its 750 Hz tone then plays on the layer the same way.
-File and Speed changed together, in one ArtDmx frame or in two 5 ms apart, 50 times each: the tone
-is heard after every load at speed 1 and after none at another speed."""
+File and Speed changed together, in one ArtDmx frame or in two 5 ms apart, 10 times each (the layer
+tests make 50 of each on a test clock): the tone is heard after every load at speed 1 and after none
+at another speed."""
 import array, glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 server, ffmpeg = sys.argv[1], sys.argv[2]
@@ -146,7 +147,7 @@ try:
     heard_wrong = []
     for gap in (None, 0.005):
         previous = control(0)
-        for i in range(50):
+        for i in range(10):
             speed, file = speeds[i % 5], 1 + i % 2
             u = control(26, 1, file, raw_speed(speed), 0 if i % 2 else 2)
             if gap is not None:
