@@ -46,8 +46,6 @@ QSurfaceFormat view_format(bool newRendering) {
 }
 
 constexpr uint32_t new_rendering_option = 0x400;
-// "Extra thread sync to fix flickering beams".
-constexpr uint32_t extra_gl_finishes_option = 0x10000;
 
 // A request the GUI thread waits for: only to a running thread, which will answer it.
 template <typename Worker, typename Slot, typename... Args>
@@ -780,7 +778,7 @@ void View::paintGL() {
 
 bool View::extraFinishes() const {
     std::lock_guard<std::mutex> hold(renderDataMutex);
-    return (renderData.renderOptions & extra_gl_finishes_option) != 0;
+    return (renderData.renderOptions & render_option_extra_gl_finishes) != 0;
 }
 
 void View::contextAboutToBeDestroyed() {
