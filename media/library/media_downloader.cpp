@@ -213,7 +213,8 @@ void MediaDownloader::next() {
 }
 
 void MediaDownloader::onProgress(float fraction) {
-    if (progressDialog_) progressDialog_->setValue(int(fraction * 100.0f + 0.5f));
+    // An answer without a length gives no share: the bar stays where it is.
+    if (progressDialog_ && fraction >= 0) progressDialog_->setValue(int(fraction * 100.0f + 0.5f));
 }
 
 void MediaDownloader::forgetDownloader() { downloader_ = nullptr; }

@@ -1,5 +1,7 @@
 #include "media/src/url_downloader.h"
 
+#include <algorithm>
+
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimer>
@@ -97,9 +99,12 @@ void UrlDownloader::dataReady() {
     if (file_.write(chunk) != chunk.size()) fail(QStringLiteral("Could not write the download to %1").arg(file_.fileName()));
 }
 
-void UrlDownloader::downloadProgress(qint64 received, qint64 total) {
-    emit progress(float(double(received) / double(total)));
+float UrlDownloader::fraction_of(qint64 received, qint64 total) {
+    if (total <= 0) return -1;
+    return float(std::clamp(double(received) / double(total), 0.0, 1.0));
 }
+
+void UrlDownloader::downloadProgress(qint64 received, qint64 total) { emit progress(fraction_of(received, total)); }
 
 void UrlDownloader::requestFinished() {
     if (failed_) return;

@@ -27,6 +27,8 @@ public:
     // A short first chunk holding a document type declaration of HTML, in any case.
     static bool is_html_page(const QByteArray& chunk);
     static QString html_page_title(const QByteArray& chunk);
+    // The share of the download received, 0 to 1; -1 while the answer gives no length (0 or -1).
+    static float fraction_of(qint64 received, qint64 total);
 
 signals:
     void downloaded();

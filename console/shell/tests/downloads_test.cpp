@@ -82,6 +82,17 @@ protected:
 
 }  // namespace
 
+// The share received, and none while the answer gives no length: never a division by zero.
+TEST(DownloadShare, IsAFractionOrNoneWithoutALength) {
+    struct Case {
+        qint64 received, total;
+        float share;
+    };
+    for (const Case& c : {Case{0, 100, 0.0f}, Case{50, 100, 0.5f}, Case{100, 100, 1.0f}, Case{150, 100, 1.0f},
+                          Case{10, 0, -1.0f}, Case{0, 0, -1.0f}, Case{10, -1, -1.0f}})
+        EXPECT_EQ(UrlDownloader::fraction_of(c.received, c.total), c.share) << c.received << " of " << c.total;
+}
+
 TEST_F(Downloads, AFileReplacesItsTargetWhole) {
     write(local("library.zip"), "old library");
     UrlDownloader d(url("library.zip"), local("library.zip"));
