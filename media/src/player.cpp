@@ -131,11 +131,18 @@ Player::Player(QObject* parent)
     connect(this, &Player::stopRendering, this, &Player::onStopRendering, Qt::QueuedConnection);
 }
 
+// The operator closed the output window: the player is done (the stand-alone server quits first).
+void Player::onWindowClosing() {
+    if (player_is_stand_alone()) QCoreApplication::quit();
+    emit shuttingDown();
+}
+
 void Player::notifyServerNameChanged() {
     if (Player* p = current_player) emit p->serverNameChanged();
 }
 
 Player::~Player() {
+    disconnect(closing_connection_);
     emit shuttingDown();
     // The layers go with the player, while their context is still there: no target keeps them.
     {
@@ -224,6 +231,7 @@ bool Player::checkOpenGLVersion() {
     e.main_window->applyStartState();
     connect(e.main_window.get(), &StelmarWindow::fullScreenChanged, this, &Player::fullScreenChanged);
     connect(e.main_window.get(), &StelmarWindow::visibleChanged, this, &Player::onWindowVisibleChanged);
+    closing_connection_ = connect(e.main_window.get(), &StelmarWindow::closing, this, &Player::onWindowClosing);
     // Shared with the console's GL widgets, which draw what the player renders into their targets.
     if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Player::checkOpenGLVersion() - window->initialiseGLContext()");
     if (!e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return false;

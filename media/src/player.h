@@ -173,6 +173,7 @@ private:
     void updateUniverse();
     // Rendering follows the window and the render targets: on while either wants pictures.
     void onWindowVisibleChanged(bool shown);
+    void onWindowClosing();
     void onStartRendering();
     void onStopRendering();
     void setUpPixelMapOutput();
@@ -180,6 +181,7 @@ private:
     void logConsoles();
 
     struct Engine;
+    QMetaObject::Connection closing_connection_;
     bool ready_ = false;
     Configuration configuration_;
     PrioritisedStatusReceiver status_receiver_;

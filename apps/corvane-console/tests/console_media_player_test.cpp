@@ -114,6 +114,25 @@ void print_player_state() {
     std::fflush(stdout);
 }
 
+// The operator closes the player's window with the window's own close button.
+void close_player_window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle().startsWith("Stelmar")) w->close();
+}
+
+// Whether the console's "View Media Output" entry is checked, and how many player windows show.
+void print_view_entry() {
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle().startsWith("Stelmar")) ++shown;
+        if (w->windowTitle().startsWith("Stelmar")) continue;
+        for (QAction* a : w->findChildren<QAction*>())
+            if (a->text() == "&View Media Output") std::printf("view entry checked %d\n", int(a->isChecked()));
+    }
+    std::printf("player windows shown %d\n", shown);
+    std::fflush(stdout);
+}
+
 bool make_clip(const QString& ffmpeg, const QString& path, const QString& filter) {
     return QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=0x00ff00:size=300x220:rate=25:duration=1",
                                       "-vf", filter, "-c:v", "rawvideo", "-pix_fmt", "rgb24", path}) == 0;
@@ -250,6 +269,35 @@ TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows
 // The media feed: a step's "PX1/100" switches grid 1's feed on, the feed has the console make its
 // player (hidden), and the red picture its layer 1 plays goes out on the grid's hundred RGB heads
 // of universe 2, as tshark reads the ArtDmx on the node's side; "PX1/0" leaves them black.
+// Closing the player's window ends the player as the menu entry does: the entry is no longer
+// checked and the console says so.
+TEST_F(ConsoleMediaPlayer, ClosingThePlayersWindowStopsItAsTheMenuEntryDoes) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.dimmer_universes = 1;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    // A library of its own: no offer of the basic media stands in front.
+    const QString bank = QString::fromStdString(show_folder_data_path(spec.home)) + "/show/media/001_Bank";
+    ASSERT_TRUE(QDir().mkpath(bank));
+    ASSERT_TRUE(make_clip("ffmpeg", bank + "/001_green.nut", "null"));
+    const QString output = home + "/console-output.txt";
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { trigger_desk_menu("&View Media Output"); }};
+    for (int i = 0; i < 4; ++i) steps.push_back([] {});
+    steps.push_back(&print_view_entry);
+    steps.push_back(&close_player_window);
+    steps.push_back([] {});
+    steps.push_back(&print_view_entry);
+    const int status = run_console(output, steps, "steps done");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string said = file_text(output);
+    const size_t closed = said.find("player windows shown 1");
+    ASSERT_NE(closed, std::string::npos) << said;
+    EXPECT_NE(said.find("view entry checked 1"), std::string::npos) << said;
+    const std::string after = said.substr(closed + 1);
+    EXPECT_NE(after.find("view entry checked 0"), std::string::npos) << said;
+    EXPECT_NE(after.find("player windows shown 0"), std::string::npos) << said;
+}
+
 TEST_F(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
     if (!tool_on_path("tshark"))
         GTEST_SKIP() << "tshark missing (scripts/install-deps.sh test)";
