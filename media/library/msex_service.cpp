@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -20,7 +22,12 @@ namespace {
         if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
     } while (0)
 
-MSEXServer* singleton = nullptr;
+// Read by the console's media thread as well as the GUI thread.
+std::atomic<MSEXServer*> singleton{nullptr};
+// Set and cleared on the GUI thread, called on the media thread too: a call holds the lock shared
+// for as long as it runs, so a clear returns only when no call is still inside the pictures it
+// reads (the player frees them right after).
+std::shared_mutex layer_pictures_lock;
 MSEXServer::LayerPictures layer_pictures;
 MediaManager* manager_of_singleton = nullptr;
 // Read by the embedded player's DMX thread too.
@@ -96,7 +103,7 @@ MSEXServer::~MSEXServer() {
 unsigned MSEXServer::playerServerId() { return player_server_id; }
 
 void MSEXServer::setPlayerServerId(unsigned id) {
-    if (id != player_server_id && singleton) emit singleton->playerServerIdChanged(id);
+    if (id != player_server_id && singleton) emit singleton.load()->playerServerIdChanged(id);
     player_server_id = id;
 }
 
@@ -119,12 +126,18 @@ void MSEXServer::updatePlayerServerId(unsigned id) {
 
 void MSEXServer::clearPlayerServerId() {
     player_server_id = no_player_server_id;
-    if (singleton) emit singleton->playerServerIdChanged(no_player_server_id);
+    if (singleton) emit singleton.load()->playerServerIdChanged(no_player_server_id);
 }
 
-void MSEXServer::registerLayerPictures(LayerPictures pictures) { layer_pictures = std::move(pictures); }
+void MSEXServer::registerLayerPictures(LayerPictures pictures) {
+    std::unique_lock<std::shared_mutex> hold(layer_pictures_lock);
+    layer_pictures = std::move(pictures);
+}
 
-void MSEXServer::clearThumbnails() { layer_pictures = nullptr; }
+void MSEXServer::clearThumbnails() {
+    std::unique_lock<std::shared_mutex> hold(layer_pictures_lock);
+    layer_pictures = nullptr;
+}
 
 int MSEXServer::libraryElementCount(unsigned library) {
     if (!singleton || library > 255) return 0;
@@ -176,14 +189,19 @@ bool MSEXServer::thumbnail(unsigned library, unsigned element, int* width, int* 
 bool MSEXServer::layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format,
                                 bool* refused) {
     if (refused) *refused = false;
-    if (!singleton || row > 9 || !layer_pictures) return false;
+    if (!singleton || row > 9) return false;
     const int layer = layer_of_row[row];
     if (layer < 0) return false;
     if (*width > max_scaled_side || *height > max_scaled_side) {
         if (refused) *refused = true;
         return false;
     }
-    QImage picture = layer_pictures(layer);
+    QImage picture;
+    {
+        std::shared_lock<std::shared_mutex> hold(layer_pictures_lock);
+        if (!layer_pictures) return false;
+        picture = layer_pictures(layer);
+    }
     if (picture.isNull()) return false;
     if (*width > 0 && *height > 0 && (picture.width() != *width || picture.height() != *height))
         picture = picture.scaled(*width, *height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

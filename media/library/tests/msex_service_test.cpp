@@ -9,8 +9,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,6 +111,40 @@ TEST_F(MsexService, LayerPicturesByRowAndFormat) {
     EXPECT_FALSE(refused) << "a layer without a picture has none yet: it is not refused";
     MSEXServer::clearThumbnails();
     EXPECT_FALSE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_rgb));
+}
+
+// The console's media thread asks for layer pictures while the GUI thread may end the player,
+// which clears the pictures and then frees what they read: the clear waits for a call under way.
+TEST_F(MsexService, ClearingThePicturesWaitsForACallUnderWay) {
+    MediaManager manager;
+    MSEXServer server(&manager);
+    std::atomic<bool> inside{false}, cleared{false}, cleared_while_inside{false};
+    auto picture = std::make_unique<QImage>(8, 8, QImage::Format_ARGB32);
+    picture->fill(Qt::white);
+    MSEXServer::registerLayerPictures([&](int) {
+        inside = true;
+        // Long enough for an unguarded clear to finish; a guarded one waits for this return.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (!cleared && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        cleared_while_inside = cleared.load();
+        return *picture;
+    });
+    bool answered = false;
+    std::thread media([&] {
+        std::vector<uint8_t> buffer(8 * 8 * 4);
+        int w = 0, h = 0, size = int(buffer.size());
+        answered = MSEXServer::layerThumbnail(3, &w, &h, buffer.data(), &size, picture_rgba);
+    });
+    while (!inside) std::this_thread::yield();
+    MSEXServer::clearThumbnails();
+    cleared = true;
+    picture.reset();   // what the player frees once the pictures are cleared
+    media.join();
+    EXPECT_FALSE(cleared_while_inside) << "the clear returned while a call was still reading the pictures";
+    EXPECT_TRUE(answered);
+    std::vector<uint8_t> buffer(8 * 8 * 4);
+    int w = 0, h = 0, size = int(buffer.size());
+    EXPECT_FALSE(MSEXServer::layerThumbnail(3, &w, &h, buffer.data(), &size, picture_rgba)) << "no pictures after the clear";
 }
 
 TEST_F(MsexService, SnapshotAndTextLandInTheLibraryWithTheirIndexLines) {
