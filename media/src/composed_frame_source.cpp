@@ -6,11 +6,13 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
+#include <QThread>
 
 QImage composed_output_picture(VideoWindow* window) {
     if (!window || !window->outputLayer()) return {};
     QOpenGLFramebufferObject* fbo = window->outputLayer()->frameBuffer();
-    if (!fbo) return {};
+    // Only the window's thread may make its context current: any other gets no picture.
+    if (!fbo || QThread::currentThread() != window->thread()) return {};
     window->makeCurrent();
     return fbo->toImage(true);
 }

@@ -10,7 +10,8 @@
 
 class VideoWindow;
 
-// The newest composed frame of the window's output layer, read on the GUI thread; null before the first.
+// The newest composed frame of the window's output layer; null before the first, and on any thread
+// but the window's.
 QImage composed_output_picture(VideoWindow* window);
 
 // Draws the output window's composed frame, without the keystone mesh, scaled into the frame

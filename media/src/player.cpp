@@ -332,13 +332,6 @@ bool Player::setUp() {
         layer->setThumbnailTarget(thumbnail.get());
         e.thumbnails.push_back(std::move(thumbnail));
     }
-    // Consoles browsing over MSEX see each layer's thumbnail and the composed output.
-    std::vector<Thumbnail*> thumbnails;
-    for (auto& t : e.thumbnails) thumbnails.push_back(t.get());
-    MSEXServer::registerLayerPictures([window, thumbnails](int layer) {
-        if (layer == 9) return composed_output_picture(window);
-        return layer >= 0 && size_t(layer) < thumbnails.size() ? thumbnails[size_t(layer)]->picture() : QImage();
-    });
     // The text layer draws over the media layers.
     LayerContext text = media_layer_context(8);
     text.render = e.window->context().render;
@@ -366,6 +359,14 @@ bool Player::setUp() {
         e.window->addThumbnail(thumbnail);
         e.thumbnails.emplace_back(thumbnail);
     }
+    // Consoles browsing over MSEX see each layer's thumbnail and the output: the composed frame on
+    // the window's thread, the output's thumbnail (a copy kept under its own lock) on any other.
+    std::vector<Thumbnail*> thumbnails;
+    for (auto& t : e.thumbnails) thumbnails.push_back(t.get());
+    MSEXServer::registerLayerPictures([window, thumbnails](int layer) {
+        if (layer == 9 && QThread::currentThread() == window->thread()) return composed_output_picture(window);
+        return layer >= 0 && size_t(layer) < thumbnails.size() ? thumbnails[size_t(layer)]->picture() : QImage();
+    });
     // The Layer-n stretch modes take the scale another layer's placement worked out: the layers'
     // pictures and masks, and the text layer, follow the media layers' pictures.
     std::vector<MediaPlacement*> placements;

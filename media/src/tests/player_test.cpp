@@ -5,6 +5,7 @@
 #include "core/services/data_paths.h"
 #include "media/library/drop_folder_conversion.h"
 #include "media/library/msex_service.h"
+#include "media/src/frame_buffer_layer.h"
 #include "media/src/media_helpers.h"
 #include "media/src/media_layer.h"
 #include "media/src/stelmar_window.h"
@@ -359,6 +360,37 @@ TEST_F(PlayerLifetime, RenderTargetsAreFilledRegisteredOnceAndDrawnAfterTheOutpu
     const int drawn = other.drawn;
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(other.drawn.load(), drawn);
+    delete player;
+}
+
+// The console's media thread asks for the whole output too: it gets the output's thumbnail, while
+// the window's own thread gets the composed frame at the window's size.
+TEST_F(PlayerLifetime, TheOutputPictureReachesAnotherThreadAsTheOutputsThumbnail) {
+    MediaLogCapture log;
+    set_player_program(PlayerProgram{});
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    CountingTarget target;
+    player->addRenderTarget(&target, 0);   // starts the player
+    auto ask = [](QSize* got) {
+        std::vector<uint8_t> buffer(2048 * 2048 * 4);
+        int w = 0, h = 0, size = int(buffer.size());
+        const bool ok = MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_rgba);
+        *got = ok ? QSize(w, h) : QSize();
+        return ok;
+    };
+    QSize elsewhere;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!elsewhere.isValid() && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::thread media([&] { ask(&elsewhere); });
+        media.join();
+    }
+    EXPECT_EQ(elsewhere, QSize(100, 100));
+    QSize here;
+    ASSERT_TRUE(ask(&here));
+    EXPECT_EQ(here, player->outputWindow()->outputLayer()->frameBuffer()->size());
+    player->removeRenderTarget(&target);
     delete player;
 }
 

@@ -139,6 +139,29 @@ TEST(VideoWindow, AHiddenPlayerStillComposesItsOutputFrame) {
     EXPECT_EQ(composed_output_picture(&window), hidden);
 }
 
+// A picture asked for on another thread (the console's media thread) must not take the window's
+// context there: making it current off its thread ends the process.
+TEST(VideoWindow, TheComposedPictureIsGivenOnlyOnTheWindowsThread) {
+    struct Restore {
+        ~Restore() { gl_environment().render->makeCurrent(); }
+    } restore;
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    QString error;
+    ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+    window.addLayer(std::make_shared<StripesLayer>());
+    window.connectOutput();
+    window.setEnabled(true);
+    window.renderLayers(1);
+    QCoreApplication::processEvents();
+    QImage elsewhere(1, 1, QImage::Format_ARGB32);
+    std::thread media([&] { elsewhere = composed_output_picture(&window); });
+    media.join();
+    EXPECT_TRUE(elsewhere.isNull());
+    const QImage here = composed_output_picture(&window);
+    ASSERT_FALSE(here.isNull());
+    EXPECT_NE(here.pixel(4, 20), here.pixel(12, 20)) << "the stripes were composed";
+}
+
 TEST(VideoWindow, AThumbnailOfTheOutputReachesABufferedReaderOnAnotherThread) {
     constexpr uint32_t rgb_mask = 0xffffff;
     struct Restore {
