@@ -166,10 +166,12 @@ uint32_t* media_live_pixels(int server, uint16_t* width, uint16_t* height) {
         other_server_picture = QImage();
         SmOutputBufferedThumbnail* copy = embedded_output_copy.load();
         if (!copy) return nullptr;
-        const QSize size = copy->size();
+        // The size the buffer was made at: a new entry's size may be set on the GUI thread meanwhile.
+        QSize size;
+        uint32_t* pixels = copy->pixels(&size);
         *width = uint16_t(size.width());
         *height = uint16_t(size.height());
-        return copy->pixels();
+        return pixels;
     }
     if (other_server_picture.isNull()) return nullptr;
     *width = uint16_t(other_server_picture.width());

@@ -14,7 +14,7 @@ void BufferedThumbnail::setImage(const QImage& picture) {
     latest_ = picture;
 }
 
-uint32_t* BufferedThumbnail::pixels() {
+uint32_t* BufferedThumbnail::pixels(QSize* made) {
     QSize size;
     {
         std::lock_guard<std::mutex> held(lock_);
@@ -27,6 +27,7 @@ uint32_t* BufferedThumbnail::pixels() {
         // whichever thread drops it last, and the replacing thread must find this read done.
         taken_ = latest_.copy();
     }
+    if (made) *made = size;
     if (taken_.format() != QImage::Format_ARGB32 && taken_.format() != QImage::Format_RGB32)
         taken_ = taken_.convertToFormat(QImage::Format_ARGB32);
     if (taken_.size() == size) return reinterpret_cast<uint32_t*>(taken_.bits());   // bits() detaches

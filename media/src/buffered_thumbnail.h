@@ -25,8 +25,9 @@ public:
     void setImage(const QImage& picture);
     // The reader's thread: width x height pixels, rows top to bottom, red in bits 16-23, green
     // 8-15 and blue 0-7 (black before the first picture); valid until the next pixels() or
-    // release(). A picture arriving meanwhile never changes it.
-    uint32_t* pixels();
+    // release(). A picture arriving meanwhile never changes it. size (when given) gets the size the
+    // buffer was made at: a size set on another thread meanwhile does not change it.
+    uint32_t* pixels(QSize* size = nullptr);
     // Frees the reader's copies; the latest picture stays for the next pixels().
     void release();
     virtual void setParameters(int width, int height, int frameRate);

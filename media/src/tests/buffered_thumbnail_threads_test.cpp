@@ -35,4 +35,34 @@ TEST(BufferedThumbnailThreads, PicturesFromOneThreadReachAReaderOnAnotherWhole) 
     EXPECT_EQ(torn, 0);
 }
 
+// A new media-server entry sets a new size on the GUI thread while the engine reads: the reader
+// is told the size its buffer was made at and may write every pixel of it (the pixel maps reorder
+// them in place), whatever size is set meanwhile.
+TEST(BufferedThumbnailThreads, TheReaderIsToldTheSizeItsBufferWasMadeAt) {
+    BufferedThumbnail copy(16, 8, 33);
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0}, reads{0};
+    std::thread engine([&] {
+        while (!done) {
+            QSize size;
+            uint32_t* p = copy.pixels(&size);
+            const int n = size.width() * size.height();
+            if (!p || (size != QSize(16, 8) && size != QSize(2, 1))) ++wrong;
+            else
+                for (int i = 0; i < n; ++i) p[i] = (p[i] & 0xff00ff00u) | (p[i] >> 16 & 0xffu) | (p[i] & 0xffu) << 16;
+            copy.release();
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 4000 || reads < 100; ++i) {
+        copy.setParameters(i % 2 ? 2 : 16, i % 2 ? 1 : 8, 33);
+        QImage picture(i % 3 ? 16 : 4, 8, QImage::Format_ARGB32);
+        picture.fill(qRgb(i & 0xff, 0x20, 0x40));
+        copy.setImage(picture);
+    }
+    done = true;
+    engine.join();
+    EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
