@@ -134,11 +134,22 @@ void MediaDownloader::simpleInstall() {
     media_log(LogCategory::I, "No basic media present - performing simple install");
     // The picture is installed with the program: without it the installation is broken.
     if (QFile::exists(testPictureSource_)) {
-        copy_file_replace(testPictureSource_, testPictureTarget_);
-        // A copy of the carried card is as read-only as its source: the operator may replace it.
-        QFile::setPermissions(testPictureTarget_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        remove_media_index();
+        if (copy_file_replace(testPictureSource_, testPictureTarget_)) {
+            // A copy of the carried card is as read-only as its source: the operator may replace it.
+            QFile::setPermissions(testPictureTarget_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            remove_media_index();
+            return;
+        }
+        // The player would start with nothing to show and no word why.
+        media_log(LogCategory::E, "Simple install failed: can't copy %s to %s", qPrintable(testPictureSource_),
+                  qPrintable(testPictureTarget_));
+        problemText_ = QStringLiteral(
+                           "The test picture could not be installed: %1 could not be written.\n\nCheck that the "
+                           "media folder can be written to, or convert your own media before you can use Stelmar. "
+                           "Refer to the manual for instructions.")
+                           .arg(testPictureTarget_);
+        installOk_ = false;
         return;
     }
     problemText_ = QStringLiteral(
@@ -150,7 +161,8 @@ void MediaDownloader::simpleInstall() {
 
 void MediaDownloader::showInstallProblem() {
     if (installOk_) return;
-    media_log(LogCategory::E, "Simple install failed: can't find %s", qPrintable(testPictureSource_));
+    if (!QFile::exists(testPictureSource_))
+        media_log(LogCategory::E, "Simple install failed: can't find %s", qPrintable(testPictureSource_));
     QMessageBox box(QMessageBox::Critical, QString(), problemText_, QMessageBox::NoButton, nullptr,
                     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     set_stelmar_icon_and_title(&box);

@@ -2,6 +2,7 @@
 
 #include "media/src/media_log.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTimerEvent>
 
@@ -32,9 +33,12 @@ void MediaFileSynchroniser::reportMissing(const QString& path) {
 void MediaFileSynchroniser::synchronise() {
     reported_something_ = false;
     const QFileInfo index(index_path_);
-    // An emptied index is as good as none: the rebuild always writes at least its placeholder
-    // lines, so this never asks twice for one cause.
-    if (!index.exists() || index.size() == 0) {
+    // An emptied index is as good as none, and so is one that cannot be read (its rights, or a
+    // folder in its place): the server finds no media through it either way. The rebuild writes
+    // at least its placeholder lines and renames them over the file, so one cause asks once
+    // whenever the rebuild can write.
+    QFile readable(index_path_);
+    if (!index.exists() || index.size() == 0 || !readable.open(QIODevice::ReadOnly)) {
         reportMissing(index_path_);
     } else {
         const medialib::MediaLibrary library(index_path_, 0);

@@ -39,12 +39,6 @@ void Thumbnail::setFrameRate(unsigned perSecond) {
     periodMs_ = 1000 / perSecond;
 }
 
-void Thumbnail::requestSave(const QString& path) {
-    QMutexLocker hold(&lock_);
-    savePath_ = path;
-    savePending_ = true;
-}
-
 void Thumbnail::delayFirst(int64_t ms) {
     QMutexLocker hold(&lock_);
     nextDueMs_ += ms;
@@ -64,12 +58,6 @@ void Thumbnail::renderFrame(SequenceNumber sequence, const QElapsedTimer& frameT
         end();
         logRenderEnd(frameTimer);
         CHECK_GL(300);
-        bool save = false;
-        {
-            QMutexLocker hold(&lock_);
-            save = savePending_;
-        }
-        if (save) savePicture();
     }
     if (!on) sendBlank();
 }
@@ -146,20 +134,4 @@ void Thumbnail::setFixedPicture(const QImage& picture) {
 QImage Thumbnail::picture() const {
     QMutexLocker hold(&lock_);
     return picture_;
-}
-
-void Thumbnail::savePicture() {
-    QString path;
-    QImage picture;
-    {
-        QMutexLocker hold(&lock_);
-        savePending_ = false;
-        path = savePath_;
-        picture = picture_;
-    }
-    if (picture.save(path)) {
-        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "[%c] saved thumb to %s", context_.letter, qPrintable(path));
-    } else if (media_log_enabled(LogCategory::E)) {
-        media_log(LogCategory::E, "[%c] save thumb to %s failed", context_.letter, qPrintable(path));
-    }
 }

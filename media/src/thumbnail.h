@@ -28,8 +28,6 @@ public:
     void requestResize(int width, int height);
     // 0 stops the pictures; otherwise 1000 / rate milliseconds apart.
     void setFrameRate(unsigned perSecond);
-    // The next picture taken is saved to the file (its format from the extension).
-    void requestSave(const QString& path);
     // Delays the first picture (so that several thumbnails fall in different frames).
     void delayFirst(int64_t ms);
 
@@ -53,7 +51,6 @@ signals:
 
 private:
     void sendBlank();
-    void savePicture();
 
     std::unique_ptr<QOpenGLFramebufferObject> frameBuffer_;
     bool enabled_ = true;
@@ -71,7 +68,5 @@ private:
     bool resizePending_ = false;
     Enableable* layerEnable_;
     Renderable* layerRenderer_;
-    bool savePending_ = false;
-    QString savePath_;
     mutable QMutex lock_;   // the pending requests, the period and the picture
 };

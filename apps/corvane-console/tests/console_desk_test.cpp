@@ -1431,6 +1431,44 @@ TEST_F(ConsoleDesk, WithNoMediaAndNoPackageFileNoInstallsTheShippedTestCardOnARe
     EXPECT_EQ(card.size(), QSize(768, 576)) << "the shipped card in library 1";
 }
 
+// When the test card cannot be written in library 1 (a folder stands in its place), No tells the
+// operator so, instead of starting the player with nothing to show and no word why; the player
+// starts all the same.
+TEST_F(ConsoleDesk, ATestCardThatCannotBeWrittenIsToldAfterNoOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    const QString data = home + "/Documents/Corvane";
+    ASSERT_TRUE(QDir().mkpath(data + "/show/media/001/001_Test_card.png/held"));
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] { QTimer::singleShot(0, [] { trigger_desk_menu("&View Media Output"); }); });
+    for (int i = 0; i < 30; ++i)
+        steps.push_back([] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (QAbstractButton* no = box->button(QMessageBox::No)) {
+                std::printf("offer [%s]\n", box->text().toUtf8().constData());
+                no->click();
+            } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                std::printf("problem [%s]\n", box->text().toUtf8().constData());
+                ok->click();
+            }
+        });
+    steps.push_back([] {
+        Player* p = Player::instance(false);
+        std::printf("player set up %d\n", int(p && p->isSetUp()));
+    });
+    set_desk_child_display(display.name);
+    const std::string said = run(steps, 60s);
+    set_desk_child_display("");
+    EXPECT_NE(said.find("offer [<center><b>You do not have any media installed</b></center>]"), std::string::npos) << said;
+    EXPECT_NE(said.find("problem [The test picture could not be installed: " + data.toStdString() +
+                        "/show/media/001/001_Test_card.png could not be written."),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("player set up 1"), std::string::npos) << said;
+}
+
 // The answer to the offer at a first start, and what the next start makes of it: No installs the
 // test card, which the next start finds in library 1 and offers nothing; Skip installs nothing,
 // so the next start offers again. Either way the player starts.

@@ -10,7 +10,8 @@ name of that library; links to folders above in the drop folder are left out): t
 after each library's entries, none between them. The conversion log holds each file's header with
 its input file, the analysis, the reason for converting and the outcome; the marker file
 convertlogging in the working folder adds the converter's command lines (category D). The media log
-only points to the conversion log. An index emptied while the server runs is rebuilt. SIGTERM ends the server with exit code 0."""
+only points to the conversion log. An index emptied while the server runs is rebuilt; one that cannot be read is
+reported for a rebuild too. SIGTERM ends the server with exit code 0."""
 import glob, os, re, signal, struct, subprocess, sys, tempfile, time
 from server_waits import until
 
@@ -153,6 +154,13 @@ try:
     check(until(lambda: '12,1,thumb_012_001.jpg,still.png,64,48,1,0,001_still.png\n' in read('show/media/index.csv') and
                 '13,2,thumb_txt.jpg,memo.txt,1,1,1,0,002_memo.txt\n' in read('show/media/index.csv'), 60),
           'the emptied index rebuilt: %r' % read('show/media/index.csv'))
+    # One that cannot be read (a folder in its place) is reported as missing as well.
+    asked = media_log().count('Missing media index : rebuilding')
+    index = os.path.join(work, 'show', 'media', 'index.csv')
+    os.remove(index)
+    os.makedirs(os.path.join(index, 'inside'))
+    check(until(lambda: media_log().count('Missing media index : rebuilding') > asked, 60),
+          'the unreadable index reported for a rebuild')
 finally:
     proc.send_signal(signal.SIGTERM)
     try:

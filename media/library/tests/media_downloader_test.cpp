@@ -218,6 +218,23 @@ TEST_F(MediaDownload, WithoutTheTestPictureOrAServerTheOperatorIsToldWhy) {
     EXPECT_TRUE(temporaries().isEmpty());
 }
 
+// A test picture that cannot be written in its place (here a folder stands there) is not a quiet
+// success: No says so, and the index the picture would have replaced stays.
+TEST_F(MediaDownload, ATestPictureThatCannotBeWrittenIsToldOfNotPassedOver) {
+    setHost("127.0.0.1:1");
+    put("show/media/003/036_Philips_PM5544.png", "the installed test card");
+    put("show/media/001/001_Test_card.png/held", "in the way");
+    BoxAnswerer boxes(QMessageBox::No);
+    MediaDownloader downloader(media_package_address());
+    EXPECT_TRUE(downloader.offer());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.seen.size(), 2) << boxes.seen.join(" | ").toStdString();
+    EXPECT_TRUE(boxes.seen[1].startsWith("Stelmar: The test picture could not be installed: "))
+        << boxes.seen[1].toStdString();
+    EXPECT_TRUE(boxes.seen[1].contains("show/media/001/001_Test_card.png could not be written")) << boxes.seen[1].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(media + "/index.csv"));
+}
+
 // Only the host is a setting: the address is always https://<host>/files/ (plain HTTP only to
 // loopback, in tests), and anything but a plain host name or address with a port is refused.
 TEST_F(MediaDownload, OnlyTheHostIsASettingAndTheAddressIsHttps) {

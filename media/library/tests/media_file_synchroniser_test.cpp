@@ -58,25 +58,32 @@ TEST_F(Synchroniser, ReportsDriftOnceUntilItIsMended) {
 
 // An index that is there yet holds nothing is reported like a missing one; one without media (its
 // placeholder lines only) is not: a rebuild would only write it again.
-TEST_F(Synchroniser, AnEmptiedIndexIsReportedMissing) {
+TEST_F(Synchroniser, AnEmptiedOrUnreadableIndexIsReportedMissing) {
     put("show/media/001_Bank/001_a.txt", "a");
     const QString copy = put("thumbs/local/index.csv", "");
     struct Case {
-        const char* index;
+        const char* index;   // null: a folder stands in its place, which cannot be read as a file
         bool reported;
     };
     const Case cases[] = {
         {"", true},
+        {nullptr, true},
         {"0,0,none,none\n1,0,none,none\n", false},
         {"1,1,thumb_001_001.jpg,a,1,1,1,0,001_a.txt\n", false},
     };
     for (const Case& c : cases) {
-        const QString index = put("show/media/index.csv", c.index);
+        const QString index = media + "/index.csv";
+        QDir(index).removeRecursively();
+        QFile::remove(index);
+        if (c.index)
+            put("show/media/index.csv", c.index);
+        else
+            ASSERT_TRUE(QDir().mkpath(index + "/inside"));
         MediaFileSynchroniser s(index, copy, 10000);
         QSignalSpy missing(&s, &MediaFileSynchroniser::missingFile), ends(&s, &MediaFileSynchroniser::endOfUpdates);
         s.synchronise();
         const bool indexReported = !missing.isEmpty() && missing[0][0].toString() == index;
-        EXPECT_EQ(indexReported, c.reported) << c.index;
+        EXPECT_EQ(indexReported, c.reported) << (c.index ? c.index : "a folder");
         if (c.reported) {
             EXPECT_EQ(ends.size(), 1);
         }

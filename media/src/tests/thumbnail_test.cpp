@@ -1,6 +1,6 @@
 // The live layer pictures: taken on their schedule (whole periods from the last due time), one
-// black picture while the layer is off, null pictures without a buffer, a save served by the
-// next picture, and a null picture as the last word.
+// black picture while the layer is off, null pictures without a buffer, and a null picture as
+// the last word.
 #include "core/platform/clock.h"
 #include "media/src/audio_sink.h"
 #include "media/src/media_layer.h"
@@ -111,25 +111,15 @@ TEST_F(ThumbnailTest, ALayerSwitchedOffGivesOneBlackPictureAndNoBufferGivesNullP
     EXPECT_TRUE(sent[0].isNull());
 }
 
-TEST_F(ThumbnailTest, ASaveIsServedByTheNextPictureAndTheLastPictureIsNull) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("010/003_snapshot.png");
-    QDir().mkpath(dir.filePath("010"));
+TEST_F(ThumbnailTest, TheLastPictureIsNull) {
     std::vector<QImage> last;
     {
         Thumbnail t(gl_environment().layer(3), 8, 8, &layer, &layer);
         t.setFrameRate(2000);
         clock.advance_ms(201);
-        pass(t);   // a red picture before the request
-        layer.colour = Qt::blue;
-        t.requestSave(path);
-        EXPECT_FALSE(QFile::exists(path));
-        pass(t);
+        pass(t);   // a real picture before the end
         QObject::connect(&t, &Thumbnail::thumb, [&](const QImage& p, LayerIndex) { last.push_back(p); });
     }
-    const QImage saved(path);
-    ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.pixelColor(4, 4), QColor(Qt::blue));
     ASSERT_EQ(last.size(), 1u);
     EXPECT_TRUE(last[0].isNull());
 }
