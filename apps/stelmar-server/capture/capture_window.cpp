@@ -218,6 +218,13 @@ void Window::retranslateUi() {
     removeButton_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Remove..."));
     editFeed_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Edit Feed"));
     networkLabel_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Network Interface"));
+    updateAddButton();
+}
+
+void Window::updateAddButton() {
+    const bool full = Controller::instance()->feeds().size() >= size_t(max_feeds);
+    addButton_->setEnabled(!full);
+    addButton_->setToolTip(full ? tr("At most %1 feeds: remove one to add another").arg(max_feeds) : QString());
 }
 
 void Window::changeEvent(QEvent* event) {
@@ -261,6 +268,7 @@ void Window::populateFeeds() {
     if (selectedFeed_ >= count) selectedFeed_ = 0;
     setSelected(true, selectedFeed_);
     feedsContainer_->adjustSize();
+    updateAddButton();
 }
 
 void Window::setSelected(bool force, uint feedId) {

@@ -73,6 +73,8 @@ protected:
 private:
     FeedWidget* tileAt(int index) const;
     void retranslateUi();
+    // "Add" is off while the list is full, and its tip says why.
+    void updateAddButton();
 
     QPointer<EditWidget> editWidget_;
     QVBoxLayout* centralLayout_ = nullptr;

@@ -173,6 +173,31 @@ TEST_F(CaptureWindow, AddAndRemoveChangeTheFeedsAndTheListNeverEndsEmpty) {
     EXPECT_EQ(window.findChildren<ScreenCapture::FeedWidget*>().size(), 1);
 }
 
+// A full list (the status file numbers feeds with two hexadecimal digits) turns "Add" off with a
+// tip that says why, from the start as after an add; a removal turns it on again.
+TEST_F(CaptureWindow, AFullListTurnsAddOffAndSaysWhy) {
+    ScreenCapture::Controller::instance()->ensureFeed(ScreenCapture::max_feeds - 1);
+    ScreenCapture::Window window;
+    QPushButton* add = child<QPushButton>(window, "addFeed");
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 256u);
+    EXPECT_FALSE(add->isEnabled()) << "256 feeds loaded";
+    EXPECT_EQ(add->toolTip(), "At most 256 feeds: remove one to add another");
+
+    Answer answer;
+    answer.next(QMessageBox::Ok);
+    child<QPushButton>(window, "removeFeed")->click();
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 255u);
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_EQ(add->toolTip(), "");
+
+    add->click();
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 256u);
+    EXPECT_FALSE(add->isEnabled()) << "the 256th feed added";
+    EXPECT_EQ(add->toolTip(), "At most 256 feeds: remove one to add another");
+    add->click();
+    EXPECT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 256u);
+}
+
 TEST_F(CaptureWindow, TilesShowTheFeedsNumberNameAndStreamedRate) {
     struct Restore {
         ~Restore() { platform::set_clock(nullptr); }
