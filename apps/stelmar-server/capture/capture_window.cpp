@@ -81,6 +81,7 @@ FeedWidget::FeedWidget(QWidget* parent) : QFrame(parent) {
     layout->addWidget(rate_, 1);
     retranslateUi();
     setIsActive(false);
+    adjustSize();
 }
 
 // The form's own texts; the live name, picture and rate come back with the feed's next report.
