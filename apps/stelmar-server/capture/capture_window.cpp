@@ -81,6 +81,7 @@ FeedWidget::FeedWidget(QWidget* parent) : QFrame(parent) {
     layout->addWidget(rate_, 1);
     retranslateUi();
     setIsActive(false);
+    adjustSize();
 }
 
 // The form's own texts; the live name, picture and rate come back with the feed's next report.
@@ -218,6 +219,13 @@ void Window::retranslateUi() {
     removeButton_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Remove..."));
     editFeed_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Edit Feed"));
     networkLabel_->setText(QCoreApplication::translate("ScreenCaptureWindow", "Network Interface"));
+    updateAddButton();
+}
+
+void Window::updateAddButton() {
+    const bool full = Controller::instance()->feeds().size() >= size_t(max_feeds);
+    addButton_->setEnabled(!full);
+    addButton_->setToolTip(full ? tr("At most %1 feeds: remove one to add another").arg(max_feeds) : QString());
 }
 
 void Window::changeEvent(QEvent* event) {
@@ -261,6 +269,7 @@ void Window::populateFeeds() {
     if (selectedFeed_ >= count) selectedFeed_ = 0;
     setSelected(true, selectedFeed_);
     feedsContainer_->adjustSize();
+    updateAddButton();
 }
 
 void Window::setSelected(bool force, uint feedId) {

@@ -56,14 +56,14 @@ public:
     explicit Window(QWidget* parent = nullptr);
 
 public slots:
+    // Makes the network list's current entry the server's interface (the index is not used).
+    void setInterface(int);
     void populateFeeds();
     void addFeed();
     // Asks "Remove feed n : name?" and removes the selected feed on OK; the list never ends empty.
     void removeFeed();
     void setSelected(bool force, uint feedId);
     void setEditWidgetActive(bool on);
-    // Makes the network list's current entry the server's interface (the index is not used).
-    void setInterface(int);
 
 protected:
     // Every 2 s: lists the interfaces again and moves to the first when the active one is gone.
@@ -73,6 +73,8 @@ protected:
 private:
     FeedWidget* tileAt(int index) const;
     void retranslateUi();
+    // "Add" is off while the list is full, and its tip says why.
+    void updateAddButton();
 
     QPointer<EditWidget> editWidget_;
     QVBoxLayout* centralLayout_ = nullptr;

@@ -86,9 +86,9 @@ QPixmap Feed::grabArea() const {
     QScreen* s = qScreen();
     if (!s || area_.width() <= 0 || area_.height() <= 0) return {};
     const qreal r = s->devicePixelRatio() > 0 ? s->devicePixelRatio() : 1.0;
-    const QRect g = s->geometry();
-    return s->grabWindow(0, int(g.left() + area_.left() / r), int(g.top() + area_.top() / r), int(area_.width() / r),
-                         int(area_.height() / r));
+    // A grab of the whole desktop (window 0) counts from the screen's own corner: Qt adds the
+    // screen's place on the desktop itself, so an area of a second monitor is given as it is.
+    return s->grabWindow(0, int(area_.left() / r), int(area_.top() / r), int(area_.width() / r), int(area_.height() / r));
 }
 
 void Feed::setId(uint id) {

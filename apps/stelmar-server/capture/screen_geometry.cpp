@@ -124,8 +124,9 @@ void ScreenGeometryScene::grabScreenShot() {
         return;
     }
     QScreen* screen = screens[int(screen_index_)];
+    // From the screen's own corner: Qt adds the screen's place on the desktop.
     const QRect g = screen->geometry();
-    screen_shot_item_->setPixmap(screen->grabWindow(0, g.x(), g.y(), g.width(), g.height()));
+    screen_shot_item_->setPixmap(screen->grabWindow(0, 0, 0, g.width(), g.height()));
 }
 
 float ScreenGeometryScene::setViewport(QSizeF size) {

@@ -27,6 +27,9 @@
 #include <QOpenGLWidget>
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QLayout>
+#include <QScrollArea>
+#include <QtTest/QTest>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -173,6 +176,31 @@ TEST_F(CaptureWindow, AddAndRemoveChangeTheFeedsAndTheListNeverEndsEmpty) {
     EXPECT_EQ(window.findChildren<ScreenCapture::FeedWidget*>().size(), 1);
 }
 
+// A full list (the status file numbers feeds with two hexadecimal digits) turns "Add" off with a
+// tip that says why, from the start as after an add; a removal turns it on again.
+TEST_F(CaptureWindow, AFullListTurnsAddOffAndSaysWhy) {
+    ScreenCapture::Controller::instance()->ensureFeed(ScreenCapture::max_feeds - 1);
+    ScreenCapture::Window window;
+    QPushButton* add = child<QPushButton>(window, "addFeed");
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 256u);
+    EXPECT_FALSE(add->isEnabled()) << "256 feeds loaded";
+    EXPECT_EQ(add->toolTip(), "At most 256 feeds: remove one to add another");
+
+    Answer answer;
+    answer.next(QMessageBox::Ok);
+    child<QPushButton>(window, "removeFeed")->click();
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 255u);
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_EQ(add->toolTip(), "");
+
+    add->click();
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 256u);
+    EXPECT_FALSE(add->isEnabled()) << "the 256th feed added";
+    EXPECT_EQ(add->toolTip(), "At most 256 feeds: remove one to add another");
+    add->click();
+    EXPECT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 256u);
+}
+
 TEST_F(CaptureWindow, TilesShowTheFeedsNumberNameAndStreamedRate) {
     struct Restore {
         ~Restore() { platform::set_clock(nullptr); }
@@ -205,6 +233,68 @@ TEST_F(CaptureWindow, TilesShowTheFeedsNumberNameAndStreamedRate) {
     QCoreApplication::sendEvent(feed, &step);
     EXPECT_FALSE(feed->isActive());
     EXPECT_EQ(rate->text(), "Not Sending");
+}
+
+// The number is the id + 1, right-aligned in two places, so ids from 99 on take three digits.
+TEST_F(CaptureWindow, ATilesNumberIsTheIdPlusOneInTwoPlaces) {
+    const struct {
+        uint id;
+        const char* text;
+    } cases[] = {{0, " 1 : F"}, {8, " 9 : F"}, {9, "10 : F"}, {98, "99 : F"}, {99, "100 : F"}, {255, "256 : F"}};
+    for (const auto& c : cases) {
+        ScreenCapture::FeedWidget tile;
+        tile.setName("F");
+        tile.setId(c.id);
+        EXPECT_EQ(tile.findChild<QLabel*>("name")->text(), c.text) << c.id;
+    }
+}
+
+// Three feeds A, B, C: a left click selects (a right one never does, a click on the selected tile
+// does not reconnect the editor), and a removal keeps the selection on its position, or on feed 0
+// when that position is gone.
+TEST_F(CaptureWindow, ALeftClickSelectsAndARemovalKeepsThePosition) {
+    const auto three_feeds = [] {
+        ScreenCapture::Controller::instance()->ensureFeed(2);
+        for (int i = 0; i < 3; ++i) ScreenCapture::Controller::instance()->feeds()[size_t(i)]->setName(QString(QChar('A' + i)));
+    };
+    const auto tile = [](ScreenCapture::Window& window, int i) {
+        QLayout* row = window.findChild<QScrollArea*>("feedsScrollArea")->widget()->layout();
+        return i < row->count() ? qobject_cast<ScreenCapture::FeedWidget*>(row->itemAt(i)->widget()) : nullptr;
+    };
+    const auto selected = [](ScreenCapture::FeedWidget* t) { return t->findChild<QLabel*>("name")->backgroundRole() == QPalette::Base; };
+    const struct {
+        int select, shown_after_removal;
+        const char* name_after_removal;
+    } cases[] = {{2, 0, "A"}, {1, 1, "C"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        three_feeds();
+        ScreenCapture::Window window;
+        QLineEdit* name = child<QLineEdit>(window, "feedName");
+        ASSERT_EQ(name->text(), "A");
+        QTest::mouseClick(tile(window, 2), Qt::RightButton);
+        EXPECT_EQ(name->text(), "A") << "a right click never selects";
+        EXPECT_FALSE(selected(tile(window, 2)));
+        QTest::mouseClick(tile(window, c.select), Qt::LeftButton);
+        EXPECT_EQ(name->text(), QString(QChar('A' + c.select)));
+        EXPECT_TRUE(selected(tile(window, c.select)));
+        EXPECT_FALSE(selected(tile(window, 0)));
+        {
+            const QSignalBlocker quiet(name);
+            name->setText("typed");
+        }
+        QTest::mouseClick(tile(window, c.select), Qt::LeftButton);
+        EXPECT_EQ(name->text(), "typed") << "the selected tile clicked again: the editor is not reconnected";
+
+        Answer answer;
+        answer.next(QMessageBox::Ok);
+        child<QPushButton>(window, "removeFeed")->click();
+        ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 2u);
+        EXPECT_EQ(window.findChildren<ScreenCapture::FeedWidget*>().size(), 2);
+        EXPECT_EQ(name->text(), c.name_after_removal);
+        EXPECT_TRUE(selected(tile(window, c.shown_after_removal)));
+        delete ScreenCapture::Controller::instance();
+    }
 }
 
 TEST_F(CaptureWindow, EditFeedOffAndOnGivesAFreshEditorOfTheSelectedFeed) {

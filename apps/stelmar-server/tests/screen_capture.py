@@ -7,6 +7,7 @@ whole. A second run: 200 universes are sent as 64. A third: the heads of a show 
 Twelve feeds are all listed and kept across a restart; without a status file the feed made first
 is listed with its name."""
 import glob, os, shutil, signal, socket, struct, subprocess, sys, tempfile, time
+from server_waits import until
 
 program, tshark = sys.argv[1], sys.argv[2]
 ffmpeg, ffprobe = shutil.which('ffmpeg'), shutil.which('ffprobe')
@@ -18,12 +19,23 @@ failures = []
 def check(ok, what):
     if not ok: failures.append(what)
 
-# A red window over the feed's area (500, 400, 400 x 179) and round it.
-red = subprocess.Popen(['xmessage', '-geometry', '600x300+450+350', '-bg', '#ff0000', '-fg', '#ff0000', '-buttons', '', ' '])
-time.sleep(0.5)
+def root_pixel(x, y):
+    """The R, G, B bytes of the desktop at x, y, as the X server holds them."""
+    return subprocess.run([ffmpeg, '-v', 'error', '-f', 'x11grab', '-video_size', '1x1', '-i',
+                           '%s+%d,%d' % (os.environ['DISPLAY'], x, y), '-frames:v', '1', '-f', 'rawvideo',
+                           '-pix_fmt', 'rgb24', '-'], capture_output=True).stdout
+def red_window():
+    """A red window over the feed's area (500, 400, 400 x 179) and round it, once it is drawn: its
+    corners and middle read red on the desktop (a window mapped is not yet a window painted)."""
+    window = subprocess.Popen(['xmessage', '-geometry', '600x300+450+350', '-bg', '#ff0000', '-fg', '#ff0000', '-buttons', '', ' '])
+    drawn = until(lambda: all(root_pixel(x, y) == b'\xff\x00\x00' for x, y in ((501, 401), (700, 489), (898, 577))))
+    check(drawn, 'the red window is drawn over the feed\'s area')
+    return window
+
 def status_file(feeds, outputs):
     with open(os.path.join(work, 'tystatus.dat'), 'w') as f:
         f.write('\\ Tessary status file\n\\ \nV,0055,"Stelmar 1";\n' + feeds + 'en,7f000001,ff000000;\n' + outputs)
+red = red_window()
 # Feed 0 as 10 x 2 RGB pixels from channel 1, 3 apart; feed 1 asks for universe 64, which is past the last.
 status_file('ef,00,0,500,400,400,179,1,143,64,05,"Red, area; one",1;\n'
             'ef,01,0,500,400,400,179,1,143,64,05,"Two",1;\n',
@@ -156,11 +168,8 @@ capture_file = os.path.join(work, 'grid.pcap')
 capture = subprocess.Popen([tshark, '-q', '-i', 'lo', '-w', capture_file, '-f', 'udp port 6454'], stderr=subprocess.PIPE, text=True)
 for line in capture.stderr:
     if 'Capture started' in line: break
-red = subprocess.Popen(['xmessage', '-geometry', '600x300+450+350', '-bg', '#ff0000', '-fg', '#ff0000', '-buttons', '', ' '])
-# The red window is up before the server captures, so every picture it sends is of it.
-deadline = time.time() + 10
-while time.time() < deadline and 'IsViewable' not in subprocess.run(['xwininfo', '-name', 'xmessage'], capture_output=True, text=True).stdout:
-    time.sleep(0.1)
+# The red window is drawn before the server captures, so every picture it sends is of it.
+red = red_window()
 server = subprocess.Popen([program, '-s'], cwd=work, env=env)
 deadline = time.time() + 15
 def grid_log():

@@ -241,18 +241,22 @@ TEST(StelmarServer, WithoutADisplayHelpAnswersAndAStartFailsWithOne) {
 
 // The screen-capture mode starts no player, stops cleanly on SIGTERM and leaves its status file.
 TEST(StelmarServer, ScreenCaptureModeRunsWithoutThePlayer) {
-    QTemporaryDir work;
-    QProcess server;
-    start_server(server, work, {"-s"});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    EXPECT_FALSE(server.waitForFinished(1500));
-    server.terminate();
-    ASSERT_TRUE(server.waitForFinished(10000));
-    EXPECT_EQ(server.exitCode(), 0) << server.readAllStandardError().toStdString();
-    EXPECT_FALSE(log_text(QDir(work.filePath("log"))).contains("Player::start()"));
-    QFile status(work.filePath("tystatus.dat"));
-    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(status.readAll().contains("\nen,00000000,00000000;\n"));
+    // The option's short and long names.
+    for (const char* option : {"-s", "--screengrab"}) {
+        SCOPED_TRACE(option);
+        QTemporaryDir work;
+        QProcess server;
+        start_server(server, work, {option});
+        ASSERT_TRUE(server.waitForStarted(10000));
+        EXPECT_FALSE(server.waitForFinished(1500));
+        server.terminate();
+        ASSERT_TRUE(server.waitForFinished(10000));
+        EXPECT_EQ(server.exitCode(), 0) << server.readAllStandardError().toStdString();
+        EXPECT_FALSE(log_text(QDir(work.filePath("log"))).contains("Player::start()"));
+        QFile status(work.filePath("tystatus.dat"));
+        ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(status.readAll().contains("\nen,00000000,00000000;\n"));
+    }
 }
 
 }  // namespace
