@@ -12,6 +12,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_seam.h"
 #include "core/services/data_paths.h"
 // After the core headers: Qt's keyword macros clash with the core's field names.
 #include "console/media/convert_vzf_dialog.h"
@@ -359,6 +360,8 @@ void connect_embedded_player_to_console() {
     program.set_server_name_changed_callback = [](void (*callback)()) { set_server_name_changed_callback(callback); };
     set_player_program(std::move(program));
     set_embedded_live_picture(&embedded_live_picture);
+    // A step's GO that waits on a media layer watches the player's layer.
+    playback_hooks().player_layer_time = [](uint8_t layer) { return player_layer_time(layer); };
     // A setup edit of the media servers may make or take away the player's own entry.
     set_media_settings_changed_hook(&MSEXServer::checkPlayerServerId);
     window_hooks().attach_media_player_menu = &attach_menu;

@@ -59,6 +59,9 @@ struct PlaybackHooks {
     void (*run_step_bang_text)(uint16_t p, uint16_t step) = [](uint16_t, uint16_t) {};
     void (*play_step_audio)(uint16_t p, uint16_t step) = [](uint16_t, uint16_t) {};
     void (*stop_audio_player)(uint16_t p) = [](uint16_t) {};
+    // The time of the embedded media player's layer 0-7, hundredths of a second into its medium,
+    // that a GO waiting on media watches; 0 without a player.
+    uint32_t (*player_layer_time)(uint8_t layer) = [](uint8_t) -> uint32_t { return 0; };
     // Timecode recording of the cue stack window.
     bool (*stack_timecode_recording)(const CueStack* stack) = [](const CueStack*) { return false; };
     void (*stop_stack_timecode_recording)(const CueStack* stack) = [](const CueStack*) {};

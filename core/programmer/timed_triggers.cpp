@@ -9,6 +9,7 @@
 #include "core/platform/clock.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_control.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 
 bool trigger_clock_pending = true;
@@ -17,6 +18,9 @@ namespace {
 
 constexpr int day_seconds = 86400;
 constexpr uint32_t stack_has_timed_steps = 0x20;   // CueStack::stack_flags
+// playback_state.media_wait_flags: a GO waits on a media layer's time, and that time has been
+// seen past the target.
+constexpr int32_t media_wait_armed = 0x20, media_wait_passed = 0x40;
 
 TimeOfDay last_trigger_time{0, 0, 0};
 
@@ -28,6 +32,23 @@ TimeOfDay local_time_of(int64_t when, struct tm* out) {
     localtime_r(&t, &parts);
     if (out) *out = parts;
     return {parts.tm_hour, parts.tm_min, parts.tm_sec};
+}
+
+// A GO armed by "G0/1/time/layer" goes once the layer's time has risen past the target and come
+// back to it or below (the clip looped or restarted); every pass, not once a second.
+void run_media_waits() {
+    for (uint16_t p = 0; p < playback_count; ++p) {
+        int32_t& flags = playback_state.media_wait_flags[p];
+        if (!playback_state.active[p] || !(flags & media_wait_armed)) continue;
+        const uint32_t m = playback_hooks().player_layer_time(playback_state.media_wait_layer[p]);
+        if (flags & media_wait_passed) {
+            if (m > playback_state.media_wait_time[p]) continue;
+            flags &= ~(media_wait_armed | media_wait_passed);
+            go_playback(p);
+        } else if (m > playback_state.media_wait_time[p]) {
+            flags |= media_wait_passed;
+        }
+    }
 }
 
 }  // namespace
@@ -85,6 +106,7 @@ int date_filter_matches(const char* text, int day, int month, int year, int week
 }
 
 void run_timed_triggers() {
+    run_media_waits();
     const int64_t now_s = platform::wall_time_s();
     struct tm parts {};
     const TimeOfDay now = local_time_of(now_s, &parts);

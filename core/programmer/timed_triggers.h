@@ -24,7 +24,8 @@ int trigger_time_matches(TimeOfDay start, TimeOfDay now, uint32_t word, TimeOfDa
 // A date filter (weekday letters A-G from Monday, then day.month.year) against a date; weekday
 // 0 is Monday.
 int date_filter_matches(const char* text, int day, int month, int year, int weekday);
-// The base task's once-a-pass look, on the local time of the platform clock.
+// The base task's once-a-pass look: the GOs waiting on a media layer's time, then the triggers
+// on the local time of the platform clock.
 void run_timed_triggers();
 // The next look only reads the time (start-up and clock changes).
 extern bool trigger_clock_pending;

@@ -220,6 +220,7 @@ void MediaLayer::closeMedium() {
     QMetaObject::invokeMethod(worker_.get(), [w = worker_.get()] { w->decoder().close(); }, Qt::QueuedConnection);
     stopSpeaker();
     media_mode_ = NO_MEDIA;
+    time_hundredths_ = 0;
 }
 
 void MediaLayer::stopSpeaker() {
@@ -309,6 +310,7 @@ void MediaLayer::opened(const QString& file, MediaMode mode) {
         audioStatus(0);
     } else {
         MediaDecoder* decoder = &worker_->decoder();
+        frame_length_us_ = decoder->frameLengthUs();
         const AVCodecContext* video = decoder->videoCodec();
         const QSize size = video ? QSize(video->width, video->height) : QSize(0, 0);
         screen_placement_.setMediaSize(size);
@@ -395,6 +397,7 @@ void MediaLayer::audioStatus(float seconds) {
         status.end = uint32_t(std::max(audio_playback_->endFrame(), 0));
         status.count = uint32_t(std::max(0.0f, audio_playback_->duration() * 25));
     }
+    time_hundredths_ = audio_playback_ ? uint32_t(std::max(0.0f, seconds * 100)) : 0;
     emit playbackStatus(context_.index, status, level_);
 }
 
@@ -704,6 +707,9 @@ void MediaLayer::statusUpdate() {
     PlaybackStatus status;
     status.name = short_name_;
     status.current = current_frame_index_;
+    // A sound-only file's time comes with its progress (audioStatus).
+    if (media_mode_ != AUDIO_ONLY)
+        time_hundredths_ = playback_ ? uint32_t(int64_t(current_frame_index_) * frame_length_us_ / 10000) : 0;
     if (playback_) {
         const FrameStepper s = playback_->stepper();
         status.start = s.startFrame;

@@ -89,6 +89,9 @@ public:
 
     MediaMode mediaMode() const { return media_mode_; }
     FrameNumber currentFrameIndex() const { return current_frame_index_; }
+    // How far into its medium the layer is, in hundredths of a second (the frame shown, or the
+    // sound heard of a sound-only file); 0 without a medium. Any thread.
+    uint32_t timeHundredths() const { return time_hundredths_.load(); }
     bool opening() const;
     size_t queueLength() const;
     uint32_t remainingFrames() const;
@@ -169,6 +172,8 @@ private:
     mutable std::recursive_mutex mutex_;
     FrameQueue queue_;
     FrameNumber current_frame_index_ = 0;
+    std::atomic<int64_t> frame_length_us_{40000};   // of the open medium's pictures
+    std::atomic<uint32_t> time_hundredths_{0};
     SequenceNumber last_render_sequence_ = 0;
     SequenceNumber display_sequence_ = 0;
     bool frame_change_pending_ = false;

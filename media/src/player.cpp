@@ -575,6 +575,16 @@ QString Player::hudInfoLine(int index) const {
     return engine_ && engine_->hud_layer ? engine_->hud_layer->infoLine(index) : QString();
 }
 
+uint32_t Player::layerTime(unsigned layer) const {
+    if (!engine_ || layer >= unsigned(media_layer_count) || layer >= engine_->layers.size()) return 0;
+    return engine_->layers[layer]->timeHundredths();
+}
+
+uint32_t player_layer_time(unsigned layer) {
+    const Player* p = Player::instance(false);
+    return p ? p->layerTime(layer) : 0;
+}
+
 void Player::logAudioOutput() {
     const QStringList devices = audio_outputs().available();
     const int index = int(configuration_.audioDevice());

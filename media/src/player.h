@@ -105,6 +105,8 @@ public:
     void showWindowSizeDialog();
     // The HUD's text line (0 to 3), as the output shows it.
     QString hudInfoLine(int index) const;
+    // Media layer 0-7's time (MediaLayer::timeHundredths); 0 for other layers and before set-up.
+    uint32_t layerTime(unsigned layer) const;
     Configuration& configuration() { return configuration_; }
     // Where background jobs report (their senders' signals, queued to the GUI thread); the HUD
     // shows what it keeps.
@@ -201,6 +203,9 @@ private:
     std::vector<RenderTarget*> render_targets_;
     std::unique_ptr<MediaDownloader> downloader_;
 };
+
+// The current player's media layer time (Player::layerTime), 0 without a player. GUI thread.
+uint32_t player_layer_time(unsigned layer);
 
 // The console's holder of the current player.
 class PlayerManager : public QObject {

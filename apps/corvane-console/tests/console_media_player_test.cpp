@@ -3,6 +3,7 @@
 // selects the clip its output window shows; another element selected, another picture.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/input/setup_options.h"
+#include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/step_commands.h"
 #include "core/engine/engine_tick.h"
@@ -452,6 +453,63 @@ TEST_F(ConsoleMediaPlayer, APixelMapsLiveSourceSamplesTheEmbeddedPlayersOutput) 
     EXPECT_NE(said.find("grid before white"), std::string::npos) << said;
     EXPECT_NE(said.find("entry added 1"), std::string::npos) << said;
     EXPECT_NE(said.find("grid live red"), std::string::npos) << said << console_log_text(home.toStdString());
+}
+
+// A GO that waits on the player: PB1's first step says "G0/1/200/1", and the console, its player
+// shown and its layer 1 looping a 4 s clip, goes to the second step (the dimmer at 1 at 64) only
+// once layer 1 has run past 2 s and started again.
+TEST_F(ConsoleMediaPlayer, AStepWaitingOnLayerOnesTimeGoesWhenTheClipStartsAgain) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.artnet_universes = 2;
+    spec.media_control_universe_two = true;
+    spec.activate_playbacks = 1;   // PB1's GO at the start
+    spec.pb1_first_step_text = "G0/1/200/1";
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString bank = QString::fromStdString(show_folder_data_path(spec.home)) + "/show/media/001_Bank";
+    ASSERT_TRUE(QDir().mkpath(bank));
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                           "color=c=0x00ff00:size=64x48:rate=25:duration=4", "-c:v", "rawvideo",
+                                           "-pix_fmt", "rgb24", bank + "/001_green.nut"}),
+              0);
+    const QString output = home + "/console-output.txt";
+
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { trigger_desk_menu("&View Media Output"); }};
+    steps.push_back([] {
+        if (Player* p = Player::instance(false)) p->configuration().setDmxUniverse(1);   // universe 2
+        program_universe(1, 513);
+        // The whole clip, not its first frame alone: the end frame (three bytes from the
+        // layer's 127th channel) past any clip's last.
+        for (uint32_t c : {126u, 127u, 128u}) set_channel_programmer_value(513 + c, 255, nullptr);
+    });
+    for (int i = 0; i < 70; ++i)
+        steps.push_back([] {
+            static bool said = false;
+            uint8_t dimmer = 0;
+            engine::read_published_frame(engine::PublishedFrame::output, 1, &dimmer, 1);
+            std::printf("layer 1 at %u, PB1 %d on step %d, dimmer %d\n", unsigned(player_layer_time(0)),
+                        int(playback_state.active[0]), int(playback_state.current_step[0]), int(dimmer));
+            if (!said && playback_state.current_step[0] == 1 && dimmer == pb1_second_step_dimmer) {
+                std::printf("went on\n");
+                said = true;
+            }
+            std::fflush(stdout);
+        });
+    const int status = run_console(output, steps, "went on");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string said = file_text(output);
+    // Active on step 1 and held there while layer 1 runs up past 2 s; then on step 2.
+    unsigned time = 0;
+    int active = 0, step = 0, dimmer = 0;
+    bool held_past = false;
+    for (size_t at = said.find("layer 1 at "); at != std::string::npos; at = said.find("layer 1 at ", at + 1)) {
+        if (std::sscanf(said.c_str() + at, "layer 1 at %u, PB1 %d on step %d, dimmer %d", &time, &active, &step, &dimmer) != 4)
+            continue;
+        if (step == 1) break;
+        held_past = held_past || (active == 1 && time > 200 && dimmer == 255);
+    }
+    EXPECT_TRUE(held_past) << said;
+    EXPECT_NE(said.find("went on"), std::string::npos) << said << console_log_text(home.toStdString());
 }
 
 }  // namespace

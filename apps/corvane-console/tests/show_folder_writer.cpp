@@ -542,6 +542,34 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         cue_stack_table[1]->steps[0].step_flags |= step_trigger_c;
         recalc_stack_flags(cue_stack_table[1]);
     }
+    if (built && !spec.pb1_first_step_text.empty() && cue_stack_table[1]) {
+        Cue* second = add_cue(2, 1, why);
+        CueStep* steps = second ? new_cue_steps(2) : nullptr;
+        built = steps != nullptr;
+        if (built) {
+            second->entries[0] = {1, pb1_second_step_dimmer, 0, 0};
+            recalc_cue_max_times(second);
+            CueStack* s = cue_stack_table[1];
+            steps[0] = s->steps[0];
+            s->steps[0] = CueStep{};
+            free_cue_steps(s->steps, s->step_count);
+            steps[0].next_step = 1;
+            steps[0].second_step = 1;
+            steps[0].macro_text = dup_show_text(spec.pb1_first_step_text.c_str());
+            steps[0].step_flags |= step_wait_for_go;
+            steps[1] = steps[0];
+            steps[1].macro_text = nullptr;
+            steps[1].next_step = steps[1].second_step = 0;
+            steps[1].cue_number = 2;
+            steps[1].cue_id = 2;
+            steps[1].index = 1;
+            s->steps = steps;
+            s->step_count = 2;
+            recalc_stack_flags(s);
+        } else if (why.empty()) {
+            why = "no memory for PB1's second step";
+        }
+    }
     if (built && spec.stack_test_at_timecode) {
         constexpr uint16_t timecode_trigger = 4;
         constexpr uint32_t test_stack_at_full = 20;

@@ -57,6 +57,9 @@ struct ShowFolderSpec {
     bool exec_grid_go = false;
     // With the cue-cycle show: PB1's one step waits for the remote trigger.
     bool pb1_waits_for_remote_trigger = false;
+    // With the cue-cycle show and a text: PB1's stack has a second step, cue 2 with the dimmer at
+    // 1 at pb1_second_step_dimmer, and its first step runs the text as a step command.
+    std::string pb1_first_step_text;
     // With the cue-cycle show and a time (hundredths, h x 360000 + m x 6000 + s x 100 + frames):
     // an automation tests stack 1 at full while the console's timecode is within a second after it.
     uint32_t stack_test_at_timecode = 0;
@@ -114,6 +117,7 @@ struct ShowFolderSpec {
 
 // The levels of the cue-cycle show's one cue.
 constexpr ShowFolderLevel cycle_cue_levels[] = {{1, 255}, {10, 255}, {11, 128}, {12, 0}};
+constexpr uint8_t pb1_second_step_dimmer = 64;
 
 constexpr uint16_t pixel_grid_width = 12, pixel_grid_height = 4, pixel_grid_number = 7;
 constexpr uint32_t pixel_map_head_channel = 400;

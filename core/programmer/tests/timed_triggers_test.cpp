@@ -1,12 +1,15 @@
 // Real-time triggers of cue steps: the trigger windows, the date filters, and a step jumped to
-// when its time of day passes, on an injected clock.
+// when its time of day passes, on an injected clock; and a GO that waits on a media layer's time.
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "core/platform/clock.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_control.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/step_commands.h"
 #include "core/programmer/timed_triggers.h"
 #include "core/programmer/tests/playback_fixture.h"
 
@@ -112,6 +115,76 @@ TEST_F(TimedTriggers, ADateFilterInTheStepTextHoldsItBackOnOtherDays) {
         release_playback(0, false, false);
         ticks(2);
     }
+}
+
+// The player's layer times as the media wait reads them.
+uint32_t layer_times[8];
+
+// A step's "G0/1[/target[/layer]]" arms p's GO; the GO comes once, on the pass that sees the
+// watched layer back at or below the target after it was seen above it.
+TEST_F(TimedTriggers, AGoWaitingOnAMediaLayerComesWhenItsTimeFallsBackToTheTarget) {
+    playback_hooks().player_layer_time = [](uint8_t layer) -> uint32_t { return layer < 8 ? layer_times[layer] : 0; };
+    struct Case {
+        const char* name;
+        const char* text;
+        int layer;                      // the layer (0-based) whose time runs
+        std::vector<uint32_t> times;   // its time on each pass
+        int go_at;                      // the pass that GOes, -1 none
+    };
+    const Case cases[] = {
+        {"past 3000 and back", "G0/1/3000/2", 1, {0, 2000, 3000, 3001, 4000, 3000, 100}, 5},
+        {"reaching the target is not passing it", "G0/1/3000/2", 1, {0, 3000, 2000, 3000}, -1},
+        {"still above", "G0/1/3000/2", 1, {0, 3500, 9000}, -1},
+        {"armed past the target", "G0/1/3000/2", 1, {4000, 100}, 1},
+        {"once only", "G0/1/3000/2", 1, {4000, 100, 4000, 100, 4000, 100}, 1},
+        {"another layer is not watched", "G0/1/3000/1", 1, {0, 4000, 100}, -1},
+        {"a layer past 8 is layer 1", "G0/1/3000/9", 0, {0, 4000, 100}, 2},
+        {"without a target: the first layer starting again", "G0/1", 0, {0, 50, 900, 0}, 3},
+        {"step id 2 is no wait", "G0/2/3000/2", 1, {0, 4000, 100}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t& t : layer_times) t = 0;
+        loaded(0, 3);
+        activate_playback(0, false, 0);
+        ticks(2);
+        ASSERT_EQ(playback_state.current_step[0], 0);
+        EXPECT_EQ(run_step_macro_text(0, c.text), 1);
+        int went = -1;
+        for (size_t i = 0; i < c.times.size(); ++i) {
+            layer_times[c.layer] = c.times[i];
+            run_timed_triggers();
+            ticks(2);
+            if (playback_state.current_step[0] != 0 && went < 0) went = int(i);
+            EXPECT_LE(playback_state.current_step[0], 1) << "a second GO at pass " << i;
+        }
+        EXPECT_EQ(went, c.go_at);
+        release_playback(0, false, false);
+        ticks(2);
+    }
+}
+
+// A released playback's wait is not acted on, and a new activation does not inherit it.
+TEST_F(TimedTriggers, AReleasedPlaybacksMediaWaitIsNotActedOn) {
+    playback_hooks().player_layer_time = [](uint8_t layer) -> uint32_t { return layer < 8 ? layer_times[layer] : 0; };
+    for (uint32_t& t : layer_times) t = 0;
+    loaded(0, 2);
+    activate_playback(0, false, 0);
+    ticks(2);
+    run_step_macro_text(0, "G0/1/3000/2");
+    layer_times[1] = 4000;
+    run_timed_triggers();
+    release_playback(0, false, false);
+    ticks(2);
+    layer_times[1] = 100;
+    run_timed_triggers();
+    ticks(2);
+    activate_playback(0, false, 0);
+    ticks(2);
+    run_timed_triggers();
+    ticks(2);
+    EXPECT_EQ(playback_state.current_step[0], 0);
+    EXPECT_TRUE(playback_state.active[0]);
 }
 
 }  // namespace

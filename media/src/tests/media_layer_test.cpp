@@ -499,6 +499,8 @@ TEST(MediaLayer, ASoundOnlyFilePlaysThroughItsPlayerAndReportsItsPositionInTwent
         const PlaybackStatus& s = statuses.back();
         EXPECT_EQ(s.name, "layer_sound.wav");
         EXPECT_GE(s.current, 50u) << "two seconds in, counted at 25 a second";
+        EXPECT_GE(layer.timeHundredths(), s.current * 4) << "its time in hundredths";
+        EXPECT_LT(layer.timeHundredths(), s.current * 4 + 4);
         EXPECT_EQ(s.end, 100u);
         EXPECT_EQ(s.count, 100u);
         EXPECT_GT(audio.firstLoudMs(1000), -1) << "the tone reached the device";
@@ -887,6 +889,34 @@ TEST(MediaLayer, AMissingItemIsLoggedOnceAndNamedInTheLayersStatus) {
     EXPECT_EQ(name, "");
     EXPECT_EQ(log.matching("No media").size(), 1u);
     layer.waitThreads();
+}
+
+// The layer's time, which the console's GO waits read: the shown frame's time into the medium in
+// hundredths of a second, whatever the clip's rate; 0 once the layer is blanked.
+TEST(MediaLayer, ItsTimeIsTheShownFramesTimeInHundredths) {
+    application();
+    struct Case {
+        int rate;
+        uint32_t per_frame;   // hundredths
+    };
+    for (const Case c : {Case{25, 4}, Case{10, 10}}) {
+        SCOPED_TRACE(c.rate);
+        Stage stage;
+        MediaLayer layer(media_layer_context(0));
+        play_on(stage, layer);
+        uint32_t current = 0;
+        QObject::connect(&layer, &MediaLayer::playbackStatus,
+                         [&](LayerIndex, const PlaybackStatus& s, float) { current = s.current; });
+        layer.load(clip(c.rate == 25 ? "time25.avi" : "time10.avi", c.rate, 40), 0, 0xffffffu, ONCE, 1.0f);
+        ASSERT_TRUE(stage.wait_opened(layer));
+        stage.run_ms(1500);
+        EXPECT_GT(current, 5u);
+        EXPECT_EQ(layer.timeHundredths(), current * c.per_frame);
+        layer.load(QString(), 0, 0, ONCE, 1.0f);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(layer.timeHundredths(), 0u);
+        layer.waitThreads();
+    }
 }
 
 // A movie that claims more frames than it holds: once play meets its real end, Once stops on the
