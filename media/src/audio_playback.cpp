@@ -44,8 +44,8 @@ AudioPlayback::~AudioPlayback() {
     emit audioLevel(id_, -1, -1);
 }
 
-void AudioPlayback::start(const QString& file, uint start, uint end, float volume) {
-    emit stream_->gainPanChanged(volume, 0.5f);
+void AudioPlayback::start(const QString& file, uint start, uint end, float volume, float pan) {
+    emit stream_->gainPanChanged(volume, pan);
     emit stream_->enabledChanged(true);
     emit stream_->mediaChanged(file, start, end);
 }
@@ -56,10 +56,10 @@ void AudioPlayback::play(const QString& file, float volume) {
     start(file, 0, 16777215, volume);
 }
 
-void AudioPlayback::play(const QString& file, int start_s, int end_s, float volume) {
+void AudioPlayback::play(const QString& file, int start_s, int end_s, float volume, float pan) {
     if (media_log_enabled(LogCategory::A))
         media_log(LogCategory::A, "AudioPlayback::play '%s', %d-%d %f", qPrintable(file), start_s, end_s, double(volume));
-    start(file, uint(std::max(start_s, 0)), uint(std::max(end_s, 0)), volume);
+    start(file, uint(std::max(start_s, 0)), uint(std::max(end_s, 0)), volume, pan);
 }
 
 void AudioPlayback::play(const QString& file, float start_s, float end_s, float volume) {

@@ -21,7 +21,8 @@ public:
     const QString& threadName() const { return thread_name_q_; }
 
     void play(const QString& file, float volume);
-    void play(const QString& file, int start, int end, float volume);
+    // pan: where the sound sits from its first sample (a layer keeps its audio pan across files).
+    void play(const QString& file, int start, int end, float volume, float pan = 0.5f);
     void play(const QString& file, float start, float end, float volume);
     void stop();
     void setVolume(float volume);
@@ -42,7 +43,7 @@ signals:
     void stopped();
 
 private:
-    void start(const QString& file, uint start, uint end, float volume);
+    void start(const QString& file, uint start, uint end, float volume, float pan = 0.5f);
 
     int id_;
     std::string thread_name_;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -506,6 +507,57 @@ TEST(MediaLayer, ASoundOnlyFilePlaysThroughItsPlayerAndReportsItsPositionInTwent
             std::lock_guard<std::mutex> lock(audio.mutex);
             ASSERT_FALSE(audio.opened.empty());
             for (int d : audio.opened) EXPECT_EQ(d, 1) << "on the output chosen";
+        }
+        layer.waitThreads();
+    }
+    set_audio_outputs(nullptr);
+}
+
+// The layer's audio pan (Audio pan channel, sent only when it changes) holds for a sound-only
+// file from its first sample, through an intensity change and into the next file.
+TEST(MediaLayer, ASoundOnlyFileKeepsTheLayersPanThroughLevelChangesAndNewFiles) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    const QString a = test_media().make("pan_a.wav", {"-f", "lavfi", "-i", "sine=f=500:r=8000:d=4", "-c:a", "pcm_s16le"});
+    const QString b = test_media().make("pan_b.wav", {"-f", "lavfi", "-i", "sine=f=700:r=8000:d=4", "-c:a", "pcm_s16le"});
+    {
+        MediaLayer layer(media_layer_context(0));
+        layer.setLevel(1);
+        layer.setGainPan(1, 0.0f);   // hard left
+        size_t seen = 0;
+        // Plays on for a while; the loudest left and right samples written meanwhile.
+        auto play_on = [&] {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 400) {
+                audio.now_ms += 25;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(5);
+            }
+            std::lock_guard<std::mutex> lock(audio.mutex);
+            int left = 0, right = 0;
+            for (; seen < audio.writes.size(); ++seen)
+                for (size_t i = 0; i + 1 < audio.writes[seen].samples.size(); i += 2) {
+                    left = std::max(left, std::abs(int(audio.writes[seen].samples[i])));
+                    right = std::max(right, std::abs(int(audio.writes[seen].samples[i + 1])));
+                }
+            return std::make_pair(left, right);
+        };
+        const struct Step {
+            const char* what;
+            std::function<void()> act;
+        } steps[] = {
+            {"first file", [&] { layer.load(a, 0, 100, ONCE, 1.0f); }},
+            {"intensity lowered", [&] { layer.setLevel(0.6f); }},
+            {"next file", [&] { layer.load(b, 0, 100, ONCE, 1.0f); }},
+        };
+        for (const Step& s : steps) {
+            s.act();
+            const auto [left, right] = play_on();
+            EXPECT_GT(left, 2000) << s.what << ": the tone plays on the left";
+            EXPECT_LE(right, 1) << s.what << ": nothing on the right";
         }
         layer.waitThreads();
     }
