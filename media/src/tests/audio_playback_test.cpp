@@ -318,6 +318,81 @@ TEST_F(SoundPlayer, AnOutputThatFailsFatallyIsReplacedAndTheFilePlaysOn) {
     EXPECT_NEAR(seconds_of(s[s.size() - 2]), 3.0, 0.15) << "the last block is the one holding the end point";
 }
 
+// Runs the event loop for a while.
+void spin_ms(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+TEST_F(SoundPlayer, AStopPlaysOutWhatIsQueuedAndAStopWhenStoppedDoesNothing) {
+    AudioPlayback player;
+    const auto stops = watch(player);
+    player.play(ramp_clip(), 1.0f);
+    spin_ms(200);
+    ASSERT_GT(outputs.recording.take().size(), 0u) << "playing";
+    player.stop();
+    ASSERT_TRUE(waitStopped(stops)) << "the queued audio plays out, then the player reports the end";
+    const size_t played = outputs.recording.take().size();
+    EXPECT_LT(seconds_of(outputs.recording.take().back()), 7.0) << "it did not play the file to its end";
+    player.stop();
+    spin_ms(300);
+    EXPECT_EQ(stops->load(), 1) << "stopping a stopped player reports nothing";
+    EXPECT_EQ(outputs.recording.take().size(), played);
+}
+
+TEST_F(SoundPlayer, FilesOfTwoRatesEachKeepTheirOutput) {
+    const QString at44 = test_media().make("rate44.wav", {"-f", "lavfi", "-i", "sine=f=440:r=44100:d=1", "-c:a", "pcm_s16le"});
+    const QString at48 = test_media().make("rate48.wav", {"-f", "lavfi", "-i", "sine=f=440:r=48000:d=1", "-c:a", "pcm_s16le"});
+    AudioPlayback player;
+    const struct {
+        const QString& file;
+        int opens;
+    } plays[] = {{at44, 1}, {at48, 2}, {at44, 2}, {at48, 2}};
+    for (const auto& p : plays) {
+        player.play(p.file, 1.0f);
+        spin_ms(150);
+        EXPECT_EQ(outputs.opens.load(), p.opens) << "an output for each rate, made once";
+    }
+}
+
+TEST_F(SoundPlayer, MetersAreOffAtGainZeroAndWhileDisabled) {
+    AudioPlayback player;
+    std::mutex m;
+    std::vector<std::pair<float, float>> levels;
+    QObject::connect(&player, &AudioPlayback::audioLevel, [&](int, float l, float r) {
+        std::lock_guard<std::mutex> lock(m);
+        levels.push_back({l, r});
+    });
+    auto take = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        return std::exchange(levels, {});
+    };
+    player.setLoop(true);
+    player.play(ramp_clip(), 0.0f);
+    spin_ms(300);
+    ASSERT_GT(outputs.recording.take().size(), 0u) << "written, silent";
+    std::vector<std::pair<float, float>> seen = take();
+    ASSERT_FALSE(seen.empty());
+    for (const auto& l : seen) EXPECT_EQ(l, std::make_pair(-1.0f, -1.0f)) << "gain 0: meters off";
+    player.setVolume(1.0f);
+    spin_ms(300);
+    seen = take();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const auto& l) { return l.first > 0; })) << "meters on";
+    player.setSpeed(0.5f);   // not audible: the stream is disabled
+    spin_ms(100);
+    take();
+    const size_t written = outputs.recording.take().size();
+    spin_ms(300);
+    seen = take();
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const auto& l) { return l.first == -1.0f; }))
+        << "disabled: meters off";
+    EXPECT_EQ(outputs.recording.take().size(), written) << "and nothing written";
+}
+
 TEST(CueAudioText, ReadsWhatAStepAsksFor) {
     struct Case {
         const char* text;
