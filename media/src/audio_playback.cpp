@@ -46,7 +46,7 @@ AudioPlayback::~AudioPlayback() {
 
 void AudioPlayback::start(const QString& file, uint start, uint end, float volume, float pan) {
     emit stream_->gainPanChanged(volume, pan);
-    emit stream_->enabledChanged(true);
+    emit stream_->enabledChanged(audible_);
     emit stream_->mediaChanged(file, start, end);
 }
 
@@ -76,7 +76,8 @@ void AudioPlayback::setMasterVolume(float factor) { emit stream_->masterVolumeCh
 void AudioPlayback::setDevice(uint index) { emit stream_->deviceChanged(index); }
 void AudioPlayback::setLoop(bool on) { emit stream_->loopChanged(on); }
 void AudioPlayback::setSpeed(float speed) {
-    emit stream_->enabledChanged(speed > 0 && std::fabs(speed - 1.0f) < 0.00015259022f);
+    audible_ = speed > 0 && std::fabs(speed - 1.0f) < 0.00015259022f;
+    emit stream_->enabledChanged(audible_);
 }
 void AudioPlayback::setStartFrame(uint frame) { emit stream_->startFrameChanged(frame); }
 void AudioPlayback::setEndFrame(uint frame) { emit stream_->endFrameChanged(frame); }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,7 @@ public:
     void setMasterVolume(float factor);
     void setDevice(uint index);
     void setLoop(bool on);
+    // Sound only at speed 1; a later play keeps to the speed set last.
     void setSpeed(float speed);
     void setStartFrame(uint frame);
     void setEndFrame(uint frame);
@@ -50,5 +52,6 @@ private:
     QString thread_name_q_;
     std::string context_name_;
     SimpleAudioStream* stream_;   // lives in the thread, deleted as the thread ends
+    std::atomic<bool> audible_{true};   // the speed set last plays sound
     WorkerObject worker_;
 };

@@ -3,7 +3,9 @@
 test's own whose only sink is a stereo null sink: ArtDmx selects a sound-only file (a 1 kHz tone,
 no pictures) on layer 1 with the layer's audio pan hard left. The sink's monitor hears the tone on
 the left and nothing on the right; so it stays when the layer's intensity is lowered, and when the
-next file is selected with the pan channel left as it was (the console sends it only when it moves)."""
+next file is selected with the pan channel left as it was (the console sends it only when it moves).
+A file selected at speed 4 (File and Speed in one frame) stays silent, as a movie's sound does,
+until Speed comes back to 1."""
 import array, glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 server, ffmpeg = sys.argv[1], sys.argv[2]
@@ -35,7 +37,7 @@ def artdmx(data, seq):
     return (b'Art-Net\0' + struct.pack('<H', 0x5000) + struct.pack('>H', 14) + bytes([seq, 0]) +
             struct.pack('<H', 0) + struct.pack('>H', len(data)) + bytes(data))
 
-def control(intensity, file=1):
+def control(intensity, file=1, speed=39321):
     u = [0] * 512
     def word(ch, v): u[ch - 1], u[ch] = v >> 8, v & 255
     for base in (0, 100):        # the output block and layer 1's block
@@ -48,7 +50,7 @@ def control(intensity, file=1):
     u[113:116] = [255, 255, 255]
     u[121], u[122] = 1, file
     u[126:129] = [0, 0, 199]     # end frame: the whole file
-    word(130, 39321)             # speed 1
+    word(130, speed)             # 39321: speed 1
     u[131] = 2                   # loop
     u[134] = 255
     u[100] = intensity           # layer 1's intensity
@@ -91,6 +93,16 @@ try:
         left, right = record(u, 1.5)
         if peak(left) < 1000: failures.append('%s: no tone on the left (peak %d)' % (what, peak(left)))
         if peak(right) > 100: failures.append('%s: the tone on the right (peak %d)' % (what, peak(right)))
+    # What the sound server still holds of the file before plays out first.
+    fast = control(255, 1, int(round((4 + 5) / 10 * 65535)))
+    end = time.time() + 8
+    while True:
+        left, right = record(fast, 1.0)
+        if peak(left) <= 100 or time.time() > end: break
+    if peak(left) > 100: failures.append('loaded at speed 4: the tone sounds (peak %d)' % peak(left))
+    send(control(255, 1), 0.5)
+    left, right = record(control(255, 1), 1.5)
+    if peak(left) < 1000: failures.append('speed back at 1: no tone (peak %d)' % peak(left))
 finally:
     proc.terminate()
     code = proc.wait(20)
