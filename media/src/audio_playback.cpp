@@ -23,7 +23,9 @@ AudioPlayback::AudioPlayback(int device)
             Qt::DirectConnection);
     connect(stream_, &SimpleAudioStream::progress, this, [this](float s) { emit progress(id_, s); },
             Qt::DirectConnection);
-    connect(stream_, &SimpleAudioStream::stopped, this, &AudioPlayback::stopped, Qt::DirectConnection);
+    connect(stream_, &SimpleAudioStream::stopped, this, [this] {
+        if (stream_play_ == plays_sent_) emit stopped();
+    }, Qt::DirectConnection);
     worker_.setWorker(stream_);
     QThread* thread = worker_.thread();
     SimpleAudioStream* stream = stream_;
@@ -45,6 +47,9 @@ AudioPlayback::~AudioPlayback() {
 }
 
 void AudioPlayback::start(const QString& file, uint start, uint end, float volume, float pan) {
+    const int play = ++plays_sent_;
+    // Queued to the stream like the signals below, so it is taken up just before this file.
+    QMetaObject::invokeMethod(stream_, [this, play] { stream_play_ = play; }, Qt::QueuedConnection);
     emit stream_->gainPanChanged(volume, pan);
     emit stream_->enabledChanged(audible_);
     emit stream_->mediaChanged(file, start, end);

@@ -53,5 +53,9 @@ private:
     std::string context_name_;
     SimpleAudioStream* stream_;   // lives in the thread, deleted as the thread ends
     std::atomic<bool> audible_{true};   // the speed set last plays sound
+    // Plays sent, and the one the stream has taken up (its thread only): the end of a file that a
+    // newer play has already replaced is not reported, so it cannot end the newer one's listener.
+    std::atomic<int> plays_sent_{0};
+    int stream_play_ = 0;
     WorkerObject worker_;
 };

@@ -344,6 +344,22 @@ TEST_F(SoundPlayer, AStopPlaysOutWhatIsQueuedAndAStopWhenStoppedDoesNothing) {
     EXPECT_EQ(outputs.recording.take().size(), played);
 }
 
+// A paused file stopped and another played at once (a layer's next file): the first file's end
+// is not reported, since it would end the second file's layer.
+TEST_F(SoundPlayer, TheEndOfAFileReplacedByANewerPlayIsNotReported) {
+    AudioPlayback player;
+    const auto stops = watch(player);
+    player.setSpeed(0.0f);
+    player.play(ramp_clip(), 1.0f);
+    spin_ms(200);
+    player.stop();
+    player.play(ramp_clip(), 1.0f);
+    spin_ms(400);
+    EXPECT_EQ(stops->load(), 0);
+    player.stop();
+    EXPECT_TRUE(waitStopped(stops)) << "the newer file's own stop is reported";
+}
+
 TEST_F(SoundPlayer, FilesOfTwoRatesEachKeepTheirOutput) {
     const QString at44 = test_media().make("rate44.wav", {"-f", "lavfi", "-i", "sine=f=440:r=44100:d=1", "-c:a", "pcm_s16le"});
     const QString at48 = test_media().make("rate48.wav", {"-f", "lavfi", "-i", "sine=f=440:r=48000:d=1", "-c:a", "pcm_s16le"});
