@@ -376,9 +376,10 @@ TEST_F(SoundPlayer, FilesOfTwoRatesEachKeepTheirOutput) {
 }
 
 TEST_F(SoundPlayer, MetersAreOffAtGainZeroAndWhileDisabled) {
-    AudioPlayback player;
+    // Before the player, which reports its meters off as it goes.
     std::mutex m;
     std::vector<std::pair<float, float>> levels;
+    AudioPlayback player;
     QObject::connect(&player, &AudioPlayback::audioLevel, [&](int, float l, float r) {
         std::lock_guard<std::mutex> lock(m);
         levels.push_back({l, r});
