@@ -23,7 +23,9 @@ AudioPlayback::AudioPlayback(int device)
             Qt::DirectConnection);
     connect(stream_, &SimpleAudioStream::progress, this, [this](float s) { emit progress(id_, s); },
             Qt::DirectConnection);
-    connect(stream_, &SimpleAudioStream::stopped, this, &AudioPlayback::stopped, Qt::DirectConnection);
+    connect(stream_, &SimpleAudioStream::stopped, this, [this] {
+        if (stream_play_ == plays_sent_) emit stopped();
+    }, Qt::DirectConnection);
     worker_.setWorker(stream_);
     QThread* thread = worker_.thread();
     SimpleAudioStream* stream = stream_;
@@ -44,9 +46,12 @@ AudioPlayback::~AudioPlayback() {
     emit audioLevel(id_, -1, -1);
 }
 
-void AudioPlayback::start(const QString& file, uint start, uint end, float volume) {
-    emit stream_->gainPanChanged(volume, 0.5f);
-    emit stream_->enabledChanged(true);
+void AudioPlayback::start(const QString& file, uint start, uint end, float volume, float pan) {
+    const int play = ++plays_sent_;
+    // Queued to the stream like the signals below, so it is taken up just before this file.
+    QMetaObject::invokeMethod(stream_, [this, play] { stream_play_ = play; }, Qt::QueuedConnection);
+    emit stream_->gainPanChanged(volume, pan);
+    emit stream_->enabledChanged(audible_);
     emit stream_->mediaChanged(file, start, end);
 }
 
@@ -56,10 +61,10 @@ void AudioPlayback::play(const QString& file, float volume) {
     start(file, 0, 16777215, volume);
 }
 
-void AudioPlayback::play(const QString& file, int start_s, int end_s, float volume) {
+void AudioPlayback::play(const QString& file, int start_s, int end_s, float volume, float pan) {
     if (media_log_enabled(LogCategory::A))
         media_log(LogCategory::A, "AudioPlayback::play '%s', %d-%d %f", qPrintable(file), start_s, end_s, double(volume));
-    start(file, uint(std::max(start_s, 0)), uint(std::max(end_s, 0)), volume);
+    start(file, uint(std::max(start_s, 0)), uint(std::max(end_s, 0)), volume, pan);
 }
 
 void AudioPlayback::play(const QString& file, float start_s, float end_s, float volume) {
@@ -76,7 +81,8 @@ void AudioPlayback::setMasterVolume(float factor) { emit stream_->masterVolumeCh
 void AudioPlayback::setDevice(uint index) { emit stream_->deviceChanged(index); }
 void AudioPlayback::setLoop(bool on) { emit stream_->loopChanged(on); }
 void AudioPlayback::setSpeed(float speed) {
-    emit stream_->enabledChanged(speed > 0 && std::fabs(speed - 1.0f) < 0.00015259022f);
+    audible_ = speed > 0 && std::fabs(speed - 1.0f) < 0.00015259022f;
+    emit stream_->enabledChanged(audible_);
 }
 void AudioPlayback::setStartFrame(uint frame) { emit stream_->startFrameChanged(frame); }
 void AudioPlayback::setEndFrame(uint frame) { emit stream_->endFrameChanged(frame); }

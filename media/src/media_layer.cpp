@@ -259,7 +259,7 @@ void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, Play
         audio_playback_->setLoop(mode == LOOP_MODE);
         opened(file, AUDIO_ONLY);
         // The range comes in frames of 1/25 s; the player counts whole seconds.
-        audio_playback_->play(file, int(start / 25), int(std::min<uint32_t>(end / 25, 16777215)), level_ * gain_);
+        audio_playback_->play(file, int(start / 25), int(std::min<uint32_t>(end / 25, 16777215)), level_ * gain_, pan_);
         audio_stopped_connection_ = connect(audio_playback_.get(), &AudioPlayback::stopped, this, &MediaLayer::reset,
                                             Qt::QueuedConnection);
         return;
@@ -406,6 +406,7 @@ void MediaLayer::setGainPan(float gain, float pan) {
     emit audio_stream_->gainPanChanged(gain, pan);
     if (audio_playback_) audio_playback_->setGainPan(gain * level_, pan);
     gain_ = gain;
+    pan_ = pan;
 }
 
 void MediaLayer::PlaybackRelay::directionChange(bool forward) {
@@ -455,7 +456,8 @@ void MediaLayer::setLevel(float x) {
     level_ = x;
     if (!playback_) statusUpdate();
     emit audio_stream_->volumeChanged(x);
-    if (audio_playback_) audio_playback_->setVolume(x * gain_);
+    // Gain and pan together: a volume alone would put the sound back in the middle.
+    if (audio_playback_) audio_playback_->setGainPan(x * gain_, pan_);
 }
 
 void MediaLayer::setMask(const QString& path) {

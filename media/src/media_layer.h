@@ -203,6 +203,8 @@ private:
     std::unique_ptr<AudioPlayback> audio_playback_;   // for sound-only files, made at the first
     QMetaObject::Connection audio_stopped_connection_;
     float gain_ = 0;
+    // The controller's audio pan: a sound-only file keeps it through new files and level changes.
+    float pan_ = 0.5f;
     // The pictures follow the sound while a cue of it plays.
     ElapsedTimeSource own_time_;
     TimeSource* time_ = &own_time_;

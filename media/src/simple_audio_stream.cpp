@@ -58,7 +58,13 @@ void SimpleAudioStream::threadStarted() {
 
 void SimpleAudioStream::timerEvent(QTimerEvent* event) {
     if (event->timerId() != timer_) return QObject::timerEvent(event);
-    if (!stopped_ && enabled_ && output_ && output_->state() != QAudio::StoppedState) fillBuffer();
+    if (stopped_ || !enabled_ || !output_) return;
+    // An output that failed fatally has stopped and takes no more: a new one goes on with the file.
+    if (fatal_) {
+        log(LogCategory::A, "QAudioOutput FATAL ERROR - bailing out");
+        restartOutput();
+    }
+    if (output_ && output_->state() != QAudio::StoppedState) fillBuffer();
 }
 
 void SimpleAudioStream::handleNewMedia(const QString& file, float start, float end) {

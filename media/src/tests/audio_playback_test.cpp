@@ -128,12 +128,16 @@ struct Recording {
 
 class RecordingSink : public AudioSink {
 public:
-    RecordingSink(Recording& r, const AudioSinkFormat& f) : rec_(r), buffer_(f.bufferBytes), period_(f.rate / 50 * 4) {
+    // fail_after: the write after which the output fails fatally, as when the sound server goes
+    // away (-1: never).
+    RecordingSink(Recording& r, const AudioSinkFormat& f, int fail_after = -1)
+        : rec_(r), buffer_(f.bufferBytes), period_(f.rate / 50 * 4), fail_after_(fail_after) {
         std::lock_guard<std::mutex> lock(rec_.mutex);
         rec_.rate = f.rate;
     }
     qint64 write(const char* data, qint64 bytes) override {
-        if (bytes <= 0) return 0;
+        if (state_ == QAudio::StoppedState || bytes <= 0) return 0;
+        const bool fails = fail_after_ >= 0 && ++writes_ == fail_after_;
         {
             std::lock_guard<std::mutex> lock(rec_.mutex);
             const size_t at = rec_.samples.size();
@@ -143,6 +147,15 @@ public:
         const qint64 taken = std::min<qint64>(bytes, buffer_ - pending_);
         pending_ += int(taken);
         setState(QAudio::ActiveState);
+        if (fails) {
+            // The failure comes afterwards, from the output's own notification.
+            QTimer::singleShot(0, [this, alive = alive_] {
+                if (!*alive) return;
+                error_ = QAudio::FatalError;
+                setState(QAudio::StoppedState);
+            });
+            return taken;
+        }
         // Played out as soon as the stream's thread is idle again.
         QTimer::singleShot(0, [this, alive = alive_] {
             if (!*alive || !pending_) return;
@@ -156,7 +169,7 @@ public:
     int bufferSize() const override { return buffer_; }
     int periodSize() const override { return period_; }
     QAudio::State state() const override { return state_; }
-    QAudio::Error error() const override { return QAudio::NoError; }
+    QAudio::Error error() const override { return error_; }
     void stop() override { state_ = QAudio::StoppedState; }
 
 private:
@@ -168,6 +181,8 @@ private:
     Recording& rec_;
     int buffer_, period_;
     int pending_ = 0;
+    int fail_after_, writes_ = 0;
+    QAudio::Error error_ = QAudio::NoError;
     QAudio::State state_ = QAudio::IdleState;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -179,9 +194,12 @@ public:
     QString defaultDevice() override { return "recorder"; }
     bool supports(int, int) override { return true; }
     QString supportedRates(int) override { return " 48000"; }
+    std::atomic<int> opens{0};
+    // The first output opened fails fatally after that many writes (-1: none fails).
+    int first_fails_after = -1;
     std::unique_ptr<AudioSink> open(int index, const AudioSinkFormat& f) override {
         if (index != 0) return nullptr;
-        return std::make_unique<RecordingSink>(recording, f);
+        return std::make_unique<RecordingSink>(recording, f, opens++ == 0 ? first_fails_after : -1);
     }
 };
 
@@ -284,6 +302,112 @@ TEST_F(SoundPlayer, ALoopedRangeComesBackToItsStart) {
     player.setLoop(false);
     player.stop();
     EXPECT_TRUE(waitStopped(stops));
+}
+
+// The sound server drops the output while a file plays: the stream opens a new output and the
+// file plays on to its end, rather than hanging silent until another file is chosen.
+TEST_F(SoundPlayer, AnOutputThatFailsFatallyIsReplacedAndTheFilePlaysOn) {
+    outputs.first_fails_after = 3;
+    AudioPlayback player;
+    const auto stops = watch(player);
+    player.play(ramp_clip(), 0, 3, 1.0f);
+    ASSERT_TRUE(waitStopped(stops)) << "the range plays out and the player stops";
+    EXPECT_EQ(outputs.opens.load(), 2) << "one new output after the failure";
+    const std::vector<int16_t> s = outputs.recording.take();
+    ASSERT_GT(s.size(), 2u);
+    EXPECT_NEAR(seconds_of(s[s.size() - 2]), 3.0, 0.15) << "the last block is the one holding the end point";
+}
+
+// Runs the event loop for a while.
+void spin_ms(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+TEST_F(SoundPlayer, AStopPlaysOutWhatIsQueuedAndAStopWhenStoppedDoesNothing) {
+    AudioPlayback player;
+    const auto stops = watch(player);
+    player.play(ramp_clip(), 1.0f);
+    spin_ms(200);
+    ASSERT_GT(outputs.recording.take().size(), 0u) << "playing";
+    player.stop();
+    ASSERT_TRUE(waitStopped(stops)) << "the queued audio plays out, then the player reports the end";
+    const size_t played = outputs.recording.take().size();
+    EXPECT_LT(seconds_of(outputs.recording.take().back()), 7.0) << "it did not play the file to its end";
+    player.stop();
+    spin_ms(300);
+    EXPECT_EQ(stops->load(), 1) << "stopping a stopped player reports nothing";
+    EXPECT_EQ(outputs.recording.take().size(), played);
+}
+
+// A paused file stopped and another played at once (a layer's next file): the first file's end
+// is not reported, since it would end the second file's layer.
+TEST_F(SoundPlayer, TheEndOfAFileReplacedByANewerPlayIsNotReported) {
+    AudioPlayback player;
+    const auto stops = watch(player);
+    player.setSpeed(0.0f);
+    player.play(ramp_clip(), 1.0f);
+    spin_ms(200);
+    player.stop();
+    player.play(ramp_clip(), 1.0f);
+    spin_ms(400);
+    EXPECT_EQ(stops->load(), 0);
+    player.stop();
+    EXPECT_TRUE(waitStopped(stops)) << "the newer file's own stop is reported";
+}
+
+TEST_F(SoundPlayer, FilesOfTwoRatesEachKeepTheirOutput) {
+    const QString at44 = test_media().make("rate44.wav", {"-f", "lavfi", "-i", "sine=f=440:r=44100:d=1", "-c:a", "pcm_s16le"});
+    const QString at48 = test_media().make("rate48.wav", {"-f", "lavfi", "-i", "sine=f=440:r=48000:d=1", "-c:a", "pcm_s16le"});
+    AudioPlayback player;
+    const struct {
+        const QString& file;
+        int opens;
+    } plays[] = {{at44, 1}, {at48, 2}, {at44, 2}, {at48, 2}};
+    for (const auto& p : plays) {
+        player.play(p.file, 1.0f);
+        spin_ms(150);
+        EXPECT_EQ(outputs.opens.load(), p.opens) << "an output for each rate, made once";
+    }
+}
+
+TEST_F(SoundPlayer, MetersAreOffAtGainZeroAndWhileDisabled) {
+    // Before the player, which reports its meters off as it goes.
+    std::mutex m;
+    std::vector<std::pair<float, float>> levels;
+    AudioPlayback player;
+    QObject::connect(&player, &AudioPlayback::audioLevel, [&](int, float l, float r) {
+        std::lock_guard<std::mutex> lock(m);
+        levels.push_back({l, r});
+    });
+    auto take = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        return std::exchange(levels, {});
+    };
+    player.setLoop(true);
+    player.play(ramp_clip(), 0.0f);
+    spin_ms(300);
+    ASSERT_GT(outputs.recording.take().size(), 0u) << "written, silent";
+    std::vector<std::pair<float, float>> seen = take();
+    ASSERT_FALSE(seen.empty());
+    for (const auto& l : seen) EXPECT_EQ(l, std::make_pair(-1.0f, -1.0f)) << "gain 0: meters off";
+    player.setVolume(1.0f);
+    spin_ms(300);
+    seen = take();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const auto& l) { return l.first > 0; })) << "meters on";
+    player.setSpeed(0.5f);   // not audible: the stream is disabled
+    spin_ms(100);
+    take();
+    const size_t written = outputs.recording.take().size();
+    spin_ms(300);
+    seen = take();
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const auto& l) { return l.first == -1.0f; }))
+        << "disabled: meters off";
+    EXPECT_EQ(outputs.recording.take().size(), written) << "and nothing written";
 }
 
 TEST(CueAudioText, ReadsWhatAStepAsksFor) {

@@ -1,6 +1,7 @@
 // What the decoder reports after each read: the console's output frame is reported on every read,
 // a network receiver only on the reads that saw new packets, so a silent input shows as no DMX.
 #include "media/src/dmx_decoder.h"
+#include "media/src/dmx_personality.h"
 
 #include <QSignalSpy>
 #include <atomic>
@@ -249,3 +250,61 @@ TEST(DMXDecoder, AReaderHoldingAPersonalityKeepsTheDecoderOut) {
     reader.join();
     EXPECT_EQ(intensity->dmxText(), "51");
 }
+
+namespace {
+
+// A group of leaves and a sub-group, as the personality tables build them.
+struct ColourTable : dmx_value_group {
+    ColourTable() : dmx_value_group("Colour") {
+        for (IDMXValue* v : std::initializer_list<IDMXValue*>{&red, &green, &blue}) addValue(v);
+        addGroup(&inner);
+        inner.addValue(&mode);
+    }
+    DMXValue<float> red{dmx_level, "Red", "R", 255, 0, 255}, green{dmx_level, "Green", "G", 255, 0, 255},
+        blue{dmx_level, "Blue", "B", 255, 0, 255};
+    dmx_value_group inner{"Mode"};
+    DMXValue<int> mode{dmx_play_mode, "Play mode", "", 2, 0, 7};
+};
+
+TEST(DMXValueGroup, UpdatesItsChildrenInOrderAndDescribesThem) {
+    ColourTable t;
+    const uint8_t frame[] = {255, 0, 128, 9, 77};
+    const uint8_t* cursor = frame;
+    t.update(cursor);
+    EXPECT_EQ(cursor, frame + 4) << "one channel per child, sub-group included";
+    EXPECT_EQ(t.channelCount(), 4);
+    EXPECT_EQ(t.valueText(), "[R:1.000, G:0.000, B:0.500, Mode:[:Loop]]");
+    EXPECT_TRUE(t.changed());
+    EXPECT_FALSE(t.valid()) << "Play mode 9 is out of range";
+    EXPECT_EQ(t.framesUnchanged(), 0u);
+    QList<IDMXValue*> leaves;
+    t.appendValues(leaves);
+    ASSERT_EQ(leaves.size(), 4);
+    EXPECT_STREQ(leaves[3]->name(), "Play mode") << "leaves depth first";
+    t.clearChanged();
+    EXPECT_FALSE(t.changed());
+    EXPECT_FALSE(t.red.changed()) << "the children are cleared too";
+    // Another out-of-range raw number is news, though it converts to the same value.
+    const uint8_t next[] = {255, 0, 128, 10};
+    cursor = next;
+    t.update(cursor);
+    EXPECT_FALSE(t.changed()) << "a sub-group's leaf raises only the sub-group";
+    EXPECT_TRUE(t.inner.changed());
+    EXPECT_EQ(t.mode.value(), 2);
+    EXPECT_EQ(t.framesUnchanged(), 0u) << "the least over the children";
+}
+
+TEST(DMXValueGroup, AnEmptyGroupReadsNothing) {
+    dmx_value_group empty;
+    const uint8_t frame[] = {1};
+    const uint8_t* cursor = frame;
+    empty.update(cursor);
+    EXPECT_EQ(cursor, frame);
+    EXPECT_EQ(empty.framesUnchanged(), 100u);
+    EXPECT_TRUE(empty.valid());
+    EXPECT_EQ(empty.channelCount(), 0);
+    EXPECT_EQ(empty.valueText(), "[]");
+    EXPECT_FALSE(empty.reserved());
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -508,6 +509,111 @@ TEST(MediaLayer, ASoundOnlyFilePlaysThroughItsPlayerAndReportsItsPositionInTwent
             std::lock_guard<std::mutex> lock(audio.mutex);
             ASSERT_FALSE(audio.opened.empty());
             for (int d : audio.opened) EXPECT_EQ(d, 1) << "on the output chosen";
+        }
+        layer.waitThreads();
+    }
+    set_audio_outputs(nullptr);
+}
+
+// File and Speed in one block: a sound-only file sounds only when loaded at speed 1, as a movie's
+// sound does; at another speed it waits silent for the speed to come back to 1.
+TEST(MediaLayer, ASoundOnlyFileLoadedAtAnotherSpeedThanOneStaysSilent) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    const QString file = test_media().make("speed_tone.wav", {"-f", "lavfi", "-i", "sine=f=500:r=8000:d=8", "-c:a", "pcm_s16le"});
+    {
+        MediaLayer layer(media_layer_context(0));
+        layer.setLevel(1);
+        layer.setGainPan(1, 0.5f);
+        auto spin = [&](int ms) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < ms) {
+                audio.now_ms += 25;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(5);
+            }
+        };
+        // The loudest sample written in a while, once what the load before left has gone.
+        auto loudest_after = [&](const std::function<void()>& act) {
+            act();
+            spin(150);
+            size_t from;
+            {
+                std::lock_guard<std::mutex> lock(audio.mutex);
+                from = audio.writes.size();
+            }
+            spin(400);
+            std::lock_guard<std::mutex> lock(audio.mutex);
+            int loudest = 0;
+            for (size_t k = from; k < audio.writes.size(); ++k)
+                for (int16_t v : audio.writes[k].samples) loudest = std::max(loudest, std::abs(int(v)));
+            return loudest;
+        };
+        const struct {
+            float speed;
+            bool heard;
+        } loads[] = {{1.0f, true}, {4.0f, false}, {1.0f, true}, {0.0f, false}, {0.5f, false}, {1.0f, true}};
+        for (const auto& l : loads) {
+            const int loudest = loudest_after([&] { layer.load(file, 0, 200, LOOP_MODE, l.speed); });
+            if (l.heard)
+                EXPECT_GT(loudest, 1000) << "loaded at speed " << l.speed;
+            else
+                EXPECT_EQ(loudest, 0) << "loaded at speed " << l.speed;
+        }
+        EXPECT_GT(loudest_after([&] { layer.setSpeed(1.0f); }), 1000) << "the speed back at 1 after a silent load";
+        layer.waitThreads();
+    }
+    set_audio_outputs(nullptr);
+}
+
+// The layer's audio pan (Audio pan channel, sent only when it changes) holds for a sound-only
+// file from its first sample, through an intensity change and into the next file.
+TEST(MediaLayer, ASoundOnlyFileKeepsTheLayersPanThroughLevelChangesAndNewFiles) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    const QString a = test_media().make("pan_a.wav", {"-f", "lavfi", "-i", "sine=f=500:r=8000:d=4", "-c:a", "pcm_s16le"});
+    const QString b = test_media().make("pan_b.wav", {"-f", "lavfi", "-i", "sine=f=700:r=8000:d=4", "-c:a", "pcm_s16le"});
+    {
+        MediaLayer layer(media_layer_context(0));
+        layer.setLevel(1);
+        layer.setGainPan(1, 0.0f);   // hard left
+        size_t seen = 0;
+        // Plays on for a while; the loudest left and right samples written meanwhile.
+        auto play_on = [&] {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 400) {
+                audio.now_ms += 25;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(5);
+            }
+            std::lock_guard<std::mutex> lock(audio.mutex);
+            int left = 0, right = 0;
+            for (; seen < audio.writes.size(); ++seen)
+                for (size_t i = 0; i + 1 < audio.writes[seen].samples.size(); i += 2) {
+                    left = std::max(left, std::abs(int(audio.writes[seen].samples[i])));
+                    right = std::max(right, std::abs(int(audio.writes[seen].samples[i + 1])));
+                }
+            return std::make_pair(left, right);
+        };
+        const struct Step {
+            const char* what;
+            std::function<void()> act;
+        } steps[] = {
+            {"first file", [&] { layer.load(a, 0, 100, ONCE, 1.0f); }},
+            {"intensity lowered", [&] { layer.setLevel(0.6f); }},
+            {"next file", [&] { layer.load(b, 0, 100, ONCE, 1.0f); }},
+        };
+        for (const Step& s : steps) {
+            s.act();
+            const auto [left, right] = play_on();
+            EXPECT_GT(left, 2000) << s.what << ": the tone plays on the left";
+            EXPECT_LE(right, 1) << s.what << ": nothing on the right";
         }
         layer.waitThreads();
     }
