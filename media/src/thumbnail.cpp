@@ -145,7 +145,7 @@ void Thumbnail::setFixedPicture(const QImage& picture) {
 
 QImage Thumbnail::picture() const {
     QMutexLocker hold(&lock_);
-    return picture_;
+    return blankSent_ ? QImage() : picture_;
 }
 
 void Thumbnail::savePicture() {
