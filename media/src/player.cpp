@@ -27,6 +27,7 @@
 #include "media/src/convert_media_dialog.h"
 #include "media/src/ffmpeg_log.h"
 #include "media/src/stelmar_window.h"
+#include "media/src/stelmar_title.h"
 #include "media/src/audio_sink.h"
 #include "media/src/text_layer.h"
 #include "media/src/thread_status_sender.h"
@@ -166,7 +167,10 @@ void Player::initialise() {
     // The windows and their OpenGL come first: a machine that cannot show media is told so
     // before it is offered any to download. The stand-alone server makes no offer.
     if (!checkOpenGLVersion()) {
+        // The stand-alone server says it at its start, with its other reasons not to run.
+        if (!program.stand_alone) show_stelmar_failure(error_);
         stop();
+        emit shuttingDown();
         return;
     }
     if (!program.stand_alone && offerBasicMedia()) return;

@@ -8,3 +8,7 @@ class QWindow;
 QIcon stelmar_icon();
 void set_stelmar_icon_and_title(QWidget* widget);
 void set_stelmar_icon_and_title(QWindow* window);
+// Why the media player cannot run, in a critical message box the operator closes; nothing on a
+// platform without windows (offscreen, minimal).
+class QString;
+void show_stelmar_failure(const QString& text);
