@@ -316,6 +316,16 @@ TEST(ConsoleMediaBoxes, TheConsolesOwnStelmarEntryShowsThePlayersLivePictures) {
         say("live layer " + std::to_string(layer.width()) + "x" + std::to_string(layer.height()) + " at " +
             rgb(layer.isNull() ? QColor() : layer.pixelColor(layer.width() / 2, layer.height() / 2)));
     });
+    // Layer 1 told to play a file the library lacks stops: its live picture goes, the green is not kept.
+    steps.push_back([] { program_universe(0); });
+    wait_steps(steps, 3);
+    for (int i = 0; i < 4; ++i) steps.push_back([] { media_server_live_image(0, 0xffff, 2); });
+    steps.push_back([] {
+        const QImage layer = media_server_live_image(0, 0, 0);
+        const QColor centre = layer.isNull() ? QColor() : layer.pixelColor(layer.width() / 2, layer.height() / 2);
+        say("stopped layer " + std::to_string(layer.width()) + "x" + std::to_string(layer.height()) + " at " + rgb(centre) +
+            " alpha " + std::to_string(centre.alpha()));
+    });
     Console c;
     bool clean = false;
     const std::string said = run_on_display(c, std::move(steps), &clean);
@@ -326,6 +336,8 @@ TEST(ConsoleMediaBoxes, TheConsolesOwnStelmarEntryShowsThePlayersLivePictures) {
         ASSERT_NE(said.find(head), std::string::npos) << head << "\n" << said;
         EXPECT_TRUE(near(said, head, 0, 255, 0)) << said;
     }
+    ASSERT_NE(said.find("stopped layer "), std::string::npos) << said;
+    EXPECT_NE(said.find(" alpha 0\n", said.find("stopped layer ")), std::string::npos) << said;
 }
 
 // On an OpenGL older than the player needs, View Media Output says why in a box with the
