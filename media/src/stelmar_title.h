@@ -2,6 +2,7 @@
 // The media player's icon, shared by its windows and dialogs, and its product name as the title.
 #include <QIcon>
 
+class QString;
 class QWidget;
 class QWindow;
 
@@ -10,5 +11,4 @@ void set_stelmar_icon_and_title(QWidget* widget);
 void set_stelmar_icon_and_title(QWindow* window);
 // Why the media player cannot run, in a critical message box the operator closes; nothing on a
 // platform without windows (offscreen, minimal).
-class QString;
 void show_stelmar_failure(const QString& text);
