@@ -101,9 +101,15 @@ QImage embedded_live_picture(int server, uint32_t layer) {
         copy->release();
         return picture;
     }
-    int width = live_side, height = live_side, size = live_side * live_side * 4;
+    int width = 0, height = 0, size = live_side * live_side * 4;   // the layers' pictures are 100 by 100
     std::vector<uint8_t> buffer(static_cast<size_t>(size));
-    if (!MSEXServer::layerThumbnail(layer, &width, &height, buffer.data(), &size, picture_rgba)) return {};
+    if (!MSEXServer::layerThumbnail(layer, &width, &height, buffer.data(), &size, picture_rgba)) {
+        // The player's layer has no picture now (it stopped, or never played): it shows none, not
+        // the last one it had.
+        QImage none(live_side, live_side, QImage::Format_RGBA8888);
+        none.fill(Qt::transparent);
+        return none;
+    }
     return QImage(buffer.data(), width, height, QImage::Format_RGBA8888).copy();
 }
 

@@ -18,12 +18,12 @@
 #include "media/library/drop_folder_conversion.h"
 #include "media/src/media_log.h"
 #include "media/src/player.h"
+#include "media/src/stelmar_title.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QApplication>
-#include <QMessageBox>
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -45,14 +45,7 @@ void add_plugin_library_paths() {
 
 // A start failure the operator must see (too old an OpenGL above all): a critical box on a real
 // display, closed by its button or a stop signal; without one the standard error line is all.
-void show_start_failure(const QString& error) {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == "offscreen" || platform == "minimal") return;
-    QMessageBox box(QMessageBox::Critical, QString(), error);
-    box.setWindowTitle("Stelmar");
-    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box.exec();
-}
+void show_start_failure(const QString& error) { show_stelmar_failure(error); }
 
 int run_player_mode(QApplication& app) {
     if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;

@@ -34,10 +34,6 @@ MediaManager* manager_of_singleton = nullptr;
 std::atomic<unsigned> player_server_id{no_player_server_id};
 static_assert(player_server_entries == settings_media_servers);
 
-// A requested picture size past this is refused: no console needs it, and scaling to a size
-// taken from the network must not allocate without bound.
-constexpr int max_scaled_side = 2048;
-
 // MSEX layer rows 0 to 9 are player layers 0 to 7, the output (9) and none.
 constexpr int layer_of_row[10] = {0, 1, 2, 3, 4, 5, 6, 7, 9, -1};
 
@@ -192,10 +188,7 @@ bool MSEXServer::layerThumbnail(unsigned row, int* width, int* height, uint8_t* 
     if (!singleton || row > 9) return false;
     const int layer = layer_of_row[row];
     if (layer < 0) return false;
-    if (*width > max_scaled_side || *height > max_scaled_side) {
-        if (refused) *refused = true;
-        return false;
-    }
+    // The picture goes at its own size: width and height only report it.
     QImage picture;
     {
         std::shared_lock<std::shared_mutex> hold(layer_pictures_lock);
@@ -203,8 +196,6 @@ bool MSEXServer::layerThumbnail(unsigned row, int* width, int* height, uint8_t* 
         picture = layer_pictures(layer);
     }
     if (picture.isNull()) return false;
-    if (*width > 0 && *height > 0 && (picture.width() != *width || picture.height() != *height))
-        picture = picture.scaled(*width, *height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const bool ok = format == picture_rgb || format == picture_bgr || format == picture_rgba
                         ? copy_pixels(picture, layer, buffer, size, format)
                         : encode_picture(picture, layer, buffer, size, format);

@@ -42,10 +42,9 @@ public:
                             int* frameRate);
     // Copies the element's thumbnail file into buffer (size: its capacity in, the bytes out).
     static bool thumbnail(unsigned library, unsigned element, int* width, int* height, uint8_t* buffer, int* size);
-    // The picture of MSEX layer row 0 to 8 (row 8 the output). width and height: when both are
-    // positive on entry the picture is scaled to them; the picture's size on return. False with
-    // *refused set when the picture is there but cannot be given (a size past any console's need,
-    // or more bytes than size holds), false alone when there is no picture.
+    // The picture of MSEX layer row 0 to 8 (row 8 the output), at its own size, which width and
+    // height are set to (what they held is not read). False with *refused set when the picture is
+    // there but takes more bytes than size holds, false alone when there is no picture.
     static bool layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format,
                                bool* refused = nullptr);
     static void recordCommand(unsigned library, unsigned element, int unused, unsigned command, const char* text);

@@ -25,7 +25,9 @@
 #include "media/src/pixmap_output.h"
 #include "media/src/screens.h"
 #include "media/src/convert_media_dialog.h"
+#include "media/src/ffmpeg_log.h"
 #include "media/src/stelmar_window.h"
+#include "media/src/stelmar_title.h"
 #include "media/src/audio_sink.h"
 #include "media/src/text_layer.h"
 #include "media/src/thread_status_sender.h"
@@ -122,6 +124,8 @@ Player::Player(QObject* parent)
     // Extra log categories from the marker in the working folder; the stand-alone server read it
     // at its start, for both of its modes.
     if (!program.stand_alone) enable_media_log_from_file("extendedlogging");
+    // The decoders' own warnings and errors go to the media log, in the console's player too.
+    install_ffmpeg_log();
     if (program.set_server_name_changed_callback) program.set_server_name_changed_callback(&Player::notifyServerNameChanged);
     // The server names its control universe instead of a table entry.
     if (!program.stand_alone)
@@ -163,7 +167,10 @@ void Player::initialise() {
     // The windows and their OpenGL come first: a machine that cannot show media is told so
     // before it is offered any to download. The stand-alone server makes no offer.
     if (!checkOpenGLVersion()) {
+        // The stand-alone server says it at its start, with its other reasons not to run.
+        if (!program.stand_alone) show_stelmar_failure(error_);
         stop();
+        emit shuttingDown();
         return;
     }
     if (!program.stand_alone && offerBasicMedia()) return;

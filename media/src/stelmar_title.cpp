@@ -1,5 +1,7 @@
 #include "media/src/stelmar_title.h"
 
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,4 +19,13 @@ void set_stelmar_icon_and_title(QWidget* widget) {
 void set_stelmar_icon_and_title(QWindow* window) {
     window->setIcon(stelmar_icon());
     window->setTitle("Stelmar");
+}
+
+void show_stelmar_failure(const QString& text) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal") return;
+    QMessageBox box(QMessageBox::Critical, QString(), text);
+    set_stelmar_icon_and_title(&box);
+    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box.exec();
 }

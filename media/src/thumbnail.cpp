@@ -133,5 +133,5 @@ void Thumbnail::setFixedPicture(const QImage& picture) {
 
 QImage Thumbnail::picture() const {
     QMutexLocker hold(&lock_);
-    return picture_;
+    return blankSent_ ? QImage() : picture_;
 }

@@ -40,7 +40,8 @@ public:
     void end() override;
     const LayerContext& context() const override { return context_; }
 
-    // Any thread: a copy of the last picture.
+    // Any thread: a copy of the last picture; null before the first and once the layer went off
+    // (its black picture is not a picture of the layer).
     QImage picture() const;
     // During a pass (between begin and end): this picture stands in for what the layer drew, for
     // that pass only. One of another size than the thumbnail is refused.

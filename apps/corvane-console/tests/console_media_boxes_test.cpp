@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,6 +40,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -314,6 +316,16 @@ TEST(ConsoleMediaBoxes, TheConsolesOwnStelmarEntryShowsThePlayersLivePictures) {
         say("live layer " + std::to_string(layer.width()) + "x" + std::to_string(layer.height()) + " at " +
             rgb(layer.isNull() ? QColor() : layer.pixelColor(layer.width() / 2, layer.height() / 2)));
     });
+    // Layer 1 told to play a file the library lacks stops: its live picture goes, the green is not kept.
+    steps.push_back([] { program_universe(0); });
+    wait_steps(steps, 3);
+    for (int i = 0; i < 4; ++i) steps.push_back([] { media_server_live_image(0, 0xffff, 2); });
+    steps.push_back([] {
+        const QImage layer = media_server_live_image(0, 0, 0);
+        const QColor centre = layer.isNull() ? QColor() : layer.pixelColor(layer.width() / 2, layer.height() / 2);
+        say("stopped layer " + std::to_string(layer.width()) + "x" + std::to_string(layer.height()) + " at " + rgb(centre) +
+            " alpha " + std::to_string(centre.alpha()));
+    });
     Console c;
     bool clean = false;
     const std::string said = run_on_display(c, std::move(steps), &clean);
@@ -324,6 +336,38 @@ TEST(ConsoleMediaBoxes, TheConsolesOwnStelmarEntryShowsThePlayersLivePictures) {
         ASSERT_NE(said.find(head), std::string::npos) << head << "\n" << said;
         EXPECT_TRUE(near(said, head, 0, 255, 0)) << said;
     }
+    ASSERT_NE(said.find("stopped layer "), std::string::npos) << said;
+    EXPECT_NE(said.find(" alpha 0\n", said.find("stopped layer ")), std::string::npos) << said;
+}
+
+// On an OpenGL older than the player needs, View Media Output says why in a box with the
+// player's title, and the console goes on.
+TEST(ConsoleMediaBoxes, AnOpenGlTooOldForThePlayerIsSaidInABox) {
+    if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg")) GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/install-deps.sh test)";
+    // The box runs its own loop: the entry is triggered from the event loop, the next steps run inside the box's.
+    std::vector<DeskStep> steps = {[] { QTimer::singleShot(0, [] { trigger_desk_menu("&View Media Output"); }); }};
+    wait_steps(steps, 2);
+    steps.push_back([] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return say("box none");
+        say("box " + box->windowTitle().toStdString() + " critical " + std::to_string(box->icon() == QMessageBox::Critical) +
+            " text " + box->text().replace('\n', '|').toStdString());
+        box->done(0);
+    });
+    wait_steps(steps, 2);
+    steps.push_back([] { say(std::string("after box player set up ") + std::to_string(Player::instance(false) && Player::instance(false)->isSetUp())); });
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.1", 1);
+    Console c;
+    bool clean = false;
+    const std::string said = run_on_display(c, std::move(steps), &clean);
+    unsetenv("MESA_GL_VERSION_OVERRIDE");
+    if (said.empty()) GTEST_SKIP() << c.why;
+    EXPECT_TRUE(clean) << said;
+    // The version text goes on with the driver's own words.
+    EXPECT_NE(said.find("box Stelmar critical 1 text Stelmar needs OpenGL 3.2 or above.|The version detected is 3.1"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("after box player set up 0\n"), std::string::npos) << said;
 }
 
 }  // namespace

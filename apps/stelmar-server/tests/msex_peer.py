@@ -326,6 +326,16 @@ try:
           'an RGBA frame of layer 1 is %r' % [(m[28:32], len(m)) for m in rgba])
     good.sendall(rqst(1, 0, b'RGB8', (20, 10)))
     check(stream_frames(0.8) == [], 'layer 2, which plays nothing, streamed')
+    # Layer 1 told to play nothing (0/0) has no picture any more: its black stand-in is not sent.
+    u[121], u[122] = 0, 0
+    for _ in range(30):
+        seq = seq % 255 + 1
+        dmx.sendto(artdmx(u, seq), (SERVER, 6454))
+        time.sleep(0.03)
+    good.sendall(rqst(0, 0, b'RGB8', (20, 10)))
+    stopped = [m for _, m in stream_frames(0.8) if struct.unpack_from('<H', m, 26)[0] == 0]
+    check(stopped == [], 'layer 1, stopped, streamed %d frames (centre %r)' %
+          (len(stopped), [tuple(m[38 + (50 * 100 + 50) * 3:][:3]) for m in stopped]))
     dmx.close()
 
     # Record commands: refused from a peer that is not trusted and into libraries 0 to 9; from the

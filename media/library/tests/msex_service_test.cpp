@@ -87,15 +87,16 @@ TEST_F(MsexService, LayerPicturesByRowAndFormat) {
     size = int(buffer.size());
     ASSERT_TRUE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_bgr));
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 3), (std::vector<uint8_t>{30, 20, 10}));
-    // A requested size scales the picture; JPEG is a file in memory.
-    w = 143, h = 64, size = int(buffer.size());
-    ASSERT_TRUE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_jpeg));
-    EXPECT_EQ(QImage::fromData(buffer.data(), size, "JPG").size(), QSize(143, 64));
-    // A size past any console's need is refused before anything is scaled.
-    w = 60000, h = 60000, size = int(buffer.size());
-    bool refused = false;
-    EXPECT_FALSE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_jpeg, &refused));
-    EXPECT_TRUE(refused);
+    // Whatever width and height hold on entry, the picture goes at its own size and they are set
+    // to it; JPEG is a file in memory.
+    bool refused = true;
+    for (const QSize asked : {QSize(0, 0), QSize(143, 64), QSize(60000, 60000), QSize(-5, 20)}) {
+        w = asked.width(), h = asked.height(), size = int(buffer.size());
+        ASSERT_TRUE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_jpeg, &refused)) << asked.width();
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(QSize(w, h), QSize(64, 32));
+        EXPECT_EQ(QImage::fromData(buffer.data(), size, "JPG").size(), QSize(64, 32));
+    }
     // Row 3 in RGBA needs 40000 bytes; row 9 and layers without a picture give nothing.
     w = h = 0, size = 39999;
     MediaLogCapture log;

@@ -26,7 +26,12 @@
 #include <QThread>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 #include <cstdio>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -81,6 +86,34 @@ TEST_F(PlayerLifetime, IsCreatedOnceAndStartedOnce) {
     EXPECT_NE(second, nullptr);
     EXPECT_EQ(constructions, 2);
     delete second;
+}
+
+// FFmpeg's messages reach the media log from the console's player as well, below its verbose level.
+TEST_F(PlayerLifetime, TheConsolesPlayerSendsFfmpegsMessagesToTheMediaLog) {
+    MediaLogCapture log;
+    set_player_program(PlayerProgram{});
+    av_log_set_callback(av_log_default_callback);
+    Player* player = Player::instance(true);
+    ASSERT_NE(player, nullptr);
+    const struct {
+        int level;
+        const char* text;
+        bool logged;
+    } cases[] = {{AV_LOG_ERROR, "decoder said error", true},
+                 {AV_LOG_WARNING, "decoder said warning", true},
+                 {AV_LOG_INFO, "decoder said info", true},
+                 {AV_LOG_VERBOSE, "decoder said verbose", false},
+                 {AV_LOG_DEBUG, "decoder said debug", false}};
+    for (const auto& c : cases) {
+        av_log(nullptr, c.level, "%s\n", c.text);
+        const std::vector<std::string> lines = log.matching(c.text);
+        ASSERT_EQ(lines.size(), c.logged ? 1u : 0u) << c.text;
+        if (c.logged) {
+            EXPECT_EQ(MediaLogCapture::letter(lines[0]), 'I') << c.text;
+            EXPECT_EQ(lines[0].substr(lines[0].size() - std::strlen(c.text)), c.text) << "no second line feed";
+        }
+    }
+    delete player;
 }
 
 // The output window and its OpenGL are made and checked before the basic media are looked at:

@@ -93,6 +93,7 @@ TEST_F(ThumbnailTest, APictureTakenIsTracedAsARenderPass) {
 TEST_F(ThumbnailTest, ALayerSwitchedOffGivesOneBlackPictureAndNoBufferGivesNullPictures) {
     Thumbnail t(gl_environment().layer(3), 6, 6, &layer, &layer);
     t.setFrameRate(2000);
+    EXPECT_TRUE(t.picture().isNull()) << "nothing taken yet";
     clock.advance_ms(201);
     ASSERT_EQ(pass(t).size(), 1u);
     layer.setEnabled(false);
@@ -100,11 +101,13 @@ TEST_F(ThumbnailTest, ALayerSwitchedOffGivesOneBlackPictureAndNoBufferGivesNullP
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].size(), QSize(6, 6));
     EXPECT_EQ(sent[0].pixelColor(3, 3), QColor(Qt::black));
+    EXPECT_TRUE(t.picture().isNull()) << "the black picture stands for no picture of the layer";
     layer.setEnabled(true);
     layer.colour = Qt::green;
     sent = pass(t);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].pixelColor(3, 3), QColor(Qt::green));
+    EXPECT_EQ(t.picture().pixelColor(3, 3), QColor(Qt::green));
     t.requestResize(0, 0);
     sent = pass(t);
     ASSERT_EQ(sent.size(), 1u);
