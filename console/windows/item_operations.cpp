@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/windows/boxs.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
@@ -35,9 +36,7 @@ bool operation_message_error = false;
 
 bool is_table(const ConsoleWindow& w) { return (w.kind & 0x1) != 0; }
 
-void notify(int id, uint16_t code) {
-    if (ConsoleWindow* w = console_window(id); w && w->callbacks.windowProc) w->callbacks.windowProc(id, 273, code, 0);
-}
+void notify(int id, uint16_t code) { call_window_procedure(id, 273, code, 0); }
 
 void error(const char* text) {
     clear_command_mode(0);

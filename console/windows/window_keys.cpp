@@ -28,12 +28,7 @@ bool ctrl() { return ctrl_held(); }
 bool is_table(const ConsoleWindow& w) { return (w.kind & 0x1) != 0; }
 
 // The window procedure: the record's callback, else the procedure of the window's own box.
-void forward(ConsoleWindow& w, int message, uint16_t code, int parameter) {
-    if (w.callbacks.windowProc)
-        w.callbacks.windowProc(w.id, message, code, parameter);
-    else if (Boxs* box = window_box(w.id))
-        box->windowProc(message, code, parameter);
-}
+void forward(ConsoleWindow& w, int message, uint16_t code, int parameter) { call_window_procedure(w.id, message, code, parameter); }
 
 // Rows the widget shows: fewer than visible_rows when it is shorter than the client area.
 uint32_t shown_rows(const ConsoleWindow& w) {

@@ -336,10 +336,7 @@ void close_window_by_key(int id) {
         focus_next_window(id, false);
     }
     const int key = int(key_press | close_window_key);
-    if (w->callbacks.windowProc)
-        w->callbacks.windowProc(id, message_command, command_key, key);
-    else if (Boxs* box = window_box(id))
-        box->windowProc(message_command, command_key, key);
+    call_window_procedure(id, message_command, command_key, key);
 }
 
 int close_all_windows() {

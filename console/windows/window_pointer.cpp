@@ -45,11 +45,7 @@ bool keyboard_locked() {
 
 // The window procedure: the record's callback, else the box's operation.
 void window_procedure(ConsoleWindow& w, int message, uint16_t code, int parameter) {
-    if (w.callbacks.windowProc) {
-        w.callbacks.windowProc(w.id, message, code, parameter);
-    } else if (Boxs* box = window_box(w.id)) {
-        box->windowProc(message, code, parameter);
-    }
+    call_window_procedure(w.id, message, code, parameter);
 }
 
 bool has_cells(const ConsoleWindow& w) { return w.cells != nullptr && w.cell_count != 0 && w.columns != 0; }

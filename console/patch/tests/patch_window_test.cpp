@@ -1106,6 +1106,29 @@ TEST_F(PatchWindow, CopyInTheChannelsViewPutsTheHeadAtTheDestinationChannel) {
     EXPECT_EQ(slot_of(1)->personality, dimmer);
 }
 
+// COPY HEAD PRG lasts one COPY: once the programming is copied, the next COPY copies heads.
+TEST_F(PatchWindow, CopyHeadProgrammingEndsWithItsCopy) {
+    window_hooks().patch_copy_check = &patch_copy_in_place;
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    ASSERT_TRUE(allocate_programmer());
+    press_button(pw, 200);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    w->cursor = 0;
+    key_down[key_shift] = 1;
+    press_button(pw, 209);
+    key_down[key_shift] = 0;
+    ASSERT_EQ(patch_state.clone_mode, 1);
+    press_enter(pw);
+    w->cursor = w->columns;   // head 2
+    press_enter(pw);
+    if (confirm_dialog_state.open) answer(pw, "Y");
+    EXPECT_EQ(message(), "Done Copy programming");
+    EXPECT_EQ(patch_state.clone_mode, 0);
+}
+
 TEST_F(PatchWindow, CloneHeadAsksThenCopiesTheCursorHeadIntoTheFirstFreeRoom) {
     window_hooks().patch_copy_check = &patch_copy_in_place;
     Personality* dimmer = make_type("dim", {1});
