@@ -342,6 +342,8 @@ int apply_command_to_selection(int id, uint32_t key) {
         finished = walk.visit(*w, item);
     } else {
         set_activity_holdoff(300);
+        // "Done %i..." counts this operation's items, not those of the operations before it.
+        if (!resuming) w->op_row = 0;
         if (w->selection_bits) {
             const uint32_t lo = std::min(w->range_anchor, w->range_end), hi = std::max(w->range_anchor, w->range_end);
             for (uint32_t i = lo; i <= hi && i < w->item_count && finished; ++i) {
