@@ -107,7 +107,7 @@ void choose_manual(int id, const char* manual, const char* key) {
 // Tutorial sizes: HELP above, every other window below it; off, all full size.
 void set_tutorial(bool on) {
     state.tutorial = on;
-    set_window_size_mode(on ? 1 : 0);
+    split_for_help(on ? 1 : 0);
     show_message(on ? "Windows set to tutorial sizes" : "Windows set back to full size", false);
 }
 

@@ -20,6 +20,7 @@
 #include "console/windows/window_redraw.h"
 #include "console/windows/window_types.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/key_sources.h"
 #include "core/input/shell_state.h"
 
 namespace {
@@ -221,6 +222,8 @@ void Boxs::window_proc_entry(int message, int code, int parameter) {
         run_window_command(uint16_t(code), parameter);
         return;
     case 7: {
+        // A locked desk keeps its focus marks.
+        if (desk_locked) return;
         if (current_window_id() != windowId) window_list_push_front(windowId);
         if (window.state & 0x100) send_focus_to_procedure(uint16_t(code), parameter);
         window.flags |= 0x1;
@@ -233,6 +236,7 @@ void Boxs::window_proc_entry(int message, int code, int parameter) {
         return;
     }
     case 8:
+        if (desk_locked) return;
         window.state &= ~0x4;
         post_window_update(windowId);
         return;
@@ -387,13 +391,17 @@ int raise_window(int id) {
 }
 
 void notify_window_focus(int id) {
-    Boxs* box = window_box(id);
-    if (box == nullptr || !(console_window_table[id].state & 0x100)) return;
+    if (window_box(id) == nullptr || !(console_window_table[id].state & 0x100)) return;
+    call_window_procedure(id, 7, 0, 0);
+}
+
+void call_window_procedure(int id, int message, uint16_t code, int parameter) {
+    if (id < 1 || id >= console_window_count) return;
     const ConsoleWindow& w = console_window_table[id];
     if (w.callbacks.windowProc)
-        w.callbacks.windowProc(id, 7, 0, 0);
-    else
-        box->windowProc(7, 0, 0);
+        w.callbacks.windowProc(id, message, code, parameter);
+    else if (Boxs* box = window_box(id))
+        box->windowProc(message, code, parameter);
 }
 
 int update_window_widget(int id) {

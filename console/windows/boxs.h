@@ -94,6 +94,8 @@ int set_window_title(int id, const char* text);
 int set_window_visible(int id, int how);
 int raise_window(int id);
 void notify_window_focus(int id);
+// The window procedure of a console window: its record's callback, else its box's operation.
+void call_window_procedure(int id, int message, uint16_t code, int parameter);
 int update_window_widget(int id);
 int start_window_timer(int id, int milliseconds);
 int stop_window_timer(int id);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/windows/boxs.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
@@ -35,9 +36,7 @@ bool operation_message_error = false;
 
 bool is_table(const ConsoleWindow& w) { return (w.kind & 0x1) != 0; }
 
-void notify(int id, uint16_t code) {
-    if (ConsoleWindow* w = console_window(id); w && w->callbacks.windowProc) w->callbacks.windowProc(id, 273, code, 0);
-}
+void notify(int id, uint16_t code) { call_window_procedure(id, 273, code, 0); }
 
 void error(const char* text) {
     clear_command_mode(0);
@@ -343,6 +342,8 @@ int apply_command_to_selection(int id, uint32_t key) {
         finished = walk.visit(*w, item);
     } else {
         set_activity_holdoff(300);
+        // "Done %i..." counts this operation's items, not those of the operations before it.
+        if (!resuming) w->op_row = 0;
         if (w->selection_bits) {
             const uint32_t lo = std::min(w->range_anchor, w->range_end), hi = std::max(w->range_anchor, w->range_end);
             for (uint32_t i = lo; i <= hi && i < w->item_count && finished; ++i) {

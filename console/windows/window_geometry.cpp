@@ -325,7 +325,7 @@ void restore_window_size(int id) {
     focus_window(id);
 }
 
-void set_window_size_mode(int flag) {
+void split_for_help(int flag) {
     const bool on = flag != 0;
     for (int id = 1; id <= last_console_window_id; ++id) {
         if (id == help_window_id) continue;

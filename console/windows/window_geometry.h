@@ -34,7 +34,7 @@ void enlarge_window_temporarily(int id);
 void restore_window_size(int id);
 // The tutorial sizes: with a flag HELP (19) takes the top half of its screen and every other
 // window the bottom half; without, every window is full size again.
-void set_window_size_mode(int flag);
+void split_for_help(int flag);
 
 int set_window_screen(int id, int screen);
 int set_current_window_screen(int screen);

@@ -27,9 +27,8 @@ bool shift() { return shift_held(); }
 bool ctrl() { return ctrl_held(); }
 bool is_table(const ConsoleWindow& w) { return (w.kind & 0x1) != 0; }
 
-void forward(ConsoleWindow& w, int message, uint16_t code, int parameter) {
-    if (w.callbacks.windowProc) w.callbacks.windowProc(w.id, message, code, parameter);
-}
+// The window procedure: the record's callback, else the procedure of the window's own box.
+void forward(ConsoleWindow& w, int message, uint16_t code, int parameter) { call_window_procedure(w.id, message, code, parameter); }
 
 // Rows the widget shows: fewer than visible_rows when it is shorter than the client area.
 uint32_t shown_rows(const ConsoleWindow& w) {
@@ -393,29 +392,6 @@ int window_move_rows(int id, int n) {
     } else {
         const int64_t end = is_table(*w) ? c * (int64_t(w->rows) - 1) : int64_t(w->item_count) - 1;
         if (end >= 0 && end < int64_t(w->item_count)) window_scroll_to(id, uint32_t(end));
-    }
-    mark_window_dirty(id);
-    return 1;
-}
-
-int keep_cursor_in_widget(int id) {
-    ConsoleWindow* w = console_window(id);
-    if (!w || w->cell_count == 0 || w->columns == 0 || w->row_height == 0) return 0;
-    // A widget that shows the whole window needs no scrolling.
-    if (w->widget_width >= w->width && w->widget_height >= w->height) return 0;
-    const uint32_t c = w->columns;
-    if (w->cursor < w->first_item) return 0;
-    const uint32_t row = (w->cursor - w->first_item) / c;
-    const uint32_t column = w->cursor % c;
-    if (row >= w->visible_rows) return 0;
-    if (is_table(*w) && (column < w->first_column || column >= uint32_t(w->first_column) + w->visible_columns)) return 0;
-    const int64_t fits = (int64_t(w->widget_height) - w->title_height) / w->row_height;
-    if (int64_t(w->title_height) + int64_t(row) * w->row_height + 20 > w->widget_height || int64_t(row) >= fits) {
-        w->first_item = w->cursor / c * c;
-    } else if (is_table(*w)) {
-        int64_t wide = 0;
-        for (uint32_t k = w->first_column; k <= column && k < uint32_t(window_max_columns); ++k) wide += w->column_widths[k];
-        if (wide > w->widget_width) w->first_column = uint16_t(column);
     }
     mark_window_dirty(id);
     return 1;

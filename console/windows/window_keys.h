@@ -15,9 +15,6 @@ int window_item_visible(int id, uint32_t item);
 int window_scroll_with_context(int id, uint32_t item);
 // Moves the cursor n rows, or a page for n = 0 (backwards with SHIFT).
 int window_move_rows(int id, int n);
-// Scrolls so that the cursor lies in the part of the window its widget shows (a remote display
-// whose widget is smaller than the window); 0 when the cursor is not in the window's view.
-int keep_cursor_in_widget(int id);
 void switch_window_view(int id, uint32_t from, uint32_t to);
 int window_set_view(int id, uint16_t view, int argument);
 uint32_t current_view(int id);

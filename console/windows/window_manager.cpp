@@ -138,12 +138,6 @@ int current_window_position() { return list_head ? list_head->position : 0; }
 
 int current_window_screen() { return list_head ? list_head->screen : 0; }
 
-int current_window_has_selection() { return list_head && (list_head->state & window_selection) ? 1 : 0; }
-
-int window_widget_valid(int id) {
-    return id >= 1 && id <= last_console_window_id && window_widget(id) && list_head && list_head->id == id ? 1 : 0;
-}
-
 int window_is_open(int id) {
     const ConsoleWindow* w = console_window(id);
     return w && (w->state & window_shown) ? 1 : 0;
@@ -336,10 +330,7 @@ void close_window_by_key(int id) {
         focus_next_window(id, false);
     }
     const int key = int(key_press | close_window_key);
-    if (w->callbacks.windowProc)
-        w->callbacks.windowProc(id, message_command, command_key, key);
-    else if (Boxs* box = window_box(id))
-        box->windowProc(message_command, command_key, key);
+    call_window_procedure(id, message_command, command_key, key);
 }
 
 int close_all_windows() {

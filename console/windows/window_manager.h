@@ -10,8 +10,6 @@ int last_activated_window_id();
 void set_last_activated_window(int id);
 int current_window_position();
 int current_window_screen();
-int current_window_has_selection();
-int window_widget_valid(int id);
 // 1 when the console window is open, whether or not another window covers it; 0 for id 0.
 int window_is_open(int id);
 int window_is_shown(int id);

@@ -11,6 +11,7 @@
 #include "console/windows/window_selection.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
@@ -33,6 +34,8 @@ constexpr int forward_release = 0;
 constexpr int forward_press = 1;
 constexpr int forward_move = 2;
 constexpr int forward_right_click = 4;
+// The log's trace source of a release on a console window (the key-macro kind of window touches).
+constexpr uint32_t trace_window_release = 9;
 
 // The pointer's reference y for dial steps: the press, then the last step; 0 after a release.
 int drag_reference_y = 0;
@@ -45,11 +48,7 @@ bool keyboard_locked() {
 
 // The window procedure: the record's callback, else the box's operation.
 void window_procedure(ConsoleWindow& w, int message, uint16_t code, int parameter) {
-    if (w.callbacks.windowProc) {
-        w.callbacks.windowProc(w.id, message, code, parameter);
-    } else if (Boxs* box = window_box(w.id)) {
-        box->windowProc(message, code, parameter);
-    }
+    call_window_procedure(w.id, message, code, parameter);
 }
 
 bool has_cells(const ConsoleWindow& w) { return w.cells != nullptr && w.cell_count != 0 && w.columns != 0; }
@@ -359,6 +358,7 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
         }
     }
     w.press_tick = 0;
+    log_trace(trace_window_release, uint32_t(id), uint32_t(parameter), 0);
     if (keyboard_locked()) return 0;
     offer_to_key_macros(id, parameter, false);
     if (!has_cells(w)) {

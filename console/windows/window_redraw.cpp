@@ -205,13 +205,6 @@ void invalidate_window_cells(ConsoleWindow& w, bool title_too) {
     }
 }
 
-void invalidate_cell(int id, int cell) {
-    ConsoleWindow* w = console_window(id);
-    if (!w || !w->cells || cell < 0 || uint32_t(cell) >= w->cell_count) return;
-    w->cells[cell].paint_flags |= cell_repaint;
-    mark_window_dirty(id);
-}
-
 int post_window_update(int id) {
     if (!window_is_shown(id)) return 0;
     post_window_message(id, message_update);

@@ -8,8 +8,6 @@ int redraw_window(int id, bool full);
 // Asks the widget to repaint the changed cells, and the title and scroll bar when title_too or
 // flags bit 0x1 is set.
 void invalidate_window_cells(ConsoleWindow& window, bool title_too);
-// Marks one cell for repaint and the window dirty.
-void invalidate_cell(int id, int cell);
 // Posts an update to the window when it is shown; 1 when posted.
 int post_window_update(int id);
 // An update for every shown window that takes part in command-line refreshes.

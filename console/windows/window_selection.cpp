@@ -136,25 +136,6 @@ uint32_t selection_count(int id) {
     return uint32_t((dc + 1) * (dr + 1));
 }
 
-uint32_t selected_row_count(int id) {
-    const ConsoleWindow* w = console_window(id);
-    if (!w || !is_table(*w) || w->columns == 0) return 0;
-    if (!(w->state & window_selection)) return 1;
-    const uint32_t c = w->columns;
-    if (w->selection_bits) {
-        uint32_t rows = 0, last_row = UINT32_MAX;
-        const uint32_t limit = std::min(w->item_count, w->selection_bit_count);
-        for (uint32_t i = 0; i < limit; ++i) {
-            if (!selection_bit_set(*w, i) || i / c == last_row) continue;
-            last_row = i / c;
-            ++rows;
-        }
-        return rows;
-    }
-    const uint32_t a = w->range_anchor / c, b = w->range_end / c;
-    return (a > b ? a - b : b - a) + 1;
-}
-
 int chosen_window_items(int id, uint32_t* out, int room) {
     const ConsoleWindow* w = console_window(id);
     if (!w || !out || room <= 0) return 0;

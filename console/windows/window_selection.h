@@ -16,7 +16,6 @@ int toggle_item_selection(int id, uint32_t item);
 // 1 (and the bits dropped) when every item from anchor to end is picked.
 int bits_cover_range(int id);
 uint32_t selection_count(int id);
-uint32_t selected_row_count(int id);
 // The n-th selected item (the cursor for n = 0 without a selection); 0 when there is none.
 int window_item_range(int id, uint32_t* out, uint32_t n);
 // The items a COPY or MOVE chose as its source here: the selection, or the anchor the choice left

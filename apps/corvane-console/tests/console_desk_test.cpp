@@ -46,6 +46,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/services/data_paths.h"
 #include "core/show/fx_table.h"
+#include "console/patch/patch_state.h"
 #include "media/library/vzf_movie.h"
 #include "media/src/player.h"
 
@@ -656,6 +657,32 @@ TEST_F(ConsoleDesk, ThePatchShowsItsHeadsOnItsFirstOpenAfterAStart) {
     // The first row's "Head type" cell (160 by 18 pixels): its face and "Generic Dimmer".
     EXPECT_GT(drawn, 1500) << said.substr(at, 40);
     EXPECT_GT(text, 60) << said.substr(at, 40);
+}
+
+// The keyboard's Delete and Insert step the Heads view's filter bar of PATCH: All, then each
+// head type in use.
+TEST_F(ConsoleDesk, DeleteAndInsertOnTheKeyboardStepThePatchFilterBar) {
+    ShowFolderSpec spec;   // the cue-cycle show: a dimmer and an RGB head patched
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    auto print_filter = [](const char* tag) {
+        const ConsoleWindow* w = console_window(window_patch);
+        std::printf("%s tabs %d filter %s\n", tag, w ? int(w->tab_count) : -1,
+                    patch_state.personality_filter == 0 ? "all" : "type");
+    };
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('T'); }, [] {}, [] {},
+                                            [print_filter] { print_filter("opened"); },
+                                            [] { type_desk_key(Qt::Key_Delete); }, [] {},
+                                            [print_filter] { print_filter("delete"); },
+                                            [] { type_desk_key(Qt::Key_Insert); }, [] {},
+                                            [print_filter] { print_filter("insert"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("opened tabs 3 filter all"), std::string::npos) << said;
+    EXPECT_NE(said.find("delete tabs 3 filter type"), std::string::npos) << said;
+    EXPECT_NE(said.find("insert tabs 3 filter all"), std::string::npos) << said;
 }
 
 TEST_F(ConsoleDesk, TheCueWindowSaysSoWhenThereIsNoCue) {

@@ -49,6 +49,7 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_prompts.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 #include <QDir>
@@ -373,6 +374,45 @@ TEST_F(PatchWindow, ARunningChannelTestFollowsTheCursor) {
     press_button(pw, 402);
     EXPECT_FALSE(patch_test_running());
     EXPECT_EQ(slot_of(514)->selection_flags & prog_in_programmer, 0u);
+}
+
+// The operator moves the cursor with the keys: the running test goes along with it.
+TEST_F(PatchWindow, TheCursorKeysTakeARunningChannelTestToTheNextChannel) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(513, 1, dimmer);
+    patch(514, 1, dimmer);
+    ASSERT_TRUE(allocate_programmer());
+    press_button(pw, 201);
+    title(pw);
+    console_window(pw)->cursor = 512 * 13;   // channel 513
+    press_button(pw, 402);
+    ASSERT_TRUE(patch_test_running());
+    post_window_message(pw, message_command, command_key, int(window_key_press) | 17);   // down
+    deliver();
+    EXPECT_EQ(console_window(pw)->cursor, 513u * 13);
+    EXPECT_EQ(patch_test_state.current, 514u);
+    EXPECT_EQ(slot_of(513)->selection_flags & prog_in_programmer, 0u);
+    EXPECT_NE(slot_of(514)->selection_flags & prog_in_programmer, 0u);
+    press_button(pw, 402);
+}
+
+// Delete and Insert on the Heads view step its filter bar right and left.
+TEST_F(PatchWindow, DeleteAndInsertStepTheHeadsFilterBar) {
+    Personality* dimmer = make_type("dim", {1});
+    Personality* spot = make_type("spot", {1, 2});
+    patch(1, 1, dimmer);
+    patch(5, 2, spot);
+    press_button(pw, 200);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    ASSERT_EQ(w->tab_count, 3);
+    ASSERT_EQ(patch_state.personality_filter, 0);
+    post_window_message(pw, message_command, command_key, int(window_key_press) | 217);
+    deliver();
+    EXPECT_EQ(patch_state.personality_filter, uint16_t(w->tab_icons[1]));
+    post_window_message(pw, message_command, command_key, int(window_key_press) | 216);
+    deliver();
+    EXPECT_EQ(patch_state.personality_filter, 0);
 }
 
 TEST_F(PatchWindow, ChannelTestPostsTheTestLevelForAnUnpatchedCursorChannel) {
@@ -1064,6 +1104,29 @@ TEST_F(PatchWindow, CopyInTheChannelsViewPutsTheHeadAtTheDestinationChannel) {
     EXPECT_NE(slot_of(10)->head_number, 4u);
     EXPECT_NE(slot_of(10)->selection_flags & SEL_GROUP_MARK, 0u);   // marked as a new copy
     EXPECT_EQ(slot_of(1)->personality, dimmer);
+}
+
+// COPY HEAD PRG lasts one COPY: once the programming is copied, the next COPY copies heads.
+TEST_F(PatchWindow, CopyHeadProgrammingEndsWithItsCopy) {
+    window_hooks().patch_copy_check = &patch_copy_in_place;
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    ASSERT_TRUE(allocate_programmer());
+    press_button(pw, 200);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    w->cursor = 0;
+    key_down[key_shift] = 1;
+    press_button(pw, 209);
+    key_down[key_shift] = 0;
+    ASSERT_EQ(patch_state.clone_mode, 1);
+    press_enter(pw);
+    w->cursor = w->columns;   // head 2
+    press_enter(pw);
+    if (confirm_dialog_state.open) answer(pw, "Y");
+    EXPECT_EQ(message(), "Done Copy programming");
+    EXPECT_EQ(patch_state.clone_mode, 0);
 }
 
 TEST_F(PatchWindow, CloneHeadAsksThenCopiesTheCursorHeadIntoTheFirstFreeRoom) {

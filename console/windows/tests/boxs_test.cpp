@@ -20,6 +20,7 @@
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/key_sources.h"
 
 namespace {
 
@@ -257,6 +258,26 @@ TEST_F(BoxsTest, FocusMessagesMoveTheFocusMarkAndPostAnUpdate) {
     EXPECT_EQ(console_window_table[5].state & window_just_opened, 0);
     box->window_proc_entry(8, 0, 0);
     EXPECT_EQ(console_window_table[5].state & window_has_focus, 0);
+}
+
+TEST_F(BoxsTest, ALockedDeskDropsFocusMessagesAndKeepsTheFocusMarks) {
+    Boxs* five = make_box(5);
+    Boxs* six = make_box(6);
+    set_window_visible(5, 1);
+    set_window_visible(6, 1);
+    ASSERT_EQ(current_window_id(), 6);
+    clear_window_messages();
+    desk_locked = true;
+    five->window_proc_entry(message_focus, 0, 0);
+    six->window_proc_entry(8, 0, 0);
+    desk_locked = false;
+    EXPECT_EQ(current_window_id(), 6);
+    EXPECT_EQ(console_window_table[5].state & window_has_focus, 0);
+    EXPECT_NE(console_window_table[6].state & window_has_focus, 0);
+    EXPECT_EQ(queued_window_messages(), 0);
+    // Unlocked, the same message moves the focus.
+    five->window_proc_entry(message_focus, 0, 0);
+    EXPECT_EQ(current_window_id(), 5);
 }
 
 }  // namespace

@@ -136,6 +136,27 @@ TEST_F(ItemOperations, OnlyTheFirstItemOfARangeIsToldItIsTheFirst) {
     EXPECT_EQ(first_flags, (std::vector<bool>{true, false, false, false}));
 }
 
+TEST_F(ItemOperations, ProgressCountsEachOperationFromItsOwnFirstItem) {
+    ConsoleWindow& w = window(0, 10, 500);
+    auto done_messages = [] {
+        std::vector<std::string> out;
+        for (const auto& m : recent_command_line_messages())
+            if (m.text.rfind("Done ", 0) == 0) out.push_back(m.text);
+        return out;
+    };
+    struct Case {
+        uint32_t anchor, end;
+        std::vector<std::string> progress;
+    } cases[] = {{0, 59, {}}, {0, 59, {}}, {0, 249, {"Done 100...", "Done 200..."}}};
+    for (const Case& c : cases) {
+        clear_recent_command_line_messages();
+        select_range(w, c.anchor, c.end);
+        command_mode = uint16_t(mode_rem);
+        EXPECT_EQ(apply_command_to_selection(id, enter), item_op_done);
+        EXPECT_EQ(done_messages(), c.progress) << c.end - c.anchor + 1 << " items";
+    }
+}
+
 TEST_F(ItemOperations, CopyForwardsWithinAGridRunsBackwardsOntoTheShiftedPlaces) {
     ConsoleWindow& w = window(0, 10, 50);
     select_range(w, 2, 4);

@@ -272,42 +272,6 @@ TEST_F(WindowKeys, OpeningTheFileManagerInPanelModeEightSwitchesToNine) {
 
 }  // namespace
 
-// A remote display shows the window in a smaller widget: the cursor is brought into the part it
-// shows, by rows first, then by columns on tables.
-TEST_F(WindowKeys, KeepCursorInWidgetScrollsIntoTheShownPart) {
-    struct Case {
-        const char* what;
-        uint16_t kind;
-        uint16_t widget_width, widget_height;
-        uint32_t cursor;
-        int result;
-        uint32_t first_item;
-        uint16_t first_column;
-    } cases[] = {
-        {"the widget shows the whole window", 1, 400, 300, 37, 0, 0, 0},
-        {"a row below the widget's height", 0, 400, 90, 37, 1, 30, 0},
-        {"a row the widget shows", 0, 400, 90, 17, 1, 0, 0},
-        {"a table column beyond the widget's width", 1, 200, 300, 27, 1, 0, 7},
-        {"a row below the visible rows", 0, 400, 100, 57, 0, 0, 0},
-    };
-    for (const Case& t : cases) {
-        SCOPED_TRACE(t.what);
-        ConsoleWindow& w = window(t.kind, 10, 80, 5);
-        ASSERT_EQ(allocate_window_cells(id, 80), 1);
-        w.width = 400;
-        w.height = 300;
-        w.widget_width = t.widget_width;
-        w.widget_height = t.widget_height;
-        w.title_height = 20;
-        w.row_height = 20;
-        w.cursor = t.cursor;
-        EXPECT_EQ(keep_cursor_in_widget(id), t.result);
-        EXPECT_EQ(w.first_item, t.first_item);
-        EXPECT_EQ(w.first_column, t.first_column);
-        clear_window_record(id);
-    }
-}
-
 // A table of 40-pixel columns in a client area that shows five of them at a time.
 class WindowTableKeys : public WindowKeys {
 protected:

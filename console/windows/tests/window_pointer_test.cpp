@@ -2,6 +2,8 @@
 // cells, long presses and the keyboard lock, driven on window records without widgets.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "console/windows/window_manager.h"
@@ -10,6 +12,8 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/services/data_paths.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_macros.h"
@@ -21,6 +25,8 @@
 #include "core/input/shell_state.h"
 #include "core/show/object_store.h"
 #include "core/show/show_records.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include <QTemporaryDir>
 
 namespace {
 
@@ -187,6 +193,33 @@ TEST_F(WindowPointerTest, ALongPressOnAGridItemDoesNotActivateItExceptOnExecuteW
     ASSERT_EQ(commands(command_key).size(), 1u);
     EXPECT_EQ(commands(command_key)[0].parameter, 0xC0000D);
     EXPECT_EQ(w.press_tick, 0u);
+}
+
+// A release that gets past the long-press step leaves its trace line: source 9, the window and
+// the pointer's y * 65536 + x.
+TEST_F(WindowPointerTest, AReleaseIsTracedInTheLog) {
+    QTemporaryDir folder;
+    set_data_folder(folder.path());
+    set_log_options(true, false);
+    ASSERT_TRUE(open_console_log(1796634302, nullptr));
+    grid(2, 2, 30);
+    const int at = 25 * 65536 + 10;
+    window_pointer_press(id, 513, 0, at, 10, 25);
+    fake_tick += 61;
+    window_pointer_release(id, 514, 0, at, 10, 25);   // a long press: no trace
+    window_pointer_press(id, 513, 0, at, 10, 25);
+    window_pointer_release(id, 514, 0, at, 10, 25);
+    flush_console_log();
+    std::ifstream in(folder.path().toStdString() + "/" + log_file_name());
+    std::stringstream text;
+    text << in.rdbuf();
+    close_console_log();
+    set_data_folder(QString());
+    const std::string line = ",0009,000c,0019000a,00000000,";
+    const std::string all = text.str();
+    const size_t first = all.find(line);
+    EXPECT_NE(first, std::string::npos) << all;
+    EXPECT_EQ(all.find(line, first + 1), std::string::npos) << all;
 }
 
 TEST_F(WindowPointerTest, ALockedKeyboardRefusesEveryPointerStep) {

@@ -42,7 +42,6 @@ TEST_F(WindowSelection, TableRangeEnumeratesItsRectangleRowByRow) {
     w.range_end = 1 * 6 + 4;
     EXPECT_EQ(enumerate(), (std::vector<uint32_t>{7, 8, 9, 10, 13, 14, 15, 16, 19, 20, 21, 22}));
     EXPECT_EQ(selection_count(id), 12u);
-    EXPECT_EQ(selected_row_count(id), 3u);
 }
 
 TEST_F(WindowSelection, GridRangeIsARunCutAtTheItemCount) {
