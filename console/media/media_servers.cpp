@@ -14,6 +14,7 @@
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/media/media_servers.h"
+#include "console/media/media_lookups.h"
 #include "console/media/media_thread.h"
 
 #include <QDir>
@@ -70,6 +71,7 @@ void reset_media_server_table() {
         e.link_status = link_none;
         ++e.generation;
         for (auto& h : e.layer_heads) h = 0;
+        for (auto& h : e.layer_enable_channels) h = 0;
         std::lock_guard<std::mutex> lock(media_table_mutex);
         e.config = MediaServerConfig{};
         e.record_text.clear();
@@ -165,6 +167,7 @@ void media_entry_link_heads() {
     for (int i = 0; i < media_server_entries; ++i) {
         MediaServerEntry& e = media_server_table[i];
         for (auto& h : e.layer_heads) h = 0;
+        for (auto& h : e.layer_enable_channels) h = 0;
         const SettingsMediaServer& m = settings(i);
         const uint32_t first = m.words[word_head];
         if (!first || !m.words[word_type]) continue;
@@ -175,6 +178,8 @@ void media_entry_link_heads() {
             const uint32_t ch = head_number_index[number];
             if (!valid_channel(ch) || !channel_slot_table[ch].personality) break;
             e.layer_heads[j] = head_base_channel(ch);
+            const int enable = head_media_channel(ch, media_channel_enable);
+            e.layer_enable_channels[j] = enable >= 0 ? head_base_channel(ch) + uint32_t(enable) : 0;
             if (strcasestr(channel_slot_table[ch].personality->file_name, "arkaos")) e.requests |= media_flag_arkaos_head;
         }
     }

@@ -63,6 +63,9 @@ struct MediaServerEntry {
     std::atomic<uint32_t> link_status{link_none};
     // First channel of each layer head: written on the GUI thread, read by the embedded player.
     std::atomic<uint32_t> layer_heads[media_server_layers] = {};
+    // The layer-enable channel of each layer head (absolute, 0 none): written with layer_heads, read
+    // by the media thread in the output frame.
+    std::atomic<uint32_t> layer_enable_channels[media_server_layers] = {};
     // Guarded by media_table_mutex:
     MediaServerConfig config;
     uint16_t whole_output_source = 0;
