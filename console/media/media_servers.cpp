@@ -6,6 +6,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/artnet.h"
 #include "core/output/ping.h"
@@ -42,6 +43,7 @@ uint16_t next_slot = 0;   // 0: any; else index + 1
 uint16_t last_added = 0;
 void (*server_name_changed_callback)() = nullptr;
 void (*settings_changed_hook)() = nullptr;
+char preview_node_list[setup_text_size] = "";   // guarded by media_table_mutex
 
 SettingsMediaServer& settings(int index) { return settings_record_state.media_servers[index]; }
 bool valid(int index) { return index >= 0 && index < media_server_entries; }
@@ -81,6 +83,7 @@ void reset_media_server_table() {
 
 void refresh_media_server_snapshots() {
     std::lock_guard<std::mutex> lock(media_table_mutex);
+    std::snprintf(preview_node_list, sizeof preview_node_list, "%s", setup_text_value(opt_reserved));
     for (int i = 0; i < media_server_entries; ++i) {
         const SettingsMediaServer& m = settings(i);
         MediaServerConfig& c = media_server_table[i].config;
@@ -96,6 +99,11 @@ void refresh_media_server_snapshots() {
         std::snprintf(c.list_path, sizeof c.list_path, "%s", m.texts[1]);
         std::snprintf(c.user, sizeof c.user, "%.15s", m.short_texts[0]);
     }
+}
+
+std::string media_preview_node_list() {
+    std::lock_guard<std::mutex> lock(media_table_mutex);
+    return preview_node_list;
 }
 
 MediaServerConfig media_server_config(int index) {

@@ -85,6 +85,9 @@ extern std::mutex media_table_mutex;
 void reset_media_server_table();
 // Copies the settings of every entry into its snapshot (GUI thread, before a wake).
 void refresh_media_server_snapshots();
+// The console's preview node list of version 2 Hippotizer previews as the last snapshot took it
+// (the setup option "Reserved": its fields override the layers' nodes when it begins with a comma).
+std::string media_preview_node_list();
 // The snapshot of one entry (any thread).
 MediaServerConfig media_server_config(int index);
 // The settings flags and the run-time request bits of an entry together.
