@@ -83,7 +83,11 @@ void reset_media_server_table() {
 
 void refresh_media_server_snapshots() {
     std::lock_guard<std::mutex> lock(media_table_mutex);
-    std::snprintf(preview_node_list, sizeof preview_node_list, "%s", setup_text_value(opt_reserved));
+    // Only the Hippotizer previews read the node list.
+    bool hippo = false;
+    for (int i = 0; i < media_server_entries && !hippo; ++i)
+        hippo = settings(i).words[word_type] == media_hippo_express || settings(i).words[word_type] == media_hippo_stage;
+    std::snprintf(preview_node_list, sizeof preview_node_list, "%s", hippo ? setup_text_value(opt_reserved) : "");
     for (int i = 0; i < media_server_entries; ++i) {
         const SettingsMediaServer& m = settings(i);
         MediaServerConfig& c = media_server_table[i].config;
