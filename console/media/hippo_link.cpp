@@ -98,8 +98,11 @@ bool hippo_connect(int server) {
     media_thread_request_redraw(redraw_setup);
     log_printf("Hippo got connection");
     if (c.version <= 2) {
-        // The login names the user of the version 2 link; no password is kept by the console.
-        const std::string user = c.user[0] ? c.user : "hippo";
+        // The login names the user of the version 2 link; no password is kept by the console. A
+        // name that would end the request's quoted value is not sent.
+        const std::string named = c.user;
+        const bool plain = std::none_of(named.begin(), named.end(), [](char ch) { return ch == '"' || uint8_t(ch) < 0x20; });
+        const std::string user = !named.empty() && plain ? named : "hippo";
         return send_text(server, request_frame(server, "tcpip/connect?login=\"" + user + "\" password=\"\""));
     }
     return true;

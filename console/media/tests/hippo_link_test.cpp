@@ -197,6 +197,29 @@ TEST_F(HippoLink, AVersionTwoMapOnTheShareBecomesTheIndexInTheStepsOfItsGroups) 
     EXPECT_EQ(hippo_fetch_media(0), 0);
 }
 
+// The entry's user name goes into the login between double quotes: one holding a quote is not sent.
+TEST_F(HippoLink, AVersionTwoLoginSendsTheEntrysUserNameOnlyWhenItIsPlain) {
+    struct Case {
+        const char* name;
+        const char* login;
+    };
+    for (const Case& c : {Case{"operator", "operator"}, Case{"a\" b=\"c", "hippo"}}) {
+        SCOPED_TRACE(c.name);
+        std::snprintf(settings_record_state.media_servers[0].short_texts[0], 16, "%s", c.name);
+        set_version(2);
+        QFile::remove(data.path() + "/requests");
+        start_fake("good", "hippo2_fake.py");
+        ASSERT_TRUE(preview_arrives(0));
+        hippo_drop(0);
+        fake.waitForFinished(5000);
+        QFile requests(data.path() + "/requests");
+        ASSERT_TRUE(requests.open(QIODevice::ReadOnly));
+        const QByteArray said = requests.readAll();
+        EXPECT_TRUE(said.startsWith(QByteArray("1072005 1 0 0 tcpip/connect?login=\"") + c.login + "\" password=\"\"\n"))
+            << said.toStdString();
+    }
+}
+
 TEST_F(HippoLink, AVersionTwoLinkLogsInAndItsPreviewFrameFillsTheWholeOutput) {
     set_version(2);
     start_fake("good", "hippo2_fake.py");
