@@ -24,7 +24,6 @@ std::mutex citp_mutex;   // the socket and the table: the GUI and the media thre
 CitpPeer peers[citp_peer_slots];
 int citp_socket = 0;
 bool open_requested = true;
-bool clear_requested = false;
 uint32_t joined_address = 0;
 bool joined = false;
 uint8_t datagram[65536];
@@ -74,10 +73,6 @@ void close_discovery() {
 }
 
 void upkeep() {
-    if (clear_requested) {
-        for (CitpPeer& p : peers) p = CitpPeer{};
-        clear_requested = false;
-    }
     const uint32_t interface_address = setup_value(opt_ip_address);
     if (open_requested) {
         open_requested = false;
@@ -176,12 +171,6 @@ void citp_reset() {
     close_discovery();
     for (CitpPeer& p : peers) p = CitpPeer{};
     open_requested = true;
-    clear_requested = false;
-}
-
-void citp_request_clear() {
-    std::lock_guard<std::mutex> lock(citp_mutex);
-    clear_requested = true;
 }
 
 int citp_media_server_ports(uint32_t address, uint16_t* ports, int max) {

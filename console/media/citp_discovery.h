@@ -24,8 +24,6 @@ bool citp_listening();
 bool citp_needed();
 // Closes the socket and empties the table (core start; the MSEX tables are the link's).
 void citp_reset();
-// Asks the next call to empty the table.
-void citp_request_clear();
 // The announced TCP ports of media servers at the address, at most max; the count.
 int citp_media_server_ports(uint32_t address, uint16_t* ports, int max);
 // Forgets the peer at address:port (a connection through it failed).

@@ -61,6 +61,23 @@ std::string request_frame(int server, const std::string& text) {
 
 bool send_text(int server, const std::string& text);
 
+std::string hippo_preview_node(uint32_t layer, const std::string& list) {
+    std::string node = "5:" + std::to_string(layer <= 8 ? layer : 0u);
+    // A list that begins with a comma names nodes of its own: field 1 the whole output, field
+    // layer + 2 a layer. A field that would end the request's quoted value keeps the default.
+    if (list.empty() || list[0] != ',') return node;
+    const size_t wanted = layer == 0xffff ? 1 : size_t(layer) + 2;
+    size_t start = 0;
+    for (size_t field = 0; field < wanted; ++field) {
+        start = list.find(',', start);
+        if (start == std::string::npos) return node;
+        ++start;
+    }
+    const std::string text = list.substr(start, list.find(',', start) - start);
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) { return c == '"' || uint8_t(c) < 0x20; });
+    return text.empty() || !plain ? node : text;
+}
+
 bool hippo_connect(int server) {
     if (sockets[server]) return true;
     const MediaServerConfig c = media_server_config(server);
@@ -81,8 +98,11 @@ bool hippo_connect(int server) {
     media_thread_request_redraw(redraw_setup);
     log_printf("Hippo got connection");
     if (c.version <= 2) {
-        // The login names the user of the version 2 link; no password is kept by the console.
-        const std::string user = c.user[0] ? c.user : "hippo";
+        // The login names the user of the version 2 link; no password is kept by the console. A
+        // name that would end the request's quoted value is not sent.
+        const std::string named = c.user;
+        const bool plain = std::none_of(named.begin(), named.end(), [](char ch) { return ch == '"' || uint8_t(ch) < 0x20; });
+        const std::string user = !named.empty() && plain ? named : "hippo";
         return send_text(server, request_frame(server, "tcpip/connect?login=\"" + user + "\" password=\"\""));
     }
     return true;
@@ -456,9 +476,8 @@ int hippo_live_preview(int server, uint32_t layer) {
     }
     read_frames(server);
     if (!sockets[server] || preview_asked[server]) return 1;
-    char node[16];
-    std::snprintf(node, sizeof node, "5:%u", layer <= 8 ? unsigned(layer) : 0u);
-    if (!send_text(server, request_frame(server, std::string("tree(0)/getframe?node=\"") + node + "\" cx=\"88\" cy=\"64\"")))
+    if (!send_text(server, request_frame(server, "tree(0)/getframe?node=\"" + hippo_preview_node(layer, media_preview_node_list()) +
+                                                   "\" cx=\"88\" cy=\"64\"")))
         return 0;
     preview_asked[server] = true;
     return 1;

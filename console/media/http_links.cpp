@@ -49,17 +49,19 @@ using ThumbnailPath = QString (*)(const MediaListEntry&);
 // The list's index, then the thumbnails of the bank state's folder (all folders for -2); kind
 // names the server in the thumbnail log lines ("Cat " for a Catalyst).
 // got_list is logged once the list came; write_failed (when set) is the status message for a
-// thumbnail that came but could not be stored.
+// thumbnail that came but could not be stored. needs are what the server's answers must meet;
+// late (when set) reports a thumbnail that did not complete in time (target, length, bytes).
 int fetch_listed_media(int server, uint16_t port, const QString& list_path, const char* list_file,
                        bool (*reader)(const std::string&, MediaListEntry*), ThumbnailPath thumbnail_path,
-                       const char* no_list, const char* kind, const char* got_list, const char* write_failed) {
+                       const char* no_list, const char* kind, const char* got_list, const char* write_failed,
+                       const HttpNeeds& needs = {}, const char* late = nullptr) {
     MediaServerEntry& e = media_server_table[server];
     const uint32_t address = media_server_config(server).address;
     QString folder;
     if (!address || !media_server_snapshot_thumb_folder(server, &folder)) return 0;
     QDir().mkpath(folder);
     QByteArray list;
-    if (!http_get(address, port, list_path, &list)) {
+    if (!http_get(address, port, list_path, &list, needs)) {
         e.link_status = link_closed;
         media_status_message(server, no_list);
         return 0;
@@ -83,7 +85,13 @@ int fetch_listed_media(int server, uint16_t port, const QString& list_path, cons
         char name[40];
         std::snprintf(name, sizeof name, "thumb%d_%d.jpg", m.folder, m.file);
         // A picture that could not be stored is no thumbnail received: the previous one stays.
-        const bool got = http_get(address, port, thumbnail_path(m), &picture);
+        HttpProgress progress;
+        const bool got = http_get(address, port, thumbnail_path(m), &picture, needs, &progress);
+        if (!got && progress.late && late) {
+            char text[300];
+            std::snprintf(text, sizeof text, late, qPrintable(folder + "/" + name), int(progress.length), int(progress.received));
+            media_status_message(server, text);
+        }
         if (got && write_media_file(folder, name, picture.constData(), size_t(picture.size()))) {
             if (kind[0]) log_printf("Received %sthumb %d %d", kind, m.folder, m.file);
         } else if (got) {
@@ -103,7 +111,11 @@ QString mbox_image(const MediaListEntry& m) { return "/Mbox/" + QString::fromStd
 
 }  // namespace
 
-bool http_get(uint32_t address, uint16_t port, const QString& path, QByteArray* body) {
+bool http_get(uint32_t address, uint16_t port, const QString& path, QByteArray* body, const HttpNeeds& needs,
+              HttpProgress* progress) {
+    HttpProgress local;
+    HttpProgress& p = progress ? *progress : local;
+    p = HttpProgress{};
     char dotted[20];
     QUrl url;
     url.setScheme("http");
@@ -121,7 +133,21 @@ bool http_get(uint32_t address, uint16_t port, const QString& path, QByteArray* 
     });
     watch.start(50);
     bool too_long = false;
+    // The time to complete runs from the answer's first bytes.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+        if (reply->isFinished()) return;
+        p.late = true;
+        reply->abort();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        p.length = length.isValid() ? length.toLongLong() : -1;
+        if (needs.complete_ms > 0 && !deadline.isActive() && !p.late) deadline.start(needs.complete_ms);
+    });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&](qint64 received, qint64) {
+        p.received = received;
         if (received > body_cap) {
             too_long = true;
             reply->abort();
@@ -130,8 +156,10 @@ bool http_get(uint32_t address, uint16_t port, const QString& path, QByteArray* 
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (too_long || reply->error() != QNetworkReply::NoError || status != 200) return false;
+    if (too_long || p.late || reply->error() != QNetworkReply::NoError || status != 200) return false;
+    if (needs.length && p.length < 0) return false;
     *body = reply->readAll();
+    p.received = body->size();
     return body->size() <= body_cap;
 }
 
@@ -214,6 +242,11 @@ int catalyst_fetch_media(int server) {
 }
 
 int mbox_fetch_media(int server) {
+    // Every answer names its length; a thumbnail must come whole within 20 engine ticks of its first bytes.
+    HttpNeeds needs;
+    needs.length = true;
+    needs.complete_ms = 600;
     return fetch_listed_media(server, mbox_port, "/Mbox/MbE_Media_List.txt", "MbE_Media_List.txt", &read_mbox_list_line,
-                              &mbox_image, "MBOX : Could not get index file", "", "MBOX : Got index file", "MBOX Write failed");
+                              &mbox_image, "MBOX : Could not get index file", "", "MBOX : Got index file", "MBOX Write failed",
+                              needs, "MBOX Failed %s : len %i : got %i");
 }

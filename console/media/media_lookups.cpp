@@ -156,7 +156,7 @@ void bank_item_name(int b, int i, char* out, size_t size) {
 }  // namespace
 
 int head_media_channel(uint32_t head, MediaChannel which) {
-    static const uint16_t attributes[] = {8, 9, 28, 29};
+    static const uint16_t attributes[] = {8, 9, 28, 29, 0};
     return attribute_offset(personality_of(head), attributes[which]);
 }
 

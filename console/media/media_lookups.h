@@ -8,8 +8,10 @@
 #include "core/heads/attribute_range.h"
 
 // The offset of a head's media file or folder channel (the extra pair of the own media server's
-// layer: its mask file and folder); -1 when the head has none. head is any channel of the head.
-enum MediaChannel { media_channel_file, media_channel_folder, media_channel_extra_file, media_channel_extra_folder };
+// layer: its mask file and folder), or of its layer-enable channel (the layer's intensity); -1 when
+// the head has none. head is any channel of the head.
+enum MediaChannel { media_channel_file, media_channel_folder, media_channel_extra_file, media_channel_extra_folder,
+                    media_channel_enable };
 int head_media_channel(uint32_t head, MediaChannel which);
 
 // The list a media head's channel steps through and its length: the items of the server's bank

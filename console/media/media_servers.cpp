@@ -6,6 +6,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/artnet.h"
 #include "core/output/ping.h"
@@ -14,6 +15,7 @@
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/media/media_servers.h"
+#include "console/media/media_lookups.h"
 #include "console/media/media_thread.h"
 
 #include <QDir>
@@ -41,6 +43,7 @@ uint16_t next_slot = 0;   // 0: any; else index + 1
 uint16_t last_added = 0;
 void (*server_name_changed_callback)() = nullptr;
 void (*settings_changed_hook)() = nullptr;
+char preview_node_list[setup_text_size] = "";   // guarded by media_table_mutex
 
 SettingsMediaServer& settings(int index) { return settings_record_state.media_servers[index]; }
 bool valid(int index) { return index >= 0 && index < media_server_entries; }
@@ -70,6 +73,7 @@ void reset_media_server_table() {
         e.link_status = link_none;
         ++e.generation;
         for (auto& h : e.layer_heads) h = 0;
+        for (auto& h : e.layer_enable_channels) h = 0;
         std::lock_guard<std::mutex> lock(media_table_mutex);
         e.config = MediaServerConfig{};
         e.record_text.clear();
@@ -79,6 +83,11 @@ void reset_media_server_table() {
 
 void refresh_media_server_snapshots() {
     std::lock_guard<std::mutex> lock(media_table_mutex);
+    // Only the Hippotizer previews read the node list.
+    bool hippo = false;
+    for (int i = 0; i < media_server_entries && !hippo; ++i)
+        hippo = settings(i).words[word_type] == media_hippo_express || settings(i).words[word_type] == media_hippo_stage;
+    std::snprintf(preview_node_list, sizeof preview_node_list, "%s", hippo ? setup_text_value(opt_reserved) : "");
     for (int i = 0; i < media_server_entries; ++i) {
         const SettingsMediaServer& m = settings(i);
         MediaServerConfig& c = media_server_table[i].config;
@@ -94,6 +103,11 @@ void refresh_media_server_snapshots() {
         std::snprintf(c.list_path, sizeof c.list_path, "%s", m.texts[1]);
         std::snprintf(c.user, sizeof c.user, "%.15s", m.short_texts[0]);
     }
+}
+
+std::string media_preview_node_list() {
+    std::lock_guard<std::mutex> lock(media_table_mutex);
+    return preview_node_list;
 }
 
 MediaServerConfig media_server_config(int index) {
@@ -165,6 +179,7 @@ void media_entry_link_heads() {
     for (int i = 0; i < media_server_entries; ++i) {
         MediaServerEntry& e = media_server_table[i];
         for (auto& h : e.layer_heads) h = 0;
+        for (auto& h : e.layer_enable_channels) h = 0;
         const SettingsMediaServer& m = settings(i);
         const uint32_t first = m.words[word_head];
         if (!first || !m.words[word_type]) continue;
@@ -175,6 +190,8 @@ void media_entry_link_heads() {
             const uint32_t ch = head_number_index[number];
             if (!valid_channel(ch) || !channel_slot_table[ch].personality) break;
             e.layer_heads[j] = head_base_channel(ch);
+            const int enable = head_media_channel(ch, media_channel_enable);
+            e.layer_enable_channels[j] = enable >= 0 ? head_base_channel(ch) + uint32_t(enable) : 0;
             if (strcasestr(channel_slot_table[ch].personality->file_name, "arkaos")) e.requests |= media_flag_arkaos_head;
         }
     }

@@ -63,6 +63,9 @@ struct MediaServerEntry {
     std::atomic<uint32_t> link_status{link_none};
     // First channel of each layer head: written on the GUI thread, read by the embedded player.
     std::atomic<uint32_t> layer_heads[media_server_layers] = {};
+    // The layer-enable channel of each layer head (absolute, 0 none): written with layer_heads, read
+    // by the media thread in the output frame.
+    std::atomic<uint32_t> layer_enable_channels[media_server_layers] = {};
     // Guarded by media_table_mutex:
     MediaServerConfig config;
     uint16_t whole_output_source = 0;
@@ -82,6 +85,9 @@ extern std::mutex media_table_mutex;
 void reset_media_server_table();
 // Copies the settings of every entry into its snapshot (GUI thread, before a wake).
 void refresh_media_server_snapshots();
+// The console's preview node list of version 2 Hippotizer previews as the last snapshot took it
+// (the setup option "Reserved": its fields override the layers' nodes when it begins with a comma).
+std::string media_preview_node_list();
 // The snapshot of one entry (any thread).
 MediaServerConfig media_server_config(int index);
 // The settings flags and the run-time request bits of an entry together.

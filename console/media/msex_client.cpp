@@ -21,6 +21,7 @@
 #include "console/media/media_index.h"
 #include "console/media/media_servers.h"
 #include "console/media/media_thread.h"
+#include "core/engine/engine_tick.h"
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 #include "core/platform/socket.h"
@@ -334,6 +335,15 @@ int fetch_bank_thumbnails(int server, int value, bool forced) {
     return 1;
 }
 
+// Whether a layer's head has its enable channel above zero in the output. A layer without a
+// patched head, a head without such a channel, or no output yet, shows its picture.
+bool layer_enabled(int server, uint32_t layer) {
+    const uint32_t ch = media_server_table[server].layer_enable_channels[layer].load();
+    uint8_t level = 0;
+    if (!ch || engine::read_published_frame(engine::PublishedFrame::output, ch, &level, 1) == 0) return true;
+    return level != 0;
+}
+
 // Pictures of the player in this process, taken directly: no network link to stream over.
 int embedded_live_image(int server, const MediaServerConfig& c, uint32_t layer, uint32_t options) {
     if (!embedded_picture) return 0;
@@ -347,12 +357,20 @@ int embedded_live_image(int server, const MediaServerConfig& c, uint32_t layer, 
         const QImage whole = embedded_picture(server, 0xffff);
         if (whole.isNull()) return 0;   // not the player's entry, or no player running
         std::vector<QImage> layers;
+        std::vector<bool> shown;
         if (options & 2)
-            for (uint32_t l = 0; l < uint32_t(first_layers) && l < c.head_count; ++l) layers.push_back(embedded_picture(server, l));
+            for (uint32_t l = 0; l < uint32_t(first_layers) && l < c.head_count; ++l) {
+                shown.push_back(layer_enabled(server, l));
+                layers.push_back(shown.back() ? embedded_picture(server, l) : QImage());
+            }
         std::lock_guard<std::mutex> lock(media_table_mutex);
         MediaServerEntry& e = media_server_table[server];
         store(e.whole_output_image, whole);
-        for (size_t l = 0; l < layers.size(); ++l) store(e.layer_images[l], layers[l]);
+        for (size_t l = 0; l < layers.size(); ++l) {
+            if (shown[l]) store(e.layer_images[l], layers[l]);
+            else if (e.layer_images[l].isNull()) e.layer_images[l] = empty_image();
+            else e.layer_images[l].fill(Qt::transparent);   // the layer is off: nothing of it shows
+        }
         any = true;
     } else if (layer < c.head_count && layer < uint32_t(first_layers)) {
         const QImage picture = embedded_picture(server, layer);

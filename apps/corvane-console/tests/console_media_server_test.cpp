@@ -3,7 +3,10 @@
 // server's entry makes the media thread connect to the port the server announced and read its
 // library list.
 // Before any Qt header: the core records have members named like Qt keywords.
+#include "core/files/head_library_jobs.h"
 #include "core/files/settings_record.h"
+#include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/platform/socket.h"
@@ -25,6 +28,11 @@
 #include "console/media/citp_discovery.h"
 #include "console/media/media_servers.h"
 #include "console/setup/setup_window.h"
+#include "console/windows/dialog_answers.h"
+#include "console/windows/popup_geometry.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
@@ -119,6 +127,86 @@ TEST(ConsoleMediaServer, AStelmarServerOnAnotherHostIsDiscoveredAndItsLibrariesR
     EXPECT_NE(log.find("CITP PLOC : 127.10.0.2 MediaServer"), std::string::npos) << log;
     EXPECT_NE(log.find("Connected to MSEX"), std::string::npos) << log;
     EXPECT_NE(log.find("Got library elements"), std::string::npos) << log;
+}
+
+// A version 2 Hippotizer on this host (a fake of its framed link on 127.0.0.1:2000): the preview
+// node list typed into SETUP's option "Reserved" names the nodes its previews are asked from.
+TEST(ConsoleMediaServer, ThePreviewNodeListSetInSetupNamesTheNodesAHippotizerIsAskedFor) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    OlaPeerNetwork net;
+    std::string why;
+    if (!net.start(why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(net.enter_console());
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    const std::string ready = root.path().toStdString() + "/ready", requests = root.path().toStdString() + "/requests";
+    pid_t fake = spawn({"python3", std::string(CORVANE_SOURCE_DIR) + "/console/media/tests/hippo2_fake.py", "good", ready, requests},
+                       root.path().toStdString() + "/fake.log");
+    ASSERT_GT(fake, 0);
+    for (int i = 0; i < 200 && !QFile::exists(QString::fromStdString(ready)); ++i) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(ready))) << file_text(root.path() + "/fake.log");
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString output = home + "/console-output.txt";
+
+    std::vector<DeskStep> steps = {[] {}, [] {},
+                                   [] {
+                                       SettingsMediaServer& m = settings_record_state.media_servers[0];
+                                       std::snprintf(m.name, sizeof m.name, "Hippo");
+                                       m.words[0] = media_hippo_stage;
+                                       m.words[1] = 2;
+                                       m.words[3] = 4;
+                                       m.address = make_ipv4(127, 0, 0, 1);
+                                       m.flags = media_flag_enabled | media_flag_live_on;
+                                   },
+                                   [] { press_desk_shortcut('S'); }};
+    // SETUP's "All" tab once the heads library is read; SET on "Reserved" opens the keyboard.
+    static bool ready_tab;
+    ready_tab = false;
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (ready_tab || head_library_job_busy() || current_window_id() != setup_window) return;
+            post_window_message(setup_window, message_command, command_column_header, 11);
+            ready_tab = true;
+        });
+    steps.push_back([] {
+        const int row = setup_option_index(opt_reserved) - setup_settings_tab_rows(11).first;
+        window_scroll_to(setup_window, uint32_t(row) * console_window(setup_window)->columns + 1);
+        command_state.set_prompted = 0;
+        command_mode = mode_set;
+        set_command_line_text("");
+        post_window_message(setup_window, message_command, command_key, int(key_press | key_enter));
+    });
+    steps.push_back([] {});
+    steps.push_back([] {
+        set_command_line_text(",Whole,First");
+        post_window_message(keyboard_dialog_id, message_command, command_key, dialog_key_pressed_bit | dialog_key_enter);
+    });
+    steps.push_back([] {});
+    // MEDIA asks for the whole output, then for layer 1, on its paints.
+    for (int i = 0; i < 10; ++i) steps.push_back([] { media_server_live_image(0, 0xffff, 0); });
+    for (int i = 0; i < 10; ++i) steps.push_back([] { media_server_live_image(0, 0, 0); });
+    steps.push_back([] {
+        std::printf("reserved [%s]\n", setup_text_value(opt_reserved));
+        std::fflush(stdout);
+    });
+    QFile::remove(output);
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps);
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + 90s;
+    while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    stop_console_program(console);
+    stop_process(fake);
+    const std::string said = file_text(output), asked = file_text(QString::fromStdString(requests));
+    EXPECT_NE(said.find("reserved [,Whole,First]"), std::string::npos) << said;
+    EXPECT_NE(asked.find("tcpip/connect?login=\"hippo\""), std::string::npos) << asked;
+    EXPECT_NE(asked.find("tree(0)/getframe?node=\"Whole\" cx=\"88\" cy=\"64\""), std::string::npos) << asked << said;
+    EXPECT_NE(asked.find("tree(0)/getframe?node=\"First\" cx=\"88\" cy=\"64\""), std::string::npos) << asked << said;
+    EXPECT_EQ(asked.find("node=\"5:"), std::string::npos) << asked;
 }
 
 }  // namespace

@@ -16,11 +16,14 @@
 #include <cstring>
 #include <mutex>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -194,6 +197,29 @@ TEST_F(HippoLink, AVersionTwoMapOnTheShareBecomesTheIndexInTheStepsOfItsGroups) 
     EXPECT_EQ(hippo_fetch_media(0), 0);
 }
 
+// The entry's user name goes into the login between double quotes: one holding a quote is not sent.
+TEST_F(HippoLink, AVersionTwoLoginSendsTheEntrysUserNameOnlyWhenItIsPlain) {
+    struct Case {
+        const char* name;
+        const char* login;
+    };
+    for (const Case& c : {Case{"operator", "operator"}, Case{"a\" b=\"c", "hippo"}}) {
+        SCOPED_TRACE(c.name);
+        std::snprintf(settings_record_state.media_servers[0].short_texts[0], 16, "%s", c.name);
+        set_version(2);
+        QFile::remove(data.path() + "/requests");
+        start_fake("good", "hippo2_fake.py");
+        ASSERT_TRUE(preview_arrives(0));
+        hippo_drop(0);
+        fake.waitForFinished(5000);
+        QFile requests(data.path() + "/requests");
+        ASSERT_TRUE(requests.open(QIODevice::ReadOnly));
+        const QByteArray said = requests.readAll();
+        EXPECT_TRUE(said.startsWith(QByteArray("1072005 1 0 0 tcpip/connect?login=\"") + c.login + "\" password=\"\"\n"))
+            << said.toStdString();
+    }
+}
+
 TEST_F(HippoLink, AVersionTwoLinkLogsInAndItsPreviewFrameFillsTheWholeOutput) {
     set_version(2);
     start_fake("good", "hippo2_fake.py");
@@ -208,6 +234,52 @@ TEST_F(HippoLink, AVersionTwoLinkLogsInAndItsPreviewFrameFillsTheWholeOutput) {
     const QByteArray said = requests.readAll();
     EXPECT_TRUE(said.startsWith("1072005 1 0 0 tcpip/connect?login=\"hippo\" password=\"\"\n")) << said.toStdString();
     EXPECT_TRUE(said.contains("1072005 1 0 0 tree(0)/getframe?node=\"5:3\" cx=\"88\" cy=\"64\"\n")) << said.toStdString();
+}
+
+// The console's preview node list: when it begins with a comma, field 1 names the whole output's
+// node and field layer + 2 a layer's; an empty, missing or quote-holding field keeps the default.
+TEST_F(HippoLink, APreviewNodeListThatBeginsWithACommaNamesTheNodesAskedFor) {
+    set_version(2);
+    start_fake("good", "hippo2_fake.py");
+    struct Case {
+        const char* list;
+        uint32_t layer;
+        const char* node;
+    };
+    const Case cases[] = {
+        {",Out,First,Second,,Bad\"Node", 0xffff, "Out"},
+        {",Out,First,Second,,Bad\"Node", 0, "First"},
+        {",Out,First,Second,,Bad\"Node", 1, "Second"},
+        {",Out,First,Second,,Bad\"Node", 2, "5:2"},
+        {",Out,First,Second,,Bad\"Node", 3, "5:3"},
+        {",Out,First,Second,,Bad\"Node", 6, "5:6"},
+        {"Out,First,Second", 0, "5:0"},
+        {"", 9, "5:0"},
+    };
+    // Each case's last ask is made with its own list; a case may ask more than once.
+    std::vector<std::string> wanted;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.list << " layer " << c.layer);
+        set_setup_text_value(opt_reserved, c.list);
+        refresh_media_server_snapshots();
+        ASSERT_TRUE(preview_arrives(c.layer));
+        if (wanted.empty() || wanted.back() != c.node) wanted.push_back(c.node);
+    }
+    set_setup_text_value(opt_reserved, "");
+    std::vector<std::string> asked;
+    for (int i = 0; i < 100 && asked.size() < wanted.size(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QFile requests(data.path() + "/requests");
+        ASSERT_TRUE(requests.open(QIODevice::ReadOnly));
+        asked.clear();
+        for (const QByteArray& line : requests.readAll().split('\n')) {
+            const int from = line.indexOf("getframe?node=\""), to = line.indexOf("\" cx=\"88\" cy=\"64\"");
+            if (from < 0 || to < 0) continue;
+            const std::string node = line.mid(from + 15, to - from - 15).toStdString();
+            if (asked.empty() || asked.back() != node) asked.push_back(node);
+        }
+    }
+    EXPECT_EQ(asked, wanted);
 }
 
 TEST_F(HippoLink, AVersionTwoFrameAboveTheLargestDropsTheLink) {

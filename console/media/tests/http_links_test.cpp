@@ -146,6 +146,38 @@ TEST_F(HttpLinks, AnMboxThumbnailThatCannotBeStoredIsReported) {
     EXPECT_TRUE(file("index.csv").startsWith("0,0,none,none\n1,4,thumb1_4.jpg,BigSky\n"));
 }
 
+// An MBOX thumbnail must name its length and come whole within 0.6 s of its first bytes: one that
+// does not is not installed (the previous picture stays), a late one is reported with the bytes
+// that came; the next thumbnail still comes.
+TEST_F(HttpLinks, AnMboxThumbnailWithoutItsLengthOrNotWholeInTimeIsNotInstalled) {
+    struct Case {
+        const char* mode;
+        const char* report;   // the status line, "" for none
+    };
+    const Case cases[] = {{"slow", "MBOX Failed %1/thumb1_4.jpg : len 108 : got 54"}, {"unsized", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        QFile old(folder() + "/thumb1_4.jpg");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        formatted_lines.clear();
+        set_console_log_mirror(&keep_line);
+        serve(media_mbox, "mbox", c.mode);
+        refresh();
+        set_console_log_mirror(nullptr);
+        stop_fake();
+        EXPECT_EQ(file("thumb1_4.jpg"), QByteArray("old"));
+        EXPECT_EQ(file("thumb2_1.jpg").size(), 108);
+        const std::string report = QString(c.report).arg(folder()).toStdString();
+        bool reported = false;
+        for (const std::string& l : formatted_lines) reported = reported || l.find("MBOX Failed") != std::string::npos;
+        if (report.empty()) EXPECT_FALSE(reported);
+        else EXPECT_TRUE(logged(("Media Server 1 " + report).c_str())) << testing::PrintToString(formatted_lines);
+    }
+}
+
 // The same for a probed Catalyst: the image that could not be stored is no thumbnail and no
 // index row; the folder's other images still come.
 TEST_F(HttpLinks, AProbedCatalystImageThatCannotBeStoredIsNotReceived) {

@@ -3,7 +3,9 @@
 (port 8080: /catws/files.html, /catws/Images/FFF_III.jpg) or an MBOX server (port 80:
 /Mbox/MbE_Media_List.txt and the thumbnails it names). Usage: http_media_fake.py KIND MODE
 READY_FILE with KIND catalyst or mbox and MODE good, oversize (the list is 5 MB), stall (the list
-never completes) or probe (a Catalyst without a file list, holding images 1_2, 1_9 and 4_0 only)."""
+never completes), probe (a Catalyst without a file list, holding images 1_2, 1_9 and 4_0 only),
+slow (the thumbnail 1/4 comes in two halves 2 s apart) or unsized (the thumbnail 1/4 comes
+without a Content-Length, ended by closing the connection)."""
 import http.server, sys, time
 
 kind, mode, ready = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -46,7 +48,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(jpeg(int(f), int(i)))
         if kind == 'mbox' and p.startswith('/Mbox/thumbs/'):
             f, i = p[len('/Mbox/thumbs/'):-4].split('/')
-            return self.reply(jpeg(int(f), int(i)))
+            body = jpeg(int(f), int(i))
+            if (int(f), int(i)) == (1, 4) and mode == 'slow':
+                self.send_response(200)
+                self.send_header('Content-Length', str(len(body)))
+                self.end_headers()
+                self.wfile.write(body[:54])
+                self.wfile.flush()
+                time.sleep(2)
+                self.wfile.write(body[54:])
+                return
+            if (int(f), int(i)) == (1, 4) and mode == 'unsized':
+                self.send_response(200)
+                self.send_header('Connection', 'close')
+                self.end_headers()
+                self.wfile.write(body)
+                self.close_connection = True
+                return
+            return self.reply(body)
         self.send_error(404)
 
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 8080 if kind == 'catalyst' else 80), Handler)

@@ -3,15 +3,23 @@
 // stored at 100 x 100, and frames arriving as datagrams taken only while a stream was asked for.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
-
 #include <algorithm>
 #include <vector>
 
+// The core's headers before Qt's: the head type record has a field named like Qt's "slots" keyword.
+#include "core/engine/engine_state.h"
+#include "core/engine/engine_tick.h"
 #include "core/files/settings_record.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/shell_state.h"
 #include "core/platform/socket.h"
-// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "core/programmer/tests/test_head_types.h"
+#include "core/show/channel_slots.h"
+#include "core/show/patch_window.h"
+
+#include <QBuffer>
+#include <QImage>
+
 #include "console/media/media_servers.h"
 #include "console/media/media_thread.h"
 #include "console/media/msex_client.h"
@@ -211,6 +219,66 @@ TEST(EmbeddedLiveImage, ThePlayersOwnEntryShowsItsPicturesWithoutANetworkLink) {
         }
         EXPECT_EQ(bool(media_server_table[c.server].requests & media_flag_new_image), c.whole || !c.layers.empty());
     }
+}
+
+// With the layers asked for too, a layer whose head has its intensity at zero in the output shows
+// nothing: its picture is cleared, also one it showed before. Heads 1 to 3 are the entry's layers
+// 0 to 2; head 3's type has no intensity, so its layer always shows.
+TEST(EmbeddedLiveImage, ALayerWhoseHeadIsOffInTheOutputIsCleared) {
+    media_thread_init();
+    for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+    SettingsMediaServer& m = settings_record_state.media_servers[2];
+    m.words[0] = media_stelmar;
+    m.words[2] = 1;   // the first layer's head
+    m.words[3] = 3;
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    Personality* layer = make_test_head_type("Live Layer", {0, 9, 8});
+    Personality* no_intensity = make_test_head_type("Live Layer Without Intensity", {9, 8});
+    ASSERT_TRUE(layer && no_intensity);
+    ASSERT_GT(patch_head(1, 1, layer), 0);
+    ASSERT_GT(patch_head(4, 2, layer), 0);
+    ASSERT_GT(patch_head(7, 3, no_intensity), 0);
+    rebuild_patch_indexes();
+    media_entry_link_heads();
+    std::vector<uint8_t> output(512, 0), none(512, 0);
+    uint8_t* const saved_output = engine::es.buffers.output;
+    const uint32_t saved_count = engine::es.channel_count;
+    engine::es.buffers.output = output.data();
+    engine::es.channel_count = 512;
+    engine::es.buffers.dmx_input = engine::es.buffers.preview_output = nullptr;
+    struct Step {
+        uint8_t first, second;     // the output levels of heads 1 and 2's intensity
+        bool shows[3];             // layers 0 to 2 show their picture
+    };
+    const Step steps[] = {{255, 0, {true, false, true}}, {0, 9, {false, true, true}}};
+    set_embedded_live_picture(&embedded_picture);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "levels " << int(step.first) << ", " << int(step.second));
+        output[0] = step.first;
+        output[3] = step.second;
+        output[6] = 0;   // head 3's first channel is its folder
+        engine::run_engine_step();   // publishes the frame
+        uint8_t published[4] = {};
+        ASSERT_EQ(engine::read_published_frame(engine::PublishedFrame::output, 1, published, 4), 4u);
+        ASSERT_EQ(published[0], step.first);
+        (void)media_server_live_image(2, 0xffff, 2);   // the window's ask: the next pass fills it
+        refresh_media_server_snapshots();
+        media_thread_pass();
+        for (int l = 0; l < 3; ++l) {
+            const QImage picture = media_server_live_image(2, uint32_t(l), 0);
+            ASSERT_FALSE(picture.isNull()) << "layer " << l;
+            EXPECT_EQ(picture.pixelColor(5, 5), step.shows[l] ? QColor(10 * l, 10 * l, 10 * l) : QColor(0, 0, 0, 0))
+                << "layer " << l;
+        }
+    }
+    set_embedded_live_picture(nullptr);
+    engine::es.buffers.output = saved_output;
+    engine::es.channel_count = saved_count;
+    reset_channel_slots();
+    clear_personality_list();
+    for (SettingsMediaServer& s : settings_record_state.media_servers) s = SettingsMediaServer{};
+    media_entry_link_heads();
 }
 
 }  // namespace
