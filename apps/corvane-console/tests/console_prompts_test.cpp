@@ -1,7 +1,8 @@
 // The command line as an operator meets it in the started console: it stays in sight whichever
 // window opens, a prompt starts empty, a new show has no name until it is saved, UNDO takes back
 // the programmer's last edit, a typed fade shows as typed, the power-fail question is answered by
-// itself whatever SETUP was asking, and a typed diagnostic word counts the cues with FX errors.
+// itself whatever SETUP was asking, a typed diagnostic word counts the cues with FX errors, and with
+// caps lock on the on-screen keyboard types capitals.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/engine/cue_layout.h"
 #include "core/files/head_library_jobs.h"
