@@ -16,6 +16,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
 MessageDialogState message_dialog_state;
@@ -24,6 +25,7 @@ namespace {
 
 constexpr uint32_t option_message_window = 52;
 constexpr uint32_t message_screen_bits = 0x3, message_no_net_bit = 0x4;
+constexpr uint32_t message_flash_lamps = 0x1;
 constexpr uint32_t screen_ext_1 = 2, screen_ext_2 = 3;
 constexpr int ext_2_extra_width = 1440;
 constexpr double ticks_per_second = 33.3333;
@@ -41,6 +43,12 @@ struct HandedOver {
 HandedOver& handed_over() {
     static HandedOver h;
     return h;
+}
+
+// Flag bit 0: the panel lamps flash for the first half of the message's time.
+void start_lamp_flash(const MessageDialogState& s, uint32_t now) {
+    if (!(s.flags & message_flash_lamps)) return;
+    lights_alarm_until = uint32_t(double(now) + s.duration * ticks_per_second * 0.5);
 }
 
 void show_raised(QWidget* w) {
@@ -99,6 +107,7 @@ int open_message_dialog(const char* text, int delay_seconds, int duration_second
         if (d) show_raised(d);
         send_on(s);
     }
+    start_lamp_flash(s, now);
     return 1;
 }
 
@@ -145,6 +154,7 @@ int poll_message_dialog() {
     if (s.show_tick != 0 && s.show_tick < now) {
         s.show_tick = 0;
         if (QWidget* w = window_widget(message_dialog_id)) show_raised(w);
+        start_lamp_flash(s, now);
         send_on(s);
     }
     return 1;

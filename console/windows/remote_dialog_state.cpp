@@ -12,6 +12,7 @@
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_messages.h"
+#include "core/input/key_state.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -43,6 +44,17 @@ bool add_string(size_t& at, const char* text) {
     std::memcpy(block + at, text, n);
     at += n;
     return true;
+}
+
+// The typed text as the state carries it: a password or key being typed goes as stars, as on the
+// mirrored command line.
+const char* typed_text() {
+    static char starred[command_line_capacity];
+    if (!secret_typing()) return command_line_text;
+    const size_t n = std::min(std::strlen(command_line_text), sizeof starred - 1);
+    std::memset(starred, '*', n);
+    starred[n] = 0;
+    return starred;
 }
 
 size_t closed_state(uint8_t* out, size_t capacity, uint16_t kind) {
@@ -146,7 +158,7 @@ int apply_fast(const DialogStateMessage& m, bool open) {
 size_t confirm_dialog_state_message(uint8_t* out, size_t capacity) {
     const ConfirmDialogState& s = confirm_dialog_state;
     if (!s.open) return closed_state(out, capacity, dialog_state_confirm);
-    const size_t length = pack_strings(block, {s.question, command_line_text});
+    const size_t length = pack_strings(block, {s.question, typed_text()});
     return write_dialog_state_message(out, capacity, dialog_state_confirm | dialog_state_open_flag, 0, s.cursor,
                                       nullptr, 0, block, length);
 }
@@ -154,7 +166,7 @@ size_t confirm_dialog_state_message(uint8_t* out, size_t capacity) {
 size_t keyboard_dialog_state_message(uint8_t* out, size_t capacity) {
     const KeyboardDialogState& s = keyboard_dialog_state;
     if (!s.open) return closed_state(out, capacity, dialog_state_keyboard);
-    const size_t length = pack_strings(block, {s.prompt, command_line_text});
+    const size_t length = pack_strings(block, {s.prompt, typed_text()});
     const uint16_t kind = (s.keypad ? dialog_state_keypad : dialog_state_keyboard) | dialog_state_open_flag;
     return write_dialog_state_message(out, capacity, kind, 0, s.cursor, nullptr, 0, block, length);
 }
@@ -162,7 +174,7 @@ size_t keyboard_dialog_state_message(uint8_t* out, size_t capacity) {
 size_t select_dialog_state_message(uint8_t* out, size_t capacity) {
     const SelectDialogState& s = select_dialog_state;
     if (!s.open) return closed_state(out, capacity, dialog_state_select);
-    size_t length = pack_strings(block, {s.prompt, command_line_text});
+    size_t length = pack_strings(block, {s.prompt, typed_text()});
     // A choice text that would pass the limit is left out; the others still go.
     for (int i = 0; i < s.count; ++i) add_string(length, s.choices[i].text);
     uint8_t bitmap[select_sent_bitmap_bytes] = {};
@@ -179,7 +191,7 @@ size_t fast_dialog_state_message(uint8_t* out, size_t capacity) {
     const FastDialogState& s = fast_dialog_state;
     if (!s.open) return closed_state(out, capacity, dialog_state_fast);
     const int count = std::min<int>(s.count, fast_option_count);
-    size_t length = pack_strings(block, {s.title, command_line_text});
+    size_t length = pack_strings(block, {s.title, typed_text()});
     for (int i = 0; i < count; ++i) add_string(length, s.texts[i]);
     for (int i = 0; i < count && length + 2 <= dialog_state_max_text; ++i) {
         block[length++] = char(uint16_t(s.states[i]) & 0xFF);

@@ -80,13 +80,6 @@ int update_screen_geometry(int rescan) {
     return 1;
 }
 
-const ScreenEntry* screen_for_index(int n) {
-    if (n < 0) return nullptr;
-    for (const ScreenEntry& entry : screen_table)
-        if (counts(entry) && n-- == 0) return &entry;
-    return nullptr;
-}
-
 int screen_size_of_monitor(int source, int* width, int* height) {
     *width = *height = 0;
     if (source < 1 || source > 3) return 0;

@@ -25,8 +25,6 @@ int update_screen_geometry(int rescan);
 // none gives one 1024 by 768 screen).
 void record_screen_areas(const QList<QRect>& areas);
 QList<QRect> desktop_screen_areas();
-// The n-th (from 0) entry that exists and is used; nullptr when there are fewer.
-const ScreenEntry* screen_for_index(int n);
 // The number of entries that exist and are used, at least 1.
 int used_screen_count();
 // The size of the screen touch monitor source (1-3) serves: its own screen, the external one

@@ -46,8 +46,3 @@ int repaint_command_line() {
     line->repaint();
     return 1;
 }
-
-void update_command_line() {
-    if (!on_gui_thread()) return update_on_gui_thread();
-    if (QWidget* line = window_widget(command_button_id)) line->update();
-}

@@ -10,5 +10,3 @@ int status_area_width();
 // Repaints the command line at once on the GUI thread, schedules a repaint on any other; 0 when
 // there is no command line.
 int repaint_command_line();
-// Schedules a repaint of the command line when there is one.
-void update_command_line();

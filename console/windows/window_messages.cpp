@@ -223,10 +223,6 @@ void cancel_all_windows(int spared) {
         if (id != spared) send_window_message(id, message_command, command_cancel, 0);
 }
 
-void cancel_window(int window) {
-    if (window >= 0 && window < console_window_count) send_window_message(window, message_command, command_cancel, 0);
-}
-
 bool is_execute_window(int window) { return window == 27 || window == 39 || window == 40; }
 
 bool is_outputs_window(int window) { return window == 1 || window == 25 || window == 33 || window == 34; }

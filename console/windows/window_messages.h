@@ -92,7 +92,6 @@ void invalidate_all_windows();
 
 // Every console window but the spared one (0: none) hears the cancel command.
 void cancel_all_windows(int spared = 0);
-void cancel_window(int window);
 bool is_execute_window(int window);
 bool is_outputs_window(int window);
 

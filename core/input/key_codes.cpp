@@ -51,4 +51,21 @@ void set_key_down(uint32_t code, uint8_t state) {
 }
 
 bool shift_held() { return key_down[key_shift] != 0; }
+
+namespace {
+bool caps_lock = false;
+}  // namespace
+
+bool caps_lock_on() { return caps_lock; }
+
+// The lock key toggles it; a letter typed says how it stands (a capital without SHIFT, or a small
+// letter with it), so a lock switched while another program had the keyboard is caught up with.
+void note_caps_lock(bool pressed_lock_key, int typed_char, bool shift) {
+    if (pressed_lock_key) {
+        caps_lock = !caps_lock;
+        return;
+    }
+    if (typed_char >= 'A' && typed_char <= 'Z') caps_lock = !shift;
+    else if (typed_char >= 'a' && typed_char <= 'z') caps_lock = shift;
+}
 bool ctrl_held() { return key_down[key_ctrl] != 0; }

@@ -317,6 +317,7 @@ int handle_keyboard_event(int qt_key, int text_char, uint32_t modifiers, int typ
     set_key_down(key_shift, (modifiers & Qt::ShiftModifier) ? 1 : 0);
     set_key_down(key_ctrl, (modifiers & Qt::ControlModifier) ? 1 : 0);
     set_key_down(key_alt, (modifiers & Qt::AltModifier) ? 1 : 0);
+    if (type == 1) note_caps_lock(qt_key == Qt::Key_CapsLock, text_char, (modifiers & Qt::ShiftModifier) != 0);
     uint32_t code = 0;
     if (qt_key > 255) {
         switch (qt_key) {

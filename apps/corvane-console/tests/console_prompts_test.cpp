@@ -1,7 +1,8 @@
 // The command line as an operator meets it in the started console: it stays in sight whichever
 // window opens, a prompt starts empty, a new show has no name until it is saved, UNDO takes back
 // the programmer's last edit, a typed fade shows as typed, the power-fail question is answered by
-// itself whatever SETUP was asking, and a typed diagnostic word counts the cues with FX errors.
+// itself whatever SETUP was asking, a typed diagnostic word counts the cues with FX errors, and with
+// caps lock on the on-screen keyboard types capitals.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/engine/cue_layout.h"
 #include "core/files/head_library_jobs.h"
@@ -500,4 +501,22 @@ TEST_F(ConsolePrompts, ThePowerFailAnswerReachesSetupThatWasNeverOpened) {
     EXPECT_NE(said.find("power asked [POWER FAIL - using battery. Save and shutdown now?] countdown 1"), std::string::npos)
         << said;
     EXPECT_NE(said.find("after no confirm 0 countdown 0"), std::string::npos) << said;
+}
+
+// The PC keyboard's caps lock, switched on while the show name is asked, makes the on-screen
+// keyboard type capitals: "q", "w" and RET clicked on it save the show as "QW".
+TEST_F(ConsolePrompts, WithCapsLockOnTheOnScreenKeyboardTypesCapitals) {
+    // The middle of a key of the full keyboard, in the widget's pixels below the title bar.
+    static const auto click_key = [](int k) {
+        const DialogButton& key = keyboard_keys[k];
+        click_desk_widget_at(keyboard_dialog_id, key.x + key.width / 2, dialog_title_height + key.y + key.height / 2);
+    };
+    const std::string said = run(once_started({
+        [] { trigger_desk_menu("Save"); }, [] {}, [] { print_stack_fade("asked"); },
+        [] { type_desk_key(Qt::Key_CapsLock); }, [] { click_key(15); }, [] { click_key(16); },
+        [] { print_stack_fade("typed"); }, [] { click_key(27); }, [] {}, [] {}, [] { print_stack_fade("saved"); },
+    }));
+    EXPECT_NE(said.find("asked fade -1 typed [] keyboard 1 [Enter show name"), std::string::npos) << said;
+    EXPECT_NE(said.find("typed fade -1 typed [QW] keyboard 1"), std::string::npos) << said;
+    EXPECT_TRUE(QFile::exists(home + "/Documents/Corvane/show/QW.shw")) << said;
 }

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <cstring>
 #include <vector>
 
 #include "console/windows/colour_schemes.h"
@@ -44,6 +45,7 @@ protected:
         close_keyboard_dialog();
         delete host;
         set_key_down(key_shift, 0);
+        note_caps_lock(false, 'a', false);
         reset_command_state();
         reset_subsystem_hooks();
         clear_window_messages();
@@ -136,6 +138,31 @@ TEST_F(KeyboardDialogTest, TheAtSignIsAKeyOfTheKeypadAndTheShiftedQuoteOfTheKeyb
     set_key_down(key_shift, 1);
     click(keyboard_keys[39]);
     EXPECT_STREQ(command_line_text, "2@");
+}
+
+// The PC keyboard's caps lock, pressed while the dialog has the keyboard, makes the on-screen keys
+// show and type their shifted characters; a small letter typed on the PC says it is off again.
+TEST_F(KeyboardDialogTest, WithCapsLockOnTheKeysShowAndTypeTheirShiftedCharacters) {
+    open_keyboard_dialog(asking, "Name", "");
+    QTest::keyClick(dialog, Qt::Key_CapsLock);
+    click(keyboard_keys[15]);   // "q"
+    click(keyboard_keys[2]);    // "1"
+    EXPECT_STREQ(command_line_text, "Q!");
+    const QImage shifted = dialog->grab().toImage();
+    QTest::keyClick(dialog, Qt::Key_CapsLock);
+    click(keyboard_keys[15]);
+    EXPECT_STREQ(command_line_text, "Q!q");
+    EXPECT_NE(dialog->grab().toImage(), shifted);
+
+    // A capital typed without SHIFT: the lock was switched on while another program had the
+    // keyboard. A small letter without SHIFT: it is off.
+    QTest::keyClick(dialog, 'W');
+    EXPECT_TRUE(caps_lock_on());
+    set_command_line_text("");
+    click(keyboard_keys[16]);   // "w"
+    EXPECT_STREQ(command_line_text, "W");
+    QTest::keyClick(dialog, 'w');
+    EXPECT_FALSE(caps_lock_on());
 }
 
 TEST_F(KeyboardDialogTest, CursorMovesBetweenTheRows) {

@@ -21,6 +21,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -124,6 +125,33 @@ TEST_F(MessageDialogTest, DelayTwoAndDurationFiveComeAndGoOnTheTicks) {
     poll_message_dialog();
     EXPECT_EQ(message_dialog_state.open, 0);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// Flag bit 0 flashes the panel lamps for the first half of the duration, from when the message
+// comes up; without the flag the lamps are left alone.
+TEST_F(MessageDialogTest, TheFlashFlagFlashesThePanelLampsForHalfTheDuration) {
+    struct Case {
+        int delay, duration;
+        uint32_t flags;
+        uint32_t at_open, at_show;
+    } cases[] = {
+        {0, 10, 1, 1166, 1166},   // 10 s x 33.3333 x 0.5 = 166.67 ticks
+        {2, 10, 1, 1166, 1233},   // renewed when the delayed message comes up at tick 1067
+        {0, 10, 0, 0, 0},
+        {2, 4, 3, 1066, 1133},
+    };
+    for (const Case& c : cases) {
+        tick = 1000;
+        lights_alarm_until = 0;
+        open_message_dialog("Doors open", c.delay, c.duration, c.flags);
+        EXPECT_EQ(lights_alarm_until, c.at_open) << c.delay << " " << c.duration << " " << c.flags;
+        tick = 1067;
+        poll_message_dialog();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(lights_alarm_until, c.at_show) << c.delay << " " << c.duration << " " << c.flags;
+        close_message_dialog();
+    }
+    lights_alarm_until = 0;
 }
 
 TEST_F(MessageDialogTest, WithoutADurationItStaysUntilAnyKeyCommand) {

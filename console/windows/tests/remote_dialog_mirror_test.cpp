@@ -194,4 +194,19 @@ TEST_F(RemoteDialogMirrorTest, TheKeypadsStateOpensTheKeypadWithThePromptAndTheT
     EXPECT_TRUE(posted_messages().empty());
 }
 
+// A password typed into the keyboard dialog leaves this console only as stars, as the mirrored
+// command line shows it; the prompt still goes as it is.
+TEST_F(RemoteDialogMirrorTest, APasswordBeingTypedGoesToTheControllingConsoleAsStars) {
+    open_keyboard_dialog(4, "Enter web server password", "");
+    set_command_line_text("s3cret");
+    const DialogStateMessage m = sent(&keyboard_dialog_state_message);
+    EXPECT_EQ(string_of(m, 0), "Enter web server password");
+    EXPECT_EQ(string_of(m, 1), "******");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes_), size_).find("s3cret"), std::string::npos);
+    close_keyboard_dialog();
+    set_command_line_text("s3cret");
+    open_keyboard_dialog(4, "Enter show name", "s3cret");
+    EXPECT_EQ(string_of(sent(&keyboard_dialog_state_message), 1), "s3cret");
+}
+
 }  // namespace

@@ -27,11 +27,10 @@ TEST_F(ScreenTable, OnlyTheFirstFourDesktopScreensAreRecorded) {
     record_screen_areas(areas);
     EXPECT_EQ(used_screen_total, 4);
     EXPECT_EQ(used_screen_count(), 4);
-    ASSERT_NE(screen_for_index(3), nullptr);
-    EXPECT_EQ(screen_for_index(3)->x, 3840);
-    EXPECT_EQ(screen_for_index(3)->width, 1280);
-    EXPECT_EQ(screen_for_index(3)->height, 1024);
-    EXPECT_EQ(screen_for_index(4), nullptr);
+    EXPECT_EQ(screen_table[3].x, 3840);
+    EXPECT_EQ(screen_table[3].width, 1280);
+    EXPECT_EQ(screen_table[3].height, 1024);
+    EXPECT_EQ(screen_table[3].flags, monitor_fitted | monitor_enabled);
 }
 
 TEST_F(ScreenTable, NoDesktopScreenGivesOne1024By768Screen) {
@@ -39,15 +38,13 @@ TEST_F(ScreenTable, NoDesktopScreenGivesOne1024By768Screen) {
     EXPECT_EQ(screen_table[0].height, 768);
     EXPECT_EQ(screen_table[0].flags, monitor_fitted | monitor_enabled);
     EXPECT_EQ(used_screen_total, 1);
-    EXPECT_EQ(screen_for_index(0), &screen_table[0]);
-    EXPECT_EQ(screen_for_index(1), nullptr);
+    EXPECT_EQ(screen_table[1].flags, 0);
 }
 
 TEST_F(ScreenTable, ScreensLeftOfTheMainOneKeepTheirNegativeCorner) {
     record_screen_areas({QRect(0, 0, 1920, 1080), QRect(-1280, -100, 1280, 1024)});
-    ASSERT_NE(screen_for_index(1), nullptr);
-    EXPECT_EQ(screen_for_index(1)->x, -1280);
-    EXPECT_EQ(screen_for_index(1)->y, -100);
+    EXPECT_EQ(screen_table[1].x, -1280);
+    EXPECT_EQ(screen_table[1].y, -100);
     EXPECT_EQ(used_screen_count(), 2);
 }
 
@@ -55,7 +52,7 @@ TEST_F(ScreenTable, AnUnusedEntryIsNotCounted) {
     record_screen_areas({QRect(0, 0, 800, 600), QRect(800, 0, 800, 600), QRect(1600, 0, 800, 600)});
     screen_table[1].flags = monitor_enabled;  // present but not used
     EXPECT_EQ(used_screen_count(), 2);
-    EXPECT_EQ(screen_for_index(1)->x, 1600);
+    EXPECT_EQ(screen_table[2].x, 1600);
 }
 
 TEST_F(ScreenTable, RescanReadsTheApplicationsScreensAndOtherwiseKeepsTheTable) {
@@ -109,11 +106,7 @@ TEST(ScreenTableOnDesktop, SixScreensKeepTheFirstFour) {
         update_screen_geometry(1);
         EXPECT_EQ(used_screen_total, 4);
         const int widths[] = {640, 800, 1024, 720};
-        for (int i = 0; i < 4; ++i) {
-            ASSERT_NE(screen_for_index(i), nullptr);
-            EXPECT_EQ(screen_for_index(i)->width, widths[i]) << "screen " << i;
-        }
-        EXPECT_EQ(screen_for_index(4), nullptr);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(screen_table[i].width, widths[i]) << "screen " << i;
         EXPECT_EQ(screen_table[1].height, 600);
         return;
     }
