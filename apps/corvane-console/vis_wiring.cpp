@@ -16,11 +16,13 @@
 #include "console/shell/panel_modes.h"
 #include "console/windows/icon_cache.h"
 #include "console/windows/icon_library.h"
+#include "console/windows/soft_button_faces.h"
 #include "core/files/icon_files.h"
 #include "console/windows/window_messages.h"
 #include "core/net/comms_links.h"
 #include "core/net/vis_link.h"
 #include "core/programmer/palette_table.h"
+#include "core/programmer/playback_legend_text.h"
 #include "core/show/show_hooks.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
@@ -73,6 +75,9 @@ void send_focus_line(const FocusLineRecord& r) {
 // is drawn anew.
 void reload_snapshot_icon(uint32_t icon) {
     touch_icon_cache_entry(icon);
+    // The fader buttons show their cues' icons: written anew from the legends, they paint it again.
+    clear_fader_button_images();
+    update_all_playback_legends();
     mark_all_windows_dirty();
 }
 

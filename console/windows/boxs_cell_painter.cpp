@@ -18,6 +18,7 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
 #include "core/programmer/file_lookup.h"
+#include "core/programmer/media_items.h"
 #include "core/input/formatting_settings.h"
 #include "core/input/key_state.h"
 #include "core/services/data_paths.h"
@@ -38,6 +39,13 @@ QColor header_gradient_bottom(const QColor& light) {
 }
 
 QString cell_text(const char* text, size_t size) { return QString::fromUtf8(text, int(strnlen(text, size))); }
+
+// The file of the media item a cell names (bitmap, movie, animated picture, server thumbnail);
+// empty when there is none.
+QString media_item_file(uint32_t media) {
+    const QString path = QString::fromUtf8(media_item_file_path(media));
+    return !path.isEmpty() && file_or_resource_exists(path) ? path : QString();
+}
 
 const uint8_t* cell_bytes(const WindowCell& cell) { return reinterpret_cast<const uint8_t*>(&cell); }
 uint32_t cell_word(const WindowCell& cell, int offset) {
@@ -112,8 +120,12 @@ void cell_timeline_bar_cell(QPainter& painter, const WindowCell& cell, int x, in
         placed[placed_count++] = p;
         const QRect square(QPoint(x + p, y + 1), QPoint(x + p + size, y + size + 1));
         if (media != 0) {
+            const QString file = media_item_file(media);
+            if (!file.isEmpty())
+                painter.drawImage(square, QImage(file));
             // Show bitmaps wait for the pattern renderer of the pixel-map engine.
-            if (!show_bitmap_media(media)) draw_cell_icon(painter, square, media, true);
+            else if (!show_bitmap_media(media))
+                draw_cell_icon(painter, square, media, true);
         } else {
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(QRgb(cell.media & 0xFFFFFFu)));
@@ -154,7 +166,11 @@ int Boxs::paintCell(QPainter& painter, int index, int x, int y, int w, int h) {
     bool picture = false;
     QString picture_path;
     if (cell.cell_flags & cell_picture) {
-        if (picture_media(cell.media) && cell.text3[0] != 0) {
+        // A media item's own file first, then a picture named by the cell, then a show bitmap.
+        picture_path = media_item_file(cell.media);
+        if (!picture_path.isEmpty()) {
+            picture = true;
+        } else if (picture_media(cell.media) && cell.text3[0] != 0) {
             picture_path = data_path(cell_text(cell.text3, sizeof cell.text3));
             picture = file_or_resource_exists(picture_path);
         } else if (show_bitmap_media(cell.media)) {

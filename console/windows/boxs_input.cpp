@@ -16,6 +16,7 @@
 #include "console/windows/window_placement.h"
 #include "console/windows/window_pointer.h"
 #include "console/windows/window_records.h"
+#include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/mouse_pan_tilt.h"
 
@@ -50,7 +51,7 @@ void Boxs::mousePressEvent(QMouseEvent* event) {
     if (x >= window.width - close_box_width) {
         event->accept();
         send_window_message(windowId, message_close, 0, 0);
-    } else if (event->modifiers() & Qt::AltModifier) {
+    } else if (key_held(key_alt)) {   // the console's ALT: the PC key or the panel's
         send_window_message(windowId, message_command, command_open, 0);
         window.flags |= window_flag_title_pressed;
     }

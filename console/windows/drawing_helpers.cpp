@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -61,34 +60,6 @@ int draw_movie_thumbnail(QPainter& painter, int x, int y, int w, int h, const ch
     painter.drawImage(QRect(x, y, w, h), image);
     free_show_bitmap(frame);
     return 1;
-}
-
-ShowBitmap* load_picture_into_show_bitmap(const char* path, uint16_t id, int x0, int y0, int w, int h) {
-    if (!path || !path[0] || std::strstr(path, ".vzf")) return nullptr;
-    FILE* f = fopen_utf8(path, "rb");
-    if (!f) return nullptr;
-    std::fclose(f);
-    QImage picture(QString::fromUtf8(path));
-    if (picture.isNull()) return nullptr;
-    picture = picture.convertToFormat(QImage::Format_ARGB32);
-    if (w == 0 && h == 0) {
-        w = picture.width();
-        h = picture.height();
-    }
-    if (w < 0 || h < 0 || w > 0xffff || h > 0xffff) return nullptr;
-    ShowBitmap* b = new_show_bitmap(id, uint16_t(w), uint16_t(h), 0);
-    if (!b) return nullptr;
-    for (int i = 0; i < h; ++i) {
-        const int py = y0 + i;
-        if (py < 0 || py >= picture.height()) continue;
-        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(py));
-        for (int j = 0; j < w; ++j) {
-            const int px = x0 + j;
-            if (px >= 0 && px < picture.width()) b->pixels[size_t(i) * w + j] = swap_red_blue(row[px]) & 0x00ffffffu;
-        }
-    }
-    std::snprintf(b->file_name, sizeof b->file_name, "%s", path);
-    return b;
 }
 
 int draw_gif_frame(QPainter& painter, int x, int y, int w, int h, const char* path) {
@@ -152,17 +123,3 @@ void set_fractional_dpi_antialiasing(const QWidget& widget, QPainter& painter) {
     set_fractional_dpi_antialiasing(widget.devicePixelRatioF(), painter);
 }
 
-void draw_vertical_text(QPainter& painter, const QRect& rectangle, int alignment, const char* text) {
-    const int l = rectangle.left(), t = rectangle.top();
-    const int r = l + rectangle.width(), b = t + rectangle.height();
-    painter.save();
-    painter.translate(l, b);
-    painter.rotate(-90);
-    painter.drawText(QRect(0, 0, b - t, r - l), alignment, QString::fromUtf8(text ? text : ""));
-    painter.restore();
-}
-
-uint64_t file_size(const char* path) {
-    struct stat st;
-    return path && ::stat(path, &st) == 0 ? uint64_t(st.st_size) : 0;
-}

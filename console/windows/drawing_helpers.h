@@ -12,10 +12,6 @@ class QWidget;
 // The first frame of a ".vzf" movie scaled into (x, y, w, h); 1 when drawn. A header that is
 // short or out of range gives a white box with a black "X" and 0.
 int draw_movie_thumbnail(QPainter& painter, int x, int y, int w, int h, const char* path);
-// A new show bitmap (the caller frees it) with the part of a picture file from (x0, y0); w and h
-// both 0 take the picture's size. Null for an empty path, a movie, a file that is no picture or a
-// size beyond the bitmap's 16-bit width and height.
-ShowBitmap* load_picture_into_show_bitmap(const char* path, uint16_t id, int x0, int y0, int w, int h);
 // The current frame of an animated picture (kept running per file) scaled into (x, y, w, h) over
 // the window background; 1.
 int draw_gif_frame(QPainter& painter, int x, int y, int w, int h, const char* path);
@@ -29,7 +25,3 @@ int save_icon_from_image(const char* path, uint32_t icon_id);
 // Antialiasing for device pixel ratios other than 1 and 2.
 void set_fractional_dpi_antialiasing(const QWidget& widget, QPainter& painter);
 void set_fractional_dpi_antialiasing(double ratio, QPainter& painter);
-// A UTF-8 text turned 90 degrees counter-clockwise, filling the rectangle.
-void draw_vertical_text(QPainter& painter, const QRect& rectangle, int alignment, const char* text);
-// The size of a file from its status; 0 when it has none.
-uint64_t file_size(const char* path);

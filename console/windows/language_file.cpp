@@ -136,11 +136,6 @@ int load_language_file() {
     return 1;
 }
 
-int unload_language_file() {
-    clear_table(language_table);
-    return 1;
-}
-
 bool language_table_loaded() { return language_table.text != nullptr; }
 
 const char* translate_text(const char* text, size_t length) {

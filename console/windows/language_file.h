@@ -10,7 +10,6 @@ inline constexpr size_t language_result_size = 1000;
 // Loads the table for the current "Country" unless it is loaded for it already; 1 when a table is
 // loaded. A country without a file, a missing or an empty file leave no table.
 int load_language_file();
-int unload_language_file();
 // Whether a table is loaded (translate_text then looks texts up).
 bool language_table_loaded();
 // The translation of text cut to length - 1 bytes (when length is not 0, and never inside a UTF-8

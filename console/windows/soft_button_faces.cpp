@@ -381,19 +381,6 @@ void set_encoder_texts(int id, const char* line1, const char* line2, const char*
     b->encoderFaces[face_normal].flags &= uint16_t(~encoder_flag_slow);
 }
 
-void set_encoder_shift_texts(int id, const char* line1, const char* line2, const char* line3, int style, int image,
-                             int window) {
-    SoftButton* b = find_soft_button(id, window);
-    if (!b) return;
-    EncoderFace& f = b->encoderFaces[face_shift];
-    ChangeWatch<EncoderFace> watch(b, f);
-    set_legend(f, line1, line2, line3);
-    f.style = uint16_t(style);
-    f.image = image;
-    finish_encoder_lines(b, {face_shift});
-    b->encoderFaces[face_normal].flags &= uint16_t(~encoder_flag_slow);
-}
-
 void set_encoder_shift_legend(int id, const char* line1, const char* line2, const char* line3, int window, int param,
                               int style) {
     write_encoder_slot(id, face_shift, line1, line2, line3, window, param, style);

@@ -60,8 +60,6 @@ void set_encoder_legend(int id, const char* line1, const char* line2, const char
 void attach_encoder(int id, int window, int param);
 void set_encoder_texts(int id, const char* line1, const char* line2, const char* line3, int style, int image,
                        int window);
-void set_encoder_shift_texts(int id, const char* line1, const char* line2, const char* line3, int style, int image,
-                             int window);
 void set_encoder_shift_legend(int id, const char* line1, const char* line2, const char* line3, int window, int param,
                               int style);
 void set_encoder_ctrl_legend(int id, const char* line1, const char* line2, const char* line3, int window, int param,

@@ -14,6 +14,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/input_events.h"
 #include "core/input/key_sources.h"
+#include "core/input/panel_encoders.h"
 #include "core/input/panel_firmware.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/panel_messages.h"
@@ -116,6 +117,16 @@ void check_keepalive(int row) {
     r.last_heard = t;
 }
 
+// Slow encoders hand out their steps in units of 24 counts while a panel module with
+// high-resolution encoders is connected: the flag follows the rows' device types.
+void refresh_high_resolution_encoders() {
+    bool found = false;
+    for (const PanelDeviceRow& r : hw().rows)
+        found = found || (r.present && (r.device_type == panel_kw812b_external || r.device_type == 80 ||
+                                        r.device_type == 96));
+    panel_high_resolution_encoders = found;
+}
+
 }  // namespace
 
 bool wings_option_serial_driver() { return (wings_option() & 0x04) != 0; }
@@ -129,6 +140,7 @@ void panel_device_opened(int row, uint16_t device_type) {
     r.present = true;
     r.device_type = device_type;
     r.opened_at = now();
+    refresh_high_resolution_encoders();
 }
 
 void search_usb_devices() {
@@ -309,6 +321,7 @@ int close_panel_device(int row, uint16_t reason) {
     update_wing_fitted_flags();
     call_hook(H::close_usb_device, row);
     r.device_type = 0;
+    refresh_high_resolution_encoders();
     r.wing_switch = 0;
     r.expected_length = panel_message_capacity;
     r.received_length = 0;
@@ -447,6 +460,7 @@ int identify_by_description(int row) {
         return 0;
     }
     log_trace(14, 3, uint32_t(row), uint32_t(r.device_type) * 256);
+    refresh_high_resolution_encoders();
     return 1;
 }
 
@@ -499,6 +513,7 @@ void init_panel_hardware() {
     for (uint32_t& flags : wing_detected_state) flags = 0;
     reset_panel_message_state();
     clear_lamp_caches();
+    refresh_high_resolution_encoders();
     restart_front_panel_link();
     rescan_usb_devices();
 }
@@ -550,4 +565,5 @@ void clear_panel_hardware() {
     for (uint32_t& flags : wing_detected_state) flags = 0;
     reset_panel_message_state();
     clear_lamp_caches();
+    refresh_high_resolution_encoders();
 }

@@ -61,6 +61,10 @@
 #include <QTemporaryDir>
 
 #include "console/windows/icon_cache.h"
+#include "console/windows/soft_button.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/window_widgets.h"
+#include "console/windows/tests/panel_host.h"
 #include "console/windows/icon_library.h"
 #include "core/files/icon_files.h"
 #include "core/programmer/programmer_services.h"
@@ -351,6 +355,29 @@ TEST_F(VisWiring, ASnapshotTheVisualiserFinishesIsDrawnAnewFromItsFile) {
     // The cached picture is gone: the next paint reads the snapshot's file.
     ASSERT_NE(find_cached_icon(icon), nullptr);
     EXPECT_TRUE(find_cached_icon(icon)->icon.isNull());
+    remove_cached_icon(icon);
+}
+
+// A snapshot arriving for the icon a fader button shows repaints the button: its face is written
+// anew from the playback legends, so the new picture is drawn instead of the old one.
+TEST_F(VisWiring, ASnapshotThatArrivesRepaintsTheFaderButtons) {
+    widget_test_application();
+    const uint32_t icon = 0x2A000008;
+    cache_plain_icon(icon, Qt::red);
+    PanelHost host;
+    host.show();
+    auto* fader = new SoftButton(&host, 300, soft_button_kind_fader);
+    set_window_widget(300, fader);
+    fader->setGeometry(0, 0, 80, 80);
+    fader->show();
+    host.watch(fader);
+    set_soft_button_full(300, "PB1", "Cue", "", "", "", 0, int(icon), 0);
+    QCoreApplication::processEvents();
+    host.clear_paints();
+    vis_get_room(vis_live_room)->snapshotComplete(icon);
+    QCoreApplication::processEvents();
+    EXPECT_GE(host.paints.size(), 1);
+    set_window_widget(300, nullptr);
     remove_cached_icon(icon);
 }
 

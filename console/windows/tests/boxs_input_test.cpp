@@ -156,7 +156,13 @@ TEST_F(BoxsInputTest, TheCloseBoxClosesTheWindowAndTheRestOfTheStripNeedsAlt) {
     QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(100, 10));
     EXPECT_TRUE(calls_of(273, command_open).empty());
     EXPECT_EQ(console_window_table[12].flags & window_flag_title_pressed, 0);
+    // ALT is the console's own key state (the PC key or a panel's ALT key), not the pointer
+    // event's modifiers.
     QTest::mousePress(box, Qt::LeftButton, Qt::AltModifier, QPoint(100, 10));
+    EXPECT_TRUE(calls_of(273, command_open).empty());
+    set_key_down(key_alt, 1);
+    QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(100, 10));
+    set_key_down(key_alt, 0);
     EXPECT_EQ(calls_of(273, command_open).size(), 1u);
     EXPECT_NE(console_window_table[12].flags & window_flag_title_pressed, 0);
     QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, QPoint(100, 10));

@@ -18,6 +18,10 @@
 #include "core/input/setup_options.h"
 #include "core/input/formatting_settings.h"
 #include "core/input/key_state.h"
+#include "core/services/data_paths.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -165,6 +169,33 @@ TEST_F(CellPainterTest, TimelineMarkerAtTheEndKeepsItsWidthInsideTheCell) {
     const QImage image = paint(100, 40);
     EXPECT_EQ(at(image, 10 + 96, 10 + 20), role(SchemeRole::background));
     for (int x = 97; x <= 100; ++x) EXPECT_EQ(at(image, 10 + x, 10 + 20), red) << x;
+}
+
+// A cell naming a media item (bank 1's first bitmap of the show folder) shows that picture, as an
+// ordinary picture cell stretched over its face and as a timeline entry in its 32-pixel square.
+TEST_F(CellPainterTest, AMediaItemsPictureIsDrawnFromItsFile) {
+    QTemporaryDir show;
+    ASSERT_TRUE(QDir(show.path()).mkpath("bitmaps"));
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(QColor(0, 0xC0, 0));
+    ASSERT_TRUE(green.save(show.path() + "/bitmaps/bitmap001-000.png"));
+    set_show_folder_setting(show.path());
+    constexpr uint32_t first_bitmap = 0xFFFF8000u;
+    const struct {
+        const char* kind;
+        uint16_t paint_flags;
+        QPoint inside;
+    } cases[] = {{"picture cell", 0, {40, 30}}, {"timeline entry", cell_timeline_bar, {16, 17}}};
+    for (const auto& c : cases) {
+        std::memset(&cell(), 0, sizeof(WindowCell));
+        cell().cell_flags = cell_drawn | cell_picture;
+        cell().paint_flags = c.paint_flags;
+        cell().media = first_bitmap;
+        std::memcpy(bytes() + 64, &first_bitmap, 4);   // the timeline's entry 0, at position 0
+        const QImage image = paint(60, 40);
+        EXPECT_EQ(at(image, 10 + c.inside.x(), 10 + c.inside.y()), 0x00C000u) << c.kind;
+    }
+    set_show_folder_setting(QString());
 }
 
 TEST_F(CellPainterTest, LargeIconSitsBottomRightAndItsTextOnlyInWideCells) {

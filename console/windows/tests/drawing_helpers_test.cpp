@@ -79,45 +79,6 @@ TEST(DrawingHelpers, MovieThumbnailShowsTheFirstFrame) {
     p.end();
 }
 
-TEST(DrawingHelpers, PictureIntoShowBitmapSwapsRedAndBlue) {
-    widget_test_application();
-    QTemporaryDir dir;
-    QImage picture(3, 2, QImage::Format_ARGB32);
-    picture.fill(qRgb(0, 0, 0));
-    picture.setPixel(1, 0, qRgb(10, 20, 30));
-    picture.setPixel(2, 1, qRgb(200, 100, 50));
-    const QString path = dir.path() + "/picture.png";
-    ASSERT_TRUE(picture.save(path));
-
-    ShowBitmap* whole = load_picture_into_show_bitmap(path.toUtf8().constData(), 7, 0, 0, 0, 0);
-    ASSERT_NE(whole, nullptr);
-    EXPECT_EQ(whole->id, 7);
-    EXPECT_EQ(whole->width, 3);
-    EXPECT_EQ(whole->height, 2);
-    EXPECT_EQ(whole->pixels[1], 0x001e140au);
-    EXPECT_EQ(whole->pixels[5], 0x003264c8u);
-    EXPECT_STREQ(whole->file_name, path.toUtf8().constData());
-    free_show_bitmap(whole);
-
-    // A part reaching past the picture: what lies outside stays black.
-    ShowBitmap* part = load_picture_into_show_bitmap(path.toUtf8().constData(), 8, 1, 1, 4, 2);
-    ASSERT_NE(part, nullptr);
-    EXPECT_EQ(part->pixels[1], 0x003264c8u);
-    EXPECT_EQ(part->pixels[2], 0u);
-    EXPECT_EQ(part->pixels[4], 0u);
-    free_show_bitmap(part);
-
-    EXPECT_EQ(load_picture_into_show_bitmap("", 1, 0, 0, 0, 0), nullptr);
-    ASSERT_TRUE(QFile::copy(path, dir.path() + "/clip.vzf.png"));   // a picture, but named as a movie
-    EXPECT_EQ(load_picture_into_show_bitmap((dir.path() + "/clip.vzf.png").toUtf8().constData(), 1, 0, 0, 0, 0), nullptr);
-    QFile text(dir.path() + "/not_a_picture.png");
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("not a picture");
-    text.close();
-    EXPECT_EQ(load_picture_into_show_bitmap((dir.path() + "/not_a_picture.png").toUtf8().constData(), 1, 0, 0, 0, 0), nullptr);
-    EXPECT_EQ(load_picture_into_show_bitmap(path.toUtf8().constData(), 1, 0, 0, 70000, 1), nullptr);
-}
-
 TEST(DrawingHelpers, FractionalRatiosSwitchAntialiasingOn) {
     widget_test_application();
     struct Case {
@@ -131,41 +92,6 @@ TEST(DrawingHelpers, FractionalRatiosSwitchAntialiasingOn) {
         set_fractional_dpi_antialiasing(c.ratio, p);
         EXPECT_EQ(p.testRenderHint(QPainter::Antialiasing), c.antialiased) << c.ratio;
     }
-}
-
-TEST(DrawingHelpers, VerticalTextRunsUpTheRectangle) {
-    widget_test_application();
-    QImage canvas(30, 120, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    QPainter p(&canvas);
-    p.setPen(Qt::black);
-    draw_vertical_text(p, QRect(5, 10, 20, 100), Qt::AlignLeft | Qt::AlignVCenter, "MMMMMMMM");
-    p.end();
-    int top = canvas.height(), bottom = -1, left = canvas.width(), right = -1;
-    for (int y = 0; y < canvas.height(); ++y)
-        for (int x = 0; x < canvas.width(); ++x)
-            if (qGray(canvas.pixel(x, y)) < 128) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    ASSERT_GE(bottom, 0);
-    EXPECT_GT(bottom - top, 3 * (right - left));   // the line runs upwards
-    EXPECT_GE(top, 10);
-    EXPECT_GE(left, 5);
-    EXPECT_LE(right, 24);
-    EXPECT_GT(bottom, 90);                         // left-aligned text starts at the bottom
-}
-
-TEST(DrawingHelpers, FileSizeFromItsStatus) {
-    QTemporaryDir dir;
-    QFile f(dir.path() + "/five");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("12345");
-    f.close();
-    EXPECT_EQ(file_size((dir.path() + "/five").toUtf8().constData()), 5u);
-    EXPECT_EQ(file_size((dir.path() + "/none").toUtf8().constData()), 0u);
 }
 
 }  // namespace

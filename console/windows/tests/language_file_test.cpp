@@ -96,8 +96,6 @@ TEST_F(LanguageFile, CountryChangesLoadAndFree) {
     EXPECT_EQ(load_for(0), 0);
     EXPECT_STREQ(translate_text("Quit", 20), "Quit");
     EXPECT_EQ(load_for(3), 1);
-    EXPECT_EQ(unload_language_file(), 1);
-    EXPECT_STREQ(translate_text("Quit", 20), "Quit");
     EXPECT_EQ(load_for(4), 0);   // lang_e.txt is missing
     write("lang_i.txt", "");
     EXPECT_EQ(load_for(6), 0);   // empty

@@ -231,7 +231,7 @@ TEST_F(SoftButtons, WritingAnUnchangedFaceDoesNotRepaint) {
     host->watch(e);
     auto texts = [] { set_encoder_texts(406, "Pan", "", "", 0, 0, page_window); };
     EXPECT_GE(paints_after(texts), 1);
-    EXPECT_GE(paints_after([] { set_encoder_shift_texts(406, "Fine", "", "", 0, 0, page_window); }), 1);
+    EXPECT_GE(paints_after([] { set_encoder_shift_legend(406, "Fine", "", "", page_window, 406, 0); }), 1);
     EXPECT_EQ(paints_after(texts), 0);
     EXPECT_STREQ(e->encoderFaces[face_shift].legend[0], "Pan");
 }

@@ -12,6 +12,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/screen_table.h"
 #include "console/windows/tests/placed_windows_fixture.h"
+#include "core/input/key_codes.h"
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/window_drag.h"
 #include "console/windows/window_geometry.h"
@@ -73,7 +74,9 @@ protected:
     }
     // ALT on the title strip, then a move with the button held.
     void grab_title() {
-        QTest::mousePress(box, Qt::LeftButton, Qt::AltModifier, QPoint(50, 10));
+        set_key_down(key_alt, 1);
+        QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
+        set_key_down(key_alt, 0);
         move_with_left_held(box, QPoint(60, 12));
     }
     Boxs* box = nullptr;

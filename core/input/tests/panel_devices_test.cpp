@@ -17,6 +17,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/input_events.h"
+#include "core/input/panel_encoders.h"
 #include "core/input/panel_messages.h"
 #include "core/input/panel_wings.h"
 #include "core/input/setup_options.h"
@@ -372,6 +373,29 @@ TEST_F(PanelRows, AHalvardWingDeviceOpensAndClosesItsWindow) {
     ASSERT_EQ(identify_by_description(4), 1);
     close_panel_device(4, 9);
     EXPECT_EQ(window_calls, (std::vector<int>{1, 0}));
+}
+
+// The slow encoders count in 24ths only while a panel module with high-resolution encoders (the
+// external KW812B wing) is connected: other boards leave the flag down, closing the module lowers it.
+TEST_F(PanelRows, TheHighResolutionEncoderFlagFollowsTheExternalWingModule) {
+    constexpr uint32_t halvard_wing_set_up = 0x800;
+    wing_setup_word[1] = halvard_wing_set_up;
+    const struct {
+        int row;
+        const char* description;
+        bool raised;
+    } boards[] = {{4, "KW812C module", false}, {5, "KW812B ExternalWing", true}};
+    for (const auto& b : boards) {
+        panel_device_opened(b.row, panel_named_wing);
+        std::snprintf(panel_hardware.rows[b.row].description, sizeof panel_hardware.rows[b.row].description, "%s",
+                      b.description);
+        ASSERT_EQ(identify_by_description(b.row), 1) << b.description;
+        EXPECT_EQ(panel_high_resolution_encoders, b.raised) << b.description;
+    }
+    close_panel_device(4, 9);
+    EXPECT_TRUE(panel_high_resolution_encoders);   // the wing module is still there
+    close_panel_device(5, 9);
+    EXPECT_FALSE(panel_high_resolution_encoders);
 }
 
 TEST_F(PanelRows, AShutDownAskedByADeviceLeavesNoRestartOrDelayedShutDown) {
