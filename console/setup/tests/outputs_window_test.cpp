@@ -639,6 +639,44 @@ TEST_F(OutputsWindow, TouchingANameOrNumberSelectsTheHeadAloneAndTheSheetsAskFor
     EXPECT_TRUE(selected(3)) << "a level cell does not select";
 }
 
+// Two OUTPUTS windows showing different lists: a touch or a typed level in one acts on the head of
+// the row it shows, also after the other was drawn last.
+TEST_F(OutputsWindow, EachWindowTouchesAndSetsTheHeadsOfItsOwnRows) {
+    Personality* dim = make_type("Dim", {0});
+    for (uint32_t h = 1; h <= 3; ++h) patch(h, h, dim);
+    open_window(ow);
+    open_window(25);
+    select_head(3);
+    rebuild_channel_order(false);
+    post_window_message(25, message_command, command_layout_value, 7);   // "Heads Sel Only"
+    deliver();
+    auto row_of = [&](const char* number) {
+        for (uint32_t r = 0; r < 3; ++r)
+            if (cell(ow, r, 2) == number) return r;
+        ADD_FAILURE() << number;
+        return 0u;
+    };
+    const uint32_t row_one = row_of("1"), row_two = row_of("2");
+    const uint32_t columns = console_window(ow)->columns;
+    ASSERT_EQ(cell(25, 0, 2), "3");
+    ASSERT_EQ(cell(25, 1, 2), "");   // window 25 lists the selected head alone, and was drawn last
+
+    console_window(ow)->cursor = row_one * columns + 3;
+    command_mode = mode_set;
+    answer(ow, "50");
+    command_mode = 0;
+    EXPECT_EQ(channel_slot_table[1].value, 127) << "the level reaches head 1, shown on that row of window 1";
+    EXPECT_EQ(channel_slot_table[3].value, 0);
+
+    title(25);
+    console_window(ow)->cursor = row_two * columns + 2;
+    command_mode = mode_select;
+    press_enter(ow);
+    command_mode = 0;
+    EXPECT_TRUE(channel_slot_table[2].selection_flags & SEL_SELECTED);
+    EXPECT_FALSE(channel_slot_table[3].selection_flags & SEL_SELECTED);
+}
+
 TEST_F(OutputsWindow, ChansSheetListsIntensityChannelsWithTheirLevels) {
     Personality* spot = make_type("Spot", {0, 4});
     patch(1, 1, spot);
