@@ -503,6 +503,41 @@ TEST_F(OutputsWindow, UniversePagingStopsAtTheFirstAndLastUniverse) {
     EXPECT_EQ(outputs_window_state(ow).universe, 0);
 }
 
+// Every open OUTPUTS window shows the levels of its own view, whatever window 1 shows.
+TEST_F(OutputsWindow, EachOpenWindowShowsTheLevelsOfItsOwnView) {
+    reset(2);
+    patch(1, 1, make_type("Dim", {0}));
+    engine::es.buffers.output[4] = 200;         // universe 1 channel 5
+    engine::es.buffers.output[512 + 6] = 77;    // universe 2 channel 7
+    const struct {
+        bool window_one_dmx;   // window 1 on the HEADS sheet, or on the DMX view of universe 1
+        uint32_t channel;      // shown by window 25 on universe 2
+        const char* shown;
+    } cases[] = {{false, 7, "077"}, {true, 7, "077"}};
+    for (const auto& c : cases) {
+        open_window(ow);
+        if (c.window_one_dmx) {
+            press_button(ow, 201);
+            press_button(ow, 204);
+        }
+        open_window(25);
+        press_button(25, 201);
+        press_button(25, 204);
+        press_button(25, 400);   // universe 2
+        ASSERT_EQ(outputs_window_state(25).universe, 1);
+        engine_round();
+        const uint32_t columns = console_window(25)->columns - 1;
+        EXPECT_EQ(cell(25, (c.channel - 1) / columns, (c.channel - 1) % columns + 1), c.shown) << c.window_one_dmx;
+        if (c.window_one_dmx) {
+            const uint32_t one = console_window(ow)->columns - 1;
+            EXPECT_EQ(cell(ow, 4 / one, 4 % one + 1), "200");
+        }
+        close_window_and_refocus(25);
+        close_window_and_refocus(ow);
+        deliver();
+    }
+}
+
 TEST_F(OutputsWindow, ProgrammerChangesMarkTheShownGridsChanged) {
     open_window(ow);
     ASSERT_EQ(resize_grid(1, 2, 2), 1);
