@@ -219,14 +219,18 @@ bool chans_cell_of(const ConsoleWindow* w, const OutputsWindowState& st, uint32_
     const uint32_t c = names ? 3 : 2, columns = w->columns;
     const uint32_t row = item / columns, k = item % columns;
     const uint32_t v = w->visible_rows ? w->visible_rows : (w->rows ? w->rows : 1);
+    // The page starts at the first shown row: each row scrolled on brings a row's worth of
+    // channels, so scrolling reaches every channel of a sheet longer than the window.
+    const uint32_t f = w->first_item, top = f / columns;
+    if (row < top) return false;
     if (horizontal && !names) {
-        *index = k + columns * (row / 2);
-        *kind = row % 2 + 1;
+        *index = f / 2 + k + columns * ((row - top) / 2);
+        *kind = (row - top) % 2 + 1;
     } else if (horizontal) {
-        *index = k / 3 + row * (columns / 3);
+        *index = f / 3 + k / 3 + (row - top) * (columns / 3);
         *kind = k % 3;
     } else {
-        *index = row + (k / c) * v;
+        *index = f / c + (row - top) + (k / c) * v;
         *kind = names ? k % 3 : k % 2 + 1;
     }
     return *index < st.listed.size();

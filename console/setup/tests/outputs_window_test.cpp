@@ -24,9 +24,12 @@
 #include "core/output/universe_settings.h"
 
 #include "core/show/cue_table.h"
+#include "console/windows/window_redraw.h"
 #include "core/programmer/playback_tables.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 // Before the Qt headers, which take the word the playback slots are named by: a playback drives
@@ -731,6 +734,36 @@ TEST_F(OutputsWindow, ChansSheetListsIntensityChannelsWithTheirLevels) {
     press_button(ow, 205);   // NAMES: name, number, level
     EXPECT_EQ(std::string(console_window(ow)->column_titles[0]), "Hd name");
     EXPECT_EQ(cell(ow, 0, 1), "1");
+}
+
+// A CHANS sheet longer than the window: paging down through it shows every head once, in both
+// layouts (number and level; name, number and level).
+TEST_F(OutputsWindow, EveryChannelOfALongChansSheetIsReachedByScrolling) {
+    Personality* dim = make_type("Dim", {0});
+    constexpr uint32_t heads = 400;
+    for (uint32_t h = 1; h <= heads; ++h) patch(h, h, dim);
+    open_window(ow);
+    press_button(ow, 201);   // CHANS
+    for (const bool names : {false, true}) {
+        if (names) press_button(ow, 205);
+        ASSERT_EQ((outputs_window_state(ow).view_flags & 0x0010) != 0, names);
+        title(ow);
+        ConsoleWindow* w = console_window(ow);
+        const uint32_t per = names ? 3 : 2, number_kind = names ? 1 : 0;
+        ASSERT_GT(w->visible_rows, 0);
+        ASSERT_LT(uint32_t(w->visible_rows), w->rows) << "the sheet is longer than the window";
+        std::map<std::string, int> shown;
+        for (uint32_t top = 0; top + w->visible_rows <= w->rows; ++top) {
+            w->first_item = top * w->columns;
+            redraw_window(ow, true);
+            ASSERT_EQ(w->first_item, top * w->columns);
+            for (uint32_t k = 0; k < uint32_t(w->visible_rows) * w->columns && k < w->cell_count; ++k)
+                if (k % w->columns % per == number_kind && w->cells[k].text2[0]) ++shown[w->cells[k].text2];
+        }
+        for (uint32_t h = 1; h <= heads; ++h)
+            EXPECT_GT(shown[std::to_string(h)], 0) << "head " << h << (names ? " with NAMES" : "");
+        w->first_item = w->cursor = 0;
+    }
 }
 
 TEST_F(OutputsWindow, MovementPlotDrawsEachHeadAtItsPanAndTiltAndOnlyInWindowOne) {
