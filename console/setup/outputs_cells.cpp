@@ -209,6 +209,18 @@ void heads_cell(int window, OutputsWindowState& st, uint32_t item, WindowCell* c
     cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
 }
 
+// COLOURS: how the playback holds the channel (the engine value word's bits 13-15) as a text
+// colour: fading up, fading down, tracked, at its step's value, else plain.
+int32_t state_class_colour(uint16_t value) {
+    switch (value >> 13) {
+    case 1: return 48;
+    case 2: return 64;
+    case 3: return 96;
+    case 4: return 32;
+    default: return 112;
+    }
+}
+
 bool chans_view(uint16_t v) { return v == outputs_view_chans || v == outputs_view_chans_parked; }
 
 // A CHANS cell's listed channel and what it shows: 0 the name, 1 the number, 2 the level.
@@ -270,6 +282,7 @@ void chans_cell(int window, const OutputsWindowState& st, uint32_t item, WindowC
         if ((s.patch_flags & patch_curve_set) && s.curve == 16) cell->colour = 4;
         else if (s.selection_flags & SEL_NO_PARK) cell->colour = 3;
         else if (source == source_programmer) cell->colour = 1;
+        else if (st.view_flags & outputs_colours) cell->colour = state_class_colour(outputs_engine_value(ch));
         else if (source == selected_playback) cell->colour = 5;
     }
     if (level == 255) std::snprintf(cell->text2, sizeof cell->text2, "%s", "FL");

@@ -332,7 +332,9 @@ int outputs_request_engine_data() {
             all_levels = all_levels || graphics;
         }
         const bool heads = st.view == outputs_view_heads || st.view == outputs_view_heads_parked;
-        values = values || (heads && st.heads_value_mode == outputs_origin && st.origin_mode == 1);
+        const bool chans = st.view == outputs_view_chans || st.view == outputs_view_chans_parked;
+        values = values || (heads && st.heads_value_mode == outputs_origin && st.origin_mode == 1) ||
+                 (chans && (st.view_flags & outputs_colours));
         if (!scope && st.view == outputs_view_chart && (st.view_flags & outputs_scope)) scope = &st;
         if (!statistic && st.input_filter) statistic = &st;
     }

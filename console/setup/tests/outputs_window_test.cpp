@@ -1400,6 +1400,36 @@ TEST_F(OutputsWindow, CueIdsShowThePlaybackAndTheCueOfTheStepThatSetsTheChannel)
     free_cue_stack(stack);
 }
 
+// VIEW COLOURS on the CHANS sheet: the engine is asked how each channel is held, and a level a
+// playback drives takes the text colour of that state.
+TEST_F(OutputsWindow, ColoursShowHowThePlaybackHoldsEachChannel) {
+    patch(1, 1, make_type("Dim", {0}));
+    playback_five_drives_channel_one(7);
+    open_window(ow);
+    press_button(ow, 201);   // CHANS: number, level
+    engine_round();
+    EXPECT_EQ(outputs_engine_value(1), 0) << "without COLOURS the engine is not asked";
+    const int32_t plain = cell_state(ow, 0, 1);
+    press_button(ow, 207);   // VIEW COLOURS
+    ASSERT_TRUE(outputs_window_state(ow).view_flags & 0x0800);
+    engine_round();
+    EXPECT_EQ(outputs_engine_value(1) & 0x1fff, 7) << "the step that set the channel, from the engine";
+    EXPECT_EQ(cell_state(ow, 0, 1), 112) << "held without a fade or a step value: plain";
+    EXPECT_NE(plain, 112);
+    // The states the engine reports (bits 13-15 of the answer) and their text colours.
+    const struct {
+        uint16_t state;
+        int32_t colour;
+    } cases[] = {{0x2000, 48}, {0x4000, 64}, {0x6000, 96}, {0x8000, 32}};
+    for (const auto& c : cases) {
+        outputs_engine_data().engine_values[1] = uint16_t(c.state | 7);
+        EXPECT_EQ(cell_state(ow, 0, 1), c.colour) << std::hex << c.state;
+    }
+    press_button(ow, 207);
+    EXPECT_EQ(cell_state(ow, 0, 1), plain);
+    playback_five_drives_channel_one(-1);
+}
+
 TEST_F(OutputsPlan, GroupGridsAreRecreatedAtOnceWhenGeneratedAndAfterYesWhenEdited) {
     make_group(3, {1, 2});
     ASSERT_EQ(build_group_grid(3, false), 1);
