@@ -323,7 +323,9 @@ int outputs_request_engine_data() {
     for (int window : outputs_windows) {
         if (!is_open(window)) continue;
         const OutputsWindowState& st = outputs_window_state(window);
-        const bool graphics = st.view == outputs_view_movement || st.view == outputs_view_chart;
+        // The movement plot is drawn in window 1 only; the chart in any window.
+        const bool graphics =
+            (st.view == outputs_view_movement && window == outputs_window_id) || st.view == outputs_view_chart;
         if (st.view == outputs_view_dmx) {
             if (std::find(universes.begin(), universes.end(), st.universe) == universes.end())
                 universes.push_back(st.universe);
