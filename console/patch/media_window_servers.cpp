@@ -188,9 +188,8 @@ void copy_movie() {
     char free_path[160];
     const int n = media_free_movie_name(free_path) - movie_entry_base;
     if (n < 0) return;
-    const QString dest = QString::fromUtf8(free_path);
-    QFile::remove(dest);
-    if (!QFile::copy(QString::fromUtf8(source), dest)) {
+    // The console's one file copy, which says how far a long movie has come.
+    if (!copy_file_with_progress(free_path, source)) {
         show_message("Failed to copy movie", true);
         return;
     }
@@ -209,7 +208,7 @@ void copy_gif() {
     for (int n = 1; n <= gif_entries; ++n) {
         const QString dest = bank_path("movies/gif%03i-%03i.%s", n, "gif");
         if (exists(dest)) continue;
-        if (!QFile::copy(QString::fromUtf8(source), dest)) {
+        if (!copy_file_with_progress(dest.toUtf8().constData(), source)) {
             show_message("Failed to copy gif", true);
             return;
         }

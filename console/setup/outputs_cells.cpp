@@ -35,9 +35,6 @@ constexpr uint32_t source_preview = 202, source_programmer = 203, source_park = 
 constexpr uint16_t cell_no_channel = 0x0020, cell_line_below = 0x0080, cell_line_right = 0x2000;
 constexpr uint32_t attribute_intensity = 0, attribute_virtual_dimmer = 16;
 
-// The listed heads (first channels) or intensity channels of the last title pass.
-std::vector<uint32_t> listed;
-
 uint32_t source_of(uint32_t word) { return word & 0xff; }
 uint8_t level_of(uint32_t word) { return uint8_t((word >> 8) & 0xff); }
 
@@ -167,15 +164,16 @@ void attribute_cell(const OutputsWindowState& st, const ChannelSlot& s, WindowCe
     cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
 }
 
-void heads_cell(int window, const OutputsWindowState& st, uint32_t item, WindowCell* cell) {
+void heads_cell(int window, OutputsWindowState& st, uint32_t item, WindowCell* cell) {
     const ConsoleWindow* w = console_window(window);
     const uint32_t row = item / w->columns, column = item % w->columns;
     cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
-    if (row >= listed.size() || !patched_head_count) {
+    if (patched_head_count) outputs_find_head(window, int32_t(row));
+    if (!patched_head_count || !st.found_head) {
         cell->cell_flags = uint16_t(cell->cell_flags | cell_no_channel);
         return;
     }
-    const ChannelSlot& head = channel_slot_table[listed[row]];
+    const ChannelSlot& head = *st.found_head;
     const bool selected = (head.selection_flags & SEL_SELECTED) != 0;
     const bool lit = selected && !(head.selection_flags & SEL_EXCLUDED);
     switch (column) {
@@ -211,6 +209,18 @@ void heads_cell(int window, const OutputsWindowState& st, uint32_t item, WindowC
     cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
 }
 
+// COLOURS: how the playback holds the channel (the engine value word's bits 13-15) as a text
+// colour: fading up, fading down, tracked, at its step's value, else plain.
+int32_t state_class_colour(uint16_t value) {
+    switch (value >> 13) {
+    case 1: return 48;
+    case 2: return 64;
+    case 3: return 96;
+    case 4: return 32;
+    default: return 112;
+    }
+}
+
 bool chans_view(uint16_t v) { return v == outputs_view_chans || v == outputs_view_chans_parked; }
 
 // A CHANS cell's listed channel and what it shows: 0 the name, 1 the number, 2 the level.
@@ -221,26 +231,32 @@ bool chans_cell_of(const ConsoleWindow* w, const OutputsWindowState& st, uint32_
     const uint32_t c = names ? 3 : 2, columns = w->columns;
     const uint32_t row = item / columns, k = item % columns;
     const uint32_t v = w->visible_rows ? w->visible_rows : (w->rows ? w->rows : 1);
+    // The page starts at the first shown row: each row scrolled on brings a row's worth of
+    // channels, so scrolling reaches every channel of a sheet longer than the window.
+    const uint32_t f = w->first_item, top = f / columns;
+    if (row < top) return false;
     if (horizontal && !names) {
-        *index = k + columns * (row / 2);
-        *kind = row % 2 + 1;
+        *index = f / 2 + k + columns * ((row - top) / 2);
+        *kind = (row - top) % 2 + 1;
     } else if (horizontal) {
-        *index = k / 3 + row * (columns / 3);
+        *index = f / 3 + k / 3 + (row - top) * (columns / 3);
         *kind = k % 3;
     } else {
-        *index = row + (k / c) * v;
+        *index = f / c + (row - top) + (k / c) * v;
         *kind = names ? k % 3 : k % 2 + 1;
     }
-    return *index < listed.size();
+    return *index < st.listed.size();
 }
 
 void chans_cell(int window, const OutputsWindowState& st, uint32_t item, WindowCell* cell) {
     const bool horizontal = st.view_flags & outputs_horizontal, names = st.view_flags & outputs_names;
     uint32_t index, kind;
     if (!chans_cell_of(console_window(window), st, item, &index, &kind)) return;
-    const uint32_t ch = listed[index];
+    const uint32_t ch = st.listed[index];
     const ChannelSlot& s = channel_slot_table[ch];
-    const ChannelSlot& head = channel_slot_table[head_base_channel(ch)];
+    outputs_find_head(window, int32_t(index));
+    if (!st.found_head) return;
+    const ChannelSlot& head = *st.found_head;
     const bool selected = (head.selection_flags & SEL_SELECTED) != 0;
     cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
     if (kind == 0) {
@@ -266,6 +282,7 @@ void chans_cell(int window, const OutputsWindowState& st, uint32_t item, WindowC
         if ((s.patch_flags & patch_curve_set) && s.curve == 16) cell->colour = 4;
         else if (s.selection_flags & SEL_NO_PARK) cell->colour = 3;
         else if (source == source_programmer) cell->colour = 1;
+        else if (st.view_flags & outputs_colours) cell->colour = state_class_colour(outputs_engine_value(ch));
         else if (source == selected_playback) cell->colour = 5;
     }
     if (level == 255) std::snprintf(cell->text2, sizeof cell->text2, "%s", "FL");
@@ -339,10 +356,11 @@ bool outputs_channel_passes(const OutputsWindowState& st, uint32_t ch) {
     return !(s->selection_flags & SEL_VDIM_ENTRY);
 }
 
-const std::vector<uint32_t>& outputs_listed() { return listed; }
+const std::vector<uint32_t>& outputs_listed(int window) { return outputs_window_state(window).listed; }
 
 uint32_t outputs_count_listed(int window) {
-    const OutputsWindowState& st = outputs_window_state(window);
+    OutputsWindowState& st = outputs_window_state(window);
+    std::vector<uint32_t>& listed = st.listed;
     listed.clear();
     const bool heads = heads_view(st.view);
     std::vector<bool> seen(heads ? patch_channel_count() + 1 : 0);
@@ -360,18 +378,27 @@ uint32_t outputs_count_listed(int window) {
             listed.push_back(ch);
         }
     }
+    // A fresh list: the first listed head is the one found.
+    st.find_index = 0;
+    st.found_list_pos = 0;
+    st.found_head = st.found_head_saved = listed.empty() ? nullptr : slot_of(head_base_channel(listed[0]));
     return uint32_t(listed.size());
 }
 
 void outputs_find_head(int window, int32_t n) {
     OutputsWindowState& st = outputs_window_state(window);
-    if (n < 0 || uint32_t(n) >= listed.size()) {
+    if (n >= 0 && n == st.find_index && st.found_head_saved) {
+        st.found_head = st.found_head_saved;   // the row drawn last
+        return;
+    }
+    if (n < 0 || uint32_t(n) >= st.listed.size()) {
         st.find_index = 0;
         st.found_head = nullptr;
         return;
     }
     st.find_index = n;
-    st.found_head = st.found_head_saved = slot_of(heads_view(st.view) ? listed[size_t(n)] : head_base_channel(listed[size_t(n)]));
+    st.found_list_pos = n;
+    st.found_head = st.found_head_saved = slot_of(head_base_channel(st.listed[size_t(n)]));
 }
 
 namespace {
@@ -393,7 +420,8 @@ constexpr uint32_t header_search_rows = 100;
 // The head that names an attribute column: the named head when it has a channel of the column,
 // else the first listed head from the top row in view that has one (a dimmer in the first row
 // must not leave an LED's red, green and blue under the generic Cyan, Magenta and Yellow).
-const ChannelSlot* column_head(const ChannelSlot* named, uint32_t column, uint32_t top_row) {
+const ChannelSlot* column_head(const std::vector<uint32_t>& listed, const ChannelSlot* named, uint32_t column,
+                               uint32_t top_row) {
     uint32_t c = column;
     if (named && find_attribute_channel(named, &c)) return named;
     for (uint32_t row = top_row; row < listed.size() && row < top_row + header_search_rows; ++row) {
@@ -426,6 +454,7 @@ void outputs_column_headers(int window) {
     ConsoleWindow* w = console_window(window);
     if (!w) return;
     const OutputsWindowState& st = outputs_window_state(window);
+    const std::vector<uint32_t>& listed = st.listed;
     const uint32_t n = w->columns < uint32_t(window_titled_columns) ? w->columns : uint32_t(window_titled_columns);
     const ChannelSlot* named = selected_head_first ? slot_of(head_base_channel(selected_head_first->channel)) : nullptr;
     if (!named && !listed.empty() && heads_view(st.view)) {
@@ -441,7 +470,7 @@ void outputs_column_headers(int window) {
                 std::snprintf(text, sizeof text, "%s", fixed[k]);
             } else if (k - 3 < 64) {
                 std::snprintf(text, sizeof text, "%s", attribute_long_name(map_attribute_column(k - 3)));
-                const ChannelSlot* head = column_head(named, k - 3, w->columns ? w->first_item / w->columns : 0);
+                const ChannelSlot* head = column_head(listed, named, k - 3, w->columns ? w->first_item / w->columns : 0);
                 char own[40] = {};
                 if (head && own_header_name(head, k - 3, own, sizeof own)) std::snprintf(text, sizeof text, "%s", own);
             }
@@ -466,7 +495,7 @@ void outputs_cell_text(int window, uint32_t item, WindowCell* cell) {
     if (!w || !cell) return;
     clear_cell(cell);
     if (item >= w->item_count || !w->columns) return;
-    const OutputsWindowState& st = outputs_window_state(window);
+    OutputsWindowState& st = outputs_window_state(window);
     if (st.view == outputs_view_plan) outputs_plan_cell_text(window, item, cell);
     else if (heads_view(st.view)) heads_cell(window, st, item, cell);
     else if (chans_view(st.view)) chans_cell(window, st, item, cell);
@@ -512,24 +541,29 @@ int set_typed_level(const ChannelSlot& s, uint8_t level) {
 int outputs_set_item(int window, uint32_t item) {
     const ConsoleWindow* w = console_window(window);
     if (!w || !w->columns) return 0;
-    const OutputsWindowState& st = outputs_window_state(window);
+    OutputsWindowState& st = outputs_window_state(window);
     if (st.view == outputs_view_plan) return outputs_plan_set_item(window, item);
     if (chans_view(st.view)) {
         uint32_t index, kind;
         if (!chans_cell_of(w, st, item, &index, &kind)) return 0;
-        const uint32_t ch = listed[index];
-        if (kind != 2) return select_touched_head(window, ch);
+        const uint32_t ch = st.listed[index];
+        if (kind != 2) {
+            outputs_find_head(window, int32_t(index));
+            return st.found_head ? select_touched_head(window, st.found_head->channel) : 0;
+        }
         uint8_t level;
         if (!command_line_text[0] || !typed_level(attribute_intensity, &level)) return 0;
         return set_typed_level(channel_slot_table[ch], level);
     }
     if (!heads_view(st.view)) return 0;
     const uint32_t row = item / w->columns;
-    if (row >= listed.size()) return 0;
-    if (item % w->columns < 3) return select_touched_head(window, listed[row]);
+    outputs_find_head(window, int32_t(row));
+    const ChannelSlot* head = st.found_head;
+    if (!head) return 0;
+    if (item % w->columns < 3) return select_touched_head(window, head->channel);
     if (!command_line_text[0]) return 0;
     uint32_t attribute = item % w->columns - 3;
-    const ChannelSlot* s = find_attribute_channel(&channel_slot_table[listed[row]], &attribute);
+    const ChannelSlot* s = find_attribute_channel(head, &attribute);
     if (!s) return 0;
     // A channel the filter hides from the sheet is not set from it.
     const uint32_t source = source_of(outputs_source_word(s->channel));
@@ -552,7 +586,7 @@ int outputs_edit_prompt(int window, int* kind, char* prompt, const SelectChoice*
     if (st.view == outputs_view_plan) {
         asked = "Enter head number";
     } else if (heads_view(st.view)) {
-        if (w->cursor / w->columns >= listed.size()) return 0;
+        if (w->cursor / w->columns >= st.listed.size()) return 0;
         asked = "Enter level";
         if (w->cursor % w->columns < 3) *kind = fixed;
     } else if (chans_view(st.view)) {

@@ -312,36 +312,61 @@ int outputs_request_engine_data() {
     // over the heads waits for that answer: with a big rig it is most of a display pass.
     if (!n || !outputs_window_open()) return 0;
     const uint32_t patched = last_head_channel();
-    const OutputsWindowState& st = outputs_window_state(outputs_window_id);
-    const uint32_t universe_first = uint32_t(st.universe) * universe_channels + 1;
-    const bool graphics = st.view == outputs_view_movement || st.view == outputs_view_chart;
     constexpr int small_panel_mode = 8, small_panel_channels = 48;
+    const bool inputs = outputs_inputs_mode();
+    // Each open window is fed what its own view shows: a second OUTPUTS window on another
+    // universe, or on the chart, would otherwise show the levels window 1 asked for.
+    std::vector<uint16_t> universes;
+    bool all_levels = false, values = false, others = false;
+    const OutputsWindowState* scope = nullptr;
+    const OutputsWindowState* statistic = nullptr;
+    for (int window : outputs_windows) {
+        if (!is_open(window)) continue;
+        const OutputsWindowState& st = outputs_window_state(window);
+        // The movement plot is drawn in window 1 only; the chart in any window.
+        const bool graphics =
+            (st.view == outputs_view_movement && window == outputs_window_id) || st.view == outputs_view_chart;
+        if (st.view == outputs_view_dmx) {
+            if (std::find(universes.begin(), universes.end(), st.universe) == universes.end())
+                universes.push_back(st.universe);
+        } else {
+            others = true;
+            all_levels = all_levels || graphics;
+        }
+        const bool heads = st.view == outputs_view_heads || st.view == outputs_view_heads_parked;
+        const bool chans = st.view == outputs_view_chans || st.view == outputs_view_chans_parked;
+        values = values || (heads && st.heads_value_mode == outputs_origin && st.origin_mode == 1) ||
+                 (chans && (st.view_flags & outputs_colours));
+        if (!scope && st.view == outputs_view_chart && (st.view_flags & outputs_scope)) scope = &st;
+        if (!statistic && st.input_filter) statistic = &st;
+    }
     if (call_hook(SubsystemHook::panel_mode) == small_panel_mode) {
         // The first-run panel shows only the first channels.
         engine::engine_post_read_channel_levels(1, std::min<uint32_t>(small_panel_channels, n), request_tag);
-    } else if (outputs_inputs_mode()) {
-        if (st.view == outputs_view_dmx) {
-            if (universe_first + universe_channels - 1 <= n)
-                engine::engine_post_read_dmx_input(universe_first, universe_channels, request_tag);
-        } else {
-            if (graphics) engine::engine_post_read_dmx_input(1, n, request_tag);
-            if (patched) engine::engine_post_read_channel_sources(1, patched, uint16_t(engine::source_words_input), request_tag);
+    } else if (inputs) {
+        for (uint16_t u : universes) {
+            const uint32_t first = uint32_t(u) * universe_channels + 1;
+            if (first + universe_channels - 1 <= n) engine::engine_post_read_dmx_input(first, universe_channels, request_tag);
         }
+        if (all_levels) engine::engine_post_read_dmx_input(1, n, request_tag);
+        if (others && patched)
+            engine::engine_post_read_channel_sources(1, patched, uint16_t(engine::source_words_input), request_tag);
     } else {
-        if (st.view == outputs_view_dmx) {
-            if (universe_first + universe_channels - 1 <= n)
-                engine::engine_post_read_channel_levels(universe_first, universe_channels, request_tag);
-        } else if (graphics) {
+        if (all_levels) {
             engine::engine_post_read_channel_levels(1, n, request_tag);
+        } else {
+            for (uint16_t u : universes) {
+                const uint32_t first = uint32_t(u) * universe_channels + 1;
+                if (first + universe_channels - 1 <= n)
+                    engine::engine_post_read_channel_levels(first, universe_channels, request_tag);
+            }
         }
-        const bool heads = st.view == outputs_view_heads || st.view == outputs_view_heads_parked;
-        if (heads && st.heads_value_mode == outputs_origin && st.origin_mode == 1 && patched)
-            engine::engine_post_read_engine_values(1, patched, 0, request_tag);
+        if (values && patched) engine::engine_post_read_engine_values(1, patched, 0, request_tag);
     }
-    if (st.view == outputs_view_chart && (st.view_flags & outputs_scope))
-        engine::engine_post_channel_trace(uint32_t(st.scope_channel), outputs_inputs_mode() ? 0 : 1);
+    if (scope) engine::engine_post_channel_trace(uint32_t(scope->scope_channel), inputs ? 0 : 1);
     if (patched) engine::engine_post_read_channel_sources(1, patched, uint16_t(engine::source_words_output), request_tag);
-    if (st.input_filter) engine::engine_post_dmx_test_buffer(0, n, data.input_statistics, n, st.input_filter, request_tag);
+    if (statistic)
+        engine::engine_post_dmx_test_buffer(0, n, data.input_statistics, n, statistic->input_filter, request_tag);
     const uint32_t overviews = overviews_shown();
     if (overviews & 1) engine::engine_post_read_receiver_counters(engine::receiver_artnet, request_tag);
     if (overviews & 2) engine::engine_post_read_receiver_counters(engine::receiver_sacn, request_tag);

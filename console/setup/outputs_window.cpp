@@ -135,10 +135,10 @@ void lay_out_view(ConsoleWindow* w, OutputsWindowState& st) {
     }
 }
 
-void heads_rows(ConsoleWindow* w, OutputsWindowState& st, int window) {
+void heads_rows(ConsoleWindow* w, int window) {
     const uint32_t rows = outputs_count_listed(window);
     uint32_t widest = 0;
-    for (uint32_t head : outputs_listed()) {
+    for (uint32_t head : outputs_listed(window)) {
         uint32_t attributes = 0;
         for (uint32_t k = 0; k < 64; ++k) {
             uint32_t column = k;
@@ -146,8 +146,6 @@ void heads_rows(ConsoleWindow* w, OutputsWindowState& st, int window) {
         }
         if (attributes > widest) widest = attributes;
     }
-    st.found_head = st.found_head_saved = rows ? slot_of(outputs_listed()[0]) : nullptr;
-    st.find_index = 0;
     w->columns = 3 + widest;
     w->rows = rows;
     w->item_count = rows * w->columns;
@@ -314,7 +312,7 @@ void outputs_draw_title(int window) {
         std::snprintf(title, sizeof title, "%s (%s)", w->type_name, selection);
     std::snprintf(w->title, sizeof w->title, "%s", title);
     set_window_title(window, w->title);
-    if (heads_view(st.view)) heads_rows(w, st, window);
+    if (heads_view(st.view)) heads_rows(w, window);
     else if (chans_view(st.view)) chans_rows(w, st, window);
     else if (st.view == outputs_view_plan) outputs_plan_layout(window);
     else if (st.view == outputs_view_movement || st.view == outputs_view_chart) {

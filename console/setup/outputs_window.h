@@ -59,6 +59,9 @@ struct OutputsWindowState {
     uint16_t view_flags;
     uint16_t grid_number;   // 1-5100
     char saved_answer[64];  // the size typed before a confirmation
+    // The heads (first channels) or intensity channels this window's last title pass listed:
+    // each window keeps its own, so a touch or a typed level reaches the row it shows.
+    std::vector<uint32_t> listed;
 };
 
 // The state of a window id: 1, 25, 33 and 34 have their own, any other id window 1's.
@@ -88,7 +91,7 @@ void outputs_find_head(int window, int32_t n);
 bool outputs_channel_passes(const OutputsWindowState& st, uint32_t ch);
 // Lists the heads (HEADS) or intensity channels (CHANS) that pass; their count.
 uint32_t outputs_count_listed(int window);
-const std::vector<uint32_t>& outputs_listed();
+const std::vector<uint32_t>& outputs_listed(int window);
 int outputs_set_item(int window, uint32_t item);
 struct SelectChoice;
 int outputs_edit_prompt(int window, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,

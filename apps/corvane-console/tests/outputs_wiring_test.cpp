@@ -1,6 +1,6 @@
 // The started console's OUTPUTS windows: windows 1, 25, 33 and 34 are built as OUTPUTS, every
 // base-task pass with one open asks the engine for the patched channels' sources, and the engine's answer
-// reaches the window's copy on the next pass.
+// reaches the window's copy on the next pass; a second window is fed its own view.
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_drain.h"
@@ -14,6 +14,9 @@
 #include "core/show/channel_slots.h"
 #include "core/show/patching.h"
 #include "core/input/shell_state.h"
+#include "core/input/command_keys.h"
+#include "core/input/status_line.h"
+#include "core/show/selection.h"
 
 namespace {
 // Before the Qt headers, which take the word the playback slots are named by.
@@ -23,6 +26,7 @@ void mark_channel_one_parked(uint8_t owner) { engine::es.slots[engine::slot_park
 // After the core headers: the widget headers bring Qt's keywords.
 #include "apps/corvane-console/tests/connected_console.h"
 #include "console/setup/outputs_window.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -75,6 +79,77 @@ TEST(OutputsWiring, TheOutputsWindowsAreBuiltAndFedFromTheEngineEveryPassWhileOn
     clear_window_messages();
     free_outputs_engine_data();
     clear_personality_list();
+    ASSERT_TRUE(allocate_channel_slots());
+}
+
+
+// Two OUTPUTS windows in the started console: window 25 on universe 2's DMX values while window 1
+// shows its HEADS sheet gets universe 2's levels from the passes' requests, and a level typed on
+// window 1's sheet reaches the head that window shows on that row, after both were redrawn.
+TEST(OutputsWiring, EveryOpenOutputsWindowIsFedAndActsOnItsOwnRows) {
+    start_connected_console();
+    console_settings.universe_count = 2;
+    ASSERT_TRUE(allocate_channel_slots());
+    for (uint32_t h = 1; h <= 3; ++h) ASSERT_EQ(patch_personality_at(h, h, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
+    engine::clear_engine_rings();
+    engine::engine_init();
+    engine::es.buffers.output[512 + 6] = 77;   // universe 2 channel 7
+
+    init_window_records();
+    clear_window_messages();
+    const auto deliver = [] {
+        for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+    };
+    for (int id : {outputs_window_id, 25}) post_window_message(id, message_command, command_open, 0);
+    deliver();
+    ASSERT_NE(window_widget(25), nullptr);
+    for (int button : {201, 204, 400}) post_window_message(25, message_command, command_soft_button, button);
+    deliver();
+    ASSERT_EQ(outputs_window_state(25).view, outputs_view_dmx);
+    ASSERT_EQ(outputs_window_state(25).universe, 1);
+    ASSERT_EQ(outputs_window_state(outputs_window_id).view, outputs_view_heads);
+    run_base_task();
+    engine::drain_engine_commands();
+    run_base_task();
+    EXPECT_EQ(outputs_level(512 + 7), 77) << "window 25's universe is asked for";
+
+    // Window 25 on the selected heads alone; both redrawn by the passes, window 25 last.
+    select_head(3);
+    rebuild_channel_order(false);
+    post_window_message(25, message_command, command_layout_value, 7);
+    deliver();
+    mark_outputs_windows_dirty();
+    run_base_task();
+    uint32_t row = 0;
+    ConsoleWindow* w = console_window(outputs_window_id);
+    ASSERT_NE(w, nullptr);
+    while (row < 3 && outputs_listed(outputs_window_id).size() > row &&
+           outputs_listed(outputs_window_id)[row] != 1)
+        ++row;
+    ASSERT_LT(row, 3u) << "head 1 is on window 1's sheet";
+    ASSERT_EQ(outputs_listed(25).size(), 1u);
+    w->cursor = row * w->columns + 3;
+    set_command_line_text("50");
+    command_mode = mode_set;
+    post_window_message(outputs_window_id, message_command, command_key, window_key_press | 13);
+    deliver();
+    command_mode = 0;
+    EXPECT_EQ(channel_slot_table[1].value, 127);
+    EXPECT_EQ(channel_slot_table[3].value, 0);
+
+    engine::drain_engine_commands();
+    engine::process_engine_events();
+    engine::clear_engine_rings();
+    for (int id : {outputs_window_id, 25}) {
+        delete window_widget(id);
+        set_window_widget(id, nullptr);
+    }
+    init_window_records();
+    clear_window_messages();
+    free_outputs_engine_data();
+    clear_personality_list();
+    console_settings.universe_count = 1;
     ASSERT_TRUE(allocate_channel_slots());
 }
 

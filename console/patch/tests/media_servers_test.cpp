@@ -128,13 +128,28 @@ TEST_F(MediaServers, FilesOfTheWrongKindAreRefused) {
 }
 
 TEST_F(MediaServers, MoviesAndGifsTakeTheirOwnBanks) {
-    answer_with(2, make_file("show.vzf"));
+    // Each copy says how far it has come, as the console's file copies do.
+    const auto said_copying = [](const QString& source) {
+        const std::string expected = "Copying " + source.toStdString() + " 0k";
+        for (const CommandLineMessage& m : recent_command_line_messages())
+            if (m.text == expected) return true;
+        return false;
+    };
+    clear_recent_command_line_messages();
+    const QString movie = make_file("show.vzf", "movie bytes");
+    answer_with(2, movie);
     EXPECT_TRUE(QFile::exists(show + "/movies/movie001-001.vzf"));
     EXPECT_EQ(message(), "Assigned movie to Movie bank 1 Mov 1");
+    EXPECT_TRUE(said_copying(movie));
     answer_with(13, make_file("loop.gif"));
-    answer_with(13, make_file("loop2.GIF"));
+    const QString gif = make_file("loop2.GIF");
+    answer_with(13, gif);
     EXPECT_TRUE(QFile::exists(show + "/movies/gif001-002.gif"));
     EXPECT_EQ(message(), "Saved as gif001-002.gif");
+    EXPECT_TRUE(said_copying(gif));
+    QFile copied(show + "/movies/movie001-001.vzf");
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("movie bytes"));
 }
 
 TEST_F(MediaServers, LoadOnAPixelMapperHeadOpensTheChooserOnTheBitmaps) {

@@ -24,9 +24,12 @@
 #include "core/output/universe_settings.h"
 
 #include "core/show/cue_table.h"
+#include "console/windows/window_redraw.h"
 #include "core/programmer/playback_tables.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 // Before the Qt headers, which take the word the playback slots are named by: a playback drives
@@ -503,6 +506,41 @@ TEST_F(OutputsWindow, UniversePagingStopsAtTheFirstAndLastUniverse) {
     EXPECT_EQ(outputs_window_state(ow).universe, 0);
 }
 
+// Every open OUTPUTS window shows the levels of its own view, whatever window 1 shows.
+TEST_F(OutputsWindow, EachOpenWindowShowsTheLevelsOfItsOwnView) {
+    reset(2);
+    patch(1, 1, make_type("Dim", {0}));
+    engine::es.buffers.output[4] = 200;         // universe 1 channel 5
+    engine::es.buffers.output[512 + 6] = 77;    // universe 2 channel 7
+    const struct {
+        bool window_one_dmx;   // window 1 on the HEADS sheet, or on the DMX view of universe 1
+        uint32_t channel;      // shown by window 25 on universe 2
+        const char* shown;
+    } cases[] = {{false, 7, "077"}, {true, 7, "077"}};
+    for (const auto& c : cases) {
+        open_window(ow);
+        if (c.window_one_dmx) {
+            press_button(ow, 201);
+            press_button(ow, 204);
+        }
+        open_window(25);
+        press_button(25, 201);
+        press_button(25, 204);
+        press_button(25, 400);   // universe 2
+        ASSERT_EQ(outputs_window_state(25).universe, 1);
+        engine_round();
+        const uint32_t columns = console_window(25)->columns - 1;
+        EXPECT_EQ(cell(25, (c.channel - 1) / columns, (c.channel - 1) % columns + 1), c.shown) << c.window_one_dmx;
+        if (c.window_one_dmx) {
+            const uint32_t one = console_window(ow)->columns - 1;
+            EXPECT_EQ(cell(ow, 4 / one, 4 % one + 1), "200");
+        }
+        close_window_and_refocus(25);
+        close_window_and_refocus(ow);
+        deliver();
+    }
+}
+
 TEST_F(OutputsWindow, ProgrammerChangesMarkTheShownGridsChanged) {
     open_window(ow);
     ASSERT_EQ(resize_grid(1, 2, 2), 1);
@@ -639,6 +677,44 @@ TEST_F(OutputsWindow, TouchingANameOrNumberSelectsTheHeadAloneAndTheSheetsAskFor
     EXPECT_TRUE(selected(3)) << "a level cell does not select";
 }
 
+// Two OUTPUTS windows showing different lists: a touch or a typed level in one acts on the head of
+// the row it shows, also after the other was drawn last.
+TEST_F(OutputsWindow, EachWindowTouchesAndSetsTheHeadsOfItsOwnRows) {
+    Personality* dim = make_type("Dim", {0});
+    for (uint32_t h = 1; h <= 3; ++h) patch(h, h, dim);
+    open_window(ow);
+    open_window(25);
+    select_head(3);
+    rebuild_channel_order(false);
+    post_window_message(25, message_command, command_layout_value, 7);   // "Heads Sel Only"
+    deliver();
+    auto row_of = [&](const char* number) {
+        for (uint32_t r = 0; r < 3; ++r)
+            if (cell(ow, r, 2) == number) return r;
+        ADD_FAILURE() << number;
+        return 0u;
+    };
+    const uint32_t row_one = row_of("1"), row_two = row_of("2");
+    const uint32_t columns = console_window(ow)->columns;
+    ASSERT_EQ(cell(25, 0, 2), "3");
+    ASSERT_EQ(cell(25, 1, 2), "");   // window 25 lists the selected head alone, and was drawn last
+
+    console_window(ow)->cursor = row_one * columns + 3;
+    command_mode = mode_set;
+    answer(ow, "50");
+    command_mode = 0;
+    EXPECT_EQ(channel_slot_table[1].value, 127) << "the level reaches head 1, shown on that row of window 1";
+    EXPECT_EQ(channel_slot_table[3].value, 0);
+
+    title(25);
+    console_window(ow)->cursor = row_two * columns + 2;
+    command_mode = mode_select;
+    press_enter(ow);
+    command_mode = 0;
+    EXPECT_TRUE(channel_slot_table[2].selection_flags & SEL_SELECTED);
+    EXPECT_FALSE(channel_slot_table[3].selection_flags & SEL_SELECTED);
+}
+
 TEST_F(OutputsWindow, ChansSheetListsIntensityChannelsWithTheirLevels) {
     Personality* spot = make_type("Spot", {0, 4});
     patch(1, 1, spot);
@@ -658,6 +734,36 @@ TEST_F(OutputsWindow, ChansSheetListsIntensityChannelsWithTheirLevels) {
     press_button(ow, 205);   // NAMES: name, number, level
     EXPECT_EQ(std::string(console_window(ow)->column_titles[0]), "Hd name");
     EXPECT_EQ(cell(ow, 0, 1), "1");
+}
+
+// A CHANS sheet longer than the window: paging down through it shows every head once, in both
+// layouts (number and level; name, number and level).
+TEST_F(OutputsWindow, EveryChannelOfALongChansSheetIsReachedByScrolling) {
+    Personality* dim = make_type("Dim", {0});
+    constexpr uint32_t heads = 400;
+    for (uint32_t h = 1; h <= heads; ++h) patch(h, h, dim);
+    open_window(ow);
+    press_button(ow, 201);   // CHANS
+    for (const bool names : {false, true}) {
+        if (names) press_button(ow, 205);
+        ASSERT_EQ((outputs_window_state(ow).view_flags & 0x0010) != 0, names);
+        title(ow);
+        ConsoleWindow* w = console_window(ow);
+        const uint32_t per = names ? 3 : 2, number_kind = names ? 1 : 0;
+        ASSERT_GT(w->visible_rows, 0);
+        ASSERT_LT(uint32_t(w->visible_rows), w->rows) << "the sheet is longer than the window";
+        std::map<std::string, int> shown;
+        for (uint32_t top = 0; top + w->visible_rows <= w->rows; ++top) {
+            w->first_item = top * w->columns;
+            redraw_window(ow, true);
+            ASSERT_EQ(w->first_item, top * w->columns);
+            for (uint32_t k = 0; k < uint32_t(w->visible_rows) * w->columns && k < w->cell_count; ++k)
+                if (k % w->columns % per == number_kind && w->cells[k].text2[0]) ++shown[w->cells[k].text2];
+        }
+        for (uint32_t h = 1; h <= heads; ++h)
+            EXPECT_GT(shown[std::to_string(h)], 0) << "head " << h << (names ? " with NAMES" : "");
+        w->first_item = w->cursor = 0;
+    }
 }
 
 TEST_F(OutputsWindow, MovementPlotDrawsEachHeadAtItsPanAndTiltAndOnlyInWindowOne) {
@@ -1292,6 +1398,36 @@ TEST_F(OutputsWindow, CueIdsShowThePlaybackAndTheCueOfTheStepThatSetsTheChannel)
     playback_state.stack[5] = nullptr;
     free_cue_steps(stack->steps, 3);
     free_cue_stack(stack);
+}
+
+// VIEW COLOURS on the CHANS sheet: the engine is asked how each channel is held, and a level a
+// playback drives takes the text colour of that state.
+TEST_F(OutputsWindow, ColoursShowHowThePlaybackHoldsEachChannel) {
+    patch(1, 1, make_type("Dim", {0}));
+    playback_five_drives_channel_one(7);
+    open_window(ow);
+    press_button(ow, 201);   // CHANS: number, level
+    engine_round();
+    EXPECT_EQ(outputs_engine_value(1), 0) << "without COLOURS the engine is not asked";
+    const int32_t plain = cell_state(ow, 0, 1);
+    press_button(ow, 207);   // VIEW COLOURS
+    ASSERT_TRUE(outputs_window_state(ow).view_flags & 0x0800);
+    engine_round();
+    EXPECT_EQ(outputs_engine_value(1) & 0x1fff, 7) << "the step that set the channel, from the engine";
+    EXPECT_EQ(cell_state(ow, 0, 1), 112) << "held without a fade or a step value: plain";
+    EXPECT_NE(plain, 112);
+    // The states the engine reports (bits 13-15 of the answer) and their text colours.
+    const struct {
+        uint16_t state;
+        int32_t colour;
+    } cases[] = {{0x2000, 48}, {0x4000, 64}, {0x6000, 96}, {0x8000, 32}};
+    for (const auto& c : cases) {
+        outputs_engine_data().engine_values[1] = uint16_t(c.state | 7);
+        EXPECT_EQ(cell_state(ow, 0, 1), c.colour) << std::hex << c.state;
+    }
+    press_button(ow, 207);
+    EXPECT_EQ(cell_state(ow, 0, 1), plain);
+    playback_five_drives_channel_one(-1);
 }
 
 TEST_F(OutputsPlan, GroupGridsAreRecreatedAtOnceWhenGeneratedAndAfterYesWhenEdited) {
