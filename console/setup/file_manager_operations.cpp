@@ -342,6 +342,12 @@ void reindex_after_head_copy(bool success) {
     if (success) start_recreate_index_job();
 }
 
+void restart_after_copy(bool success) {
+    if (!success) return;
+    shutdown_reset = true;
+    shutdown_console(1, shutdown_detail_installer);
+}
+
 int file_manager_copy_item(int id, uint32_t, uint32_t source) {
     QString from, to;
     char from_text[400], to_text[400];

@@ -135,8 +135,6 @@ void reset_help_state() {
     clear_help_index();
 }
 
-bool help_splash_active() { return state.splash; }
-
 QString help_browser_source() { return browser ? browser->source().toString() : QString(); }
 
 void help_window_init(int id) {

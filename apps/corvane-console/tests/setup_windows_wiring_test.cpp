@@ -70,7 +70,7 @@ TEST_F(SetupWindowsWiring, TheSplashStartModeOpensHelpOnItsSplash) {
     apply_start_mode();
     deliver();
     EXPECT_TRUE(window_is_shown(help_window_id));
-    EXPECT_TRUE(help_splash_active());
+    EXPECT_TRUE(help_state().splash);
 }
 
 TEST_F(SetupWindowsWiring, SetupsFileManagerActionOpensTheManagerOnTheShowFolder) {

@@ -89,7 +89,7 @@ TEST(HelpTopics, TopicsBecomeKeysAndKeysHaveTheirTopics) {
 TEST_F(HelpWindowTest, TheSplashShowsContinueShowAndEnterLeavesIt) {
     set_setup_value(opt_start_mode, 0);
     open_window(help_window_id);
-    ASSERT_TRUE(help_splash_active());
+    ASSERT_TRUE(help_state().splash);
     const QImage image = grab(help_window_id);
     ASSERT_FALSE(image.isNull());
     const ConsoleWindow* w = console_window(help_window_id);
@@ -104,7 +104,7 @@ TEST_F(HelpWindowTest, TheSplashShowsContinueShowAndEnterLeavesIt) {
             text_pixels += image.pixelColor(x, y) != button;
     EXPECT_GT(text_pixels, 20);
     dispatch_window_message(help_window_id, message_command, command_key, 0x800000 | 13);
-    EXPECT_FALSE(help_splash_active());
+    EXPECT_FALSE(help_state().splash);
     EXPECT_FALSE(window_is_shown(help_window_id)) << "the splash closes to the console's own screen";
 }
 
@@ -112,7 +112,7 @@ TEST_F(HelpWindowTest, AnotherStartModeEndsTheSplashOnTheFirstMessage) {
     set_setup_value(opt_start_mode, 1);
     open_window(help_window_id);
     dispatch_window_message(help_window_id, message_focus, 0, 0);
-    EXPECT_FALSE(help_splash_active());
+    EXPECT_FALSE(help_state().splash);
     EXPECT_EQ(title(help_window_id), "HELP");
 }
 
