@@ -380,7 +380,11 @@ int open_help_topic(const char* topic, int open_window) {
     clear_message();
     if (open_window) {
         close_all_windows();
-        if (ConsoleWindow* w = console_window(help_window_id)) w->screen = 0;
+        if (ConsoleWindow* w = console_window(help_window_id)) {
+            w->screen = 0;
+            set_window_position(help_window_id, 0);
+            refresh_window_geometry(help_window_id);
+        }
         post_window_message(help_window_id, message_command, command_open);
         post_window_message(help_window_id, message_command, command_open);
     }

@@ -130,6 +130,26 @@ TEST_F(HelpWindowTest, ATopicOpensItsPageAndAnUnknownOneSaysSo) {
     EXPECT_EQ(open_help_topic("", 0), 0);
 }
 
+// A topic asked for from another window brings HELP back full size on the main screen, whatever
+// tutorial mode or a move left it at, with every other window closed.
+TEST_F(HelpWindowTest, ATopicOpenedFromAWindowShowsHelpFullSizeOnTheMainScreen) {
+    write_index("stacks.html\tx\t_cue_stack\n");
+    write_page("stacks.html");
+    set_setup_value(opt_start_mode, 1);
+    open_window(help_window_id);
+    open_window(5);
+    dispatch_window_message(help_window_id, message_focus, 0, 0);
+    press_button(help_window_id, 208);
+    ASSERT_EQ(console_window(help_window_id)->position, 1);
+    console_window(help_window_id)->screen = 2;
+    EXPECT_EQ(open_help_topic("Cue Stack", 1), 1);
+    deliver();
+    EXPECT_FALSE(window_is_shown(5));
+    ASSERT_TRUE(window_is_shown(help_window_id));
+    EXPECT_EQ(console_window(help_window_id)->position, 0);
+    EXPECT_EQ(console_window(help_window_id)->screen, 0);
+}
+
 TEST_F(HelpWindowTest, ButtonHelpOpensTheKeysTopicOnceAndEndsWhateverTheKey) {
     write_index("keys.html\tx\tbuttonenter\n");
     write_page("keys.html");
