@@ -287,6 +287,30 @@ TEST_F(FileManagerTest, ANewHeadsLibraryRestartsTheConsoleOnceItIsCopied) {
     shutdown_request = 0;
 }
 
+// The show check (encoder 401) saves the examined show whole and reduced, reloads the reduced
+// copy and compares; the console then holds that copy under no name, so a later save never
+// lands on the show the operator had loaded.
+TEST_F(FileManagerTest, TheShowCheckComparesTheRoundTripAndNeverSavesOverTheLoadedShow) {
+    reset_fixture_patch();
+    ASSERT_EQ(save_show_file(data_path_utf8("show/other.shw"), 0), 1);
+    ASSERT_EQ(save_show_file(data_path_utf8("show/mine.shw"), 0), 1);
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "show/mine.shw");
+    QFile mine(dir.path() + "/show/mine.shw");
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    const QByteArray mine_bytes = mine.readAll();
+    mine.close();
+    open_chooser("show", ".shw", 2);
+    put_cursor_on("other.shw");
+    file_manager_button(fm, 401);
+    EXPECT_EQ(message().rfind("File show/other.shw matched, comp ", 0), 0u) << message();
+    for (const char* made : {"show/checkshow1.shw", "show/checkshow1_R.shw", "show/checkshow2.shw"})
+        EXPECT_TRUE(exists(made)) << made;
+    EXPECT_NE(head_personality(1), nullptr) << "the examined show stays loaded";
+    EXPECT_STREQ(current_show_name, "");
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), mine_bytes);
+}
+
 // SEND TO NET: after the confirmation the consoles of the list are the choices; the file under
 // the cursor goes to the chosen one as a put of the same path, its bytes whole. A console without
 // remote access, and a wrong choice, get nothing.
