@@ -311,6 +311,27 @@ TEST_F(FileManagerTest, TheShowCheckComparesTheRoundTripAndNeverSavesOverTheLoad
     EXPECT_EQ(mine.readAll(), mine_bytes);
 }
 
+// USB DRIVE before any drive is set, or after a letter no drive answers to, lists nothing and
+// says so: the working folder never stands in for the drive.
+TEST_F(FileManagerTest, AUsbDriveThatIsNotThereListsNothing) {
+    for (const char* letter : {"", "Z"}) {
+        usb_drive_root[0] = 0;
+        open_chooser("show", "", 2);
+        if (letter[0]) {
+            press_button(fm, 201);
+            type_text(letter);
+            press_button(fm, 210);
+        } else {
+            press_button(fm, 201);
+        }
+        title(fm);
+        EXPECT_EQ(file_manager_state().drive, 1) << letter;
+        EXPECT_TRUE(file_manager_state().entries.empty()) << letter;
+        EXPECT_EQ(message(), "Drive not mounted") << letter;
+    }
+    usb_drive_root[0] = 0;
+}
+
 // SEND TO NET: after the confirmation the consoles of the list are the choices; the file under
 // the cursor goes to the chosen one as a put of the same path, its bytes whole. A console without
 // remote access, and a wrong choice, get nothing.
