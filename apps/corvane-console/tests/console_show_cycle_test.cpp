@@ -394,6 +394,22 @@ void file_manager_show_check_action() {
     std::fflush(stdout);
 }
 
+// In the FILE MANAGER with no USB drive set: USB DRIVE, and what the list then holds.
+void file_manager_without_usb_action() {
+    static QWidget panel;
+    panel.resize(1024, 768);
+    set_panel_widget(&panel);
+    usb_drive_root[0] = 0;
+    window_hooks().open_file_chooser(setup_window_id, "show", "", 2);
+    drain_window_messages();
+    file_manager_button(file_manager_window_id, 201);   // USB DRIVE
+    drain_window_messages();
+    file_manager_title(file_manager_window_id);
+    std::printf("usb drive lists %zu entries, says: %s\n", file_manager_state().entries.size(),
+                current_command_line_message().text.c_str());
+    std::fflush(stdout);
+}
+
 // The console's clock ahead of the engine's by whole backup checks, so that the next one is due
 // at once.
 uint32_t minutes_ahead = 0;
@@ -750,6 +766,16 @@ TEST_F(ConsoleShowCycleTest, TheFileManagersShowCheckLeavesNoSaveAimedAtTheLoade
     EXPECT_NE(text.find("check said: File show/other.shw matched, comp "), std::string::npos) << text;
     EXPECT_NE(text.find("saved under after the check: []"), std::string::npos) << text;
     EXPECT_TRUE(file_exists(data("show/checkshow1_R.shw"))) << text;
+}
+
+// USB DRIVE before a drive is set shows nothing and says why; the working folder's files never
+// appear as the drive's, so nothing is copied there in the drive's name.
+TEST_F(ConsoleShowCycleTest, TheFileManagersUsbDriveWithNoDriveListsNothing) {
+    ASSERT_TRUE(start_with_action(&file_manager_without_usb_action));
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end && console_text().find("usb drive lists") == std::string::npos)
+        std::this_thread::sleep_for(250ms);
+    EXPECT_NE(console_text().find("usb drive lists 0 entries, says: Drive not mounted"), std::string::npos) << console_text();
 }
 
 TEST_F(ConsoleShowCycleTest, LastActivePlaybacksComeBackAtTheNextStart) {
