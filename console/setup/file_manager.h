@@ -167,6 +167,8 @@ int find_mode_entry(int* out, const char* manufacturer, const char* head_name, i
 int file_manager_select_item(int id, uint32_t item);
 void refresh_after_copy(bool success);
 void reindex_after_head_copy(bool success);
+// A new head or icon library in place: the console shuts down and starts again on it.
+void restart_after_copy(bool success);
 
 // --- the file operations
 int file_manager_remove_item(int id, uint32_t item);

@@ -19,6 +19,7 @@
 #include "console/windows/window_records.h"
 #include "core/services/file_access.h"
 #include "core/files/settings_to_engine.h"
+#include "core/files/library_files.h"
 #include "core/files/show_file_peek.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
@@ -59,7 +60,8 @@ int load_gif(const QString& from) {
         std::snprintf(name, sizeof name, "gif%03i-%03i.gif", n / 256 + 1, n % 256);
         const QString to = target("%s/movies/%s", name);
         if (QFileInfo::exists(to)) continue;
-        copy_file_in_background(to, from, nullptr);
+        // Copied before the next selection looks for a free name, so two gifs never share one.
+        if (!copy_file_with_progress(to.toUtf8().constData(), from.toUtf8().constData())) return 0;
         char text[80];
         std::snprintf(text, sizeof text, "Saved as %s", name);
         post_command_line_message(text, false);
@@ -127,7 +129,7 @@ int file_manager_select_item(int id, uint32_t item) {
         std::snprintf(base, sizeof base, "%s", name);
         if (char* dot = std::strrchr(base, '.')) *dot = 0;
         const uint32_t icon = next_free_icon_id(0x29000001u);
-        if (icon) save_icon_from_image(from.toUtf8().constData(), icon);
+        if (icon) save_icon_from_image(from.toUtf8().constData(), icon, base);
     } else if (is(ext, "gif")) {
         const int answer = confirm_window_action(id, "Load this file as Pixel map gif?");
         if (answer != item_op_done) return answer;
@@ -169,10 +171,7 @@ int file_manager_select_item(int id, uint32_t item) {
                                   false);
         copy_file_with_messages(heads ? target("%s/heads/%s", "heads.all") : target("%s/icons/%s", name), from,
                                 heads ? "Copying @src to heads folder: @pc" : "Copying @src to icons folder: @pc",
-                                "File copy complete", [](bool success, file_list_t) {
-                                    // The console starts again on the new library.
-                                    if (success) shutdown_console(1, 8);
-                                });
+                                "File copy complete", [](bool success, file_list_t) { restart_after_copy(success); });
     } else if (is(ext, "hed")) {
         const int answer = confirm_window_action(id, "Load head file onto console?");
         if (answer != item_op_done) return answer;

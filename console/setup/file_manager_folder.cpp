@@ -118,6 +118,11 @@ bool at_folder_top(const FileManagerState& st) {
 }
 
 bool read_directory(FileManagerState& st, bool searching) {
+    // No drive chosen (or none behind the letter): never the working folder in its place.
+    if (st.drive == 1 && !st.folder[0]) {
+        post_command_line_message("Drive not mounted", true);
+        return false;
+    }
     const QString path = st.drive == 1 ? QString::fromUtf8(st.folder) : data_path(QString::fromUtf8(st.folder));
     QDir dir(path.isEmpty() ? QStringLiteral(".") : path);
     // The top of the data folder or the drive offers no way further up.

@@ -342,6 +342,12 @@ void reindex_after_head_copy(bool success) {
     if (success) start_recreate_index_job();
 }
 
+void restart_after_copy(bool success) {
+    if (!success) return;
+    shutdown_reset = true;
+    shutdown_console(1, shutdown_detail_installer);
+}
+
 int file_manager_copy_item(int id, uint32_t, uint32_t source) {
     QString from, to;
     char from_text[400], to_text[400];
@@ -446,7 +452,10 @@ int check_show_round_trip(const char* path) {
         call_hook(SubsystemHook::reset_all_faders);
     };
     clear();
-    if (!load_show_file(data_path_utf8(path), 0)) return 0;
+    if (!load_show_file(data_path_utf8(path), 0)) {
+        current_show_name[0] = 0;
+        return 0;
+    }
     clear_message();
     reinit_after_show_load(true);
     resolve_cue_palette_refs();
@@ -461,7 +470,10 @@ int check_show_round_trip(const char* path) {
     save_show_file(data_path_utf8(reduced), 0);
     set_setup_value(opt_show_file_format, format);
     clear();
-    if (!load_show_file(data_path_utf8(reduced), 0)) return 0;
+    if (!load_show_file(data_path_utf8(reduced), 0)) {
+        current_show_name[0] = 0;
+        return 0;
+    }
     reinit_after_show_load(true);
     set_setup_value(opt_show_file_format, format & ~reduced_format_bit);
     save_show_file(data_path_utf8(second), 0);
@@ -476,6 +488,10 @@ int check_show_round_trip(const char* path) {
     else std::snprintf(text, sizeof text, "File %s mismatch %li not same as %li, comp %f %%", path, a, b, ratio);
     log_printf("%s", text);
     show_message(text, false);
+    // The console now holds the examined show's copy under no name: a save or an autosave
+    // never writes it over the show the operator had loaded.
+    current_show_name[0] = 0;
+    mark_all_windows_dirty();
     return matched ? 1 : 0;
 }
 

@@ -135,8 +135,6 @@ void reset_help_state() {
     clear_help_index();
 }
 
-bool help_splash_active() { return state.splash; }
-
 QString help_browser_source() { return browser ? browser->source().toString() : QString(); }
 
 void help_window_init(int id) {
@@ -382,7 +380,11 @@ int open_help_topic(const char* topic, int open_window) {
     clear_message();
     if (open_window) {
         close_all_windows();
-        if (ConsoleWindow* w = console_window(help_window_id)) w->screen = 0;
+        if (ConsoleWindow* w = console_window(help_window_id)) {
+            w->screen = 0;
+            set_window_position(help_window_id, 0);
+            refresh_window_geometry(help_window_id);
+        }
         post_window_message(help_window_id, message_command, command_open);
         post_window_message(help_window_id, message_command, command_open);
     }

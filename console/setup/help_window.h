@@ -32,7 +32,6 @@ int create_help_browser();
 void show_help_page(const QString& value);
 int search_help();
 void continue_show(int id);
-bool help_splash_active();
 // The page shown in the browser, as its source URL ("" without a browser).
 QString help_browser_source();
 

@@ -63,7 +63,8 @@ void perform() {
     case 7: handle_pc_key(a, int(b), 0); break;
     case 8: press_and_release_key(b & ~0x800000u); break;
     case 17:
-        if (a >= 1 && a <= uint32_t(current_page_count) && b != current_pages[a - 1])
+        // The group as the page change logged it: 0 the main playbacks, 1-16 the wings.
+        if (a < uint32_t(current_page_count) && b != current_pages[a])
             call_hook(SubsystemHook::change_page, int(a), int(b));
         break;
     default: break;

@@ -24,6 +24,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_redraw.h"
 #include "core/services/file_access.h"
+#include "core/input/touch_input.h"
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"
@@ -152,7 +153,7 @@ const Step steps[] = {
     {43, ask_keyboard, "Type lamp and press return", "Keyboard", judge_none, "Keyboard test"},
     {45, ask_close, "Connect serial loopback to serial port", "Serial port", judge_checked, "Serial port test"},
     {66, ask_close, "Remove audio connector", "Audio", judge_checked, "Audio port test"},
-    {44, ask_close, "Use the MOUSE to click on CLOSE", "Mouse", judge_whole_y, "Mouse test"},
+    {44, ask_close, "Use the MOUSE to click on CLOSE", "Mouse", judge_none, "Mouse test"},
     {48, ask_confirm, "Confirm external video is clear and correct?", "Video duplicate", judge_whole_y, "Duplicated VGA test"},
     {49, ask_confirm, "Confirm rear LEDs are working correctly?", "Rear LEDs", judge_y, "Rear panel LEDs"},
     {50, ask_confirm, "Confirm USB sockets oriented correctly and visual check rear panel?", "Rear vis", judge_y, "Rear panel visual check"},
@@ -470,6 +471,7 @@ void set_up(uint16_t code) {
         move_test_window_to_monitor(1);
         break;
     case 47: move_test_window_to_monitor(2); break;
+    case 44: touch_state.touch_seen = false; break;
     case 65: set_keldnet_identify(true); break;
     case 67: take_midi_types(); break;
     case 89: {
@@ -615,6 +617,10 @@ bool complete(uint16_t code) {
     case judge_checked: pass = production_step_result(status, sizeof status); break;
     default:
         if (code == 43) pass = strcasecmp(command_line_text, probe_word) == 0;
+        // CLOSE clicked (the prompt's one choice) or Y, and no touch screen used meanwhile.
+        if (code == 44)
+            pass = (strcasecmp(command_line_text, "Y") == 0 || std::strcmp(command_line_text, "0") == 0) &&
+                   !touch_state.touch_seen;
         if (code == 28) pass = production_step_result(status, sizeof status);
         break;
     }

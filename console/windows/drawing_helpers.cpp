@@ -5,10 +5,13 @@
 #include "core/services/file_access.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/object_store.h"
+#include "core/files/icon_files.h"
 
 #include "console/windows/colour_schemes.h"
 #include "console/windows/icon_cache.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -98,7 +101,7 @@ ShowBitmap* render_icon_picture(uint32_t icon_id, ShowBitmap* bitmap, int w, int
     return bitmap;
 }
 
-int save_icon_from_image(const char* path, uint32_t icon_id) {
+int save_icon_from_image(const char* path, uint32_t icon_id, const char* name) {
     if (find_cached_icon(icon_id)) return 0;
     // A file that is no picture makes no entry.
     const QImage picture(QString::fromUtf8(path ? path : ""));
@@ -109,7 +112,13 @@ int save_icon_from_image(const char* path, uint32_t icon_id) {
     entry->icon = QIcon(pixmap);
     entry->selected_icon = QIcon();
     entry->loaded_from_picture = true;
-    IconLibrary::writeIcon(*entry, QString());
+    entry->name = QString::fromUtf8(name ? name : "");
+    // The show's icon folder may not exist yet; a file that could not be written is said so.
+    QDir().mkpath(QFileInfo(icon_file_path(icon_id)).absolutePath());
+    if (!IconLibrary::writeIcon(*entry, QString())) {
+        post_command_line_message("Unable to save icon to file", true);
+        return 0;
+    }
     post_command_line_message("Saved icon to file", false);
     return 1;
 }

@@ -19,9 +19,10 @@ int draw_gif_frame(QPainter& painter, int x, int y, int w, int h, const char* pa
 // Null without a bitmap, for an id the icon cache does not hold, an icon without a picture, or a
 // picture larger than the bitmap's pixels.
 ShowBitmap* render_icon_picture(uint32_t icon_id, ShowBitmap* bitmap, int w, int h);
-// A new 64 x 64 icon from a picture file, written to its icon file with "Saved icon to file"; 0
-// when the id is cached already, the cache is full or the file is no picture.
-int save_icon_from_image(const char* path, uint32_t icon_id);
+// A new 64 x 64 icon from a picture file, named name (none when null), written to its icon file
+// with "Saved icon to file"; 0 when the id is cached already, the cache is full or the file is no
+// picture.
+int save_icon_from_image(const char* path, uint32_t icon_id, const char* name = nullptr);
 // Antialiasing for device pixel ratios other than 1 and 2.
 void set_fractional_dpi_antialiasing(const QWidget& widget, QPainter& painter);
 void set_fractional_dpi_antialiasing(double ratio, QPainter& painter);

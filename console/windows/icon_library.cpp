@@ -136,8 +136,8 @@ void IconLibrary::loadIcon(IconEntry& entry, bool with_pixels) {
     add_disabled_icon_variants(entry.selected_icon);
 }
 
-void IconLibrary::writeIcon(const IconEntry& entry, const QString& folder) {
-    write_icon_file(icon_file_path_in(folder, entry.id), fields_of(entry), pictures_of(entry));
+bool IconLibrary::writeIcon(const IconEntry& entry, const QString& folder) {
+    return write_icon_file(icon_file_path_in(folder, entry.id), fields_of(entry), pictures_of(entry));
 }
 
 void write_picture_icon(uint32_t icon, const QImage& picture) {

@@ -36,7 +36,7 @@ public:
     // From the entry's icon data file, else its text icon file; then the derived pictures.
     static void loadIcon(IconEntry& entry, bool with_pixels);
     // To folder/icon%08x.mc2, or the show folder's icon file when folder is empty.
-    static void writeIcon(const IconEntry& entry, const QString& folder);
+    static bool writeIcon(const IconEntry& entry, const QString& folder);
 };
 
 class QImage;

@@ -106,6 +106,7 @@ bool between(uint32_t v, uint32_t a, uint32_t b) { return a <= b ? v >= a && v <
 
 int handle_touch(uint32_t source, uint32_t x, uint32_t y, int32_t pressed) {
     input_state.input_seen = true;
+    touch_state.touch_seen = true;
     note_user_activity();
     x &= 0xffff;
     y &= 0xffff;

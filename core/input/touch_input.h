@@ -18,6 +18,7 @@ struct TouchState {
     uint16_t calibration_step = 0;
     uint32_t calibration_state = 0;   // 0 waiting for the first touch, 1 for the second
     uint16_t first_x = 0, first_y = 0;
+    bool touch_seen = false;   // set by every touch; the production mouse step clears it
 };
 extern TouchState touch_state;
 // Non-zero: the serial touch controller's input is reported for the monitor after the one its

@@ -374,6 +374,42 @@ void file_manager_to_usb_action() {
     std::fflush(stdout);
 }
 
+// In the FILE MANAGER on the show folder: the show check (encoder 401) of other.shw, while
+// cycle.shw is the loaded show; the name the console then saves under is printed.
+void file_manager_show_check_action() {
+    static QWidget panel;
+    panel.resize(1024, 768);
+    set_panel_widget(&panel);
+    std::printf("loaded before the check: %s\n", current_show_name);
+    window_hooks().open_file_chooser(setup_window_id, "show", ".shw", 2);
+    drain_window_messages();
+    file_manager_title(file_manager_window_id);
+    const FileManagerState& st = file_manager_state();
+    for (size_t i = 0; i < st.entries.size(); ++i)
+        if (std::strcmp(st.entries[i].name, "other.shw") == 0) console_window(file_manager_window_id)->cursor = uint32_t(i);
+    post_window_message(file_manager_window_id, message_command, command_soft_button, 401);
+    drain_window_messages();
+    std::printf("check said: %s\n", current_command_line_message().text.c_str());
+    std::printf("saved under after the check: [%s]\n", current_show_name);
+    std::fflush(stdout);
+}
+
+// In the FILE MANAGER with no USB drive set: USB DRIVE, and what the list then holds.
+void file_manager_without_usb_action() {
+    static QWidget panel;
+    panel.resize(1024, 768);
+    set_panel_widget(&panel);
+    usb_drive_root[0] = 0;
+    window_hooks().open_file_chooser(setup_window_id, "show", "", 2);
+    drain_window_messages();
+    file_manager_button(file_manager_window_id, 201);   // USB DRIVE
+    drain_window_messages();
+    file_manager_title(file_manager_window_id);
+    std::printf("usb drive lists %zu entries, says: %s\n", file_manager_state().entries.size(),
+                current_command_line_message().text.c_str());
+    std::fflush(stdout);
+}
+
 // The console's clock ahead of the engine's by whole backup checks, so that the next one is due
 // at once.
 uint32_t minutes_ahead = 0;
@@ -706,6 +742,40 @@ TEST_F(ConsoleShowCycleTest, TheFileManagerCopiesAndMovesShowsOntoTheUsbDrive) {
     EXPECT_FALSE(file_exists(moved)) << "the moved show is still in the show folder";
     EXPECT_NE(console_text().find("Copying " + moved + " 0k"), std::string::npos) << console_text();
     EXPECT_NE(console_text().find("Moved file(s)"), std::string::npos) << console_text();
+}
+
+// The show check leaves the examined copy loaded under no name: the loaded show's name no
+// longer routes a save, so neither SAVE nor the shut-down's backup writes it over cycle.shw.
+TEST_F(ConsoleShowCycleTest, TheFileManagersShowCheckLeavesNoSaveAimedAtTheLoadedShow) {
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ASSERT_EQ(run_command("cp '" + show_folder_show_path(spec) + "' '" + data("show/other.shw") + "'"), "");
+    ++runs;
+    started = std::chrono::steady_clock::now();
+    console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 8s,
+                                  &file_manager_show_check_action);
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end && console_text().find("saved under after the check") == std::string::npos)
+        std::this_thread::sleep_for(250ms);
+    const std::string text = console_text();
+    const size_t loaded = text.find("loaded before the check: ");
+    ASSERT_NE(loaded, std::string::npos) << text;
+    const std::string loaded_line = text.substr(loaded, text.find('\n', loaded) - loaded);
+    EXPECT_NE(loaded_line.find(data("show/cycle.shw")), std::string::npos) << loaded_line;
+    EXPECT_NE(text.find("check said: File show/other.shw matched, comp "), std::string::npos) << text;
+    EXPECT_NE(text.find("saved under after the check: []"), std::string::npos) << text;
+    EXPECT_TRUE(file_exists(data("show/checkshow1_R.shw"))) << text;
+}
+
+// USB DRIVE before a drive is set shows nothing and says why; the working folder's files never
+// appear as the drive's, so nothing is copied there in the drive's name.
+TEST_F(ConsoleShowCycleTest, TheFileManagersUsbDriveWithNoDriveListsNothing) {
+    ASSERT_TRUE(start_with_action(&file_manager_without_usb_action));
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end && console_text().find("usb drive lists") == std::string::npos)
+        std::this_thread::sleep_for(250ms);
+    EXPECT_NE(console_text().find("usb drive lists 0 entries, says: Drive not mounted"), std::string::npos) << console_text();
 }
 
 TEST_F(ConsoleShowCycleTest, LastActivePlaybacksComeBackAtTheNextStart) {

@@ -55,6 +55,7 @@
 #include "console/windows/keyboard_dialog.h"
 #include "core/input/board_test.h"
 #include "core/input/input_events.h"
+#include "core/input/touch_input.h"
 #include "core/input/panel_devices.h"
 #include "core/input/console_services.h"
 #include "core/input/panel_lamps.h"
@@ -735,6 +736,28 @@ TEST_F(ProductionSteps, TheSerialNumberThePanelReportsIsRecordedAsIfTyped) {
         press_button(board, 210);   // CANCEL TEST
     }
     std::snprintf(row.serial, sizeof row.serial, "%s", kept_serial.c_str());
+}
+
+// The mouse step: a click on the prompt's CLOSE passes it, unless the touch screen was used
+// while it showed; NEXT STEP without a click fails it.
+TEST_F(ProductionSteps, TheMouseStepPassesOnAClickOnCloseWithNoTouchMeanwhile) {
+    const struct {
+        const char* reply;   // the prompt's answer, nullptr: NEXT STEP
+        bool touched;
+        const char* line;
+    } cases[] = {{"0", false, "====== Mouse test: PASS ======"},
+                 {"0", true, "====== Mouse test: FAIL ======"},
+                 {nullptr, false, "====== Mouse test: FAIL ======"}};
+    for (const auto& c : cases) {
+        run_one_test("44");
+        ASSERT_EQ(production_test().test_code, 44);
+        EXPECT_EQ(current_command_line_message().text, "Use the MOUSE to click on CLOSE");
+        if (c.touched) handle_touch(0, 100, 100, 1);
+        if (c.reply) answer(board, c.reply);
+        else press_button(board, 209);
+        EXPECT_EQ(production_test().test_code, 0);
+        EXPECT_NE(results("onetest.txt").find(c.line), std::string::npos) << c.line << "\n" << results("onetest.txt");
+    }
 }
 
 TEST_F(ProductionSteps, ThePoeNetStepsPassOnlyOnY) {

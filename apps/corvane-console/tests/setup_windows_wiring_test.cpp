@@ -7,12 +7,15 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/page_changes.h"
+#include "core/show/page_table.h"
 #include "core/services/data_paths.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "apps/corvane-console/tests/connected_console.h"
 #include "console/setup/board_test_window.h"
 #include "console/setup/file_manager.h"
 #include "console/setup/help_window.h"
+#include "console/setup/input_log_playback.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/window_manager.h"
@@ -20,6 +23,8 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -70,7 +75,7 @@ TEST_F(SetupWindowsWiring, TheSplashStartModeOpensHelpOnItsSplash) {
     apply_start_mode();
     deliver();
     EXPECT_TRUE(window_is_shown(help_window_id));
-    EXPECT_TRUE(help_splash_active());
+    EXPECT_TRUE(help_state().splash);
 }
 
 TEST_F(SetupWindowsWiring, SetupsFileManagerActionOpensTheManagerOnTheShowFolder) {
@@ -93,6 +98,37 @@ TEST_F(SetupWindowsWiring, BoardTestModeOpensTheBoardTestWindowOnItsTestView) {
     set_board_test(false);
     deliver();
     EXPECT_FALSE(window_is_shown(board_test_window_id));
+}
+
+uint32_t replay_tick = 0;
+
+// Page changes as the console's log records them (tick, type 17, group, page): the main
+// playbacks' group 0 and a wing's group each come back on their own group, never on the group
+// next to it.
+TEST_F(SetupWindowsWiring, AReplayedLogChangesThePagesOfTheGroupsItRecorded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/pages.log";
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("00000002,0011,0000,00000003,00000000,\n"
+              "00000004,0011,0002,00000004,00000000,\n"
+              "00000006,0011,0001,00000004,00000000,\n");
+    log.close();
+    reset_page_changes();
+    for (uint16_t& page : current_pages) page = 1;
+    current_pages[1] = 4;
+    replay_tick = 0;
+    set_engine_tick_source([] { return replay_tick; }, [] { replay_tick = 0; });
+    ASSERT_EQ(replay_log_file(path.toUtf8().constData(), 0, 5), 1);
+    for (replay_tick = 0; replay_tick < 20 && log_playback_running(); ++replay_tick) run_log_playback();
+    set_engine_tick_source(nullptr, nullptr);
+    EXPECT_FALSE(log_playback_running());
+    EXPECT_EQ(current_pages[0], 3) << "the main playbacks' page change was not replayed";
+    EXPECT_EQ(current_pages[2], 4);
+    EXPECT_EQ(current_pages[1], 4) << "a wing took another group's page";
+    reset_page_changes();
+    for (uint16_t& page : current_pages) page = 1;
 }
 
 }  // namespace

@@ -20,7 +20,10 @@
 #include "core/programmer/fx_waves.h"
 #include "core/engine/fx_layout.h"
 #include "core/files/head_type_exchange.h"
+#include "core/input/base_task.h"
 #include "core/input/command_keys.h"
+#include "core/files/icon_files.h"
+#include "core/services/file_operator.h"
 #include "core/input/core_startup.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
@@ -46,6 +49,8 @@
 #include <QPainter>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include "console/setup/file_manager.h"
@@ -56,6 +61,8 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/tests/test_icons.h"
+#include "console/windows/icon_cache.h"
+#include "console/windows/icon_library.h"
 #include "console/windows/tests/window_harness.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -212,6 +219,117 @@ TEST_F(FileManagerTest, SoftwareOfOtherModelsIsRefusedByNameAndNothingIsCopied) 
         EXPECT_FALSE(confirm_dialog_state.open) << c.file;
     }
     EXPECT_EQ(everything(), before) << "nothing copied";
+}
+
+// A picture becomes a user icon of class 41 named after its file, whatever the case of its
+// extension; gifs chosen one after another each take the next free pixel-map name, whole.
+TEST_F(FileManagerTest, PicturesBecomeNamedIconsAndEachGifTakesItsOwnPixelMapName) {
+    QDir(dir.path()).mkpath("show/movies");
+    QDir(dir.path()).mkpath("usb");
+    clear_icon_cache();
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(dir.path() + "/usb/Photo.JPG", "JPG"));
+    for (int item = 1; item <= 255; ++item) make_file(QString::asprintf("show/movies/gif001-%03d.gif", item));
+    make_file("usb/first.gif", "GIF89a first");
+    make_file("usb/second.gif", "GIF89a second");
+    open_chooser("usb", "", 2);
+    put_cursor_on("Photo.JPG");
+    press_enter(fm);
+    EXPECT_STREQ(confirm_dialog_state.question, "Load this file as an icon?");
+    answer(fm, "Y");
+    IconEntry icon;
+    icon.id = 0x29000001;
+    IconLibrary::loadIcon(icon, false);
+    EXPECT_TRUE(QFile::exists(icon_file_path(0x29000001))) << icon_file_path(0x29000001).toStdString();
+    EXPECT_EQ(icon.name.toStdString(), "Photo");
+    struct Case {
+        const char* gif;
+        const char* saved;
+    };
+    for (const Case& c : {Case{"first.gif", "gif002-000.gif"}, Case{"second.gif", "gif002-001.gif"}}) {
+        open_chooser("usb", "", 2);
+        put_cursor_on(c.gif);
+        press_enter(fm);
+        answer(fm, "Y");
+        EXPECT_EQ(message(), std::string("Saved as ") + c.saved);
+        QFile copied(dir.path() + "/show/movies/" + c.saved);
+        ASSERT_TRUE(copied.open(QIODevice::ReadOnly)) << c.saved;
+        EXPECT_EQ(copied.readAll(), QByteArray("GIF89a ") + QByteArray(c.gif).left(QByteArray(c.gif).indexOf('.')));
+    }
+    clear_icon_cache();
+}
+
+// A new heads library is copied into the heads folder and then the console starts again on it:
+// a restart, not a quit.
+TEST_F(FileManagerTest, ANewHeadsLibraryRestartsTheConsoleOnceItIsCopied) {
+    register_file_operator_types();
+    QDir(dir.path()).mkpath("usb");
+    QDir(dir.path()).mkpath("show/heads");
+    make_file("usb/heads.all", "library");
+    shutdown_reset = false;
+    shutdown_request = 0;
+    open_chooser("usb", "", 2);
+    put_cursor_on("heads.all");
+    press_enter(fm);
+    EXPECT_STREQ(confirm_dialog_state.question, "Load new heads file?  This will restart the console.");
+    answer(fm, "Y");
+    for (int i = 0; i < 1000 && shutdown_request == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    QFile copied(dir.path() + "/show/heads/heads.all");
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("library"));
+    EXPECT_EQ(shutdown_request, 1u);
+    EXPECT_TRUE(shutdown_reset) << "the console quit instead of starting again";
+    shutdown_reset = false;
+    shutdown_request = 0;
+}
+
+// The show check (encoder 401) saves the examined show whole and reduced, reloads the reduced
+// copy and compares; the console then holds that copy under no name, so a later save never
+// lands on the show the operator had loaded.
+TEST_F(FileManagerTest, TheShowCheckComparesTheRoundTripAndNeverSavesOverTheLoadedShow) {
+    reset_fixture_patch();
+    ASSERT_EQ(save_show_file(data_path_utf8("show/other.shw"), 0), 1);
+    ASSERT_EQ(save_show_file(data_path_utf8("show/mine.shw"), 0), 1);
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "show/mine.shw");
+    QFile mine(dir.path() + "/show/mine.shw");
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    const QByteArray mine_bytes = mine.readAll();
+    mine.close();
+    open_chooser("show", ".shw", 2);
+    put_cursor_on("other.shw");
+    file_manager_button(fm, 401);
+    EXPECT_EQ(message().rfind("File show/other.shw matched, comp ", 0), 0u) << message();
+    for (const char* made : {"show/checkshow1.shw", "show/checkshow1_R.shw", "show/checkshow2.shw"})
+        EXPECT_TRUE(exists(made)) << made;
+    EXPECT_NE(head_personality(1), nullptr) << "the examined show stays loaded";
+    EXPECT_STREQ(current_show_name, "");
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), mine_bytes);
+}
+
+// USB DRIVE before any drive is set, or after a letter no drive answers to, lists nothing and
+// says so: the working folder never stands in for the drive.
+TEST_F(FileManagerTest, AUsbDriveThatIsNotThereListsNothing) {
+    for (const char* letter : {"", "Z"}) {
+        usb_drive_root[0] = 0;
+        open_chooser("show", "", 2);
+        if (letter[0]) {
+            press_button(fm, 201);
+            type_text(letter);
+            press_button(fm, 210);
+        } else {
+            press_button(fm, 201);
+        }
+        title(fm);
+        EXPECT_EQ(file_manager_state().drive, 1) << letter;
+        EXPECT_TRUE(file_manager_state().entries.empty()) << letter;
+        EXPECT_EQ(message(), "Drive not mounted") << letter;
+    }
+    usb_drive_root[0] = 0;
 }
 
 // SEND TO NET: after the confirmation the consoles of the list are the choices; the file under

@@ -89,7 +89,7 @@ TEST(HelpTopics, TopicsBecomeKeysAndKeysHaveTheirTopics) {
 TEST_F(HelpWindowTest, TheSplashShowsContinueShowAndEnterLeavesIt) {
     set_setup_value(opt_start_mode, 0);
     open_window(help_window_id);
-    ASSERT_TRUE(help_splash_active());
+    ASSERT_TRUE(help_state().splash);
     const QImage image = grab(help_window_id);
     ASSERT_FALSE(image.isNull());
     const ConsoleWindow* w = console_window(help_window_id);
@@ -104,7 +104,7 @@ TEST_F(HelpWindowTest, TheSplashShowsContinueShowAndEnterLeavesIt) {
             text_pixels += image.pixelColor(x, y) != button;
     EXPECT_GT(text_pixels, 20);
     dispatch_window_message(help_window_id, message_command, command_key, 0x800000 | 13);
-    EXPECT_FALSE(help_splash_active());
+    EXPECT_FALSE(help_state().splash);
     EXPECT_FALSE(window_is_shown(help_window_id)) << "the splash closes to the console's own screen";
 }
 
@@ -112,7 +112,7 @@ TEST_F(HelpWindowTest, AnotherStartModeEndsTheSplashOnTheFirstMessage) {
     set_setup_value(opt_start_mode, 1);
     open_window(help_window_id);
     dispatch_window_message(help_window_id, message_focus, 0, 0);
-    EXPECT_FALSE(help_splash_active());
+    EXPECT_FALSE(help_state().splash);
     EXPECT_EQ(title(help_window_id), "HELP");
 }
 
@@ -128,6 +128,26 @@ TEST_F(HelpWindowTest, ATopicOpensItsPageAndAnUnknownOneSaysSo) {
     EXPECT_EQ(open_help_topic("No Such Window", 0), 0);
     EXPECT_EQ(message(), "Unable to find help for _no_such_window");
     EXPECT_EQ(open_help_topic("", 0), 0);
+}
+
+// A topic asked for from another window brings HELP back full size on the main screen, whatever
+// tutorial mode or a move left it at, with every other window closed.
+TEST_F(HelpWindowTest, ATopicOpenedFromAWindowShowsHelpFullSizeOnTheMainScreen) {
+    write_index("stacks.html\tx\t_cue_stack\n");
+    write_page("stacks.html");
+    set_setup_value(opt_start_mode, 1);
+    open_window(help_window_id);
+    open_window(5);
+    dispatch_window_message(help_window_id, message_focus, 0, 0);
+    press_button(help_window_id, 208);
+    ASSERT_EQ(console_window(help_window_id)->position, 1);
+    console_window(help_window_id)->screen = 2;
+    EXPECT_EQ(open_help_topic("Cue Stack", 1), 1);
+    deliver();
+    EXPECT_FALSE(window_is_shown(5));
+    ASSERT_TRUE(window_is_shown(help_window_id));
+    EXPECT_EQ(console_window(help_window_id)->position, 0);
+    EXPECT_EQ(console_window(help_window_id)->screen, 0);
 }
 
 TEST_F(HelpWindowTest, ButtonHelpOpensTheKeysTopicOnceAndEndsWhateverTheKey) {
