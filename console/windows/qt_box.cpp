@@ -14,6 +14,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -384,5 +385,7 @@ void qtbox_set_view(int id, uint16_t view, int flag) {
     if (!box) return;
     ConsoleWindow& w = box->window;
     w.view = uint16_t((w.view & 0xFF00) | (view & 0xFF));
+    // Marks made in one view name nothing in another; an operation that is running keeps its own.
+    if (!(w.state & window_operation_running)) clear_selection(id);
     box->modeChanged(uint8_t(view & 0xFF), flag != 0);
 }

@@ -1,4 +1,5 @@
 #include "console/windows/qt_box.h"
+#include "console/windows/window_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,20 @@ TEST_F(QtBoxTest, ViewsComeFromTheModeNames) {
     qtbox_set_view(plot_window, 1, 1);
     EXPECT_EQ(console_window_table[plot_window].view & 0xFF, 1);
     EXPECT_EQ(named.calls.last(), QStringLiteral("mode 1 1"));
+}
+
+// A view change clears the window's item marks, unless an operation of the window is running.
+TEST_F(QtBoxTest, AViewChangeClearsTheMarksUnlessAnOperationRuns) {
+    make_box(true);
+    ConsoleWindow& w = console_window_table[plot_window];
+    for (const bool running : {false, true}) {
+        ASSERT_EQ(new_selection_bits(plot_window), 1);
+        w.state |= window_selection;
+        if (running) w.state |= window_operation_running;
+        qtbox_set_view(plot_window, running ? 2 : 1, 0);
+        EXPECT_EQ((w.state & window_selection) != 0, running) << running;
+        w.state &= uint16_t(~(window_selection | window_operation_running));
+    }
 }
 
 TEST_F(QtBoxTest, ParametersOutliveTheBox) {
