@@ -10,6 +10,7 @@
 #include "console/windows/cv_action.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -312,6 +313,12 @@ int QtBox::listIndexOf(const SelectChoice* list, int count, int32_t current) {
     for (int i = 0; list && i < count; ++i)
         if (list[i].value == current) index = i;
     return index;
+}
+
+void QtBox::chooseFromList(const SelectChoice* list, int count, int32_t current, const QString& title) {
+    // The console's texts are UTF-8 throughout; cut to the dialog's 199 bytes on a character.
+    const QByteArray text = utf8_cut(title, 199);
+    open_select_dialog(windowId, text.constData(), list, count, listIndexOf(list, count, current), nullptr, nullptr);
 }
 
 QtBox* window_qtbox(int id) {
