@@ -15,12 +15,14 @@
 #include "console/windows/status_widget_layout.h"
 #include "console/windows/window_widgets.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_placement.h"
 #include "core/files/show_file_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/key_handlers.h"
 #include "core/programmer/playback_seam.h"
 
+#include <QApplication>
 #include <cstdio>
 #include <vector>
 
@@ -82,6 +84,13 @@ void connect_main_window_hooks() {
         int width = 0, height = 0;
         if (!screen_size_of_monitor(args.a, &width, &height)) return 0;
         return int(uint32_t(width) | uint32_t(height) << 16);
+    });
+    // A touch monitor's touch is the pointer on its screen; on the GUI thread, where the widgets are.
+    set_subsystem_hook(SubsystemHook::inject_touch_pointer, [](const HookArgs& args) {
+        const int source = args.a, x = args.b, y = args.c, pressed = args.d;
+        QMetaObject::invokeMethod(
+            qApp, [=] { inject_monitor_touch(source, x, y, pressed); }, Qt::AutoConnection);
+        return 0;
     });
     set_subsystem_hook(SubsystemHook::close_calibration_if_active, [](const HookArgs&) {
         close_calibration_if_active();

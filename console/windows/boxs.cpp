@@ -385,7 +385,7 @@ int raise_window(int id) {
     if (halvard_layout_active()) close_covered_media_player();
     clear_other_focus(id);
     w.state |= 0x4;
-    notify_window_focus(id);
+    refresh_window_focus();
     update_window_soft_buttons();
     return 1;
 }

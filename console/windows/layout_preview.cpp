@@ -41,7 +41,7 @@ void outline(QPainter& painter, const WindowRect& r) {
 
 }  // namespace
 
-int draw_window_layout_preview(QPainter& painter, const QRect& rect, int layout) {
+int draw_layout_preview(QPainter& painter, const QRect& rect, int layout) {
     if (layout < 0 || layout >= window_layout_slots) return 0;
     const WindowLayout* l = window_layout_table[layout];
     if (!l) return 0;

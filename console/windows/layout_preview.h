@@ -6,4 +6,4 @@ class QPainter;
 class QRect;
 
 // 0 and nothing drawn when the layout is not stored.
-int draw_window_layout_preview(QPainter& painter, const QRect& rect, int layout);
+int draw_layout_preview(QPainter& painter, const QRect& rect, int layout);

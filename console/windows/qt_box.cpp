@@ -10,10 +10,12 @@
 #include "console/windows/cv_action.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -313,6 +315,12 @@ int QtBox::listIndexOf(const SelectChoice* list, int count, int32_t current) {
     return index;
 }
 
+void QtBox::chooseFromList(const SelectChoice* list, int count, int32_t current, const QString& title) {
+    // The console's texts are UTF-8 throughout; cut to the dialog's 199 bytes on a character.
+    const QByteArray text = utf8_cut(title, 199);
+    open_select_dialog(windowId, text.constData(), list, count, listIndexOf(list, count, current), nullptr, nullptr);
+}
+
 QtBox* window_qtbox(int id) {
     if (id < 1 || id > last_console_window_id) return nullptr;
     return qobject_cast<QtBox*>(window_widget(id));
@@ -384,5 +392,7 @@ void qtbox_set_view(int id, uint16_t view, int flag) {
     if (!box) return;
     ConsoleWindow& w = box->window;
     w.view = uint16_t((w.view & 0xFF00) | (view & 0xFF));
+    // Marks made in one view name nothing in another; an operation that is running keeps its own.
+    if (!(w.state & window_operation_running)) clear_selection(id);
     box->modeChanged(uint8_t(view & 0xFF), flag != 0);
 }

@@ -65,6 +65,8 @@ public:
     static int32_t stepInList(const SelectChoice* list, int count, int32_t current, bool forward);
     // The index of the last entry holding current, 0 when none does.
     static int listIndexOf(const SelectChoice* list, int count, int32_t current);
+    // Opens the select dialog for this window on the whole list, at the entry holding current.
+    void chooseFromList(const SelectChoice* list, int count, int32_t current, const QString& title);
 
     // Hooks for the windows; the defaults do nothing.
     virtual void colourSchemeChanged() {}

@@ -80,14 +80,20 @@ int update_screen_geometry(int rescan) {
     return 1;
 }
 
-int screen_size_of_monitor(int source, int* width, int* height) {
-    *width = *height = 0;
-    if (source < 1 || source > 3) return 0;
+const ScreenEntry* screen_of_touch_monitor(int source) {
+    if (source < 1 || source > 3) return nullptr;
     const int monitor = source == 1 && halvard_layout_active() ? 2 : source;
     const ScreenEntry& e = screen_table[monitor];
-    if (!(e.flags & monitor_fitted) || e.width == 0 || e.height == 0) return 0;
-    *width = e.width;
-    *height = e.height;
+    if (!(e.flags & monitor_fitted) || e.width == 0 || e.height == 0) return nullptr;
+    return &e;
+}
+
+int screen_size_of_monitor(int source, int* width, int* height) {
+    *width = *height = 0;
+    const ScreenEntry* e = screen_of_touch_monitor(source);
+    if (!e) return 0;
+    *width = e->width;
+    *height = e->height;
     return 1;
 }
 

@@ -31,3 +31,5 @@ int used_screen_count();
 // for source 1 in the Halvard layout (whose first two screens are the main window's). 0 with
 // both sizes 0 when that screen is not fitted.
 int screen_size_of_monitor(int source, int* width, int* height);
+// The screen entry of touch monitor source 1-3 (as above); nullptr when that screen is not fitted.
+const ScreenEntry* screen_of_touch_monitor(int source);

@@ -178,6 +178,6 @@ void SoftButton::paintEvent(QPaintEvent*) {
     } else if (kind == soft_button_kind_extra) {
         p.drawText(rect, Qt::AlignHCenter, line_text(x.text[0]));
         // A layout button of the Halvard layout shows its layout in miniature below its name.
-        if (halvard_layout()) draw_window_layout_preview(p, rect.adjusted(5, 15, -5, -5), buttonId - 499);
+        if (halvard_layout()) draw_layout_preview(p, rect.adjusted(5, 15, -5, -5), buttonId - 499);
     }
 }

@@ -51,6 +51,8 @@ int start_window_drag(int on) {
         if (dragged_window_id == 0 || !window_widget(dragged_window_id)) return 0;
         f->id = dragged_window_id;
         qApp->installEventFilter(f);
+        // Only the title bars stay in the way while the operator looks for the drop place.
+        collapse_windows(1);
         return 1;
     }
     const int id = f->id;
@@ -58,6 +60,7 @@ int start_window_drag(int on) {
     f->id = 0;
     dragged_window_id = 0;
     if (id == 0) return 0;
+    collapse_windows(0);
     if (console_window(id)) place_window(id);
     return 1;
 }

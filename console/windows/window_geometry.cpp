@@ -357,8 +357,11 @@ int set_window_screen(int id, int screen) {
     ConsoleWindow* w = console_window(id);
     if (!w) return 1;
     update_screen_geometry(0);
+    const uint16_t old_screen = w->screen;
     w->screen = uint16_t(allowed_screen(id, screen));
     apply_window_screen(id);
+    // The banks on the screens it left and joined serve other windows now.
+    if (w->screen != old_screen && id == current_window_id()) refresh_window_focus();
     return 1;
 }
 

@@ -306,6 +306,13 @@ void inject_pointer(int x, int y, int pressed) {
     last_touch_state = pressed;
 }
 
+int inject_monitor_touch(int source, int x, int y, int pressed) {
+    const ScreenEntry* screen = screen_of_touch_monitor(source);
+    if (!screen) return 0;
+    inject_pointer(screen->x + x, screen->y + y, pressed);
+    return 1;
+}
+
 void reset_window_placement() {
     std::fill(std::begin(window_placement_state), std::end(window_placement_state), 0);
     std::fill(std::begin(window_screen_memory), std::end(window_screen_memory), 0);

@@ -54,6 +54,9 @@ void refresh_window_focus();
 
 // A touch at global (x, y): posts a press, moves with the left button held, or a release.
 void inject_pointer(int x, int y, int pressed);
+// A touch monitor's touch at (x, y) on its own screen, injected at that screen's place on the
+// desktop; 0 when the monitor has no fitted screen.
+int inject_monitor_touch(int source, int x, int y, int pressed);
 
 // Clears the placement states and screen memories (start-up and tests).
 void reset_window_placement();

@@ -1,4 +1,5 @@
 #include "core/input/faders.h"
+#include "core/input/panel_encoders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +19,6 @@
 #include "core/input/window_ids.h"
 
 uint16_t last_encoder = 0;
-uint16_t encoder_bank = 0;
 bool main_fader_moved = false;
 
 namespace {
@@ -158,7 +158,7 @@ void dispatch_encoder_turn(uint32_t id, int32_t delta) {
         last_encoder = uint16_t(7 - id);
         target = 407 - int(id);
     } else if (id <= 11) {
-        target = 700 + encoder_bank + int(id - 8);
+        target = 700 + encoder_bank_offset + int(id - 8);
     } else {
         if (id == 12 && halvard_layout_active()) intensity_wheel_turned(delta);
         return;

@@ -20,4 +20,3 @@ extern uint16_t last_encoder;
 // A front-panel fader has been moved by hand since start-up (a restored playback state then keeps
 // the fader's level).
 extern bool main_fader_moved;
-extern uint16_t encoder_bank;

@@ -69,6 +69,8 @@
     X(zero_programmer_intensities, 0) X(select_from_command_line, 0)             \
     X(set_key_lamp, 0) X(remote_control_active, 0) X(panel_mode, 0)        \
     X(panel_module_detected, 0) X(mark_windows_dirty_for_pass, 0)                                  \
+    /* a touch monitor's touch (a source 1-3, b x, c y on its screen, d pressed) as the pointer */ \
+    X(inject_touch_pointer, 0)                                                                    \
     X(prompt_remote_role, 0) X(flash_playback_displays, 0) X(set_full_screen_layout, 0)             \
     X(layout_soft_buttons, 0) X(create_default_exec_grid, 0)                                       \
     /* a SETUP change of the console mode: the on-screen panel follows it */                       \

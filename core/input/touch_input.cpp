@@ -144,6 +144,8 @@ int handle_touch(uint32_t source, uint32_t x, uint32_t y, int32_t pressed) {
     if (!in_range) return 0;
     if (source == 0 || source == 4)
         call_hook(H::post_window_message, window, pressed ? message_press : message_release, 0, int(sx | sy << 16));
+    else if (source >= 1 && source <= 3)
+        call_hook(H::inject_touch_pointer, int(source), int(sx), int(sy), pressed ? 1 : 0);
     return 1;
 }
 

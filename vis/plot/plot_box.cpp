@@ -427,9 +427,7 @@ void PlotBox::stepList(uint16_t purpose, const std::vector<SelectChoice>& list, 
 
 void PlotBox::openList(uint16_t purpose, const std::vector<SelectChoice>& list, int32_t current, const char* prompt) {
     selectPurpose_ = purpose;
-    const QByteArray text = QCoreApplication::translate("PlotBox", prompt).toUtf8();
-    open_select_dialog(plot_window_id, text.constData(), list.data(), int(list.size()), listIndexOf(list.data(), int(list.size()), current),
-                       nullptr, nullptr);
+    chooseFromList(list.data(), int(list.size()), current, QCoreApplication::translate("PlotBox", prompt));
 }
 
 int PlotBox::commandEntered(const QString& text, int) {

@@ -349,9 +349,8 @@ void VisBox::sourceChanged(uint16_t s) {
 }
 
 void VisBox::openSourceList() {
-    const QByteArray prompt = QCoreApplication::translate("VisBox", "Please select a source to visualise").toUtf8();
-    open_select_dialog(vis_box_window_id, prompt.constData(), sourceChoices_.data(), int(sourceChoices_.size()),
-                       listIndexOf(sourceChoices_.data(), int(sourceChoices_.size()), settings_->source), nullptr, nullptr);
+    chooseFromList(sourceChoices_.data(), int(sourceChoices_.size()), settings_->source,
+                   QCoreApplication::translate("VisBox", "Please select a source to visualise"));
     pendingChoice_ = 1;
 }
 

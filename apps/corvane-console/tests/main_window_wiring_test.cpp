@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QWidget>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,6 +49,7 @@
 #include "console/windows/crossfade_status_button.h"
 #include "console/windows/master_status_button.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/screen_table.h"
 #include "console/windows/wing_page_status_button.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
@@ -99,6 +103,46 @@ TEST(CalibrationWiring, SetupsCalibrationShowsTheTargetsUntilTheSecondTouch) {
     reset_touch_state();
     reset_core_startup_state();
     reset_subsystem_hooks();
+}
+
+namespace {
+
+// Notes where it was pressed and released.
+class TouchedWidget : public QWidget {
+public:
+    QList<QPair<QEvent::Type, QPoint>> seen;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { seen.append({e->type(), e->pos()}); }
+    void mouseReleaseEvent(QMouseEvent* e) override { seen.append({e->type(), e->pos()}); }
+};
+
+}  // namespace
+
+// A calibrated touch monitor's touch is the pointer at its point of the monitor's screen: the
+// widget there is pressed and released.
+TEST(TouchWiring, ATouchMonitorPressesTheWidgetUnderTheTouchOnItsScreen) {
+    start_connected_console();
+    reset_touch_state();
+    TouchedWidget target;
+    target.setGeometry(100, 80, 400, 300);
+    target.show();
+    QCoreApplication::processEvents();
+    if (QApplication::widgetAt(QPoint(300, 230)) != &target) GTEST_SKIP() << "the platform does not find top-level widgets by point";
+    const ScreenEntry kept = screen_table[2];
+    screen_table[2] = ScreenEntry{100, 80, 400, 300, monitor_fitted};
+    touch_state.calibration[2] = TouchCalibration{1000, 3000, 3000, 1000};
+    constexpr uint32_t second_monitor = 2;
+    EXPECT_EQ(handle_touch(second_monitor, 2000, 2000, 1), 1);   // the middle of its screen
+    EXPECT_EQ(handle_touch(second_monitor, 2000, 2000, 0), 1);
+    QCoreApplication::processEvents();
+    screen_table[2] = kept;
+    reset_touch_state();
+    reset_subsystem_hooks();
+    ASSERT_EQ(target.seen.size(), 2);
+    EXPECT_EQ(target.seen[0].first, QEvent::MouseButtonPress);
+    EXPECT_EQ(target.seen[0].second, QPoint(200, 150));
+    EXPECT_EQ(target.seen[1].first, QEvent::MouseButtonRelease);
 }
 
 TEST(MainWindowWiring, WritingAShowRecordsTheScreenAsLayout0First) {

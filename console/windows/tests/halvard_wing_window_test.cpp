@@ -16,6 +16,7 @@
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_placement.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/faders.h"
 #include "core/input/panel_encoders.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -109,6 +110,23 @@ TEST_F(HalvardWing, TheSwitchButtonTurnsThePagesAndTheWingsEncoderOffset) {
     QTest::mouseClick(w.switchButton(), Qt::LeftButton);
     EXPECT_EQ(w.encoderPages()->currentIndex(), 0);
     EXPECT_EQ(encoder_bank_offset, 0);
+}
+
+// The wing's four encoders turn the on-screen encoders of the page the window shows.
+TEST_F(HalvardWing, TheWingsEncodersTurnTheEncodersOfThePageOnScreen) {
+    HalvardWingWindow& w = make();
+    static int target;
+    set_subsystem_hook(SubsystemHook::add_soft_button_turn, [](const HookArgs& a) { return target = a.a, 0; });
+    auto turned = [] {
+        target = 0;
+        dispatch_encoder_turn(9, 1);   // the wing's second encoder
+        return target;
+    };
+    EXPECT_EQ(turned(), 701);
+    QTest::mouseClick(w.switchButton(), Qt::LeftButton);
+    EXPECT_EQ(turned(), 705);
+    QTest::mouseClick(w.switchButton(), Qt::LeftButton);
+    EXPECT_EQ(turned(), 701);
 }
 
 TEST_F(HalvardWing, PlacesTheControlsFromTheWindowSize) {

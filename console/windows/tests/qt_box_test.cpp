@@ -1,4 +1,6 @@
 #include "console/windows/qt_box.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +311,20 @@ TEST_F(QtBoxTest, ViewsComeFromTheModeNames) {
     EXPECT_EQ(named.calls.last(), QStringLiteral("mode 1 1"));
 }
 
+// A view change clears the window's item marks, unless an operation of the window is running.
+TEST_F(QtBoxTest, AViewChangeClearsTheMarksUnlessAnOperationRuns) {
+    make_box(true);
+    ConsoleWindow& w = console_window_table[plot_window];
+    for (const bool running : {false, true}) {
+        ASSERT_EQ(new_selection_bits(plot_window), 1);
+        w.state |= window_selection;
+        if (running) w.state |= window_operation_running;
+        qtbox_set_view(plot_window, running ? 2 : 1, 0);
+        EXPECT_EQ((w.state & window_selection) != 0, running) << running;
+        w.state &= uint16_t(~(window_selection | window_operation_running));
+    }
+}
+
 TEST_F(QtBoxTest, ParametersOutliveTheBox) {
     TestBox& box = make_box();
     box.setFloatParam(QtBox::FloatParam(7), 2.5f);
@@ -437,6 +453,27 @@ TEST_F(QtBoxTest, PaintingTheTitleAsksForNoFurtherPaint) {
 
 TEST_F(QtBoxTest, APlainStandInLetsTheFrameworkFillItsHeader) {
     EXPECT_EQ(qtbox_draw_title(plot_window, nullptr), 0);
+}
+
+// Choosing from a list opens the select dialog for the box's window on the whole list, at the last
+// entry holding the current value (the first when none does).
+TEST_F(QtBoxTest, ChoosingFromAListOpensTheSelectDialogAtTheCurrentValue) {
+    TestBox& box = make_box();
+    const SelectChoice list[] = {{10, "A"}, {20, "B"}, {30, "C"}, {20, "B again"}};
+    const struct {
+        int32_t current;
+        uint16_t cursor;
+    } cases[] = {{20, 3}, {30, 2}, {99, 0}};
+    for (const auto& c : cases) {
+        select_dialog_state = SelectDialogState{};
+        box.chooseFromList(list, 4, c.current, QStringLiteral("Pick a stage \u00e9l\u00e9ment"));
+        EXPECT_EQ(select_dialog_state.target, plot_window);
+        EXPECT_EQ(select_dialog_state.choices, list);
+        EXPECT_EQ(select_dialog_state.count, 4);
+        EXPECT_EQ(select_dialog_state.cursor, c.cursor) << c.current;
+        EXPECT_STREQ(select_dialog_state.prompt, "Pick a stage \xc3\xa9l\xc3\xa9ment");
+    }
+    select_dialog_state = SelectDialogState{};
 }
 
 TEST_F(QtBoxTest, StepInListWrapsBothWays) {

@@ -303,8 +303,8 @@ TEST_F(SoftButtonPainting, HalvardLayoutButtonsShowTheirStoredLayoutInMiniature)
         QImage image(200, 100, QImage::Format_RGB32);
         image.fill(Qt::black);
         QPainter p(&image);
-        EXPECT_EQ(draw_window_layout_preview(p, QRect(0, 0, 200, 100), 3), 1);
-        EXPECT_EQ(draw_window_layout_preview(p, QRect(0, 0, 200, 100), 4), 0);   // nothing stored
+        EXPECT_EQ(draw_layout_preview(p, QRect(0, 0, 200, 100), 3), 1);
+        EXPECT_EQ(draw_layout_preview(p, QRect(0, 0, 200, 100), 4), 0);   // nothing stored
         return image;
     };
     struct Pixel {

@@ -144,3 +144,31 @@ TEST_F(WindowDrag, TheReleaseDropsTheWindowAndEndsTheTitlePress) {
     EXPECT_EQ(box->pos(), placed);
     EXPECT_EQ(pointer_messages, (std::vector<int>{514}));
 }
+
+// While a window is dragged every open window shows only its title bar; the drag's end, by a drop
+// or by a press, gives them back their places.
+TEST_F(WindowDrag, WhileDraggingTheOpenWindowsShrinkToTheirTitleBars) {
+    constexpr int other_id = 10;
+    ConsoleWindow& record = open(other_id, 10);
+    record.x = 520;
+    record.y = 40;
+    record.width = 300;
+    record.height = 200;
+    QWidget* other = give_widget(other_id);
+    other->show();
+    place_window(other_id);
+    const QSize placed = other->size();
+    ASSERT_GT(placed.height(), 22);
+    for (const bool drop : {true, false}) {
+        grab_title();
+        EXPECT_EQ(other->size(), QSize(placed.width(), 22)) << drop;
+        const QPoint at = box->mapFromGlobal(panel_.mapToGlobal(QPoint(500, 300)));
+        if (drop)
+            QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, at);
+        else
+            QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(dragged_window_id, 0);
+        EXPECT_EQ(other->size(), placed) << drop;
+        QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    }
+}

@@ -193,6 +193,32 @@ TEST_F(WindowPlacement, WithTheWidePanelModuleEveryShownWindowRepaintsItsTitle) 
     EXPECT_EQ(procedure_calls, (std::vector<std::pair<int, int>>{{8, 7}}));
 }
 
+// The framework refreshes the focus display itself: when a window is raised and when the current
+// window moves to another screen (with the wide module every shown window redraws its title).
+TEST_F(WindowPlacement, RaisingAndMovingTheCurrentWindowRefreshTheFocusDisplay) {
+    const struct {
+        const char* trigger;
+        void (*run)();
+    } cases[] = {
+        {"raise", [] { raise_window(9); }},
+        {"move to screen 1", [] { set_window_screen(8, 1); }},
+    };
+    for (const auto& c : cases) {
+        set_subsystem_hook(SubsystemHook::panel_module_detected, &wide_module_present);
+        ConsoleWindow& current = boxed_window(panel_, widgets_, 8, 0);
+        ConsoleWindow& other = boxed_window(panel_, widgets_, 9, 0);
+        window_list_push_front(9);
+        window_list_push_front(8);
+        current.flags &= ~window_flag_title;
+        other.flags &= ~window_flag_title;
+        c.run();
+        EXPECT_TRUE(current.flags & window_flag_title) << c.trigger;
+        EXPECT_TRUE(other.flags & window_flag_title) << c.trigger;
+        clear_placed_windows();
+        reset_window_manager();
+    }
+}
+
 // A bank on a monitor (a wing's encoders 700, the Halvard top strip 220) serves that monitor's front
 // window: it hears the focus as well, and when it is the current window the panel's front one does.
 TEST_F(WindowPlacement, FocusAlsoReachesTheFrontWindowOfTheMonitorABankShowsOn) {
@@ -281,6 +307,31 @@ TEST_F(WindowPlacement, TouchPressesOnceMovesHeldAndReleasesOnce) {
     EXPECT_EQ(target.seen[3].type, QEvent::MouseButtonRelease);
     EXPECT_EQ(target.seen[3].button, Qt::LeftButton);
     EXPECT_EQ(target.seen[3].buttons, Qt::NoButton);
+}
+
+// A touch monitor's point is on its own screen: the pointer lands at that screen's place on the
+// desktop, and a monitor without a fitted screen gets nothing.
+TEST_F(WindowPlacement, AMonitorTouchLandsAtItsScreensPlaceOnTheDesktop) {
+    TouchTarget target;
+    target.setGeometry(100, 100, 200, 100);
+    target.setMouseTracking(true);
+    target.show();
+    QApplication::processEvents();
+    if (QApplication::widgetAt(QPoint(150, 150)) != &target) GTEST_SKIP() << "the platform does not find top-level widgets by point";
+
+    const ScreenEntry kept = screen_table[2];
+    screen_table[2] = ScreenEntry{90, 80, 400, 300, monitor_fitted};
+    EXPECT_EQ(inject_monitor_touch(2, 30, 40, 1), 1);
+    EXPECT_EQ(inject_monitor_touch(2, 30, 40, 0), 1);
+    screen_table[2].flags = 0;
+    EXPECT_EQ(inject_monitor_touch(2, 30, 40, 1), 0);
+    screen_table[2] = kept;
+    QApplication::processEvents();
+
+    ASSERT_EQ(target.seen.size(), 3u);
+    EXPECT_EQ(target.seen[1].type, QEvent::MouseButtonPress);
+    EXPECT_EQ(target.seen[1].local, QPoint(20, 20));
+    EXPECT_EQ(target.seen[2].type, QEvent::MouseButtonRelease);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/key_handlers.h"
+#include "core/input/panel_encoders.h"
 #include "core/input/key_layouts.h"
 #include "core/input/console_services.h"
 #include "core/input/key_sources.h"
@@ -896,12 +897,12 @@ TEST_F(Keys, SoftKeysAndEncoderButtonsPressTheirScreenButtons) {
         {0, 0, 318, "press_screen_button(401,1,0,0)"},   // SOFT L2
         {0, 0, 321, "press_screen_button(404,1,0,0)"},   // SOFT R1
         {16, 0, 321, "press_screen_button(407,1,0,0)"},  // the Halvard layout's R1-R4 run backwards
-        {0, 0, 534, "press_screen_button(703,1,0,0)"},   // the second of the bank's buttons, bank 2
+        {0, 0, 534, "press_screen_button(705,1,0,0)"},   // the second of the bank's buttons, page E-X
         {0, 0, 150, "press_screen_button(407,1,200,0)"}, // E1 R
         {0, 0, 159, "press_screen_button(404,1,200,0)"}, // E4 R
         {0, 0, 151, ""},                                 // E1 M is no screen button
     };
-    encoder_bank = 2;
+    encoder_bank_offset = 4;
     for (const Case& c : cases) {
         panel_mode = c.mode;
         set_setup_value(opt_layout_buttons_always_active, c.always);
@@ -912,7 +913,7 @@ TEST_F(Keys, SoftKeysAndEncoderButtonsPressTheirScreenButtons) {
             if (call.rfind("press_screen_button", 0) == 0) got = call;
         EXPECT_EQ(got, c.press) << "code " << c.code;
     }
-    encoder_bank = 0;
+    encoder_bank_offset = 0;
 }
 
 

@@ -123,3 +123,18 @@ TEST_F(Touch, ATouchMonitorCalibratesAgainstItsOwnScreenSize) {
         EXPECT_EQ(touch_state.calibration[2].right_x, c.right_x) << c.size;
     }
 }
+
+// A touch monitor's touch goes on as the pointer on that monitor's screen, at its screen position;
+// the main screen's touch stays a window message.
+TEST_F(Touch, ATouchMonitorsTouchIsInjectedAsThePointerOnItsScreen) {
+    set_subsystem_hook(SubsystemHook::screen_size_of_monitor, [](const HookArgs&) { return 1000 | 500 << 16; });
+    touch_state.calibration[2] = TouchCalibration{1000, 3000, 3000, 1000};
+    touch_state.calibration[0] = TouchCalibration{1000, 3000, 3000, 1000};
+    EXPECT_EQ(handle_touch(2, 2000, 2000, 1), 1);
+    EXPECT_TRUE(called("inject_touch_pointer(2,500,250,1)"));
+    EXPECT_EQ(handle_touch(2, 1500, 1000, 0), 1);
+    EXPECT_TRUE(called("inject_touch_pointer(2,250,0,0)"));
+    clear_recent_hook_calls();
+    EXPECT_EQ(handle_touch(4, 2000, 2000, 1), 1);
+    for (const std::string& call : recent_hook_calls()) EXPECT_EQ(call.find("inject_touch_pointer"), std::string::npos);
+}
