@@ -495,6 +495,19 @@ TEST_F(SetupWindowTest, TheUniverseCountMustLieWithinTheConsolesLimit) {
     EXPECT_EQ(shutdown_step, 0u);
 }
 
+// The user list offers the valid users only; a number typed for an unused entry logs nobody in.
+TEST_F(SetupWindowTest, ANumberTypedForAnUnusedUserChangesNothing) {
+    user_table[2].rights = user_super;
+    user_table[5] = UserProfile{};
+    press_button(setup, 402);   // Set User
+    answer(setup, "5");
+    EXPECT_EQ(current_user, 0);
+    EXPECT_EQ(setup_state.step, 0);
+    press_button(setup, 402);
+    answer(setup, "2");
+    EXPECT_EQ(current_user, 2);
+}
+
 TEST_F(SetupWindowTest, APasswordIsComparedExactlyAndNeverShown) {
     std::snprintf(user_table[2].name, sizeof user_table[2].name, "%s", "Ann");
     user_table[2].rights = user_super;
