@@ -2,6 +2,10 @@
 // chooser's answer to its caller, a show loaded from manager mode, refused copies, moves and
 // renames, the simple view's groups, and the replay of an input log on an injected clock.
 #include "core/show/channel_slots.h"
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_state.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
@@ -191,6 +195,8 @@ TEST_F(FileManagerTest, AShowChosenInManagerModeLoadsOnceTheEraseIsConfirmed) {
 int layout_button_updates = 0;
 TEST_F(FileManagerTest, ASettingsFileChosenInManagerModeLoadsThroughSetupsSettingsStep) {
     register_status_file_records();   // as the program's wiring does
+    engine::clear_engine_rings();
+    engine::engine_init();   // the load hands the universe settings to the engine
     const uint32_t big_text = setup_option_id("Big text mode");
     set_setup_value(big_text, 2);
     ASSERT_EQ(save_settings_file("show/desk.set"), 1);
@@ -209,6 +215,10 @@ TEST_F(FileManagerTest, ASettingsFileChosenInManagerModeLoadsThroughSetupsSettin
     EXPECT_EQ(setup_state.step, 0);
     set_subsystem_hook(SubsystemHook::update_layout_buttons, nullptr);
     set_setup_value(big_text, 0);
+    // The engine takes what the load posted and hands its blocks back to be freed.
+    engine::drain_engine_commands();
+    engine::process_engine_events();
+    engine::clear_engine_rings();
 }
 
 TEST_F(FileManagerTest, SoftwareOfOtherModelsIsRefusedByNameAndNothingIsCopied) {
