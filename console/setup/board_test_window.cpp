@@ -253,10 +253,10 @@ int debug_button(int id, int button) {
     return 1;
 }
 
-void set_led_test_pattern(int pattern) {
-    state.led_test = pattern;
-    show_lamp_test_pattern(uint32_t(pattern));
-}
+// The panel's own pattern is the LED test's state: a CTRL + digit, the production test and the
+// pattern's timeout all change it.
+int led_test() { return panel_hardware.lamp_test_pattern; }
+void set_led_test_pattern(int pattern) { show_lamp_test_pattern(uint32_t(pattern)); }
 
 int test_button(int id, int button) {
     ProductionTest& p = production_test();
@@ -265,8 +265,8 @@ int test_button(int id, int button) {
     case 201: board_test.faders = !board_test.faders; board_test_set_soft_buttons(id); break;
     case 202: board_test.encoders = !board_test.encoders; board_test_set_soft_buttons(id); break;
     case 203: board_test.touch = !board_test.touch; board_test_set_soft_buttons(id); break;
-    case 204: set_led_test_pattern(state.led_test == 1 ? 0 : 1); board_test_set_soft_buttons(id); break;
-    case 205: set_led_test_pattern(state.led_test == 2 ? 0 : 2); board_test_set_soft_buttons(id); break;
+    case 204: set_led_test_pattern(led_test() == 1 ? 0 : 1); board_test_set_soft_buttons(id); break;
+    case 205: set_led_test_pattern(led_test() == 2 ? 0 : 2); board_test_set_soft_buttons(id); break;
     case 206: clear_board_test_results(); break;
     case 207: reset_front_panel(false); break;
     case 208:
@@ -289,8 +289,8 @@ int test_button(int id, int button) {
         return 1;
     case 404: {
         static const uint32_t colours[4] = {0, 0x800000, 0x008000, 0x000080};
-        state.rgb_step = (state.rgb_step + 1) % 4;
-        set_all_rgb(colours[state.rgb_step]);
+        board_test.rgb_step = uint8_t((board_test.rgb_step + 1) % 4);
+        set_all_rgb(colours[board_test.rgb_step]);
         board_test_set_soft_buttons(id);
         break;
     }
@@ -446,8 +446,8 @@ void board_test_set_soft_buttons(int id) {
         set_soft_button(201, "FADER", "TEST", "", id, 201, board_test.faders ? 3 : 2);
         set_soft_button(202, "ENCODER", "TEST", "", id, 202, board_test.encoders ? 3 : 2);
         set_soft_button(203, "TOUCH", "TEST", "", id, 203, board_test.touch ? 3 : 2);
-        set_soft_button(204, "LED", "TEST 1", "", id, 204, state.led_test == 1 ? 3 : 2);
-        set_soft_button(205, "LED", "TEST 2", "", id, 205, state.led_test == 2 ? 3 : 2);
+        set_soft_button(204, "LED", "TEST 1", "", id, 204, led_test() == 1 ? 3 : 2);
+        set_soft_button(205, "LED", "TEST 2", "", id, 205, led_test() == 2 ? 3 : 2);
         set_soft_button(206, "CLEAR", "RESULTS", "", id, 206, 2);
         set_soft_button(207, "RESET", "BOARD", "", id, 207, 2);
         set_soft_button(208, p.running ? "PREV" : "", p.running ? "STEP" : "", "", id, 208, p.running ? 2 : 0);
@@ -460,7 +460,7 @@ void board_test_set_soft_buttons(int id) {
         std::snprintf(port, sizeof port, "%i", int((panel_hardware.debug_options >> 8) & 0xf));
         set_encoder_legend(400, "TC Test", "None", "", id, 400, 2, 0);
         set_encoder_legend(401, "PORT", port, "", id, 401, 2, 0);
-        set_encoder_legend(404, "RGB LED", "TEST", rgb[state.rgb_step & 3], id, 404, 2, 0);
+        set_encoder_legend(404, "RGB LED", "TEST", rgb[board_test.rgb_step & 3], id, 404, 2, 0);
     }
     soft_button_owner_window = id;
 }

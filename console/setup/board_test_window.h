@@ -14,9 +14,7 @@ struct BoardTestWindowState {
     uint16_t view = board_view_test;
     int32_t saved_first_visible[3] = {};
     int32_t saved_cursor[3] = {};
-    int32_t rgb_step = 0;
     int32_t tc_test_mode = 0;
-    int32_t led_test = 0;   // 0 off, 1 or 2 the lamp pattern shown
 };
 BoardTestWindowState& board_test_window_state();
 void reset_board_test_window_state();

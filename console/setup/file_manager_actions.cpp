@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "console/setup/file_manager.h"
+#include "console/setup/setup_file_steps.h"
 #include "console/setup/input_log_playback.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
@@ -148,15 +149,11 @@ int file_manager_select_item(int id, uint32_t item) {
         const int answer = confirm_window_action(id, "Load this show, erasing current show from memory?");
         if (answer != item_op_done) return answer;
         close_confirm_dialog();
-        setup_load_show(relative);
+        queue_show_load(relative);
     } else if (is(ext, "set")) {
         const int answer = confirm_window_action(id, "Load will modify current settings.  Is this ok?");
         if (answer != item_op_done) return answer;
-        if (load_settings_file(from.toUtf8().constData())) {
-            post_settings_to_engine();
-            mark_all_windows_dirty();
-            post_command_line_message("Settings loaded", false);
-        }
+        queue_settings_load(from.toUtf8().constData());
     } else if (software_file(name, ext)) {
         return software_refused(name, ext);
     } else if (named(name, "uImage")) {

@@ -215,6 +215,12 @@ int execute_setup_action(int id, uint32_t code, int a, int b) {
         setup_state.step = 3;
         return open_confirm_dialog(id, "Load console settings and show.  Erase current show from memory.  Is this ok?");
     case 0x40033:
+        // A multi-window client's QUIT leaves the console it shows; a program started as one ends.
+        if (console_role == 3) {
+            stop_remote_control();
+            if (start_flags.multi_window) shutdown_console(1, 4);
+            return 1;
+        }
         // A hidden diagnostic word typed before QUIT runs instead of the quit.
         if (run_diagnostic_word()) return 1;
         setup_state.step = 5;

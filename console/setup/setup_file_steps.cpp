@@ -36,6 +36,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
 
@@ -159,6 +160,9 @@ int step_settings_chosen() {
     post_settings_to_engine();
     clear_line();
     mark_all_windows_dirty();
+    // The loaded settings hold the desk's lamp levels and the window layouts its buttons recall.
+    update_panel_lamps();
+    call_hook(SubsystemHook::update_layout_buttons);
     if (loaded) show_message("Settings loaded", false);
     force_slave_resync();
     return 1;
@@ -251,7 +255,7 @@ int ask_load_good_copy(const char* copy) {
     return open_confirm_dialog(setup_window_id, question);
 }
 
-int load_show_via_setup(const char* path) {
+int queue_show_load(const char* path) {
     show_message("Loading show - may take some time", false);
     // An ordinary show load of this path, whatever settings load SETUP was in the middle of.
     setup_state.load_with_settings = 0;
@@ -259,7 +263,13 @@ int load_show_via_setup(const char* path) {
     forget_chosen_file();
     set_command_line_text(path);
     setup_state.step = 4;
-    return run_setup_step(setup_window_id, 0);
+    return continue_setup_step();
+}
+
+int queue_settings_load(const char* path) {
+    set_command_line_text(path);
+    setup_state.step = setup_step_settings_chosen;
+    return continue_setup_step();
 }
 
 int setup_load_backup_action(int id) {

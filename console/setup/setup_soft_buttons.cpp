@@ -7,6 +7,7 @@
 #include "console/windows/soft_button_faces.h"
 #include "core/programmer/programming_modes.h"
 #include "core/input/setup_options.h"
+#include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
 #include "core/show/users.h"
 
@@ -106,7 +107,8 @@ void system_buttons(uint16_t view, bool simple) {
 
 void dmx_buttons(bool simple) {
     const uint32_t takeover_mode = setup_value(opt_hot_takeover_mode);
-    const bool takeover = takeover_mode == 1 || takeover_mode == 4 || takeover_mode == 5;
+    // In use by the console's takeover mode, or by a universe marked for hot takeover.
+    const bool takeover = takeover_mode == 1 || takeover_mode == 4 || takeover_mode == 5 || any_hot_takeover_universe();
     const uint32_t sync = setup_value(opt_show_data_sync_type);
     put({200, "VIEW", "SETTINGS", 2});
     put({201, "VIEW", "SYSTEM", 2});

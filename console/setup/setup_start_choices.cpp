@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
@@ -42,10 +43,12 @@ void demo_path(char* path, const char* name, bool fall_back) {
     if (fall_back && !file_exists(path)) std::snprintf(path, path_buffer_size, "%s/%s", show_dir_path(), name);
 }
 
+// Through SETUP's load step, as every show load from outside SETUP: the linked consoles then
+// check their copy against it.
 void load_demo(const char* name, bool fall_back) {
     char path[path_buffer_size];
     demo_path(path, name, fall_back);
-    setup_load_show(path);
+    queue_show_load(path);
 }
 
 const SelectChoice show_outcome_choices[] = {

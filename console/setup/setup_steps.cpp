@@ -340,6 +340,8 @@ int step_user_chosen() {
     }
     const long n = std::atol(command_line_text);
     clear_line();
+    // Only a user of the list: a number typed for an unused entry changes nothing.
+    if (n >= 1 && n <= 9 && (user_table[n].rights & 0xff) == 0) return 1;
     if (n == 0 || (n >= 1 && n <= 9 && !user_has_password(uint16_t(n)))) {
         set_current_user(uint32_t(n));
         mark_all_windows_dirty();

@@ -2,6 +2,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
@@ -25,6 +26,11 @@ void set_board_test(bool on) {
     board_test.led_follow_keys = false;
     board_test.active = board_test.keys = board_test.faders = board_test.encoders = board_test.touch =
         board_test.pc_keys = on;
+    // A test pattern or colour left on would stay on the panel after the mode: the lamps go back
+    // to their states.
+    if (panel_hardware.lamp_test_pattern != 0) show_lamp_test_pattern(0);
+    if (board_test.rgb_step != 0) set_all_rgb(0);
+    board_test.rgb_step = 0;
     call_hook(H::set_window_view, window_debug, 2);
     if (on) {
         clear_board_test_results();

@@ -12,9 +12,12 @@ struct BoardTest {
     bool panel_ctrl = false;          // the front panel's CTRL, held while testing
     uint16_t encoder_count[44] = {};
     int8_t encoder_direction[44] = {};
+    uint8_t rgb_step = 0;   // the RGB LED test: 0 off, 1 red, 2 green, 3 blue
 };
 extern BoardTest board_test;
 
+// On or off; either way the LED tests (lamp pattern and RGB colour) end and the lamps show their
+// states again.
 void set_board_test(bool on);
 // kind 0 front-panel button, 1 main fader, 2 encoder, 3 wing button, 4 wing fader.
 void record_board_test(int kind, uint32_t index, uint32_t value);

@@ -202,7 +202,8 @@ void check_usb_panels() {
     p.search_at_start = false;
     // A lamp test pattern goes back to the lamps' states after five seconds, unless the marker
     // file "noledtimeout" keeps it up.
-    if (p.lamp_test_shown_at && double(now() - p.lamp_test_shown_at) > 5 * ticks_per_second) {
+    // The stamp is the tick made odd, so it can lie one tick ahead of now: that is no wrap.
+    if (p.lamp_test_shown_at && double(int32_t(now() - p.lamp_test_shown_at)) > 5 * ticks_per_second) {
         if (marker_file_exists("noledtimeout")) p.lamp_test_shown_at = 0;
         else show_lamp_test_pattern(0);
     }

@@ -51,12 +51,6 @@ void redraw_setup() { request_window_redraw(window_setup); }
 
 void post_settings() { call_hook(SubsystemHook::engine_post_settings); }
 
-bool any_hot_takeover_universe() {
-    for (int u = 0; u < universes(); ++u)
-        if (universe_flags(u) & universe_hot_takeover) return true;
-    return false;
-}
-
 // Gives up every takeover universe this console outputs; true when one was switched off.
 bool give_up_outputs() {
     const bool all = takeover_covers_all_universes();
@@ -128,6 +122,12 @@ void report(const char* text) {
 }
 
 }  // namespace
+
+bool any_hot_takeover_universe() {
+    for (int u = 0; u < universes(); ++u)
+        if (universe_flags(u) & universe_hot_takeover) return true;
+    return false;
+}
 
 bool takeover_covers_all_universes() {
     const uint32_t mode = setup_value(opt_net_session_mode);

@@ -35,6 +35,8 @@ void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_f
 // and a request that found no new copy is over, so the next one asks for a save again.
 void answer_show_save_request(bool saved);
 bool takeover_covers_all_universes();
+// A configured universe is marked for hot takeover.
+bool any_hot_takeover_universe();
 bool is_takeover_universe(int universe, bool covers_all);
 // After the operator changed "Net session mode" or "Net session ID".
 int configure_net_mode();

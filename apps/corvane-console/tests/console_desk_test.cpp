@@ -121,6 +121,7 @@
 #include "console/windows/popup_geometry.h"
 #include "console/windows/window_redraw.h"
 #include "core/input/command_keys.h"
+#include "core/input/board_test.h"
 #include "core/input/panel_devices.h"
 #include "core/input/console_services.h"
 #include "core/net/board_emulation.h"
@@ -761,6 +762,30 @@ TEST_F(ConsoleDesk, TheSetKeysLampShowsOnTheOnScreenPanelThroughTheEmulatedBoard
     });
     const std::string said = run(steps);
     EXPECT_NE(said.find("lamp set core 1 board 1 panel 1"), std::string::npos) << said;
+}
+
+// BOARD TEST's LED TEST 1 shows the panel's lamp test pattern (its button lit) and RGB LED TEST
+// colours the RGB LEDs; CLOSE ends both with the mode, and the lamps show their own states again.
+TEST_F(ConsoleDesk, ClosingBoardTestPutsTheLampsBackFromTheLedTests) {
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_lamps = [](const char* tag) {
+        const SoftButtonTexts led = soft_button_normal_texts(204);
+        std::printf("%s pattern %u rgb %u led button %s %s %x\n", tag, unsigned(panel_hardware.lamp_test_pattern),
+                    unsigned(board_test.rgb_step), led.lines[0], led.lines[1], unsigned(led.style));
+    };
+    steps.push_back([] { run_setup_action(0x40020, 0, 0); });   // BOARD TEST
+    steps.push_back([] {});
+    steps.push_back([] {});
+    steps.push_back([] { click_desk_widget(204); });   // LED TEST 1
+    steps.push_back([] { click_desk_widget(404); });   // RGB LED TEST: red
+    steps.push_back([] {});
+    steps.push_back([print_lamps] { print_lamps("testing"); });
+    steps.push_back([] { click_desk_widget(211); });   // CLOSE
+    steps.push_back([] {});
+    steps.push_back([print_lamps] { print_lamps("closed"); });
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("testing pattern 1 rgb 1 led button LED TEST 1 3"), std::string::npos) << said;
+    EXPECT_NE(said.find("closed pattern 0 rgb 0"), std::string::npos) << said;
 }
 
 // A started slave with no master to follow may change its patch; once it follows a master the

@@ -2,6 +2,10 @@
 // chooser's answer to its caller, a show loaded from manager mode, refused copies, moves and
 // renames, the simple view's groups, and the replay of an input log on an injected clock.
 #include "core/show/channel_slots.h"
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_state.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
@@ -64,6 +68,8 @@
 #include "console/windows/icon_cache.h"
 #include "console/windows/icon_library.h"
 #include "console/windows/tests/window_harness.h"
+#include "core/files/status_file.h"
+#include "core/input/subsystem_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -189,6 +195,37 @@ TEST_F(FileManagerTest, AShowChosenInManagerModeLoadsOnceTheEraseIsConfirmed) {
     EXPECT_NE(head_personality(1), nullptr);
     EXPECT_EQ(patch_channel_count(), patched);
     EXPECT_STREQ(current_show_name, "show/test.shw");
+}
+
+// A settings file chosen in manager mode loads through SETUP's settings step once confirmed: its
+// options come back, the panel lamps and layout buttons are brought up to date with them.
+int layout_button_updates = 0;
+TEST_F(FileManagerTest, ASettingsFileChosenInManagerModeLoadsThroughSetupsSettingsStep) {
+    register_status_file_records();   // as the program's wiring does
+    engine::clear_engine_rings();
+    engine::engine_init();   // the load hands the universe settings to the engine
+    const uint32_t big_text = setup_option_id("Big text mode");
+    set_setup_value(big_text, 2);
+    ASSERT_EQ(save_settings_file("show/desk.set"), 1);
+    set_setup_value(big_text, 0);
+    layout_button_updates = 0;
+    set_subsystem_hook(SubsystemHook::update_layout_buttons, [](const HookArgs&) { return ++layout_button_updates, 0; });
+    open_chooser("show", "", 2);
+    put_cursor_on("desk.set");
+    press_enter(fm);
+    EXPECT_STREQ(confirm_dialog_state.question, "Load will modify current settings.  Is this ok?");
+    EXPECT_EQ(setup_value(big_text), 0u) << "nothing loads before the answer";
+    answer(fm, "Y");
+    EXPECT_EQ(message(), "Settings loaded");
+    EXPECT_EQ(setup_value(big_text), 2u);
+    EXPECT_EQ(layout_button_updates, 1);
+    EXPECT_EQ(setup_state.step, 0);
+    set_subsystem_hook(SubsystemHook::update_layout_buttons, nullptr);
+    set_setup_value(big_text, 0);
+    // The engine takes what the load posted and hands its blocks back to be freed.
+    engine::drain_engine_commands();
+    engine::process_engine_events();
+    engine::clear_engine_rings();
 }
 
 TEST_F(FileManagerTest, SoftwareOfOtherModelsIsRefusedByNameAndNothingIsCopied) {

@@ -495,6 +495,19 @@ TEST_F(SetupWindowTest, TheUniverseCountMustLieWithinTheConsolesLimit) {
     EXPECT_EQ(shutdown_step, 0u);
 }
 
+// The user list offers the valid users only; a number typed for an unused entry logs nobody in.
+TEST_F(SetupWindowTest, ANumberTypedForAnUnusedUserChangesNothing) {
+    user_table[2].rights = user_super;
+    user_table[5] = UserProfile{};
+    press_button(setup, 402);   // Set User
+    answer(setup, "5");
+    EXPECT_EQ(current_user, 0);
+    EXPECT_EQ(setup_state.step, 0);
+    press_button(setup, 402);
+    answer(setup, "2");
+    EXPECT_EQ(current_user, 2);
+}
+
 TEST_F(SetupWindowTest, APasswordIsComparedExactlyAndNeverShown) {
     std::snprintf(user_table[2].name, sizeof user_table[2].name, "%s", "Ann");
     user_table[2].rights = user_super;
@@ -1002,6 +1015,28 @@ TEST_F(SetupWindowTest, RemoteControlWorksAConsoleOfTheListUntilTurnedOff) {
     for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
 }
 
+// QUIT on a multi-window client (chosen with MULTI W CLIENT) leaves the console it shows and asks
+// nothing: the desk it runs on is not shut down.
+TEST_F(SetupWindowTest, QuitOnAMultiWindowClientStopsTheRemoteControlWithoutAQuestion) {
+    console_role = 0;
+    press_button(setup, 201);   // VIEW SYSTEM
+    show_view(setup_view_monitors);
+    press_button(setup, 208);   // MULTI W CLIENT
+    ASSERT_EQ(console_role, 3);
+    remote_control_active = true;
+    press_button(setup, 211);   // QUIT
+    EXPECT_FALSE(confirm_dialog_state.open) << confirm_dialog_state.question;
+    EXPECT_FALSE(remote_control_active);
+    EXPECT_EQ(message(), "Stopped remote control");
+    EXPECT_EQ(shutdown_request, 0u);
+    console_role = 0;
+    // Any other console asks before it shuts down.
+    press_button(setup, 211);
+    ASSERT_TRUE(confirm_dialog_state.open);
+    EXPECT_STREQ(confirm_dialog_state.question, "Stop show and shutdown desk?");
+    answer(setup, "N");
+}
+
 // Each patched head as "start:channels:type".
 std::string patch_summary() {
     std::string out;
@@ -1360,7 +1395,7 @@ TEST_F(SetupFileStepsTest, AShowLoadFromOutsideIsAnOrdinaryLoadOfItsPath) {
     ASSERT_NE(patch_summary(), patch);
     setup_state.load_with_settings = 1;
     std::snprintf(setup_state.pending_show_path, sizeof setup_state.pending_show_path, "%s", "elsewhere.shw");
-    EXPECT_EQ(load_show_via_setup(show.c_str()), 1);
+    EXPECT_EQ(queue_show_load(show.c_str()), 1);
     EXPECT_EQ(message(), "Show loaded");
     EXPECT_EQ(current_show_name, show);
     EXPECT_EQ(patch_summary(), patch);
@@ -1377,7 +1412,7 @@ TEST_F(SetupFileStepsTest, ALoadFromOutsideAfterADriveChoiceIsNotTakenForOneFrom
     FileManagerState& fm = file_manager_state();
     std::snprintf(fm.chosen_file, sizeof fm.chosen_file, "%s", "night.shw");
     fm.chosen_on_usb = 1;   // as the chooser leaves it after a choice on the drive
-    EXPECT_EQ(load_show_via_setup(show.c_str()), 1);
+    EXPECT_EQ(queue_show_load(show.c_str()), 1);
     EXPECT_EQ(message(), "Show loaded");
     EXPECT_EQ(setup_state.step, 0);
     EXPECT_STRNE(keyboard_dialog_state.prompt, "Enter name to save show to hard disk?");
@@ -1748,6 +1783,35 @@ protected:
         SetupWindowTest::TearDown();
     }
 };
+
+// TAKE CONTROL and RELEASE CONTROL show while hot takeover is in use: by the console's takeover
+// mode, or by a universe the operator marked Hot T/O in this view.
+TEST_F(SetupDmxTest, TheControlButtonsShowOnceAUniverseIsMarkedForHotTakeover) {
+    struct Case {
+        uint32_t mode;
+        const char* hot_takeover;   // typed on universe 1's Hot T/O cell, or nothing
+        bool shown;
+    };
+    const Case cases[] = {
+        {0, nullptr, false}, {0, "Y", true}, {0, "N", false}, {4, nullptr, true}, {2, "Y", true},
+    };
+    ASSERT_EQ(setup_state.current_view, setup_view_dmx);
+    for (const Case& c : cases) {
+        set_setup_value(opt_hot_takeover_mode, c.mode);
+        if (c.hot_takeover) {
+            set_cell(0, 10, c.hot_takeover);
+            EXPECT_EQ(cell(setup, 0, 10), c.hot_takeover[0] == 'Y' ? "Yes" : "No");
+        } else {
+            press_button(setup, 202);   // VIEW DMX I/O again
+        }
+        const SoftButton* take = SoftButtonBank::at(207);
+        const SoftButton* release = SoftButtonBank::at(208);
+        ASSERT_TRUE(take && release);
+        EXPECT_EQ(take->faces[face_normal].style, c.shown ? 0x202 : 0x200) << c.mode << " " << (c.hot_takeover ? c.hot_takeover : "-");
+        EXPECT_EQ(release->faces[face_normal].style, c.shown ? 0x102 : 0x100) << c.mode;
+        EXPECT_EQ(button_label(207), "TAKE CONTROL");
+    }
+}
 
 TEST_F(SetupDmxTest, TheInputColumnsShowWhatTheReceiversCountedAndAConflictMarksTheStatus) {
     set_cell(0, 2, "Y");

@@ -1,6 +1,9 @@
 #include "shell_fixture.h"
 
 #include "core/input/board_test.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/panel_devices.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/faders.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_layouts.h"
@@ -200,4 +203,30 @@ TEST_F(BoardTestMode, FadersEncodersAndWingButtonsReportThemselvesAndMoveNothing
     set_board_test(false);
     handle_main_fader(0, 128);
     EXPECT_TRUE(called("set_fader_touch_state(0,128,0,0)")) << "out of board test the fader plays again";
+}
+
+namespace {
+uint32_t pattern_tick = 0;
+uint32_t pattern_clock() { return pattern_tick; }
+}  // namespace
+
+// A lamp test pattern stands for five seconds from the tick it was shown, even or odd, and then
+// the lamps show their states again.
+TEST_F(BoardTestMode, ALampTestPatternStandsFiveSecondsFromAnyTick) {
+    set_engine_tick_source(&pattern_clock, nullptr);
+    panel_hardware.search_at_start = false;
+    for (const uint32_t start : {1000u, 1001u}) {
+        pattern_tick = start;
+        show_lamp_test_pattern(1);
+        const struct {
+            uint32_t after;
+            uint8_t pattern;
+        } passes[] = {{0, 1}, {1, 1}, {160, 1}, {170, 0}};
+        for (const auto& pass : passes) {
+            pattern_tick = start + pass.after;
+            check_usb_panels();
+            EXPECT_EQ(panel_hardware.lamp_test_pattern, pass.pattern) << start << " + " << pass.after;
+        }
+    }
+    set_engine_tick_source(nullptr, nullptr);
 }
