@@ -1571,6 +1571,43 @@ TEST_F(CueStackSteps, TheChosenStepsCopiedOntoAPlaybackKeepTheirTexts) {
     page_table[1].stacks[5] = page_table[1].stacks[6] = nullptr;
 }
 
+// Under programmer tracking an unlinked copy onto a playback starts from the stack's whole state at
+// the first chosen step; the rows after it are plain copies of their cues.
+TEST_F(CueStackSteps, AnUnlinkedCopyOntoAPlaybackUnderTrackingStartsFromTheTrackedState) {
+    make_shown_stack_of_cues(3);
+    std::snprintf(cue_table[3]->name, sizeof cue_table[3]->name, "%s", "chorus");
+    static uint32_t tracked_step;
+    tracked_step = 99;
+    const auto saved = show_hooks().build_tracked_cue;
+    show_hooks().build_tracked_cue = [](const CueStack*, uint32_t step) {
+        tracked_step = step;
+        Cue* c = new_cue(0, 0, 0);
+        std::snprintf(c->name, sizeof c->name, "%s", "tracked");
+        return c;
+    };
+    ConsoleWindow* w = console_window(csw);
+    w->range_anchor = 1 * cue_list_columns;
+    w->range_end = 2 * cue_list_columns;
+    w->state |= window_selection;
+    record_options.copy_unlinked = true;
+    programmer_options.programmer_tracking = 1;
+    const int done = copy_selected_cues_to_playback(1, 7);
+    programmer_options.programmer_tracking = 0;
+    record_options.copy_unlinked = false;
+    show_hooks().build_tracked_cue = saved;
+    ASSERT_EQ(done, 1);
+    const CueStack* to = page_table[1].stacks[7];
+    ASSERT_NE(to, nullptr);
+    ASSERT_EQ(to->step_count, 2);
+    EXPECT_EQ(tracked_step, 1u) << "the state at the first chosen row";
+    ASSERT_NE(cue_table[to->steps[0].cue_number], nullptr);
+    EXPECT_STREQ(cue_table[to->steps[0].cue_number]->name, "tracked");
+    EXPECT_NE(to->steps[1].cue_number, 3);
+    ASSERT_NE(cue_table[to->steps[1].cue_number], nullptr);
+    EXPECT_STREQ(cue_table[to->steps[1].cue_number]->name, "chorus");
+    page_table[1].stacks[7] = nullptr;
+}
+
 TEST_F(CueStackSteps, RecordInsertsANewCueAtTheRowAndMergeRefusesAMarkCue) {
     CueStack* s = make_shown_stack_of_cues(3);
     apply_mode(csw, mode_record, 1 * cue_list_columns);

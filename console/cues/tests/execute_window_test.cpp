@@ -957,35 +957,35 @@ TEST_F(ExecuteWindow, EnterWithDoubleSlashShowsTheCellsOscAddressAndPressesNothi
     EXPECT_EQ(message(), "");
 }
 
-// OSC input is not part of the console yet: its handler will call the remote press with the page
-// and the 0-based cell of "/exec/<page>/<cell + 1>"; the item toggles through its store window.
-TEST_F(ExecuteWindow, TheRemotePressOfPageFourCellThirteenSelectsItsStackEachTime) {
+// OSC presses the page and the 0-based cell of "/exec/<page>/<cell + 1>" with window 27 acting;
+// the item toggles through its store window.
+TEST_F(ExecuteWindow, TheOscPressOfPageFourCellThirteenSelectsItsStackEachTime) {
     make_grid(4, 4, 4);
     add_exec_item(4, 12, exec_cue_stack, 7, "Go", 0);
     open_on(exe, 1, exec_view_execute);
     record_store_selections();
-    EXPECT_EQ(exec_item_remote_press(4, 12), 1);
-    EXPECT_EQ(exec_item_remote_press(4, 12), 1);
+    EXPECT_EQ(exec_item_press(exe, 4, 12), 1);
+    EXPECT_EQ(exec_item_press(exe, 4, 12), 1);
     EXPECT_EQ(stack_selections, (std::vector<uint32_t>{7, 7}));
-    EXPECT_EQ(exec_item_remote_press(4, 16), 0);
-    EXPECT_EQ(exec_item_remote_press(5, 0), 0);
-    EXPECT_EQ(exec_item_remote_press(4, 0), 1);   // an empty cell
+    EXPECT_EQ(exec_item_press(exe, 4, 16), 0);
+    EXPECT_EQ(exec_item_press(exe, 5, 0), 0);
+    EXPECT_EQ(exec_item_press(exe, 4, 0), 0);   // an empty cell does nothing
 }
 
 // The same call with the CUE STORE window behind the item: each press toggles the cue's test on
 // a playback of its own.
-TEST_F(ExecuteWindow, TheRemotePressTogglesACueItemsTestPlayback) {
+TEST_F(ExecuteWindow, TheOscPressTogglesACueItemsTestPlayback) {
     register_window_type(cue_store_window_id, &cue_store_window_init);
     open_window(cue_store_window_id);
     cue_table[13] = new_cue(13, 0, 0);
     make_grid(4, 4, 4);
     add_exec_item(4, 12, exec_cue, 12, "Q13", 0);
-    EXPECT_EQ(exec_item_remote_press(4, 12), 1);
+    EXPECT_EQ(exec_item_press(exe, 4, 12), 1);
     int playback = -1;
     ASSERT_TRUE(get_cue_test_playback(13, &playback));
     EXPECT_EQ(get_cue_test_level(13), 256);
     EXPECT_EQ(playback_state.test_level[playback], 256);
-    EXPECT_EQ(exec_item_remote_press(4, 12), 1);
+    EXPECT_EQ(exec_item_press(exe, 4, 12), 1);
     EXPECT_EQ(get_cue_test_level(13), 0);
     reset_test_state();
 }
@@ -1105,8 +1105,8 @@ TEST_F(ExecuteWindow, PowerOffActsOnlyWhenSetupAllowsItOnConsoleHardware) {
         shutdown_request = 0;
         set_setup_value(opt_allow_remote_power_off, c.allowed);
         hardware_present = c.hardware;
-        // The remote press is what OSC, serial, DMX input and remote triggers use.
-        EXPECT_EQ(exec_item_remote_press(1, 0), 1);
+        // The press OSC, serial, DMX input and remote triggers use.
+        EXPECT_EQ(exec_item_press(exe, 1, 0), 1);
         EXPECT_EQ(shutdown_request, c.shutdown) << c.said;
         EXPECT_EQ(message(), c.said);
     }
