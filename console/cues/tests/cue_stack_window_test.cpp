@@ -2232,6 +2232,28 @@ TEST_F(CueStackButtons, DisplayCurrentCueKeepsThePlaybacksStepInView) {
 
 // A chase's encoders: direction and repeat type by press and by turn, the chase fade of the
 // chosen attribute, and a typed speed in SET.
+// With modifications switched off no button from 204 up changes the stack, the encoder buttons
+// included: each says so and leaves the chase as it was.
+TEST_F(CueStackButtons, WithoutTheModifyRightNoButtonFromTwoHundredFourChangesTheStack) {
+    CueStack* s = make_stack(2);
+    s->steps[0].step_flags = step_follows_chase;
+    s->chase_words[2] = 1;
+    s->chase_step_ms = 250;
+    show(csw, s);
+    press_button(csw, 200);
+    console_settings.modifications_disabled = 1;
+    for (int button : {204, 208, 211, 402, 403, 406, 407}) {
+        post_command_line_message("", false);
+        press_button(csw, button);
+        EXPECT_EQ(message(), "Modification not allowed") << button;
+    }
+    console_settings.modifications_disabled = 0;
+    EXPECT_EQ(s->chase_words[2], 1);
+    EXPECT_EQ(s->chase_words[0], 0);
+    EXPECT_EQ(s->chase_step_ms, 250u);
+    EXPECT_EQ(s->step_count, 2);
+}
+
 TEST_F(CueStackButtons, ChaseEncodersTurnDirectionTypeFadesAndSpeed) {
     CueStack* s = make_stack(2);
     s->steps[0].step_flags = step_follows_chase;

@@ -377,6 +377,22 @@ TEST_F(ExecuteWindow, FlashItemsActOnlyThroughTheFlashCalls) {
     EXPECT_EQ(stack_selections, (std::vector<uint32_t>{4}));
 }
 
+// A touch held on a Flash cell acts on the page that window shows: window 39 on page 2 starts
+// page 2's stack, and a release of a stack that is not running selects nothing.
+TEST_F(ExecuteWindow, ATouchOnAFlashCellStartsTheStackOfTheWindowsOwnPage) {
+    make_grid(1, 1, 1);
+    make_grid(2, 1, 1);
+    add_exec_item(1, 0, exec_cue_stack, 4, "F1", 0)->flags = exec_style_flash;
+    add_exec_item(2, 0, exec_cue_stack, 6, "F2", 0)->flags = exec_style_flash;
+    open_on(execute_window_2_id, 2, exec_view_execute);
+    console_window(execute_window_2_id)->cursor = 0;
+    record_store_selections();
+    send_window_message(execute_window_2_id, message_command, command_execute_press, 0);
+    EXPECT_EQ(stack_selections, (std::vector<uint32_t>{6}));
+    send_window_message(execute_window_2_id, message_command, command_execute_release, 0);
+    EXPECT_EQ(stack_selections, (std::vector<uint32_t>{6}));
+}
+
 
 TEST_F(ExecuteWindow, SimpleBuskingFillsAFourByFourGridExactly) {
     make_grid(1, 4, 4);
