@@ -553,6 +553,26 @@ TEST_F(ExecuteWindow, TimingItemsKeepOneTimeAndOneSpreadPerBlock) {
     EXPECT_NE(reverse->run_state & exec_run_on, 0);
 }
 
+// The fade a busking FX of the block takes comes from the block's active time item wherever its
+// spread item stands.
+TEST_F(ExecuteWindow, TheBlocksFxTimeComesFromItsTimeItemAheadOrBehindItsSpread) {
+    struct Case {
+        uint32_t first_code, second_code, value;
+        float ticks;
+    } cases[] = {{6, 2, 0, 66.6666f}, {2, 6, 0, 66.6666f}, {5, 4, 50, 50.0f}, {5, 9, 0, 0.0f}, {0, 8, 0, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first_code * 10 + c.second_code);
+        clear_exec_grids();
+        make_grid(1, 3, 1);
+        add_exec_item(1, 0, exec_timing, c.first_code, "a", 4)->run_state = exec_run_on;
+        ExecGridItem* second = add_exec_item(1, 1, exec_timing, c.second_code, "b", 4);
+        second->run_state = exec_run_on;
+        second->parameter = c.value;
+        add_exec_item(1, 2, exec_busking_fx, 0, "Int Chase", 4);
+        EXPECT_NEAR(exec_linked_time_ticks(1, 2), c.ticks, 0.001f);
+    }
+}
+
 // Int Chase plays the show's "dim chase" wave on the block's group and stops it again.
 TEST_F(ExecuteWindow, ABuskingFxButtonRunsItsStockWaveOnTheBlocksGroup) {
     QTemporaryDir data;
