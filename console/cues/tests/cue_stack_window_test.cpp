@@ -1931,6 +1931,37 @@ TEST_F(CueStackTimecode, RecordModeOverRowsThreeToFiveTimesTheStepsTheWindowsPla
     engine::current_timecode_published = 0;
 }
 
+// Ending timecode record mode with its button reports the stack whose steps took times, as the
+// release of the playback does.
+TEST_F(CueStackTimecode, EndingRecordModeByItsButtonReportsTheTimedStack) {
+    CueStack* s = make_stack(2);
+    for (uint32_t i = 0; i < 2; ++i) s->steps[i].step_flags = step_timecode;
+    s->option_word_1 |= stack_external_timecode;
+    s->stack_flags |= 0x80;
+    constexpr uint16_t playback = 3;
+    playback_state.stack[playback] = s;
+    show(csw, s);
+    press_button(csw, 200);
+    for (int press = 0; press < 2; ++press) {
+        if (press == 1) {
+            engine::current_timecode_published = 1234;
+            ASSERT_EQ(cue_stack_tc_record_step(playback, s, 1), 1);
+        }
+        const uint32_t reported = show_link_calls.cue_stack_changed;
+        set_key_down(key_shift, 1);
+        press_button(csw, 207);
+        set_key_down(key_shift, 0);
+        drain_engine_queue();
+        if (press == 1) {
+            EXPECT_EQ(message(), "Finished recording timecode");
+            EXPECT_GT(show_link_calls.cue_stack_changed, reported);
+        }
+    }
+    EXPECT_EQ(s->steps[1].trigger_time, 1234u);
+    playback_state.stack[playback] = nullptr;
+    engine::current_timecode_published = 0;
+}
+
 TEST_F(CueStackTimecode, RecordModeNeedsTheStackOnTheWindowsPlaybackAndAnEarlierLaterStepIsStarred) {
     CueStack* s = timecode_stack();
     show(csw, s);
