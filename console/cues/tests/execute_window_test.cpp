@@ -367,6 +367,25 @@ TEST_F(ExecuteWindow, PreloadQueuesPressesAndGoPressesThemInOrder) {
     EXPECT_EQ(exec_grid_table[1]->cells[0]->run_state & exec_run_preloaded, 0);
 }
 
+// A Global Tap cell is lit while less than a second (33.3333 ticks) passed since a Global Tap
+// cell's state was last worked out.
+TEST_F(ExecuteWindow, AGlobalTapCellIsLitForASecondAfterItsLastDrawing) {
+    make_grid(1, 1, 1);
+    add_exec_item(1, 0, exec_special, 21, "Global Tap", 0);
+    open_on(exe, 1, exec_view_execute);
+    struct Step {
+        uint32_t tick;
+        int32_t state;
+    } steps[] = {{100000, 2}, {100033, 1}, {100066, 1}, {100100, 2}, {100101, 1}};
+    for (const Step& st : steps) {
+        engine::engine_tick = st.tick;
+        WindowCell cell{};
+        ASSERT_EQ(exec_item_cell_state(exe, 1, 0, &cell, false), 1);
+        EXPECT_EQ(cell.colour, st.state) << st.tick;
+    }
+    engine::engine_tick = 1000;
+}
+
 TEST_F(ExecuteWindow, FlashItemsActOnlyThroughTheFlashCalls) {
     make_grid(1, 1, 1);
     add_exec_item(1, 0, exec_cue_stack, 4, "F", 0)->flags = exec_style_flash;
