@@ -263,7 +263,9 @@ int cue_stack_soft_button(int id, int button) {
     CueStack* s = st.shown;
     const uint16_t view = view_of(id);
     const bool shift = shift_held();
-    if (button >= 204 && button < 400 && !user_may_modify()) {
+    // The encoder buttons change the stack as much as the soft buttons do (direction, type,
+    // speed, timecode): they ask the same right.
+    if (button >= 204 && !user_may_modify()) {
         post_command_line_message("Modification not allowed", true);
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/step_timing.h"
+#include "core/programmer/text_helpers.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/programmer_seam.h"
@@ -191,28 +192,24 @@ const OptionRow options[cue_stack_option_ids] = {
 const uint16_t page_first[cue_stack_option_pages] = {1, 14, 32, 42, 56, 70, 79, 92, 103, 111, 128, 0};
 const uint16_t page_end[cue_stack_option_pages] = {12, 30, 40, 54, 68, 77, 90, 101, 109, 126, 131, 131};
 
-struct Choice {
-    uint32_t value;
-    const char* text;
-};
-const Choice group_attribute_names[] = {{0, "All"}, {1, "Pos"}, {2, "Pan"}, {3, "Tilt"}, {4, "Int"}, {5, "Col"}, {6, "Zoom"}};
-const Choice release_attribute_names[] = {{256, "Int"},      {512, "Pos"},      {1024, "Col"},
-                                          {2048, "Beam"},    {768, "Int+Pos"},  {1280, "Int+Col"},
-                                          {2304, "Int+Beam"}, {1792, "Int+Pos+Col"}, {3840, "All"}};
-const Choice rate_divisor_names[] = {{1, "Mult by 2"}, {0, "Normal"},   {2, "Div by 2"}, {3, "Div by 3"},
-                                     {4, "Div by 4"},  {5, "Div by 5"}, {6, "Div by 6"}, {7, "Div by 7"},
-                                     {8, "Div by 8"},  {65535, "Inhibit"}};
+const ValueNameEntry group_attribute_names[] = {{0, "All"}, {1, "Pos"}, {2, "Pan"}, {3, "Tilt"},
+                                               {4, "Int"}, {5, "Col"}, {6, "Zoom"}};
+const ValueNameEntry release_attribute_names[] = {{256, "Int"},      {512, "Pos"},       {1024, "Col"},
+                                                 {2048, "Beam"},    {768, "Int+Pos"},   {1280, "Int+Col"},
+                                                 {2304, "Int+Beam"}, {1792, "Int+Pos+Col"}, {3840, "All"}};
+const ValueNameEntry rate_divisor_names[] = {{1, "Mult by 2"}, {0, "Normal"},   {2, "Div by 2"}, {3, "Div by 3"},
+                                            {4, "Div by 4"},  {5, "Div by 5"}, {6, "Div by 6"}, {7, "Div by 7"},
+                                            {8, "Div by 8"},  {65535, "Inhibit"}};
 const char* const priority_names[5] = {"Normal", "Mid", "High", "Programmer", "Above Programmer"};
 const char* const repeat_names[3] = {"Normal", "Bounce", "Rnd"};
 const char* const audio_channel_names[15] = {
     "Energy",      "63Hz left",   "160Hz left",  "400Hz left", "1KHz left", "2.5KHz left", "6.2KHz left", "16KHz left",
     "63Hz right",  "160Hz right", "400Hz right", "1KHz right", "2.5KHz right", "6.2KHz right", "16KHz right"};
 
+// A number with a choice list shows its entry's name, or the number when no entry holds it.
 template <size_t N>
-const char* choice_text(const Choice (&list)[N], uint32_t value) {
-    for (const Choice& c : list)
-        if (c.value == value) return c.text;
-    return "";
+void choice_text(char* out, unsigned size, const ValueNameEntry (&list)[N], uint32_t value) {
+    format_value_table_name(out, size, list, uint16_t(N), int32_t(value));
 }
 
 // Three bits hold the priority: Mid A 0x10000000 with B 0x4000, High B 0x4000, Programmer
@@ -297,10 +294,10 @@ void format_on(const CueStack* s, uint32_t step_word, bool defaults, uint32_t id
     }
     case in_group_attributes:
         if (s->option_word_10 && !stack_has_a(s, sa_intensity_master))
-            std::snprintf(out, size, "%s", choice_text(group_attribute_names, s->option_word_9 & 0xff));
+            choice_text(out, size, group_attribute_names, s->option_word_9 & 0xff);
         return;
     case in_release_time: seconds_text(out, size, ticks_to_seconds(s->option_word_6)); return;
-    case in_release_attributes: std::snprintf(out, size, "%s", choice_text(release_attribute_names, s->option_word_9 & 0xf00)); return;
+    case in_release_attributes: choice_text(out, size, release_attribute_names, s->option_word_9 & 0xf00); return;
     case in_priority: std::snprintf(out, size, "%s", priority_names[stack_priority(s)]); return;
     case in_speed: seconds_text(out, size, s->chase_step_ms / 1000.0); return;
     case in_xfade: std::snprintf(out, size, "%i%%", s->chase_crossfade * 100 / 256); return;
@@ -315,7 +312,7 @@ void format_on(const CueStack* s, uint32_t step_word, bool defaults, uint32_t id
         if (s->option_words_2_5[0] < 15) std::snprintf(out, size, "%s", audio_channel_names[s->option_words_2_5[0]]);
         return;
     case in_audio_word: std::snprintf(out, size, "%i", int(s->option_words_2_5[o.bit])); return;
-    case in_rate_divisor: std::snprintf(out, size, "%s", choice_text(rate_divisor_names, stack_rate_divisor(s))); return;
+    case in_rate_divisor: choice_text(out, size, rate_divisor_names, stack_rate_divisor(s)); return;
     case in_step_time:
         if (const uint16_t* t = default_step_time(o.bit)) seconds_text(out, size, ticks_to_seconds(*t));
         return;

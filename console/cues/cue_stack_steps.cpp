@@ -67,8 +67,12 @@ void report_recording(const CueStack& s, float cue_id, bool later_item) {
     set_window_operation_message(text);
 }
 
-int record_step(CueStack* s, uint32_t row, float cue_id, bool later_item) {
+}  // namespace
+
+// A later item of the same run finds the run's message already written and says "Cues".
+int record_into_stack_step(CueStack* s, uint32_t row, float cue_id) {
     if (!s) return 0;
+    const bool later_item = window_operation_message()[0] != 0;
     int done = 0;
     float id = cue_id;
     if (record_mode == 1 || record_mode == 2) {
@@ -92,6 +96,8 @@ int record_step(CueStack* s, uint32_t row, float cue_id, bool later_item) {
     return done;
 }
 
+namespace {
+
 // Recording cues one after another: the first REC fixes the stack and row, each REC records the
 // next row of it (the shown stack itself at the REC's row).
 int record_next_of_many(int id, CueStack* shown, uint32_t row) {
@@ -111,15 +117,13 @@ int record_next_of_many(int id, CueStack* shown, uint32_t row) {
         multi_step_row = row;
     }
     if (!s) return item_op_failed;
-    record_step(s, row > s->step_count ? s->step_count : row, 0, false);
+    record_into_stack_step(s, row > s->step_count ? s->step_count : row, 0);
     multi_step_row = row + 1;
     set_window_operation_message("Press Record to record next Cue, <-- to end multi rec");
     return item_op_done;
 }
 
 }  // namespace
-
-int record_into_stack_step(CueStack* s, uint32_t row, float cue_id) { return record_step(s, row, cue_id, false); }
 
 int cue_stack_record_typed_step(int id) {
     CueStack* s = cue_stack_window_state(id).shown;
@@ -165,9 +169,7 @@ int cue_stack_record_item(int id, uint32_t item) {
     // One recording per chosen row: only the column the range began in acts.
     if ((w->state & window_selection) && item % w->columns != w->range_anchor % w->columns) return item_op_done;
     // Done only when recorded: the framework shows the recording's message for a done run.
-    return record_step(s, row > s->step_count ? s->step_count : row, 0, !(w->state & window_first_item))
-               ? item_op_done
-               : item_op_failed;
+    return record_into_stack_step(s, row > s->step_count ? s->step_count : row, 0) ? item_op_done : item_op_failed;
 }
 
 int cue_stack_include_item(int id, uint32_t item) {
@@ -394,9 +396,16 @@ int copy_selected_cues_to_playback(uint16_t page, uint16_t p) {
     const uint16_t variant = command_state.copy_kind;
     for (const Row& row : rows) {
         uint32_t cue = row.cue;
+        // An unlinked copy of the first row under programmer tracking carries everything the stack
+        // holds at that step, so it plays the same on its own.
+        const bool tracked = &row == &rows.front() && record_options.copy_unlinked &&
+                             programmer_options.programmer_tracking && variant != 3 && variant != 5;
         if (variant == 3 || variant == 5 || record_options.copy_unlinked) {
             const uint32_t copy = find_free_cue_number(1);
-            if (!copy || !copy_cue(cue, copy, variant == 3 || variant == 5 ? variant : 0)) {
+            const bool made = copy && (tracked ? build_tracked_cue_state(s, first, copy) != 0
+                                               : copy_cue(cue, copy, variant == 3 || variant == 5 ? variant : 0) != 0);
+            if (tracked && made) mark_window_dirty(16);
+            if (!made) {
                 post_command_line_message(variant == 3 || variant == 5 ? "Copy selected failed" : "Copy non linked failed",
                                           true);
                 cue_stack_window_end_choose(cue_stack_window_id);   // the steps copied so far stay

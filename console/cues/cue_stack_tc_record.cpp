@@ -53,6 +53,8 @@ int cue_stack_toggle_tc_record(int id) {
     CueStackWindowState& st = cue_stack_window_state(id);
     if (st.tc_record) {
         stop(st);
+        // The times taken are the stack's change: the other consoles get them now.
+        if (st.shown) push_cue_stack(st.shown);
         return 1;
     }
     CueStack* s = st.shown;

@@ -90,7 +90,7 @@ void assign_track(CueStack* s, uint16_t track, const char* answer) {
     post_command_line_message("Assigned Key Macro to this TC Track", false);
 }
 
-constexpr uint16_t simulation_on = 0x4, simulation_running = 0x8, timecode_rebase = 0x2;
+constexpr uint16_t simulation_on = 0x4, simulation_running = 0x8;
 constexpr uint32_t stack_clock_stopped = 0x1000;
 
 void mark_clock_windows(bool setup_too) {
@@ -123,8 +123,7 @@ int clock_set_button(CueStackWindowState& st, CueStack* s) {
     const bool typed = command_line_text[0] != 0;
     if (stack_on_external_timecode(s)) {
         if (typed) {
-            engine::timecode_value.store(int32_t(typed_timecode(st)));
-            engine::timecode_state.fetch_or(timecode_rebase);
+            engine::request_timecode_jump(int32_t(typed_timecode(st)));
             post_command_line_message("Changed timecode", false);
         } else {
             engine::timecode_state.fetch_xor(simulation_running);

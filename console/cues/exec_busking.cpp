@@ -160,8 +160,10 @@ int exec_timing_to_command_line(uint32_t page, uint32_t cell) {
 
 float exec_linked_time_ticks(uint32_t page, uint32_t cell) {
     float ticks = 0;
+    // The block's time item decides; a spread item ahead of it in the block gives no time, as for
+    // the palette presses of the same block.
     for_each_linked(page, cell, [&](const ExecGridItem& i) {
-        if (i.kind != exec_timing || !on(i)) return false;
+        if (i.kind != exec_timing || !on(i) || i.reference > 4) return false;
         ticks = i.reference >= 1 && i.reference <= 3 ? float(i.reference) * engine_ticks_per_second
                 : i.reference == 4                  ? float(i.parameter)
                                                     : 0.0f;

@@ -312,18 +312,6 @@ int exec_item_press_with_level(uint32_t page, uint32_t cell, int level) {
     return done;
 }
 
-int exec_item_remote_press(uint32_t page, uint32_t cell) {
-    const ExecGrid* g = exec_grid(page);
-    if (!g || cell >= exec_grid_cells(g)) return 0;
-    const ExecGridItem* i = g->cells[cell];
-    if (!i) return 1;
-    if ((i->flags & exec_style_flash) && (i->kind == exec_cue_stack || i->kind == exec_cue)) {
-        if (!running(*i)) select_stack_or_cue(*i);
-        return 1;
-    }
-    return exec_item_press(execute_window_id, page, cell);
-}
-
 int exec_item_flash_on(uint32_t page, uint32_t cell) {
     const ExecGrid* g = exec_grid(page);
     if (g && cell < exec_grid_cells(g) && !g->cells[cell]) return 1;

@@ -18,9 +18,6 @@ int exec_item_press(int id, uint32_t page, uint32_t cell);
 int exec_window_item_press(int id, uint32_t cell);
 // The automation executor's press: the level typed for the item, the command line kept.
 int exec_item_press_with_level(uint32_t page, uint32_t cell, int level);
-// OSC and the remote protocols: a Flash-style stack or cue starts when it is not running; every
-// other item is pressed with window 27 acting. 1 for an empty cell, 0 for a missing grid or cell.
-int exec_item_remote_press(uint32_t page, uint32_t cell);
 int exec_item_flash_on(uint32_t page, uint32_t cell);
 int exec_item_flash_off(uint32_t page, uint32_t cell);
 int exec_item_release(uint32_t page, uint32_t cell);

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/engine/engine_clock.h"
+#include "core/show/display_times.h"
 #include "core/files/small_show_records.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/time_format.h"
@@ -153,7 +154,7 @@ int32_t special_state(int id, uint32_t page, uint32_t cell, const ExecGridItem& 
     case 19: return st.preload_counter ? 1 : 2;
     case 21: {
         const uint32_t now = engine::engine_tick;
-        const bool on = now - global_tap_tick < 33;
+        const bool on = float(now - global_tap_tick) < engine_ticks_per_second;
         global_tap_tick = now;
         return on ? 1 : 2;
     }

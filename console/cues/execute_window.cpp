@@ -419,9 +419,8 @@ int execute_window_proc(int id, int message, uint16_t code, int parameter) {
     case command_execute_press:
     case command_execute_release:
         if (!st.pending && exec_window_grid(id)) {
-            const uint16_t page = exec_window_page(id);
-            if (code == command_execute_press) exec_item_flash_on(page, w->cursor);
-            else exec_item_flash_off(page, w->cursor);
+            if (code == command_execute_press) exec_window_flash_on(id, w->cursor);
+            else exec_window_flash_off(id, w->cursor);
         }
         return 1;
     case command_drag_down:

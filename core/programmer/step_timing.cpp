@@ -115,20 +115,6 @@ bool chase_times_current(const CueStack& s) {
     return s.chase_timed_step_ms == s.chase_step_ms && s.chase_timed_crossfade == s.chase_crossfade;
 }
 
-int recalc_step_max_times(StepTimes* s) {
-    if (!s) return 0;
-    uint32_t d = 0, f = 1, t = 1;
-    for (int k = 0; k < time_group_count; ++k) {
-        d = std::max<uint32_t>(d, s->delays[k]);
-        f = std::max<uint32_t>(f, s->fades[k]);
-        t = std::max<uint32_t>(t, uint32_t(s->delays[k]) + s->fades[k]);
-    }
-    s->longest_delay = clamp16(d);
-    s->longest_fade = clamp16(f);
-    s->longest_total = clamp16(t);
-    return 1;
-}
-
 int recalc_cue_max_times(Cue* cue) {
     if (!cue) return 0;
     cue->individual_time_flags = 0;

@@ -23,15 +23,6 @@ struct ChaseTimingBlock {
     uint16_t xfade_fraction;   // crossfade as 1/256 of the step
 };
 
-// The time fields of a cue stack step.
-struct StepTimes {
-    uint16_t delays[time_group_count];
-    uint16_t fx_delays[2];
-    uint16_t fades[time_group_count];
-    uint16_t fx_fades[2];
-    uint16_t longest_delay, longest_fade, longest_total;   // derived
-};
-
 void recalc_chase_timing(ChaseTimingBlock* chase);
 // The same for a stack's chase: its delays and fades from its speed and "Xfade" share (every group
 // fades over the crossfade at the end of the step; a fade equal to the old crossfade follows it).
@@ -47,7 +38,6 @@ constexpr uint32_t chase_flags_derived_mask = 0x3fff;
 // hand marks them so.
 bool chase_times_current(const CueStack& stack);
 void note_chase_times_current(CueStack* stack);
-int recalc_step_max_times(StepTimes* step);
 // recalc_cue_max_times (cue_table.h) is defined beside these; a channel with its own times counts
 // in the time group of its patched attribute.
 // Drops the cue's own channel times and lets its FX in and out times follow the cue.

@@ -10,6 +10,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
+#include "core/input/shell_state.h"
 #include "core/input/status_line.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/cue_table.h"
@@ -218,6 +219,33 @@ TEST_F(ConsoleTypedValues, AFadeTypedBeforeSetGoesToTheFadeCellClickedNext) {
         [] { type_desk_key(Qt::Key_2); }, [] { press_panel_key(key_set); }, [] {},
         [] { click_top_row_cell(window_cue_stack, 6); }, [] {}, [] {}, [] { print_stack_fade("set"); }}));
     EXPECT_NE(said.find("set fade 66 line [] keypad 0"), std::string::npos) << said;
+}
+
+// With modifications switched off, encoder button 407 (double the chase speed) in the CUE STACK
+// window on PB1's chase says so and leaves the speed, as soft buttons 204-211 do:
+// "<tag> speed <ms> message [<text>]".
+TEST_F(ConsoleTypedValues, WithoutTheModifyRightTheCueStackEncoderButtonsChangeNothing) {
+    const std::string said = run(once_started({
+        [] {   // channel 1 at full, recorded onto PB1
+            for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
+        },
+        [] {}, [] { press_panel_key(key_record); }, [] { press_panel_key(key_select_1); }, [] {},
+        [] { trigger_desk_menu("Cue Stack"); }, [] {}, [] {},
+        [] {
+            if (CueStack* s = playback_state.stack[0]; s && s->step_count) {
+                s->steps[0].step_flags |= 0x100;   // a chase step
+                s->chase_step_ms = 500;
+            }
+            console_settings.modifications_disabled = 1;
+            post_window_message(window_cue_stack, message_command, command_soft_button, 407);
+        },
+        [] {}, [] {
+            const CueStack* s = playback_state.stack[0];
+            std::printf("locked speed %d message [%s]\n", s ? int(s->chase_step_ms) : -1,
+                        current_command_line_message().text.c_str());
+            std::fflush(stdout);
+        }}));
+    EXPECT_NE(said.find("locked speed 500 message [Modification not allowed]"), std::string::npos) << said;
 }
 
 namespace {

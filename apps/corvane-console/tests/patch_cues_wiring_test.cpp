@@ -33,6 +33,7 @@
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/playback_clock.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
@@ -348,6 +349,59 @@ TEST_F(PatchCuesWiring, GoOnAPlaybackInTimecodeRecordModeTimesItsStepAndReleaseE
     playback_state.stack[0] = nullptr;
     cue_stack_table[3] = nullptr;
     free_warm_stack(stack);
+}
+
+// Button 407 on two stacks, each on its own playback's clock: each stack starts again from the
+// time its own clock stopped at, not from the time the other one stopped at.
+TEST_F(PatchCuesWiring, EachCueStackShownStartsItsClockAgainFromItsOwnStopTime) {
+    CueStack* a = make_warm_stack();
+    CueStack* b = new_cue_stack(4);
+    b->steps = new_cue_steps(1);
+    b->step_count = 1;
+    b->steps[0].cue_number = 7;
+    b->steps[0].cue_id = 1;
+    for (CueStack* s : {a, b}) {
+        s->steps[0].step_flags = 0x10000;   // a timecode step on the playback's own clock
+        s->stack_flags |= 0x80;
+        cue_stack_table[s->number] = s;
+    }
+    engine::engine_clock_seconds = 5000;
+    engine::engine_clock_hundredths = 0;
+    for (uint16_t p : {uint16_t(0), uint16_t(1)}) {
+        playback_state.stack[p] = p == 0 ? a : b;
+        playback_state.active[p] = 1;
+        playback_state.start_seconds[p] = 5000;
+        playback_state.start_hundredths[p] = 0;
+    }
+    press_panel_key(cue_stack_key);
+    const auto press_407_on = [](uint32_t stack, uint32_t seconds) {
+        ASSERT_EQ(cue_stack_window_show_stack(14, stack), 1);
+        redraw_window_now(14);
+        engine::engine_clock_seconds = seconds;
+        post_window_message(14, message_command, command_soft_button, 407);
+        drain_window_messages();
+    };
+    press_407_on(3, 5010);   // A stops at 10 s
+    press_407_on(4, 5040);   // B stops at 40 s
+    ASSERT_TRUE(a->stack_flags & 0x1000);
+    ASSERT_TRUE(b->stack_flags & 0x1000);
+    press_407_on(3, 5100);   // A runs on from its own 10 s
+    EXPECT_FALSE(a->stack_flags & 0x1000);
+    EXPECT_EQ(playback_internal_timecode(0), 1000u);
+    press_407_on(4, 5100);
+    EXPECT_EQ(playback_internal_timecode(1), 4000u);
+    drain_engine_queue();
+    for (uint16_t p : {uint16_t(0), uint16_t(1)}) {
+        playback_state.stack[p] = nullptr;
+        playback_state.active[p] = 0;
+        playback_state.start_seconds[p] = 0;
+        playback_state.time_offset_seconds[p] = playback_state.time_offset_hundredths[p] = 0;
+    }
+    engine::engine_clock_seconds = 0;
+    cue_stack_table[3] = cue_stack_table[4] = nullptr;
+    free_cue_steps(b->steps, 1);
+    free_cue_stack(b);
+    free_warm_stack(a);
 }
 
 // CAPTURE INPUT (SHIFT and REC OPTIONS) asks the engine for the DMX input and its input check;

@@ -1571,6 +1571,43 @@ TEST_F(CueStackSteps, TheChosenStepsCopiedOntoAPlaybackKeepTheirTexts) {
     page_table[1].stacks[5] = page_table[1].stacks[6] = nullptr;
 }
 
+// Under programmer tracking an unlinked copy onto a playback starts from the stack's whole state at
+// the first chosen step; the rows after it are plain copies of their cues.
+TEST_F(CueStackSteps, AnUnlinkedCopyOntoAPlaybackUnderTrackingStartsFromTheTrackedState) {
+    make_shown_stack_of_cues(3);
+    std::snprintf(cue_table[3]->name, sizeof cue_table[3]->name, "%s", "chorus");
+    static uint32_t tracked_step;
+    tracked_step = 99;
+    const auto saved = show_hooks().build_tracked_cue;
+    show_hooks().build_tracked_cue = [](const CueStack*, uint32_t step) {
+        tracked_step = step;
+        Cue* c = new_cue(0, 0, 0);
+        std::snprintf(c->name, sizeof c->name, "%s", "tracked");
+        return c;
+    };
+    ConsoleWindow* w = console_window(csw);
+    w->range_anchor = 1 * cue_list_columns;
+    w->range_end = 2 * cue_list_columns;
+    w->state |= window_selection;
+    record_options.copy_unlinked = true;
+    programmer_options.programmer_tracking = 1;
+    const int done = copy_selected_cues_to_playback(1, 7);
+    programmer_options.programmer_tracking = 0;
+    record_options.copy_unlinked = false;
+    show_hooks().build_tracked_cue = saved;
+    ASSERT_EQ(done, 1);
+    const CueStack* to = page_table[1].stacks[7];
+    ASSERT_NE(to, nullptr);
+    ASSERT_EQ(to->step_count, 2);
+    EXPECT_EQ(tracked_step, 1u) << "the state at the first chosen row";
+    ASSERT_NE(cue_table[to->steps[0].cue_number], nullptr);
+    EXPECT_STREQ(cue_table[to->steps[0].cue_number]->name, "tracked");
+    EXPECT_NE(to->steps[1].cue_number, 3);
+    ASSERT_NE(cue_table[to->steps[1].cue_number], nullptr);
+    EXPECT_STREQ(cue_table[to->steps[1].cue_number]->name, "chorus");
+    page_table[1].stacks[7] = nullptr;
+}
+
 TEST_F(CueStackSteps, RecordInsertsANewCueAtTheRowAndMergeRefusesAMarkCue) {
     CueStack* s = make_shown_stack_of_cues(3);
     apply_mode(csw, mode_record, 1 * cue_list_columns);
@@ -1894,6 +1931,37 @@ TEST_F(CueStackTimecode, RecordModeOverRowsThreeToFiveTimesTheStepsTheWindowsPla
     engine::current_timecode_published = 0;
 }
 
+// Ending timecode record mode with its button reports the stack whose steps took times, as the
+// release of the playback does.
+TEST_F(CueStackTimecode, EndingRecordModeByItsButtonReportsTheTimedStack) {
+    CueStack* s = make_stack(2);
+    for (uint32_t i = 0; i < 2; ++i) s->steps[i].step_flags = step_timecode;
+    s->option_word_1 |= stack_external_timecode;
+    s->stack_flags |= 0x80;
+    constexpr uint16_t playback = 3;
+    playback_state.stack[playback] = s;
+    show(csw, s);
+    press_button(csw, 200);
+    for (int press = 0; press < 2; ++press) {
+        if (press == 1) {
+            engine::current_timecode_published = 1234;
+            ASSERT_EQ(cue_stack_tc_record_step(playback, s, 1), 1);
+        }
+        const uint32_t reported = show_link_calls.cue_stack_changed;
+        set_key_down(key_shift, 1);
+        press_button(csw, 207);
+        set_key_down(key_shift, 0);
+        drain_engine_queue();
+        if (press == 1) {
+            EXPECT_EQ(message(), "Finished recording timecode");
+            EXPECT_GT(show_link_calls.cue_stack_changed, reported);
+        }
+    }
+    EXPECT_EQ(s->steps[1].trigger_time, 1234u);
+    playback_state.stack[playback] = nullptr;
+    engine::current_timecode_published = 0;
+}
+
 TEST_F(CueStackTimecode, RecordModeNeedsTheStackOnTheWindowsPlaybackAndAnEarlierLaterStepIsStarred) {
     CueStack* s = timecode_stack();
     show(csw, s);
@@ -2195,6 +2263,28 @@ TEST_F(CueStackButtons, DisplayCurrentCueKeepsThePlaybacksStepInView) {
 
 // A chase's encoders: direction and repeat type by press and by turn, the chase fade of the
 // chosen attribute, and a typed speed in SET.
+// With modifications switched off no button from 204 up changes the stack, the encoder buttons
+// included: each says so and leaves the chase as it was.
+TEST_F(CueStackButtons, WithoutTheModifyRightNoButtonFromTwoHundredFourChangesTheStack) {
+    CueStack* s = make_stack(2);
+    s->steps[0].step_flags = step_follows_chase;
+    s->chase_words[2] = 1;
+    s->chase_step_ms = 250;
+    show(csw, s);
+    press_button(csw, 200);
+    console_settings.modifications_disabled = 1;
+    for (int button : {204, 208, 211, 402, 403, 406, 407}) {
+        post_command_line_message("", false);
+        press_button(csw, button);
+        EXPECT_EQ(message(), "Modification not allowed") << button;
+    }
+    console_settings.modifications_disabled = 0;
+    EXPECT_EQ(s->chase_words[2], 1);
+    EXPECT_EQ(s->chase_words[0], 0);
+    EXPECT_EQ(s->chase_step_ms, 250u);
+    EXPECT_EQ(s->step_count, 2);
+}
+
 TEST_F(CueStackButtons, ChaseEncodersTurnDirectionTypeFadesAndSpeed) {
     CueStack* s = make_stack(2);
     s->steps[0].step_flags = step_follows_chase;

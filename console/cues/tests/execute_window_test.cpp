@@ -367,6 +367,25 @@ TEST_F(ExecuteWindow, PreloadQueuesPressesAndGoPressesThemInOrder) {
     EXPECT_EQ(exec_grid_table[1]->cells[0]->run_state & exec_run_preloaded, 0);
 }
 
+// A Global Tap cell is lit while less than a second (33.3333 ticks) passed since a Global Tap
+// cell's state was last worked out.
+TEST_F(ExecuteWindow, AGlobalTapCellIsLitForASecondAfterItsLastDrawing) {
+    make_grid(1, 1, 1);
+    add_exec_item(1, 0, exec_special, 21, "Global Tap", 0);
+    open_on(exe, 1, exec_view_execute);
+    struct Step {
+        uint32_t tick;
+        int32_t state;
+    } steps[] = {{100000, 2}, {100033, 1}, {100066, 1}, {100100, 2}, {100101, 1}};
+    for (const Step& st : steps) {
+        engine::engine_tick = st.tick;
+        WindowCell cell{};
+        ASSERT_EQ(exec_item_cell_state(exe, 1, 0, &cell, false), 1);
+        EXPECT_EQ(cell.colour, st.state) << st.tick;
+    }
+    engine::engine_tick = 1000;
+}
+
 TEST_F(ExecuteWindow, FlashItemsActOnlyThroughTheFlashCalls) {
     make_grid(1, 1, 1);
     add_exec_item(1, 0, exec_cue_stack, 4, "F", 0)->flags = exec_style_flash;
@@ -375,6 +394,22 @@ TEST_F(ExecuteWindow, FlashItemsActOnlyThroughTheFlashCalls) {
     EXPECT_EQ(exec_item_press(exe, 1, 0), 0);
     EXPECT_EQ(exec_item_flash_on(1, 0), 1);
     EXPECT_EQ(stack_selections, (std::vector<uint32_t>{4}));
+}
+
+// A touch held on a Flash cell acts on the page that window shows: window 39 on page 2 starts
+// page 2's stack, and a release of a stack that is not running selects nothing.
+TEST_F(ExecuteWindow, ATouchOnAFlashCellStartsTheStackOfTheWindowsOwnPage) {
+    make_grid(1, 1, 1);
+    make_grid(2, 1, 1);
+    add_exec_item(1, 0, exec_cue_stack, 4, "F1", 0)->flags = exec_style_flash;
+    add_exec_item(2, 0, exec_cue_stack, 6, "F2", 0)->flags = exec_style_flash;
+    open_on(execute_window_2_id, 2, exec_view_execute);
+    console_window(execute_window_2_id)->cursor = 0;
+    record_store_selections();
+    send_window_message(execute_window_2_id, message_command, command_execute_press, 0);
+    EXPECT_EQ(stack_selections, (std::vector<uint32_t>{6}));
+    send_window_message(execute_window_2_id, message_command, command_execute_release, 0);
+    EXPECT_EQ(stack_selections, (std::vector<uint32_t>{6}));
 }
 
 
@@ -535,6 +570,26 @@ TEST_F(ExecuteWindow, TimingItemsKeepOneTimeAndOneSpreadPerBlock) {
     EXPECT_EQ(two->run_state & exec_run_on, 0);
     EXPECT_NE(three->run_state & exec_run_on, 0);
     EXPECT_NE(reverse->run_state & exec_run_on, 0);
+}
+
+// The fade a busking FX of the block takes comes from the block's active time item wherever its
+// spread item stands.
+TEST_F(ExecuteWindow, TheBlocksFxTimeComesFromItsTimeItemAheadOrBehindItsSpread) {
+    struct Case {
+        uint32_t first_code, second_code, value;
+        float ticks;
+    } cases[] = {{6, 2, 0, 66.6666f}, {2, 6, 0, 66.6666f}, {5, 4, 50, 50.0f}, {5, 9, 0, 0.0f}, {0, 8, 0, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first_code * 10 + c.second_code);
+        clear_exec_grids();
+        make_grid(1, 3, 1);
+        add_exec_item(1, 0, exec_timing, c.first_code, "a", 4)->run_state = exec_run_on;
+        ExecGridItem* second = add_exec_item(1, 1, exec_timing, c.second_code, "b", 4);
+        second->run_state = exec_run_on;
+        second->parameter = c.value;
+        add_exec_item(1, 2, exec_busking_fx, 0, "Int Chase", 4);
+        EXPECT_NEAR(exec_linked_time_ticks(1, 2), c.ticks, 0.001f);
+    }
 }
 
 // Int Chase plays the show's "dim chase" wave on the block's group and stops it again.
@@ -957,35 +1012,35 @@ TEST_F(ExecuteWindow, EnterWithDoubleSlashShowsTheCellsOscAddressAndPressesNothi
     EXPECT_EQ(message(), "");
 }
 
-// OSC input is not part of the console yet: its handler will call the remote press with the page
-// and the 0-based cell of "/exec/<page>/<cell + 1>"; the item toggles through its store window.
-TEST_F(ExecuteWindow, TheRemotePressOfPageFourCellThirteenSelectsItsStackEachTime) {
+// OSC presses the page and the 0-based cell of "/exec/<page>/<cell + 1>" with window 27 acting;
+// the item toggles through its store window.
+TEST_F(ExecuteWindow, TheOscPressOfPageFourCellThirteenSelectsItsStackEachTime) {
     make_grid(4, 4, 4);
     add_exec_item(4, 12, exec_cue_stack, 7, "Go", 0);
     open_on(exe, 1, exec_view_execute);
     record_store_selections();
-    EXPECT_EQ(exec_item_remote_press(4, 12), 1);
-    EXPECT_EQ(exec_item_remote_press(4, 12), 1);
+    EXPECT_EQ(exec_item_press(exe, 4, 12), 1);
+    EXPECT_EQ(exec_item_press(exe, 4, 12), 1);
     EXPECT_EQ(stack_selections, (std::vector<uint32_t>{7, 7}));
-    EXPECT_EQ(exec_item_remote_press(4, 16), 0);
-    EXPECT_EQ(exec_item_remote_press(5, 0), 0);
-    EXPECT_EQ(exec_item_remote_press(4, 0), 1);   // an empty cell
+    EXPECT_EQ(exec_item_press(exe, 4, 16), 0);
+    EXPECT_EQ(exec_item_press(exe, 5, 0), 0);
+    EXPECT_EQ(exec_item_press(exe, 4, 0), 0);   // an empty cell does nothing
 }
 
 // The same call with the CUE STORE window behind the item: each press toggles the cue's test on
 // a playback of its own.
-TEST_F(ExecuteWindow, TheRemotePressTogglesACueItemsTestPlayback) {
+TEST_F(ExecuteWindow, TheOscPressTogglesACueItemsTestPlayback) {
     register_window_type(cue_store_window_id, &cue_store_window_init);
     open_window(cue_store_window_id);
     cue_table[13] = new_cue(13, 0, 0);
     make_grid(4, 4, 4);
     add_exec_item(4, 12, exec_cue, 12, "Q13", 0);
-    EXPECT_EQ(exec_item_remote_press(4, 12), 1);
+    EXPECT_EQ(exec_item_press(exe, 4, 12), 1);
     int playback = -1;
     ASSERT_TRUE(get_cue_test_playback(13, &playback));
     EXPECT_EQ(get_cue_test_level(13), 256);
     EXPECT_EQ(playback_state.test_level[playback], 256);
-    EXPECT_EQ(exec_item_remote_press(4, 12), 1);
+    EXPECT_EQ(exec_item_press(exe, 4, 12), 1);
     EXPECT_EQ(get_cue_test_level(13), 0);
     reset_test_state();
 }
@@ -1105,8 +1160,8 @@ TEST_F(ExecuteWindow, PowerOffActsOnlyWhenSetupAllowsItOnConsoleHardware) {
         shutdown_request = 0;
         set_setup_value(opt_allow_remote_power_off, c.allowed);
         hardware_present = c.hardware;
-        // The remote press is what OSC, serial, DMX input and remote triggers use.
-        EXPECT_EQ(exec_item_remote_press(1, 0), 1);
+        // The press OSC, serial, DMX input and remote triggers use.
+        EXPECT_EQ(exec_item_press(exe, 1, 0), 1);
         EXPECT_EQ(shutdown_request, c.shutdown) << c.said;
         EXPECT_EQ(message(), c.said);
     }

@@ -107,25 +107,25 @@ protected:
     }
 };
 
-TEST_F(ExecuteWire, TheRemotePressOfPageFourCellThirteenTogglesTheStacksLevelsOnTheOutput) {
+TEST_F(ExecuteWire, TheOscPressOfPageFourCellThirteenTogglesTheStacksLevelsOnTheOutput) {
     make_show();
-    ASSERT_EQ(exec_item_remote_press(4, 12), 1);
+    ASSERT_EQ(exec_item_press(execute_window_id, 4, 12), 1);
     passes(4);
     int playback = -1;
     ASSERT_TRUE(get_stack_test_playback(1, &playback)) << "the stack runs on a test playback";
     EXPECT_EQ(playbacks_.out(dimmer), 127);
-    ASSERT_EQ(exec_item_remote_press(4, 12), 1);
+    ASSERT_EQ(exec_item_press(execute_window_id, 4, 12), 1);
     passes(4);
     EXPECT_FALSE(get_stack_test_playback(1, &playback));
     EXPECT_EQ(playbacks_.out(dimmer), 0);
 }
 
-// A console that never showed the CUE STACK STORE has not filled that window's record: a remote
+// A console that never showed the CUE STACK STORE has not filled that window's record: an OSC
 // press of a stack item still runs the stack.
 TEST_F(ExecuteWire, AStackItemRunsAlthoughItsStoreWasNeverOpened) {
     make_show();
     console_window(stack_store_window_id)->callbacks = ConsoleWindowCallbacks{};
-    ASSERT_EQ(exec_item_remote_press(4, 12), 1);
+    ASSERT_EQ(exec_item_press(execute_window_id, 4, 12), 1);
     passes(4);
     EXPECT_EQ(playbacks_.out(dimmer), 127);
 }
@@ -139,7 +139,7 @@ TEST_F(ExecuteWire, TheTestedStacksLevelGoesOutInTheArtDmxTsharkDecodes) {
     playbacks_.set_output_settings(0, 0);
     send_artnet_on_loopback();
     make_show();
-    ASSERT_EQ(exec_item_remote_press(4, 12), 1);
+    ASSERT_EQ(exec_item_press(execute_window_id, 4, 12), 1);
     while (peer.take(50)) {
     }
     passes(4);

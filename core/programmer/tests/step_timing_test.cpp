@@ -91,19 +91,6 @@ TEST(ChaseTiming, AFreshStackFollowsTheCrossfadeAndALoadedOneKeepsItsFades) {
     EXPECT_EQ(loaded.int_out_fade, 5);
 }
 
-TEST(StepTiming, AllZeroStepHasFadeAndTotalOne) {
-    StepTimes s{};
-    EXPECT_EQ(recalc_step_max_times(&s), 1);
-    EXPECT_EQ(s.longest_delay, 0);
-    EXPECT_EQ(s.longest_fade, 1);
-    EXPECT_EQ(s.longest_total, 1);
-    s.delays[4] = 20, s.fades[4] = 5, s.fades[1] = 24;
-    recalc_step_max_times(&s);
-    EXPECT_EQ(s.longest_delay, 20);
-    EXPECT_EQ(s.longest_fade, 24);
-    EXPECT_EQ(s.longest_total, 25);   // one group's delay + fade, not the largest delay + largest fade
-}
-
 // Channels 1-4 are patched as intensity, beam, colour and position; the others are not patched.
 class CueTiming : public ProgrammerTest {
 protected:
