@@ -524,21 +524,30 @@ void outputs_plan_head_test(int window) {
     Grid* g = outputs_grid(st);
     const ConsoleWindow* w = console_window(window);
     if (!g || !g->cells || !g->height || !w) return;
+    // A group cell stands for every member of its group; a head cell for its head.
+    const auto for_each_head = [g](const GridCell& c, auto&& f) {
+        if (!(c.flags & cell_used)) return;
+        if ((g->flags & grid_of_groups) || (c.flags & cell_holds_group)) {
+            if (const Group* group = group_at(c.head))
+                for (uint32_t k = 0; k < group->member_count; ++k) f(group->members[k]);
+        } else if (const uint32_t ch = cell_channel(c)) {
+            f(ch);
+        }
+    };
     // The grid's heads leave the programmer first, so only the tested ones stay up.
-    for (uint32_t i = 0; i < uint32_t(g->width) * g->height; ++i) {
-        const GridCell& c = g->cells[i];
-        const uint32_t ch = cell_channel(c);
-        const ChannelSlot* s = (c.flags & cell_used) ? slot_of(ch) : nullptr;
-        if (s && (s->selection_flags & SEL_IN_PROGRAMMER)) remove_head_elements_from_programmer(head_base_channel(ch));
-    }
+    for (uint32_t i = 0; i < uint32_t(g->width) * g->height; ++i)
+        for_each_head(g->cells[i], [](uint32_t ch) {
+            const ChannelSlot* s = slot_of(ch);
+            if (s && (s->selection_flags & SEL_IN_PROGRAMMER)) remove_head_elements_from_programmer(head_base_channel(ch));
+        });
     if (st.head_test) {
         bool any = false;
         for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected)
             if (s->head_offset == 0 && !(s->selection_flags & SEL_EXCLUDED)) any = test_head(s->channel) || any;
-        if (!any && w->cursor < uint32_t(g->width) * g->height && (g->cells[w->cursor].flags & cell_used)) {
-            const uint32_t ch = cell_channel(g->cells[w->cursor]);
-            if (ch) test_head(head_base_channel(ch));
-        }
+        if (!any && w->cursor < uint32_t(g->width) * g->height)
+            for_each_head(g->cells[w->cursor], [](uint32_t ch) {
+                if (slot_of(ch)) test_head(head_base_channel(ch));
+            });
     }
     programmer_update_pending = true;
     mark_data_windows_dirty();

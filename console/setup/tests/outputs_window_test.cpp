@@ -863,6 +863,26 @@ TEST_F(OutputsPlan, HeadTestBringsTheCursorsHeadUpAndTakesItDownAgain) {
     EXPECT_FALSE(channel_slot_table[3].selection_flags & SEL_IN_PROGRAMMER);
 }
 
+// On a group cell the head test brings up every member of the group, and takes them all down.
+TEST_F(OutputsPlan, HeadTestOnAGroupCellTestsEveryMember) {
+    select_head(2);
+    select_head(3);
+    ASSERT_EQ(record_group_from_selection(7), 1);
+    deselect_all_heads();
+    Grid* g = grid_table[1];
+    g->flags |= grid_of_groups;
+    for (uint32_t i = 0; i < 3; ++i) clear_grid_cell(g, i);
+    ASSERT_EQ(set_grid_cell(g, 0, 7, 0, 0, 0, cell_used), 1);
+    title(ow);
+    console_window(ow)->cursor = 0;
+    press_button(ow, 402);
+    for (uint32_t ch : {2u, 3u}) EXPECT_TRUE(channel_slot_table[ch].selection_flags & SEL_IN_PROGRAMMER) << ch;
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_IN_PROGRAMMER);
+    press_button(ow, 402);
+    for (uint32_t ch : {2u, 3u}) EXPECT_FALSE(channel_slot_table[ch].selection_flags & SEL_IN_PROGRAMMER) << ch;
+    g->flags &= ~grid_of_groups;
+}
+
 TEST_F(OutputsPlan, EditingRotatesAndMovesTheCursorsCell) {
     edit();
     console_window(ow)->cursor = 0;
