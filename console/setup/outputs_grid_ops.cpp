@@ -189,7 +189,10 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
     case prompt_size: {
         long width = 0, height = 0, depth = 0;
         // Text that is no size asks nothing: it is refused as it is applied.
-        if (parse_size(text, &width, &height, &depth) && size_loses_cells(outputs_grid(st), width, height)) {
+        // A generated group grid is made again from its group: cutting it loses nothing to ask about.
+        const Grid* g = outputs_grid(st);
+        const bool ask = g && (st.grid_number <= max_user_grids || !(g->flags & grid_generated));
+        if (parse_size(text, &width, &height, &depth) && ask && size_loses_cells(g, width, height)) {
             std::snprintf(st.saved_answer, sizeof st.saved_answer, "%s", text);
             st.pending_prompt = prompt_confirm_size;
             open_confirm_dialog(window, "Some heads will be removed from Grid.  Are you sure?");

@@ -798,6 +798,32 @@ protected:
     }
 };
 
+// Cutting a generated group grid asks nothing (it is made again from its group); a user grid
+// that would lose heads asks first.
+TEST_F(OutputsPlan, OnlyCuttingAUserOrEditedGridAsksAboutItsHeads) {
+    select_head(1);
+    select_head(2);
+    ASSERT_EQ(record_group_from_selection(3), 1);
+    deselect_all_heads();
+    ASSERT_EQ(build_group_grid(3, true), 1);
+    ASSERT_TRUE(grid_table[103]->flags & grid_generated);
+    const struct {
+        uint16_t grid;
+        bool asks;
+    } cases[] = {{103, false}, {1, true}};
+    for (const auto& c : cases) {
+        outputs_window_state(ow).grid_number = c.grid;
+        title(ow);
+        press_button(ow, 209);
+        answer(ow, "1/1");
+        EXPECT_EQ(outputs_window_state(ow).pending_prompt == 1, c.asks) << c.grid;
+        if (!c.asks) {
+            EXPECT_EQ(grid_table[c.grid]->width, 1) << c.grid;
+        }
+        outputs_window_state(ow).pending_prompt = 0;
+    }
+}
+
 TEST_F(OutputsPlan, XyDataSpreadsThePositionsAndReordersTheCellsByThem) {
     set_key_down(key_shift, 1);
     press_button(ow, 206);
