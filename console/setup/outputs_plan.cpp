@@ -460,6 +460,8 @@ int outputs_plan_move_cell(int window, uint32_t destination, uint32_t source) {
     clear_grid_cell(g, source);
     g->changed |= 1;
     g->flags &= ~grid_generated;
+    // An automatic multi-head grid spreads the head's elements again around where it went.
+    if (g->flags & grid_expands_elements) refresh_grid(g);
     grid_changed(g->number);
     return 1;
 }

@@ -1738,3 +1738,25 @@ TEST_F(OutputsPlanElements, TypedElementsStepThroughTheHeadAndOnToTheNext) {
     EXPECT_EQ(grid_table[1]->cells[1].intensity, 6u) << "the second element's channel";
     EXPECT_STREQ(command_line_text, "6.1");
 }
+
+// MOVE on an automatic multi-head grid takes a head's spread elements along with its first one.
+TEST_F(OutputsPlanElements, MovingAnExpandedHeadTakesItsElementsAlong) {
+    Personality* bar = channel_slot_table[5].personality;
+    for (uint32_t k = 0; k < 2; ++k) bar->channels[k].element = uint16_t(k + 1);
+    ASSERT_EQ(resize_grid(1, 4, 1), 1);
+    Grid* g = grid_table[1];
+    for (uint32_t i = 0; i < 4; ++i) clear_grid_cell(g, i);
+    g->flags |= grid_expands_elements;
+    uint32_t cell = 0;
+    ASSERT_EQ(insert_duplicate_element_head(g, &channel_slot_table[5], &cell, 0, 0), 1);
+    ASSERT_EQ(g->cells[1].intensity, 6u) << "the second element spread beside the first";
+    edit();
+    title(ow);
+    ASSERT_EQ(outputs_plan_move_cell(ow, 2, 0), 1);
+    const struct {
+        uint32_t cell, intensity;
+    } cases[] = {{0, 0}, {1, 0}, {2, 5}, {3, 6}};
+    for (const auto& c : cases) EXPECT_EQ(g->cells[c.cell].intensity, c.intensity) << c.cell;
+    EXPECT_TRUE(g->cells[3].flags & cell_expanded);
+    g->flags &= ~grid_expands_elements;
+}
