@@ -13,6 +13,7 @@
 #include "core/services/file_access.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_ops.h"
 #include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
@@ -137,11 +138,16 @@ void set_text(char*& field, const char* text, bool file_name) {
 
 }  // namespace
 
-int cue_stack_set_field(int id, CueStack* s, uint32_t row, int kind) {
+int cue_stack_list_edit_allowed() {
     if (!user_may_modify()) {
         post_command_line_message("Modification not allowed", true);
-        return item_op_failed;
+        return 0;
     }
+    // A slave out of step with its master would edit a stack the master no longer holds.
+    return call_hook(SubsystemHook::check_sync_allowed) != 0;
+}
+
+int cue_stack_set_field(int id, CueStack* s, uint32_t row, int kind) {
     if (!s) return item_op_failed;
     const char* text = command_line_text;
     if (row == s->step_count) {

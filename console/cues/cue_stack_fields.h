@@ -6,6 +6,9 @@
 struct CueStack;
 struct SelectChoice;
 
+// 0 when this user or this console may not edit the cue list now ("Modification not allowed" for
+// the user; a slave out of step says so itself).
+int cue_stack_list_edit_allowed();
 // The typed command line text on row's cell of that column kind. An item operation result.
 int cue_stack_set_field(int id, CueStack* s, uint32_t row, int kind);
 // The edit prompt of a cue list cell (kind 0 text, 1 value, 2 choices, 4 fixed, 6 audio, 7 media

@@ -180,7 +180,12 @@ void list_cell(int id, const CueStackWindowState& st, uint32_t row, uint32_t col
             std::snprintf(text, sizeof text, "%s", "RECORD");
         else if (step.step_flags & step_timecode) timecode_wait_text(text, sizeof text, *s, row);
         else if (step.step_flags & step_trigger_c) text[0] = 0;
-        else if (step.step_flags & step_follows_previous) std::snprintf(text, sizeof text, "%s", "Follow");
+        else if (step.step_flags & step_trigger_b) {
+            // A scheduled step waits for its time of day, not for its wait time.
+            char day_time[64];   // the formatter writes up to 48
+            format_time_of_day(day_time, step.trigger_time);
+            std::snprintf(text, sizeof text, "%s", day_time);
+        } else if (step.step_flags & step_follows_previous) std::snprintf(text, sizeof text, "%s", "Follow");
         else std::snprintf(text, sizeof text, "%.2fs", ticks_to_seconds(step.wait));
         break;
     case kind_halt:
@@ -518,6 +523,7 @@ int cue_stack_set_value(int id, uint32_t item) {
         return taken ? item_op_done : item_op_failed;
     }
     if (view != cue_view_list || row > s->step_count) return item_op_failed;
+    if (!cue_stack_list_edit_allowed()) return item_op_failed;
     const int kind = cue_stack_column_kind(st.column_mode, column);
     if (kind == kind_cue_id) return row < s->step_count ? cue_stack_set_cue_id(id, s, row) : item_op_failed;
     return cue_stack_set_field(id, s, row, kind);
@@ -681,10 +687,6 @@ void cue_stack_window_follow_step(int id, uint16_t playback) {
 
 void cue_stack_windows_follow_step(uint16_t playback) {
     for (int id : {cue_stack_window_id, cue_stack_info_window_id}) cue_stack_window_follow_step(id, playback);
-}
-
-void cue_stack_window_show_options(int id, int on) {
-    cue_stack_set_view(id, on ? cue_view_options : cue_view_list, 0);
 }
 
 int cue_stack_window_find_step(float cue_id, uint32_t* index, int exact) {

@@ -27,8 +27,6 @@ void cue_stack_window_end_choose(int id);
 void cue_stack_windows_follow_step(uint16_t playback);
 // One window of the two: with "Display Current Cue" on its cursor keeps up with the step.
 void cue_stack_window_follow_step(int id, uint16_t playback);
-// The options view when on, else the cue list.
-void cue_stack_window_show_options(int id, int on);
 // The step of window 14's stack with the cue id (1 and its index), or with exact 0 where the id
 // would go (the step count for id 0); 0 when window 14 shows no cue list.
 int cue_stack_window_find_step(float cue_id, uint32_t* index, int exact);

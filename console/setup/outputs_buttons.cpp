@@ -17,8 +17,10 @@
 #include "core/show/channel_slots.h"
 #include "core/show/display_times.h"
 #include "core/show/grid_store.h"
+#include "core/show/groups.h"
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/media/pixmap_options.h"
 #include "console/setup/outputs_window.h"
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
@@ -366,7 +368,12 @@ void outputs_set_encoder_legend(int window, int encoder) {
                 std::snprintf(line1, sizeof line1, "Grid %i-%i", st.grid_number - g->layer, g->layer + 1);
             else std::snprintf(line1, sizeof line1, "Grid %i", st.grid_number);
             if (g) std::snprintf(line2, sizeof line2, "%ix%i%s", g->width, g->height, (g->flags & grid_generated) ? "(auto)" : "");
-            legend(window, encoder, line1, line2, g ? g->name : "", 2);
+            {
+                // The grid's own text, else a group grid's group name.
+                const Group* group = st.grid_number > max_user_grids ? group_at(st.grid_number - max_user_grids) : nullptr;
+                const char* line3 = g && g->name[0] ? g->name : group ? group->name : "";
+                legend(window, encoder, line1, line2, line3, 2);
+            }
             return;
         case 401:
             if (st.grid_number <= max_user_grids)
@@ -396,6 +403,10 @@ void outputs_set_encoder_legend(int window, int encoder) {
             if (st.view_flags & outputs_grid_editing) {
                 std::snprintf(line2, sizeof line2, "%i%%", st.zoom);
                 legend(window, encoder, "Zoom", line2, "", 2);
+            } else if (g && st.grid_number <= pixmap_feed_grids) {
+                // Grids the media feed can drive: whether it does (the button asks to change it).
+                const bool on = g->flags & grid_media_feed;
+                legend(window, encoder, "Stelmar", "Pixmap", on ? "On" : "Off", on ? 3 : 2);
             } else {
                 legend(window, encoder, "", "", "", 0);
             }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -36,8 +38,8 @@ enum Prompt : uint16_t {
     prompt_orientation = 9, prompt_input_filter = 10, prompt_size = 11, prompt_view_type = 12, prompt_recreate = 13, prompt_stelmar = 14,
 };
 
-constexpr uint32_t max_grid_width = 1024, max_grid_height = 102401;
-constexpr uint32_t grid_stelmar_control = 0x8;
+// The grid record keeps its height in 16 bits: a taller grid would be made with the height cut.
+constexpr uint32_t max_grid_width = 1024, max_grid_height = 0xffff;
 constexpr uint32_t element_grid_options = 0x10700;   // head type options of a type with an element grid   // the Stelmar pixel-map feed drives the grid
 
 const SelectChoice group_choices[3] = {{0, "Grid based"}, {1, "Selected heads"}, {2, "Multi part heads"}};
@@ -187,7 +189,10 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
     case prompt_size: {
         long width = 0, height = 0, depth = 0;
         // Text that is no size asks nothing: it is refused as it is applied.
-        if (parse_size(text, &width, &height, &depth) && size_loses_cells(outputs_grid(st), width, height)) {
+        // A generated group grid is made again from its group: cutting it loses nothing to ask about.
+        const Grid* g = outputs_grid(st);
+        const bool ask = g && (st.grid_number <= max_user_grids || !(g->flags & grid_generated));
+        if (parse_size(text, &width, &height, &depth) && ask && size_loses_cells(g, width, height)) {
             std::snprintf(st.saved_answer, sizeof st.saved_answer, "%s", text);
             st.pending_prompt = prompt_confirm_size;
             open_confirm_dialog(window, "Some heads will be removed from Grid.  Are you sure?");
@@ -307,8 +312,14 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
         // The view or the editing may have changed while the question was open.
         Grid* g = outputs_grid(st);
         if (st.view != outputs_view_plan || (st.view_flags & outputs_grid_editing) || !g) break;
-        g->flags ^= grid_stelmar_control;
-        show_message((g->flags & grid_stelmar_control) ? "Stelmar on" : "Stelmar off", false);
+        const bool on = !(g->flags & grid_media_feed);
+        {
+            // The feed reads the flag on the engine thread.
+            std::unique_lock<std::shared_mutex> lock(grid_locks[st.grid_number]);
+            g->flags = on ? g->flags | grid_media_feed : g->flags & ~grid_media_feed;
+        }
+        show_message(on ? "Stelmar on" : "Stelmar off", false);
+        outputs_set_encoder_legend(window, 404);
         break;
     }
     default: break;
@@ -424,14 +435,25 @@ void outputs_stelmar_prompt(int window) {
     const Grid* g = outputs_grid(st);
     if (!g || (st.view_flags & outputs_grid_editing)) return;
     st.pending_prompt = prompt_stelmar;
-    open_confirm_dialog(window, (g->flags & grid_stelmar_control) ? "Stop Stelmar controlling grid - are you sure?"
+    open_confirm_dialog(window, (g->flags & grid_media_feed) ? "Stop Stelmar controlling grid - are you sure?"
                                                                   : "Set Stelmar to control grid - are you sure?");
 }
 
 void outputs_record_group(int window) {
-    (void)window;
-    if (!selected_head_first) return;
-    if (!command_line_text[0]) {
+    const ConsoleWindow* w = console_window(window);
+    if (!selected_head_first && w && (w->state & window_selection)) {
+        // Nothing selected: the marked cells' heads make the group, selected as a touch on each
+        // selects them (an empty SET would ask for a value instead).
+        char saved[sizeof command_line_text];
+        std::snprintf(saved, sizeof saved, "%s", command_line_text);
+        set_command_line_text("");
+        const uint16_t mode = command_mode;
+        command_mode = mode_select;
+        apply_command_to_selection(window, uint32_t(13) | uint32_t(window_key_press));
+        command_mode = mode;
+        set_command_line_text(saved);
+    }
+    if (!command_line_text[0] && selected_head_first) {
         const ChannelSlot* first = selected_head_first;
         const ChannelSlot* last = selected_head_last ? selected_head_last : first;
         char name[40];
@@ -440,7 +462,7 @@ void outputs_record_group(int window) {
         set_command_line_text(name);
     }
     const uint32_t n = find_free_group_number(0);
-    if (n == 0 || !record_group_from_selection(n)) {
+    if (!selected_head_first || n == 0 || !record_group_from_selection(n)) {
         show_message("Make group failed", true);
         return;
     }

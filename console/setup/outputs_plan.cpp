@@ -272,6 +272,15 @@ void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
     const bool editing = st.view_flags & outputs_grid_editing;
     const uint32_t shown_rows = editing ? g->capacity_rows : g->height;
     if (item >= uint32_t(g->width) * shown_rows || !g->cells) return;
+    if (editing && g->capacity_rows != g->height) {
+        // The unplaced heads wait in spare rows: a line marks where the grid proper ends.
+        const uint32_t row = item / g->width, column = item % g->width;
+        uint16_t lines = 0;
+        if (row == g->height) lines |= 1;
+        if (row + 1 == g->height) lines |= 2;
+        if (row < g->height && column + 1 == g->width) lines |= 8;
+        cell->paint_flags = uint16_t(cell->paint_flags | lines);
+    }
     const GridCell& c = g->cells[item];
     if (!(c.flags & cell_used)) return;
     shown_cue = (st.view_flags & outputs_label_cue) ? current_cue_of_selected_playback() : nullptr;
@@ -305,9 +314,10 @@ void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
     else std::snprintf(number, sizeof number, "%u", unsigned(c.head));
     if (labels & outputs_label_names) {
         const ChannelSlot* head = s ? slot_of(head_base_channel(ch)) : nullptr;
-        const char* name = head ? head->text : "";
+        const Group* group = group_cell ? group_at(c.head) : nullptr;
+        const char* name = group_cell ? (group ? group->name : "") : head ? head->text : "";
         if (group_cell || cell_height_small(window)) {
-            std::snprintf(cell->text2, sizeof cell->text2, "%.31s", group_cell ? number : name);
+            std::snprintf(cell->text2, sizeof cell->text2, "%.31s", name);
         } else {
             std::snprintf(cell->text3, sizeof cell->text3, "%.31s", name);
             std::snprintf(cell->text2, sizeof cell->text2, "%s", number);
@@ -352,6 +362,10 @@ int outputs_plan_set_item(int window, uint32_t item) {
         char next[24];
         if (address) {
             std::snprintf(next, sizeof next, "%ld", head + 1);
+        } else if (element > 0 && !taken) {
+            // Element by element through one head, then on to the first element of the next.
+            if (uint32_t(element) < head_element_count(ch)) std::snprintf(next, sizeof next, "%ld.%ld", head, element + 1);
+            else std::snprintf(next, sizeof next, "%ld.1", head + 1);
         } else if (taken) {
             st.insert_next_channel = next_selected_head(taken);
             std::snprintf(next, sizeof next, "%u",
@@ -409,8 +423,9 @@ int outputs_plan_touch(int window, uint32_t item) {
             outputs_plan_select_cell_head(window, item, additive ? 0 : 1);
         }
         show_selected_head(ch);
-    } else if (!(g->flags & grid_of_groups)) {
-        // An empty cell acts on the heads in a line beside it, as far as the first gap.
+    } else if (!(g->flags & grid_of_groups) && !several) {
+        // An empty cell acts on the heads in a line beside it, as far as the first gap; within a
+        // command over several cells it is just a gap.
         if (column == 0 || (column + 1 < width && used(item + 1))) {
             for (uint32_t k = column + 1; k < width; ++k) {
                 if (!used(row * width + k)) {
@@ -445,6 +460,8 @@ int outputs_plan_move_cell(int window, uint32_t destination, uint32_t source) {
     clear_grid_cell(g, source);
     g->changed |= 1;
     g->flags &= ~grid_generated;
+    // An automatic multi-head grid spreads the head's elements again around where it went.
+    if (g->flags & grid_expands_elements) refresh_grid(g);
     grid_changed(g->number);
     return 1;
 }
@@ -509,21 +526,30 @@ void outputs_plan_head_test(int window) {
     Grid* g = outputs_grid(st);
     const ConsoleWindow* w = console_window(window);
     if (!g || !g->cells || !g->height || !w) return;
+    // A group cell stands for every member of its group; a head cell for its head.
+    const auto for_each_head = [g](const GridCell& c, auto&& f) {
+        if (!(c.flags & cell_used)) return;
+        if ((g->flags & grid_of_groups) || (c.flags & cell_holds_group)) {
+            if (const Group* group = group_at(c.head))
+                for (uint32_t k = 0; k < group->member_count; ++k) f(group->members[k]);
+        } else if (const uint32_t ch = cell_channel(c)) {
+            f(ch);
+        }
+    };
     // The grid's heads leave the programmer first, so only the tested ones stay up.
-    for (uint32_t i = 0; i < uint32_t(g->width) * g->height; ++i) {
-        const GridCell& c = g->cells[i];
-        const uint32_t ch = cell_channel(c);
-        const ChannelSlot* s = (c.flags & cell_used) ? slot_of(ch) : nullptr;
-        if (s && (s->selection_flags & SEL_IN_PROGRAMMER)) remove_head_elements_from_programmer(head_base_channel(ch));
-    }
+    for (uint32_t i = 0; i < uint32_t(g->width) * g->height; ++i)
+        for_each_head(g->cells[i], [](uint32_t ch) {
+            const ChannelSlot* s = slot_of(ch);
+            if (s && (s->selection_flags & SEL_IN_PROGRAMMER)) remove_head_elements_from_programmer(head_base_channel(ch));
+        });
     if (st.head_test) {
         bool any = false;
         for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected)
             if (s->head_offset == 0 && !(s->selection_flags & SEL_EXCLUDED)) any = test_head(s->channel) || any;
-        if (!any && w->cursor < uint32_t(g->width) * g->height && (g->cells[w->cursor].flags & cell_used)) {
-            const uint32_t ch = cell_channel(g->cells[w->cursor]);
-            if (ch) test_head(head_base_channel(ch));
-        }
+        if (!any && w->cursor < uint32_t(g->width) * g->height)
+            for_each_head(g->cells[w->cursor], [](uint32_t ch) {
+                if (slot_of(ch)) test_head(head_base_channel(ch));
+            });
     }
     programmer_update_pending = true;
     mark_data_windows_dirty();

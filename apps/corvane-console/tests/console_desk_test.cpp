@@ -2826,6 +2826,38 @@ TEST_F(ConsoleDesk, PatchPixmapOnAGridNamesThePixelMapHeadAfterThatGrid) {
         EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
 }
 
+// Encoder 404 of the OUTPUTS plan says whether the media feed drives the grid, and its button
+// switches it after a Yes: the legend follows.
+TEST_F(ConsoleDesk, TheOutputsPlanShowsAndSwitchesTheMediaFeedOfItsGrid) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.pixel_map_show = true;   // grid 7
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const auto legend = [](const char* tag) {
+        const EncoderLegendTexts t = encoder_legend_texts(404);
+        std::printf("%s enc 404 %s|%s|%s\n", tag, t.lines[0], t.lines[1], t.lines[2]);
+    };
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('O'); }, [] {}, [] { click_desk_widget(202); }, [] {},   // PLAN
+             [] { outputs_window_state(window_outputs).grid_number = 7; },
+             [] { outputs_set_soft_buttons(window_outputs); }, [] {},
+             [=] { legend("before"); },
+             [] { send_window_message(window_outputs, message_command, command_soft_button, 404); }, [] {},
+             [] {
+                 std::printf("asked %s\n", confirm_dialog_state.open ? confirm_dialog_state.question : "nothing");
+                 answer_dialog(window_outputs, "Y");
+             },
+             [] {}, [] {},
+             [=] { legend("after"); }})
+        steps.push_back(s);
+    const std::string said = run(steps, 120s);
+    for (const char* text : {"before enc 404 Stelmar|Pixmap|Off", "asked Set Stelmar to control grid - are you sure?",
+                             "Message: Stelmar on", "after enc 404 Stelmar|Pixmap|On"})
+        EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
+}
+
 // The first hour's moving light: the 16-bit moving spot and the media server patched from the
 // library through PATCH, a circle from the shipped waves added to the spot in the FX window, and
 // its pan and tilt going round in the ArtDmx the console sends (a private network's loopback,

@@ -1778,6 +1778,42 @@ TEST_F(CueStackWindow, TheHaltColumnNamesTheStepsTrigger) {
     for (uint16_t i = 0; i < 6; ++i) EXPECT_EQ(cell(csw, i, 4), cases[i].text) << i;
 }
 
+// A scheduled step's Wait cell shows the time of day it waits for, as typed into it.
+TEST_F(CueStackWindow, AScheduledStepsWaitShowsItsTimeOfDay) {
+    CueStack* s = make_stack(2);
+    s->steps[0].step_flags = step_trigger_b;
+    s->steps[0].wait = 66;   // a wait time left from before is not what it waits for
+    s->steps[1].step_flags = step_trigger_c;
+    show(csw, s);
+    EXPECT_EQ(cell(csw, 1, 3), "") << "a remote step waits for no time";
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"18/30/00", "18/30/00"}, {"*/15/00", "*/15/00"}, {"S+0/10/00", "S+00/10/00"}};
+    for (const auto& c : cases) {
+        set_cell(csw, 0, 3, c.typed);
+        EXPECT_EQ(cell(csw, 0, 3), c.shown) << c.typed;
+    }
+}
+
+// A slave out of step with its master edits no cell of the cue list: the master's stack stays
+// the one both consoles hold.
+TEST_F(CueStackWindow, ASlaveOutOfStepChangesNoCueListCell) {
+    CueStack* s = make_shown_stack_of_cues(2);
+    set_subsystem_hook(SubsystemHook::check_sync_allowed, [](const HookArgs&) { return 0; });
+    set_cell(csw, 0, 1, "1.5");   // Cue id
+    set_cell(csw, 0, 2, "Intro");   // Cue text
+    set_cell(csw, 0, 3, "4");   // Wait
+    set_cell(csw, 2, 0, "3");   // the End row's release time
+    set_subsystem_hook(SubsystemHook::check_sync_allowed, nullptr);
+    EXPECT_FLOAT_EQ(s->steps[0].cue_id, 1.0f);
+    EXPECT_STREQ(s->steps[0].text, "");
+    EXPECT_EQ(s->steps[0].wait, 0u);
+    EXPECT_EQ(cell(csw, 2, 0), "End (0.00s)");
+    set_cell(csw, 0, 2, "Intro");   // in step again
+    EXPECT_STREQ(s->steps[0].text, "Intro");
+}
+
 TEST_F(CueStackWindow, CueTimingHaltsEveryStepButAMarkCueAndKeepsTheOtherOptions) {
     CueStack* s = make_stack(3);
     s->steps[0].step_flags = step_follows_chase;

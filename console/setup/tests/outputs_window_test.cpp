@@ -438,6 +438,22 @@ TEST_F(OutputsWindow, BadGridSizesAreRefusedAndLoseNothing) {
     EXPECT_EQ(grid_table[1], nullptr);
 }
 
+// A grid keeps its height in 16 bits: a taller one is refused rather than made with its
+// height cut short.
+TEST_F(OutputsWindow, AGridTallerThanItsRecordHoldsIsRefused) {
+    reset(200);
+    open_window(ow);
+    press_button(ow, 202);
+    press_button(ow, 209);
+    answer(ow, "1/70000");
+    EXPECT_EQ(message(), "Invalid size");
+    EXPECT_EQ(grid_table[1], nullptr);
+    press_button(ow, 209);
+    answer(ow, "1/40000");
+    ASSERT_NE(grid_table[1], nullptr);
+    EXPECT_EQ(grid_table[1]->height, 40000);
+}
+
 TEST_F(OutputsWindow, TextThatIsNoSizeIsRefusedWithoutAskingToRemoveHeads) {
     Personality* dim = make_type("Dim", {0});
     for (uint32_t i = 1; i <= 4; ++i) patch(i, i, dim);
@@ -888,6 +904,32 @@ protected:
     }
 };
 
+// Cutting a generated group grid asks nothing (it is made again from its group); a user grid
+// that would lose heads asks first.
+TEST_F(OutputsPlan, OnlyCuttingAUserOrEditedGridAsksAboutItsHeads) {
+    select_head(1);
+    select_head(2);
+    ASSERT_EQ(record_group_from_selection(3), 1);
+    deselect_all_heads();
+    ASSERT_EQ(build_group_grid(3, true), 1);
+    ASSERT_TRUE(grid_table[103]->flags & grid_generated);
+    const struct {
+        uint16_t grid;
+        bool asks;
+    } cases[] = {{103, false}, {1, true}};
+    for (const auto& c : cases) {
+        outputs_window_state(ow).grid_number = c.grid;
+        title(ow);
+        press_button(ow, 209);
+        answer(ow, "1/1");
+        EXPECT_EQ(outputs_window_state(ow).pending_prompt == 1, c.asks) << c.grid;
+        if (!c.asks) {
+            EXPECT_EQ(grid_table[c.grid]->width, 1) << c.grid;
+        }
+        outputs_window_state(ow).pending_prompt = 0;
+    }
+}
+
 TEST_F(OutputsPlan, XyDataSpreadsThePositionsAndReordersTheCellsByThem) {
     set_key_down(key_shift, 1);
     press_button(ow, 206);
@@ -951,6 +993,26 @@ TEST_F(OutputsPlan, HeadTestBringsTheCursorsHeadUpAndTakesItDownAgain) {
     EXPECT_TRUE(channel_slot_table[3].selection_flags & SEL_IN_PROGRAMMER);
     press_button(ow, 402);
     EXPECT_FALSE(channel_slot_table[3].selection_flags & SEL_IN_PROGRAMMER);
+}
+
+// On a group cell the head test brings up every member of the group, and takes them all down.
+TEST_F(OutputsPlan, HeadTestOnAGroupCellTestsEveryMember) {
+    select_head(2);
+    select_head(3);
+    ASSERT_EQ(record_group_from_selection(7), 1);
+    deselect_all_heads();
+    Grid* g = grid_table[1];
+    g->flags |= grid_of_groups;
+    for (uint32_t i = 0; i < 3; ++i) clear_grid_cell(g, i);
+    ASSERT_EQ(set_grid_cell(g, 0, 7, 0, 0, 0, cell_used), 1);
+    title(ow);
+    console_window(ow)->cursor = 0;
+    press_button(ow, 402);
+    for (uint32_t ch : {2u, 3u}) EXPECT_TRUE(channel_slot_table[ch].selection_flags & SEL_IN_PROGRAMMER) << ch;
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_IN_PROGRAMMER);
+    press_button(ow, 402);
+    for (uint32_t ch : {2u, 3u}) EXPECT_FALSE(channel_slot_table[ch].selection_flags & SEL_IN_PROGRAMMER) << ch;
+    g->flags &= ~grid_of_groups;
 }
 
 TEST_F(OutputsPlan, EditingRotatesAndMovesTheCursorsCell) {
@@ -1313,6 +1375,110 @@ TEST_F(OutputsPlan, MakeGroupRecordsTheSelectionNamedByItsHeads) {
     ASSERT_NE(group_table[n], nullptr);
     EXPECT_EQ(group_table[n]->member_count, 2u);
     EXPECT_STREQ(group_table[n]->name, "H2>3");
+}
+
+// MAKE GROUP with nothing selected takes the heads of the marked cells; with neither it says
+// that no group was made.
+TEST_F(OutputsPlan, MakeGroupWithoutASelectionTakesTheMarkedCellsHeads) {
+    set_key_down(key_shift, 1);
+    press_button(ow, 207);
+    EXPECT_EQ(message(), "Make group failed");
+    EXPECT_EQ(group_table[1], nullptr);
+    title(ow);
+    ConsoleWindow* w = console_window(ow);
+    w->state |= window_selection;
+    w->range_anchor = 0;
+    w->range_end = 1;
+    w->cursor = 1;
+    type_text("Pair");
+    press_button(ow, 207);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "Recorded Group 1");
+    ASSERT_NE(group_table[1], nullptr);
+    EXPECT_EQ(group_table[1]->member_count, 2u);
+    EXPECT_STREQ(group_table[1]->name, "Pair") << "the typed name stays for the group";
+    EXPECT_FALSE(channel_slot_table[3].selection_flags & SEL_SELECTED);
+}
+
+// Encoder 404 outside the editor says whether the media feed drives the grid, on the grids
+// the feed can drive; in the editor it zooms.
+TEST_F(OutputsPlan, TheStelmarEncoderShowsWhetherTheFeedDrivesTheGrid) {
+    EXPECT_EQ(encoder_legend(404), "Stelmar|Pixmap|Off");
+    press_button(ow, 404);
+    answer(ow, "Y");
+    EXPECT_EQ(message(), "Stelmar on");
+    EXPECT_EQ(encoder_legend(404), "Stelmar|Pixmap|On");
+    EXPECT_TRUE(grid_table[1]->flags & grid_media_feed) << "the flag the feed reads";
+    edit();
+    EXPECT_EQ(encoder_legend(404), "Zoom|100%|");
+    press_button(ow, 203);
+    ASSERT_EQ(resize_grid(11, 2, 1), 1);
+    type_text("11");
+    press_button(ow, 400);
+    EXPECT_EQ(encoder_legend(404), "||") << "grid 11 is beyond the feed";
+}
+
+// A group grid's encoder names its group under the size, unless the grid has a text of its own.
+TEST_F(OutputsPlan, TheGridEncoderOfAGroupGridNamesItsGroup) {
+    select_head(1);
+    ASSERT_EQ(record_group_from_selection(3), 1);
+    std::snprintf(group_table[3]->name, sizeof group_table[3]->name, "%s", "Wash");
+    ASSERT_EQ(resize_grid(103, 2, 1), 1);
+    type_text("103");
+    press_button(ow, 400);
+    EXPECT_EQ(encoder_legend(400), "Group 3|2x1|Wash");
+    std::snprintf(grid_table[103]->name, sizeof grid_table[103]->name, "%s", "Truss");
+    outputs_set_encoder_legend(ow, 400);
+    EXPECT_EQ(encoder_legend(400), "Group 3|2x1|Truss");
+}
+
+// "Head names" shows a group cell's group by its name.
+TEST_F(OutputsPlan, HeadNamesShowAGroupCellsGroupName) {
+    select_head(2);
+    ASSERT_EQ(record_group_from_selection(7), 1);
+    std::snprintf(group_table[7]->name, sizeof group_table[7]->name, "%s", "Front");
+    deselect_all_heads();
+    grid_table[1]->flags |= grid_of_groups;
+    ASSERT_EQ(set_grid_cell(grid_table[1], 0, 7, 0, 0, 0, cell_used), 1);
+    press_button(ow, 204);
+    answer(ow, "128");   // "Head names"
+    EXPECT_EQ(cell(ow, 0, 0), "Front");
+    grid_table[1]->flags &= ~grid_of_groups;
+}
+
+// In the editor a line marks where the grid proper ends above the spare rows of unplaced heads:
+// along its last row and down its last column.
+TEST_F(OutputsPlan, TheEditorMarksTheEndOfTheGridAboveTheUnplacedHeads) {
+    select_head(4);
+    edit();
+    title(ow);
+    ASSERT_EQ(console_window(ow)->rows, 2u);
+    const auto lines = [&](uint32_t row, uint32_t column) {
+        const WindowCell* c = cell_record(ow, row, column);
+        return c ? c->paint_flags & 0xf : 0xff;
+    };
+    const struct {
+        uint32_t row, column, lines;
+    } cases[] = {{0, 0, 2}, {0, 2, 2}, {0, 3, 2 | 8}, {1, 0, 1}, {1, 3, 1}};
+    for (const auto& c : cases) EXPECT_EQ(lines(c.row, c.column), c.lines) << c.row << "," << c.column;
+    press_button(ow, 203);   // the plain view has no spare rows and no line
+    title(ow);
+    EXPECT_EQ(lines(0, 3), 0u);
+}
+
+// A SELECT over several cells passes an empty one by: it does not act on the heads beside it.
+TEST_F(OutputsPlan, ASelectOverSeveralCellsPassesAnEmptyCellBy) {
+    title(ow);
+    ConsoleWindow* w = console_window(ow);
+    w->state |= window_selection;
+    w->range_anchor = 2;
+    w->range_end = 3;
+    w->cursor = 3;
+    command_mode = mode_select;
+    press_enter(ow);
+    command_mode = 0;
+    EXPECT_TRUE(channel_slot_table[3].selection_flags & SEL_SELECTED);
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_SELECTED);
 }
 
 TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
@@ -1688,4 +1854,45 @@ TEST_F(OutputsPlanElements, TouchingAnElementCellSubSelectsThatElement) {
     outputs_window_state(ow).head_select_from_drag = 0;
     EXPECT_TRUE(channel_slot_table[5].selection_flags & SEL_SELECTED);
     EXPECT_TRUE(in_sub_selection(1));
+}
+
+// Typed "head.element" cells step through the head's elements, then on to the next head's first.
+TEST_F(OutputsPlanElements, TypedElementsStepThroughTheHeadAndOnToTheNext) {
+    Personality* bar = channel_slot_table[5].personality;
+    for (uint32_t k = 0; k < 2; ++k) bar->channels[k].element = uint16_t(k + 1);
+    edit();
+    for (uint32_t i = 0; i < 2; ++i) clear_grid_cell(grid_table[1], i);
+    title(ow);
+    console_window(ow)->cursor = 0;
+    command_mode = mode_set;
+    answer(ow, "5.1");
+    EXPECT_STREQ(command_line_text, "5.2");
+    console_window(ow)->cursor = 1;
+    command_mode = mode_set;
+    press_enter(ow);
+    command_mode = 0;
+    EXPECT_EQ(grid_table[1]->cells[1].intensity, 6u) << "the second element's channel";
+    EXPECT_STREQ(command_line_text, "6.1");
+}
+
+// MOVE on an automatic multi-head grid takes a head's spread elements along with its first one.
+TEST_F(OutputsPlanElements, MovingAnExpandedHeadTakesItsElementsAlong) {
+    Personality* bar = channel_slot_table[5].personality;
+    for (uint32_t k = 0; k < 2; ++k) bar->channels[k].element = uint16_t(k + 1);
+    ASSERT_EQ(resize_grid(1, 4, 1), 1);
+    Grid* g = grid_table[1];
+    for (uint32_t i = 0; i < 4; ++i) clear_grid_cell(g, i);
+    g->flags |= grid_expands_elements;
+    uint32_t cell = 0;
+    ASSERT_EQ(insert_duplicate_element_head(g, &channel_slot_table[5], &cell, 0, 0), 1);
+    ASSERT_EQ(g->cells[1].intensity, 6u) << "the second element spread beside the first";
+    edit();
+    title(ow);
+    ASSERT_EQ(outputs_plan_move_cell(ow, 2, 0), 1);
+    const struct {
+        uint32_t cell, intensity;
+    } cases[] = {{0, 0}, {1, 0}, {2, 5}, {3, 6}};
+    for (const auto& c : cases) EXPECT_EQ(g->cells[c.cell].intensity, c.intensity) << c.cell;
+    EXPECT_TRUE(g->cells[3].flags & cell_expanded);
+    g->flags &= ~grid_expands_elements;
 }
