@@ -394,7 +394,7 @@ int copy_selected_cues_to_playback(uint16_t page, uint16_t p) {
     const uint16_t variant = command_state.copy_kind;
     for (const Row& row : rows) {
         uint32_t cue = row.cue;
-        if (variant == 3 || variant == 5 || record_options.copy_unlinked) {
+        if (variant == 3 || variant == 5 || command_state.copy_unlinked) {
             const uint32_t copy = find_free_cue_number(1);
             if (!copy || !copy_cue(cue, copy, variant == 3 || variant == 5 ? variant : 0)) {
                 post_command_line_message(variant == 3 || variant == 5 ? "Copy selected failed" : "Copy non linked failed",
