@@ -548,6 +548,8 @@ int execute_dialog_answer(int id, int key) {
     const uint16_t pending = st.pending;
     if (!pending) {
         call_hook(SubsystemHook::window_choose_media, id, key);
+        // The press may have changed what the remote exec clients show.
+        call_hook(SubsystemHook::wand_remote_recently_seen);
         return 0;
     }
     if (exec_users_answer(id, pending)) return 1;

@@ -306,6 +306,20 @@ TEST_F(ExecuteWindow, SetAndRemoveOnTheCursorCellByEnter) {
     EXPECT_EQ(exec_cell_item(exec_grid(1), 1), nullptr);
 }
 
+// Enter with no question open presses the cursor item, and the remote exec clients are refreshed
+// after it, so that they show what the press changed.
+TEST_F(ExecuteWindow, EnterWithoutAQuestionPressesThenRefreshesTheRemoteClients) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    set_subsystem_hook(SubsystemHook::window_choose_media, [](const HookArgs&) { calls.push_back("press"); return 1; });
+    set_subsystem_hook(SubsystemHook::wand_remote_recently_seen, [](const HookArgs&) { calls.push_back("refresh"); return 1; });
+    make_grid(1, 2, 1);
+    open_on(exe, 1, exec_view_execute);
+    press_enter(exe);
+    EXPECT_EQ(calls, (std::vector<std::string>{"press", "refresh"}));
+    set_subsystem_hook(SubsystemHook::wand_remote_recently_seen, nullptr);
+}
+
 // SHIFT + SET in icon mode on a cue-stack item: the item and the stack it plays take the icon.
 TEST_F(ExecuteWindow, AnIconSetOnACueStackItemReachesItsStack) {
     apply_pending_commands_on_enter();
