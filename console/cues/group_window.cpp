@@ -35,6 +35,7 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/prog_info.h"
+#include "console/setup/outputs_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/soft_button_faces.h"
@@ -52,6 +53,7 @@ constexpr int heads_all = 0, heads_selected = 1;
 constexpr int32_t state_excluded = 7;
 constexpr uint32_t intensity = 0;
 constexpr uint32_t option_confirmation_requests = 45, never_confirm = 1;
+constexpr uint32_t automatic_grid_base = 101;   // group g's own grid is 100 + g
 
 const char view_names[2][16] = {"GROUPS", "HEADS"};
 
@@ -175,6 +177,14 @@ void group_window_button(int id, int b) {
         break;
     case 206: add_fx_in_prog_info(false); break;
     case 207: add_fx_in_prog_info(true); break;
+    case 208: {
+        // The cursor group's automatic grid, in the OUTPUTS window.
+        if (view_of(id) != view_groups) break;
+        const ConsoleWindow* w = console_window(id);
+        open_outputs_grid_view(uint16_t(automatic_grid_base + (w ? w->cursor : 0)));
+        post_window_message(outputs_window_id, message_command, command_open, 0);
+        return;
+    }
     case 209:
         if (shift) set_selection_order(order_random);
         else deselect_all_heads();

@@ -19,6 +19,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/group_window.h"
 #include "console/patch/prog_info.h"
+#include "console/setup/outputs_window.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_types.h"
 
@@ -158,6 +159,22 @@ TEST_F(GroupWindow, ParkAsksAndTakesOnlyYes) {
     EXPECT_TRUE(slot_of(2)->selection_flags & prog_parked);
     EXPECT_EQ(button_label(211), "PARK ");
     EXPECT_EQ(button_label(211, true), "UNPARK ");
+}
+
+// VIEW GRID opens the OUTPUTS window on the automatic grid of the group under the cursor (group
+// g's grid is 100 + g); in the HEADS view the button is blank and does nothing.
+TEST_F(GroupWindow, ViewGridOpensTheOutputsWindowOnTheCursorGroupsGrid) {
+    OutputsWindowState& outputs = outputs_window_state(outputs_window_id);
+    outputs.grid_number = 1;
+    make_group(5, {1, 2});
+    title(gw);
+    console_window(gw)->cursor = 4;
+    press_button(gw, 208);
+    EXPECT_EQ(outputs.grid_number, 105);
+    view(1);
+    outputs.grid_number = 1;
+    press_button(gw, 208);
+    EXPECT_EQ(outputs.grid_number, 1);
 }
 
 TEST_F(GroupWindow, FxButtonsNeedSelectedHeadsAndAGroupFxASelectedGroup) {
