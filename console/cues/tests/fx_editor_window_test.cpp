@@ -79,7 +79,9 @@ TEST_F(FxEditorWindow, HeadsThatWouldNeedGigabytesAreRefusedAndTheWaveKept) {
     EXPECT_EQ(w->heads, 1);
     EXPECT_EQ(w->samples[5], 0x0107);
     EXPECT_EQ(cell(fe, 1, 1), "1");
+    EXPECT_FALSE(fx_editor_state().edited);   // nothing changed: nothing to lose on CHOOSE FX
     set_cell_text(fe, 1, 1, "200");   // 6.5 million samples fit
+    EXPECT_TRUE(fx_editor_state().edited);
     EXPECT_EQ(w->heads, 200);
     EXPECT_EQ(w->samples[5], 0x0107);
 }
