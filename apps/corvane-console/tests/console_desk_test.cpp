@@ -712,6 +712,22 @@ TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInOneLineOfLabelText) {
     EXPECT_LT(height, 45) << said.substr(at, 30);
 }
 
+// GROUP's VIEW GRID in the started console: the OUTPUTS window comes to the front on the
+// automatic grid of the group under the cursor (group 3's is grid 103).
+TEST_F(ConsoleDesk, TheGroupWindowsViewGridOpensTheOutputsGridOfTheCursorGroup) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { send_window_message(5, message_command, command_open, 0); }, [] {}, [] {},
+             [] { console_window(5)->cursor = 2; }, [] { click_desk_widget(208); }, [] {}, [] {},
+             [] {
+                 std::printf("view grid front %d grid %u\n", current_window_id(),
+                             unsigned(outputs_window_state(window_outputs).grid_number));
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("view grid front 1 grid 103"), std::string::npos) << said;
+}
+
 TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsHeadingsReadWhole) {
     // The cue-cycle show: the dimmer at channel 1 on universe 1, which outputs on Art-Net.
     ShowFolderSpec spec;
