@@ -12,6 +12,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -258,7 +259,8 @@ void enter(int id, int parameter) {
     }
     const char* typed = command_line_text;
     if (!command_mode_active() && typed[0] && std::strcmp(typed, "*") != 0 && std::strcmp(typed, "-") != 0) {
-        select_typed_heads_or_groups(view_of(id) == view_heads);
+        // Typed numbers are heads in the HEADS view, unless the GROUP key came first.
+        select_typed_heads_or_groups(view_of(id) == view_heads && !is_key_pending(key_group));
         mark_windows_for_change(group_window_id);
         return;
     }

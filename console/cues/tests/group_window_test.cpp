@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/cues/tests/store_window_harness.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/park.h"
@@ -146,6 +148,26 @@ TEST_F(GroupWindow, TheHeadsViewListsPatchedOrSelectedHeads) {
 
     apply_mode(gw, mode_record, 0);   // REC does nothing in the HEADS view
     EXPECT_EQ(group_at(1), nullptr);
+}
+
+// A number typed in the HEADS view selects that head, or that group when the GROUP key came first.
+TEST_F(GroupWindow, ATypedNumberInTheHeadsViewIsAGroupAfterTheGroupKey) {
+    make_group(2, {1, 4});
+    view(1);
+    struct Case {
+        uint32_t pending;
+        std::vector<int> states;   // heads 1 to 4: 1 selected, 2 not
+    } cases[] = {{0, {2, 1, 2, 2}}, {key_group, {1, 2, 2, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pending);
+        deselect_all_heads();
+        input_state.pending_key_word = c.pending;
+        type_text("2");
+        press_enter(gw);
+        input_state.pending_key_word = 0;
+        title(gw);
+        for (uint32_t h = 0; h < 4; ++h) EXPECT_EQ(item_state(gw, h), c.states[h]) << h + 1;
+    }
 }
 
 TEST_F(GroupWindow, ParkAsksAndTakesOnlyYes) {
