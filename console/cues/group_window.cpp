@@ -95,6 +95,8 @@ void set_intensity(uint32_t value) {
     all_dirty();
 }
 
+void group_encoder_legends(int id);
+
 // Soft buttons and the encoders the window uses.
 void group_window_soft_buttons(int id) {
     const bool heads = view_of(id) == view_heads;
@@ -117,14 +119,24 @@ void group_window_soft_buttons(int id) {
     attach_encoder(407, id, 407);
     set_soft_button(404, "norm/rev", "", "", id, 404, 2);
     attach_encoder(404, id, 404);
-    set_encoder_legend(404, "Selection",
-                       state.random_order ? "Random" : order_names[selection_state.selection_order_state % 4], "", id, 404,
-                       2, 0);
     if (heads) {
         set_soft_button(400, "All/Sel", "", "", id, 400, 2);
         attach_encoder(400, id, 400);
-        set_encoder_legend(400, state.heads_mode == heads_selected ? "Selected" : "All", "Heads", "", id, 400, 2, 0);
     }
+    group_encoder_legends(id);
+}
+
+// The legends of the encoders attached to the window; every title draw refreshes them, so that
+// the intensity follows selections and levels made elsewhere.
+void group_encoder_legends(int id) {
+    auto attached = [id](int e) { return encoder_owner(e, id) == id; };
+    if (attached(404))
+        set_encoder_legend(404, "Selection",
+                           state.random_order ? "Random" : order_names[selection_state.selection_order_state % 4], "",
+                           id, 404, 2, 0);
+    if (attached(400) && view_of(id) == view_heads)
+        set_encoder_legend(400, state.heads_mode == heads_selected ? "Selected" : "All", "Heads", "", id, 400, 2, 0);
+    if (!attached(407)) return;
     if (!count_selected_heads()) {
         set_encoder_legend(407, "No selected", "Heads", "", id, 407, 0, 0);
     } else {
@@ -335,6 +347,7 @@ void group_window_draw_title(int id) {
                     : state.heads_mode == heads_selected ? count_selected_heads()
                                                           : patched_heads();
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
+    group_encoder_legends(id);
     char selection[200];
     format_selection_title(selection, sizeof selection);
     char title[220];

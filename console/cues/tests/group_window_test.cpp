@@ -121,7 +121,7 @@ TEST_F(GroupWindow, TheIntensityEncoderShowsTheFirstSelectedHeadsLevel) {
     ASSERT_NE(head, nullptr);
     head->value = 255;   // at full in the programmer
     head->selection_flags |= prog_in_programmer;
-    group_window_proc(gw, message_focus, 0, 0);
+    title(gw);   // selected and set elsewhere: the next title draw shows it, without a new focus
     EXPECT_EQ(encoder_legend(407), "Sel Heads|Intensity|100%");
     head->value = 0;
     head->selection_flags &= ~prog_in_programmer;
