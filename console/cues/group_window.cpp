@@ -38,6 +38,7 @@
 #include "console/patch/prog_info.h"
 #include "console/setup/outputs_window.h"
 #include "console/windows/boxs.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
@@ -114,7 +115,15 @@ void group_window_soft_buttons(int id) {
         {210, "CLEAR", "ALL", 0x102, "CLEAR", "SELECTED"},
         {211, "PARK", "", 0x202, "UNPARK", ""},
     };
-    store_label_buttons(id, buttons, int(sizeof buttons / sizeof buttons[0]), true);
+    // In the encoder modes that keep position, colour and beam on the encoders, those windows keep
+    // them unless SHIFT or GROUP is held.
+    const uint32_t encoder_mode = setup_value(opt_encoder_mode);
+    const int owner = soft_button_owner_window;
+    const bool keep = (encoder_mode == 1 || encoder_mode == 3) && !shift_held() && !key_held(key_group) &&
+                      (owner == 8 || owner == 9 || owner == 10);
+    store_label_buttons(id, buttons, int(sizeof buttons / sizeof buttons[0]), true, !keep);
+    if (keep) return;
+    reset_encoder_order();
     set_soft_button(407, "100-50-0%", "", "", id, 407, 0);
     attach_encoder(407, id, 407);
     set_soft_button(404, "norm/rev", "", "", id, 404, 2);

@@ -22,6 +22,7 @@
 #include "console/cues/group_window.h"
 #include "console/patch/prog_info.h"
 #include "console/setup/outputs_window.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_types.h"
 
@@ -168,6 +169,28 @@ TEST_F(GroupWindow, ATypedNumberInTheHeadsViewIsAGroupAfterTheGroupKey) {
         title(gw);
         for (uint32_t h = 0; h < 4; ++h) EXPECT_EQ(item_state(gw, h), c.states[h]) << h + 1;
     }
+}
+
+// In the encoder modes that keep position, colour and beam on the encoders, focusing GROUP over
+// the COLOUR window's buttons relabels the soft buttons but leaves the encoders with COLOUR;
+// SHIFT held, or another encoder mode, and GROUP takes them.
+TEST_F(GroupWindow, TheEncoderModesThatKeepColourLeaveTheEncodersWithTheColourWindow) {
+    struct Case {
+        uint32_t mode;
+        bool shift;
+        int owner;   // the soft-button owner after the focus
+    } cases[] = {{1, false, 9}, {3, false, 9}, {1, true, gw}, {0, false, gw}, {2, false, gw}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " shift " << c.shift);
+        set_setup_value(opt_encoder_mode, c.mode);
+        soft_button_owner_window = 9;
+        key_down[key_shift] = c.shift;
+        group_window_proc(gw, message_focus, 0, 0);
+        key_down[key_shift] = 0;
+        EXPECT_EQ(soft_button_owner_window, c.owner);
+        EXPECT_EQ(button_label(209), "DESELECT ALL");
+    }
+    set_setup_value(opt_encoder_mode, 0);
 }
 
 TEST_F(GroupWindow, ParkAsksAndTakesOnlyYes) {
