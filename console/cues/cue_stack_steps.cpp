@@ -398,9 +398,9 @@ int copy_selected_cues_to_playback(uint16_t page, uint16_t p) {
         uint32_t cue = row.cue;
         // An unlinked copy of the first row under programmer tracking carries everything the stack
         // holds at that step, so it plays the same on its own.
-        const bool tracked = &row == &rows.front() && record_options.copy_unlinked &&
+        const bool tracked = &row == &rows.front() && command_state.copy_unlinked &&
                              programmer_options.programmer_tracking && variant != 3 && variant != 5;
-        if (variant == 3 || variant == 5 || record_options.copy_unlinked) {
+        if (variant == 3 || variant == 5 || command_state.copy_unlinked) {
             const uint32_t copy = find_free_cue_number(1);
             const bool made = copy && (tracked ? build_tracked_cue_state(s, first, copy) != 0
                                                : copy_cue(cue, copy, variant == 3 || variant == 5 ? variant : 0) != 0);

@@ -37,6 +37,7 @@
 #include "console/cues/exec_users.h"
 #include "console/cues/execute_window.h"
 #include "console/patch/palette_view.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
@@ -158,7 +159,8 @@ void set_region(int id, bool clear) {
         if (g->cells[c]) g->cells[c]->link = link;
         else if (!clear) add_exec_item(page, c, exec_placeholder, 0, "", link);
     });
-    clear_selection(id);
+    // The selection goes unless the window is set to keep it.
+    if (window_is_hidden_check(id)) clear_selection(id);
     post_command_line_message(clear ? "Cleared region for button(s)" : "Set region for button(s)", false);
     exec_grid_changed(page);
 }
@@ -546,6 +548,8 @@ int execute_dialog_answer(int id, int key) {
     const uint16_t pending = st.pending;
     if (!pending) {
         call_hook(SubsystemHook::window_choose_media, id, key);
+        // The press may have changed what the remote exec clients show.
+        call_hook(SubsystemHook::wand_remote_recently_seen);
         return 0;
     }
     if (exec_users_answer(id, pending)) return 1;

@@ -112,7 +112,8 @@ int copy_from_store(uint32_t page, uint32_t destination, int window) {
     const ExecGrid* g = exec_grid(page);
     uint32_t cell = destination, item = 0;
     bool blocked = false;
-    for (uint32_t n = 0; window_item_range(window, &item, n) && cell < exec_grid_cells(g); ++n) {
+    // An object that does not exist keeps its cell empty; the next one goes to the next cell.
+    for (uint32_t n = 0; window_item_range(window, &item, n) && cell < exec_grid_cells(g); ++n, ++cell) {
         uint32_t target = item;
         uint16_t kind = type;
         if (playbacks) {
@@ -136,7 +137,6 @@ int copy_from_store(uint32_t page, uint32_t destination, int window) {
             break;
         }
         add_exec_item(page, cell, kind, target, name, link);
-        ++cell;
     }
     exec_grid_changed(page);
     // The items made before an occupied cell stay; the refusal is still said.
@@ -283,6 +283,7 @@ int execute_set_item(int id, uint32_t cell) {
         mark_window_dirty(13);
     } else if (i->kind == exec_cue && i->reference + 1 <= max_cue_number && cue_table[i->reference + 1]) {
         std::snprintf(cue_table[i->reference + 1]->name, 16, "%s", i->name);
+        note_cue_changed(cue_table[i->reference + 1]);
         mark_window_dirty(16);
     }
     exec_grid_changed(page);

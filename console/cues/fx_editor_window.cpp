@@ -6,6 +6,7 @@
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/level_format.h"
+#include "core/programmer/text_helpers.h"
 #include "core/show/dimmer_curves.h"
 #include "core/show/display_times.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -59,6 +60,17 @@ const SelectChoice* curve_choices() {
         std::snprintf(choices[i].text, sizeof choices[i].text, "%s", fx_curve_name(uint32_t(curve)));
     }
     return choices;
+}
+
+// The same curves as a value table, for the curve cells.
+const ValueNameEntry* curve_table() {
+    static ValueNameEntry table[29];
+    const SelectChoice* choices = curve_choices();
+    for (int i = 0; i < 29; ++i) {
+        table[i].id = choices[i].value;
+        std::snprintf(table[i].name, sizeof table[i].name, "%s", choices[i].text);
+    }
+    return table;
 }
 
 void general_value(const FxWave& w, uint32_t row, WindowCell* cell) {
@@ -130,7 +142,9 @@ void chans_cell(const FxWave& w, uint32_t row, uint32_t column, WindowCell* cell
         if (palettes) std::snprintf(out, size, "%c%i", "PCB"[palettes - 1], (sample & 0xff) + 1);
         else std::snprintf(out, size, "%03d", sample & 0xff);
     } else {
-        std::snprintf(out, size, "%i %s", sample >> 8, fx_curve_name(sample >> 8));
+        char name[40];
+        format_value_table_name(name, sizeof name, curve_table(), 29, sample >> 8);
+        std::snprintf(out, size, "%i %s", sample >> 8, name);
     }
 }
 

@@ -28,6 +28,7 @@
 #include "core/show/selection.h"
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/prog_info.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
@@ -337,6 +338,8 @@ int fx_window_select(int, uint32_t item) {
     apply_stored_fx(fx);
     request_programmer_update(0);
     last_selected_fx = uint16_t(item + 1);
+    // The programmer window's FX view shows the newest FX at its next redraw.
+    prog_info_state_of(prog_window_id).scroll_to_fx = 1;
     mark_window_dirty(fx_window_id);
     return item_op_done;
 }

@@ -12,6 +12,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -35,7 +36,9 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/prog_info.h"
+#include "console/setup/outputs_window.h"
 #include "console/windows/boxs.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
@@ -52,6 +55,7 @@ constexpr int heads_all = 0, heads_selected = 1;
 constexpr int32_t state_excluded = 7;
 constexpr uint32_t intensity = 0;
 constexpr uint32_t option_confirmation_requests = 45, never_confirm = 1;
+constexpr uint32_t automatic_grid_base = 101;   // group g's own grid is 100 + g
 
 const char view_names[2][16] = {"GROUPS", "HEADS"};
 
@@ -92,6 +96,8 @@ void set_intensity(uint32_t value) {
     all_dirty();
 }
 
+void group_encoder_legends(int id);
+
 // Soft buttons and the encoders the window uses.
 void group_window_soft_buttons(int id) {
     const bool heads = view_of(id) == view_heads;
@@ -109,19 +115,37 @@ void group_window_soft_buttons(int id) {
         {210, "CLEAR", "ALL", 0x102, "CLEAR", "SELECTED"},
         {211, "PARK", "", 0x202, "UNPARK", ""},
     };
-    store_label_buttons(id, buttons, int(sizeof buttons / sizeof buttons[0]), true);
+    // In the encoder modes that keep position, colour and beam on the encoders, those windows keep
+    // them unless SHIFT or GROUP is held.
+    const uint32_t encoder_mode = setup_value(opt_encoder_mode);
+    const int owner = soft_button_owner_window;
+    const bool keep = (encoder_mode == 1 || encoder_mode == 3) && !shift_held() && !key_held(key_group) &&
+                      (owner == 8 || owner == 9 || owner == 10);
+    store_label_buttons(id, buttons, int(sizeof buttons / sizeof buttons[0]), true, !keep);
+    if (keep) return;
+    reset_encoder_order();
     set_soft_button(407, "100-50-0%", "", "", id, 407, 0);
     attach_encoder(407, id, 407);
     set_soft_button(404, "norm/rev", "", "", id, 404, 2);
     attach_encoder(404, id, 404);
-    set_encoder_legend(404, "Selection",
-                       state.random_order ? "Random" : order_names[selection_state.selection_order_state % 4], "", id, 404,
-                       2, 0);
     if (heads) {
         set_soft_button(400, "All/Sel", "", "", id, 400, 2);
         attach_encoder(400, id, 400);
-        set_encoder_legend(400, state.heads_mode == heads_selected ? "Selected" : "All", "Heads", "", id, 400, 2, 0);
     }
+    group_encoder_legends(id);
+}
+
+// The legends of the encoders attached to the window; every title draw refreshes them, so that
+// the intensity follows selections and levels made elsewhere.
+void group_encoder_legends(int id) {
+    auto attached = [id](int e) { return encoder_owner(e, id) == id; };
+    if (attached(404))
+        set_encoder_legend(404, "Selection",
+                           state.random_order ? "Random" : order_names[selection_state.selection_order_state % 4], "",
+                           id, 404, 2, 0);
+    if (attached(400) && view_of(id) == view_heads)
+        set_encoder_legend(400, state.heads_mode == heads_selected ? "Selected" : "All", "Heads", "", id, 400, 2, 0);
+    if (!attached(407)) return;
     if (!count_selected_heads()) {
         set_encoder_legend(407, "No selected", "Heads", "", id, 407, 0, 0);
     } else {
@@ -175,6 +199,14 @@ void group_window_button(int id, int b) {
         break;
     case 206: add_fx_in_prog_info(false); break;
     case 207: add_fx_in_prog_info(true); break;
+    case 208: {
+        // The cursor group's automatic grid, in the OUTPUTS window.
+        if (view_of(id) != view_groups) break;
+        const ConsoleWindow* w = console_window(id);
+        open_outputs_grid_view(uint16_t(automatic_grid_base + (w ? w->cursor : 0)));
+        post_window_message(outputs_window_id, message_command, command_open, 0);
+        return;
+    }
     case 209:
         if (shift) set_selection_order(order_random);
         else deselect_all_heads();
@@ -248,7 +280,8 @@ void enter(int id, int parameter) {
     }
     const char* typed = command_line_text;
     if (!command_mode_active() && typed[0] && std::strcmp(typed, "*") != 0 && std::strcmp(typed, "-") != 0) {
-        select_typed_heads_or_groups(view_of(id) == view_heads);
+        // Typed numbers are heads in the HEADS view, unless the GROUP key came first.
+        select_typed_heads_or_groups(view_of(id) == view_heads && !is_key_pending(key_group));
         mark_windows_for_change(group_window_id);
         return;
     }
@@ -323,6 +356,7 @@ void group_window_draw_title(int id) {
                     : state.heads_mode == heads_selected ? count_selected_heads()
                                                           : patched_heads();
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
+    group_encoder_legends(id);
     char selection[200];
     format_selection_title(selection, sizeof selection);
     char title[220];

@@ -82,7 +82,7 @@ void store_set_info_text(int id, const char* text) {
     if (ConsoleWindow* w = console_window(id)) std::snprintf(w->message, sizeof w->message, "%s", text);
 }
 
-void store_label_buttons(int id, const StoreButton* buttons, int count, bool scroll) {
+void store_label_buttons(int id, const StoreButton* buttons, int count, bool scroll, bool take_encoders) {
     for (int button = 200; button < 220; ++button) {
         const StoreButton* b = nullptr;
         for (int k = 0; k < count; ++k)
@@ -94,6 +94,7 @@ void store_label_buttons(int id, const StoreButton* buttons, int count, bool scr
         set_soft_button(button, b->line1, b->line2, "", id, button, b->style);
         if (b->shift1) set_soft_button_shifted(button, b->shift1, b->shift2, "", id, button, b->style);
     }
+    if (!take_encoders) return;
     for (int button = 400; button < 420; ++button) {
         if (scroll && button == scroll_encoder) continue;
         set_soft_button(button, "", "", "", id, button, 0);

@@ -51,7 +51,8 @@ struct StoreButton {
     const char* shift1 = nullptr;   // the SHIFT face, when the button has one
     const char* shift2 = nullptr;
 };
-void store_label_buttons(int id, const StoreButton* buttons, int count, bool scroll);
+// take_encoders false: the encoders and the soft-button ownership stay with the window that has them.
+void store_label_buttons(int id, const StoreButton* buttons, int count, bool scroll, bool take_encoders = true);
 // Encoder 405: turned, the list moves by the turned rows; pressed, by a page (backwards with SHIFT).
 void store_scroll_turned(int id);
 void store_scroll_pressed(int id);

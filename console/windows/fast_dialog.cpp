@@ -162,7 +162,7 @@ void build_record() {
         set_text(0, "Copy Heads");
         s.states[0] = record_channel_option == selection_copy_heads;
         set_text(1, "Unlinked");
-        s.states[1] = record_options.copy_unlinked;
+        s.states[1] = command_state.copy_unlinked;
     }
 }
 
@@ -298,7 +298,7 @@ void apply_record(int option) {
         if (copy && option == 0)
             record_channel_option = record_channel_option == selection_copy_heads ? 0 : selection_copy_heads;
         else if (copy)
-            record_options.copy_unlinked = !record_options.copy_unlinked;
+            command_state.copy_unlinked = !command_state.copy_unlinked;
         else {
             const uint16_t m = option == 0 ? merge_mode : remove_mode;
             record_mode = record_mode == m ? 0 : m;

@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "core/input/command_keys.h"
 #include "core/engine/engine_tick.h"
 #include "core/engine/time_conversions.h"
 #include "core/input/command_line_messages.h"
@@ -185,9 +186,9 @@ int assign_stack_to_playback(uint32_t page, uint32_t pb, uint32_t s) {
     for (uint32_t p = 1; p <= max_page_number && !used; ++p)
         for (uint32_t k = 0; k < playback_count && !used; ++k) used = page_stack_number(p, k) == s;
     uint32_t stack = s;
-    if (used || record_options.copy_unlinked) {
+    if (used || command_state.copy_unlinked) {
         stack = find_free_cue_stack_number(1);
-        if (!stack || !copy_cue_stack(s, stack, record_options.copy_unlinked, 0)) return 0;
+        if (!stack || !copy_cue_stack(s, stack, command_state.copy_unlinked, 0)) return 0;
         std::snprintf(status_text_buffer, sizeof status_text_buffer, "%s",
                       "Created copy of Cue Stack as already used on a Playback");
     } else {
@@ -454,12 +455,12 @@ int copy_step(CueStack* src, CueStack* dst, uint32_t a, uint32_t t, bool with_st
     if (!src || !dst || !src->steps || a >= src->step_count || t > dst->step_count) return 0;
     uint32_t new_cue = 0;
     if (with_state && record_options.copy_state) {
-        if (record_options.copy_unlinked) {
+        if (command_state.copy_unlinked) {
             new_cue = find_free_cue_number(1);
             if (!new_cue || !build_tracked_cue_state(src, a, new_cue)) return 0;
             request_window_redraw(16);
         }
-    } else if (record_options.copy_unlinked) {
+    } else if (command_state.copy_unlinked) {
         new_cue = copy_cue_to_free_number(src->steps[a].cue_number, 0);
         if (!new_cue) {
             post_command_line_message("Copy non linked failed", true);

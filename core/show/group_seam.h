@@ -5,10 +5,10 @@
 #include <cstdint>
 
 // Record options of the record window: the record mode (0 normal, 1 merge, 2 remove) and the
-// COPY options UNLINKED and STATE.
+// COPY option STATE. COPY's UNLINKED is the pending copy's own flag (command_state), which the
+// COPY key takes from the setup option and the record window's button turns over.
 struct RecordOptions {
     uint16_t record_mode = 0;
-    bool copy_unlinked = false;
     bool copy_state = false;
 };
 extern RecordOptions record_options;

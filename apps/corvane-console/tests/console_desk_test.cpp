@@ -713,6 +713,49 @@ TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInOneLineOfLabelText) {
     EXPECT_LT(height, 45) << said.substr(at, 30);
 }
 
+// GROUP's VIEW GRID in the started console: the OUTPUTS window comes to the front on the
+// automatic grid of the group under the cursor (group 3's is grid 103).
+TEST_F(ConsoleDesk, TheGroupWindowsViewGridOpensTheOutputsGridOfTheCursorGroup) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { send_window_message(5, message_command, command_open, 0); }, [] {}, [] {},
+             [] { console_window(5)->cursor = 2; }, [] { click_desk_widget(208); }, [] {}, [] {},
+             [] {
+                 std::printf("view grid front %d grid %u\n", current_window_id(),
+                             unsigned(outputs_window_state(window_outputs).grid_number));
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("view grid front 1 grid 103"), std::string::npos) << said;
+}
+
+// COPY with the RECORD OPTIONS button COPY UNLINKED turned on, from page 1 onto page 4 of the
+// PAGE window in the started console: page 4 gets a stack of its own, not page 1's.
+TEST_F(ConsoleDesk, ThePageCopyFollowsTheRecordOptionsUnlinkedButton) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 cue_stack_table[1] = new_cue_stack(1);
+                 page_table[1].stacks[0] = cue_stack_table[1];
+                 send_window_message(15, message_command, command_open, 0);
+             },
+             [] {}, [] { press_panel_key(key_copy); }, [] {},
+             [] { send_window_message(22, message_command, command_open, 0); }, [] {}, [] {},
+             [] { click_desk_widget(205); }, [] {},
+             [] { std::printf("copy unlinked %u\n", unsigned(command_state.copy_unlinked)); },
+             [] { send_window_message(15, message_command, command_open, 0); }, [] {}, [] {},
+             [] { console_window(15)->cursor = 0; }, [] { type_desk_key(Qt::Key_Return); }, [] {},
+             [] { console_window(15)->cursor = 3; }, [] { type_desk_key(Qt::Key_Return); }, [] {}, [] {},
+             [] {
+                 const CueStack* s = page_table[4].stacks[0];
+                 std::printf("page 4 stack %s\n", !s ? "none" : s == cue_stack_table[1] ? "shared" : "own");
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("copy unlinked 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("page 4 stack own"), std::string::npos) << said;
+}
+
 TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsHeadingsReadWhole) {
     // The cue-cycle show: the dimmer at channel 1 on universe 1, which outputs on Art-Net.
     ShowFolderSpec spec;

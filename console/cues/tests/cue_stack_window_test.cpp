@@ -1512,7 +1512,7 @@ TEST_F(CueStackSteps, AnUnlinkedCopyGetsACueOfItsOwn) {
     make_cue(1, "look");
     s->steps[0].cue_number = 1;
     std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "%s", "opening");
-    record_options.copy_unlinked = true;
+    command_state.copy_unlinked = true;
     show(csw, s);
     title(csw);
     ConsoleWindow* w = console_window(csw);
@@ -1522,7 +1522,7 @@ TEST_F(CueStackSteps, AnUnlinkedCopyGetsACueOfItsOwn) {
     w->cursor = 2 * cue_list_columns;   // to the end row
     press_enter(csw);
     command_mode = 0;
-    record_options.copy_unlinked = false;
+    command_state.copy_unlinked = false;
     ASSERT_EQ(s->step_count, 3);
     const uint16_t copy = s->steps[2].cue_number;
     EXPECT_NE(copy, 1);
@@ -1544,9 +1544,9 @@ TEST_F(CueStackSteps, TheChosenStepsCopiedOntoAPlaybackKeepTheirTexts) {
     for (bool unlinked : {false, true}) {
         SCOPED_TRACE(unlinked ? "unlinked" : "linked");
         const uint16_t p = unlinked ? 6 : 5;
-        record_options.copy_unlinked = unlinked;
+        command_state.copy_unlinked = unlinked;
         ASSERT_EQ(copy_selected_cues_to_playback(1, p), 1);
-        record_options.copy_unlinked = false;
+        command_state.copy_unlinked = false;
         const CueStack* to = page_table[1].stacks[p];
         ASSERT_NE(to, nullptr);
         ASSERT_EQ(to->step_count, 2);

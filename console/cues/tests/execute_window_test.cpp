@@ -213,7 +213,7 @@ TEST_F(ExecuteWindow, AKeyLegendTakesTheItemsNameAndPlainState) {
 }
 
 // COPY of the stacks chosen in the CUE STACK STORE fills the cells from the destination on with
-// stack items named after the stacks: a missing stack leaves no item, an occupied cell stops the
+// stack items named after the stacks: a missing stack leaves its cell empty, an occupied cell stops the
 // copy, a placeholder gives way and hands on its link.
 // Enter with a command pending applies it to the cell, as the program wires it.
 void apply_pending_commands_on_enter() {
@@ -241,7 +241,7 @@ TEST_F(ExecuteWindow, CopyFromTheStackStoreFillsCellsUntilAnOccupiedOne) {
         {"three", 2, -1, -1, 0, {"Stack 1", "Stack 2", "Stack 3", ""}, ""},
         {"macro in the way", 2, 4, -1, 0, {"Stack 1", "M", "", ""}, "Destination not empty"},
         {"placeholder", 0, -1, 3, 0, {"Stack 1", "", "", ""}, ""},
-        {"missing stack", 2, -1, -1, 2, {"Stack 1", "Stack 3", "", ""}, ""},
+        {"missing stack", 2, -1, -1, 2, {"Stack 1", "", "Stack 3", ""}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,16 +283,41 @@ TEST_F(ExecuteWindow, CopyFromTheStackStoreFillsCellsUntilAnOccupiedOne) {
 TEST_F(ExecuteWindow, SetAndRemoveOnTheCursorCellByEnter) {
     apply_pending_commands_on_enter();
     cue_stack_table[4] = new_cue_stack(4);
-    make_grid(1, 2, 1);
+    make_grid(1, 3, 1);
     add_exec_item(1, 0, exec_cue_stack, 3, "Old", 0);
     add_exec_item(1, 1, exec_macro, 0, "M", 0);
+    cue_table[6] = new_cue(6, 0, 0);
+    add_exec_item(1, 2, exec_cue, 5, "Q", 0);
     open_on(exe, 1, exec_view_design);
     type_text("Chorus");
     apply_mode(exe, mode_set, 0);
     EXPECT_STREQ(exec_cell_item(exec_grid(1), 0)->name, "Chorus");
     EXPECT_STREQ(cue_stack_table[4]->name, "Chorus");
+    // A cue item names its cue, and the other consoles hear of it.
+    static uint16_t reported;
+    reported = 0;
+    playback_hooks().cue_changed = [](uint16_t cue) { reported = cue; };
+    type_text("Verse");
+    apply_mode(exe, mode_set, 2);
+    EXPECT_STREQ(cue_table[6]->name, "Verse");
+    EXPECT_EQ(reported, 6) << "or still to be reported: " << bool(cue_table[6]->flags & cue_flag_sync_pending);
+    reset_playback_hooks();
     apply_mode(exe, mode_remove, 1);
     EXPECT_EQ(exec_cell_item(exec_grid(1), 1), nullptr);
+}
+
+// Enter with no question open presses the cursor item, and the remote exec clients are refreshed
+// after it, so that they show what the press changed.
+TEST_F(ExecuteWindow, EnterWithoutAQuestionPressesThenRefreshesTheRemoteClients) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    set_subsystem_hook(SubsystemHook::window_choose_media, [](const HookArgs&) { calls.push_back("press"); return 1; });
+    set_subsystem_hook(SubsystemHook::wand_remote_recently_seen, [](const HookArgs&) { calls.push_back("refresh"); return 1; });
+    make_grid(1, 2, 1);
+    open_on(exe, 1, exec_view_execute);
+    press_enter(exe);
+    EXPECT_EQ(calls, (std::vector<std::string>{"press", "refresh"}));
+    set_subsystem_hook(SubsystemHook::wand_remote_recently_seen, nullptr);
 }
 
 // SHIFT + SET in icon mode on a cue-stack item: the item and the stack it plays take the icon.
@@ -1097,6 +1122,16 @@ TEST_F(ExecuteWindow, SetRegionGivesSelectedCellsTheFirstFreeLink) {
     }
     EXPECT_EQ(g->cells[5]->kind, exec_placeholder);
     EXPECT_EQ(message(), "Set region for button(s)");
+    EXPECT_FALSE(w->state & window_selection);
+    // A window set to keep its selection keeps it through CLEAR REGION.
+    w->flags |= window_flag_keep_selection;
+    w->state |= window_selection;
+    key_down[key_shift] = 1;
+    press_button(exe, 207);
+    key_down[key_shift] = 0;
+    EXPECT_EQ(g->cells[4]->link, 0);
+    EXPECT_TRUE(w->state & window_selection);
+    w->flags &= uint16_t(~window_flag_keep_selection);
 }
 
 // Picture names kept in shows become data-folder paths only when every part is a plain name.

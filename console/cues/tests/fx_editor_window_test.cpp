@@ -79,7 +79,9 @@ TEST_F(FxEditorWindow, HeadsThatWouldNeedGigabytesAreRefusedAndTheWaveKept) {
     EXPECT_EQ(w->heads, 1);
     EXPECT_EQ(w->samples[5], 0x0107);
     EXPECT_EQ(cell(fe, 1, 1), "1");
+    EXPECT_FALSE(fx_editor_state().edited);   // nothing changed: nothing to lose on CHOOSE FX
     set_cell_text(fe, 1, 1, "200");   // 6.5 million samples fit
+    EXPECT_TRUE(fx_editor_state().edited);
     EXPECT_EQ(w->heads, 200);
     EXPECT_EQ(w->samples[5], 0x0107);
 }
@@ -94,6 +96,12 @@ TEST_F(FxEditorWindow, ChansCellsShowAndTakeValuesCurvesAndPalettes) {
     set_cell_text(fe, 0, 3, "1");
     EXPECT_EQ(cell(fe, 0, 2), "200");
     EXPECT_EQ(cell(fe, 0, 3), "1 Sin");
+    // A number outside the curve table is named by its number, as values outside any table are.
+    for (auto [typed, shown] : {std::pair{"21", "21 User 2"}, std::pair{"12", "12 12"}, std::pair{"8", "8 Inv Damp"}}) {
+        set_cell_text(fe, 0, 3, typed);
+        EXPECT_EQ(cell(fe, 0, 3), shown) << typed;
+    }
+    set_cell_text(fe, 0, 3, "1");
     set_cell_text(fe, 0, 2, "256");   // out of range: kept
     EXPECT_EQ(cell(fe, 0, 2), "200");
     w->flags |= 0x20;        // colour palettes

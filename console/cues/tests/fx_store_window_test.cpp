@@ -15,6 +15,7 @@
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/fx_store_window.h"
+#include "console/patch/prog_info.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_types.h"
@@ -154,6 +155,16 @@ TEST_F(FxStoreWindow, LibraryNamesOutsideTheShowFolderAreRefused) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder_));
     EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "moves.fxl"));
+}
+
+// Touching an FX applies it and asks the programmer window to bring the newest FX into view.
+TEST_F(FxStoreWindow, AnAppliedFxAsksTheProgrammerWindowToShowTheNewestFx) {
+    ProgInfoState& prog = prog_info_state_of(prog_window_id);
+    prog.scroll_to_fx = 0;
+    make_fx(1, "Circle", 5);
+    apply_mode(fw, 0, 0);
+    EXPECT_EQ(prog.scroll_to_fx, 1);
+    prog.scroll_to_fx = 0;
 }
 
 TEST_F(FxStoreWindow, RemoveAllFxButtonForgetsTheLastAppliedFx) {

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/cues/tests/store_window_harness.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/park.h"
@@ -19,6 +21,8 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/group_window.h"
 #include "console/patch/prog_info.h"
+#include "console/setup/outputs_window.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_types.h"
 
@@ -118,7 +122,7 @@ TEST_F(GroupWindow, TheIntensityEncoderShowsTheFirstSelectedHeadsLevel) {
     ASSERT_NE(head, nullptr);
     head->value = 255;   // at full in the programmer
     head->selection_flags |= prog_in_programmer;
-    group_window_proc(gw, message_focus, 0, 0);
+    title(gw);   // selected and set elsewhere: the next title draw shows it, without a new focus
     EXPECT_EQ(encoder_legend(407), "Sel Heads|Intensity|100%");
     head->value = 0;
     head->selection_flags &= ~prog_in_programmer;
@@ -147,6 +151,48 @@ TEST_F(GroupWindow, TheHeadsViewListsPatchedOrSelectedHeads) {
     EXPECT_EQ(group_at(1), nullptr);
 }
 
+// A number typed in the HEADS view selects that head, or that group when the GROUP key came first.
+TEST_F(GroupWindow, ATypedNumberInTheHeadsViewIsAGroupAfterTheGroupKey) {
+    make_group(2, {1, 4});
+    view(1);
+    struct Case {
+        uint32_t pending;
+        std::vector<int> states;   // heads 1 to 4: 1 selected, 2 not
+    } cases[] = {{0, {2, 1, 2, 2}}, {key_group, {1, 2, 2, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pending);
+        deselect_all_heads();
+        input_state.pending_key_word = c.pending;
+        type_text("2");
+        press_enter(gw);
+        input_state.pending_key_word = 0;
+        title(gw);
+        for (uint32_t h = 0; h < 4; ++h) EXPECT_EQ(item_state(gw, h), c.states[h]) << h + 1;
+    }
+}
+
+// In the encoder modes that keep position, colour and beam on the encoders, focusing GROUP over
+// the COLOUR window's buttons relabels the soft buttons but leaves the encoders with COLOUR;
+// SHIFT held, or another encoder mode, and GROUP takes them.
+TEST_F(GroupWindow, TheEncoderModesThatKeepColourLeaveTheEncodersWithTheColourWindow) {
+    struct Case {
+        uint32_t mode;
+        bool shift;
+        int owner;   // the soft-button owner after the focus
+    } cases[] = {{1, false, 9}, {3, false, 9}, {1, true, gw}, {0, false, gw}, {2, false, gw}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " shift " << c.shift);
+        set_setup_value(opt_encoder_mode, c.mode);
+        soft_button_owner_window = 9;
+        key_down[key_shift] = c.shift;
+        group_window_proc(gw, message_focus, 0, 0);
+        key_down[key_shift] = 0;
+        EXPECT_EQ(soft_button_owner_window, c.owner);
+        EXPECT_EQ(button_label(209), "DESELECT ALL");
+    }
+    set_setup_value(opt_encoder_mode, 0);
+}
+
 TEST_F(GroupWindow, ParkAsksAndTakesOnlyYes) {
     select_head(2);
     press_button(gw, 211);
@@ -158,6 +204,22 @@ TEST_F(GroupWindow, ParkAsksAndTakesOnlyYes) {
     EXPECT_TRUE(slot_of(2)->selection_flags & prog_parked);
     EXPECT_EQ(button_label(211), "PARK ");
     EXPECT_EQ(button_label(211, true), "UNPARK ");
+}
+
+// VIEW GRID opens the OUTPUTS window on the automatic grid of the group under the cursor (group
+// g's grid is 100 + g); in the HEADS view the button is blank and does nothing.
+TEST_F(GroupWindow, ViewGridOpensTheOutputsWindowOnTheCursorGroupsGrid) {
+    OutputsWindowState& outputs = outputs_window_state(outputs_window_id);
+    outputs.grid_number = 1;
+    make_group(5, {1, 2});
+    title(gw);
+    console_window(gw)->cursor = 4;
+    press_button(gw, 208);
+    EXPECT_EQ(outputs.grid_number, 105);
+    view(1);
+    outputs.grid_number = 1;
+    press_button(gw, 208);
+    EXPECT_EQ(outputs.grid_number, 1);
 }
 
 TEST_F(GroupWindow, FxButtonsNeedSelectedHeadsAndAGroupFxASelectedGroup) {

@@ -17,6 +17,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/page_set_list.h"
 #include "console/cues/page_window.h"
+#include "console/patch/record_options_window.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/window_types.h"
 
@@ -118,6 +119,19 @@ TEST_F(PageWindow, MoveAndCopyGoOnlyOntoPagesWithoutStacks) {
     ASSERT_NE(page_table[8].stacks[0], nullptr);
     EXPECT_NE(page_table[8].stacks[0], cue_stack_table[1]);
     EXPECT_STREQ(page_table[8].name, "Opening");
+}
+
+// COPY's UNLINKED button in the record options, pressed while COPY waits for its source, makes
+// the page copy give each playback a stack of its own, as the setup option would have.
+TEST_F(PageWindow, TheRecordOptionsUnlinkedButtonMakesThePageCopyUnlinked) {
+    program_page(1, 1, "Opening");
+    command_state.copy_unlinked = 0;
+    command_mode = mode_copy;
+    record_options_button(record_options_window_id, 205);
+    copy_or_move(pw, mode_copy, 0, 3);
+    ASSERT_NE(page_table[4].stacks[0], nullptr);
+    EXPECT_NE(page_table[4].stacks[0], cue_stack_table[1]);
+    command_state.copy_unlinked = 0;
 }
 
 TEST_F(PageWindow, APlaybackRunningAMovedStackFollowsItToTheNewPage) {

@@ -188,7 +188,7 @@ TEST_F(FastDialogTest, RecordOptionsToggleTheirSettings) {
     command_mode = 0x2;
     build_fast_menu();
     choose(1);
-    EXPECT_TRUE(record_options.copy_unlinked);
+    EXPECT_TRUE(command_state.copy_unlinked);
     EXPECT_NE(fast_dialog_state.states[1], 0);
     command_mode = 0x80;
     build_fast_menu();

@@ -1,4 +1,5 @@
 #include "core/programmer/playback_tables.h"
+#include "core/input/command_keys.h"
 #include "core/show/tests/show_fixture.h"
 
 #include <algorithm>
@@ -243,7 +244,7 @@ TEST_F(StackEdit, UnlinkedStepsAndCopies) {
     EXPECT_NE(stack->steps[0].cue_number, 1);
     EXPECT_EQ(make_step_unlinked(stack, 1), 0);
     EXPECT_EQ(last_message(), "Cue is not linked");
-    record_options.copy_unlinked = true;
+    command_state.copy_unlinked = true;
     ASSERT_EQ(copy_step_within_stack(stack, 1, 2), 1);
     EXPECT_EQ(stack->step_count, 3);
     EXPECT_NE(stack->steps[2].cue_number, stack->steps[1].cue_number);

@@ -10,6 +10,7 @@
 
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
@@ -48,6 +49,7 @@ protected:
         clear_recent_command_line_messages();
         install_show_hook_recorder();
         record_options = RecordOptions{};
+        command_state.copy_unlinked = 0;
         show_settings = ShowSettings{};
         reset_command_line_state();
     }
