@@ -1589,11 +1589,11 @@ TEST_F(CueStackSteps, AnUnlinkedCopyOntoAPlaybackUnderTrackingStartsFromTheTrack
     w->range_anchor = 1 * cue_list_columns;
     w->range_end = 2 * cue_list_columns;
     w->state |= window_selection;
-    record_options.copy_unlinked = true;
+    command_state.copy_unlinked = 1;
     programmer_options.programmer_tracking = 1;
     const int done = copy_selected_cues_to_playback(1, 7);
     programmer_options.programmer_tracking = 0;
-    record_options.copy_unlinked = false;
+    command_state.copy_unlinked = 0;
     show_hooks().build_tracked_cue = saved;
     ASSERT_EQ(done, 1);
     const CueStack* to = page_table[1].stacks[7];
