@@ -180,8 +180,11 @@ void save_as(int id, const char* typed) {
     std::memcpy(old_short, p->short_name, sizeof old_short);
     std::memcpy(old_mode, p->mode, sizeof old_mode);
     std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s", path);
+    // Only the head file extension goes: a point in a mode name ("Mode 2.5") is part of it.
     char base[160];
-    strip_extension(name, base);
+    std::snprintf(base, sizeof base, "%s", name);
+    const size_t length = std::strlen(base);
+    if (length > 4 && std::strcmp(base + length - 4, ".hed") == 0) base[length - 4] = 0;
     std::snprintf(p->file_name, sizeof p->file_name, "%.49s", base);
     set_personality_names_from_file(p, base);
     head_type_edited = head_index_stale = true;
@@ -808,7 +811,12 @@ int head_editor_answer(int id, int parameter) {
     case head_pending_choose_mode: {
         const std::string answer = store_take_typed_answer();
         s.pending = head_pending_none;
-        if (!current_personality || !yes(answer)) return 1;
+        if (!yes(answer)) return 1;
+        // Without a head type there are no modes to offer: the press says so.
+        if (!current_personality) {
+            show_message("Not confirmed", true);
+            return 1;
+        }
         offer_modes(id);
         return 1;
     }

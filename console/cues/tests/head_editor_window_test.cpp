@@ -31,6 +31,7 @@
 #include "core/show/group_seam.h"
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/head_editor_parts.h"
 #include "console/cues/head_editor_window.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
@@ -128,6 +129,14 @@ TEST_F(HeadEditor, WithoutAHeadTypeTheWindowAsksForOne) {
     view(head_view_chans);
     EXPECT_EQ(console_window(he)->view & 0xff, head_view_general);
     EXPECT_EQ(console_window(he)->item_count, 0u);
+}
+
+// CHOOSE MODE with no head type chosen has no modes to offer: the press says so.
+TEST_F(HeadEditor, ChooseModeWithoutAHeadTypeIsNotConfirmed) {
+    title(he);
+    shifted_button(208);
+    EXPECT_EQ(message(), "Not confirmed");
+    EXPECT_FALSE(select_dialog_state.open);
 }
 
 TEST_F(HeadEditor, TitleSectionsAndGeneralCells) {
@@ -244,6 +253,23 @@ TEST_F(HeadEditor, ChannelCellsAndEdits) {
     EXPECT_EQ(p->ranges[0].channel, 1);
 }
 
+// The value an attribute cell gives: its name, the encoder position the attribute takes by
+// default and its number.
+TEST_F(HeadEditor, TheAttributeCellsValueNamesTheDefaultEncoderPosition) {
+    Personality* p = choose_spot();
+    view(head_view_chans);
+    struct Case { int attribute; const char* lines[3]; };
+    for (const Case& c : {Case{4, {"Pan", "P1X", "4"}}, Case{0, {"Int", "I1X", "0"}}, Case{8, {"Gobo1", "B1X", "8"}},
+                          Case{63, {"Reserved", "I1A", "63"}}}) {
+        p->channels[1].attribute = c.attribute;
+        title(he);
+        CellValue v{};
+        ASSERT_EQ(head_editor_cell_value(he, 1 * 16 + 3, v), 1) << c.attribute;
+        for (int k = 0; k < 3; ++k) EXPECT_STREQ(v.lines[k], c.lines[k]) << c.attribute << " line " << k;
+        EXPECT_EQ(v.number, float(c.attribute));
+    }
+}
+
 TEST_F(HeadEditor, RangeEditsAndInsert) {
     Personality* p = choose_spot();
     view(head_view_ranges);
@@ -320,6 +346,28 @@ TEST_F(HeadEditor, SaveAsWritesTheHeadFileThatReloadsTheSame) {
     FILE* report = std::tmpfile();
     EXPECT_EQ(compare_personality_with_file(saved, file.c_str(), report), 1);
     std::fclose(report);
+}
+
+// A point in a typed name belongs to the name: the file gets ".hed" unless the name ends with it,
+// and the head type's names (which later saves are named by) come from the whole name.
+TEST_F(HeadEditor, SaveAsKeepsPointsInTheNameAndAddsTheExtensionUnlessItEndsTheName) {
+    struct Case { const char* typed; const char* file; const char* mode; };
+    for (const Case& c : {Case{"Acme_Spot_Mode 2.5", "Acme_Spot_Mode 2.5.hed", "Mode 2.5"},
+                          Case{"Acme_Spot_Mode.hed 3", "Acme_Spot_Mode.hed 3.hed", "Mode.hed 3"},
+                          Case{"Acme_Spot_Mode 4.hed", "Acme_Spot_Mode 4.hed", "Mode 4"}}) {
+        choose_spot();
+        press_button(he, 211);
+        answer(he, c.typed);
+        EXPECT_TRUE(std::filesystem::exists(heads() / c.file)) << c.typed;
+        ASSERT_NE(current_personality, nullptr) << c.typed;
+        EXPECT_STREQ(current_personality->mode, c.mode) << c.typed;
+        EXPECT_EQ(title(he), std::string("HEAD EDITOR (") + c.file + ") ") << c.typed;
+        // SAVE HEAD afterwards writes the same file, not one of another mode.
+        const auto files = std::distance(std::filesystem::directory_iterator(heads()), {});
+        press_button(he, 210);
+        EXPECT_EQ(message(), "Saved head") << c.typed;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(heads()), {}), files) << c.typed;
+    }
 }
 
 TEST_F(HeadEditor, HeadFileNamesStayInsideTheHeadsFolder) {
