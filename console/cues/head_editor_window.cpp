@@ -220,6 +220,8 @@ void head_editor_draw_title(int id) {
     Personality* p = edited_personality();
     if (p && !had) head_editor_soft_buttons(id);
     if (p) {
+        // Edits here make or mend faults: the title names them at once.
+        analyse_personality(p);
         if (!personality_channel_count(p) &&
             (state.view == head_view_ranges || state.view == head_view_palettes || state.view == head_view_macros))
             set_head_editor_view(id, head_view_general, 0);

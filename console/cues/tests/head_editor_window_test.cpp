@@ -69,9 +69,11 @@ protected:
         std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Acme");
         std::snprintf(p->short_name, sizeof p->short_name, "%s", "Spot");
         std::snprintf(p->mode, sizeof p->mode, "%s", "Mode 0");
+        p->dmx_min = 1, p->dmx_max = 509;   // starts 1 to 509: the head type analyses without a fault
         const char* names[4] = {"Dim", "Pan", "Tilt", "Gobo"};
         for (int k = 0; k < 4; ++k) std::snprintf(p->channels[k].name, 16, "%s", names[k]);
-        give_test_ranges(p, 3, {{0, 10, 0x1000, 0, "Open"}, {11, 20, 0x2000, 0, "Dots"}});
+        // Gobo ranges with their pictures: the head type analyses without a fault.
+        give_test_ranges(p, 3, {{0, 10, 0x1000, 0x2000001, "Open"}, {11, 20, 0x2000, 0x2000002, "Dots"}});
         PersonalityPreset* pr = add_personality_preset(p, 0);
         resize_personality_preset(p, pr, 2);
         pr = personality_preset_at(p, 0);
@@ -473,12 +475,16 @@ TEST_F(HeadEditor, ShiftedConvertTurnsTheLibrarysMultiHeadsIntoDuplicates) {
     free_personality(saved);
 }
 
-// A head type with faults names the lowest of them in the title.
+// A head type with faults names the lowest of them in the title; the head type is analysed on
+// every redraw, so a fault made or mended by an edit shows at once.
 TEST_F(HeadEditor, TheTitleNamesTheHeadTypesLowestFault) {
     Personality* p = choose_spot();
-    p->analysis_flags = 0x801;
+    p->analysis_flags = 0x801;   // left from before: the redraw analyses again
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ");
+    view(head_view_chans);
+    set(2, 3, "4");   // tilt becomes a second pan
     EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ERRORS Attrib Clash  ");
-    p->analysis_flags = 0;
+    set(2, 3, "5");
     EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ");
 }
 
@@ -732,6 +738,7 @@ TEST_F(HeadEditorModes, CopyToAllModesWritesTheViewsDataIntoTheOtherModeByMatchi
     std::snprintf(other->manufacturer, sizeof other->manufacturer, "%s", "Acme");
     std::snprintf(other->short_name, sizeof other->short_name, "%s", "Spot");
     std::snprintf(other->mode, sizeof other->mode, "%s", "Mode 1");
+    other->dmx_min = 1, other->dmx_max = 509;
     const std::string mode1 = (heads() / "Acme_Spot_Mode 1.hed").string();
     ASSERT_EQ(save_personality_file(mode1.c_str(), other), 1);
     ASSERT_EQ(refresh_head_index_for_file(mode1.c_str()), 1);
