@@ -500,13 +500,15 @@ void head_editor_soft_buttons(int id) {
     both(211, "SAVE", "AS", 2);
     set_soft_button_shifted(211, "SAVE", "NEW MODE", "", id, 211, 2);
     for (int b = 212; b < 220; ++b) both(b, "", "", 0);
-    for (int b : {403, 404, 406, 407}) {
+    // 405 is the window's too: SHIFT 405 exports the head type (CHANS) or converts the library's
+    // multi-element heads (GENERAL), and a press reaches only the window a button belongs to.
+    for (int b : {403, 404, 405, 406, 407}) {
         set_encoder_legend(b, "", "", "", id, b, 0, 0);
         attach_encoder(b, id, b);
     }
     set_encoder_legend(402, "On / Off", "", "", id, 402, 2, 0);
     attach_encoder(402, id, 402);
-    for (int b : {400, 401, 405})
+    for (int b : {400, 401})
         set_encoder_legend(b, "", "", "", 0, b, 0, 0);
     for (int b = 408; b < 420; ++b) set_encoder_legend(b, "", "", "", 0, b, 0, 0);
     for (int b = 402; b <= 407; ++b) head_editor_encoder_button(id, b);
