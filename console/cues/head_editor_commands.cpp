@@ -49,6 +49,7 @@
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/icon_assignment.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/icon_assignment.h"
@@ -512,6 +513,9 @@ void head_editor_soft_buttons(int id) {
         set_encoder_legend(b, "", "", "", 0, b, 0, 0);
     for (int b = 408; b < 420; ++b) set_encoder_legend(b, "", "", "", 0, b, 0, 0);
     for (int b = 402; b <= 407; ++b) head_editor_encoder_button(id, b);
+    // The window holds the buttons now: windows behind it leave their legends alone.
+    reset_encoder_order();
+    soft_button_owner_window = id;
 }
 
 void head_editor_encoder_button(int id, int button) {

@@ -34,6 +34,8 @@
 #include "console/cues/head_editor_parts.h"
 #include "console/cues/head_editor_window.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -139,6 +141,18 @@ TEST_F(HeadEditor, ChooseModeWithoutAHeadTypeIsNotConfirmed) {
     shifted_button(208);
     EXPECT_EQ(message(), "Not confirmed");
     EXPECT_FALSE(select_dialog_state.open);
+}
+
+// A window that lays out its encoders in its own order (a palette window) leaves that order on a
+// wing's encoders: the HEAD EDITOR, taking the focus, drives them in the plain order again.
+TEST_F(HeadEditor, TakingTheFocusResetsTheWingsEncoderOrder) {
+    choose_spot();
+    set_encoder_order({7, 6, 5, 4, 3, 2, 1, 0});
+    ASSERT_NE(renumber_wing_encoder(0), 0);
+    focus_window(he);
+    deliver();
+    for (int32_t control = 0; control < encoder_order_count; ++control)
+        EXPECT_EQ(renumber_wing_encoder(control), control) << control;
 }
 
 TEST_F(HeadEditor, TitleSectionsAndGeneralCells) {
