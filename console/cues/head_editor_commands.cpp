@@ -154,8 +154,12 @@ void save_head(int id) {
     if (!head_file_of(personality_file_name(p), path, sizeof path)) return;
     ++p->file_version;
     p->save_date = int32_t(platform::wall_time_s());
+    // A file that could not be written is not the chosen one: RELOAD still reads the last good one.
+    char previous[sizeof current_head_file_path];
+    std::memcpy(previous, current_head_file_path, sizeof previous);
     std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s", path);
     if (!save_personality_file(path, p)) {
+        std::memcpy(current_head_file_path, previous, sizeof previous);
         post_command_line_message("Save head failed", true);
         return;
     }

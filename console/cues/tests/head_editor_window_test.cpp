@@ -386,6 +386,21 @@ TEST_F(HeadEditor, SaveAsKeepsPointsInTheNameAndAddsTheExtensionUnlessItEndsTheN
     }
 }
 
+// A SAVE HEAD that cannot write its file keeps the chosen file: RELOAD reads the last good one.
+TEST_F(HeadEditor, AFailedSaveKeepsThePreviousHeadFile) {
+    choose_spot();
+    press_button(he, 211);
+    answer(he, "Acme_Spot_Mode 1");
+    const std::string saved = current_head_file_path;
+    ASSERT_EQ(saved, (heads() / "Acme_Spot_Mode 1.hed").string());
+    // The head type now names a file that cannot be written: a folder of that name is in the way.
+    std::snprintf(current_personality->mode, sizeof current_personality->mode, "%s", "Mode 7");
+    std::filesystem::create_directory(heads() / "Acme_Spot_Mode 7.hed");
+    press_button(he, 210);
+    EXPECT_EQ(message(), "Save head failed");
+    EXPECT_EQ(std::string(current_head_file_path), saved);
+}
+
 TEST_F(HeadEditor, HeadFileNamesStayInsideTheHeadsFolder) {
     Personality* p = choose_spot();
     press_button(he, 211);
