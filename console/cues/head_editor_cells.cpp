@@ -155,6 +155,7 @@ int channel_cell_value(uint32_t column, CellValue& out) {
     const PersonalityChannel& c = owner->channels[st.cursor_channel];
     if (column == 3) {
         std::snprintf(out.lines[0], 40, "%.15s", attribute_long_name(uint32_t(c.attribute)));
+        default_encoder_name(c.attribute, out.lines[1], 40);
         std::snprintf(out.lines[2], 40, "%i", int(c.attribute));
         out.number = float(c.attribute);
         return 1;

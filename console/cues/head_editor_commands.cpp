@@ -49,6 +49,7 @@
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/icon_assignment.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/icon_assignment.h"
@@ -153,8 +154,12 @@ void save_head(int id) {
     if (!head_file_of(personality_file_name(p), path, sizeof path)) return;
     ++p->file_version;
     p->save_date = int32_t(platform::wall_time_s());
+    // A file that could not be written is not the chosen one: RELOAD still reads the last good one.
+    char previous[sizeof current_head_file_path];
+    std::memcpy(previous, current_head_file_path, sizeof previous);
     std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s", path);
     if (!save_personality_file(path, p)) {
+        std::memcpy(current_head_file_path, previous, sizeof previous);
         post_command_line_message("Save head failed", true);
         return;
     }
@@ -180,8 +185,11 @@ void save_as(int id, const char* typed) {
     std::memcpy(old_short, p->short_name, sizeof old_short);
     std::memcpy(old_mode, p->mode, sizeof old_mode);
     std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s", path);
+    // Only the head file extension goes: a point in a mode name ("Mode 2.5") is part of it.
     char base[160];
-    strip_extension(name, base);
+    std::snprintf(base, sizeof base, "%s", name);
+    const size_t length = std::strlen(base);
+    if (length > 4 && std::strcmp(base + length - 4, ".hed") == 0) base[length - 4] = 0;
     std::snprintf(p->file_name, sizeof p->file_name, "%.49s", base);
     set_personality_names_from_file(p, base);
     head_type_edited = head_index_stale = true;
@@ -497,16 +505,21 @@ void head_editor_soft_buttons(int id) {
     both(211, "SAVE", "AS", 2);
     set_soft_button_shifted(211, "SAVE", "NEW MODE", "", id, 211, 2);
     for (int b = 212; b < 220; ++b) both(b, "", "", 0);
-    for (int b : {403, 404, 406, 407}) {
+    // 405 is the window's too: SHIFT 405 exports the head type (CHANS) or converts the library's
+    // multi-element heads (GENERAL), and a press reaches only the window a button belongs to.
+    for (int b : {403, 404, 405, 406, 407}) {
         set_encoder_legend(b, "", "", "", id, b, 0, 0);
         attach_encoder(b, id, b);
     }
     set_encoder_legend(402, "On / Off", "", "", id, 402, 2, 0);
     attach_encoder(402, id, 402);
-    for (int b : {400, 401, 405})
+    for (int b : {400, 401})
         set_encoder_legend(b, "", "", "", 0, b, 0, 0);
     for (int b = 408; b < 420; ++b) set_encoder_legend(b, "", "", "", 0, b, 0, 0);
     for (int b = 402; b <= 407; ++b) head_editor_encoder_button(id, b);
+    // The window holds the buttons now: windows behind it leave their legends alone.
+    reset_encoder_order();
+    soft_button_owner_window = id;
 }
 
 void head_editor_encoder_button(int id, int button) {
@@ -808,7 +821,12 @@ int head_editor_answer(int id, int parameter) {
     case head_pending_choose_mode: {
         const std::string answer = store_take_typed_answer();
         s.pending = head_pending_none;
-        if (!current_personality || !yes(answer)) return 1;
+        if (!yes(answer)) return 1;
+        // Without a head type there are no modes to offer: the press says so.
+        if (!current_personality) {
+            show_message("Not confirmed", true);
+            return 1;
+        }
         offer_modes(id);
         return 1;
     }

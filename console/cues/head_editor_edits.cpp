@@ -10,6 +10,7 @@
 #include "core/heads/personality_edit.h"
 #include "core/input/command_line_messages.h"
 #include "core/programmer/patch_handover.h"
+#include "core/programmer/text_helpers.h"
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include <QString>
@@ -19,7 +20,7 @@
 
 namespace {
 
-const SelectChoice attribute_choices[64] = {
+const ValueNameEntry attribute_choices[64] = {
     {0, "Int"}, {1, "Int Mode"}, {4, "Pan"}, {5, "Tilt"}, {46, "Pos1"}, {47, "Pos2"}, {48, "Pos3"},
     {49, "Pos4"}, {50, "Pos5"}, {51, "Pos6 Speed"}, {6, "Col1"}, {7, "Col2"}, {16, "Cyan Red"}, {17, "Magenta Green"},
     {18, "Yellow Blue"}, {19, "White"}, {27, "Amber"}, {60, "Lime UV"}, {24, "CTC"}, {25, "CTO"}, {61, "Col5"},
@@ -46,25 +47,25 @@ const uint8_t default_encoders[64] = {
     0xc8, 0xc9, 0xd2, 0xd3, 0xd7, 0xd6, 0xd5, 0xd4, 0xda, 0xdb, 0xdf, 0xde, 0xdd, 0xdc, 0x40, 0x41,
     0x42, 0x43, 0x44, 0x45, 0xe0, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0x85, 0x8a, 0x8b, 0x00};
 
-const SelectChoice channel_types[] = {{0, "HTP"}, {1, "LTP"}};
-const SelectChoice sizes[] = {{0, "8 Bit"}, {1, "16 Bit Lo"}, {2, "16 Bit Hi"}, {3, "24 Bit"}};
-const SelectChoice yes_no[] = {{0, "No"}, {1, "Yes"}};
-const SelectChoice select_with_head[] = {{0, "Yes"}, {1, "No"}};
+const ValueNameEntry channel_types[] = {{0, "HTP"}, {1, "LTP"}};
+const ValueNameEntry sizes[] = {{0, "8 Bit"}, {1, "16 Bit Lo"}, {2, "16 Bit Hi"}, {3, "24 Bit"}};
+const ValueNameEntry yes_no[] = {{0, "No"}, {1, "Yes"}};
+const ValueNameEntry select_with_head[] = {{0, "Yes"}, {1, "No"}};
 
 constexpr uint32_t size_bits = channel_coarse | channel_fine | channel_24bit_high;
 
 // The 72 encoder positions: per wheel A-F, X, Y.
-const SelectChoice* encoder_choices() {
-    static SelectChoice table[72];
-    if (table[71].text[0]) return table;
+const ValueNameEntry* encoder_choices() {
+    static ValueNameEntry table[72];
+    if (table[71].name[0]) return table;
     static const uint8_t wheels[9] = {0x00, 0x40, 0x80, 0x88, 0xc0, 0xc8, 0xd0, 0xd8, 0xe0};
     static const char* const wheel_names[9] = {"I1", "P1", "C1", "C2", "B1", "B2", "B3", "B4", "B5"};
     static const char letters[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'X', 'Y'};
     static const uint8_t offsets[8] = {0, 1, 2, 3, 4, 5, 7, 6};
     for (int w = 0; w < 9; ++w)
         for (int k = 0; k < 8; ++k) {
-            table[w * 8 + k].value = wheels[w] + offsets[k];
-            std::snprintf(table[w * 8 + k].text, sizeof table[0].text, "%s%c", wheel_names[w], letters[k]);
+            table[w * 8 + k].id = wheels[w] + offsets[k];
+            std::snprintf(table[w * 8 + k].name, sizeof table[0].name, "%s%c", wheel_names[w], letters[k]);
         }
     return table;
 }
@@ -76,9 +77,7 @@ void attribute_code(int attribute, char* out, size_t size) {
     if (attribute == 24) return void(std::snprintf(out, size, "%s", "C2X"));
     if (attribute == 25) return void(std::snprintf(out, size, "%s", "C2Y"));
     if (attribute == 26) return void(std::snprintf(out, size, "%s", "C1F"));
-    const SelectChoice* enc = encoder_choices();
-    for (int k = 0; k < 72; ++k)
-        if (enc[k].value == default_encoders[attribute]) std::snprintf(out, size, "%s", enc[k].text);
+    format_value_table_name(out, size, encoder_choices(), 72, default_encoders[attribute]);
 }
 
 bool starts_with_wheel_letter(const char* text) {
@@ -110,15 +109,19 @@ void refresh_patched_heads(const Personality* p) {
 
 }  // namespace
 
+void default_encoder_name(int attribute, char* out, size_t size) {
+    format_value_table_name(out, size, encoder_choices(), 72, default_encoders[attribute & 63]);
+}
+
 bool head_type_patched(const Personality* p) { return p && p->usage_count > 0; }
 
 int channel_prompt(uint32_t column, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice) {
     const HeadEditorState& st = head_editor_state();
     const PersonalityChannel& c = st.cursor_owner->channels[st.cursor_channel];
-    auto select = [&](const char* text, const SelectChoice* table, int rows, int current) {
+    auto select = [&](const char* text, const ValueNameEntry* table, int rows, int current) {
         std::snprintf(prompt, 200, "%s", text);
         *kind = prompt_select;
-        *list = table;
+        *list = offered_choices(table, rows);
         *count = rows;
         *choice = current;
     };
@@ -130,9 +133,9 @@ int channel_prompt(uint32_t column, int* kind, char* prompt, const SelectChoice*
     case 0: *kind = prompt_fixed; break;
     case 1: *kind = prompt_keyboard; break;
     case 2: select("Set channel type", channel_types, 2, (c.type & channel_htp) ? 0 : 1); break;
-    case 3: select("Set Attribute", attribute_choices, 64, choice_position(attribute_choices, 64, c.attribute)); break;
+    case 3: select("Set Attribute", attribute_choices, 64, find_value_table_index(attribute_choices, 64, c.attribute)); break;
     case 4:
-        select("Set encoder wheel", encoder_choices(), 72, choice_position(encoder_choices(), 72, int32_t(c.type2 & 0xff)));
+        select("Set encoder wheel", encoder_choices(), 72, find_value_table_index(encoder_choices(), 72, int32_t(c.type2 & 0xff)));
         break;
     case 5: {
         const uint32_t s = c.type & size_bits;
@@ -191,16 +194,16 @@ int set_channel_column(Personality* p, uint32_t column, const TypedValue& t) {
         break;
     }
     case 4: {
-        const SelectChoice* enc = encoder_choices();
+        const ValueNameEntry* enc = encoder_choices();
         if (t.empty) {
-            const int at = choice_position(enc, 72, int32_t(c.type2 & 0xff));
-            c.type2 = (c.type2 & ~0xffu) | uint32_t(enc[(at + 1) % 72].value);
+            const int at = find_value_table_index(enc, 72, int32_t(c.type2 & 0xff));
+            c.type2 = (c.type2 & ~0xffu) | uint32_t(enc[(at + 1) % 72].id);
         } else if (starts_with_wheel_letter(t.text)) {
             for (int k = 0; k < 72; ++k)
-                if (same_folded(enc[k].text, t.text)) c.type2 = (c.type2 & ~0xffu) | uint32_t(enc[k].value);
+                if (same_folded(enc[k].name, t.text)) c.type2 = (c.type2 & ~0xffu) | uint32_t(enc[k].id);
         } else {
             for (int k = 0; k < 72; ++k)
-                if (enc[k].value == t.value) c.type2 = (c.type2 & ~0xffu) | uint32_t(t.value);
+                if (enc[k].id == t.value) c.type2 = (c.type2 & ~0xffu) | uint32_t(t.value);
         }
         break;
     }

@@ -19,24 +19,24 @@
 
 namespace {
 
-const SelectChoice yes_no[] = {{0, "No"}, {1, "Yes"}};
-const SelectChoice head_kinds[] = {{0, "Yoke"}, {1, "Mirror"}};
-const SelectChoice colour_mixes[] = {{0, "CMY"},  {1, "RGB"},   {2, "HSI"},   {3, "RGBA"},
+const ValueNameEntry yes_no[] = {{0, "No"}, {1, "Yes"}};
+const ValueNameEntry head_kinds[] = {{0, "Yoke"}, {1, "Mirror"}};
+const ValueNameEntry colour_mixes[] = {{0, "CMY"},  {1, "RGB"},   {2, "HSI"},   {3, "RGBA"},
                                      {6, "RGBW"}, {4, "RGBAW"}, {5, "RGBAWV"}};
-const SelectChoice dimmer_curves[] = {{0, "Linear"},   {1, "Square"},  {2, "Inv S law"}, {3, "S law"},
+const ValueNameEntry dimmer_curves[] = {{0, "Linear"},   {1, "Square"},  {2, "Inv S law"}, {3, "S law"},
                                       {4, "User 1"},   {5, "User 2"},  {6, "User 3"},    {7, "User 4"},
                                       {8, "User 5"},   {9, "User 6"},  {10, "User 7"},   {11, "User 8"},
                                       {12, "User 9"},  {13, "User 10"}, {14, "Limit"},   {15, "Offset"},
                                       {16, "Off Nowrap"}};
-const SelectChoice framing_types[] = {{0, "None"},
+const ValueNameEntry framing_types[] = {{0, "None"},
                                       {1, "Key"},
                                       {2, "4 Frames Dual Pos"},
                                       {3, "4 Frames Pos Rot"},
                                       {4, "4 Frames Corners"},
                                       {5, "4 Frames Single Pos"}};
-const SelectChoice multi_kinds[] = {{0, "None"},           {0x10000, "Duplicate"},     {0x800, "Master"},
+const ValueNameEntry multi_kinds[] = {{0, "None"},           {0x10000, "Duplicate"},     {0x800, "Master"},
                                     {0x100, "Before (old)"}, {0x200, "After (old)"}, {0x400, "Repeat (old)"}};
-const SelectChoice head_orders[] = {{0, "Left to right"},
+const ValueNameEntry head_orders[] = {{0, "Left to right"},
                                     {1, "Top to bottom"},
                                     {2, "Right to left"},
                                     {3, "Top right to bottom"},
@@ -55,18 +55,18 @@ const SelectChoice head_orders[] = {{0, "Left to right"},
                                     {0x8000, "Col web 125 left"},
                                     {0x8001, "Col web 125 right"},
                                     {0x8002, "BB7"}};
-const SelectChoice server_types[] = {{0, "None"},        {1, "Generic"},     {2, "Arkaos pre v3.6"}, {3, "Hippo Express"},
+const ValueNameEntry server_types[] = {{0, "None"},        {1, "Generic"},     {2, "Arkaos pre v3.6"}, {3, "Hippo Express"},
                                      {4, "Hippo Stage"}, {5, "CITP MSEX"},   {6, "Catalyst"},        {7, "Mbox"},
                                      {8, "Coolux"},      {9, "Robe DS"},     {10, "Manual"},         {11, "Cv PixMap"},
                                      {12, "Stelmar"},    {13, "CITP Live Feed"}};
-const SelectChoice head_shapes[] = {{0, "None"},         {1, "Yoke Spot"},       {2, "Yoke Wash"},
+const ValueNameEntry head_shapes[] = {{0, "None"},         {1, "Yoke Spot"},       {2, "Yoke Wash"},
                                     {3, "Yoke Beam"},    {4, "Yoke LED"},        {6, "Yoke LED Rings"},
                                     {5, "Yoke Matrix"},  {7, "Yoke Multiple Tilts"}, {16, "Box"},
                                     {17, "Scanner"},     {19, "Profile"},        {20, "String"},
                                     {18, "Par64 Long Nose"}, {23, "Par64 Short Nose"}, {22, "Par56 Long Nose"},
                                     {21, "Par56 Short Nose"}, {24, "4 Lite DWE Square"}};
-const SelectChoice clamp_types[] = {{0, "None"}, {1, "Hook"}, {2, "Half coupler"}, {3, "Omega"}};
-const SelectChoice positions[] = {{0, "None"},
+const ValueNameEntry clamp_types[] = {{0, "None"}, {1, "Hook"}, {2, "Half coupler"}, {3, "Omega"}};
+const ValueNameEntry positions[] = {{0, "None"},
                                   {1, "Front centre"},
                                   {0x101, "Front left"},
                                   {0x201, "Front right"},
@@ -87,10 +87,10 @@ const SelectChoice positions[] = {{0, "None"},
                                   {0x206, "Top side right"},
                                   {18, "Left yoke"},
                                   {20, "Right yoke"}};
-const SelectChoice lamp_types[] = {{0, "None"}, {1, "Arc"}, {2, "Incadescent"}, {3, "LED"}};
-const SelectChoice power_types[] = {{0, "None"}, {1, "Cable"}, {2, "IEC"}, {3, "Powercon"}};
-const SelectChoice network_speeds[] = {{0, "10M"}, {0x10, "100M"}, {0x20, "1G"}};
-const SelectChoice dmx_types[] = {{0, "None"}, {3, "XLR3 in+out"}, {12, "XLR5 in+out"}, {15, "XLR5 and XLR3 in+out"}};
+const ValueNameEntry lamp_types[] = {{0, "None"}, {1, "Arc"}, {2, "Incadescent"}, {3, "LED"}};
+const ValueNameEntry power_types[] = {{0, "None"}, {1, "Cable"}, {2, "IEC"}, {3, "Powercon"}};
+const ValueNameEntry network_speeds[] = {{0, "10M"}, {0x10, "100M"}, {0x20, "1G"}};
+const ValueNameEntry dmx_types[] = {{0, "None"}, {3, "XLR3 in+out"}, {12, "XLR5 in+out"}, {15, "XLR5 and XLR3 in+out"}};
 
 #define TABLE(t) t, int(sizeof t / sizeof t[0])
 
@@ -98,7 +98,7 @@ struct GeneralItem {
     const char* label;
     const char* prompt;   // null: "Set %s" of the label
     int kind;
-    const SelectChoice* table;
+    const ValueNameEntry* table;
     int rows;
 };
 
@@ -283,7 +283,9 @@ const char* general_item_label(int item) { return item >= 1 && item <= 91 ? item
 void general_item_value(const Personality* p, int k, char* out, size_t size) {
     out[0] = 0;
     auto put = [&](const char* format, auto... values) { std::snprintf(out, size, format, values...); };
-    auto table = [&](int32_t value) { choice_name(items[k].table, items[k].rows, value, out, size); };
+    auto table = [&](int32_t value) {
+        format_value_table_name(out, size, items[k].table, uint16_t(items[k].rows), value);
+    };
     const bool multi = multi_element(p), two_part = personality_is_two_part(p);
     switch (k) {
     case 1: put("%.*s", 40, p->manufacturer); break;
@@ -404,7 +406,7 @@ int general_item_prompt(const Personality* p, int k, int* kind, char* prompt, co
     default: break;
     }
     if (g.kind != prompt_select) return 1;
-    *list = g.table;
+    *list = offered_choices(g.table, g.rows);
     *count = g.rows;
     int32_t current = 0;
     switch (k) {
@@ -434,7 +436,7 @@ int general_item_prompt(const Personality* p, int k, int* kind, char* prompt, co
     case 89: case 90: case 91: current = (p->filters >> (k - 89)) & 1; break;
     default: break;
     }
-    *choice = choice_position(g.table, g.rows, current);
+    *choice = find_value_table_index(g.table, uint16_t(g.rows), current);
     return 1;
 }
 
@@ -557,8 +559,8 @@ int set_general_item(int id, Personality* p, int k, const TypedValue& t) {
     case 46:
         if (!multi) break;
         if (t.empty) {
-            const int at = choice_position(head_orders, 19, p->element_order);
-            p->element_order = uint16_t(head_orders[(at + 1) % 19].value);
+            const int at = find_value_table_index(head_orders, 19, p->element_order);
+            p->element_order = uint16_t(head_orders[(at + 1) % 19].id);
         } else {
             p->element_order = uint16_t(v);
         }

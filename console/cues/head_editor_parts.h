@@ -100,6 +100,9 @@ void head_channel_label(const Personality* p, uint32_t index, char* out, size_t 
 // Flag rule of the yes/no cells: the first character sets (one of set_letters or '1'), any other
 // text clears, an empty text toggles.
 bool typed_flag(const TypedValue& t, const char* set_letters, bool current);
-// The name of value in a choice table; "%i" of the value when the table has no such id.
-void choice_name(const SelectChoice* table, int rows, int32_t value, char* out, size_t size);
-int choice_position(const SelectChoice* table, int rows, int32_t value);
+struct ValueNameEntry;
+// A value table (names by id, looked up with core/programmer/text_helpers.h) as the select
+// dialog's choices; the buffer is refilled by the next call.
+const SelectChoice* offered_choices(const ValueNameEntry* table, int rows);
+// The encoder position an attribute's channels take by default, "P1X" for pan.
+void default_encoder_name(int attribute, char* out, size_t size);

@@ -15,6 +15,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/programmer/text_helpers.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/boxs.h"
 #include "console/windows/soft_button_faces.h"
@@ -219,6 +220,8 @@ void head_editor_draw_title(int id) {
     Personality* p = edited_personality();
     if (p && !had) head_editor_soft_buttons(id);
     if (p) {
+        // Edits here make or mend faults: the title names them at once.
+        analyse_personality(p);
         if (!personality_channel_count(p) &&
             (state.view == head_view_ranges || state.view == head_view_palettes || state.view == head_view_macros))
             set_head_editor_view(id, head_view_general, 0);
@@ -395,19 +398,14 @@ bool typed_flag(const TypedValue& t, const char* set_letters, bool current) {
     return false;
 }
 
-void choice_name(const SelectChoice* table, int rows, int32_t value, char* out, size_t size) {
-    for (int k = 0; k < rows; ++k)
-        if (table[k].value == value) {
-            std::snprintf(out, size, "%s", table[k].text);
-            return;
-        }
-    std::snprintf(out, size, "%i", int(value));
-}
-
-int choice_position(const SelectChoice* table, int rows, int32_t value) {
-    for (int k = 0; k < rows; ++k)
-        if (table[k].value == value) return k;
-    return 0;
+const SelectChoice* offered_choices(const ValueNameEntry* table, int rows) {
+    static SelectChoice choices[100];
+    int n = 0;
+    for (; table && n < rows && n < 100; ++n) {
+        choices[n].value = table[n].id;
+        std::snprintf(choices[n].text, sizeof choices[n].text, "%.39s", table[n].name);
+    }
+    return choices;
 }
 
 void head_channel_label(const Personality* p, uint32_t index, char* out, size_t size) {

@@ -139,8 +139,11 @@ bool head_file_path(const char* file, char* out, size_t size) {
     if (!out || size == 0) return false;
     out[0] = 0;
     if (!file || !is_plain_file_name(file)) return false;
-    const bool add = std::strstr(file, ".hed") == nullptr;
-    std::snprintf(out, size, "%s/%s%s", heads_folder_path().c_str(), file, add ? ".hed" : "");
+    const int written = std::snprintf(out, size, "%s/%s", heads_folder_path().c_str(), file);
+    if (written < 0 || size_t(written) >= size || append_if_missing(out, size, ".hed") < 0) {
+        out[0] = 0;
+        return false;
+    }
     return true;
 }
 

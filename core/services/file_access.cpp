@@ -125,9 +125,11 @@ void file_base_name_in_place(char* path) {
     if (point > 0) path[point] = 0;
 }
 
-int append_if_missing(char* text, const char* suffix) {
-    if (std::strstr(text, suffix)) return 0;
-    std::strcat(text, suffix);
+int append_if_missing(char* text, size_t size, const char* suffix) {
+    const size_t length = std::strlen(text), tail = std::strlen(suffix);
+    if (length >= tail && std::strcmp(text + length - tail, suffix) == 0) return 0;
+    if (length + tail >= size) return -1;
+    std::memcpy(text + length, suffix, tail + 1);
     return 1;
 }
 

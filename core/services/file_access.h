@@ -19,8 +19,9 @@ const char* file_extension(const char* name);
 int strip_extension(const char* src, char* dst);
 void file_base_name_in_place(char* path);
 void file_name_in_place(char* path);
-// Appends suffix unless text already contains it; the caller guarantees room.
-int append_if_missing(char* text, const char* suffix);
+// Appends suffix unless text already ends with it: 1 appended, 0 already there, -1 (text
+// unchanged) when the buffer of size characters has no room for it.
+int append_if_missing(char* text, size_t size, const char* suffix);
 int add_reduced_suffix(char* path);
 bool is_image_file_name(const char* name);
 int sanitize_file_name(char* name);

@@ -2567,6 +2567,60 @@ TEST_F(ConsoleDesk, CopyToAllModesWritesThePhysicalDataIntoTheHeadTypesOtherMode
         << said;
 }
 
+// SAVE AS in the HEAD EDITOR with a point in the mode name ("Mode 2.5"), then SAVE HEAD: both
+// write "Acme_Spot_Mode 2.5.hed", and no other mode's file appears;
+// "<tag> files <the Acme head files> message [text] title [title]". Then in CHANS encoder 405,
+// whose SHIFT press exports the head type, is the window's.
+namespace {
+void print_heads(const char* tag) {
+    const ConsoleWindow* w = console_window(head_editor);
+    const QStringList files =
+        QDir(QString::fromStdString(heads_folder_path())).entryList({"Acme_*.hed"}, QDir::Files, QDir::Name);
+    std::printf("%s files %s message [%s] title [%s]\n", tag, files.join("|").toStdString().c_str(),
+                current_command_line_message().text.c_str(), w ? w->title : "");
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, SaveAsKeepsAPointInTheModeNameAndSaveHeadWritesTheSameFile) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { write_spot_mode(0, 9.5f); },
+             [] { send_window_message(head_editor, message_command, command_open, 0); }, [] {},
+             [] { click_desk_widget(208); },   // CHOOSE HEAD: the file chooser
+             [] {},
+             [] {
+                 set_command_line_text(mode_file(0).c_str());
+                 post_window_message(head_editor, message_command, command_key, window_key_press | 13);
+             },
+             [] {}, [] { click_desk_widget(head_editor); }, [] {},
+             [] { click_desk_widget(211); },   // SAVE AS: the keyboard
+             [] {},
+             [] {
+                 set_command_line_text("Acme_Spot_Mode 2.5");
+                 post_window_message(head_editor, message_command, command_key, window_key_press | 13);
+             },
+             [] {}, [] { print_heads("saved-as"); }, [] { click_desk_widget(head_editor); }, [] {},
+             [] { click_desk_widget(210); },   // SAVE HEAD
+             [] {}, [] { print_heads("saved"); },
+             // CHANS: encoder 405 (SHIFT: export the head type) belongs to the window, so its press
+             // reaches it.
+             [] { click_desk_widget(201); }, [] {}, [] { print_page("chans"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("saved-as files Acme_Spot_Mode 0.hed|Acme_Spot_Mode 2.5.hed message ["), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("saved files Acme_Spot_Mode 0.hed|Acme_Spot_Mode 2.5.hed message [Saved head]"),
+              std::string::npos)
+        << said;
+    for (const char* tag : {"\nsaved-as ", "\nsaved "}) {
+        const size_t at = said.find(tag);
+        ASSERT_NE(at, std::string::npos) << tag;
+        const std::string line = said.substr(at + 1, said.find('\n', at + 1) - at - 1);
+        EXPECT_NE(line.find("title [HEAD EDITOR (Acme_Spot_Mode 2.5.hed) "), std::string::npos) << line;
+    }
+    EXPECT_NE(said.find("chans enc 405 owner 11 Export|GTDF|"), std::string::npos) << said;
+}
+
 // IMPORT CUE in the CUE STORE: PB1's cue, changed since the show was saved, takes its namesake of
 // the saved show file again; "<tag> choice <n> [prompt] message [text] ch1 <level>".
 namespace {

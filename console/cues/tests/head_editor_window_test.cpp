@@ -31,8 +31,11 @@
 #include "core/show/group_seam.h"
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/head_editor_parts.h"
 #include "console/cues/head_editor_window.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -68,9 +71,11 @@ protected:
         std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Acme");
         std::snprintf(p->short_name, sizeof p->short_name, "%s", "Spot");
         std::snprintf(p->mode, sizeof p->mode, "%s", "Mode 0");
+        p->dmx_min = 1, p->dmx_max = 509;   // starts 1 to 509: the head type analyses without a fault
         const char* names[4] = {"Dim", "Pan", "Tilt", "Gobo"};
         for (int k = 0; k < 4; ++k) std::snprintf(p->channels[k].name, 16, "%s", names[k]);
-        give_test_ranges(p, 3, {{0, 10, 0x1000, 0, "Open"}, {11, 20, 0x2000, 0, "Dots"}});
+        // Gobo ranges with their pictures: the head type analyses without a fault.
+        give_test_ranges(p, 3, {{0, 10, 0x1000, 0x2000001, "Open"}, {11, 20, 0x2000, 0x2000002, "Dots"}});
         PersonalityPreset* pr = add_personality_preset(p, 0);
         resize_personality_preset(p, pr, 2);
         pr = personality_preset_at(p, 0);
@@ -128,6 +133,26 @@ TEST_F(HeadEditor, WithoutAHeadTypeTheWindowAsksForOne) {
     view(head_view_chans);
     EXPECT_EQ(console_window(he)->view & 0xff, head_view_general);
     EXPECT_EQ(console_window(he)->item_count, 0u);
+}
+
+// CHOOSE MODE with no head type chosen has no modes to offer: the press says so.
+TEST_F(HeadEditor, ChooseModeWithoutAHeadTypeIsNotConfirmed) {
+    title(he);
+    shifted_button(208);
+    EXPECT_EQ(message(), "Not confirmed");
+    EXPECT_FALSE(select_dialog_state.open);
+}
+
+// A window that lays out its encoders in its own order (a palette window) leaves that order on a
+// wing's encoders: the HEAD EDITOR, taking the focus, drives them in the plain order again.
+TEST_F(HeadEditor, TakingTheFocusResetsTheWingsEncoderOrder) {
+    choose_spot();
+    set_encoder_order({7, 6, 5, 4, 3, 2, 1, 0});
+    ASSERT_NE(renumber_wing_encoder(0), 0);
+    focus_window(he);
+    deliver();
+    for (int32_t control = 0; control < encoder_order_count; ++control)
+        EXPECT_EQ(renumber_wing_encoder(control), control) << control;
 }
 
 TEST_F(HeadEditor, TitleSectionsAndGeneralCells) {
@@ -244,6 +269,23 @@ TEST_F(HeadEditor, ChannelCellsAndEdits) {
     EXPECT_EQ(p->ranges[0].channel, 1);
 }
 
+// The value an attribute cell gives: its name, the encoder position the attribute takes by
+// default and its number.
+TEST_F(HeadEditor, TheAttributeCellsValueNamesTheDefaultEncoderPosition) {
+    Personality* p = choose_spot();
+    view(head_view_chans);
+    struct Case { int attribute; const char* lines[3]; };
+    for (const Case& c : {Case{4, {"Pan", "P1X", "4"}}, Case{0, {"Int", "I1X", "0"}}, Case{8, {"Gobo1", "B1X", "8"}},
+                          Case{63, {"Reserved", "I1A", "63"}}}) {
+        p->channels[1].attribute = c.attribute;
+        title(he);
+        CellValue v{};
+        ASSERT_EQ(head_editor_cell_value(he, 1 * 16 + 3, v), 1) << c.attribute;
+        for (int k = 0; k < 3; ++k) EXPECT_STREQ(v.lines[k], c.lines[k]) << c.attribute << " line " << k;
+        EXPECT_EQ(v.number, float(c.attribute));
+    }
+}
+
 TEST_F(HeadEditor, RangeEditsAndInsert) {
     Personality* p = choose_spot();
     view(head_view_ranges);
@@ -320,6 +362,43 @@ TEST_F(HeadEditor, SaveAsWritesTheHeadFileThatReloadsTheSame) {
     FILE* report = std::tmpfile();
     EXPECT_EQ(compare_personality_with_file(saved, file.c_str(), report), 1);
     std::fclose(report);
+}
+
+// A point in a typed name belongs to the name: the file gets ".hed" unless the name ends with it,
+// and the head type's names (which later saves are named by) come from the whole name.
+TEST_F(HeadEditor, SaveAsKeepsPointsInTheNameAndAddsTheExtensionUnlessItEndsTheName) {
+    struct Case { const char* typed; const char* file; const char* mode; };
+    for (const Case& c : {Case{"Acme_Spot_Mode 2.5", "Acme_Spot_Mode 2.5.hed", "Mode 2.5"},
+                          Case{"Acme_Spot_Mode.hed 3", "Acme_Spot_Mode.hed 3.hed", "Mode.hed 3"},
+                          Case{"Acme_Spot_Mode 4.hed", "Acme_Spot_Mode 4.hed", "Mode 4"}}) {
+        choose_spot();
+        press_button(he, 211);
+        answer(he, c.typed);
+        EXPECT_TRUE(std::filesystem::exists(heads() / c.file)) << c.typed;
+        ASSERT_NE(current_personality, nullptr) << c.typed;
+        EXPECT_STREQ(current_personality->mode, c.mode) << c.typed;
+        EXPECT_EQ(title(he), std::string("HEAD EDITOR (") + c.file + ") ") << c.typed;
+        // SAVE HEAD afterwards writes the same file, not one of another mode.
+        const auto files = std::distance(std::filesystem::directory_iterator(heads()), {});
+        press_button(he, 210);
+        EXPECT_EQ(message(), "Saved head") << c.typed;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(heads()), {}), files) << c.typed;
+    }
+}
+
+// A SAVE HEAD that cannot write its file keeps the chosen file: RELOAD reads the last good one.
+TEST_F(HeadEditor, AFailedSaveKeepsThePreviousHeadFile) {
+    choose_spot();
+    press_button(he, 211);
+    answer(he, "Acme_Spot_Mode 1");
+    const std::string saved = current_head_file_path;
+    ASSERT_EQ(saved, (heads() / "Acme_Spot_Mode 1.hed").string());
+    // The head type now names a file that cannot be written: a folder of that name is in the way.
+    std::snprintf(current_personality->mode, sizeof current_personality->mode, "%s", "Mode 7");
+    std::filesystem::create_directory(heads() / "Acme_Spot_Mode 7.hed");
+    press_button(he, 210);
+    EXPECT_EQ(message(), "Save head failed");
+    EXPECT_EQ(std::string(current_head_file_path), saved);
 }
 
 TEST_F(HeadEditor, HeadFileNamesStayInsideTheHeadsFolder) {
@@ -425,12 +504,16 @@ TEST_F(HeadEditor, ShiftedConvertTurnsTheLibrarysMultiHeadsIntoDuplicates) {
     free_personality(saved);
 }
 
-// A head type with faults names the lowest of them in the title.
+// A head type with faults names the lowest of them in the title; the head type is analysed on
+// every redraw, so a fault made or mended by an edit shows at once.
 TEST_F(HeadEditor, TheTitleNamesTheHeadTypesLowestFault) {
     Personality* p = choose_spot();
-    p->analysis_flags = 0x801;
+    p->analysis_flags = 0x801;   // left from before: the redraw analyses again
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ");
+    view(head_view_chans);
+    set(2, 3, "4");   // tilt becomes a second pan
     EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ERRORS Attrib Clash  ");
-    p->analysis_flags = 0;
+    set(2, 3, "5");
     EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ");
 }
 
@@ -684,6 +767,7 @@ TEST_F(HeadEditorModes, CopyToAllModesWritesTheViewsDataIntoTheOtherModeByMatchi
     std::snprintf(other->manufacturer, sizeof other->manufacturer, "%s", "Acme");
     std::snprintf(other->short_name, sizeof other->short_name, "%s", "Spot");
     std::snprintf(other->mode, sizeof other->mode, "%s", "Mode 1");
+    other->dmx_min = 1, other->dmx_max = 509;
     const std::string mode1 = (heads() / "Acme_Spot_Mode 1.hed").string();
     ASSERT_EQ(save_personality_file(mode1.c_str(), other), 1);
     ASSERT_EQ(refresh_head_index_for_file(mode1.c_str()), 1);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -59,8 +60,20 @@ TEST(PathHelpers, NamesAndSuffixes) {
     add_reduced_suffix(reduced);
     EXPECT_STREQ(reduced, "show/x_R.shw");
     char text[64] = "abc";
-    EXPECT_EQ(append_if_missing(text, ".shw"), 1);
-    EXPECT_EQ(append_if_missing(text, ".shw"), 0);
+    EXPECT_EQ(append_if_missing(text, sizeof text, ".shw"), 1);
+    EXPECT_EQ(append_if_missing(text, sizeof text, ".shw"), 0);
+    // Only the end counts: a name holding the extension elsewhere still gets it.
+    struct Case { const char* name; const char* after; int result; };
+    for (const Case& c : {Case{"Spot.hed", "Spot.hed", 0}, Case{"Spot.hed 2", "Spot.hed 2.hed", 1},
+                          Case{"hed", "hed.hed", 1}, Case{"", ".hed", 1}, Case{"Spot.hed.hed", "Spot.hed.hed", 0}}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s", c.name);
+        EXPECT_EQ(append_if_missing(name, sizeof name, ".hed"), c.result) << c.name;
+        EXPECT_STREQ(name, c.after);
+    }
+    char full[8] = "abcdef";   // no room left for the extension
+    EXPECT_EQ(append_if_missing(full, sizeof full, ".hed"), -1);
+    EXPECT_STREQ(full, "abcdef");
     EXPECT_TRUE(is_image_file_name("A.JPG"));
     EXPECT_FALSE(is_image_file_name("a.shw"));
     char typed[64] = "my show.new";
