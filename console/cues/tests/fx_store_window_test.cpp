@@ -16,6 +16,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/fx_store_window.h"
 #include "console/patch/prog_info.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_types.h"
@@ -241,6 +242,7 @@ TEST_F(FxStoreEncoders, AnFxTakenFromTheStoreComesIntoViewInTheProgWindow) {
     title(prog_window_id);
     // The all-FX row, then blank, name and parameters per FX: the new FX's parameters are row 6.
     EXPECT_EQ(w->cursor / w->columns, 6u);
+    drain_engine_queue();   // the programmer's FX the select sent to the engine
 }
 
 TEST_F(FxStoreEncoders, TurnsStopAtTheirLimits) {
