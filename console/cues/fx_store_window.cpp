@@ -335,7 +335,8 @@ int fx_window_remove(int id, uint32_t item) {
 int fx_window_select(int, uint32_t item) {
     Fx* fx = item < fx_items ? fx_at(item + 1) : nullptr;
     if (!fx) return item_op_failed;
-    apply_stored_fx(fx);
+    // The PROG window brings the FX it now holds into view at its next draw.
+    if (apply_stored_fx(fx)) prog_info_state_of(prog_window_id).scroll_to_fx = 1;
     request_programmer_update(0);
     last_selected_fx = uint16_t(item + 1);
     // The programmer window's FX view shows the newest FX at its next redraw.

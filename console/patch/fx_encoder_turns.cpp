@@ -131,8 +131,8 @@ FxLegendText fx_encoder_legend_text(const FxInstance* f, int encoder) {
             std::snprintf(t.value, sizeof t.value, "%i%%", f->width / 10);
         } else {
             t.name = "Direction";
-            for (const ValueNameEntry& e : fx_direction_table)
-                if (f && int(e.id) == fx_direction_id(f)) std::snprintf(t.value, sizeof t.value, "%.19s", e.name);
+            // At most 19 characters on the legend.
+            if (f) format_value_table_name(t.value, 20, fx_direction_table, 16, fx_direction_id(f));
         }
         break;
     case 403:

@@ -53,11 +53,9 @@ int32_t first_entry(const FxInstance& fx) {
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
 void fixed(WindowCell* cell) { cell->cell_flags |= cell_filled | cell_fixed; }
 
-const char* direction_name(const FxInstance& fx) {
-    const int id = fx_direction_id(&fx);
-    for (const ValueNameEntry& e : fx_direction_table)
-        if (int(e.id) == id) return e.name;
-    return "";
+// The FX's direction by name; a direction without one (from an older or damaged show) as its number.
+void direction_name(char* text, const FxInstance& fx) {
+    format_value_table_name(text, 40, fx_direction_table, 16, fx_direction_id(&fx));
 }
 
 void fade_text(char* text, uint16_t ticks, bool by_default) {
@@ -85,8 +83,8 @@ void fx_values(const FxInstance& fx, const ChannelSlot* h, uint16_t kind, uint32
     case fx_col_speed_mode: format_fx_speed_type(text, 40, &fx); break;
     case fx_col_zero_size: std::snprintf(text, 40, "%s", (fx.options & fx_flag_zero_size) ? "Yes" : "No"); break;
     case fx_col_direction:
-        std::snprintf(text, 40, "%s",
-                      kind == fx_row_parameters && (fx.layout_flags & fx_head_directions) ? "User" : direction_name(fx));
+        if (kind == fx_row_parameters && (fx.layout_flags & fx_head_directions)) std::snprintf(text, 40, "%s", "User");
+        else direction_name(text, fx);
         break;
     case fx_col_spread:
         if (kind == fx_row_parameters && (fx.layout_flags & fx_head_offsets)) std::snprintf(text, 40, "%s", "User");
@@ -130,7 +128,7 @@ void entry_values(const FxInstance& fx, const FxChannelEntry& e, const ChannelSl
     case fx_col_speed_mode: format_entry_speed_type(text, 40, &e); break;
     case fx_col_zero_size: std::snprintf(text, 40, "%s", (e.options & fx_entry_zero_size) ? "Yes" : "No"); break;
     case fx_col_direction:
-        if (kind != fx_row_head) std::snprintf(text, 40, "%s", direction_name(fx));
+        if (kind != fx_row_head) direction_name(text, fx);
         else std::snprintf(text, 40, "%s", (e.options & fx_entry_invert) ? "Inv" : (e.options & fx_entry_reverse) ? "Bkwd" : "Fwd");
         break;
     case fx_col_spread:

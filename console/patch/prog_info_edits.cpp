@@ -24,6 +24,7 @@
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -180,7 +181,8 @@ int prog_info_set_value(int id, uint32_t item) {
     const ChannelSlot* head = row < st.heads.size() ? st.heads[row] : nullptr;
     if (!head) return 0;
     if (column == 0) {
-        select_row_head(*head, true);
+        // Only the first head of a run replaces the selection; the others join it.
+        select_row_head(*head, (w->state & window_first_item) != 0);
         return 1;
     }
     if (column < prog_head_columns) return 1;
@@ -294,7 +296,18 @@ int prog_info_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** 
             return 1;
         }
         const FxViewRow* r = prog_info_fx_row(st, row);
-        if (r && r->kind == fx_row_name) return 1;
+        if (r && r->kind == fx_row_name) {
+            // A part's palette column offers the palettes of the wave's kind that the heads hold.
+            const FxWave* wave = r->fx ? r->fx->wave : nullptr;
+            const int parts = fx_wave_part_count(wave);
+            if (c < fx_col_speed + uint32_t(parts) && list_palettes_for_wave(wave) > 0) {
+                *kind = prompt_choice;
+                *list = select_choices();
+                *count = select_choice_count();
+                *choice = 0;
+            }
+            return 1;
+        }
         const char* menu_prompt = "";
         const uint32_t shared = c == fx_col_fade_in ? fx_col_delay_type : c;
         if (const SelectChoice* menu = fx_view_choices(shared, r ? r->fx : nullptr, v.value1, &menu_prompt, count, choice)) {

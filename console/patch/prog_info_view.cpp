@@ -17,6 +17,7 @@
 #include "console/windows/boxs.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/window_layout.h"
 #include "console/windows/window_records.h"
 
 namespace {
@@ -235,6 +236,8 @@ void prog_info_draw_title(int id) {
     // After an FX was added the newest FX's parameters come into view.
     if (st.view == prog_view_fx && st.scroll_to_fx && programmer_fx_count() >= 2) {
         st.scroll_to_fx = 0;
+        // The rows on screen as of now: the last layout may have been of another view.
+        window_row_layout(id);
         window_item_visible(id, last_parameters * w->columns);
     }
     char selection[200] = "";

@@ -157,14 +157,3 @@ int recalc_cue_max_times(Cue* cue) {
     cue->longest_total = clamp16(t);
     return 1;
 }
-
-int clear_cue_individual_times(Cue* cue) {
-    if (!cue) return 0;
-    // The time array lives inside the cue's own block: dropping it frees nothing.
-    cue->channel_times = nullptr;
-    cue->channel_time_count = 0;
-    FxInstance* fx = cue->fx_list;
-    for (uint32_t n = 0; fx && n < cue->fx_count; ++n, fx = fx->next)
-        fx->options |= fx_in_follows_cue | fx_out_follows_cue;
-    return recalc_cue_max_times(cue);
-}

@@ -40,5 +40,3 @@ bool chase_times_current(const CueStack& stack);
 void note_chase_times_current(CueStack* stack);
 // recalc_cue_max_times (cue_table.h) is defined beside these; a channel with its own times counts
 // in the time group of its patched attribute.
-// Drops the cue's own channel times and lets its FX in and out times follow the cue.
-int clear_cue_individual_times(Cue* cue);

@@ -41,6 +41,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_state.h"
 #include "console/patch/cue_window.h"
+#include "console/patch/prog_info.h"
 #include "console/patch/patch_box.h"
 #include "console/patch/playback_window.h"
 #include "apps/corvane-console/tests/connected_console.h"
@@ -500,6 +501,57 @@ TEST_F(PatchCuesWiring, TheCueWindowsFxViewShowsTheCuesFxAndSetSendsThemToTheEng
     playback_state.stack[0] = nullptr;
     free_warm_stack(stack);
     unpatch_head(1, true);
+    rebuild_patch_indexes();
+    drain_engine_queue();
+    free_programmer();
+}
+
+// SELECT of a stored FX in the FX window puts it in the programmer; the PROG window, open on its FX
+// view, puts its cursor on that FX's parameters.
+TEST_F(PatchCuesWiring, AnFxTakenFromTheFxStoreComesIntoViewInTheProgWindow) {
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    drain_engine_queue();
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Dim"), 1);
+    ASSERT_EQ(patch_personality_at(2, 2, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
+    FxInstance* held = new_fx_instance(1, 0, 0, 0);
+    held->channels[0] = FxChannelEntry{1, 1000, 0, 100, 0, 0};
+    programmer_cue->fx_list = held;
+    programmer_cue->fx_count = 1;
+    Fx* stored = new_fx(2, 0, 0);
+    stored->cue_number = 9;
+    fx_table[2] = stored;
+    cue_table[9] = new_cue(9, 1, 0);
+    cue_table[9]->entries[0] = {2, 255, 0, 0};
+    FxInstance* body = new_fx_instance(1, 0, 0, 0);
+    body->channels[0] = FxChannelEntry{2, 1000, 0, 100, 0, 0};
+    cue_table[9]->fx_list = body;
+    cue_table[9]->fx_count = 1;
+    press_panel_key(programmer_key);
+    ASSERT_NE(window_widget(2), nullptr);
+    post_window_message(2, message_command, command_soft_button, 202);   // VIEW FX
+    post_window_message(24, message_command, command_open, 0);
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    ASSERT_NE(window_widget(24), nullptr);
+    redraw_window_now(24);
+    console_window(24)->cursor = 1;   // stored FX 2
+    command_mode = 0;
+    post_window_message(24, message_command, command_key, window_key_press | 13);
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    ASSERT_EQ(programmer_cue->fx_count, 2u);
+    redraw_window_now(2);
+    const ConsoleWindow* w = console_window(2);
+    // The all-FX row, then blank, name and parameters per FX: the new FX's parameters are row 6.
+    EXPECT_EQ(w->cursor / w->columns, 6u);
+    delete window_widget(24);
+    set_window_widget(24, nullptr);
+    prog_info_state_of(2) = ProgInfoState{};
+    fx_table[2] = nullptr;
+    free_fx(stored);
+    free_cue(cue_table[9]);
+    cue_table[9] = nullptr;
+    unpatch_head(1, true);
+    unpatch_head(2, true);
     rebuild_patch_indexes();
     drain_engine_queue();
     free_programmer();

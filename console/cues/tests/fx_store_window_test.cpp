@@ -16,6 +16,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/fx_store_window.h"
 #include "console/patch/prog_info.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_types.h"
@@ -231,6 +232,27 @@ TEST_F(FxStoreEncoders, LegendsShowTheSelectedHeadsFx) {
     deselect_all_heads();
     title(fw);
     EXPECT_EQ(encoder_legend(403), "Sel Hds FX|Size|");
+}
+
+TEST_F(FxStoreEncoders, AnFxTakenFromTheStoreComesIntoViewInTheProgWindow) {
+    register_window_type(prog_window_id, &prog_info_init);
+    open_window(prog_window_id);
+    press_button(prog_window_id, 202);   // the FX view
+    deselect_all_heads();
+    make_fx(2, "Circle", 5);
+    FxInstance* stored = new_fx_instance(1, 0, 0, 0);
+    stored->channels[0] = FxChannelEntry{1, 1000, 0, 255, 0, fx_entry_run};
+    cue_table[5]->fx_list = stored;
+    cue_table[5]->fx_count = 1;
+    title(prog_window_id);
+    ConsoleWindow* w = console_window(prog_window_id);
+    ASSERT_EQ(w->cursor, 0u);
+    apply_mode(fw, 0, 1);   // SELECT of stored FX 2
+    ASSERT_EQ(programmer_cue->fx_count, 2u);
+    title(prog_window_id);
+    // The all-FX row, then blank, name and parameters per FX: the new FX's parameters are row 6.
+    EXPECT_EQ(w->cursor / w->columns, 6u);
+    drain_engine_queue();   // the programmer's FX the select sent to the engine
 }
 
 TEST_F(FxStoreEncoders, TurnsStopAtTheirLimits) {

@@ -1017,6 +1017,30 @@ TEST_F(CueWindow, TheFxViewListsEveryFxWithItsWaveAndParameterRowsAndAdvAddsHead
     c->fx_count = 2;
 }
 
+TEST_F(CueWindow, TheDirectionColumnNamesTheDirectionAndANumberWithoutAName) {
+    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
+    TwoFx fx(c);
+    hold_stack({1});
+    open_window(cw);
+    press_button(cw, 202);
+    constexpr uint32_t dir_column = 7;   // "Dir" without ADV
+    struct Case {
+        uint16_t options, layout;   // the direction flag and the direction code the show holds
+        const char* text;
+    } cases[] = {
+        {0x0, 0x0, "Fwd"}, {0x8, 0x0, "Bkwd"}, {0x8, 0xC, "Centre in"}, {0x8, 0xE, "Bounce"},
+        // A code no direction has (a damaged or newer show): its number, not a blank cell.
+        {0x8, 0xF, "16"},
+    };
+    for (const Case& k : cases) {
+        fx.first->options = uint16_t((fx.first->options & ~0x8) | k.options);
+        fx.first->layout_flags = uint16_t((fx.first->layout_flags & ~0xF) | k.layout);
+        title(cw);
+        EXPECT_EQ(cell(cw, 0, dir_column), k.text) << "all-FX row";
+        EXPECT_EQ(cell(cw, 3, dir_column), k.text) << "parameter row";
+    }
+}
+
 TEST_F(CueWindow, SetInTheFxViewChangesEveryFxFromTheAllRowAndOneFxFromItsOwnRows) {
     Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
     TwoFx fx(c);

@@ -715,3 +715,61 @@ TEST_F(ProgInfo, WithFanEncoderFourOFourMovesTheChosenCellsByOneTwoAndThreeSteps
     }
     programmer_fan.on = false;
 }
+
+namespace {
+
+// SET on a run of head-name cells: the first replaces the selection, each further one joins it.
+TEST_F(ProgInfo, SetOnARunOfHeadNamesSelectsEveryHeadOfTheRun) {
+    Personality* p = at(spot).personality;
+    patch(20, 2, p);
+    patch(40, 3, p);
+    for (uint32_t head : {spot, 20u, 40u}) set_channel_programmer_value(head, 100, nullptr);
+    select_head(spot);
+    open_window(pi);
+    title(pi);
+    ConsoleWindow* w = console_window(pi);
+    ASSERT_EQ(w->rows, 3u);
+    ASSERT_EQ(cell(pi, 1, 2), "2");
+    ASSERT_EQ(cell(pi, 2, 2), "3");
+    w->cursor = w->range_anchor = w->columns;   // the name cells of heads 2 and 3
+    w->range_end = 2 * w->columns;
+    w->state |= window_selection;
+    type_text("1");
+    command_mode = mode_set;
+    press_enter(pi);
+    command_mode = 0;
+    EXPECT_FALSE(at(spot).selection_flags & SEL_SELECTED) << "the run replaced the selection";
+    EXPECT_TRUE(at(20).selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(at(40).selection_flags & SEL_SELECTED) << "the second head joined the first";
+}
+
+// SET on a part's palette column of the name row offers the palettes of the wave's kind.
+TEST_F(ProgInfoFx, ThePartPaletteColumnsOfTheNameRowOfferThePalettes) {
+    open_window(pi);
+    press_button(pi, 206);
+    answer(pi, (fx_folder + "/Rainbow.wve").c_str());
+    for (const char* choice : {"5", "1", "5"}) answer(pi, choice);
+    ASSERT_EQ(message(), "Added FX");
+    title(pi);
+    struct Case {
+        uint32_t column;   // without ADV: parts 1-3 in columns 2-4
+        int kind, count;
+    } cases[] = {{2, 2, 2}, {4, 2, 2}, {5, 1, 0}};
+    for (const Case& c : cases) {
+        console_window(pi)->cursor = 2 * console_window(pi)->columns + c.column;
+        int kind = 0, count = 0, choice = -1, value = 0;
+        char prompt[200] = "", text[200] = "";
+        const SelectChoice* list = nullptr;
+        ASSERT_EQ(console_window(pi)->callbacks.editPrompt(pi, &kind, prompt, &list, &count, &choice, &value, text), 1);
+        EXPECT_EQ(kind, c.kind) << c.column;
+        if (c.kind == 2) {
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(count, c.count) << c.column;
+            EXPECT_EQ(list[1].value, 5u) << "palette 5, chosen by its number";
+        }
+    }
+    set_cell_text(pi, 2, 2, "1");   // palette 1 chosen for part 1
+    EXPECT_EQ(programmer_cue->fx_list->fx_palettes[0], 0u);
+}
+
+}  // namespace

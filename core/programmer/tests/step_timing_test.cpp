@@ -162,22 +162,6 @@ TEST_F(CueTiming, FxTimesCountUnlessTheyFollowTheCue) {
     EXPECT_EQ(cue->longest_fade, 100);
     EXPECT_EQ(cue->longest_total, 100);
     EXPECT_EQ(cue->longest_delay, 5);
-}
-
-TEST_F(CueTiming, ClearingIndividualTimesDropsThemAndLetsFxFollow) {
-    make({{2, 100, 0, 0}}, true);
-    cue->channel_times[0] = {0, 300, 1};
-    FxInstance* fx = new_fx_instance(0, 0, 0, 0);
-    fx->options = 0;
-    fx->fade_in = 50;
-    cue->fx_list = fx;
-    cue->fx_count = 1;
-    EXPECT_EQ(clear_cue_individual_times(cue), 1);
-    EXPECT_EQ(cue->channel_time_count, 0u);
-    EXPECT_EQ(cue->channel_times, nullptr);
-    EXPECT_EQ(fx->options & 0x30, 0x30);
-    EXPECT_EQ(cue->longest_fade, 0);
-    EXPECT_EQ(clear_cue_individual_times(nullptr), 0);
     EXPECT_EQ(recalc_cue_max_times(nullptr), 0);
 }
 
