@@ -67,6 +67,19 @@ TEST_F(RecordOptions, TypeButtonsNameTheTypesOnTheMessageLine) {
     EXPECT_FALSE(programmer_filter_on);
 }
 
+// A filter by types switched on from outside the window (the fast dialog's type buttons) is the
+// one the window names and the record takes.
+TEST_F(RecordOptions, ATypeFilterSetElsewhereIsOnAndNamedByTheWindow) {
+    ASSERT_EQ(toggle_attribute_type_filter(2), 1);   // positions
+    EXPECT_TRUE(programmer_filter_on);
+    EXPECT_EQ(message_line(), "Recording Pos ");
+    ASSERT_EQ(toggle_attribute_type_filter(2), 1);
+    EXPECT_EQ(message_line(), "Recording nothing");
+    press_button(ro, 403);   // Rec Default
+    EXPECT_FALSE(programmer_filter_on);
+    EXPECT_EQ(message_line(), "Recording default");
+}
+
 TEST_F(RecordOptions, ABoxTogglesItsAttributeInTheFilter) {
     EXPECT_EQ(cell(ro, 0, 0), "O1|Dimmer") << "the selected head's channel";
     EXPECT_EQ(cell(ro, 0, 2), "O3|Shutter") << "an attribute the head has not";
