@@ -193,7 +193,7 @@ void record_options_soft_buttons(int id) {
     button(id, 203, "SELECTED", "ONLY", lit(record_channel_option == channel_selected_heads, 0x302));
     button(id, 204, "ENTIRE", "STATE", lit(record_entire_state, 0x302));
     if (copy) {
-        button(id, 205, "COPY", "UNLINKED", lit(command_state.copy_unlinked != 0, 0x202));
+        button(id, 205, "COPY", "UNLINKED", lit(command_state.copy_unlinked, 0x202));
         button(id, 206, "COPY", "TO SEL", lit(record_channel_option == copy_to_selected, 2));
     } else if (include) {
         button(id, 205, "", "", 0);
@@ -249,15 +249,8 @@ void record_options_button(int id, int b) {
         break;
     case 204: record_entire_state = !record_entire_state; break;
     case 205:
-        if (copy) {
-            // The flag this copy runs with (COPY took it from the setting); the stack copies of
-            // the cue stack windows read the record option, so both follow the button.
-            const bool unlinked = command_state.copy_unlinked == 0;
-            command_state.copy_unlinked = unlinked;
-            record_options.copy_unlinked = unlinked;
-        } else if (!include) {
-            record_multi_step = !record_multi_step;
-        }
+        if (copy) command_state.copy_unlinked = !command_state.copy_unlinked;
+        else if (!include) record_multi_step = !record_multi_step;
         break;
     case 206:
         if (copy) {

@@ -10,7 +10,6 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/tests/playback_fixture.h"
-#include "core/show/group_seam.h"
 #include "core/show/page_table.h"
 #include <initializer_list>
 #include <gtest/gtest.h>
@@ -36,7 +35,7 @@ protected:
     void TearDown() override {
         delete window_widget(record_options_window_id);
         set_window_widget(record_options_window_id, nullptr);
-        record_options.copy_unlinked = false;
+        reset_command_state();
         reset_subsystem_hooks();
         reset_base_stage_functions();
         PlaybackFixture::TearDown();
@@ -81,7 +80,6 @@ TEST_F(CopyOptionsWiring, CopyUnlinkedGivesThePlaybackCopyCuesOfItsOwn) {
         ASSERT_EQ(copy->step_count, a->step_count);
         EXPECT_EQ(copy->steps[0].cue_number != a->steps[0].cue_number, c.unlinked);
         EXPECT_EQ(command_mode, 0);
-        record_options.copy_unlinked = false;
     }
 }
 

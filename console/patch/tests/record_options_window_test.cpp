@@ -112,8 +112,7 @@ TEST_F(RecordOptions, CopyModeTitlesTheWindowAndCopyHeadsAsksForTheHeads) {
 }
 
 // COPY UNLINKED shows and turns the flag the pending copy runs with: COPY takes it from the setting
-// "Copy unlinked", and the button turns it for copies of every kind (the playback copies read the
-// command's flag, the cue stack windows the record option).
+// "Copy unlinked", and the button turns it.
 TEST_F(RecordOptions, CopyUnlinkedTurnsTheFlagTheCopyRunsWith) {
     for (const uint32_t setting : {0u, 1u}) {
         SCOPED_TRACE(setting);
@@ -125,11 +124,9 @@ TEST_F(RecordOptions, CopyUnlinkedTurnsTheFlagTheCopyRunsWith) {
         EXPECT_EQ(soft_button_normal_texts(205).style & 1, int(setting));
         press_button(ro, 205);
         EXPECT_EQ(command_state.copy_unlinked, uint16_t(!setting));
-        EXPECT_EQ(record_options.copy_unlinked, !setting);
         EXPECT_EQ(soft_button_normal_texts(205).style & 1, int(!setting));
         clear_command_mode(0);
         reset_command_state();
-        record_options.copy_unlinked = false;
     }
     set_setup_value(opt_copy_unlinked, 0);
 }
