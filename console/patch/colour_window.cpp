@@ -152,9 +152,7 @@ void colour_window_init(int id) {
     c->selectItem = &colour_window_select_item;
     c->setView = &colour_window_set_view;
     w->paintTitle = &colour_window_background;
-    const uint16_t last_gel_view = state.last_gel_view;
     state = ColourWindowState{};
-    state.last_gel_view = last_gel_view;
     palette_ranges_state(id) = PaletteRangesState{colour_view_ranges};
     colour_window_set_view(id, 0, 1);
 }

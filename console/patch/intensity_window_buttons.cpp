@@ -10,11 +10,13 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/formatting_settings.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/clear_locate.h"
+#include "core/programmer/level_format.h"
 #include "core/programmer/park.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/typed_attribute_entry.h"
@@ -359,7 +361,7 @@ void intensity_soft_buttons(int window) {
 int intensity_encoder_legend(int window, int id) {
     if (encoder_owner(id, window) != window) return 0;
     const IntensityWindowState& s = st();
-    char line[40];
+    char line[format_text_capacity];
     switch (id) {
     case 400: legend(window, id, s.selected_only ? "Selected" : "All", "Heads", "", 2); break;
     case 401: legend(window, id, "Head Type", personality_name_of(s.type_filter), "", 2); break;
@@ -379,7 +381,7 @@ int intensity_encoder_legend(int window, int id) {
         }
         const uint8_t v = row_level(ch);
         if (v == 127) std::snprintf(line, sizeof line, "%s", "50%");
-        else std::snprintf(line, sizeof line, "%d%%", (v * 100 + 127) / 255);
+        else format_level_percent(line, v);
         char name[16];
         std::snprintf(name, sizeof name, "%.15s", head_label(head));
         legend(window, id, "Cursor", name, line, 2);

@@ -95,6 +95,8 @@ void intensity_draw_title(int window) {
     } else if (st.view == intensity_view_palettes) {
         w->item_count = palette_window_items;
         refresh_first_selected(st);
+        // The palette boxes light and show their icons for this head, as in the other palette windows.
+        palette_window_state(window).current_head = st.first_selected;
     } else {
         w->row_height_nominal = uint16_t(w->height > 0 && w->height < 240 ? w->height / 3 : (w->height > 0 ? w->height / 4 : 39));
         w->nominal_columns = uint16_t(standard + 2);

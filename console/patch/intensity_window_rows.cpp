@@ -6,6 +6,7 @@
 
 #include "core/heads/gel_table.h"
 #include "core/input/status_line.h"
+#include "core/net/item_sync.h"
 #include "core/programmer/park.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
@@ -188,10 +189,15 @@ int intensity_set_item(int window, uint32_t item) {
         std::snprintf(name, sizeof name, "%.15s", command_line_text);
         const uint32_t n = head_channel_count(head);
         for (uint32_t i = 0; i < n; ++i)
-            if (ChannelSlot* s = slot_of(head + i)) std::snprintf(s->text, sizeof s->text, "%s", name);
+            if (ChannelSlot* s = slot_of(head + i)) {
+                std::snprintf(s->text, sizeof s->text, "%s", name);
+                lamp_state_changed(s->channel);
+            }
     } else {
-        if (channel_slot_table[head].personality->channel_count)
+        if (channel_slot_table[head].personality->channel_count) {
             channel_slot_table[head].gel = parse_gel_number(command_line_text);
+            lamp_state_changed(head);
+        }
     }
     mark_window_dirty(patch_window);
     return 1;

@@ -161,8 +161,19 @@ void flip_rows(int window) {
                 set_palette_entry(tilt, uint8_t(255 - e->level), e->reference, slot);
         }
         update_palette_references(*slot, st().palette_id);
+        palette_changed(st().palette_id);
         mark_window_dirty(window);
     }
+}
+
+// The palette's entries lose their references; announced when it had any.
+void unlink_palette(uint16_t id) {
+    Palette** slot = palette_slot(id);
+    if (!slot || !*slot) return;
+    bool linked = false;
+    for (uint32_t i = 0; i < (*slot)->entry_count && !linked; ++i) linked = (*slot)->entries[i].reference != 0;
+    clear_references_in_palette(id);
+    if (linked) palette_changed(id);
 }
 
 void run_import(const char* path, uint32_t extra_options) {
@@ -341,9 +352,9 @@ int palette_view_button(int window, int id) {
     case 205:
         if (shift) {
             const int type = palette_type_of(s.palette_id);
-            for (uint16_t n = 1; n <= palette_last_number; ++n) clear_references_in_palette(palette_id(type, n));
-        } else if (current_palette()) {
-            clear_references_in_palette(s.palette_id);
+            for (uint16_t n = 1; n <= palette_last_number; ++n) unlink_palette(palette_id(type, n));
+        } else {
+            unlink_palette(s.palette_id);
         }
         mark_data_windows_dirty();
         break;

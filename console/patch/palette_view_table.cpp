@@ -357,6 +357,8 @@ int palette_view_set_item(int window, uint32_t item) {
     if (c.fine_entry) set_palette_entry(c.fine->channel, 0, 0, slot);
     set_palette_entry(c.channel->channel, uint8_t(v), 0, slot);
     update_palette_references(*slot, state.palette_id);
+    // Announced, so that the other consoles and the show's changed mark follow the edit.
+    palette_changed(state.palette_id);
     mark_window_dirty(palette_view_window_id);
     return 1;
 }

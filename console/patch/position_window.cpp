@@ -4,6 +4,7 @@
 
 #include "core/input/command_keys.h"
 #include "core/input/core_startup.h"
+#include "core/input/formatting_settings.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/attribute_values.h"
@@ -11,6 +12,7 @@
 #include "core/programmer/palette_tools.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
+#include "core/heads/personality.h"
 #include "core/show/channel_slots.h"
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -47,15 +49,17 @@ uint32_t mapped_attribute(int id, int encoder) {
 // Encoder 405 works on intensity when the encoder mode keeps intensity on the encoders and the
 // first selected head lacks the encoder's own attribute.
 bool intensity_fallback(int id, int encoder, uint32_t attribute) {
-    return encoder == intensity_encoder && (setup_value(encoder_mode_option) & 1) && palette_current_head(id) &&
-           !find_selected_attribute_channel(attribute);
+    if (encoder != intensity_encoder || !(setup_value(encoder_mode_option) & 1)) return false;
+    const ChannelSlot* head = palette_current_head(id);
+    if (!head || !head->personality) return false;
+    return attribute >= 64 || head->personality->coarse_channel_of[attribute] == no_channel_index;
 }
 
 void intensity_legend(int id, int encoder) {
     if (encoder_owner(encoder, id) != id) return;
     uint32_t value = 0;
     int bytes = 0;
-    char text[40] = "--";
+    char text[format_text_capacity] = "--";
     if (get_selected_attribute_value16(intensity, &value, &bytes) && bytes > 0) {
         const uint32_t coarse = bytes >= 2 ? (value >> ((bytes - 1) * 8)) & 0xff : value;
         if (shift_held() && bytes == 2) std::snprintf(text, sizeof text, "%03u-%03u", coarse, value & 0xff);

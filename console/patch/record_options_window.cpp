@@ -60,15 +60,6 @@ void record_options_encoder_legend(int id, int e) {
     if (e == 405) set_encoder_legend(e, "Scroll", "Window", "", id, e, 2, 0);
 }
 
-// The type bit toggled in the filter; the filter then goes by types when it changed.
-void toggle_type(uint16_t type) {
-    toggle_attribute_type_filter(type);
-    if (attribute_masks_differ(&programmer_attribute_filter.filter, &programmer_attribute_filter.previous_filter)) {
-        programmer_filter_on = true;
-        state.filter_by_type = true;
-    }
-}
-
 void scroll_to(int id, int32_t item) {
     ConsoleWindow* w = console_window(id);
     if (!w || !w->item_count) return;
@@ -140,10 +131,10 @@ void record_options_draw_title(int id) {
     const uint16_t types = programmer_attribute_filter.type_flags;
     if (!programmer_filter_on) {
         std::snprintf(w->message, sizeof w->message, "%s default", word);
-    } else if (state.filter_by_type && (types & 0xf)) {
+    } else if (programmer_attribute_filter.by_type && (types & 0xf)) {
         std::snprintf(w->message, sizeof w->message, "%s %s%s%s%s", word, (types & 1) ? "Intensity " : "",
                       (types & 2) ? "Pos " : "", (types & 4) ? "Col " : "", (types & 8) ? "Beam " : "");
-    } else if (state.filter_by_type) {
+    } else if (programmer_attribute_filter.by_type) {
         std::snprintf(w->message, sizeof w->message, "%s nothing", word);
     } else {
         std::snprintf(w->message, sizeof w->message, "%s individual attributes", word);
@@ -176,7 +167,7 @@ int record_options_select_item(int id, uint32_t item) {
     if (item >= box_count) return 1;
     attribute_bit_toggle(item, programmer_attribute_filter.filter.words);
     programmer_attribute_filter.type_flags = 0;
-    state.filter_by_type = false;
+    programmer_attribute_filter.by_type = false;
     programmer_filter_on = true;
     record_options_soft_buttons(id);
     mark_window_dirty(id);
@@ -277,7 +268,7 @@ void record_options_button(int id, int b) {
     case 208:
     case 209:
     case 210:
-        toggle_type(uint16_t(1 << (b - 207)));
+        toggle_attribute_type_filter(uint16_t(1 << (b - 207)));
         mark_window_dirty(id);
         break;
     case 211: post_window_message(id, message_close); return;
@@ -289,7 +280,7 @@ void record_options_button(int id, int b) {
         programmer_filter_on = false;
         programmer_attribute_filter.filter = AttributeMask{};
         programmer_attribute_filter.type_flags = 0;
-        state.filter_by_type = false;
+        programmer_attribute_filter.by_type = false;
         mark_window_dirty(id);
         break;
     case 405: window_move_rows(id, 0); return;

@@ -10,9 +10,8 @@ inline constexpr int record_options_window_id = 22;
 
 struct RecordOptionsWindowState {
     int16_t choice_pending = 0;   // the channel-option dialog is open
-    // The filter was built from attribute types (the message line names them). The mask lock is
-    // the command state's keep_attribute_restriction: the limit held keys set outlives the mode.
-    bool filter_by_type = false;
+    // The mask lock is the command state's keep_attribute_restriction: the limit held keys set
+    // outlives the mode.
 };
 RecordOptionsWindowState& record_options_window_state();
 

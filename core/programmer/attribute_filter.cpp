@@ -1,5 +1,7 @@
 #include "core/programmer/attribute_filter.h"
 
+#include "core/programmer/record_cues.h"
+
 ProgrammerAttributeFilter programmer_attribute_filter{};
 
 int toggle_attribute_type_filter(uint16_t type) {
@@ -17,6 +19,8 @@ int toggle_attribute_type_filter(uint16_t type) {
     if (attribute_masks_differ(&f.filter, &f.previous_filter)) {
         f.refresh_programmer_window = true;
         f.refresh_attribute_window = true;
+        programmer_filter_on = true;
+        f.by_type = true;
     }
     return 1;
 }

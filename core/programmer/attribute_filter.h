@@ -9,9 +9,11 @@ struct ProgrammerAttributeFilter {
     AttributeMask previous_filter;
     bool refresh_programmer_window;
     bool refresh_attribute_window;
+    bool by_type;                  // the filter was built from attribute types
 };
 
 extern ProgrammerAttributeFilter programmer_attribute_filter;
 
-// Toggles one attribute type in the filter; 0 for a type that is not one of the four.
+// Toggles one attribute type in the filter; a changed filter is switched on as a filter by types.
+// 0 for a type that is not one of the four.
 int toggle_attribute_type_filter(uint16_t type);

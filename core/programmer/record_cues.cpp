@@ -177,6 +177,7 @@ void reset_programmer_command_state() {
     programmer_filter_on = false;
     ProgrammerAttributeFilter& f = programmer_attribute_filter;
     f.type_flags = 0;
+    f.by_type = false;
     f.filter = f.previous_filter = AttributeMask{};
     f.refresh_programmer_window = f.refresh_attribute_window = true;
 }

@@ -4,6 +4,8 @@
 #include "core/files/settings_record.h"
 #include "core/heads/builtin_heads.h"
 #include "core/input/base_task.h"
+#include "core/input/command_keys.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_drain.h"
@@ -11,19 +13,27 @@
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/input/shell_state.h"
+#include "core/programmer/attribute_columns.h"
+#include "core/programmer/palettes.h"
 #include "core/show/channel_slots.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"
+#include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "apps/corvane-console/tests/connected_console.h"
 #include "console/patch/media_window.h"
+#include "console/patch/intensity_window.h"
+#include "console/patch/palette_view.h"
 #include "console/setup/outputs_window.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -100,6 +110,72 @@ TEST_F(LevelWindowsWiring, EveryPassRunsTheMediaWindowsTimer) {
     engine::process_engine_events();
     engine::clear_engine_rings();
     free_outputs_engine_data();
+}
+
+// Edits in PALETTE VIEW and INTENSITY leave the show marked for its next autosave, as every other
+// edit does: a typed palette value, a palette flipped or unlinked, a head name or gel set on a box.
+TEST_F(LevelWindowsWiring, PaletteViewAndIntensityEditsAwaitTheNextAutosave) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Front"), 1);
+    rebuild_patch_indexes();
+    clear_palette_tables();
+    const uint16_t id = palette_id(1, 3), base = palette_id(1, 8);
+    ASSERT_EQ(new_single_entry_palette(1, 100, "Edit", id, palette_slot(id), 0), 1);
+    ASSERT_EQ(new_single_entry_palette(1, 40, "Base", base, palette_slot(base), 0), 1);
+    show_palette_in_view(id);
+    open(palette_view_window_id);
+    open(intensity_window_id);
+    uint32_t intensity_column = palette_view_head_columns;
+    while (map_attribute_column(intensity_column - palette_view_head_columns) != 0) ++intensity_column;
+    const auto enter = [](int window) {
+        post_window_message(window, message_command, command_key, window_key_press | 13);
+        for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+    };
+    const auto press = [](int window, int button) {
+        post_window_message(window, message_command, command_soft_button, button);
+        for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+    };
+    const struct {
+        const char* edit;
+        std::function<void()> run;
+    } cases[] = {
+        {"typed value", [&] {
+             redraw_window_now(palette_view_window_id);
+             console_window(palette_view_window_id)->cursor = intensity_column;
+             set_command_line_text("50");
+             command_mode = mode_set;
+             enter(palette_view_window_id);
+             command_mode = 0;
+         }},
+        {"unlink", [&] {
+             set_palette_entry(1, 40, palette_reference(base), palette_slot(id));
+             show_changed_mark = false;
+             press(palette_view_window_id, 205);
+         }},
+        {"head name", [&] {
+             redraw_window_now(intensity_window_id);
+             console_window(intensity_window_id)->cursor = 0;
+             set_command_line_text("Back");
+             press(intensity_window_id, 208);
+         }},
+        {"gel", [&] {
+             redraw_window_now(intensity_window_id);
+             console_window(intensity_window_id)->cursor = 0;
+             set_command_line_text("106");
+             press(intensity_window_id, 209);
+         }},
+    };
+    for (const auto& c : cases) {
+        show_changed_mark = false;
+        c.run();
+        set_command_line_text("");
+        EXPECT_EQ(call_hook(SubsystemHook::autosave_state), 1) << c.edit;
+    }
+    EXPECT_EQ(find_palette_entry(*palette_slot(id), 1)->level, 40);   // 50 % typed, then the base's
+    EXPECT_EQ(find_palette_entry(*palette_slot(id), 1)->reference, 0);
+    EXPECT_STREQ(channel_slot_table[1].text, "Back");
+    clear_palette_tables();
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
 #include "console/windows/window_types.h"
 
 namespace {
@@ -207,6 +208,21 @@ TEST_F(ColourWindow, ColTypeStepsThroughTheLoadedGelLists) {
     press_button(cw, 205);
     press_button(cw, 205);
     EXPECT_EQ(console_window(cw)->view & 0xff, colour_view_gam);
+}
+
+// The window starts again from the standard gels each time it is made.
+TEST_F(ColourWindow, AReopenedWindowMixesFromTheStandardGelsAgain) {
+    define_gel(1, "Std", 0x101010);
+    open_window(cw);
+    press_button(cw, 203);   // COL MIX
+    press_button(cw, 205);   // COL TYPE: LEE
+    ASSERT_EQ(console_window(cw)->view & 0xff, colour_view_lee);
+    delete window_widget(cw);   // as a show load or a layout makes the window again
+    set_window_widget(cw, nullptr);
+    open_window(cw);
+    EXPECT_EQ(console_window(cw)->view & 0xff, colour_view_palettes);
+    press_button(cw, 203);
+    EXPECT_EQ(console_window(cw)->view & 0xff, colour_view_std);
 }
 
 TEST_F(ColourWindow, TheColourModeQuestionTakesOnlyItsFourChoices) {

@@ -16,10 +16,12 @@
 #include "core/programmer/palettes.h"
 #include "core/programmer/park.h"
 #include "core/programmer/programmer.h"
+#include "core/show/show_link_seam.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/intensity_window.h"
 #include "console/patch/palette_view.h"
+#include "console/patch/palette_window.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_manager.h"
@@ -322,3 +324,68 @@ TEST_F(IntensityModeHead, IntensityButtonCyclesThePresetLevelInThePresetsView) {
 
 }  // namespace
 
+
+// In the palettes view a palette box lights while the first selected head holds it in the
+// programmer and shows the palette's icon, both only while a head is selected.
+TEST_F(IntensityWindow, PaletteBoxesLightForTheSelectedHeadAndShowTheirIcon) {
+    clear_palette_tables();
+    press_button(iw, 200);   // VIEW PALETTES
+    select_head(1);
+    set_channel_programmer_value(1, 255, nullptr);
+    apply_mode(iw, mode_record, 4);
+    Palette** slot = palette_slot(palette_id(1, 5));
+    ASSERT_NE(*slot, nullptr);
+    (*slot)->icon_id = 0x7123;
+    ASSERT_EQ(apply_palette_item(iw, 4), 1);
+    struct Case {
+        bool selected;
+        int32_t state;
+        uint32_t icon;
+    };
+    for (const Case& c : {Case{true, 1, 0x7123}, Case{false, 0, 0}}) {
+        if (!c.selected) deselect_all_heads();
+        title(iw);
+        const uint32_t columns = console_window(iw)->columns;
+        const WindowCell* box = cell_record(iw, 4 / columns, 4 % columns);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->colour, c.state) << c.selected;
+        EXPECT_EQ(box->media, c.icon) << c.selected;
+    }
+    clear_palette_tables();
+}
+
+// The cursor box's level on encoder 404 is the per cent every window shows for it.
+TEST_F(IntensityWindow, CursorLegendShowsTheLevelInTheConsolesPerCent) {
+    const struct {
+        uint8_t level;
+        const char* shown;
+    } cases[] = {{5, "1%"}, {127, "50%"}, {254, "99%"}, {255, "100%"}};
+    for (const auto& c : cases) {
+        set_channel_programmer_value(1, c.level, nullptr);
+        title(iw);
+        console_window(iw)->cursor = 0;
+        post_window_message(iw, message_command, command_cursor_moved, 0);
+        deliver();
+        const std::string legend = encoder_legend(404);
+        EXPECT_EQ(legend.substr(legend.rfind('|') + 1), c.shown) << int(c.level);
+    }
+}
+
+// A head's name or gel set on its box is announced as the PATCH window's edits are: the show is
+// marked changed and the other consoles of a session get the head's channels.
+TEST_F(IntensityWindow, NamesAndGelsSetOnABoxAreAnnounced) {
+    const struct {
+        int button;
+        const char* typed;
+    } cases[] = {{208, "Front"}, {209, "106"}};
+    for (const auto& c : cases) {
+        title(iw);
+        console_window(iw)->cursor = 1;
+        show_changed_mark = false;
+        set_command_line_text(c.typed);
+        press_button(iw, c.button);
+        EXPECT_TRUE(show_changed_mark) << c.button;
+        set_command_line_text("");
+    }
+    EXPECT_STREQ(channel_slot_table[2].text, "Front");
+}

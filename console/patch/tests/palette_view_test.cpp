@@ -3,8 +3,10 @@
 // over the cues, SET TRACKER's typed number, and the show file a palette load takes from the chooser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_palettes.h"
 #include "core/show/cue_table.h"
@@ -367,4 +370,49 @@ TEST_F(PaletteView, AMultiCellHeadAddsItsCellColumnsAfterTheAttributes) {
     show_palette_in_view(single);
     title(pv);
     EXPECT_EQ(w->columns, palette_view_columns);
+}
+
+namespace {
+
+std::vector<uint16_t> announced_palettes;
+
+}  // namespace
+
+// Every edit of the shown palette's values is announced, so that the other consoles of a session
+// and the show's changed mark follow it: a typed value, an encoder turn, FLIP and UNLINK.
+TEST_F(PaletteView, EveryValueEditAnnouncesThePalette) {
+    Personality* mover = make_type("Mover", {0, 4, 5});
+    mover->pan_range = 540;
+    patch(1, 1, mover);
+    const uint16_t id = palette_id(position, 2), other = palette_id(position, 9);
+    Palette** slot = palette_slot(id);
+    ASSERT_EQ(new_single_entry_palette(2, 100, "Edit", id, slot, 0), 1);
+    ASSERT_EQ(new_single_entry_palette(2, 30, "Base", other, palette_slot(other), 0), 1);
+    show_palette_in_view(id);
+    open_window(pv);
+    title(pv);
+    playback_hooks().palette_changed = [](uint16_t changed) { announced_palettes.push_back(changed); };
+    const uint32_t pan_cell = column_of(4);
+    const struct {
+        const char* edit;
+        std::function<void()> run;
+        int pan_after;
+    } cases[] = {
+        {"typed value", [&] { apply_mode_typed(pan_cell, "60"); }, 60},
+        {"encoder turn", [&] { console_window(pv)->cursor = pan_cell; turn_encoder(pv, 404, 5); }, 65},
+        {"flip", [&] { console_window(pv)->cursor = 0; press_button(pv, 403); }, 150},
+        {"unlink", [&] {
+             set_palette_entry(2, 30, palette_reference(other), slot);
+             announced_palettes.clear();
+             press_button(pv, 205);
+         }, 30},
+    };
+    for (const auto& c : cases) {
+        announced_palettes.clear();
+        c.run();
+        EXPECT_EQ(level(id, 2), c.pan_after) << c.edit;
+        EXPECT_NE(std::find(announced_palettes.begin(), announced_palettes.end(), id), announced_palettes.end()) << c.edit;
+    }
+    EXPECT_EQ(palette(id)->entries[0].reference, 0);   // unlinked
+    reset_playback_hooks();
 }

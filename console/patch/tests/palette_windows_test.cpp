@@ -265,6 +265,28 @@ TEST_F(PaletteWindows, PositionEncodersFollowTheHeadTypeAndTheSwapOption) {
     EXPECT_EQ(position_encoder_attribute(pw, 405), 51u);
 }
 
+// The intensity fallback of encoder 405 goes by the first selected head: another selected head
+// with the encoder's attribute does not keep it off.
+TEST_F(PaletteWindows, EncoderFiveFallsBackToIntensityByTheFirstSelectedHead) {
+    Personality* speedy = make_type("Speedy", {0, int(pan), int(tilt), 51});
+    patch(40, 3, speedy);
+    open_window(pw);
+    type_->encoder_attribute[69] = 51;
+    speedy->encoder_attribute[69] = 51;
+    set_setup_value(31, 3);   // "Pos, Col, Beam, Int X"
+    const struct {
+        uint32_t first, second, attribute;
+    } cases[] = {{mover, 40, 0}, {40, mover, 51}};
+    for (const auto& c : cases) {
+        deselect_all_heads();
+        select_head(c.first);
+        select_head(c.second);
+        title(pw);
+        EXPECT_EQ(position_encoder_attribute(pw, 405), c.attribute) << "first head " << c.first;
+    }
+    set_setup_value(31, 0);
+}
+
 // "Swap encoder direction" turns the pan and tilt encoders (406, 407) the other way: both with
 // "Swap only pan,tilt", only the one on Pan with "Swap only pan".
 TEST_F(PaletteWindows, SwapEncoderDirectionTurnsPanAndTiltBack) {

@@ -6,6 +6,8 @@
 
 #include "core/heads/attributes.h"
 #include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
+#include "core/input/setup_options.h"
 #include "core/programmer/attribute_filter.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
@@ -15,6 +17,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/record_options_window.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -64,6 +67,19 @@ TEST_F(RecordOptions, TypeButtonsNameTheTypesOnTheMessageLine) {
     EXPECT_FALSE(programmer_filter_on);
 }
 
+// A filter by types switched on from outside the window (the fast dialog's type buttons) is the
+// one the window names and the record takes.
+TEST_F(RecordOptions, ATypeFilterSetElsewhereIsOnAndNamedByTheWindow) {
+    ASSERT_EQ(toggle_attribute_type_filter(2), 1);   // positions
+    EXPECT_TRUE(programmer_filter_on);
+    EXPECT_EQ(message_line(), "Recording Pos ");
+    ASSERT_EQ(toggle_attribute_type_filter(2), 1);
+    EXPECT_EQ(message_line(), "Recording nothing");
+    press_button(ro, 403);   // Rec Default
+    EXPECT_FALSE(programmer_filter_on);
+    EXPECT_EQ(message_line(), "Recording default");
+}
+
 TEST_F(RecordOptions, ABoxTogglesItsAttributeInTheFilter) {
     EXPECT_EQ(cell(ro, 0, 0), "O1|Dimmer") << "the selected head's channel";
     EXPECT_EQ(cell(ro, 0, 2), "O3|Shutter") << "an attribute the head has not";
@@ -93,6 +109,26 @@ TEST_F(RecordOptions, CopyModeTitlesTheWindowAndCopyHeadsAsksForTheHeads) {
     command_mode = mode_include;
     EXPECT_EQ(title(ro), "INCLUDE OPTIONS");
     command_mode = 0;
+}
+
+// COPY UNLINKED shows and turns the flag the pending copy runs with: COPY takes it from the setting
+// "Copy unlinked", and the button turns it.
+TEST_F(RecordOptions, CopyUnlinkedTurnsTheFlagTheCopyRunsWith) {
+    for (const uint32_t setting : {0u, 1u}) {
+        SCOPED_TRACE(setting);
+        set_setup_value(opt_copy_unlinked, setting);
+        ASSERT_EQ(handle_command_key(key_copy), 1);
+        ASSERT_TRUE(command_mode & mode_copy);
+        title(ro);
+        record_options_soft_buttons(ro);
+        EXPECT_EQ(soft_button_normal_texts(205).style & 1, int(setting));
+        press_button(ro, 205);
+        EXPECT_EQ(command_state.copy_unlinked, uint16_t(!setting));
+        EXPECT_EQ(soft_button_normal_texts(205).style & 1, int(!setting));
+        clear_command_mode(0);
+        reset_command_state();
+    }
+    set_setup_value(opt_copy_unlinked, 0);
 }
 
 TEST_F(RecordOptions, TheChannelOptionIsStoredOnlyWhenItIsOneOfTheDialogsRows) {
