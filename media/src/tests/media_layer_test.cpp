@@ -341,7 +341,7 @@ struct ClockedAudio : AudioOutputs {
             const qint64 taken = std::min<qint64>(bytes, buffer - pending);
             std::lock_guard<std::mutex> lock(owner.mutex);
             Write w{owner.now_ms.load(), pending / 4, std::vector<int16_t>(size_t(taken / 2))};
-            std::memcpy(w.samples.data(), data, size_t(taken / 2) * 2);
+            if (taken >= 2) std::memcpy(w.samples.data(), data, size_t(taken / 2) * 2);   // a full buffer takes nothing
             owner.writes.push_back(std::move(w));
             pending += int(taken);
             if (taken > 0 && st != QAudio::ActiveState) {
