@@ -90,7 +90,7 @@ TypeTable type_table(uint16_t source) {
 }
 
 const char* name_of(const SelectChoice* table, int count, int32_t value) {
-    return table[choice_table_index(table, count, value)].text;
+    return table[find_value_table_index(table, uint16_t(count), value)].text;
 }
 
 // The value after the current one, the last wrapping to the first.
@@ -298,12 +298,6 @@ void set_function(Automation& a, uint32_t column, double number, uint32_t v) {
 
 }  // namespace
 
-int choice_table_index(const SelectChoice* table, int count, int32_t value) {
-    for (int i = 0; i < count; ++i)
-        if (table[i].value == value) return i;
-    return 0;
-}
-
 uint32_t automation_count() {
     uint32_t n = 0;
     for (const Automation* a = automation_list; a; a = a->next) ++n;
@@ -363,7 +357,7 @@ int automation_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
     auto choose = [&](const char* text, const SelectChoice* table, int n, int32_t value) {
         *list = table;
         *count = n;
-        *choice = choice_table_index(table, n, value);
+        *choice = find_value_table_index(table, uint16_t(n), value);
         return ask(2, text);
     };
     const uint32_t p1 = a->trigger_mode;

@@ -20,5 +20,3 @@ int automation_set_item(uint32_t item);
 int automation_copy_item(uint32_t destination, uint32_t item);
 int automation_remove_item(uint32_t item);
 
-// Index of the entry holding value in a choice table, 0 when none does.
-int choice_table_index(const SelectChoice* table, int count, int32_t value);

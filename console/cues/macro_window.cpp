@@ -19,6 +19,7 @@
 #include "console/windows/boxs.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
@@ -299,6 +300,8 @@ void macro_window_draw_title(int id) {
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
     if (view != macro_view_data) info_text(w);
     else w->message[0] = 0;
+    // The legends follow the record option and the cursor's step on every redraw.
+    if (soft_button_owner_window == id) macro_encoder_legends(id);
     const KeyMacroRecorder& r = key_macro_recorder;
     const KeyMacro* m = chosen_macro();
     char title[200] = "MACRO";

@@ -29,6 +29,9 @@ void macro_window_draw_title(int id);
 void macro_window_item_text(int id, uint32_t item, WindowCell* cell);
 int macro_window_proc(int id, int message, uint16_t code, int parameter);
 void macro_soft_buttons(int id);
+// The legends of encoders 404 (the cursor step's time) and 400 (the record option), while the
+// window owns the encoders.
+void macro_encoder_legends(int id);
 int macro_button(int id, int button);
 int macro_dialog_answer(int id);
 // Encoder 404 over the DATA view's Time cells.

@@ -85,6 +85,11 @@ void label_encoders(int id) {
     for (int e = 400; e < 420; ++e) set_soft_button(e, "", "", "", id, e, 0);
     attach_encoder(404, id, 404);
     attach_encoder(400, id, 400);
+}
+
+}  // namespace
+
+void macro_encoder_legends(int id) {
     char label[40] = "", text[40] = "";
     uint32_t value = 0;
     if (view_of(id) == macro_view_data &&
@@ -93,9 +98,12 @@ void label_encoders(int id) {
         set_encoder_legend(404, label, text, "", id, 404, 2, 0);
     else
         set_encoder_legend(404, "", "", "", id, 404, 0, 0);
-    const int option = choice_table_index(record_option_choices, 3, macro_window_state().record_options);
-    set_encoder_legend(400, "Macro", "Rec Options", record_option_choices[option].text, id, 400, 2, 0);
+    char option[40];
+    format_value_table_name(option, sizeof option, record_option_choices, 3, macro_window_state().record_options);
+    set_encoder_legend(400, "Macro", "Rec Options", option, id, 400, 2, 0);
 }
+
+namespace {
 
 void ask_lamp(int id, uint16_t pending, const char* question) {
     macro_window_state().pending = pending;
@@ -196,8 +204,9 @@ void macro_soft_buttons(int id) {
         for (int b = 212; b <= 219; ++b) button(b, "", "", id, 0);
     }
     label_encoders(id);
-    reset_encoder_order();
     soft_button_owner_window = id;
+    macro_encoder_legends(id);
+    reset_encoder_order();
 }
 
 int macro_button(int id, int b) {
@@ -234,12 +243,12 @@ int macro_button(int id, int b) {
     case 204:
         st.pending = macro_pending_timing;
         open_select_dialog(id, "Set macro timing", timing_choices, 4,
-                           choice_table_index(timing_choices, 4, int32_t(key_macro_default_timing)), nullptr, nullptr);
+                           find_value_table_index(timing_choices, 4, int32_t(key_macro_default_timing)), nullptr, nullptr);
         return 1;
     case 400:
         st.pending = macro_pending_record_options;
         open_select_dialog(id, "Set macro record options", record_option_choices, 3,
-                           choice_table_index(record_option_choices, 3, st.record_options), nullptr, nullptr);
+                           find_value_table_index(record_option_choices, 3, st.record_options), nullptr, nullptr);
         return 1;
     case 205:
         if (view == macro_view_data) {

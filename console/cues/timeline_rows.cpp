@@ -313,12 +313,14 @@ void timeline_fade_graph(WindowCell& cell, const CueStack& s, const CueStep& ste
     uint32_t duration = step_duration(s, step, &c);
     if (duration == 0) duration = 1;
     const int kind = slot.attribute != 0 ? 1 : 2;
-    uint16_t options = graph_print_end;
+    // The end level is printed only where no picture shows the value.
+    const uint32_t picture = value_picture(slot, e);
+    uint16_t options = picture ? 0 : graph_print_end;
     if (kind == 1 && prev < 0) options |= graph_fill;
     set_graph(cell, kind, options, uint8_t(before), e.level, uint8_t(std::min<uint32_t>(delay * 255 / duration, 255)),
               uint8_t(std::min<uint32_t>((delay + fade) * 255 / duration, 255)));
     // The value's picture where the fade ends; a mixing channel without one shows the head's mix.
-    if (const uint32_t picture = value_picture(slot, e)) {
+    if (picture) {
         set_marker(cell, 0, picture, fade_end_of(cell), false);
     } else if (slot.attribute >= 16 && slot.attribute <= 18 && has_colour_mix(slot.personality)) {
         cell.media = mix_colour(slot);

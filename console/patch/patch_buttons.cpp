@@ -213,7 +213,8 @@ int patch_item_command(int button) {
         post_command_line_message("Button disabled.  Check Setup, View Settings, Advanced Settings", true);
         return 0;
     }
-    if (button >= 204 && button <= 210 && sync_slave_state) {
+    // The slave rule of the title and the labels: only a slave that follows a master refuses.
+    if (button >= 204 && button <= 210 && !not_following_master()) {
         post_command_line_message("Change of patch data not allowed in slave mode", true);
         return 0;
     }

@@ -125,7 +125,8 @@ void listed_head_number_text(char* out, unsigned size, const ChannelSlot& s) {
 bool virtual_type(const ChannelSlot& s) { return s.personality && (s.personality->options & person_virtual_channels); }
 
 // The patch address of a head with an address of its own; for a multi-part head its part's first
-// channel. Without one: a virtual head type's channels are in the DMX view, as are extra addresses.
+// channel ("*" marks it in the Heads view). Without one: a virtual head type's channels are in
+// the DMX view, as are extra addresses.
 void head_address_text(char* out, unsigned size, const ChannelSlot& s, bool dmx_view) {
     if (s.patch_flags & patch_no_output) {
         bool extra = false;
@@ -137,7 +138,8 @@ void head_address_text(char* out, unsigned size, const ChannelSlot& s, bool dmx_
         return;
     }
     format_patch_address(out, size, s.channel);
-    if (s.patch_flags & patch_multipart) std::strncat(out, "*", size - std::strlen(out) - 1);
+    // The Heads view marks a part of a multi-part head; the DMX view gives the address alone.
+    if ((s.patch_flags & patch_multipart) && !dmx_view) std::strncat(out, "*", size - std::strlen(out) - 1);
 }
 
 // Extra address n (0-4): a virtual head type names the channel each address drives, "<name>"
@@ -267,7 +269,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
         case 10: format_patch_address(text, sizeof text, s->extra_source); break;
         case 11:
         case 12: offset_text(ch, column == 11 ? 4 : 5, text, sizeof text); break;
-        case 14: std::snprintf(text, sizeof text, "%s", patch_choice_name(patch_shapes, patch_shape_count, head_plot_shape(*slot_of(ch)))); break;
+        case 14: format_value_table_name(text, sizeof text, patch_shapes, patch_shape_count, head_plot_shape(*slot_of(ch))); break;
         case 15: {
             const int angle = head_beam_angle(*slot_of(ch));
             if (angle) std::snprintf(text, sizeof text, "%i deg", angle);
@@ -275,7 +277,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
             break;
         }
         case 16:
-            std::snprintf(text, sizeof text, "%s", patch_choice_name(patch_hang_types, patch_hang_type_count, head_hang_type(*s)));
+            format_value_table_name(text, sizeof text, patch_hang_types, patch_hang_type_count, head_hang_type(*s));
             break;
         case 17: independent_text(ch, text, sizeof text); break;
         case 13:

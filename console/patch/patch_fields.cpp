@@ -48,9 +48,8 @@ const SelectChoice patch_merge_modes[patch_merge_mode_count] = {{0, "Norm"},  {1
                                                                 {4, "Merge"}, {5, "Mult"}, {6, "Mul-In"}};
 
 const char* patch_choice_name(const SelectChoice* table, int count, int32_t value) {
-    for (int k = 0; k < count; ++k)
-        if (table[k].value == value) return table[k].text;
-    return "";
+    const int k = find_value_table_index(table, uint16_t(count), value);
+    return count > 0 && table[k].value == value ? table[k].text : "";
 }
 
 uint16_t head_hang_type(const ChannelSlot& s) { return s.window_half[1]; }
@@ -64,11 +63,6 @@ ChannelSlot* head_offset_channel(uint32_t ch, int attribute) {
     return index == no_channel_index || index >= head_channel_count(first) ? nullptr : slot_of(first + index);
 }
 
-int patch_choice_index(const SelectChoice* table, int count, int32_t value) {
-    for (int k = 0; k < count; ++k)
-        if (table[k].value == value) return k;
-    return 0;
-}
 
 int channel_merge_mode(const ChannelSlot& s) {
     const uint32_t f = s.patch_flags;
@@ -457,7 +451,7 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
     case 3:
         if (c.view == patch_view_dmx) return set(prompt_text, "Set gel");
         return choose("Set col tag", patch_colour_tags, patch_colour_tag_count,
-                      patch_choice_index(patch_colour_tags, patch_colour_tag_count, int32_t(channel_colour_tag(*head))));
+                      find_value_table_index(patch_colour_tags, patch_colour_tag_count, int32_t(channel_colour_tag(*head))));
     case 4:
         std::snprintf(text, 200, "%s", s->text);
         return set(prompt_text, "Set head name");
@@ -478,7 +472,7 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
     case 10: return head->extra_source ? set(prompt_value, "Set input chan") : 0;
     case 14:
         return choose("Set shape (Enter for default)", patch_shapes, patch_shape_count,
-                      patch_choice_index(patch_shapes, patch_shape_count, head_plot_shape(*head)));
+                      find_value_table_index(patch_shapes, patch_shape_count, head_plot_shape(*head)));
     case 11:
     case 12:
         if (!head_offset_channel(c.channel, c.column == 11 ? attribute_pan : attribute_tilt)) return 0;
@@ -486,7 +480,7 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
     case 15: return set(prompt_value, "Set beam angle in degrees");
     case 16:
         return choose("Set hang type", patch_hang_types, patch_hang_type_count,
-                      patch_choice_index(patch_hang_types, patch_hang_type_count, head_hang_type(*head)));
+                      find_value_table_index(patch_hang_types, patch_hang_type_count, head_hang_type(*head)));
     case 17: {
         bool any = false;
         each_head_channel(c.channel, -1, [&](ChannelSlot& x) { any |= x.element > 1 && (x.patch_flags & patch_independent); });

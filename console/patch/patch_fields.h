@@ -24,8 +24,6 @@ extern const SelectChoice patch_shapes[patch_shape_count];
 extern const SelectChoice patch_merge_modes[patch_merge_mode_count];
 // The table entry's name for the value, "" when none has it.
 const char* patch_choice_name(const SelectChoice* table, int count, int32_t value);
-// The index of the entry with the value, 0 when none has it.
-int patch_choice_index(const SelectChoice* table, int count, int32_t value);
 
 // The prompt of the cursor's cell: kind (0 text, 1 value, 2 choose, 4 fixed), its text, the
 // choice table with the current entry, and the text to start from. 0 when the cell has none.

@@ -216,7 +216,7 @@ int patch_vis_command(int button, bool shift) {
     case 207:
         if (!shift)
             return choose(pending_hang_type, "Select hang type", patch_hang_types, patch_hang_type_count,
-                          patch_choice_index(patch_hang_types, patch_hang_type_count, int32_t(patch_state.hang_type)));
+                          find_value_table_index(patch_hang_types, patch_hang_type_count, int32_t(patch_state.hang_type)));
         for (LayoutItem* item : patch_vis_selection()) swap_layout_item_axes(item);
         post_command_line_message("Swapped Y/Z for Vis heads", false);
         mark_window_dirty(patch_window_id);

@@ -403,7 +403,7 @@ int patch_vis_edit_prompt(int* kind, char* prompt, const SelectChoice** list, in
     case 1: {
         const ModelTable t = models_of(i->kind);
         if (!t.models) return set(prompt_fixed, "");
-        return choose("Select object", t.models, t.count, patch_choice_index(t.models, t.count, int32_t(i->model_code)));
+        return choose("Select object", t.models, t.count, find_value_table_index(t.models, t.count, int32_t(i->model_code)));
     }
     case 2: std::snprintf(text, 200, "%s", i->name); return set(prompt_text, "Set object name");
     case 3: return set(prompt_value, "Set object length");
@@ -414,7 +414,7 @@ int patch_vis_edit_prompt(int* kind, char* prompt, const SelectChoice** list, in
     case param3_column: return set(prompt_value, "Set object parameter 1");
     case 18:
         return choose("Select col tag", patch_colour_tags, patch_colour_tag_count,
-                      patch_choice_index(patch_colour_tags, patch_colour_tag_count, int32_t(i->words[0])));
+                      find_value_table_index(patch_colour_tags, patch_colour_tag_count, int32_t(i->words[0])));
     default: return 0;
     }
 }

@@ -4,6 +4,8 @@
 // widget paints it, the window manager and the window commands read and write it directly.
 #include <cstdint>
 
+#include "core/programmer/text_helpers.h"
+
 inline constexpr int console_window_count = 43;   // ids 1-42; record 0 is never used
 inline constexpr int last_console_window_id = 42;
 inline constexpr int no_current_window_id = 109;  // what "the current window" is when none is open
@@ -84,6 +86,14 @@ struct SelectChoice {
     int32_t value;
     char text[40];
 };
+// The shared value/name table lookups over the select dialogs' rows.
+inline int find_value_table_index(const SelectChoice* table, uint16_t rows, int32_t value) {
+    return value_table_row(table, rows, value, &SelectChoice::value);
+}
+inline int format_value_table_name(char* out, size_t out_length, const SelectChoice* table, uint16_t rows,
+                                   int32_t value) {
+    return format_value_table_row(out, out_length, table, rows, value, &SelectChoice::value, &SelectChoice::text);
+}
 
 class QPainter;
 // The callbacks take the window id first; a null entry leaves the role to the window's Boxs.

@@ -132,22 +132,3 @@ size_t read_csv_field(const char* line, size_t position, char* out, size_t out_l
     if (out_length > 0) out[w] = 0;
     return line[p] == ',' ? p + 1 : p;
 }
-
-int find_value_table_index(const ValueNameEntry* table, uint16_t rows, int32_t value) {
-    if (!table) return 0;
-    for (int i = 0; i < rows; ++i)
-        if (table[i].id == value) return i;
-    return 0;
-}
-
-int format_value_table_name(char* out, size_t out_length, const ValueNameEntry* table, uint16_t rows, int32_t value) {
-    if (out_length == 0) return 0;
-    std::snprintf(out, out_length, "%i", int(value));
-    if (!table) return 0;
-    for (int i = 0; i < rows; ++i) {
-        if (table[i].id != value) continue;
-        std::snprintf(out, out_length, "%.*s", int(strnlen(table[i].name, sizeof table[i].name)), table[i].name);
-        return i;
-    }
-    return 0;
-}

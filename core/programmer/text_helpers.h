@@ -2,6 +2,7 @@
 // Small text clean-ups, the dotted address and CSV field readers, and id/name table lookups.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // apply_text_case_option is core/input/formatting_settings.h's.
 int squash_lower(char* out, const char* text);
@@ -25,5 +26,38 @@ struct ValueNameEntry {
     int32_t id;
     char name[40];
 };
-int format_value_table_name(char* out, size_t out_length, const ValueNameEntry* table, uint16_t rows, int32_t value);
-int find_value_table_index(const ValueNameEntry* table, uint16_t rows, int32_t value);
+
+// Tables of rows of a 32-bit value and a 40-character name: these and the select dialogs' rows
+// share the two lookups below through the fields named here.
+// The index of the row holding value; 0 (the first row) when none does or there is no table.
+template <class Row>
+int value_table_row(const Row* table, uint16_t rows, int32_t value, int32_t Row::*value_field) {
+    if (!table) return 0;
+    for (int i = 0; i < rows; ++i)
+        if (table[i].*value_field == value) return i;
+    return 0;
+}
+// The name of the row holding value, else "%i" of the value; returns the row's index (0 when none).
+template <class Row, size_t N>
+int format_value_table_row(char* out, size_t out_length, const Row* table, uint16_t rows, int32_t value,
+                           int32_t Row::*value_field, const char (Row::*name_field)[N]) {
+    if (out_length == 0) return 0;
+    const int i = value_table_row(table, rows, value, value_field);
+    if (table && rows > 0 && table[i].*value_field == value) {
+        const char(&name)[N] = table[i].*name_field;
+        size_t n = 0;
+        while (n < N && name[n]) ++n;
+        std::snprintf(out, out_length, "%.*s", int(n), name);
+        return i;
+    }
+    std::snprintf(out, out_length, "%i", int(value));
+    return 0;
+}
+
+inline int format_value_table_name(char* out, size_t out_length, const ValueNameEntry* table, uint16_t rows,
+                                   int32_t value) {
+    return format_value_table_row(out, out_length, table, rows, value, &ValueNameEntry::id, &ValueNameEntry::name);
+}
+inline int find_value_table_index(const ValueNameEntry* table, uint16_t rows, int32_t value) {
+    return value_table_row(table, rows, value, &ValueNameEntry::id);
+}

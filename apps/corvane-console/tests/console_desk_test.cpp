@@ -857,6 +857,41 @@ TEST_F(ConsoleDesk, OnlyASlaveFollowingAMasterRefusesPatchChanges) {
     EXPECT_NE(said.find("following slave 1 title PATCH (SLAVE MODE - NO CHANGES)"), std::string::npos) << said;
 }
 
+// The PATCH window's buttons follow the same rule as its title and labels: a slave with no master
+// to follow may press AUTO GROUPS; once it follows one the press is refused.
+TEST_F(ConsoleDesk, OnlyASlaveFollowingAMasterRefusesThePatchButtons) {
+    std::vector<DeskStep> steps = past_the_splash();
+    auto press = [](const char* tag) {
+        return std::vector<DeskStep>{[] {
+                                         patch_state.pending = 0;
+                                         clear_command_line_message();
+                                         click_desk_widget(208);
+                                     },
+                                     [] {},
+                                     [tag] {
+                                         std::printf("%s pending %d message [%s]\n", tag, int(patch_state.pending),
+                                                     current_command_line_message().text.c_str());
+                                     }};
+    };
+    steps.push_back([] {
+        set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog, no master address yet
+        derive_sync_role();
+        press_desk_shortcut('T');
+    });
+    // The start-up's head index job says it is done before the presses.
+    steps.insert(steps.end(), 4, [] {});
+    for (DeskStep s : press("alone")) steps.push_back(s);
+    steps.push_back([] { set_setup_value(opt_show_data_sync_ip, make_ipv4(127, 10, 0, 9)); });
+    for (DeskStep s : press("following")) steps.push_back(s);
+    const std::string said = run(steps);
+    // AUTO GROUPS asks its question: the select dialog's pending choice.
+    EXPECT_NE(said.find("alone pending 8 message [Select method for generating auto groups]"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("following pending 0 message [Change of patch data not allowed in slave mode]"),
+              std::string::npos)
+        << said;
+}
+
 TEST_F(ConsoleDesk, TheColourSchemeStaysTheSameAfterARestart) {
     // First start on a fresh data folder, stopped with SIGTERM (which saves what Quit saves); then
     // started again, when it reads its status file and loads the show it saved.

@@ -32,6 +32,7 @@
 #include "core/files/structure_records.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_types.h"
 
 namespace {
@@ -308,6 +309,24 @@ TEST_F(MacroWindow, TheInbuiltMacroDialogListsEightyNineMacros) {
     EXPECT_STREQ(key_macro(10)->name, "Locate");
     press_button(mw, 203);
     EXPECT_EQ(message(), "Macro already assigned");
+}
+
+// Encoder 400 names the record option on the next redraw after the dialog's answer, a number
+// no entry names as itself.
+TEST_F(MacroWindow, TheRecordOptionLegendFollowsTheAnswer) {
+    press_button(mw, 200);
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"1", "Functions"}, {"0", "Keys"}, {"2", "Cv Keys"}, {"7", "7"}};
+    for (const auto& c : cases) {
+        press_button(mw, 400);
+        ASSERT_EQ(select_dialog_state.count, 3) << c.typed;
+        answer(mw, c.typed);
+        title(mw);
+        EXPECT_STREQ(encoder_legend_texts(400).lines[1], "Rec Options") << c.typed;
+        EXPECT_STREQ(encoder_legend_texts(400).lines[2], c.shown) << c.typed;
+    }
 }
 
 TEST_F(MacroWindow, AConsoleKeysDigitChangesWithItsPartnerStep) {

@@ -385,6 +385,16 @@ TEST_F(TimelineWindow, TheGraphMarksRangePicturesAndMixColoursAtTheFadeEnd) {
     EXPECT_EQ(dot.picture, 0u);
     EXPECT_EQ(dot.dot, 1);
     EXPECT_EQ(mix, 0xFF8000u) << "full red, half green, no blue";
+    // The end level is printed only where no picture shows the value.
+    const struct {
+        uint32_t row;
+        bool printed;
+    } printed[] = {{5, false}, {4, true}, {7, true}};
+    for (const auto& p : printed) {
+        WindowCell cell{};
+        timeline_item_text(tl, p.row * console_window(tl)->columns + 1, &cell);
+        EXPECT_EQ((uint8_t(cell.text2[2]) & 4) != 0, p.printed) << p.row;
+    }
     // One row a head: the wheel is the colour marker of the head's intensity row.
     timeline_state.channel_filter = filter_all_heads;
     title(tl);

@@ -1654,6 +1654,8 @@ TEST_F(PatchFieldEdits, FurtherHeadAndChannelFieldsTakeTheTypedValue) {
         {200, 0, 17, "", "Ind"},         {200, 0, 17, "0", "Dup"},
         {200, 0, 6, "1", "yes"},     {200, 0, 7, "", "yes"},      {200, 0, 8, "", "yes"},     {200, 0, 8, "0", "no"},
         {200, 0, 9, "o", "Over"},    {200, 0, 9, "", "Merge"},    {200, 0, 9, "+", "Norm"},   {200, 0, 14, "17", "Scanner"},
+        // A shape or hang type that no table entry names shows its number.
+        {200, 0, 14, "9", "9"},      {200, 0, 16, "3", "3"},
         {200, 0, 15, "180", "Default"}, {200, 0, 15, "30", "30 deg"}, {200, 0, 16, "515", "Top rear"},
         {200, 0, 3, "255", ""},      {201, 1, 5, "128", "128"},   {201, 1, 6, "200", "200"},  {201, 1, 9, "c", "Copy"},
         {201, 0, 9, "", "Copy"},
@@ -1950,6 +1952,23 @@ TEST_F(PatchWindow, HeadsWithoutTheirOwnAddressPointToTheDmxView) {
     for (const auto& c : cases) {
         press_button(pw, c.view_button);
         EXPECT_EQ(cell(pw, c.row, c.column), c.shown) << c.view_button << " " << c.row << " " << c.column;
+    }
+}
+
+// A part of a multi-part head: the Heads view marks its address with "*", the DMX view gives the
+// address alone.
+TEST_F(PatchWindow, AMultiPartHeadsAddressIsMarkedInTheHeadsViewOnly) {
+    Personality* part = make_type("part", {0, 4});
+    patch(5, 1, part);
+    slot_of(5)->patch_flags |= patch_multipart | patch_first_part | patch_main_part;
+    const struct {
+        int view_button;
+        uint32_t column;
+        const char* shown;
+    } cases[] = {{200, 1, "1-005*"}, {202, 4, "1-005"}};
+    for (const auto& c : cases) {
+        press_button(pw, c.view_button);
+        EXPECT_EQ(cell(pw, 0, c.column), c.shown) << c.view_button;
     }
 }
 
