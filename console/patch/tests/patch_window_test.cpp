@@ -1937,6 +1937,24 @@ TEST_F(PatchFieldEdits, AHeadNumberOverARangeCountsOnFromTheFirstRow) {
     for (uint32_t ch = 1; ch <= 3; ++ch) EXPECT_EQ(slot_of(ch)->head_number, 9 + ch) << ch;
 }
 
+// The Channels view's head number leaves the next number on the line: SET on the next head's
+// cell goes on counting without typing it again.
+TEST_F(PatchFieldEdits, AChannelsViewHeadNumberLeavesTheNextNumberForTheNextHead) {
+    Personality* dimmer = make_type("dim", {1});
+    for (uint32_t ch = 1; ch <= 2; ++ch) patch(ch, ch, dimmer);
+    press_button(pw, 201);
+    set_cell_text(pw, 0, 4, "5");
+    EXPECT_EQ(slot_of(1)->head_number, 5u);
+    EXPECT_STREQ(command_line_text, "6");
+    title(pw);
+    console_window(pw)->cursor = console_window(pw)->columns + 4;
+    command_mode = mode_set;
+    press_enter(pw);
+    command_mode = 0;
+    EXPECT_EQ(slot_of(2)->head_number, 6u);
+    EXPECT_STREQ(command_line_text, "7");
+}
+
 }  // namespace
 
 namespace {
