@@ -45,6 +45,7 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -75,8 +76,10 @@ void save_command_line() {
 }
 void restore_command_line() { set_command_line_text(patch_state.saved_command_line); }
 
-// Label P: every REC item patches the chosen head type from the typed text.
+// Label P: every REC item patches the chosen head type from the typed text. Outside the Channels
+// view an item names no address, so a selection of rows would patch the text once per row.
 void patch_from_typed_text() {
+    if (current_view() != patch_view_channels) window_is_hidden_check(patch_window_id);
     command_mode |= mode_record;
     apply_command_to_selection(patch_window_id, window_key_press | enter_key);
     command_mode &= uint16_t(~mode_record);

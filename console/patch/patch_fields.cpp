@@ -392,6 +392,13 @@ int set_head_number(ChannelSlot& head) {
 // Channels view column 4: a renumbered head also gets its type's groups when auto palettes asks.
 int renumber_head(ChannelSlot& head) {
     if (!set_head_number(head)) return 0;
+    // The line holds the next number, so that SET on the next head's cell continues the count.
+    if (!patch_address_state.relative) {
+        char next[16];
+        const int32_t step = patch_address_state.step ? patch_address_state.step : 1;
+        std::snprintf(next, sizeof next, "%i", int(int64_t(head.head_number) + step));
+        set_command_line_text(next);
+    }
     if ((patch_window_options.auto_palettes & 0x3) && head.personality) create_head_type_groups(head.personality);
     return 1;
 }

@@ -203,10 +203,11 @@ int patch_copy_item(uint32_t destination, uint32_t source) {
         if (!copy_head_to_address(ch, to_row + 1)) return item_op_failed;
         copied = to_row + 1;
     } else {
-        const uint32_t head = patch_row_head(view, from_row);
+        // Rows resolve through the heads they held when the operation began: each clone reorders them.
+        const uint32_t head = patch_cell_head(view, source);
         if (!head) return item_op_failed;
         if (patch_state.clone_mode == 1) {
-            const uint32_t target = patch_row_head(view, to_row);
+            const uint32_t target = patch_cell_head(view, destination);
             if (!target) return item_op_failed;
             const int answer = confirm_window_action(patch_window_id, "Copy programming to patched heads.  Are you sure?");
             if (answer != 1) return answer;
@@ -269,7 +270,8 @@ int patch_move_item(uint32_t destination, uint32_t source) {
         mark_window_dirty(patch_window_id);
         return moved;
     }
-    const uint32_t head = patch_row_head(view, from_row), target = patch_row_head(view, to_row);
+    // Each move reorders the rows: the rows name the heads they held when the operation began.
+    const uint32_t head = patch_cell_head(view, source), target = patch_cell_head(view, destination);
     if (!head || !target || source % w->columns != 0) return item_op_failed;
     // The first free run for the head at or after the destination head's channel.
     const uint32_t to = find_free_channels(head_channel_count(head), target);

@@ -91,7 +91,10 @@ bool patch_first_cell(uint32_t item) {
     const uint32_t top = std::min(a / c, e / c), bottom = std::max(a / c, e / c);
     const uint32_t left = std::min(a % c, e % c), right = std::max(a % c, e % c);
     const bool set_or_select = (command_mode & 0xff) == 0 || (command_mode & mode_set);
-    const bool backwards = (command_mode & mode_remove) || (set_or_select && e < a);
+    // COPY and MOVE onto a cursor below their source walk from the end, so that no copy lands on a
+    // cell still to be read.
+    const bool moving_down = (command_mode & (mode_copy | mode_move)) && a < w->cursor;
+    const bool backwards = (command_mode & mode_remove) || moving_down || (set_or_select && e < a);
     return item == (backwards ? bottom * c + right : top * c + left);
 }
 

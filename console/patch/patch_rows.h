@@ -11,7 +11,8 @@ uint32_t patch_row_count(uint16_t view);
 int32_t patch_row_of_head(uint16_t view, uint32_t ch);
 // Whether the item is the first cell the running operation walks. The framework's first-item flag
 // is set when an operation starts but stays set over a range, so the cell tells: the range's first
-// cell in the walk's order (REM, and SET over a range drawn backwards, run from its end).
+// cell in the walk's order (REM, COPY and MOVE onto a cursor below the range, and SET over a range
+// drawn backwards, run from its end).
 bool patch_first_cell(uint32_t item);
 // The head of a cell of the Heads and DMX views (0 none). While a range is highlighted the rows
 // resolve through the heads they showed when the operation's first cell came, so that numbers or

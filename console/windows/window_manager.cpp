@@ -15,6 +15,7 @@
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_redraw.h"
+#include "console/windows/window_selection.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
@@ -155,8 +156,8 @@ int window_is_shown(int id) {
 
 int window_is_hidden_check(int id) {
     const ConsoleWindow* w = console_window(id);
-    if (w && (w->flags & window_flag_keep_selection)) return 0;
-    return window_is_shown(id);
+    if (!w || (w->flags & window_flag_keep_selection)) return 0;
+    return clear_selection(id);
 }
 
 void window_list_push_front(int id) {

@@ -13,6 +13,7 @@ int current_window_screen();
 // 1 when the console window is open, whether or not another window covers it; 0 for id 0.
 int window_is_open(int id);
 int window_is_shown(int id);
+// Drops the window's selection unless the window keeps it (keep-selection flag); 1 when one went.
 int window_is_hidden_check(int id);
 
 void window_list_push_front(int id);

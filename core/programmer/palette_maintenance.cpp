@@ -54,7 +54,8 @@ int copy_palette(uint16_t a, uint16_t b) {
 
 int move_palette(uint16_t a, uint16_t b) {
     if (!palette_type_valid(palette_type_of(a))) return 0;
-    if (!copy_palette(a, b)) return 1;
+    // A refused copy moves nothing: 0, so that its message stays in sight.
+    if (!copy_palette(a, b)) return 0;
     renumber_palette_references(a, b);
     playback_hooks().send_remove_palette(uint16_t(a & 0x7fff));
     remove_attributes_from_palette(a, ~uint64_t(0));

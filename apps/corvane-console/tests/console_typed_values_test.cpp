@@ -13,6 +13,7 @@
 #include "core/input/shell_state.h"
 #include "core/input/status_line.h"
 #include "core/programmer/playback_tables.h"
+#include "core/show/channel_slots.h"
 #include "core/show/cue_table.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 
 using namespace std::chrono_literals;
 
@@ -389,4 +391,31 @@ TEST_F(ConsoleTypedValues, APasswordTypedInSetupLeavesItsKeysOutOfTheLogAndShows
               plain.end()) << log;
     ASSERT_GE(secret.size(), 6u) << log;
     for (const std::string& t : secret) EXPECT_TRUE(t == "0000" || t == "0000/00000000") << t << "\n" << log;
+}
+
+namespace {
+
+constexpr int window_patch = 3;
+
+void print_patch(const char* tag) {
+    std::printf("%s heads %u chosen cells %u\n", tag, unsigned(patched_head_count), unsigned(selection_count(window_patch)));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// A head count typed for PATCH IT in the Heads view, with three rows chosen by SHIFT and the cursor
+// keys: the rows name no address, so the two heads are patched once, not once for every row.
+TEST_F(ConsoleTypedValues, AHeadCountTypedForPatchItOverChosenRowsPatchesItOnce) {
+    const std::string said = run(once_started({
+        [] { press_desk_shortcut('T'); }, [] {}, [] { click_desk_widget(200); }, [] {},   // the Heads view
+        [] { post_panel_key(key_shift, 1); }, [] { click_desk_widget(205); }, [] { post_panel_key(key_shift, 0); },
+        [] {}, [] { type_desk_text("3"); }, [] { click_desk_widget(206); }, [] {}, [] { answer_confirm('N'); },
+        [] {}, [] { print_patch("first"); },
+        [] { post_panel_key(key_shift, 1); }, [] { press_panel_key(key_down_arrow); }, [] { press_panel_key(key_down_arrow); },
+        [] { post_panel_key(key_shift, 0); }, [] { print_patch("chosen"); },
+        [] { type_desk_text("2"); }, [] { click_desk_widget(206); }, [] {}, [] {}, [] { print_patch("then"); }}));
+    EXPECT_NE(said.find("first heads 3 chosen cells 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("chosen heads 3 chosen cells 3"), std::string::npos) << said;
+    EXPECT_NE(said.find("then heads 5 chosen cells 0"), std::string::npos) << said;
 }

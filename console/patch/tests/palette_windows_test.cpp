@@ -500,3 +500,29 @@ TEST_F(PaletteWindows, PaletteButtonsShowTheItemsUnlessTheConsoleRunsForPlayback
 }
 
 }  // namespace
+
+namespace {
+
+// MOVE and COPY onto a palette that holds one: nothing moves, and the operator reads why.
+TEST_F(PaletteWindows, MoveOrCopyOntoARecordedPaletteIsRefusedInSight) {
+    open_window(pw);
+    record_position(0, 40);
+    record_position(1, 90);
+    ASSERT_NE(palette_tables[1][1], nullptr);
+    for (uint16_t mode : {mode_move, mode_copy}) {
+        SCOPED_TRACE(mode);
+        title(pw);
+        ConsoleWindow* w = console_window(pw);
+        command_mode = mode;
+        w->cursor = 0;
+        press_enter(pw);
+        w->cursor = 1;
+        press_enter(pw);
+        command_mode = 0;
+        EXPECT_EQ(message(), "Destination is not empty");
+        EXPECT_NE(palette_tables[1][0], nullptr);   // the source stays
+        EXPECT_NE(palette_tables[1][1], nullptr);
+    }
+}
+
+}  // namespace

@@ -178,6 +178,24 @@ TEST_F(PatchWindow, ChosenSixteenChannelHeadPatchedFiveTimesFromTypedText) {
     EXPECT_EQ(title(pw), "PATCH (Test spot16 16ch free 2-081 [Test_spot16_16ch.hed])");
 }
 
+// Outside the Channels view the rows name no address: PATCH IT over a range of cells patches the
+// typed heads once, not once per cell.
+TEST_F(PatchWindow, PatchItOverARangeOfHeadRowsPatchesTheTypedHeadsOnce) {
+    choose_head_file(heads_folder_path() + "/test spot16.hed");
+    patch_typed("3@1-1");
+    ASSERT_EQ(patched_head_count, 3u);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    w->range_anchor = 0;
+    w->range_end = w->cursor = 2 * w->columns + 1;
+    w->state |= window_selection;
+    patch_typed("2");   // two heads from the next free address
+    EXPECT_EQ(patched_head_count, 5u);
+    EXPECT_EQ(cell(pw, 3, 1), "1-049");
+    EXPECT_EQ(cell(pw, 4, 1), "1-065");
+    EXPECT_EQ(w->state & window_selection, 0u);
+}
+
 TEST_F(PatchWindow, PatchItWithoutTextAsksForItOnTheKeyboard) {
     choose_head_file("test spot16.hed");
     press_button(pw, 206);
@@ -731,6 +749,53 @@ TEST_F(PatchMoves, InTheHeadsViewAHeadTakesTheFirstFreeRunFromTheDestinationHead
     EXPECT_EQ(slot_of(1)->personality, nullptr);
     ASSERT_NE(slot_of(9)->personality, nullptr);
     EXPECT_EQ(slot_of(9)->head_number, 1u);
+}
+
+// Rows sorted by DMX address reorder with every head moved or cloned: a range of rows keeps the
+// heads it showed when the operation began, so each head goes once, to the room its row named.
+TEST_F(PatchMoves, ARangeOfRowsSortedByAddressMovesEachOfItsHeadsOnce) {
+    Personality* pair = make_type("pair", {1, 4});
+    for (uint32_t n = 1; n <= 5; ++n) patch(n == 4 ? 11 : n == 5 ? 21 : 2 * n - 1, n, pair);   // 1, 3, 5, 11, 21
+    press_button(pw, 200);
+    press_button(pw, 211);
+    answer(pw, "2");   // By DMX
+    ASSERT_EQ(patch_sort_mode, 2);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    w->range_anchor = 0;   // heads 1 and 2, onto the rows of heads 4 and 5
+    w->range_end = w->columns;
+    w->state |= window_selection;
+    move(w->columns, 3 * w->columns);
+    EXPECT_EQ(slot_of(13)->head_number, 1u);   // the first room from head 4 (11-12)
+    EXPECT_EQ(slot_of(23)->head_number, 2u);   // the first room from head 5 (21-22)
+    EXPECT_EQ(patched_head_count, 5u);
+    set_patch_sort_mode(0);
+}
+
+TEST_F(PatchMoves, ARangeOfRowsSortedByAddressClonesEachOfItsHeadsOnce) {
+    window_hooks().patch_copy_check = &patch_copy_in_place;
+    Personality* pair = make_type("pair", {1, 4});
+    patch(3, 1, pair);
+    patch(5, 2, pair);   // channels 1-2 free: the first clone lands ahead of both rows
+    for (uint32_t ch : {3u, 4u}) std::snprintf(slot_of(ch)->text, sizeof slot_of(ch)->text, "%s", "left");
+    for (uint32_t ch : {5u, 6u}) std::snprintf(slot_of(ch)->text, sizeof slot_of(ch)->text, "%s", "right");
+    press_button(pw, 200);
+    press_button(pw, 211);
+    answer(pw, "2");   // By DMX
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    w->range_anchor = w->cursor = 0;
+    w->range_end = w->columns;
+    w->state |= window_selection;
+    press_button(pw, 209);
+    answer(pw, "Y");
+    answer(pw, "3");   // palettes and cues
+    ASSERT_EQ(patched_head_count, 4u);
+    ASSERT_NE(slot_of(1)->personality, nullptr);
+    ASSERT_NE(slot_of(7)->personality, nullptr);
+    EXPECT_STREQ(slot_of(1)->text, "left");
+    EXPECT_STREQ(slot_of(7)->text, "right");   // not a second clone of the left head
+    set_patch_sort_mode(0);
 }
 
 }  // namespace
@@ -1872,6 +1937,24 @@ TEST_F(PatchFieldEdits, AHeadNumberOverARangeCountsOnFromTheFirstRow) {
     press_enter(pw);
     command_mode = 0;
     for (uint32_t ch = 1; ch <= 3; ++ch) EXPECT_EQ(slot_of(ch)->head_number, 9 + ch) << ch;
+}
+
+// The Channels view's head number leaves the next number on the line: SET on the next head's
+// cell goes on counting without typing it again.
+TEST_F(PatchFieldEdits, AChannelsViewHeadNumberLeavesTheNextNumberForTheNextHead) {
+    Personality* dimmer = make_type("dim", {1});
+    for (uint32_t ch = 1; ch <= 2; ++ch) patch(ch, ch, dimmer);
+    press_button(pw, 201);
+    set_cell_text(pw, 0, 4, "5");
+    EXPECT_EQ(slot_of(1)->head_number, 5u);
+    EXPECT_STREQ(command_line_text, "6");
+    title(pw);
+    console_window(pw)->cursor = console_window(pw)->columns + 4;
+    command_mode = mode_set;
+    press_enter(pw);
+    command_mode = 0;
+    EXPECT_EQ(slot_of(2)->head_number, 6u);
+    EXPECT_STREQ(command_line_text, "7");
 }
 
 }  // namespace

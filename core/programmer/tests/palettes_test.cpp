@@ -318,7 +318,7 @@ TEST_F(Palettes, CopyAndMoveBetweenNumbers) {
     EXPECT_EQ(pal(col2)->id, palette_reference(col2));
 
     // Onto an occupied number: refused, the source stays.
-    EXPECT_EQ(move_palette(col1, col2), 1);
+    EXPECT_EQ(move_palette(col1, col2), 0);
     ASSERT_FALSE(recent_command_line_messages().empty());
     EXPECT_EQ(recent_command_line_messages().back().text, "Destination is not empty");
     EXPECT_NE(pal(col1), nullptr);
