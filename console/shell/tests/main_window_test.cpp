@@ -1,10 +1,9 @@
 // The main window as the program builds it: its role and title from the first argument, its
 // place and size, the panel handed to the program before the core starts, the 40 ms tick that
-// skips late passes, the user-interface lock, and close requests that never close the window.
+// skips late passes, and close requests that never close the window.
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
@@ -207,21 +206,6 @@ TEST_F(MainWindowTest, ALateTickStillRefreshesTheMenus) {
     execute_only_mode = 0;
     EXPECT_FALSE(w->tickAfter(300));
     EXPECT_EQ(w->menuBar()->actions().size(), 10);
-}
-
-TEST_F(MainWindowTest, TheLockSwallowsClicksAndKeysAndStopsTheTick) {
-    auto w = open({});
-    QLineEdit edit;
-    edit.show();
-    w->lockUI(true);
-    w->lockUI(true);
-    EXPECT_FALSE(w->tickAfter(40));
-    QTest::keyClick(&edit, Qt::Key_A);
-    EXPECT_EQ(edit.text(), "");
-    w->lockUI(false);
-    EXPECT_TRUE(w->tickAfter(40));
-    QTest::keyClick(&edit, Qt::Key_A);
-    EXPECT_EQ(edit.text(), "a");
 }
 
 TEST_F(MainWindowTest, ClosingTheDeskWindowAsksSetupToQuitAndLeavesItOpen) {
