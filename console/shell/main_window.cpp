@@ -343,7 +343,8 @@ void CvMainWindow::timerEvent(QTimerEvent* event) {
     if (event->timerId() != one_second_timer) return;
     killTimer(one_second_timer);
     one_second_timer = 0;
-    // The embedded media server's automatic start is tried here once it exists.
+    // Every role tries it, the playback desk too, which builds no menus.
+    if (auto check = window_hooks().check_media_server_start) check();
 }
 
 void CvMainWindow::moveEvent(QMoveEvent* event) {
