@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/engine/engine_clock.h"
@@ -828,19 +829,27 @@ TEST_F(CueWindow, UpdateAllGivesTheSizeToFxOfTheSameWaveOnTheSameHeadsOnlyFromTh
     open_window(cw);
     EXPECT_EQ(button_label(210, true), "UPDATE ALL");
     ConsoleWindow* w = console_window(cw);
+    // The linked consoles hear of every cue that took the size, and of no other.
+    static std::vector<uint16_t>* announced = nullptr;
+    std::vector<uint16_t> changed;
+    announced = &changed;
+    playback_hooks().cue_changed = [](uint16_t n) { announced->push_back(n); };
     struct Case {
         uint32_t column;
         const char* message;
         uint16_t size;
+        std::vector<uint16_t> announced;
     };
-    for (const Case& k : {Case{6, "Cannot update this parameter", 10}, Case{4, "Updated 1 similar FX to same size", 50}}) {
+    for (const Case& k : {Case{6, "Cannot update this parameter", 10, {}}, Case{4, "Updated 1 similar FX to same size", 50, {2}}}) {
         w->cursor = k.column;
+        changed.clear();
         set_key_down(key_shift, 1);
         press_button(cw, 210);
         set_key_down(key_shift, 0);
         EXPECT_EQ(message(), k.message);
         EXPECT_EQ(same->size, k.size);
         EXPECT_EQ(same->channels[0].size, int16_t(k.size));
+        EXPECT_EQ(changed, k.announced);
     }
     EXPECT_EQ(other_heads->size, 10);
     EXPECT_EQ(other->size, 10);
