@@ -461,6 +461,20 @@ TEST_F(CueWindow, BlockCueCarriesTheTrackedStateIntoTheStepsCue) {
         if (cue_table[2]->entries[i].channel == dimmer) dimmer_tracked = cue_table[2]->entries[i].level == 10;
     EXPECT_TRUE(dimmer_tracked) << "the earlier step's dimmer is now held by the blocked cue";
     EXPECT_EQ(last_message(), "Cue Blocked");
+    // The window works on the blocked cue at once, before it is drawn again.
+    EXPECT_EQ(cue_window_state().shown, cue_table[2]);
+    cue_table[2]->cue_options = 1;
+    press_button(cw, 210);
+    ASSERT_TRUE(select_dialog_open());
+    EXPECT_EQ(*select_dialog_state.bitmap & 1, 1u) << "the options of the cue the step holds now";
+    close_select_dialog();
+    post_window_message(cw, message_command, command_cancel, 0);
+    deliver();
+    set_key_down(key_shift, 1);
+    press_button(cw, 211);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(last_message(), "Cue unblocked");
+    EXPECT_EQ(cue_window_state().shown, cue_table[2]);
 
     console_settings.modifications_disabled = 1;
     press_button(cw, 211);
