@@ -47,6 +47,8 @@ bool may_change_cues() {
 void check_fx(CueWindowState& st) {
     if (!st.shown || !may_change_cues()) return;
     if (remove_duplicate_fx_heads(st.shown)) {
+        // An FX left without heads is gone: its rows go too, until the window is laid out again.
+        st.fx_rows.clear();
         playback_hooks().cue_changed(st.shown->number);
         refresh_playback_stacks();
         show_message("Cleaned up duplicates in FXs", true);

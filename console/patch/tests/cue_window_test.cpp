@@ -817,8 +817,22 @@ TEST_F(CueWindow, CheckFxLeavesEachHeadInTheLastFxThatHoldsItAndFreesAnFxLeftEmp
     hold_stack({1});
     open_window(cw);
     EXPECT_EQ(button_label(209, true), "CHECK FX");
+    // The cursor on a row of the FX that goes.
+    press_button(cw, 202);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    uint32_t row = 0;
+    while (cue_window_fx_row(row) && (cue_window_fx_row(row)->kind == fx_row_all || cue_window_fx_row(row)->fx != c->fx_list))
+        ++row;
+    ASSERT_NE(cue_window_fx_row(row), nullptr);
+    w->cursor = row * w->columns + 4;   // its Size
     set_key_down(key_shift, 1);
     press_button(cw, 209);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "Cleaned up duplicates in FXs");
+    // UPDATE ALL at once, before the window is drawn again, finds no FX under the cursor.
+    set_key_down(key_shift, 1);
+    press_button(cw, 210);
     set_key_down(key_shift, 0);
     EXPECT_EQ(message(), "Cleaned up duplicates in FXs");
     ASSERT_EQ(c->fx_count, 2);
