@@ -35,7 +35,6 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -166,6 +165,8 @@ void InitMP() {
     embedded.player = Player::instance(true);
     Player* p = embedded.player;
     if (!p) return;
+    // The player's window is a window of its own: it goes when the console's does.
+    if (main_window) QObject::connect(main_window, &QObject::destroyed, p, [p] { p->hideWindow(); });
     QObject::connect(p, &Player::shuttingDown, p, [] {
         player_pictures.store(false);
         HideMP();
@@ -312,17 +313,6 @@ void attach_menu(QMenu* menu, QAction* const* entries) {
         if (embedded.player) embedded.player->showWindowSizeDialog();
     });
     setMpMenuOptions(embedded.player && embedded.player->isVisible());
-    // Once, about a second after the main window's first menus, when the show and its
-    // media-server words are loaded.
-    static bool start_checked = false;
-    if (!start_checked && main_window) {
-        start_checked = true;
-        // The player's window is a window of its own: it goes when the console's does.
-        QObject::connect(main_window, &QObject::destroyed, [] {
-            if (embedded.player) embedded.player->hideWindow();
-        });
-        QTimer::singleShot(1000, main_window, &checkForImmediateMpStartup);
-    }
 }
 
 }  // namespace
@@ -372,6 +362,9 @@ void connect_embedded_player_to_console() {
     set_media_settings_changed_hook(&MSEXServer::checkPlayerServerId);
     window_hooks().attach_media_player_menu = &attach_menu;
     window_hooks().open_media_output = &openMpWindow;
+    // The main window's one-second timer, once a run, when the show and its media-server words are
+    // loaded.
+    window_hooks().check_media_server_start = &checkForImmediateMpStartup;
     // Nothing to hide, nothing said: a console starting in an Ostrel mode shows no "Stelmar stopped".
     window_hooks().hide_media_output = [] {
         if ((embedded.player && embedded.player->isVisible()) || window_is_shown(media_player_box)) HideMP();

@@ -47,6 +47,8 @@ bool may_change_cues() {
 void check_fx(CueWindowState& st) {
     if (!st.shown || !may_change_cues()) return;
     if (remove_duplicate_fx_heads(st.shown)) {
+        // An FX left without heads is gone: its rows go too, until the window is laid out again.
+        st.fx_rows.clear();
         playback_hooks().cue_changed(st.shown->number);
         refresh_playback_stacks();
         show_message("Cleaned up duplicates in FXs", true);
@@ -218,12 +220,16 @@ void cue_window_button(int id, int button_id) {
         open_select_dialog(cue_window_id, "Set Cue Options?", cue_option_names, 1, 0, &st.option_bits, nullptr);
         st.options_pending = 1;
         break;
-    case 211:
+    case 211: {
         if (!stack_shown(st) || st.step_index >= st.stack->step_count || !may_change_cues()) break;
+        const uint16_t shown_number = st.shown ? st.shown->number : 0;
         if (shift) unblock_cue(st.stack, st.step_index);
         else block_cue(st.stack, st.step_index);
+        // BLOCK puts a new cue in the old one's place: the window goes on with the new one.
+        st.shown = shown_number && shown_number <= max_cue_number ? cue_table[shown_number] : nullptr;
         redraw_cue_and_programmer_windows();
         break;
+    }
     case 400: case 401: case 402: case 403: case 404: case 405: case 406: case 407:
         cue_window_encoder_button(id, button_id);
         return;

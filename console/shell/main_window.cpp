@@ -269,7 +269,6 @@ bool CvMainWindow::ticksSlow() const {
 }
 
 bool CvMainWindow::tickAfter(int t) {
-    if (locked) return false;
     intervals[interval_index] = t;
     interval_index = (interval_index + 1) % 20;
     // Slow ticks: the 3D views keep fewer frames in flight.
@@ -298,7 +297,6 @@ void CvMainWindow::updateVisualiser() {
 }
 
 void CvMainWindow::Tick() {
-    if (locked) return;
     int t = 0;
     if (since_tick.isValid()) t = int(since_tick.restart());
     else since_tick.start();
@@ -307,17 +305,6 @@ void CvMainWindow::Tick() {
 
 void CvMainWindow::updateTitle() {
     setWindowTitle(console_role == 3 ? QStringLiteral("Corvane Multi Windows Client") : QStringLiteral("Corvane PC"));
-}
-
-void CvMainWindow::lockUI(bool on) {
-    if (on == locked) return;
-    locked = on;
-    if (on) QCoreApplication::instance()->installEventFilter(this);
-    else QCoreApplication::instance()->removeEventFilter(this);
-}
-
-void CvMainWindow::processEvents() {
-    if (locked) QCoreApplication::processEvents();
 }
 
 void CvMainWindow::closeRequested() {
@@ -349,21 +336,6 @@ bool CvMainWindow::eventFilter(QObject* object, QEvent* event) {
         return true;
     }
     if (type >= QEvent::MouseButtonPress && type <= QEvent::MouseMove) note_user_activity();
-    if (locked) {
-        switch (type) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::NativeGesture:
-            case QEvent::Gesture:
-            case QEvent::Scroll:
-                return true;
-            default:
-                break;
-        }
-    }
     return RootWindow::eventFilter(object, event);
 }
 
@@ -371,7 +343,8 @@ void CvMainWindow::timerEvent(QTimerEvent* event) {
     if (event->timerId() != one_second_timer) return;
     killTimer(one_second_timer);
     one_second_timer = 0;
-    // The embedded media server's automatic start is tried here once it exists.
+    // Every role tries it, the playback desk too, which builds no menus.
+    if (auto check = window_hooks().check_media_server_start) check();
 }
 
 void CvMainWindow::moveEvent(QMoveEvent* event) {

@@ -76,7 +76,6 @@ public:
     // Wing mode keeps the media output inside its console window: Full Screen and Window... are
     // hidden and View Media Output is no longer a check mark.
     void inHalvardMode(bool on);
-    bool uiLocked() const { return locked; }
     // One tick, t milliseconds after the previous one; false when it ran no base-task pass.
     bool tickAfter(int t);
     void updateVisualiser();
@@ -91,8 +90,6 @@ signals:
 public slots:
     void Tick();
     void updateTitle();
-    void lockUI(bool locked);
-    void processEvents();
     void closeRequested();
     // Queued from the panel hardware code when the Halvard wing comes or goes.
     void openHalvardWingWindow() { placeHalvardWingWindow(true); }
@@ -131,7 +128,6 @@ public slots:
     void tools_multiwin_client();
     void tools_update_software();
     void tools_update_heads();
-    void tools_fix_mac_ftdi() {}   // nothing to mend on this platform
     void tools_convert_vzf();
     void openSelectAudioDialog();
     void openSelectMidiDialog();
@@ -172,7 +168,6 @@ private:
         uint16_t seen_role = 0, seen_full_screen = 0, seen_wing_mode = 0xffff;
     } menus;
     Panel* panel_ = nullptr;
-    bool locked = false;
     bool startup_visualiser_due = true;
     int intervals[20] = {};
     int interval_index = 0;

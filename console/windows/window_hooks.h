@@ -56,6 +56,8 @@ class QMenu;
     /* show's opening of the player's output */                                                     \
     X(attach_media_player_menu, void, (QMenu* menu, QAction* const* entries), "main window")       \
     X(open_media_output, void, (), "main window")                                                   \
+    /* the main window's one-second timer: the embedded player's automatic start, tried once */    \
+    X(check_media_server_start, void, (), "main window")                                            \
     /* the media player's output window closed (the Ostrel panel modes leave it no room) */      \
     X(hide_media_output, void, (), "media player")                                                  \
     /* Tools, VZF Converter: a movie file chosen, then its conversion for the pixel mapper */      \

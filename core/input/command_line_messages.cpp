@@ -93,10 +93,6 @@ void show_command_line_message_now(const char* text, bool comment) {
     deliver_now(CommandLineMessage{bounded_command_line_text(text), !comment, false, 0});
 }
 
-void show_command_line_progress_now(const char* text, float fraction) {
-    deliver_now(CommandLineMessage{bounded_command_line_text(text), false, true, fraction});
-}
-
 void set_command_line_now_sink(CommandLineSink s) { now_sink = s; }
 
 void set_show_message_hooks(void (*on_clear)(), void (*redraw_hook)()) {

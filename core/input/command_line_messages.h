@@ -38,8 +38,7 @@ bool take_command_line_repaint_request();
 // For the GUI thread while its event loop does not run (shut-down steps, long loads): the command
 // line shows the text and repaints before this returns. Note the flag: comment, not error.
 void show_command_line_message_now(const char* text, bool comment);
-void show_command_line_progress_now(const char* text, float fraction);
-// The widget's own immediate entry, called on the GUI thread by the two functions above.
+// The widget's own immediate entry, called on the GUI thread by the function above.
 void set_command_line_now_sink(CommandLineSink sink);
 
 // The command line's own part of show_message: on_clear empties the typed text and its keypad

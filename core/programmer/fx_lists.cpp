@@ -407,6 +407,7 @@ int propagate_fx_size(const FxInstance* fx) {
         Cue* cue = cue_table[n];
         if (!cue) continue;
         uint16_t seen = 0;
+        bool cue_took_size = false;
         for (FxInstance* s = cue->fx_list; s && seen < cue->fx_count; s = s->next, ++seen) {
             if (s == fx || s->wave != fx->wave || s->channel_count != fx->channel_count) continue;
             bool same = true;
@@ -415,8 +416,11 @@ int propagate_fx_size(const FxInstance* fx) {
             s->size = fx->size;
             for (uint32_t k = 0; k < s->channel_count; ++k) s->channels[k].size = fx->channels[k].size;
             cue->flags |= cue_flag_changed;   // the playbacks of the cue take the new size
+            cue_took_size = true;
             ++changed;
         }
+        // The linked consoles hold a copy of every cue: each changed one is sent once.
+        if (cue_took_size) playback_hooks().cue_changed(n);
     }
     return changed;
 }

@@ -55,7 +55,8 @@ int split_fx_by_selection_in_all_cues();
 int merge_same_wave_fx(Cue* holder);
 // 0 when the programmer has no FX.
 int relink_programmer_fx_marks();
-// The number of instances in the cues that took the instance's size.
+// The number of instances in the cues that took the instance's size; each cue that took it is
+// announced once (cue_changed).
 int propagate_fx_size(const FxInstance* fx);
 // The groups an FX on groups plays on, "%i" then "+%i" per head block, ending once the text is
 // longer than 34 characters; empty for any other FX.

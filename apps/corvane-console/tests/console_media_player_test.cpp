@@ -40,6 +40,7 @@
 #include "console/media/media_servers.h"
 #include "console/media/pixmap_options.h"
 #include "console/setup/setup_views.h"
+#include "core/files/small_status_files.h"
 #include "core/input/status_line.h"
 #include "media/library/msex_service.h"
 #include "media/src/configuration.h"
@@ -513,3 +514,34 @@ TEST_F(ConsoleMediaPlayer, AStepWaitingOnLayerOnesTimeGoesWhenTheClipStartsAgain
 }
 
 }  // namespace
+
+// A show saved while the player ran starts it again about a second into the next run, by itself:
+// on the desk and on the playback-only desk, which has no menus.
+TEST_F(ConsoleMediaPlayer, AShowSavedWhileThePlayerRanStartsItAgainInEveryRole) {
+    for (const bool playback : {false, true}) {
+        SCOPED_TRACE(playback ? "playback role" : "desk role");
+        QDir(home + "/Documents/Corvane").removeRecursively();
+        ShowFolderSpec spec;
+        spec.home = home.toStdString();
+        small_status_state.media_server_words[0] |= Configuration::EMBEDDED_RUNNING;
+        const bool written = write_show_folder(spec, why);
+        small_status_state.media_server_words[0] &= ~uint32_t(Configuration::EMBEDDED_RUNNING);
+        ASSERT_TRUE(written) << why;
+        const QString output = home + "/console-output.txt";
+        QFile::remove(output);
+        // Offscreen: the start is decided before the player draws anything.
+        std::vector<DeskStep> steps(10, [] {});
+        pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms,
+                                                 playback ? std::vector<std::string>{"playback"} : std::vector<std::string>{});
+        ASSERT_GT(console, 0);
+        const char* const started = "Starting Stelmar - prog_mp_options auto startup";
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (file_text(output).find("steps done") == std::string::npos &&
+               console_log_text(home.toStdString()).find(started) == std::string::npos &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+        stop_console_program(console);
+        const std::string log = console_log_text(home.toStdString());
+        EXPECT_NE(log.find(started), std::string::npos) << log << file_text(output);
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/engine/engine_clock.h"
@@ -460,6 +461,20 @@ TEST_F(CueWindow, BlockCueCarriesTheTrackedStateIntoTheStepsCue) {
         if (cue_table[2]->entries[i].channel == dimmer) dimmer_tracked = cue_table[2]->entries[i].level == 10;
     EXPECT_TRUE(dimmer_tracked) << "the earlier step's dimmer is now held by the blocked cue";
     EXPECT_EQ(last_message(), "Cue Blocked");
+    // The window works on the blocked cue at once, before it is drawn again.
+    EXPECT_EQ(cue_window_state().shown, cue_table[2]);
+    cue_table[2]->cue_options = 1;
+    press_button(cw, 210);
+    ASSERT_TRUE(select_dialog_open());
+    EXPECT_EQ(*select_dialog_state.bitmap & 1, 1u) << "the options of the cue the step holds now";
+    close_select_dialog();
+    post_window_message(cw, message_command, command_cancel, 0);
+    deliver();
+    set_key_down(key_shift, 1);
+    press_button(cw, 211);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(last_message(), "Cue unblocked");
+    EXPECT_EQ(cue_window_state().shown, cue_table[2]);
 
     console_settings.modifications_disabled = 1;
     press_button(cw, 211);
@@ -802,8 +817,22 @@ TEST_F(CueWindow, CheckFxLeavesEachHeadInTheLastFxThatHoldsItAndFreesAnFxLeftEmp
     hold_stack({1});
     open_window(cw);
     EXPECT_EQ(button_label(209, true), "CHECK FX");
+    // The cursor on a row of the FX that goes.
+    press_button(cw, 202);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    uint32_t row = 0;
+    while (cue_window_fx_row(row) && (cue_window_fx_row(row)->kind == fx_row_all || cue_window_fx_row(row)->fx != c->fx_list))
+        ++row;
+    ASSERT_NE(cue_window_fx_row(row), nullptr);
+    w->cursor = row * w->columns + 4;   // its Size
     set_key_down(key_shift, 1);
     press_button(cw, 209);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "Cleaned up duplicates in FXs");
+    // UPDATE ALL at once, before the window is drawn again, finds no FX under the cursor.
+    set_key_down(key_shift, 1);
+    press_button(cw, 210);
     set_key_down(key_shift, 0);
     EXPECT_EQ(message(), "Cleaned up duplicates in FXs");
     ASSERT_EQ(c->fx_count, 2);
@@ -828,19 +857,27 @@ TEST_F(CueWindow, UpdateAllGivesTheSizeToFxOfTheSameWaveOnTheSameHeadsOnlyFromTh
     open_window(cw);
     EXPECT_EQ(button_label(210, true), "UPDATE ALL");
     ConsoleWindow* w = console_window(cw);
+    // The linked consoles hear of every cue that took the size, and of no other.
+    static std::vector<uint16_t>* announced = nullptr;
+    std::vector<uint16_t> changed;
+    announced = &changed;
+    playback_hooks().cue_changed = [](uint16_t n) { announced->push_back(n); };
     struct Case {
         uint32_t column;
         const char* message;
         uint16_t size;
+        std::vector<uint16_t> announced;
     };
-    for (const Case& k : {Case{6, "Cannot update this parameter", 10}, Case{4, "Updated 1 similar FX to same size", 50}}) {
+    for (const Case& k : {Case{6, "Cannot update this parameter", 10, {}}, Case{4, "Updated 1 similar FX to same size", 50, {2}}}) {
         w->cursor = k.column;
+        changed.clear();
         set_key_down(key_shift, 1);
         press_button(cw, 210);
         set_key_down(key_shift, 0);
         EXPECT_EQ(message(), k.message);
         EXPECT_EQ(same->size, k.size);
         EXPECT_EQ(same->channels[0].size, int16_t(k.size));
+        EXPECT_EQ(changed, k.announced);
     }
     EXPECT_EQ(other_heads->size, 10);
     EXPECT_EQ(other->size, 10);

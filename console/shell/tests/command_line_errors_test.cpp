@@ -115,8 +115,6 @@ TEST(CommandLineErrors, AMessageShownNowIsPaintedBeforeTheCallReturns) {
     EXPECT_GT(shown.line->paints, before);
     show_command_line_message_now("Engine did not stop", false);
     EXPECT_NE(shown.line->errorExpiry(), 0u);
-    show_command_line_progress_now("Loading", 0.5f);   // refused while the error shows
-    EXPECT_EQ(shown.line->messageText(), "Engine did not stop");
 }
 
 // A screen layout without a command line repaints nothing; the message waits in the record.

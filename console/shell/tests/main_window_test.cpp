@@ -1,10 +1,9 @@
 // The main window as the program builds it: its role and title from the first argument, its
 // place and size, the panel handed to the program before the core starts, the 40 ms tick that
-// skips late passes, the user-interface lock, and close requests that never close the window.
+// skips late passes, the one-second timer, and close requests that never close the window.
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
@@ -209,19 +208,19 @@ TEST_F(MainWindowTest, ALateTickStillRefreshesTheMenus) {
     EXPECT_EQ(w->menuBar()->actions().size(), 10);
 }
 
-TEST_F(MainWindowTest, TheLockSwallowsClicksAndKeysAndStopsTheTick) {
-    auto w = open({});
-    QLineEdit edit;
-    edit.show();
-    w->lockUI(true);
-    w->lockUI(true);
-    EXPECT_FALSE(w->tickAfter(40));
-    QTest::keyClick(&edit, Qt::Key_A);
-    EXPECT_EQ(edit.text(), "");
-    w->lockUI(false);
-    EXPECT_TRUE(w->tickAfter(40));
-    QTest::keyClick(&edit, Qt::Key_A);
-    EXPECT_EQ(edit.text(), "a");
+// The embedded player's automatic start is tried once, about a second in, in every role: the
+// playback desk builds no menus, and the try must not hang on them.
+TEST_F(MainWindowTest, TheOneSecondTimerTriesTheMediaServerStartOnceInEveryRole) {
+    static int tries = 0;
+    window_hooks().check_media_server_start = [] { ++tries; };
+    for (const std::vector<std::string>& role : {std::vector<std::string>{}, std::vector<std::string>{"playback"}}) {
+        tries = 0;
+        auto w = open(role);
+        EXPECT_TRUE(QTest::qWaitFor([] { return tries > 0; }, 5000)) << (role.empty() ? "desk" : role[0]);
+        QTest::qWait(1500);
+        EXPECT_EQ(tries, 1) << (role.empty() ? "desk" : role[0]);
+    }
+    window_hooks().check_media_server_start = nullptr;
 }
 
 TEST_F(MainWindowTest, ClosingTheDeskWindowAsksSetupToQuitAndLeavesItOpen) {
