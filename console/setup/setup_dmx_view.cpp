@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "console/media/capture_link.h"
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/item_operations.h"
@@ -613,6 +614,7 @@ int dmx_set_item(uint32_t row, uint32_t column) {
         if (link == 1 || link == 2) flags(u) |= universe_capture_link;
         if (link == 3 || link == 4) flags(u) |= universe_visualiser_link;
         if (link == 2 || link == 4) mapping(u) |= 0x1;
+        request_capture_link_reopen();   // the link follows the new marks
         break;
     }
     case 10:

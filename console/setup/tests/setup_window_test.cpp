@@ -107,6 +107,11 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setter_table[
 #include "core/heads/personality.h"
 #include "core/show/users.h"
 #include "console/media/media_servers.h"
+#include "console/media/capture_link.h"
+#include "console/media/citp_discovery.h"
+#include "media/src/msex_codec.h"
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -2042,6 +2047,91 @@ TEST_F(SetupDmxTest, InputCopyAndVisualiserColumnsTakeTypedValuesAndStepWhenNoth
     EXPECT_EQ(cell(setup, 1, 9), "Wysiwyg (same PC)");
     set_cell(1, 9, "x");
     EXPECT_EQ(cell(setup, 1, 9), "Quillon");
+}
+
+// The visualiser column tells the Capture link that the marks changed: the open link closes and
+// the next pass connects again, to the Capture the universe now names (here on this computer),
+// or not at all once no universe is marked for Capture.
+TEST_F(SetupDmxTest, ChangingAUniversesVisualiserLinkReopensTheCaptureLinkOnItsNextPass) {
+    struct Case {
+        const char* typed;   // on universe 1's Visualiser cell, after "Capture (rem)"
+        bool connects_again;
+    };
+    const Case cases[] = {{"2", true}, {"0", false}, {"3", false}};
+    const uint32_t loopback = make_ipv4(127, 0, 0, 1);
+    int listener = create_socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GT(listener, 0);
+    struct Cleanup {
+        int& listener;
+        ~Cleanup() {
+            reset_capture_link();
+            citp_reset();
+            reset_peer_trust();
+            close_socket(listener);
+        }
+    } cleanup{listener};
+    ASSERT_TRUE(bind_socket(listener, loopback, 0));
+    ASSERT_TRUE(listen_socket(listener, 4));
+    ASSERT_TRUE(set_socket_nonblocking(listener));
+    sockaddr_in bound{};
+    socklen_t bound_size = sizeof bound;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &bound_size), 0);
+    // A trusted Capture elsewhere, announced on CITP discovery at the listener's port.
+    std::vector<uint8_t> ploc(256);
+    msex::Writer w(ploc.data(), ploc.size());
+    msex::begin_msex(w, 0, 0);
+    w.put32(msex::four_cc("PLoc"));
+    w.put16(ntohs(bound.sin_port));
+    w.put_bytes("Visualizer", 11);
+    w.put_bytes("Capture", 8);
+    w.put_bytes("Running", 8);
+    msex::finish_message(w, ploc.data());
+    ploc.resize(w.size());
+    // The next connection the console opens to the listener within a few passes, or 0.
+    const auto next_connection = [&] {
+        for (int pass = 0; pass < 50; ++pass) {
+            capture_link_tick();
+            uint32_t from = 0;
+            const int s = accept_connection(listener, &from);
+            if (s > 0) return s;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
+    };
+    // True once the console has closed the connection (what it sent is read and dropped).
+    const auto closed_by_console = [](int s) {
+        uint8_t bytes[4096];
+        for (int pass = 0; pass < 50; ++pass) {
+            const int n = receive_stream(s, bytes, sizeof bytes);
+            if (n == 0) return true;
+            if (n < 0 && n != receive_would_block) return true;
+            if (n == receive_would_block) {
+                capture_link_tick();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        reset_capture_link();
+        citp_reset();
+        citp_handle_datagram(ploc.data(), int(ploc.size()), loopback);
+        ASSERT_TRUE(allow_peer(loopback));
+        set_cell(0, 9, "1");
+        ASSERT_EQ(cell(setup, 0, 9), "Capture (rem)");
+        int first = next_connection();
+        ASSERT_GT(first, 0) << c.typed;
+        ASSERT_TRUE(set_socket_nonblocking(first));
+        ASSERT_TRUE(capture_connected());
+
+        set_cell(0, 9, c.typed);
+        EXPECT_TRUE(closed_by_console(first)) << c.typed;
+        int again = next_connection();
+        EXPECT_EQ(again > 0, c.connects_again) << c.typed;
+        EXPECT_EQ(capture_connected(), c.connects_again) << c.typed;
+        close_socket(first);
+        if (again > 0) close_socket(again);
+    }
 }
 
 TEST_F(SetupDmxTest, AUnicastAddressIsTypedAndSetBackToBroadcastByAnEmptySet) {
