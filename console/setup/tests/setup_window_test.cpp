@@ -2505,6 +2505,30 @@ TEST_F(SetupMediaTest, CopyMoveAndRemoveActOnWholeServers) {
     test_patch_reset(2048);
 }
 
+// The Layers cell marks a server whose layer heads (consecutive head numbers from the first
+// layer's) are not all patched, so a layer count beyond the patched heads shows at once.
+TEST_F(SetupMediaTest, TheLayerCountIsMarkedWhenALayersHeadIsNotPatched) {
+    reset_fixture_patch();
+    const uint32_t number = 777;
+    set_head_number(1, number, false);
+    head_number_index[number] = 1;
+    struct Case {
+        const char* head;
+        const char* layers;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"777", "1", "1"}, {"777", "2", "2 !"}, {"777", "0", "0"}, {"65000", "1", "1 !"}, {"0", "3", "3 !"},
+    };
+    for (const Case& c : cases) {
+        set_cell(0, 4, c.head);
+        set_cell(0, 5, c.layers);
+        EXPECT_EQ(cell(setup, 0, 5), c.shown) << c.head << " x " << c.layers;
+    }
+    head_number_index[number] = 0;
+    test_patch_reset(2048);
+}
+
 TEST_F(SetupMediaTest, LockedModificationsRefuseTheServers) {
     console_settings.modifications_disabled = 1;
     set_cell(0, 2, "6");
