@@ -1490,6 +1490,35 @@ TEST_F(SetupFileStepsTest, TheStartUpProfileQuestionChoosesAProfileOrCancels) {
     EXPECT_EQ(current_show_name, show);
 }
 
+// A start in EXECUTE that asks for a profile leaves the EXECUTE window's grid-size view to the
+// profile step: the choice puts it there (and only when the console runs in EXECUTE).
+int grid_size_calls = 0;
+int record_grid_size(const HookArgs& a) {
+    grid_size_calls += a.a == 1;
+    return 1;
+}
+TEST_F(SetupFileStepsTest, AProfileChosenAtStartUpPutsTheExecuteWindowInItsGridSizeView) {
+    save_show("base");
+    const std::string profile = (dir.path() + "/show/desk.mpr").toStdString();
+    set_subsystem_hook(SubsystemHook::set_exec_window_grid_size_mode, &record_grid_size);
+    for (const uint32_t in_execute : {1u, 0u}) {
+        // The option travels in the profile.
+        set_setup_value(opt_run_in_execute, in_execute);
+        press(205, true);   // SAVE PROFILE
+        answer(setup, "desk");
+        grid_size_calls = 0;
+        ask_select_new_profile();
+        deliver();
+        answer(setup, "Y");
+        ASSERT_EQ(setup_state.step, 37);
+        answer(setup, profile.c_str());
+        EXPECT_EQ(message(), "Show loaded");
+        EXPECT_EQ(grid_size_calls, int(in_execute)) << in_execute;
+    }
+    set_subsystem_hook(SubsystemHook::set_exec_window_grid_size_mode, nullptr);
+    set_setup_value(opt_run_in_execute, 0);
+}
+
 TEST_F(SetupFileStepsTest, ABackupIsCopiedIntoTheShowFolderAndLoadedButOnlyFromTheBackupFolder) {
     const std::string patch = patch_summary();
     const std::string saved = save_show("night");
