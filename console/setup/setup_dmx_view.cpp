@@ -10,6 +10,7 @@
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/item_operations.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
@@ -323,7 +324,8 @@ int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
     const int u = int(row);
     char text[64] = "";
     if (u >= configured_universes()) {
-        setup_cell_style(cell, 0);
+        // The on-screen panel layouts draw on a background the unused rows' colour would hide in.
+        setup_cell_style(cell, halvard_layout() != 0 ? 2 : 0);
         const char* fixed[] = {nullptr, "", "Disabled", "None", "", "None", "", "", "", "None", "No"};
         if (column == 0)
             std::snprintf(text, sizeof text, "%i", u + 1);

@@ -2078,6 +2078,30 @@ TEST_F(SetupDmxTest, InputCopyAndVisualiserColumnsTakeTypedValuesAndStepWhenNoth
     EXPECT_EQ(cell(setup, 1, 9), "Quillon");
 }
 
+// A row past the universe count shows its defaults; in the on-screen panel layouts it takes the
+// configured rows' colour code.
+int panel_mode_for_test = 0;
+int report_panel_mode(const HookArgs&) { return panel_mode_for_test; }
+TEST_F(SetupDmxTest, AnUnusedUniverseRowTakesTheConfiguredColourInTheOnScreenPanelLayouts) {
+    set_subsystem_hook(SubsystemHook::panel_mode, &report_panel_mode);
+    const struct {
+        int panel_mode;
+        int colour;
+    } cases[] = {{0, 0}, {16, 2}, {18, 2}, {8, 0}};
+    for (const auto& c : cases) {
+        panel_mode_for_test = c.panel_mode;
+        redraw_window_for_test();
+        const WindowCell* unused = cell_record(setup, 6, 3);
+        ASSERT_TRUE(unused);
+        EXPECT_EQ(unused->colour, c.colour) << c.panel_mode;
+        EXPECT_EQ(cell(setup, 6, 3), "None");
+        const WindowCell* used = cell_record(setup, 0, 3);
+        ASSERT_TRUE(used);
+        EXPECT_EQ(used->colour, 2) << c.panel_mode;
+    }
+    set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
+}
+
 // The visualiser column tells the Capture link that the marks changed: the open link closes and
 // the next pass connects again, to the Capture the universe now names (here on this computer),
 // or not at all once no universe is marked for Capture.
