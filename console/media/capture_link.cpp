@@ -344,6 +344,12 @@ void capture_close() {
     cap.attempted = true;
 }
 
+void request_capture_link_reopen() {
+    capture_close();
+    cap.attempted = false;   // no retry wait: the operator just asked for it
+    cap.local_countdown = 1;
+}
+
 int capture_send_universe_name(uint32_t universe) {
     const int s = cap.socket.load(std::memory_order_acquire);
     if (s <= 0 || universe >= name_flags) return 0;

@@ -29,6 +29,10 @@ int capture_listen_and_connect();
 // Fills the 24-byte header of message (size bytes in all) and sends it whole; 1 on success.
 int capture_send(uint8_t* message, size_t size, uint32_t layer, uint32_t code);
 void capture_close();
+// The universes' link marks changed (or the operator restarts the link): an open link closes and
+// the next pass connects again at once, to the peer the marks now name, or stays closed when no
+// universe is marked any more.
+void request_capture_link_reopen();
 
 // The universe's name (SDMX UNam), sent before its first levels on a connection; engine thread.
 // 1 when sent.

@@ -137,6 +137,7 @@ int execute_setup_action(int id, uint32_t code, int a, int b) {
     case 0x4002E:
         // The link's pass connects again while the link is wanted.
         capture_close();
+        request_capture_link_reopen();
         show_message("Restarted visualiser link", false);
         return 1;
     // RESET SERVERS: every media-server link closed; the thread starts again when next woken.

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "console/media/capture_link.h"
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/item_operations.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
@@ -322,7 +324,8 @@ int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
     const int u = int(row);
     char text[64] = "";
     if (u >= configured_universes()) {
-        setup_cell_style(cell, 0);
+        // The on-screen panel layouts draw on a background the unused rows' colour would hide in.
+        setup_cell_style(cell, halvard_layout() != 0 ? 2 : 0);
         const char* fixed[] = {nullptr, "", "Disabled", "None", "", "None", "", "", "", "None", "No"};
         if (column == 0)
             std::snprintf(text, sizeof text, "%i", u + 1);
@@ -613,6 +616,7 @@ int dmx_set_item(uint32_t row, uint32_t column) {
         if (link == 1 || link == 2) flags(u) |= universe_capture_link;
         if (link == 3 || link == 4) flags(u) |= universe_visualiser_link;
         if (link == 2 || link == 4) mapping(u) |= 0x1;
+        request_capture_link_reopen();   // the link follows the new marks
         break;
     }
     case 10:

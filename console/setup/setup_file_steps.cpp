@@ -36,6 +36,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
@@ -107,11 +108,13 @@ int step_profile_chosen() {
     mark_all_windows_dirty();
     if (show[0] == 0) {
         show_message("Profile loaded", false);
-        return 1;
+    } else {
+        engine::reset_all_faders();
+        setup_load_show(show);
     }
-    engine::reset_all_faders();
-    setup_load_show(show);
     force_slave_resync();
+    // A start in EXECUTE that asked for a profile left the window's grid-size view to this step.
+    if (setup_value(opt_run_in_execute)) call_hook(SubsystemHook::set_exec_window_grid_size_mode, 1);
     return 1;
 }
 

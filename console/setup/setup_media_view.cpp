@@ -71,6 +71,18 @@ bool head_marked(uint32_t row) {
     return false;
 }
 
+// A head of the first 32 layers (consecutive head numbers from the first layer's) is missing.
+bool layers_marked(uint32_t row) {
+    const SettingsMediaServer& m = server(row);
+    for (uint32_t j = 0; j < m.words[word_layers] && j < 32; ++j) {
+        const uint32_t number = m.words[word_head] + j;
+        if (number == 0 || number > max_head_number || !head_number_index) return true;
+        const uint32_t ch = head_number_index[number];
+        if (!ch || !head_personality(ch)) return true;
+    }
+    return false;
+}
+
 // The address of the only node whose name holds the type's short name; unchanged otherwise.
 void find_node_address(SettingsMediaServer& m) {
     const uint32_t type = type_of(m);
@@ -100,7 +112,7 @@ int media_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
     case 2: if (type <= last_type) std::snprintf(text, sizeof text, "%s", media_type_long_name(type)); break;
     case 3: std::snprintf(text, sizeof text, "%u", m.words[word_version]); break;
     case 4: std::snprintf(text, sizeof text, "%u%s", m.words[word_head], head_marked(row) ? " !" : ""); break;
-    case 5: std::snprintf(text, sizeof text, "%u", m.words[word_layers]); break;
+    case 5: std::snprintf(text, sizeof text, "%u%s", m.words[word_layers], layers_marked(row) ? " !" : ""); break;
     case 6:
         if (local_server(m)) std::snprintf(text, sizeof text, "Local");
         else if (type != type_pixmap)

@@ -107,6 +107,11 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setter_table[
 #include "core/heads/personality.h"
 #include "core/show/users.h"
 #include "console/media/media_servers.h"
+#include "console/media/capture_link.h"
+#include "console/media/citp_discovery.h"
+#include "media/src/msex_codec.h"
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -1485,6 +1490,35 @@ TEST_F(SetupFileStepsTest, TheStartUpProfileQuestionChoosesAProfileOrCancels) {
     EXPECT_EQ(current_show_name, show);
 }
 
+// A start in EXECUTE that asks for a profile leaves the EXECUTE window's grid-size view to the
+// profile step: the choice puts it there (and only when the console runs in EXECUTE).
+int grid_size_calls = 0;
+int record_grid_size(const HookArgs& a) {
+    grid_size_calls += a.a == 1;
+    return 1;
+}
+TEST_F(SetupFileStepsTest, AProfileChosenAtStartUpPutsTheExecuteWindowInItsGridSizeView) {
+    save_show("base");
+    const std::string profile = (dir.path() + "/show/desk.mpr").toStdString();
+    set_subsystem_hook(SubsystemHook::set_exec_window_grid_size_mode, &record_grid_size);
+    for (const uint32_t in_execute : {1u, 0u}) {
+        // The option travels in the profile.
+        set_setup_value(opt_run_in_execute, in_execute);
+        press(205, true);   // SAVE PROFILE
+        answer(setup, "desk");
+        grid_size_calls = 0;
+        ask_select_new_profile();
+        deliver();
+        answer(setup, "Y");
+        ASSERT_EQ(setup_state.step, 37);
+        answer(setup, profile.c_str());
+        EXPECT_EQ(message(), "Show loaded");
+        EXPECT_EQ(grid_size_calls, int(in_execute)) << in_execute;
+    }
+    set_subsystem_hook(SubsystemHook::set_exec_window_grid_size_mode, nullptr);
+    set_setup_value(opt_run_in_execute, 0);
+}
+
 TEST_F(SetupFileStepsTest, ABackupIsCopiedIntoTheShowFolderAndLoadedButOnlyFromTheBackupFolder) {
     const std::string patch = patch_summary();
     const std::string saved = save_show("night");
@@ -2044,6 +2078,115 @@ TEST_F(SetupDmxTest, InputCopyAndVisualiserColumnsTakeTypedValuesAndStepWhenNoth
     EXPECT_EQ(cell(setup, 1, 9), "Quillon");
 }
 
+// A row past the universe count shows its defaults; in the on-screen panel layouts it takes the
+// configured rows' colour code.
+int panel_mode_for_test = 0;
+int report_panel_mode(const HookArgs&) { return panel_mode_for_test; }
+TEST_F(SetupDmxTest, AnUnusedUniverseRowTakesTheConfiguredColourInTheOnScreenPanelLayouts) {
+    set_subsystem_hook(SubsystemHook::panel_mode, &report_panel_mode);
+    const struct {
+        int panel_mode;
+        int colour;
+    } cases[] = {{0, 0}, {16, 2}, {18, 2}, {8, 0}};
+    for (const auto& c : cases) {
+        panel_mode_for_test = c.panel_mode;
+        redraw_window_for_test();
+        const WindowCell* unused = cell_record(setup, 6, 3);
+        ASSERT_TRUE(unused);
+        EXPECT_EQ(unused->colour, c.colour) << c.panel_mode;
+        EXPECT_EQ(cell(setup, 6, 3), "None");
+        const WindowCell* used = cell_record(setup, 0, 3);
+        ASSERT_TRUE(used);
+        EXPECT_EQ(used->colour, 2) << c.panel_mode;
+    }
+    set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
+}
+
+// The visualiser column tells the Capture link that the marks changed: the open link closes and
+// the next pass connects again, to the Capture the universe now names (here on this computer),
+// or not at all once no universe is marked for Capture.
+TEST_F(SetupDmxTest, ChangingAUniversesVisualiserLinkReopensTheCaptureLinkOnItsNextPass) {
+    struct Case {
+        const char* typed;   // on universe 1's Visualiser cell, after "Capture (rem)"
+        bool connects_again;
+    };
+    const Case cases[] = {{"2", true}, {"0", false}, {"3", false}};
+    const uint32_t loopback = make_ipv4(127, 0, 0, 1);
+    int listener = create_socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GT(listener, 0);
+    struct Cleanup {
+        int& listener;
+        ~Cleanup() {
+            reset_capture_link();
+            citp_reset();
+            reset_peer_trust();
+            close_socket(listener);
+        }
+    } cleanup{listener};
+    ASSERT_TRUE(bind_socket(listener, loopback, 0));
+    ASSERT_TRUE(listen_socket(listener, 4));
+    ASSERT_TRUE(set_socket_nonblocking(listener));
+    sockaddr_in bound{};
+    socklen_t bound_size = sizeof bound;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &bound_size), 0);
+    // A trusted Capture elsewhere, announced on CITP discovery at the listener's port.
+    std::vector<uint8_t> ploc(256);
+    msex::Writer w(ploc.data(), ploc.size());
+    msex::begin_msex(w, 0, 0);
+    w.put32(msex::four_cc("PLoc"));
+    w.put16(ntohs(bound.sin_port));
+    w.put_bytes("Visualizer", 11);
+    w.put_bytes("Capture", 8);
+    w.put_bytes("Running", 8);
+    msex::finish_message(w, ploc.data());
+    ploc.resize(w.size());
+    // The next connection the console opens to the listener within a few passes, or 0.
+    const auto next_connection = [&] {
+        for (int pass = 0; pass < 50; ++pass) {
+            capture_link_tick();
+            uint32_t from = 0;
+            const int s = accept_connection(listener, &from);
+            if (s > 0) return s;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
+    };
+    // True once the console has closed the connection (what it sent is read and dropped).
+    const auto closed_by_console = [](int s) {
+        uint8_t bytes[4096];
+        for (int pass = 0; pass < 50; ++pass) {
+            const int n = receive_stream(s, bytes, sizeof bytes);
+            if (n == 0) return true;
+            if (n < 0 && n != receive_would_block) return true;
+            if (n == receive_would_block) {
+                capture_link_tick();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        reset_capture_link();
+        citp_reset();
+        citp_handle_datagram(ploc.data(), int(ploc.size()), loopback);
+        ASSERT_TRUE(allow_peer(loopback));
+        set_cell(0, 9, "1");
+        ASSERT_EQ(cell(setup, 0, 9), "Capture (rem)");
+        int first = next_connection();
+        ASSERT_GT(first, 0) << c.typed;
+        ASSERT_TRUE(set_socket_nonblocking(first));
+        ASSERT_TRUE(capture_connected());
+
+        set_cell(0, 9, c.typed);
+        EXPECT_TRUE(closed_by_console(first)) << c.typed;
+        int again = next_connection();
+        EXPECT_EQ(again > 0, c.connects_again) << c.typed;
+        EXPECT_EQ(capture_connected(), c.connects_again) << c.typed;
+        close_socket(first);
+        if (again > 0) close_socket(again);
+    }
+}
+
 TEST_F(SetupDmxTest, AUnicastAddressIsTypedAndSetBackToBroadcastByAnEmptySet) {
     set_cell(0, 3, "1");
     set_cell(0, 11, "127.10.0.2");
@@ -2411,6 +2554,30 @@ TEST_F(SetupMediaTest, CopyMoveAndRemoveActOnWholeServers) {
     EXPECT_EQ(cell(setup, 6, 2), "None");
     EXPECT_EQ(cell(setup, 6, 1), "");
     p->media_server_type = kept_type;
+    head_number_index[number] = 0;
+    test_patch_reset(2048);
+}
+
+// The Layers cell marks a server whose layer heads (consecutive head numbers from the first
+// layer's) are not all patched, so a layer count beyond the patched heads shows at once.
+TEST_F(SetupMediaTest, TheLayerCountIsMarkedWhenALayersHeadIsNotPatched) {
+    reset_fixture_patch();
+    const uint32_t number = 777;
+    set_head_number(1, number, false);
+    head_number_index[number] = 1;
+    struct Case {
+        const char* head;
+        const char* layers;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"777", "1", "1"}, {"777", "2", "2 !"}, {"777", "0", "0"}, {"65000", "1", "1 !"}, {"0", "3", "3 !"},
+    };
+    for (const Case& c : cases) {
+        set_cell(0, 4, c.head);
+        set_cell(0, 5, c.layers);
+        EXPECT_EQ(cell(setup, 0, 5), c.shown) << c.head << " x " << c.layers;
+    }
     head_number_index[number] = 0;
     test_patch_reset(2048);
 }
