@@ -340,6 +340,7 @@ int cue_window_row_entry(uint32_t row, uint32_t n) {
     if (!st.shown || row >= st.row_starts.size()) return -1;
     const Cue& c = *st.shown;
     uint32_t start = st.row_starts[row];
+    if (start >= c.entry_count) return -1;
     const ChannelSlot* first = slot_of(c.entries[start].channel);
     if (!first || !first->personality) return -1;
     // The row's entry is the head's first channel in head order; the head's run of entries may

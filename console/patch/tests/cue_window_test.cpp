@@ -522,6 +522,26 @@ TEST_F(CueWindow, CueOptionsSetOrClearBlockFxOnlyWhenConfirmed) {
     EXPECT_NE(c->entries[0].level, before) << "after the dialog Enter sets levels again";
 }
 
+// The rows follow the console's head order, whatever order the cue recorded its heads in, and a
+// REMOVE over a range of those rows takes out every level of the range.
+TEST_F(CueWindow, RowsFollowTheHeadOrderAndARangeRemoveTakesEveryLevelOfIt) {
+    Cue* c = make_cue(1, "Back", {{spot, 127}, {spot + 1, 9}, {dimmer, 255}});
+    hold_stack({1});
+    open_window(cw);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    ASSERT_EQ(w->rows, 2u);
+    EXPECT_EQ(cell(cw, 0, column_of(0)), "100%") << "the dimmer, head 1, comes first";
+    EXPECT_EQ(cell(cw, 1, column_of(0)), "50%");
+    EXPECT_EQ(cell(cw, 1, column_of(red_attribute)), "009");
+    w->range_anchor = 0 * w->columns + column_of(0);
+    w->range_end = 1 * w->columns + column_of(0);
+    w->state |= window_selection;
+    apply_mode(cw, mode_remove, w->range_end);
+    ASSERT_EQ(c->entry_count, 1u) << "both intensities leave the cue";
+    EXPECT_EQ(c->entries[0].channel, spot + 1);
+}
+
 TEST_F(CueWindow, RemoveTakesALevelAndItsFineChannelOrAnOwnTimeOutOfTheCue) {
     constexpr uint32_t mover = 20;   // intensity, red and red's fine channel
     patch(mover, 3, make_type("Mover", {0, int(red_attribute), 17}));
