@@ -424,15 +424,15 @@ void cue_window_encoder(int id, int encoder) {
     uint32_t param = 0;
     const int32_t d = take_encoder_steps(encoder, param, id);
     CueWindowState& st = cue_window_state();
-    Cue* c = st.shown;
-    if (!c || c->number > max_cue_number || cue_table[c->number] != c) return;
     if (st.tracking) {
-        // A turn leaves the tracking view; the turn itself is dropped.
+        // A turn leaves the tracking view (whose copy is no cue to change); the turn is dropped.
         st.tracking = 0;
         cue_window_soft_buttons();
         mark_window_dirty(cue_window_id);
         return;
     }
+    Cue* c = st.shown;
+    if (!c || c->number > max_cue_number || cue_table[c->number] != c) return;
     if (!user_may_modify()) {
         post_command_line_message("Modification not allowed", true);
         return;

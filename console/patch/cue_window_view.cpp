@@ -5,6 +5,7 @@
 #include "core/input/setup_options.h"
 #include "core/heads/attributes.h"
 #include "core/programmer/attribute_columns.h"
+#include "core/programmer/cue_tracking.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
@@ -61,9 +62,26 @@ void restore_choose_button() {
         set_soft_button(206, "CHOOSE", "CUE", "", cue_window_id, 206, 514);
 }
 
+void free_tracked_copy() {
+    if (state.shown == state.tracked) state.shown = nullptr;
+    free_cue(state.tracked);
+    state.tracked = nullptr;
+}
+
+void choose_recorded_cue();
+
 // Takes the shown cue: the locked one while it exists, else the current step of the selected
-// playback's stack.
+// playback's stack; in the tracking view the stack's state at that step in its place, built anew
+// on every redraw.
 void choose_cue() {
+    free_tracked_copy();
+    choose_recorded_cue();
+    CueWindowState& st = state;
+    if (!st.shown || !st.tracking || !st.stack) return;
+    if (Cue* copy = build_tracked_state(st.stack, st.step_index, 0)) st.shown = st.tracked = copy;
+}
+
+void choose_recorded_cue() {
     CueWindowState& st = state;
     if (st.locked) {
         Cue* c = st.cue_number && st.cue_number <= max_cue_number ? cue_table[st.cue_number] : nullptr;
@@ -206,6 +224,7 @@ void cue_window_init(int id) {
     c.includeItem = &cue_window_include_item;
     c.editPrompt = &cue_window_edit_prompt;
     c.setView = &cue_window_set_view;
+    free_tracked_copy();
     state = CueWindowState{};
     w->view = 0;
     cue_window_set_view(id, cue_view_levels, 1);
