@@ -49,6 +49,7 @@ void connect_cue_stack_windows() {
         choose_fx_wave(find_wave(uint16_t(a.a)));
         return 1;
     });
+    set_subsystem_hook(SubsystemHook::fx_editor_detach_fx, [](const HookArgs& a) { return fx_editor_detach_fx(a.a); });
     register_window_type(stack_store_window_id, &cue_stack_store_window_init);
     register_window_type(group_window_id, &group_window_init);
     register_window_type(head_editor_window_id, &init_head_editor_window);

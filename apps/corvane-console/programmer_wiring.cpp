@@ -106,32 +106,6 @@ int modified_playbacks_stage() {
     return 0;
 }
 
-// UPDATE's choices as the choice dialog shows them, and the bits it toggles.
-std::vector<SelectChoice> update_dialog_choices;
-std::vector<uint32_t> update_dialog_bits;
-
-void update_dialog_answered(bool answered) {
-    if (answered) answer_update_choices(update_dialog_bits.data());
-    else abandon_update();
-}
-
-int open_update_dialog(const HookArgs&) {
-    const std::vector<UpdateChoice>& list = update_choices();
-    if (list.empty()) return 0;
-    update_dialog_choices.assign(list.size(), SelectChoice{});
-    update_dialog_bits.assign((list.size() + 31) / 32, 0);
-    for (size_t i = 0; i < list.size(); ++i) {
-        update_dialog_choices[i].value = int32_t(list[i].id);
-        std::snprintf(update_dialog_choices[i].text, sizeof update_dialog_choices[i].text, "%s", list[i].text.c_str());
-        if (list[i].chosen) update_dialog_bits[i / 32] |= 1u << (i % 32);
-    }
-    const int opened = begin_global_choice_prompt(update_choice_question(), update_dialog_choices.data(),
-                                                  int(update_dialog_choices.size()), update_dialog_bits.data(),
-                                                  &update_dialog_answered);
-    prog_info_show_update_view();
-    return opened;
-}
-
 // The readers the capture's answers were chained in front of.
 void (*other_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
 void (*other_test_read)(uint32_t, uint16_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
@@ -231,7 +205,8 @@ void connect_programmer_to_console() {
     set_subsystem_hook(SubsystemHook::check_cue_fx_errors, [](const HookArgs&) { return check_cue_fx_errors(); });
     set_subsystem_hook(SubsystemHook::fix_all_cues, [](const HookArgs&) { return fix_all_cues(); });
     engine::engine_event_handlers().programmer_capture = &receive_update_capture;
-    set_subsystem_hook(SubsystemHook::open_update_choices, &open_update_dialog);
+    // UPDATE's choice is the PROG window's: its Enter applies it.
+    set_subsystem_hook(SubsystemHook::open_update_choices, [](const HookArgs&) { return prog_info_open_update_choice(); });
     // The start-up action that tests stack 1.
     set_subsystem_hook(SubsystemHook::test_cue_stack,
                        [](const HookArgs& a) { return test_cue_stack(uint32_t(a.a), uint16_t(a.b), a.c != 0); });

@@ -26,6 +26,7 @@ struct CueWindowState {
     uint16_t cue_number = 0;   // of the lock
     uint16_t tracking = 0;
     Cue* shown = nullptr;
+    Cue* tracked = nullptr;   // owned: the stack's state at the step, shown in the tracking view
     CueStack* stack = nullptr;
     uint16_t stack_id = 0;
     uint16_t step_index = 0;

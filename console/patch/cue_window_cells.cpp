@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "console/patch/cue_window.h"
+#include "core/programmer/programmer.h"
 #include "core/show/attribute_ranges.h"
 #include "core/heads/attributes.h"
 #include "core/programmer/attribute_columns.h"
@@ -143,4 +144,8 @@ void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
     cell->cell_flags = uint16_t((cell->cell_flags & ~cell_fixed) | cell_editable);
     if (st.view == cue_view_advanced_times) times_text(c, uint32_t(index), cell);
     else level_text(c.entries[index], attribute, st.adv != 0, cell);
+    // A value tracked from an earlier step reads as a label: this cue does not hold it.
+    if (st.tracking && st.tracked == st.shown)
+        if (const ChannelSlot* s = slot_of(c.entries[index].channel); s && (s->selection_flags & prog_tracked))
+            cell->colour = class_label;
 }

@@ -113,6 +113,13 @@ int set_general_time(Cue& c, uint32_t row, uint32_t column, float seconds, bool 
 }
 
 // Once per range of items: no range, or its last item.
+// The cue's FX: the first fx_count of its list.
+std::vector<FxInstance*> cue_fx_of(const Cue& c) {
+    std::vector<FxInstance*> out;
+    for (FxInstance* f = c.fx_list; f && out.size() < c.fx_count; f = f->next) out.push_back(f);
+    return out;
+}
+
 bool last_of_range(const ConsoleWindow& w) { return w.op_total <= 0 || int32_t(w.op_row) + 1 >= w.op_total; }
 
 // SET on an FX cell: the all-FX row changes every FX of the cue, the parameter row its FX, part
@@ -204,8 +211,10 @@ void announce_change(const ConsoleWindow& w, Cue& c, uint16_t bits) {
     if (last_of_range(w)) playback_hooks().cue_changed(c.number);
 }
 
-// REMOVE on a level: the entry and its fine channel's entry leave the cue.
-int remove_level(Cue& c, uint32_t row, uint32_t column) {
+// REMOVE on a level: the entry and its fine channel's entry are marked, and leave the cue when
+// the range ends (at once for one item): until then every row keeps the entries it was laid out
+// with, whatever order the rows are in.
+int remove_level(Cue& c, uint32_t row, uint32_t column, bool last) {
     if (column < cue_head_columns) return item_op_failed;
     const int index = cue_window_row_entry(row, column - cue_head_columns);
     if (index < 0) return item_op_failed;
@@ -216,7 +225,7 @@ int remove_level(Cue& c, uint32_t row, uint32_t column) {
     if (fine)
         for (uint32_t i = 0; i < c.entry_count; ++i)
             if (c.entries[i].channel == fine) c.entries[i].reference = cue_entry_removed;
-    compact_cue_entries(&c);
+    if (last) compact_cue_entries(&c);
     return item_op_done;
 }
 
@@ -228,6 +237,19 @@ int remove_times(Cue& c, uint32_t row, uint32_t column) {
     if (c.channel_times && uint32_t(index) < c.channel_time_count) c.channel_times[index] = {0, 0, 0};
     recalc_cue_max_times(&c);
     return item_op_done;
+}
+
+// An operation that ended before its range's last item leaves no marked entry in the cue.
+void drop_removed_entries() {
+    Cue* c = cue_window_state().shown;
+    if (!c || c->number == 0 || c->number > max_cue_number || cue_table[c->number] != c) return;
+    bool marked = false;
+    for (uint32_t i = 0; i < c->entry_count && !marked; ++i) marked = c->entries[i].reference == cue_entry_removed;
+    if (!marked) return;
+    compact_cue_entries(c);
+    c->flags |= cue_flag_changed | cue_flag_rerecorded;
+    refresh_playback_stacks();
+    playback_hooks().cue_changed(c->number);
 }
 
 }  // namespace
@@ -248,7 +270,7 @@ int cue_window_remove_item(int id, uint32_t item) {
     const uint32_t row = item / w->columns, column = item % w->columns;
     const uint16_t view = cue_window_state().view;
     if (view == cue_view_levels) {
-        if (remove_level(*c, row, column) != item_op_done) return item_op_failed;
+        if (remove_level(*c, row, column, last_of_range(*w)) != item_op_done) return item_op_failed;
         announce_change(*w, *c, cue_flag_changed | cue_flag_rerecorded);
     } else if (view == cue_view_advanced_times) {
         if (remove_times(*c, row, column) != item_op_done) return item_op_failed;
@@ -363,6 +385,7 @@ int cue_window_proc(int id, int message, uint16_t code, int parameter) {
         cue_window_set_view(id, uint16_t(parameter & 0xff), 0);
         break;
     case command_cursor_moved: cue_window_encoder_legends(id); break;
+    case command_operation_done: drop_removed_entries(); break;
     case command_encoder: cue_window_encoder(id, parameter); break;
     case command_cancel:
         st.options_pending = 0;
@@ -401,15 +424,15 @@ void cue_window_encoder(int id, int encoder) {
     uint32_t param = 0;
     const int32_t d = take_encoder_steps(encoder, param, id);
     CueWindowState& st = cue_window_state();
-    Cue* c = st.shown;
-    if (!c || c->number > max_cue_number || cue_table[c->number] != c) return;
     if (st.tracking) {
-        // A turn leaves the tracking view; the turn itself is dropped.
+        // A turn leaves the tracking view (whose copy is no cue to change); the turn is dropped.
         st.tracking = 0;
         cue_window_soft_buttons();
         mark_window_dirty(cue_window_id);
         return;
     }
+    Cue* c = st.shown;
+    if (!c || c->number > max_cue_number || cue_table[c->number] != c) return;
     if (!user_may_modify()) {
         post_command_line_message("Modification not allowed", true);
         return;
@@ -438,8 +461,8 @@ void cue_window_encoder(int id, int encoder) {
     bool changed = false;
     if (FxInstance* only = cue_window_cursor_fx(id)) {
         changed = turn_fx_parameter(*only, encoder, d, shift) != 0;
-    } else if (c->fx_list) {
-        for (FxInstance* f = c->fx_list; f; f = f->next) changed |= turn_fx_parameter(*f, encoder, d, shift) != 0;
+    } else {
+        for (FxInstance* f : cue_fx_of(*c)) changed |= turn_fx_parameter(*f, encoder, d, shift) != 0;
     }
     if (changed) cue_window_push_cue();
     cue_window_encoder_legends(id);
@@ -461,7 +484,8 @@ void cue_window_encoder_button(int id, int encoder) {
     press.text = command_line_text;
     if (press.typed) {
         std::sscanf(command_line_text, "%i", &press.value);
-        press.per_cent = float(press.value);
+        // The crossfade is a per cent that is kept in tenths: "12.5" is 125.
+        if (std::sscanf(command_line_text, "%f", &press.per_cent) != 1) press.per_cent = 0;
     }
     if (encoder == 406 && !press.typed) {
         const uint64_t period = tapped_step_period(st.taps, st.stack);
@@ -471,7 +495,7 @@ void cue_window_encoder_button(int id, int encoder) {
     if (!(encoder == 405 && st.view == cue_view_advanced_times)) {
         if (FxInstance* only = cue_window_cursor_fx(id)) changed = press_fx_parameter(*only, encoder, press) != 0;
         else
-            for (FxInstance* f = c->fx_list; f; f = f->next) changed |= press_fx_parameter(*f, encoder, press) != 0;
+            for (FxInstance* f : cue_fx_of(*c)) changed |= press_fx_parameter(*f, encoder, press) != 0;
     }
     if (changed) cue_window_push_cue();
     if (press.typed) {

@@ -5,6 +5,7 @@
 #include "core/input/setup_options.h"
 #include "core/heads/attributes.h"
 #include "core/programmer/attribute_columns.h"
+#include "core/programmer/cue_tracking.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
@@ -22,6 +23,7 @@ const char view_names[4][16] = {"Levels", "Simple Times", "FX", "Advanced Times"
 constexpr uint32_t hide_cue_ids_option = 64;   // "Hide Cue Store ids (Qids)"
 // Attribute columns of every head row, before the element columns of multi-element heads.
 constexpr uint32_t attribute_columns = 64;
+constexpr uint32_t no_entry = 0xFFFFFFFF;
 
 CueWindowState state;
 
@@ -60,9 +62,26 @@ void restore_choose_button() {
         set_soft_button(206, "CHOOSE", "CUE", "", cue_window_id, 206, 514);
 }
 
+void free_tracked_copy() {
+    if (state.shown == state.tracked) state.shown = nullptr;
+    free_cue(state.tracked);
+    state.tracked = nullptr;
+}
+
+void choose_recorded_cue();
+
 // Takes the shown cue: the locked one while it exists, else the current step of the selected
-// playback's stack.
+// playback's stack; in the tracking view the stack's state at that step in its place, built anew
+// on every redraw.
 void choose_cue() {
+    free_tracked_copy();
+    choose_recorded_cue();
+    CueWindowState& st = state;
+    if (!st.shown || !st.tracking || !st.stack) return;
+    if (Cue* copy = build_tracked_state(st.stack, st.step_index, 0)) st.shown = st.tracked = copy;
+}
+
+void choose_recorded_cue() {
     CueWindowState& st = state;
     if (st.locked) {
         Cue* c = st.cue_number && st.cue_number <= max_cue_number ? cue_table[st.cue_number] : nullptr;
@@ -86,23 +105,31 @@ void choose_cue() {
     st.shown = n && n <= max_cue_number ? cue_table[n] : nullptr;
 }
 
-// One row per head: consecutive entries of the same head start form one head.
+// One row per head with entries in the cue, in the console's head order: the first channel of
+// each head in that order that has an entry gives the row's entry (the channels' scratch words
+// hold their entry index meanwhile).
 void lay_out_head_rows(ConsoleWindow& w) {
     CueWindowState& st = state;
     st.row_starts.clear();
     const Cue& c = *st.shown;
-    uint32_t previous_head = 0, elements = 0;
-    for (uint32_t i = 0; i < c.entry_count; ++i) {
-        const ChannelSlot* slot = slot_of(c.entries[i].channel);
-        const uint32_t head = slot ? slot->head_start : c.entries[i].channel;
-        if (i == 0 || head != previous_head) {
-            st.row_starts.push_back(i);
-            if (slot && slot->personality) {
-                const uint32_t n = count_head_element_columns(slot);
-                if (n > elements) elements = n;
-            }
+    const uint32_t* order = patched_channel_order;
+    const uint32_t listed = order ? patched_channel_count : 0;
+    for (uint32_t i = 0; i < listed; ++i)
+        if (ChannelSlot* s = slot_of(order[i])) s->scratch_index = no_entry;
+    for (uint32_t i = c.entry_count; i-- > 0;)
+        if (ChannelSlot* s = slot_of(c.entries[i].channel)) s->scratch_index = i;   // the first entry wins
+    uint32_t elements = 0;
+    const ChannelSlot* previous = nullptr;
+    for (uint32_t i = 0; i < listed; ++i) {
+        const ChannelSlot* s = slot_of(order[i]);
+        if (!s || s->scratch_index == no_entry || s->scratch_index >= c.entry_count) continue;
+        if (previous && previous->head_start == s->head_start) continue;
+        previous = s;   // the order keeps a head's channels together
+        st.row_starts.push_back(s->scratch_index);
+        if (const ChannelSlot* head = slot_of(s->head_start); head && head->personality) {
+            const uint32_t n = count_head_element_columns(head);
+            if (n > elements) elements = n;
         }
-        previous_head = head;
     }
     w.columns = cue_head_columns + attribute_columns + elements;
     w.rows = uint32_t(st.row_starts.size());
@@ -197,6 +224,7 @@ void cue_window_init(int id) {
     c.includeItem = &cue_window_include_item;
     c.editPrompt = &cue_window_edit_prompt;
     c.setView = &cue_window_set_view;
+    free_tracked_copy();
     state = CueWindowState{};
     w->view = 0;
     cue_window_set_view(id, cue_view_levels, 1);
@@ -330,9 +358,15 @@ int cue_window_row_entry(uint32_t row, uint32_t n) {
     const CueWindowState& st = state;
     if (!st.shown || row >= st.row_starts.size()) return -1;
     const Cue& c = *st.shown;
-    const uint32_t start = st.row_starts[row];
+    uint32_t start = st.row_starts[row];
+    if (start >= c.entry_count) return -1;
     const ChannelSlot* first = slot_of(c.entries[start].channel);
     if (!first || !first->personality) return -1;
+    // The row's entry is the head's first channel in head order; the head's run of entries may
+    // begin before it.
+    while (start > 0 && slot_of(c.entries[start - 1].channel) &&
+           slot_of(c.entries[start - 1].channel)->head_start == first->head_start)
+        --start;
     uint32_t column = n;
     const ChannelSlot* target = find_attribute_channel(first, &column);
     if (!target) return -1;

@@ -53,6 +53,13 @@ void prog_info_set_view(int id, uint16_t view);
 // UPDATE's choice of palettes and cues: the shown programmer windows show each head's channel
 // times (view 3) beside it.
 void prog_info_show_update_view();
+// UPDATE's "Update Cues?" / "Update Palettes?" choice, asked for the PROG window (opened when
+// closed, in view 3): the dialog's answer reaches it as an Enter, which applies the choices
+// (prog_info_answer_update_choice). 0 when there is nothing to choose.
+int prog_info_open_update_choice();
+// The PROG window waits for that answer.
+void prog_hook_update_choice();
+void prog_info_answer_update_choice(int id);
 // The redraw pass: rows and columns of the view, title, empty-window message, column titles.
 void prog_info_draw_title(int id);
 void prog_info_item_text(int id, uint32_t item, WindowCell* cell);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/patch/prog_info.h"
+#include "core/programmer/programmer_update.h"
 #include "console/patch/fx_encoder_turns.h"
 #include "console/patch/fx_view.h"
 #include "core/engine/engine_builders.h"
@@ -462,6 +463,8 @@ int prog_info_window_proc(int id, int message, uint16_t code, int parameter) {
         break;
     case command_cancel:
         if (st.pending != prog_pending_wave_loaded && st.pending != prog_pending_part_palette) {
+            // A cancelled UPDATE choice writes nothing.
+            if (st.pending == prog_pending_update_choice) abandon_update();
             st.pending = prog_pending_none;
             st.zero_size_add = st.groups_add = 0;
         }

@@ -11,6 +11,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/fx_apply.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
@@ -59,6 +60,13 @@ FxWave* load_chosen_wave(bool reload) {
     }
     const std::string path = std::string(folder) + "/" + name;
     return load_wave_file(data_path_utf8(path.c_str()), reload);
+}
+
+// A wave loaded for an add or a change is the one the programmer works with: the FX EDITOR
+// follows it unless it holds unsaved edits of its own.
+void hand_wave_to_fx_editor(const FxWave* wave) {
+    if (wave) call_hook(SubsystemHook::choose_fx_wave, wave->id);
+    call_hook(SubsystemHook::fx_editor_detach_fx, 0);
 }
 
 void ask_part_palette(int id, const FxWave* wave, uint16_t part) {
@@ -174,6 +182,7 @@ int step_apply(int id) {
 int step_file_chosen(int id) {
     ProgInfoState& st = prog_info_state_of(id);
     FxWave* wave = load_chosen_wave(st.reload != 0);
+    hand_wave_to_fx_editor(wave);
     st.wave = wave;
     st.pending = prog_pending_wave_loaded;
     std::memset(st.part_palettes, 0, sizeof st.part_palettes);
@@ -318,9 +327,11 @@ int prog_info_enter(int id, int key) {
         st.pending = prog_pending_wave_loaded;
         return step_wave_loaded(id);
     case prog_pending_reorder: prog_info_reorder_choice(id); return 1;
+    case prog_pending_update_choice: prog_info_answer_update_choice(id); return 1;
     case prog_pending_change_file: {
         st.pending = prog_pending_none;
         FxWave* wave = load_chosen_wave(false);
+        hand_wave_to_fx_editor(wave);
         FxInstance* fx = prog_info_current_fx(id);
         if (wave && fx) {
             if (replace_instance_wave(fx, wave)) {

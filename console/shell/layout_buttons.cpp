@@ -36,8 +36,7 @@ constexpr uint16_t code_button = 303, code_item = 311, code_key = 300, code_enco
 constexpr int first_playback_button = 300, last_playback_button = 329, first_wing_button = 330, last_wing_button = 359;
 constexpr uint32_t select_button = 3;
 constexpr uint32_t wing_select_flag = 0x800;
-constexpr uint16_t prompt_playback_name = 1, prompt_playback_confirm = 2, prompt_naming = 3, prompt_monitors = 4, prompt_overwrite = 5,
-                         prompt_choices = 6;
+constexpr uint16_t prompt_playback_name = 1, prompt_playback_confirm = 2, prompt_naming = 3, prompt_monitors = 4, prompt_overwrite = 5;
 constexpr uint32_t all_monitor_rows = 15;
 constexpr int style_plain = 0, style_layout = 2;
 
@@ -202,28 +201,6 @@ void end_playback_button_confirm() {
     close_select_dialog();
 }
 
-namespace {
-
-// The caller's choice prompt ends once, answered or not.
-void end_choice_prompt(bool answered) {
-    GlobalPrompt& p = global_prompt;
-    auto done = p.choice_done;
-    p.state = 0;
-    p.choice_done = nullptr;
-    close_select_dialog();
-    if (done) done(answered);
-}
-
-}  // namespace
-
-int begin_global_choice_prompt(const char* prompt, const SelectChoice* choices, int count, uint32_t* bitmap,
-                               void (*done)(bool answered)) {
-    if (global_prompt.state == prompt_choices) end_choice_prompt(false);
-    global_prompt.state = prompt_choices;
-    global_prompt.choice_done = done;
-    return open_select_dialog(global_window, prompt, choices, count, 0, bitmap, nullptr);
-}
-
 // ENTER with typed numbers that no window and no prompt takes: the operator is told why nothing
 // happened and what would select the heads.
 void explain_untaken_enter() {
@@ -238,8 +215,6 @@ void finish_global_prompt() {
     GlobalPrompt& p = global_prompt;
     if (p.state == 0) {
         explain_untaken_enter();
-    } else if (p.state == prompt_choices) {
-        end_choice_prompt(true);
     } else if (p.state == prompt_playback_name) {
         // Enter before a playback was chosen keeps waiting.
         if (playback_being_named.playback == 0xFFFF) return;
@@ -297,7 +272,6 @@ void finish_global_prompt() {
 }
 
 void cancel_global_prompt() {
-    if (global_prompt.state == prompt_choices) end_choice_prompt(false);
     global_prompt.state = 0;
     close_confirm_dialog();
     close_select_dialog();
@@ -313,7 +287,6 @@ int global_window_proc(int message, uint16_t code, int parameter) {
     } else if (code == code_encoder) {
         desk_encoder_turned(global_window, parameter);
     } else if (code == code_cancel) {
-        if (global_prompt.state == prompt_choices) end_choice_prompt(false);
         global_prompt.pending_move = 0;
         global_prompt.state = 0;
     } else if (code == code_key && key_is_press(uint32_t(parameter)) && key_code_of(uint32_t(parameter)) == key_enter) {

@@ -4,7 +4,6 @@
 // layouts by the command mode; a prompt waits for the keyboard or confirm dialog's answer.
 #include <cstdint>
 
-struct SelectChoice;
 
 // Writes the layout names onto the buttons.
 void update_layout_buttons();
@@ -20,22 +19,17 @@ void begin_playback_name_prompt();
 void begin_playback_button_confirm(int playback, int button, bool always);
 // The playback answered by its own press: the wait and its dialogs end without an answer.
 void end_playback_button_confirm();
-// A choice dialog asked for by another subsystem, multi-select over the caller's bitmap: when
-// Enter comes back, done(true) reads the bitmap; a cancel calls done(false). 1 when it opened.
-int begin_global_choice_prompt(const char* prompt, const SelectChoice* choices, int count, uint32_t* bitmap,
-                               void (*done)(bool answered));
 // Window 109's procedure; always 1.
 int global_window_proc(int message, uint16_t code, int parameter);
 
 struct GlobalPrompt {
     // 0 none, 1 naming a playback, 2 confirming a playback button, 3 naming a layout, 4 choosing a layout's monitors,
-    // 5 confirming an overwrite, 6 a caller's choice dialog
+    // 5 confirming an overwrite
     uint16_t state = 0;
     uint16_t layout = 0;
     uint16_t playback = 0, button = 0, always = 0;
     uint32_t choice = 0;   // the monitor rows chosen, bit i for row i
     int32_t pending_move = 0;   // the button chosen as a MOVE's source
     char saved_command_line[64] = {};
-    void (*choice_done)(bool answered) = nullptr;   // the waiting choice prompt's caller
 };
 extern GlobalPrompt global_prompt;

@@ -24,6 +24,8 @@
     X(automation_has_events, 0) X(send_parked_channels_to_engine, 0)                                \
     X(send_parked_intensities_to_engine, 0) X(request_programmer_update, 0) X(vis_reset_settings, 0) X(vis_reduce_gpu_queue, 0) \
     X(vis_update_rooms, 0) X(vis_clear_focus_line, 0) X(fx_editor_wave_shown, 0) X(choose_fx_wave, 0)                    \
+    /* a wave another window chose: the FX EDITOR shows it unless it holds unsaved edits (a: force) */ \
+    X(fx_editor_detach_fx, 0)                                                                      \
     /* a new cue's snapshot icon (a: the options): its id, 0 when no visualiser can draw it */     \
     X(request_snapshot_icon, 0)                                                                     \
     X(reset_media_players, 0) X(update_player_server_id, 0) X(reset_channel_level_table, 0)         \

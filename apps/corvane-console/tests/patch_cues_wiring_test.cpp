@@ -40,8 +40,16 @@
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_state.h"
-#include "console/patch/cue_window.h"
+#include "console/cues/fx_editor_window.h"
 #include "console/patch/prog_info.h"
+#include "console/setup/file_manager.h"
+#include "console/windows/dialog_answers.h"
+#include "console/windows/popup_geometry.h"
+#include "console/windows/select_dialog.h"
+#include "core/files/fx_records.h"
+#include "core/programmer/fx_waves.h"
+#include "core/services/data_paths.h"
+#include "console/patch/cue_window.h"
 #include "console/patch/patch_box.h"
 #include "console/patch/playback_window.h"
 #include "apps/corvane-console/tests/connected_console.h"
@@ -56,6 +64,9 @@
 #include "core/files/small_show_records.h"
 
 #include <string>
+
+#include <QDir>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -302,6 +313,118 @@ TEST_F(PatchCuesWiring, TheFxEditorOpensAskingForAWave) {
     EXPECT_STREQ(console_window(29)->title, "FX EDITOR");
     delete window_widget(29);
     set_window_widget(29, nullptr);
+}
+
+// UPDATE's "Update Cues?" is the PROG window's question: the window opens in its channel times
+// view to wait for it, and the dialog's answer, an Enter there, writes the programmer into the
+// running cue (DONE) or nothing (CANCEL). Either way the window waits no more.
+TEST_F(PatchCuesWiring, TheUpdateChoiceIsAnsweredInTheProgWindow) {
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    drain_engine_queue();
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
+    CueStack* stack = make_warm_stack();
+    free_cue(cue_table[7]);
+    cue_table[7] = new_cue(7, 1, 0);
+    ASSERT_NE(cue_table[7], nullptr);
+    cue_table[7]->entries[0] = CueEntry{1, 10, 0, 0};
+    selected_playback = 0;
+    playback_state.stack[0] = stack;
+    struct Answer {
+        const char* what;
+        int key;
+        int level;
+    } answers[] = {{"DONE", 'Y', 99}, {"CANCEL", dialog_key_cancel, 10}};
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.what);
+        cue_table[7]->entries[0].level = 10;
+        set_channel_programmer_value(1, 99, nullptr);
+        set_key_down(key_shift, 1);
+        press_panel_key(key_update);
+        set_key_down(key_shift, 0);
+        drain_engine_queue();
+        // The engine's answer: playback 0 drives channel 1 from its first step, at level 10.
+        const uint32_t readback = 10u << 8;
+        const uint16_t step = 0;
+        ASSERT_NE(engine::engine_event_handlers().programmer_capture, nullptr);
+        engine::engine_event_handlers().programmer_capture(1, &readback, &step, 1);
+        ASSERT_TRUE(select_dialog_open());
+        EXPECT_EQ(select_dialog_state.target, 2);
+        EXPECT_STREQ(select_dialog_state.prompt, "Update Cues?");
+        ASSERT_NE(window_widget(2), nullptr) << "the PROG window opens to take the answer";
+        EXPECT_TRUE(window_is_shown(2));
+        EXPECT_EQ(prog_info_state_of(2).view, prog_view_advanced_times);
+        EXPECT_EQ(prog_info_state_of(2).pending, prog_pending_update_choice);
+        select_dialog_command(command_key, dialog_key_pressed_bit | a.key);
+        for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+        EXPECT_FALSE(select_dialog_open());
+        EXPECT_EQ(cue_table[7]->entries[0].level, a.level);
+        EXPECT_EQ(prog_info_state_of(2).pending, prog_pending_none);
+        clear_programmer(0, false);
+        drain_engine_queue();
+    }
+    playback_state.stack[0] = nullptr;
+    free_warm_stack(stack);
+    unpatch_head(1, true);
+    rebuild_patch_indexes();
+    drain_engine_queue();
+    free_programmer();
+}
+
+// ADD FX in the PROG window with an unedited wave shown in the FX EDITOR: the editor follows the
+// wave just added. One that holds unsaved edits keeps showing its own.
+TEST_F(PatchCuesWiring, TheFxEditorFollowsTheWaveAddedInTheProgWindowUnlessItHoldsEdits) {
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    drain_engine_queue();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    set_show_folder_setting(dir.path() + "/show");
+    const std::string fx_folder = (dir.path() + "/show/fx").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(fx_folder)));
+    FxWave* older = create_fx_wave("Older", 1, 1, 2);
+    FxWave* pulse = create_fx_wave("Pulse", 1, 1, 2);
+    ASSERT_TRUE(older && pulse);
+    older->attributes[0] = pulse->attributes[0] = 0;
+    ASSERT_TRUE(save_wave_file((fx_folder + "/Pulse.wve").c_str(), pulse));
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
+    post_window_message(fx_editor_window_id, message_command, command_open, 0);
+    drain_window_messages();
+    ASSERT_NE(window_widget(fx_editor_window_id), nullptr);
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "unedited");
+        select_head(1);
+        choose_fx_wave(older);
+        fx_editor_detach_fx(1);
+        redraw_window_now(fx_editor_window_id);
+        ASSERT_STREQ(console_window(fx_editor_window_id)->title, "FX EDITOR (User FX: Older)");
+        // An edit the editor has not saved: a step removed.
+        if (edited) console_window(fx_editor_window_id)->callbacks.removeItem(fx_editor_window_id, 0);
+        post_window_message(2, message_command, command_open, 0);
+        post_window_message(2, message_command, command_soft_button, 206);   // ADD FX
+        for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+        set_command_line_text((fx_folder + "/Pulse.wve").c_str());   // the chooser's answer
+        post_window_message(2, message_command, command_key, window_key_press | 13);
+        for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+        EXPECT_EQ(current_command_line_message().text, "Added FX");
+        redraw_window_now(fx_editor_window_id);
+        EXPECT_STREQ(console_window(fx_editor_window_id)->title,
+                     edited ? "FX EDITOR (User FX: Older)" : "FX EDITOR (User FX: Pulse)");
+        clear_programmer(0, false);
+        drain_engine_queue();
+    }
+    for (int id : {fx_editor_window_id, file_manager_window_id}) {
+        delete window_widget(id);
+        set_window_widget(id, nullptr);
+    }
+    choose_fx_wave(nullptr);
+    deselect_all_heads();
+    unpatch_head(1, true);
+    rebuild_patch_indexes();
+    drain_engine_queue();
+    free_programmer();
+    clear_fx_tables();
+    set_show_folder_setting(QString());
 }
 
 TEST_F(PatchCuesWiring, TheWindowKeysOpenTheStoreWindows) {
@@ -552,6 +675,60 @@ TEST_F(PatchCuesWiring, AnFxTakenFromTheFxStoreComesIntoViewInTheProgWindow) {
     cue_table[9] = nullptr;
     unpatch_head(1, true);
     unpatch_head(2, true);
+    rebuild_patch_indexes();
+    drain_engine_queue();
+    free_programmer();
+}
+
+// The CUE window's FX encoder buttons work on the cue's FX, the first FX count of its list, and a
+// crossfade typed for encoder button 406 keeps its fraction of a per cent.
+TEST_F(PatchCuesWiring, TheCueWindowsFxEncoderButtonsChangeTheCuesFxOnlyAndTakeATypedFractionalCrossfade) {
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    drain_engine_queue();
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
+    CueStack* stack = make_warm_stack();
+    static FxWave wave{};
+    std::snprintf(wave.name, sizeof wave.name, "%s", "Circle");
+    wave.attribs = 1;
+    FxInstance* fx = new_fx_instance(1, 0, 0, 0);
+    FxInstance* beyond = new_fx_instance(1, 0, 0, 0);   // linked past the cue's FX count
+    for (FxInstance* f : {fx, beyond}) {
+        f->wave = &wave;
+        f->channels[0] = FxChannelEntry{1, 1000, 0, 100, 0, 0};
+        f->period_ms = 1000;
+    }
+    fx->next = beyond;
+    cue_table[7]->fx_list = fx;
+    cue_table[7]->fx_count = 1;
+    selected_playback = 0;
+    playback_state.stack[0] = stack;
+    press_panel_key(cue_key);
+    ASSERT_NE(window_widget(12), nullptr);
+    post_window_message(12, message_command, command_soft_button, 202);   // VIEW FX
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    redraw_window_now(12);
+    struct Press {
+        const char* typed;
+        uint16_t xfade;   // tenths of a per cent
+    } presses[] = {{"12.5", 125}, {"40", 400}, {"150", 1000}};
+    for (const Press& p : presses) {
+        set_command_line_text(p.typed);
+        command_mode = mode_set;
+        post_window_message(12, message_command, command_soft_button, 406);
+        for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+        EXPECT_EQ(fx->xfade, p.xfade) << p.typed;
+        EXPECT_EQ(command_mode & mode_set, 0) << "the typed value is used up";
+    }
+    EXPECT_EQ(beyond->xfade, 0u) << "not an FX of the cue";
+    drain_engine_queue();
+    fx->next = nullptr;
+    engine::free_fx_instance_list(beyond);
+    cue_window_state() = CueWindowState{};
+    playback_state.stack[0] = nullptr;
+    command_mode = 0;
+    free_warm_stack(stack);
+    unpatch_head(1, true);
     rebuild_patch_indexes();
     drain_engine_queue();
     free_programmer();

@@ -537,6 +537,53 @@ TEST_F(CueWindow, CueOptionsSetOrClearBlockFxOnlyWhenConfirmed) {
     EXPECT_NE(c->entries[0].level, before) << "after the dialog Enter sets levels again";
 }
 
+// VIEW TRACKING shows what the stack outputs at the step: a level tracked from an earlier step
+// beside the cue's own, read as a label, and nothing of it can be changed; an encoder turned
+// leaves the view and the recorded cue shows again.
+TEST_F(CueWindow, TheTrackingViewShowsTheStateTrackedIntoTheStep) {
+    make_cue(1, "First", {{dimmer, 255}});
+    make_cue(2, "Second", {{spot, 127}});
+    hold_stack({1, 2}, 1);
+    open_window(cw);
+    EXPECT_EQ(title(cw), "CUE (Q2: Second used in CS1 Cue id 2.00)");
+    ASSERT_EQ(console_window(cw)->rows, 1u) << "the recorded cue holds the spot only";
+    press_button(cw, 205);   // VIEW TRACKING
+    EXPECT_EQ(title(cw), "CUE (Q2: Second used in CS1 Cue id 2.00)");
+    ASSERT_EQ(console_window(cw)->rows, 2u) << "the dimmer tracks in from step 1";
+    EXPECT_EQ(cell(cw, 0, column_of(0)), "100%");
+    EXPECT_EQ(cell_state(cw, 0, column_of(0)), 3) << "tracked: a label";
+    EXPECT_EQ(cell(cw, 1, column_of(0)), "50%");
+    EXPECT_EQ(cell_state(cw, 1, column_of(0)), 1) << "the step's own value";
+    apply_mode(cw, mode_remove, 1 * console_window(cw)->columns + column_of(0));
+    EXPECT_EQ(message(), "Changes not allowed in tracking view");
+    EXPECT_EQ(cue_table[2]->entry_count, 1u);
+    EXPECT_EQ(cue_table[1]->entry_count, 1u);
+    turn_encoder(cw, 400, 1);
+    EXPECT_EQ(cue_window_state().tracking, 0);
+    title(cw);
+    EXPECT_EQ(console_window(cw)->rows, 1u);
+}
+
+// The rows follow the console's head order, whatever order the cue recorded its heads in, and a
+// REMOVE over a range of those rows takes out every level of the range.
+TEST_F(CueWindow, RowsFollowTheHeadOrderAndARangeRemoveTakesEveryLevelOfIt) {
+    Cue* c = make_cue(1, "Back", {{spot, 127}, {spot + 1, 9}, {dimmer, 255}});
+    hold_stack({1});
+    open_window(cw);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    ASSERT_EQ(w->rows, 2u);
+    EXPECT_EQ(cell(cw, 0, column_of(0)), "100%") << "the dimmer, head 1, comes first";
+    EXPECT_EQ(cell(cw, 1, column_of(0)), "50%");
+    EXPECT_EQ(cell(cw, 1, column_of(red_attribute)), "009");
+    w->range_anchor = 0 * w->columns + column_of(0);
+    w->range_end = 1 * w->columns + column_of(0);
+    w->state |= window_selection;
+    apply_mode(cw, mode_remove, w->range_end);
+    ASSERT_EQ(c->entry_count, 1u) << "both intensities leave the cue";
+    EXPECT_EQ(c->entries[0].channel, spot + 1);
+}
+
 TEST_F(CueWindow, RemoveTakesALevelAndItsFineChannelOrAnOwnTimeOutOfTheCue) {
     constexpr uint32_t mover = 20;   // intensity, red and red's fine channel
     patch(mover, 3, make_type("Mover", {0, int(red_attribute), 17}));

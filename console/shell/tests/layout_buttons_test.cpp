@@ -134,49 +134,6 @@ TEST_F(LayoutButtonsTest, CancellingAPromptClosesItsDialogs) {
     panel_state.wing_mode = 0;
 }
 
-namespace {
-
-// What a caller of a choice prompt heard: -1 nothing yet, 0 no answer, 1 answered.
-int choice_answer = -1;
-uint32_t bits_at_answer = 0;
-uint32_t caller_bits = 0;
-void note_choice_answer(bool answered) {
-    choice_answer = answered ? 1 : 0;
-    bits_at_answer = caller_bits;
-}
-
-}  // namespace
-
-TEST_F(LayoutButtonsTest, AChoicePromptHandsTheDialogsAnswerToItsCallerOnce) {
-    const SelectChoice choices[] = {{7, "CS1 1.00"}, {0xA001, "POS1"}};
-    enum Ending { enter_key, cancel_command, cancelled_prompt };
-    struct Case {
-        Ending ending;
-        int answer;
-    } cases[] = {{enter_key, 1}, {cancel_command, 0}, {cancelled_prompt, 0}};
-    for (const Case& c : cases) {
-        choice_answer = -1;
-        caller_bits = 0x1;
-        ASSERT_EQ(begin_global_choice_prompt("Update Cues?", choices, 2, &caller_bits, &note_choice_answer), 1);
-        EXPECT_TRUE(select_dialog_open()) << c.ending;
-        EXPECT_EQ(select_dialog_state.bitmap, &caller_bits) << "multi-select over the caller's bits";
-        EXPECT_STREQ(select_dialog_state.prompt, "Update Cues?");
-        caller_bits = 0x3;   // the operator chose the palette too
-        if (c.ending == enter_key) enter("");
-        else if (c.ending == cancel_command) global_window_proc(273, 312, 0);
-        else cancel_global_prompt();
-        EXPECT_EQ(choice_answer, c.answer) << c.ending;
-        if (c.answer == 1) {
-            EXPECT_EQ(bits_at_answer, 0x3u);
-        }
-        EXPECT_EQ(global_prompt.state, 0) << c.ending;
-        EXPECT_FALSE(select_dialog_open()) << c.ending;
-        choice_answer = -1;
-        enter("");
-        EXPECT_EQ(choice_answer, -1) << "a later Enter reaches no caller";
-    }
-}
-
 // Typed numbers that no window takes are not dropped silently: the line says why and what selects.
 TEST_F(LayoutButtonsTest, AnEnterNothingTakesSaysWhyAndWhatWouldSelect) {
     command_mode = 0;
