@@ -195,13 +195,6 @@ void begin_playback_button_confirm(int playback, int button, bool always) {
     global_prompt.always = always ? 1 : 0;
 }
 
-void end_playback_button_confirm() {
-    if (global_prompt.state != prompt_playback_confirm) return;
-    global_prompt.state = 0;
-    close_confirm_dialog();
-    close_select_dialog();
-}
-
 namespace {
 
 // The caller's choice prompt ends once, answered or not.
