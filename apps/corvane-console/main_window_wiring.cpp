@@ -125,7 +125,7 @@ void connect_main_window_hooks() {
     playback_hooks().await_command_dialog = [](uint16_t p, bool always) {
         begin_playback_button_confirm(p, button_select, always);
     };
-    playback_hooks().close_command_dialogs = [] { end_playback_button_confirm(); };
+    playback_hooks().close_command_dialogs = &cancel_global_prompt;
     playback_hooks().await_playback_name = [] { begin_playback_name_prompt(); };
     playback_hooks().open_choice_dialog = [](const char* title, const char* const* texts, int count) {
         static std::vector<SelectChoice> choices;   // the dialog reads them while it is open

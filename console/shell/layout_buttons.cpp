@@ -15,6 +15,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "core/engine/control_surface.h"
 #include "core/input/command_keys.h"
@@ -30,6 +31,7 @@ GlobalPrompt global_prompt;
 namespace {
 
 constexpr int global_window = 109;
+constexpr int record_options_window = 22;
 constexpr int first_layout_button = 200, last_layout_button = 219, labelled_layout_buttons = 12;
 constexpr int first_extra_button = 500, last_extra_button = 512, extra_row_offset = 300;
 constexpr uint16_t code_button = 303, code_item = 311, code_key = 300, code_encoder = 305, code_cancel = 312;
@@ -61,6 +63,9 @@ void record_layout(int n) {
 
 // The command mode decides what a layout button does.
 int layout_button(int button) {
+    // The soft buttons are the pending command's Record Options then: a layout press must not end
+    // that command.
+    if (command_state.record_options_on_request && window_is_open(record_options_window)) return 1;
     const int n = button - first_layout_button + 1;
     const WindowLayout* stored = window_layout_table[n];
     if (command_mode & mode_set) {
@@ -194,11 +199,6 @@ void begin_playback_button_confirm(int playback, int button, bool always) {
     global_prompt.always = always ? 1 : 0;
 }
 
-void end_playback_button_confirm() {
-    if (global_prompt.state != prompt_playback_confirm) return;
-    global_prompt.state = 0;
-    close_confirm_dialog();
-    close_select_dialog();
 }
 
 // ENTER with typed numbers that no window and no prompt takes: the operator is told why nothing

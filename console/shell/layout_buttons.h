@@ -11,14 +11,14 @@ void update_layout_buttons();
 int layout_button_pressed(int window, int button);
 // Completes the waiting prompt when Enter reaches window 109.
 void finish_global_prompt();
+// The prompt ends unanswered (the playback answered by its own press, or its command ended): its
+// dialogs close and the question leaves the command line.
 void cancel_global_prompt();
 // SET on a playback with nothing typed: Enter names playback_being_named from the typed text.
 void begin_playback_name_prompt();
 // A playback button's press waits for the confirm dialog's answer: with always set the button
 // runs whatever the answer, otherwise only on a yes.
 void begin_playback_button_confirm(int playback, int button, bool always);
-// The playback answered by its own press: the wait and its dialogs end without an answer.
-void end_playback_button_confirm();
 // Window 109's procedure; always 1.
 int global_window_proc(int message, uint16_t code, int parameter);
 

@@ -336,6 +336,9 @@ void set_panel_wing_key_lamp(uint32_t key, uint32_t state) {
 void set_panel_fader_level(uint32_t fader, uint32_t level) {
     if (fader >= 61) return;
     panel_values.fader_levels[fader] = uint16_t(level);
+    // The playback and master faders show in every mode but the hidden one, the programmer's only in mode 8.
+    const bool shown = fader <= 12 ? panel_state.mode != hidden_mode : panel_state.mode == simple_mode;
+    if (!shown) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
         if (it.kind == PANEL_FADER && it.number == fader) return repaint_panel_item(it);
@@ -345,6 +348,7 @@ void set_panel_fader_level(uint32_t fader, uint32_t level) {
 void set_panel_wing_fader_level(uint32_t fader, uint32_t level) {
     if (fader >= std::size(panel_values.wing_fader_levels)) return;
     panel_values.wing_fader_levels[fader] = uint16_t(level);
+    if (panel_state.mode == hidden_mode) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
         if (it.kind == PANEL_WING_FADER && it.number == fader) return repaint_panel_item(it);

@@ -222,7 +222,10 @@ void apply_remembered_panel_mode() {
     if (panel_state.remembered_mode_applied) return;
     panel_state.remembered_mode_applied = true;
     const uint16_t mode = console_settings.remembered_panel_mode;
-    if (mode == 0 || mode >= 32 || !((remembered_modes >> mode) & 1)) return;
+    // The compact mode has no control of its own: a kept 1 is the only way to it. The modes the
+    // framework sets and leaves itself (4, 6, 9) and the free numbers are not taken from a file.
+    const uint32_t applied = remembered_modes | 1u << PANEL_COMPACT;
+    if (mode == 0 || mode >= 32 || !((applied >> mode) & 1)) return;
     if (panel_state.wing_mode || panel_state.mode == PANEL_FULL_SCREEN_WINDOW) return;
     set_panel_mode(mode);
 }

@@ -23,8 +23,8 @@ struct PanelState {
     uint16_t saved_width = 1024, saved_height = 746;   // while the compact mode 1 shows
     uint16_t wing_mode = 0;                            // 2 in modes 16 to 18
     uint16_t last_geometry_mode = 0xffff;
-    uint16_t operator_colour_scheme = 0;
-    bool remembered_mode_applied = false;              // once a run, after the core has started               // the scheme to return to after wing mode
+    uint16_t operator_colour_scheme = 0;               // the scheme to return to after wing mode
+    bool remembered_mode_applied = false;              // once a run, after the core has started
 };
 extern PanelState panel_state;
 

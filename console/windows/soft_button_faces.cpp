@@ -308,23 +308,25 @@ void clear_all_soft_buttons() {
     for (int id = 700; id <= 739; ++id) set_encoder_legend(id, "", "", "", 0, 0, 0, 0);
 }
 
+// The CTRL faces are the global window's (layouts and desk controls), whichever window is in
+// front: a new front window's blank page leaves them.
 void clear_main_soft_buttons() {
     for (int id = bank_first; id < bank_first + 20; ++id) {
         SoftButton* b = soft_button_widget(id);
         if (!b) continue;
         ChangeWatch<ButtonFace> watch(b, b->faces[face_normal]);
-        for (int slot : {face_normal, face_shift, face_ctrl}) write_face(b->faces[slot], "", "", "", 0, 0, 0);
+        for (int slot : {face_normal, face_shift}) write_face(b->faces[slot], "", "", "", 0, 0, 0);
     }
     for (int id = 400; id <= 419; ++id) {
         SoftButton* b = soft_button_widget(id);
         if (!b) continue;
         {
             ChangeWatch<ButtonFace> watch(b, b->faces[face_normal]);
-            for (int slot : {face_normal, face_shift, face_ctrl}) write_face(b->faces[slot], "", "", "", 0, 0, 0);
+            for (int slot : {face_normal, face_shift}) write_face(b->faces[slot], "", "", "", 0, 0, 0);
         }
         if (keeps_intensity_legend(b, 0)) continue;
         ChangeWatch<EncoderFace> watch(b, b->encoderFaces[face_normal]);
-        for (int slot : {face_normal, face_shift, face_ctrl})
+        for (int slot : {face_normal, face_shift})
             write_encoder_face(b->encoderFaces[slot], "", "", "", 0, 0, 0, 0);
         mark_display_stale(b);
     }

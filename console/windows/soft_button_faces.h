@@ -48,9 +48,9 @@ struct SoftButtonTexts {
 SoftButtonTexts soft_button_face_texts(int id);
 SoftButtonTexts soft_button_normal_texts(int id);
 void clear_all_soft_buttons();
-// The main screen's bank 200-219 and encoders 400-419 blank, all faces, their commands going
-// nowhere (the encoder X intensity legend stays where the setting keeps it): a window brought to
-// the front then writes only its own page.
+// The main screen's bank 200-219 and encoders 400-419 blank, their normal and SHIFT faces going
+// nowhere (the encoder X intensity legend stays where the setting keeps it; the CTRL faces are the
+// global window's): a window brought to the front then writes only its own page.
 void clear_main_soft_buttons();
 void clear_fader_button_images();
 

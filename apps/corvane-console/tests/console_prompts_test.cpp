@@ -11,9 +11,11 @@
 #include "core/input/core_startup.h"
 #include "core/files/head_type_exchange.h"
 #include "core/input/input_events.h"
+#include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
+#include "core/show/show_records.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
@@ -47,12 +49,13 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 #include "console/setup/setup_window.h"
+#include "console/shell/window_layouts.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int window_patch = 3, window_setup = 4, window_cue_stack = 14, window_file_manager = 18, window_help = 19;
+constexpr int window_patch = 3, window_setup = 4, window_record_options = 22, window_cue_stack = 14, window_file_manager = 18, window_help = 19;
 
 std::string file_text(const QString& path) {
     QFile f(path);
@@ -316,6 +319,39 @@ TEST_F(ConsolePrompts, UndoTakesBackTheProgrammersLastEditAndShiftRedoesIt) {
                              "redone ch1 255 message [Redone]"})
         EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
     EXPECT_EQ(said.find("Assign key changed to UNDO"), std::string::npos) << said;
+}
+
+// CTRL shows the layout buttons on the soft buttons whichever window is in front: with RECORD
+// pending, CTRL + soft button 200 records layout 1 and ends the command. With SHIFT + RECORD the
+// soft buttons are the pending record's Record Options: the same press records no layout, and the
+// command and its Record Options stay.
+TEST_F(ConsolePrompts, CtrlAndALayoutButtonRecordTheLayoutUnlessRecordOptionsIsUpForTheRecord) {
+    for (const bool options : {false, true}) {
+        SCOPED_TRACE(options);
+        ShowFolderSpec spec;
+        spec.home = home.toStdString();
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        auto print_state = [](const char* tag) {
+            std::printf("%s layout1 %d record %d options %d\n", tag, int(window_layout_table[1] != nullptr),
+                        int((command_mode & mode_record) != 0), window_is_open(window_record_options));
+        };
+        std::vector<DeskStep> steps = once_started({
+            [options] {
+                remove_window_layout(1);
+                if (options) post_panel_key(key_shift, 1);
+                press_panel_key(key_record);
+                if (options) post_panel_key(key_shift, 0);
+            },
+            [] {}, [print_state] { print_state("asked"); },
+            [] { set_key_down(key_ctrl, 1); }, [] { click_desk_widget(200); }, [] { set_key_down(key_ctrl, 0); },
+            [] {}, [print_state] { print_state("pressed"); }});
+        const std::string said = run(steps);
+        const std::string asked = options ? "asked layout1 0 record 1 options 1" : "asked layout1 0 record 1 options 0";
+        const std::string pressed = options ? "pressed layout1 0 record 1 options 1" : "pressed layout1 1 record 0 options 0";
+        EXPECT_NE(said.find(asked), std::string::npos) << said;
+        EXPECT_NE(said.find(pressed), std::string::npos) << said;
+    }
 }
 
 // Fades of 1, 3, 5 and 2 seconds typed into the first step's Fade cell show as typed, not as the

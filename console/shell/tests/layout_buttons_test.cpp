@@ -7,6 +7,7 @@
 #include "console/shell/panel_modes.h"
 #include "console/shell/window_layouts.h"
 #include "console/windows/select_dialog.h"
+#include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 
 namespace {
@@ -122,6 +123,36 @@ TEST_F(LayoutButtonsTest, OnTheHalvardScreensRecordingAsksWhichMonitorsTheLayout
         EXPECT_STREQ(window_layout_table[5]->name, "Desk") << c.rows;   // typed before REC
     }
     panel_state.wing_mode = 0;
+}
+
+// With the pending command's Record Options up, the soft buttons under CTRL are its own: a layout
+// press in any mode changes no layout and leaves the command and its window as they were.
+TEST_F(LayoutButtonsTest, ALayoutPressWhileRecordOptionsIsOpenForTheCommandDoesNothing) {
+    constexpr int record_options_window = 22;
+    press(201, mode_record);
+    WindowLayout* const stored = window_layout_table[2];
+    ASSERT_NE(stored, nullptr);
+    open(record_options_window);
+    command_state.record_options_on_request = 1;
+    const struct {
+        uint16_t mode;
+        const char* typed;
+    } cases[] = {{mode_record, ""}, {mode_set, "Stage"}, {mode_remove, ""}, {mode_move, ""}, {0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        press(201, uint16_t(c.mode | mode_waiting), c.typed);
+        ASSERT_EQ(window_layout_table[2], stored);
+        EXPECT_STREQ(window_layout_table[2]->name, "");
+        EXPECT_EQ(command_mode, uint16_t(c.mode | mode_waiting)) << "the command goes on";
+        EXPECT_EQ(global_prompt.state, 0);
+        EXPECT_EQ(global_prompt.pending_move, 0);
+        EXPECT_TRUE(window_is_open(record_options_window));
+        EXPECT_TRUE(window_is_open(group_window));
+    }
+    // Record Options opened on its own, not for the command: the press is the layout's again.
+    command_state.record_options_on_request = 0;
+    press(201, mode_remove);
+    EXPECT_EQ(window_layout_table[2], nullptr);
 }
 
 TEST_F(LayoutButtonsTest, CancellingAPromptClosesItsDialogs) {

@@ -304,6 +304,43 @@ struct PaintWatch : QObject {
 
 }  // namespace
 
+// A fader level from the console is kept and repaints its fader where the mode shows it: the
+// playback and master faders in any mode but the hidden 6, the programmer's (13 and up) only in
+// mode 8, the wing faders in any mode but 6.
+TEST_F(PanelInputTest, AFaderLevelRepaintsItsFaderWhereTheModeShowsIt) {
+    shell_test_application();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    CvMainWindow window(1, argv, nullptr, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct Case {
+        int mode;
+        uint16_t kind;
+        uint32_t fader;
+        bool repainted;
+    } cases[] = {{12, PANEL_FADER, 3, true},       {6, PANEL_FADER, 3, false},       {12, PANEL_FADER, 20, false},
+                 {8, PANEL_FADER, 20, true},       {6, PANEL_FADER, 20, false},      {12, PANEL_WING_FADER, 5, true},
+                 {6, PANEL_WING_FADER, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.kind << " fader " << c.fader);
+        panel_state.mode = uint16_t(c.mode);
+        clear_panel_items();
+        panel_metrics.origin_x = 900;
+        panel_metrics.origin_y = 700;
+        add_panel_item(c.kind, uint16_t(c.fader), 0, 300, 200, 23, 110, "");
+        QCoreApplication::processEvents();
+        PaintWatch watch;
+        window.panel()->installEventFilter(&watch);
+        if (c.kind == PANEL_FADER) set_panel_fader_level(c.fader, 77);
+        else set_panel_wing_fader_level(c.fader, 77);
+        QCoreApplication::processEvents();
+        window.panel()->removeEventFilter(&watch);
+        EXPECT_EQ(c.kind == PANEL_FADER ? panel_values.fader_levels[c.fader] : panel_values.wing_fader_levels[c.fader], 77);
+        EXPECT_EQ(watch.painted.contains(QPoint(310, 250)), c.repainted);
+    }
+}
+
 // A legend is kept to six characters and repaints the items that show it: the playback legends in
 // any mode, the programmer's (13 and up) only in the simple mode 8.
 TEST_F(PanelInputTest, ALegendRepaintsTheItemsThatShowIt) {

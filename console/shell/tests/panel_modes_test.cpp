@@ -107,7 +107,7 @@ TEST_F(PanelModesTest, TheKeptModeComesBackOnceARun) {
         uint16_t kept;
         bool wing;
         int mode_after;
-    } cases[] = {{8, false, 8}, {0, false, 12}, {16, true, 16}, {1, false, 12}};
+    } cases[] = {{8, false, 8}, {0, false, 12}, {16, true, 16}, {1, false, 1}, {6, false, 12}, {9, false, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kept " << c.kept << " wing " << c.wing);
         reset_panel();
