@@ -325,6 +325,8 @@ int outputs_set_soft_buttons(int window) {
             set_encoder_legend(id, "", "", "", window, id, 0, 0);
             continue;
         }
+        // The encoder's button face carries its presses to this window; the legend its turns.
+        set_soft_button(id, "", "", "", window, id, 2);
         attach_encoder(id, window, id);
         outputs_set_encoder_legend(window, id);
     }

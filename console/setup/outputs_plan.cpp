@@ -301,6 +301,13 @@ void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
         if (column + 1 >= g->width || other(column + 1, row)) lines |= 8;
         if (row == 0 || other(column, row - 1)) lines |= 1;
         if (row + 1 >= g->height || other(column, row + 1)) lines |= 2;
+        // The seven-part layout leaves its parts 3-6 open towards the free cell they surround.
+        const ChannelSlot* first = base ? slot_of(base) : nullptr;
+        if (first && first->personality && first->personality->element_order == 0x8002 && c.head >= first->head_number) {
+            static constexpr uint16_t open_side[7] = {0, 0, 0, 2, 4, 1, 8};
+            const uint32_t part = c.head - first->head_number;
+            if (part < 7) lines = uint16_t(lines & ~open_side[part]);
+        }
         cell->paint_flags = uint16_t(cell->paint_flags | lines);
     }
     const uint32_t ch = cell_channel(c);
@@ -536,8 +543,12 @@ void outputs_plan_head_test(int window) {
             f(ch);
         }
     };
-    // The grid's heads leave the programmer first, so only the tested ones stay up.
-    for (uint32_t i = 0; i < uint32_t(g->width) * g->height; ++i)
+    // The grid's heads leave the programmer first, so only the tested ones stay up. While heads are
+    // added to a selection (or a drag or a command over several cells runs) and none is selected
+    // yet, the tested heads stay up, so that moving the cursor gathers them.
+    const bool adding = head_select_is_additive() || st.head_select_from_drag || w->op_total > 1;
+    const bool keep_tested = adding && st.head_test && !selected_head_first;
+    for (uint32_t i = 0; !keep_tested && i < uint32_t(g->width) * g->height; ++i)
         for_each_head(g->cells[i], [](uint32_t ch) {
             const ChannelSlot* s = slot_of(ch);
             if (s && (s->selection_flags & SEL_IN_PROGRAMMER)) remove_head_elements_from_programmer(head_base_channel(ch));
@@ -623,10 +634,13 @@ void outputs_plan_shift(int window, int rows, int columns) {
         mark_window_dirty(window);
         return;
     }
+    // A cell moves within the editor's rows, the spare rows of unplaced heads included, so that an
+    // unplaced head can be shifted up into the grid.
+    const int shown_rows = int(g->capacity_rows);
     const int row = int(w->cursor) / width, column = int(w->cursor) % width;
-    if (row >= height || !(g->cells[w->cursor].flags & cell_used)) return;
-    // The first free cell in the direction, within the grid's rows (or the row's ends).
-    for (int r = row + rows, k = column + columns; r >= 0 && r < height && k >= 0 && k < width; r += rows, k += columns) {
+    if (row >= shown_rows || !(g->cells[w->cursor].flags & cell_used)) return;
+    // The first free cell in the direction, within the editor's rows (or the row's ends).
+    for (int r = row + rows, k = column + columns; r >= 0 && r < shown_rows && k >= 0 && k < width; r += rows, k += columns) {
         const uint32_t to = uint32_t(r * width + k);
         const GridCell& there = g->cells[to];
         if ((there.flags & cell_used) && !(there.flags & cell_expanded)) continue;

@@ -332,7 +332,7 @@ int Boxs::paintCell(QPainter& painter, int index, int x, int y, int w, int h) {
     else if (picture)
         paint_picture_contents(painter, cell, r, text_colour, picture_path);
     else
-        paint_text_contents(painter, win, cell, r, QSize(width, height), text_colour, text_pixels);
+        paint_text_contents(painter, win, cell, r, QRect(x, y, width, height), text_colour, text_pixels);
     painter.setFont(kept_font);
     return 1;
 }

@@ -43,10 +43,10 @@ QString companion_picture(const QString& path, const char* from, const char* to)
     return QFile::exists(other) ? other : QString();
 }
 
-void paint_picture_fader(QPainter& painter, const WindowCell& cell, const QRect& rect, int x, int h,
+void paint_picture_fader(QPainter& painter, const WindowCell& cell, const QRect& rect, int x, int w, int h,
                          const QColor& text, const QString& path) {
     const int band = cell.text2[0] ? 20 : 0;
-    const int centre = x + rect.width() / 2;
+    const int centre = x + w / 2;
     painter.fillRect(rect, scheme_colour(SchemeRole::background));
     const QImage track(path);
     if (track.isNull() || track.height() == 0) return;
@@ -64,7 +64,8 @@ void paint_picture_fader(QPainter& painter, const WindowCell& cell, const QRect&
     }
     if (picture_media(cell.media) && cell.text2[0]) {
         painter.setPen(text);
-        painter.drawText(QRect(QPoint(rect.left(), rect.bottom() - 17), rect.bottomRight()), Qt::AlignHCenter,
+        const int lift = ((cell.paint_flags >> 7) & 3) ? 19 : 17;
+        painter.drawText(QRect(QPoint(rect.left(), rect.bottom() - lift), rect.bottomRight()), Qt::AlignHCenter,
                          line(cell.text2));
     }
 }
@@ -74,7 +75,7 @@ void paint_picture_fader(QPainter& painter, const WindowCell& cell, const QRect&
 void paint_fader_contents(QPainter& painter, const ConsoleWindow& window, const WindowCell& cell, const QRect& rect,
                           int x, int y, int w, int h, const QColor& text, bool picture, const QString& path) {
     if (picture) {
-        paint_picture_fader(painter, cell, rect, x, h, text, path);
+        paint_picture_fader(painter, cell, rect, x, w, h, text, path);
         return;
     }
     const int c = x + w / 2;
@@ -173,9 +174,9 @@ void paint_picture_contents(QPainter& painter, const WindowCell& cell, const QRe
 }
 
 void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const WindowCell& cell, const QRect& rect,
-                         const QSize& cell_size, const QColor& text, int text_pixels) {
+                         const QRect& cell_area, const QColor& text, int text_pixels) {
     QRect area = rect;
-    const int cell_width = cell_size.width(), cell_height = cell_size.height();
+    const int cell_width = cell_area.width(), cell_height = cell_area.height();
     uint32_t icon = cell.media;
     // Markers.
     painter.setPen(Qt::NoPen);
@@ -236,8 +237,9 @@ void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const W
                 place = QRect(rect.center().x() - 8 + 1, rect.top(), 16, 16);
             }
         }
-        if (place.top() < rect.top()) place.moveTop(rect.top());
-        if (place.height() > rect.height()) place.setSize(QSize(rect.height(), rect.height()));
+        // The icon may reach over the face's bevel, not out of the cell.
+        if (place.top() < cell_area.top()) place.moveTop(cell_area.top());
+        if (place.height() > cell_height) place.setSize(QSize(cell_height, cell_height));
         icon_drawn = draw_cell_icon(painter, place, icon, cell.colour == 0);
     }
 

@@ -13,7 +13,7 @@ void paint_fader_contents(QPainter& painter, const ConsoleWindow& window, const 
                           int x, int y, int w, int h, const QColor& text, bool picture, const QString& path);
 void paint_picture_contents(QPainter& painter, const WindowCell& cell, const QRect& rect, const QColor& text,
                             const QString& path);
-// text_pixels: the pixel size of large cells' texts, 0 for the painter's font; cell_size the
-// cell's own size, which decides the placements.
+// text_pixels: the pixel size of large cells' texts, 0 for the painter's font; cell_area the
+// cell's own place, whose size decides the placements and which bounds the icon.
 void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const WindowCell& cell, const QRect& rect,
-                         const QSize& cell_size, const QColor& text, int text_pixels);
+                         const QRect& cell_area, const QColor& text, int text_pixels);

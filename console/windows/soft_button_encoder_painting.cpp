@@ -44,7 +44,10 @@ void draw_wide(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& 
     if (e.style & encoder_style_swatch) {
         p.fillRect(edges(r - 40, m - 16, r - 9, m + 15), QColor(QRgb(uint32_t(e.image) & 0xFFFFFF)));
     } else if (!media.isEmpty()) {
-        draw_media_picture(p, media, QRect(r - 50, t, 50, b - t - 4));
+        // A picture takes the last 50 columns over the whole height; a movie's first frame keeps
+        // clear of the strip's ticks.
+        const bool movie = media.contains(QLatin1String(".vzf"));
+        draw_media_picture(p, media, movie ? QRect(r - 50, t, 50, b - t - 4) : edges(r - 49, t, r, b));
     } else if (IconEntry* icon = is_show_bitmap_image(e.image) ? nullptr : face_icon(e.image)) {
         draw_face_icon(p, icon, r - 40 + (41 - 32) / 2, 5 + (b - 4) / 2 - 21, 32);
     }

@@ -35,6 +35,7 @@
 #include "console/windows/icon_library.h"
 #include "core/show/channel_slots.h"
 #include "core/show/grid_store.h"
+#include "core/show/head_lookup.h"
 #include "console/shell/panel_input.h"
 #include "console/shell/panel_modes.h"
 #include "core/files/fx_records.h"
@@ -3227,4 +3228,47 @@ TEST_F(ConsoleDesk, TheCueStacksDisplayCurrentCueEncoderSaysOnOncePressed) {
     EXPECT_NE(said.find("before enc 401 owner 14 Display|Current Cue|Off"), std::string::npos) << said;
     EXPECT_NE(said.find("before enc 405 owner 14 Scroll|Window|"), std::string::npos) << said;
     EXPECT_NE(said.find("after enc 401 owner 14 Display|Current Cue|On"), std::string::npos) << said;
+}
+
+namespace {
+
+// Which of the two spots the head test has in the programmer, as "<tag> up <1|0> <1|0>".
+void print_tested_spots(const char* tag) {
+    std::printf("%s up", tag);
+    for (uint32_t head : {1u, 2u}) {
+        const uint32_t ch = find_head_channel_by_number(head);
+        std::printf(" %d", ch && (channel_slot_table[ch].selection_flags & SEL_IN_PROGRAMMER) ? 1 : 0);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// OUTPUTS' PLAN view in the started console: the head test follows the cursor from spot to spot,
+// and with SHIFT held (no head selected) the spots it brought up stay, so they gather.
+TEST_F(ConsoleDesk, ThePlanHeadTestGathersTheSpotsTheCursorPassesWithShiftHeld) {
+    ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
+    std::vector<DeskStep> steps = past_the_splash();
+    const auto move_to = [](uint32_t cell) {
+        return [cell] {
+            console_window(window_outputs)->cursor = cell;
+            send_window_message(window_outputs, message_command, command_cursor_moved, 0);
+        };
+    };
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 resize_grid(1, 2, 1);
+                 for (uint32_t head : {1u, 2u}) set_grid_cell(grid_table[1], head - 1, head, 0, 0, 0, cell_used);
+                 deselect_all_heads();
+             },
+             [] { press_desk_shortcut('O'); }, [] {}, [] {}, [] { click_desk_widget(202); }, [] {},
+             [] { console_window(window_outputs)->cursor = 0; }, [] { click_desk_widget(402); }, [] {},
+             [] { print_tested_spots("first"); }, move_to(1), [] {}, [] { print_tested_spots("moved"); },
+             move_to(0), [] {}, [] { post_panel_key(key_shift, 1); }, [] {}, move_to(1), [] {},
+             [] { print_tested_spots("shifted"); }, [] { post_panel_key(key_shift, 0); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    for (const char* line : {"first up 1 0", "moved up 0 1", "shifted up 1 1", "steps done"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
 }

@@ -1896,3 +1896,89 @@ TEST_F(OutputsPlanElements, MovingAnExpandedHeadTakesItsElementsAlong) {
     EXPECT_TRUE(g->cells[3].flags & cell_expanded);
     g->flags &= ~grid_expands_elements;
 }
+
+// The seven parts of a "BB7" head, each a head of its own, lie around one free cell of a 4 x 3
+// grid; the parts 3-6 leave their side towards that cell open, other layouts close every side.
+TEST_F(OutputsPlan, TheSevenPartLayoutLeavesItsInnerPartsOpenTowardsTheMiddle) {
+    Personality* part = make_type("Part", {0});
+    for (uint32_t k = 0; k < 7; ++k) {
+        patch(11 + k, 11 + k, part);
+        channel_slot_table[11 + k].patch_flags |= patch_multipart | (k == 0 ? patch_first_part | patch_main_part : 0);
+    }
+    ASSERT_EQ(resize_grid(1, 4, 3), 1);
+    Grid* g = grid_table[1];
+    for (uint32_t i = 0; i < 12; ++i) clear_grid_cell(g, i);
+    static constexpr uint32_t at[7][2] = {{1, 2}, {0, 1}, {1, 0}, {2, 0}, {3, 1}, {2, 2}, {1, 1}};
+    for (uint32_t k = 0; k < 7; ++k)
+        g->cells[at[k][1] * 4 + at[k][0]] = GridCell{11 + k, {0, 0, 0}, 11 + k, uint16_t(cell_used | cell_expanded), 0};
+    const auto lines = [&](uint32_t k) {
+        const WindowCell* c = cell_record(ow, at[k][1], at[k][0]);
+        return c ? c->paint_flags & 0xf : 0xff;
+    };
+    const struct {
+        uint16_t order;
+        uint32_t part, lines;
+    } cases[] = {
+        {0, 3, 8 | 1 | 2},          {0, 4, 4 | 8 | 1 | 2},  {0, 5, 8 | 1 | 2},  {0, 6, 8}, {0, 0, 4 | 2},
+        {0x8002, 3, 8 | 1},         {0x8002, 4, 8 | 1 | 2}, {0x8002, 5, 8 | 2}, {0x8002, 6, 0},
+        {0x8002, 0, 4 | 2},
+    };
+    for (const auto& c : cases) {
+        part->element_order = c.order;
+        title(ow);
+        EXPECT_EQ(lines(c.part), c.lines) << "order " << c.order << ", part " << c.part;
+    }
+}
+
+// With SHIFT held and no head selected, the head test keeps the heads it brought up while the
+// cursor moves on, so they gather; without SHIFT only the cursor's head stays up.
+TEST_F(OutputsPlan, TheHeadTestGathersTheCursorsHeadsWhileShiftIsHeld) {
+    const auto move_to = [&](uint32_t cell) {
+        console_window(ow)->cursor = cell;
+        post_window_message(ow, message_command, command_cursor_moved, 0);
+        deliver();
+    };
+    const auto up = [](uint32_t ch) { return (channel_slot_table[ch].selection_flags & SEL_IN_PROGRAMMER) != 0; };
+    console_window(ow)->cursor = 0;
+    press_button(ow, 402);
+    ASSERT_TRUE(up(1));
+    set_key_down(key_shift, 1);
+    move_to(1);
+    move_to(2);
+    set_key_down(key_shift, 0);
+    for (uint32_t ch : {1u, 2u, 3u}) EXPECT_TRUE(up(ch)) << ch;
+    move_to(0);
+    EXPECT_TRUE(up(1));
+    for (uint32_t ch : {2u, 3u}) EXPECT_FALSE(up(ch)) << ch;
+    set_key_down(key_shift, 1);
+    press_button(ow, 402);   // off: the grid's heads go, SHIFT or not
+    set_key_down(key_shift, 0);
+    for (uint32_t ch : {1u, 2u, 3u}) EXPECT_FALSE(up(ch)) << ch;
+}
+
+// An unplaced head waiting in the editor's spare row is shifted up into the grid, and along the
+// spare row; at the last of the editor's rows nothing moves.
+TEST_F(OutputsPlan, AnUnplacedHeadIsShiftedUpIntoTheGrid) {
+    clear_grid_cell(grid_table[1], 0);
+    select_head(4);
+    edit();
+    title(ow);
+    ASSERT_EQ(console_window(ow)->rows, 2u);
+    ASSERT_EQ(grid_table[1]->cells[4].head, 4u);
+    console_window(ow)->cursor = 4;
+    press_button(ow, 406);   // down: already in the last row
+    EXPECT_EQ(grid_table[1]->cells[4].head, 4u);
+    press_button(ow, 407);   // right, along the spare row
+    ASSERT_EQ(grid_table[1]->cells[5].head, 4u);
+    EXPECT_FALSE(grid_table[1]->cells[4].flags & cell_used);
+    console_window(ow)->cursor = 4;
+    grid_table[1]->cells[4] = grid_table[1]->cells[5];
+    clear_grid_cell(grid_table[1], 5);
+    set_key_down(key_shift, 1);
+    press_button(ow, 406);   // up into the free cell above it
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(grid_table[1]->cells[0].head, 4u);
+    EXPECT_EQ(console_window(ow)->cursor, 0u);
+    title(ow);
+    EXPECT_EQ(console_window(ow)->rows, 1u) << "placed: no spare row left";
+}

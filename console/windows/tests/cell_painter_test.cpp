@@ -223,4 +223,54 @@ TEST_F(CellPainterTest, LargeIconSitsBottomRightAndItsTextOnlyInWideCells) {
     clear_icon_cache();
 }
 
+// A fader drawn from a track picture writes its name two pixels higher when it spans rows, as the
+// drawn fader does; both cells here are 60 pixels high, so only the span differs.
+TEST_F(CellPainterTest, APictureFaderSpanningRowsLiftsItsNameAsTheDrawnFaderDoes) {
+    QTemporaryDir data;
+    QImage track(10, 40, QImage::Format_RGB32);
+    track.fill(QColor(0, 0xC0, 0));
+    ASSERT_TRUE(track.save(data.path() + "/fadertrck.png"));
+    set_data_folder(data.path());
+    const auto name_top = [&](uint16_t paint_flags, int row_height) {
+        std::memset(&cell(), 0, sizeof(WindowCell));
+        cell().cell_flags = cell_drawn | cell_picture | cell_fader;
+        cell().paint_flags = paint_flags;
+        cell().media = 0xFD000001u;
+        std::snprintf(cell().text3, 40, "fadertrck.png");
+        std::snprintf(cell().text2, 40, "WW");
+        const QImage image = paint(60, row_height);
+        const QRgb background = role(SchemeRole::background);
+        for (int y = 10 + 60 - 24; y < 10 + 60; ++y)
+            for (int x = 12; x < 10 + 58; ++x)
+                if (at(image, x, y) != background && at(image, x, y) != 0x00C000u) return y;
+        return -1;
+    };
+    const int single = name_top(0, 60), spanning = name_top(0x80, 30);
+    ASSERT_GE(single, 0);
+    ASSERT_GE(spanning, 0);
+    EXPECT_EQ(single - spanning, 2);
+    set_data_folder(QString());
+}
+
+// In a cell under 26 pixels high the 16-pixel icon sits at the top left one pixel above the face
+// (here over its one-pixel bevel, at the cell's top row), at its whole size.
+TEST_F(CellPainterTest, ASmallCellsIconSitsOnePixelAboveTheFaceAtItsWholeSize) {
+    constexpr uint32_t icon_id = 0x2A000004;
+    cache_plain_icon(icon_id, Qt::red);
+    cell().cell_flags = cell_drawn | cell_picture;
+    cell().colour = 2;
+    cell().media = icon_id;
+    const QImage image = paint(60, 20);
+    int face_top = -1, first_red = -1, last_red = -1;
+    for (int y = 10; y < 30; ++y) {
+        if (face_top < 0 && at(image, 10 + 40, y) == at(image, 10 + 40, 10 + 10)) face_top = y;
+        if (at(image, 10 + 9, y) == red) last_red = y, first_red = first_red < 0 ? y : first_red;
+    }
+    ASSERT_EQ(face_top, 11) << "a one-pixel bevel above the face";
+    // The place begins one row above the face; the picture starts one row into its place.
+    EXPECT_EQ(first_red, face_top);
+    EXPECT_EQ(last_red - first_red + 1, 16);
+    clear_icon_cache();
+}
+
 }  // namespace

@@ -274,6 +274,18 @@ TEST_F(SoftButtonPainting, AMediaPictureTakesTheBottom50RowsOfAnEncoderAndTheTop
     EXPECT_EQ(pixel(image, 10, 2 + 64), 0x00FF00u);
     EXPECT_NE(pixel(image, 10, 2 + 65), 0x00FF00u);
 
+    // The wide strip of the Halvard layout: the last 50 columns over the whole height.
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return 17; });
+    auto wide = button_of(402, soft_button_kind_encoder, 150, 40);
+    wide->encoderFaces[face_normal].image = int(0xFFFF8003u);
+    image = grab_of(*wide);
+    const struct {
+        int x, y;
+        bool green;
+    } strip[] = {{147, 2, true}, {147, 37, true}, {98, 37, true}, {97, 20, false}};   // face (2, 2)-(147, 37)
+    for (const auto& c : strip) EXPECT_EQ(pixel(image, c.x, c.y) == 0x00FF00u, c.green) << c.x << "," << c.y;
+    reset_subsystem_hooks();
+
     // A file that is not there gives no picture.
     ASSERT_TRUE(QFile::remove(media_path));
     EXPECT_EQ(pixel(grab_of(*e), 30, b), rgb(scheme_colour(SchemeRole::light_face)));
