@@ -308,14 +308,14 @@ void clear_all_soft_buttons() {
     for (int id = 700; id <= 739; ++id) set_encoder_legend(id, "", "", "", 0, 0, 0, 0);
 }
 
-void clear_main_soft_buttons() {
+void clear_main_soft_buttons(bool encoders) {
     for (int id = bank_first; id < bank_first + 20; ++id) {
         SoftButton* b = soft_button_widget(id);
         if (!b) continue;
         ChangeWatch<ButtonFace> watch(b, b->faces[face_normal]);
         for (int slot : {face_normal, face_shift, face_ctrl}) write_face(b->faces[slot], "", "", "", 0, 0, 0);
     }
-    for (int id = 400; id <= 419; ++id) {
+    for (int id = 400; id <= 419 && encoders; ++id) {
         SoftButton* b = soft_button_widget(id);
         if (!b) continue;
         {
@@ -328,6 +328,12 @@ void clear_main_soft_buttons() {
             write_encoder_face(b->encoderFaces[slot], "", "", "", 0, 0, 0, 0);
         mark_display_stale(b);
     }
+}
+
+bool palette_window_keeps_encoders(int window) {
+    if (!(setup_value(opt_encoder_mode) & 1) || shift_held()) return false;
+    const int owner = encoder_owner(400, window);
+    return owner >= 8 && owner <= 10;
 }
 
 void clear_fader_button_images() {
