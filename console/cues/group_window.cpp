@@ -117,7 +117,7 @@ void group_window_soft_buttons(int id) {
     };
     // In the encoder modes that keep position, colour and beam on the encoders, those windows keep
     // them unless SHIFT or GROUP is held.
-    const bool keep = palette_window_keeps_encoders(id) && !key_held(key_group);
+    const bool keep = palette_window_keeps_encoders() && !key_held(key_group);
     store_label_buttons(id, buttons, int(sizeof buttons / sizeof buttons[0]), true, !keep);
     if (keep) return;
     reset_encoder_order();

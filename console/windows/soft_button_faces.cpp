@@ -330,10 +330,9 @@ void clear_main_soft_buttons(bool encoders) {
     }
 }
 
-bool palette_window_keeps_encoders(int window) {
-    if (!(setup_value(opt_encoder_mode) & 1) || shift_held()) return false;
-    const int owner = encoder_owner(400, window);
-    return owner >= 8 && owner <= 10;
+bool palette_window_keeps_encoders() {
+    const int owner = soft_button_owner_window;
+    return (setup_value(opt_encoder_mode) & 1) && !shift_held() && owner >= 8 && owner <= 10;
 }
 
 void clear_fader_button_images() {

@@ -53,9 +53,10 @@ void clear_all_soft_buttons();
 // window brought to the front then writes only its own page.
 void clear_main_soft_buttons(bool encoders = true);
 // True while the "Encoder mode" setting keeps position, colour and beam on the encoders (its odd
-// values), SHIFT is not held and the encoders on window's bank belong to the BEAM, COLOUR or
-// POSITION window: a window coming to the front then leaves them as they are.
-bool palette_window_keeps_encoders(int window);
+// values), SHIFT is not held and the encoders belong to the BEAM, COLOUR or POSITION window (the
+// soft-button owner, which a window leaving them does not become): a window coming to the front
+// then leaves them as they are.
+bool palette_window_keeps_encoders();
 void clear_fader_button_images();
 
 // Encoder faces 0 and 1; clears the slow flag.

@@ -123,7 +123,7 @@ void request_quit() {
 void load_main_page(int id) {
     if (id == main_page_window) return;
     main_page_window = id;
-    clear_main_soft_buttons(!(id && palette_window_keeps_encoders(0)));
+    clear_main_soft_buttons(!(id && palette_window_keeps_encoders()));
 }
 
 }  // namespace

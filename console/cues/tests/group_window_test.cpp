@@ -22,7 +22,6 @@
 #include "console/cues/group_window.h"
 #include "console/patch/prog_info.h"
 #include "console/setup/outputs_window.h"
-#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_types.h"
@@ -185,7 +184,6 @@ TEST_F(GroupWindow, TheEncoderModesThatKeepColourLeaveTheEncodersWithTheColourWi
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " shift " << c.shift);
         set_setup_value(opt_encoder_mode, c.mode);
         soft_button_owner_window = 9;
-        attach_encoder(400, 9, 400);
         key_down[key_shift] = c.shift;
         group_window_proc(gw, message_focus, 0, 0);
         key_down[key_shift] = 0;
