@@ -8,6 +8,9 @@
 #include <strings.h>
 
 #include "core/engine/engine_clock.h"
+#include "core/files/settings_record.h"
+#include "core/files/show_file_hooks.h"
+#include "core/files/status_file.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
@@ -31,7 +34,8 @@
 namespace {
 
 bool execute_only_on = false;
-std::string password_hash;   // of the lower-case password; empty: no password
+// The password's salted hash, of its lower-case form, lives with the settings the status file keeps.
+char (&password_hash)[sizeof settings_record_state.exec_password] = settings_record_state.exec_password;
 uint32_t wrong_entries = 0;
 uint32_t refuse_until_tick = 0;
 
@@ -90,12 +94,16 @@ bool execute_only() { return execute_only_on; }
 void set_execute_only(bool on) { execute_only_on = on; }
 
 void set_exec_password(const char* password) {
-    password_hash = password && password[0] ? hash_password(lower(password).c_str()) : std::string();
+    const std::string hash = password && password[0] ? hash_password(lower(password).c_str()) : std::string();
+    std::snprintf(password_hash, sizeof password_hash, "%s", hash.c_str());
+    // Kept at once: a restart, even after a power cut, still asks for it.
+    const std::string show = status_named_show();
+    write_status_show_name(show.c_str());
 }
-bool exec_password_set() { return !password_hash.empty(); }
+bool exec_password_set() { return password_hash[0] != 0; }
 
 bool check_exec_password(const char* typed) {
-    if (password_hash.empty()) return true;
+    if (!password_hash[0]) return true;
     if (throttled()) return false;
     if (password_matches(password_hash, lower(typed).c_str())) {
         wrong_entries = 0;
@@ -265,7 +273,7 @@ bool exec_users_answer(int id, uint16_t pending) {
 
 void exec_reset_users() {
     execute_only_on = false;
-    password_hash.clear();
+    password_hash[0] = 0;
     wrong_entries = 0;
     refuse_until_tick = 0;
 }

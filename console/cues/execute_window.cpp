@@ -268,9 +268,8 @@ void execute_relabel_soft_buttons(int id) {
             if (id == execute_window_id) set_soft_button(210, "GRID", "OPTIONS", "", id, 210, plain);
         }
     }
-    const bool maintain = (setup_value(31) & 1) && !shift_held() && !key_held(2);
-    const int owner = encoder_owner(400, id);
-    if (maintain && owner >= 8 && owner <= 10) return;
+    if (palette_window_keeps_encoders() && !key_held(2)) return;
+    soft_button_owner_window = id;
     for (int e = 400; e <= 405; ++e) attach_encoder(e, id, e);
     for (int e = 406; e <= 419; ++e) set_encoder_legend(e, "", "", "", id, e, 0, 0);
     set_encoder_legend(403, "", "", "", id, 403, 0, 0);

@@ -117,10 +117,7 @@ void group_window_soft_buttons(int id) {
     };
     // In the encoder modes that keep position, colour and beam on the encoders, those windows keep
     // them unless SHIFT or GROUP is held.
-    const uint32_t encoder_mode = setup_value(opt_encoder_mode);
-    const int owner = soft_button_owner_window;
-    const bool keep = (encoder_mode == 1 || encoder_mode == 3) && !shift_held() && !key_held(key_group) &&
-                      (owner == 8 || owner == 9 || owner == 10);
+    const bool keep = palette_window_keeps_encoders() && !key_held(key_group);
     store_label_buttons(id, buttons, int(sizeof buttons / sizeof buttons[0]), true, !keep);
     if (keep) return;
     reset_encoder_order();

@@ -27,6 +27,7 @@
 #include "console/windows/encoder_order.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -313,6 +314,9 @@ int outputs_set_soft_buttons(int window) {
     else if (chans_view(st.view)) chans_buttons(window, st);
     else dmx_buttons(window, st);
     if (st.view != outputs_view_plan && !simple) button(window, 211, "VIEW", "INPUTS", 0x102 | lit(outputs_inputs_mode()));
+    set_soft_button_target(200, window, 200);
+    if (palette_window_keeps_encoders()) return 0;
+    soft_button_owner_window = window;
     reset_encoder_order();
     for (int id = encoder_first_id; id < encoder_first_id + 20; ++id) {
         bool attached = false;
@@ -330,7 +334,6 @@ int outputs_set_soft_buttons(int window) {
         attach_encoder(id, window, id);
         outputs_set_encoder_legend(window, id);
     }
-    set_soft_button_target(200, window, 200);
     return 1;
 }
 

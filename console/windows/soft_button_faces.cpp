@@ -310,14 +310,14 @@ void clear_all_soft_buttons() {
 
 // The CTRL faces are the global window's (layouts and desk controls), whichever window is in
 // front: a new front window's blank page leaves them.
-void clear_main_soft_buttons() {
+void clear_main_soft_buttons(bool encoders) {
     for (int id = bank_first; id < bank_first + 20; ++id) {
         SoftButton* b = soft_button_widget(id);
         if (!b) continue;
         ChangeWatch<ButtonFace> watch(b, b->faces[face_normal]);
         for (int slot : {face_normal, face_shift}) write_face(b->faces[slot], "", "", "", 0, 0, 0);
     }
-    for (int id = 400; id <= 419; ++id) {
+    for (int id = 400; id <= 419 && encoders; ++id) {
         SoftButton* b = soft_button_widget(id);
         if (!b) continue;
         {
@@ -330,6 +330,11 @@ void clear_main_soft_buttons() {
             write_encoder_face(b->encoderFaces[slot], "", "", "", 0, 0, 0, 0);
         mark_display_stale(b);
     }
+}
+
+bool palette_window_keeps_encoders() {
+    const int owner = soft_button_owner_window;
+    return (setup_value(opt_encoder_mode) & 1) && !shift_held() && owner >= 8 && owner <= 10;
 }
 
 void clear_fader_button_images() {

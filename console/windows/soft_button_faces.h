@@ -48,10 +48,15 @@ struct SoftButtonTexts {
 SoftButtonTexts soft_button_face_texts(int id);
 SoftButtonTexts soft_button_normal_texts(int id);
 void clear_all_soft_buttons();
-// The main screen's bank 200-219 and encoders 400-419 blank, their normal and SHIFT faces going
-// nowhere (the encoder X intensity legend stays where the setting keeps it; the CTRL faces are the
-// global window's): a window brought to the front then writes only its own page.
-void clear_main_soft_buttons();
+// The main screen's bank 200-219 and, with encoders, encoders 400-419 blank, their normal and SHIFT
+// faces going nowhere (the encoder X intensity legend stays where the setting keeps it; the CTRL
+// faces are the global window's): a window brought to the front then writes only its own page.
+void clear_main_soft_buttons(bool encoders = true);
+// True while the "Encoder mode" setting keeps position, colour and beam on the encoders (its odd
+// values), SHIFT is not held and the encoders belong to the BEAM, COLOUR or POSITION window (the
+// soft-button owner, which a window leaving them does not become): a window coming to the front
+// then leaves them as they are.
+bool palette_window_keeps_encoders();
 void clear_fader_button_images();
 
 // Encoder faces 0 and 1; clears the slow flag.

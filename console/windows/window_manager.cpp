@@ -119,11 +119,12 @@ void request_quit() {
 }
 
 // A window that comes to the front of the main screen starts from blank buttons, so nothing of
-// the window before it stays there; with no window in front the buttons are blank.
+// the window before it stays there; with no window in front the buttons are blank. The encoders
+// stay with a palette window while the encoder mode keeps them there.
 void load_main_page(int id) {
     if (id == main_page_window) return;
     main_page_window = id;
-    clear_main_soft_buttons();
+    clear_main_soft_buttons(!(id && palette_window_keeps_encoders()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/files/settings_to_engine.h"
 #include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
+#include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_sources.h"
 #include "core/input/shell_state.h"
@@ -47,7 +48,7 @@ enum Fix : uint8_t {
 enum Special : uint8_t {
     sp_line1, sp_universe_flags, sp_wing_count, sp_wings, sp_fader_calibration, sp_zone_words,
     sp_media_servers, sp_remotes, sp_sixteen, sp_unicast_first, sp_keldnet, sp_wing_words,
-    sp_unicast_second_and_name, sp_display_words, sp_desk_controls, sp_panel_mode,
+    sp_unicast_second_and_name, sp_display_words, sp_desk_controls, sp_panel_mode, sp_exec_password,
 };
 
 struct Field {
@@ -249,6 +250,9 @@ std::vector<Field> build_fields() {
     add(compound(always, sp_desk_controls));
     // The panel mode the next start comes back to: the console's own, taken only from its status file.
     add(compound(always, sp_panel_mode).end());
+    // The execute password as its salted hash, kept by the status file only (older records end
+    // before it): the 15 characters of line 21 cannot hold a hash.
+    add(compound(group_mode, sp_exec_password).end());
     return t;
 }
 
@@ -326,7 +330,7 @@ void set_desk_control_word(int i, uint32_t v) {
 
 int written_universe_count() { return std::clamp(console_universe_count, 0, int(max_universes)); }
 
-void write_special(RecordWriter& w, const Field& f, const char* show_path) {
+void write_special(RecordWriter& w, const Field& f, const char* show_path, SettingsSource source) {
     const int n = written_universe_count();
     switch (f.sp) {
         case sp_line1:
@@ -431,6 +435,12 @@ void write_special(RecordWriter& w, const Field& f, const char* show_path) {
             for (int i = 0; i < desk_control_words; ++i) show_record_printf(w, "%04x,", desk_control_word(i));
             break;
         case sp_panel_mode: show_record_printf(w, "%04x,", unsigned(console_settings.remembered_panel_mode)); break;
+        case sp_exec_password: {
+            // Only a hash is ever written, and only where this console keeps its secrets.
+            const bool kept = source == SettingsSource::status_file && is_password_hash(S.exec_password);
+            put_text(w, kept ? S.exec_password : "", sizeof S.exec_password - 1);
+            break;
+        }
     }
 }
 
@@ -662,6 +672,22 @@ void read_special(LoadContext& c, const Field& f) {
                 console_settings.remembered_panel_mode = uint16_t(mode);
             break;
         }
+        case sp_exec_password: {
+            // Older records end after the panel mode: the read then meets only the record's end.
+            char text[record_field_capacity] = "";
+            const bool present = record_has_more(r) && show_record_read_field(r, text) == 0 &&
+                                 !(r.record_ended && !text[0]);
+            if (!keep || c.source != SettingsSource::status_file) break;
+            // A missing or damaged store gives no password, never one of its own.
+            S.exec_password[0] = 0;
+            if (!present)
+                log_printf_plain("The status file keeps no execute password: none is set");
+            else if (is_password_hash(text) && std::strlen(text) < sizeof S.exec_password)
+                std::snprintf(S.exec_password, sizeof S.exec_password, "%s", text);
+            else if (text[0])
+                log_printf_plain("The status file's execute password is damaged: none is set");
+            break;
+        }
     }
 }
 
@@ -773,7 +799,7 @@ void write_settings_record(RecordWriter& w, const char* show_path, SettingsSourc
     for (const Field& f : fields()) {
         const uint32_t id = f.option ? cached_option_id(f) : 0;
         switch (f.kind) {
-            case special: write_special(w, f, show_path); break;
+            case special: write_special(w, f, show_path, source); break;
             case text: {
                 const char* t = f.option ? setup_text_value(id) : f.chars;
                 if (f.unkept || (f.secret && source != SettingsSource::status_file)) t = "";

@@ -87,6 +87,8 @@ struct SettingsRecordState {
     uint32_t hardware_words[3];
     char second_show_folder[160];
     char port_texts[4][160];   // [midi_device_port_text]: the MIDI input device's name
+    // The execute password as hash_password writes it, of its lower-case form; empty: none.
+    char exec_password[160];
 };
 extern SettingsRecordState settings_record_state;
 // The console's report options word (0xFFFF by default: everything), which the visualiser's

@@ -38,6 +38,9 @@ void write_status_text(RecordWriter& w, const void* context) {
     write_settings_record(w, c->show_path, c->source);
 }
 
+// The show the status file names, as it was last written or read.
+std::string named_show;
+
 bool file_exists(const char* path) {
     struct stat st;
     return ::stat(path, &st) == 0;
@@ -118,10 +121,15 @@ void write_show_playback_status(RecordWriter& w) { write_playback_status_record(
 int save_status_file(const char* show_path, const char* status_path) {
     if (start_flags.playback_start_mode) return 0;
     save_calibration_file();
-    const std::string target = data_path_utf8(status_path && status_path[0] ? status_path : status_file_name);
+    const bool own = !status_path || !status_path[0];
+    const std::string target = data_path_utf8(own ? status_file_name : status_path);
     StatusContext context{show_path ? show_path : ""};
-    return write_record_file_atomically(target.c_str(), write_status_text, &context) ? 1 : 0;
+    const bool written = write_record_file_atomically(target.c_str(), write_status_text, &context);
+    if (written && own) named_show = context.show_path;
+    return written ? 1 : 0;
 }
+
+const char* status_named_show() { return named_show.c_str(); }
 
 int save_profile_file(const char* show_path, const char* path) {
     if (start_flags.playback_start_mode || !path || !path[0]) return 0;
@@ -172,6 +180,7 @@ int load_status_file(char* show_path_out, const char* profile) {
     const std::string last = data_path_utf8(last_status_file_name);
     // Only a status file that loaded whole becomes the last good copy.
     if (load_status_settings(status.c_str(), show_path_out)) {
+        named_show = show_path_out;
         log_printf_plain("Status show file %s", show_path_out);
         if (holds_typed_secret()) {
             // Both files are written again as the writer writes secrets: hashed.
@@ -185,6 +194,7 @@ int load_status_file(char* show_path_out, const char* profile) {
     }
     log_printf_plain("Unable to read status file");
     if (load_status_settings(last.c_str(), show_path_out)) {
+        named_show = show_path_out;
         log_printf_plain("Loaded status last file");
         if (file_exists(status.c_str())) show_message("Status file damaged - last good status loaded", true);
         return 1;
@@ -192,6 +202,11 @@ int load_status_file(char* show_path_out, const char* profile) {
     log_printf_plain("Unable to read status last file");
     show_message("Can't open status file", true);
     int loaded = load_status_settings(factory_status_file_name, show_path_out);
+    // The factory file is the same on every desk: a password from it would be a built-in one.
+    if (settings_record_state.exec_password[0]) {
+        settings_record_state.exec_password[0] = 0;
+        log_printf_plain("The factory status file's execute password is not taken");
+    }
     log_printf_plain(loaded ? "Loaded factory default status" : "Unable to load factory default status");
     load_core_params_file();
     load_calibration_file();

@@ -12,6 +12,8 @@ constexpr const char* factory_status_file_name = "factorystatus.dat";   // the w
 // Writes the status file (null or empty status_path: "show/status.dat" in the data folder);
 // 0 in the playback start mode or when it cannot be written, and the old file stays.
 int save_status_file(const char* show_path, const char* status_path);
+// The show the status file names, as this run last wrote or read it ("" before either).
+const char* status_named_show();
 // A profile at path (in the data folder): the status file's form, without its secrets (the allow
 // list, the password hashes), as load_profile_settings never takes them. 0 as save_status_file.
 int save_profile_file(const char* show_path, const char* path);

@@ -55,6 +55,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -98,6 +99,8 @@
 #include "core/files/head_library_jobs.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/command_button.h"
+#include "console/cues/exec_grid_edit.h"
+#include "console/cues/exec_users.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/media/convert_vzf_dialog.h"
 #include "media/library/media_downloader.h"
@@ -921,6 +924,91 @@ TEST_F(ConsoleDesk, TheColourSchemeStaysTheSameAfterARestart) {
     EXPECT_EQ(seen[0], "desk panel 183c90 scheme 5");
     EXPECT_EQ(seen[1], seen[0]);
     EXPECT_TRUE(QFile::exists(home + "/Documents/Corvane/show/firstjob.shw"));
+}
+
+// What EXECUTE's lock shows the operator, as "<tag> only <0|1> confirm <0|1> [<question>] keyboard
+// <0|1> [<prompt>]".
+void print_execute_lock(const char* tag) {
+    std::printf("%s only %d confirm %d [%s] keyboard %d [%s]\n", tag, execute_only() ? 1 : 0,
+                int(confirm_dialog_state.open), confirm_dialog_state.question, int(keyboard_dialog_state.open),
+                keyboard_dialog_state.prompt);
+}
+
+// Under "Run in Execute window": EXECUTE in its MAX view, then CLOSE and "N" to the shutdown
+// question, then the typed text for the password when one is asked.
+std::vector<DeskStep> try_leaving_execute(const char* typed) {
+    std::vector<DeskStep> steps = {[] { press_panel_key(key_close); }, [] {}, [] { print_execute_lock("asked"); },
+                                   [] { answer_dialog(window_execute, "N"); }, [] {}, [] { print_execute_lock("declined"); }};
+    // Typed, then Enter on the keyboard dialog, which hands the text to EXECUTE and closes.
+    steps.push_back([typed] {
+        if (!keyboard_dialog_state.open) return;
+        set_command_line_text(typed);
+        post_window_message(108, message_command, command_key, dialog_enter_pressed);
+    });
+    steps.push_back([] {});
+    steps.push_back([typed] {
+        std::printf("typed %s ", typed);
+        print_execute_lock("then");
+    });
+    return steps;
+}
+
+// The execute password set in EXECUTE survives a restart under "Run in Execute window" without its
+// text written anywhere: a wrong one keeps the desk in execute-only mode, the right one in any
+// letter case ends it. A status file whose password is damaged gives no password, said in the log.
+TEST_F(ConsoleDesk, TheExecutePasswordStillGuardsExecuteOnlyModeAfterARestart) {
+    std::vector<DeskStep> first = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 resize_exec_grid(1, 2, 2);
+                 set_setup_value(opt_run_in_execute, 1);
+                 trigger_desk_menu("Execute");
+             },
+             [] {}, [] { click_desk_widget(210); }, [] {}, [] { answer_dialog(window_execute, "3"); }, [] {},
+             [] { answer_dialog(window_execute, "Secret"); }, [] {}, [] { answer_dialog(window_execute, "SECRET"); },
+             [] {}, [] { std::printf("password [%s]\n", current_command_line_message().text.c_str()); }})
+        first.push_back(s);
+    const std::string set = run(first);
+    ASSERT_NE(set.find("password [Changed password]"), std::string::npos) << set;
+    // No file of the data folder, the log included, holds the password as typed.
+    QDirIterator files(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        EXPECT_FALSE(QString::fromStdString(file_text(path)).contains("secret", Qt::CaseInsensitive)) << path.toStdString();
+    }
+    // The restarted desk: EXECUTE's MAX view puts it in execute-only mode.
+    auto restart = [&](std::vector<DeskStep> tries) {
+        std::vector<DeskStep> steps = past_the_splash();
+        steps.insert(steps.end(), 10, [] {});
+        for (DeskStep s : std::vector<DeskStep>{[] { trigger_desk_menu("Execute"); }, [] {}, [] { click_desk_widget(202); },
+                                               [] {}, [] { print_execute_lock("max"); }})
+            steps.push_back(s);
+        steps.insert(steps.end(), tries.begin(), tries.end());
+        return run(steps);
+    };
+    std::vector<DeskStep> tries = try_leaving_execute("wrong");
+    const std::vector<DeskStep> right = try_leaving_execute("sEcReT");
+    tries.insert(tries.end(), right.begin(), right.end());
+    const std::string guarded = restart(tries);
+    for (const char* seen : {"max only 1", "asked only 1 confirm 1 [Stop show and shutdown desk?]",
+                             "declined only 1 confirm 0 [Stop show and shutdown desk?] keyboard 1 [Enter password]",
+                             "typed wrong then only 1", "typed sEcReT then only 0"})
+        EXPECT_NE(guarded.find(seen), std::string::npos) << seen << "\n" << guarded;
+    // The hash in the status file damaged: no password at all, and the log says why.
+    const QString status = home + "/Documents/Corvane/show/status.dat";
+    std::string text = file_text(status);
+    const size_t dollar = text.rfind('$');
+    ASSERT_NE(dollar, std::string::npos) << text;
+    text[dollar] = 'x';
+    {
+        QFile f(status);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.data(), qint64(text.size()));
+    }
+    const std::string open = restart(try_leaving_execute("anything"));
+    EXPECT_NE(open.find("declined only 0 confirm 0"), std::string::npos) << open;
+    EXPECT_NE(console_log_text(home.toStdString()).find("The status file's execute password is damaged: none is set"),
+              std::string::npos);
 }
 
 // The NET MANAGER's Art-Net rows as the window lists them, as "<tag> node <address>" lines.
@@ -2830,6 +2918,39 @@ TEST_F(ConsoleDesk, TheSixteenBitSpotsWheelsTurnOnTheColourAndBeamEncoders) {
     EXPECT_NE(said.find("colour turned enc 400 owner 9 Colour|"), std::string::npos) << said;
     EXPECT_NE(said.find("beam enc 401 owner 8 Gobo|--|"), std::string::npos) << said;
     EXPECT_NE(said.find("turned beam ch7 1 20 ch8 1 16"), std::string::npos) << said;
+}
+
+// With "Encoder mode" keeping position, colour and beam on the encoders, OUTPUTS and then EXECUTE
+// come to the front over POSITION: they take the soft buttons, the encoders keep POSITION's faces,
+// the window a turn is sent to included.
+TEST_F(ConsoleDesk, TheEncoderModeKeepsPositionsEncodersUnderOutputsAndExecute) {
+    ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 set_setup_value(opt_encoder_mode, 1);   // "Maintain Pos, Colour, Beam"
+                 // The first spot, head 5, at full from the keypad.
+                 for (uint32_t k : {uint32_t('5'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
+             },
+             [] {}, [] { press_panel_key(key_position); }, [] {}, [] {}, [] { print_page("position"); },
+             [] { trigger_desk_menu("Outputs"); }, [] {}, [] {}, [] { print_page("outputs"); },
+             [] { trigger_desk_menu("Execute"); }, [] {}, [] {}, [] { print_page("execute"); }})
+        steps.push_back(s);
+    const std::string said = run(steps, 60s);
+    const std::vector<std::string> position = page_lines(said, "position");
+    ASSERT_EQ(position.size(), 29u) << said;
+    ASSERT_EQ(position[21].substr(0, 25), "position enc 400 owner 10") << said;
+    ASSERT_EQ(position[28], "position enc 407 owner 10 Pan||") << said;
+    for (const auto& [tag, front] : {std::pair{"outputs", 1}, std::pair{"execute", 27}}) {
+        SCOPED_TRACE(tag);
+        const std::vector<std::string> lines = page_lines(said, tag);
+        ASSERT_EQ(lines.size(), 29u) << said;
+        EXPECT_EQ(lines[0], std::string(tag) + " front " + std::to_string(front));
+        // The soft buttons are the front window's; the encoders word for word POSITION's.
+        EXPECT_NE(lines[1].find(" owner " + std::to_string(front) + " "), std::string::npos) << lines[1];
+        for (size_t k = 21; k < lines.size(); ++k)
+            EXPECT_EQ(lines[k].substr(std::strlen(tag)), position[k].substr(std::strlen("position")));
+    }
 }
 
 TEST_F(ConsoleDesk, AFreshLibraryPatchesTheSixteenBitSpotAndTheOwnMediaServer) {

@@ -6,6 +6,7 @@
 #include "core/input/setup_options.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_queues.h"
+#include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/output/keldnet.h"
 #include "core/input/key_sources.h"
@@ -14,6 +15,8 @@
 #include "core/show/password_hash.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -560,4 +563,65 @@ TEST_F(SettingsRecordTest, TheRememberedPanelModeComesBackFromTheStatusFileOnly)
     console_settings.remembered_panel_mode = 12;
     load(wild, settings_mask_all, SettingsSource::status_file);
     EXPECT_EQ(console_settings.remembered_panel_mode, 12);
+}
+
+namespace {
+std::vector<std::string> logged_lines;
+void keep_log_line(bool, const char* format, va_list args) {
+    char line[300];
+    std::vsnprintf(line, sizeof line, format, args);
+    logged_lines.push_back(line);
+}
+}  // namespace
+
+// The execute password reaches the status file as its hash only and comes back from it; a show
+// file neither carries nor changes it; a field that is missing or holds no hash leaves no password,
+// said in the log.
+TEST_F(SettingsRecordTest, TheExecutePasswordIsKeptAsItsHashByTheStatusFileOnly) {
+    char (&stored)[160] = settings_record_state.exec_password;
+    const std::string hash = hash_password("secret"), other = hash_password("other");
+    std::snprintf(stored, sizeof stored, "%s", hash.c_str());
+    const std::string status_text = write(SettingsSource::status_file);
+    const std::string show_text = write(SettingsSource::show_file);
+    ASSERT_NE(status_text.find(hash), std::string::npos);
+    EXPECT_EQ(show_text.find(hash), std::string::npos);
+    // As older consoles wrote it: the record ends after the panel mode.
+    const size_t field = status_text.rfind("\"" + hash + "\",");
+    ASSERT_NE(field, std::string::npos);
+    std::string older = status_text, clear = status_text;
+    older.erase(field, hash.size() + 3);
+    clear.replace(field + 1, hash.size(), "secret");
+    const struct {
+        const char* name;
+        const std::string& text;
+        SettingsSource source;
+        uint16_t mask;
+        std::string after;
+        const char* logged;
+    } cases[] = {
+        {"status file", status_text, SettingsSource::status_file, settings_mask_all, hash, nullptr},
+        {"show file", show_text, SettingsSource::show_file, settings_mask_all, other, nullptr},
+        {"status record read as a show's", status_text, SettingsSource::show_file, settings_mask_all, other, nullptr},
+        {"status file without the mode group", status_text, SettingsSource::status_file, settings_mask_show_load, other, nullptr},
+        {"older status file", older, SettingsSource::status_file, settings_mask_all, "",
+         "The status file keeps no execute password: none is set"},
+        {"clear text in the field", clear, SettingsSource::status_file, settings_mask_all, "",
+         "The status file's execute password is damaged: none is set"},
+    };
+    set_console_log_mirror(&keep_log_line);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logged_lines.clear();
+        std::snprintf(stored, sizeof stored, "%s", other.c_str());
+        load(c.text, c.mask, c.source);
+        EXPECT_EQ(std::string(stored), c.after);
+        if (c.logged)
+            EXPECT_NE(std::find(logged_lines.begin(), logged_lines.end(), c.logged), logged_lines.end());
+        else
+            EXPECT_TRUE(logged_lines.empty()) << logged_lines.front();
+    }
+    set_console_log_mirror(nullptr);
+    // Whatever the memory holds, only a hash is ever written.
+    std::snprintf(stored, sizeof stored, "%s", "secret");
+    EXPECT_EQ(write(SettingsSource::status_file).find("secret"), std::string::npos);
 }
