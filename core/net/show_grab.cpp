@@ -408,7 +408,7 @@ bool find_console_with_valid_show(uint32_t ip) {
 // The steps of a slave that is linked to its master but does not hold its show yet.
 static void fetch_masters_show(uint32_t master, uint32_t now) {
     if (!grab_requested) {
-        // What the master changes from now on is in the show it saves for this request.
+        // What the master changed before this request is in the show it saves for it.
         change_missed = false;
         send_comms_udp_request(1);
         grab_requested = true;
