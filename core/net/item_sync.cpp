@@ -18,6 +18,7 @@
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
+#include "core/net/show_grab.h"
 #include "core/net/sync_roles.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/cue_table.h"
@@ -712,7 +713,11 @@ static void log_sync_received(int k, uint32_t id, int32_t ct, const uint32_t* re
 int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t length, uint16_t flags, uint32_t id,
                     uint16_t format, int link) {
     const bool from_master = !(flags & sync_to_master);
-    if (from_master ? !(show_sync_flags & 0x4) : !sync_master()) return 0;
+    if (from_master && !(show_sync_flags & 0x4)) {
+        master_change_during_fetch();
+        return 0;
+    }
+    if (!from_master && !sync_master()) return 0;
     RecordReader r;
     show_record_reader_from_memory(r, text, length, uint16_t(version), format);
     show_record_begin(r);
@@ -783,6 +788,8 @@ void receive_item_command(int link, const uint8_t* m, uint32_t length) {
     applying = true;
     const bool removed = ops.remove(id);
     applying = false;
+    // Out of step, the show fetched next may still hold what the master removed.
+    if (removed && from_master && !(show_sync_flags & 0x4)) master_change_during_fetch();
     set_ack(k, id, 0);
     if (removed && !from_master && sync_master()) send_item_command(sync_to_slaves, removal, id, 0, ct);
     if (removed) ops.refresh(id);   // a refused removal changed nothing to show

@@ -67,6 +67,8 @@ uint32_t fetch_master = 0;
 // name a patch change that the fetched show may not hold yet.
 uint32_t fetch_served_flags = 0;
 std::string fetch_local;
+// An item change from the master came between the save request and the fetched show's load.
+bool change_missed = false;
 
 void report(const char* text, bool error) {
     show_message(text, error);
@@ -136,6 +138,13 @@ void finish_fetch() {
     if (show_sync_flags & 0x20) {
         // The master's patch changed while its show came: the show is fetched once more.
         log_printf("Master patch changed during the show transfer");
+        return;
+    }
+    if (change_missed) {
+        // The master's edits that came meanwhile were not applied and may be missing from the
+        // show it saved: a fresh save is asked for and fetched.
+        show_sync_flags |= 0x20u;
+        log_printf("Master show changed during the show transfer");
         return;
     }
     show_sync_flags |= 0x4u;
@@ -399,6 +408,8 @@ bool find_console_with_valid_show(uint32_t ip) {
 // The steps of a slave that is linked to its master but does not hold its show yet.
 static void fetch_masters_show(uint32_t master, uint32_t now) {
     if (!grab_requested) {
+        // What the master changed before this request is in the show it saves for it.
+        change_missed = false;
         send_comms_udp_request(1);
         grab_requested = true;
         next_sync_tick = now;
@@ -499,6 +510,10 @@ void request_resync_from_master() {
     next_sync_tick = 0;
 }
 
+void master_change_during_fetch() {
+    if (grab_requested || fetching) change_missed = true;
+}
+
 int force_slave_resync() {
     if (!(sync_master() || any_link_is_visualiser())) return 0;
     return send_consistency_table(0, sync_to_slaves | consistency_fetch_always, consistency_kind_show, 1);
@@ -533,6 +548,7 @@ int visualiser_show_sync_tick(bool sync_stopped) {
     if (master == 0 || now < next_sync_tick) return 1;
     if (!grab_requested) {
         // A console-list refresh that also asks the console to save its show.
+        change_missed = false;
         send_comms_udp_request(0x21);
         grab_requested = true;
         next_sync_tick = now;
@@ -569,5 +585,6 @@ void reset_show_grab() {
     grab_port = kftp_port;
     announced_patch_count = 0;
     fetch_served_flags = 0;
+    change_missed = false;
     visualiser_refetch = false;
 }

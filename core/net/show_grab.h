@@ -43,6 +43,10 @@ int sync_patch_tick();
 // A synchronised slave's resync: in step the consistency walk starts at once and the master
 // resends what differs; out of step the next show-sync pass asks the master for a fresh save.
 void request_resync_from_master();
+// A change from the followed console that came while this console was out of step and had
+// asked for, or was fetching, its show: the show saved for the request may not hold it, so the
+// show is fetched once more after the one under way.
+void master_change_during_fetch();
 // After a show import: every slave and visualiser fetches the show whatever the patch counts.
 int force_slave_resync();
 // The stand-alone visualiser's side of a patch announcement from the console it follows: when it

@@ -36,6 +36,7 @@
 
 #include <fstream>
 
+#include "core/heads/gel_table.h"
 #include "core/input/key_macros.h"
 #include "core/input/shell_state.h"
 #include "core/input/status_line.h"
@@ -1024,6 +1025,162 @@ TEST_F(ConsoleSessionTest, EveryItemTheMasterRecordsReachesTheSlaveOnceAndOutliv
         EXPECT_EQ(sent[item], 1) << item.first << item.second << ": " << counts;
     for (uint32_t palette : {0x1004u, 0x2001u, 0x3001u, 0x4001u}) EXPECT_GE(sent[std::make_pair('F', palette)], 1) << palette << ": " << counts;
     for (const auto& [item, n] : sent) EXPECT_LE(n, 2) << item.first << item.second << ": " << counts;
+}
+
+// The patch edits below as the console running the steps holds them: "" when it holds all three.
+std::string missing_patch_edits() {
+    std::string missing;
+    const ChannelSlot* dimmer = slot_of(1);
+    if (!dimmer || dimmer->gel != parse_gel_number("L201")) missing += " dimmer-gel";
+    const ChannelSlot* pan = slot_of(spot_channel + 2);
+    if (!pan || !(pan->patch_flags & patch_inverted)) missing += " pan-invert";
+    if (!dimmer || dimmer->low_level == 0) missing += " dimmer-min";
+    return missing;
+}
+
+// Every step says whether the console holds the three patch edits ("holds the edits as 1" with
+// its ms state).
+std::vector<DeskStep> watch_patch_edits_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 3000; ++i)
+        steps.push_back([] {
+            const std::string missing = missing_patch_edits();
+            if (missing.empty()) std::printf("holds the edits as %u\n", unsigned(ms_state));
+            else std::printf("missing%s\n", missing.c_str());
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
+// The master's operator: once the test leaves the mark "edit-now", in PATCH's Heads view a gel
+// on the dimmer (a patch change, after which the slave asks for a fresh save and fetches the
+// show); as soon as that save is made, while the slave fetches it, the spot's pan inverted and, in
+// the Channels view, the dimmer's minimum.
+std::vector<DeskStep> edit_during_resync_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 3000; ++i)
+        steps.push_back([] {
+            static int stage = 0;
+            static uint32_t saved_before = 0;
+            const std::string mark = std::string(std::getenv("HOME")) + "/edit-now";
+            const auto head_row = [](uint32_t head) {
+                uint32_t row = 0;
+                while (row < 64 && patch_row_head(patch_view_heads, row) != head) ++row;
+                return row;
+            };
+            switch (stage) {
+            case 0:
+                if (access(mark.c_str(), F_OK) != 0) return;
+                post_window_message(patch_window_id, message_command, command_open, 0);
+                post_window_message(patch_window_id, message_command, command_soft_button, 200);   // Heads view
+                for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+                break;
+            case 1: {
+                const ConsoleWindow* w = console_window(patch_window_id);
+                // Once the window lists the heads.
+                if (!w || (w->view & 0xff) != patch_view_heads || head_row(spot_channel) * w->columns + 6 >= w->item_count)
+                    return;
+                saved_before = show_saved_tick;
+                set_command_line_text("L201");
+                const int set = w ? patch_set_item(head_row(1) * w->columns + 5) : 0;   // gel
+                set_command_line_text("");
+                std::printf("master gel %d\n", set);
+                break;
+            }
+            case 2: {
+                if (show_saved_tick == saved_before) return;   // not saved for the slave yet
+                const ConsoleWindow* w = console_window(patch_window_id);
+                set_command_line_text("1");
+                const int set = w ? patch_set_item(head_row(spot_channel) * w->columns + 6) : 0;   // pan invert
+                set_command_line_text("");
+                post_window_message(patch_window_id, message_command, command_soft_button, 201);   // Channels view
+                for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+                std::printf("master inverted %d\n", set);
+                break;
+            }
+            case 3: {
+                const ConsoleWindow* w = console_window(patch_window_id);
+                // Once the window lists the channels.
+                if (!w || (w->view & 0xff) != patch_view_channels || w->columns <= 5 || w->item_count <= 5) return;
+                set_command_line_text("10");
+                const int set = w ? patch_set_item(5) : 0;   // the dimmer's minimum
+                set_command_line_text("");
+                std::printf("master edited %d:%s\n", set, missing_patch_edits().c_str());
+                break;
+            }
+            default: return;
+            }
+            ++stage;
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
+// Two consoles of a session (mode 2): the master's gel edit makes the slave fetch its show again,
+// and the invert and minimum the master makes while that show is on its way still reach the
+// slave; it keeps them when it takes over and outputs the pan as the master did.
+TEST_F(ConsoleSessionTest, PatchEditsMadeWhileTheSlaveFetchesTheShowReachIt) {
+    pcap = scratch + "/resync.pcap";
+    ASSERT_NO_FATAL_FAILURE(start_capture(1, "udp port 6454", 120, pcap));
+    for (int i = 0; i < 2; ++i) {
+        ShowFolderSpec show = session_show(home(i), hosts[i].address.c_str(), 2);
+        show.spots = 1;
+        std::string why;
+        ASSERT_TRUE(write_show_folder(show, why)) << why;
+    }
+    const auto start_with = [this](int i, std::vector<DeskStep> steps) {
+        const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(own, 0);
+        ASSERT_TRUE(enter_network_namespace(hosts[i].ns));
+        // Steps close together, so that the master edits while the slave's fetch is under way.
+        consoles[i] = start_console_desk_child(home(i), desk_output(i), std::move(steps), 20ms);
+        const bool back = setns(own, CLONE_NEWNET) == 0;
+        close(own);
+        ASSERT_TRUE(back);
+        ASSERT_GT(consoles[i], 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(start_with(0, edit_during_resync_steps()));
+    ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    ASSERT_NO_FATAL_FAILURE(start_with(1, watch_patch_edits_steps()));
+    ASSERT_TRUE(log_shows(1, "Synced to master show file", 25s)) << console_log_text(home(1));
+
+    QFile mark(QString::fromStdString(home(0) + "/edit-now"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    ASSERT_TRUE(desk_shows("master edited 1:\n", 20s, 0))
+        << run_command("tail -5 '" + desk_output(0) + "'") << console_log_text(home(0));
+    ASSERT_TRUE(log_shows(1, "Master patch changed.  Resyncing...", 10s)) << console_log_text(home(1));
+    const auto after_resync = [this] {
+        const std::string text = console_log_text(home(1));
+        const size_t at = text.find("Master patch changed.  Resyncing...");
+        return at == std::string::npos ? std::string() : text.substr(at);
+    };
+    ASSERT_TRUE(text_appears(after_resync, "Synced to master show file", 30s)) << console_log_text(home(1));
+    const std::string slave_output = desk_output(1);
+    const auto latest = [&] {
+        const std::string text = run_command("tail -1 '" + slave_output + "'");
+        return text.find("holds the edits as 2") != std::string::npos ? text : std::string();
+    };
+    EXPECT_TRUE(text_appears(latest, "holds the edits as 2", 15s))
+        << run_command("tail -3 '" + slave_output + "'") << console_log_text(home(1)) << console_log_text(home(0));
+
+    // The pan channel the master outputs now (inverted), and the new master's after the takeover.
+    const double edited = master_lives_on();
+    std::vector<ArtDmxFrame> master = frames_of(0);
+    ASSERT_FALSE(master.empty());
+    ASSERT_GT(master.back().levels.size(), spot_channel + 2);
+    const uint8_t pan_out = master.back().levels[spot_channel + 1];
+    kill_master();
+    ASSERT_TRUE(log_shows(1, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(1));
+    EXPECT_TRUE(desk_shows("holds the edits as 1", 10s)) << run_command("tail -3 '" + slave_output + "'");
+    std::vector<ArtDmxFrame> second;
+    ASSERT_TRUE(text_appears([&] {
+        second = frames_of(1);
+        return !second.empty() && second.back().time > edited + 3.0 ? "on" : "";
+    }, "on", 20s)) << "the new master sent no ArtDmx";
+    ASSERT_GT(second.back().levels.size(), spot_channel + 2);
+    EXPECT_EQ(int(second.back().levels[spot_channel + 1]), int(pan_out));
+    EXPECT_EQ(int(second.back().levels[0]), int(master.back().levels[0]));
 }
 
 }  // namespace

@@ -404,15 +404,19 @@ TEST_F(FileTransferTest, AGrabberFetchesTheTrustedConsolesNewShowsAndLoadsTheLas
 }
 
 // A slave fetches its master's show and takes the master's patch count with it; a patch change
-// announced while the show was on its way makes it fetch once more instead of counting as in step.
+// announced, or an item change from the master dropped, while the show was on its way makes it
+// fetch once more instead of counting as in step. An item change dropped before the request is in
+// the show saved for it.
 TEST_F(FileTransferTest, TheSlaveTakesTheMastersPatchCountAndFetchesAgainAfterAChangeOnTheWay) {
     static uint32_t tick = 1000;
     set_engine_tick_source([] { return tick; }, [] { tick = 0; });
     set_subsystem_hook(SubsystemHook::load_show_file, [](const HookArgs&) { return 1; });
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(show + "/archive")));
     write(show + "/archive/m.shw", "V,0055,\"Corvane 1\";\n");
-    for (const bool changed_on_the_way : {false, true}) {
-        SCOPED_TRACE(changed_on_the_way);
+    enum Change { none, patch_on_the_way, item_on_the_way, item_before_request };
+    for (const Change change : {none, patch_on_the_way, item_on_the_way, item_before_request}) {
+        SCOPED_TRACE(int(change));
+        const bool changed_on_the_way = change == patch_on_the_way || change == item_on_the_way;
         tick = 1000;
         reset_console_list();
         reset_show_grab();
@@ -422,6 +426,7 @@ TEST_F(FileTransferTest, TheSlaveTakesTheMastersPatchCountAndFetchesAgainAfterAC
         set_setup_value(134, make_ipv4(127, 0, 0, 1));
         derive_sync_role();
         show_sync_flags = 0x22;   // linked, and the master's patch changed
+        if (change == item_before_request) master_change_during_fetch();
         show_sync_tick();
         ASSERT_TRUE(grab_requested);
         // The master's hello after the request: its show saved since, at patch count 7.
@@ -434,7 +439,8 @@ TEST_F(FileTransferTest, TheSlaveTakesTheMastersPatchCountAndFetchesAgainAfterAC
         std::snprintf(e.show_name, sizeof e.show_name, "show/archive/m.shw");
         tick += 2;
         show_sync_tick();
-        if (changed_on_the_way) show_sync_flags |= 0x20;
+        if (change == patch_on_the_way) show_sync_flags |= 0x20;
+        if (change == item_on_the_way) master_change_during_fetch();
         for (int i = 0; i < 500 && patch_change_count != 7; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             show_sync_tick();
