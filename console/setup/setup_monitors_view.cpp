@@ -36,14 +36,10 @@ const Resolution resolutions[] = {
     {16, "1680x1050", 1680, 1050}, {14, "1600x900", 1600, 900},   {15, "1920x1080", 1920, 1080},
     {19, "1920x1200", 1920, 1200}, {5, "800x600direct", 800, 600},
 };
-constexpr int resolution_codes = 20;
 
 const SelectChoice touch_types[] = {{0, "Normal"},           {32768, "Swap X/Y"}, {16384, "Mouse"},
                                     {49152, "Swap + Mouse"}, {8192, "eGalax"},    {40960, "eGalax Swap X/Y"}};
 const SelectChoice disabled_enabled[] = {{0, "Disabled"}, {1, "Enabled"}};
-
-// The resolution codes of the first two screens; the others are always custom.
-uint16_t resolution_code[2] = {};
 
 template <size_t N>
 struct ChoiceList {
@@ -67,15 +63,13 @@ const Resolution* resolution_of(int code) {
     return nullptr;
 }
 
-uint16_t source_of(int monitor) { return uint16_t(monitor == 0 ? 4 : monitor); }
-
 // Every slot serving the monitor is freed; then the slot (0-3) serves it with the type. 1 when
 // a slot was given.
 int set_touch_assignment(int monitor, int slot, uint16_t type) {
     for (int s = 0; s < touch_slots; ++s)
-        if (touch_state.monitor_table[s] == source_of(monitor)) touch_state.monitor_table[s] = no_source;
+        if (touch_state.monitor_table[s] == touch_source_of_monitor(monitor)) touch_state.monitor_table[s] = no_source;
     if (slot < 0 || slot >= touch_slots) return 0;
-    touch_state.monitor_table[slot] = source_of(monitor);
+    touch_state.monitor_table[slot] = touch_source_of_monitor(monitor);
     touch_state.monitor_flags[slot] = type;
     return 1;
 }
@@ -84,7 +78,7 @@ int set_touch_assignment(int monitor, int slot, uint16_t type) {
 int get_touch_assignment(int monitor, int* slot, uint16_t* type) {
     int found = -1;
     for (int s = 0; s < touch_slots; ++s) {
-        if (touch_state.monitor_table[s] != source_of(monitor)) continue;
+        if (touch_state.monitor_table[s] != touch_source_of_monitor(monitor)) continue;
         if (found < 0) found = s;
         else touch_state.monitor_table[s] = no_source;
     }
@@ -117,7 +111,7 @@ int screen_resolution_size(int code, int* width, int* height) {
     return 1;
 }
 
-void reset_monitor_resolutions() { resolution_code[0] = resolution_code[1] = 0; }
+void reset_monitor_resolutions() { monitor_resolution_codes[0] = monitor_resolution_codes[1] = 0; }
 
 int monitors_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
     if (row > 9) return 0;
@@ -153,7 +147,7 @@ int monitors_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
     case 1: std::snprintf(text, sizeof text, "%s", (s.flags & monitor_enabled) ? "Enabled" : "Disabled"); break;
     case 2: std::snprintf(text, sizeof text, "%s", (s.flags & monitor_fitted) ? "Fitted" : "Not detected"), colour = 3; break;
     case 3: {
-        const Resolution* r = m < 2 && resolution_code[m] != 0 ? resolution_of(resolution_code[m]) : nullptr;
+        const Resolution* r = m < 2 && monitor_resolution_codes[m] != 0 ? resolution_of(monitor_resolution_codes[m]) : nullptr;
         std::snprintf(text, sizeof text, "%s", r ? r->name : "Custom");
         break;
     }
@@ -188,7 +182,7 @@ int monitors_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt,
         int current = 0;
         if (m < 2)
             for (int i = 0; i < int(std::size(resolutions)); ++i)
-                if (resolutions[i].code == resolution_code[m]) current = i;
+                if (resolutions[i].code == monitor_resolution_codes[m]) current = i;
         out.choose("Set resolution", resolution_choices().list, int(std::size(resolutions)), current);
         break;
     }
@@ -232,9 +226,9 @@ int monitors_set_item(uint32_t row, uint32_t column) {
             apply_geometry();
             return 0;
         }
-        const int code = nothing ? (resolution_code[m] + 1) % resolution_codes : int(n);
-        if (code < 0 || code >= resolution_codes) break;
-        resolution_code[m] = uint16_t(code);
+        const int code = nothing ? (monitor_resolution_codes[m] + 1) % monitor_resolution_code_count : int(n);
+        if (code < 0 || code >= monitor_resolution_code_count) break;
+        monitor_resolution_codes[m] = uint16_t(code);
         if (code != 0) {
             int w = 0, h = 0;
             screen_resolution_size(code, &w, &h);

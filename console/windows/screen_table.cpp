@@ -6,7 +6,6 @@
 
 #include "console/windows/panel_layout.h"
 
-ScreenEntry screen_table[screen_table_size];
 uint16_t used_screen_total = 0;
 
 namespace {

@@ -4,18 +4,8 @@
 #include <QRect>
 #include <cstdint>
 
-struct ScreenEntry {
-    int16_t x = 0, y = 0;
-    uint16_t width = 0, height = 0;
-    uint16_t flags = 0;  // monitor_fitted, monitor_enabled, monitor_full_screen
-};
-// A screen takes windows only with both bits; the operator switches "enabled" in SETUP.
-inline constexpr uint16_t monitor_fitted = 0x1;
-inline constexpr uint16_t monitor_enabled = 0x4;
-inline constexpr uint16_t monitor_full_screen = 0x20;
-inline constexpr int screen_table_size = 4;
+#include "core/input/monitor_table.h"
 
-extern ScreenEntry screen_table[screen_table_size];
 extern uint16_t used_screen_total;
 
 // Refills the table: in the Halvard layout two 1920 by 1080 screens side by side; otherwise, when

@@ -8,6 +8,7 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_sources.h"
+#include "core/input/monitor_table.h"
 #include "core/input/shell_state.h"
 #include "core/input/touch_input.h"
 #include "core/output/keldnet.h"
@@ -49,6 +50,7 @@ enum Special : uint8_t {
     sp_line1, sp_universe_flags, sp_wing_count, sp_wings, sp_fader_calibration, sp_zone_words,
     sp_media_servers, sp_remotes, sp_sixteen, sp_unicast_first, sp_keldnet, sp_wing_words,
     sp_unicast_second_and_name, sp_display_words, sp_desk_controls, sp_panel_mode, sp_exec_password,
+    sp_monitors,
 };
 
 struct Field {
@@ -253,6 +255,9 @@ std::vector<Field> build_fields() {
     // The execute password as its salted hash, kept by the status file only (older records end
     // before it): the 15 characters of line 21 cannot hold a hash.
     add(compound(group_mode, sp_exec_password).end());
+    // The monitors and the touch controllers serving them: this console's own, taken only from
+    // its status file; a record without them keeps the table the desktop gave.
+    add(compound(always, sp_monitors).end());
     return t;
 }
 
@@ -290,6 +295,9 @@ void put_text(RecordWriter& w, const char* t, int size) { show_record_printf(w, 
 // display and wing LCD levels, the all-wings contrast, the eight wing contrasts, lamp level,
 // volume, mute.
 constexpr int desk_control_words = 18;
+constexpr int touch_slot_count = 4;
+constexpr unsigned no_touch_monitor = 0xffff;
+constexpr int monitor_fields = screen_table_size * 5 + 2 + touch_slot_count * 2;
 constexpr unsigned long max_panel_mode = 18;
 
 uint16_t* desk_control_field(int i) {
@@ -441,6 +449,17 @@ void write_special(RecordWriter& w, const Field& f, const char* show_path, Setti
             put_text(w, kept ? S.exec_password : "", sizeof S.exec_password - 1);
             break;
         }
+        case sp_monitors:
+            for (const ScreenEntry& e : screen_table)
+                show_record_printf(w, "%i,%i,%04x,%04x,%04x,", int(e.x), int(e.y), unsigned(e.width), unsigned(e.height),
+                                   unsigned(e.flags));
+            for (uint16_t code : monitor_resolution_codes) show_record_printf(w, "%04x,", unsigned(code));
+            for (int slot = 0; slot < touch_slot_count; ++slot) {
+                const int monitor = monitor_of_touch_source(touch_state.monitor_table[slot]);
+                show_record_printf(w, "%04x,%04x,", monitor < 0 ? no_touch_monitor : unsigned(monitor),
+                                   unsigned(touch_state.monitor_flags[slot]));
+            }
+            break;
     }
 }
 
@@ -686,6 +705,37 @@ void read_special(LoadContext& c, const Field& f) {
                 std::snprintf(S.exec_password, sizeof S.exec_password, "%s", text);
             else if (text[0])
                 log_printf_plain("The status file's execute password is damaged: none is set");
+            break;
+        }
+        case sp_monitors: {
+            // Older records end before the monitors; one cut short among them changes nothing.
+            int32_t v[monitor_fields];
+            int n = 0;
+            for (; n < monitor_fields && record_has_more(r); ++n) {
+                const bool coordinate = n < screen_table_size * 5 && n % 5 < 2;
+                v[n] = coordinate ? show_record_read_int(r) : int32_t(show_record_read_hex(r));
+                if (r.record_ended) break;   // the record's end, not a field
+            }
+            if (n < monitor_fields || r.record_failed || !keep || c.source != SettingsSource::status_file) break;
+            const int32_t* p = v;
+            for (ScreenEntry& e : screen_table) {
+                e.x = int16_t(std::clamp(p[0], int32_t(INT16_MIN), int32_t(INT16_MAX)));
+                e.y = int16_t(std::clamp(p[1], int32_t(INT16_MIN), int32_t(INT16_MAX)));
+                e.width = uint16_t(p[2]);
+                e.height = uint16_t(p[3]);
+                e.flags = uint16_t(p[4]);
+                p += 5;
+            }
+            for (uint16_t& code : monitor_resolution_codes) {
+                code = *p < monitor_resolution_code_count ? uint16_t(*p) : 0;
+                ++p;
+            }
+            for (int slot = 0; slot < touch_slot_count; ++slot, p += 2) {
+                // A slot naming no monitor of the table serves none.
+                const bool served = p[0] < screen_table_size;
+                touch_state.monitor_table[slot] = served ? touch_source_of_monitor(p[0]) : 0;
+                touch_state.monitor_flags[slot] = uint16_t(p[1]);
+            }
             break;
         }
     }

@@ -30,6 +30,11 @@ extern uint32_t monitor_offset_flag;
 void main_touch_calibration_words(uint32_t out[4]);
 void set_main_touch_calibration_words(const uint32_t words[4]);
 
+// The touch source that serves monitor 0-3 (the main screen is source 4), and the monitor a
+// source serves, -1 for none.
+inline uint16_t touch_source_of_monitor(int monitor) { return uint16_t(monitor == 0 ? 4 : monitor); }
+inline int monitor_of_touch_source(uint16_t source) { return source == 4 ? 0 : (source >= 1 && source <= 3 ? source : -1); }
+
 // pressed 0 on release; 1 when the touch went to a window or counted for the calibration.
 int handle_touch(uint32_t source, uint32_t x, uint32_t y, int32_t pressed);
 // Starts collecting the two calibration touches (the calibration dialog shows target 1).

@@ -1908,6 +1908,47 @@ TEST_F(ConsoleDesk, TheWingTypeSetInSetupShapesTheWingsPlaybacks) {
 
 namespace {
 
+// Monitor 2's row of SETUP's Monitors view as drawn: status, resolution, touch slot and type, left,
+// top, width and height.
+void print_second_monitor(const char* tag) {
+    std::string row;
+    for (uint32_t column : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u}) row += "[" + drawn_cell_text(setup_window_id, 1, column) + "]";
+    std::printf("%s monitor %s\n", tag, row.c_str());
+}
+
+std::vector<DeskStep> in_setup_monitors(std::vector<DeskStep> actions) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('S'); }, [] {},
+             [] { post_window_message(setup_window_id, message_command, command_layout_value, setup_view_monitors); },
+             [] {}})
+        steps.push_back(s);
+    for (DeskStep& a : actions) steps.push_back(std::move(a));
+    return steps;
+}
+
+}  // namespace
+
+// What the operator sets in SETUP's Monitors view is there again when the console starts next on
+// the same data folder: the monitor's resolution, place and size, its status and its touch
+// controller.
+TEST_F(ConsoleDesk, TheMonitorsSetInSetupAreBackAfterARestart) {
+    const std::string first = run(in_setup_monitors({
+        [] { print_second_monitor("before"); },
+        [] { set_setup_cell(1, 3, "15"); }, [] {},   // 1920x1080
+        [] { set_setup_cell(1, 6, "-1930"); }, [] {}, [] { set_setup_cell(1, 7, "40"); }, [] {},
+        [] { set_setup_cell(1, 9, "1050"); }, [] {}, [] { set_setup_cell(1, 1, "E"); }, [] {},
+        [] { set_setup_cell(1, 4, "3"); }, [] {}, [] { set_setup_cell(1, 5, "32768"); }, [] {},
+        [] { print_second_monitor("set"); }}));
+    const std::string edited = "monitor [Enabled][1920x1080][Touch 3][Swap X/Y][-1930][40][1920][1050]";
+    EXPECT_NE(first.find("set " + edited), std::string::npos) << first;
+    EXPECT_EQ(first.find("before " + edited), std::string::npos) << first;
+    const std::string second = run(in_setup_monitors({[] { print_second_monitor("again"); }}));
+    EXPECT_NE(second.find("again " + edited), std::string::npos) << second;
+}
+
+namespace {
+
 // SET with nothing typed on the value of a SETUP option in the "All" tab: the option's prompt
 // opens (its list, or the keyboard with its text).
 void ask_setup_option(const char* name) {

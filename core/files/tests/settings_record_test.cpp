@@ -10,6 +10,8 @@
 #include "core/input/core_startup.h"
 #include "core/output/keldnet.h"
 #include "core/input/key_sources.h"
+#include "core/input/monitor_table.h"
+#include "core/input/touch_input.h"
 #include "core/input/shell_state.h"
 #include "core/input/status_line.h"
 #include "core/show/password_hash.h"
@@ -588,8 +590,7 @@ TEST_F(SettingsRecordTest, TheExecutePasswordIsKeptAsItsHashByTheStatusFileOnly)
     // As older consoles wrote it: the record ends after the panel mode.
     const size_t field = status_text.rfind("\"" + hash + "\",");
     ASSERT_NE(field, std::string::npos);
-    std::string older = status_text, clear = status_text;
-    older.erase(field, hash.size() + 3);
+    std::string older = status_text.substr(0, field) + ";\n", clear = status_text;
     clear.replace(field + 1, hash.size(), "secret");
     const struct {
         const char* name;
@@ -624,4 +625,82 @@ TEST_F(SettingsRecordTest, TheExecutePasswordIsKeptAsItsHashByTheStatusFileOnly)
     // Whatever the memory holds, only a hash is ever written.
     std::snprintf(stored, sizeof stored, "%s", "secret");
     EXPECT_EQ(write(SettingsSource::status_file).find("secret"), std::string::npos);
+}
+
+namespace {
+
+void set_distinct_monitors() {
+    screen_table[0] = ScreenEntry{0, 0, 1920, 1080, 0x05};
+    screen_table[1] = ScreenEntry{-1280, 40, 1280, 1024, 0x25};
+    screen_table[2] = ScreenEntry{1920, -200, 1024, 768, 0x04};
+    screen_table[3] = ScreenEntry{};
+    monitor_resolution_codes[0] = 15;
+    monitor_resolution_codes[1] = 11;
+    touch_state.monitor_table[0] = 4;   // the main screen
+    touch_state.monitor_flags[0] = 0;
+    touch_state.monitor_table[2] = 2;
+    touch_state.monitor_flags[2] = 40960;
+}
+
+// "x,y,w,h,flags|..." of the table, the codes and "source/type" of the touch slots.
+std::string monitors_text() {
+    std::string t;
+    for (const ScreenEntry& e : screen_table)
+        t += std::to_string(e.x) + "," + std::to_string(e.y) + "," + std::to_string(e.width) + "," +
+             std::to_string(e.height) + "," + std::to_string(e.flags) + "|";
+    t += std::to_string(monitor_resolution_codes[0]) + "," + std::to_string(monitor_resolution_codes[1]) + "|";
+    for (int s = 0; s < 4; ++s)
+        t += std::to_string(touch_state.monitor_table[s]) + "/" + std::to_string(touch_state.monitor_flags[s]) + " ";
+    return t;
+}
+
+void clear_monitors() {
+    for (ScreenEntry& e : screen_table) e = ScreenEntry{7, 7, 7, 7, 0};
+    monitor_resolution_codes[0] = monitor_resolution_codes[1] = 3;
+    reset_touch_state();
+}
+
+}  // namespace
+
+// The monitors SETUP edits and the touch controllers serving them are this console's: they come
+// back from its status file, not from a show, and a record of an older console (or one cut short
+// among them) leaves the table as the desktop gave it.
+TEST_F(SettingsRecordTest, TheMonitorTableAndTouchAssignmentsComeBackFromTheStatusFileOnly) {
+    set_distinct_monitors();
+    const std::string kept = monitors_text();
+    const std::string text = write(SettingsSource::status_file);
+    clear_monitors();
+    const std::string cleared = monitors_text();
+    ASSERT_NE(kept, cleared);
+    // The last line before the record's end holds the monitors.
+    const size_t line = text.rfind('\n', text.size() - 4);
+    ASSERT_NE(line, std::string::npos);
+    ASSERT_EQ(text.substr(line + 1, 20), "0,0,0780,0438,0005,-") << text.substr(line);
+    const std::string older = text.substr(0, line + 1) + ";\n";
+    const std::string cut = text.substr(0, line + 1) + text.substr(line + 1, 60) + ";\n";
+    const struct {
+        const std::string* record;
+        SettingsSource source;
+        uint16_t mask;
+        bool restored;
+    } cases[] = {{&text, SettingsSource::status_file, settings_mask_all, true},
+                 {&text, SettingsSource::show_file, settings_mask_all, false},
+                 {&older, SettingsSource::status_file, settings_mask_all, false},
+                 {&cut, SettingsSource::status_file, settings_mask_all, false}};
+    for (const auto& c : cases) {
+        clear_monitors();
+        load(*c.record, c.mask, c.source);
+        EXPECT_EQ(monitors_text(), c.restored ? kept : cleared) << int(&c - cases);
+    }
+    // A slot naming a monitor the table lacks serves none; a code past the list is custom.
+    std::string wild = text;
+    const size_t codes = wild.find("000f,000b,", line);
+    ASSERT_NE(codes, std::string::npos);
+    wild.replace(codes, 15, "0063,000b,0009,");
+    clear_monitors();
+    load(wild, settings_mask_all, SettingsSource::status_file);
+    EXPECT_EQ(monitor_resolution_codes[0], 0);
+    EXPECT_EQ(touch_state.monitor_table[0], 0);
+    EXPECT_EQ(touch_state.monitor_table[2], 2);
+
 }
