@@ -74,6 +74,9 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
+#include "console/windows/encoder_order.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/soft_button_faces.h"
 
 namespace {
 
@@ -135,6 +138,36 @@ TEST_F(ExecuteWindow, AGridOfFourByThreeInEightHundredBySixHundredGivesTwelveSqu
     EXPECT_EQ(w->columns, 4u);
     EXPECT_EQ(w->row_height, 200);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(w->column_widths[c], 200) << c;
+}
+
+// The MAX view takes the page's own window size; with the playbacks shown beside the page it
+// gives up the strip they take at the bottom.
+TEST_F(ExecuteWindow, TheMaxViewTakesThePagesSizeLessThePlaybackStripWhenPlaybacksShow) {
+    ExecGrid* g = make_grid(1, 2, 2);
+    g->default_width = 1024;
+    g->default_height = 768;
+    const int strip = panel_metrics.lower_row_height;
+    for (const bool playbacks : {false, true}) {
+        SCOPED_TRACE(playbacks);
+        g->flags = playbacks ? (g->flags | exec_grid_playbacks) : (g->flags & ~exec_grid_playbacks);
+        open_on(exe, 1, exec_view_max);
+        const ConsoleWindow* w = console_window(exe);
+        EXPECT_EQ(w->width, 1024);
+        EXPECT_EQ(w->height, playbacks ? 768 - strip : 768);
+        set_execute_view(exe, exec_view_design);
+    }
+}
+
+// Taking the encoders puts the wing encoders back in their own order, whatever layout the window
+// before left.
+TEST_F(ExecuteWindow, TakingTheEncodersPutsTheEncoderOrderBack) {
+    make_grid(1, 2, 1);
+    set_encoder_order({4, 5, 6, 7, 0, 1, 2, 3});
+    open_window(exe);
+    post_window_message(exe, message_focus);
+    deliver();
+    ASSERT_EQ(encoder_owner(400, exe), exe);
+    for (int k = 0; k < encoder_order_count; ++k) EXPECT_EQ(encoder_order_table[k], k) << k;
 }
 
 TEST_F(ExecuteWindow, OnlyPagesHoldingAClockRedrawEveryPass) {
