@@ -18,6 +18,7 @@
 #include "core/remote/automations.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/step_timing.h"
 #include "core/files/fx_records.h"
 #include "core/show/fx_table.h"
 #include "core/engine/fx_layout.h"
@@ -1011,6 +1012,41 @@ TEST_F(ExecuteWindow, ATapReachesATestedChaseUnderItsTapMultiplier) {
         reset_test_state();
         clear_cue_tables();
     }
+}
+
+// Snap and Fade on a block set the crossfade of its tested chase, and the fades that followed
+// their delays follow the crossfade again, so that a Snap snaps every attribute.
+TEST_F(ExecuteWindow, SnapAndFadeGiveATestedChaseItsCrossfadeOnEveryFade) {
+    playback_hooks().recalc_chase_timing = &recalc_stack_chase_timing;   // as the console wires it
+    cue_table[1] = new_cue(1, 0, 0);
+    CueStack* s = new_cue_stack(1);
+    s->steps = new_cue_steps(1);
+    s->step_count = 1;
+    s->steps[0].cue_number = 1;
+    s->steps[0].step_flags = step_follows_chase;
+    s->chase_step_ms = 1500;
+    s->chase_crossfade = 128;
+    cue_stack_table[1] = s;
+    ASSERT_EQ(test_cue_stack(1, 256, false), 1);
+    make_grid(1, 3, 1);
+    add_exec_item(1, 0, exec_cue_stack, 0, "CS1", 1);
+    add_exec_item(1, 1, exec_fx_param, 1, "Fade", 1);
+    add_exec_item(1, 2, exec_fx_param, 2, "Snap", 1);
+    open_on(exe, 1, exec_view_execute);
+    struct Case {
+        uint32_t cell;
+        uint16_t crossfade;
+    } cases[] = {{2, 0}, {1, 256}};
+    for (const Case& c : cases) {
+        s->chase_flags = 0x1f;   // every fade filled its step after its delay
+        exec_item_press(exe, 1, c.cell);
+        EXPECT_EQ(s->chase_crossfade, c.crossfade) << c.cell;
+        EXPECT_EQ(s->chase_flags & 0x3fff, 0u) << c.cell;
+        EXPECT_EQ(s->pos_fade, s->chase_xfade_ticks) << c.cell;
+    }
+    reset_test_state();
+    clear_cue_tables();
+    reset_playback_hooks();
 }
 
 // A Rate encoder under a tested stack (past another encoder) slows it by the typed number.
