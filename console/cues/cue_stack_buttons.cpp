@@ -248,7 +248,10 @@ void cue_stack_relabel_buttons(int id) {
         if (button >= 203 && !may_modify) l = {"", "", 0};
         set_soft_button(button, l.line1, l.line2, "", id, button, l.flags);
         const Label& shifted = list_shifted[k];
-        if (view == cue_view_list && shifted.line1 && may_modify && !(k == 7 && id != cue_stack_window_id))
+        // The options views keep the cue list's 208-211, shifted functions included.
+        const bool shifted_here =
+            view == cue_view_list || ((view == cue_view_options || view == cue_view_defaults) && k >= 8);
+        if (shifted_here && shifted.line1 && may_modify && !(k == 7 && id != cue_stack_window_id))
             set_soft_button_shifted(button, shifted.line1, shifted.line2, "", id, button, shifted.flags);
     }
     for (int button = 212; button < 220; ++button) set_soft_button(button, "", "", "", id, button, 0);

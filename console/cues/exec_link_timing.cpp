@@ -1,5 +1,7 @@
 #include "console/cues/exec_link_timing.h"
 
+#include "core/programmer/step_timing.h"
+
 #include <strings.h>
 
 #include "core/engine/cue_layout.h"
@@ -90,7 +92,11 @@ void time_test_stack(uint16_t p, LinkTiming t, uint32_t mask) {
     if (step_is_chase(st) && !stack_has_a(s, chase_keeps_speed)) {
         if (!t.has_speed && !t.has_fade) return;
         if (t.has_speed && t.speed_ms) s->chase_step_ms = t.speed_ms;
-        if (t.has_fade) s->chase_crossfade = t.snap ? 0 : 256;
+        if (t.has_fade) {
+            s->chase_crossfade = t.snap ? 0 : 256;
+            // Fades that followed their delays would keep their old length past the new crossfade.
+            s->chase_flags &= ~chase_flags_derived_mask;
+        }
         playback_hooks().recalc_chase_timing(s);
         cue_stack_changed(s->number);
         engine::engine_post_stack_update(p, s, engine::engine_stack_options(*s), 0);

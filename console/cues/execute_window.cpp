@@ -1,5 +1,6 @@
 #include "console/cues/execute_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -25,7 +26,9 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/exec_users.h"
 #include "console/windows/boxs.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
@@ -168,7 +171,9 @@ int set_execute_view(int id, uint16_t view) {
     const ExecGrid* g = exec_window_grid(id);
     if (view == exec_view_max && g) {
         w->width = int16_t(g->default_width);
-        w->height = int16_t(g->default_height);
+        // The playback buttons stay on screen below the page: its last row must not hide under them.
+        const int strip = (g->flags & exec_grid_playbacks) ? panel_metrics.lower_row_height : 0;
+        w->height = int16_t(std::max(0, int(g->default_height) - strip));
         if (setup_value(opt_run_in_execute)) set_execute_only(true);
     }
     std::snprintf(w->column_titles[0], 40, "%s", "ID");
@@ -270,6 +275,8 @@ void execute_relabel_soft_buttons(int id) {
     }
     if (palette_window_keeps_encoders() && !key_held(2)) return;
     soft_button_owner_window = id;
+    // A window before this one may have laid the wing encoders out in an order of its own.
+    reset_encoder_order();
     for (int e = 400; e <= 405; ++e) attach_encoder(e, id, e);
     for (int e = 406; e <= 419; ++e) set_encoder_legend(e, "", "", "", id, e, 0, 0);
     set_encoder_legend(403, "", "", "", id, 403, 0, 0);

@@ -29,6 +29,7 @@
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
 #include "core/show/head_icons.h"
+#include "core/show/keypad_parse.h"
 #include "core/programmer/level_commands.h"
 #include "core/show/selection.h"
 #include "core/show/selection_order.h"
@@ -265,6 +266,9 @@ void encoder(int id, int e) {
     all_dirty();
 }
 
+// A held key's repeats carry this bit in the key word.
+constexpr int key_repeat_bit = 0x400000;
+
 void enter(int id, int parameter) {
     if (state.park_pending) {
         state.park_pending = false;
@@ -281,6 +285,27 @@ void enter(int id, int parameter) {
         select_typed_heads_or_groups(view_of(id) == view_heads && !is_key_pending(key_group));
         mark_windows_for_change(group_window_id);
         return;
+    }
+    const ConsoleWindow* w = console_window(id);
+    if ((command_mode & mode_copy) && copying_heads() && w) {
+        if (count_selected_heads()) {
+            // The selected heads go into the cursor group's heads, in the item chosen next.
+            std::snprintf(command_state.copy_destination_text, sizeof command_state.copy_destination_text, "%u",
+                          w->cursor + 1);
+            command_state.copy_destination_groups = true;
+            command_state.copy_destination_entered = 1;
+            post_command_line_message("Select item to copy heads in", false);
+        } else {
+            group_window_select(id, w->cursor);
+            post_command_line_message("Select destination heads", false);
+        }
+        return;
+    }
+    if (w && command_mode_active() && !(parameter & key_repeat_bit) && command_line_is_numeric() &&
+        is_key_pending(key_group)) {
+        const long n = std::strtol(command_line_text, nullptr, 10);
+        if (n >= 1 && uint32_t(n) <= w->item_count) window_item_visible(id, uint32_t(n - 1));
+        strip_to_after_slash(command_line_text);
     }
     apply_command_to_selection(id, uint32_t(parameter));
 }

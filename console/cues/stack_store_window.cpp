@@ -245,8 +245,15 @@ int cue_stack_store_record(int id, uint32_t item) {
         return store_refuse("Cannot record multiple items when recording multiple Cues");
     uint32_t s = item + 1;
     // The first stack of the sequence takes every cue that follows, whichever item RECORD reaches.
+    const CueStack* playback_stack = multi_step_page && multi_step_page <= max_page_number &&
+                                             multi_step_playback < playback_count
+                                         ? page_table[multi_step_page].stacks[multi_step_playback]
+                                         : nullptr;
     if (record_multi_step && multi_step_stack) {
         s = multi_step_stack;
+    } else if (record_multi_step && playback_stack) {
+        // A sequence begun on a playback keeps recording into that playback's stack.
+        s = playback_stack->number;
     } else if (record_multi_step) {
         multi_step_stack = uint16_t(s);
         multi_step_window = stack_store_window_id;

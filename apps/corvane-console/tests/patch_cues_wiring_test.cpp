@@ -8,6 +8,7 @@
 #include "core/show/fx_table.h"
 #include "core/engine/fx_layout.h"
 #include "core/engine/engine_copy_frees.h"
+#include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_command.h"
 #include "core/show/selection.h"
@@ -41,6 +42,12 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/fx_editor_window.h"
+#include "console/cues/exec_grid_edit.h"
+#include "console/cues/execute_window.h"
+#include "console/cues/exec_item_actions.h"
+#include "core/programmer/stack_tests.h"
+#include "core/show/object_store.h"
+#include "core/show/programmer_seam.h"
 #include "console/patch/prog_info.h"
 #include "console/setup/file_manager.h"
 #include "console/windows/dialog_answers.h"
@@ -471,6 +478,46 @@ TEST_F(PatchCuesWiring, GoOnAPlaybackInTimecodeRecordModeTimesItsStepAndReleaseE
     drain_engine_queue();
     engine::current_timecode_published = 0;
     playback_state.stack[0] = nullptr;
+    cue_stack_table[3] = nullptr;
+    free_warm_stack(stack);
+}
+
+// SNAP touched on a busking page whose block holds a tested chase: in the connected console the
+// chase's fades that followed their delays take the new crossfade too, so every attribute snaps.
+TEST_F(PatchCuesWiring, ASnapCellSnapsEveryFadeOfTheBlocksTestedChase) {
+    reset_execute_windows();   // no question or preload left open by another test
+    command_mode = 0;
+    CueStack* stack = make_warm_stack();
+    stack->steps[0].step_flags = step_follows_chase;
+    stack->chase_step_ms = 1500;
+    stack->chase_crossfade = 128;
+    cue_stack_table[3] = stack;
+    ASSERT_EQ(test_cue_stack(3, 256, false), 1);
+    stack->chase_flags = 0x1f;   // every fade filled its step after its delay
+    exec_grid_table[1] = new_exec_grid(1, 1, 2);   // one row of two cells
+    add_exec_item(1, 0, 2, 2, "CS3", 1);   // the cue stack item of stack 3, link 1
+    add_exec_item(1, 1, 18, 2, "Snap", 1);   // FX parameter Snap, link 1
+    send_window_message(execute_window_id, message_command, command_open, 0);
+    set_exec_window_page(execute_window_id, 1);
+    set_execute_view(execute_window_id, exec_view_execute);
+    redraw_window_now(execute_window_id);
+    exec_item_press(execute_window_id, 1, 1);   // as a touch, a key or OSC presses the cell
+    drain_window_messages();
+    EXPECT_EQ(stack->chase_crossfade, 0);
+    EXPECT_EQ(stack->pos_fade, stack->chase_xfade_ticks);
+    EXPECT_EQ(stack->int_in_fade, stack->chase_xfade_ticks);
+    reset_test_state();
+    drain_engine_queue();
+    engine::release_all_engine_cues();   // the copies the tested chase handed the engine
+    drain_engine_queue();
+    free_exec_grid(exec_grid_table[1]);
+    exec_grid_table[1] = nullptr;
+    // The test playback may keep the stack in its slot: nothing may point at it once freed.
+    for (uint16_t p = 0; p < playback_count; ++p)
+        if (playback_state.stack[p] == stack) playback_state.stack[p] = nullptr;
+    for (uint32_t page = 0; page <= max_page_number; ++page)
+        for (CueStack*& slot : page_table[page].stacks)
+            if (slot == stack) slot = nullptr;
     cue_stack_table[3] = nullptr;
     free_warm_stack(stack);
 }

@@ -1043,6 +1043,24 @@ TEST_F(CueStackWindow, TheCueColumnHidesCueNumbersWhenQidsAreHidden) {
 
 namespace {
 
+// SHIFT with 208-211 runs the same functions in the options views as in the cue list, so the
+// shifted legends must say so; 204-207 do other things there (a blank legend reads " ").
+TEST_F(CueStackButtons, TheOptionViewsShowTheCueListsShiftedLegendsOnTwoHundredEightToEleven) {
+    CueStack* s = make_stack(2);
+    show(csw, s);
+    struct Case {
+        int button;
+        const char* shifted;
+    };
+    const Case cases[] = {{204, "VIEW DEFAULTS"}, {205, " "},       {207, " "},         {208, "AUTO ACTIVE"},
+                          {209, "GO/REL ACTIVE"}, {210, "MAKE FX"}, {211, "IMPORT CUE"}};
+    for (const int view_button : {201, 204}) {   // options, then defaults
+        press_button(csw, view_button);
+        for (const Case& c : cases)
+            EXPECT_EQ(button_label(c.button, true), c.shifted) << view_button << " " << c.button;
+    }
+}
+
 // The options view shows the first eight option tabs, the defaults view all twelve; page 9 is
 // kept only by the defaults view.
 TEST_F(CueStackButtons, OptionViewsCarryTheirTabsAndKeepTheirPage) {

@@ -18,6 +18,7 @@
 #include "core/remote/automations.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/step_timing.h"
 #include "core/files/fx_records.h"
 #include "core/show/fx_table.h"
 #include "core/engine/fx_layout.h"
@@ -74,6 +75,9 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
+#include "console/windows/encoder_order.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/soft_button_faces.h"
 
 namespace {
 
@@ -135,6 +139,36 @@ TEST_F(ExecuteWindow, AGridOfFourByThreeInEightHundredBySixHundredGivesTwelveSqu
     EXPECT_EQ(w->columns, 4u);
     EXPECT_EQ(w->row_height, 200);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(w->column_widths[c], 200) << c;
+}
+
+// The MAX view takes the page's own window size; with the playbacks shown beside the page it
+// gives up the strip they take at the bottom.
+TEST_F(ExecuteWindow, TheMaxViewTakesThePagesSizeLessThePlaybackStripWhenPlaybacksShow) {
+    ExecGrid* g = make_grid(1, 2, 2);
+    g->default_width = 1024;
+    g->default_height = 768;
+    const int strip = panel_metrics.lower_row_height;
+    for (const bool playbacks : {false, true}) {
+        SCOPED_TRACE(playbacks);
+        g->flags = playbacks ? (g->flags | exec_grid_playbacks) : (g->flags & ~exec_grid_playbacks);
+        open_on(exe, 1, exec_view_max);
+        const ConsoleWindow* w = console_window(exe);
+        EXPECT_EQ(w->width, 1024);
+        EXPECT_EQ(w->height, playbacks ? 768 - strip : 768);
+        set_execute_view(exe, exec_view_design);
+    }
+}
+
+// Taking the encoders puts the wing encoders back in their own order, whatever layout the window
+// before left.
+TEST_F(ExecuteWindow, TakingTheEncodersPutsTheEncoderOrderBack) {
+    make_grid(1, 2, 1);
+    set_encoder_order({4, 5, 6, 7, 0, 1, 2, 3});
+    open_window(exe);
+    post_window_message(exe, message_focus);
+    deliver();
+    ASSERT_EQ(encoder_owner(400, exe), exe);
+    for (int k = 0; k < encoder_order_count; ++k) EXPECT_EQ(encoder_order_table[k], k) << k;
 }
 
 TEST_F(ExecuteWindow, OnlyPagesHoldingAClockRedrawEveryPass) {
@@ -978,6 +1012,41 @@ TEST_F(ExecuteWindow, ATapReachesATestedChaseUnderItsTapMultiplier) {
         reset_test_state();
         clear_cue_tables();
     }
+}
+
+// Snap and Fade on a block set the crossfade of its tested chase, and the fades that followed
+// their delays follow the crossfade again, so that a Snap snaps every attribute.
+TEST_F(ExecuteWindow, SnapAndFadeGiveATestedChaseItsCrossfadeOnEveryFade) {
+    playback_hooks().recalc_chase_timing = &recalc_stack_chase_timing;   // as the console wires it
+    cue_table[1] = new_cue(1, 0, 0);
+    CueStack* s = new_cue_stack(1);
+    s->steps = new_cue_steps(1);
+    s->step_count = 1;
+    s->steps[0].cue_number = 1;
+    s->steps[0].step_flags = step_follows_chase;
+    s->chase_step_ms = 1500;
+    s->chase_crossfade = 128;
+    cue_stack_table[1] = s;
+    ASSERT_EQ(test_cue_stack(1, 256, false), 1);
+    make_grid(1, 3, 1);
+    add_exec_item(1, 0, exec_cue_stack, 0, "CS1", 1);
+    add_exec_item(1, 1, exec_fx_param, 1, "Fade", 1);
+    add_exec_item(1, 2, exec_fx_param, 2, "Snap", 1);
+    open_on(exe, 1, exec_view_execute);
+    struct Case {
+        uint32_t cell;
+        uint16_t crossfade;
+    } cases[] = {{2, 0}, {1, 256}};
+    for (const Case& c : cases) {
+        s->chase_flags = 0x1f;   // every fade filled its step after its delay
+        exec_item_press(exe, 1, c.cell);
+        EXPECT_EQ(s->chase_crossfade, c.crossfade) << c.cell;
+        EXPECT_EQ(s->chase_flags & 0x3fff, 0u) << c.cell;
+        EXPECT_EQ(s->pos_fade, s->chase_xfade_ticks) << c.cell;
+    }
+    reset_test_state();
+    clear_cue_tables();
+    reset_playback_hooks();
 }
 
 // A Rate encoder under a tested stack (past another encoder) slows it by the typed number.

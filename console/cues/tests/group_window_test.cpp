@@ -14,6 +14,8 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/park.h"
+#include "core/programmer/record_cues.h"
+#include "core/input/command_keys.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
@@ -169,6 +171,62 @@ TEST_F(GroupWindow, ATypedNumberInTheHeadsViewIsAGroupAfterTheGroupKey) {
         title(gw);
         for (uint32_t h = 0; h < 4; ++h) EXPECT_EQ(item_state(gw, h), c.states[h]) << h + 1;
     }
+}
+
+// COPY under the copy-heads record option: Enter on a group with heads selected names that
+// group's heads as the destination and asks for the item; without a selection it selects the
+// group's heads as the source and asks for the destination heads.
+TEST_F(GroupWindow, CopyHeadsTakesTheCursorGroupAsDestinationOrSource) {
+    make_group(3, {2, 4});
+    view(0);
+    title(gw);
+    struct Case {
+        bool heads_selected;
+        const char* message;
+        const char* destination;
+        std::vector<int> states;   // heads 1 to 4 in the HEADS view: 1 selected, 2 not
+    } cases[] = {{true, "Select item to copy heads in", "3", {1, 2, 2, 2}},
+                 {false, "Select destination heads", "", {2, 1, 2, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heads_selected);
+        deselect_all_heads();
+        if (c.heads_selected) select_head(1);
+        command_state = CommandState{};
+        record_channel_option = 6;   // RECORD OPTIONS: COPY HEADS
+        command_mode = mode_copy;
+        console_window(gw)->cursor = 2;
+        press_enter(gw);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_STREQ(command_state.copy_destination_text, c.destination);
+        EXPECT_EQ(command_state.copy_destination_groups, c.heads_selected);
+        command_mode = 0;
+        record_channel_option = 0;
+        view(1);
+        title(gw);
+        for (uint32_t h = 0; h < 4; ++h) EXPECT_EQ(item_state(gw, h), c.states[h]) << h + 1;
+        view(0);
+        title(gw);
+    }
+    command_state = CommandState{};
+}
+
+// In a command, a number typed after the GROUP key brings that group into view before the
+// operation; the number is used up.
+TEST_F(GroupWindow, ANumberTypedAfterTheGroupKeyInACommandScrollsToThatGroup) {
+    view(0);
+    title(gw);
+    ConsoleWindow* w = console_window(gw);
+    ASSERT_GT(w->item_count, 200u);
+    ASSERT_EQ(w->first_item, 0u);
+    input_state.pending_key_word = key_group;
+    command_mode = mode_set;
+    type_text("200");
+    press_enter(gw);
+    input_state.pending_key_word = 0;
+    command_mode = 0;
+    EXPECT_LE(w->first_item, 199u);
+    EXPECT_GT(w->first_item, 100u);
+    EXPECT_STREQ(command_line_text, "");
 }
 
 // In the encoder modes that keep position, colour and beam on the encoders, focusing GROUP over

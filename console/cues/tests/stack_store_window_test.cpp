@@ -10,6 +10,9 @@
 #include "console/cues/tests/store_window_harness.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/playback_commands.h"
+#include "core/programmer/record_cues.h"
+#include "core/programmer/record_key_targets.h"
 #include "core/programmer/tests/test_stacks.h"
 #include "core/show/tests/show_hook_recorder.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -150,6 +153,23 @@ TEST_F(StackStoreWindow, CopyMakesAStackOfItsOwnAndACueFromCueStoreBecomesTheLas
     EXPECT_EQ(cue_stack_table[9]->step_count, 2);
     EXPECT_EQ(cue_stack_table[9]->steps[1].cue_number, 2);
     EXPECT_STREQ(cue_stack_table[9]->name, "Warm");
+}
+
+// While cues are recorded one after another into a playback's stack, REC on another stack here
+// adds the next cue to the playback's stack and leaves the other alone.
+TEST_F(StackStoreWindow, RecordingManyCuesOnAPlaybackKeepsToThePlaybacksStack) {
+    make_cue(1, "A");
+    CueStack* on_playback = make_stack(4, "Song", {1});
+    page_table[1].stacks[0] = on_playback;
+    record_multi_step = true;
+    multi_step_page = 1;
+    multi_step_playback = 0;
+    apply_mode(ss, mode_record, 8);   // stack 9
+    EXPECT_EQ(cue_stack_table[9], nullptr);
+    EXPECT_EQ(on_playback->step_count, 2);
+    EXPECT_NE(message().find("in Cue Stack 4 : Press REC for next, <-- to exit"), std::string::npos) << message();
+    record_multi_step = false;
+    forget_record_multiple_target();
 }
 
 TEST_F(StackStoreWindow, RemoveAnnouncesOnlyAStackItRemoved) {
