@@ -507,10 +507,13 @@ void head_editor_soft_buttons(int id) {
     for (int b = 212; b < 220; ++b) both(b, "", "", 0);
     // 405 is the window's too: SHIFT 405 exports the head type (CHANS) or converts the library's
     // multi-element heads (GENERAL), and a press reaches only the window a button belongs to.
+    // The button faces carry the presses to the window; the legends the turns.
     for (int b : {403, 404, 405, 406, 407}) {
+        set_soft_button(b, "", "", "", id, b, 2);
         set_encoder_legend(b, "", "", "", id, b, 0, 0);
         attach_encoder(b, id, b);
     }
+    set_soft_button(402, "", "", "", id, 402, 2);
     set_encoder_legend(402, "On / Off", "", "", id, 402, 2, 0);
     attach_encoder(402, id, 402);
     for (int b : {400, 401})

@@ -63,6 +63,8 @@ void attach_palette_encoders(int id) {
     }
     for (int k = 0; k < palette_encoder_count(); ++k) {
         const int encoder = first_encoder_button + k;
+        // The button face carries the encoder's presses to the window; the legend its turns.
+        set_soft_button(encoder, "", "", "", id, encoder, 2);
         attach_encoder(encoder, id, encoder);
         set_encoder_legend(encoder, "", "", "", id, encoder, legend_plain, 0);
     }

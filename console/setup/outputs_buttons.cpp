@@ -330,7 +330,14 @@ int outputs_set_soft_buttons(int window) {
             continue;
         }
         // The encoder's button face carries its presses to this window; the legend its turns.
-        set_soft_button(id, "", "", "", window, id, 2);
+        const bool editing = st.view_flags & outputs_grid_editing;
+        const char* face = "";
+        if (st.view == outputs_view_plan) face = id == 407 && !editing ? "100-50-0%" : "";
+        else if (heads_view(st.view) || chans_view(st.view)) face = id == 401 ? "All/Sel" : "";
+        else face = "Next Uni";
+        set_soft_button(id, face, "", "", window, id, 2);
+        if (!heads_view(st.view) && !chans_view(st.view) && st.view != outputs_view_plan)
+            set_soft_button_shifted(id, "Prev Uni", "", "", window, id, 2);
         attach_encoder(id, window, id);
         outputs_set_encoder_legend(window, id);
     }

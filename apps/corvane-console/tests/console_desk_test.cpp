@@ -11,6 +11,7 @@
 #include "core/input/core_startup.h"
 #include "core/engine/control_surface.h"
 #include "core/input/input_events.h"
+#include "core/programmer/attribute_values.h"
 #include "core/programmer/masters.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_layouts.h"
@@ -3433,4 +3434,72 @@ TEST_F(ConsoleDesk, ThePlanHeadTestGathersTheSpotsTheCursorPassesWithShiftHeld) 
     const std::string said = run(steps);
     for (const char* line : {"first up 1 0", "moved up 0 1", "shifted up 1 1", "steps done"})
         EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+}
+
+// A click on an encoder's face in the started console reaches the window in front: the HEAD
+// EDITOR's 402 turns its attribute test on, and the POSITION window relabels a pressed encoder
+// with the selected spot's level. "<tag> legend <lines of the encoder's legend> pan <programmer level>".
+namespace {
+constexpr int window_position_palettes = 10;
+
+void print_encoder_press(const char* tag, int encoder) {
+    const EncoderLegendTexts t = encoder_legend_texts(encoder);
+    std::printf("%s legend %s|%s pan %u\n", tag, t.lines[0], t.lines[1],
+                unsigned(get_channel_programmer_level(spot_channel + 2)));
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, AClickOnAnEncoderFaceReachesTheWindowInFront) {
+    ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
+    const struct {
+        int window;
+        int encoder;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {head_editor, 402, "legend Attr Test|Off", "legend Attr Test|On"},
+        {window_position_palettes, 406, "legend Spare|-- ", "legend Spare|128 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        std::vector<DeskStep> steps = past_the_splash();
+        for (DeskStep s : std::vector<DeskStep>{
+                 [] { select_head(spot_channel); }, [] {},
+                 [c] { send_window_message(c.window, message_command, command_open, 0); }, [] {}, [] {},
+                 [c] {
+                     print_page("page");
+                     print_encoder_press("before", c.encoder);
+                 },
+                 [c] { click_desk_widget(c.encoder); }, [] {}, [c] { print_encoder_press("after", c.encoder); }})
+            steps.push_back(s);
+        const std::string said = run(steps);
+        EXPECT_NE(said.find(std::string("before ") + c.before), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string("after ") + c.after), std::string::npos) << said;
+    }
+}
+
+// OUTPUTS' encoder faces name what their presses do: in PLAN 407 the intensity steps, in HEADS
+// and CHANS 401 the filter, in DMX 400 the universe paging (with SHIFT back);
+// "<tag> <id> <line 1 of the face the modifiers pick>".
+namespace {
+void print_encoder_faces(const char* tag) {
+    for (int id = 400; id < 408; ++id) std::printf("%s %d [%s]\n", tag, id, soft_button_face_texts(id).lines[0]);
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, OutputsEncoderFacesNameTheirPresses) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('O'); }, [] {}, [] {},
+             [] { click_desk_widget(202); }, [] {}, [] { print_encoder_faces("plan"); },
+             [] { click_desk_widget(200); }, [] {}, [] { print_encoder_faces("heads"); },
+             [] { click_desk_widget(201); }, [] {}, [] { print_encoder_faces("chans"); },
+             [] { click_desk_widget(204); }, [] {}, [] { print_encoder_faces("dmx"); },
+             [] { post_panel_key(key_shift, 1); }, [] {}, [] { print_encoder_faces("shifted"); },
+             [] { post_panel_key(key_shift, 0); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    for (const char* line : {"plan 407 [100-50-0%]", "plan 401 []", "heads 401 [All/Sel]", "heads 403 []",
+                             "chans 401 [All/Sel]", "dmx 400 [Next Uni]", "shifted 400 [Prev Uni]"})
+        EXPECT_NE(said.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << said;
 }
