@@ -199,7 +199,6 @@ void begin_playback_button_confirm(int playback, int button, bool always) {
     global_prompt.always = always ? 1 : 0;
 }
 
-}
 
 // ENTER with typed numbers that no window and no prompt takes: the operator is told why nothing
 // happened and what would select the heads.
