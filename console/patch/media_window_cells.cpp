@@ -142,15 +142,17 @@ void media_text(const MediaWindowState& st, WindowCell* cell, uint32_t index) {
     const ChannelSlot& s = channel_slot_table[ch];
     const bool in = (s.selection_flags & SEL_IN_PROGRAMMER) && s.value >= r->low && s.value <= r->high;
     cell->colour = in ? 1 : 2;
+    // A media server's item shows its thumbnail, named by the range's media reference.
+    const QByteArray path = r->value ? strip_data_path(QString::fromUtf8(media_item_file_path(uint32_t(r->value)))).toUtf8() : QByteArray();
+    const bool picture = !path.isEmpty() && size_t(path.size()) < sizeof cell->text3;
+    // A pixel map's numbered item needs its number only when neither a name nor a picture shows it.
     if (media_server_type(server_of_chosen(st)) == media_type_pixmap) {
-        if (!r->name[0]) std::snprintf(cell->text1, 40, "T%i", int(index));
+        if (!r->name[0] && !picture) std::snprintf(cell->text1, 40, "T%i", int(index));
     } else if (!r->name[0]) {
         std::snprintf(cell->text1, 40, "R%i", int(index + 1));
     }
     std::snprintf(cell->text2, 40, "%.15s", r->name);
-    // A media server's item shows its thumbnail, named by the range's media reference.
-    const QByteArray path = r->value ? strip_data_path(QString::fromUtf8(media_item_file_path(uint32_t(r->value)))).toUtf8() : QByteArray();
-    if (!path.isEmpty() && size_t(path.size()) < sizeof cell->text3) {
+    if (picture) {
         std::snprintf(cell->text3, sizeof cell->text3, "%s", path.constData());
         cell->media = 0xFD000000u;
         cell->cell_flags = uint16_t(cell->cell_flags | cell_picture);

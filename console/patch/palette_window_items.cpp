@@ -306,7 +306,7 @@ int palette_enter_key(int id, int parameter, int (*typed_item)(int, const char*)
         char* end = nullptr;
         const long m = std::strtol(command_line_text, &end, 10);
         if (end == command_line_text) return -1;
-        return m > 0 ? int(m - 1) : 0;
+        return m > 0 ? int(m - 1) : -1;   // "0" names no palette: the cursor stays
     };
     if (command_mode & mode_active_mask) {
         if (!repeat && command_line_is_numeric() && kind->key && is_key_pending(kind->key)) {

@@ -65,13 +65,19 @@ int step_universe(uint16_t view, bool shift) {
     ConsoleWindow* w = console_window(patch_window_id);
     if (!w || w->columns == 0) return 0;
     const uint16_t count = universe_count();
-    const long typed = (command_mode & mode_set) ? std::strtol(command_line_text, nullptr, 10) : 0;
+    // The Channels view takes a typed universe number as it is; the lists want it after SET.
+    const bool channels = view == patch_view_channels;
+    const long typed =
+        (channels || (command_mode & mode_set)) ? std::strtol(command_line_text, nullptr, 10) : 0;
     uint16_t& u = patch_shared.filter_universe;
+    // The Channels view steps from where the cursor is, not from the last universe stepped to.
+    if (channels) u = uint16_t(w->cursor / w->columns / 512);
     if (typed >= 1 && typed <= count) {
         u = uint16_t(typed - 1);
-        if (view != patch_view_channels) patch_shared.universe_filter = true, patch_state.selected_only = false;
-        clear_command_mode(1);
-    } else if (view == patch_view_channels || patch_shared.universe_filter) {
+        if (!channels) patch_shared.universe_filter = true, patch_state.selected_only = false;
+        if (command_mode & mode_set) clear_command_mode(1);
+        if (channels) set_command_line_text("");
+    } else if (channels || patch_shared.universe_filter) {
         if (shift) u = u > 0 ? uint16_t(u - 1) : 0;
         else if (u + 1 < count) ++u;
     } else {

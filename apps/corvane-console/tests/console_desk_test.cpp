@@ -691,6 +691,38 @@ TEST_F(ConsoleDesk, DeleteAndInsertOnTheKeyboardStepThePatchFilterBar) {
     EXPECT_NE(said.find("insert tabs 3 filter all"), std::string::npos) << said;
 }
 
+// PATCH's CHANS view: a universe number typed before the Universe encoder's push brings that
+// universe's first channel to the cursor, with no SET first, and is used up.
+TEST_F(ConsoleDesk, ATypedUniverseBeforeTheUniversePushMovesTheChannelsCursorThere) {
+    ShowFolderSpec spec;   // the cue-cycle show
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    auto print_cursor = [](const char* tag) {
+        const ConsoleWindow* w = console_window(window_patch);
+        const uint32_t columns = w && w->columns ? w->columns : 1;
+        std::printf("%s view %d universes %u cursor universe %u line [%s]\n", tag, w ? int(w->view & 0xff) : -1,
+                    unsigned(w ? w->item_count / columns / 512 : 0), unsigned(w ? w->cursor / columns / 512 : 0),
+                    command_line_text);
+    };
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('T'); }, [] {}, [] {},
+                                            [] { click_desk_widget(201); }, [] {}, [] {},
+                                            [print_cursor] { print_cursor("chans"); },
+                                            [] {
+                                                set_command_line_text("3");
+                                                send_window_message(window_patch, message_command, command_soft_button, 400);
+                                            },
+                                            [] {}, [print_cursor] { print_cursor("typed"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("chans view 0 universes ");
+    ASSERT_NE(at, std::string::npos) << said;
+    ASSERT_GE(std::atoi(said.c_str() + at + 23), 3) << said.substr(at, 60);
+    EXPECT_NE(said.find("typed view 0 universes"), std::string::npos) << said;
+    EXPECT_NE(said.find("cursor universe 2 line []"), std::string::npos) << said;
+}
+
 TEST_F(ConsoleDesk, TheCueWindowSaysSoWhenThereIsNoCue) {
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('Q'); }, [] {}, [] {},

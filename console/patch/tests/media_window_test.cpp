@@ -14,10 +14,15 @@
 #include "core/input/key_state.h"
 #include "core/input/status_line.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/tests/test_head_types.h"
+#include "core/services/data_paths.h"
 #include "core/show/show_hooks.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
 #include "console/windows/tests/window_harness.h"
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/media_window.h"
 #include "console/media/media_index.h"
@@ -73,6 +78,40 @@ TEST_F(MediaWindow, HeaderShowsColumnsServersAndLayers) {
         {0, 8, ""},          {1, 0, "FX 1"},     {1, 3, "Frame"},  {1, 4, "Layer 1"},   {1, 11, "Layer 8"},
     };
     for (const auto& c : cases) EXPECT_EQ(cell(mw, c.row, c.column), c.text) << c.row << "," << c.column;
+}
+
+// The media items of the chosen head's media channel, after the two header rows: on a pixel-map
+// server an unnamed item is numbered "T%i" from 0 only while no picture shows it; on other
+// servers an unnamed item reads "R%i" from 1, picture or not.
+TEST_F(MediaWindow, MediaItemsAreNumberedOnlyWhereNeitherNameNorPictureShowsThem) {
+    QTemporaryDir folder("/tmp/mXXXXXX");   // a cell names a picture of up to 39 characters
+    ASSERT_TRUE(QDir(folder.path()).mkpath("bitmaps"));
+    set_show_folder_setting(folder.path());
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(folder.path() + "/bitmaps/bitmap001-002.png"));
+    give_test_ranges(layer, 1, {{0, 9, 0, 0, ""}, {10, 19, 0, int32_t(0xFFFF8002u), ""}, {20, 29, 0, 0, "Clouds"}});
+    const struct {
+        uint16_t type;
+        const char* cells[3];
+    } cases[] = {{media_type_pixmap, {"T0", "", ""}}, {media_type_stelmar, {"R1", "R2", ""}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        settings_record_state.media_servers[0].words[0] = c.type;
+        deselect_all_heads();
+        select_head(1);   // server 0, layer 1
+        title(mw);
+        ASSERT_EQ(get_media_window_state(mw).chosen_channel, 1u);
+        ASSERT_EQ(get_media_window_state(mw).media_count, 3u);
+        for (uint32_t k = 0; k < 3; ++k) {
+            const WindowCell* item = cell_record(mw, 2, k);
+            ASSERT_TRUE(item);
+            EXPECT_STREQ(item->text1, c.cells[k]) << k;   // the number line
+            EXPECT_EQ(bool(item->cell_flags & cell_picture), k == 1) << k;
+        }
+        EXPECT_STREQ(cell_record(mw, 2, 2)->text2, "Clouds");
+    }
+    set_show_folder_setting(QString());
 }
 
 // Twelve columns: a server of 9 layers or more needs a third header row, of 21 or more a fourth.

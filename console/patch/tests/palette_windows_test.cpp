@@ -144,6 +144,31 @@ TEST_F(PaletteWindows, SelectAppliesByReferenceAndADoublePressWithoutHeadsSelect
     EXPECT_EQ(first_selected_channel(), mover) << "the heads the palette holds";
 }
 
+// A number typed before Enter picks palette m; one that names no palette ("0", past the last)
+// leaves the cursor where it is, and Enter applies the cursor's palette.
+TEST_F(PaletteWindows, ATypedNumberPicksThePaletteAndZeroOrTooHighKeepsTheCursor) {
+    open_window(pw);
+    record_position(0, 20);
+    record_position(2, 60);
+    const struct {
+        const char* typed;
+        uint8_t pan;
+        const char* comment;
+    } cases[] = {{"0", 60, "Set POS 3"}, {"1", 20, "Set POS 1"}, {"99999", 60, "Set POS 3"}};   // no double press
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        deselect_all_heads();
+        select_head(mover);
+        set_channel_programmer_value(mover + 1, 0, nullptr);
+        title(pw);
+        console_window(pw)->cursor = 2;
+        type_text(c.typed);
+        press_enter(pw);
+        EXPECT_EQ(value(mover + 1), c.pan);
+        EXPECT_EQ(message(), c.comment);
+    }
+}
+
 uint32_t fake_tick = 0;
 uint32_t fake_tick_source() { return fake_tick; }
 

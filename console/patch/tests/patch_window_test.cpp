@@ -506,6 +506,37 @@ TEST_F(PatchWindow, TheUniverseEncoderMovesTheCursorToAUniversesFirstChannel) {
     }
 }
 
+// The Universe button of the Channels view: a typed universe number is taken as typed (no SET),
+// and without one the step starts from the cursor's universe, wherever the cursor was moved.
+TEST_F(PatchWindow, TheChannelsViewUniverseButtonTakesATypedNumberAndStepsFromTheCursor) {
+    press_button(pw, 201);
+    ConsoleWindow* w = console_window(pw);
+    title(pw);
+    const uint32_t universes = w->rows / 512;
+    ASSERT_GE(universes, 3u);
+    const struct {
+        uint32_t from_row;
+        const char* typed;
+        bool shift;
+        uint32_t universe;
+    } cases[] = {{0, "3", false, 2},   {512 * 2 + 9, "", false, 3}, {512 * 2 + 9, "", true, 1},
+                 {0, "0", false, 1},   {5, "", true, 0},            {(universes - 1) * 512, "", false, universes - 1},
+                 {512, "99999", false, 2}};
+    for (const auto& c : cases) {
+        patch_shared.filter_universe = 0;  // the last stepped-to universe is not where the cursor is
+        w->cursor = c.from_row * w->columns;
+        type_text(c.typed);
+        key_down[key_shift] = c.shift ? 1 : 0;
+        press_button(pw, 400);
+        key_down[key_shift] = 0;
+        EXPECT_EQ(w->cursor, c.universe * 512 * w->columns) << c.from_row << " " << c.typed << c.shift;
+        EXPECT_EQ(patch_shared.filter_universe, c.universe) << c.from_row << " " << c.typed << c.shift;
+    }
+    type_text("2");
+    press_button(pw, 400);
+    EXPECT_STREQ(command_line_text, "") << "the typed universe is used up";
+}
+
 // Encoder 407 switches the Channels view's auto palettes between off and all, either way turned.
 TEST_F(PatchWindow, TheAutoPaletteEncoderSwitchesBetweenOffAndAll) {
     press_button(pw, 201);
