@@ -973,7 +973,7 @@ void first_job_update() {
                         keys({'2', key_at, '3', '0', key_enter, key_update});
                         then(1500, [] {
                             report_message("update asked");
-                            answer(109, "");   // the choice dialog's Enter, its choices as offered
+                            answer(2, "");   // the choice dialog's Enter in the PROG window, its choices as offered
                             then(800, [] {
                                 report_message("update answered");
                                 const Cue* cue = cue_table[2];
