@@ -49,8 +49,11 @@ void CvAction::setChecked(bool c, bool shift) {
 
 void CvAction::trigger(bool shift) {
     if (!takesInput()) return;
+    // Which kind of press this is is settled before toggled() runs: a receiver that makes
+    // the button plain must not earn the same press a second activation.
+    const bool checkable = isCheckable();
     setChecked(!isChecked(), shift);
-    if (!isCheckable()) emit buttonActivated(shift);
+    if (!checkable) emit buttonActivated(shift);
 }
 
 void CvAction::hold() {

@@ -149,6 +149,21 @@ TEST(CvAction, PressesOfPlainAndCheckableActions) {
     EXPECT_FALSE(c.isChecked());
 }
 
+TEST(CvAction, APressThatUnchecksAndMakesTheButtonPlainIsNotAlsoAnActivation) {
+    CvAction c;
+    c.setCheckable(true);
+    c.setChecked(true, false);
+    ActionLog log(c);
+    QObject::connect(&c, &CvAction::toggled, [&c](bool on) {
+        if (!on) c.setCheckable(false);
+    });
+    c.trigger(false);
+    EXPECT_EQ(log.take(), (QStringList{QStringLiteral("toggled 0"), QStringLiteral("changed"), QStringLiteral("changed")}));
+    // From now on it is a plain button: every press reports.
+    c.trigger(true);
+    EXPECT_EQ(log.take(), (QStringList{QStringLiteral("activated 1")}));
+}
+
 TEST(CvAction, TypedValuesGoToTheFloatReceiverFirst) {
     struct Case {
         bool float_receiver, string_receiver;
