@@ -19,6 +19,7 @@
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
 #include "core/show/selection.h"
+#include "core/show/subselection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/patch_state.h"
 #include "console/setup/outputs_window.h"
@@ -157,6 +158,7 @@ void insert_heads(int window, OutputsWindowState& st, uint16_t rotation) {
     }
     GridInsertRequest request{g, w->cursor, st.insert_direction, rotation};
     insert_heads_into_grid(&request);
+    if (selection_state.stepping_active) select_previous_head();
     show_message("Inserted heads", false);
     mark_window_dirty(window);
 }

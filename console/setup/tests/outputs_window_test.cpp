@@ -21,6 +21,8 @@
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
+#include "core/show/selection.h"
+#include "core/show/subselection.h"
 #include "core/output/universe_settings.h"
 
 #include "core/show/cue_table.h"
@@ -1166,6 +1168,31 @@ TEST_F(OutputsWindow, HeadsWithAnElementGridChooseTheirOrientationBeforeTheInser
     answer(ow, "0");
     EXPECT_EQ(message(), "Inserted heads");
     EXPECT_EQ(outputs_window_state(ow).pending_prompt, 0);
+}
+
+TEST_F(OutputsWindow, InsertingWhileSteppingPlacesTheActiveHeadAndStepsBack) {
+    Personality* dim = make_type("Dim", {0});
+    for (uint32_t i = 1; i <= 3; ++i) patch(i, i, dim);
+    open_window(ow);
+    press_button(ow, 202);
+    press_button(ow, 209);
+    answer(ow, "4/1");
+    for (uint32_t ch = 1; ch <= 3; ++ch) select_head(ch);
+    select_next_head();
+    select_next_head();
+    ASSERT_TRUE(selection_state.stepping_active);
+    ASSERT_NE(selection_state.stepped_head, nullptr);
+    const uint16_t active = selection_state.stepped_head->head_number;
+    title(ow);
+    console_window(ow)->cursor = 0;
+    press_button(ow, 210);
+    answer(ow, "0");   // Horiz
+    EXPECT_EQ(message(), "Inserted heads");
+    // Only the active head goes in; the stepping then goes back one head.
+    EXPECT_EQ(cell(ow, 0, 0), std::to_string(active));
+    EXPECT_EQ(cell(ow, 0, 1), "");
+    ASSERT_NE(selection_state.stepped_head, nullptr);
+    EXPECT_EQ(selection_state.stepped_head->head_number, active - 1);
 }
 
 TEST_F(OutputsPlan, TouchingACellSelectsItsHeadAlone) {
