@@ -200,6 +200,8 @@ int check_all_shows();
 int open_file_chooser(int caller, const char* start, const char* filter, int flags);
 int close_file_chooser(bool accept);
 int get_chosen_file(char* buffer);
+// Called by SETUP before it writes to the removable drive; nothing needs readying here. 1.
+int file_manager_before_save();
 // The chooser's last choice no longer names the file being worked on (a load asked from
 // elsewhere): it is not taken for one from the removable drive.
 void forget_chosen_file();

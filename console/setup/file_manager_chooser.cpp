@@ -98,6 +98,8 @@ int get_chosen_file(char* buffer) {
     return st.chosen_on_usb ? 1 : 0;
 }
 
+int file_manager_before_save() { return 1; }
+
 void forget_chosen_file() {
     FileManagerState& st = file_manager_state();
     st.chosen_file[0] = 0;

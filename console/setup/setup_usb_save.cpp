@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/setup/file_manager.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
@@ -63,6 +64,7 @@ int save_step() {
     if (!reduced) set_setup_value(opt_show_file_format, format & ~uint32_t(reduced_format_bit));
     show_message("", false);
     if (reduced) add_reduced_suffix(usb_show_path);
+    file_manager_before_save();
     char message[260];
     std::snprintf(message, sizeof message, "Trying to save %s.  May take some time", usb_show_path);
     show_message(message, false);
@@ -120,6 +122,7 @@ int setup_session_log_action(bool to_usb) {
         show_message("USB Stick not mounted", true);
         return 1;
     }
+    file_manager_before_save();
     show_message("Trying to save session log to USB.  May take some time", false);
     set_activity_holdoff(save_holdoff_s);
     const QString target = QString::fromUtf8(folder) + QStringLiteral("/sessionlog.txt");
