@@ -16,6 +16,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/file_lookup.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
 
@@ -29,18 +30,10 @@ const SelectChoice welcome_choices[] = {
     {6, "Continue last show"},     {7, ""},                        {8, "Hide options next time"},
 };
 
-bool file_exists(const char* path) {
-    if (std::FILE* f = fopen_utf8(data_path_utf8(path), "rb")) {
-        std::fclose(f);
-        return true;
-    }
-    return false;
-}
-
 // "<show folder>/demos/<name>", or "<show folder>/<name>" when the demos folder lacks it.
 void demo_path(char* path, const char* name, bool fall_back) {
     std::snprintf(path, path_buffer_size, "%s/demos/%s", show_dir_path(), name);
-    if (fall_back && !file_exists(path)) std::snprintf(path, path_buffer_size, "%s/%s", show_dir_path(), name);
+    if (fall_back && !file_or_resource_exists(QString::fromUtf8(path))) std::snprintf(path, path_buffer_size, "%s/%s", show_dir_path(), name);
 }
 
 // Through SETUP's load step, as every show load from outside SETUP: the linked consoles then
