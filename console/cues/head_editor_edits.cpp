@@ -41,12 +41,6 @@ const char* const default_names[64] = {
     "Pos5",   "Pos6",     "Frame1",  "Frame2",  "Frame3",  "Frame4",  "Frame5",  "Frame6",    "Frame7", "Frame8",
     "Lime UV", "Col5",    "Col6",    "Reserved"};
 
-const uint8_t default_encoders[64] = {
-    0x07, 0x06, 0xc0, 0xc1, 0x47, 0x46, 0x87, 0x86, 0xc7, 0xc6, 0xc5, 0xc4, 0xc2, 0xc3, 0xca, 0xcb,
-    0x80, 0x81, 0x82, 0x83, 0xd8, 0xd9, 0xd0, 0xd1, 0x88, 0x89, 0x8d, 0x84, 0xcf, 0xce, 0xcd, 0xcc,
-    0xc8, 0xc9, 0xd2, 0xd3, 0xd7, 0xd6, 0xd5, 0xd4, 0xda, 0xdb, 0xdf, 0xde, 0xdd, 0xdc, 0x40, 0x41,
-    0x42, 0x43, 0x44, 0x45, 0xe0, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0x85, 0x8a, 0x8b, 0x00};
-
 const ValueNameEntry channel_types[] = {{0, "HTP"}, {1, "LTP"}};
 const ValueNameEntry sizes[] = {{0, "8 Bit"}, {1, "16 Bit Lo"}, {2, "16 Bit Hi"}, {3, "24 Bit"}};
 const ValueNameEntry yes_no[] = {{0, "No"}, {1, "Yes"}};
@@ -77,7 +71,7 @@ void attribute_code(int attribute, char* out, size_t size) {
     if (attribute == 24) return void(std::snprintf(out, size, "%s", "C2X"));
     if (attribute == 25) return void(std::snprintf(out, size, "%s", "C2Y"));
     if (attribute == 26) return void(std::snprintf(out, size, "%s", "C1F"));
-    format_value_table_name(out, size, encoder_choices(), 72, default_encoders[attribute]);
+    format_value_table_name(out, size, encoder_choices(), 72, default_encoder_position[attribute]);
 }
 
 bool starts_with_wheel_letter(const char* text) {
@@ -110,7 +104,7 @@ void refresh_patched_heads(const Personality* p) {
 }  // namespace
 
 void default_encoder_name(int attribute, char* out, size_t size) {
-    format_value_table_name(out, size, encoder_choices(), 72, default_encoders[attribute & 63]);
+    format_value_table_name(out, size, encoder_choices(), 72, default_encoder_position[attribute & 63]);
 }
 
 bool head_type_patched(const Personality* p) { return p && p->usage_count > 0; }
@@ -190,7 +184,7 @@ int set_channel_column(Personality* p, uint32_t column, const TypedValue& t) {
             if (attribute >= 0) c.attribute = attribute;
             if (!c.name[0]) std::snprintf(c.name, sizeof c.name, "%s", default_names[c.attribute & 63]);
         }
-        c.type2 = (c.type2 & ~0xffu) | default_encoders[c.attribute & 63];
+        c.type2 = (c.type2 & ~0xffu) | default_encoder_position[c.attribute & 63];
         break;
     }
     case 4: {

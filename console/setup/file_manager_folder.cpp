@@ -67,19 +67,14 @@ void copy_cut(char* out, size_t size, const char* text, size_t limit) {
     std::snprintf(out, size, "%.*s", int(std::min(limit, size - 1)), text);
 }
 
-// "Manufacturer_Name_Mode.hed": the head texts of a file outside the index.
-bool split_head_file_name(const char* file, FileEntry& e) {
-    char base[160];
-    std::snprintf(base, sizeof base, "%s", file);
-    if (char* dot = std::strrchr(base, '.')) *dot = 0;
-    char* first = std::strchr(base, '_');
-    if (!first) return false;
-    *first = 0;
-    char* second = std::strchr(first + 1, '_');
-    if (second) *second = 0;
-    copy_cut(e.manufacturer, sizeof e.manufacturer, base, 15);
-    copy_cut(e.head_name, sizeof e.head_name, first + 1, 15);
-    copy_cut(e.mode, sizeof e.mode, second ? second + 1 : "", 15);
+// The head texts the index gives a file, each cut to 15 characters.
+bool fill_head_texts_from_index(const char* file, FileEntry& e) {
+    char manufacturer[50], name[50], mode[50];
+    if (!split_head_file_name(file, manufacturer, sizeof manufacturer, name, sizeof name, mode, sizeof mode))
+        return false;
+    copy_cut(e.manufacturer, sizeof e.manufacturer, manufacturer, 15);
+    copy_cut(e.head_name, sizeof e.head_name, name, 15);
+    copy_cut(e.mode, sizeof e.mode, mode, 15);
     return true;
 }
 
@@ -162,7 +157,7 @@ bool read_directory(FileManagerState& st, bool searching) {
             !(std::strcmp(st.name_filter, "fx") == 0 && inbuilt_wave_category(e.name) == st.fx_class)) {
             continue;
         }
-        if (st.view >= fm_view_manufacturers && st.view <= fm_view_modes && !split_head_file_name(e.name, e)) {
+        if (st.view >= fm_view_manufacturers && st.view <= fm_view_modes && !fill_head_texts_from_index(e.name, e)) {
             PersonalitySummary summary{};
             const QByteArray full = info.filePath().toUtf8();
             if (read_personality_summary(full.constData(), summary)) {

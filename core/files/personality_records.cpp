@@ -17,6 +17,7 @@
 #include "core/files/show_load.h"
 #include "core/files/show_record_table.h"
 #include "core/files/show_save.h"
+#include "core/heads/attributes.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/fixture_file_export.h"
 #include "core/heads/head_index.h"
@@ -519,8 +520,17 @@ void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, b
         derive_level_words(p);
     }
     if (v > 25) show_record_read_text(r, p->description, sizeof p->description);
-    // Head files before version 32 carry no names for the external visualisers.
-    if (v <= 31) copy_external_names_from_index(p, false);
+    // Head files before version 32 carry no sub-heads, media-server data or names for the external
+    // visualisers, and their encoder positions predate today's encoder pages.
+    if (v <= 31) {
+        p->wysiwyg_name[0] = p->capture_make[0] = p->capture_name[0] = 0;
+        p->dimmer_curve = p->media_server_type = 0;
+        for (u16 c = 0; c < p->channel_count; ++c) {
+            PersonalityChannel& ch = p->channels[c];
+            ch.type2 = (ch.type2 & ~0xffu) | default_encoder_position[ch.attribute & 63];
+        }
+        copy_external_names_from_index(p, false);
+    }
     if (v > 31) {
         const u16 slots = show_record_read_hex(r);
         show_record_read_text(r, p->wysiwyg_name, sizeof p->wysiwyg_name);
@@ -558,6 +568,13 @@ void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, b
         if (p->change_counter == 0) p->change_counter = 1;
     }
     std::snprintf(p->old_file_name, sizeof p->old_file_name, "%s", p->file_name);
+    if (v <= 43) {
+        // The companion's names were added later; older files name the companion by its file only.
+        split_head_file_name(p->other_file_name, p->other_manufacturer, sizeof p->other_manufacturer,
+                             p->other_short_name, sizeof p->other_short_name, p->other_mode, sizeof p->other_mode);
+        p->rot_speed_slow = p->rot_speed_fast = p->zoom_narrow = p->zoom_wide = p->strobe_slow = p->strobe_fast = 0;
+        p->framing_type = 0;
+    }
     if (v > 43) {
         show_record_read_text(r, p->other_manufacturer, sizeof p->other_manufacturer);
         show_record_read_text(r, p->other_short_name, sizeof p->other_short_name);

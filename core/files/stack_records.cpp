@@ -6,6 +6,7 @@
 #include "core/files/record_writer.h"
 #include "core/engine/time_conversions.h"
 #include "core/input/console_log.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/programmer/step_timing.h"
 #include "core/show/cue_table.h"
 #include "core/show/page_table.h"
@@ -214,6 +215,9 @@ int load_stack_record(RecordReader& r, bool replacing) {
         if (s != existing) release_stack(s);
         return 0;
     }
+    // The trigger flags and the steps' start ticks follow from the steps, whatever the file says.
+    recalc_stack_flags(s);
+    recalc_stack_step_times(s);
     cue_stack_table[number] = s;
     return 1;
 }

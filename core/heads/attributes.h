@@ -32,6 +32,10 @@ uint16_t attribute_type_of(uint32_t attribute);
 // The two-bit class of a channel type word: 0x00 intensity, 0x10 beam, 0x20 colour, 0x30 position.
 uint32_t attribute_class_bits(uint32_t attribute);
 
+// The encoder page and encoder a channel of each attribute starts on: bits 3-7 the page, bits 0-2
+// the encoder, as a head file's encoder position keeps them.
+extern const uint8_t default_encoder_position[attribute_count];
+
 // "Int", "Int mode", ... ; "" outside 0-63.
 const char* attribute_long_name(uint32_t attribute);
 // Five-character names for narrow columns: 70 entries (the 64 attributes and six extra).

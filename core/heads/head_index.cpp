@@ -173,6 +173,27 @@ const HeadIndexEntry* find_head_index_entry_by_file(const HeadIndex& index, cons
     });
 }
 
+int split_head_file_name(const char* file, char* manufacturer, size_t manufacturer_size, char* name, size_t name_size,
+                         char* mode, size_t mode_size) {
+    const std::pair<char*, size_t> outs[] = {{manufacturer, manufacturer_size}, {name, name_size}, {mode, mode_size}};
+    for (const auto& [out, size] : outs)
+        if (out && size) out[0] = 0;
+    if (!file) return 0;
+    char cut[160];
+    std::snprintf(cut, sizeof cut, "%s", file);
+    if (char* hed = std::strstr(cut, ".hed")) *hed = 0;
+    if (!cut[0]) return 0;
+    const auto index = current_head_index();
+    const HeadIndexEntry* e = scan_from_letter(*index, static_cast<unsigned char>(cut[0]), [&](const HeadIndexEntry& x) {
+        return same_first_byte(x.file, cut) && equal_names(x.file, cut);
+    });
+    if (!e) return 0;
+    const char* names[] = {e->manufacturer, e->name, e->mode};
+    for (int i = 0; i < 3; ++i)
+        if (outs[i].first && outs[i].second) std::snprintf(outs[i].first, outs[i].second, "%s", names[i]);
+    return 1;
+}
+
 uint16_t find_head_file(const char* manufacturer, const char* name, const char* mode, char* out) {
     if (!manufacturer || !manufacturer[0] || !name || !name[0]) return 0;
     const auto index = current_head_index();

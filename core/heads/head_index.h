@@ -56,6 +56,10 @@ const HeadIndexEntry* find_head_index_entry(const HeadIndex& index, const char* 
                                             const char* mode);
 const HeadIndexEntry* find_head_index_entry_by_file(const HeadIndex& index, const char* file);
 // Writes the head file path to out (160 characters) and returns its channel count; 0 when unknown.
+// The manufacturer, name and mode the index gives the head file named (cut at its first ".hed");
+// each out buffer (of the size given after it) is emptied first. 1 when the index holds the file.
+int split_head_file_name(const char* file, char* manufacturer, size_t manufacturer_size, char* name, size_t name_size,
+                         char* mode, size_t mode_size);
 uint16_t find_head_file(const char* manufacturer, const char* name, const char* mode, char* out);
 uint16_t find_head_file_by_old_name(const char* file, char* out);
 int find_head_file_by_rdm_id(char* out, uint16_t rdm_manufacturer, uint16_t rdm_model, uint16_t rdm_personality,

@@ -496,6 +496,24 @@ TEST_F(PersonalityRecords, OlderFilesDeriveWhiteMixingFromTheChannelNames) {
     EXPECT_NE(old->options & person_amber_mix, 0u);
 }
 
+TEST_F(PersonalityRecords, HeadFilesBeforeVersion32PutTheirChannelsOnTheDefaultEncoders) {
+    Personality* head = build_head(6, "maker_spot_mode1");
+    for (uint16_t c = 0; c < head->channel_count; ++c) head->channels[c].type2 = 0x1200 | 0x0d;
+    const std::string text = record_text(head);
+    struct Case {
+        uint16_t version;
+        uint32_t dim, pan, red;
+    };
+    for (const Case& k : {Case{31, 0x1207, 0x1247, 0x1287}, Case{32, 0x120d, 0x120d, 0x120d}}) {
+        clear_personality_list();
+        Personality* read = read_as_version(text, k.version, false);
+        ASSERT_NE(read, nullptr) << k.version;
+        EXPECT_EQ(read->channels[0].type2, k.dim) << k.version;
+        EXPECT_EQ(read->channels[1].type2, k.pan) << k.version;
+        EXPECT_EQ(read->channels[2].type2, k.red) << k.version;
+    }
+}
+
 TEST_F(PersonalityRecords, OlderDuplicateHeadsNumberTheirElements) {
     uint16_t id = 9;
     Personality* p = nullptr;
@@ -515,6 +533,32 @@ TEST_F(PersonalityRecords, OlderDuplicateHeadsNumberTheirElements) {
     ASSERT_NE(old, nullptr);
     const uint16_t expected[] = {1, 2, 3, 3, 0};   // one name: from 1; the fine channel follows; Pan alone keeps its 0
     for (uint16_t c = 0; c < 5; ++c) EXPECT_EQ(old->channels[c].element, expected[c]) << c;
+}
+
+// Files before version 44 name a two-part head's companion by its file only: its names come from
+// the index entry of that file.
+TEST_F(PersonalityRecords, OlderFilesTakeTheCompanionsNamesFromTheHeadIndex) {
+    HeadIndexEntry e{};
+    std::snprintf(e.file, sizeof e.file, "%s", "maker_spot_cells");
+    std::snprintf(e.manufacturer, sizeof e.manufacturer, "%s", "Maker");
+    std::snprintf(e.name, sizeof e.name, "%s", "Spot Cells");
+    std::snprintf(e.mode, sizeof e.mode, "%s", "Cells");
+    install_head_index({e});
+    Personality* head = build_head(6, "maker_spot_mode1");
+    std::snprintf(head->other_file_name, sizeof head->other_file_name, "%s", "maker_spot_cells.hed");
+    std::snprintf(head->other_manufacturer, sizeof head->other_manufacturer, "%s", "Own maker");
+    const std::string text = record_text(head);
+    clear_personality_list();
+    Personality* old = read_as_version(text, 43, false);
+    ASSERT_NE(old, nullptr);
+    EXPECT_STREQ(old->other_manufacturer, "Maker");
+    EXPECT_STREQ(old->other_short_name, "Spot Cells");
+    EXPECT_STREQ(old->other_mode, "Cells");
+    clear_personality_list();
+    Personality* current = read_as_version(text, 44, false);
+    ASSERT_NE(current, nullptr);
+    EXPECT_STREQ(current->other_manufacturer, "Own maker");
+    install_head_index({});
 }
 
 TEST_F(PersonalityRecords, ImportDropsHeadTypesNotChosen) {

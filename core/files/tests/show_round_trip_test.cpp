@@ -1,3 +1,5 @@
+#include "core/engine/cue_layout.h"
+#include "core/engine/time_conversions.h"
 #include "core/files/cue_records.h"
 #include "core/files/fx_records.h"
 #include "core/files/palette_records.h"
@@ -123,6 +125,23 @@ TEST_F(ShowRoundTrip, RecordsKeepWhatTheyCarry) {
     EXPECT_EQ(fx_table[1000]->body->fx_list->channel_count, 2u);
     EXPECT_EQ(fx_table[1]->cue_number, 1);
     EXPECT_EQ(show_load_state.loaded_with_errors, false);
+}
+
+TEST_F(ShowRoundTrip, ALoadedStackGetsItsTriggerFlagsAndStepStartsFromItsSteps) {
+    build_fixture_show();
+    CueStack* s = cue_stack_table[1];
+    s->steps[1].step_flags |= step_trigger_b;   // a real-time step the saved flags do not mention
+    s->stack_flags &= ~0xE0u;
+    save();
+    reload();
+    s = cue_stack_table[1];
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->stack_flags & 0xE0u, 0x20u);
+    // Chase steps follow each other by the chase time; the real-time step starts a new run.
+    const uint32_t chase = uint32_t(engine_ms_to_ticks(s->chase_step_ms));
+    EXPECT_EQ(s->steps[0].start_tick, 0u);
+    EXPECT_EQ(s->steps[1].start_tick, 0u);
+    EXPECT_EQ(s->steps[2].start_tick, chase);
 }
 
 TEST_F(ShowRoundTrip, MemoryLoadReadsWhatTheFileHolds) {
