@@ -814,6 +814,4 @@ int playback_select_command(uint16_t p) {
     return 0;
 }
 
-bool playback_command_dialog_pending() { return asked.kind != Question::none; }
-
 void forget_playback_command_dialog() { asked = AskedQuestion{}; }

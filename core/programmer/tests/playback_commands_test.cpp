@@ -200,7 +200,11 @@ TEST_F(PlaybackCommands, RecordingOverAnExistingStepAsksReplaceOrMerge) {
         EXPECT_EQ(record_mode, 0) << "the record options stay as they were";
         EXPECT_FALSE(record_cue_only);
         EXPECT_EQ(command_mode & mode_active_mask, 0);
-        EXPECT_FALSE(playback_command_dialog_pending());
+        // The answered question is closed: the next REC on the step asks again.
+        set_command_line_text("1");
+        command_mode = mode_record | mode_waiting;
+        ASSERT_EQ(playback_select_command(4), 1);
+        EXPECT_EQ(log.choices.size(), 2u);
         TearDown();
         SetUp();
     }
