@@ -131,11 +131,15 @@ TEST_F(PlaybackCommands, ARecordedStepHoldsTheProgrammerAndAOneCueStackNamesItsC
     EXPECT_EQ(cue->entries[0].channel, 1u);
     EXPECT_EQ(cue->entries[0].level, 200);
 
+    static std::vector<uint16_t> changed;
+    changed.clear();
+    playback_hooks().cue_changed = [](uint16_t c) { changed.push_back(c); };
     set_command_line_text("Opening");
     command_mode = mode_set | mode_waiting;
     ASSERT_EQ(playback_select_command(0), 1);
     EXPECT_STREQ(s->name, "Opening");
     EXPECT_STREQ(cue->name, "Opening");
+    EXPECT_EQ(changed, (std::vector<uint16_t>{uint16_t(s->steps[0].cue_number)})) << "the renamed cue is sent on";
 }
 
 // What the dispatcher asked through its dialogs, and whom the answer goes back to.
