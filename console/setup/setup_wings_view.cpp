@@ -53,13 +53,13 @@ constexpr uint32_t no_wing_saved = 0x8000;
 SettingsWingEntry& entry(int w) { return settings_record_state.wings[w]; }
 uint32_t& type_word(int w) { return wing_setup_word[w]; }
 uint16_t& mode_word(int w) { return engine::control_surface().wing_mode[w]; }
-uint32_t tie(int section) {
-    const uint32_t ties = entry((section - 1) / 2).words[word_ties];
-    return section % 2 ? ties & 0xff : (ties >> 8) & 0xff;
-}
+// A section's tie is the page group it follows on a page change (page_group_links); the settings
+// entry keeps the two ties of a wing, lower in the low byte, upper in the high byte.
+uint32_t tie(int section) { return page_group_links[section]; }
+uint32_t saved_ties(int w) { return uint32_t(page_group_links[2 * w + 1]) | uint32_t(page_group_links[2 * w + 2]) << 8; }
 void set_tie(int section, uint32_t value) {
-    uint32_t& ties = entry((section - 1) / 2).words[word_ties];
-    ties = section % 2 ? (ties & 0xff00) | value : (ties & 0x00ff) | value << 8;
+    page_group_links[section] = uint16_t(value);
+    entry((section - 1) / 2).words[word_ties] = saved_ties((section - 1) / 2);
 }
 
 // The wing's working values as its settings entry keeps them.
@@ -386,7 +386,8 @@ int wings_remove_item(uint32_t row, uint32_t column) {
     type_word(w) &= keep_non_type_bits;
     SettingsWingEntry& e = entry(w);
     e.words[word_start] = e.words[word_count] = e.words[word_sensitivity] = 0;
-    e.words[word_ties] = 0;
+    set_tie(2 * w + 1, 0);
+    set_tie(2 * w + 2, 0);
     e.name[0] = 0;
     mode_word(w) = 0;
     panel_hardware.wing_ids[w] = 0;
@@ -409,6 +410,11 @@ void apply_wing_entries() {
         type_word(w) = (type_word(w) & detected_bits) | (saved & ~detected_bits);
         mode_word(w) = uint16_t(e.words[word_mode]);
         panel_hardware.wing_ids[w] = e.words[word_id] <= 8 ? uint8_t(e.words[word_id]) : 0;
+        // A saved tie out of range follows the main playbacks.
+        for (int half = 0; half < 2; ++half) {
+            const uint32_t t = (e.words[word_ties] >> (8 * half)) & 0xff;
+            page_group_links[2 * w + 1 + half] = uint16_t(t <= 16 ? t : 0);
+        }
         configure_dmx_input(w);
         engine::configure_wing_faders(uint32_t(w));
     }

@@ -699,8 +699,10 @@ int name_playback_stack(uint16_t page, uint16_t p) {
     // A one-cue stack's unnamed cue takes the name too.
     if (s->step_count == 1 && s->steps) {
         const uint16_t c = s->steps[0].cue_number;
-        if (c >= 1 && c <= max_cue_number && cue_table[c] && !cue_table[c]->name[0])
+        if (c >= 1 && c <= max_cue_number && cue_table[c] && !cue_table[c]->name[0]) {
             std::memcpy(cue_table[c]->name, s->name, sizeof s->name);
+            playback_hooks().cue_changed(c);   // the other consoles take the cue's new name too
+        }
     }
     page_changed(page);
     if (playback_state.loaded_page[p] == page) update_playback_legend(p);
@@ -813,7 +815,5 @@ int playback_select_command(uint16_t p) {
     }
     return 0;
 }
-
-bool playback_command_dialog_pending() { return asked.kind != Question::none; }
 
 void forget_playback_command_dialog() { asked = AskedQuestion{}; }

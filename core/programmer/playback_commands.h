@@ -32,9 +32,8 @@ int playback_select_command(uint16_t p);
 
 // The text of the last operation, shown as the status.
 extern char operation_result_text[120];
-// A confirmation or choice of these commands waits for its answer: the next select press on its
-// playback, or the dialog's answer typed on the command line (YES, a choice's index).
-bool playback_command_dialog_pending();
+// Forgets a confirmation or choice of these commands that waits for its answer (the next select
+// press on its playback, or the dialog's answer typed on the command line).
 void forget_playback_command_dialog();
 // "Confirmation requests" = "Never confirm".
 extern bool never_confirm_removal;

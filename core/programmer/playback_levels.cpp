@@ -166,8 +166,6 @@ uint16_t get_playback_level(uint16_t p) {
     return uint16_t(level);
 }
 
-bool playback_level_above_threshold(uint16_t p) { return playback_valid(p) && !all_at_threshold(p); }
-
 void post_playback_levels(uint16_t p) {
     if (!playback_valid(p)) return;
     const CueStack* s = ps.stack[p];

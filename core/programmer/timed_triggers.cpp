@@ -11,6 +11,7 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/tap_tempo.h"
 
 bool trigger_clock_pending = true;
 
@@ -106,6 +107,9 @@ int date_filter_matches(const char* text, int day, int month, int year, int week
 }
 
 void run_timed_triggers() {
+    // A pause of two beats ends a playback's tapping, so the next tap starts a new tempo.
+    for (uint16_t p = 0; p < playback_count && p < tap_playback_count; ++p)
+        if (playback_state.active[p]) expire_tap_tempo(playback_tap_records[p]);
     run_media_waits();
     const int64_t now_s = platform::wall_time_s();
     struct tm parts {};

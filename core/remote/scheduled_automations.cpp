@@ -22,13 +22,7 @@ int64_t last_wall = 0;
 
 int second_of_day(const LocalTime& t) { return t.hour * 3600 + t.minute * 60 + t.second; }
 
-bool time_word_matches(uint32_t word, int s, int sunrise, int sunset) {
-    if (!(word & (any_second | any_minute | any_hour))) return scheduled_second_of_day(word, sunrise, sunset) == s;
-    const int wanted = scheduled_second_of_day(word & ~(any_second | any_minute | any_hour), sunrise, sunset);
-    if (wanted < 0) return false;
-    return ((word & any_second) || wanted % 60 == s % 60) && ((word & any_minute) || wanted / 60 % 60 == s / 60 % 60) &&
-           ((word & any_hour) || wanted / 3600 == s / 3600);
-}
+TimeOfDay time_of_second(int s) { return {s / 3600, s / 60 % 60, s % 60}; }
 
 LocalTime local_now(int64_t wall) {
     const std::time_t t = std::time_t(wall);
@@ -84,16 +78,14 @@ int check_scheduled_automations(const LocalTime& now, int sunrise, int sunset) {
     if (gap > catch_up_limit) first = s;
     last_second = s;
     int run = 0;
-    for (int k = first;; ++k) {
-        const int second = k % 86400;
-        for (Automation* a = automation_list; a; a = a->next) {
-            if (automation_trigger_type(*a) != trigger_scheduled) continue;
-            if (!time_word_matches(a->trigger_mode, second, sunrise, sunset)) continue;
-            if (!schedule_date_matches(a->name, now)) continue;
-            run_automation(a, 0);
-            ++run;
-        }
-        if (second == s) break;
+    const TimeOfDay start = time_of_second(first % 86400), at = time_of_second(s);
+    for (Automation* a = automation_list; a; a = a->next) {
+        if (automation_trigger_type(*a) != trigger_scheduled) continue;
+        if (!trigger_time_matches(start, at, a->trigger_mode, time_of_second(sunrise), time_of_second(sunset)))
+            continue;
+        if (!schedule_date_matches(a->name, now)) continue;
+        run_automation(a, 0);
+        ++run;
     }
     return run;
 }

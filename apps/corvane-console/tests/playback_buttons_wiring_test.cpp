@@ -294,6 +294,30 @@ TEST_F(PlaybackButtons, WithTapToTimeOnTheSButtonsAPressTapsAndShiftSelects) {
     EXPECT_EQ(playback_tap_records[3].count, 1);
 }
 
+// Tapping S after a pause of two beats starts a new tempo: the base task forgets the old taps of a
+// running playback, so the pause is not timed as a beat.
+TEST_F(PlaybackButtons, TapsOfARunningPlaybackPausedForTwoBeatsAreForgotten) {
+    three_steps(50, 3);
+    set_setup_value(tap_to_time_buttons, 2);
+    run_base_task();
+    tap(go_of(3));
+    settle();
+    ASSERT_TRUE(playback_state.active[3]);
+    tap(select_of(3));
+    ticks(20);
+    tap(select_of(3));
+    ASSERT_EQ(playback_tap_records[3].count, 2);
+    ticks(30);   // one and a half beats: still tapping
+    run_base_task();
+    EXPECT_EQ(playback_tap_records[3].count, 2);
+    ticks(30);
+    run_base_task();
+    EXPECT_EQ(playback_tap_records[3].count, 0);
+    tap(select_of(3));
+    EXPECT_EQ(playback_tap_records[3].count, 1);
+    playback_tap_records[3] = TapTempo{};
+}
+
 TEST_F(PlaybackButtons, GoAndPauseOfMainPlaybacksRunExecGridOneWhereTheOptionsSay) {
     playback_hooks().exec_grid_playback_button = &record_exec_press;
     struct Case {

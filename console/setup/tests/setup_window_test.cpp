@@ -67,6 +67,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setter_table[
 #include "core/input/panel_devices.h"
 #include "core/input/panel_firmware.h"
 #include "core/net/control_sync.h"
+#include "core/programmer/page_changes.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/programming_modes.h"
 #include "core/services/data_paths.h"
@@ -2270,7 +2271,14 @@ protected:
         }
         engine::reset_control_surface();
         console_settings.universe_count = 4;
+        reset_page_changes();
+        for (uint16_t& page : current_pages) page = 1;
         show_view(setup_view_wings);
+    }
+    void TearDown() override {
+        reset_page_changes();
+        for (uint16_t& page : current_pages) page = 1;
+        SetupWindowTest::TearDown();
     }
 };
 
@@ -2313,6 +2321,32 @@ TEST_F(SetupWingsTest, ASectionTieStepsWrapsToNoTieAndFallsBackToMain) {
     }
     // The upper section of wing 1 keeps its own tie.
     EXPECT_EQ(cell(setup, 2, 4), "Main (0)");
+}
+
+// A section's tie decides whose page changes it follows: "No tie" keeps its own page, a tie to
+// another section takes that section's pages; the ties come back with the show's settings.
+TEST_F(SetupWingsTest, ASectionFollowsThePageChangesOfTheSectionItIsTiedTo) {
+    set_or_step(3, 4, "17");   // wing 2 lower: no tie
+    set_or_step(5, 4, "3");    // wing 3 lower follows wing 2 lower
+    ASSERT_EQ(cell(setup, 3, 4), "No tie");
+    set_cell(0, 5, "4");       // the main playbacks' page
+    struct Case {
+        uint32_t row;
+        const char* page;
+    };
+    auto expect_pages = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases) EXPECT_EQ(cell(setup, c.row, 5), c.page) << "row " << c.row;
+    };
+    expect_pages({{1, "P4 "}, {2, "P4 "}, {3, "P1 "}, {5, "P1 "}});
+    set_cell(3, 5, "7");
+    expect_pages({{1, "P4 "}, {3, "P7 "}, {5, "P7 "}, {6, "P4 "}});
+
+    // Saved with the settings and read back.
+    reset_page_changes();
+    apply_wing_entries();
+    EXPECT_EQ(cell(setup, 3, 4), "No tie");
+    set_cell(3, 5, "9");
+    expect_pages({{3, "P9 "}, {5, "P9 "}, {1, "P4 "}});
 }
 
 TEST_F(SetupWingsTest, ADmxInputWingKeepsValuesOutOfRangeAndReachesTheControlSurface) {

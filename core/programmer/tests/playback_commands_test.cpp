@@ -131,11 +131,15 @@ TEST_F(PlaybackCommands, ARecordedStepHoldsTheProgrammerAndAOneCueStackNamesItsC
     EXPECT_EQ(cue->entries[0].channel, 1u);
     EXPECT_EQ(cue->entries[0].level, 200);
 
+    static std::vector<uint16_t> changed;
+    changed.clear();
+    playback_hooks().cue_changed = [](uint16_t c) { changed.push_back(c); };
     set_command_line_text("Opening");
     command_mode = mode_set | mode_waiting;
     ASSERT_EQ(playback_select_command(0), 1);
     EXPECT_STREQ(s->name, "Opening");
     EXPECT_STREQ(cue->name, "Opening");
+    EXPECT_EQ(changed, (std::vector<uint16_t>{uint16_t(s->steps[0].cue_number)})) << "the renamed cue is sent on";
 }
 
 // What the dispatcher asked through its dialogs, and whom the answer goes back to.
@@ -200,7 +204,11 @@ TEST_F(PlaybackCommands, RecordingOverAnExistingStepAsksReplaceOrMerge) {
         EXPECT_EQ(record_mode, 0) << "the record options stay as they were";
         EXPECT_FALSE(record_cue_only);
         EXPECT_EQ(command_mode & mode_active_mask, 0);
-        EXPECT_FALSE(playback_command_dialog_pending());
+        // The answered question is closed: the next REC on the step asks again.
+        set_command_line_text("1");
+        command_mode = mode_record | mode_waiting;
+        ASSERT_EQ(playback_select_command(4), 1);
+        EXPECT_EQ(log.choices.size(), 2u);
         TearDown();
         SetUp();
     }

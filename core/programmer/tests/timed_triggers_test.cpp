@@ -9,6 +9,8 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/tap_tempo.h"
+#include "core/engine/engine_clock.h"
 #include "core/programmer/step_commands.h"
 #include "core/programmer/timed_triggers.h"
 #include "core/programmer/tests/playback_fixture.h"
@@ -185,6 +187,33 @@ TEST_F(TimedTriggers, AReleasedPlaybacksMediaWaitIsNotActedOn) {
     ticks(2);
     EXPECT_EQ(playback_state.current_step[0], 0);
     EXPECT_TRUE(playback_state.active[0]);
+}
+
+// Each pass ends the tapping of an active playback that paused for two beats, so its next tap
+// starts a new tempo instead of timing the pause; an inactive playback's taps are left alone.
+TEST_F(TimedTriggers, APauseOfTwoBeatsEndsAnActivePlaybacksTapping) {
+    loaded(0, 2);
+    loaded(1, 2);
+    activate_playback(0, false, 0);
+    ticks(2);
+    const uint32_t now = engine::engine_tick.load();
+    struct Case {
+        const char* name;
+        uint32_t last_two[2];   // ticks before now of the last two taps
+        bool expires;
+    };
+    const Case cases[] = {
+        {"paused two beats", {60, 40}, true},
+        {"paused less than two beats", {60, 30}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint16_t p : {0, 1}) playback_tap_records[p] = TapTempo{2, {now - c.last_two[0], now - c.last_two[1], 0, 0}};
+        run_timed_triggers();
+        EXPECT_EQ(playback_tap_records[0].count, c.expires ? 0 : 2);
+        EXPECT_EQ(playback_tap_records[1].count, 2);
+    }
+    playback_tap_records[0] = playback_tap_records[1] = TapTempo{};
 }
 
 }  // namespace
