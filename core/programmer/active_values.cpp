@@ -67,6 +67,12 @@ int remove_channel_from_programmer_fx(uint32_t channel) {
     return 1;
 }
 
+void remove_selected_heads_fx() {
+    for (const ChannelSlot* h = selected_head_first; h; h = h->next_selected)
+        if (h->head_offset == 0 && h->personality)
+            for (uint32_t i = 0; i < h->personality->channel_count; ++i) remove_channel_from_programmer_fx(h->channel + i);
+}
+
 int remove_attributes_from_programmer(uint64_t mask) {
     if (!mask) return 0;
     begin_own_programmer_edit();

@@ -6,6 +6,8 @@
 
 // Takes the channel out of the programmer FX that drives it; 1 when it was in one.
 int remove_channel_from_programmer_fx(uint32_t channel);
+// The programmer FX leave every channel of the selected heads.
+void remove_selected_heads_fx();
 
 // 0 for an empty mask.
 int remove_attributes_from_programmer(uint64_t mask);

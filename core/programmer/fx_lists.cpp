@@ -292,7 +292,7 @@ int remove_fx_by_wave_name(const char* wave_name, uint32_t channel, int update_m
     return 1;
 }
 
-void remove_selected_heads_fx() {
+int release_fx_of_selected_heads() {
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
         if (s->head_offset != 0 || !(s->selection_flags & SEL_SELECTED) || (s->selection_flags & SEL_EXCLUDED)) continue;
         const uint32_t count = head_channel_count(s->channel);
@@ -300,10 +300,6 @@ void remove_selected_heads_fx() {
             if (const ChannelSlot* c = slot_of(s->channel + k); c && (c->selection_flags & prog_fx_driven))
                 release_channel_fx(c->channel);
     }
-}
-
-int release_fx_of_selected_heads() {
-    remove_selected_heads_fx();
     request_programmer_update(0);
     call_hook(SubsystemHook::mark_all_windows_dirty);
     post_command_line_message("Removed FX for selected channels from programmer", false);

@@ -45,9 +45,8 @@ int release_channel_fx(uint32_t channel);
 int remove_channel_programmer_fx(uint32_t channel);
 void clear_programmer_fx();
 int remove_fx_by_wave_name(const char* wave_name, uint32_t channel, int update_mode);
-// The programmer FX leave every selected head that is not excluded, quietly.
-void remove_selected_heads_fx();
-// The same for REMOVE with FX: the engine is told and the operator sees what went.
+// REMOVE with FX: the programmer FX leave every selected head that is not excluded; the engine is
+// told and the operator sees what went.
 int release_fx_of_selected_heads();
 int remove_fx_from_list(Cue* holder, FxInstance* fx);
 void clear_fx_list(Cue* holder);
