@@ -10,6 +10,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/active_values.h"
+#include "core/programmer/fx_lists.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/clear_locate.h"
 #include "core/show/cue_table.h"
@@ -140,7 +141,7 @@ void connect_wing_sections_to_console() {
     set_subsystem_hook(H::make_palette_attributes_hard, [](const HookArgs& a) {
         return a.a >= 1 && a.a <= 4 ? make_selected_heads_hard_values(palette_type_attributes(a.a)) : 0;
     });
-    set_subsystem_hook(H::remove_selected_heads_fx, [](const HookArgs&) { return remove_selected_heads_fx(), 1; });
+    set_subsystem_hook(H::remove_selected_heads_fx, [](const HookArgs&) { return release_fx_of_selected_heads(); });
 
     // The Halvard MACRO buttons' layout bank.
     set_subsystem_hook(H::recall_window_layout, [](const HookArgs& a) { return recall_window_layout(a.a), 1; });

@@ -383,16 +383,10 @@ int cue_stack_encoder_turned(int id, int encoder) {
         s->chase_flags &= ~chase_flags_derived_mask;   // every delay placed anew
         break;
     }
-    case 407: {
-        // Against the turn; slow chases in steps of 16 ms, never more than a fiftieth of the speed.
-        const uint32_t speed = s->chase_step_ms;
-        const uint32_t n = uint32_t(std::abs(steps));
-        uint32_t change = speed < 300 || shift_held() ? 1 : n == 1 ? 1 : n * 16;
-        if (speed >= 300 && change > speed / 50) change = speed / 50 ? speed / 50 : 1;
-        const int64_t next = steps > 0 ? int64_t(speed) - change : int64_t(speed) + change;
-        s->chase_step_ms = uint32_t(next < 1 ? 1 : next);
+    case 407:
+        // Against the turn: turning up shortens the step.
+        adjust_speed_value(&s->chase_step_ms, -steps, shift_held());
         break;
-    }
     default: return 0;
     }
     chase_changed(id, s);

@@ -17,11 +17,3 @@ bool find_file_ignoring_case(QString& path) {
     path = QString::fromUtf8(found);
     return true;
 }
-
-bool find_file_ignoring_case_utf8(char* path, size_t length) {
-    if (!path || length == 0) return false;
-    QString p = QString::fromUtf8(path);
-    if (!find_file_ignoring_case(p)) return false;
-    std::snprintf(path, length, "%s", p.toUtf8().constData());
-    return true;
-}

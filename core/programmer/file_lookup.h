@@ -8,4 +8,3 @@ bool file_or_resource_exists(const QString& path);
 // True when the path is a resource or exists; else, when a plain file in its folder has its name
 // in another case, the path becomes that file's path.
 bool find_file_ignoring_case(QString& path);
-bool find_file_ignoring_case_utf8(char* path, size_t length);

@@ -255,11 +255,6 @@ int remove_head_from_fx(FxInstance* fx, uint32_t channel, bool clear_marks) {
     return 1;
 }
 
-int remove_head_from_fx_checked(FxInstance* fx, uint32_t channel, bool clear_marks) {
-    if (!fx || channel == 0) return 0;
-    return remove_head_from_fx(fx, channel, clear_marks);
-}
-
 int release_channel_fx(uint32_t channel) {
     for (FxInstance* f = programmer_cue ? programmer_cue->fx_list : nullptr; f; f = f->next)
         if (!group_fx(*f) && has_channel(*f, channel)) {

@@ -39,13 +39,14 @@ int reset_tracking_before_record(uint16_t stack, uint16_t step);
 int cue_has_fx_instance(const Cue* holder, const FxInstance* fx);
 int remove_programmer_fx_instance(FxInstance* fx);
 int remove_head_from_fx(FxInstance* fx, uint32_t channel, bool clear_marks);
-int remove_head_from_fx_checked(FxInstance* fx, uint32_t channel, bool clear_marks);
 // 1 when a programmer FX held the channel (its head leaves that FX).
 int release_channel_fx(uint32_t channel);
 // Takes the channel out of every programmer FX and frees the FX left empty; 1 when an FX changed.
 int remove_channel_programmer_fx(uint32_t channel);
 void clear_programmer_fx();
 int remove_fx_by_wave_name(const char* wave_name, uint32_t channel, int update_mode);
+// REMOVE with FX: the programmer FX leave every selected head that is not excluded; the engine is
+// told and the operator sees what went.
 int release_fx_of_selected_heads();
 int remove_fx_from_list(Cue* holder, FxInstance* fx);
 void clear_fx_list(Cue* holder);

@@ -7,6 +7,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/active_values.h"
+#include "core/programmer/fx_lists.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_snapshot.h"
 #include "core/programmer/record_cues.h"
@@ -92,12 +93,7 @@ int activate_fx_in_programmer() {
 }
 
 int remove_held_attributes() {
-    if (key_held(key_fx)) {
-        remove_selected_heads_fx();
-        request_programmer_update(0);
-        call_hook(SubsystemHook::mark_all_windows_dirty);
-        return 1;
-    }
+    if (key_held(key_fx)) return release_fx_of_selected_heads();
     return remove_attributes_from_programmer(held_chord_attribute_mask());
 }
 

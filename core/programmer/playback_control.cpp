@@ -574,16 +574,6 @@ bool get_current_playback(uint16_t* out) {
     return true;
 }
 
-uint32_t get_step_speed_value(uint16_t p) {
-    const CueStack* s = stack_of(p);
-    const CueStep* st = stack_step_at(s, ps.current_step[p]);
-    if (!st) return 0;
-    if (step_is_chase(st)) return s->chase_step_ms;
-    const Cue* cue = st->cue_number <= max_cue_number ? cue_table[st->cue_number] : nullptr;
-    if (!cue || !cue->fx_count || !cue->fx_list) return 0;
-    return cue->fx_list->period_ms;
-}
-
 void playback_step_started(uint16_t p, uint16_t step, uint16_t running) {
     CueStack* s = stack_of(p);
     if (!s || step >= s->step_count || !s->steps) return;

@@ -41,7 +41,6 @@ int set_playback_page_step_level(uint16_t p, uint16_t page, uint16_t step, uint1
                                  bool force_level);
 void clamp_playback_steps();
 bool get_current_playback(uint16_t* out);
-uint32_t get_step_speed_value(uint16_t p);
 
 // Engine reports (events 136, 133, 128 and 147), drained on the GUI thread.
 void playback_step_started(uint16_t p, uint16_t step, uint16_t running);

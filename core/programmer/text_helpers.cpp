@@ -8,32 +8,13 @@
 
 namespace {
 
-constexpr size_t short_text_limit = 223;
-
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool is_ascii_punctuation_or_blank(unsigned char c) {
     return (c >= 0x20 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
 }
 
-// Keeps the characters of text (at most limit of them) for which keep() holds.
-template <typename Keep>
-void filter_in_place(char* text, size_t limit, Keep keep) {
-    size_t w = 0;
-    for (size_t r = 0; r < limit && text[r]; ++r)
-        if (keep(text[r])) text[w++] = text[r];
-    text[w] = 0;
-}
-
 }  // namespace
-
-int squash_lower(char* out, const char* text) {
-    size_t w = 0;
-    for (const char* p = text; *p; ++p)
-        if (*p != ' ') out[w++] = lower(*p);
-    out[w] = 0;
-    return 1;
-}
 
 int name_match_key(char* out, const char* text) {
     if (!text) return 0;
@@ -44,48 +25,11 @@ int name_match_key(char* out, const char* text) {
     return 1;
 }
 
-int strip_dashes_and_blanks(char* text) {
-    filter_in_place(text, short_text_limit, [](char c) { return c != '-' && c != ' '; });
-    return 1;
-}
-
-int strip_control_chars(char* text) {
-    filter_in_place(text, short_text_limit, [](char c) { return static_cast<signed char>(c) >= 0x20; });
-    return 1;
-}
-
 int dashes_for_path_chars(char* text) {
     if (!text) return 0;
     for (char* p = text; *p; ++p)
         if (*p == '*' || *p == '\\' || *p == '/' || *p == '_') *p = '-';
     return 1;
-}
-
-int strip_blanks(char* text) {
-    const int length = int(std::strlen(text));
-    filter_in_place(text, size_t(length), [](char c) { return c != ' '; });
-    return length;
-}
-
-void path_to_backslashes(char* path) {
-    for (char* p = path; *p; ++p)
-        if (*p == '/') *p = '\\';
-}
-
-char* collapse_double_slashes(char* path) {
-    const size_t length = strnlen(path, 183);
-    if (length == 0) return path;
-    size_t w = 1;
-    for (size_t r = 1; r < length;) {
-        if (path[r] == '/' && r + 1 < length && path[r + 1] == '/') {
-            path[w++] = '/';
-            r += 2;
-        } else {
-            path[w++] = path[r++];
-        }
-    }
-    path[w] = 0;
-    return path;
 }
 
 uint32_t parse_ip_address(const char* text) {

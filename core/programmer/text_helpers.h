@@ -5,14 +5,8 @@
 #include <cstdio>
 
 // apply_text_case_option is core/input/formatting_settings.h's.
-int squash_lower(char* out, const char* text);
 int name_match_key(char* out, const char* text);
-int strip_dashes_and_blanks(char* text);
-int strip_control_chars(char* text);
 int dashes_for_path_chars(char* text);
-int strip_blanks(char* text);
-void path_to_backslashes(char* path);
-char* collapse_double_slashes(char* path);
 // The first number lands in the low byte: "192.168.0.1" gives 0x0100A8C0.
 uint32_t parse_ip_address(const char* text);
 // The same for operator text that goes on the wire: exactly four decimal octets of at most three

@@ -75,15 +75,6 @@ void format_delay_fade_time(char* out, float first_seconds, float second_seconds
         std::snprintf(out, format_text_capacity, "%.2fs", second_seconds);
 }
 
-void format_time_change(char* out, float old_ticks, float new_ticks, bool present) {
-    if (!present)
-        std::snprintf(out, format_text_capacity, "None");
-    else if (old_ticks == new_ticks)
-        std::snprintf(out, format_text_capacity, "%.2fs", ticks_to_seconds(float(int64_t(old_ticks))));
-    else
-        std::snprintf(out, format_text_capacity, "%.2fs > %.2fs", ticks_to_seconds(old_ticks), ticks_to_seconds(new_ticks));
-}
-
 void format_fade_type(char* out, uint32_t type, bool present) {
     const char* text = "User";
     if (!present) text = "None";

@@ -9,7 +9,6 @@ int format_tick_speed(uint16_t ticks, uint16_t fraction, char* out, uint32_t fla
 uint32_t parse_speed_entry(const char* typed);
 void adjust_speed_value(uint32_t* value, int delta, bool fine);
 void format_delay_fade_time(char* out, float first_seconds, float second_seconds);
-void format_time_change(char* out, float old_ticks, float new_ticks, bool present);
 void format_fade_type(char* out, uint32_t type, bool present);
 int format_time_of_day(char* out, uint32_t time_word);
 int format_timecode(char* out, int length, uint32_t hundredths);

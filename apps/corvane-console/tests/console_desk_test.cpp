@@ -2657,6 +2657,28 @@ TEST_F(ConsoleDesk, AddFxListsTheWavesAndTheCircleTurnsTheSpots) {
     EXPECT_NE(said.find("after head 0 quarters 15\nafter head 1 quarters 15\n"), std::string::npos) << said;
 }
 
+// The circle on the two spots, then FX pressed with REMOVE held: the spots leave the FX, the
+// command line says so; "removed fx <count>".
+TEST_F(ConsoleDesk, FxPressedWithRemoveHeldTakesTheSelectedHeadsOutOfTheirFx) {
+    ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             select_spots_and_open_fx,
+             [] {}, [] { click_desk_widget(206); }, [] {}, [] {}, [] { choose_file("Position"); }, [] {},
+             [] { choose_file("circle.wve"); }, [] {}, [] {},
+             [] {
+                 post_panel_key(key_remove, 1);
+                 press_panel_key(key_fx);
+                 post_panel_key(key_remove, 0);
+             },
+             [] {}, [] {},
+             [] { std::printf("removed fx %u\n", programmer_cue ? programmer_cue->fx_count : 99u); }})
+        steps.push_back(s);
+    const std::string said = run(steps, 60s);
+    EXPECT_NE(said.find("Message: Removed FX for selected channels from programmer\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("removed fx 0\n"), std::string::npos) << said;
+}
+
 // The circle applied to two spots, then PROG (key 208): the speed legend of encoder 407 says what
 // a cycle of the circle takes (its steps times the step time the engine runs each member at), not
 // the step time; "<tag> fx steps <n> step <ms> legend <line1>|<line2>|<line3>".

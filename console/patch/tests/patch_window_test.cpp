@@ -15,6 +15,7 @@
 #include "core/engine/engine_queues.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
+#include "core/output/universe_settings.h"
 #include "console/patch/patch_fields.h"
 #include "core/services/data_paths.h"
 #include "core/programmer/patch_tests.h"
@@ -2370,6 +2371,44 @@ TEST_F(PatchWindow, TheFirstColumnCarriesTheHeadsTagColour) {
             EXPECT_EQ(first->media, 0x804000u) << c.view;
         }
     }
+    set_setup_value(col_tags, 0);
+}
+
+// "Patch", "Zone" and "Attach objects" colour the marker with the channel's own tag, its
+// universe's zone and the tag of the object its layout item hangs on.
+TEST_F(PatchWindow, TagColoursComeFromThePatchTheZoneAndTheObjectHungOn) {
+    constexpr uint32_t col_tags = 158, attach_objects = 2, patch_tag = 6, zone = 7;
+    constexpr uint16_t corner_marker = 0x8000;
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    channel_slot_table[1].window_word[0] = 0x00FF80;
+    const uint32_t zone_word = engine_universe_table.third[0];
+    engine_universe_table.third[0] = (zone_word & ~0xFu) | 11;   // zone 11 takes zone colour 3
+    const uint32_t truss = create_layout_object(1, 0, "Truss");
+    ASSERT_NE(find_layout_item(truss), nullptr);
+    find_layout_item(truss)->words[0] = 0xFFA500;   // an orange tag
+    const uint32_t head = create_head_layout_item(1);
+    ASSERT_NE(find_layout_item(head), nullptr);
+    ASSERT_EQ(set_layout_item_parent(find_layout_item(head), truss), 1);
+    const struct {
+        uint32_t setting, colour;
+    } cases[] = {{patch_tag, 0x00FF80}, {zone, 0xFFFF00}, {attach_objects, 0xFFA500}};
+    for (const auto& c : cases) {
+        set_setup_value(col_tags, c.setting);
+        set_patch_view(patch_view_channels, false);
+        title(pw);
+        const WindowCell* first = cell_record(pw, 0, 0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->paint_flags & corner_marker) << c.setting;
+        EXPECT_EQ(first->media, c.colour) << c.setting;
+    }
+    // Unhung, the head has no object to take a colour from.
+    ASSERT_EQ(set_layout_item_parent(find_layout_item(head), 0), 1);
+    title(pw);
+    EXPECT_FALSE(cell_record(pw, 0, 0)->paint_flags & corner_marker);
+    delete_layout_item(find_layout_item(head));
+    delete_layout_item(find_layout_item(truss));
+    engine_universe_table.third[0] = zone_word;
     set_setup_value(col_tags, 0);
 }
 

@@ -34,22 +34,10 @@ TEST(TextHelpers, CaseOption) {
 
 TEST(TextHelpers, CleanUps) {
     char out[64];
-    squash_lower(out, "Mac 700 Spot");
-    EXPECT_STREQ(out, "mac700spot");
     name_match_key(out, "Mac-700 (Spot), v2!");
     EXPECT_STREQ(out, "mac700spotv2");
     EXPECT_EQ(name_match_key(out, nullptr), 0);
-    EXPECT_EQ(in_place(strip_dashes_and_blanks, "a - b-c d"), "abcd");
-    EXPECT_EQ(in_place(strip_control_chars, "a\tb\x01\xC3\xA9z"), "abz");
     EXPECT_EQ(in_place(dashes_for_path_chars, "a*b\\c/d_e"), "a-b-c-d-e");
-    char blanks[] = " a b ";
-    EXPECT_EQ(strip_blanks(blanks), 5);
-    EXPECT_STREQ(blanks, "ab");
-    char path[] = "a/b/c";
-    path_to_backslashes(path);
-    EXPECT_STREQ(path, "a\\b\\c");
-    char slashes[] = "//srv//a///b";
-    EXPECT_STREQ(collapse_double_slashes(slashes), "//srv/a//b");
 }
 
 TEST(TextHelpers, DottedAddressesAndCsvFields) {
@@ -97,13 +85,6 @@ TEST(FileLookup, ResourcesCountAndCaseIsIgnored) {
     EXPECT_EQ(path, dir.path() + "/Show.SHW");
     QString folder = dir.path() + "/folder";
     EXPECT_FALSE(find_file_ignoring_case(folder));   // plain files only
-    QByteArray utf8 = (dir.path() + "/SHOW.shw").toUtf8();
-    char buffer[300];
-    std::snprintf(buffer, sizeof buffer, "%s", utf8.constData());
-    EXPECT_TRUE(find_file_ignoring_case_utf8(buffer, sizeof buffer));
-    EXPECT_EQ(QString::fromUtf8(buffer), dir.path() + "/Show.SHW");
-    std::snprintf(buffer, sizeof buffer, "%s/none.shw", dir.path().toUtf8().constData());
-    EXPECT_FALSE(find_file_ignoring_case_utf8(buffer, sizeof buffer));
 }
 
 }  // namespace

@@ -83,12 +83,6 @@ TEST_F(TimeFormatTest, TimesAndFadeTypes) {
     EXPECT_STREQ(out, "1.50/2.00s");
     format_delay_fade_time(out, 0, 2);
     EXPECT_STREQ(out, "2.00s");
-    format_time_change(out, 100, 100, true);
-    EXPECT_STREQ(out, "3.00s");
-    format_time_change(out, 100, 200, true);
-    EXPECT_STREQ(out, "3.00s > 6.00s");
-    format_time_change(out, 100, 200, false);
-    EXPECT_STREQ(out, "None");
     format_fade_type(out, 0x30000, true);
     EXPECT_STREQ(out, "Snap at end");
     format_fade_type(out, 0xFFFFFFFF, true);
