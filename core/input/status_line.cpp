@@ -224,12 +224,6 @@ void show_mirrored_command_line(const char* text) {
     call_hook(H::post_window_message, window_command_line_2, message_update);
 }
 
-void refresh_command_and_status() {
-    draw_command_line();
-    call_hook(H::refresh_command_buttons);
-    update_status_line();
-}
-
 void update_status_line() {
     for (int window : {103, 110, 111, 114, 116}) call_hook(H::post_window_message, window, message_update);
 }
