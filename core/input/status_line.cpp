@@ -130,7 +130,9 @@ void run_shortcuts() {
             clear_key_modifiers();
             return;
         }
-        if (p[0] == '#') {
+        // A FULL already after an "@" (typed so, or made so by an earlier key) stays: replaced
+        // again it would turn "1@#" into "1@@#" and the next key would select heads.
+        if (p[0] == '#' && !(i > 0 && p[-1] == '@')) {
             put_at_full(i);
             if (auto_enter) {
                 queue_enter_for_programmer_window();
