@@ -5,7 +5,6 @@
 #include "core/input/command_keys.h"
 #include "core/input/base_task.h"
 #include "core/input/halvard_macro_keys.h"
-#include "core/input/input_events.h"
 #include "core/input/key_state.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/panel_messages.h"
@@ -39,12 +38,10 @@ using H = SubsystemHook;
 
 bool valid_playback(int p) { return p >= 0 && p < int(playback_count); }
 
-// The panel poll reads its devices between the two drains, so what it posts is handled in the
-// same pass.
+// The panel poll drains the input ring before and after it reads the devices, so what they post
+// is handled in the same pass.
 int check_board_stage() {
-    drain_input_events();
     check_board();
-    drain_input_events();
     // MIDI-output heads play their levels out of the panel's MIDI modules.
     send_midi_out_heads(uint16_t(setup_value(opt_midi_out_type)), [](const uint8_t* bytes, int length) {
         send_midi_to_modules(bytes, length);

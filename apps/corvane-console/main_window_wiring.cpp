@@ -12,7 +12,6 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/screen_table.h"
-#include "console/windows/status_widget_layout.h"
 #include "console/windows/window_widgets.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_placement.h"
@@ -110,7 +109,6 @@ void connect_main_window_hooks() {
     set_subsystem_hook(SubsystemHook::relayout_screens, [](const HookArgs&) { return relayout_screens(); });
     set_subsystem_hook(SubsystemHook::set_panel_ostrel_panel, [](const HookArgs&) { return set_panel_ostrel_panel(); });
     set_subsystem_hook(SubsystemHook::platform_display_hook, [](const HookArgs&) { return platform_display_hook(); });
-    set_subsystem_hook(SubsystemHook::refresh_command_buttons, [](const HookArgs&) { return repaint_command_line(); });
     set_subsystem_hook(SubsystemHook::update_layout_buttons, [](const HookArgs&) {
         update_layout_buttons();
         return 0;

@@ -11,10 +11,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
-bool import_head_type_selection_on = false;
-std::vector<ImportHeadTypeEntry> import_head_type_selection;
 uint32_t wing_detected_state[8];
 uint32_t wing_setup_word[8];
 ShowBitmap* picture_table[picture_table_size];
@@ -43,10 +40,6 @@ const char* console_model_name(int type) {
         case 31: return "Stelmar";
         default: return "Unknown";
     }
-}
-
-void console_model_name_text(char* dst, size_t size, int type) {
-    if (size) std::snprintf(dst, size, "%s", console_model_name(type));
 }
 
 int parse_dmx_address(const char* text) {
@@ -85,25 +78,6 @@ int run_process(const std::string& program, const std::vector<std::string>& argu
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit) return -2;
     return process.exitCode();
-}
-
-char* read_file_line(char* buffer, int size, FILE* file) { return std::fgets(buffer, size, file); }
-
-size_t read_file_block(void* buffer, size_t size, size_t count, FILE* file) {
-    return std::fread(buffer, size, count, file);
-}
-
-int import_head_type_selected(const char* file, const char* name, const char* mode) {
-    if (!import_head_type_selection_on) return 1;
-    for (const ImportHeadTypeEntry& e : import_head_type_selection)
-        if (strcasecmp(e.file.c_str(), file ? file : "") == 0 && strcasecmp(e.name.c_str(), name ? name : "") == 0 &&
-            strcasecmp(e.mode.c_str(), mode ? mode : "") == 0)
-            return e.selected ? 1 : 0;
-    return 0;
-}
-
-int compare_language_keys(const void* a, const void* b) {
-    return strcasecmp(static_cast<const LanguageEntry*>(a)->key, static_cast<const LanguageEntry*>(b)->key);
 }
 
 void update_wing_fitted_flags() {

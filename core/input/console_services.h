@@ -1,7 +1,6 @@
 #pragma once
 // Small services of the console core: model names, DMX address fields of the universes and their
-// text form, external processes, thin file reads, the import head-type selection, language-key
-// order, the wings' fitted flags and bitmap movies for the pixel mapper.
+// text form, external processes, the wings' fitted flags and bitmap movies for the pixel mapper.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +10,6 @@
 #include "core/input/show_bitmap.h"
 
 const char* console_model_name(int type);
-void console_model_name_text(char* dst, size_t size, int type);
 constexpr int default_external_screen_width() { return 800; }
 constexpr int default_external_screen_height() { return 600; }
 
@@ -26,24 +24,6 @@ void format_ipv4(char* dst, int a, int b, int c, int d);
 // Runs program with its arguments (no shell), waits and returns its exit code; negative when it
 // did not start.
 int run_process(const std::string& program, const std::vector<std::string>& arguments);
-char* read_file_line(char* buffer, int size, FILE* file);
-size_t read_file_block(void* buffer, size_t size, size_t count, FILE* file);
-
-// The head types of a show being imported, as the import dialog lists them.
-struct ImportHeadTypeEntry {
-    std::string file, name, mode;
-    bool selected = false;
-};
-extern bool import_head_type_selection_on;
-extern std::vector<ImportHeadTypeEntry> import_head_type_selection;
-int import_head_type_selected(const char* file, const char* name, const char* mode);
-
-// An entry of the translation table: its key text.
-struct LanguageEntry {
-    char key[100];
-    char text[200];
-};
-int compare_language_keys(const void* a, const void* b);
 
 // The 8 wings: detected-state words (from the panel code) and setup words (kept by setup).
 extern uint32_t wing_detected_state[8];

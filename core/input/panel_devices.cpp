@@ -355,6 +355,8 @@ void start_usb_front_panel(int row, uint32_t kind) {
     send_bytes(row, {0x1c});
     if (kind == 5 || module_panel) send_bytes(row, {0x31});
     update_wing_fitted_flags();
+    // A panel plugged in mid-show has dark playback lamps and blank legends until they are sent.
+    call_hook(H::mark_playbacks_dirty);
 }
 
 void identify_panel_device(int row) {
@@ -424,6 +426,7 @@ int identify_by_description(int row) {
         send_bytes(row, {0x09});
         send_panel_display_levels();
         update_wing_fitted_flags();
+        call_hook(H::mark_playbacks_dirty);
     } else if (code && letter == 'B' && external) {
         r.device_type = panel_kw812b_external;
         if (!assign_external_wing(row)) {
@@ -523,12 +526,6 @@ void open_usb_module(int row, uint16_t mode) { take_module_slot(hw().usb_modules
 int close_usb_module(int row) { return leave_module_slot(hw().usb_modules, row, true); }
 void open_midi_module(int row) { take_module_slot(hw().midi_modules, row, 0, false); }
 void open_audio_module(int row) { take_module_slot(hw().audio_modules, row, 0, false); }
-
-bool midi_module_present() {
-    for (const ModuleSlot& s : hw().midi_modules)
-        if (s.in_use) return true;
-    return false;
-}
 
 bool console_hardware_present() { return false; }
 

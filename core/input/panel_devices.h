@@ -141,7 +141,6 @@ void open_usb_module(int row, uint16_t mode);
 int close_usb_module(int row);
 void open_midi_module(int row);
 void open_audio_module(int row);
-bool midi_module_present();
 bool panel_module_present();
 // The console's own computer behind its panels. This build runs on a PC, where the program never
 // powers off, restarts or changes the machine it runs on.

@@ -130,7 +130,9 @@ void run_shortcuts() {
             clear_key_modifiers();
             return;
         }
-        if (p[0] == '#') {
+        // A FULL already after an "@" (typed so, or made so by an earlier key) stays: replaced
+        // again it would turn "1@#" into "1@@#" and the next key would select heads.
+        if (p[0] == '#' && !(i > 0 && p[-1] == '@')) {
             put_at_full(i);
             if (auto_enter) {
                 queue_enter_for_programmer_window();
@@ -222,12 +224,6 @@ void show_mirrored_command_line(const char* text) {
     std::snprintf(display_text, sizeof display_text, "%s", text ? text : "");
     call_hook(H::post_window_message, window_command_line, message_update);
     call_hook(H::post_window_message, window_command_line_2, message_update);
-}
-
-void refresh_command_and_status() {
-    draw_command_line();
-    call_hook(H::refresh_command_buttons);
-    update_status_line();
 }
 
 void update_status_line() {

@@ -43,7 +43,6 @@ void draw_command_line();
 const char* command_line_display();
 // In remote control the command line shows the worked console's, as its status texts bring it.
 void show_mirrored_command_line(const char* text);
-void refresh_command_and_status();
 void update_status_line();
 
 // Text providers of the status boxes; dst holds at least 256 bytes.

@@ -79,10 +79,6 @@ void set_table_input_address(UniverseTable& t, int universe, uint16_t address) {
     t.flags[universe] = (t.flags[universe] & ~0xF0u) | uint32_t(address & 0xF) << 4;
 }
 
-void set_universe_output_address(int universe, uint16_t address) {
-    set_table_output_address(engine_universe_table, universe, address);
-}
-
 void set_table_output_address(UniverseTable& t, int universe, uint16_t address) {
     if (universe < 0 || universe >= max_universes) return;
     t.third[universe] = (t.third[universe] & ~0x0000FF00u) | uint32_t((address >> 8) & 0xFF) << 8;

@@ -135,6 +135,22 @@ TEST_F(ConsoleTypedValues, TwoSetupValuesTypedOneAfterTheOtherEachGoToTheirCell)
     EXPECT_EQ(kept_network(), "127.14.0.1 255.255.255.0") << said;
 }
 
+// "1 @ FULL" typed on the keyboard stays as typed, and a key typed after a FULL is kept: the FULL
+// after the "@" is not made "@ FULL" once more (which would read "1@@FULL" and select heads).
+TEST_F(ConsoleTypedValues, AFullTypedAfterAnAtStaysAsTyped) {
+    auto print_line = [](const char* tag) {
+        std::printf("%s line [%s]\n", tag, command_line_text);
+        std::fflush(stdout);
+    };
+    const std::string said = run(once_started({
+        [] { type_desk_text("1@#"); }, [] {}, [=] { print_line("at full"); },
+        [] { type_desk_key(Qt::Key_Backspace); }, [] { type_desk_key(Qt::Key_Backspace); },
+        [] { type_desk_key(Qt::Key_Backspace); }, [] {},
+        [] { type_desk_text("2#5"); }, [] {}, [=] { print_line("full then five"); }}));
+    EXPECT_NE(said.find("at full line [1@#]"), std::string::npos) << said;
+    EXPECT_NE(said.find("full then five line [2@#5]"), std::string::npos) << said;
+}
+
 // Typed first, then SET and a click on the cell: the typed value goes to that cell, with no keypad
 // asking for it again, and the line is empty afterwards.
 TEST_F(ConsoleTypedValues, AValueTypedBeforeSetGoesToTheCellClickedNext) {

@@ -13,9 +13,6 @@ TEST(ConsoleServices, ModelNames) {
     EXPECT_STREQ(console_model_name(0), "Vantor");
     EXPECT_STREQ(console_model_name(29), "PC");
     EXPECT_STREQ(console_model_name(11), "Unknown");
-    char small[4];
-    console_model_name_text(small, sizeof small, 31);
-    EXPECT_STREQ(small, "Ste");
 }
 
 TEST(ConsoleServices, ParseDmxAddress) {
@@ -45,25 +42,6 @@ TEST(ConsoleServices, RunProcessTakesAnArgumentListNotAShell) {
     // A shell metacharacter in an argument stays a plain argument.
     EXPECT_EQ(run_process("/bin/test", {"a;b", "=", "a;b"}), 0);
     EXPECT_LT(run_process("/no/such/program", {}), 0);
-}
-
-TEST(ConsoleServices, ImportHeadTypeSelection) {
-    import_head_type_selection_on = false;
-    EXPECT_EQ(import_head_type_selected("a.hed", "Spot", "Mode 1"), 1);
-    import_head_type_selection_on = true;
-    import_head_type_selection = {{"a.hed", "Spot", "Mode 1", true}, {"b.hed", "Wash", "Std", false}};
-    EXPECT_EQ(import_head_type_selected("A.HED", "spot", "MODE 1"), 1);
-    EXPECT_EQ(import_head_type_selected("b.hed", "Wash", "Std"), 0);
-    EXPECT_EQ(import_head_type_selected("c.hed", "Wash", "Std"), 0);
-    import_head_type_selection_on = false;
-    import_head_type_selection.clear();
-}
-
-TEST(ConsoleServices, LanguageKeysSortWithoutCase) {
-    LanguageEntry a{"apple", ""}, b{"Banana", ""};
-    EXPECT_LT(compare_language_keys(&a, &b), 0);
-    LanguageEntry c{"APPLE", ""};
-    EXPECT_EQ(compare_language_keys(&a, &c), 0);
 }
 
 TEST(ConsoleServices, WingFittedFlagsFollowDetection) {

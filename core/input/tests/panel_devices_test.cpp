@@ -354,6 +354,32 @@ TEST_F(PanelRows, AModulePanelSendsTimecodeSettingsOnlyWhenTimecodeOrMidiIsUsed)
     }
 }
 
+// A front panel that identifies itself mid-show gets the playbacks' lamps and legends: each kind
+// of front-panel start asks for them, a module or a wing start does not.
+TEST_F(PanelRows, AFrontPanelThatIdentifiesAsksForThePlaybackLampsAndLegends) {
+    static int refreshes;
+    set_subsystem_hook(H::mark_playbacks_dirty, [](const HookArgs&) { return ++refreshes, 0; });
+    struct Case {
+        uint8_t identity;
+        const char* description;   // for a loader that names its board instead
+        int expected;
+    } cases[] = {{0x10, nullptr, 1}, {0x13, nullptr, 1}, {0x50, nullptr, 1}, {0x68, nullptr, 1},
+                 {0x7f, "KW812A panel", 1},  {0x30, nullptr, 0}, {0x49, nullptr, 0}, {0x7f, "KW812C module", 0}};
+    for (const Case& c : cases) {
+        refreshes = 0;
+        panel_device_opened(2, panel_named_wing);
+        if (c.description) {
+            std::snprintf(panel_hardware.rows[2].description, sizeof panel_hardware.rows[2].description, "%s",
+                          c.description);
+            ASSERT_EQ(identify_by_description(2), 1) << c.description;
+        } else {
+            device_reports(2, panel_named_wing, {0x20, uint8_t(0x80 | c.identity), 0x81});
+        }
+        EXPECT_EQ(refreshes, c.expected) << int(c.identity) << " " << (c.description ? c.description : "");
+        close_panel_device(2, 1);
+    }
+}
+
 // The Halvard wing's own window comes with its device and goes when the device closes.
 TEST_F(PanelRows, AHalvardWingDeviceOpensAndClosesItsWindow) {
     static std::vector<int> window_calls;

@@ -52,6 +52,22 @@ TEST_F(StatusLine, HashBecomesAtFullAndAutoEnters) {
     EXPECT_TRUE(called("level_command_enter(8388621,1,0,0)"));
 }
 
+// FULL after "@" is "@ FULL" already, whether typed so or made so by an earlier key; the keys
+// typed after it keep the text.
+TEST_F(StatusLine, AFullAfterAnAtIsNotReplacedAgain) {
+    struct Case {
+        const char* keys;
+        const char* text;
+    } cases[] = {{"1@#", "1@#"}, {"1#5", "1@#5"}, {"1@#5", "1@#5"}, {"1#", "1@#"}, {"1#2#", "1@#2@#"}};
+    for (const Case& c : cases) {
+        command_line_text[0] = 0;
+        clear_recent_hook_calls();
+        type(c.keys);
+        EXPECT_STREQ(command_line_text, c.text) << c.keys;
+        EXPECT_FALSE(called("select_from_command_line")) << c.keys;
+    }
+}
+
 TEST_F(StatusLine, LeadingDashesZeroIntensities) {
     type("--");
     EXPECT_STREQ(command_line_text, "");

@@ -86,13 +86,13 @@ TEST_F(UniverseSettingsTest, SettingTheInputAddressLeavesOtherBitsAlone) {
 
 TEST_F(UniverseSettingsTest, AddressesSetAndReadBackWithoutTouchingTheOtherDirection) {
     set_universe_input_address(3, 0x7ff);
-    set_universe_output_address(3, 0x123);
+    set_table_output_address(engine_universe_table, 3, 0x123);
     EXPECT_EQ(universe_output_address(3), 0x123);
     EXPECT_EQ(universe_input_address(3), 0x7ff);
     EXPECT_EQ(engine_universe_table.flags[3] & 0xf, 3u);
     EXPECT_EQ((engine_universe_table.second[3] >> 24) & 0xf, 2u);
     EXPECT_EQ((engine_universe_table.third[3] >> 8) & 0xff, 1u);
-    set_universe_output_address(200, 0x1);   // above the table: ignored
+    set_table_output_address(engine_universe_table, 200, 0x1);   // above the table: ignored
     EXPECT_EQ(universe_output_address(200), 0);
 }
 
