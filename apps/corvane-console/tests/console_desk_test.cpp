@@ -3606,3 +3606,26 @@ TEST_F(ConsoleDesk, TheCueWindowsEncoderButtonsReachTheCuesFx) {
                              "pressed faces [tap again] [dbl]", "halved spread 1000 parts 1 turned 1 zero 1 seg 1 speed 1000"})
         EXPECT_NE(said.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << said;
 }
+
+// PATCH's 206 with SHIFT in Simple console mode, as in the Heads view: CREATE TEST SHOW while the
+// patch is next to empty, blank once two heads are patched; "<tag> [<line 1>] [<line 2>]".
+namespace {
+void print_shifted_206(const char* tag) {
+    const SoftButtonTexts t = soft_button_face_texts(206);
+    std::printf("%s [%s] [%s]\n", tag, t.lines[0], t.lines[1]);
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, InSimpleConsoleModeShifted206OffersTheTestShowOnlyToANextToEmptyPatch) {
+    ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { set_setup_value(setup_option_id("Console mode (advanced settings)"), 1); },
+             [] { press_desk_shortcut('T'); }, [] {}, [] {}, [] { post_panel_key(key_shift, 1); }, [] {},
+             [] { print_shifted_206("two heads"); }, [] { post_panel_key(key_shift, 0); }, [] {},
+             [] { print_shifted_206("unshifted"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("two heads [] []\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("unshifted [PATCH] [IT]\n"), std::string::npos) << said;
+}
