@@ -8,6 +8,7 @@
 
 #include "console/cues/store_window.h"
 #include "core/heads/attributes.h"
+#include "core/heads/gel_table.h"
 #include "core/heads/personality.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -22,6 +23,7 @@
 #include "core/input/formatting_settings.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/copy_heads.h"
+#include "core/programmer/head_tag_colour.h"
 #include "core/programmer/palette_tools.h"
 #include "core/programmer/park.h"
 #include "core/programmer/undo.h"
@@ -89,6 +91,43 @@ ChannelSlot* head_of_item(uint32_t n) {
 }
 
 bool excluded(const ChannelSlot& s) { return (s.selection_flags & SEL_EXCLUDED) != 0; }
+
+constexpr uint16_t generic_dimmer_id = 1;
+constexpr uint16_t paint_head_colour = 0x8000;   // media is the head's display colour, drawn in the corner
+constexpr uint32_t head_icon_kind = 0x21;        // top byte of the built-in head icons
+
+bool dimmer_with_gel(const ChannelSlot* h) {
+    return h && h->personality && h->personality->id == generic_dimmer_id && h->gel != 0 && h->gel < gel_count;
+}
+
+void put_gel_colour(WindowCell* cell, const ChannelSlot& h) {
+    cell->media = gel_colour_rgb(h.gel);
+    cell->cell_flags = uint16_t((cell->cell_flags | cell_colour_dot) & ~cell_picture);
+    cell->paint_flags &= uint16_t(~paint_head_colour);
+}
+
+// A cell's picture: the head's display colour when it has one, else the icon.
+void put_head_picture(WindowCell* cell, uint32_t head, uint32_t icon) {
+    cell->cell_flags &= uint16_t(~cell_colour_dot);
+    cell->paint_flags &= uint16_t(~paint_head_colour);
+    uint32_t colour = 0;
+    if (head && get_head_display_colour(head, &colour)) {
+        cell->media = colour;
+        cell->cell_flags &= uint16_t(~cell_picture);
+        cell->paint_flags |= paint_head_colour;
+    } else if (icon) {
+        cell->media = icon;
+        cell->cell_flags |= cell_picture;
+    }
+}
+
+// The element choice a group keeps: ".all" when it holds every element after the first.
+const char* subselection_suffix(const Group& g) {
+    if (!g.subselection || g.subselection_count == 0) return "";
+    bool all = g.subselection_count >= 3;
+    for (uint32_t k = 1; all && k < g.subselection_count; ++k) all = g.subselection[k] != 0;
+    return all ? ".all" : ".";
+}
 
 void all_dirty() { mark_all_windows_dirty(); }
 
@@ -412,6 +451,8 @@ void group_window_item_text(int id, uint32_t item, WindowCell* cell) {
         else if (!excluded(*h)) s = state_excluded;
         store_cell(cell, label, "", summary, s, 0);
         std::snprintf(cell->text2, sizeof cell->text2, "%s", name);
+        if (dimmer_with_gel(h)) put_gel_colour(cell, *h);
+        else put_head_picture(cell, h->channel, head_icon_id(h->channel));
         return;
     }
     if (item >= group_items) return store_cell_empty(cell);
@@ -420,11 +461,18 @@ void group_window_item_text(int id, uint32_t item, WindowCell* cell) {
     const Group* group = group_at(g);
     if (!group) return store_cell(cell, label, "", "", store_state_unused, 0);
     const uint32_t members = group->member_count >= group->vdim_count ? group->member_count - group->vdim_count : 0;
-    std::snprintf(summary, sizeof summary, "%u", members);
+    std::snprintf(summary, sizeof summary, "%u%s", members, subselection_suffix(*group));
     int32_t s = members ? store_state_recorded : store_state_unused;
     if (group_is_selected(g)) s = store_state_active;
     if (!current_user_may_use_group(g)) s = store_state_unused;
-    store_cell(cell, label, group->name[0] ? group->name : "---", summary, s, group->icon);
+    store_cell(cell, label, group->name[0] ? group->name : "---", summary, s, 0);
+    const uint32_t first = group->member_count && group->members ? group->members[0] : 0;
+    put_head_picture(cell, first, group->icon);
+    // A gelled dimmer shows its gel instead of no picture or a head icon.
+    const ChannelSlot* head = first ? slot_of(first) : nullptr;
+    const bool shows_icon = (cell->cell_flags & cell_picture) && (cell->media >> 24) == head_icon_kind;
+    const bool no_picture = !(cell->cell_flags & cell_picture) && !(cell->paint_flags & paint_head_colour);
+    if (dimmer_with_gel(head) && (shows_icon || no_picture)) put_gel_colour(cell, *head);
 }
 
 int group_window_record(int id, uint32_t item) {

@@ -541,14 +541,6 @@ uint32_t timeline_draw(int id) {
             }
             if (WindowCell* cell = drawn.at(r + 4, j)) tracked_cell(*cell, ts.view, slot, previous[r]);
         }
-        if (ts.view == timeline_view_graph && step_index == s->current_step) {
-            const int32_t progress = timeline_step_progress();
-            for (uint32_t r = row0; r < row_end && r < timeline_rows.rows.size(); ++r)
-                if (WindowCell* cell = drawn.at(r + 4, j); cell && (cell->paint_flags & cell_timeline_bar)) {
-                    cell->text2[2] = char(uint8_t(cell->text2[2]) | graph_position);
-                    cell->text2[3] = char(progress);
-                }
-        }
     }
     // Column 0 names the heads; view 0 shades every second head.
     const bool all_channels = (ts.channel_filter & filter_all_channels) != 0;
@@ -570,12 +562,22 @@ uint32_t timeline_draw(int id) {
         cell->colour = 3;
         if (r + 1 >= timeline_rows.rows.size() || timeline_rows.rows[r + 1].head != row.head)
             cell->cell_flags |= cell_head_boundary;
-        if (ts.view == timeline_view_graph && row_shaded[r])
+        // View 0 draws every step cell as a bar, so the playback position runs down the whole column.
+        if (ts.view == timeline_view_graph)
             for (uint32_t j = 1; j <= m; ++j)
                 if (WindowCell* step_cell = drawn.at(r + 4, j)) {
                     step_cell->paint_flags |= cell_timeline_bar;
-                    step_cell->text2[2] = char(uint8_t(step_cell->text2[2]) | graph_highlight);
+                    if (row_shaded[r]) step_cell->text2[2] = char(uint8_t(step_cell->text2[2]) | graph_highlight);
                 }
+    }
+    if (ts.view == timeline_view_graph && s->current_step >= first && s->current_step < first + m) {
+        const uint32_t j = s->current_step - first + 1;
+        const int32_t progress = timeline_step_progress();
+        for (uint32_t r = row0; r < row_end && r < timeline_rows.rows.size(); ++r)
+            if (WindowCell* cell = drawn.at(r + 4, j)) {
+                cell->text2[2] = char(uint8_t(cell->text2[2]) | graph_position);
+                cell->text2[3] = char(progress);
+            }
     }
     for (int k = 0; k < window_titled_columns; ++k) w->column_titles[k][0] = 0;
     std::snprintf(w->column_titles[0], 40, "%s", "Heads");
@@ -720,6 +722,10 @@ void timeline_item_text(int id, uint32_t item, WindowCell* cell) {
             const uint32_t duration = std::min<uint32_t>(step_duration(*s, step, cue_by_number(step.cue_number)), 0xffff);
             std::snprintf(cell->text1, sizeof cell->text1, "%s", text);
             set_graph(*cell, 0, graph_duration, uint8_t(duration >> 8), uint8_t(duration & 0xff), 0, 0);
+            if (index == s->current_step) {
+                cell->text2[2] = char(uint8_t(cell->text2[2]) | graph_position);
+                cell->text2[3] = char(timeline_step_progress());
+            }
             return;
         }
         }

@@ -108,7 +108,11 @@ int cue_window_cell_values(int id, uint32_t item, CueCellValues* out) {
 
 void cue_window_encoder_legends(int id) {
     const CueWindowState& st = cue_window_state();
-    for (int e = 400; e < 408; ++e) attach_encoder(e, cue_window_id, e);
+    // The button faces carry the encoders' presses to the window; the legends their turns.
+    for (int e = 400; e < 408; ++e) {
+        set_soft_button(e, "", "", "", cue_window_id, e, 0);
+        attach_encoder(e, cue_window_id, e);
+    }
     if (st.tracking) {
         for (int e = 400; e < 408; ++e) legend(e, "", "", "", empty_class);
         return;
@@ -151,4 +155,8 @@ void cue_window_encoder_legends(int id) {
     const uint16_t taps = st.taps.count;
     set_soft_button(406, taps > 3 ? "tap done" : taps ? "tap again" : "tap to time", "", "", cue_window_id, 406, 0);
     fx_legend(407, "no fx");
+    if (f) {
+        set_soft_button(407, "dbl", "", "", cue_window_id, 407, 0);
+        set_soft_button_shifted(407, "half", "", "", cue_window_id, 407, 0);
+    }
 }

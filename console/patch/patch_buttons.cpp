@@ -114,7 +114,9 @@ void simple_mode_soft_buttons() {
     for (int id = 200; id < 220; ++id) set_soft_button(id, "", "", "", patch_window_id, id, 0);
     set_soft_button(205, "CHOOSE", "HEAD", "", patch_window_id, 205, 514);
     set_soft_button(206, head_labels[6].line1, head_labels[6].line2, "", patch_window_id, 206, head_labels[6].style);
+    // As in the Heads view: CREATE TEST SHOW only while the patch is next to empty.
     if (patched_head_count < 2) set_soft_button_shifted(206, "CREATE", "TEST SHOW", "", patch_window_id, 206, 2);
+    else set_soft_button_shifted(206, "", "", "", patch_window_id, 206, 0);
     set_soft_button(207, "EDIT", "HEAD", "", patch_window_id, 207, 770);
     set_soft_button_shifted(207, "EDIT", "CUR HEAD", "", patch_window_id, 207, 770);
     set_soft_button(211, "SORT", "", "", patch_window_id, 211, 514);

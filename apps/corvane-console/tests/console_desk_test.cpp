@@ -49,6 +49,10 @@
 #include "core/services/data_paths.h"
 #include "core/show/fx_table.h"
 #include "console/patch/patch_state.h"
+#include "console/patch/cue_window.h"
+#include "console/patch/fx_encoder_turns.h"
+#include "core/engine/fx_layout.h"
+#include "core/programmer/fx_waves.h"
 #include "media/library/vzf_movie.h"
 #include "media/src/player.h"
 
@@ -3556,4 +3560,94 @@ TEST_F(ConsoleDesk, OutputsEncoderFacesNameTheirPresses) {
     for (const char* line : {"plan 407 [100-50-0%]", "plan 401 []", "heads 401 [All/Sel]", "heads 403 []",
                              "chans 401 [All/Sel]", "dmx 400 [Next Uni]", "shifted 400 [Prev Uni]"})
         EXPECT_NE(said.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << said;
+}
+
+// The CUE window's encoder buttons, clicked on the desk, reach the cue's FX: 400 spread, 401 parts,
+// 402 direction, 403 zero size, 405 segments, 406 a tap, 407 speed doubled and, with the upper
+// half (SHIFT), halved; "<tag> spread <> parts <> turned <direction steps> zero <> seg <> speed <ms>".
+namespace {
+constexpr uint16_t fx_cue = 7;
+int direction_before = 0;
+
+FxInstance* cue_fx() { return cue_table[fx_cue] ? cue_table[fx_cue]->fx_list : nullptr; }
+
+void show_cue_with_fx() {
+    static FxWave wave{};
+    std::snprintf(wave.name, sizeof wave.name, "%s", "Circle");
+    wave.attribs = 1;
+    Cue* cue = new_cue(fx_cue, 1, 0);
+    cue->entries[0] = {spot_channel, 255, 0, 0};
+    FxInstance* fx = new_fx_instance(1, 0, 0, 0);
+    fx->wave = &wave;
+    fx->channels[0] = FxChannelEntry{spot_channel, 1000, 0, 100, 0, 0};
+    fx->period_ms = 1000;
+    cue->fx_list = fx;
+    cue->fx_count = 1;
+    cue_table[fx_cue] = cue;
+    direction_before = fx_direction_id(fx);
+    cue_window_show_cue(fx_cue, nullptr, 0, 0);
+    send_window_message(12, message_command, command_open, 0);
+}
+
+// The lower (or right) half is a plain press; the other half presses with SHIFT.
+void click_encoder_button(int id, bool shifted) {
+    QWidget* w = window_widget(id);
+    if (!w) return;
+    const bool tall = w->height() + 30 > w->width();
+    const int x = tall ? w->width() / 2 : shifted ? w->width() / 4 : w->width() * 3 / 4;
+    const int y = !tall ? w->height() / 2 : shifted ? w->height() / 4 : w->height() * 3 / 4;
+    click_desk_widget_at(id, x, y);
+}
+
+void print_cue_fx(const char* tag) {
+    const FxInstance* f = cue_fx();
+    if (!f) return void(std::printf("%s no fx\n", tag));
+    std::printf("%s spread %u parts %u turned %d zero %d seg %u speed %u\n", tag, unsigned(f->spread),
+                unsigned((f->options >> 9) & 0x7f), fx_direction_id(f) - direction_before,
+                (f->options & fx_flag_zero_size) ? 1 : 0, unsigned(f->segments), unsigned(f->period_ms));
+    std::printf("%s faces [%s] [%s]\n", tag, soft_button_face_texts(406).lines[0], soft_button_face_texts(407).lines[0]);
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, TheCueWindowsEncoderButtonsReachTheCuesFx) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{show_cue_with_fx, [] {}, [] { click_desk_widget(202); }, [] {},
+                                            [] { print_cue_fx("before"); }})
+        steps.push_back(s);
+    for (int id = 400; id < 408; ++id) {
+        steps.push_back([id] { click_encoder_button(id, false); });
+        steps.push_back([] {});
+    }
+    for (DeskStep s : std::vector<DeskStep>{[] { print_cue_fx("pressed"); },
+                                            [] { click_encoder_button(407, true); }, [] {},
+                                            [] { print_cue_fx("halved"); }})
+        steps.push_back(s);
+    const std::string said = run(steps, 60s);
+    for (const char* line : {"before spread 0 parts 0 turned 0 zero 0 seg 0 speed 1000",
+                             "pressed spread 1000 parts 1 turned 1 zero 1 seg 1 speed 2000",
+                             "pressed faces [tap again] [dbl]", "halved spread 1000 parts 1 turned 1 zero 1 seg 1 speed 1000"})
+        EXPECT_NE(said.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << said;
+}
+
+// PATCH's 206 with SHIFT in Simple console mode, as in the Heads view: CREATE TEST SHOW while the
+// patch is next to empty, blank once two heads are patched; "<tag> [<line 1>] [<line 2>]".
+namespace {
+void print_shifted_206(const char* tag) {
+    const SoftButtonTexts t = soft_button_face_texts(206);
+    std::printf("%s [%s] [%s]\n", tag, t.lines[0], t.lines[1]);
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, InSimpleConsoleModeShifted206OffersTheTestShowOnlyToANextToEmptyPatch) {
+    ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { set_setup_value(setup_option_id("Console mode (advanced settings)"), 1); },
+             [] { press_desk_shortcut('T'); }, [] {}, [] {}, [] { post_panel_key(key_shift, 1); }, [] {},
+             [] { print_shifted_206("two heads"); }, [] { post_panel_key(key_shift, 0); }, [] {},
+             [] { print_shifted_206("unshifted"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("two heads [] []\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("unshifted [PATCH] [IT]\n"), std::string::npos) << said;
 }

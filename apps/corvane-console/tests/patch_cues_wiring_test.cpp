@@ -47,6 +47,10 @@
 #include "console/cues/exec_item_actions.h"
 #include "core/programmer/stack_tests.h"
 #include "core/show/object_store.h"
+#include "core/show/groups.h"
+#include "core/show/head_icons.h"
+#include "core/heads/gel_table.h"
+#include "console/cues/group_window.h"
 #include "core/show/programmer_seam.h"
 #include "console/patch/prog_info.h"
 #include "console/setup/file_manager.h"
@@ -70,7 +74,10 @@
 #include "core/input/key_macros.h"
 #include "core/files/small_show_records.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -812,4 +819,82 @@ TEST_F(PatchCuesWiring, ViewCueStackOnAPlaybackCellOpensTheCueStackWindowOnItsSt
     cue_stack_table[3] = nullptr;
     reset_cue_stack_windows();
     free_warm_stack(stack);
+}
+
+// The GROUP window's cells show a gelled dimmer by its gel and another head by its icon, a group by
+// its icon unless its first head is a gelled dimmer and the icon a head icon, and a group's kept
+// element choice after its head count.
+TEST_F(PatchCuesWiring, TheGroupWindowsCellsShowGelsIconsAndTheKeptElementChoice) {
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    drain_engine_queue();
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Dim"), 1);
+    ASSERT_EQ(patch_personality_at(2, 2, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
+    channel_slot_table[1].gel = 106;
+    const uint32_t head_icon = head_icon_id(2), own_icon = 0x22000005;
+    ASSERT_EQ(head_icon >> 24, 0x21u) << "a dimmer has a head icon";
+    enum Picture { none, gel, icon };
+    auto expect_picture = [](const WindowCell& c, Picture p, uint32_t media, const std::string& where) {
+        EXPECT_EQ((c.cell_flags & cell_colour_dot) != 0, p == gel) << where;
+        EXPECT_EQ((c.cell_flags & cell_picture) != 0, p == icon) << where;
+        if (p != none) {
+            EXPECT_EQ(c.media, media) << where;
+        }
+    };
+    const struct {
+        uint32_t head;
+        std::vector<uint32_t> elements;
+        uint32_t icon;
+        const char* count;
+        Picture picture;
+        uint32_t media;
+    } groups[] = {{1, {}, 0, "1", gel, gel_colour_rgb(106)},
+                  {1, {}, head_icon, "1", gel, gel_colour_rgb(106)},
+                  {1, {}, own_icon, "1", icon, own_icon},
+                  {2, {0, 1, 1}, head_icon, "1.all", icon, head_icon},
+                  {2, {0, 1}, 0, "1.", none, 0},
+                  {2, {0, 1, 0, 1}, 0, "1.", none, 0}};
+    const uint32_t group_count = sizeof groups / sizeof groups[0];
+    for (uint32_t g = 1; g <= group_count; ++g) {
+        Group* group = new_group(uint16_t(g), 1);
+        ASSERT_NE(group, nullptr);
+        group->members[0] = groups[g - 1].head;
+        group->icon = groups[g - 1].icon;
+        const std::vector<uint32_t>& e = groups[g - 1].elements;
+        if (!e.empty()) {
+            group->subselection = static_cast<uint32_t*>(std::malloc(e.size() * sizeof(uint32_t)));
+            std::copy(e.begin(), e.end(), group->subselection);
+            group->subselection_count = uint32_t(e.size());
+        }
+        group_table[g] = group;
+    }
+    post_window_message(group_window_id, message_command, command_open, 0);
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    ASSERT_NE(window_widget(group_window_id), nullptr);
+    redraw_window_now(group_window_id);
+    for (uint32_t g = 1; g <= group_count; ++g) {
+        WindowCell c{};
+        group_window_item_text(group_window_id, g - 1, &c);
+        const std::string where = "group " + std::to_string(g);
+        EXPECT_STREQ(c.text3, groups[g - 1].count) << where;
+        expect_picture(c, groups[g - 1].picture, groups[g - 1].media, where);
+    }
+    post_window_message(group_window_id, message_command, command_soft_button, 201);   // VIEW HEADS
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    redraw_window_now(group_window_id);
+    for (uint32_t head : {1u, 2u}) {
+        WindowCell c{};
+        group_window_item_text(group_window_id, head - 1, &c);
+        expect_picture(c, head == 1 ? gel : icon, head == 1 ? gel_colour_rgb(106) : head_icon,
+                       "head " + std::to_string(head));
+    }
+    for (uint32_t g = 1; g <= group_count; ++g) delete_group(g);
+    delete window_widget(group_window_id);
+    set_window_widget(group_window_id, nullptr);
+    channel_slot_table[1].gel = 0;
+    unpatch_head(1, true);
+    unpatch_head(2, true);
+    rebuild_patch_indexes();
+    drain_engine_queue();
+    free_programmer();
 }

@@ -482,3 +482,26 @@ TEST_F(TimelineWindow, AClockStepShowsTheTimeOfDayItWasGiven) {
     }
     EXPECT_EQ(s->steps[1].trigger_time & 0xffffff, 10u * 6000);
 }
+
+// The playback position runs down the whole column of the current step in view 0: through the
+// step's time bar and every head row, also the rows without a value in the step; other columns
+// carry none.
+TEST_F(TimelineWindow, ThePlaybackPositionRunsDownTheWholeColumnOfTheCurrentStep) {
+    CueStack* s = make_stack({{{1, 255}, {2, 255}, {3, 255}}, {{2, 0}}});
+    s->current_step = 1;
+    show_view(timeline_view_graph);
+    post_window_message(tl, message_command, command_soft_button, 204);   // tracking off
+    deliver();
+    title(tl);
+    ConsoleWindow* w = console_window(tl);
+    ASSERT_EQ(w->rows, 7u);   // four header rows, heads 1 to 3
+    auto position = [&](uint32_t row, uint32_t column) {
+        WindowCell cell{};
+        timeline_item_text(tl, row * w->columns + column, &cell);
+        return (cell.paint_flags & cell_timeline_bar) && (uint8_t(cell.text2[2]) & 8);
+    };
+    for (uint32_t row = 3; row < 7; ++row) {
+        EXPECT_TRUE(position(row, 2)) << "current step, row " << row;
+        EXPECT_FALSE(position(row, 1)) << "earlier step, row " << row;
+    }
+}
