@@ -494,15 +494,6 @@ void set_group_intensity(uint32_t group, uint8_t value, const ProgrammerTimes* t
         if (uint32_t ch = intensity_channel_of_head(g->members[i])) set_channel_programmer_value(ch, value, times);
 }
 
-uint8_t get_group_intensity(uint32_t group) {
-    const Group* g = group >= 1 && group <= max_groups ? group_table[group] : nullptr;
-    if (!g || g->member_count == 0) return 0;
-    const uint32_t ch = intensity_channel_of_head(g->members[0]);
-    if (!ch) return 0;
-    const ChannelSlot& s = channel_slot_table[ch];
-    return s.attribute >= 16 && s.attribute <= 18 && channel_is_rgb(s) ? static_cast<uint8_t>(255 - s.value) : s.value;
-}
-
 void zero_programmer_intensities() {
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
         if (!s->personality || s->head_offset != 0 || (s->selection_flags & SEL_SELECTED)) continue;
