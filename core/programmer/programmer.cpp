@@ -8,6 +8,7 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
+#include "core/heads/attributes.h"
 #include "core/programmer/engine_fx_copy.h"
 #include "core/programmer/fx_lists.h"
 #include "core/input/subsystem_hooks.h"
@@ -219,7 +220,7 @@ uint32_t add_highlight_entries(OverrideList& out, uint32_t capacity) {
         int value = -1;
         if (s->selection_flags & prog_highlight_mark) {
             if (s->high_light & defined) value = s->high_light & 0xff;
-            else if (!(s->locate_value & defined)) value = s->attribute <= 1 ? 255 : 0;
+            else if (!(s->locate_value & defined)) value = attribute_type_of(s->attribute & 63) == attribute_type_intensity ? 255 : 0;
         } else if (s->selection_flags & prog_lowlight_mark) {
             if (s->low_light & defined) {
                 value = s->low_light & 0xff;
