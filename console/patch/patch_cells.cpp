@@ -191,7 +191,7 @@ void channel_cell(uint32_t ch, uint32_t column, WindowCell& cell) {
     const ChannelSlot* s = slot_of(ch);
     if (!s) return;
     char text[64] = "";
-    const bool tested = unpatched_test_levels.count(ch) || (s->selection_flags & prog_direct_test);
+    const bool tested = (s->selection_flags & prog_direct_test) != 0;
     if (!s->personality) {
         // A channel another head's extra address drives copies its source.
         const bool driven = (s->patch_flags & patch_extra_address) != 0;

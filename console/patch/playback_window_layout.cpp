@@ -41,8 +41,7 @@ void lay_out_items() {
     // At least the grid of the main playbacks and a wing's twelve.
     uint32_t columns = window_columns;
     for (uint16_t g = 0; g < page_group_count; ++g) {
-        uint16_t n = 0;
-        page_group_range(g, nullptr, nullptr, &n, nullptr);
+        const uint16_t n = page_group_size(g);
         if (n > columns) columns = n;
     }
     uint32_t rows = 0, base = 0, previous_columns = 0;

@@ -142,8 +142,8 @@ void page_text(int section, char* text, size_t size) {
 }
 
 void playbacks_text(int section, char* text, size_t size) {
-    uint16_t first = 0, count = 0;
-    page_group_range(uint16_t(section), &first, nullptr, &count, nullptr);
+    const uint16_t first = page_group_first_playback(uint16_t(section));
+    const uint16_t count = page_group_size(uint16_t(section));
     if (count == 0)
         std::snprintf(text, size, "Reserved");
     else

@@ -1,6 +1,7 @@
 #include "core/files/new_show_settings.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "core/files/options_record.h"
 #include "core/files/show_file_peek.h"

@@ -14,6 +14,7 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/record_cues.h"
+#include "core/programmer/undo.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/core_startup.h"
 #include "core/files/show_file_hooks.h"
@@ -230,4 +231,6 @@ void clear_show_file_tables() {
     free_unused_personalities(false);
     // A record command or filter half set up for the old show does not carry into the next.
     reset_programmer_command_state();
+    // UNDO must not bring the old show's programming into the next one.
+    clear_undo_ring();
 }

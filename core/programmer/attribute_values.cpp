@@ -451,12 +451,6 @@ int get_selected_attribute_value16(uint32_t attribute, uint32_t* value, int* byt
     return selected_value16(attribute, false, value, bytes, &coarse_in);
 }
 
-bool get_selected_attribute_value_or_output(uint32_t attribute, uint32_t* value, int* bytes) {
-    bool coarse_in = false;
-    selected_value16(attribute, true, value, bytes, &coarse_in);
-    return coarse_in;
-}
-
 uint32_t find_selected_attribute_channel(uint32_t attribute) {
     const ChannelSlot* s = first_with(attribute);
     return s ? s->channel : 0;
@@ -476,43 +470,6 @@ uint8_t get_selected_heads_output_level() {
         if (const ChannelSlot* v = virtual_dimmer_of(selected_head_first))
             return static_cast<uint8_t>(channel_readback_value(v->channel) >> 8);
     return 0;
-}
-
-uint8_t get_selected_attribute_output(uint32_t attribute) {
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
-        if (s->personality && s->attribute == attribute && !(s->patch_flags & fine_bit))
-            return static_cast<uint8_t>(channel_readback_value(s->channel) >> 8);
-    return 0;
-}
-
-namespace {
-void combined_output(uint32_t attribute, uint32_t* out) {
-    *out = 0;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
-        if (!s->personality || s->attribute != attribute) continue;
-        const uint32_t level = (channel_readback_value(s->channel) >> 8) & 0xff;
-        *out |= (s->patch_flags & fine_bit) ? level : level << 8;
-    }
-}
-}  // namespace
-
-void get_selected_pan_tilt_output(uint32_t* pan, uint32_t* tilt) {
-    combined_output(4, pan);
-    combined_output(5, tilt);
-}
-
-void get_selected_colour_output(uint32_t* cyan, uint32_t* magenta, uint32_t* yellow) {
-    combined_output(16, cyan);
-    combined_output(17, magenta);
-    combined_output(18, yellow);
-}
-
-uint32_t attribute_channel_of_head(uint32_t ch) {
-    const ChannelSlot* s = slot_of(ch);
-    if (!s || !s->personality || s->attribute >= 64) return 0;
-    const uint16_t k = s->personality->coarse_channel_of[s->attribute];
-    const uint32_t start = s->channel - s->head_offset;
-    return k != no_channel_index && valid_channel(start + k) ? start + k : 0;
 }
 
 int set_remote_channel_intensity(uint32_t ch, uint8_t level) {

@@ -20,13 +20,8 @@ void adjust_selected_heads_colour_hsv(float hue, float saturation, float value);
 
 uint8_t get_selected_attribute_value(uint32_t attribute);
 int get_selected_attribute_value16(uint32_t attribute, uint32_t* value, int* bytes);
-bool get_selected_attribute_value_or_output(uint32_t attribute, uint32_t* value, int* bytes);
 uint32_t find_selected_attribute_channel(uint32_t attribute);
 uint8_t get_channel_programmer_level(uint32_t ch);
 // A remote's level (0-255) for a patched intensity channel that is not excluded; 0 for any other.
 int set_remote_channel_intensity(uint32_t ch, uint8_t level);
 uint8_t get_selected_heads_output_level();
-uint8_t get_selected_attribute_output(uint32_t attribute);
-void get_selected_pan_tilt_output(uint32_t* pan, uint32_t* tilt);
-void get_selected_colour_output(uint32_t* cyan, uint32_t* magenta, uint32_t* yellow);
-uint32_t attribute_channel_of_head(uint32_t ch);

@@ -225,10 +225,3 @@ void locate_selected_heads(bool include_intensity) {
     request_programmer_update(0);
     show_message("Heads located", false);
 }
-
-void locate_selected_attribute(uint32_t attribute) {
-    push_undo_state();
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
-        if (patched(s) && s->attribute == attribute && !(s->selection_flags & prog_out_of_step)) locate_channel(*s);
-    request_programmer_update(0);
-}

@@ -22,4 +22,3 @@ int passes_locate_filter(uint32_t channel, bool include_intensity);
 void locate_head_channels(uint32_t first_channel, bool include_intensity);
 void locate_head(uint32_t channel, bool include_intensity);
 void locate_selected_heads(bool include_intensity);
-void locate_selected_attribute(uint32_t attribute);

@@ -223,22 +223,6 @@ int copy_head_values(uint32_t source_head, uint32_t destination_head) {
     return 1;
 }
 
-int default_head_programmer_values(uint32_t channel) {
-    const uint32_t first = head_base_channel(channel);
-    const uint32_t n = head_channel_count(first);
-    for (uint32_t i = 0; i < n; ++i) {
-        ChannelSlot* s = slot_of(first + i);
-        if (!s || !(s->selection_flags & prog_in_programmer)) continue;
-        s->selection_flags &= ~(prog_timed | prog_recorded);
-        s->programmer_half = 0;
-        s->value = uint8_t(s->default_value);
-        mark_channel_for_recalc(s->channel);
-    }
-    programmer_update_pending = true;
-    programmer_sync_flags.display_changed = true;
-    return 1;
-}
-
 int copy_selected_heads_to_typed_heads() {
     const std::vector<uint32_t> sources = source_heads();
     if (sources.empty()) {

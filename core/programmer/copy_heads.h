@@ -22,8 +22,6 @@ int copy_head_values(uint32_t source_head, uint32_t destination_head);
 // The destination head's channels join the programmer FX of the source head's channels of the same
 // attribute (and byte), under the attribute filter. 1.
 int copy_head_fx_in_programmer(uint32_t source_head, uint32_t destination_head);
-// The head's channels in the programmer take their default values as hard values.
-int default_head_programmer_values(uint32_t channel);
 // Destinations read from the command line.
 int copy_selected_heads_to_typed_heads();
 // 0 for a group that does not exist.

@@ -47,13 +47,6 @@ uint32_t gel_colour(const ChannelSlot& s) {
 
 uint8_t readback_level(const void*, uint32_t ch, uint8_t) { return uint8_t(channel_readback_value(ch) >> 8); }
 
-uint8_t cue_level(const void* context, uint32_t ch, uint8_t fallback) {
-    const Cue* cue = static_cast<const Cue*>(context);
-    for (uint32_t i = 0; cue && cue->entries && i < cue->entry_count; ++i)
-        if (cue->entries[i].channel == ch) return cue->entries[i].level;
-    return fallback;
-}
-
 template <bool input>
 uint8_t engine_byte(const void*, uint32_t ch, uint8_t) {
     const engine::EngineState& e = engine::es;
@@ -95,11 +88,6 @@ uint32_t head_display_colour(uint32_t channel, const HeadValueSource& source) {
 }
 
 uint32_t head_output_colour(uint32_t channel) { return head_display_colour(channel, {&readback_level, nullptr}); }
-
-uint32_t head_cue_colour(uint32_t cue, uint32_t channel) {
-    if (cue > max_cue_number) return 0;
-    return head_display_colour(channel, {&cue_level, cue >= 1 ? cue_table[cue] : nullptr});
-}
 
 uint32_t head_dmx_colour(uint32_t channel, bool input) {
     return head_display_colour(channel, {input ? &engine_byte<true> : &engine_byte<false>, nullptr});

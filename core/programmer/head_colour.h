@@ -12,6 +12,4 @@ struct HeadValueSource {
 
 uint32_t head_display_colour(uint32_t channel, const HeadValueSource& source);
 uint32_t head_output_colour(uint32_t channel);
-// 0 for a cue number outside 1-5000.
-uint32_t head_cue_colour(uint32_t cue, uint32_t channel);
 uint32_t head_dmx_colour(uint32_t channel, bool input);

@@ -11,6 +11,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/patch_tests.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
@@ -487,7 +488,7 @@ int execute_level_command(bool park) {
             for (uint32_t c = 1; c <= channels; ++c) {
                 if (!marks[c]) continue;
                 if (slot(c).personality) set_intensity_level(c, value, &times, remove, relative, park, all_steps);
-                else set_unpatched_channel_test_level(c, clamp_byte(value));
+                else set_channel_test(c, clamp_byte(value));   // driven straight in the output, as a patch test
             }
             break;
         case Target::heads:

@@ -190,12 +190,3 @@ void special_cue_changed(uint32_t n) {
     refresh_head_attribute_info(0);
     if (ss.default_cue) send_patch_to_engine();
 }
-
-int compare_channels_by_head_number(uint32_t a, uint32_t b) {
-    const ChannelSlot* x = slot_of(a);
-    const ChannelSlot* y = slot_of(b);
-    if (!x || !y) return 0;
-    const int64_t d = int64_t(x->head_number) - int64_t(y->head_number);
-    if (d) return d < 0 ? -1 : 1;
-    return (x->selection_flags & 0x400000) ? 1 : 0;
-}

@@ -23,4 +23,3 @@ void refresh_head_attribute_info(uint32_t ch);
 // special cues the channels' special values follow it, and the engine takes them.
 void special_cue_changed(uint32_t n);
 void seed_virtual_dimmer_defaults(uint32_t head);
-int compare_channels_by_head_number(uint32_t a, uint32_t b);

@@ -146,16 +146,6 @@ bool no_swop_active() {
     return true;
 }
 
-int clear_split_wing_mode() {
-    if (!compact_console() || !(wing_setup_word[0] & wing_split)) return 1;
-    const bool second = wing_setup_word[0] & wing_groups_empty;
-    wing_setup_word[0] &= 0xe523;
-    if (second) wing_setup_word[1] &= 0xe523;
-    call_hook(SubsystemHook::mark_window_dirty, 17);
-    call_hook(SubsystemHook::mark_window_dirty, 4);
-    return 0;
-}
-
 void reset_playback_runtime() {
     PlaybackStateTable& s = playback_state;
     for (int p = 0; p < playback_count; ++p) {

@@ -117,7 +117,6 @@ bool is_split_wing_second_block(uint16_t playback);
 int first_split_wing_playback();
 bool no_swop_active();
 
-int clear_split_wing_mode();
 void reset_playback_state();
 void reset_playbacks_and_masters();
 // After a show load: the button, flash, step and media waits of every playback start over; the

@@ -8,6 +8,7 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
+#include "core/heads/attributes.h"
 #include "core/programmer/engine_fx_copy.h"
 #include "core/programmer/fx_lists.h"
 #include "core/input/subsystem_hooks.h"
@@ -219,7 +220,7 @@ uint32_t add_highlight_entries(OverrideList& out, uint32_t capacity) {
         int value = -1;
         if (s->selection_flags & prog_highlight_mark) {
             if (s->high_light & defined) value = s->high_light & 0xff;
-            else if (!(s->locate_value & defined)) value = s->attribute <= 1 ? 255 : 0;
+            else if (!(s->locate_value & defined)) value = attribute_type_of(s->attribute & 63) == attribute_type_intensity ? 255 : 0;
         } else if (s->selection_flags & prog_lowlight_mark) {
             if (s->low_light & defined) {
                 value = s->low_light & 0xff;
@@ -492,15 +493,6 @@ void set_group_intensity(uint32_t group, uint8_t value, const ProgrammerTimes* t
     const Group* g = group >= 1 && group <= max_groups ? group_table[group] : nullptr;
     for (uint32_t i = 0; g && i < g->member_count; ++i)
         if (uint32_t ch = intensity_channel_of_head(g->members[i])) set_channel_programmer_value(ch, value, times);
-}
-
-uint8_t get_group_intensity(uint32_t group) {
-    const Group* g = group >= 1 && group <= max_groups ? group_table[group] : nullptr;
-    if (!g || g->member_count == 0) return 0;
-    const uint32_t ch = intensity_channel_of_head(g->members[0]);
-    if (!ch) return 0;
-    const ChannelSlot& s = channel_slot_table[ch];
-    return s.attribute >= 16 && s.attribute <= 18 && channel_is_rgb(s) ? static_cast<uint8_t>(255 - s.value) : s.value;
 }
 
 void zero_programmer_intensities() {

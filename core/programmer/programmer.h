@@ -113,7 +113,6 @@ void remove_head_from_programmer(uint32_t ch, int deselect);
 void remove_head_elements_from_programmer(uint32_t ch);
 void remove_group_from_programmer(uint32_t group);
 void set_group_intensity(uint32_t group, uint8_t value, const ProgrammerTimes* times);
-uint8_t get_group_intensity(uint32_t group);
 void zero_programmer_intensities();
 // Sends at once unless five sends already went out in this engine tick; fade (ticks) forces it.
 void request_programmer_update(int fade);

@@ -115,39 +115,15 @@ bool append_programmer_fx(Cue& cue, FxInstance** tail, bool only_new, uint16_t l
     return true;
 }
 
-bool programmer_drives(uint32_t ch) {
-    const ChannelSlot* s = slot_of(ch);
-    if (!s) return false;
-    const bool driven = (s->selection_flags & prog_fx_driven) ||
-                        (in_programmer(*s) && programmer_options.programmer_overrides_fx);
-    return driven && (record_channel_option != 3 || channel_in_element_selection(ch));
-}
-
-// Takes from the clone every head whose channels the programmer now drives.
-void drop_driven_channels(FxInstance* f) {
-    if (f->layout_flags & fx_on_groups) return;
-    std::vector<uint32_t> heads;
-    for (uint32_t i = 0; i < f->channel_count; ++i)
-        if (programmer_drives(f->channels[i].channel)) heads.push_back(head_base_channel(f->channels[i].channel));
-    if (heads.empty()) return;
-    uint32_t k = 0;
-    for (uint32_t i = 0; i < f->channel_count; ++i) {
-        const uint32_t head = head_base_channel(f->channels[i].channel);
-        bool drop = false;
-        for (uint32_t h : heads) drop = drop || h == head;
-        if (!drop) f->channels[k++] = f->channels[i];
-    }
-    f->channel_count = k;
-}
-
 void clone_old_fx(Cue& cue, const Cue& old) {
     FxInstance** tail = &cue.fx_list;
     cue.fx_count = 0;
     for (const FxInstance* o = old.fx_list; o; o = o->next) {
         FxInstance* f = copy_fx_instance(o);
         if (!f) continue;
-        drop_driven_channels(f);
-        if (f->channel_count == 0 && !(f->layout_flags & fx_on_groups)) {
+        // Heads the programmer now drives leave the cue's old FX (with "Selected heads", only the
+        // selected ones: the others are not being recorded).
+        if (!filter_fx_against_programmer(f)) {
             free_fx_instance(f);
             continue;
         }

@@ -31,24 +31,6 @@ uint32_t find_head_channel_by_number(uint32_t n) {
     return 0;
 }
 
-uint32_t find_head_channel_by_number_and_part(uint32_t n, uint32_t part) {
-    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
-        if (!s->personality || s->head_number != n) continue;
-        if (s->personality->options & person_duplicate) {   // heads addressed by element number
-            if (s->element == part) return s->channel;
-            continue;
-        }
-        if (s->head_offset != 0) continue;
-        if (!(s->selection_flags & SEL_DUPLICATE_NUMBER)) return s->channel;
-        if (part) {
-            if (channel_element_index(s->channel) == part) return s->channel;
-        } else if ((!personality_filter || personality_filter == s->personality->id) && !multipart(s)) {
-            return s->channel;
-        }
-    }
-    return 0;
-}
-
 uint32_t find_head_number_range_end(uint32_t n) {
     const uint32_t b = find_head_channel_by_number(n);
     if (!b || !patched_head_list) return n;

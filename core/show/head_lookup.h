@@ -6,5 +6,4 @@
 extern uint16_t personality_filter;
 
 uint32_t find_head_channel_by_number(uint32_t head_number);
-uint32_t find_head_channel_by_number_and_part(uint32_t head_number, uint32_t part);
 uint32_t find_head_number_range_end(uint32_t head_number);

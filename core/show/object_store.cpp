@@ -83,15 +83,6 @@ Automation* new_automation() {
     return a;
 }
 
-UndoState* new_undo_state() {
-    const uint32_t n = channels_now() + 1;
-    UndoState* u = show_record<UndoState>(n * sizeof(UndoEntry), "undo");
-    if (!u) return nullptr;
-    u->channel_count = n;
-    u->entries = block_after<UndoEntry>(u, sizeof(UndoState));
-    return u;
-}
-
 SavedSelection* new_save_selection() {
     const uint32_t n = channels_now() + 1;
     SavedSelection* s = show_record<SavedSelection>(n * sizeof(SavedSelectionEntry), "save select");
@@ -193,16 +184,6 @@ void free_option_table(OptionTable* table) { std::free(table); }
 void free_net_ports(NetPort* ports) { std::free(ports); }
 void free_curve(Curve* curve) { std::free(curve); }
 void free_grid_control(GridControl* control) { std::free(control); }
-
-void free_undo_state(UndoState* state) {
-    if (!state) return;
-    for (FxInstance* f = state->fx_list; f;) {
-        FxInstance* next = f->next;
-        free_fx_instance(f);
-        f = next;
-    }
-    std::free(state);
-}
 
 void free_exec_grid_item(ExecGridItem* item) { std::free(item); }
 

@@ -18,7 +18,6 @@ Grid* new_grid(uint16_t number, uint16_t width, uint16_t height, uint16_t capaci
 GridCell* new_grid_cells(uint32_t n);
 GridCellPosition* new_grid_positions(uint32_t n);
 Automation* new_automation();
-UndoState* new_undo_state();
 SavedSelection* new_save_selection();
 BacktrackEntry* new_backtrack_data();
 ExecGridItem* new_exec_grid_item(uint16_t id);
@@ -42,7 +41,6 @@ void free_option_table(OptionTable* table);
 void free_net_ports(NetPort* ports);
 void free_curve(Curve* curve);
 void free_grid_control(GridControl* control);
-void free_undo_state(UndoState* state);
 void free_exec_grid_item(ExecGridItem* item);
 void free_exec_grid(ExecGrid* grid);
 void free_automation(Automation* node);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/engine/engine_builders.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
@@ -17,7 +16,6 @@ StackDefaults stack_defaults{};
 ExecGrid* exec_grid_table[max_exec_grids + 1] = {};
 ProgrammerFan programmer_fan{};
 bool park_mode = false;
-std::map<uint32_t, uint8_t> unpatched_test_levels;
 
 ProgrammerEntry::Level::operator uint8_t() const {
     const ChannelSlot* s = slot_of(ch);
@@ -101,12 +99,6 @@ void set_levels_from_command_line(uint32_t attribute_mask, int a, int b) {
 }
 
 void send_parked_channels_to_engine() { call_hook(SubsystemHook::send_parked_channels_to_engine); }
-
-void set_unpatched_channel_test_level(uint32_t ch, uint8_t level) {
-    if (level == 0) unpatched_test_levels.erase(ch);
-    else unpatched_test_levels[ch] = level;
-    engine::engine_post_channel_test_level(ch, level);
-}
 
 void remove_channel_from_palettes(uint32_t ch) {
     if (auto f = show_hooks().remove_channel_from_palettes) f(ch);

@@ -7,7 +7,6 @@
 // unconnected.
 #include <cstddef>
 #include <cstdint>
-#include <map>
 
 #include "core/show/cue_table.h"
 #include "core/show/page_table.h"
@@ -93,9 +92,6 @@ extern ProgrammerFan programmer_fan;
 
 extern bool park_mode;
 
-// Raw test levels of unpatched channels; each change is posted to the engine.
-extern std::map<uint32_t, uint8_t> unpatched_test_levels;
-
 void activate_head_attribute_group(uint32_t ch, uint32_t group);
 // The programmer's side of the show's edits (through the show hooks): with no programmer
 // connected it is clear, holds nothing to remove and its selected heads are at 0.
@@ -111,7 +107,6 @@ void select_current_playback_heads();
 int restore_undo_selection();
 void set_levels_from_command_line(uint32_t attribute_mask, int a, int b);
 void send_parked_channels_to_engine();
-void set_unpatched_channel_test_level(uint32_t ch, uint8_t level);
 void remove_channel_from_palettes(uint32_t ch);
 // The level a palette (id or reference word) recorded for the channel; -1 when it holds none.
 int palette_channel_level(uint32_t ch, uint16_t reference);

@@ -158,18 +158,6 @@ struct Automation {
     char* text;                 // the Message action's text (the window's description), or null
 };
 
-struct UndoEntry {
-    uint8_t value;
-    uint8_t flags;
-    uint16_t palette;
-};
-
-struct UndoState {
-    FxInstance* fx_list;
-    uint32_t channel_count;
-    UndoEntry* entries;
-};
-
 struct SavedSelectionEntry {
     uint32_t channel;
     uint32_t flags;

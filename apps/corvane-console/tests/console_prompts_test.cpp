@@ -4,6 +4,7 @@
 // itself whatever SETUP was asking, a typed diagnostic word counts the cues with FX errors, and with
 // caps lock on the on-screen keyboard types capitals.
 // Before any Qt header: the core records have members named like Qt keywords.
+#include "console/setup/setup_window.h"
 #include "core/engine/cue_layout.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/base_task.h"
@@ -319,6 +320,26 @@ TEST_F(ConsolePrompts, UndoTakesBackTheProgrammersLastEditAndShiftRedoesIt) {
                              "redone ch1 255 message [Redone]"})
         EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
     EXPECT_EQ(said.find("Assign key changed to UNDO"), std::string::npos) << said;
+}
+
+// A show loaded from SETUP starts with nothing to undo: UNDO does not bring the programming of the
+// show before it back.
+TEST_F(ConsolePrompts, UndoAfterLoadingAShowHasNothingOfTheShowBefore) {
+    ShowFolderSpec spec;   // the cue-cycle show: a dimmer patched at 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = once_started({
+             [] {
+                 for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
+             },
+             [] {}, [] { print_programmer("set"); },
+             [] { press_panel_key(key_clear); }, [] {},
+             [] { std::printf("loaded %d\n", setup_load_show("show/cycle.shw")); }, [] {},
+             [] { press_panel_key(key_undo); }, [] {}, [] { print_programmer("undone"); }});
+    const std::string said = run(steps);
+    for (const char* line : {"set ch1 255 ", "loaded 1", "undone ch1 -1 message [Undone all]"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
 }
 
 // CTRL shows the layout buttons on the soft buttons whichever window is in front: with RECORD

@@ -15,6 +15,7 @@
 #include "core/input/shell_state.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/patch_tests.h"
 #include "core/show/channel_slots.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"
@@ -176,6 +177,37 @@ TEST_F(LevelWindowsWiring, PaletteViewAndIntensityEditsAwaitTheNextAutosave) {
     EXPECT_EQ(find_palette_entry(*palette_slot(id), 1)->reference, 0);
     EXPECT_STREQ(channel_slot_table[1].text, "Back");
     clear_palette_tables();
+}
+
+// A level typed in INTENSITY for an unpatched DMX channel drives the output as the patch window's
+// channel test does: Test mode leaves the output alone, and ending a patch test takes the typed
+// level down with it.
+TEST_F(LevelWindowsWiring, ATypedLevelOnAnUnpatchedChannelIsAChannelTest) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Front"), 1);
+    rebuild_patch_indexes();
+    engine::clear_engine_rings();
+    engine::engine_init();
+    patch_test_state = PatchTestState{};
+    open(intensity_window_id);
+    const auto typed = [](const char* text) {
+        set_command_line_text(text);
+        post_window_message(intensity_window_id, message_command, command_key, window_key_press | 13);
+        for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+        engine::drain_engine_commands();
+        return engine::current_output()[4];   // channel 5
+    };
+    console_test_mode = 1;
+    EXPECT_EQ(typed("*1.5@50"), 0) << "Test mode drives the output itself";
+    console_test_mode = 0;
+    EXPECT_EQ(typed("*1.5@50"), 127);
+    ASSERT_EQ(start_channel_test(3), 3u);
+    stop_patch_test();
+    engine::drain_engine_commands();
+    EXPECT_EQ(engine::current_output()[4], 0) << "ending the patch test ends the typed level too";
+    set_command_line_text("");
+    engine::clear_engine_rings();
 }
 
 }  // namespace

@@ -36,11 +36,13 @@
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/record_key_targets.h"
 #include "core/programmer/record_palettes.h"
 #include "core/show/channel_slots.h"
 #include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 #include "core/show/page_table.h"
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
@@ -302,6 +304,43 @@ TEST_F(RecordKeys, RecordWithAPlaybacksSelectHeldMergesIntoItsCurrentStep) {
     EXPECT_EQ(playback_select_command(4), 1);
     EXPECT_EQ(s->step_count, 1) << "merged, not added";
     EXPECT_EQ(cue_levels(s->steps[0].cue_number), (Levels{{1, 90}, {8, 33}}));
+}
+
+// With "Selected heads" a merge takes out of the cue's FX only the heads it records: a second
+// head the programmer also sets, but that is not selected, keeps its FX in the cue.
+TEST_F(RecordKeys, MergingSelectedHeadsKeepsTheCueFxOfTheHeadsNotRecorded) {
+    ASSERT_EQ(patch_personality_at(17, 2, generic_spot_16ch(), "Spot"), 1);
+    rebuild_patch_indexes();
+    remove_attributes_from_programmer(~uint64_t(0));
+    programme_spot({{1, 90}});
+    press_key(key_record);
+    ASSERT_EQ(playback_select_command(4), 1);
+    const CueStack* s = page_table[1].stacks[4];
+    ASSERT_NE(s, nullptr);
+    Cue* cue = cue_table[s->steps[0].cue_number];
+    ASSERT_NE(cue, nullptr);
+    FxInstance* fx = new_fx_instance(2, 0, 0, 0);
+    fx->channels[0].channel = 3;    // head 1's pan
+    fx->channels[1].channel = 19;   // head 2's pan
+    fx->channel_count = 2;
+    cue->fx_list = fx;
+    cue->fx_count = 1;
+    programmer_options.programmer_overrides_fx = 1;
+    programme_spot({{3, 10}, {19, 20}});
+    deselect_all_heads();
+    select_head(1);
+    record_channel_option = 3;   // Record Options: "Selected heads"
+    select_held_playback = 4;
+    press_key(key_record);
+    EXPECT_EQ(playback_select_command(4), 1);
+    const Cue* merged = cue_table[s->steps[0].cue_number];
+    ASSERT_NE(merged, nullptr);
+    ASSERT_NE(merged->fx_list, nullptr) << "head 2 was not recorded: its FX stays";
+    std::vector<uint32_t> kept;
+    for (uint32_t k = 0; k < merged->fx_list->channel_count; ++k) kept.push_back(merged->fx_list->channels[k].channel);
+    EXPECT_EQ(kept, (std::vector<uint32_t>{19}));
+    programmer_options.programmer_overrides_fx = 0;
+    record_channel_option = 0;
 }
 
 // UPDATE after a cue was included stores the programmer into that cue, saying which it was, and

@@ -132,14 +132,4 @@ TEST_F(CopyHeads, NothingSelectedIsAnError) {
     EXPECT_TRUE(programmer_channels().empty());
 }
 
-TEST_F(CopyHeads, DefaultValuesReplaceAHeadsProgramming) {
-    at(2).default_value = 0x100 | 17;
-    set_channel_programmer_value(2, 200, nullptr);
-    at(2).programmer_half = 0x8000 | 0x3001;
-    default_head_programmer_values(3);
-    EXPECT_EQ(at(2).value, 17);
-    EXPECT_EQ(at(2).programmer_half, 0);
-    EXPECT_FALSE(at(1).selection_flags & prog_in_programmer);   // only what was in the programmer
-}
-
 }  // namespace

@@ -49,16 +49,6 @@ TEST_F(HeadColour, MixingChannelsGiveTheColourForEitherKindOfHead) {
     EXPECT_EQ(colour(50, {}), 0u);   // unpatched
 }
 
-TEST_F(HeadColour, ACueGivesItsEntriesAndOutOfRangeCuesGiveNothing) {
-    Cue* cue = new_cue(7, 3, 0);
-    const CueEntry entries[] = {{20, 255, 0, 0}, {21, 0, 0, 0}, {22, 64, 0, 0}};
-    for (int i = 0; i < 3; ++i) cue->entries[i] = entries[i];
-    cue_table[7] = cue;
-    EXPECT_EQ(head_cue_colour(7, 20), 0xff0040u);
-    EXPECT_EQ(head_cue_colour(8, 20), 0x000000u);   // no cue: the RGB default 0
-    EXPECT_EQ(head_cue_colour(6000, 20), 0u);
-}
-
 TEST_F(HeadColour, TheEngineBytesGiveTheOutputAndInputColours) {
     engine::EngineState& e = engine::es;
     std::vector<uint8_t> output(512), input(512);

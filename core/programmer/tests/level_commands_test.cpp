@@ -3,6 +3,8 @@
 
 #include "core/show/layout_items.h"
 #include "core/programmer/level_commands.h"
+#include "core/programmer/patch_tests.h"
+#include "core/show/tests/show_hook_recorder.h"
 
 namespace {
 
@@ -95,11 +97,37 @@ TEST_F(Levels, DmxAddressMode) {
     EXPECT_EQ(level(1), 255);
     EXPECT_EQ(level(2), 255);
     EXPECT_FALSE(programmer_entry(3).in_use);
-    EXPECT_EQ(unpatched_test_levels[5], 255);
+    EXPECT_TRUE(slot_of(5)->selection_flags & prog_direct_test);
     EXPECT_EQ(run("*2.88@50"), 1);  // 600 is universe 2 channel 88, a colour channel; 601 its intensity
     EXPECT_FALSE(programmer_entry(600).in_use);
     run("*2.89@50");
     EXPECT_EQ(level(601), 127);
+}
+
+// A typed level on an unpatched channel is a direct channel test like the patch window's: Test mode
+// refuses it, and stopping the tests (a full CLEAR among them) takes it down again.
+TEST_F(Levels, TypedLevelsOnUnpatchedChannelsAreChannelTests) {
+    unpatch_head(5, true);
+    patch_test_state = PatchTestState{};
+    auto test_posts = [] {
+        std::vector<std::pair<uint32_t, uint16_t>> sent;
+        for (const EnginePost& p : recorded_engine_posts())
+            if (p.command == engine::cmd_channel_test_level) sent.emplace_back(p.argument, p.levels[0]);
+        clear_recorded_engine_posts();
+        return sent;
+    };
+    test_posts();
+    console_test_mode = 1;
+    EXPECT_EQ(run("*1.5@100"), 1);
+    EXPECT_TRUE(test_posts().empty()) << "Test mode drives the output itself";
+    EXPECT_FALSE(channels_under_direct_test());
+    console_test_mode = 0;
+    EXPECT_EQ(run("*1.5@50"), 1);
+    EXPECT_EQ(test_posts(), (std::vector<std::pair<uint32_t, uint16_t>>{{5, 127}}));
+    EXPECT_TRUE(channels_under_direct_test());
+    EXPECT_EQ(stop_all_patch_tests(), 1);
+    EXPECT_EQ(test_posts(), (std::vector<std::pair<uint32_t, uint16_t>>{{5, 0}}));
+    EXPECT_FALSE(slot_of(5)->selection_flags & prog_direct_test);
 }
 
 TEST_F(Levels, TypedTimes) {

@@ -63,7 +63,6 @@ TEST_F(PatchHandover, HeadNumberRangeEndsAtTheNextHeadType) {
     EXPECT_EQ(find_head_number_range_end(9), 12u);
     EXPECT_EQ(find_head_number_range_end(3), 3u);   // no such head
     EXPECT_EQ(find_head_channel_by_number(10), 30u);
-    EXPECT_EQ(find_head_channel_by_number_and_part(10, 0), 30u);
 }
 
 TEST_F(PatchHandover, SpecialCuesOverrideAndHeadsWithoutLowlightGetBlue) {

@@ -119,15 +119,5 @@ TEST_F(PlaybackTablesTest, ResetPutsStateAndMastersBack) {
     EXPECT_TRUE(no_swop_active());
 }
 
-TEST_F(PlaybackTablesTest, ClearingTheSplitModeOnlyOnTheCompactConsole) {
-    wing_setup_word[0] = wing_split | wing_groups_empty | 0x4;
-    wing_setup_word[1] = 0xffff;
-    EXPECT_EQ(clear_split_wing_mode(), 1);
-    playback_options.console_type = 2;
-    EXPECT_EQ(clear_split_wing_mode(), 0);
-    EXPECT_EQ(wing_setup_word[0], (wing_split | wing_groups_empty | 0x4) & 0xe523);
-    EXPECT_EQ(wing_setup_word[1], 0xe523);
-}
-
 }  // namespace
 }  // namespace playback_test

@@ -195,6 +195,31 @@ TEST_F(RecordCues, TypedWordNamesANewCueButANumberDoesNot) {
     EXPECT_STREQ(cue_table[2]->name, "");
 }
 
+// Merging only the selected heads takes from the cue's old FX just the heads being recorded: a
+// head the programmer also sets but that is not selected keeps its FX in the cue.
+TEST_F(RecordCues, MergingSelectedHeadsKeepsTheOldFxOfTheOthers) {
+    program({{1, 1}});
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    FxInstance* f = new_fx_instance(3, 0, 0, 0);
+    for (uint32_t k = 0; k < 3; ++k) f->channels[k].channel = k + 1;
+    f->channel_count = 3;
+    cue_table[1]->fx_list = f;
+    cue_table[1]->fx_count = 1;
+    programmer_options.programmer_overrides_fx = 1;
+    clear_programmer();
+    program({{1, 50}, {2, 60}});
+    select({1});
+    record_mode = 1;
+    record_channel_option = 3;   // "Selected heads"
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    EXPECT_EQ(entries(1), (Entries{{1, 50}}));
+    ASSERT_NE(cue_table[1]->fx_list, nullptr);
+    std::vector<uint32_t> kept;
+    for (uint32_t k = 0; k < cue_table[1]->fx_list->channel_count; ++k) kept.push_back(cue_table[1]->fx_list->channels[k].channel);
+    EXPECT_EQ(kept, (std::vector<uint32_t>{2, 3})) << "head 2 is in the programmer but was not recorded";
+    programmer_options.programmer_overrides_fx = 0;
+}
+
 TEST_F(RecordCues, MergeIntoACueFullOfFxFailsButKeepsTheCue) {
     program({{1, 1}});
     ASSERT_EQ(record_into_cue(1, 0), 1);

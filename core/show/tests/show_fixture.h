@@ -45,7 +45,6 @@ protected:
         select_held_playback = no_select_held;
         park_mode = false;
         clear_programmer_entries();
-        unpatched_test_levels.clear();
         clear_recent_command_line_messages();
         install_show_hook_recorder();
         record_options = RecordOptions{};

@@ -106,14 +106,4 @@ TEST_F(ShowToEngine, GlobalPlaybacksAreReadFromPageOne) {
     page_table[1].playback_words[3] = page_table[2].playback_words[4] = 0;
 }
 
-TEST_F(ShowToEngine, UnpatchedTestLevelsReachTheEngine) {
-    set_unpatched_channel_test_level(7, 200);
-    set_unpatched_channel_test_level(7, 0);
-    std::vector<std::pair<uint32_t, uint16_t>> sent;
-    for (const EnginePost& p : recorded_engine_posts())
-        if (p.command == engine::cmd_channel_test_level) sent.emplace_back(p.argument, p.levels[0]);
-    EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, uint16_t>>{{7, 200}, {7, 0}}));
-    EXPECT_EQ(unpatched_test_levels.count(7), 0u);
-}
-
 }  // namespace
