@@ -13,6 +13,7 @@
 #include "console/setup/file_manager.h"
 #include "core/programmer/fx_waves.h"
 #include "core/files/personality_summary.h"
+#include "core/files/show_file_peek.h"
 #include "core/heads/head_index.h"
 #include "core/input/command_line_messages.h"
 #include "core/services/data_paths.h"
@@ -158,12 +159,13 @@ bool read_directory(FileManagerState& st, bool searching) {
             continue;
         }
         if (st.view >= fm_view_manufacturers && st.view <= fm_view_modes && !fill_head_texts_from_index(e.name, e)) {
-            PersonalitySummary summary{};
+            // Only the names are shown: the file's first P record gives them without reading the head.
+            char manufacturer[50], short_name[16], mode[50];
             const QByteArray full = info.filePath().toUtf8();
-            if (read_personality_summary(full.constData(), summary)) {
-                copy_cut(e.manufacturer, sizeof e.manufacturer, summary.manufacturer, 15);
-                copy_cut(e.head_name, sizeof e.head_name, summary.short_name, 15);
-                copy_cut(e.mode, sizeof e.mode, summary.mode, 15);
+            if (read_head_file_names(full.constData(), manufacturer, short_name, mode)) {
+                copy_cut(e.manufacturer, sizeof e.manufacturer, manufacturer, 15);
+                copy_cut(e.head_name, sizeof e.head_name, short_name, 15);
+                copy_cut(e.mode, sizeof e.mode, mode, 15);
             }
         }
         st.entries.push_back(e);

@@ -23,6 +23,7 @@
 #include "core/services/data_paths.h"
 #include "core/services/file_access.h"
 #include "core/services/file_operator.h"
+#include "core/input/console_hardware_hooks.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ int setup_save_to_usb_action(int id) {
         show_message("USB Stick not mounted", true);
         return 1;
     }
+    if (!platform_show_prompt_allowed()) return 1;
     setup_state.step = setup_step_usb_name;
     return open_keyboard_dialog(id, "Enter show name, return for last used", "");
 }

@@ -4,10 +4,12 @@
 #include "core/files/record_reader.h"
 #include "core/files/show_record_table.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -36,6 +38,12 @@ int load_settings_file(const char* path) {
         post_command_line_message("Can't open settings file", true);
         return 0;
     }
+    // How this console takes part in playback sync and hot takeover belongs to the console, not
+    // to the settings a file carries: the show options record holds them, and they stay.
+    static constexpr uint32_t console_own[] = {opt_playback_sync_type, opt_hot_takeover_fade_type,
+                                               opt_hot_takeover_detect_time, opt_hot_takeover_fade_time};
+    uint32_t kept[std::size(console_own)];
+    for (size_t i = 0; i < std::size(console_own); ++i) kept[i] = setup_value(console_own[i]);
     RecordReader& r = *f.reader;
     char letters[record_field_capacity];
     while (f.next(letters)) {
@@ -46,6 +54,7 @@ int load_settings_file(const char* path) {
         if (std::strcmp(letters, "K") && std::strcmp(letters, "Y") && std::strcmp(letters, "Z")) continue;
         if (ShowRecordLoader loader = show_record_loader(letters[0])) loader(r, letters);
     }
+    for (size_t i = 0; i < std::size(console_own); ++i) set_setup_value(console_own[i], kept[i]);
     return 1;
 }
 

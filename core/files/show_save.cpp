@@ -23,6 +23,7 @@
 #include "core/files/show_file_hooks.h"
 #include "core/files/record_fields.h"
 #include "core/show/show_link_seam.h"
+#include "core/input/console_hardware_hooks.h"
 
 #include <cctype>
 #include <cerrno>
@@ -388,6 +389,7 @@ void backup_check_stage() {
     uint32_t tick = current_engine_tick();
     if (tick > show_save_state.next_backup_check_tick) {
         show_save_state.next_backup_check_tick = tick + 1999;
+        platform_time_check_hook();
         holds_only_a_set_aside_show();
         uint16_t mode = auto_backup_mode();
         if (mode == 2 || (mode == 1 && show_changed_mark)) {

@@ -144,10 +144,6 @@ int save_calibration_file() {
     return write_record_file_atomically(data_path_utf8(calibration_file), fill, nullptr) ? 1 : 0;
 }
 
-int save_calibration_file_unless_playback_mode() {
-    return start_flags.playback_start_mode ? 0 : save_calibration_file();
-}
-
 int load_calibration_file() {
     bool opened = read_record_file(data_path_utf8(calibration_file), [](RecordReader& r, const char* letters) {
         if (std::strcmp(letters, "t1") != 0) return;
@@ -242,32 +238,3 @@ int load_media_server_status_file(const char* path, const CaptureStatusRecords* 
     });
     return opened ? 1 : 0;
 }
-
-int write_wifi_client_file() {
-    const char* ssid = setup_text_value(option_id_by_name("Wireless SSID"));
-    const char* key = setup_text_value(opt_wireless_key);
-    // A quote or line end would let the setting write further lines into the configuration.
-    for (const char* text : {ssid, key})
-        if (std::strpbrk(text, "\"\\\r\n")) return 0;
-    auto fill = [](RecordWriter& w, const void*) {
-        show_record_printf(w, "ctrl_interface=/var/run/wpa_supplicant\nctrl_interface_group=0\neapol_version=1\n"
-                              "ap_scan=2\nfast_reauth=1\nnetwork={\n");
-        show_record_printf(w, "ssid=\"%s\"\nproto=WPA\nkey_mgmt=WPA-PSK\npairwise=TKIP\ngroup=TKIP\n",
-                           setup_text_value(option_id_by_name("Wireless SSID")));
-        show_record_printf(w, "psk=\"%s\"\n}\n", setup_text_value(opt_wireless_key));
-    };
-    // The temporary file is created readable by its owner only, and the rename keeps that.
-    return write_record_file_atomically(data_path_utf8("show/wpaconf"), fill, nullptr) ? 1 : 0;
-}
-
-void notify_settings_changed_hook_a() {}
-void notify_settings_changed_hook_b() {}
-int platform_start_hook() { return 1; }
-void platform_sys_info_hook() {}
-int platform_time_check_hook() { return 0; }
-int platform_network_applied_hook() { return 1; }
-int platform_read_ip_address(const char*) { return 0; }
-int platform_show_prompt_allowed() { return 1; }
-const char* platform_status_text_a() { return ""; }
-const char* platform_status_text_c() { return ""; }
-const char* platform_status_text_d() { return ""; }

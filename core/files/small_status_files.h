@@ -1,9 +1,10 @@
 #pragma once
 // The small record files beside the status file: playback status, calibration, core parameters,
-// the media-server settings record and file, the wireless client file; and the console-hardware
-// hooks that do nothing on this platform.
+// the media-server settings record and file.
 #include <cstdint>
 #include <ctime>
+
+#include "core/input/console_hardware_hooks.h"
 
 struct RecordReader;
 struct RecordWriter;
@@ -34,7 +35,6 @@ int load_playback_status_file(const char* path, std::time_t oldest_time, uint32_
 int load_playback_status_record(RecordReader& r, std::time_t oldest_time, uint32_t show_word, int level_flag);
 
 int save_calibration_file();
-int save_calibration_file_unless_playback_mode();
 int load_calibration_file();
 int save_core_params_file();
 int load_core_params_file();
@@ -54,19 +54,3 @@ int save_capture_status_file(const char* path, const CaptureStatusRecords& recor
 // Reads mpstatus.dat or tystatus.dat: the settings record, the network record and, with records,
 // the capture feeds and outputs; other records are skipped.
 int load_media_server_status_file(const char* path, const CaptureStatusRecords* records = nullptr);
-
-// The wireless client file for the console hardware; written readable by its owner only.
-int write_wifi_client_file();
-
-// Console-hardware hooks: no effect on this platform.
-void notify_settings_changed_hook_a();
-void notify_settings_changed_hook_b();
-int platform_start_hook();
-void platform_sys_info_hook();
-int platform_time_check_hook();
-int platform_network_applied_hook();
-int platform_read_ip_address(const char* text);
-int platform_show_prompt_allowed();
-const char* platform_status_text_a();
-const char* platform_status_text_c();
-const char* platform_status_text_d();

@@ -9,6 +9,7 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
+#include "core/input/console_hardware_hooks.h"
 
 #include <atomic>
 #include <cstdio>
@@ -137,6 +138,7 @@ void run_group_c(int macro_running) {
     }
     stage(BaseStage::check_multi_prog);
     stage(BaseStage::get_sys_info);
+    platform_sys_info_hook();
     end_base_task();
     periodic_status_trace();
 }

@@ -18,6 +18,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
 #include "core/services/data_paths.h"
+#include "core/input/console_hardware_hooks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,6 +120,7 @@ void set_multiwin_console_from_argument(const char* argument) {
 }
 
 int start_console_core() {
+    platform_start_hook();
     if (start_flags.multi_window)
         console_role = 3;
     else if (start_flags.remote)

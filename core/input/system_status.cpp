@@ -7,6 +7,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/usb_status_text.h"
+#include "core/input/console_hardware_hooks.h"
 
 #include <QtGlobal>
 #include <cstdio>
@@ -130,8 +131,13 @@ void value_of(int item, char* dst) {
         std::snprintf(dst, 256, "Universe %i", ask(sources.highest_universe));
     } else if (item == 44) {
         std::snprintf(dst, 256, "%i", int(remote_trigger.count));
+    } else if (item == 5) {
+        std::snprintf(dst, 256, "%s", platform_status_text_a());
     } else if (item >= 46 && item <= 49) {
-        std::snprintf(dst, 256, "%s %s", "", "");   // no interface addresses on this platform
+        // The hardware's interface address; none on this platform, so a single blank.
+        std::snprintf(dst, 256, "%s %s", platform_status_text_c(), "");
+    } else if (item == 50) {
+        std::snprintf(dst, 256, "%s", platform_status_text_d());
     } else if (item == 56) {
         multi_console_sync(dst);
     } else if (usb_status_text(item, dst, 256)) {

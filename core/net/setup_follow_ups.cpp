@@ -25,6 +25,7 @@
 #include "core/show/channel_slots.h"
 #include "core/services/data_paths.h"
 #include "core/show/show_link_seam.h"
+#include "core/input/console_hardware_hooks.h"
 
 #include <cctype>
 #include <cstdio>
@@ -43,6 +44,7 @@ void post_settings() { call_hook(SubsystemHook::engine_post_settings); }
 void network_settings_changed() {
     post_settings();
     notify_settings_changed();
+    platform_network_applied_hook();
 }
 
 // A chosen wireless mode brings the addresses and name it needs. This platform has no supported

@@ -69,10 +69,6 @@ void remove_utf8(const char* path) {
     if (path) std::remove(path);
 }
 
-void rename_utf8(const char* from, const char* to) {
-    if (from && to) std::rename(from, to);
-}
-
 int set_file_extension(char* path, const char* ext, bool replace) {
     if (ext[0] == '.') ++ext;
     char extension[4];
@@ -198,18 +194,6 @@ int find_file_ignoring_case(char* dst, const char* path) {
     }
     closedir(dir);
     return found;
-}
-
-int delete_folder_files(const char* folder) {
-    DIR* dir = opendir(folder);
-    if (!dir) return 0;
-    while (dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        std::string path = std::string(folder) + "/" + entry->d_name;
-        std::remove(path.c_str());
-    }
-    closedir(dir);
-    return 0;
 }
 
 bool check_data_folder_tree() {

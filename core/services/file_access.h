@@ -8,7 +8,6 @@ constexpr int path_buffer_size = 160;
 
 FILE* fopen_utf8(const char* path, const char* mode);
 void remove_utf8(const char* path);
-void rename_utf8(const char* from, const char* to);
 
 // Sets or replaces the extension (at most three characters of ext, with or without its point).
 // Returns the new length, or 46 ('.') when the name has an extension and replace is false.
@@ -36,7 +35,6 @@ std::string plain_name_in_folder(const char* text, const std::string& folder);
 
 // Finds path's file in its folder whatever the case of its name; writes "folder/entry" to dst.
 int find_file_ignoring_case(char* dst, const char* path);
-int delete_folder_files(const char* folder);
 // The start-up test that the data folder's tree can be written.
 bool check_data_folder_tree();
 // Creates the folder at path when it is missing; true when path is a folder of its own. A

@@ -21,6 +21,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setter_table[
 
 #include <QDir>
 #include <atomic>
+#include <iterator>
 #include <thread>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -1547,6 +1548,42 @@ TEST_F(SetupFileStepsTest, ABackupIsCopiedIntoTheShowFolderAndLoadedButOnlyFromT
         EXPECT_EQ(patch_summary(), c.loaded_as.empty() ? "" : patch) << c.chosen;
     }
     EXPECT_TRUE(QFile::exists(dir.path() + "/show/mon/night.shw"));
+}
+
+// Playback sync and hot takeover are how this console stands among the others: settings imported
+// from a file bring the rest of its options and leave those four as they were, also from a file
+// of the older format whose options record still carries them.
+TEST_F(SetupFileStepsTest, ImportedSettingsKeepTheConsolesSyncAndTakeoverSettings) {
+    const uint32_t big_text = setup_option_id("Big text mode");
+    const uint32_t own[] = {opt_playback_sync_type, opt_hot_takeover_fade_type, opt_hot_takeover_detect_time,
+                            opt_hot_takeover_fade_time};
+    set_setup_value(big_text, 2);
+    for (uint32_t id : own) set_setup_value(id, 1);
+    set_setup_value(opt_hot_takeover_detect_time, 200);
+    press(206);   // SAVE SETTINGS
+    answer(setup, "looks");
+    QFile saved(dir.path() + "/show/looks.set");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QByteArray text = saved.readAll();
+    saved.close();
+    ASSERT_TRUE(text.contains("V,0055,"));
+    QFile older(dir.path() + "/show/older.set");
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write(text.replace("V,0055,", "V,0024,"));
+    older.close();
+
+    for (const char* file : {"looks.set", "older.set"}) {
+        set_setup_value(big_text, 0);
+        const uint32_t now[] = {0, 2, 300, 150};
+        for (size_t i = 0; i < std::size(own); ++i) set_setup_value(own[i], now[i]);
+        test_patch_reset(2048);
+        show_message("", false);
+        press(207);   // IMPORT SETTINGS
+        answer(setup, (dir.path() + "/show/" + file).toStdString().c_str());
+        EXPECT_EQ(message(), "Settings loaded") << file;
+        EXPECT_EQ(setup_value(big_text), 2u) << file;
+        for (size_t i = 0; i < std::size(own); ++i) EXPECT_EQ(setup_value(own[i]), now[i]) << file << " " << own[i];
+    }
 }
 
 TEST_F(SetupFileStepsTest, SettingsLoadFromAFileAndANewShowErasesOnlyWhenConfirmed) {

@@ -159,19 +159,4 @@ TEST_F(SmallStatusTest, MediaServerStatusRoundTrips) {
     EXPECT_EQ(small_status_state.media_server_words[10], 0xdeadbeefu);
 }
 
-TEST_F(SmallStatusTest, WifiFileIsPrivateAndRefusesInjectedLines) {
-    set_setup_text_value(opt_wireless_key, "passphrase");
-    ASSERT_EQ(write_wifi_client_file(), 1);
-    const std::string path = data.path().toStdString() + "/show/wpaconf";
-    struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    EXPECT_NE(text.str().find("psk=\"passphrase\"\n}\n"), std::string::npos);
-
-    set_setup_text_value(opt_wireless_key, "x\"\nnetwork={");
-    EXPECT_EQ(write_wifi_client_file(), 0);
-}
-
 }  // namespace
