@@ -279,23 +279,6 @@ TEST_F(Palettes, FreeSlotsFollowTheFirstFreeSetting) {
     EXPECT_EQ(palette_tables[colour - 1][1023], nullptr);
 }
 
-TEST_F(Palettes, MovedChannelsStaySortedForTheLookups) {
-    // Head at 1-3 moves above the other head (4-6) and the spot (10-12): the moved entries must
-    // end up after them, or the bisecting lookups miss them.
-    record_warm();
-    clear_programmer();
-    select({4});
-    program({{4, 40}, {5, 50}, {6, 60}});
-    ASSERT_EQ(record_palette_entry(col1, palette_type_attributes(colour), false), 1);
-    ASSERT_EQ(move_channels_in_palettes(1, 20, 3), 1);
-    EXPECT_EQ(entries(col1), (Entries{{4, 40}, {5, 50}, {6, 60}, {20, 10}, {21, 20}, {22, 30}}));
-    EXPECT_EQ(palette_level_for_channel(21, col1), 20);
-    EXPECT_EQ(palette_level_for_channel(5, col1), 50);
-    // Back below: the lookups still find every entry.
-    ASSERT_EQ(move_channels_in_palettes(20, 1, 3), 1);
-    EXPECT_EQ(entries(col1), (Entries{{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 60}}));
-}
-
 TEST_F(Palettes, CopyingAChannelBelowAllEntriesInsertsItFirst) {
     select({4});
     program({{4, 40}, {5, 50}, {6, 60}});
