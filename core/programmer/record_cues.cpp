@@ -123,9 +123,14 @@ bool programmer_drives(uint32_t ch) {
     return driven && (record_channel_option != 3 || channel_in_element_selection(ch));
 }
 
-// Takes from the clone every head whose channels the programmer now drives.
+// Takes from the clone every head whose channels the programmer now drives; a grid FX whose
+// groups a programmer FX of the same wave drives is emptied.
 void drop_driven_channels(FxInstance* f) {
-    if (f->layout_flags & fx_on_groups) return;
+    if (f->layout_flags & fx_on_groups) {
+        for (const FxInstance* p = programmer_cue ? programmer_cue->fx_list : nullptr; p; p = p->next)
+            if (same_grid_fx(*p, *f)) f->channel_count = 0;
+        return;
+    }
     std::vector<uint32_t> heads;
     for (uint32_t i = 0; i < f->channel_count; ++i)
         if (programmer_drives(f->channels[i].channel)) heads.push_back(head_base_channel(f->channels[i].channel));
@@ -147,7 +152,7 @@ void clone_old_fx(Cue& cue, const Cue& old) {
         FxInstance* f = copy_fx_instance(o);
         if (!f) continue;
         drop_driven_channels(f);
-        if (f->channel_count == 0 && !(f->layout_flags & fx_on_groups)) {
+        if (f->channel_count == 0) {
             free_fx_instance(f);
             continue;
         }
