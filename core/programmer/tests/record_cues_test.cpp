@@ -248,4 +248,18 @@ TEST_F(RecordCues, MergeReplacesTheOldGridFxOfTheSameWaveAndGroup) {
     programmer_cue->fx_list = nullptr;
 }
 
+// A record forgets what was included, the step of a playback as well as the cue.
+TEST_F(RecordCues, RecordingForgetsTheIncludedCueAndItsStep) {
+    update_pending.cue = 3;
+    update_pending.cue_stack = 5;
+    update_pending.stack_playback = 2;
+    update_pending.step = 4;
+    program({{1, 1}});
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    EXPECT_EQ(update_pending.cue, 0);
+    EXPECT_EQ(update_pending.cue_stack, 0);
+    EXPECT_EQ(update_pending.stack_playback, 65535);
+    EXPECT_EQ(update_pending.step, 65535);
+}
+
 }  // namespace
