@@ -210,15 +210,20 @@ int set_palette_entry(uint32_t channel, uint8_t value, uint16_t reference, Palet
     PaletteEntry* at = std::lower_bound(p->entries, p->entries + p->entry_count, channel,
                                         [](const PaletteEntry& a, uint32_t ch) { return a.channel < ch; });
     const uint32_t index = uint32_t(at - p->entries);
+    // Every change is announced, so peer consoles and the show's changed mark follow it.
+    const uint16_t own = uint16_t(p->id & 0x7fff);
     if (index < p->entry_count && at->channel == channel) {
         const bool changed = at->level != value;
+        const bool relinked = at->reference != reference;
         at->level = value;
         at->reference = reference;
         if (changed) update_palette_references(p, p->id);
+        if (changed || relinked) palette_changed(own);
         return 1;
     }
     if (index == p->entry_count && p->entry_count < p->capacity) {
         p->entries[p->entry_count++] = {channel, value, 0, reference};
+        palette_changed(own);
         return 1;
     }
     Palette* q = regrown(p, p->entry_count + 1 + p->entry_count / 100);
@@ -229,7 +234,7 @@ int set_palette_entry(uint32_t channel, uint8_t value, uint16_t reference, Palet
     std::copy(p->entries + index, p->entries + p->entry_count, q->entries + index + 1);
     free_palette(p);
     *slot = q;
-    palette_changed(q->id);
+    palette_changed(own);
     return 1;
 }
 

@@ -572,4 +572,34 @@ TEST_F(Palettes, APaletteThatChangesNothingIsNoUndoStep) {
     EXPECT_FALSE(at(1).selection_flags & prog_in_programmer);
 }
 
+// A palette changed in place is announced like a rebuilt one (peer consoles take it from the
+// announcement); an entry set to what it holds already is not.
+TEST_F(Palettes, EveryChangeOfAnEntryIsAnnounced) {
+    static std::vector<uint16_t> announced;
+    playback_hooks().palette_changed = [](uint16_t id) { announced.push_back(id); };
+    ASSERT_EQ(new_single_entry_palette(1, 10, "One", col1, palette_slot(col1), 0), 1);
+    ASSERT_EQ(set_palette_entry(2, 20, 0, palette_slot(col1)), 1);
+    ASSERT_EQ(remove_channel_from_palette(2, palette_slot(col1)), 1);   // room for one in place
+    const struct {
+        const char* what;
+        uint32_t channel;
+        uint8_t value;
+        uint16_t reference;
+        bool announced;
+    } cases[] = {
+        {"same value", 1, 10, 0, false},
+        {"new value", 1, 11, 0, true},
+        {"new reference", 1, 11, palette_reference(col2), true},
+        {"appended in place", 3, 30, 0, true},
+        {"inserted", 2, 20, 0, true},
+    };
+    for (const auto& c : cases) {
+        announced.clear();
+        ASSERT_EQ(set_palette_entry(c.channel, c.value, c.reference, palette_slot(col1)), 1) << c.what;
+        EXPECT_EQ(announced == std::vector<uint16_t>{col1}, c.announced) << c.what;
+    }
+    EXPECT_EQ(entries(col1), (Entries{{1, 11}, {2, 20}, {3, 30}}));
+    reset_playback_hooks();
+}
+
 }  // namespace
