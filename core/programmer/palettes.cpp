@@ -16,6 +16,8 @@
 #include "core/input/setup_options.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_waves.h"
+#include "core/programmer/patch_handover.h"
+#include "core/show/engine_post_seam.h"
 #include "core/engine/fx_layout.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
@@ -92,6 +94,7 @@ bool cue_fx_name_palette(const Cue& cue, uint16_t ref) {
 }
 
 void refresh_cues_and_stacks(const Palette* palette, uint16_t ref) {
+    bool special_changed = false;
     for (uint16_t n = 1; n <= max_cue_number; ++n) {
         Cue* cue = cue_table[n];
         if (!cue) continue;
@@ -100,6 +103,12 @@ void refresh_cues_and_stacks(const Palette* palette, uint16_t ref) {
         if (!entries && !cue_fx_name_palette(*cue, ref)) continue;
         cue->flags |= cue_flag_changed | cue_flag_sync_pending;
         playback_hooks().cue_changed(n);
+        if (entries && (n == show_settings.default_cue || n == show_settings.locate_cue)) special_changed = true;
+    }
+    // The heads' default and locate values come from those cues.
+    if (special_changed) {
+        refresh_head_attribute_info(0);
+        if (show_settings.default_cue) send_patch_to_engine();
     }
     for (uint16_t n = 1; n <= max_cue_stack_number; ++n) {
         CueStack* stack = cue_stack_table[n];

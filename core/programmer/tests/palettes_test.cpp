@@ -12,6 +12,7 @@
 #include "core/programmer/colour_palette_steps.h"
 #include "core/programmer/palette_maintenance.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/fx_waves.h"
 #include "core/show/fx_table.h"
@@ -600,6 +601,24 @@ TEST_F(Palettes, EveryChangeOfAnEntryIsAnnounced) {
     }
     EXPECT_EQ(entries(col1), (Entries{{1, 11}, {2, 20}, {3, 30}}));
     reset_playback_hooks();
+}
+
+// A default cue that takes a position from a palette gives the heads their new default when the
+// palette changes, as it does when the cue itself is recorded.
+TEST_F(Palettes, ThePaletteOfTheDefaultCueMovesTheHeadsDefaults) {
+    const uint16_t pos1 = palette_id(position, 1);
+    ASSERT_EQ(new_single_entry_palette(11, 100, "Home", pos1, palette_slot(pos1), 0), 1);
+    Cue* defaults = new_cue(5, 1, 0);
+    defaults->entries[0] = {11, 100, 0, palette_reference(pos1)};
+    cue_table[5] = defaults;
+    show_settings.default_cue = 5;
+    refresh_head_attribute_info(0);
+    ASSERT_EQ(at(11).default_value, 0x100 | 100);
+    ASSERT_EQ(set_palette_entry(11, 200, 0, palette_slot(pos1)), 1);
+    EXPECT_EQ(cue_table[5]->entries[0].level, 200);
+    EXPECT_EQ(at(11).default_value, 0x100 | 200);
+    show_settings.default_cue = 0;
+    refresh_head_attribute_info(0);
 }
 
 }  // namespace
