@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -12,6 +13,8 @@
 #include "core/programmer/colour_palette_steps.h"
 #include "core/programmer/palette_maintenance.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/cues_from_items.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/fx_waves.h"
@@ -619,6 +622,30 @@ TEST_F(Palettes, ThePaletteOfTheDefaultCueMovesTheHeadsDefaults) {
     EXPECT_EQ(at(11).default_value, 0x100 | 200);
     show_settings.default_cue = 0;
     refresh_head_attribute_info(0);
+}
+
+// A cue made from a palette holds the palette's values on the selected heads it covers, refers to
+// the palette, takes its name and icon, and goes to the peer consoles like a recorded cue.
+TEST_F(Palettes, ACueMadeFromAPaletteFollowsItAndIsAnnounced) {
+    ASSERT_EQ(new_single_entry_palette(1, 10, "Warm", col1, palette_slot(col1), 0x2A000007), 1);
+    ASSERT_EQ(set_palette_entry(4, 40, 0, palette_slot(col1)), 1);
+    select({1});   // the second head is not chosen
+    static std::vector<uint16_t> announced;
+    announced.clear();
+    playback_hooks().cue_changed = [](uint16_t cue) { announced.push_back(cue); };
+    ASSERT_EQ(make_cue_from_palette(col1, 12), 1);
+    const Cue* cue = cue_table[12];
+    ASSERT_NE(cue, nullptr);
+    ASSERT_EQ(cue->entry_count, 1u);
+    EXPECT_EQ(cue->entries[0].channel, 1u);
+    EXPECT_EQ(cue->entries[0].level, 10);
+    EXPECT_EQ(cue->entries[0].reference, palette_reference(col1));
+    EXPECT_STREQ(cue->name, "Warm");
+    EXPECT_EQ(cue->icon_id, 0x2A000007u);
+    EXPECT_EQ(make_cue_from_palette(col1, 12), 0) << "the number is taken";
+    push_changed_stacks_to_engine();
+    EXPECT_NE(std::find(announced.begin(), announced.end(), 12), announced.end());
+    reset_playback_hooks();
 }
 
 }  // namespace
