@@ -181,23 +181,3 @@ int format_attribute_short_name(char* out, size_t size, const ChannelSlot* slot,
     std::snprintf(out, size, e.virtual_dimmer ? "%.3s%i" : "%.4s%i", pc->name, int(s->element));
     return 1;
 }
-
-uint32_t count_personality_main_channels(const Personality* p) {
-    if (!p || !p->channels) return 0;
-    uint32_t n = 0;
-    for (uint32_t i = 0; i < p->channel_count; ++i)
-        if (!(p->channels[i].type & not_main_channel)) ++n;
-    return n;
-}
-
-void selected_attribute_channel_name(char* out, size_t size, uint32_t attribute) {
-    if (!out || size == 0) return;
-    out[0] = 0;
-    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
-        const PersonalityChannel* pc = personality_channel(s);
-        if (pc && s->attribute == attribute) {
-            std::snprintf(out, size, "%.*s", int(sizeof pc->name), pc->name);
-            return;
-        }
-    }
-}

@@ -24,7 +24,3 @@ ChannelSlot* find_attribute_fine_channel(const ChannelSlot* slot, uint32_t* colu
 uint32_t count_head_element_columns(const ChannelSlot* slot);
 // 1 when a name was written.
 int format_attribute_short_name(char* out, size_t size, const ChannelSlot* slot, uint32_t column);
-// Channels that are neither a fine nor a third byte.
-uint32_t count_personality_main_channels(const Personality* p);
-// The channel name of the first selected channel of the attribute; "" when none.
-void selected_attribute_channel_name(char* out, size_t size, uint32_t attribute);

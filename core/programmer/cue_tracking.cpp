@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/input/command_line_messages.h"
@@ -17,6 +18,7 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/record_palettes.h"
 #include "core/show/channel_slots.h"
+#include "core/show/object_store.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/programmer/free_numbers.h"
 
@@ -34,13 +36,8 @@ constexpr uint16_t max_tracked_fx = 15;
 constexpr uint32_t stack_blocks_other_fx = 0x100;
 constexpr uint32_t cue_blocks_fx = 0x1;
 
-struct TrackedChannel {
-    bool set = false, timed = false;
-    uint8_t value = 0;
-    uint16_t reference = 0;
-    CueTimeEntry time{};
-    uint32_t source_step = 0;
-    const FxInstance* fx = nullptr;
+struct FreeBacktrack {
+    void operator()(BacktrackEntry* e) const { free_backtrack_data(e); }
 };
 
 struct CollectedFx {
@@ -91,7 +88,10 @@ Cue* build_tracked_state(const CueStack* stack, uint32_t target, int defaults) {
     const Cue* own = step_cue(stack, target);
     if (!own) return nullptr;
     const uint32_t channels = patch_channel_count();
-    std::vector<TrackedChannel> work(channels + 1);
+    // Zeroed, one record per channel; the store reports a failed allocation.
+    const std::unique_ptr<BacktrackEntry[], FreeBacktrack> work_block(new_backtrack_data());
+    if (!work_block) return nullptr;
+    BacktrackEntry* const work = work_block.get();
     std::vector<CollectedFx> collected;
     bool take_values = true, take_htp = true, take_fx = true;
     const bool stack_blocks_fx = (stack->option_word_7 & stack_blocks_other_fx) != 0;
@@ -103,17 +103,17 @@ Cue* build_tracked_state(const CueStack* stack, uint32_t target, int defaults) {
             for (uint32_t i = 0; i < c->entry_count; ++i) {
                 const CueEntry& e = c->entries[i];
                 ChannelSlot* s = slot_of(e.channel);
-                if (!s || work[e.channel].set || !take_values) continue;
+                if (!s || (work[e.channel].flags & backtrack_value_set) || !take_values) continue;
                 if ((s->patch_flags & patch_htp) && !take_htp) continue;
                 if (defaults == 1 && !is_target && !in_programmer(e.channel)) continue;
-                TrackedChannel& w = work[e.channel];
-                w.set = true;
+                BacktrackEntry& w = work[e.channel];
+                w.flags |= backtrack_value_set;
                 w.value = e.level;
                 w.reference = e.reference;
                 w.source_step = pos;
                 if (c->channel_times && i < c->channel_time_count && (c->channel_times[i].flags & 1)) {
                     w.time = c->channel_times[i];
-                    w.timed = true;
+                    w.flags |= backtrack_own_times;
                 }
                 if (is_target) s->selection_flags &= ~prog_tracked;
                 else s->selection_flags |= prog_tracked;
@@ -133,7 +133,7 @@ Cue* build_tracked_state(const CueStack* stack, uint32_t target, int defaults) {
                         const ChannelSlot* s = slot_of(ch);
                         if (!s || !(s->selection_flags & prog_fx_driven)) continue;
                     }
-                    const bool own_value = work[ch].set && work[ch].source_step == pos;
+                    const bool own_value = (work[ch].flags & backtrack_value_set) && work[ch].source_step == pos;
                     if (is_target || own_value || (!(c->cue_options & cue_blocks_fx) && !stack_blocks_fx)) {
                         work[ch].fx = f;
                         marked = true;
@@ -150,18 +150,18 @@ Cue* build_tracked_state(const CueStack* stack, uint32_t target, int defaults) {
     }
     if (defaults == 1)
         for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) {
-            TrackedChannel& w = work[s->channel];
-            if (w.set) continue;
-            w.set = true;
+            BacktrackEntry& w = work[s->channel];
+            if (w.flags & backtrack_value_set) continue;
+            w.flags |= backtrack_value_set;
             w.value = (s->patch_flags & attr_intensity_like) ? 0 : (s->default_value & 0x100) ? uint8_t(s->default_value) : 0;
             w.reference = 0;
         }
     uint32_t count = 0;
     bool timed = false;
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
-        if (work[s->channel].set) {
+        if (work[s->channel].flags & backtrack_value_set) {
             ++count;
-            timed = timed || work[s->channel].timed;
+            timed = timed || (work[s->channel].flags & backtrack_own_times);
         }
     Cue* cue = new_cue(own->number, count, timed ? count : 0);
     if (!cue) return nullptr;
@@ -172,10 +172,10 @@ Cue* build_tracked_state(const CueStack* stack, uint32_t target, int defaults) {
     cue->change_count = own->change_count;
     uint32_t w = 0;
     for (ChannelSlot* s = patched_head_list; s && w < count; s = s->next_patched) {
-        const TrackedChannel& t = work[s->channel];
-        if (!t.set) continue;
+        const BacktrackEntry& t = work[s->channel];
+        if (!(t.flags & backtrack_value_set)) continue;
         cue->entries[w] = {s->channel, t.value, 0, t.reference};
-        if (cue->channel_times) cue->channel_times[w] = t.timed ? t.time : CueTimeEntry{};
+        if (cue->channel_times) cue->channel_times[w] = (t.flags & backtrack_own_times) ? t.time : CueTimeEntry{};
         ++w;
     }
     cue->entry_count = w;

@@ -16,7 +16,8 @@ namespace {
 
 bool free_cue_slot(uint32_t number) { return number >= 1 && number <= max_cue_number && !cue_table[number]; }
 
-// The new cue takes the programmer's times.
+// The new cue takes the programmer's times; the next scan of changed cues gives it to the engine
+// and the peer consoles.
 Cue* store_new_cue(uint32_t number, const std::vector<CueEntry>& entries, const char* name) {
     Cue* cue = new_cue(uint16_t(number), uint32_t(entries.size()), 0);
     if (!cue) return nullptr;
@@ -25,7 +26,7 @@ Cue* store_new_cue(uint32_t number, const std::vector<CueEntry>& entries, const 
     std::memcpy(cue->name, name, sizeof cue->name - 1);
     cue->name[sizeof cue->name - 1] = 0;
     recalc_cue_max_times(cue);
-    cue->flags |= cue_flag_changed;
+    cue->flags |= cue_flag_changed | cue_flag_sync_pending;
     cue_table[number] = cue;
     return cue;
 }

@@ -215,6 +215,14 @@ int reset_tracking_before_record(uint16_t stack, uint16_t step) {
     return 1;
 }
 
+bool same_grid_fx(const FxInstance& a, const FxInstance& b) {
+    if (!(a.layout_flags & fx_on_groups) || !(b.layout_flags & fx_on_groups) || a.wave != b.wave) return false;
+    for (uint32_t i = 0; i < a.channel_count; ++i)
+        for (uint32_t k = 0; k < b.channel_count; ++k)
+            if (a.channels[i].channel == b.channels[k].channel) return true;
+    return false;
+}
+
 int remove_programmer_fx_instance(FxInstance* fx) {
     if (!fx || !programmer_cue || !unlink(*programmer_cue, fx)) return 0;
     if (!group_fx(*fx))

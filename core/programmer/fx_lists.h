@@ -36,6 +36,8 @@ int reset_tracking_before_record(uint16_t stack, uint16_t step);
 
 // 1 when fx is one of the holder's FX (also for a null fx); 0 for a null or FX-less holder.
 int cue_has_fx_instance(const Cue* holder, const FxInstance* fx);
+// Both run on groups with the same wave and share a group: only one of them can drive it.
+bool same_grid_fx(const FxInstance& a, const FxInstance& b);
 int remove_programmer_fx_instance(FxInstance* fx);
 int remove_head_from_fx(FxInstance* fx, uint32_t channel, bool clear_marks);
 // 1 when a programmer FX held the channel (its head leaves that FX).

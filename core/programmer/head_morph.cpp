@@ -13,6 +13,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/programmer/programmer.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/palette_maintenance.h"
 #include "core/programmer/palette_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/group_seam.h"
@@ -389,10 +390,7 @@ void remap_morphed_channel(uint32_t ch, const uint8_t map[256], bool to_programm
         if (ChannelSlot* s = slot_of(ch)) set_channel_programmer_value(ch, map[s->value], nullptr);
         return;
     }
-    for (auto& table : palette_tables)
-        for (Palette* p : table)
-            for (uint32_t i = 0; p && i < p->entry_count; ++i)
-                if (p->entries[i].channel == ch && !p->entries[i].reference) p->entries[i].level = map[p->entries[i].level];
+    remap_channel_values_in_palettes(ch, map);
     for (uint32_t n = 1; n <= max_cue_number; ++n) {
         Cue* cue = cue_table[n];
         for (uint32_t i = 0; cue && i < cue->entry_count; ++i)

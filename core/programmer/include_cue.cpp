@@ -43,13 +43,6 @@ bool wave_passes_filter(const FxInstance& fx) {
 
 bool on_groups(const FxInstance& fx) { return (fx.layout_flags & fx_on_groups) != 0; }
 
-bool shares_group(const FxInstance& a, const FxInstance& b) {
-    for (uint32_t i = 0; i < a.channel_count; ++i)
-        for (uint32_t k = 0; k < b.channel_count; ++k)
-            if (a.channels[i].channel == b.channels[k].channel) return true;
-    return false;
-}
-
 uint32_t usable_channels(const FxInstance& fx) {
     uint32_t n = 0;
     if (on_groups(fx)) {
@@ -69,7 +62,7 @@ void clear_room_for(const FxInstance& fx) {
     if (on_groups(fx)) {
         for (FxInstance* p = programmer_cue->fx_list; p;) {
             FxInstance* next = p->next;
-            if (on_groups(*p) && p->wave == fx.wave && shares_group(*p, fx)) remove_programmer_fx_instance(p);
+            if (same_grid_fx(*p, fx)) remove_programmer_fx_instance(p);
             p = next;
         }
         return;

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool by_channel(const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; }
-
 template <typename F>
 void each_palette(F f) {
     for (auto& table : palette_tables)
@@ -118,23 +116,6 @@ int copy_channel_in_all_palettes(uint32_t from, uint32_t to) {
         const PaletteEntry* e = std::find_if(static_cast<const PaletteEntry*>(p->entries), end,
                                              [&](const PaletteEntry& x) { return x.channel == from; });
         if (e != end) set_palette_entry(to, e->level, e->reference, &p);
-    });
-    return 1;
-}
-
-int move_channels_in_palettes(uint32_t from, uint32_t to, uint32_t count) {
-    if (from == to) return 1;
-    each_palette([&](Palette* p) {
-        bool moved = false;
-        for (uint32_t i = 0; i < p->entry_count; ++i) {
-            PaletteEntry& e = p->entries[i];
-            if (e.channel >= from && e.channel - from < count) {
-                e.channel = e.channel - from + to;
-                moved = true;
-            }
-        }
-        // The lookups bisect, so the moved entries go back into channel order.
-        if (moved) std::stable_sort(p->entries, p->entries + p->entry_count, by_channel);
     });
     return 1;
 }

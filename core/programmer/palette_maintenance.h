@@ -13,5 +13,3 @@ void renumber_palette_references(uint16_t old_id, uint16_t new_id);
 void remap_channel_values_in_palettes(uint32_t channel, const uint8_t table[256]);
 int remove_channel_from_all_palettes(uint32_t channel);
 int copy_channel_in_all_palettes(uint32_t from, uint32_t to);
-// Entries of channels from .. from + count - 1 move by to - from; entries stay sorted by channel.
-int move_channels_in_palettes(uint32_t from, uint32_t to, uint32_t count);

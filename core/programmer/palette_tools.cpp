@@ -57,22 +57,6 @@ int rename_palette(uint16_t id) {
     return 1;
 }
 
-int filter_attributes_to_palette(uint16_t id) {
-    Palette** slot = palette_slot(id);
-    if (!slot || !*slot) return 0;
-    Palette* p = *slot;
-    update_palette_attribute_mask(p);
-    if (p->attribute_mask != palette_type_attributes(palette_type_of(id))) {
-        ProgrammerAttributeFilter& f = programmer_attribute_filter;
-        f.previous_filter = f.filter;
-        f.filter.words[0] |= uint32_t(p->attribute_mask);
-        f.filter.words[1] |= uint32_t(p->attribute_mask >> 32);
-        programmer_filter_on = true;
-        f.refresh_programmer_window = f.refresh_attribute_window = true;
-    }
-    return 1;
-}
-
 int grab_output_into_programmer(uint64_t mask, uint16_t fade) {
     if (fade) {
         for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) s->selection_flags &= ~prog_timed;

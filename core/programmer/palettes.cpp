@@ -16,6 +16,8 @@
 #include "core/input/setup_options.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_waves.h"
+#include "core/programmer/patch_handover.h"
+#include "core/show/engine_post_seam.h"
 #include "core/engine/fx_layout.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
@@ -92,6 +94,7 @@ bool cue_fx_name_palette(const Cue& cue, uint16_t ref) {
 }
 
 void refresh_cues_and_stacks(const Palette* palette, uint16_t ref) {
+    bool special_changed = false;
     for (uint16_t n = 1; n <= max_cue_number; ++n) {
         Cue* cue = cue_table[n];
         if (!cue) continue;
@@ -100,6 +103,12 @@ void refresh_cues_and_stacks(const Palette* palette, uint16_t ref) {
         if (!entries && !cue_fx_name_palette(*cue, ref)) continue;
         cue->flags |= cue_flag_changed | cue_flag_sync_pending;
         playback_hooks().cue_changed(n);
+        if (entries && (n == show_settings.default_cue || n == show_settings.locate_cue)) special_changed = true;
+    }
+    // The heads' default and locate values come from those cues.
+    if (special_changed) {
+        refresh_head_attribute_info(0);
+        if (show_settings.default_cue) send_patch_to_engine();
     }
     for (uint16_t n = 1; n <= max_cue_stack_number; ++n) {
         CueStack* stack = cue_stack_table[n];
@@ -210,15 +219,20 @@ int set_palette_entry(uint32_t channel, uint8_t value, uint16_t reference, Palet
     PaletteEntry* at = std::lower_bound(p->entries, p->entries + p->entry_count, channel,
                                         [](const PaletteEntry& a, uint32_t ch) { return a.channel < ch; });
     const uint32_t index = uint32_t(at - p->entries);
+    // Every change is announced, so peer consoles and the show's changed mark follow it.
+    const uint16_t own = uint16_t(p->id & 0x7fff);
     if (index < p->entry_count && at->channel == channel) {
         const bool changed = at->level != value;
+        const bool relinked = at->reference != reference;
         at->level = value;
         at->reference = reference;
         if (changed) update_palette_references(p, p->id);
+        if (changed || relinked) palette_changed(own);
         return 1;
     }
     if (index == p->entry_count && p->entry_count < p->capacity) {
         p->entries[p->entry_count++] = {channel, value, 0, reference};
+        palette_changed(own);
         return 1;
     }
     Palette* q = regrown(p, p->entry_count + 1 + p->entry_count / 100);
@@ -229,7 +243,7 @@ int set_palette_entry(uint32_t channel, uint8_t value, uint16_t reference, Palet
     std::copy(p->entries + index, p->entries + p->entry_count, q->entries + index + 1);
     free_palette(p);
     *slot = q;
-    palette_changed(q->id);
+    palette_changed(own);
     return 1;
 }
 

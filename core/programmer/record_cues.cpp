@@ -309,7 +309,9 @@ int record_into_cue(uint32_t n, int overwrite) {
     if (overwrite && old) free_cue(old);
     cue_table[n] = cue;
     recalc_cue_max_times(cue);
-    update_pending.cue = 0;
+    // The included cue and the step it came from are forgotten together.
+    update_pending.cue = update_pending.cue_stack = 0;
+    update_pending.stack_playback = update_pending.step = 65535;
     set_key_lamp(included_cue_lamp, 0);
     if (overwrite) {
         cue->flags |= 0x401;

@@ -130,6 +130,18 @@ bool playback_keeps_page_one_stack(uint32_t playback) {
     return playback < uint32_t(playback_count) && (page_table[1].playback_words[playback] & 1);
 }
 
+namespace {
+
+// A cue made here goes to the engine and to the peer consoles with the next scan of changed cues,
+// and the cue store shows it.
+void store_new_cue(Cue* cue, uint32_t to) {
+    cue->flags |= cue_flag_changed | cue_flag_sync_pending;
+    cue_table[to] = cue;
+    call_hook(SubsystemHook::mark_window_dirty, 16);
+}
+
+}  // namespace
+
 // A copy of the cue under the new number: its entries, channel times, times, options and FX.
 int copy_cue(uint32_t from, uint32_t to, int mode) {
     const Cue* c = from >= 1 && from <= max_cue_number ? cue_table[from] : nullptr;
@@ -138,7 +150,7 @@ int copy_cue(uint32_t from, uint32_t to, int mode) {
         auto f = show_hooks().copy_cue_to_selected_heads;
         Cue* copy = f ? f(*c, static_cast<uint16_t>(to)) : nullptr;
         if (!copy) return 0;
-        cue_table[to] = copy;
+        store_new_cue(copy, to);
         return 1;
     }
     const bool selected_only = mode == copy_cue_selected_heads_mode;
@@ -177,7 +189,7 @@ int copy_cue(uint32_t from, uint32_t to, int mode) {
     // The FX instances belong to the programmer's FX lists, which copy them.
     if (c->fx_list)
         if (auto f = show_hooks().copy_cue_fx) f(const_cast<Cue*>(c), copy, selected_only);
-    cue_table[to] = copy;
+    store_new_cue(copy, to);
     return 1;
 }
 
@@ -189,7 +201,7 @@ int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to) {
     Cue* tracked = build(stack, step);
     if (!tracked) return 0;
     tracked->number = static_cast<uint16_t>(to);
-    cue_table[to] = tracked;
+    store_new_cue(tracked, to);
     return 1;
 }
 

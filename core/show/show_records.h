@@ -170,11 +170,17 @@ struct SavedSelection {
     SavedSelectionEntry* entries;
 };
 
+// One channel of the work array that follows a stack's steps back to what a step inherits.
 struct BacktrackEntry {
+    uint32_t source_step;     // the step whose cue supplied the value
+    uint32_t flags;           // backtrack_value_set, backtrack_own_times
+    uint16_t reference;
     uint8_t value;
-    uint8_t flags;
-    uint16_t step;
+    CueTimeEntry time;
+    const FxInstance* fx;     // the FX that drives the channel, null when none
 };
+constexpr uint32_t backtrack_value_set = 0x2;
+constexpr uint32_t backtrack_own_times = 0x40;
 
 struct ExecGridItem {
     ExecGridItem* next;

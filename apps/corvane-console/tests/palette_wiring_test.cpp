@@ -6,6 +6,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/input/shell_state.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/tests/test_head_types.h"
 #include "core/show/channel_slots.h"
 #include "core/show/group_seam.h"
@@ -13,6 +14,7 @@
 #include "core/show/patching.h"
 #include "core/show/show_hooks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -76,6 +78,42 @@ TEST(PaletteWiring, PatchedHeadsGetTheirAutomaticPalettesOnceAndLeaveThemWhenUnp
     EXPECT_EQ(entries_of("far right"), (Entries{{5, 255}, {6, 128}}));
 
     drop_engine_commands();
+    patch_window_options.auto_palettes = 0;
+    clear_palette_tables();
+    reset_show_hooks();
+    reset_channel_slots();
+    clear_personality_list();
+}
+
+// A head patched where an unpatched one left room in the palettes joins them in place; the
+// palettes it joins are announced all the same, so the peer consoles and the show's changed mark
+// follow.
+TEST(PaletteWiring, PalettesAHeadJoinsInPlaceAreAnnounced) {
+    console_settings = ConsoleSettings{};
+    console_settings.universe_count = 1;
+    clear_personality_list();
+    ASSERT_TRUE(allocate_channel_slots());
+    clear_palette_tables();
+    connect_show_to_console();
+    static std::vector<uint16_t> announced;
+    playback_hooks().palette_changed = [](uint16_t id) { announced.push_back(id); };
+    current_personality = make_test_head_type("Spot", {0, 4, 5});
+    patch_window_options.auto_palettes = 8;   // positions
+    ASSERT_EQ(patch_heads(2, 1, 0, 1, false, nullptr), 2u);
+    ASSERT_EQ(unpatch_head(1, true), 1);
+    Palette** far_right = find_palette_by_name("far right", 0, 2);
+    ASSERT_NE(far_right, nullptr);
+    const Palette* before = *far_right;
+    announced.clear();
+
+    ASSERT_EQ(patch_heads(1, 7, 0, 3, false, nullptr), 1u);
+    EXPECT_EQ(*far_right, before) << "the head joined in place";
+    EXPECT_EQ(entries_of("far right"), (Entries{{5, 255}, {6, 128}, {8, 255}, {9, 128}}));
+    const uint16_t id = uint16_t((*far_right)->id & 0x7fff);
+    EXPECT_NE(std::find(announced.begin(), announced.end(), id), announced.end());
+
+    drop_engine_commands();
+    reset_playback_hooks();
     patch_window_options.auto_palettes = 0;
     clear_palette_tables();
     reset_show_hooks();

@@ -120,19 +120,4 @@ TEST_F(AttributeColumns, AnElementsVirtualDimmerComesFirst) {
     EXPECT_EQ(count_head_element_columns(&at(40)), 5u);
 }
 
-TEST_F(AttributeColumns, MainChannelsLeaveOutFineAndThirdBytes) {
-    Personality* p = make_type("Mover", {4, 4, 5, 5, 0}, 0, {channel_coarse, channel_fine, 0, channel_24bit_high, 0});
-    EXPECT_EQ(count_personality_main_channels(p), 3u);
-    EXPECT_EQ(count_personality_main_channels(nullptr), 0u);
-}
-
-TEST_F(AttributeColumns, TheSelectedChannelNameOfAnAttribute) {
-    char text[16] = "x";
-    selected_attribute_channel_name(text, sizeof text, 4);
-    EXPECT_STREQ(text, "");
-    select({1});
-    selected_attribute_channel_name(text, sizeof text, 4);
-    EXPECT_STREQ(text, "Pan");
-}
-
 }  // namespace

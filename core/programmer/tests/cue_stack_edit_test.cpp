@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/free_numbers.h"
 #include "core/show/show_hooks.h"
 
@@ -224,6 +226,21 @@ TEST_F(StackEdit, UnlinkedCopySharesOnlyWhatOtherStacksUse) {
     EXPECT_EQ(copy->steps[2].cue_number, 3);                   // another stack uses it: shared
     EXPECT_EQ(cue_count(), cues_before + 1);                   // one cue copied
     EXPECT_EQ(copy_cue_stack(1, 5, true, 0), 0);  // destination taken
+}
+
+// The cue an unlinked copy makes is a new cue of the show: the next scan of changed cues passes
+// it to the peer consoles like a recorded one.
+TEST_F(StackEdit, AnUnlinkedCopyIsAnnouncedLikeARecordedCue) {
+    insert_cue_step(stack, 2, stack->step_count, 0, false);
+    static std::vector<uint16_t> announced;
+    announced.clear();
+    playback_hooks().cue_changed = [](uint16_t cue) { announced.push_back(cue); };
+    ASSERT_EQ(copy_cue_stack(1, 5, true, 0), 1);
+    const uint16_t copied = cue_stack_table[5]->steps[0].cue_number;
+    ASSERT_NE(copied, 2);
+    push_changed_stacks_to_engine();
+    EXPECT_NE(std::find(announced.begin(), announced.end(), copied), announced.end());
+    reset_playback_hooks();
 }
 
 TEST_F(StackEdit, AnUnlinkedCopyThatRunsOutOfCueNumbersLeavesNoCopiedCues) {

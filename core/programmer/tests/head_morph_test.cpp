@@ -1,6 +1,10 @@
 #include "core/show/tests/show_fixture.h"
 
 #include "core/programmer/head_morph.h"
+#include "core/programmer/palette_maintenance.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/palettes.h"
+#include "core/show/show_hooks.h"
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
 
@@ -134,6 +138,29 @@ TEST_F(HeadMorph, ValuesFollowMatchingRangesAndPanRanges) {
     EXPECT_EQ(entries[0].second, 100 + 20 * 5 / 9);
     // The same angle on a pan of two thirds the range: 1.5 times as far from the centre.
     EXPECT_EQ(entries[1].second, 161);
+}
+
+// A palette entry that follows another palette holds that palette's value: both are mapped, or
+// the two would disagree once the head has its new type.
+TEST_F(HeadMorph, PaletteValuesFollowTheRangesWithOrWithoutAReference) {
+    Personality* a = make_type("A", {8});
+    Personality* b = make_type("B", {8});
+    add_range(a, 0, 10, 19, "Stars");
+    add_range(b, 0, 100, 120, "Stars");
+    patch(1, 1, a);
+    // The palettes follow the patch as the console wires them.
+    show_hooks().copy_channel_in_palettes = [](uint32_t from, uint32_t to) { copy_channel_in_all_palettes(from, to); };
+    show_hooks().remove_channel_from_palettes = [](uint32_t ch) { remove_channel_from_all_palettes(ch); };
+    const uint16_t stars = palette_id(4, 1), look = palette_id(4, 2);
+    ASSERT_EQ(new_single_entry_palette(1, 15, "Stars", stars, palette_slot(stars), 0), 1);
+    ASSERT_EQ(new_single_entry_palette(1, 15, "Look", look, palette_slot(look), 0), 1);
+    (*palette_slot(look))->entries[0].reference = palette_reference(stars);
+    current_personality = b;
+    ASSERT_EQ(morph_head(1), 1);
+    const int mapped = 100 + 20 * 5 / 9;
+    EXPECT_EQ((*palette_slot(stars))->entries[0].level, mapped);
+    EXPECT_EQ((*palette_slot(look))->entries[0].level, mapped);
+    clear_palette_tables();
 }
 
 // A range with the old range's identifier wins over an earlier one that only shares its name.

@@ -53,14 +53,6 @@ TEST_F(PaletteTools, RenamingTakesTheCommandLineCutToFifteenCharacters) {
     EXPECT_EQ(rename_palette(palette_id(6, 1)), 0);   // no such type
 }
 
-TEST_F(PaletteTools, ThePaletteNarrowsTheFilterToItsOwnAttributes) {
-    EXPECT_EQ(filter_attributes_to_palette(colour), 1);
-    EXPECT_TRUE(programmer_filter_on);
-    EXPECT_TRUE(attribute_bit_test(16, &programmer_attribute_filter.filter));
-    EXPECT_FALSE(attribute_bit_test(17, &programmer_attribute_filter.filter));
-    EXPECT_EQ(filter_attributes_to_palette(palette_id(3, 9)), 0);
-}
-
 TEST_F(PaletteTools, GrabbingTheOutputTakesTheSelectedChannelsLevels) {
     output[0] = 150;   // intensity
     output[4] = 90;    // colour

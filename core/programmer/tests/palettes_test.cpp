@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -12,6 +13,9 @@
 #include "core/programmer/colour_palette_steps.h"
 #include "core/programmer/palette_maintenance.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/cues_from_items.h"
+#include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/fx_waves.h"
 #include "core/show/fx_table.h"
@@ -277,23 +281,6 @@ TEST_F(Palettes, FreeSlotsFollowTheFirstFreeSetting) {
     id = palette_id(colour, 0);
     EXPECT_EQ(find_free_palette_slot(id), nullptr);
     EXPECT_EQ(palette_tables[colour - 1][1023], nullptr);
-}
-
-TEST_F(Palettes, MovedChannelsStaySortedForTheLookups) {
-    // Head at 1-3 moves above the other head (4-6) and the spot (10-12): the moved entries must
-    // end up after them, or the bisecting lookups miss them.
-    record_warm();
-    clear_programmer();
-    select({4});
-    program({{4, 40}, {5, 50}, {6, 60}});
-    ASSERT_EQ(record_palette_entry(col1, palette_type_attributes(colour), false), 1);
-    ASSERT_EQ(move_channels_in_palettes(1, 20, 3), 1);
-    EXPECT_EQ(entries(col1), (Entries{{4, 40}, {5, 50}, {6, 60}, {20, 10}, {21, 20}, {22, 30}}));
-    EXPECT_EQ(palette_level_for_channel(21, col1), 20);
-    EXPECT_EQ(palette_level_for_channel(5, col1), 50);
-    // Back below: the lookups still find every entry.
-    ASSERT_EQ(move_channels_in_palettes(20, 1, 3), 1);
-    EXPECT_EQ(entries(col1), (Entries{{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 60}}));
 }
 
 TEST_F(Palettes, CopyingAChannelBelowAllEntriesInsertsItFirst) {
@@ -587,6 +574,78 @@ TEST_F(Palettes, APaletteThatChangesNothingIsNoUndoStep) {
     EXPECT_EQ(undo_depth(), depth);
     undo_programmer(false);
     EXPECT_FALSE(at(1).selection_flags & prog_in_programmer);
+}
+
+// A palette changed in place is announced like a rebuilt one (peer consoles take it from the
+// announcement); an entry set to what it holds already is not.
+TEST_F(Palettes, EveryChangeOfAnEntryIsAnnounced) {
+    static std::vector<uint16_t> announced;
+    playback_hooks().palette_changed = [](uint16_t id) { announced.push_back(id); };
+    ASSERT_EQ(new_single_entry_palette(1, 10, "One", col1, palette_slot(col1), 0), 1);
+    ASSERT_EQ(set_palette_entry(2, 20, 0, palette_slot(col1)), 1);
+    ASSERT_EQ(remove_channel_from_palette(2, palette_slot(col1)), 1);   // room for one in place
+    const struct {
+        const char* what;
+        uint32_t channel;
+        uint8_t value;
+        uint16_t reference;
+        bool announced;
+    } cases[] = {
+        {"same value", 1, 10, 0, false},
+        {"new value", 1, 11, 0, true},
+        {"new reference", 1, 11, palette_reference(col2), true},
+        {"appended in place", 3, 30, 0, true},
+        {"inserted", 2, 20, 0, true},
+    };
+    for (const auto& c : cases) {
+        announced.clear();
+        ASSERT_EQ(set_palette_entry(c.channel, c.value, c.reference, palette_slot(col1)), 1) << c.what;
+        EXPECT_EQ(announced == std::vector<uint16_t>{col1}, c.announced) << c.what;
+    }
+    EXPECT_EQ(entries(col1), (Entries{{1, 11}, {2, 20}, {3, 30}}));
+    reset_playback_hooks();
+}
+
+// A default cue that takes a position from a palette gives the heads their new default when the
+// palette changes, as it does when the cue itself is recorded.
+TEST_F(Palettes, ThePaletteOfTheDefaultCueMovesTheHeadsDefaults) {
+    const uint16_t pos1 = palette_id(position, 1);
+    ASSERT_EQ(new_single_entry_palette(11, 100, "Home", pos1, palette_slot(pos1), 0), 1);
+    Cue* defaults = new_cue(5, 1, 0);
+    defaults->entries[0] = {11, 100, 0, palette_reference(pos1)};
+    cue_table[5] = defaults;
+    show_settings.default_cue = 5;
+    refresh_head_attribute_info(0);
+    ASSERT_EQ(at(11).default_value, 0x100 | 100);
+    ASSERT_EQ(set_palette_entry(11, 200, 0, palette_slot(pos1)), 1);
+    EXPECT_EQ(cue_table[5]->entries[0].level, 200);
+    EXPECT_EQ(at(11).default_value, 0x100 | 200);
+    show_settings.default_cue = 0;
+    refresh_head_attribute_info(0);
+}
+
+// A cue made from a palette holds the palette's values on the selected heads it covers, refers to
+// the palette, takes its name and icon, and goes to the peer consoles like a recorded cue.
+TEST_F(Palettes, ACueMadeFromAPaletteFollowsItAndIsAnnounced) {
+    ASSERT_EQ(new_single_entry_palette(1, 10, "Warm", col1, palette_slot(col1), 0x2A000007), 1);
+    ASSERT_EQ(set_palette_entry(4, 40, 0, palette_slot(col1)), 1);
+    select({1});   // the second head is not chosen
+    static std::vector<uint16_t> announced;
+    announced.clear();
+    playback_hooks().cue_changed = [](uint16_t cue) { announced.push_back(cue); };
+    ASSERT_EQ(make_cue_from_palette(col1, 12), 1);
+    const Cue* cue = cue_table[12];
+    ASSERT_NE(cue, nullptr);
+    ASSERT_EQ(cue->entry_count, 1u);
+    EXPECT_EQ(cue->entries[0].channel, 1u);
+    EXPECT_EQ(cue->entries[0].level, 10);
+    EXPECT_EQ(cue->entries[0].reference, palette_reference(col1));
+    EXPECT_STREQ(cue->name, "Warm");
+    EXPECT_EQ(cue->icon_id, 0x2A000007u);
+    EXPECT_EQ(make_cue_from_palette(col1, 12), 0) << "the number is taken";
+    push_changed_stacks_to_engine();
+    EXPECT_NE(std::find(announced.begin(), announced.end(), 12), announced.end());
+    reset_playback_hooks();
 }
 
 }  // namespace

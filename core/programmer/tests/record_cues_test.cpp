@@ -243,4 +243,48 @@ TEST_F(RecordCues, MergeIntoACueFullOfFxFailsButKeepsTheCue) {
     programmer_cue->fx_list = nullptr;
 }
 
+// A grid FX of the old cue gives way to a programmer FX of the same wave on one of its groups;
+// another group's FX stays.
+TEST_F(RecordCues, MergeReplacesTheOldGridFxOfTheSameWaveAndGroup) {
+    static FxWave wave{};
+    auto grid_fx = [](uint32_t group) {
+        FxInstance* f = new_fx_instance(1, 0, 0, 0);
+        f->wave = &wave;
+        f->layout_flags |= fx_on_groups;
+        f->channels[0].channel = group;
+        return f;
+    };
+    program({{1, 1}});
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    Cue* c = cue_table[1];
+    c->fx_list = grid_fx(1);
+    c->fx_list->next = grid_fx(2);
+    c->fx_count = 2;
+    programmer_cue->fx_list = grid_fx(1);
+    programmer_cue->fx_list->size = 77;
+    record_mode = 1;
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    c = cue_table[1];
+    ASSERT_EQ(c->fx_count, 2);
+    EXPECT_EQ(c->fx_list->channels[0].channel, 2u);
+    ASSERT_NE(c->fx_list->next, nullptr);
+    EXPECT_EQ(c->fx_list->next->size, 77);
+    free_fx_instance(programmer_cue->fx_list);
+    programmer_cue->fx_list = nullptr;
+}
+
+// A record forgets what was included, the step of a playback as well as the cue.
+TEST_F(RecordCues, RecordingForgetsTheIncludedCueAndItsStep) {
+    update_pending.cue = 3;
+    update_pending.cue_stack = 5;
+    update_pending.stack_playback = 2;
+    update_pending.step = 4;
+    program({{1, 1}});
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    EXPECT_EQ(update_pending.cue, 0);
+    EXPECT_EQ(update_pending.cue_stack, 0);
+    EXPECT_EQ(update_pending.stack_playback, 65535);
+    EXPECT_EQ(update_pending.step, 65535);
+}
+
 }  // namespace
