@@ -546,12 +546,6 @@ int32_t accelerate_encoder(uint32_t n, int32_t delta) {
     return size > 20 ? delta * (size / 20) : delta;
 }
 
-int reset_encoder_total(uint32_t encoder) {
-    if (encoder > 43) return 0;
-    hw().front.encoder_total[encoder] = 0;
-    return 1;
-}
-
 void restart_front_panel_link() {
     serial_send({0x02});
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
