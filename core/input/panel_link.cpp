@@ -57,6 +57,7 @@ void panel_hello(uint8_t d1, uint8_t d2) {
     const uint8_t refresh[] = {0x1c};
     hand_bytes_to_link(SubsystemHook::write_emulated_panel, 0, refresh, 1);
     update_wing_fitted_flags();
+    call_hook(SubsystemHook::update_all_playback_legends);
 }
 
 void main_fader(uint32_t fader, int level) {

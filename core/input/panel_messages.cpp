@@ -487,6 +487,7 @@ void serial_hello(const uint8_t* m) {
     send_panel_display_levels();
     serial_send({0x1c});
     update_wing_fitted_flags();
+    call_hook(H::update_all_playback_legends);
 }
 
 void serial_message(const uint8_t* m) {

@@ -92,6 +92,7 @@ TEST_F(PanelLink, AHelloMakesTheBoardTheFrontPanel) {
     EXPECT_EQ(panel_hardware.front.key_lamp[5], 0);
     ASSERT_EQ(to_panel.size(), 1u);
     EXPECT_EQ(to_panel[0], std::vector<uint8_t>{0x1c});
+    EXPECT_TRUE(called("update_all_playback_legends")) << "the playbacks light its lamps and legends again";
 }
 
 // Turns of the on-screen encoders count into the shared total and speed up like the hardware's.
