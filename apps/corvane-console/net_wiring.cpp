@@ -66,11 +66,13 @@ void connect_window_mirror() {
 }  // namespace
 
 void connect_net_to_console() {
+    // The board the on-screen panel plays is there from the program's start: what the core sends it
+    // while it starts (the link's restart, the panel levels) must still reach it.
+    emu_board_reset();
     set_subsystem_hook(SubsystemHook::reset_console_link_state, [](const HookArgs&) {
         reset_comms_links();
         reset_comms_stage();
         reset_console_list();
-        emu_board_reset();
         reset_sync_watchdog();
         reset_master_slave();
         reset_item_sync();

@@ -178,4 +178,8 @@ void connect_wing_sections_to_console() {
 
     // The playbacks' legends, asked for by the control surface.
     engine::engine_hooks().update_all_playback_legends = [] { update_all_playback_legends(); };
+    set_subsystem_hook(H::update_all_playback_legends, [](const HookArgs&) {
+        update_all_playback_legends();
+        return 1;
+    });
 }

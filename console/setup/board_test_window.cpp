@@ -21,6 +21,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_layouts.h"
 #include "core/input/panel_devices.h"
+#include "core/input/panel_firmware.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/panel_traffic.h"
 #include "core/input/status_line.h"
@@ -228,7 +229,7 @@ int debug_button(int id, int button) {
         break;
     }
     case 209: r.auto_refresh = !r.auto_refresh; board_test_set_soft_buttons(id); return 1;
-    case 210: send_panel_bytes(command_line_text); break;
+    case 210: send_panel_hex_string(command_line_text); break;
     case 211: return 1;
     case 401: {
         if (command_line_text[0]) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/input/base_task.h"
+#include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/panel_devices.h"
@@ -308,8 +309,9 @@ void step_panel_firmware_upgrade(int row) {
     }
 }
 
-void send_panel_hex_string(const char* text) {
-    if (!text) return;
+int send_panel_hex_string(const char* text) {
+    // Raw bytes reach the panel hardware only during its service test.
+    if (!board_test.active || !text) return 0;
     uint8_t bytes[256];
     int n = 0;
     bool in_number = false;
@@ -328,6 +330,7 @@ void send_panel_hex_string(const char* text) {
     // A separator after the last number adds a 0 byte.
     const size_t length = std::strlen(text);
     if (n > 0 && n < 256 && length && !std::isxdigit(static_cast<unsigned char>(text[length - 1]))) bytes[n++] = 0;
+    if (n == 0) return 0;
     const uint32_t options = panel_hardware.debug_options;
     const int port = int((options >> 8) & 0x0f);
     if (port >= 1) {
@@ -347,4 +350,5 @@ void send_panel_hex_string(const char* text) {
         shown += hex;
     }
     show_message(shown.c_str(), false);
+    return n;
 }

@@ -16,5 +16,6 @@ int write_panel_firmware(int row, const uint8_t* bytes, int n);
 bool start_forced_firmware_upgrade(int row);
 // The row's transfer ends: state 0 and the buffer freed.
 void release_panel_firmware(int row);
-// The board test window's raw bytes: hex numbers split by anything else; "Sent <bytes>" is shown.
-void send_panel_hex_string(const char* text);
+// The board test window's raw bytes: hex numbers split by anything else, sent and shown as
+// "Sent <bytes>" only while board-test mode is on. The bytes sent.
+int send_panel_hex_string(const char* text);

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/input/console_log.h"
+#include "core/input/console_services.h"
 #include "core/input/faders.h"
 #include "core/input/input_events.h"
+#include "core/input/key_layouts.h"
 #include "core/input/key_sources.h"
+#include "core/input/panel_devices.h"
+#include "core/input/panel_messages.h"
 #include "core/input/power_on_keys.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -30,9 +35,8 @@ struct Seen {
     bool extra_key[max_extra_key + 1] = {};
     int fader[max_main_fader + 1] = {};
     int wing_fader[max_wing_fader + 1] = {};
-    int32_t encoder_total[max_encoder + 1] = {};
-    uint8_t message[3] = {};
-    int length = 0;
+    uint8_t message[4] = {};
+    int length = 0, expected = 3;
 };
 // The first level of each fader reaches the handler whatever it is.
 Seen fresh_seen() {
@@ -43,54 +47,91 @@ Seen fresh_seen() {
 }
 Seen seen = fresh_seen();
 
+// The board the on-screen panel plays announced itself: it counts as the front panel.
+void panel_hello(uint8_t d1, uint8_t d2) {
+    FrontPanelState& f = panel_hardware.front;
+    f.flags |= 1;
+    f.version = uint16_t((d1 << 8) | d2);
+    log_trace(22, 4, d1, d2);
+    std::fill(std::begin(f.key_lamp), std::end(f.key_lamp), 0);
+    const uint8_t refresh[] = {0x1c};
+    hand_bytes_to_link(SubsystemHook::write_emulated_panel, 0, refresh, 1);
+    update_wing_fitted_flags();
+    call_hook(SubsystemHook::update_all_playback_legends);
+}
+
+void main_fader(uint32_t fader, int level) {
+    if (seen.fader[fader] == level) return;
+    seen.fader[fader] = level;
+    handle_main_fader(fader, uint32_t(level));
+}
+
+void board_key(uint32_t key, bool pressed) {
+    if (seen.key[key] == pressed) return;
+    seen.key[key] = pressed;
+    handle_board_key(key, pressed ? 1 : 0, 1);
+}
+
+// The Halvard layouts play their playback section as wing 0 of the panel.
+bool halvard_panel() {
+    const int mode = call_hook(SubsystemHook::panel_mode);
+    return mode == 16 || mode == 18;
+}
+
 void handle_message(const uint8_t* m) {
     const uint32_t low = m[1] & 127, high = m[2] & 127;
     switch (m[0]) {
+        case panel_message_hello: return panel_hello(uint8_t(low), uint8_t(high));
         case panel_message_key: {
             const uint32_t key = low | ((high & 0x3f) << 7);
             const bool pressed = high & 0x40;
             // Keys above the front panel's are the panel's extra buttons.
             if (key > max_panel_key) return handle_panel_extra_key(key, pressed ? 1 : 0);
-            if (seen.key[key] == pressed) return;
-            seen.key[key] = pressed;
-            handle_board_key(key, pressed ? 1 : 0, 1);
-            return;
+            return board_key(key, pressed);
         }
         case panel_message_fader:
         case panel_message_wing_fader: {
-            const uint32_t fader = (high >> 1) & 0x3f;
+            uint32_t fader = (high >> 1) & 0x3f;
             const int level = int(low | ((high & 1) << 7));
             if (m[0] == panel_message_fader) {
                 // The faders after the masters set channel levels, on every report.
                 if (fader > max_main_fader) return void(call_hook(SubsystemHook::set_channel_level_from_panel, int(fader - 13), level));
-                if (seen.fader[fader] == level) return;
-                seen.fader[fader] = level;
-                handle_main_fader(fader, uint32_t(level));
-            } else {
-                if (fader > max_wing_fader || seen.wing_fader[fader] == level) return;
-                seen.wing_fader[fader] = level;
-                post_wing_fader(0, fader, uint32_t(level));
+                return main_fader(fader, level);
             }
+            if (halvard_panel()) {
+                if (fader <= 9) return main_fader(fader, level);
+                if (fader <= 14) fader -= 10;
+            }
+            if (fader > max_wing_fader || seen.wing_fader[fader] == level) return;
+            seen.wing_fader[fader] = level;
+            post_wing_fader(0, fader, uint32_t(level));
             return;
         }
         case panel_message_encoder: {
             if (high > max_encoder) return;
             const int32_t steps = low >= 64 ? int32_t(low) - 128 : int32_t(low);
-            seen.encoder_total[high] += steps;
-            handle_encoder(high, steps);
+            panel_hardware.front.encoder_total[high] += steps;
+            handle_encoder(high, accelerate_encoder(high, steps));
             return;
         }
         case panel_message_extra_key: {
             const uint32_t key = low | ((high & 0x3f) << 7);
             const bool pressed = high & 0x40;
+            if (halvard_panel()) {
+                const uint32_t code = wing_key_code(0, key, false);
+                if (code <= 335) return board_key(board_key_for_code(code), pressed);
+            }
             if (key > max_extra_key || seen.extra_key[key] == pressed) return;
             seen.extra_key[key] = pressed;
             post_wing_key(0, key, pressed ? 1 : 0);
             return;
         }
-        default: return;   // 0x20 (a board announcing itself) and unknown codes
+        default: return;   // unknown codes
     }
 }
+
+// Message lengths, the code byte included.
+int message_length(uint8_t code) { return code == '&' ? 2 : code == '$' ? 4 : 3; }
 
 }  // namespace
 
@@ -117,11 +158,12 @@ void read_panel_messages() {
         if (b < 0x80) {
             seen.message[0] = b;
             seen.length = 1;
+            seen.expected = message_length(b);
             continue;
         }
         if (seen.length == 0) continue;   // a data byte without its code
         seen.message[seen.length++] = b;
-        if (seen.length == 3) {
+        if (seen.length == seen.expected) {
             seen.length = 0;
             handle_message(seen.message);
         }

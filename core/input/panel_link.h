@@ -6,7 +6,7 @@
 #include <cstdint>
 
 inline constexpr int panel_link_size = 1024;
-inline constexpr uint8_t panel_message_key = 0x21, panel_message_fader = 0x22, panel_message_encoder = 0x23;
+inline constexpr uint8_t panel_message_hello = 0x20, panel_message_key = 0x21, panel_message_fader = 0x22, panel_message_encoder = 0x23;
 inline constexpr uint8_t panel_message_extra_key = 0x41, panel_message_wing_fader = 0x42;
 
 // Appends what fits of the bytes; the number written.

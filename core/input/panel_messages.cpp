@@ -487,6 +487,7 @@ void serial_hello(const uint8_t* m) {
     send_panel_display_levels();
     serial_send({0x1c});
     update_wing_fitted_flags();
+    call_hook(H::update_all_playback_legends);
 }
 
 void serial_message(const uint8_t* m) {
@@ -544,12 +545,6 @@ int32_t accelerate_encoder(uint32_t n, int32_t delta) {
     for (int32_t b : a.buckets) sum += b;
     const int32_t size = std::abs(sum);
     return size > 20 ? delta * (size / 20) : delta;
-}
-
-int reset_encoder_total(uint32_t encoder) {
-    if (encoder > 43) return 0;
-    hw().front.encoder_total[encoder] = 0;
-    return 1;
 }
 
 void restart_front_panel_link() {

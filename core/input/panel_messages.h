@@ -13,7 +13,6 @@ void poll_panel_device(int row);
 
 // The delta to report for a turn of encoder n, faster turns counting more.
 int32_t accelerate_encoder(uint32_t encoder, int32_t delta);
-int reset_encoder_total(uint32_t encoder);
 
 // 0x02, a pause and the enable mask on the serial link: the front panel starts again.
 void restart_front_panel_link();

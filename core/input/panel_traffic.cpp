@@ -215,26 +215,3 @@ void seek_panel_message(uint16_t n) {
     fetch_panel_message(r.current);
     while (r.current >= 0 && r.current_number < n) seek_panel_message(uint16_t(r.current_number + 1));
 }
-
-int send_panel_bytes(const char* text) {
-    // Raw bytes reach the panel hardware only during its service test.
-    if (!board_test.active || !text) return 0;
-    uint8_t bytes[256];
-    int n = 0;
-    for (const char* p = text; *p && n < int(sizeof bytes);) {
-        if (std::isxdigit(static_cast<unsigned char>(p[0])) && std::isxdigit(static_cast<unsigned char>(p[1]))) {
-            char pair[3] = {p[0], p[1], 0};
-            bytes[n++] = uint8_t(std::strtoul(pair, nullptr, 16));
-            p += 2;
-        } else {
-            ++p;
-        }
-    }
-    if (n == 0) return 0;
-    send_to_front_panel(bytes, n);
-    if (panel_hardware.debug_options & 0x20) send_to_panel_device(1, bytes, n);
-    char shown[300];
-    std::snprintf(shown, sizeof shown, "Sent %s", text);
-    show_message(shown, false);
-    return n;
-}

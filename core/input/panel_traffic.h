@@ -38,6 +38,3 @@ int fetch_panel_message(int position);
 int frame_panel_traffic();
 // Makes message n current (-1 when n lies beyond the captured messages).
 void seek_panel_message(uint16_t n);
-// Raw bytes for the panel, typed as hexadecimal digit pairs separated by any other character:
-// sent, and "Sent <text>" shown, only while board-test mode is on. The bytes sent.
-int send_panel_bytes(const char* text);

@@ -121,7 +121,8 @@ int handle_power_on_combination(uint32_t code, uint32_t state) {
 }
 
 void handle_panel_extra_key(uint32_t index, uint32_t state) {
-    if (!state || board_test.active) return;
+    // While this panel works another console its extra buttons are not this console's either.
+    if (!state || board_test.active || call_hook(H::remote_display_active)) return;
     if (index == 301 || index == 302) {
         call_hook(H::set_window_view, window_setup, 0);
         call_hook(H::post_window_message, window_setup, message_command, command_open);

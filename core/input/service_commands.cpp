@@ -224,9 +224,10 @@ int run_service_command() {
         return 1;
     }
     if (starts_with(typed, "pleckon")) {
-        unsigned long colour = 0;
-        read_hex(typed + 7, &colour);
-        playback_overlay_colour = uint32_t(colour & 0xffffff);
+        // Six digits at most: what follows them is not part of the colour.
+        unsigned int colour = 0;
+        if (std::sscanf(typed + 7, "%6x", &colour) != 1) colour = 0;
+        playback_overlay_colour = colour;
         clear_command_line_message();
         command_line_text[0] = 0;
         return 1;

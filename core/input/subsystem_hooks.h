@@ -223,6 +223,8 @@
     /* a playback's soft button: a its id, text its five lines (one a line), b the legend mode, */ \
     /* c the colour, d the fader value */                                                         \
     X(set_playback_soft_button, 0)                                                                  \
+    /* every playback's legend and lamps again, on the panels and wings (a panel said hello) */  \
+    X(update_all_playback_legends, 0)                                                               \
     /* the first legend line of soft button a into out (the wand's status watches button 407) */  \
     X(soft_button_legend, 0)                                                                        \
     /* wing section pages: heads, cues, window items and media ranges (a the head's first */      \

@@ -835,6 +835,15 @@ TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsHeadingsReadWhole
 // The started console's key lamps reach its on-screen keys through the board the panel plays:
 // SET lights its lamp in the core, the emulated board takes the lamp message on its stage and
 // the on-screen SET key shows it.
+// The board the on-screen panel plays answers the start-up's restart with its hello: the console
+// takes it as its front panel, as it would a hardware one.
+TEST_F(ConsoleDesk, TheOnScreenPanelsBoardSaysHelloAndIsTheFrontPanel) {
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] { std::printf("front panel flags %u\n", unsigned(panel_hardware.front.flags & 1)); });
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("front panel flags 1"), std::string::npos) << said;
+}
+
 TEST_F(ConsoleDesk, TheSetKeysLampShowsOnTheOnScreenPanelThroughTheEmulatedBoard) {
     std::vector<DeskStep> steps = past_the_splash();
     steps.push_back([] { post_panel_key(key_set, 1); });

@@ -121,6 +121,17 @@ TEST_F(BoardTestWindowTest, ATypedPortOutsideOneToFifteenIsRefused) {
     EXPECT_EQ(panel_hardware.debug_options, 3u * 256 + 4);
 }
 
+// SEND MESSAGE takes the typed hex numbers as bytes and shows what went out, two digits each.
+TEST_F(BoardTestWindowTest, SendMessageShowsTheBytesItSent) {
+    board_test_set_view(board, board_view_debug);
+    type_text("7 82 81 81");
+    board_test_button_action(board, 210);
+    EXPECT_EQ(message(), "Sent 07 82 81 81");
+    type_text("2,");
+    board_test_button_action(board, 210);
+    EXPECT_EQ(message(), "Sent 02 00") << "a separator after the last number adds a 0 byte";
+}
+
 TEST_F(BoardTestWindowTest, AProductionTestWalksItsStepsIntoTheResultsFile) {
     static int beeps;
     beeps = 0;

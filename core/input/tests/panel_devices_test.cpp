@@ -296,6 +296,26 @@ TEST_F(PanelRows, SerialLinkEncodersAreDampedAndPowerNeedsTwoReports) {
     reset_input_events();
 }
 
+namespace {
+int legend_refreshes = 0;
+}  // namespace
+
+// The front panel's hello: it is the front panel from now on and is brought up to date, the
+// playbacks' lamps and legends included.
+TEST_F(PanelRows, TheSerialHelloBringsTheFrontPanelUpToDate) {
+    reset_panel_message_state();
+    legend_refreshes = 0;
+    set_subsystem_hook(H::update_all_playback_legends, [](const HookArgs&) { return ++legend_refreshes; });
+    replies[-1] = {' ', 0x81, 0x82};
+    check_main_board();
+    EXPECT_EQ(panel_hardware.front.flags & 1, 1);
+    EXPECT_EQ(panel_hardware.front.version, 0x0102);
+    const std::vector<Bytes> expected = {{0x0a, 0x80}, {0x09}, {0x1c}};
+    for (const Bytes& m : expected) EXPECT_NE(std::find(sent[-1].begin(), sent[-1].end(), m), sent[-1].end());
+    EXPECT_EQ(legend_refreshes, 1);
+    reset_panel_message_state();
+}
+
 TEST_F(PanelRows, AMidiModulesTimecodeTakesAStepBackOnlyWhenItPersists) {
     static std::vector<int> frames;
     frames.clear();

@@ -9,6 +9,7 @@
 
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/panel_firmware.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -107,12 +108,36 @@ TEST(PanelBytes, RawBytesGoToThePanelOnlyInBoardTestMode) {
     reset_panel_traffic();
     panel_traffic_ring.capture = true;
     board_test.active = false;
-    EXPECT_EQ(send_panel_bytes("02 09"), 0);
+    EXPECT_EQ(send_panel_hex_string("02 09"), 0);
     EXPECT_EQ(frame_panel_traffic(), 0);
     board_test.active = true;
-    EXPECT_EQ(send_panel_bytes("02,09"), 2);
-    EXPECT_EQ(current_command_line_message().text, "Sent 02,09");
+    EXPECT_EQ(send_panel_hex_string("02,09"), 2);
+    EXPECT_EQ(current_command_line_message().text, "Sent 02 09");
     EXPECT_EQ(frame_panel_traffic(), 2) << "what is sent to the panel is captured";
+    board_test.active = false;
+}
+
+TEST(PanelBytes, TypedHexNumbersBecomeOneByteEach) {
+    struct Case {
+        const char* typed;
+        int sent;
+        const char* shown;
+    } cases[] = {
+        {"7 82 81 81", 4, "Sent 07 82 81 81"},
+        {"7-82-", 3, "Sent 07 82 00"},         // a separator after the last number adds a 0 byte
+        {"1AB,ff", 2, "Sent ab ff"},           // only the low 8 bits of a number, either case
+        {"  ", 0, nullptr},
+    };
+    reset_subsystem_hooks();
+    board_test.active = true;
+    for (const Case& c : cases) {
+        reset_panel_traffic();
+        clear_command_line_message();
+        EXPECT_EQ(send_panel_hex_string(c.typed), c.sent) << c.typed;
+        if (c.shown) {
+            EXPECT_EQ(current_command_line_message().text, c.shown) << c.typed;
+        }
+    }
     board_test.active = false;
 }
 

@@ -179,10 +179,10 @@ TEST_F(ServiceChords, ThePanelsExtraButtonsOpenSetupViewsOrMakeATestShowOnThePre
         const char* calls;
     };
     const Case cases[] = {
-        {301, "set_window_view(4,0,0,0) post_window_message(4,273,302,0) post_window_message(4,273,303,208)"},
-        {302, "set_window_view(4,0,0,0) post_window_message(4,273,302,0) post_window_message(4,273,303,204)"},
-        {303, "create_test_show"},
-        {304, ""},
+        {301, "remote_display_active set_window_view(4,0,0,0) post_window_message(4,273,302,0) post_window_message(4,273,303,208)"},
+        {302, "remote_display_active set_window_view(4,0,0,0) post_window_message(4,273,302,0) post_window_message(4,273,303,204)"},
+        {303, "remote_display_active create_test_show"},
+        {304, "remote_display_active"},
     };
     for (const Case& c : cases) {
         clear_recent_hook_calls();
@@ -192,6 +192,11 @@ TEST_F(ServiceChords, ThePanelsExtraButtonsOpenSetupViewsOrMakeATestShowOnThePre
         for (const std::string& call : recent_hook_calls()) calls += (calls.empty() ? "" : " ") + call;
         EXPECT_EQ(calls, c.calls) << c.index;
     }
+    set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return 1; });
+    clear_recent_hook_calls();
+    handle_panel_extra_key(303, 1);
+    EXPECT_FALSE(called("create_test_show")) << "a panel that works another console leaves this one alone";
+    set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return 0; });
     set_board_test(true);
     clear_recent_hook_calls();
     handle_panel_extra_key(303, 1);

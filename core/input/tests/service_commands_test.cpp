@@ -44,6 +44,25 @@ TEST_F(ServiceCommands, ShowControlGoCarriesCueAndListAsDigits) {
     EXPECT_EQ(messages().back(), "Sent MSC command");
 }
 
+TEST_F(ServiceCommands, OverlayColourWordsReadTheirHexNumbers) {
+    struct Case {
+        const char* typed;
+        uint32_t before, after;
+    } cases[] = {
+        {"palvrine 1a2b3c4d", 0, 0x1a2b3c4d},
+        {"palvrine", 0x123, 0x123},          // no number: the colour stays
+        {"pleckon ff8000", 0, 0xff8000},
+        {"pleckon 1234567", 0, 0x123456},    // six digits at most
+        {"pleckon", 0x123, 0},
+    };
+    for (const Case& c : cases) {
+        playback_overlay_colour = c.before;
+        EXPECT_EQ(run(c.typed), 1) << c.typed;
+        EXPECT_EQ(playback_overlay_colour, c.after) << c.typed;
+    }
+    playback_overlay_colour = 0;
+}
+
 TEST_F(ServiceCommands, MidiBytesAreDecimalNumbers) {
     for (const char* text : {"umbletor 144,60,127", "umbletor 144,60,127,"}) {
         run(text);
