@@ -137,7 +137,7 @@ void IconLibrary::loadIcon(IconEntry& entry, bool with_pixels) {
 }
 
 bool IconLibrary::writeIcon(const IconEntry& entry, const QString& folder) {
-    return write_icon_file(icon_file_path_in(folder, entry.id), fields_of(entry), pictures_of(entry));
+    return write_icon_file(icon_file_path_in(folder, entry.id), serialize_icon_entry(entry));
 }
 
 void write_picture_icon(uint32_t icon, const QImage& picture) {

@@ -1,4 +1,5 @@
 #include "core/files/extras_archive.h"
+#include "core/files/show_extras_worker.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include "core/files/atomic_file.h"
 #include "core/services/file_access.h"
@@ -268,16 +270,53 @@ int extract_extras_archive(const char* archive, const char* folder, bool replace
     return written;
 }
 
-void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_in_use) {
-    if (icons_in_use.empty()) return;
-    std::vector<std::string> members;
-    for (uint32_t n : icons_in_use) {
-        char name[40];
-        std::snprintf(name, sizeof name, "%s/icon%08x.mc2", icons_folder, show_icon_base + n);
-        members.push_back(name);
+void ShowFileExtraWorker::cleanDirectories() {
+    changes = saved_changes = 0;
+    archive_path.clear();
+    clean_show_icon_files();
+}
+
+bool ShowFileExtraWorker::load(const QString& filename) {
+    if (!QFileInfo::exists(filename)) {
+        archive_path.clear();
+        return false;
     }
+    changes = saved_changes = 0;
+    archive_path = filename;
     const QString folder = QFileInfo(show_file_path(QString())).absoluteFilePath();
-    write_extras_archive(show_extras_archive_path(show_path).c_str(), members, folder.toUtf8().constData());
+    // The previous show's icons go only once the whole archive has been read without a fault.
+    return extract_extras_archive(filename.toUtf8().constData(), folder.toUtf8().constData(), true) >= 0;
+}
+
+void ShowFileExtraWorker::save(const QString& filename, const QStringList& filesToArchive,
+                               const std::function<void()>& callBack) {
+    if (!filesToArchive.isEmpty()) {
+        archive_path = filename;
+        saved_changes = changes;
+        const QString base = QFileInfo(show_file_path(QString())).absoluteFilePath();
+        std::vector<std::string> relative;
+        for (const QString& file : filesToArchive) {
+            QString r = QFileInfo(file).absoluteFilePath().mid(base.size());
+            while (r.startsWith(QLatin1Char('/')) || r.startsWith(QLatin1Char('\\'))) r.remove(0, 1);
+            relative.push_back(r.toStdString());
+        }
+        write_extras_archive(filename.toUtf8().constData(), relative, base.toUtf8().constData());
+    }
+    if (callBack) callBack();
+}
+
+void ShowFileExtraWorker::changed() { ++changes; }
+
+ShowFileExtraWorker* show_extras_worker() {
+    static QPointer<ShowFileExtraWorker> instance;
+    if (!instance) instance = new ShowFileExtraWorker;
+    return instance;
+}
+
+void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_in_use) {
+    QStringList files;
+    for (uint32_t n : icons_in_use) files << icon_file_path(show_icon_base + n);
+    show_extras_worker()->save(QString::fromStdString(show_extras_archive_path(show_path)), files, {});
 }
 
 void clean_show_icon_files() {
@@ -287,9 +326,5 @@ void clean_show_icon_files() {
 }
 
 bool load_show_extras(const char* show_path) {
-    const std::string archive = show_extras_archive_path(show_path);
-    if (!QFileInfo::exists(QString::fromStdString(archive))) return false;
-    const QString folder = QFileInfo(show_file_path(QString())).absoluteFilePath();
-    // The previous show's icons go only once the whole archive has been read without a fault.
-    return extract_extras_archive(archive.c_str(), folder.toUtf8().constData(), true) >= 0;
+    return show_extras_worker()->load(QString::fromStdString(show_extras_archive_path(show_path)));
 }

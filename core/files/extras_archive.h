@@ -33,7 +33,7 @@ int extract_extras_archive(const char* archive, const char* folder, bool replace
 // 0x2A000000 + n, ascending). None in use writes nothing and keeps an existing archive.
 void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_in_use);
 
-// Deletes the show icons' data files (icon2a*.mc2) of the show folder's icons folder.
+// The show icons' data files (icon2a*.mc2) of the show folder's icons folder are deleted.
 void clean_show_icon_files();
 
 // After a load: when the show has an archive that reads whole, the previous show's icon files are

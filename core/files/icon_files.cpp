@@ -171,9 +171,8 @@ IconFileRead read_icon_file(const QString& path, uint32_t id, IconFields& fields
     return IconFileRead::read;
 }
 
-bool write_icon_file(const QString& path, const IconFields& fields, const QByteArray& pictures) {
+bool write_icon_file(const QString& path, const QByteArray& block) {
     const QByteArray name = path.toUtf8();
-    const QByteArray block = serialize_icon_data(fields, pictures);
     std::string temp;
     FILE* f = open_temp_beside(name.constData(), temp);
     bool ok = f && std::fwrite(block.constData(), 1, size_t(block.size()), f) == size_t(block.size());

@@ -53,7 +53,7 @@ enum class IconFileRead { not_opened, refused, read };
 IconFileRead read_icon_file(const QString& path, uint32_t id, IconFields& fields, QByteArray* pictures);
 // Writes the block through a temporary file beside path, so a failed write keeps the old file;
 // "Could not write " + path when it fails.
-bool write_icon_file(const QString& path, const IconFields& fields, const QByteArray& pictures);
+bool write_icon_file(const QString& path, const QByteArray& block);
 // folder/icon%08x.mc2, or icon_file_path (id) when folder is empty.
 QString icon_file_path_in(const QString& folder, uint32_t id);
 

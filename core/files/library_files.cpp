@@ -241,7 +241,8 @@ int load_fx_library(const char* path) {
     while (show_record_read_line(*r, letters)) {
         if (std::strcmp(letters, "W") == 0) {
             uint16_t file_id = 0;
-            const FxWave* wave = load_wave_record(*r, false, &file_id, false, false);
+            // A wave of a name the show has refills that wave, and the other consoles are told.
+            const FxWave* wave = load_wave_record(*r, false, &file_id, true, true);
             if (wave && file_id < 200) remap[file_id] = wave->id;
         } else if (std::strcmp(letters, "X") == 0) {
             if (!load_fx_record(*r, remap, false)) {

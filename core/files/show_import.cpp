@@ -104,6 +104,32 @@ int import_patch_channel_record(RecordReader& r) {
     if (offset == 0 && id <= 100) ++tables.head_counts[id];
 
     if (import_options & import_merge_heads) {
+        // "Expand Head Type": the file's k-th head of a type is the show's k-th head of it.
+        if (palette_load_options & palette_expand_head_type) {
+            uint32_t seen = 0;
+            for (const ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
+                if (s->personality != p || s->head_offset != 0 || ++seen < tables.head_counts[id]) continue;
+                const ChannelSlot* at = slot_of(s->channel + offset);
+                if (!at || !at->personality || at->head_offset != offset) return 0;
+                tables.channels[c] = s->channel + offset;
+                return 1;
+            }
+            return 0;
+        }
+        // "Match Hd No": the show's head of that type with the file's head number.
+        if (palette_load_options & palette_match_head_number) {
+            if (r.show_file_version >= 2)
+                for (int i = 0; i < 4; ++i) show_record_read_hex32(r);
+            if (r.show_file_version <= 2)
+                for (int i = 0; i < 24; ++i) show_record_read_hex(r);
+            const uint32_t number = r.show_file_version > 4 ? show_record_read_hex32(r) : 1;
+            for (const ChannelSlot* s = patched_head_list; s; s = s->next_patched)
+                if (s->personality == p && s->head_offset == offset && s->head_number == number) {
+                    tables.channels[c] = s->channel;
+                    return 1;
+                }
+            return 0;
+        }
         const ChannelSlot& here = channel_slot_table[c];
         if (here.personality == p && here.head_offset == offset) {
             tables.channels[c] = c;
@@ -179,6 +205,8 @@ Group* import_group_record(RecordReader& r) {
         show_record_parse_error(r, "Group id out of range");
         return nullptr;
     }
+    // Loading palettes from another show brings its groups only when "Group" is chosen.
+    if (palette_load_options && !(palette_load_options & palette_load_groups)) return nullptr;
     auto translated = [&](uint32_t ch) { return ch < tables.channels.size() ? tables.channels[ch] : 0u; };
     uint32_t number = n;
     if (Group* existing = group_table[n]) {

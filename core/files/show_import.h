@@ -18,9 +18,12 @@ constexpr uint32_t import_settings = 1u << 0, import_patch = 1u << 1, import_pal
                    // are updated (the cue windows' IMPORT CUE).
                    import_marked_cues_only = 1u << 20;
 extern uint32_t import_options;
-// The palette types a show import takes: 0 all; else bits 4-7 select intensity, position, colour
-// and beam palettes.
+// The options of loading palettes from another show: 0 takes everything; else bits 4-7 select
+// the intensity, position, colour and beam palettes taken, "Group" brings the groups too, and
+// with merged heads "Match Hd No" and "Expand Head Type" say which of the show's heads a file's
+// head is.
 extern uint32_t palette_load_options;
+constexpr uint32_t palette_load_groups = 0x8, palette_match_head_number = 0x800, palette_expand_head_type = 0x1000;
 
 // What the file's numbers became in the current show during one import (0: not imported).
 struct ShowImportTables {

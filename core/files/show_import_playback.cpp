@@ -273,7 +273,6 @@ namespace {
 
 // "Expand Head Type" with "Merge Heads": the file's values of its head types replace the old ones
 // of those types and reach every head of them.
-constexpr uint32_t palette_expand_head_type = 0x1000;
 bool expanding_head_types() {
     return (import_options & import_merge_heads) && (palette_load_options & palette_expand_head_type);
 }

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "core/files/extras_archive.h"
+#include "core/files/show_extras_worker.h"
 #include "core/files/tests/show_folder_log.h"
 #include "core/files/tests/test_archives.h"
 #include "core/input/console_log.h"
@@ -103,6 +104,33 @@ TEST_F(ExtrasArchive, NoIconInUseKeepsTheOldArchive) {
     write_file(icons + "/icon2a000003.mc2", "kept");
     EXPECT_FALSE(load_show_extras((dir.path() + "/show/Other.shw").toUtf8().constData()));
     EXPECT_TRUE(QFileInfo::exists(icons + "/icon2a000003.mc2"));
+}
+
+// The worker remembers the archive it saved or loaded, and a load of a show without one forgets it.
+TEST_F(ExtrasArchive, TheWorkerKeepsTheArchiveItLastSavedOrLoaded) {
+    ShowFileExtraWorker* worker = show_extras_worker();
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(show_extras_worker(), worker);
+    write_file(icons + "/icon2a000001.mc2", "one");
+    worker->changed();
+    worker->changed();
+    bool called = false;
+    const QString archive = dir.path() + "/show/Concert.xhw";
+    worker->save(archive, {icons + "/icon2a000001.mc2"}, [&] { called = true; });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(worker->archive_path, archive);
+    EXPECT_EQ(worker->saved_changes, worker->changes);
+    ASSERT_EQ(list_archive(archive.toStdString()).size(), 1u);
+    EXPECT_EQ(list_archive(archive.toStdString())[0].name, "icons/icon2a000001.mc2");
+    called = false;
+    worker->save(dir.path() + "/show/Empty.xhw", {}, [&] { called = true; });
+    EXPECT_TRUE(called);   // nothing to archive: the caller still hears back
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/show/Empty.xhw"));
+    EXPECT_TRUE(load_show_extras(show.c_str()));
+    EXPECT_EQ(worker->archive_path, archive);
+    EXPECT_EQ(worker->changes, 0);
+    EXPECT_FALSE(load_show_extras((dir.path() + "/show/Other.shw").toUtf8().constData()));
+    EXPECT_TRUE(worker->archive_path.isEmpty());
 }
 
 TEST_F(ExtrasArchive, AFileGoneSinceTheListIsLoggedAndLeftOut) {

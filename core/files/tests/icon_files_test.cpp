@@ -62,7 +62,7 @@ TEST_F(IconFiles, WrittenFileHasTheHeaderAndReadsBack) {
     const QString path = icon_file_path(f.id);
     EXPECT_TRUE(path.endsWith("/show/icons/icon2a000005.mc2")) << path.toStdString();
     ASSERT_TRUE(QDir().mkpath(dir.path() + "/show/icons"));
-    ASSERT_TRUE(write_icon_file(path, f, some_pictures));
+    ASSERT_TRUE(write_icon_file(path, serialize_icon_data(f, some_pictures)));
 
     const QByteArray bytes = read_bytes(path);
     ASSERT_GE(bytes.size(), 10);
@@ -157,12 +157,12 @@ TEST_F(IconFiles, FailedReadsAndWritesAreReported) {
     IconFields unread;
     EXPECT_EQ(read_icon_file(path, f.id, unread, nullptr), IconFileRead::not_opened);
     EXPECT_NE(log_text().find("Could not read " + path.toStdString()), std::string::npos);
-    EXPECT_FALSE(write_icon_file(path, f, some_pictures));   // the folder does not exist
+    EXPECT_FALSE(write_icon_file(path, serialize_icon_data(f, some_pictures)));   // the folder does not exist
     EXPECT_NE(log_text().find("Could not write " + path.toStdString()), std::string::npos);
 
     // The last step that can fail, the rename onto the target, leaves no temporary file behind.
     ASSERT_TRUE(QDir().mkpath(path));
-    EXPECT_FALSE(write_icon_file(path, f, some_pictures));
+    EXPECT_FALSE(write_icon_file(path, serialize_icon_data(f, some_pictures)));
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 0);
 }

@@ -243,6 +243,28 @@ TEST_F(LibraryFiles, FxLibrarySavesAtomicallyAndLoadsBack) {
     EXPECT_EQ(load_fx_library(path.c_str()), 0);
 }
 
+TEST_F(LibraryFiles, AnFxLibrarysWaveRefillsTheShowsWaveOfItsName) {
+    build_fixture_show();
+    const std::string path = dir.path().toStdString() + "/moves.fxl";
+    ASSERT_EQ(save_fx_library(path.c_str()), 1);
+    ASSERT_NE(wave_list, nullptr);
+    FxWave* wave = wave_list;
+    const uint16_t id = wave->id, size = wave->default_size;
+    wave->default_size = uint16_t(size + 7);
+    uint32_t waves = 0;
+    for (const FxWave* w = wave_list; w; w = w->next) ++waves;
+    for (uint16_t n = 1; n <= max_fx_number; ++n) {
+        free_fx(fx_table[n]);
+        fx_table[n] = nullptr;
+    }
+    ASSERT_EQ(load_fx_library(path.c_str()), 1);
+    ASSERT_NE(find_wave(id), nullptr);
+    EXPECT_EQ(find_wave(id)->default_size, size);
+    uint32_t after = 0;
+    for (const FxWave* w = wave_list; w; w = w->next) ++after;
+    EXPECT_EQ(after, waves);
+}
+
 TEST_F(LibraryFiles, CopyPostsProgressAndReportsFailure) {
     const std::string src = dir.path().toStdString() + "/big.bin", dst = dir.path().toStdString() + "/copy.bin";
     std::string bytes(300000, '\0');

@@ -187,6 +187,51 @@ TEST_F(ShowImport, ExpandingHeadTypesReplacesAMergedPalettesValuesForEveryHeadOf
     }
 }
 
+// Loading palettes with merged heads: "Match Hd No" finds the show's head of the file's head
+// number, "Expand Head Type" the show's heads of the type in patch order; without either the
+// file's channel must hold the head. "Group" decides whether the groups come too.
+TEST_F(ShowImport, LoadedPalettesFindTheirHeadsByNumberOrByOrderOfTheType) {
+    ASSERT_EQ(patch_head(5, 7, head_type("Maker_Spot")), 1);
+    rebuild_patch_indexes();
+    Palette* p = new_palette(1);
+    ASSERT_NE(p, nullptr);
+    p->id = 0x2001;
+    std::snprintf(p->name, sizeof p->name, "%s", "Centre");
+    p->entries[0] = {9, 100, 0, 0};   // the spot's fifth channel
+    *palette_slot(0x2001) = p;
+    group("Spots", 1, {5});
+    const std::string pal = file("pal.shw");
+    ASSERT_EQ(save_show_file(pal.c_str(), 0), 1);
+    using Levels = std::vector<std::pair<uint32_t, int>>;
+    struct Case {
+        uint32_t options;
+        Levels levels;
+        bool group;
+    };
+    const Case cases[] = {
+        {0x800, {{34, 100}}, false},              // head 7 sits at 30 here
+        {0x1000, {{24, 100}, {34, 100}}, false},  // the first spot here is at 20; expanded to the other
+        {0x808, {{34, 100}}, true},
+        {0, {}, false},                           // channel 5 holds no spot here: nothing to take
+    };
+    for (const Case& k : cases) {
+        empty_show();
+        Personality* spot_here = head_type("Maker_Spot");
+        ASSERT_EQ(patch_head(20, 9, spot_here), 1);
+        ASSERT_EQ(patch_head(30, 7, spot_here), 1);
+        rebuild_patch_indexes();
+        import_options = import_palettes | import_merge_heads;
+        palette_load_options = k.options;
+        import_show_items(pal.c_str());
+        palette_load_options = 0;
+        Levels levels;
+        const Palette* got = *palette_slot(0x2001);
+        for (uint32_t i = 0; got && i < got->entry_count; ++i) levels.emplace_back(got->entries[i].channel, got->entries[i].level);
+        EXPECT_EQ(levels, k.levels) << k.options;
+        EXPECT_EQ(group_at(1) != nullptr, k.group) << k.options;
+    }
+}
+
 TEST_F(ShowImport, GroupsTakeAFreeNumberAndTheirHeadsNewChannels) {
     ASSERT_EQ(patch_head(6, 1, generic_dimmer()), 1);
     rebuild_patch_indexes();
