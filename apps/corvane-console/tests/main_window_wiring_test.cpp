@@ -145,6 +145,32 @@ TEST(TouchWiring, ATouchMonitorPressesTheWidgetUnderTheTouchOnItsScreen) {
     EXPECT_EQ(target.seen[1].first, QEvent::MouseButtonRelease);
 }
 
+// A finger that slides off the calibrated area lets go of the widget it pressed: the release comes
+// at the nearest edge of the monitor's screen.
+TEST(TouchWiring, ATouchMonitorReleaseBeyondTheCalibratedAreaStillReleases) {
+    start_connected_console();
+    reset_touch_state();
+    TouchedWidget target;
+    target.setGeometry(100, 80, 400, 300);
+    target.show();
+    QCoreApplication::processEvents();
+    if (QApplication::widgetAt(QPoint(300, 230)) != &target) GTEST_SKIP() << "the platform does not find top-level widgets by point";
+    const ScreenEntry kept = screen_table[2];
+    screen_table[2] = ScreenEntry{100, 80, 400, 300, monitor_fitted};
+    touch_state.calibration[2] = TouchCalibration{1000, 3000, 3000, 1000};
+    constexpr uint32_t second_monitor = 2;
+    EXPECT_EQ(handle_touch(second_monitor, 2000, 2000, 1), 1);
+    EXPECT_EQ(handle_touch(second_monitor, 500, 500, 0), 1);   // off the top left corner
+    QCoreApplication::processEvents();
+    screen_table[2] = kept;
+    reset_touch_state();
+    reset_subsystem_hooks();
+    ASSERT_EQ(target.seen.size(), 2);
+    EXPECT_EQ(target.seen[0].first, QEvent::MouseButtonPress);
+    EXPECT_EQ(target.seen[1].first, QEvent::MouseButtonRelease);
+    EXPECT_EQ(target.seen[1].second, QPoint(0, 0));
+}
+
 TEST(MainWindowWiring, WritingAShowRecordsTheScreenAsLayout0First) {
     start_connected_console();
     reset_core_startup_state();
