@@ -18,14 +18,6 @@ namespace {
 
 using H = SubsystemHook;
 
-
-bool numeric_command_line() {
-    if (!command_line_text[0]) return false;
-    for (const char* c = command_line_text; *c; ++c)
-        if (!((*c >= '0' && *c <= '9') || std::strchr("+-.>", *c))) return false;
-    return true;
-}
-
 void screen_saver(bool on) {
     if (screen_saver_on == on) return;
     screen_saver_on = on;
@@ -60,7 +52,7 @@ void set_pending_key_word(uint32_t code) {
 
 void act_on_pending_key_word() {
     if (!command_line_text[0] || !keypad_selects_palettes() || !input_state.keypad_palette_key_pressed ||
-        !numeric_command_line() || (command_mode & mode_copy))
+        !command_line_is_numeric() || (command_mode & mode_copy))
         return;
     const uint32_t enter = key_press | key_from_pc | key_enter;
     switch (input_state.pending_key_word) {
