@@ -7,6 +7,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
+#include "core/input/service_commands.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -111,6 +112,10 @@ void clear_held_keys() {
     input_state.held_key_previous = HeldKey{};
 }
 
+void skip_next_all_release() { input_state.all_follow_up = true; }
+void skip_next_next_head_release() { input_state.next_head_follow_up = true; }
+void skip_next_mir_release() { input_state.mirror_follow_up = true; }
+
 void reset_input_state() {
     input_state = InputState{};
     std::memset(key_down, 0, sizeof key_down);
@@ -118,6 +123,7 @@ void reset_input_state() {
     reset_command_state();
     board_test = BoardTest{};
     screen_saver_on = false;
+    service_commands.last_ping_address[0] = 0;
 }
 
 void run_input_timers() {

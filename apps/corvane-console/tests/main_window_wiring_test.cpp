@@ -57,6 +57,7 @@
 #include "core/files/show_save.h"
 #include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/status_line.h"
 #include "core/input/halvard_macro_keys.h"
@@ -103,6 +104,37 @@ TEST(CalibrationWiring, SetupsCalibrationShowsTheTargetsUntilTheSecondTouch) {
     reset_touch_state();
     reset_core_startup_state();
     reset_subsystem_hooks();
+}
+
+// CTRL + SET during the calibration ends it: the full-screen targets go away with it.
+TEST(CalibrationWiring, CtrlSetEndsTheCalibrationAndTakesTheTargetsAway) {
+    start_connected_console();
+    reset_core_startup_state();
+    reset_touch_state();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
+    auto* dialog = new CalibrateDialog(window.get());
+    constexpr uint32_t calibrate_action = 0x4002B;
+    run_setup_action(calibrate_action, 0, 0);
+    run_setup_action(calibrate_action, 0, 0);
+    ASSERT_TRUE(dialog->isVisible());
+
+    set_key_down(key_ctrl, 1);
+    dispatch_key(key_press | key_set, 0);
+    dispatch_key(key_set, 0);
+    set_key_down(key_ctrl, 0);
+    const bool visible = dialog->isVisible(), still_calibrating = calibrating, on = touch_state.calibration_on;
+    bool told = false;
+    for (const CommandLineMessage& m : recent_command_line_messages()) told = told || m.text == "Exited calibrate mode";
+    window.reset();
+    reset_touch_state();
+    reset_core_startup_state();
+    reset_subsystem_hooks();
+    EXPECT_FALSE(on);
+    EXPECT_FALSE(still_calibrating);
+    EXPECT_FALSE(visible);
+    EXPECT_TRUE(told);
 }
 
 namespace {
