@@ -155,7 +155,7 @@ int move_item(int id, uint32_t destination, uint32_t item) {
     if (!macro_transfer_checked(destination, item)) return 0;
     // The others lose the old number before the macro comes back under the new one.
     if (key_macro(item + 1) && !key_macro(destination + 1)) send_remove_key_macro(item + 1);
-    return move_key_macro(uint16_t(item + 1), uint16_t(destination + 1));
+    return renumber_key_macro(uint16_t(item + 1), uint16_t(destination + 1));
 }
 
 int copy_item(int id, uint32_t destination, uint32_t item) {

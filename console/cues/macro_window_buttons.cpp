@@ -131,7 +131,7 @@ int macros_view_button(int id, int b, bool shift) {
     case 207:
         if (shift) {
             char text[40];
-            std::snprintf(text, sizeof text, "Fixed %i TC tracks", fix_tc_tracks());
+            std::snprintf(text, sizeof text, "Fixed %i TC tracks", link_stack_track_macros());
             post_command_line_message(text, false);
         } else if (KeyMacro* m = cursor_macro(id)) {
             key_macro_recorder.assigning = true;
@@ -273,8 +273,8 @@ int macro_button(int id, int b) {
     case 209:
     case 210:
         if (view == macro_view_data) {
-            if (b == 209) retime_key_macro(uint16_t(st.chosen));
-            else reorder_key_macro(uint16_t(st.chosen));
+            if (b == 209) make_key_macro_times_rising(uint16_t(st.chosen));
+            else sort_key_macro_steps(uint16_t(st.chosen));
             mark_window_dirty(id);
             return 1;
         }
@@ -337,7 +337,7 @@ int macro_dialog_answer(int id) {
             post_command_line_message("Cancelled", false);
             break;
         }
-        post_command_line_message(create_inbuilt_key_macro(uint16_t(w ? w->cursor + 1 : 0), uint32_t(value))
+        post_command_line_message(make_command_key_macro(uint16_t(w ? w->cursor + 1 : 0), uint32_t(value))
                                       ? "Created macro"
                                       : "Failed to create macro",
                                   false);

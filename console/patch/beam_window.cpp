@@ -143,7 +143,7 @@ void press(int id, int button, bool centre) {
         }
         if (key_held(key_flip) && attribute < 64) {
             step_selected_heads_rotation_range(attribute);
-            input_state.mirror_follow_up = true;
+            skip_next_mir_release();
             mark_data_windows_dirty();
             return;
         }

@@ -171,12 +171,12 @@ int palette_select_item(int id, uint32_t item) {
     const uint16_t palette = reference_of(*kind, item);
     if (key_held(key_all)) {
         select_heads_using_palette(int16_t(palette));
-        input_state.all_follow_up = true;
+        skip_next_all_release();
         return 1;
     }
     if (key_held(key_next_head)) {
         subselect_heads_with_palette_level(1);
-        input_state.next_head_follow_up = true;
+        skip_next_next_head_release();
         return 1;
     }
     const uint32_t now = current_engine_tick();

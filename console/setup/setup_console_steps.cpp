@@ -132,6 +132,8 @@ int setup_zones_action(int id) {
 int calibrate_touchscreen_command() {
     if (touch_state.calibration_on) {
         touch_state.calibration_on = false;
+        // The targets cover the screen: they go with the calibration.
+        call_hook(SubsystemHook::close_calibration_if_active);
         show_message("Exited calibrate mode", false);
         return 1;
     }

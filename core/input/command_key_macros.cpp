@@ -159,9 +159,18 @@ int append_key_macro_step(uint16_t number, uint16_t kind, uint16_t code, uint32_
     return insert_key_macro_step(number, m->step_count, KeyMacroStep{m->step_count, kind, code, value, param});
 }
 
-int create_inbuilt_key_macro(uint16_t number, uint32_t id) {
+int make_command_key_macro(uint16_t number, uint32_t id) {
     const CommandMacro* c = command_macro(id);
     if (number < 1 || number > max_key_macros || key_macro_table[number] || !c || !c->keys[0]) return 0;
+    // A lone key, or one pressed under SHIFT, is the common shape of these sequences.
+    const uint16_t* k = c->keys;
+    const bool tap = k[0] == (down | k[1]) && k[1] && !(k[1] & down) && !k[2];
+    const bool shifted_tap = k[0] == (down | key_shift) && k[1] == (down | k[2]) && k[2] && !(k[2] & down) &&
+                             k[3] == key_shift && !k[4];
+    if (tap || shifted_tap) {
+        key_macro_from_key(number, id, shifted_tap ? k[2] : k[1], shifted_tap);
+        return 1;
+    }
     if (!new_command_key_macro(number, id)) return 1;   // the allocator reported it
     append_key_words(number, c->keys, sizeof c->keys / sizeof c->keys[0], 0);
     return 1;
@@ -179,7 +188,7 @@ void key_macro_from_key(uint16_t number, uint32_t id, uint16_t key, bool with_sh
     key_macro_from_keys(number, id, 0, key, with_shift);
 }
 
-int fix_tc_tracks() {
+int link_stack_track_macros() {
     int links = 0;
     for (uint32_t n = 40; n <= max_key_macros; ++n) {
         const KeyMacro* m = key_macro(n);

@@ -7,7 +7,7 @@
 const char* command_macro_name(uint32_t id);
 // 0 when number is above 500, the slot is taken or the id has no sequence; else 1 (also when an
 // allocation failed on the way: the allocator reports it).
-int create_inbuilt_key_macro(uint16_t number, uint32_t id);
+int make_command_key_macro(uint16_t number, uint32_t id);
 // An empty macro in the (empty) slot, named from the table; 0 when it cannot be allocated.
 int new_command_key_macro(uint16_t number, uint32_t id);
 // Macro number one step longer; 1 also when the slot is empty, 0 when allocation fails.
@@ -16,4 +16,4 @@ int append_key_macro_step(uint16_t number, uint16_t kind, uint16_t code, uint32_
 void key_macro_from_key(uint16_t number, uint32_t id, uint16_t key, bool with_shift);
 void key_macro_from_keys(uint16_t number, uint32_t id, uint32_t arg, uint16_t key, bool with_shift);
 // The number of track slots filled.
-int fix_tc_tracks();
+int link_stack_track_macros();

@@ -328,7 +328,7 @@ void finish_key_macro_recording(bool ended_by_key) {
             drop = std::min(drop, end);
             remove_key_macro_steps(m, end - drop, drop);
         }
-        if (m->timing & macro_timing_timecode) reorder_key_macro(m->number);
+        if (m->timing & macro_timing_timecode) sort_key_macro_steps(m->number);
         m->start_seconds = m->start_hundredths = 0;
         changed(m);
     }

@@ -22,7 +22,7 @@ uint32_t first_free_key_macro(uint32_t hint) {
     return 0;
 }
 
-int reorder_key_macro(uint16_t number) {
+int sort_key_macro_steps(uint16_t number) {
     KeyMacro* m = key_macro(number);
     if (!m || !m->step_count) return 0;
     std::stable_sort(m->steps, m->steps + m->step_count,
@@ -34,7 +34,7 @@ void note_key_macro_change(KeyMacro* m) {
     if (m && !call_hook(SubsystemHook::key_macro_changed, m->number)) ++m->change_counter;
 }
 
-int retime_key_macro(uint16_t number) {
+int make_key_macro_times_rising(uint16_t number) {
     KeyMacro* m = key_macro(number);
     if (!m || !m->step_count) return 0;
     for (uint32_t i = 1; i < m->step_count; ++i)
@@ -42,7 +42,7 @@ int retime_key_macro(uint16_t number) {
     return 1;
 }
 
-int move_key_macro(uint16_t number, uint16_t to) {
+int renumber_key_macro(uint16_t number, uint16_t to) {
     KeyMacro* m = key_macro(number);
     if (!m || (m->run_flags & macro_running) || to < 1 || to > max_key_macros || key_macro_table[to]) return 0;
     key_macro_table[to] = m;

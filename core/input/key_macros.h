@@ -111,8 +111,8 @@ void remove_key_macro_steps(KeyMacro* macro, uint32_t index, uint32_t count);
 // Table operations.
 // The first free number from hint on (then 1, then up to hint); 0 when all 500 are used.
 uint32_t first_free_key_macro(uint32_t hint);
-int reorder_key_macro(uint16_t number);   // by time, equal times in their order
-int retime_key_macro(uint16_t number);
-int move_key_macro(uint16_t number, uint16_t to);
+int sort_key_macro_steps(uint16_t number);   // by time, equal times in their order
+int make_key_macro_times_rising(uint16_t number);
+int renumber_key_macro(uint16_t number, uint16_t to);
 int move_key_macro_steps(uint16_t number, uint32_t from, uint32_t to, uint32_t count);
 int delete_key_macro_step(uint16_t number, uint32_t index);

@@ -7,6 +7,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
+#include "core/input/service_commands.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -17,14 +18,6 @@ InputState input_state;
 namespace {
 
 using H = SubsystemHook;
-
-
-bool numeric_command_line() {
-    if (!command_line_text[0]) return false;
-    for (const char* c = command_line_text; *c; ++c)
-        if (!((*c >= '0' && *c <= '9') || std::strchr("+-.>", *c))) return false;
-    return true;
-}
 
 void screen_saver(bool on) {
     if (screen_saver_on == on) return;
@@ -60,7 +53,7 @@ void set_pending_key_word(uint32_t code) {
 
 void act_on_pending_key_word() {
     if (!command_line_text[0] || !keypad_selects_palettes() || !input_state.keypad_palette_key_pressed ||
-        !numeric_command_line() || (command_mode & mode_copy))
+        !command_line_is_numeric() || (command_mode & mode_copy))
         return;
     const uint32_t enter = key_press | key_from_pc | key_enter;
     switch (input_state.pending_key_word) {
@@ -119,6 +112,10 @@ void clear_held_keys() {
     input_state.held_key_previous = HeldKey{};
 }
 
+void skip_next_all_release() { input_state.all_follow_up = true; }
+void skip_next_next_head_release() { input_state.next_head_follow_up = true; }
+void skip_next_mir_release() { input_state.mirror_follow_up = true; }
+
 void reset_input_state() {
     input_state = InputState{};
     std::memset(key_down, 0, sizeof key_down);
@@ -126,6 +123,7 @@ void reset_input_state() {
     reset_command_state();
     board_test = BoardTest{};
     screen_saver_on = false;
+    service_commands.last_ping_address[0] = 0;
 }
 
 void run_input_timers() {

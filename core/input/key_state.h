@@ -51,6 +51,10 @@ bool keypad_selects_palettes();
 void note_user_activity();
 void track_held_key(uint16_t source, uint16_t index, bool pressed);
 void clear_held_keys();
+// A window that used ALL, NEXT HEAD or MIR while it was held leaves the key's release nothing to do.
+void skip_next_all_release();
+void skip_next_next_head_release();
+void skip_next_mir_release();
 void reset_input_state();
 // A base-task stage, every pass.
 void run_input_timers();

@@ -168,6 +168,14 @@ void update_tick_average(std::time_t now) {
 
 void install_command_line_message_hooks() { set_show_message_hooks(&clear_typed_state, &draw_command_line); }
 
+int command_line_is_numeric() {
+    const char* t = command_line_text;
+    if (!t[0]) return 0;
+    for (int i = 0; i < command_line_capacity && t[i]; ++i)
+        if (!(t[i] >= '0' && t[i] <= '9') && !std::strchr("+-.>", t[i])) return 0;
+    return 1;
+}
+
 void set_command_line_text(const char* text) {
     clear_command_line_message();
     clear_command_line();

@@ -37,6 +37,8 @@ extern bool lights_alarm_phase;
 void install_command_line_message_hooks();
 
 void set_command_line_text(const char* text);
+// 1 when the command line holds text of only digits, '+', '-', '.' and '>'.
+int command_line_is_numeric();
 void clear_command_line();
 void draw_command_line();
 // The text draw_command_line built last.

@@ -89,18 +89,23 @@ int calibration_touch(uint32_t source, uint32_t x, uint32_t y, int32_t pressed) 
     return 1;
 }
 
-// Raw to screen along one axis; the ends may come either way round.
-uint32_t map_x(uint32_t x, uint32_t left, uint32_t right, uint32_t width) {
+// Raw to screen along one axis; the ends may come either way round. Signed, so that a touch
+// beyond the ends maps beyond the screen's edges.
+int map_x(int x, int left, int right, int width) {
     if (right > left) return (x - left) * width / (right - left);
     if (right < left) return width - width * (x - right) / (left - right);
     return 0;
 }
-uint32_t map_y(uint32_t y, uint32_t bottom, uint32_t top, uint32_t height) {
+int map_y(int y, int bottom, int top, int height) {
     if (top > bottom) return height - height * (y - bottom) / (top - bottom);
     if (top < bottom) return height * (y - top) / (bottom - top);
     return 0;
 }
 bool between(uint32_t v, uint32_t a, uint32_t b) { return a <= b ? v >= a && v <= b : v >= b && v <= a; }
+uint32_t clamp_between(uint32_t v, uint32_t a, uint32_t b) {
+    const uint32_t low = a <= b ? a : b, high = a <= b ? b : a;
+    return v < low ? low : (v > high ? high : v);
+}
 
 }  // namespace
 
@@ -120,12 +125,12 @@ int handle_touch(uint32_t source, uint32_t x, uint32_t y, int32_t pressed) {
     const TouchCalibration& c = record_of(source);
     const Screen s = screen_of(source);
     const bool in_range = between(x, c.left_x, c.right_x) && between(y, c.bottom_y, c.top_y);
-    const uint32_t sx = in_range ? map_x(x, c.left_x, c.right_x, s.width) : 0;
-    const uint32_t sy = in_range ? map_y(y, c.bottom_y, c.top_y, s.height) : 0;
+    int sx = map_x(int(x), c.left_x, c.right_x, int(s.width));
+    int sy = map_y(int(y), c.bottom_y, c.top_y, int(s.height));
     if (board_test.active && board_test.touch) {
         if (pressed) {
             char text[96];
-            std::snprintf(text, sizeof text, "Board test mode.  Touch %u %u %u (%u,%u)", source, x, y, sx, sy);
+            std::snprintf(text, sizeof text, "Board test mode.  Touch %u %u %u (%i,%i)", source, x, y, sx, sy);
             show_message(text, false);
         }
         return 0;
@@ -135,17 +140,24 @@ int handle_touch(uint32_t source, uint32_t x, uint32_t y, int32_t pressed) {
     const int window = call_hook(H::current_window_id);
     // A touch on the on-screen keyboard names the key it typed.
     if (secret_typing()) log_trace(4, uint32_t(window), uint32_t(pressed ? 1 : 0), 0);
-    else log_trace(4, uint32_t(window), x << 24 | y << 16 | uint32_t(pressed ? 1 : 0), sy | sx << 16);
+    else log_trace(4, uint32_t(window), x << 24 | y << 16 | uint32_t(pressed ? 1 : 0), uint32_t(sy) | uint32_t(sx) << 16);
     const bool calibrated = c.left_x || c.bottom_y || c.right_x || c.top_y;
     if (!calibrated) {
         show_message("Touchscreen hasn't been calibrated", true);
         return 0;
     }
-    if (!in_range) return 0;
+    if (!in_range) {
+        // A finger that slides off the calibrated area still lets go: its release goes at the
+        // nearest edge, so the window is not left with the pointer held down.
+        if (pressed) return 0;
+        sx = map_x(int(clamp_between(x, c.left_x, c.right_x)), c.left_x, c.right_x, int(s.width));
+        sy = map_y(int(clamp_between(y, c.bottom_y, c.top_y)), c.bottom_y, c.top_y, int(s.height));
+    }
     if (source == 0 || source == 4)
-        call_hook(H::post_window_message, window, pressed ? message_press : message_release, 0, int(sx | sy << 16));
+        call_hook(H::post_window_message, window, pressed ? message_press : message_release, 0,
+                  int(uint32_t(sx) | uint32_t(sy) << 16));
     else if (source >= 1 && source <= 3)
-        call_hook(H::inject_touch_pointer, int(source), int(sx), int(sy), pressed ? 1 : 0);
+        call_hook(H::inject_touch_pointer, int(source), sx, sy, pressed ? 1 : 0);
     return 1;
 }
 

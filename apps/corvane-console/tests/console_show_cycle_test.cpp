@@ -152,7 +152,7 @@ void remote_trigger_action() {
 // Key macro 1 made from the built-in "GO" sequence (MAN GO pressed and released) and triggered by
 // the keypad's 9, which arrives through the input ring like GO 1 above.
 void go_macro_action() {
-    const int made = create_inbuilt_key_macro(1, 5159);
+    const int made = make_command_key_macro(1, 5159);
     KeyMacro* m = key_macro_table[1];
     if (!made || !m) return;
     m->trigger_kind = macro_step_board_key;

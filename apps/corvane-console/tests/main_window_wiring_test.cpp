@@ -57,6 +57,7 @@
 #include "core/files/show_save.h"
 #include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/status_line.h"
 #include "core/input/halvard_macro_keys.h"
@@ -105,6 +106,37 @@ TEST(CalibrationWiring, SetupsCalibrationShowsTheTargetsUntilTheSecondTouch) {
     reset_subsystem_hooks();
 }
 
+// CTRL + SET during the calibration ends it: the full-screen targets go away with it.
+TEST(CalibrationWiring, CtrlSetEndsTheCalibrationAndTakesTheTargetsAway) {
+    start_connected_console();
+    reset_core_startup_state();
+    reset_touch_state();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
+    auto* dialog = new CalibrateDialog(window.get());
+    constexpr uint32_t calibrate_action = 0x4002B;
+    run_setup_action(calibrate_action, 0, 0);
+    run_setup_action(calibrate_action, 0, 0);
+    ASSERT_TRUE(dialog->isVisible());
+
+    set_key_down(key_ctrl, 1);
+    dispatch_key(key_press | key_set, 0);
+    dispatch_key(key_set, 0);
+    set_key_down(key_ctrl, 0);
+    const bool visible = dialog->isVisible(), still_calibrating = calibrating, on = touch_state.calibration_on;
+    bool told = false;
+    for (const CommandLineMessage& m : recent_command_line_messages()) told = told || m.text == "Exited calibrate mode";
+    window.reset();
+    reset_touch_state();
+    reset_core_startup_state();
+    reset_subsystem_hooks();
+    EXPECT_FALSE(on);
+    EXPECT_FALSE(still_calibrating);
+    EXPECT_FALSE(visible);
+    EXPECT_TRUE(told);
+}
+
 namespace {
 
 // Notes where it was pressed and released.
@@ -143,6 +175,32 @@ TEST(TouchWiring, ATouchMonitorPressesTheWidgetUnderTheTouchOnItsScreen) {
     EXPECT_EQ(target.seen[0].first, QEvent::MouseButtonPress);
     EXPECT_EQ(target.seen[0].second, QPoint(200, 150));
     EXPECT_EQ(target.seen[1].first, QEvent::MouseButtonRelease);
+}
+
+// A finger that slides off the calibrated area lets go of the widget it pressed: the release comes
+// at the nearest edge of the monitor's screen.
+TEST(TouchWiring, ATouchMonitorReleaseBeyondTheCalibratedAreaStillReleases) {
+    start_connected_console();
+    reset_touch_state();
+    TouchedWidget target;
+    target.setGeometry(100, 80, 400, 300);
+    target.show();
+    QCoreApplication::processEvents();
+    if (QApplication::widgetAt(QPoint(300, 230)) != &target) GTEST_SKIP() << "the platform does not find top-level widgets by point";
+    const ScreenEntry kept = screen_table[2];
+    screen_table[2] = ScreenEntry{100, 80, 400, 300, monitor_fitted};
+    touch_state.calibration[2] = TouchCalibration{1000, 3000, 3000, 1000};
+    constexpr uint32_t second_monitor = 2;
+    EXPECT_EQ(handle_touch(second_monitor, 2000, 2000, 1), 1);
+    EXPECT_EQ(handle_touch(second_monitor, 500, 500, 0), 1);   // off the top left corner
+    QCoreApplication::processEvents();
+    screen_table[2] = kept;
+    reset_touch_state();
+    reset_subsystem_hooks();
+    ASSERT_EQ(target.seen.size(), 2);
+    EXPECT_EQ(target.seen[0].first, QEvent::MouseButtonPress);
+    EXPECT_EQ(target.seen[1].first, QEvent::MouseButtonRelease);
+    EXPECT_EQ(target.seen[1].second, QPoint(0, 0));
 }
 
 TEST(MainWindowWiring, WritingAShowRecordsTheScreenAsLayout0First) {

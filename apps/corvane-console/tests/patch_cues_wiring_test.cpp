@@ -310,7 +310,7 @@ TEST_F(PatchCuesWiring, ARenumberedKeyMacroKeepsTheAutomationsThatPlayIt) {
     plays.next = &other;
     Automation* kept = automation_list;
     automation_list = &plays;
-    ASSERT_EQ(move_key_macro(3, 30), 1);
+    ASSERT_EQ(renumber_key_macro(3, 30), 1);
     EXPECT_EQ(plays.action_params[0], 30u);
     EXPECT_EQ(other.action_params[0], 3u);
     automation_list = kept;

@@ -424,9 +424,9 @@ TEST_F(KeyMacros, TableOperationsFindNumbersAndOrderSteps) {
     };
     make_macro(1, 0, {{10, 1, 0, 0, 0}, {5, 1, 1, 0, 0}, {5, 1, 2, 0, 0}, {20, 1, 3, 0, 0}});
     make_macro(2, 0, {{10, 1, 0, 0, 0}, {5, 1, 1, 0, 0}, {5, 1, 2, 0, 0}, {20, 1, 3, 0, 0}});
-    retime_key_macro(1);
+    make_key_macro_times_rising(1);
     EXPECT_EQ(times(1), (std::vector<uint32_t>{10, 11, 12, 20}));
-    reorder_key_macro(2);
+    sort_key_macro_steps(2);
     EXPECT_EQ(times(2), (std::vector<uint32_t>{5, 5, 10, 20}));
     EXPECT_EQ(key_macro(2)->steps[0].code, 1);   // equal times keep their order
     EXPECT_EQ(key_macro(2)->steps[1].code, 2);
@@ -448,11 +448,11 @@ TEST_F(KeyMacros, TableOperationsFindNumbersAndOrderSteps) {
     EXPECT_EQ(codes(), "BCDEF");
 
     m->run_flags = macro_running;
-    EXPECT_EQ(move_key_macro(3, 30), 0);
+    EXPECT_EQ(renumber_key_macro(3, 30), 0);
     m->run_flags = 0;
-    EXPECT_EQ(move_key_macro(3, 2), 0);
+    EXPECT_EQ(renumber_key_macro(3, 2), 0);
     clear_recent_hook_calls();
-    ASSERT_EQ(move_key_macro(3, 30), 1);
+    ASSERT_EQ(renumber_key_macro(3, 30), 1);
     EXPECT_EQ(key_macro(3), nullptr);
     EXPECT_EQ(key_macro(30)->number, 30);
     EXPECT_TRUE(called("renumber_key_macro_links(3,30,0,0)"));
@@ -470,12 +470,13 @@ TEST_F(KeyMacros, CommandMacrosPressTheirKeysAsTheTableSays) {
         {4099, "Rec Merge Cur", {p | '+', p | key_record, key_record, '+', p | '0', '0'}},
         {4111, "Rec R Cue Only", {p | '/', p | '-', p | key_record, key_record, '-', '/'}},
         {5124, "W1L Next PG", {p | 399, 399}},
+        {4103, "Rel all", {p | key_shift, p | key_release, key_release, key_shift}},
         {5162, "FBCK", {p | key_man_back, key_man_back}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         free_macros();
-        ASSERT_EQ(create_inbuilt_key_macro(44, c.id), 1);
+        ASSERT_EQ(make_command_key_macro(44, c.id), 1);
         const KeyMacro* m = key_macro(44);
         EXPECT_STREQ(m->name, c.name);
         EXPECT_EQ(m->timing, 0u);
@@ -489,12 +490,12 @@ TEST_F(KeyMacros, CommandMacrosPressTheirKeysAsTheTableSays) {
     free_macros();
     for (uint32_t id = 5126; id <= 5133; ++id) {
         EXPECT_NE(command_macro_name(id), nullptr);
-        EXPECT_EQ(create_inbuilt_key_macro(44, id), 0);
+        EXPECT_EQ(make_command_key_macro(44, id), 0);
     }
     EXPECT_EQ(key_macro(44), nullptr);
-    EXPECT_EQ(create_inbuilt_key_macro(501, 4112), 0);
-    create_inbuilt_key_macro(44, 4112);
-    EXPECT_EQ(create_inbuilt_key_macro(44, 4113), 0);   // the slot is taken
+    EXPECT_EQ(make_command_key_macro(501, 4112), 0);
+    make_command_key_macro(44, 4112);
+    EXPECT_EQ(make_command_key_macro(44, 4113), 0);   // the slot is taken
 }
 
 TEST_F(KeyMacros, TrackMacrosAreLinkedByTheirNamesFromNumber40On) {
@@ -505,6 +506,6 @@ TEST_F(KeyMacros, TrackMacrosAreLinkedByTheirNamesFromNumber40On) {
     named(46, "CS12 TRK11");
     named(47, "CS2001 TRK1");
     named(48, "Cue 5");
-    EXPECT_EQ(fix_tc_tracks(), 1);
+    EXPECT_EQ(link_stack_track_macros(), 1);
     EXPECT_TRUE(called("link_stack_track_macro(12,3,45,0)"));
 }

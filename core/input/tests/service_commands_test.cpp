@@ -2,6 +2,7 @@
 
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
+#include "core/input/key_state.h"
 #include "core/input/service_commands.h"
 
 namespace {
@@ -113,6 +114,10 @@ TEST_F(ServiceCommands, PingRemembersItsAddressAndRefusesAnythingButAnAddress) {
     run("ping 10.0.0.1; reboot");
     EXPECT_EQ(pinged.size(), 2u);
     EXPECT_EQ(messages().back(), "E:Invalid address 10.0.0.1; reboot");
+    reset_input_state();   // a core start forgets the address
+    run("ping");
+    EXPECT_EQ(pinged.size(), 3u);
+    EXPECT_EQ(pinged.back(), "");
 }
 
 TEST_F(ServiceCommands, EnterRunsAServiceWordInsteadOfSelecting) {

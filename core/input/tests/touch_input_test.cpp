@@ -62,6 +62,8 @@ TEST_F(Touch, ACalibratedTouchThroughTheRingPressesTheCurrentWindowAtItsScreenPo
         {2000, 2000, 0, "post_window_message(109,514,0,19661200)"},   // the middle: (400, 300)
         {3000, 1000, 1, "post_window_message(109,513,0,800)"},        // top right: (800, 0)
         {999, 2000, 1, nullptr},                                      // left of the calibrated range
+        {500, 4000, 0, "post_window_message(109,514,0,39321600)"},    // let go beyond the bottom left
+        {3500, 2000, 0, "post_window_message(109,514,0,19661600)"},   // let go right of the range
     };
     for (const Case& c : cases) {
         clear_recent_hook_calls();
