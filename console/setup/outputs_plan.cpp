@@ -233,8 +233,12 @@ void outputs_plan_layout(int window) {
         column_width = std::max<uint32_t>(column_base * st.zoom / 100, 5);
         row_height = std::max<uint32_t>(row_base * st.zoom / 100, 12);
     } else if (sized) {
-        column_width = uint32_t(width) / g->width;
-        row_height = std::max<uint32_t>(uint32_t(height - int(w->title_height)) / g->height, 1);
+        // Off the main screen the grid fills the area its monitor gives the window, less the title.
+        const bool external = w->state & window_off_main_screen;
+        const int area_width = external ? int(w->frame_width) : width;
+        const int area_height = external ? int(w->frame_height) - 22 : height - int(w->title_height);
+        column_width = uint32_t(std::max(area_width, 0)) / g->width;
+        row_height = std::max<uint32_t>(uint32_t(std::max(area_height, 0)) / g->height, 1);
     }
     if (!sized) {
         // The one cell that says there is no grid fills the window, so its words can be read.

@@ -72,6 +72,8 @@ void playback_five_drives_channel_one(int step) { playback_drives_channel_one(5,
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/screen_table.h"
+#include "console/windows/window_geometry.h"
 #include "console/windows/window_widgets.h"
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
@@ -930,6 +932,30 @@ TEST_F(OutputsPlan, OnlyCuttingAUserOrEditedGridAsksAboutItsHeads) {
         }
         outputs_window_state(ow).pending_prompt = 0;
     }
+}
+
+// On the main screen the plan's cells share the window below its header; moved to an external
+// monitor they share the area that monitor gives the window, less its 22-pixel title.
+TEST_F(OutputsPlan, OnAnExternalMonitorTheGridFillsTheMonitorsAreaBelowTheTitle) {
+    ScreenEntry kept[screen_table_size];
+    std::copy(screen_table, screen_table + screen_table_size, kept);
+    const uint16_t kept_total = used_screen_total;
+    ConsoleWindow* w = console_window(ow);
+    title(ow);
+    EXPECT_EQ(w->column_widths[0], uint16_t(w->width / 4));
+    EXPECT_EQ(w->row_height, uint16_t(w->height - w->title_height));
+
+    record_screen_areas({QRect(0, 0, 1024, 768), QRect(1024, 0, 1280, 1024)});
+    set_window_screen(ow, 1);
+    ASSERT_TRUE(w->state & window_off_main_screen);
+    title(ow);
+    ASSERT_GT(w->frame_height, 22);
+    EXPECT_EQ(w->column_widths[0], uint16_t(w->frame_width / 4));
+    EXPECT_EQ(w->row_height, uint16_t(w->frame_height - 22));
+
+    set_window_screen(ow, 0);
+    std::copy(kept, kept + screen_table_size, screen_table);
+    used_screen_total = kept_total;
 }
 
 TEST_F(OutputsPlan, XyDataSpreadsThePositionsAndReordersTheCellsByThem) {
