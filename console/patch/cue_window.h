@@ -53,6 +53,10 @@ int cue_window_set_item(int id, uint32_t item);
 int cue_window_proc(int id, int message, uint16_t code, int parameter);
 int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
                            int* value, char* text);
+// The cue the window shows, for other windows that follow it: the locked cue while it exists,
+// else the selected playback's cue at its current step; 0 for none. The window's own rows are
+// left for its next layout.
+uint16_t cue_window_cue_number();
 // Locks the window to an existing cue 1-5000 (taken from the stack's step when given) and opens
 // the Simple Times view when asked, else Levels. 1 when locked, 0 for a bad or empty number.
 int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int times_view);

@@ -70,6 +70,12 @@ void free_tracked_copy() {
 
 void choose_recorded_cue();
 
+CueStack* selected_stack() {
+    return selected_playback < playback_count ? playback_state.stack[selected_playback] : nullptr;
+}
+// The step the window follows: the stack's current one, the first past its end.
+uint16_t stack_step(const CueStack& s) { return s.current_step < s.step_count ? s.current_step : 0; }
+
 // Takes the shown cue: the locked one while it exists, else the current step of the selected
 // playback's stack; in the tracking view the stack's state at that step in its place, built anew
 // on every redraw.
@@ -96,11 +102,11 @@ void choose_recorded_cue() {
     }
     st.shown = nullptr;
     st.playback = selected_playback;
-    CueStack* s = selected_playback < playback_count ? playback_state.stack[selected_playback] : nullptr;
+    CueStack* s = selected_stack();
     st.stack = s;
     st.stack_id = s ? s->number : 0;
     if (!s || !s->step_count || !s->steps) return;
-    st.step_index = s->current_step < s->step_count ? s->current_step : 0;
+    st.step_index = stack_step(*s);
     const uint16_t n = s->steps[st.step_index].cue_number;
     st.shown = n && n <= max_cue_number ? cue_table[n] : nullptr;
 }
@@ -305,6 +311,17 @@ void cue_window_draw_title(int id) {
     std::snprintf(w->title, sizeof w->title, "%s", title);
     set_window_title(id, title);
     cue_window_encoder_legends(id);
+}
+
+uint16_t cue_window_cue_number() {
+    const CueWindowState& st = state;
+    uint16_t n = 0;
+    if (st.locked) {
+        n = st.cue_number;
+    } else if (const CueStack* s = selected_stack(); s && s->step_count && s->steps) {
+        n = s->steps[stack_step(*s)].cue_number;
+    }
+    return n && n <= max_cue_number && cue_table[n] ? n : 0;
 }
 
 int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int times_view) {

@@ -36,6 +36,7 @@
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/patch/cue_window.h"
 
 namespace {
 
@@ -43,14 +44,13 @@ constexpr int group_window = 5;
 
 constexpr int shown_by[4] = {1, 25, 33, 34};
 
-// "Current cue": the levels come from the selected playback's current cue instead of the output.
+// "Current cue": the levels come from the cue the CUE window shows (the one it is locked to for
+// editing, else the selected playback's current cue) instead of the output.
 const Cue* shown_cue = nullptr;
 
-const Cue* current_cue_of_selected_playback() {
-    const CueStack* s = selected_playback < playback_count ? playback_state.stack[selected_playback] : nullptr;
-    if (!s || !s->steps || s->current_step >= s->step_count) return nullptr;
-    const uint16_t n = s->steps[s->current_step].cue_number;
-    return n >= 1 && n <= max_cue_number ? cue_table[n] : nullptr;
+const Cue* current_cue() {
+    const uint16_t n = cue_window_cue_number();
+    return n ? cue_table[n] : nullptr;
 }
 
 uint8_t level_at(uint32_t ch) {
@@ -233,8 +233,12 @@ void outputs_plan_layout(int window) {
         column_width = std::max<uint32_t>(column_base * st.zoom / 100, 5);
         row_height = std::max<uint32_t>(row_base * st.zoom / 100, 12);
     } else if (sized) {
-        column_width = uint32_t(width) / g->width;
-        row_height = std::max<uint32_t>(uint32_t(height - int(w->title_height)) / g->height, 1);
+        // Off the main screen the grid fills the area its monitor gives the window, less the title.
+        const bool external = w->state & window_off_main_screen;
+        const int area_width = external ? int(w->frame_width) : width;
+        const int area_height = external ? int(w->frame_height) - 22 : height - int(w->title_height);
+        column_width = uint32_t(std::max(area_width, 0)) / g->width;
+        row_height = std::max<uint32_t>(uint32_t(std::max(area_height, 0)) / g->height, 1);
     }
     if (!sized) {
         // The one cell that says there is no grid fills the window, so its words can be read.
@@ -283,7 +287,7 @@ void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
     }
     const GridCell& c = g->cells[item];
     if (!(c.flags & cell_used)) return;
-    shown_cue = (st.view_flags & outputs_label_cue) ? current_cue_of_selected_playback() : nullptr;
+    shown_cue = (st.view_flags & outputs_label_cue) ? current_cue() : nullptr;
     const uint32_t colour = cell_colour(c);
     shown_cue = nullptr;
     const uint16_t labels = st.view_flags & (outputs_label_names | outputs_label_numbers | outputs_label_numbers_int);

@@ -510,6 +510,7 @@ void release_step_outputs(uint16_t code, bool run_ends = false) {
         else move_test_window_to_monitor(0);
         break;
     case 65: set_keldnet_identify(false); break;
+    case 66: send_timecode_settings_to_modules(); break;   // the modules get their settings again
     case 67: restore_midi_types(); break;
     case 89: call_hook(SubsystemHook::stop_test_sound); break;
     default: break;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "console/shell/halvard_playback_window.h"
+#include "console/shell/main_window.h"
 #include "console/shell/panel_items.h"
 #include "console/shell/panel_modes.h"
 #include "console/windows/panel_layout.h"
@@ -591,8 +593,21 @@ void build_ostrel(const Frame& f, int mode) {
         const int pitch = std::max(20, (f.W - x - 10) / 21);
         wing_section(x, y0, pitch, 250, 0, false);
     } else {
-        // Mode 18 lays the wing out in the Halvard playback window.
-        wing_section(37, 40, 112, 1000, panel_style_playback_window, true);
+        // Mode 18 lays the wing out in the band the Halvard playback window keeps free above its
+        // playback buttons, on that window's size while it is open.
+        int pw = 1920, ph = 1080;
+        if (main_window) {
+            if (const HalvardPlaybackWindow* playback = main_window->halvardPlaybackWindow()) {
+                pw = playback->width();
+                ph = playback->height();
+            }
+        }
+        // Fifteen and a half pitches for the columns and their gaps, 145 pixels for the crossfade:
+        // 37 and 112 on the designed 1920 pixels.
+        const int left = 37 * pw / 1920;
+        const int pitch = std::max(20, (pw - left - 145) * 2 / 31);
+        const int band_top = ph - panel_metrics.lower_row_height - 260;
+        wing_section(left, band_top + 5, pitch, 250, panel_style_playback_window, true);
     }
 }
 

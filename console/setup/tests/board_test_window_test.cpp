@@ -40,6 +40,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -286,6 +287,59 @@ TEST_F(BoardTestWindowTest, TheAudioPortTestWaitsForSilenceAndThenForASound) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("====== Audio test: PASS"));
     engine::reset_audio_band_levels();
+}
+
+namespace {
+std::vector<std::vector<uint8_t>> module_writes;
+int record_module_write(const HookArgs& a) {
+    if (a.a == 7) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.text);
+        module_writes.emplace_back(p, p + a.out_size);
+    }
+    return 1;
+}
+}  // namespace
+
+// However the audio port test ends, passed or cancelled, the MIDI and timecode modules are sent
+// their settings again.
+TEST_F(BoardTestWindowTest, TheAudioPortTestEndsBySendingTheModulesTheirSettings) {
+    if (!engine::engine_is_ready()) engine::engine_init();
+    panel_hardware.rows[7].present = true;
+    panel_hardware.rows[7].device_type = panel_midi_module;
+    open_midi_module(7);
+    set_subsystem_hook(SubsystemHook::write_usb_device, &record_module_write);
+    set_setup_value(opt_timecode_decode, 1);   // EBU 25 read
+    auto settings_sent = [] {
+        for (const auto& m : module_writes)
+            if (m.size() == 3 && m[0] == 0x60 && m[1] == 0x84) return true;
+        return false;
+    };
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "passed");
+        press_button(board, 209);
+        answer(board, "16");
+        answer(board, "66");
+        ProductionTest& p = production_test();
+        ASSERT_EQ(p.test_code, 66);
+        module_writes.clear();
+        if (cancelled) {
+            press_button(board, 210);   // cancel the run
+        } else {
+            poll_production_test();   // quiet with the connector out
+            engine::EngineCommand c;
+            uint8_t bands[engine::audio_band_count] = {};
+            bands[3] = 90;
+            std::memcpy(&c.args[1], bands, sizeof bands);
+            engine::engine_audio_levels(c);
+            poll_production_test();
+        }
+        EXPECT_FALSE(p.running);
+        EXPECT_TRUE(settings_sent());
+        engine::reset_audio_band_levels();
+    }
+    set_subsystem_hook(SubsystemHook::write_usb_device, nullptr);
+    panel_hardware.rows[7] = PanelDeviceRow{};
+    reset_setup_values();
 }
 
 // A network port: passes once another node has answered and then, the cable pulled, stayed

@@ -59,6 +59,7 @@ void playback_five_drives_channel_one(int step) { playback_drives_channel_one(5,
 #include <string>
 
 #include "console/setup/outputs_window.h"
+#include "console/patch/cue_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/item_operations.h"
@@ -72,6 +73,8 @@ void playback_five_drives_channel_one(int step) { playback_drives_channel_one(5,
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/screen_table.h"
+#include "console/windows/window_geometry.h"
 #include "console/windows/window_widgets.h"
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
@@ -932,6 +935,30 @@ TEST_F(OutputsPlan, OnlyCuttingAUserOrEditedGridAsksAboutItsHeads) {
     }
 }
 
+// On the main screen the plan's cells share the window below its header; moved to an external
+// monitor they share the area that monitor gives the window, less its 22-pixel title.
+TEST_F(OutputsPlan, OnAnExternalMonitorTheGridFillsTheMonitorsAreaBelowTheTitle) {
+    ScreenEntry kept[screen_table_size];
+    std::copy(screen_table, screen_table + screen_table_size, kept);
+    const uint16_t kept_total = used_screen_total;
+    ConsoleWindow* w = console_window(ow);
+    title(ow);
+    EXPECT_EQ(w->column_widths[0], uint16_t(w->width / 4));
+    EXPECT_EQ(w->row_height, uint16_t(w->height - w->title_height));
+
+    record_screen_areas({QRect(0, 0, 1024, 768), QRect(1024, 0, 1280, 1024)});
+    set_window_screen(ow, 1);
+    ASSERT_TRUE(w->state & window_off_main_screen);
+    title(ow);
+    ASSERT_GT(w->frame_height, 22);
+    EXPECT_EQ(w->column_widths[0], uint16_t(w->frame_width / 4));
+    EXPECT_EQ(w->row_height, uint16_t(w->frame_height - 22));
+
+    set_window_screen(ow, 0);
+    std::copy(kept, kept + screen_table_size, screen_table);
+    used_screen_total = kept_total;
+}
+
 TEST_F(OutputsPlan, XyDataSpreadsThePositionsAndReordersTheCellsByThem) {
     set_key_down(key_shift, 1);
     press_button(ow, 206);
@@ -1709,6 +1736,43 @@ TEST_F(OutputsPlan, CurrentCueColoursTheCellsFromTheSelectedPlaybacksCue) {
     EXPECT_EQ(uint32_t(cell_state(ow, 0, 0)) & bar, bar);
     EXPECT_EQ(uint32_t(cell_state(ow, 0, 1)) & bar, 0u);
     playback_state.stack[selected_playback] = nullptr;
+    free_cue_steps(stack->steps, 1);
+    free_cue_stack(stack);
+}
+
+// A cue the CUE window is locked to for editing is the current cue the plan shows, whatever the
+// selected playback plays; unlocked, the plan follows the playback again.
+TEST_F(OutputsPlan, CurrentCueIsTheCueTheCueWindowIsLockedTo) {
+    Cue* playing = new_cue(7, 1, 0);
+    playing->entries[0] = CueEntry{2, 255, 0, 0};
+    cue_table[7] = playing;
+    Cue* edited = new_cue(8, 1, 0);
+    edited->entries[0] = CueEntry{3, 255, 0, 0};
+    cue_table[8] = edited;
+    CueStack* stack = new_cue_stack(3);
+    stack->steps = new_cue_steps(1);
+    stack->step_count = 1;
+    stack->steps[0].cue_number = 7;
+    playback_state.stack[selected_playback] = stack;
+    press_button(ow, 204);
+    answer(ow, "8192");   // "Current cue"
+    const uint32_t bar = 0x3f000000u;   // the intensity bar: level 255 ÷ 4
+    auto lit = [&](uint32_t column) {
+        mark_window_dirty(ow);
+        return (uint32_t(cell_state(ow, 0, column)) & bar) == bar;
+    };
+    EXPECT_TRUE(lit(1));
+    EXPECT_FALSE(lit(2));
+    ASSERT_EQ(cue_window_show_cue(8, nullptr, 0, 0), 1);
+    EXPECT_EQ(cue_window_cue_number(), 8);
+    EXPECT_FALSE(lit(1));
+    EXPECT_TRUE(lit(2));
+    cue_window_end_choose();
+    EXPECT_EQ(cue_window_cue_number(), 7);
+    EXPECT_TRUE(lit(1));
+    EXPECT_FALSE(lit(2));
+    playback_state.stack[selected_playback] = nullptr;
+    EXPECT_EQ(cue_window_cue_number(), 0) << "no stack, no cue";
     free_cue_steps(stack->steps, 1);
     free_cue_stack(stack);
 }

@@ -3,10 +3,12 @@
 // and removing it again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "console/shell/halvard_playback_window.h"
 #include "console/shell/main_window.h"
+#include "console/shell/panel_items.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/tests/shell_test_application.h"
 #include "console/windows/crossfade_status_button.h"
@@ -112,6 +114,49 @@ TEST(HalvardPlaybackWindow, AClickOnThePlaybackScreenCountsAsTheOperatorsActivit
     set_panel_mode(12);
     window.reset();
     set_engine_tick_source(nullptr, nullptr);
+    reset_panel();
+    reset_panel_layout();
+}
+
+// In mode 18 the wing follows the playback screen: every wing control fits the window's width and
+// the band kept free above the playback buttons, whatever size the operator gives the window.
+TEST(HalvardPlaybackWindow, TheModeEighteenWingFitsTheBandOfThePlaybackScreensSize) {
+    shell_test_application();
+    reset_core_startup_state();
+    reset_panel();
+    reset_panel_layout();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
+    set_panel_mode(18);
+    HalvardPlaybackWindow* playback = window->halvardPlaybackWindow();
+    ASSERT_NE(playback, nullptr);
+    const struct {
+        int width, height;
+    } sizes[] = {{1920, 1080}, {1280, 800}, {1024, 768}, {2560, 1440}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
+        playback->resize(s.width, s.height);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(playback->size(), QSize(s.width, s.height));
+        const int band_top = s.height - panel_metrics.lower_row_height - 260;
+        int wing_items = 0, rightmost = 0;
+        for (int i = 0; i < panel_item_table.count; ++i) {
+            const PanelItem& it = panel_item_table.items[i];
+            if (!(it.style & panel_style_playback_window)) continue;
+            ++wing_items;
+            rightmost = std::max(rightmost, it.x + it.width);
+            EXPECT_GE(it.y, band_top) << it.kind << " " << it.number;
+            EXPECT_LE(it.y + it.height, band_top + 260) << it.kind << " " << it.number;
+            // What the operator clicks on the playback screen is that control.
+            EXPECT_EQ(find_panel_item(it.x + it.width / 2, it.y + it.height / 2, 1), &it) << it.kind << " " << it.number;
+        }
+        EXPECT_EQ(wing_items, 15 * 6 + 2 + 5);   // fifteen columns, two faders, five crossfade keys
+        EXPECT_LE(rightmost, s.width);
+        EXPECT_GT(rightmost, s.width * 9 / 10) << "the wing spreads over the window";
+    }
+    set_panel_mode(12);
+    window.reset();
     reset_panel();
     reset_panel_layout();
 }

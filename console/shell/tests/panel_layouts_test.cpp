@@ -184,8 +184,10 @@ TEST_F(PanelLayoutsTest, EachModeCarriesItsOwnGroups) {
     EXPECT_TRUE(has(2, 80) && has(2, 83));
     lay_out(18, 1920, 1080);
     EXPECT_TRUE(has(3, 75) && has(3, 79));
-    EXPECT_EQ(find_panel_item(item_of(PANEL_WING_FADER, 0)->x + 2, item_of(PANEL_WING_FADER, 0)->y + 2, 0), nullptr)
+    const PanelItem* wing_fader = item_of(PANEL_WING_FADER, 0);
+    EXPECT_NE(find_panel_item(wing_fader->x + 2, wing_fader->y + 2, 0), wing_fader)
         << "mode 18's wing lives in the playback window";
+    EXPECT_EQ(find_panel_item(wing_fader->x + 2, wing_fader->y + 2, 1), wing_fader);
 }
 
 TEST_F(PanelLayoutsTest, ModesWithoutControlsAndTheSimpleModesRows) {
