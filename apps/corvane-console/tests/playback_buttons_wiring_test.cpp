@@ -439,6 +439,8 @@ TEST_F(PlaybackButtons, ASplitWingsKeysTakeTheStacksColourTagUnderPlaybackColTag
     set_setup_value(opt_wings_and_interfaces, 2);
     set_subsystem_hook(SubsystemHook::panel_module_detected, [](const HookArgs&) { return 1; });
     set_subsystem_hook(SubsystemHook::write_usb_device, &record_wing_row);
+    // The pass's device search would find no such wing and take it away before the press is read.
+    set_subsystem_hook(SubsystemHook::search_usb_devices, [](const HookArgs&) { return 0; });
     struct Case {
         const char* what;
         uint32_t tags;   // "Playback col tags": 0 None, 1 Default, 2 User
