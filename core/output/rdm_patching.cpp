@@ -1,5 +1,6 @@
 #include "core/output/rdm_patching.h"
 
+#include "core/files/head_name_mapping.h"
 #include "core/files/personality_records.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/head_index.h"
@@ -28,11 +29,16 @@ void fail(const char* text) { std::snprintf(rdm_error_text, sizeof rdm_error_tex
 
 int device_count() { return int(rdm_device_table.size()); }
 
-// The library head for the device, by its RDM identity; empty when the index has none.
+// The library head for the device: by its RDM identity, else by its labels and footprint, as a
+// head another system names is found; false when neither finds one.
 bool library_head_for(const RdmDevice& d, char (&file)[160]) {
     file[0] = 0;
     if (!d.manufacturer_label[0] || !d.model_description[0] || d.footprint == 0) return false;
-    return find_head_file_by_rdm_id(file, uint16_t(d.manufacturer_id), d.model_id, d.personality, d.footprint) != 0 &&
+    if (find_head_file_by_rdm_id(file, uint16_t(d.manufacturer_id), d.model_id, d.personality, d.footprint) && file[0])
+        return true;
+    file[0] = 0;
+    return match_external_head(file, d.manufacturer_label, d.model_description, d.personality_description,
+                               d.footprint) != 0 &&
            file[0] != 0;
 }
 

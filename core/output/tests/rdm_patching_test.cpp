@@ -101,14 +101,37 @@ TEST_F(RdmPatchingTest, PatchFailuresSayWhy) {
     EXPECT_EQ(rdm_patch_device_head(0), 0);
     EXPECT_STREQ(rdm_error_text, "No RDM personality data");
     std::strcpy(d.model_description, "Spot");
-    d.personality = 1;
+    std::strcpy(d.manufacturer_label, "Other");   // neither its RDM identity nor its maker is in the library
+    d.model_id = 0x4321;
     EXPECT_EQ(rdm_patch_device_head(0), 0);
     EXPECT_STREQ(rdm_error_text, "Personality not found");
-    d.personality = 2;
+    std::strcpy(d.manufacturer_label, "Test");
+    d.model_id = 0x1234;
     d.dmx_address = 510;   // six channels do not fit before the end of the console's channels
     d.universe = 1;
     EXPECT_EQ(rdm_patch_device_head(0), 0);
     EXPECT_STREQ(rdm_error_text, "Unable to patch head");
+}
+
+// A device the library does not know by its RDM identity is found by its labels and footprint;
+// labels of a head with another channel count find nothing.
+TEST_F(RdmPatchingTest, ADeviceUnknownByItsIdentityIsFoundByItsLabels) {
+    const struct {
+        uint16_t model_id;
+        uint16_t footprint;
+        int patched;
+    } cases[] = {{0x9999, 6, 1}, {0x9999, 8, 0}};
+    uint32_t id = 1;
+    for (const auto& c : cases) {
+        RdmDevice& d = add(id, 0, c.footprint, uint16_t(20 * id));
+        d.model_id = c.model_id;
+        d.personality = 1;
+        EXPECT_EQ(rdm_patch_device_head(int(id - 1)), c.patched) << rdm_error_text;
+        const ChannelSlot* s = slot_of(20 * id);
+        EXPECT_EQ(s && s->personality == library_spot, c.patched == 1) << c.footprint;
+        ++id;
+    }
+    EXPECT_STREQ(rdm_error_text, "Personality not found");
 }
 
 std::vector<std::string> logged;
