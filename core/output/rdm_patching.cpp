@@ -13,6 +13,7 @@
 #include "core/show/mapped_heads.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/patch_window.h"
+#include "core/show/patching.h"
 #include "core/show/selection.h"
 
 #include <cstdio>
@@ -297,5 +298,7 @@ int rdm_repatch_selected_head() {
     const uint32_t target = uint32_t(d.dmx_address) + d.universe * 512;
     const uint32_t now_at = first_selected_channel() ? first_selected_channel() : c;
     if (now_at != target) move_head_to_address(now_at, target, true);
+    // The head now sits where its device answers: it outputs again.
+    enable_head_output(target);
     return 1;
 }

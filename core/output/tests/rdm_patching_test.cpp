@@ -371,6 +371,7 @@ TEST_F(RdmPatchingTest, RepatchModeMakesTheSelectedHeadTheDevicesHead) {
     add(1, 0, 6, 100);
     Personality* other = make_type("Other", {0, 4, 5, 16, 17, 18});
     patch(20, 7, other);
+    set_channels_replaceable(20, 6, true);   // waiting for a report to place it
     rdm_set_patch_mode(2);
     select_head(20);
     ASSERT_EQ(rdm_repatch_selected_head(), 1);
@@ -378,6 +379,16 @@ TEST_F(RdmPatchingTest, RepatchModeMakesTheSelectedHeadTheDevicesHead) {
     EXPECT_EQ(slot_of(100)->personality, library_spot);
     EXPECT_EQ(slot_of(100)->head_offset, 0u);
     EXPECT_EQ(slot_of(20)->personality, nullptr) << "moved, not copied";
+    for (uint32_t ch = 100; ch < 106; ++ch)
+        EXPECT_FALSE(slot_of(ch)->patch_flags & patch_no_output) << "placed where the device answers: it outputs " << ch;
+    // A head already at the device's address, of a device the library does not know, is neither
+    // moved nor changed; it outputs again all the same.
+    std::strcpy(rdm_device_table[0].manufacturer_label, "Other");
+    rdm_device_table[0].model_id = 0x4321;
+    set_channels_replaceable(100, 6, true);
+    select_head(100);
+    ASSERT_EQ(rdm_repatch_selected_head(), 1);
+    for (uint32_t ch = 100; ch < 106; ++ch) EXPECT_FALSE(slot_of(ch)->patch_flags & patch_no_output) << ch;
     rdm_set_patch_mode(0);
     EXPECT_EQ(rdm_repatch_selected_head(), 0);
 }
