@@ -55,13 +55,7 @@ const struct {
 
 const uint16_t fallback_attributes[] = {40, 41, 42, 43, 44, 45, 23, 52, 53, 54, 55, 56, 57, 58, 59, 0};
 
-struct CreationJob {
-    bool running = false;
-    RdmUid device;
-    uint32_t stamp = 0;
-    bool slots_asked = false;
-};
-CreationJob creation;
+constexpr int creation_job = 2;   // the RDM stage's job kind: a head type from a device's slots
 
 }  // namespace
 
@@ -139,31 +133,35 @@ int rdm_create_head_type(const RdmDevice& d) {
     return 1;
 }
 
+// One job at a time: the information sweep and the creation share the RDM stage's job, and its
+// time-out ends a creation whose slot information never comes.
 int rdm_create_head_from_device(const RdmDevice& device, uint32_t now) {
     Lock hold(rdm_data_lock());
-    if (creation.running || !rdm_find_device(device.uid())) return 0;
-    creation = CreationJob{true, device.uid(), now, false};
-    return 1;
+    RdmJob& job = rdm_queue_state.job;
+    if (job.steps_left != 0) return 0;
+    for (int i = 0; i < device_count(); ++i)
+        if (rdm_device_table[size_t(i)].uid() == device.uid()) {
+            job = RdmJob{creation_job, 2, i, now};
+            return 1;
+        }
+    return 0;
 }
 
 int rdm_head_creation_step(uint32_t now) {
     Lock hold(rdm_data_lock());
-    if (!creation.running) return 0;
-    const RdmDevice* d = rdm_find_device(creation.device);
-    if (!d || double(now) > double(creation.stamp) + 166.6665) {
-        creation.running = false;
-        return 0;
-    }
-    if (!creation.slots_asked) {
-        creation.stamp = now;
-        rdm_request_slots(d, false);
-        creation.slots_asked = true;
+    RdmJob& job = rdm_queue_state.job;
+    if (job.kind != creation_job || job.steps_left == 0 || job.index >= device_count()) return 0;
+    const RdmDevice d = rdm_device_table[size_t(job.index)];
+    if (job.steps_left == 2) {
+        job.stamp = now;
+        rdm_request_slots(&d, false);
+        job.steps_left = 1;
         return 1;
     }
     if (rdm_slot_table[0].label_id == 0) return 1;   // waits for the slot information
-    creation.running = false;
-    const RdmDevice copy = *d;
-    return rdm_create_head_type(copy);
+    job.stamp = now;
+    job.steps_left = 0;
+    return rdm_create_head_type(d);
 }
 
 int rdm_state_word() { return rdm_patch_mode; }

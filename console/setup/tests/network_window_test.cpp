@@ -386,6 +386,29 @@ TEST_F(NetworkWindowTest, TheCursorsDeviceIsTheCurrentDevice) {
     EXPECT_EQ(rdm_step_current_device(true), 2);
 }
 
+// Creating a head type from a device and refreshing every device's data are the RDM stage's one
+// job: while one runs the other is refused, until it ends or times out.
+TEST_F(NetworkWindowTest, HeadCreationAndRefreshShareTheOneRdmJob) {
+    add_rdm(1, 0, 1);
+    view(network_view_rdm);
+    put_cursor(0, 0);
+    press_button(net, 208);
+    EXPECT_EQ(message(), "Trying to create head");
+    EXPECT_EQ(rdm_queue_state.job.kind, 2);
+    press_button(net, 206);   // refresh: refused while the creation waits for its slots
+    EXPECT_EQ(rdm_queue_state.job.kind, 2);
+    press_button(net, 208);
+    EXPECT_EQ(message(), "Could not create head");
+    const uint32_t now = rdm_queue_state.now;
+    rdm_head_creation_step(now);   // asks for the slots
+    rdm_tick(0, now + 200);        // no slot information within five seconds
+    EXPECT_EQ(rdm_queue_state.job.steps_left, 0);
+    press_button(net, 206);
+    EXPECT_EQ(rdm_queue_state.job.kind, 1);
+    press_button(net, 208);
+    EXPECT_EQ(message(), "Could not create head") << "the sweep runs";
+}
+
 TEST_F(NetworkWindowTest, PidValuesAreCheckedBeforeTheirSet) {
     add_rdm(1, 0, 1);
     view(network_view_rdm);
