@@ -136,15 +136,18 @@ int node_button(int id, bool shift) {
     return 1;
 }
 
+// The device's place in the device table (rows of a filtered view are not table indexes), -1 once gone.
+int rdm_table_index(const RdmDevice& d) {
+    std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
+    for (size_t k = 0; k < rdm_device_table.size(); ++k)
+        if (rdm_device_table[k].uid() == d.uid()) return int(k);
+    return -1;
+}
+
 void patch_cursor_rdm(int id) {
     RdmDevice d;
     if (!cursor_rdm_device(id, &d)) return;
-    int index = -1;
-    {
-        std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
-        for (size_t k = 0; k < rdm_device_table.size(); ++k)
-            if (rdm_device_table[k].uid() == d.uid()) index = int(k);
-    }
+    const int index = rdm_table_index(d);
     if (index >= 0 && rdm_patch_device_head(index)) show_message("Patched head", false);
     else show_message(rdm_error_text, true);
 }
@@ -337,6 +340,8 @@ int network_window_proc(int id, int message, uint16_t code, int parameter) {
         if (st().view != network_view_rdm) break;
         RdmDevice d;
         if (!cursor_rdm_device(id, &d)) break;
+        // The cursor's device is the current device that stepping and readdressing start from.
+        if (const int index = rdm_table_index(d); index >= 0) rdm_set_current_device(index);
         if (rdm_test_mode()) {
             rdm_identify_device(d, true);
             break;

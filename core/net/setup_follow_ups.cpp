@@ -249,8 +249,13 @@ void apply_net_option_follow_up(uint32_t id) {
             break;
         case opt_hot_takeover_mode:
         case opt_hot_takeover_fade_type:
-        case opt_hot_takeover_fade_time:
-        case opt_playback_sync_type: post_settings(); break;
+        case opt_hot_takeover_fade_time: post_settings(); break;
+        // The remote port is open only while the remote protocol or playback sync uses it.
+        case opt_playback_sync_type:
+            post_settings();
+            call_hook(SubsystemHook::open_remote_udp_port);
+            break;
+        case opt_ethernet_remote_protocol: call_hook(SubsystemHook::open_remote_udp_port); break;
         case opt_ip_address: {
             // The first number in the lowest byte, as the setting keeps it.
             const uint32_t first = setup_value(id) & 0xff;

@@ -158,7 +158,9 @@ void publish_panel_modules() {
 }
 
 int search_panel_devices(bool other_interfaces) {
-    const int listed = ftdi_list_devices(other_interfaces, current_engine_tick(), false);
+    // With the virtual COM port path chosen, its devices answer the listing with an invalid handle.
+    const bool virtual_ports = (setup_value(opt_wings_and_interfaces) & 0x4) != 0;
+    const int listed = ftdi_list_devices(other_interfaces, current_engine_tick(), virtual_ports);
     for (int slot = 0; slot < ftdi_slot_count; ++slot) {
         const FtdiSlot& s = ftdi_devices.slots[slot];
         const bool row_present = panel_hardware.rows[slot].present;

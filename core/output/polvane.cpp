@@ -99,8 +99,9 @@ void read_information(Worker& w, uint8_t* info) {
     polvane_status.firmware_version = info[3];
     polvane_status.application_version = info[4];
     polvane_status.build = uint32_t(info[1] << 8 | info[2]);
-    // Responses come back in data reports, which the first firmware does not send.
-    polvane_status.rdm_capable = info[3] >= 2;
+    // RDM came with firmware 2 and its application 8; responses come back in data reports, which
+    // the first firmware does not send.
+    polvane_status.rdm_capable = info[3] == 2 && info[4] >= 8 && info[4] <= 127;
 }
 
 void read_status(Worker& w) {

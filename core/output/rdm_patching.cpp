@@ -1,5 +1,6 @@
 #include "core/output/rdm_patching.h"
 
+#include "core/files/head_name_mapping.h"
 #include "core/files/personality_records.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/head_index.h"
@@ -12,6 +13,7 @@
 #include "core/show/mapped_heads.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/patch_window.h"
+#include "core/show/patching.h"
 #include "core/show/selection.h"
 
 #include <cstdio>
@@ -28,11 +30,16 @@ void fail(const char* text) { std::snprintf(rdm_error_text, sizeof rdm_error_tex
 
 int device_count() { return int(rdm_device_table.size()); }
 
-// The library head for the device, by its RDM identity; empty when the index has none.
+// The library head for the device: by its RDM identity, else by its labels and footprint, as a
+// head another system names is found; false when neither finds one.
 bool library_head_for(const RdmDevice& d, char (&file)[160]) {
     file[0] = 0;
     if (!d.manufacturer_label[0] || !d.model_description[0] || d.footprint == 0) return false;
-    return find_head_file_by_rdm_id(file, uint16_t(d.manufacturer_id), d.model_id, d.personality, d.footprint) != 0 &&
+    if (find_head_file_by_rdm_id(file, uint16_t(d.manufacturer_id), d.model_id, d.personality, d.footprint) && file[0])
+        return true;
+    file[0] = 0;
+    return match_external_head(file, d.manufacturer_label, d.model_description, d.personality_description,
+                               d.footprint) != 0 &&
            file[0] != 0;
 }
 
@@ -48,13 +55,7 @@ const struct {
 
 const uint16_t fallback_attributes[] = {40, 41, 42, 43, 44, 45, 23, 52, 53, 54, 55, 56, 57, 58, 59, 0};
 
-struct CreationJob {
-    bool running = false;
-    RdmUid device;
-    uint32_t stamp = 0;
-    bool slots_asked = false;
-};
-CreationJob creation;
+constexpr int creation_job = 2;   // the RDM stage's job kind: a head type from a device's slots
 
 }  // namespace
 
@@ -132,31 +133,35 @@ int rdm_create_head_type(const RdmDevice& d) {
     return 1;
 }
 
+// One job at a time: the information sweep and the creation share the RDM stage's job, and its
+// time-out ends a creation whose slot information never comes.
 int rdm_create_head_from_device(const RdmDevice& device, uint32_t now) {
     Lock hold(rdm_data_lock());
-    if (creation.running || !rdm_find_device(device.uid())) return 0;
-    creation = CreationJob{true, device.uid(), now, false};
-    return 1;
+    RdmJob& job = rdm_queue_state.job;
+    if (job.steps_left != 0) return 0;
+    for (int i = 0; i < device_count(); ++i)
+        if (rdm_device_table[size_t(i)].uid() == device.uid()) {
+            job = RdmJob{creation_job, 2, i, now};
+            return 1;
+        }
+    return 0;
 }
 
 int rdm_head_creation_step(uint32_t now) {
     Lock hold(rdm_data_lock());
-    if (!creation.running) return 0;
-    const RdmDevice* d = rdm_find_device(creation.device);
-    if (!d || double(now) > double(creation.stamp) + 166.6665) {
-        creation.running = false;
-        return 0;
-    }
-    if (!creation.slots_asked) {
-        creation.stamp = now;
-        rdm_request_slots(d, false);
-        creation.slots_asked = true;
+    RdmJob& job = rdm_queue_state.job;
+    if (job.kind != creation_job || job.steps_left == 0 || job.index >= device_count()) return 0;
+    const RdmDevice d = rdm_device_table[size_t(job.index)];
+    if (job.steps_left == 2) {
+        job.stamp = now;
+        rdm_request_slots(&d, false);
+        job.steps_left = 1;
         return 1;
     }
     if (rdm_slot_table[0].label_id == 0) return 1;   // waits for the slot information
-    creation.running = false;
-    const RdmDevice copy = *d;
-    return rdm_create_head_type(copy);
+    job.stamp = now;
+    job.steps_left = 0;
+    return rdm_create_head_type(d);
 }
 
 int rdm_state_word() { return rdm_patch_mode; }
@@ -291,5 +296,7 @@ int rdm_repatch_selected_head() {
     const uint32_t target = uint32_t(d.dmx_address) + d.universe * 512;
     const uint32_t now_at = first_selected_channel() ? first_selected_channel() : c;
     if (now_at != target) move_head_to_address(now_at, target, true);
+    // The head now sits where its device answers: it outputs again.
+    enable_head_output(target);
     return 1;
 }

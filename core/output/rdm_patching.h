@@ -26,8 +26,9 @@ int rdm_repatch_selected_head();
 bool rdm_head_type_name(const RdmDevice& device, char* out, size_t capacity);
 // Creates, saves and fills a head type from the device's slot data; 1 when created.
 int rdm_create_head_type(const RdmDevice& device);
-// The head-type creation job: slots first, the head type once slot 0 has its label; given up
-// after five seconds without slot information. now is the engine tick.
+// The head-type creation job, the RDM stage's one job (none while the information sweep runs):
+// slots first, the head type once slot 0 has its label; given up after five seconds without slot
+// information. now is the engine tick.
 int rdm_create_head_from_device(const RdmDevice& device, uint32_t now);
 int rdm_head_creation_step(uint32_t now);
 

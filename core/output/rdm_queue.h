@@ -23,7 +23,7 @@ struct RdmRequestQueue {
 extern RdmRequestQueue rdm_request_queue;
 
 struct RdmJob {
-    int kind = 0;          // 1 information sweep
+    int kind = 0;          // 1 information sweep, 2 head type from a device (stepped above)
     int steps_left = 0;    // 0: no job
     int index = 0;
     uint32_t stamp = 0;

@@ -96,7 +96,7 @@ int send_motor_command(uint32_t address, const char* command) {
     const int n = std::snprintf(text, sizeof text, "ADR=%u;%s", unsigned(address), command);
     if (n <= 0 || size_t(n) >= sizeof text) return 0;
     log_printf("%s", text);
-    return write_serial_port(text, uint16_t(n)) ? n : 0;
+    return serial_port_write(nullptr, text, n) ? n : 0;
 }
 
 int motor_controller_tick() {
@@ -108,7 +108,7 @@ int motor_controller_tick() {
     }
     // The controllers' replies are not used.
     uint8_t replies[1000];
-    read_serial_port(replies, sizeof replies);
+    serial_port_read(nullptr, replies, sizeof replies);
     return heads;
 }
 

@@ -113,19 +113,23 @@ int feed_elo_touch(const uint8_t* bytes, size_t length) {
     return packets;
 }
 
+// Touch controllers read the port through the serial operations, which never see injected bytes:
+// injection tests the text protocols, and a stray test string must not become a touch.
 int poll_five_byte_touch(uint32_t type) {
+    if (!serial_port_ready()) return 0;
     uint8_t bytes[255];
-    const int n = read_serial_port(bytes, sizeof bytes);
+    const int n = serial_port_read(nullptr, bytes, sizeof bytes);
     if (n > 0) feed_five_byte_touch(type, bytes, size_t(n));
     return n > 0 ? 1 : 0;
 }
 
 int poll_elo_touch() {
     // Each read completes at most one packet, so no byte past the last packet taken is read.
+    if (!serial_port_ready()) return 0;
     uint8_t bytes[10];
     int read = 0, packets = 0;
     while (packets < elo_packets_per_call) {
-        const int n = read_serial_port(bytes, uint16_t(10 - elo.count));
+        const int n = serial_port_read(nullptr, bytes, 10 - elo.count);
         if (n <= 0) break;
         packets += feed_elo_touch(bytes, size_t(n));
         read += n;

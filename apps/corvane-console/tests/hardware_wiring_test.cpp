@@ -171,6 +171,32 @@ TEST_F(PanelLinks, TheFtdiInterfaceQuestionReadsTheConsolesUniverseTable) {
     flags = kept, second = kept_second;
 }
 
+// A device the listing cannot read the serial number of is logged, except for the invalid handle
+// the virtual COM port path gives its devices while that path is chosen.
+TEST_F(PanelLinks, TheVirtualPortSettingQuietsOnlyTheInvalidHandle) {
+    const struct {
+        uint32_t setting;
+        int status;
+        bool logged;
+    } cases[] = {
+        {0, platform::ftdi_invalid_handle, true},
+        {4, platform::ftdi_invalid_handle, false},
+        {4, platform::ftdi_io_error, true},
+    };
+    const char* line = "FTDI Error reading serial number. Index:0";
+    set_log_options(true, true);   // the FTDI errors are extended log lines
+    for (const auto& c : cases) {
+        set_setup_value(opt_wings_and_interfaces, c.setting);
+        fake.devices = {device("", "Corvane Vantel Wing")};
+        fake.devices[0].serial_status = c.status;
+        const size_t before = log_text().size();
+        call_hook(H::search_usb_devices, 0);
+        flush_console_log();
+        EXPECT_EQ(log_text().find(line, before) != std::string::npos, c.logged) << c.setting << " " << c.status;
+        EXPECT_FALSE(fake.devices[0].opened);
+    }
+}
+
 TEST_F(PanelLinks, WithoutTheMarkerTheSerialLinkStaysInMemory) {
     call_hook(H::init_panel_hardware);
     EXPECT_EQ(board_serial.board_serial_mode, 0);

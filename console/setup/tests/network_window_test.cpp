@@ -7,6 +7,7 @@
 #include "core/output/artnet.h"
 #include "core/output/keldnet.h"
 #include "core/output/rdm_queue.h"
+#include "core/output/rdm_patching.h"
 #include "core/files/settings_record.h"
 #include "core/files/small_show_records.h"
 #include "core/input/command_keys.h"
@@ -364,6 +365,48 @@ TEST_F(NetworkWindowTest, RdmTestModeIdentifiesTheDeviceUnderTheCursorOnly) {
     EXPECT_EQ(cell_state(net, 1, 0), 1);   // identifying
     press_button(net, 402);
     EXPECT_FALSE(rdm_find_device(RdmUid{0x7A70, 2})->flags & rdm_flag_identify);
+}
+
+// The cursor's device is the current device, so stepping goes on from the device the operator
+// looked at, whatever the universe filter hides.
+TEST_F(NetworkWindowTest, TheCursorsDeviceIsTheCurrentDevice) {
+    add_rdm(1, 0, 1);
+    add_rdm(2, 1, 2);
+    add_rdm(3, 1, 3);
+    view(network_view_rdm);
+    network_soft_buttons(net);
+    press_button(net, 401);   // one universe at a time
+    press_button(net, 400);   // universe 2: its rows are the table's second and third devices
+    for (uint32_t row : {1u, 0u}) {
+        put_cursor(row, 3);
+        post_window_message(net, message_command, command_cursor_moved, 0);
+        deliver();
+        EXPECT_EQ(rdm_queue_state.current_device, int(row) + 1) << row;
+    }
+    EXPECT_EQ(rdm_step_current_device(true), 2);
+}
+
+// Creating a head type from a device and refreshing every device's data are the RDM stage's one
+// job: while one runs the other is refused, until it ends or times out.
+TEST_F(NetworkWindowTest, HeadCreationAndRefreshShareTheOneRdmJob) {
+    add_rdm(1, 0, 1);
+    view(network_view_rdm);
+    put_cursor(0, 0);
+    press_button(net, 208);
+    EXPECT_EQ(message(), "Trying to create head");
+    EXPECT_EQ(rdm_queue_state.job.kind, 2);
+    press_button(net, 206);   // refresh: refused while the creation waits for its slots
+    EXPECT_EQ(rdm_queue_state.job.kind, 2);
+    press_button(net, 208);
+    EXPECT_EQ(message(), "Could not create head");
+    const uint32_t now = rdm_queue_state.now;
+    rdm_head_creation_step(now);   // asks for the slots
+    rdm_tick(0, now + 200);        // no slot information within five seconds
+    EXPECT_EQ(rdm_queue_state.job.steps_left, 0);
+    press_button(net, 206);
+    EXPECT_EQ(rdm_queue_state.job.kind, 1);
+    press_button(net, 208);
+    EXPECT_EQ(message(), "Could not create head") << "the sweep runs";
 }
 
 TEST_F(NetworkWindowTest, PidValuesAreCheckedBeforeTheirSet) {

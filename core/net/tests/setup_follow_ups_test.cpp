@@ -210,6 +210,9 @@ TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
         {"Colour scheme", {H::set_colour_scheme}},
         {"Icon size", {H::clear_icon_cache}},
         {"Serial baud rate", {H::open_serial_port}},
+        // Switching the remote protocol or playback sync on opens the remote port at once.
+        {"Ethernet remote protocol", {H::open_remote_udp_port}},
+        {"Playback sync type", {H::engine_post_settings, H::open_remote_udp_port}},
         {"Remote tracker protocol", {H::engine_post_palette_list}},
         {"Screen 1 fixed number of boxs", {H::layout_soft_buttons, H::mark_all_windows_dirty}},
         {"Screen 2 fixed number of boxs", {H::layout_soft_buttons, H::mark_all_windows_dirty}},

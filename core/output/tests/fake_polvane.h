@@ -68,7 +68,7 @@ struct FakePolvane final : platform::HidBackend {
     std::condition_variable changed;
     std::deque<Bytes> to_read;
     std::vector<Bytes> written;
-    uint8_t mode = 0, application_running = 1, firmware = 2;
+    uint8_t mode = 0, application_running = 1, firmware = 2, application = 8;
     int reads_done = 0, empty_reads = 0;
 
     int list(platform::HidDeviceInfo* out, int max) override {
@@ -92,7 +92,7 @@ struct FakePolvane final : platform::HidBackend {
     int get_input_report(int, uint8_t* buffer, size_t length) override {
         std::lock_guard<std::mutex> guard(lock);
         if (buffer[0] == polvane_information_report && length >= 13) {
-            buffer[1] = 0x01, buffer[2] = 0x02, buffer[3] = firmware, buffer[4] = 3, buffer[9] = application_running;
+            buffer[1] = 0x01, buffer[2] = 0x02, buffer[3] = firmware, buffer[4] = application, buffer[9] = application_running;
         } else if (buffer[0] == polvane_status_report && length >= 2) {
             buffer[1] = mode;
         }

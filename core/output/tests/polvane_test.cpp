@@ -124,6 +124,27 @@ TEST_F(PolvaneWorker, InputStaysInsideTheUniverseAndRdmRepliesInsideTheirBuffer)
     EXPECT_FALSE(polvane_take_rdm_response(reply));
 }
 
+// Only firmware 2 with an application of version 8 to 127 carries RDM: on any other interface the
+// RDM port refuses even a probe.
+TEST_F(PolvaneWorker, RdmNeedsFirmwareTwoWithApplicationEightOrLater) {
+    const struct {
+        uint8_t firmware, application;
+        bool capable;
+    } cases[] = {{2, 8, true}, {2, 127, true}, {2, 7, false}, {2, 128, false}, {1, 8, false}, {3, 8, false}};
+    for (const auto& c : cases) {
+        device.firmware = c.firmware;
+        device.application = c.application;
+        device.mode = 0;
+        start_usb_dmx_interface_thread(polvane_mode_output);
+        ASSERT_TRUE(mode_reaches(1));
+        device.queue(clock_report());
+        ASSERT_TRUE(device.drained());
+        EXPECT_EQ(polvane_queue_rdm_request(0, nullptr, 0, false), c.capable)
+            << int(c.firmware) << "." << int(c.application);
+        stop_usb_dmx_interface();
+    }
+}
+
 // The engine's output pass, through the sender at the Polvane's place: it hands the interface the
 // first universe's frame and takes the interface's DMX input into the first universe's input
 // frame, the first slot's level into its input monitor.

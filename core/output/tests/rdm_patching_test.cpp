@@ -101,14 +101,37 @@ TEST_F(RdmPatchingTest, PatchFailuresSayWhy) {
     EXPECT_EQ(rdm_patch_device_head(0), 0);
     EXPECT_STREQ(rdm_error_text, "No RDM personality data");
     std::strcpy(d.model_description, "Spot");
-    d.personality = 1;
+    std::strcpy(d.manufacturer_label, "Other");   // neither its RDM identity nor its maker is in the library
+    d.model_id = 0x4321;
     EXPECT_EQ(rdm_patch_device_head(0), 0);
     EXPECT_STREQ(rdm_error_text, "Personality not found");
-    d.personality = 2;
+    std::strcpy(d.manufacturer_label, "Test");
+    d.model_id = 0x1234;
     d.dmx_address = 510;   // six channels do not fit before the end of the console's channels
     d.universe = 1;
     EXPECT_EQ(rdm_patch_device_head(0), 0);
     EXPECT_STREQ(rdm_error_text, "Unable to patch head");
+}
+
+// A device the library does not know by its RDM identity is found by its labels and footprint;
+// labels of a head with another channel count find nothing.
+TEST_F(RdmPatchingTest, ADeviceUnknownByItsIdentityIsFoundByItsLabels) {
+    const struct {
+        uint16_t model_id;
+        uint16_t footprint;
+        int patched;
+    } cases[] = {{0x9999, 6, 1}, {0x9999, 8, 0}};
+    uint32_t id = 1;
+    for (const auto& c : cases) {
+        RdmDevice& d = add(id, 0, c.footprint, uint16_t(20 * id));
+        d.model_id = c.model_id;
+        d.personality = 1;
+        EXPECT_EQ(rdm_patch_device_head(int(id - 1)), c.patched) << rdm_error_text;
+        const ChannelSlot* s = slot_of(20 * id);
+        EXPECT_EQ(s && s->personality == library_spot, c.patched == 1) << c.footprint;
+        ++id;
+    }
+    EXPECT_STREQ(rdm_error_text, "Personality not found");
 }
 
 std::vector<std::string> logged;
@@ -348,6 +371,7 @@ TEST_F(RdmPatchingTest, RepatchModeMakesTheSelectedHeadTheDevicesHead) {
     add(1, 0, 6, 100);
     Personality* other = make_type("Other", {0, 4, 5, 16, 17, 18});
     patch(20, 7, other);
+    set_channels_replaceable(20, 6, true);   // waiting for a report to place it
     rdm_set_patch_mode(2);
     select_head(20);
     ASSERT_EQ(rdm_repatch_selected_head(), 1);
@@ -355,6 +379,16 @@ TEST_F(RdmPatchingTest, RepatchModeMakesTheSelectedHeadTheDevicesHead) {
     EXPECT_EQ(slot_of(100)->personality, library_spot);
     EXPECT_EQ(slot_of(100)->head_offset, 0u);
     EXPECT_EQ(slot_of(20)->personality, nullptr) << "moved, not copied";
+    for (uint32_t ch = 100; ch < 106; ++ch)
+        EXPECT_FALSE(slot_of(ch)->patch_flags & patch_no_output) << "placed where the device answers: it outputs " << ch;
+    // A head already at the device's address, of a device the library does not know, is neither
+    // moved nor changed; it outputs again all the same.
+    std::strcpy(rdm_device_table[0].manufacturer_label, "Other");
+    rdm_device_table[0].model_id = 0x4321;
+    set_channels_replaceable(100, 6, true);
+    select_head(100);
+    ASSERT_EQ(rdm_repatch_selected_head(), 1);
+    for (uint32_t ch = 100; ch < 106; ++ch) EXPECT_FALSE(slot_of(ch)->patch_flags & patch_no_output) << ch;
     rdm_set_patch_mode(0);
     EXPECT_EQ(rdm_repatch_selected_head(), 0);
 }

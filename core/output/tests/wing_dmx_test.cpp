@@ -12,6 +12,7 @@
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_state.h"
 #include "core/output/ftdi_wing_io.h"
+#include "core/output/universe_settings.h"
 #include "core/output/tests/fake_ftdi.h"
 
 namespace {
@@ -80,6 +81,22 @@ TEST_F(ModuleDmx, ATwoPortModuleTakesTheFirstUniversesAfterItsFirstTicks) {
     EXPECT_EQ(Bytes(writes()[2].begin(), writes()[2].begin() + 3), (Bytes{0x10, 0x81, 22}));
     pass(21);
     EXPECT_EQ(writes().size(), 5u) << "no enable bytes again";
+}
+
+// A universe set to any of the maker's DMX outputs, the main wing's included and enabled or not,
+// names the devices: the first universes no longer go to the first module by themselves.
+TEST_F(ModuleDmx, AnyNamedUniverseStopsTheAutomaticUniverses) {
+    for (uint32_t named : {universe_wing_output, universe_dual_dmx_output | universe_output_enabled}) {
+        fake.devices[0].writes.clear();
+        engine::es.universe_flags[1] = named | 0x4;   // the second module, which is not fitted
+        plan(2);
+        pass(20);
+        EXPECT_TRUE(writes().empty()) << std::hex << named;
+    }
+    engine::es.universe_flags[1] = 0;
+    plan(2);
+    pass(20);
+    EXPECT_FALSE(writes().empty()) << "no universe named: universes 1 and 2 go out";
 }
 
 TEST_F(ModuleDmx, AFourPortModuleTakesSevenBitChunks) {

@@ -93,6 +93,14 @@ struct SerialDevices : PortOnPty {
     }
 };
 
+std::vector<uint8_t> elo(uint8_t kind, uint8_t status, uint16_t x, uint16_t y) {
+    std::vector<uint8_t> p = {'U', kind, status, uint8_t(x), uint8_t(x >> 8), uint8_t(y), uint8_t(y >> 8), 0, 0};
+    uint8_t sum = 0xaa;
+    for (uint8_t b : p) sum = uint8_t(sum + b);
+    p.push_back(sum);
+    return p;
+}
+
 // Board test mode shows every press of a touch with its raw position.
 TEST_F(SerialDevices, TouchControllersReportEachNewPosition) {
     board_test.active = board_test.touch = true;
@@ -119,6 +127,31 @@ TEST_F(SerialDevices, TouchControllersReportEachNewPosition) {
     }
 }
 
+// Bytes injected to test the text protocols never reach the touch controllers or the motor
+// controllers' reply read: only what the port itself delivers does.
+TEST_F(SerialDevices, InjectedBytesAreNotTouches) {
+    board_test.active = board_test.touch = true;
+    const uint8_t a1[] = {0x81, 0x01, 0x00, 0x02, 0x00};
+    for (uint32_t type : {touch_a1, touch_elo}) {
+        set_setup_value(opt_serial_remote_protocol, type);
+        clear_command_line_message();
+        if (type == touch_elo) {
+            const std::vector<uint8_t> p = elo('T', 0, 300, 400);
+            inject_serial_input(p.data(), p.size());
+        } else {
+            inject_serial_input(a1, sizeof a1);
+        }
+        external_control_tick();
+        EXPECT_EQ(current_command_line_message().text, "") << type;
+        uint8_t left[16];
+        EXPECT_GT(read_serial_port(left, sizeof left), 0) << "the injected bytes are still waiting";
+    }
+    sends({0x81, 0x01, 0x00, 0x02, 0x00});
+    set_setup_value(opt_serial_remote_protocol, touch_a1);
+    external_control_tick();
+    EXPECT_EQ(current_command_line_message().text, "Board test mode.  Touch 0 128 256 (0,0)");
+}
+
 // The touch goes to the monitor the setting names, or the one after it with the monitor offset.
 TEST_F(SerialDevices, TouchGoesToTheSetMonitorOrTheNextWithTheMonitorOffset) {
     board_test.active = board_test.touch = true;
@@ -140,14 +173,6 @@ TEST_F(SerialDevices, TouchGoesToTheSetMonitorOrTheNextWithTheMonitorOffset) {
         EXPECT_EQ(current_command_line_message().text, c.shown) << c.offset;
     }
     monitor_offset_flag = 0;
-}
-
-std::vector<uint8_t> elo(uint8_t kind, uint8_t status, uint16_t x, uint16_t y) {
-    std::vector<uint8_t> p = {'U', kind, status, uint8_t(x), uint8_t(x >> 8), uint8_t(y), uint8_t(y >> 8), 0, 0};
-    uint8_t sum = 0xaa;
-    for (uint8_t b : p) sum = uint8_t(sum + b);
-    p.push_back(sum);
-    return p;
 }
 
 TEST_F(SerialDevices, EloPacketsNeedTheirStartAndChecksum) {
