@@ -383,6 +383,7 @@ void engine_init() {
     es.loopback_errors_held = false;
     std::memset(es.loopback_errors, 0, sizeof es.loopback_errors);
 
+    engine_hooks().clear_live_frames();
     std::memset(es.universe_used, 0, sizeof es.universe_used);
 
     point_visualiser();
