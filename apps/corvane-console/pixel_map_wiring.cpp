@@ -240,6 +240,7 @@ void connect_pixel_maps_to_console() {
     engine::engine_hooks().media_live_pixels = &media_live_pixels;
     engine::engine_hooks().media_live_done = &media_live_done;
     engine::engine_hooks().poll_live_frames = &poll_live_frames;
+    engine::engine_hooks().clear_live_frames = &clear_pixel_feeds;
     engine::engine_event_handlers().picture_request = &picture_requested;
     add_show_table_clearer(&clear_show_pictures);
     connect_media_feed();

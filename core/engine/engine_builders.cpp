@@ -130,7 +130,6 @@ int engine_post_clear_channel(uint32_t channel) {
     int r = post_clear(channel, 1, 6);
     return r;
 }
-int engine_post_command4() { return post(make(cmd_none4)); }
 
 int engine_post_input_watch(uint16_t watch, uint32_t count, uint32_t start, uint16_t threshold, uint16_t spare) {
     EngineCommand c = make(cmd_input_watch);

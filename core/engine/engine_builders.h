@@ -40,7 +40,6 @@ int engine_post_channel_range(uint32_t first, uint32_t count);
 int engine_post_channel(uint32_t channel);
 int engine_post_clear_channel_range(uint32_t first, uint32_t count);
 int engine_post_clear_channel(uint32_t channel);
-int engine_post_command4();
 int engine_post_input_watch(uint16_t watch, uint32_t count, uint32_t start, uint16_t threshold, uint16_t spare);
 int engine_post_curve(uint16_t curve, const uint16_t* points, uint16_t point_count);
 int engine_post_remove_curve(uint16_t curve);

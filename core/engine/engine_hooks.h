@@ -85,6 +85,8 @@ struct EngineHooks {
     // while the slot holds none.
     const uint32_t* (*poll_live_frames)(int slot, uint16_t* width, uint16_t* height) =
         &hook_nothing<const uint32_t*, int, uint16_t*, uint16_t*>;
+    // The engine's reset: the five streamed frames are forgotten until their senders send again.
+    void (*clear_live_frames)() = &hook_nothing<void>;
     // Network receivers: their counters per universe (from 0) into out; how many were written.
     uint32_t (*receiver_counters)(uint16_t protocol, ReceiverCounter* out, uint32_t capacity) =
         &hook_nothing<uint32_t, uint16_t, ReceiverCounter*, uint32_t>;
@@ -151,7 +153,7 @@ struct EngineHooks {
 #define CORVANE_ENGINE_HOOK_NAMES(X)                                                                  \
     X(vis_set_dmx_buffer) X(vis_live_dmx_buffer) X(wyg_link_is_live) X(takeover_peer_known)            \
     X(programmer_input_copy) X(set_input_timestamp) X(feed_grids) X(poll_position_tracker) X(tracked_channel_value) X(open_pixel_grid) X(close_pixel_grid) \
-    X(media_live_pixels) X(media_live_done) X(poll_live_frames)                                       \
+    X(media_live_pixels) X(media_live_done) X(poll_live_frames) X(clear_live_frames)                  \
     X(receiver_counters)                                                                              \
     X(group_heads) X(channel_info) X(head_channel)                                                    \
     X(set_playback_fader_level) X(stored_playback_level) X(handle_playback_button) X(select_playback)  \

@@ -82,7 +82,9 @@ uint16_t shape_output_level(const EngineChannel& c, uint32_t level, bool fixed_r
     const uint32_t any = ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
     if (!(c.flags & any)) return uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit));
     uint32_t low = c.low_limit, high = c.high_limit;
-    bool offset_curve = false;
+    // Curves 15 and 16 read the low limit as an offset, so it is no floor for them, even while
+    // the visualiser setting leaves the offset out.
+    const bool offset_curve = (c.flags & ch_curve) && (c.curve == 15 || c.curve == 16);
     if (c.flags & ch_curve) {
         bool curves_off = es.settings.visualiser_word & 0x8;
         if (c.curve == 14) {
@@ -91,7 +93,6 @@ uint16_t shape_output_level(const EngineChannel& c, uint32_t level, bool fixed_r
             if (!curves_off) {
                 level += low;
                 if (level > 0xffff) level -= 0x10000;
-                offset_curve = true;
             }
         } else if (c.curve == 16) {
             if (!curves_off) {
@@ -99,7 +100,6 @@ uint16_t shape_output_level(const EngineChannel& c, uint32_t level, bool fixed_r
                     level = uint32_t(std::max<int64_t>(int64_t(level) + low - 0x10000, 0));
                 else
                     level = std::min<uint32_t>(level + low, 0xffff);
-                offset_curve = true;
                 if (curve16_level) *curve16_level = level;
             }
         } else if (c.curve < dimmer_curve_count) {

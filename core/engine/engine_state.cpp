@@ -383,6 +383,7 @@ void engine_init() {
     es.loopback_errors_held = false;
     std::memset(es.loopback_errors, 0, sizeof es.loopback_errors);
 
+    engine_hooks().clear_live_frames();
     std::memset(es.universe_used, 0, sizeof es.universe_used);
 
     point_visualiser();
@@ -547,7 +548,7 @@ int report_dmx_input_data(uint32_t u, const uint8_t* data) {
     if (mode == 4 || mode == 5) return 0;
     uint32_t now = engine_tick.load(std::memory_order_relaxed);
     uint32_t t = es.input_seen_stamp[u];
-    if (t == 0 && now >= 333) return 0;
+    if (t == 0 && now > 333) return 0;   // 333.333 ticks: the first ten seconds
     if (t + es.settings.takeover_detect_ticks < now) {
         // Once a detect time: the console switches the output on, or a slave gives it back.
         const uint32_t reported = es.input_loss_reported[u];

@@ -30,6 +30,10 @@ int open_pixel_feed_socket() {
     return 1;
 }
 
+void clear_pixel_feeds() {
+    for (PixelFeed& feed : pixel_feed_receiver.feeds) feed = PixelFeed{};
+}
+
 void close_pixel_feed_socket() {
     close_socket(pixel_feed_receiver.socket);
     pixel_feed_receiver.bound_address = 0;

@@ -18,6 +18,8 @@ extern PixelFeedReceiver pixel_feed_receiver;
 // 1 when the socket is open (opening it when needed), else 0. It hears the interface of the
 // console's address only and is opened afresh when that address moves.
 int open_pixel_feed_socket();
+// Forgets every feed's picture, sender and tick: the engine's reset starts without old pictures.
+void clear_pixel_feeds();
 void close_pixel_feed_socket();
 // Takes up to five waiting datagrams into the feed records; tick is the engine tick. A picture
 // drives heads, so one from a host the trust registry does not name is dropped. Returns 0.

@@ -8,6 +8,7 @@
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_state.h"
 #include "core/engine/pixel_map_pictures.h"
 #include "core/engine/pixel_map_types.h"
 #include "core/engine/engine_events.h"
@@ -332,6 +333,9 @@ TEST(EngineWiring, ALiveFrameOnUdp6550ReachesTheRenderersSlot) {
     EXPECT_EQ(frame[0], 0x102030u);
     EXPECT_EQ(frame[1], 0x405060u);
     EXPECT_EQ(engine::engine_hooks().poll_live_frames(0, &width, &height), nullptr) << "another slot holds nothing";
+    // The engine's reset forgets the picture until its sender sends again.
+    engine::engine_init();
+    EXPECT_EQ(engine::engine_hooks().poll_live_frames(1, &width, &height), nullptr);
     close_socket(sender);
     stop_pixel_map_media();
     EXPECT_TRUE(listening_addresses(false, 6550).empty());

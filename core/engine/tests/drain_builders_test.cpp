@@ -41,7 +41,6 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, BuilderLayoutTest,
     ::testing::Values(
         LayoutCase{"reset", [] { return engine_post_reset(4); }, 1, {4}},
-        LayoutCase{"command4", [] { return engine_post_command4(); }, 4, {0}},
         LayoutCase{"input_watch", [] { return engine_post_input_watch(3, 10, 200, 5, 9); }, 5, {3, 10, 200, (9u << 16) | 5}},
         LayoutCase{"remove_curve", [] { return engine_post_remove_curve(12); }, 7, {12}},
         LayoutCase{"remove_dimmer_curve", [] { return engine_post_remove_dimmer_curve(2); }, 9, {2}},

@@ -100,6 +100,18 @@ TEST_F(LevelTest, CurvesFifteenAndSixteenAreOffWithTheVisualiserBit) {
     EXPECT_EQ(out(71), 0x90);
 }
 
+// The low limit of curves 15 and 16 is their offset: left out, it does not become a floor either.
+TEST_F(LevelTest, CurvesFifteenAndSixteenOffKeepLevelsBelowTheirOffset) {
+    es.settings.visualiser_word = 0x8;
+    for (uint16_t curve : {15, 16}) {
+        const uint32_t channel = 57u + curve;
+        patch(channel, ch_ltp | ch_curve, 0x8000, 0xffff, 0, curve);
+        hold(channel, 1, dmx(0x20));
+        run_active_channels();
+        EXPECT_EQ(out(channel), 0x20) << curve;
+    }
+}
+
 TEST_F(LevelTest, ASixteenBitChannelGivesItsLowByteToTheFineChannel) {
     patch(100, ch_ltp | ch_16bit, 0, 0xffff, 0, 0, 101);
     patch(101, ch_ltp);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
@@ -178,6 +179,22 @@ TEST_F(StateTest, EqualTakeoverStopsAtASecondReportAfterTheStamp) {
         report_dmx_input_universe(2, known_peer);
         const bool stops = later >= 67 && later <= 233;
         EXPECT_EQ(!(es.universe_flags[0] & 0x80000000u), stops) << later;
+        (void)take_events();
+    }
+}
+
+// A universe that never heard input reports its loss only within the first 333.333 ticks: at tick
+// 333 it still does, from tick 334 on it never does.
+TEST_F(StateTest, AUniverseNeverHeardReportsItsLossOnlyInTheFirstTenSeconds) {
+    const uint8_t frame[512] = {};
+    for (const auto& [tick, reported] : {std::pair{200u, 1}, std::pair{333u, 1}, std::pair{334u, 0}, std::pair{900u, 0}}) {
+        configure_universes(4, 0x80000000u | 0x20000000u);
+        es.settings.takeover_mode = 0;
+        es.settings.takeover_detect_ticks = 166;
+        es.input_seen_stamp[2] = 0;
+        es.input_loss_reported[2] = 0;
+        engine_tick.store(tick);
+        EXPECT_EQ(report_dmx_input_data(2, frame), reported) << tick;
         (void)take_events();
     }
 }
