@@ -47,16 +47,6 @@ IconEntry* touch_icon_cache_entry(uint32_t id) {
     return e;
 }
 
-int remove_cached_icon(uint32_t id) {
-    IconEntry* e = find_cached_icon(id);
-    if (!e) return 0;
-    IconEntry* end = icon_cache + icon_cache_count;
-    std::move(e + 1, end, e);
-    end[-1] = IconEntry();
-    --icon_cache_count;
-    return 1;
-}
-
 uint32_t next_free_icon_id(uint32_t id) {
     for (IconEntry* e = lower_bound_of(id); e != icon_cache + icon_cache_count && e->id == id; ++e) {
         if (id == UINT32_MAX) return 0;

@@ -17,8 +17,6 @@ IconEntry* find_cached_icon(uint32_t id);
 // The entry of the id, inserted in id order when missing (null when the table is full); its
 // last_used becomes the engine tick and its pictures are dropped, so the next paint loads them.
 IconEntry* touch_icon_cache_entry(uint32_t id);
-// Drops the entry of the id; 1 when it was there, 0 when not.
-int remove_cached_icon(uint32_t id);
 // The first id from id upward that no entry holds (picture files loaded as icons start at
 // 0x29000001); 0 when every id from there to the top is held.
 uint32_t next_free_icon_id(uint32_t id);

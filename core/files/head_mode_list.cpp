@@ -57,15 +57,21 @@ void collect_wheel_icons(const Personality* p, HeadModeList& list) {
     }
 }
 
+// The manufacturer and name of the index entry of a head file; the name is cut at its first
+// ".hed" only, so a mode such as "Mode 1.5" keeps its point.
+bool head_type_of_file(const char* file, HeadIndexEntry& type) {
+    return split_head_file_name(file, type.manufacturer, sizeof type.manufacturer, type.name, sizeof type.name,
+                                nullptr, 0) != 0;
+}
+
 }  // namespace
 
 uint32_t count_head_modes(const char* file) {
-    if (!file) return 0;
+    HeadIndexEntry type{};
+    if (!head_type_of_file(file, type)) return 0;
     const auto index = current_head_index();
-    const HeadIndexEntry* own = find_head_index_entry_by_file(*index, file);
-    if (!own) return 0;
     uint32_t n = 0;
-    for (const HeadIndexEntry& e : index->entries) n += same_head_type(e, *own) ? 1 : 0;
+    for (const HeadIndexEntry& e : index->entries) n += same_head_type(e, type) ? 1 : 0;
     return n;
 }
 
@@ -88,13 +94,12 @@ HeadModeList* build_head_mode_list(const char* file) {
     if (n == 0 || n > UINT16_MAX) return nullptr;
     HeadModeList* list = new_head_mode_list(uint16_t(n));
     if (!list) return nullptr;
-    const auto index = current_head_index();
-    const HeadIndexEntry* own = find_head_index_entry_by_file(*index, file);
-    if (!own) {
+    HeadIndexEntry type{};
+    if (!head_type_of_file(file, type)) {
         free_head_mode_list(list);
         return nullptr;
     }
-    const HeadIndexEntry type = *own;
+    const auto index = current_head_index();
     uint32_t i = 0;
     for (const HeadIndexEntry& e : index->entries) {
         if (i >= n) break;

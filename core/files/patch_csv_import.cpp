@@ -429,7 +429,9 @@ bool import_patch_csv(const char* path, uint32_t auto_palettes) {
         }
         if (!p) {
             if (!row.type.empty()) comment("Unknown head type: %s", row.type.c_str(), 0);
-            if (!placed || valid) apply_layout(row, 0, kind);
+            // The position goes to the head at the row's address, or by its number without one.
+            if (!placed) apply_layout(row, 0, kind);
+            else if (valid) apply_layout(row, start, kind);
             continue;
         }
         const uint32_t n = p->channel_count ? p->channel_count : 1;
@@ -452,7 +454,7 @@ bool import_patch_csv(const char* path, uint32_t auto_palettes) {
         }
         ChannelSlot* s = slot_of(start);
         if (s && !s->personality) {
-            if (!patch_head_and_notify(start, p, row.head_number)) {
+            if (!patch_head(start, row.head_number, p)) {
                 comment("Unable to allocate head type %s at dmx %i", row.type.c_str(), start);
                 apply_layout(row, 0, kind);
                 continue;
@@ -480,6 +482,8 @@ bool import_patch_csv(const char* path, uint32_t auto_palettes) {
             }
             rebuild_patch_indexes();
             link_head_channels(start);
+            // The engine and the links learn the head with its names, inverts and swaps.
+            notify_head_patched(start, p);
             create_auto_palettes_for_head(start, auto_palettes);
         }
         apply_layout(row, start, kind);

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
+#include <vector>
 
 #include "core/engine/engine_state.h"
-#include "core/show/attribute_ranges.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
 
@@ -39,19 +38,6 @@ void read_levels(MidiOutHead& h) {
     h.status = output_level(h.channel);
     h.data1 = output_level(h.channel + 1);
     h.data2 = output_level(h.channel + 2);
-}
-
-// Whether a range's controlling range holds under the head's current values; a controlling range
-// that starts at 0 always holds.
-bool dependency_holds(const Personality* p, uint32_t head, const AttributeRange& r, int depth) {
-    if (!range_is_dependent(r)) return true;
-    if (r.dep_channel >= p->channel_count) return false;
-    const AttributeRange* g = find_attribute_range(p, r.dep_channel, r.dep_value);
-    if (!g) return false;
-    const ChannelSlot* s = slot_of(head + r.dep_channel);
-    const uint8_t u = s ? s->value : 0;
-    if (u < g->low || u > g->high) return g->low == 0;
-    return depth > 0 ? dependency_holds(p, head, *g, depth - 1) : true;
 }
 
 }  // namespace
@@ -107,32 +93,4 @@ void send_midi_out_heads(uint16_t midi_output_setting, int (*send)(const uint8_t
         uint8_t message[3];
         if (const int n = midi_out_message(uint8_t(h.status), uint8_t(h.data1), uint8_t(h.data2), message)) send(message, n);
     }
-}
-
-ChannelRangeList channel_range_list(uint32_t channel) {
-    ChannelRangeList list;
-    const ChannelSlot* s = slot_of(channel);
-    const Personality* p = s ? s->personality : nullptr;
-    if (!p || !p->ranges || !p->range_count || !p->channels || s->head_offset >= p->channel_count) return list;
-    const PersonalityChannel& c = p->channels[s->head_offset];
-    if (c.range_count == 1 && c.first_range < p->range_count &&
-        (strcasecmp(p->ranges[c.first_range].name, "Hippo Vovezud") == 0 ||
-         strcasecmp(p->ranges[c.first_range].name, "Vovezud") == 0))
-        return list;
-    const uint32_t head = channel - s->head_offset;
-    for (uint32_t r = c.first_range; r < uint32_t(c.first_range) + c.range_count && r < p->range_count; ++r) {
-        const AttributeRange& range = p->ranges[r];
-        if (!dependency_holds(p, head, range, 1)) continue;
-        ChannelRangeItem item;
-        item.index = int32_t(list.items.size());
-        item.name = range.name;
-        item.icon = uint32_t(range.value);   // a range's value is its icon id
-        item.low = range.low;
-        item.high = range.high;
-        item.mid = uint8_t(range.low + (range.high - range.low) / 2);
-        item.type = range_type_word(range);
-        if (s->value >= range.low && s->value <= range.high) list.current = item.index;
-        list.items.push_back(item);
-    }
-    return list;
 }

@@ -1,11 +1,8 @@
 #pragma once
 // Heads that drive the console itself: a "generic" "cvlamps" head whose levels light the panel
 // lamps, and "generic" "cvmidi" heads whose first three levels go out of the panel modules as a
-// MIDI message whenever they change. Also the list of ranges an operator can pick for a channel.
-// GUI thread only.
+// MIDI message whenever they change. GUI thread only.
 #include <cstdint>
-#include <string>
-#include <vector>
 
 // The level the engine sends on channel ch (1-based), 0 outside the show's channels.
 uint8_t control_head_level(uint32_t ch);
@@ -23,17 +20,3 @@ int midi_out_message(uint8_t status, uint8_t data1, uint8_t data2, uint8_t* out)
 // One base-task pass: up to 10 heads, the next ones on the following pass. Nothing while the
 // MIDI output setting is 0; send gets each message for the panel modules.
 void send_midi_out_heads(uint16_t midi_output_setting, int (*send)(const uint8_t* bytes, int length));
-
-struct ChannelRangeItem {
-    int32_t index;
-    std::string name;
-    uint32_t icon;
-    uint8_t low, mid, high;
-    uint16_t type;
-};
-struct ChannelRangeList {
-    std::vector<ChannelRangeItem> items;
-    int32_t current = -1;  // the last item holding the channel's value
-};
-// The ranges of the channel's head-type channel that apply under the head's current values.
-ChannelRangeList channel_range_list(uint32_t channel);

@@ -205,6 +205,11 @@ int patch_head(uint32_t a, uint32_t b, Personality* p) {
 
 int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number) {
     if (!patch_head(start, head_number, p)) return 0;
+    notify_head_patched(start, p);
+    return 1;
+}
+
+void notify_head_patched(uint32_t start, Personality* p) {
     const uint32_t n = personality_channel_count(p);
     if (p->options & person_virtual_channels) {
         mark_parts(start, n, patch_no_output, 0);
@@ -216,7 +221,6 @@ int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number) 
     // The Capture visualiser patches the head too.
     if (vis_link_type == 4) notify_capture_patch(start);
     if (auto f = show_hooks().refresh_panel_channel_values) f();
-    return 1;
 }
 
 uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, const char* x, uint32_t* last_start) {

@@ -14,6 +14,9 @@ extern uint32_t current_pixmap_grid;
 
 int patch_head(uint32_t start, uint32_t head_number, Personality* p);
 int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number);
+// Tells the engine, the Capture link and the panel about a head patched at start; a caller that
+// names, inverts or swaps the head's channels after patch_head calls it once they are set.
+void notify_head_patched(uint32_t start, Personality* p);
 // Patches n heads of the current head type; the number patched (0 when none), and the start
 // of the last one in last_start. Running out of room still rebuilds the indexes and groups.
 uint32_t patch_heads(uint32_t n, uint32_t start, uint32_t step, uint32_t first_number, bool search_free,

@@ -355,7 +355,7 @@ TEST_F(VisWiring, ASnapshotTheVisualiserFinishesIsDrawnAnewFromItsFile) {
     // The cached picture is gone: the next paint reads the snapshot's file.
     ASSERT_NE(find_cached_icon(icon), nullptr);
     EXPECT_TRUE(find_cached_icon(icon)->icon.isNull());
-    remove_cached_icon(icon);
+    reset_icon_cache_entries();
 }
 
 // A snapshot arriving for the icon a fader button shows repaints the button: its face is written
@@ -378,7 +378,7 @@ TEST_F(VisWiring, ASnapshotThatArrivesRepaintsTheFaderButtons) {
     QCoreApplication::processEvents();
     EXPECT_GE(host.paints.size(), 1);
     set_window_widget(300, nullptr);
-    remove_cached_icon(icon);
+    reset_icon_cache_entries();
 }
 
 // A cue recorded while a 3D view is open asks the room for its snapshot under a new generated
@@ -411,7 +411,7 @@ TEST_F(VisWiring, ARecordedCueAsksTheOpenViewForItsSnapshotIconAndThePictureIsSt
     const QImage read = back.icon.pixmap(64, 64).toImage();
     EXPECT_EQ(qRed(read.pixel(32, 32)), 250);
     EXPECT_EQ(qGreen(read.pixel(32, 32)), 120);
-    remove_cached_icon(icon);
+    reset_icon_cache_entries();
     set_show_folder_setting(QString());
 }
 

@@ -516,7 +516,7 @@ TEST_F(CaptureLink, ASnapshotRequestBringsCapturesLiveViewIntoTheIconAndItsFile)
     start_fake("snapshot", picture);
     ASSERT_TRUE(wait_for([] { return capture_connected(); }));
     constexpr uint32_t icon = 0x2A000123;
-    remove_cached_icon(icon);
+    reset_icon_cache_entries();
     ASSERT_EQ(capture_request_snapshot(icon), 1);
     EXPECT_TRUE(logged("Requesting snapshot 2a000123"));
     ASSERT_TRUE(wait_for([] {
@@ -541,7 +541,7 @@ TEST_F(CaptureLink, ASnapshotRequestBringsCapturesLiveViewIntoTheIconAndItsFile)
     std::string camera;
     for (int k = 0; k < 24; ++k) camera += hex_of(std::string(1, char(k)));
     EXPECT_EQ(image_request, "CAEX 200 53 01800080" + std::string("00") + camera);
-    remove_cached_icon(icon);
+    reset_icon_cache_entries();
     set_show_folder_setting(QString());
 }
 

@@ -3,6 +3,7 @@
 #include "core/net/sync_roles.h"
 #include "core/platform/socket.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/files/head_type_exchange.h"
+#include "core/engine/engine_channel_setup.h"
 #include "core/engine/engine_command.h"
 #include "core/services/file_access.h"
 #include "core/engine/engine_queues.h"
@@ -1089,6 +1091,38 @@ TEST_F(PatchFiles, UsittImportAsksThenPatchesFromAFileOfTheShowFolder) {
     EXPECT_EQ(patched_head_count, 2u);
     ASSERT_NE(slot_of(3)->personality, nullptr);
     EXPECT_EQ(slot_of(3)->head_number, 2u);
+}
+
+// An imported list's inverts and swaps reach the engine with the head, so the output of an
+// inverted pan is inverted from the first frame.
+TEST_F(PatchFiles, CsvImportTellsTheEngineTheHeadsInvertsAndSwaps) {
+    std::ofstream(show_folder() + "/rig.csv") << "Headno,Headname,Dmxno,Headtype,Gel,Pinv,Tinv,Swap\n"
+                                                 "0005,Left,1-010,test spot16.hed,0,1,0,1\n";
+    take_queued_commands();
+    press_button(pw, 201);
+    press_button(pw, 210);
+    answer(pw, "Y");
+    ASSERT_EQ(chooser_calls.size(), 1u);
+    answer(pw, (show_folder() + "/rig.csv").c_str());
+    ASSERT_EQ(slot_of(10)->personality, sixteen_channel_type);
+    EXPECT_EQ(slot_of(11)->patch_flags & (patch_inverted | patch_pan_tilt_swap), patch_inverted | patch_pan_tilt_swap);
+    // What the engine was last told of the pan and tilt channels.
+    uint32_t pan_flags = 0, tilt_flags = 0;
+    bool told = false;
+    for (engine::EngineCommand& c : take_queued_commands()) {
+        if (c.type != engine::cmd_channel_patch) continue;
+        auto* records = engine::get_pointer<engine::ChannelPatchRecord>(c, 1);
+        for (uint32_t i = 0; i < c.args[0]; ++i) {
+            if (records[i].channel == 11) pan_flags = records[i].flags, told = true;
+            if (records[i].channel == 12) tilt_flags = records[i].flags;
+        }
+        std::free(records);
+    }
+    ASSERT_TRUE(told);
+    EXPECT_EQ(pan_flags & (patch_inverted | patch_pan_tilt_swap), patch_inverted | patch_pan_tilt_swap);
+    EXPECT_EQ(tilt_flags & (patch_inverted | patch_pan_tilt_swap | patch_tilt_pan_swap),
+              patch_pan_tilt_swap | patch_tilt_pan_swap);
+    EXPECT_STREQ(slot_of(10)->text, "Left");
 }
 
 TEST_F(PatchFiles, AnImportFileOutsideTheShowFolderIsRefusedAndNeverConfirmSkipsTheQuestion) {

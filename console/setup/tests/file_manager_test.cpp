@@ -685,6 +685,36 @@ TEST_F(FileManagerTest, TheHeadViewsWalkTheIndexFromManufacturerToModeAndPaintTh
     install_head_index({});
 }
 
+// A head whose file names carry a point ("Mode 1.5") is found in the index by the whole name, so
+// its preview is painted like any other.
+TEST_F(FileManagerTest, AHeadWhoseModeNamesHoldAPointGetsItsPreview) {
+    auto entry = [](const char* mode, const char* file) {
+        HeadIndexEntry e{};
+        std::snprintf(e.manufacturer, sizeof e.manufacturer, "%s", "Acme");
+        std::snprintf(e.name, sizeof e.name, "%s", "Spot");
+        std::snprintf(e.mode, sizeof e.mode, "%s", mode);
+        std::snprintf(e.file, sizeof e.file, "%s", file);
+        e.channel_count = 8;
+        return e;
+    };
+    install_head_index({entry("Mode 1.5", "Acme_Spot_Mode 1.5"), entry("Mode 2.5", "Acme_Spot_Mode 2.5")});
+    QDir(dir.path()).mkpath("show/heads");
+    open_chooser("show/heads", ".hed", chooser_simple_or_heads);
+    console_window(fm)->cursor = 0;
+    press_enter(fm);
+    title(fm);
+    ASSERT_EQ(file_manager_state().view, fm_view_heads);
+    const QImage image = grab(fm);
+    ASSERT_FALSE(image.isNull());
+    const QColor face = scheme_colour(SchemeRole::background);
+    EXPECT_EQ(image.pixelColor(image.width() - 30, 22 + 25), face);
+    int text_pixels = 0;
+    for (int x = 0; x < 150; ++x)
+        for (int y = 22; y < 22 + 16; ++y) text_pixels += image.pixelColor(x, y) != face;
+    EXPECT_GT(text_pixels, 30);
+    install_head_index({});
+}
+
 // The preview names each mode of the head with its summary, built from the mode's head file; a
 // head of one mode shows its name alone.
 TEST_F(FileManagerTest, TheHeadPreviewGivesEachModeItsSummary) {

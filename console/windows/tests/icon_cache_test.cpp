@@ -56,22 +56,6 @@ TEST_F(IconCache, EntriesStayInIdOrder) {
     EXPECT_EQ(show_icon_in_use[3], 0);
 }
 
-TEST_F(IconCache, RemovingAnEntryClosesTheGap) {
-    for (uint32_t id : {10u, 20u, 30u}) touch_icon_cache_entry(id)->name = QString::number(id);
-    EXPECT_EQ(remove_cached_icon(15), 0);
-    ASSERT_EQ(remove_cached_icon(20), 1);
-    ASSERT_EQ(icon_cache_count, 2);
-    EXPECT_EQ(icon_cache[1].id, 30u);
-    EXPECT_EQ(icon_cache[1].name, QString("30"));
-    EXPECT_EQ(icon_cache[2].id, 0u);   // the freed slot holds nothing of the moved entry
-    EXPECT_TRUE(icon_cache[2].name.isEmpty());
-    EXPECT_EQ(find_cached_icon(20), nullptr);
-    EXPECT_EQ(remove_cached_icon(20), 0);
-    ASSERT_EQ(remove_cached_icon(10), 1);
-    ASSERT_EQ(remove_cached_icon(30), 1);
-    EXPECT_EQ(icon_cache_count, 0);
-}
-
 TEST_F(IconCache, NextFreeIdSkipsTheTakenRun) {
     for (uint32_t id : {5u, 6u, 8u, 0x29000001u, 0x29000002u, 0xFFFFFFFFu}) touch_icon_cache_entry(id);
     struct Case {

@@ -168,4 +168,18 @@ TEST_F(PatchCsvImport, RowsWithoutAddressUseTheirHeadOrTheFirstFreeRun) {
     EXPECT_FLOAT_EQ(item->z, 9);
 }
 
+// A row with an address places the head patched there, whatever head number the row gives.
+TEST_F(PatchCsvImport, AnUnknownTypesPositionGoesToTheHeadAtItsAddress) {
+    ASSERT_EQ(patch_head(1, 12, generic_dimmer()), 1);
+    ASSERT_EQ(patch_head(5, 14, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    ASSERT_TRUE(import("DMX,Head no,Head type,Chans,X\n"
+                       "5,12,Nowhere_Spot,16,7\n"));
+    EXPECT_TRUE(message_was_posted("Unknown head type: Nowhere_Spot"));
+    EXPECT_EQ(find_head_layout_item(1), nullptr) << "head 12 is elsewhere";
+    const LayoutItem* item = find_head_layout_item(5);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FLOAT_EQ(item->x, 7);
+}
+
 }  // namespace
