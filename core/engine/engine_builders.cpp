@@ -126,10 +126,6 @@ int engine_post_reset(uint32_t mode) {
 int engine_post_channel_range(uint32_t first, uint32_t count) { return post_patch(first, count, true, 5); }
 int engine_post_channel(uint32_t channel) { return post_patch(channel, 1, false, 4); }
 int engine_post_clear_channel_range(uint32_t first, uint32_t count) { return post_clear(first, count, 7); }
-int engine_post_clear_channel(uint32_t channel) {
-    int r = post_clear(channel, 1, 6);
-    return r;
-}
 
 int engine_post_input_watch(uint16_t watch, uint32_t count, uint32_t start, uint16_t threshold, uint16_t spare) {
     EngineCommand c = make(cmd_input_watch);

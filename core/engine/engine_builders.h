@@ -39,7 +39,6 @@ int engine_post_reset(uint32_t mode);
 int engine_post_channel_range(uint32_t first, uint32_t count);
 int engine_post_channel(uint32_t channel);
 int engine_post_clear_channel_range(uint32_t first, uint32_t count);
-int engine_post_clear_channel(uint32_t channel);
 int engine_post_input_watch(uint16_t watch, uint32_t count, uint32_t start, uint16_t threshold, uint16_t spare);
 int engine_post_curve(uint16_t curve, const uint16_t* points, uint16_t point_count);
 int engine_post_remove_curve(uint16_t curve);
@@ -49,6 +48,8 @@ int engine_post_remove_dimmer_curve(uint16_t curve);
 int engine_post_load_playback(uint16_t slot, void* stack_copy, uint16_t priority, uint16_t start_step);
 // function_level 0xffffffff: the slot keeps its own (slots without a stack).
 int engine_post_playback_levels(uint16_t slot, uint16_t level, uint16_t solo, uint16_t level_b, uint32_t function_level);
+// Option of command 13: the playback that alone runs the cue restarts its step from the new copy.
+constexpr uint16_t cue_copy_restart = 0x10;
 int engine_post_cue(uint16_t slot, uint16_t cue, uint16_t options, void* cue_copy);
 int engine_post_playback_control(uint16_t slot, uint16_t step, uint16_t control, uint16_t go_time);
 int engine_post_playback_reassert(uint16_t slot, uint16_t options);

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "core/engine/engine_builders.h"
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
@@ -265,7 +266,7 @@ void engine_cue_copy(const EngineCommand& c) {
         // A cue changed under its only user is taken at once, in place.
         for_each_running_playback([&](EnginePlayback& p) {
             if ((p.flags & pb_waiting_cue) || p.cue_number != cue || !is_sole_cue_user(p, cue)) return;
-            update_running_cue(p, (c.args[1] & 0x10) != 0);
+            update_running_cue(p, (c.args[1] & cue_copy_restart) != 0);
         });
     } else {
         release_cue_copy(s.installed);

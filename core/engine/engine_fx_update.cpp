@@ -8,6 +8,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/cue_layout.h"
 #include "core/engine/fx_layout.h"
+#include "core/engine/pixel_map_fx.h"
 
 namespace engine {
 
@@ -89,7 +90,10 @@ void engine_fx_list_update(const EngineCommand& c) {
     Cue* installed = slot < playback_slot_count ? installed_engine_cue(cue) : nullptr;
     if (installed && installed->fx_count == count && lists_match(installed->fx_list, list, count)) {
         FxInstance* to = installed->fx_list;
-        for (uint32_t k = 0; k < count; ++k, to = to->next, list = list ? list->next : nullptr) update_instance(*to, *list);
+        for (uint32_t k = 0; k < count; ++k, to = to->next, list = list ? list->next : nullptr) {
+            update_instance(*to, *list);
+            refresh_pixel_map_fx(*to);
+        }
     }
     release_fx_instance_list(get_pointer<void>(c, 2));
 }

@@ -282,6 +282,17 @@ void update_pixel_map_cue_fx(EnginePlayback& p, const Cue& cue) {
     });
 }
 
+void refresh_pixel_map_fx(const FxInstance& fx) {
+    if (!is_pixel_map_fx(&fx)) return;
+    for (FxRecord& r : records) {
+        if (!r.live || r.fx != &fx || r.fading_out) continue;
+        EnginePlayback& p = *r.playback;
+        if (p.cue_data) take_words(r, fx, *p.cue_data);
+        r.timing.base_cycle_ms = fx.period_ms;
+        update_fx_instance_cycle(p, r.timing, control_of(r));
+    }
+}
+
 void release_pixel_map_fx(EnginePlayback& p, uint16_t ticks) {
     if (ticks == 0) return;
     for (FxRecord& r : records) {

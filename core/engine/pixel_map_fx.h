@@ -48,6 +48,9 @@ void start_pixel_map_step_fx(EnginePlayback& p, const Cue& cue);
 // P's running cue was replaced by `cue`: instances of the same wave on the same grid run on from
 // the new copy, the others start.
 void update_pixel_map_cue_fx(EnginePlayback& p, const Cue& cue);
+// The installed copy `fx` took an edit in place (command 26): the instances playing it take its
+// words again and their cycle time follows.
+void refresh_pixel_map_fx(const FxInstance& fx);
 // A timed release of P: its instances fade out over the release time.
 void release_pixel_map_fx(EnginePlayback& p, uint16_t ticks);
 // A cue copy is going away: its instances keep the words they took and let go of the copy.

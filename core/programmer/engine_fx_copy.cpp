@@ -352,15 +352,21 @@ void clone_cue_fx_list(const Cue& show_cue, Cue& copy) {
     copy.fx_count = n;
 }
 
-int engine_post_cue_with_fx(uint16_t slot, const Cue* cue, uint16_t options) {
+int engine_post_cue_with_fx(uint16_t slot, Cue* cue, uint16_t options) {
     if (!cue) return 0;
     Cue* copy = copy_cue_for_engine(*cue);
     if (!copy) return 0;
     clone_cue_fx_list(*cue, *copy);
+    const bool rerecorded = (cue->flags & cue_flag_rerecorded) != 0;
+    if (rerecorded) {
+        options |= cue_copy_restart;
+        copy->flags &= uint16_t(~cue_flag_rerecorded);
+    }
     if (!engine_post_cue(slot, cue->number, options, copy)) {
         free_engine_cue_copy(copy);
         return 0;
     }
+    if (rerecorded) cue->flags &= uint16_t(~cue_flag_rerecorded);
     return 1;
 }
 

@@ -25,7 +25,8 @@ uint32_t show_fx_row_channel(const FxInstance& fx, uint32_t row, uint32_t& curso
 // at the first failure; the copy's count is the number cloned.
 void clone_cue_fx_list(const Cue& show_cue, Cue& copy);
 // Command 13 with a cue copy that carries its FX; 0 when nothing was posted (nothing stays allocated).
-int engine_post_cue_with_fx(uint16_t slot, const Cue* cue, uint16_t options);
+// A cue marked re-recorded is sent once with the restart option, and loses the mark once queued.
+int engine_post_cue_with_fx(uint16_t slot, Cue* cue, uint16_t options);
 // Command 26 with a fresh FX list of the cue; 0 when the cue has no FX or the post failed.
 int engine_post_cue_fx(uint16_t slot, const Cue* cue);
 

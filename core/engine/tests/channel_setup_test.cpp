@@ -184,7 +184,7 @@ TEST_F(SetupTest, ThePreviewChannelsFollowTheLivePatchClearsAndLinks) {
     apply(links_command({{8, 100}}));
     EXPECT_EQ(es.preview_channels[8].link_channel, 100u);
     EXPECT_EQ(es.live_channels[8].link_channel, 100u);
-    engine_post_clear_channel(4);
+    engine_post_clear_channel_range(4, 1);
     drain_engine_commands();
     EXPECT_EQ(es.preview_channels[4].flags, 0u);
     EXPECT_EQ(es.live_channels[4].flags, 0u);

@@ -1,4 +1,5 @@
 #include "core/engine/engine_running_update.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
@@ -57,6 +58,34 @@ TEST_F(RunningUpdateTest, AnEditedRunningCueFadesFromThePresentValuesInItsOwnTim
     EXPECT_EQ(out(1), 50);
     EXPECT_EQ(out(2), 0);   // not in the new copy: faded out on step 0
     EXPECT_EQ(out(3), 250);
+}
+
+// A cue re-recorded while it runs restarts its step from the new copy, without its times, and
+// only the first copy sent after the re-record does so.
+TEST_F(RunningUpdateTest, AReRecordedRunningCueIsTakenAtOnceAndOnlyOnce) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 100}});
+    load(0, {{1}}, tracking());
+    activate(0);
+    ticks(2);
+    ASSERT_EQ(out(1), 100);
+    for (const uint8_t level : {uint8_t(50), uint8_t(150)}) {
+        CueEntry e{1, level, 0, 0};
+        Cue cue{};
+        cue.number = 1;
+        cue.entry_count = 1;
+        cue.entries = &e;
+        cue.int_in_fade = cue.int_out_fade = 10;
+        cue.longest_fade = cue.longest_total = 10;
+        cue.flags = level == 50 ? cue_flag_rerecorded : 0;
+        ASSERT_EQ(engine_post_cue_with_fx(0, &cue, 0), 1);
+        EXPECT_EQ(cue.flags & cue_flag_rerecorded, 0);
+        ticks(2);
+        if (level == 50) EXPECT_EQ(out(1), 50) << "restarted without its times";
+        else EXPECT_LT(out(1), 150) << "a later edit fades in the cue's times";
+        ticks(12);
+        EXPECT_EQ(out(1), level);
+    }
 }
 
 TEST_F(RunningUpdateTest, AnUpdateWithoutAReplacementDoesNothing) {

@@ -340,6 +340,35 @@ TEST_F(PixelMapFxTest, AnEditedRunningCueKeepsItsFxPlayingWithoutFadingInAgain) 
     EXPECT_GT(lit_columns(0, 127), 0) << "one lit cell at the new size";
 }
 
+TEST_F(PixelMapFxTest, AnFxEditedWhileItRunsTakesTheNewSpeedAndHueAtOnce) {
+    FxInstance* first = pixel_fx(1);
+    post_fx_cue(1, first);
+    run(1);
+    ticks(3);
+    ASSERT_NE(timing(), nullptr);
+    ASSERT_EQ(timing()->cycle_ms, 1000u);
+    // The FX editor changes the running cue's FX in place: half the cycle, another hue.
+    FxInstance* edited = pixel_fx(1);
+    edited->wave = first->wave;
+    edited->period_ms = 500;
+    edited->spread = 333;
+    Cue cue{};
+    cue.number = 1;
+    cue.fx_list = edited;
+    cue.fx_count = 1;
+    ASSERT_EQ(engine_post_cue_fx(1, &cue), 1);
+    tick();
+    ASSERT_NE(timing(), nullptr);
+    EXPECT_EQ(timing()->base_cycle_ms, 500u);
+    EXPECT_EQ(timing()->cycle_ms, 500u);
+    ASSERT_NE(es.render_list, nullptr);
+    PixelMapParams params;
+    PixelMapWork work;
+    ASSERT_TRUE(pixel_map_fx_parameters(*es.render_list, params, work));
+    EXPECT_EQ(params.tint[0], 0);
+    EXPECT_EQ(params.tint[1], 255) << "green, the edited hue";
+}
+
 TEST_F(PixelMapFxTest, ThePreviewProgrammersFxNeverReachesTheLiveGrid) {
     post_fx_cue(1, pixel_fx(1));
     load(slot_preview_programmer, {{1, 0, st_halts}});

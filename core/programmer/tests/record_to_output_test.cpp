@@ -21,6 +21,7 @@
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_output.h"
+#include "core/engine/engine_playback.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/recording_sender.h"
 #include "core/heads/builtin_heads.h"
@@ -344,6 +345,20 @@ TEST_F(RecordToOutput, ARecordedStackMadeAChaseStepsByItselfAndCrossfadesAsItsXf
         EXPECT_GE(count_of(levels, 50), 1) << "never reached cue 2";
         EXPECT_NEAR(double(between(levels, 50, 200)), double(c.fading_of_100), 6.0);
     }
+}
+
+// The engine asks again for the programmer playback's cue: the programmer's own cue answers.
+TEST_F(RecordToOutput, TheEnginesRequestForTheProgrammersCueIsAnsweredWithIt) {
+    set_channel_programmer_value(dimmer_channel, 200, nullptr);
+    passes(3);
+    ASSERT_EQ(last_sent()[dimmer_channel - 1], 200);
+    const Cue* before = engine::installed_engine_cue(programmer_cue_number);
+    ASSERT_NE(before, nullptr);
+    engine::engine_event_handlers().post_cue_copy(programmer_engine_slot, programmer_cue_number);
+    passes(1);
+    const engine::EngineCueSlot* s = engine::engine_cue_slot(programmer_cue_number);
+    EXPECT_TRUE(s->installed != before || s->replacement != nullptr) << "a fresh copy arrived";
+    EXPECT_EQ(last_sent()[dimmer_channel - 1], 200);
 }
 
 TEST_F(RecordToOutput, ReRecordingTheRunningCueReachesTheOutput) {
