@@ -66,8 +66,8 @@ TEST(EngineWiring, FadersTakeAndSetTheStoredPlaybackLevels) {
     engine::reset_control_surface();
     playback_state.fader_level[3] = 128;
     engine::reset_all_faders();
-    EXPECT_EQ(engine::get_fader_requested(3), 128u);
-    EXPECT_EQ(engine::get_fader_requested(4), 0u);
+    EXPECT_EQ(engine::control_surface().fader_table[3].requested, 128u);
+    EXPECT_EQ(engine::control_surface().fader_table[4].requested, 0u);
     EXPECT_EQ(engine::get_fader_target(4), 4u);
 
     // After a load the faders' own positions become the playbacks' levels.
