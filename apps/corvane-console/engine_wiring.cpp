@@ -157,9 +157,18 @@ uint32_t intensity_or_first(uint32_t head_first) {
     const uint16_t k = s->personality->coarse_channel_of[0];
     return k != no_channel_index && valid_channel(head_first + k) ? head_first + k : head_first;
 }
+// A "Heads" wing fader's channel: the head's intensity; for a head without one, the virtual
+// dimmer its colour channel links to; else its first channel.
 uint32_t head_intensity_at(uint32_t index) {
     if (!head_start_order || index >= patched_head_count) return 0;
-    return intensity_or_first(head_start_order[index]);
+    const uint32_t first = head_start_order[index];
+    const ChannelSlot* s = slot_of(first);
+    if (s && s->personality && s->personality->coarse_channel_of[0] == no_channel_index) {
+        const uint16_t red = s->personality->coarse_channel_of[16];
+        const ChannelSlot* colour = red != no_channel_index ? slot_of(first + red) : nullptr;
+        if (colour && colour->vdim_link && valid_channel(colour->vdim_link)) return colour->vdim_link;
+    }
+    return intensity_or_first(first);
 }
 uint32_t selected_head_intensity(uint32_t index) {
     const ChannelSlot* s = nth_selected_head(index);

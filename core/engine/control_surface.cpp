@@ -6,6 +6,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
@@ -149,15 +150,7 @@ void clear_fader(uint32_t fader) {
 }
 
 uint32_t get_fader_value(uint32_t fader) { return fader_at(fader) ? fader_at(fader)->current : 0; }
-uint32_t get_fader_requested(uint32_t fader) { return fader_at(fader) ? fader_at(fader)->requested : 0; }
 uint32_t get_fader_target(uint32_t fader) { return fader_at(fader) ? fader_at(fader)->target : 0; }
-
-void take_fader_position(uint32_t fader) {
-    FaderSlot* f = fader_at(fader);
-    if (!f || (f->pickup & pickup_taken)) return;
-    f->pickup |= pickup_taken;
-    f->current = f->requested;
-}
 
 void move_fader(uint32_t fader, uint32_t level) {
     FaderSlot* f = fader_at(fader);
@@ -335,7 +328,8 @@ void apply_dmx_input_faders(uint32_t wing) {
         const uint32_t n = first + p;
         FaderSlot& f = surface.fader_table[n];
         const uint32_t value = surface.wing_input[wing][p][0];
-        const uint32_t button = (surface.command_mode & 0x100) ? 3 : 0;
+        // A command waiting for its playback takes the press on the select button.
+        const uint32_t button = (::command_mode & mode_waiting) ? 3 : 0;
         if (value > 248) {
             if (!surface.fader_buttons[n][button].state) {
                 run_fader_button(n, button, 1);
@@ -362,7 +356,7 @@ void apply_dmx_input_faders(uint32_t wing) {
     }
 }
 
-void set_first_button_function(uint32_t fader, uint32_t code) {
+void set_playback_go_function(uint32_t fader, uint32_t code) {
     if (fader >= fader_count) return;
     uint32_t& f = surface.fader_buttons[fader][0].function;
     if (f == 1 || f == 2 || f == 12) f = code;

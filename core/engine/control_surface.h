@@ -37,7 +37,6 @@ struct ControlSurface {
     // DMX-input wings (wing_setup_word bit 0x04): the value and valid byte of each position.
     uint32_t wing_fader_count[wing_count];
     uint8_t wing_input[wing_count][24][2];
-    uint16_t command_mode;   // 0x100: DMX-input buttons press button 3
     bool applying_fader_levels;
     // Kept by the master faders: 0xFFFF override means none; 256 is full.
     uint16_t prog_level_override = 0xffff;
@@ -54,9 +53,7 @@ ControlSurface& control_surface();
 void reset_control_surface();
 void clear_fader(uint32_t fader);
 uint32_t get_fader_value(uint32_t fader);
-uint32_t get_fader_requested(uint32_t fader);
 uint32_t get_fader_target(uint32_t fader);
-void take_fader_position(uint32_t fader);
 // A playback fader takes its playback's stored level again (after a release or a reload): a
 // motorised fader goes there, another waits for pick-up.
 void resync_fader(uint32_t fader);
@@ -76,7 +73,8 @@ void set_dbo_state(bool on);
 uint32_t press_fader_button(uint32_t fader, uint32_t button, uint32_t pressed);
 uint32_t run_fader_button(uint32_t fader, uint32_t button, uint32_t pressed);
 void apply_dmx_input_faders(uint32_t wing);
-void set_first_button_function(uint32_t fader, uint32_t code);
+// Button 0 takes `code` only while it holds code 1, 2 or 12.
+void set_playback_go_function(uint32_t fader, uint32_t code);
 char fader_pickup_mark(uint32_t fader);
 
 // Wing modes (bits 1-15 of wing_mode).

@@ -314,10 +314,11 @@ void draw_scroll(Draw& d, const PixelMapImage& s, int v, int h, uint16_t p2, boo
 }
 
 // Level L[i] of the engine's audio record: L0 the loudest band, L1 to L14 the bands.
-uint32_t sound_level(const uint8_t* L, uint16_t choice, int idx, int W) {
+uint32_t sound_level(const uint8_t* L, uint16_t choice, int idx, int W, bool bars) {
     auto max3 = [&](int a, int b, int c) { return std::max({uint32_t(L[a]), uint32_t(L[b]), uint32_t(L[c])}); };
     if (choice >= 1 && choice <= 14) {
-        if (W == 2 && idx == 1) return std::max({L[1], L[2], L[3], L[4], L[5], L[6], L[7]});
+        // Two bars show the first band beside the loudest of the first seven.
+        if (bars && W == 2) return idx == 0 ? L[1] : std::max({L[1], L[2], L[3], L[4], L[5], L[6], L[7]});
         return L[choice];
     }
     switch (choice) {
@@ -340,7 +341,7 @@ void draw_sound_display(Draw& d, const PixelMapImage& s, uint16_t p2, uint16_t p
     auto src = [&](int x, int y) { return s.pixels[size_t(y) * s.columns + x]; };
     if (view == 0 || view >= 11) {
         for (int x = 0; x < W; ++x) {
-            const int h = int(sound_level(L, p2, x, W) * uint32_t(H) / 255);
+            const int h = int(sound_level(L, p2, x, W, true) * uint32_t(H) / 255);
             for (int k = 0; k < h; ++k) {
                 const int y = dir == 1 ? H - 1 - k : k;
                 d.put(x, y, src(x, y));
@@ -350,7 +351,7 @@ void draw_sound_display(Draw& d, const PixelMapImage& s, uint16_t p2, uint16_t p
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 const int idx = view == 1 ? x : view == 2 ? W - 1 - x : view == 3 ? y : H - 1 - y;
-                const uint32_t l = sound_level(L, p2, idx, W);
+                const uint32_t l = sound_level(L, p2, idx, W, false);
                 d.put(x, y, l ? scale_colour(src(x, y), l) : 0);
             }
     } else {

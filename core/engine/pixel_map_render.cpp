@@ -1037,18 +1037,6 @@ void render_pixel_maps() {
     finish_pixel_map_pass();
 }
 
-const PixelMapImage* find_pixel_map_preview(uint32_t channel) {
-    static PixelMapImage view;
-    for (int i = 0; i < pixmap_instance_count; ++i) {
-        if (es.pixmap_live[i].key != channel || channel == 0) continue;
-        PixelMapWork& w = live_work[i];
-        if (!w.preview_rows || !w.preview_columns) return nullptr;
-        view = PixelMapImage{w.preview_rows, w.preview_columns, w.preview};
-        return &view;
-    }
-    return nullptr;
-}
-
 void reset_pixel_map_renderer() {
     for (PixelMapWork& w : live_work) w = PixelMapWork{};
     for (PixelMapWork& w : preview_work) w = PixelMapWork{};

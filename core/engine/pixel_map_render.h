@@ -13,8 +13,6 @@ struct PixelMapInstance;
 // One pass over the render list of the current channel array (live or preview).
 void render_pixel_maps();
 void render_pixel_map_instance(PixelMapInstance& record);
-// The preview image of the head slot whose control channel is `channel`; null when none.
-const PixelMapImage* find_pixel_map_preview(uint32_t channel);
 // Passes of at least this many cells share their renders with the walk helpers (tests and
 // benchmarks lower it).
 void set_pixel_map_share_threshold(uint32_t cells);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
 #include "core/heads/attributes.h"
 #include "core/input/command_line_messages.h"
@@ -160,6 +161,8 @@ void clear_programmer(int mode, bool quiet) {
     }
     programmer_fan = ProgrammerFan{};
     selection_state.group_selection_active = selection_state.selected_group = selection_state.group_order_counter = 0;
+    // The next head or group fader starts a selection afresh, and leaves one made on the keys alone.
+    engine::control_surface().fader_selection_started = 0;
 
     int fade = 0;
     if (!quiet && command_line_text[0]) {

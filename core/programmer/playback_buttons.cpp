@@ -430,7 +430,7 @@ void open_stack_window_on_long_select() {
 void refresh_playback_button_mode(uint16_t p) {
     if (!playback_valid(p)) return;
     const CueStack* s = ps.stack[p];
-    engine::set_first_button_function(p, stack_has_a(s, sa_flash_always_swaps) ? button_code_swap : button_code_flash_or_swap);
+    engine::set_playback_go_function(p, stack_has_a(s, sa_flash_always_swaps) ? button_code_swap : button_code_flash_or_swap);
 }
 
 void refresh_playback_button_modes() {

@@ -613,6 +613,39 @@ TEST_F(ConsoleDesk, TheGroupTitleFollowsTheSelection) {
 
 namespace {
 
+// The heads selected, as "<tag> <count> <first selected channel>".
+void print_selection(const char* tag) {
+    std::printf("%s %u %u\n", tag, count_selected_heads(), first_selected_channel());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// A head fader of a "Heads" wing selects its head while nothing else is selected. After CLEAR a
+// selection made on the keys is the operator's: raising that fader again sets its level and
+// leaves the selection alone.
+TEST_F(ConsoleDesk, AfterClearAHeadFaderLeavesASelectionMadeOnTheKeys) {
+    ShowFolderSpec spec;   // the cue-cycle show: a dimmer at 1 and an RGB head at 10-12
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { engine::set_all_wing_modes(engine::wing_heads); }, [] {},
+             [] { post_wing_fader(0, 0, 200); }, [] {}, [] { print_selection("fader"); },
+             [] { press_panel_key(key_clear); }, [] {}, [] {},
+             [] { for (uint32_t k : {uint32_t(key_head), uint32_t('2'), uint32_t(key_enter)}) press_panel_key(k); },
+             [] {}, [] {}, [] { print_selection("keys"); },
+             [] { post_wing_fader(0, 0, 250); }, [] {}, [] { print_selection("again"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("\nfader 1 1\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("\nkeys 1 10\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("\nagain 1 10\n"), std::string::npos) << said;
+}
+
+namespace {
+
 // OUTPUTS' heads sheet: its column headers and what the cells of a row show, as
 // "<tag> <header>=<cell> ..." for the attribute columns that have a header.
 void print_outputs_row(const char* tag, uint32_t row) {

@@ -67,8 +67,8 @@ TEST(EngineWiring, FadersTakeAndSetTheStoredPlaybackLevels) {
     engine::reset_control_surface();
     playback_state.fader_level[3] = 128;
     engine::reset_all_faders();
-    EXPECT_EQ(engine::get_fader_requested(3), 128u);
-    EXPECT_EQ(engine::get_fader_requested(4), 0u);
+    EXPECT_EQ(engine::control_surface().fader_table[3].requested, 128u);
+    EXPECT_EQ(engine::control_surface().fader_table[4].requested, 0u);
     EXPECT_EQ(engine::get_fader_target(4), 4u);
 
     // After a load the faders' own positions become the playbacks' levels.
@@ -127,6 +127,42 @@ TEST(EngineWiring, AnFxCopyReadsHeadChannelsAndPatchFactsFromThePatch) {
     EXPECT_EQ(info.home, 77);
     EXPECT_EQ(info.partner, 10u);
     EXPECT_FALSE(engine::engine_hooks().channel_info(20, &info));   // not patched
+    reset_channel_slots();
+    engine::reset_engine_hooks();
+}
+
+// A "Heads" wing fader drives each head's intensity: a dimmer's own, an LED's virtual dimmer that
+// its red channel links to, else (no link) the head's first channel.
+TEST(EngineWiring, AHeadsWingFaderDrivesAnLedsVirtualDimmer) {
+    connect_engine_to_console();
+    ASSERT_TRUE(allocate_channel_slots());
+    static Personality dimmer{}, led{};
+    std::fill(std::begin(dimmer.coarse_channel_of), std::end(dimmer.coarse_channel_of), no_channel_index);
+    std::fill(std::begin(led.coarse_channel_of), std::end(led.coarse_channel_of), no_channel_index);
+    dimmer.channel_count = 1;
+    dimmer.coarse_channel_of[0] = 0;
+    led.channel_count = 3;
+    for (uint16_t k = 0; k < 3; ++k) led.coarse_channel_of[16 + k] = k;
+    channel_slot_table[1].personality = &dimmer;
+    for (uint32_t k = 0; k < 3; ++k) {
+        channel_slot_table[10 + k].personality = &led;
+        channel_slot_table[10 + k].head_offset = uint16_t(k);
+        channel_slot_table[20 + k].personality = &led;
+        channel_slot_table[20 + k].head_offset = uint16_t(k);
+    }
+    channel_slot_table[10].vdim_link = 40;
+    channel_slot_table[40].personality = &dimmer;
+    static uint32_t order[3] = {1, 10, 20};
+    uint32_t* const saved_order = head_start_order;
+    const uint32_t saved_count = patched_head_count;
+    head_start_order = order;
+    patched_head_count = 3;
+    const auto channel_of = engine::engine_hooks().head_intensity_channel;
+    EXPECT_EQ(channel_of(0), 1u);
+    EXPECT_EQ(channel_of(1), 40u);
+    EXPECT_EQ(channel_of(2), 20u);
+    head_start_order = saved_order;
+    patched_head_count = saved_count;
     reset_channel_slots();
     engine::reset_engine_hooks();
 }

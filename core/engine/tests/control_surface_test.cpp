@@ -7,6 +7,7 @@
 #include "core/input/console_services.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/engine/tests/playback_fixture.h"
 
@@ -110,6 +111,33 @@ TEST_F(ControlSurfaceTest, DmxInputPressesOnceAboveTheButtonThresholdAndScalesLe
     s.wing_input[0][0][0] = 120;
     apply_dmx_input_faders(0);
     EXPECT_EQ(get_fader_value(10), 127u);
+}
+
+// The console's own command mode decides which button a DMX-input fader presses: a command
+// waiting for its playback (RECORD, COPY ...) takes the select button, else the flash button.
+TEST_F(ControlSurfaceTest, ADmxInputButtonPressIsTheSelectButtonWhileACommandWaitsForItsPlayback) {
+    struct Case {
+        uint16_t mode;
+        uint32_t function;
+    };
+    for (const Case& c : {Case{0, 12}, Case{mode_waiting, 3}, Case{mode_record, 12}}) {
+        SCOPED_TRACE(c.mode);
+        ControlSurface& s = control_surface();
+        wing_setup_word[0] = 0x04;
+        s.wing_fader_count[0] = 24;
+        s.fader_buttons[10][0].function = 12;
+        s.fader_buttons[10][3].function = 3;
+        buttons_run.clear();
+        command_mode = c.mode;
+        s.wing_input[0][0][0] = 250;
+        s.wing_input[0][0][1] = 1;
+        apply_dmx_input_faders(0);
+        EXPECT_EQ(buttons_run, std::vector<uint32_t>{c.function});
+        s.wing_input[0][0][0] = 100;
+        apply_dmx_input_faders(0);
+        EXPECT_EQ(s.fader_buttons[10][0].state + s.fader_buttons[10][3].state, 0u) << "released";
+    }
+    command_mode = 0;
 }
 
 uint32_t stored_level = 0;
@@ -393,8 +421,7 @@ TEST_F(WingTest, ARisingPlaybackFaderSelectsItsPlaybackWhenTheSettingAsks) {
     engine_hooks().ltp_activate_level = []() -> uint32_t { return 20; };
     engine_hooks().select_playback = [](uint32_t pb) { selected = pb; };
     fader(6).current = 0;
-    take_fader_position(6);
-    fader(6).current = 0;
+    fader(6).pickup = pickup_taken;
     set_fader_touch_state(6, 15, false);   // not above the activation level
     EXPECT_EQ(selected, 0xffffu);
     set_fader_touch_state(6, 40, false);

@@ -39,10 +39,14 @@ struct PixelMapEffects : PixelMapTest {
         return lit;
     }
     void sound_levels(uint8_t loud) {
-        EngineCommand c;
-        c.type = cmd_audio_levels;
         uint8_t levels[15];
         std::memset(levels, loud, sizeof levels);
+        sound_record(levels);
+    }
+    // The engine's record: L0 the loudest band, then bands 1 to 14.
+    void sound_record(const uint8_t (&levels)[15]) {
+        EngineCommand c;
+        c.type = cmd_audio_levels;
         std::memcpy(&c.args[1], levels, 15);
         apply(c);
     }
@@ -84,6 +88,36 @@ TEST_F(PixelMapEffects, SoundDisplayShowsThePictureOnlyAsFarAsTheLevelReaches) {
         sound_levels(c.level);
         steps(2);
         EXPECT_EQ(red_columns(), c.columns);
+    }
+}
+
+// On a grid two cells wide the bars show band 1 and the loudest of bands 1 to 7, whatever band
+// P2 names; the masked views keep the band P2 names in both columns.
+TEST_F(PixelMapEffects, TwoSoundBarsShowTheFirstBandAndTheLoudestOfTheFirstSeven) {
+    make_grid(2, 2);
+    patch_pixel_head();
+    play_shape(0);
+    set_param(17, 1);
+    set_param(18, 5);
+    hand_over(5, 2, 2, {0x0000ff, 0x0000ff, 0x0000ff, 0x0000ff});
+    uint8_t levels[15] = {};
+    levels[3] = 255;   // band 3 loud, band 1 silent
+    levels[5] = 128;   // the band P2 names
+    sound_record(levels);
+    struct Case {
+        uint8_t view;
+        bool column0_lit, columns_alike;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{1, true, true}}) {
+        SCOPED_TRACE(int(c.view));
+        effect(32, 0, 5, c.view);
+        steps(2);
+        EXPECT_EQ(red(0) != 0, c.column0_lit);
+        EXPECT_EQ(red(2) != 0, c.column0_lit);
+        EXPECT_NE(red(1), 0) << "column 1";
+        if (c.columns_alike) {
+            EXPECT_EQ(red(0), red(1));
+        }
     }
 }
 

@@ -482,7 +482,6 @@ TEST_F(PixelMapRender, AHeadWithoutPixelMapFlagsRendersNothing) {
     play_shape(255);
     steps(3);
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i), 0);
-    EXPECT_EQ(find_pixel_map_preview(control), nullptr);
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ TEST_F(PageChanges, MotorisedFadersTakeThePageLevelsOfTheFirstThirtyPlaybacks) {
         change_page(0, 3);
         EXPECT_EQ(playback_state.fader_level[c.playback], c.level_after);
         if (c.level_after) {
-            EXPECT_EQ(engine::get_fader_requested(c.playback), uint32_t(c.level_after));
+            EXPECT_EQ(engine::control_surface().fader_table[c.playback].requested, uint32_t(c.level_after));
         }
         if (*c.panel) {
             EXPECT_NE(std::find(panel_shows.begin(), panel_shows.end(), c.panel), panel_shows.end()) << c.panel;
