@@ -100,7 +100,6 @@ void dispatch_dmx_output(int steps) {
     f.universe_count = es.universe_count;
     f.output_mode = mode;
     f.tick = tick;
-    f.sync_peer = es.sync_peer;
 
     if (es.settings.output_holdoff != 0 && !(es.settings.output_holdoff < tick)) {
         for (SenderSlot s : {SenderSlot::artnet, SenderSlot::pathport, SenderSlot::shownet, SenderSlot::sacn,

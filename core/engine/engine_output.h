@@ -35,7 +35,6 @@ struct DmxFrame {
     uint32_t universe_count;
     uint32_t output_mode;     // "Reduced rate output" word
     uint32_t tick;            // engine_tick of this step
-    uint32_t sync_peer;       // show-data sync address (artnet_sync only)
     uint32_t usb_channels;    // 512, or 120 with short packets (USB family only)
     bool usb_enabled;         // universe 1 output enabled (USB family only)
     bool usb_flag;            // universe 1 mapping bit 0x2 (ftdi_a only)

@@ -5,6 +5,7 @@
 #include "core/input/base_task.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/output/output_seams.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ enum : uint32_t {
     id_visualiser = 9, id_unused_channels_return = 16, id_programmer_overrides_htp = 17,
     id_stomp_playbacks = 72, id_htp_fx_add_subtract = 73, id_go_reasserts = 74,
     id_send_to_applications = 84, id_timecode_frame_type = 115, id_timecode_continue_frames = 116,
-    id_timecode_jump_detect_frames = 117, id_hot_takeover_detect_time = 129, id_timecode_backward_jumps = 170,
+    id_timecode_jump_detect_frames = 117, id_hot_takeover_detect_time = 129, id_message_window = 52, id_timecode_backward_jumps = 170,
 };
 
 // The setup table keeps an address with its first octet in the low byte; the engine wants it in
@@ -25,6 +26,8 @@ uint32_t first_octet_high(uint32_t address) { return __builtin_bswap32(address);
 }  // namespace
 
 int post_settings_to_engine() {
+    take_console_settings(console_role, setup_value(opt_sacn_priority), setup_value(opt_timecode_decode),
+                          setup_value(id_message_window));
     const uint32_t count = std::min<uint32_t>(universe_count, max_universes);
     engine::UniverseWords words[max_universes] = {};
     const UniverseTable& t = settings_record_state.universes;

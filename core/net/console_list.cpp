@@ -58,18 +58,10 @@ void copy_text(char* dst, size_t dst_size, const uint8_t* src, size_t src_size) 
     dst[n] = 0;
 }
 
-uint32_t broadcast_address() {
-    const uint32_t ip = setup_value(opt_ip_address), mask = setup_value(opt_subnet_mask);
-    return ip | ~mask;
-}
-
 void send_hello_to(uint32_t destination, uint32_t requesting_ip) {
     uint8_t record[console_hello_size];
     build_console_hello(requesting_ip, record);
-    uint8_t packet[artnet_console_reply_size];
-    build_artnet_console_reply(packet, record);
-    if (artnet_state.socket)
-        send_datagram(artnet_state.socket, destination ? destination : broadcast_address(), 6454, packet, sizeof packet);
+    send_artnet_console_reply(destination, record);
 }
 
 bool several_nodes_at(uint32_t ip) {
@@ -104,10 +96,7 @@ void free_entry(ConsoleListEntry& e) { e = ConsoleListEntry{}; }
 
 int send_comms_udp_request(uint16_t request) {
     const uint32_t words[5] = {request, setup_value(opt_net_session_mode), setup_value(opt_net_session_id), ms_state, 0};
-    uint8_t packet[artnet_console_request_size];
-    build_artnet_console_request(packet, words);
-    if (!artnet_state.socket) return 0;
-    return send_datagram(artnet_state.socket, broadcast_address(), 6454, packet, sizeof packet) == int(sizeof packet);
+    return send_artnet_console_request(words);
 }
 
 void build_console_hello(uint32_t requesting_ip, uint8_t (&r)[console_hello_size]) {

@@ -123,6 +123,7 @@ constexpr NamedFollowUp named_follow_ups[] = {
     {"Intensity (HTP) FX can add,subtract", FollowUp::engine_settings},
     {"Go reasserts channels", FollowUp::engine_settings}, {"Timecode continue frames", FollowUp::engine_settings},
     {"Unused chans return to defaults", FollowUp::engine_settings},
+    {"sACN transmit priority", FollowUp::engine_settings}, {"Message Window", FollowUp::engine_settings},
     {"Programmer overrides HTP", FollowUp::engine_settings},
     {"Colour scheme", FollowUp::colour_scheme},
     {"Icon size", FollowUp::icons},
@@ -202,7 +203,10 @@ void run_named_follow_up(uint32_t id) {
                     enable_front_panel_audio();
                 }
                 break;
-            case FollowUp::timecode_modules: send_timecode_settings_to_modules(); break;
+            case FollowUp::timecode_modules:
+                send_timecode_settings_to_modules();
+                post_settings();   // the engine and the Art-Net receiver keep copies of the timecode options
+                break;
             // The layout button row shown or hidden now, as the base task's pass would.
             case FollowUp::layout_buttons: call_hook(SubsystemHook::set_full_screen_layout, 0); break;
             case FollowUp::rdmnet: rdmnet_tick(1); break;   // the stage restarted with the new broker

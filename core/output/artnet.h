@@ -67,9 +67,8 @@ int artnet_output_universe(int universe, const uint8_t* output_frames, uint8_t* 
 int send_artnet_dmx(const uint8_t* data, uint32_t destination, uint16_t port_address, uint8_t physical, bool sequence_flag);
 int send_artnet_dmx_universe(const uint8_t* data, uint32_t destination, uint16_t port_address, uint8_t physical,
                              bool sequence_flag);
+// The universes flagged for show-data sync to the engine's sync peer; 0 while there is none.
 int artnet_secondary_feed(const uint8_t* output_frames);
-// The universes flagged for show-data sync to the sync peer (first octet in the top byte; 0 none).
-int send_artnet_sync_universes(const uint8_t* output_frames, uint32_t peer);
 
 int send_artnet_poll();
 int send_artnet_poll_reply();

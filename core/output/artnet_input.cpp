@@ -1,6 +1,7 @@
 #include "core/output/artnet.h"
 
 #include "core/engine/engine_state.h"
+#include "core/engine/engine_timecode.h"
 #include "core/engine/engine_universe_modes.h"
 #include "core/output/artnet_rdm.h"
 #include "core/output/dmx_input_guard.h"
@@ -129,8 +130,7 @@ void handle_artnet_datagram(const uint8_t* data, size_t length, uint32_t source,
                     ++artnet_state.dropped_datagrams;
                     break;
                 }
-                output_engine.network_timecode_input = artnet_timecode_value(t);
-                output_engine.network_timecode_flags |= 1;
+                engine::receive_timecode_frame(int32_t(artnet_timecode_value(t)));
             }
             break;
         // Discovery requests and hellos go to the multi-console code from any sender: it asks its

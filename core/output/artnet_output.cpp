@@ -207,32 +207,21 @@ int send_artnet_dmx_universe(const uint8_t* data, uint32_t destination, uint16_t
     return send_artnet_dmx(data, destination, port_address, physical, sequence_flag);
 }
 
-namespace {
-// The chosen universes to one address on the console's own port-addresses (0xF000 + universe),
-// each when it changed and on its refresh tick.
-template <typename Chosen>
-int send_universes_to(const uint8_t* output_frames, uint32_t destination, Chosen chosen) {
-    if (destination == 0) return 0;
-    for (int u = 0; u < output_engine.engine_universe_count; ++u) {
-        if (!chosen(u) || artnet_state.socket == 0) continue;
+// The secondary feed is the show-data sync: the engine keeps its peer (first octet in the top
+// byte, 0 off) and the universes flagged for it. Each goes on the console's own port-addresses
+// (0xF000 + universe) when it changed and on its refresh tick.
+int artnet_secondary_feed(const uint8_t* output_frames) {
+    const uint32_t peer = engine::es.sync_peer;
+    if (peer == 0) return 0;
+    const uint32_t destination = htonl(peer);
+    for (int u = 0; u < output_engine.engine_universe_count && u < max_universes; ++u) {
+        if (!engine::es.sync_universe[u] || artnet_state.socket == 0) continue;
         const uint8_t* frame = output_frames + size_t(u) * dmx_slots;
         if (!engine::universe_output_changed(uint32_t(u)) && !is_universe_refresh_tick(output_engine.engine_tick, u))
             continue;
         send_artnet_dmx(frame, destination, uint16_t(0xF000 + u), uint8_t(u % 256), true);
     }
     return 1;
-}
-}  // namespace
-
-int artnet_secondary_feed(const uint8_t* output_frames) {
-    return send_universes_to(output_frames, output_engine.secondary_feed_destination,
-                             [](int u) { return output_engine.secondary_feed_enabled[u]; });
-}
-
-int send_artnet_sync_universes(const uint8_t* output_frames, uint32_t peer) {
-    // The engine keeps the peer with its first octet in the top byte.
-    return send_universes_to(output_frames, peer ? htonl(peer) : 0,
-                             [](int u) { return u < max_universes && engine::es.sync_universe[u] != 0; });
 }
 
 int send_artnet_poll() {

@@ -119,7 +119,7 @@ struct KeldnetSender : engine::DmxSender {
 
 // Show-data sync: the flagged universes go to the peer console as well.
 struct ArtnetSyncSender : engine::DmxSender {
-    void send(const engine::DmxFrame& frame) override { send_artnet_sync_universes(frame.output, frame.sync_peer); }
+    void send(const engine::DmxFrame& frame) override { artnet_secondary_feed(frame.output); }
 };
 
 }  // namespace

@@ -508,11 +508,11 @@ int keldnet_stage(uint32_t tick) {
         if (keldnet_state.socket == 0) return 0;
     }
     keldnet_receive(tick);
-    keldnet_firmware_step(nullptr);
     if (double(tick) - double(keldnet_state.last_maintenance) >= maintenance_ticks) {
         keldnet_state.last_maintenance = tick;
         keldnet_maintenance(tick);
     }
+    keldnet_firmware_step(nullptr);
     ++keldnet_state.pass;
     bool managed = false;
     for (const KeldnetDevice& d : keldnet_device_table) managed = managed || (d.flags & keldnet_managed);

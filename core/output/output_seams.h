@@ -28,12 +28,13 @@ struct OutputEngineState {
     uint32_t message_window = 0;            // "Message Window", bit 2: ignore network texts
     uint32_t debug_mode = 0;                // "Debug mode (Must be 0)", bit 0x100: sACN merge
     uint32_t timecode_value = 0;            // engine timecode, seconds x 100 + frames
-    uint32_t network_timecode_input = 0;    // hours x 360000 + ... + frames, from Art-Net
-    uint32_t network_timecode_flags = 0;    // bit 0: new network timecode
-    uint32_t secondary_feed_destination = 0;
-    bool secondary_feed_enabled[max_universes] = {};
 };
 extern OutputEngineState output_engine;
+
+// The console's role and the settings the protocols read straight from the console settings
+// (role fixed at start-up; the rest follow the setup options). Called with every settings post.
+void take_console_settings(uint16_t console_role, uint32_t sacn_priority, uint32_t timecode_decode,
+                           uint32_t message_window);
 
 // The calls the protocols make up into subsystems above them: the multi-console code and the
 // windows. A program's wiring installs them; until then each does nothing and gives the neutral

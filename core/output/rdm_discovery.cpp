@@ -99,8 +99,6 @@ void rdm_port_send(int port_id, uint32_t universe, const uint8_t* packet, size_t
     if (send) send(universe, packet, length, true);
 }
 
-int rdm_direct_timeout() { return 1; }
-
 bool rdm_discovery_running() {
     Lock hold(rdm_data_lock());
     return !searches.empty();

@@ -15,7 +15,6 @@ void rdm_register_port(int port_id, RdmPortSend send, uint32_t first_universe, u
 void rdm_port_send(int port_id, uint32_t universe, const uint8_t* packet, size_t length);
 // One outcome of a port: reply null (or length 0) when no reply came. now is the engine tick.
 void rdm_port_response(int port_id, uint32_t universe, const uint8_t* reply, size_t length, uint32_t now);
-int rdm_direct_timeout();
 
 // Starts a search on every pair that answers its probe and has none; true when any answered.
 bool rdm_start_port_discovery(uint32_t universe_count, uint32_t now);

@@ -170,7 +170,6 @@ void reset_universe_input_monitor() {
         m.monitored_value = 0;
         m.last_change_tick = 0;
         m.longest_change_gap = 0;
-        m.takeover_timer = 0;
         m.input_start_tick = 0;
         m.last_source = 0;
         m.source_changes = 0;
@@ -188,12 +187,4 @@ void reset_universe_source_counts() {
         m.source_changes = 0;
         m.loop_time = 0;
     }
-}
-
-void mark_universe_takeover(int universe, bool flag) {
-    if (universe < 0 || universe >= max_universes) return;
-    if (flag)
-        universe_input_monitor[universe].takeover_timer = output_engine.engine_tick;
-    else
-        universe_input_monitor[universe].other_source_tick = 0;
 }

@@ -50,7 +50,6 @@ struct UniverseInputMonitor {
     uint32_t source_changes;
     uint32_t loop_time;
     uint32_t other_source_tick;
-    uint32_t takeover_timer;
     uint32_t configuration_tick;
     uint32_t previous_receive_tick;   // the packet before the last one
 };
@@ -105,4 +104,3 @@ UniverseInputMonitor published_universe_input(int universe);
 void set_universe_input_stamp(uint16_t universe, uint16_t flag);
 void reset_universe_input_monitor();
 void reset_universe_source_counts();
-void mark_universe_takeover(int universe, bool flag);

@@ -124,8 +124,6 @@ OptionTable* new_option_table(uint32_t n, bool extended) {
     return t;
 }
 
-NetPort* new_net_ports(uint32_t n) { return static_cast<NetPort*>(show_block(sizeof(NetPort) * n, "net port")); }
-
 HeadModeList* new_head_mode_list(uint16_t n) {
     HeadModeList* l = show_record<HeadModeList>(n * sizeof(HeadModeEntry), "head mode");
     if (!l) return nullptr;
@@ -181,7 +179,6 @@ void free_grid_positions(GridCellPosition* positions) { std::free(positions); }
 void free_save_selection(SavedSelection* block) { std::free(block); }
 void free_backtrack_data(BacktrackEntry* entries) { std::free(entries); }
 void free_option_table(OptionTable* table) { std::free(table); }
-void free_net_ports(NetPort* ports) { std::free(ports); }
 void free_curve(Curve* curve) { std::free(curve); }
 void free_grid_control(GridControl* control) { std::free(control); }
 

@@ -221,10 +221,6 @@ struct OptionTable {
     uint8_t* extra;
 };
 
-struct NetPort {
-    uint8_t bytes[44];
-};
-
 struct HeadModeEntry {
     char mode[50];
     uint16_t channel_count;

@@ -98,6 +98,37 @@ TEST_F(ConsoleArtnetTest, UniverseWithoutArtnetSendsNoArtDmx) {
     EXPECT_FALSE(first_artdmx(peer, 8));
 }
 
+// A console started as a remote control or a net wing drives no outputs: the same status file
+// that makes a console send ArtDmx makes one in those start modes send none, and its ArtPoll
+// brings no ArtPollReply.
+TEST_F(ConsoleArtnetTest, ARemoteOrNetWingStartSendsNoArtDmxAndNoPollReply) {
+    for (const uint32_t start_mode : {3u, 8u}) {
+        SCOPED_TRACE(start_mode);
+        ASSERT_TRUE(write_status_file_folder(home, "127.0.0.1", "255.0.0.0", [start_mode] {
+            settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
+            set_setup_value(opt_start_mode, start_mode);
+        }));
+        Listener peer("127.255.255.255", artnet_port);
+        ASSERT_GT(peer.socket, 0);
+        start_console();
+        EXPECT_FALSE(first_artdmx(peer, 10)) << run_command("cat '" + home + "'/Documents/Corvane/log/*.log");
+        int poller = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        ASSERT_TRUE(bind_socket(poller, inet_addr("127.0.0.9"), 0));
+        uint8_t poll[artnet_poll_size];
+        build_artnet_poll(poll);
+        for (int i = 0; i < 5; ++i) {
+            send_datagram(poller, inet_addr("127.0.0.1"), artnet_port, poll, sizeof poll);
+            std::this_thread::sleep_for(200ms);
+        }
+        bool replied = false;
+        for (auto end = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < end;)
+            if (auto p = peer.take(100); p && p->size() >= 10 && (*p)[8] == 0x00 && (*p)[9] == 0x21) replied = true;
+        EXPECT_FALSE(replied);
+        close_socket(poller);
+        stop_console();
+    }
+}
+
 // Universe 1 merges its Art-Net input (Port-Address 9) into its output (Port-Address 0), on
 // 127.0.0.1/24. A host of the console's subnet raises channel 1; a host outside it (127.20.0.5)
 // changes nothing; the level holds while its sender is quiet for less than Art-Net's 10 s and is

@@ -936,6 +936,32 @@ TEST_F(ConsoleRemoteTest, TcnetTimeFromTheTrustedNodeRunsAnAutomationWaitingForT
     EXPECT_NE(console_text().find("TCNet socket opened"), std::string::npos) << console_text();
 }
 
+// "Timecode decode" Art-Net: ArtTimeCode from a node of the network becomes the console's
+// timecode, which runs an automation waiting for 00:00:10.00 that tests stack 1 at full.
+TEST_F(ConsoleRemoteTest, ArtnetTimecodeRunsAnAutomationWaitingForThatTime) {
+    spec.setup_values = {{118, 3}};
+    spec.stack_test_at_timecode = 10 * 100;
+    start_console();
+    const auto lit_now = [this](std::chrono::milliseconds limit) {
+        const std::vector<std::string> frames = frames_for(limit, true);
+        return frames.empty() ? std::string("no frames") : lit_channels(frames.back());
+    };
+    EXPECT_EQ(lit_now(1500ms), "dark") << "the step went before its time\n" << console_text();
+    // 00:00:10 frame 5, EBU: frames, seconds, minutes, hours, type 1.
+    std::string packet("Art-Net\0\x00\x97\0\x0e\0\0\x05\x0a\0\0\x01\0", 20);
+    const std::string path = home + "/timecode.bin";
+    std::ofstream(path, std::ios::binary) << packet;
+    for (int i = 0; i < 20; ++i) {
+        int status = 0;
+        const std::string out = in_peer_shell("socat -u OPEN:" + path + " UDP-SENDTO:" +
+                                                  std::string(OlaPeerNetwork::console_address) + ":6454",
+                                              &status);
+        ASSERT_EQ(status, 0) << out;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(lit_now(6s), cue_channels()) << console_text();
+}
+
 namespace {
 
 // The first console log line holding all the given texts, or "".

@@ -5,6 +5,7 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/loopback_status_file.h"
 #include "core/files/settings_record.h"
+#include "core/input/setup_options.h"
 #include "core/output/artnet.h"
 #include "core/output/artnet_codec.h"
 #include "core/output/sacn_codec.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,6 +109,35 @@ TEST(ConsoleSacn, TheHigherPrioritySourceDrivesTheInputUntilItEndsItsStream) {
     const int status = stop_console_program(console);
     EXPECT_TRUE(WIFEXITED(status)) << status;
     run_command("rm -rf '" + home + "'");
+}
+
+// The "sACN transmit priority" the operator set is the priority of the console's E1.31 packets
+// (0 sends 100).
+TEST(ConsoleSacn, OutputCarriesTheTransmitPriorityOfTheSettings) {
+    REQUIRE_PRIVATE_NETWORK();
+    for (const auto& [setting, sent] : {std::pair<uint32_t, int>{150, 150}, {0, 100}}) {
+        SCOPED_TRACE(setting);
+        const std::string home = make_scratch_folder("cv-console-sacn-priority");
+        ASSERT_FALSE(home.empty());
+        ASSERT_TRUE(write_status_file_folder(home, "127.0.0.1", "255.255.255.0", [setting] {
+            settings_record_state.universes.flags[0] = universe_output_enabled | universe_sacn_output;
+            universe_unicast_table[0].first = inet_addr("127.0.0.2");
+            set_setup_value(opt_sacn_priority, setting);
+        }));
+        Listener peer("127.0.0.2", sacn_port);
+        ASSERT_GT(peer.socket, 0);
+        pid_t console = start_console_program(home, home + "/console-output.txt");
+        ASSERT_GE(console, 0);
+        int priority = -1;
+        for (auto end = std::chrono::steady_clock::now() + 20s; priority < 0 && std::chrono::steady_clock::now() < end;) {
+            auto p = peer.take(200);
+            SacnPacketView view;
+            if (p && parse_sacn_packet(p->data(), p->size(), view)) priority = view.priority;
+        }
+        EXPECT_EQ(priority, sent) << run_command("cat '" + home + "'/Documents/Corvane/log/*.log");
+        stop_console_program(console);
+        run_command("rm -rf '" + home + "'");
+    }
 }
 
 }  // namespace

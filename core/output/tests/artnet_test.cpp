@@ -155,21 +155,26 @@ TEST_F(ArtnetReceiveTest, RoleTwoIgnoresDmxButTakesTimecode) {
     engine_universe_table.flags[0] = universe_output_enabled | universe_artnet_input;
     output_engine.console_role = 2;
     output_engine.timecode_decode = 3;
+    engine::timecode_value.store(0);
+    engine::timecode_state.store(0);
     receive(dmx(0, 9));
     EXPECT_EQ(frame(0)[0], 0);
     uint8_t tc[artnet_timecode_size];
     build_artnet_timecode(tc, 1 * 360000 + 2 * 6000 + 3 * 100 + 4, 0);
     receive(std::vector<uint8_t>(tc, tc + sizeof tc));
-    EXPECT_EQ(output_engine.network_timecode_input, 4u + 300 + 12000 + 360000);
-    EXPECT_EQ(output_engine.network_timecode_flags & 1, 1u);
+    // The engine's timecode input: the value, and bit 0 for a new frame.
+    EXPECT_EQ(engine::timecode_value.load(), 4 + 300 + 12000 + 360000);
+    EXPECT_EQ(engine::timecode_state.load() & 1, 1);
+    engine::timecode_state.store(0);
 }
 
 TEST_F(ArtnetReceiveTest, TimecodeIsIgnoredUnlessArtnetDecodeIsChosen) {
     output_engine.timecode_decode = 1;
+    engine::timecode_state.store(0);
     uint8_t tc[artnet_timecode_size];
     build_artnet_timecode(tc, 500, 0);
     receive(std::vector<uint8_t>(tc, tc + sizeof tc));
-    EXPECT_EQ(output_engine.network_timecode_flags, 0u);
+    EXPECT_EQ(engine::timecode_state.load(), 0);
 }
 
 TEST_F(ArtnetReceiveTest, OwnAndLocalhostDatagramsAreIgnored) {

@@ -219,9 +219,9 @@ TEST_F(ArtnetEngineSocketTest, SecondaryFeedSendsChangedUniversesOnItsOwnAddress
     set_output_settings(0);
     ASSERT_EQ(open_artnet_socket(), 1);
     uint8_t* out = engine::es.buffers.output;
+    engine::es.sync_universe[3] = 1;
     EXPECT_EQ(artnet_secondary_feed(out), 0);   // no destination: off
-    output_engine.secondary_feed_destination = inet_addr("127.0.0.4");
-    output_engine.secondary_feed_enabled[3] = true;
+    engine::es.sync_peer = 0x7F000004;
     out[3 * 512] = 8;
     pass(1);
     EXPECT_EQ(artnet_secondary_feed(out), 1);
@@ -236,6 +236,8 @@ TEST_F(ArtnetEngineSocketTest, SecondaryFeedSendsChangedUniversesOnItsOwnAddress
     pass(36);  // 36 mod 33 = 3: refresh
     artnet_secondary_feed(out);
     EXPECT_TRUE(feed.take());
+    engine::es.sync_peer = 0;
+    engine::es.sync_universe[3] = 0;
 }
 
 TEST_F(ArtnetEngineSocketTest, ShowDataSyncSendsItsFlaggedUniversesToThePeer) {
@@ -244,11 +246,13 @@ TEST_F(ArtnetEngineSocketTest, ShowDataSyncSendsItsFlaggedUniversesToThePeer) {
     ASSERT_EQ(open_artnet_socket(), 1);
     uint8_t* out = engine::es.buffers.output;
     engine::es.sync_universe[2] = 1;
-    EXPECT_EQ(send_artnet_sync_universes(out, 0), 0);   // no peer: off
+    engine::es.sync_peer = 0;
+    EXPECT_EQ(artnet_secondary_feed(out), 0);   // no peer: off
     out[2 * 512 + 9] = 77;
     out[5 * 512] = 1;   // changed too, but not flagged
     pass(1);
-    EXPECT_EQ(send_artnet_sync_universes(out, 0x7F000004), 1);
+    engine::es.sync_peer = 0x7F000004;
+    EXPECT_EQ(artnet_secondary_feed(out), 1);
     auto p = peer.take();
     ASSERT_TRUE(p);
     EXPECT_EQ((*p)[14], 0x02);
@@ -256,6 +260,7 @@ TEST_F(ArtnetEngineSocketTest, ShowDataSyncSendsItsFlaggedUniversesToThePeer) {
     EXPECT_EQ((*p)[18 + 9], 77);
     EXPECT_TRUE(peer.quiet());
     engine::es.sync_universe[2] = 0;
+    engine::es.sync_peer = 0;
 }
 
 TEST_F(ArtnetSocketTest, SequenceRulesAndRoles) {
@@ -339,7 +344,7 @@ TEST_F(ArtnetSocketTest, SacnGoesToUnicastTargetsWithDefaultPriority) {
 TEST_F(ArtnetEngineSocketTest, SettingsAndANewUniverseTableStartTheInputStatisticsAfresh) {
     install_network_senders();
     engine::engine_tick.store(5000);
-    universe_input_monitor[2] = {4000, 3000, 77, 4500, 40, 0x0A00000A, 3, 4400, 4600, 0, 0, 0};
+    universe_input_monitor[2] = {4000, 3000, 77, 4500, 40, 0x0A00000A, 3, 4400, 4600, 0, 0};
     configure_universes(4);
     const UniverseInputMonitor& m = universe_input_monitor[2];
     EXPECT_EQ(m.source_changes, 0u);

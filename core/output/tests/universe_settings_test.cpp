@@ -162,14 +162,14 @@ TEST_F(UniverseSettingsTest, InputOnAnOwnOutputAddressCountsAsALoopOnBoth) {
 }
 
 TEST_F(UniverseSettingsTest, ResetKeepsReceiveTicksAfterTheFirstSecond) {
-    universe_input_monitor[1] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    universe_input_monitor[1] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12};
     output_engine.engine_tick = 100;
     reset_universe_input_monitor();
     const UniverseInputMonitor& m = universe_input_monitor[1];
     EXPECT_EQ(m.last_receive_tick, 1u);
     EXPECT_EQ(m.other_source_tick, 9u);
     EXPECT_EQ(m.configuration_tick, 11u);
-    EXPECT_EQ(m.monitored_value + m.last_change_tick + m.longest_change_gap + m.takeover_timer + m.input_start_tick +
+    EXPECT_EQ(m.monitored_value + m.last_change_tick + m.longest_change_gap + m.input_start_tick +
                   m.last_source + m.source_changes + m.loop_time,
               0u);
     output_engine.engine_tick = 20;
@@ -177,15 +177,6 @@ TEST_F(UniverseSettingsTest, ResetKeepsReceiveTicksAfterTheFirstSecond) {
     EXPECT_EQ(m.last_receive_tick, 0u);
     EXPECT_EQ(m.other_source_tick, 0u);
     EXPECT_EQ(m.configuration_tick, 11u);
-}
-
-TEST_F(UniverseSettingsTest, TakeoverMarks) {
-    output_engine.engine_tick = 77;
-    universe_input_monitor[4].other_source_tick = 50;
-    mark_universe_takeover(4, true);
-    EXPECT_EQ(universe_input_monitor[4].takeover_timer, 77u);
-    mark_universe_takeover(4, false);
-    EXPECT_EQ(universe_input_monitor[4].other_source_tick, 0u);
 }
 
 }  // namespace
