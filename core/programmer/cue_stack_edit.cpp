@@ -451,10 +451,10 @@ int resort_stack_step(CueStack* s, uint32_t n) {
 }
 
 namespace {
-int copy_step(CueStack* src, CueStack* dst, uint32_t a, uint32_t t, bool with_state) {
+int copy_step(CueStack* src, CueStack* dst, uint32_t a, uint32_t t) {
     if (!src || !dst || !src->steps || a >= src->step_count || t > dst->step_count) return 0;
     uint32_t new_cue = 0;
-    if (with_state && record_options.copy_state) {
+    if (record_options.copy_state) {
         if (command_state.copy_unlinked) {
             new_cue = find_free_cue_number(1);
             if (!new_cue || !build_tracked_cue_state(src, a, new_cue)) return 0;
@@ -479,14 +479,13 @@ int copy_step(CueStack* src, CueStack* dst, uint32_t a, uint32_t t, bool with_st
     std::memcpy(step.text, saved.text, sizeof step.text);
     free_texts(step);
     for (int k = 0; k < 4; ++k) *step_texts(step, k) = *step_texts(saved, k);
-    if (with_state && (step.step_flags & step_timecode)) step.trigger_time = saved.trigger_time;
+    if (step.step_flags & step_timecode) step.trigger_time = saved.trigger_time;
     if (new_cue) recount_cue_references();
     return 1;
 }
 }  // namespace
 
-int copy_step_within_stack(CueStack* s, uint32_t a, uint32_t t) { return copy_step(s, s, a, t, true); }
-int copy_step_from_stack(CueStack* src, CueStack* dst, uint32_t a, uint32_t t) { return copy_step(src, dst, a, t, false); }
+int copy_step_within_stack(CueStack* s, uint32_t a, uint32_t t) { return copy_step(s, s, a, t); }
 
 int make_step_unlinked(CueStack* s, uint32_t i) {
     recount_cue_references();
@@ -685,7 +684,9 @@ bool step_list_char(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == ' ' || c == '+' || c == '-' || c == '>';
 }
 
-int mark_steps_from_text(CueStack* s) {
+}  // namespace
+
+int select_steps_from_text(CueStack* s) {
     if (!s) return 0;
     for (uint32_t i = 0; s->steps && i < s->step_count; ++i) s->steps[i].runtime_flags &= ~step_listed;
     const std::string text = command_line_text;
@@ -746,9 +747,6 @@ int mark_steps_from_text(CueStack* s) {
         for (uint32_t k = range_start; k < s->step_count; ++k) mark(k, mode != '-');
     return any ? 1 : 0;
 }
-}  // namespace
-
-int select_steps_from_text(uint32_t n) { return mark_steps_from_text(stack_at(n)); }
 
 int mark_typed_steps(CueStack* s) {
     if (!s) return 0;
@@ -760,19 +758,9 @@ int mark_typed_steps(CueStack* s) {
     if (!std::strpbrk(command_line_text, "+->")) return 0;
     bool valid = true;
     for (const char* c = command_line_text; *c; ++c) valid = valid && step_list_char(*c);
-    const int read = mark_steps_from_text(s);
+    const int read = select_steps_from_text(s);
     if (valid && read) return 1;
     clear_marks();
     if (valid) show_message("Cue id not found", true);   // else "Invalid char" is shown
     return -1;
-}
-
-int parse_typed_decimal(float* out) {
-    float value = 0;
-    if (!read_typed_number(command_line_text, 2, &value)) {
-        *out = 0;
-        return 0;
-    }
-    *out = value;
-    return 1;
 }

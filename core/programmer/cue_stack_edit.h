@@ -26,7 +26,6 @@ int delete_stack_step(CueStack* stack, uint32_t index);
 int move_stack_step(CueStack* stack, uint32_t from, uint32_t to, float x, bool no_derive);
 int resort_stack_step(CueStack* stack, uint32_t index);
 int copy_step_within_stack(CueStack* stack, uint32_t source, uint32_t position);
-int copy_step_from_stack(CueStack* source, CueStack* destination, uint32_t index, uint32_t position);
 int make_step_unlinked(CueStack* stack, uint32_t index);
 
 void recalc_stack_step_times(CueStack* stack);
@@ -40,8 +39,8 @@ void renumber_stack_in_key_macros(const CueStack* stack, uint16_t old_number, ui
 
 // The typed step id of stack n: 1 when it names an existing step, 0 for a place to insert.
 int parse_step_number_text(uint32_t stack, uint32_t* index, float* id);
-int select_steps_from_text(uint32_t stack);
+// Marks the steps a typed list names ("1+3>5"); 1 when a number was read or a wrong character shown.
+int select_steps_from_text(CueStack* stack);
 // A typed list of steps ("1+3>5") marks its steps: 1. One typed step or none clears the marks: 0.
 // A list with another character or a step the stack lacks: the error shown, -1.
 int mark_typed_steps(CueStack* stack);
-int parse_typed_decimal(float* out);

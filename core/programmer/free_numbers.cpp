@@ -239,13 +239,14 @@ int remove_playback_stack(uint32_t page, uint32_t pb) {
     const uint16_t stack = page_stack_number(page, pb);
     set_page_stack(page, pb, 0);
     page_changed(page);
-    const int result = remove_cue_stack(stack, false);
-    // The sync hears of the removal only once it happened.
-    if (result) send_remove_cue_stack(stack);
+    // The playback lets go of the stack before it is freed: unloading reads and resets it.
     if (playback_shows_page(page, pb)) {
         reload_playback_stack(pb);
         mark_playbacks_dirty();
     }
+    const int result = remove_cue_stack(stack, false);
+    // The sync hears of the removal only once it happened.
+    if (result) send_remove_cue_stack(stack);
     return result;
 }
 

@@ -176,7 +176,6 @@ void free_grid(Grid* grid) {
 
 void free_grid_cells(GridCell* cells) { std::free(cells); }
 void free_grid_positions(GridCellPosition* positions) { std::free(positions); }
-void free_save_selection(SavedSelection* block) { std::free(block); }
 void free_backtrack_data(BacktrackEntry* entries) { std::free(entries); }
 void free_option_table(OptionTable* table) { std::free(table); }
 void free_curve(Curve* curve) { std::free(curve); }

@@ -18,6 +18,7 @@ Grid* new_grid(uint16_t number, uint16_t width, uint16_t height, uint16_t capaci
 GridCell* new_grid_cells(uint32_t n);
 GridCellPosition* new_grid_positions(uint32_t n);
 Automation* new_automation();
+// The saved selection lives as long as the console: the channel count is fixed at start-up.
 SavedSelection* new_save_selection();
 BacktrackEntry* new_backtrack_data();
 ExecGridItem* new_exec_grid_item(uint16_t id);
@@ -34,7 +35,6 @@ void free_layout_item(LayoutItem* item);
 void free_grid(Grid* grid);
 void free_grid_cells(GridCell* cells);
 void free_grid_positions(GridCellPosition* positions);
-void free_save_selection(SavedSelection* block);
 void free_backtrack_data(BacktrackEntry* entries);
 void free_option_table(OptionTable* table);
 void free_curve(Curve* curve);

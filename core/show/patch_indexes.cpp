@@ -268,7 +268,7 @@ void restore_multipart_marks() {
                     const uint32_t s = start - c;
                     const ChannelSlot& ss = slot(s);
                     if (ss.personality && ss.head_offset == 0 && (ss.patch_flags & patch_multipart) &&
-                        !(start + a <= total && (slot(start + a).patch_flags & patch_first_part))) {
+                        !(s + a <= total && (slot(s + a).patch_flags & patch_first_part))) {
                         for (uint32_t k = 0; k < per && s + k <= total; ++k) channel_slot_table[s + k].patch_flags |= patch_first_part;
                         if (!p->other_part) p->other_part = ss.personality;
                     }

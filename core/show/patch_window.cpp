@@ -116,7 +116,7 @@ int patch_master_head(uint32_t a, uint32_t b, Personality* p) {
                 else
                     std::snprintf(text, sizeof text, "L%u %s", layer++, word);
             }
-            result = q->channel_count ? patch_personality_at(e, h, q, text) : 0;
+            result = patch_personality_checked(e, h, q, text);
             e += slot.dmx_offset ? slot.dmx_offset : q->channel_count;
             h += slot.head_number_offset ? slot.head_number_offset : 1;
         }
@@ -195,7 +195,7 @@ int patch_head(uint32_t a, uint32_t b, Personality* p) {
     } else {
         if (personality_is_bitmap(p)) std::snprintf(text, sizeof text, "PixMap%u", current_pixmap_grid);
         else std::snprintf(text, sizeof text, "%s", p->short_name);
-        result = p->channel_count ? patch_personality_at(a, b, p, text) : 0;
+        result = patch_personality_checked(a, b, p, text);
         if (result && layout_option()) create_head_layout_item(a);
     }
     if (result && !has_attribute(p, 0) && (p->options2 & person2_virtual_dimmer))

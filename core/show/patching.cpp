@@ -438,16 +438,6 @@ int refresh_extra_address_links(uint32_t ch) {
     return 0;
 }
 
-int refresh_extra_address_links_of_head(uint32_t ch) {
-    ChannelSlot* s = slot_of(ch);
-    if (!s || !s->personality) return 0;
-    const uint32_t start = ch - s->head_offset;
-    for (uint32_t k = 0; k < s->personality->channel_count && start + k <= total(); ++k)
-        for (uint32_t a : slot(start + k).extra_addresses)
-            if (a) return refresh_all_extra_address_links();
-    return 0;
-}
-
 int set_extra_addresses_from_text(uint32_t head_start, const char* text) {
     ChannelSlot* head = slot_of(head_start);
     if (!head || !text) return 0;
@@ -567,7 +557,7 @@ int set_extra_address_from_text(ChannelSlot* S, uint32_t i, bool text_given) {
         const uint32_t c = ((p->options & person_virtual_channels) || is_vl5(p)) ? 1 : head_channel_count(S->channel);
         for (uint32_t k = 0; k < c && e + k <= total(); ++k) {
             ChannelSlot& t = slot(e + k);
-            if (t.personality && &t != S && t.channel - t.head_offset != S->channel) {
+            if (t.personality) {
                 if (!(t.patch_flags & patch_no_output)) {
                     char question[160];
                     std::snprintf(question, sizeof question,
@@ -578,10 +568,15 @@ int set_extra_address_from_text(ChannelSlot* S, uint32_t i, bool text_given) {
                     const int answer = confirm_window_action(0, question);
                     if (answer != 1) return answer;
                 }
-                if (move_head_aside(e + k, e, e + S->personality->channel_count - 1) == 0) {
+                // The head may sit over its own extra address: it moves aside like any other.
+                const bool itself = head_part_base_channel(e + k) == head_part_base_channel(S->channel);
+                const int64_t offset = int64_t(e + k) - int64_t(S->channel);
+                const uint32_t now = move_head_aside(e + k, e, e + S->personality->channel_count - 1);
+                if (now == 0) {
                     error("Destination contains patched channels");
                     return 0;
                 }
+                if (itself) S = &slot(static_cast<uint32_t>(int64_t(now) - offset));
             } else if (!t.personality && (t.patch_flags & patch_extra_address)) {
                 ChannelSlot* x = slot_of(t.extra_source);
                 if (x && x->personality) {

@@ -13,6 +13,7 @@
 #include "core/input/input_events.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/masters.h"
+#include "core/programmer/playback_tables.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_layouts.h"
 #include "core/input/setup_options.h"
@@ -1849,6 +1850,36 @@ TEST_F(ConsoleDesk, RemoveOnAPlaybackAsksAndYesInTheConfirmationRemovesItsStack)
         << said;
     EXPECT_NE(said.find("answered confirm 0 [Remove Cue Stack?  Press playback select or YES] pb1 empty"), std::string::npos)
         << said;
+}
+
+// With "Delete Cue Stacks on remove Playbacks" on, REMOVE on PB1 deletes the stack PB1 has loaded:
+// the playback lets go of it first, so nothing reads the freed stack.
+TEST_F(ConsoleDesk, RemoveOnALoadedPlaybackDeletesItsStackWhenStacksGoWithPlaybacks) {
+    ShowFolderSpec spec;   // the cue-cycle show: one cue on PB1 of page 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_stacks = [](const char* tag) {
+        uint32_t stored = 0;
+        for (uint32_t n = 1; n <= max_cue_stack_number; ++n) stored += cue_stack_table[n] != nullptr;
+        std::printf("%s pb1 %s loaded %s stored %u\n", tag, page_table[1].stacks[0] ? "assigned" : "empty",
+                    playback_state.stack[0] ? "yes" : "no", stored);
+    };
+    for (DeskStep s : std::vector<DeskStep>{
+             [print_stacks] {
+                 set_setup_value(60, 1);   // SETUP: Delete Cue Stacks on remove Playbacks
+                 print_stacks("before");
+                 press_panel_key(key_remove);
+                 press_panel_key(key_select_1);
+             },
+             [] {},
+             [] { post_window_message(confirm_dialog_id, message_command, command_key, dialog_key_pressed_bit | 'Y'); },
+             [] {}, [print_stacks] { print_stacks("after"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("before pb1 assigned loaded yes stored 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("after pb1 empty loaded no stored 0"), std::string::npos) << said;
 }
 
 // SET and PB1's select key with nothing typed ask for the name; the keyboard's Enter on the

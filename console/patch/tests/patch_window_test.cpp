@@ -1953,6 +1953,27 @@ TEST_F(PatchFieldEdits, AddressCellsMoveTheHeadAndSetItsExtraAddresses) {
 
 namespace {
 
+// An extra address typed over the head's own channels asks first, moves the head aside and then
+// drives the channels it left; the head keeps the address as its first extra one.
+TEST_F(PatchFieldEdits, AnExtraAddressOverTheHeadsOwnChannelsMovesTheHeadAside) {
+    Personality* four = make_type("four", {1, 1, 1, 1});
+    patch(1, 1, four);
+    press_button(pw, 202);   // the DMX view: column 5 is the first extra address
+    set_cell(0, 5, "1-3");
+    EXPECT_STREQ(last_confirm_question(), "Move aside head(s) four no 1 at this address?  Are you sure?");
+    uint32_t head = 0;
+    for (uint32_t ch = 1; ch <= 64 && !head; ++ch)
+        if (slot_of(ch)->personality == four && slot_of(ch)->head_offset == 0) head = ch;
+    ASSERT_GT(head, 6u);   // out of 3-6
+    EXPECT_EQ(slot_of(head)->extra_addresses[0], 3u);
+    for (uint32_t k = 0; k < 4; ++k) {
+        const ChannelSlot* driven = slot_of(3 + k);
+        EXPECT_EQ(driven->personality, nullptr) << k;
+        EXPECT_NE(driven->patch_flags & patch_extra_address, 0u) << k;
+        EXPECT_EQ(driven->extra_source, head + k) << k;
+    }
+}
+
 // "From" over a range of cells: an absolute address runs on by the step, a trailing "/" moves each
 // source by the difference to the first cell; a head's channels take consecutive sources.
 TEST_F(PatchFieldEdits, FromSetsTheSourcesOfAllChosenCells) {

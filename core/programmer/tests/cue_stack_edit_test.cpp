@@ -327,10 +327,6 @@ TEST_F(StackEdit, TypedStepIds) {
     type("1x");
     EXPECT_EQ(parse_step_number_text(1, &index, &id), 0);
     EXPECT_EQ(id, 0);
-    type("12.345");
-    float value = 0;
-    EXPECT_EQ(parse_typed_decimal(&value), 1);
-    EXPECT_FLOAT_EQ(value, 12.34f);
 }
 
 TEST_F(StackEdit, StoreAtATypedId) {
@@ -363,13 +359,13 @@ TEST_F(StackEdit, TypedStepLists) {
     } cases[] = {{"1+3>5", {1, 3, 4, 5}}, {"5>", {5, 6}}, {">3", {2, 3}}, {"1>6-4", {1, 2, 3, 5, 6}}};
     for (const Case& c : cases) {
         type(c.text);
-        EXPECT_EQ(select_steps_from_text(1), 1) << c.text;
+        EXPECT_EQ(select_steps_from_text(stack), 1) << c.text;
         EXPECT_EQ(listed(), c.steps) << c.text;
     }
     type("7");
-    EXPECT_EQ(select_steps_from_text(1), 0);
+    EXPECT_EQ(select_steps_from_text(stack), 0);
     type("1a");
-    EXPECT_EQ(select_steps_from_text(1), 1);
+    EXPECT_EQ(select_steps_from_text(stack), 1);
     EXPECT_EQ(last_message(), "Invalid char a");
 }
 

@@ -440,6 +440,29 @@ TEST_F(MultiPart, MarksAndQueries) {
     EXPECT_EQ(head_number_index[7], 0u);
 }
 
+// Elements first, then the head's own channels: after a load the first element takes the
+// first-part mark again, whatever the head patched after it carries.
+TEST_F(ShowTest, ElementsBeforeTheBaseTakeTheFirstPartMarkAgainAfterALoad) {
+    Personality* cell = make_type("cell", {16, 17});
+    Personality* front = make_type("front", {0, 4, 5}, person_elements_before);
+    front->element_count = 2;
+    front->part_channels = 2;
+    patch_personality_at(1, 3, cell, "front");
+    patch_personality_at(3, 3, cell, "front");
+    patch_personality_at(5, 3, front, "front");
+    for (uint32_t c = 1; c <= 7; ++c) at(c).patch_flags |= patch_multipart;
+    // The next head is the first part of another multi-part head.
+    Personality* plain = make_type("plain", {0});
+    patch_personality_at(8, 4, plain, "plain");
+    at(8).patch_flags |= patch_multipart | patch_first_part | patch_main_part;
+    restore_multipart_marks();
+    rebuild_patch_indexes();
+    EXPECT_TRUE(at(1).patch_flags & patch_first_part);
+    EXPECT_TRUE(at(5).patch_flags & patch_main_part);
+    EXPECT_EQ(head_part_base_channel(6), 1u);
+    EXPECT_EQ(front->other_part, cell);
+}
+
 // The number a window shows: the part after a dot for a multi-part head's elements, the element
 // after a dot (or only the dot) for a head counted by element numbers, nothing without a head.
 TEST_F(MultiPart, HeadNumbersShowTheirPartOrElement) {
