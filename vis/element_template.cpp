@@ -31,7 +31,6 @@ struct Builder {
     int32_t attribute(uint32_t i) const { const PersonalityChannel* c = def(i); return c ? c->attribute : -1; }
     bool fine(uint32_t i) const { const PersonalityChannel* c = def(i); return c && (c->type & channel_fine); }
     bool coarse(uint32_t i) const { const PersonalityChannel* c = def(i); return c && (c->type & channel_coarse); }
-    bool paired(uint32_t i) const { return fine(i) || coarse(i); }
 
     std::vector<const AttributeRange*> ranges(uint32_t i) const {
         std::vector<const AttributeRange*> r;
