@@ -269,6 +269,24 @@ TEST_F(HeadEditor, ChannelCellsAndEdits) {
     EXPECT_EQ(p->ranges[0].channel, 1);
 }
 
+// REM of a channel takes its own palette entries with it: the channel that moves into its place
+// is not given the removed channel's levels; later references move down with their channels.
+TEST_F(HeadEditor, RemovingAChannelTakesItsPaletteEntriesAndLeavesTheNextChannelsOwn) {
+    Personality* p = choose_spot();
+    view(head_view_chans);
+    remove_item(he, 1 * console_window(he)->columns);   // Pan
+    ASSERT_EQ(p->channel_count, 3);
+    EXPECT_EQ(cell(he, 1, 1), "Tilt");
+    const PersonalityPreset* red = personality_preset_at(p, 0);
+    ASSERT_NE(red, nullptr);
+    ASSERT_EQ(red->entry_count, 1);   // Pan's 128 is gone, not handed to Tilt
+    EXPECT_EQ(red->entries[0].channel, 2u);
+    EXPECT_EQ(red->entries[0].value, 15u);
+    EXPECT_EQ(p->ranges[0].channel, 2);
+    EXPECT_EQ(p->channels[2].range_count, 2);
+    EXPECT_EQ(p->macros->data[0], 0);
+}
+
 // The value an attribute cell gives: its name, the encoder position the attribute takes by
 // default and its number.
 TEST_F(HeadEditor, TheAttributeCellsValueNamesTheDefaultEncoderPosition) {
