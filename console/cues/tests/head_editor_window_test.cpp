@@ -467,6 +467,30 @@ TEST_F(HeadEditor, CsvExportAndImportGiveIdenticalRows) {
     EXPECT_TRUE(head_type_edited);
 }
 
+// An import with no file chosen reads the CSV file named like the head file, beside it.
+TEST_F(HeadEditor, AnImportWithNoFileChosenReadsTheCsvBesideTheHeadFile) {
+    choose_spot();
+    press_button(he, 211);
+    answer(he, "Acme_Spot_Mode 1");   // the saved file becomes the edited head type
+    Personality* p = current_personality;
+    ASSERT_NE(p, nullptr);
+    {
+        std::FILE* f = std::fopen((heads() / "Acme_Spot_Mode 1.csv").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("4,Stars,21,30,8192,0,0,0\n", f);
+        std::fclose(f);
+    }
+    view(head_view_ranges);
+    const uint16_t before = p->range_count;
+    console_window(he)->cursor = 2 * 9;   // after the two gobo ranges
+    press_button(he, 206);
+    answer(he, "");
+    ASSERT_EQ(p->range_count, before + 1);
+    EXPECT_STREQ(p->ranges[2].name, "Stars");
+    EXPECT_EQ(p->ranges[2].low, 21);
+    EXPECT_EQ(p->ranges[2].channel, 3);
+}
+
 // The GTDF import offers the heads folder without a filter and makes an empty head type from
 // the chosen file; the export writes nothing and says so all the same.
 TEST_F(HeadEditor, GtdfImportMakesAnEmptyHeadTypeAndExportWritesNothing) {
