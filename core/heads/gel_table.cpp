@@ -146,11 +146,6 @@ uint32_t gel_colour_rgb(uint32_t code) {
     return builtin_colours[code & 0xffffff];
 }
 
-uint32_t split_colour_rgb(uint32_t code, int side) {
-    if ((code >> 24) != 0x07 || (code & 0xffffff) >= builtin_colour_count || side < 0 || side > 1) return 0;
-    return split_colours[code & 0xffffff][side];
-}
-
 uint32_t nearest_colour_code(uint32_t rgb) {
     rgb &= 0xffffff;
     int best = 0;

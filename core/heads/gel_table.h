@@ -29,7 +29,6 @@ bool define_gel(uint16_t number, const char* name, uint32_t rgb);
 void index_gel_names();
 
 uint32_t gel_colour_rgb(uint32_t code);
-uint32_t split_colour_rgb(uint32_t code, int side);
 uint32_t nearest_colour_code(uint32_t rgb);
 uint32_t nearest_split_colour_code(uint32_t first, uint32_t second);
 
