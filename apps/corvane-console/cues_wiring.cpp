@@ -1,6 +1,5 @@
 #include "apps/corvane-console/cues_wiring.h"
 
-#include "core/files/personality_analysis.h"
 #include "core/files/personality_summary.h"
 #include "core/show/cue_table.h"
 #include "core/engine/engine_hooks.h"
@@ -55,11 +54,6 @@ void connect_cue_stack_windows() {
     register_window_type(head_editor_window_id, &init_head_editor_window);
     // The file windows keep a head type loaded while the HEAD EDITOR holds it.
     personality_analysis_hooks.open_in_head_editor = &head_editor_holds;
-    // The head library and the file windows show the analysis of each head type they read.
-    personality_analysis_hooks.analyse_personality = [](Personality* p) -> uint32_t {
-        analyse_personality(p);
-        return p ? p->analysis_flags : 0;
-    };
     register_window_type(timeline_window_id, &timeline_window_init);
     // The TIMELINE's marker follows the playing step (the display stage, outputs_wiring.cpp);
     // an unchanged step draws nothing.

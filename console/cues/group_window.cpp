@@ -101,7 +101,7 @@ bool dimmer_with_gel(const ChannelSlot* h) {
 }
 
 void put_gel_colour(WindowCell* cell, const ChannelSlot& h) {
-    cell->media = gel_colour_rgb(h.gel);
+    cell->media = h.gel < gel_count ? gel_table[h.gel].colour : 0xffffff;
     cell->cell_flags = uint16_t((cell->cell_flags | cell_colour_dot) & ~cell_picture);
     cell->paint_flags &= uint16_t(~paint_head_colour);
 }

@@ -282,8 +282,9 @@ void reload_head() {
 void import_csv(int id, uint32_t pending, const std::string& chosen) {
     Personality* p = current_personality;
     if (!p) return;
-    char path[160];
-    if (!heads_folder_file(chosen, path, sizeof path)) return;
+    // Nothing chosen: the CSV file beside the head file, named like it.
+    char path[160] = "";
+    if (!chosen.empty() && !heads_folder_file(chosen, path, sizeof path)) return;
     head_type_edited = true;
     const ConsoleWindow* w = console_window(id);
     const uint16_t row = uint16_t(w && w->columns ? w->cursor / w->columns : 0);

@@ -317,7 +317,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
 void patch_gel_cell(const ChannelSlot& s, WindowCell& cell, char* text, unsigned size) {
     if (s.gel > 4999) std::snprintf(text, size, "%d", int(s.gel));
     else std::snprintf(text, size, "%.15s", gel_display_name(s.gel));
-    cell.media = s.gel > 4999 ? 0xffffff : gel_colour_rgb(s.gel);
+    cell.media = s.gel > 4999 ? 0xffffff : gel_table[s.gel].colour;
     cell.cell_flags |= cell_colour_dot;
 }
 

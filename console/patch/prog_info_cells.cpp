@@ -50,7 +50,7 @@ void head_label(const ChannelSlot& head, uint32_t column, WindowCell* cell) {
     } else if (column == 1) {
         if (personality_is_generic_dimmer(head.personality) && head.gel) {
             std::snprintf(text, sizeof text, "%.15s", gel_display_name(head.gel));
-            cell->media = gel_colour_rgb(head.gel);
+            cell->media = head.gel < gel_count ? gel_table[head.gel].colour : 0xffffff;
             cell->paint_flags |= paint_gel_colour;
         } else if (head.personality) {
             std::snprintf(text, sizeof text, "%.15s", head.personality->short_name);

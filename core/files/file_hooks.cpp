@@ -14,7 +14,6 @@ void list_unconnected_file_hooks(std::vector<std::string>& out) {
     note(s.apply_wing_settings, "SettingsRecordHooks.apply_wing_settings");
     note(s.set_ms_state, "SettingsRecordHooks.set_ms_state");
     const PersonalityAnalysisHooks& a = personality_analysis_hooks;
-    note(a.analyse_personality, "PersonalityAnalysisHooks.analyse_personality");
     note(a.open_in_head_editor, "PersonalityAnalysisHooks.open_in_head_editor");
     note(library_file_hooks.heads_expansion_stop, "LibraryFileHooks.heads_expansion_stop");
     note(library_file_hooks.make_fx_self_contained, "LibraryFileHooks.make_fx_self_contained");

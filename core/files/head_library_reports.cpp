@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/files/head_mode_list.h"
+#include "core/files/personality_analysis.h"
 #include "core/files/personality_records.h"
 #include "core/files/personality_summary.h"
 #include "core/heads/head_index.h"
@@ -86,8 +87,8 @@ int write_head_library_reports() {
         // A head file marked 0x8 is written again in the present format, unless it has parts.
         if ((p->options2 & 0x8) && !(p->options & (person_elements_before | person_elements_after)))
             save_personality_file(path.c_str(), p);
-        const auto analyse = personality_analysis_hooks.analyse_personality;
-        const uint32_t checks = analyse ? analyse(p) : p->analysis_flags;
+        analyse_personality(p);
+        const uint32_t checks = p->analysis_flags;
         write_error_line(errors, p, checks);
         if (p->options & (person_elements_before | person_elements_after))
             std::fprintf(multi, "%s,%s,%s,%i,%s,%i,%i,%s,%s,%s\n", p->manufacturer, p->short_name, p->mode,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/services/file_access.h"
+#include "core/files/personality_analysis.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
 #include "core/heads/head_index.h"
@@ -48,10 +49,6 @@ uint16_t head_file_version(const char* path) {
     return version;
 }
 
-uint32_t analyse_personality(Personality* p) {
-    const auto analyse = personality_analysis_hooks.analyse_personality;
-    return analyse ? analyse(p) : p->analysis_flags;
-}
 bool open_in_head_editor(const Personality* p) {
     return personality_analysis_hooks.open_in_head_editor && personality_analysis_hooks.open_in_head_editor(p);
 }
@@ -87,7 +84,8 @@ int read_personality_file_info(const char* path, char* text, size_t text_size, u
     else if (!find_file_ignoring_case(found, path)) return 0;
     Personality* p = read_personality_file(path, nullptr, false);
     if (!p) return 0;
-    const uint32_t flags = analyse_personality(p);
+    analyse_personality(p);
+    const uint32_t flags = p->analysis_flags;
     if (analysis_flags) *analysis_flags = flags;
     if (filters) *filters = p->filters;
     if (channel_total) *channel_total = personality_channel_count(p);

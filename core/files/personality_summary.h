@@ -34,10 +34,8 @@ bool find_personality_file(const Personality* p, char* path);
 // 1, or 0 when no head type could be read.
 int read_personality_file_info(const char* path, char* text, size_t text_size, uint32_t* channel_total,
                                uint32_t* analysis_flags, uint32_t* filters);
-// The fixture library's analysis of a head type (not built yet) and the head editor window. Empty
-// hooks give the head type's own flags and no editor.
+// The head editor window, which keeps a head type it holds loaded. Empty: no editor.
 struct PersonalityAnalysisHooks {
-    uint32_t (*analyse_personality)(Personality* p) = nullptr;
     bool (*open_in_head_editor)(const Personality* p) = nullptr;
 };
 extern PersonalityAnalysisHooks personality_analysis_hooks;

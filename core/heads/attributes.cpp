@@ -89,10 +89,6 @@ int attribute_masks_differ(const AttributeMask* a, const AttributeMask* b) {
     return a->words[0] != b->words[0] || a->words[1] != b->words[1];
 }
 
-int attribute_masks_intersect(const AttributeMask* a, const AttributeMask* b) {
-    return (a->words[0] & b->words[0]) != 0 || (a->words[1] & b->words[1]) != 0;
-}
-
 void merge_attribute_mask(AttributeMask* dst, const AttributeMask* src) {
     dst->words[0] |= src->words[0];
     dst->words[1] |= src->words[1];
@@ -104,12 +100,6 @@ AttributeMask* remove_attribute_mask(AttributeMask* dst, const AttributeMask* sr
     return dst;
 }
 
-int attribute_mask_single(uint32_t n, AttributeMask* mask) {
-    clear_attribute_mask(mask);
-    attribute_bit_set(n, mask->words);
-    return 1;
-}
-
 int attribute_bit_test(uint32_t n, const uint32_t* array) {
     const uint16_t bit = static_cast<uint16_t>(n);
     return (array[bit / 32] >> (bit % 32)) & 1u;
@@ -118,11 +108,6 @@ int attribute_bit_test(uint32_t n, const uint32_t* array) {
 void attribute_bit_set(uint32_t n, uint32_t* array) {
     const uint16_t bit = static_cast<uint16_t>(n);
     array[bit / 32] |= 1u << (bit % 32);
-}
-
-void attribute_bit_clear(uint32_t n, uint32_t* array) {
-    const uint16_t bit = static_cast<uint16_t>(n);
-    array[bit / 32] &= ~(1u << (bit % 32));
 }
 
 void attribute_bit_toggle(uint32_t n, uint32_t* array) {

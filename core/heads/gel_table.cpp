@@ -146,11 +146,6 @@ uint32_t gel_colour_rgb(uint32_t code) {
     return builtin_colours[code & 0xffffff];
 }
 
-uint32_t split_colour_rgb(uint32_t code, int side) {
-    if ((code >> 24) != 0x07 || (code & 0xffffff) >= builtin_colour_count || side < 0 || side > 1) return 0;
-    return split_colours[code & 0xffffff][side];
-}
-
 uint32_t nearest_colour_code(uint32_t rgb) {
     rgb &= 0xffffff;
     int best = 0;
@@ -210,27 +205,6 @@ uint16_t parse_gel_number(const char* text) {
     return gel_number_by_name(text);
 }
 
-uint16_t gel_number_by_maker(int series, int number) {
-    int gel = -1;
-    if (series == 0 && number >= 1 && number <= 999) gel = number;
-    else if (series >= 1 && series <= 3 && number >= 0 && number <= 999) gel = series * 1000 + number;
-    else if (series == 4 && number >= 0 && number <= 9999) gel = 4000 + number / 10;
-    if (gel < 0 || !gel_table[gel].defined) return 0;
-    return static_cast<uint16_t>(gel);
-}
-
-bool gel_exists(int series, int number) { return gel_number_by_maker(series, number) != 0; }
-
-uint32_t gel_argb(int series, int number) {
-    const uint16_t gel = gel_number_by_maker(series, number);
-    return gel ? 0xff000000u | gel_table[gel].colour : 0xffffffffu;
-}
-
-const char* gel_name(int series, int number) {
-    const uint16_t gel = gel_number_by_maker(series, number);
-    return gel ? gel_table[gel].name : "";
-}
-
 uint32_t gel_colour_by_name(const char* text) {
     if (!text || !*text || colour_names.empty()) return 0xffffff;
     char sought[30];
@@ -242,8 +216,6 @@ uint32_t gel_colour_by_name(const char* text) {
             return gel_table[colour_names[i].number].colour;
     return 0xffffff;
 }
-
-bool gel_names_loaded() { return !colour_names.empty(); }
 
 const char* gel_display_name(uint16_t gel) {
     if (gel < gel_count) return gel_table[gel].name;

@@ -29,19 +29,11 @@ bool define_gel(uint16_t number, const char* name, uint32_t rgb);
 void index_gel_names();
 
 uint32_t gel_colour_rgb(uint32_t code);
-uint32_t split_colour_rgb(uint32_t code, int side);
 uint32_t nearest_colour_code(uint32_t rgb);
 uint32_t nearest_split_colour_code(uint32_t first, uint32_t second);
 
 uint16_t parse_gel_number(const char* text);
-// Series 0 custom, 1 L, 2 R, 3 G, 4 A (catalogue numbers ten times the offset).
-uint16_t gel_number_by_maker(int series, int number);
-bool gel_exists(int series, int number);
-// The gel's colour with an opaque alpha byte (0xFFRRGGBB), opaque white when there is no gel.
-uint32_t gel_argb(int series, int number);
-const char* gel_name(int series, int number);
 uint32_t gel_colour_by_name(const char* text);
-bool gel_names_loaded();
 // The gel's name in the table ("Primary Red", or its series name "R80" when the colour file did
 // not define it); the number as text beyond the table. Valid until the next call.
 const char* gel_display_name(uint16_t gel);

@@ -526,8 +526,9 @@ void mark_loaded_head_files() {
     std::vector<HeadIndexEntry> entries = current_head_index()->entries;
     for (HeadIndexEntry& e : entries) e.flags &= ~head_flag_loaded;
     for (const Personality* p = personality_list; p; p = p->next) {
+        // The file the head type names as its own, which need not be its names joined.
         char base[160];
-        base_name(personality_file_name(p), base, sizeof base);
+        base_name(p->file_name[0] ? p->file_name : personality_file_name(p), base, sizeof base);
         for (HeadIndexEntry& e : entries)
             if (base[0] && equal_names(e.file, base)) e.flags |= head_flag_loaded;
     }

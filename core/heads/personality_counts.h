@@ -10,7 +10,6 @@ uint16_t personality_duplicate_element_count(const Personality* p);
 int personality_part_at_offset(const Personality* p, uint16_t offset, const Personality** part, uint16_t* channel);
 int personality_channel_info(const Personality* p, uint16_t offset, char* name, int32_t* attribute, int* size_class,
                              int* fine, uint16_t* default_level, uint16_t* element, uint16_t* range_count);
-const AttributeRange* personality_first_range_at_offset(const Personality* p, uint16_t offset);
 
 // Channel count of the library head type of a master head's slot; the head index answers it and
 // logs "Failed to match <%s_%s_%s>" when it does not know the head. 0 until the index is loaded.

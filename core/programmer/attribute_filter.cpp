@@ -8,7 +8,7 @@ int toggle_attribute_type_filter(uint16_t type) {
     const AttributeMask* mask = attribute_type_mask(type);
     if (!mask) return 0;
     ProgrammerAttributeFilter& f = programmer_attribute_filter;
-    f.previous_filter = f.filter;
+    copy_attribute_mask(&f.previous_filter, &f.filter);
     if (f.type_flags & type) {
         f.type_flags = static_cast<uint16_t>(f.type_flags & ~type);
         remove_attribute_mask(&f.filter, mask);

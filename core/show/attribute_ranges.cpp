@@ -211,11 +211,6 @@ uint16_t personality_next_range_midpoint(const Personality* p, uint16_t channel,
     return value;
 }
 
-bool channel_uses_vovezud_ranges(uint32_t ch) {
-    ChannelContext cx;
-    return context_of(ch, &cx) && vovezud(cx);
-}
-
 uint16_t channel_range_position(uint32_t ch, uint8_t value) {
     ChannelContext cx;
     if (!context_of(ch, &cx)) return 0;

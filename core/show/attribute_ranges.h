@@ -19,7 +19,6 @@ const AttributeRange* find_attribute_range(const Personality* p, uint16_t channe
 const char* personality_range_name(const Personality* p, uint16_t channel, uint8_t value, int32_t* range_value);
 uint16_t personality_next_range_midpoint(const Personality* p, uint16_t channel, uint8_t value);
 
-bool channel_uses_vovezud_ranges(uint32_t ch);
 uint16_t channel_range_position(uint32_t ch, uint8_t value);
 uint16_t channel_range_count(uint32_t ch);
 const AttributeRange* find_channel_range_by_type(uint32_t ch, uint16_t type_code);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "console/cues/tests/store_window_harness.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/gel_table.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
@@ -151,6 +153,24 @@ TEST_F(GroupWindow, TheHeadsViewListsPatchedOrSelectedHeads) {
 
     apply_mode(gw, mode_record, 0);   // REC does nothing in the HEADS view
     EXPECT_EQ(group_at(1), nullptr);
+}
+
+// A gelled Generic Dimmer shows its gel's own colour, in the HEADS view and on its group.
+TEST_F(GroupWindow, AGelledDimmerShowsItsGelsColour) {
+    Personality* dimmer = generic_dimmer();
+    ASSERT_EQ(dimmer->id, 1);
+    patch(10, 10, dimmer);
+    define_gel(2080, "Primary Red", 0xFF0030);
+    slot_of(10)->gel = 2080;
+    make_group(2, {10});
+    item(gw, 1);
+    EXPECT_EQ(cell_record(gw, 1 / columns(gw), 1 % columns(gw))->media, 0xFF0030u);
+    view(1);
+    title(gw);
+    item(gw, 4);   // the fifth patched head
+    EXPECT_EQ(cell_record(gw, 4 / columns(gw), 4 % columns(gw))->media, 0xFF0030u);
+    slot_of(10)->gel = 0;
+    reset_gel_table();
 }
 
 // A number typed in the HEADS view selects that head, or that group when the GROUP key came first.

@@ -269,6 +269,24 @@ TEST_F(HeadEditor, ChannelCellsAndEdits) {
     EXPECT_EQ(p->ranges[0].channel, 1);
 }
 
+// REM of a channel takes its own palette entries with it: the channel that moves into its place
+// is not given the removed channel's levels; later references move down with their channels.
+TEST_F(HeadEditor, RemovingAChannelTakesItsPaletteEntriesAndLeavesTheNextChannelsOwn) {
+    Personality* p = choose_spot();
+    view(head_view_chans);
+    remove_item(he, 1 * console_window(he)->columns);   // Pan
+    ASSERT_EQ(p->channel_count, 3);
+    EXPECT_EQ(cell(he, 1, 1), "Tilt");
+    const PersonalityPreset* red = personality_preset_at(p, 0);
+    ASSERT_NE(red, nullptr);
+    ASSERT_EQ(red->entry_count, 1);   // Pan's 128 is gone, not handed to Tilt
+    EXPECT_EQ(red->entries[0].channel, 2u);
+    EXPECT_EQ(red->entries[0].value, 15u);
+    EXPECT_EQ(p->ranges[0].channel, 2);
+    EXPECT_EQ(p->channels[2].range_count, 2);
+    EXPECT_EQ(p->macros->data[0], 0);
+}
+
 // The value an attribute cell gives: its name, the encoder position the attribute takes by
 // default and its number.
 TEST_F(HeadEditor, TheAttributeCellsValueNamesTheDefaultEncoderPosition) {
@@ -447,6 +465,30 @@ TEST_F(HeadEditor, CsvExportAndImportGiveIdenticalRows) {
         EXPECT_EQ(row_texts(rows, c.columns), before) << c.suffix;
     }
     EXPECT_TRUE(head_type_edited);
+}
+
+// An import with no file chosen reads the CSV file named like the head file, beside it.
+TEST_F(HeadEditor, AnImportWithNoFileChosenReadsTheCsvBesideTheHeadFile) {
+    choose_spot();
+    press_button(he, 211);
+    answer(he, "Acme_Spot_Mode 1");   // the saved file becomes the edited head type
+    Personality* p = current_personality;
+    ASSERT_NE(p, nullptr);
+    {
+        std::FILE* f = std::fopen((heads() / "Acme_Spot_Mode 1.csv").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("4,Stars,21,30,8192,0,0,0\n", f);
+        std::fclose(f);
+    }
+    view(head_view_ranges);
+    const uint16_t before = p->range_count;
+    console_window(he)->cursor = 2 * 9;   // after the two gobo ranges
+    press_button(he, 206);
+    answer(he, "");
+    ASSERT_EQ(p->range_count, before + 1);
+    EXPECT_STREQ(p->ranges[2].name, "Stars");
+    EXPECT_EQ(p->ranges[2].low, 21);
+    EXPECT_EQ(p->ranges[2].channel, 3);
 }
 
 // The GTDF import offers the heads folder without a filter and makes an empty head type from

@@ -2159,6 +2159,7 @@ TEST_F(PatchWindow, ChannelCellsShowGelsElementsPartsAndDrivenChannels) {
     Personality* dimmer = generic_dimmer();
     ASSERT_EQ(dimmer->id, 1);
     patch(1, 1, dimmer);
+    define_gel(2080, "Primary Red", 0xFF0030);
     slot_of(1)->gel = 2080;
     press_button(pw, 201);
     const struct {
@@ -2168,7 +2169,9 @@ TEST_F(PatchWindow, ChannelCellsShowGelsElementsPartsAndDrivenChannels) {
         {0, 2, gel_display_name(2080)}, {4, 2, "Red 2 "}, {5, 2, "(MFM)"}, {19, 9, "Copy"}, {19, 10, "1-005"}, {19, 0, "1-020"},
     };
     for (const auto& c : cases) EXPECT_EQ(cell(pw, c.row, c.column), c.shown) << c.row << " " << c.column;
+    EXPECT_EQ(cell_record(pw, 0, 2)->media, 0xFF0030u);   // the gel's own colour as swatch
     EXPECT_EQ(cell_state(pw, 19, 9), 2);
+    reset_gel_table();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/show/attribute_ranges.h"
 #include "core/input/command_keys.h"
 #include "core/input/core_startup.h"
+#include "core/heads/gel_table.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
@@ -118,6 +119,23 @@ TEST_F(ProgInfo, LevelsShowPercentValueOrRangeNameAndAdvShowsTheRawValue) {
     EXPECT_EQ(cell(pi, 0, column_of(0)), "100%");
     press_button(pi, 203);
     EXPECT_EQ(cell(pi, 0, column_of(gobo_attribute)), "Open");
+}
+
+// A Generic Dimmer's type cell names its gel, with the gel's own colour as swatch.
+TEST_F(ProgInfo, AGenericDimmersTypeCellShowsItsGelInTheGelsColour) {
+    Personality* p = slot_of(spot)->personality;
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Generic");
+    std::snprintf(p->short_name, sizeof p->short_name, "%s", "Dimmer");
+    define_gel(2080, "Primary Red", 0xFF0030);
+    slot_of(spot)->gel = 2080;
+    set_channel_programmer_value(spot, 127, nullptr);
+    open_window(pi);
+    WindowCell c{};
+    prog_info_item_text(pi, 1, &c);
+    EXPECT_STREQ(c.text2, "Primary Red");
+    EXPECT_EQ(c.media, 0xFF0030u);
+    slot_of(spot)->gel = 0;
+    reset_gel_table();
 }
 
 // The head's name cell carries its "Col tags" colour as a corner mark.

@@ -573,11 +573,6 @@ TEST_F(FileManagerTest, TheTagColumnWritesTheLettersIntoTheHeadFile) {
 
 TEST_F(FileManagerTest, TheErrorColumnGivesTheFaultCodesOfAHeadFile) {
     QDir(dir.path()).mkpath("show/heads");
-    const auto kept = personality_analysis_hooks;
-    personality_analysis_hooks.analyse_personality = [](Personality* p) -> uint32_t {
-        analyse_personality(p);
-        return p->analysis_flags;
-    };
     auto save = [&](const char* name, uint16_t first_attribute) {
         Personality* p = nullptr;
         uint16_t id = 0;
@@ -601,7 +596,6 @@ TEST_F(FileManagerTest, TheErrorColumnGivesTheFaultCodesOfAHeadFile) {
     EXPECT_EQ(clash.rfind("<ERR> ACL,", 0), 0u) << clash;
     EXPECT_NE(clash.find(" (2)"), std::string::npos) << clash;
     EXPECT_EQ(cell(fm, item_of("Sound.hed"), 6).find("ACL"), std::string::npos);
-    personality_analysis_hooks = kept;
     current_personality = nullptr;
     current_head_file_path[0] = 0;
 }
@@ -782,6 +776,36 @@ TEST_F(FileManagerTest, TheUserTagOfAManufacturerSetsOrClearsAllItsHeadsAsOne) {
     press_button(fm, 406);
     EXPECT_EQ(tags(), "UU-");
     EXPECT_EQ(current_command_line_message().text, "Set User tag for 2 heads");
+    install_head_index({});
+}
+
+// The loaded mark ("P") sits on the head file the loaded head type names as its own, also when
+// that file's name is not its manufacturer, name and mode joined (a library file named otherwise).
+TEST_F(FileManagerTest, TheLoadedMarkIsOnTheFileTheHeadTypeWasReadFrom) {
+    QDir(dir.path()).mkpath("show/heads");
+    Personality* p = nullptr;
+    uint16_t id = 0;
+    register_personality("Maker_Wash_Std", &id, 1, false, &p);
+    ASSERT_NE(p, nullptr);
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Maker");
+    std::snprintf(p->short_name, sizeof p->short_name, "%s", "Wash");
+    std::snprintf(p->mode, sizeof p->mode, "%s", "Std");
+    finalise_personality_channels(p);
+    const std::string heads = (dir.path() + "/show/heads/").toStdString();
+    ASSERT_TRUE(save_personality_file((heads + "Maker_Wash_Std.hed").c_str(), p));
+    std::snprintf(p->file_name, sizeof p->file_name, "%s", "Wash_old");
+    ASSERT_TRUE(save_personality_file((heads + "Wash_old.hed").c_str(), p));
+    clear_personality_list();
+    Personality* loaded = load_personality((heads + "Wash_old.hed").c_str(), nullptr);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_STREQ(loaded->file_name, "Wash_old");
+    ASSERT_EQ(build_head_index(true), 1);
+    open_chooser("show/heads", ".hed", 0);
+    press_button(fm, 203);   // ADV VIEW
+    title(fm);
+    EXPECT_EQ(cell(fm, item_of("Wash_old.hed"), 5), "P");
+    EXPECT_EQ(cell(fm, item_of("Maker_Wash_Std.hed"), 5), "");
+    clear_personality_list();
     install_head_index({});
 }
 

@@ -52,16 +52,19 @@ TEST_F(HeadReports, EveryHeadFileGetsItsLinesWithTheCheckColumns) {
     p->channels[1].attribute = 4;
     p->channels[2].attribute = 6;
     p->power_position = 2, p->controls_position = 3;
+    // The head file of the right name has DMX limits that leave no room (500 + 3 channels) and two
+    // plain channels on colour 1; the renamed copy has neither fault.
+    p->channels[0].attribute = 6;
+    p->dmx_max = 500;
     finalise_personality_channels(p);
     ASSERT_EQ(save_personality_file((heads + "Acme_Spot_16ch.hed").c_str(), p), 1);
+    p->channels[0].attribute = 0;
+    p->dmx_max = 512;
+    finalise_personality_channels(p);
     std::snprintf(p->file_name, sizeof p->file_name, "Spot_old");
     ASSERT_EQ(save_personality_file((heads + "Spot_old.hed").c_str(), p), 1);
     remove_personality(p, false);
 
-    // The analysis finds DMX and Attr Clash faults in the head file of the right name.
-    personality_analysis_hooks.analyse_personality = [](Personality* h) -> uint32_t {
-        return std::string(h->file_name) == "Acme_Spot_16ch" ? (1u << 27) | 1u : 0u;
-    };
     ASSERT_EQ(write_head_library_reports(), 1);
     const std::string errors = read_bytes(QString::fromStdString(heads + "person_errors.csv")).toStdString();
     const std::string header = errors.substr(0, errors.find('\n'));

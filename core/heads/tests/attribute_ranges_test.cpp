@@ -135,7 +135,7 @@ TEST_F(Ranges, DefaultLevelEntries) {
 TEST_F(Ranges, VovezudChannelHasNoOwnRange) {
     Personality* p = patched({8}, {{0, 0, 255, "vovezud"}});
     EXPECT_EQ(find_attribute_range(p, 0, 10), nullptr);
-    EXPECT_TRUE(channel_uses_vovezud_ranges(1));
+    EXPECT_EQ(channel_range_count(1), 0);   // its list comes from the media server, here none
     EXPECT_EQ(next_range_value(1, 10), 10);
 }
 

@@ -50,17 +50,6 @@ TEST_F(Gels, GelTextsGiveTheirNumbers) {
     for (const auto& c : cases) EXPECT_EQ(parse_gel_number(c.text), c.gel) << c.text;
 }
 
-TEST_F(Gels, MakerNumbersNeedADefinedGel) {
-    EXPECT_EQ(gel_number_by_maker(4, 1235), 4123);
-    EXPECT_EQ(gel_number_by_maker(1, 106), 1106);
-    EXPECT_EQ(gel_number_by_maker(1, 107), 0);
-    EXPECT_EQ(gel_number_by_maker(5, 1), 0);
-    EXPECT_EQ(gel_argb(2, 80), 0xFF0030FFu);
-    EXPECT_EQ(gel_argb(2, 81), 0xFFFFFFFFu);
-    EXPECT_STREQ(gel_name(0, 7), "Red");
-    EXPECT_STREQ(gel_name(0, 6), "");
-}
-
 TEST_F(Gels, NearestBuiltinColours) {
     EXPECT_EQ(nearest_colour_code(0x000000), 0x6000000u);
     EXPECT_EQ(nearest_colour_code(0x010101), 0u);
@@ -78,9 +67,7 @@ TEST_F(Gels, ColourByNameTakesTheFirstNameThatPrefixesTheText) {
     EXPECT_EQ(gel_colour_by_name("cyan"), 0x00FFFFu);
     EXPECT_EQ(gel_colour_by_name("orange"), 0xFFFFFFu);
     EXPECT_EQ(gel_colour_by_name("1red"), 0xFFFFFFu);
-    EXPECT_TRUE(gel_names_loaded());
-    reset_gel_table();
-    EXPECT_FALSE(gel_names_loaded());
+    reset_gel_table();   // the index of names goes with the table
     EXPECT_EQ(gel_colour_by_name("red"), 0xFFFFFFu);
     EXPECT_STREQ(gel_table[4123].name, "A1230");
 }

@@ -206,9 +206,10 @@ TEST(AttributeMasks, TypesPartitionAllAttributes) {
         EXPECT_EQ(hits, 1) << a;
     }
     AttributeMask m{};
-    attribute_mask_single(63, &m);
+    attribute_bit_set(63, &m);
     EXPECT_EQ(m.words[1], 0x80000000u);
     EXPECT_EQ(m.words[0], 0u);
+    EXPECT_EQ(attribute_bit_test(63, &m), 1);
     EXPECT_STREQ(attribute_long_name(51), "Pos6-Speed");
     EXPECT_STREQ(attribute_short_name(69), "P1Y");
 }
@@ -221,7 +222,9 @@ TEST(AttributeMasks, TypeFilterToggle) {
     EXPECT_EQ(f.type_flags, 4);
     EXPECT_FALSE(f.refresh_programmer_window);  // filter did not change
     toggle_attribute_type_filter(4);
-    EXPECT_FALSE(attribute_masks_intersect(&f.filter, &colour_attribute_mask));
+    EXPECT_EQ(f.filter.words[0] & colour_attribute_mask.words[0], 0u);
+    EXPECT_EQ(f.filter.words[1] & colour_attribute_mask.words[1], 0u);
+    EXPECT_EQ(f.previous_filter.words[0], colour_attribute_mask.words[0]);
     EXPECT_TRUE(f.refresh_programmer_window);
     EXPECT_EQ(toggle_attribute_type_filter(3), 0);
 }
