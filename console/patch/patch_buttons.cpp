@@ -200,7 +200,7 @@ void update_patch_encoder_legends() {
     const char* filter = patch_state.selected_only ? "Selected" : patch_shared.universe_filter ? "Universe" : "All";
     set_encoder_legend(401, channels ? "" : "View", channels ? "" : filter, "", patch_window_id, 401, 2, 0);
     char level[16];
-    std::snprintf(level, sizeof level, "%i%%", patch_test_level_setting * 100 / 255);
+    std::snprintf(level, sizeof level, "%i%%", patch_test_level * 100 / 255);
     const bool testing = patch_test_state.channel_test || patch_test_state.head_test;
     set_encoder_legend(402, channels ? "Chan Test" : "Head Test", testing ? "On" : "Off", level,
                        patch_window_id, 402, 2, 0);
@@ -329,8 +329,8 @@ int patch_encoder_turned(int encoder) {
         return 1;
     }
     case 402: {
-        const int32_t level = int32_t(patch_test_level_setting) + steps;
-        patch_test_level_setting = uint16_t(level < 0 ? 0 : level > 255 ? 255 : level);
+        const int32_t level = int32_t(patch_test_level) + steps;
+        patch_test_level = uint16_t(level < 0 ? 0 : level > 255 ? 255 : level);
         refresh_channel_test_levels();
         update_patch_encoder_legends();
         return 1;

@@ -1,5 +1,6 @@
 #include "core/files/settings_record.h"
 
+#include "core/files/dmx_input_wings.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/settings_to_engine.h"
@@ -832,7 +833,8 @@ void reset_settings_record_state() {
     std::memset(universe_unicast_table, 0, sizeof universe_unicast_table);
     S.calibration_level = 70;
     S.configured_universes = 64;
-    for (SettingsWingEntry& e : S.wings) e.words[0] = 8;
+    // A wing made a DMX-input wing reads a whole wing's 24 channels until told otherwise.
+    for (SettingsWingEntry& e : S.wings) e.words[0] = 8, e.words[wing_entry_count] = 24;
     for (uint32_t& v : S.fader_calibration) v = 70;
     S.line49_words[0] = 0xffff;   // the report options: everything
     S.vis_window = vis_window_default_geometry;

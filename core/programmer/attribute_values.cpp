@@ -463,11 +463,17 @@ uint8_t get_channel_programmer_level(uint32_t ch) {
 }
 
 uint8_t get_selected_heads_output_level() {
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
-        if (s->personality && s->attribute == 0 && !(s->patch_flags & fine_bit))
+    // Heads stepped out of a single-head step, and elements outside the sub-selection, are not
+    // the ones the level is asked for.
+    const ChannelSlot* first_head = nullptr;
+    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+        if (!readable(s)) continue;
+        if (!first_head) first_head = s;
+        if (s->attribute == 0 && !(s->patch_flags & fine_bit))
             return static_cast<uint8_t>(channel_readback_value(s->channel) >> 8);
-    if (selected_head_first && selected_head_first->personality)
-        if (const ChannelSlot* v = virtual_dimmer_of(selected_head_first))
+    }
+    if (first_head)
+        if (const ChannelSlot* v = virtual_dimmer_of(first_head))
             return static_cast<uint8_t>(channel_readback_value(v->channel) >> 8);
     return 0;
 }

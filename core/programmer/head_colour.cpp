@@ -61,7 +61,9 @@ uint8_t engine_byte(const void*, uint32_t ch, uint8_t) {
 uint32_t head_display_colour(uint32_t channel, const HeadValueSource& source) {
     const ChannelSlot* s = slot_of(channel);
     if (!s || !s->personality) return 0;
-    const uint32_t h = head_base_channel(channel);
+    // The offsets are the channel's own head type's, so they count from that head's first channel
+    // (for a part of a multi-part head, the part's own first channel).
+    const uint32_t h = channel - s->head_offset;
     const Personality* p = s->personality;
     const bool rgb = channel_is_rgb(*s);
     uint32_t rgb_parts[3] = {255, 255, 255};

@@ -10,7 +10,7 @@
 #include "core/programmer/programmer_services.h"
 #include "core/show/channel_slots.h"
 
-uint16_t patch_test_level_setting = 255;
+uint16_t patch_test_level = 255;
 uint16_t console_test_mode = 0;
 PatchTestState patch_test_state;
 
@@ -62,7 +62,7 @@ void test_one_head(uint32_t first) {
     for (uint32_t i = 0; i < n; ++i) {
         const ChannelSlot* s = slot_of(first + i);
         if (s && s->attribute == 0) {
-            set_channel_programmer_value(first + i, uint8_t(patch_test_level_setting), nullptr);
+            set_channel_programmer_value(first + i, uint8_t(patch_test_level), nullptr);
             return;
         }
     }
@@ -70,7 +70,7 @@ void test_one_head(uint32_t first) {
 
 }  // namespace
 
-uint16_t direct_test_level() { return uint16_t(engine::grand_master_output() * patch_test_level_setting / 256); }
+uint16_t direct_test_level() { return uint16_t(engine::grand_master_output() * patch_test_level / 256); }
 
 int test_head(uint32_t channel) {
     const ChannelSlot* s = slot_of(channel);
@@ -84,7 +84,7 @@ int test_head(uint32_t channel) {
             if (!patched(part) || part->head_offset != 0) continue;
             locate_head(c, true);
             const uint16_t dimmer = part->personality->coarse_channel_of[0];
-            if (dimmer != no_channel_index) set_channel_programmer_value(c + dimmer, uint8_t(patch_test_level_setting), nullptr);
+            if (dimmer != no_channel_index) set_channel_programmer_value(c + dimmer, uint8_t(patch_test_level), nullptr);
         }
         return 1;
     }

@@ -8,7 +8,7 @@
 // The direct-test mark of ChannelSlot::selection_flags.
 constexpr uint32_t prog_direct_test = 0x400;
 
-extern uint16_t patch_test_level_setting;   // set by the patch window; 255 at start
+extern uint16_t patch_test_level;   // set by the patch window; 255 at start
 // "Test mode": while on, the direct channel tests of the other commands do nothing.
 extern uint16_t console_test_mode;
 

@@ -117,7 +117,7 @@ void link_head_into_patched_list(uint32_t ch) {
     last_inserted = ch;
 }
 
-void unlink_channel_from_patched_list(uint32_t ch) {
+void remove_channel_from_patched_list(uint32_t ch) {
     ChannelSlot* slot = slot_of(ch);
     if (!slot || !(slot->selection_flags & SEL_PATCHED_LIST)) return;
     ChannelSlot* prev = nullptr;

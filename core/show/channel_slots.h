@@ -136,7 +136,7 @@ inline uint16_t channel_patch_offset(const ChannelSlot& s) { return s.curve == p
 
 // The patched list keeps ascending channel order; the insert resumes from the last insert.
 void link_head_into_patched_list(uint32_t ch);
-void unlink_channel_from_patched_list(uint32_t ch);
+void remove_channel_from_patched_list(uint32_t ch);
 
 // Head queries.
 uint32_t head_base_channel(uint32_t ch);

@@ -308,7 +308,7 @@ int move_head_unit(uint32_t run, uint32_t to) {
         link_head_into_patched_list(dst);
         copy_channel_references(src, dst, true, false);
         remove_channel_from_programming(src);
-        unlink_channel_from_patched_list(src);
+        remove_channel_from_patched_list(src);
         clear_channel_slot(src);
     }
     rechannel_head_layout_items(run, to);

@@ -2016,6 +2016,24 @@ TEST_F(ConsoleDesk, TheWingTypeSetInSetupShapesTheWingsPlaybacks) {
         << said;
 }
 
+// A wing first made a DMX-input wing on a fresh console reads a whole wing's 24 channels, and the
+// engine watches them.
+TEST_F(ConsoleDesk, AWingMadeADmxInputWingReadsTwentyFourChannels) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('S'); }, [] {},
+             [] { post_window_message(setup_window_id, message_command, command_layout_value, setup_view_wings); },
+             [] {}, [] { set_setup_cell(1, 1, "1"); }, [] {},
+             [] {
+                 std::printf("dmx in type [%s] chans [%s] watched %u\n", drawn_cell_text(setup_window_id, 1, 1).c_str(),
+                             drawn_cell_text(setup_window_id, 1, 9).c_str(),
+                             unsigned(engine::control_surface().wing_fader_count[0]));
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("dmx in type [DMX Input] chans [24] watched 24"), std::string::npos) << said;
+}
+
 namespace {
 
 // Monitor 2's row of SETUP's Monitors view as drawn: status, resolution, touch slot and type, left,

@@ -39,6 +39,13 @@
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
+#include "core/engine/engine_drain.h"
+#include "core/show/subselection.h"
+#include "core/engine/engine_state.h"
+#include "core/input/key_dispatch.h"
+#include "core/input/key_state.h"
+// After the core headers: the widget headers bring Qt's keywords.
+#include "apps/corvane-console/tests/connected_console.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -317,6 +324,41 @@ TEST(ProgrammerWiring, CopyWithADestinationTypedCopiesTheSelectedHeadsProgrammin
     free_programmer();
     reset_channel_slots();
     clear_personality_list();
+    reset_subsystem_hooks();
+}
+
+// NEXT HEAD over two selected dimmers sub-selects each in turn, and the command line gives the
+// level on the wire of the head sub-selected, not of the first head selected.
+TEST(ProgrammerWiring, NextHeadSaysTheOutputLevelOfTheHeadItSubSelects) {
+    start_connected_console();
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Front"), 1);
+    ASSERT_EQ(patch_personality_at(2, 2, generic_dimmer(), "Back"), 1);
+    rebuild_patch_indexes();
+    engine::clear_engine_rings();
+    engine::engine_init();
+    ASSERT_NE(engine::es.buffers.output, nullptr);
+    engine::es.buffers.output[0] = 255;   // head 1 full on the wire
+    engine::es.buffers.output[1] = 128;   // head 2 at half
+    select_head(1);
+    select_head(2);
+    clear_recent_command_line_messages();
+    constexpr uint32_t key_next_head = 181;
+    for (int press = 0; press < 2; ++press) {
+        dispatch_key(key_press | key_from_panel | key_next_head, 0);
+        dispatch_key(key_from_panel | key_next_head, 0);
+    }
+    std::vector<std::string> said;
+    for (const CommandLineMessage& m : recent_command_line_messages())
+        if (m.text.rfind("Sub select", 0) == 0) said.push_back(m.text);
+    EXPECT_EQ(said, (std::vector<std::string>{"Sub select head 1 (100%)", "Sub select head 2 (50%)"}));
+
+    set_head_stepping(0);
+    deselect_all_heads();
+    drain_engine_queue();
+    engine::clear_engine_rings();
+    free_programmer();
+    reset_channel_slots();
     reset_subsystem_hooks();
 }
 

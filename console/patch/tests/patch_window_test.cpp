@@ -471,16 +471,16 @@ TEST_F(PatchWindow, TheTestLevelEncoderStaysInRangeAndTheTestFollowsIt) {
         uint16_t level;
     } cases[] = {{250, 3, 253}, {250, 10, 255}, {20, -300, 0}, {0, 128, 128}};
     for (const auto& c : cases) {
-        patch_test_level_setting = c.start;
+        patch_test_level = c.start;
         take_queued_commands();
         turn_encoder(pw, 402, c.steps);
-        EXPECT_EQ(patch_test_level_setting, c.level) << c.start << c.steps;
+        EXPECT_EQ(patch_test_level, c.level) << c.start << c.steps;
         const std::vector<engine::EngineCommand> queued = take_queued_commands();
         ASSERT_FALSE(queued.empty()) << c.start << c.steps;
         EXPECT_EQ(queued.back().type, engine::cmd_channel_test_level);
         EXPECT_EQ(queued.back().args[1] & 0xff, direct_test_level() & 0xff) << c.start << c.steps;
     }
-    patch_test_level_setting = 255;
+    patch_test_level = 255;
     ConsoleWindow* w = console_window(pw);
     w->first_item = 0;
     turn_encoder(pw, 405, 3);

@@ -787,6 +787,34 @@ TEST_F(OutputsWindow, EveryChannelOfALongChansSheetIsReachedByScrolling) {
     }
 }
 
+// A moving part of a multi-part head shows the colour of its own mixing channels, counted from its
+// own first channel, not from the head's main part.
+TEST_F(OutputsWindow, MovementPlotColoursAPartOfAMultiPartHeadByItsOwnChannels) {
+    patch(1, 1, make_type("Dim", {0}));
+    patch(2, 2, make_type("Spot", {4, 16, 17, 18}));
+    channel_slot_table[1].patch_flags |= patch_multipart | patch_main_part;
+    for (uint32_t ch = 2; ch <= 5; ++ch) channel_slot_table[ch].patch_flags |= patch_multipart;
+    open_window(ow);
+    press_button(ow, 201);
+    press_button(ow, 204);
+    press_button(ow, 206);
+    ASSERT_EQ(outputs_window_state(ow).view, outputs_view_movement);
+    engine::es.buffers.output[1] = 128;   // the part's pan
+    engine::es.buffers.output[2] = 255;   // its cyan at full: it shows 0x00ffff
+    engine_round();
+    ConsoleWindow* w = console_window(ow);
+    w->width = 420;
+    w->height = 300;
+    QImage image(420, 300, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    {
+        QPainter p(&image);
+        EXPECT_EQ(outputs_paint(ow, &p), 1);
+    }
+    EXPECT_EQ(outputs_window_state(ow).plot_dot_count, 1);
+    EXPECT_EQ(image.pixel(205, 5), QColor(0x00, 0xff, 0xff).rgb());
+}
+
 TEST_F(OutputsWindow, MovementPlotDrawsEachHeadAtItsPanAndTiltAndOnlyInWindowOne) {
     patch(1, 1, make_type("Spot", {4, 16, 17, 18}));   // pan without tilt: drawn on the top edge
     open_window(ow);

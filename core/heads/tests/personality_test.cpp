@@ -147,7 +147,7 @@ TEST_F(Registry, FreeUnusedKeepsPatchedTypes) {
     EXPECT_EQ(find_personality_by_file("a"), a);
     EXPECT_EQ(a->usage_count, 1);
     EXPECT_EQ(find_personality_by_file("b"), nullptr);
-    unlink_channel_from_patched_list(5);
+    remove_channel_from_patched_list(5);
     channel_slot_table[5].personality = nullptr;
 }
 

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         ProgrammerTest::SetUp();
         patch_test_state = PatchTestState{};
-        patch_test_level_setting = 255;
+        patch_test_level = 255;
         console_test_mode = 0;
         patch(1, 1, make_type("Dimmer", {0}));
         Personality* spot = make_type("Spot", {4, 5, 0});   // intensity last
@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override {
         patch_test_state = PatchTestState{};
-        patch_test_level_setting = 255;
+        patch_test_level = 255;
         console_test_mode = 0;
         ProgrammerTest::TearDown();
     }
@@ -55,7 +55,7 @@ TEST_F(PatchTests, APatchedChannelTestGoesThroughTheProgrammerAtFull) {
 }
 
 TEST_F(PatchTests, AnUnpatchedChannelIsDrivenDirectlyUnderTheGrandMaster) {
-    patch_test_level_setting = 128;
+    patch_test_level = 128;
     start_channel_test(100);
     EXPECT_EQ(test_levels(), (Posted{{100, 128}}));
     EXPECT_TRUE(direct(100));
@@ -73,7 +73,7 @@ TEST_F(PatchTests, AnUnpatchedChannelIsDrivenDirectlyUnderTheGrandMaster) {
 }
 
 TEST_F(PatchTests, AHeadTestLocatesTheHeadWithItsIntensityAtTheTestLevel) {
-    patch_test_level_setting = 200;
+    patch_test_level = 200;
     start_head_test(10);
     EXPECT_EQ(at(10).value, 128);
     EXPECT_EQ(at(12).value, 200);   // the test level, not the locate value

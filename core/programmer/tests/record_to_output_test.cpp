@@ -1006,7 +1006,7 @@ TEST_F(RecordToOutput, AnUnpatchedChannelUnderTestCarriesTheTestLevelUnderTheGra
         const std::vector<uint8_t> sent = last_sent();
         return sent.size() >= 100 ? int(sent[99]) : -1;
     };
-    patch_test_level_setting = 128;
+    patch_test_level = 128;
     start_channel_test(100);
     passes(2);
     EXPECT_EQ(channel_100(), 128);
@@ -1018,7 +1018,7 @@ TEST_F(RecordToOutput, AnUnpatchedChannelUnderTestCarriesTheTestLevelUnderTheGra
     passes(2);
     EXPECT_EQ(channel_100(), 0);
     engine::control_surface().grand_master_level = 256;
-    patch_test_level_setting = 255;
+    patch_test_level = 255;
 }
 
 TEST_F(RecordToOutput, ACopiedHeadPutsItsTranslatedColourOnTheOtherHeadsChannels) {
