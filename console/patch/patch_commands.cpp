@@ -83,7 +83,8 @@ void patch_from_typed_text() {
     command_mode |= mode_record;
     apply_command_to_selection(patch_window_id, window_key_press | enter_key);
     command_mode &= uint16_t(~mode_record);
-    set_command_line_text("");
+    // The typed text is used up; what the patch said stays on the line.
+    clear_command_line();
     mark_window_dirty(patch_window_id);
 }
 

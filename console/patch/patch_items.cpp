@@ -120,6 +120,9 @@ int patch_record_item(uint32_t item) {
     const uint32_t universe = patch_shared.universe_filter ? patch_shared.filter_universe + 1u : 0u;
     uint32_t last = 0;
     if (!patch_heads_from_text(start, universe, &last)) return item_op_failed;
+    // What went in is said when the operation ends; a series that ran out of room says that.
+    const CommandLineMessage said = current_command_line_message();
+    set_window_operation_message(said.error ? said.text.c_str() : patch_window_message, said.error);
     // The new head comes into view: its row, or in the Channels view its last channel.
     if (view == patch_view_channels) {
         if (last) window_scroll_to(patch_window_id, (last + head_channel_count(last) - 2) * w->columns);

@@ -540,10 +540,7 @@ void clear_small_show_records() {
         free_automation(automation_list);
         automation_list = next;
     }
-    for (uint32_t n = 1; n <= user_curve_count; ++n) {
-        free_curve(user_curve_table[n]);
-        user_curve_table[n] = nullptr;
-    }
+    clear_user_curves();
     for (KeyMacro*& k : key_macro_table) free_key_macro(k), k = nullptr;
     for (ShowText& t : show_text_table) {
         free_show_text(t.text);

@@ -19,11 +19,6 @@ const NamedColour named_colours[] = {
 
 }  // namespace
 
-uint32_t channel_value_colour(const uint32_t* values, uint32_t channel) {
-    if (!values) return 0xFFFFFF;
-    return channel_level_colour(channel, static_cast<uint8_t>(values[channel] >> 8));
-}
-
 uint32_t channel_level_colour(uint32_t channel, uint8_t value) {
     int32_t range_value = 0;
     const char* name = channel_range_name(channel, value, &range_value, false);

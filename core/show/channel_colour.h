@@ -4,10 +4,8 @@
 // range name's first letters.
 #include <cstdint>
 
-// values: one four-byte entry per channel, indexed by channel number, the 8-bit value in byte 1.
-// The result is 0x00BBGGRR (red in the low byte), the byte order the grid painter takes.
-uint32_t channel_value_colour(const uint32_t* values, uint32_t channel);
-// The same for a channel at the given 8-bit value.
+// The colour of a channel at the given 8-bit value, 0x00BBGGRR (red in the low byte), the byte
+// order the grid painter takes.
 uint32_t channel_level_colour(uint32_t channel, uint8_t value);
 // 0xRRGGBB to 0x00BBGGRR and back (the same swap).
 inline uint32_t swap_red_blue(uint32_t colour) {

@@ -14,6 +14,7 @@
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/object_store.h"
+#include "core/show/patch_window.h"
 #include "core/show/patching.h"
 
 Curve* user_curve_table[user_curve_count + 1] = {};
@@ -162,11 +163,12 @@ namespace {
 constexpr uint32_t colour_red_attribute = 16;
 bool plain(const ChannelSlot& s) { return !(s.patch_flags & (patch_fine | patch_24bit)); }
 
-// Patches a virtual dimmer head at a free run from start; its first channel, or 0.
+// Patches a virtual dimmer head at a free run from start, as any head is patched (the visualiser
+// link and the panel hear of it); its first channel, or 0.
 uint32_t patch_vdim(Personality* p, uint32_t start, uint32_t head_number) {
     const uint32_t at = find_free_channels(p->channel_count, start);
     if (!at) return 0;
-    if (!patch_personality_at(at, head_number, p, p->short_name)) return 0;
+    if (!patch_head_and_notify(at, p, head_number)) return 0;
     for (uint32_t k = 0; k < p->channel_count; ++k) channel_slot_table[at + k].patch_flags |= patch_no_output;
     engine::engine_post_channel_range(at, p->channel_count);
     return at;

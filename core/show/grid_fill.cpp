@@ -428,8 +428,7 @@ int post_group_grid(const Grid* g) {
 }
 
 int post_all_group_grids() {
-    std::vector<bool> sent(highest_group + 1);
-    for (uint32_t n = 1; n <= max_grid_number; ++n) post_grid_groups(grid_table[n], sent);
+    for (uint32_t n = 1; n <= max_grid_number; ++n) post_group_grid(grid_table[n]);
     return 1;
 }
 

@@ -521,14 +521,6 @@ bool ensure_positions(Grid* g) {
 }
 }  // namespace
 
-int set_grid_bounds(uint32_t n, float x0, float y0, float x1, float y1) {
-    Grid* g = valid_number(n) ? grid_table[n] : nullptr;
-    if (!g || !ensure_positions(g)) return 0;
-    GridWriteLock lock(g);
-    g->bounds[0] = x0, g->bounds[1] = y0, g->bounds[2] = x1, g->bounds[3] = y1;
-    return 1;
-}
-
 int compute_grid_bounds(uint32_t n) {
     Grid* g = valid_number(n) ? grid_table[n] : nullptr;
     if (!g) return 0;
@@ -540,14 +532,6 @@ int compute_grid_bounds(uint32_t n) {
         b[2] = std::max(b[2], p.x), b[3] = std::max(b[3], p.y);
     }
     std::memcpy(g->bounds, b, sizeof b);
-    return 1;
-}
-
-int set_grid_cell_position(uint32_t n, uint32_t i, float x, float y, float c, float d) {
-    Grid* g = valid_number(n) ? grid_table[n] : nullptr;
-    if (!g || i >= cells_of(g) || !ensure_positions(g)) return 0;
-    GridWriteLock lock(g);
-    g->positions[i] = {0, x, y, c, d};
     return 1;
 }
 

@@ -710,5 +710,3 @@ int swap_layout_item_axes(LayoutItem* item) {
     return 1;
 }
 
-uint32_t layout_item_flag(const LayoutItem* item) { return item ? item->flags & 1u : 0; }
-uint32_t layout_item_flag_by_id(uint32_t id) { return layout_item_flag(find_layout_item(id)); }

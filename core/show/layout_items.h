@@ -61,8 +61,6 @@ void add_selected_head_layout_items();
 int selected_head_layout_item(uint32_t n, LayoutItem** out);
 uint32_t next_layout_object_number(uint16_t type, uint16_t kind);
 int swap_layout_item_axes(LayoutItem* item);
-uint32_t layout_item_flag(const LayoutItem* item);
-uint32_t layout_item_flag_by_id(uint32_t id);
 // The first slot of the patched head of a head item; null for objects and unpatched channels.
 ChannelSlot* layout_item_head_slot(const LayoutItem* item);
 // Head items of a channel take its head type id / head number; 0 when the channel is unpatched.

@@ -1,8 +1,8 @@
 // The command line as an operator meets it in the started console: it stays in sight whichever
 // window opens, a prompt starts empty, a new show has no name until it is saved, UNDO takes back
 // the programmer's last edit, a typed fade shows as typed, the power-fail question is answered by
-// itself whatever SETUP was asking, a typed diagnostic word counts the cues with FX errors, and with
-// caps lock on the on-screen keyboard types capitals.
+// itself whatever SETUP was asking, a typed diagnostic word counts the cues with FX errors, with
+// caps lock on the on-screen keyboard types capitals, and a typed patch says what went in or why not.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "console/setup/setup_window.h"
 #include "core/engine/cue_layout.h"
@@ -32,6 +32,7 @@
 #include <sys/wait.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -558,6 +559,71 @@ TEST_F(ConsolePrompts, ThePowerFailAnswerReachesSetupThatWasNeverOpened) {
     EXPECT_NE(said.find("power asked [POWER FAIL - using battery. Save and shutdown now?] countdown 1"), std::string::npos)
         << said;
     EXPECT_NE(said.find("after no confirm 0 countdown 0"), std::string::npos) << said;
+}
+
+// A patch typed in the started console says what went in ("Patched 2 <head file>"), and a head its
+// typed address cannot take says why ("Channel already in use"): the line keeps the patch's word.
+TEST_F(ConsolePrompts, APatchSaysWhatWentInOrWhyNot) {
+    static int phase, waited;
+    phase = waited = 0;
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
+    for (int k = 0; k < 600; ++k)
+        steps.push_back([] {
+            const auto typed = [](const char* text) {
+                type_desk_text(text);
+                type_desk_key(Qt::Key_Return);
+            };
+            const bool asked = select_dialog_state.open &&
+                               std::strcmp(select_dialog_state.prompt, "Patch heads or set intensities?") == 0;
+            switch (phase) {
+            case 0:   // once started, with the heads library expanded (the generic dimmer is in it)
+                if (startup_phase < 3 || head_library_job_busy()) return;
+                press_desk_shortcut('T');
+                phase = 1;
+                return;
+            case 1:
+                if (current_window_id() != window_patch) return;
+                typed("2@1-1");
+                phase = 2;
+                return;
+            case 2:
+                if (!asked) return;
+                type_desk_key(Qt::Key_Return);   // "Patch It"
+                phase = 3;
+                return;
+            case 3:   // "Patching first head. Auto insert heads into visualiser?"
+                if (confirm_dialog_state.open)
+                    post_window_message(confirm_dialog_id, message_command, command_key, dialog_key_pressed_bit | 'N');
+                else if (patched_head_count == 0 && ++waited < 20)
+                    return;
+                phase = 4;
+                return;
+            case 4:
+                if (confirm_dialog_state.open || select_dialog_state.open) return;
+                std::printf("first heads %u line [%s]\n", patched_head_count, current_command_line_message().text.c_str());
+                typed("1@1-1");
+                phase = 5;
+                return;
+            case 5:
+                if (!asked) return;
+                type_desk_key(Qt::Key_Return);
+                phase = 6;
+                return;
+            case 6:
+                phase = 7;
+                return;
+            case 7:
+                std::printf("second heads %u line [%s]\n", patched_head_count, current_command_line_message().text.c_str());
+                phase = 8;
+                end_desk_steps();
+                return;
+            default:
+                return;
+            }
+        });
+    const std::string said = run(steps, 120s);
+    EXPECT_NE(said.find("first heads 2 line [Patched 2 "), std::string::npos) << said;
+    EXPECT_NE(said.find("second heads 2 line [Channel already in use]"), std::string::npos) << said;
 }
 
 // The PC keyboard's caps lock, switched on while the show name is asked, makes the on-screen

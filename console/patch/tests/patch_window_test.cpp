@@ -168,6 +168,7 @@ TEST_F(PatchWindow, ChosenSixteenChannelHeadPatchedFiveTimesFromTypedText) {
 
     patch_typed("5@2-1");
     EXPECT_EQ(patched_head_count, 5u);
+    EXPECT_EQ(message(), "Patched 5 Test_spot16_16ch.hed");
     const char* const addresses[] = {"2-001", "2-017", "2-033", "2-049", "2-065"};
     for (uint32_t row = 0; row < 5; ++row) {
         EXPECT_EQ(cell(pw, row, 1), addresses[row]) << row;
@@ -179,6 +180,19 @@ TEST_F(PatchWindow, ChosenSixteenChannelHeadPatchedFiveTimesFromTypedText) {
     patch_shared.universe_filter = true;
     patch_shared.filter_universe = 1;
     EXPECT_EQ(title(pw), "PATCH (Test spot16 16ch free 2-081 [Test_spot16_16ch.hed])");
+}
+
+// PATCH IT says why a patch did not go in: a series that runs out of room keeps the heads that
+// went in and says so, and a head refused at its address says why.
+TEST_F(PatchWindow, PatchItSaysWhyHeadsDidNotGoIn) {
+    choose_head_file(heads_folder_path() + "/test spot16.hed");
+    const uint32_t fit = patch_channel_count() / 16;
+    patch_typed((std::to_string(fit + 1) + "@1-1").c_str());
+    EXPECT_EQ(patched_head_count, fit);
+    EXPECT_EQ(message(), "No room to patch heads");
+    patch_typed("1@1-1");
+    EXPECT_EQ(patched_head_count, fit);
+    EXPECT_EQ(message(), "Channel already in use");
 }
 
 // Outside the Channels view the rows name no address: PATCH IT over a range of cells patches the

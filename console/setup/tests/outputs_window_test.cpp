@@ -995,7 +995,7 @@ TEST_F(OutputsPlan, XyDataSpreadsThePositionsAndReordersTheCellsByThem) {
     ASSERT_NE(grid_table[1]->positions, nullptr);
     EXPECT_FLOAT_EQ(grid_table[1]->positions[2].x, 0.5f) << "spread over (0, 0)-(1, 1)";
     // Head 3 moved to the left of head 1: the reorder puts it first.
-    set_grid_cell_position(1, 2, -1.0f, 0.0f, 0.0f, 0.0f);
+    grid_table[1]->positions[2] = {0, -1.0f, 0.0f, 0.0f, 0.0f};
     press_button(ow, 206);
     EXPECT_EQ(message(), "Reordered grid using XY data");
     EXPECT_EQ(grid_table[1]->cells[0].head, 3u);

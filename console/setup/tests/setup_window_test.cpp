@@ -34,7 +34,9 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setter_table[
 #include "core/files/head_type_exchange.h"
 #include "core/files/small_status_files.h"
 #include "core/engine/engine_clock.h"
+#include "core/show/dimmer_curves.h"
 #include "core/show/keypad_parse.h"
+#include "core/show/object_store.h"
 #include "core/files/show_file_hooks.h"
 #include "core/services/file_operator.h"
 #include <QCoreApplication>
@@ -1665,6 +1667,43 @@ TEST_F(SetupFileStepsTest, ANewShowTakesTheSavedDefaults) {
         answer(setup, "");   // the programming mode
     }
     set_setup_value(big_text, 0);
+}
+
+// The heads folder's user curves come back with every show SETUP starts, new or loaded, as at
+// start-up: the old show's curves do not stay behind in their place.
+TEST_F(SetupFileStepsTest, ANewOrLoadedShowTakesTheHeadsFoldersUserCurves) {
+    reset_fixture_patch();
+    const std::string saved = save_show("plain");   // a show without curves of its own
+    QDir(dir.path()).mkpath("show/heads");
+    const QString file = dir.path() + "/show/heads/dimmercurveuser1.csv";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 256; ++i) f.write("1\n");
+        f.write("Warm\n");
+    }
+    for (const char* start : {"new", "load"}) {
+        Curve* old = new_curve(1);
+        ASSERT_NE(old, nullptr);
+        std::snprintf(old->name, sizeof old->name, "Old show");
+        free_curve(user_curve_table[1]);
+        user_curve_table[1] = old;
+        refresh_user_curve_names();
+        if (std::strcmp(start, "new") == 0) {
+            press(209);   // NEW SHOW
+            answer(setup, "Y");
+            answer(setup, "");   // the programming mode
+        } else {
+            press(208);   // LOAD SHOW
+            answer(setup, saved.c_str());
+            EXPECT_EQ(message(), "Show loaded");
+        }
+        ASSERT_NE(user_curve_table[1], nullptr) << start;
+        EXPECT_STREQ(user_curve_table[1]->name, "Warm") << start;
+        EXPECT_EQ(user_curve_table[1]->points[0], 256u) << start;
+        EXPECT_STREQ(channel_curve_names[4].name, "Warm") << start;
+    }
+    QFile::remove(file);   // the curve stays with this test
 }
 
 // Cue 1 on the first head's first channel, played by stack 1 "Main" on page 1's first playback.

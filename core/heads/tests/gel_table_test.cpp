@@ -87,8 +87,6 @@ TEST_F(Gels, NumbersBeyondTheTableAreRefused) {
 // A colour-wheel channel whose ranges carry built-in codes and names.
 class ValueColour : public ::testing::Test {
 protected:
-    uint32_t values[4] = {};
-
     void SetUp() override {
         console_settings.universe_count = 1;
         clear_personality_list();
@@ -120,10 +118,7 @@ protected:
         clear_personality_list();
     }
 
-    uint32_t colour_at(uint8_t value) {
-        values[1] = static_cast<uint32_t>(value) << 8;
-        return channel_value_colour(values, 1);
-    }
+    uint32_t colour_at(uint8_t value) { return channel_level_colour(1, value); }
 };
 
 TEST_F(ValueColour, BuiltinColoursKeepRedAndBlueApart) {
@@ -132,7 +127,6 @@ TEST_F(ValueColour, BuiltinColoursKeepRedAndBlueApart) {
     EXPECT_EQ(colour_at(25), 0xFF0000u);  // the name's letters: blue
     EXPECT_EQ(colour_at(35), 0x800080u);
     EXPECT_EQ(colour_at(45), 0xFFFFFFu);
-    EXPECT_EQ(channel_value_colour(nullptr, 1), 0xFFFFFFu);
 }
 
 // The wheel's level recorded in colour palette 3.

@@ -10,6 +10,8 @@
 #include "core/show/engine_post_seam.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/object_store.h"
+#include "core/show/show_link_seam.h"
+#include "core/show/tests/show_hook_recorder.h"
 
 namespace {
 
@@ -153,6 +155,21 @@ TEST_F(VirtualDimmers, ColourHeadGetsAnUnpatchedOutputIntensity) {
     EXPECT_TRUE(at(v).patch_flags & patch_no_output);
     ASSERT_EQ(remove_virtual_dimmers(10), 1);
     EXPECT_EQ(at(10).vdim_link, 0u);
+}
+
+// A virtual dimmer is patched as any head is: a Capture visualiser hears of it, as it hears of
+// the head it serves.
+TEST_F(VirtualDimmers, TheCaptureLinkHearsOfTheVirtualDimmer) {
+    vis_link_type = 4;
+    Personality* rgb = generic_rgb();
+    patch(10, 7, rgb);
+    show_link_calls.capture_patched.clear();
+    ASSERT_EQ(create_virtual_dimmer(10), 1);
+    vis_link_type = 0;
+    const uint32_t v = at(10).vdim_link;
+    ASSERT_NE(v, 0u);
+    EXPECT_EQ(show_link_calls.capture_patched, std::vector<uint32_t>{v});
+    EXPECT_TRUE(at(v).patch_flags & patch_no_output);
 }
 
 TEST_F(VirtualDimmers, HeadsWithIntensityAreRefused) {

@@ -49,7 +49,7 @@ TEST(GridLocks, ReadersNeverSeeAFreedGrid) {
         const uint16_t w = static_cast<uint16_t>(1 + round % 4), h = static_cast<uint16_t>(1 + round % 3);
         resize_grid(1, w, h);
         for (uint32_t i = 0; i < uint32_t(w) * h; ++i) set_grid_cell(grid_table[1], i, 1 + i % 8, 0, 0, 0, 0);
-        set_grid_cell_position(1, 0, float(round), 1, 0, 0);
+        if (spread_grid_cell_positions(1)) grid_table[1]->positions[0].x = float(round);
         sort_grid_cells_by_position(1, round % 2 == 0);
         grow_grid_rows(1, static_cast<uint32_t>(round % 5));
         copy_grid(1, 2);

@@ -1,5 +1,8 @@
 #include "core/show/tests/show_fixture.h"
 
+#include <algorithm>
+#include <span>
+
 #include "core/show/grid_store.h"
 
 namespace {
@@ -174,14 +177,15 @@ TEST_F(Grids, CopyAndMove) {
 
 TEST_F(Grids, BoundsAndSpreadPositions) {
     Grid* g = grid(5, 2, 2);
-    ASSERT_EQ(set_grid_cell_position(5, 0, 2, 3, 0, 0), 1);
-    ASSERT_EQ(set_grid_cell_position(5, 3, 4, 5, 0, 0), 1);
-    EXPECT_EQ(set_grid_cell_position(5, 4, 1, 1, 0, 0), 0);
+    ASSERT_EQ(spread_grid_cell_positions(5), 1);  // creates the positions
+    for (GridCellPosition& p : std::span(g->positions, 4)) p = {};
+    g->positions[0] = {0, 2, 3, 0, 0};
+    g->positions[3] = {0, 4, 5, 0, 0};
     ASSERT_EQ(compute_grid_bounds(5), 1);
     EXPECT_EQ(g->bounds[0], 0.0f);  // the bounds always take in 0
     EXPECT_EQ(g->bounds[2], 4.0f);
     EXPECT_EQ(g->bounds[3], 5.0f);
-    set_grid_bounds(5, 0, 0, 0, 0);
+    std::fill(std::begin(g->bounds), std::end(g->bounds), 0.0f);
     ASSERT_EQ(spread_grid_cell_positions(5), 1);
     EXPECT_FLOAT_EQ(g->positions[3].x, 0.5f);
     EXPECT_FLOAT_EQ(g->positions[3].y, 0.5f);
@@ -190,19 +194,20 @@ TEST_F(Grids, BoundsAndSpreadPositions) {
 TEST_F(Grids, SortByPositionOrdersRowsThenColumnsAndTies) {
     for (uint32_t n = 1; n <= 4; ++n) patch(n, n, generic_dimmer());
     Grid* g = grid(6, 4, 1);
+    ASSERT_EQ(spread_grid_cell_positions(6), 1);
     const float xs[] = {3, 1, 1, 2}, ys[] = {0, 1, 0, 0};
     for (uint32_t i = 0; i < 4; ++i) {
         set_grid_cell(g, i, i + 1, 0, 0, 0, 0);
-        set_grid_cell_position(6, i, xs[i], ys[i], 0, 0);
+        g->positions[i] = {0, xs[i], ys[i], 0, 0};
     }
-    set_grid_cell_position(6, 1, 1, 0, 0, 0);  // a tie with cell 2
+    g->positions[1] = {0, 1, 0, 0, 0};  // a tie with cell 2
     ASSERT_EQ(sort_grid_cells_by_position(6, false), 1);
     g = grid_table[6];
     std::vector<uint32_t> heads;
     for (uint32_t i = 0; i < 4; ++i) heads.push_back(g->cells[i].head);
     EXPECT_EQ(heads, std::vector<uint32_t>({2, 3, 4, 1}));
     resize_grid(7, 400, 257);
-    set_grid_cell_position(7, 0, 0, 0, 0, 0);
+    ASSERT_EQ(spread_grid_cell_positions(7), 1);
     EXPECT_EQ(sort_grid_cells_by_position(7, false), 0);  // too many cells
 }
 

@@ -341,9 +341,6 @@ TEST_F(Layout, RebuildFollowsThePatchAndRemovalsAreAnnounced) {
     ASSERT_EQ(swap_layout_item_axes(item), 1);
     EXPECT_EQ(item->y, 2);
     EXPECT_EQ(item->rz, 30);
-    item->flags = 3;
-    EXPECT_EQ(layout_item_flag_by_id(item->id), 1u);
-    EXPECT_EQ(layout_item_flag_by_id(99999), 0u);
 }
 
 }  // namespace

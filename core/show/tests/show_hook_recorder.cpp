@@ -67,6 +67,7 @@ void fill_show_hooks() {
     h.retarget_fx_group_entries = [](uint32_t, uint32_t) { ++g().retarget_fx_groups; };
 
     h.send_capture_head_removed = [](uint32_t) { ++l().send_capture_head_removed; };
+    h.send_capture_patch = [](uint32_t ch) { l().capture_patched.push_back(ch); };
     h.send_capture_select = [](int32_t n) { ++l().send_capture_select, l().last_capture_select = n; };
     heads_hooks().send_remove_personality = [](uint32_t id) { ++l().send_remove_personality, l().last_removed_personality = id; };
     h.group_changed = [](uint32_t) { ++l().group_changed; };

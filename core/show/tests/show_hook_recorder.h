@@ -15,6 +15,7 @@ struct ShowLinkCalls {
     uint32_t send_remove_personality = 0;
     uint32_t last_removed_personality = 0;
     uint32_t send_capture_head_removed = 0;
+    std::vector<uint32_t> capture_patched;  // the first channels of the heads sent to the Capture link
     uint32_t send_capture_select = 0;
     int32_t last_capture_select = 0;
     uint32_t link_media_server_heads = 0;
