@@ -14,6 +14,7 @@
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/masters.h"
 #include "core/input/key_codes.h"
+#include "core/input/system_status.h"
 #include "core/input/key_layouts.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -609,6 +610,29 @@ TEST_F(ConsoleDesk, TheGroupTitleFollowsTheSelection) {
     EXPECT_NE(first_record, second_record) << said;
     EXPECT_EQ(first, "first [" + first_record + "] [" + first_record + "]") << said;
     EXPECT_EQ(second, "second [" + second_record + "] [" + second_record + "]") << said;
+}
+
+// SETUP's System status tells when the show was last saved, auto-saved and archived: after the
+// start-up's load the saved and archived lines say so; no autosave has been made yet.
+TEST_F(ConsoleDesk, TheSystemStatusSaysTheShowWasLoaded) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] {
+        for (int item : {16, 17, 18}) {
+            char label[256], value[256];
+            format_system_status(item, 0, label);
+            format_system_status(item, 1, value);
+            std::printf("status %d %s [%s]\n", item, label, value);
+        }
+        std::fflush(stdout);
+    });
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("status 16 Last saved [Show loaded]"), std::string::npos) << said;
+    EXPECT_NE(said.find("status 17 Last auto backup []"), std::string::npos) << said;
+    EXPECT_NE(said.find("status 18 Last archived [Show loaded]"), std::string::npos) << said;
 }
 
 namespace {
