@@ -42,7 +42,6 @@ char offered_good_copy[160] = "";
 bool shutdown_reset = false;
 uint32_t shutdown_step = 0;
 std::time_t start_time = 0;
-char start_time_text[25] = "";
 char code_name_text[160] = "";
 uint32_t channel_count = 0;
 int console_universe_count = int(universe_count);
@@ -170,7 +169,7 @@ void open_log_and_folders() {
     call_hook(H::reset_engine_queues);
 
     start_time = std::time_t(platform::wall_time_s());
-    std::snprintf(start_time_text, sizeof start_time_text, "%.24s", calendar_text(start_time).c_str());
+    // Its calendar text is kept by the log (log_start_date_text), which the status report shows.
     // The last-saved, auto backup and archived texts belong to the show saves; a run starts
     // without them (a restart is a new process).
 
@@ -520,7 +519,6 @@ void reset_core_startup_state() {
     shutdown_step = 0;
     shutdown_save_failed = false;
     start_time = 0;
-    start_time_text[0] = 0;
     code_name_text[0] = 0;
     channel_count = 0;
     last_exit_code = -1;
