@@ -25,6 +25,7 @@
 #include "core/input/shell_state.h"
 #include "core/show/keypad_parse.h"
 #include "core/programmer/level_commands.h"
+#include "core/show/selection.h"
 #include "core/show/users.h"
 #include "core/show/show_link_seam.h"
 #include "console/media/capture_link.h"
@@ -158,8 +159,10 @@ int show_file_name(const HookArgs& args) {
     return name && name[0] ? 1 : 0;
 }
 
-// Base-task stages.
+// Base-task stages. A changed selection: the programmer and the console sync see it changed, the
+// wings that show the selected heads take them, the visualiser and Capture links are told.
 int selection_stage() {
+    selection_state.selection_changed = 1;
     engine::refresh_selection_wings();
     check_selection_for_vis();
     capture_check_selection();

@@ -16,6 +16,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
+#include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
@@ -188,6 +189,11 @@ void connect_show_files_to_console() {
         return 1;
     });
     set_subsystem_hook(SubsystemHook::save_show_file, &save_show);
+    // Start-up and every show load look at the backup timer again soon.
+    set_subsystem_hook(SubsystemHook::schedule_backup_check, [](const HookArgs& args) {
+        show_save_state.next_backup_check_tick = current_engine_tick() + uint32_t(args.a);
+        return 1;
+    });
     // The serial number the core parameters keep goes into every show header.
     show_file_hooks.console_serial = [] { return static_cast<const char*>(small_status_state.serial); };
     // The service word that writes the show's records into the log.

@@ -5,6 +5,7 @@
 #include "core/files/settings_record.h"
 #include "core/files/show_file_hooks.h"
 #include "core/files/show_load.h"
+#include "core/files/show_save.h"
 #include "core/files/small_status_files.h"
 #include "core/files/status_file.h"
 #include "core/heads/personality_registry.h"
@@ -132,6 +133,12 @@ void install_system_status_sources() {
     // "Comms 1" to "Comms 4" are the links, "Console 1" to "Console 8" the consoles heard,
     // "Art-Net 1" to "Art-Net 20" the nodes that answered, "Tracker 1" to "Tracker 10" the tracked
     // positions updated in the last ten seconds.
+    // "Last saved", "Last auto backup" and "Last archived" are what the show saves last wrote.
+    status.save_status_text = [](int item) -> const char* {
+        if (item == 16) return show_save_state.last_save_text.text;
+        if (item == 17) return show_save_state.last_autosave_text;
+        return show_save_state.last_backup_text.text;
+    };
     status.other_value = [](int item, char* dst) {
         if (item >= 52 && item <= 55) link_status_text(item - 52, dst, 256);
         if (item >= 58 && item <= 65) console_list_text(item - 58, dst, 256);

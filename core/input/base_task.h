@@ -56,6 +56,8 @@ extern uint32_t next_flash_tick;
 extern bool palette_list_sent;
 extern uint32_t playback_overlay_colour;
 extern bool ostrel_v1_marker;
+// Raised by the operations that change the selection; the "check select" stage of the next fifth
+// pass tells the wings and the links and lowers it.
 extern bool select_check_pending;
 extern bool remote_control_active;
 extern uint32_t engine_holdoff_deadline;

@@ -42,7 +42,6 @@ char offered_good_copy[160] = "";
 bool shutdown_reset = false;
 uint32_t shutdown_step = 0;
 std::time_t start_time = 0;
-char start_time_text[25] = "";
 char code_name_text[160] = "";
 uint32_t channel_count = 0;
 int console_universe_count = int(universe_count);
@@ -52,8 +51,6 @@ namespace {
 void (*exit_hook)(int) = nullptr;
 void (*restart_hook)() = nullptr;
 int last_exit_code = -1;
-char last_saved_text[40] = "", last_backup_text[40] = "", last_archived_text[40] = "";
-uint32_t backup_check_tick = 0;
 
 // The shut-down's save wrote nothing (the save hook answered below 0): the exit code says so.
 bool shutdown_save_failed = false;
@@ -172,8 +169,9 @@ void open_log_and_folders() {
     call_hook(H::reset_engine_queues);
 
     start_time = std::time_t(platform::wall_time_s());
-    std::snprintf(start_time_text, sizeof start_time_text, "%.24s", calendar_text(start_time).c_str());
-    last_saved_text[0] = last_backup_text[0] = last_archived_text[0] = 0;
+    // Its calendar text is kept by the log (log_start_date_text), which the status report shows.
+    // The last-saved, auto backup and archived texts belong to the show saves; a run starts
+    // without them (a restart is a new process).
 
     // The log resets the tick, so every tick in the file counts from this run's start.
     reset_engine_tick();
@@ -193,7 +191,7 @@ void open_log_and_folders() {
     set_setup_value(opt_reduced_rate_output, 0);
     engine_holdoff_deadline = 166;
     std::snprintf(code_name_text, sizeof code_name_text, "vosk");
-    backup_check_tick = current_engine_tick() + 5;
+    call_hook(H::schedule_backup_check, 5);
 
     call_hook(H::alloc_comms_buffers);
     reset_input_state();
@@ -364,7 +362,7 @@ void reinit_after_show_load(bool full) {
     call_hook(H::sync_all_faders);
     call_hook(H::copy_default_times_to_programmer);
     call_hook(H::set_programmer_overrides_fx, int(setup_value(opt_programmer_overrides_fx) & 1));
-    backup_check_tick = current_engine_tick() + 5;
+    call_hook(H::schedule_backup_check, 5);
     call_hook(H::update_layout_buttons);
     update_panel_lamps();
     if (call_hook(H::automation_has_events, 8))
@@ -521,7 +519,6 @@ void reset_core_startup_state() {
     shutdown_step = 0;
     shutdown_save_failed = false;
     start_time = 0;
-    start_time_text[0] = 0;
     code_name_text[0] = 0;
     channel_count = 0;
     last_exit_code = -1;

@@ -33,7 +33,6 @@ extern uint32_t shutdown_step;
 // the last good one).
 constexpr int shutdown_save_failed_exit_code = 4;
 extern std::time_t start_time;
-extern char start_time_text[25];
 extern char code_name_text[160];
 extern uint32_t channel_count;
 constexpr uint32_t universe_count = 200;

@@ -15,7 +15,9 @@
     X(load_language_file, 0) X(reset_programmer_masters, 0) X(clear_icon_cache, 0)                  \
     X(reset_control_surface, 0) X(reset_all_faders, 0) X(reset_options_to_defaults, 0)             \
     X(start_media_thread, 0) X(load_status_file, 0) X(show_file_is_valid, 0) X(load_show_file, 0)   \
-    X(make_backup_file_name, 0) X(load_good_copy_of_show, 0) X(request_autosave, 0) X(open_serial_port, 0) X(open_remote_udp_port, 0)                   \
+    X(make_backup_file_name, 0) X(load_good_copy_of_show, 0) X(request_autosave, 0)                    \
+    /* the show saves' next backup-timer check, a ticks from now */                              \
+    X(schedule_backup_check, 0) X(open_serial_port, 0) X(open_remote_udp_port, 0)                   \
     X(open_keldnet_socket, 0) X(update_screen_geometry, 0) X(platform_display_hook, 0)              \
     X(engine_post_settings, 0) X(reset_command_line_state, 0) X(scan_icon_files, 0)                 \
     X(rebuild_icon_usage, 0) X(reload_all_playback_pages, 0)            \

@@ -17,9 +17,6 @@
 
 int32_t sunrise_time = 0;
 int32_t sunset_time = 0;
-char last_saved_text[40] = "";
-char last_backup_text[40] = "";
-char last_archived_text[40] = "";
 
 namespace {
 
@@ -114,8 +111,8 @@ void value_of(int item, char* dst) {
     } else if (item == 15) {
         std::snprintf(dst, 256, "%.40s", sources.show_name ? sources.show_name() : current_show_name);
     } else if (item >= 16 && item <= 18) {
-        const char* t = item == 16 ? last_saved_text : item == 17 ? last_backup_text : last_archived_text;
-        std::snprintf(dst, 256, "%.40s", t);
+        const char* t = sources.save_status_text ? sources.save_status_text(item) : "";
+        std::snprintf(dst, 256, "%.40s", t ? t : "");
     } else if (item == 20) {
         std::snprintf(dst, 256, "%i/%i", ask(sources.patched_channels), int(channel_count));
     } else if (item == 21) {

@@ -19,6 +19,8 @@ struct SystemStatusSources {
     bool (*connected_to_master)() = nullptr;
     int (*console_control_mode)() = nullptr;
     const char* (*show_name)() = nullptr;
+    // The show saves' status texts: 16 last saved, 17 last auto backup, 18 last archived.
+    const char* (*save_status_text)(int item) = nullptr;
     const char* (*front_panel_device_name)() = nullptr;
     // Items whose whole text another subsystem builds (links, consoles, USB devices, Art-Net
     // nodes, trackers, modules); dst holds 256 bytes.
@@ -29,10 +31,6 @@ void set_system_status_sources(const SystemStatusSources& sources);
 // Today's sunrise and sunset, seconds since 1970; written by the sunrise calculation.
 extern int32_t sunrise_time;
 extern int32_t sunset_time;
-// The show's last saved, auto backup and archive times as texts.
-extern char last_saved_text[40];
-extern char last_backup_text[40];
-extern char last_archived_text[40];
 
 // what 0: the item's label; 1: its value; dst holds at least 256 bytes. Returns 1.
 int format_system_status(int item, int what, char* dst);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/engine/fx_layout.h"
+#include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/shell_state.h"
 #include "core/programmer/clear_locate.h"
@@ -148,7 +149,7 @@ void restore_selection_words(const SavedSelectionWords& w) {
     st.group_selection_active = from.group_selection_active;
     st.selected_group = from.selected_group;
     st.group_order_counter = from.group_order_counter;
-    st.selection_links_pending = 1;
+    select_check_pending = true;
 }
 
 // Copies of the saved FX join the programmer, each channel pointing at its FX again.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
@@ -243,7 +244,7 @@ int select_group(uint32_t n) {
     st.selection_order_state = 0;
     st.selected_group = static_cast<uint16_t>(n);
     st.group_selection_active = 1;
-    st.selection_links_pending = 1;
+    select_check_pending = true;
     return 1;
 }
 
@@ -341,7 +342,7 @@ void select_single_head(uint32_t ch) {
     std::snprintf(text, sizeof text, "Selected head %u (%i%%)", s ? s->head_number : 0u,
                   percent_of(selected_heads_level()));
     post_command_line_message(text, false);
-    st.selection_links_pending = 1;
+    select_check_pending = true;
 }
 
 namespace {

@@ -30,7 +30,6 @@ struct SelectionState {
     ChannelSlot* last_selected_head;
     uint16_t last_selected_type;
     uint16_t selection_changed;
-    uint16_t selection_links_pending;
     uint16_t selection_programmed;
 };
 extern SelectionState selection_state;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
@@ -58,7 +59,7 @@ void exclude_vdim_entries() {
 void finish_subselection(const char* message) {
     call_hook(SubsystemHook::request_programmer_update, 0);
     request_data_windows_redraw();
-    st.selection_links_pending = 1;
+    select_check_pending = true;
     if (message) show_message(message, false);
 }
 
@@ -118,7 +119,7 @@ void set_head_stepping(int start) {
         st.stepping_active = 1;
         st.odd_even_index = 0;
         step_active_head_forward();
-        st.selection_links_pending = 1;
+        select_check_pending = true;
         return;
     }
     if (!st.stepping_active && !(st.highlight_state && highlight_mode_off())) return;
@@ -144,7 +145,7 @@ void set_head_stepping(int start) {
     set_key_lamp(lamp_single, 0);
     set_key_lamp(lamp_odd_even, 0);
     post_command_line_message("All selected heads", false);
-    st.selection_links_pending = 1;
+    select_check_pending = true;
 }
 
 void make_single_head_active(ChannelSlot* head) {
@@ -155,7 +156,7 @@ void make_single_head_active(ChannelSlot* head) {
     std::snprintf(text, sizeof text, "Sub select head %u (%i%%)", head->head_number,
                   dmx_percent_table[selected_heads_level()]);
     post_command_line_message(text, false);
-    st.selection_links_pending = 1;
+    select_check_pending = true;
     call_hook(SubsystemHook::request_programmer_update, 0);
 }
 
@@ -475,7 +476,7 @@ int subselect_elements(uint32_t count, const uint32_t* flags) {
     post_command_line_message(text.c_str(), false);
     enter_stepping_mode();
     call_hook(SubsystemHook::request_programmer_update, 0);
-    st.selection_links_pending = 1;
+    select_check_pending = true;
     return 1;
 }
 
@@ -573,7 +574,7 @@ int apply_typed_subselection() {
     enter_stepping_mode();
     show_message("Selected sub selection", false);
     call_hook(SubsystemHook::request_programmer_update, 0);
-    st.selection_links_pending = 1;
+    select_check_pending = true;
     return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "core/programmer/masters.h"
 #include "core/programmer/playback_tables.h"
 #include "core/input/key_codes.h"
+#include "core/input/system_status.h"
 #include "core/input/key_layouts.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -610,6 +611,75 @@ TEST_F(ConsoleDesk, TheGroupTitleFollowsTheSelection) {
     EXPECT_NE(first_record, second_record) << said;
     EXPECT_EQ(first, "first [" + first_record + "] [" + first_record + "]") << said;
     EXPECT_EQ(second, "second [" + second_record + "] [" + second_record + "]") << said;
+}
+
+// SETUP's System status tells when the show was last saved, auto-saved and archived: after the
+// start-up's load the saved and archived lines say so; no autosave has been made yet.
+TEST_F(ConsoleDesk, TheSystemStatusSaysTheShowWasLoaded) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] {
+        for (int item : {16, 17, 18}) {
+            char label[256], value[256];
+            format_system_status(item, 0, label);
+            format_system_status(item, 1, value);
+            std::printf("status %d %s [%s]\n", item, label, value);
+        }
+        std::fflush(stdout);
+    });
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("status 16 Last saved [Show loaded]"), std::string::npos) << said;
+    EXPECT_NE(said.find("status 17 Last auto backup []"), std::string::npos) << said;
+    EXPECT_NE(said.find("status 18 Last archived [Show loaded]"), std::string::npos) << said;
+}
+
+namespace {
+
+// The channels the first two faders of wing 1 bring up, and how many heads are selected.
+void print_wing_targets(const char* tag) {
+    const engine::ControlSurface& c = engine::control_surface();
+    std::printf("%s %u %u selected %u\n", tag, c.fader_table[10].target, c.fader_table[11].target,
+                unsigned(count_selected_heads()));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// A wing showing the selected heads' intensities takes the heads of a group typed on the keypad,
+// a few passes later, and a second group replaces them.
+TEST_F(ConsoleDesk, AWingOfSelectedIntensitiesFollowsAGroupSelectedOnTheKeypad) {
+    ShowFolderSpec spec;   // the pixel show: group 1 holds the grid's heads, cell i on channel 1 + 3i
+    spec.home = home.toStdString();
+    spec.pixel_map_show = true;
+    spec.pixel_map_fx = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 engine::set_all_wing_modes(engine::wing_selected_intensities);
+                 print_wing_targets("before");
+             },
+             [] { press_panel_key(key_group); }, [] {},
+             [] { for (uint32_t k : {uint32_t('1'), uint32_t(key_enter)}) press_panel_key(k); },
+             [] {}, [] {}, [] { print_wing_targets("after"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    unsigned first = 99, second = 99, selected = 0;
+    const size_t before = said.find("\nbefore ");
+    ASSERT_NE(before, std::string::npos) << said;
+    ASSERT_EQ(std::sscanf(said.c_str() + before, "\nbefore %u %u selected %u", &first, &second, &selected), 3) << said;
+    EXPECT_EQ(first, 0u) << said;
+    EXPECT_EQ(selected, 0u) << said;
+    const size_t after = said.find("\nafter ");
+    ASSERT_NE(after, std::string::npos) << said;
+    ASSERT_EQ(std::sscanf(said.c_str() + after, "\nafter %u %u selected %u", &first, &second, &selected), 3) << said;
+    EXPECT_GT(selected, 1u) << "GROUP 1 ENTER selected no heads\n" << said;
+    EXPECT_EQ(first, 1u) << said;
+    EXPECT_EQ(second, 4u) << said;
 }
 
 namespace {

@@ -97,9 +97,10 @@ TEST_F(CoreStartup, StartsInOrderAndOpensLogAndFolders) {
     EXPECT_TRUE(in_order({"init_console_windows", "read_console_status", "post_universe_count(200,0,0,0)",
                           "set_colour_scheme(5,0,0,0)", "start_engine_thread", "reset_main_window_layout",
                           "build_console_windows", "clear_engine_event_log", "reset_engine_queues",
-                          "open_emergency_file", "allocate_programmer", "alloc_comms_buffers", "init_panel_hardware", "load_language_file", "reset_programmer_masters",
+                          "open_emergency_file", "allocate_programmer", "schedule_backup_check(5,0,0,0)", "alloc_comms_buffers", "init_panel_hardware", "load_language_file", "reset_programmer_masters",
                           "start_media_thread", "load_status_file", "open_serial_port", "open_remote_udp_port",
-                          "open_keldnet_socket", "engine_post_settings", "update_window_title(1,0,0,0)",
+                          "open_keldnet_socket", "engine_post_settings", "schedule_backup_check(5,0,0,0)",
+                          "update_window_title(1,0,0,0)",
                           "init_window_records", "update_layout_buttons", "reset_console_link_state"}));
     EXPECT_TRUE(base_task_enabled);
     EXPECT_EQ(channel_count, 200u * 512);
