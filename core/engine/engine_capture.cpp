@@ -55,14 +55,42 @@ const EnginePlayback* driving_playback(const EngineChannel& c, uint32_t ch, uint
     return best;
 }
 
-// Parking wins over everything, then the programmer, then what plays.
-uint32_t channel_source(const EngineChannel& c, uint32_t ch) {
-    if (holds_level(es.slots[slot_parked_replace], ch) || holds_level(es.slots[slot_parked_floor], ch)) return slot_parked_replace;
-    if (holds_level(es.slots[slot_programmer], ch)) return slot_programmer;
-    if (holds_level(es.slots[slot_preview_programmer], ch)) return slot_preview_programmer;
-    uint32_t level = 0;
-    const EnginePlayback* p = driving_playback(c, ch, &level);
-    return p ? p->slot_index : no_playback;
+uint32_t fx_owner_slot(const EngineChannel& c) { return c.fx_owner ? c.fx_owner->slot_index : no_playback; }
+
+// Which source an intensity channel names: its winner, but while the programmer overrides HTP
+// the programmer when it holds a slot, and with "Playbacks except highest priority" a playback
+// of priority 202 before it.
+uint32_t intensity_source(const EngineChannel& c, uint32_t slot) {
+    const uint32_t htp_mode = es.settings.programmer_htp_mode;
+    if (!htp_mode || c.source_count < 2) return slot;
+    bool programmer = false;
+    const int n = std::min<int>(c.source_count, source_slot_count);
+    for (int k = 0; k < n; ++k) {
+        const EnginePlayback* p = c.source(k).playback;
+        if (!p) continue;
+        if (htp_mode == 2 && p->priority == 202) return p->slot_index;
+        programmer = programmer || p->slot_index == slot_programmer;
+    }
+    return programmer ? uint32_t(slot_programmer) : slot;
+}
+
+// Command 33's word of one channel: the level in bits 8-15 (the input byte for the input form),
+// the controlling source in the low byte and the palette reference its value came from in bits
+// 16-31.
+uint32_t channel_source_word(const EngineChannel& c, uint32_t mode, const uint8_t* input, uint32_t ch) {
+    const bool ltp = (c.flags & ch_ltp) != 0;
+    uint32_t value = uint32_t((c.flags & ch_level_not_stored) ? c.level_copy : c.level) >> 8;
+    if ((mode & source_words_slot_zero) && ltp && c.source_count) value = std::min<uint32_t>(c.first_source.value >> 16, 0xFF);
+    if (mode == source_words_input) value = input ? input[ch - 1] : 0;
+    const EnginePlayback* p = c.source_count ? c.first_source.playback : nullptr;
+    if (!p) return value << 8 | fx_owner_slot(c);
+    const uint32_t reference = ((c.palette_ref && value == c.raw_value) || (mode & source_words_slot_zero)) ? c.palette_ref : 0;
+    uint32_t slot = p->slot_index;
+    if (!ltp && c.winner < c.source_count) {
+        if (const EnginePlayback* w = c.source(c.winner).playback) slot = w->slot_index;
+        slot = intensity_source(c, slot);
+    }
+    return reference << 16 | value << 8 | slot;
 }
 
 }  // namespace
@@ -83,16 +111,12 @@ uint16_t engine_value_word(const EngineChannel& c, uint32_t ch) {
 void engine_read_channel_sources(const EngineCommand& c) {
     auto* b = get_pointer<EngineReadBlock>(c, 3);
     const uint32_t first = c.args[0];
-    const bool input = c.args[2] == source_words_input;
     uint32_t count = 0;
     if (b && first >= 1 && first <= es.channel_count) {
         count = std::min({c.args[1] / 4, es.channel_count - (first - 1), b->capacity / 4});
-        const uint8_t* levels = input ? es.buffers.dmx_input : es.buffers.output;
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t ch = first + i;
-            const uint32_t source = channel_source(es.live_channels[ch], ch);
-            const uint32_t reference = source == slot_programmer ? programmer_reference(ch) : 0;
-            const uint32_t word = (reference << 16) | (uint32_t(levels ? levels[ch - 1] : 0) << 8) | source;
+            const uint32_t word = channel_source_word(es.live_channels[ch], c.args[2], es.buffers.dmx_input, ch);
             std::memcpy(b->data + i * 4, &word, 4);
         }
     }
