@@ -32,27 +32,50 @@ uint16_t programmer_reference(uint32_t ch) {
     return cue.entries[rec.entry_index].reference;
 }
 
-// The playback whose value the channel would show without the programmer: for an LTP channel the
-// first holder in the active list (the order that decides LTP), otherwise the highest source.
-const EnginePlayback* driving_playback(const EngineChannel& c, uint32_t ch, uint32_t* level) {
-    const EnginePlayback* best = nullptr;
-    uint32_t best_value = 0;
-    for (const EnginePlayback* p = es.active_playbacks; p; p = p->next) {
-        if (p->slot_index > last_playback_slot || !holds_level(*p, ch)) continue;
-        uint32_t value = p->channels[ch].target_value;
-        if (!(c.flags & ch_ltp)) {
-            const int k = source_slot_of(c, *p);
-            if (k < 0) continue;
-            value = c.source(k).value >> 8;
+// The source a channel follows with the programmer left out, as releasing the programmer would
+// leave it, and the level that source gives (the programmer itself stays untouched, so its fades
+// run on): an LTP channel keeps its owner, or passes to the next holder in the active list; an
+// intensity channel goes to the winner among its other slots (parking's replace list at once,
+// else the playback first in the active list) and takes the highest of their levels.
+const EnginePlayback* source_beneath_programmer(const EngineChannel& c, uint32_t ch, uint32_t* level) {
+    const EnginePlayback* programmer = &es.slots[slot_programmer];
+    *level = 0;
+    if (!c.source_count) return nullptr;
+    if (c.flags & ch_ltp) {
+        const EnginePlayback* owner = c.first_source.playback;
+        if (owner && owner != programmer) {
+            *level = std::min<uint32_t>(c.first_source.value >> 16, 0xFF);
+            return owner;
         }
-        if (!best || (!(c.flags & ch_ltp) && value > best_value)) {
-            best = p;
-            best_value = value;
-        }
-        if (c.flags & ch_ltp) break;
+        for (const EnginePlayback* p = es.active_playbacks; p; p = p->next)
+            if (p != programmer && holds_level(*p, ch)) {
+                *level = p->channels[ch].target_value >> 8;
+                return p;
+            }
+        return nullptr;
     }
-    *level = std::min<uint32_t>(best_value, 0xFF);
-    return best;
+    const EnginePlayback* winner = nullptr;
+    uint32_t highest = 0, parked = 0;
+    bool replaced = false;
+    const int n = std::min<int>(c.source_count, source_slot_count);
+    for (int k = 0; k < n; ++k) {
+        const EnginePlayback* p = c.source(k).playback;
+        if (!p || p == programmer) continue;
+        const uint32_t value = c.source(k).value >> 16;
+        highest = std::max(highest, value);
+        if (p->slot_index == slot_parked_replace) {
+            winner = p;
+            parked = value;
+            replaced = true;
+        } else if (replaced) {
+            continue;
+        } else if (!winner || (p->slot_index <= last_playback_slot && (winner->slot_index > last_playback_slot ||
+                                                                         p->list_position < winner->list_position))) {
+            winner = p;   // with no playback among them the first slot stays the winner
+        }
+    }
+    *level = std::min<uint32_t>(replaced ? parked : highest, 0xFF);
+    return winner;
 }
 
 uint32_t fx_owner_slot(const EngineChannel& c) { return c.fx_owner ? c.fx_owner->slot_index : no_playback; }
@@ -172,7 +195,7 @@ void engine_programmer_capture(const EngineCommand& c) {
             const uint32_t ch = first + i;
             const EngineChannel& channel = es.live_channels[ch];
             uint32_t level = 0;
-            const EnginePlayback* p = driving_playback(channel, ch, &level);
+            const EnginePlayback* p = source_beneath_programmer(channel, ch, &level);
             const uint32_t word = (uint32_t(programmer_reference(ch)) << 16) | (level << 8) |
                                   (p ? uint32_t(p->slot_index) : no_playback);
             const uint16_t step = p ? p->step : 0;

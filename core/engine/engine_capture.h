@@ -11,8 +11,10 @@ namespace engine {
 constexpr uint32_t capture_answer_flag = 0x2;
 
 // Fills the command's two blocks and hands them back with event 146: the readback words (the
-// level underneath in bits 8-15, the programmer value's reference word in bits 16-31, the driving
-// playback in the low byte, 255 none) and the driving playback's step, one u16 per channel.
+// level the channel has without the programmer in bits 8-15, the programmer value's reference
+// word in bits 16-31, in the low byte the source it follows without the programmer, by the rules
+// of command 33, 255 none) and that source's current step, one u16 per channel. The programmer
+// is not released for this: its fades run on.
 void engine_programmer_capture(const EngineCommand& c);
 
 // Command 33's modes: the source words of the output, or of the DMX input (its level in bits 8-15).

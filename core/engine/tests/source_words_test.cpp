@@ -61,7 +61,7 @@ struct SourceCase {
 
 // Playbacks 3 and 4 stand in the active list at positions 1 and 0, so 4 wins an intensity
 // channel they share; the parked replace list plays at priority 202.
-class SourceSlotTest : public SourceWordsTest, public ::testing::WithParamInterface<SourceCase> {
+class SlotRolesTest : public SourceWordsTest {
 protected:
     void TearDown() override {
         for (int slot : {3, 4, int(slot_parked_replace)}) es.slots[slot].list_position = es.slots[slot].priority = 0;
@@ -71,6 +71,8 @@ protected:
         SourceWordsTest::TearDown();
     }
 };
+
+class SourceSlotTest : public SlotRolesTest, public ::testing::WithParamInterface<SourceCase> {};
 
 TEST_P(SourceSlotTest, TheWordNamesTheSourceTheChannelFollows) {
     const SourceCase& k = GetParam();
@@ -109,6 +111,63 @@ INSTANTIATE_TEST_SUITE_P(
                    slot_parked_replace},
         SourceCase{"programmer_over_parking_while_overriding_all", 1, false, {slot_programmer, slot_parked_replace}, -1,
                    -1, slot_programmer}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BeneathCase {
+    const char* name;
+    bool ltp;
+    std::vector<std::pair<int, uint8_t>> holders;   // source slots in order, with their levels
+    int next_holder;                                // an LTP holder after the programmer, or -1
+    uint32_t expected;                              // the readback word's low 16 bits
+};
+
+class CaptureTest : public SlotRolesTest, public ::testing::WithParamInterface<BeneathCase> {
+protected:
+    void TearDown() override {
+        es.slots[3].channels[1].owner = es.slots[3].channels[1].target_value = 0;
+        SlotRolesTest::TearDown();
+    }
+};
+
+uint32_t capture_word = 0;
+void capture_read(uint32_t, const uint32_t* words, const uint16_t*, uint32_t count) { capture_word = count ? words[0] : 0; }
+
+// The programmer capture reads what plays beneath the programmer and leaves the programmer be.
+TEST_P(CaptureTest, TheCaptureNamesWhatTheChannelFollowsWithoutTheProgrammer) {
+    const BeneathCase& k = GetParam();
+    engine_event_handlers().programmer_capture = capture_read;
+    es.slots[3].list_position = 1;
+    es.slots[4].list_position = 0;
+    patch(1, k.ltp ? ch_ltp : ch_intensity);
+    for (const auto& [slot, level] : k.holders) hold(1, slot, uint32_t(level) << 16);
+    if (!k.ltp) choose_winner(es.live_channels[1]);
+    if (k.next_holder >= 0) {
+        es.slots[slot_programmer].next = &es.slots[k.next_holder];
+        es.slots[k.next_holder].next = nullptr;
+        es.active_playbacks = &es.slots[slot_programmer];
+        owns(slot_programmer, 1);
+        owns(k.next_holder, 1);
+        es.slots[k.next_holder].channels[1].target_value = 70 << 8;
+    }
+    ASSERT_EQ(engine_post_programmer_capture(1, 1, 1), 1);
+    drain_engine_commands();
+    process_engine_events();
+    EXPECT_EQ(capture_word & 0xffff, k.expected);
+    EXPECT_EQ(es.live_channels[1].source_count, k.holders.size()) << "the programmer keeps its slot";
+    es.slots[slot_programmer].next = nullptr;
+    engine_event_handlers().programmer_capture = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptureTest,
+    ::testing::Values(
+        BeneathCase{"only_the_programmer", false, {{slot_programmer, 200}}, -1, 0x00ff},
+        BeneathCase{"ltp_owned_by_a_playback", true, {{3, 90}}, -1, 90 << 8 | 3},
+        BeneathCase{"ltp_passes_to_the_next_holder", true, {{slot_programmer, 200}}, 3, 70 << 8 | 3},
+        BeneathCase{"intensity_winner_with_the_highest_level", false, {{slot_programmer, 200}, {3, 50}, {4, 30}}, -1,
+                    50 << 8 | 4},
+        BeneathCase{"intensity_parked_replace", false, {{slot_programmer, 200}, {3, 250}, {slot_parked_replace, 20}}, -1,
+                    20 << 8 | slot_parked_replace}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The level is the channel's computed one (its copy when the engine does not store it), or the
