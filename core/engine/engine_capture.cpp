@@ -16,7 +16,8 @@ namespace engine {
 namespace {
 
 constexpr uint32_t no_playback = 0xFF;
-constexpr uint16_t last_playback_slot = 201;   // the slots above are the programmer's and parking
+constexpr uint16_t last_playback_slot = 201;
+constexpr uint16_t channel_read_refused = 19;   // engine event log code   // the slots above are the programmer's and parking
 
 bool holds_level(const EnginePlayback& p, uint32_t ch) {
     return p.channels && (p.channels[ch].owner & 0x07);
@@ -78,6 +79,13 @@ const EnginePlayback* source_beneath_programmer(const EngineChannel& c, uint32_t
     return winner;
 }
 
+// Commands 33 and 47 log a range that is not wholly the console's channels, and answer for the
+// part that is.
+void check_read_range(const EngineReadBlock* b, uint32_t first, uint32_t count) {
+    if (!b || first < 1 || first > es.channel_count || count > es.channel_count - (first - 1))
+        log_engine_event(channel_read_refused, count, first);
+}
+
 uint32_t fx_owner_slot(const EngineChannel& c) { return c.fx_owner ? c.fx_owner->slot_index : no_playback; }
 
 // Which source an intensity channel names: its winner, but while the programmer overrides HTP
@@ -134,6 +142,7 @@ uint16_t engine_value_word(const EngineChannel& c, uint32_t ch) {
 void engine_read_channel_sources(const EngineCommand& c) {
     auto* b = get_pointer<EngineReadBlock>(c, 3);
     const uint32_t first = c.args[0];
+    check_read_range(b, first, c.args[1] / 4);
     uint32_t count = 0;
     if (b && first >= 1 && first <= es.channel_count) {
         count = std::min({c.args[1] / 4, es.channel_count - (first - 1), b->capacity / 4});
@@ -162,6 +171,7 @@ void engine_read_channel_sources(const EngineCommand& c) {
 void engine_read_engine_values(const EngineCommand& c) {
     auto* b = get_pointer<EngineReadBlock>(c, 3);
     const uint32_t first = c.args[0];
+    check_read_range(b, first, c.args[1] / 2);
     uint32_t count = 0;
     if (b && first >= 1 && first <= es.channel_count) {
         count = std::min({c.args[1] / 2, es.channel_count - (first - 1), b->capacity / 2});

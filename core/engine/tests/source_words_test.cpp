@@ -12,6 +12,7 @@
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_playback.h"
+#include "core/engine/engine_queues.h"
 #include "core/engine/tests/engine_fixture.h"
 
 namespace engine_test {
@@ -236,16 +237,37 @@ TEST_F(SourceWordsTest, APlayingStackNamesItsSlotAndTheStepThatSetsTheChannel) {
     EXPECT_EQ(steps[1], 0);
 }
 
+// Such a request goes to the engine event log as code 19 (count, first); a whole one does not.
 TEST_F(SourceWordsTest, ARequestBeyondTheChannelsIsCutToThem) {
     engine_event_handlers().channel_sources_read = sources_read;
+    engine_event_handlers().engine_values_read = values_read;
+    const auto refusals = [] {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const EngineLogEntry& e : pending_engine_log_entries())
+            if (e.code == 19) out.emplace_back(e.a, e.b);
+        clear_engine_event_log();
+        return out;
+    };
+    using Refusals = std::vector<std::pair<uint32_t, uint32_t>>;
+    ASSERT_EQ(engine_post_read_channel_sources(es.channel_count - 7, 8, uint16_t(source_words_output), 0), 1);
+    ASSERT_EQ(engine_post_read_engine_values(es.channel_count - 7, 8, 0, 0), 1);
+    drain_engine_commands();
+    process_engine_events();
+    EXPECT_EQ(answer.size(), 8u);
+    EXPECT_EQ(steps.size(), 8u);
+    EXPECT_EQ(refusals(), Refusals{});
     ASSERT_EQ(engine_post_read_channel_sources(es.channel_count - 1, 8, uint16_t(source_words_output), 0), 1);
     drain_engine_commands();
     process_engine_events();
     EXPECT_EQ(answer.size(), 2u);
+    EXPECT_EQ(refusals(), (Refusals{{8, es.channel_count - 1}}));
     ASSERT_EQ(engine_post_read_channel_sources(es.channel_count + 1, 8, uint16_t(source_words_output), 0), 1);
+    ASSERT_EQ(engine_post_read_engine_values(0, 8, 0, 0), 1);
     drain_engine_commands();
     process_engine_events();
     EXPECT_EQ(answer.size(), 0u);
+    EXPECT_EQ(steps.size(), 0u);
+    EXPECT_EQ(refusals(), (Refusals{{8, es.channel_count + 1}, {8, 0}}));
 }
 
 struct ValueCase {
