@@ -16,7 +16,8 @@ namespace engine {
 namespace {
 
 constexpr uint32_t no_playback = 0xFF;
-constexpr uint16_t last_playback_slot = 201;   // the slots above are the programmer's and parking
+constexpr uint16_t last_playback_slot = 201;
+constexpr uint16_t channel_read_refused = 19;   // engine event log code   // the slots above are the programmer's and parking
 
 bool holds_level(const EnginePlayback& p, uint32_t ch) {
     return p.channels && (p.channels[ch].owner & 0x07);
@@ -32,37 +33,95 @@ uint16_t programmer_reference(uint32_t ch) {
     return cue.entries[rec.entry_index].reference;
 }
 
-// The playback whose value the channel would show without the programmer: for an LTP channel the
-// first holder in the active list (the order that decides LTP), otherwise the highest source.
-const EnginePlayback* driving_playback(const EngineChannel& c, uint32_t ch, uint32_t* level) {
-    const EnginePlayback* best = nullptr;
-    uint32_t best_value = 0;
-    for (const EnginePlayback* p = es.active_playbacks; p; p = p->next) {
-        if (p->slot_index > last_playback_slot || !holds_level(*p, ch)) continue;
-        uint32_t value = p->channels[ch].target_value;
-        if (!(c.flags & ch_ltp)) {
-            const int k = source_slot_of(c, *p);
-            if (k < 0) continue;
-            value = c.source(k).value >> 8;
+// The source a channel follows with the programmer left out, as releasing the programmer would
+// leave it, and the level that source gives (the programmer itself stays untouched, so its fades
+// run on): an LTP channel keeps its owner, or passes to the next holder in the active list; an
+// intensity channel goes to the winner among its other slots (parking's replace list at once,
+// else the playback first in the active list) and takes the highest of their levels.
+const EnginePlayback* source_beneath_programmer(const EngineChannel& c, uint32_t ch, uint32_t* level) {
+    const EnginePlayback* programmer = &es.slots[slot_programmer];
+    *level = 0;
+    if (!c.source_count) return nullptr;
+    if (c.flags & ch_ltp) {
+        const EnginePlayback* owner = c.first_source.playback;
+        if (owner && owner != programmer) {
+            *level = std::min<uint32_t>(c.first_source.value >> 16, 0xFF);
+            return owner;
         }
-        if (!best || (!(c.flags & ch_ltp) && value > best_value)) {
-            best = p;
-            best_value = value;
-        }
-        if (c.flags & ch_ltp) break;
+        for (const EnginePlayback* p = es.active_playbacks; p; p = p->next)
+            if (p != programmer && holds_level(*p, ch)) {
+                *level = p->channels[ch].target_value >> 8;
+                return p;
+            }
+        return nullptr;
     }
-    *level = std::min<uint32_t>(best_value, 0xFF);
-    return best;
+    const EnginePlayback* winner = nullptr;
+    uint32_t highest = 0, parked = 0;
+    bool replaced = false;
+    const int n = std::min<int>(c.source_count, source_slot_count);
+    for (int k = 0; k < n; ++k) {
+        const EnginePlayback* p = c.source(k).playback;
+        if (!p || p == programmer) continue;
+        const uint32_t value = c.source(k).value >> 16;
+        highest = std::max(highest, value);
+        if (p->slot_index == slot_parked_replace) {
+            winner = p;
+            parked = value;
+            replaced = true;
+        } else if (replaced) {
+            continue;
+        } else if (!winner || (p->slot_index <= last_playback_slot && (winner->slot_index > last_playback_slot ||
+                                                                         p->list_position < winner->list_position))) {
+            winner = p;   // with no playback among them the first slot stays the winner
+        }
+    }
+    *level = std::min<uint32_t>(replaced ? parked : highest, 0xFF);
+    return winner;
 }
 
-// Parking wins over everything, then the programmer, then what plays.
-uint32_t channel_source(const EngineChannel& c, uint32_t ch) {
-    if (holds_level(es.slots[slot_parked_replace], ch) || holds_level(es.slots[slot_parked_floor], ch)) return slot_parked_replace;
-    if (holds_level(es.slots[slot_programmer], ch)) return slot_programmer;
-    if (holds_level(es.slots[slot_preview_programmer], ch)) return slot_preview_programmer;
-    uint32_t level = 0;
-    const EnginePlayback* p = driving_playback(c, ch, &level);
-    return p ? p->slot_index : no_playback;
+// Commands 33 and 47 log a range that is not wholly the console's channels, and answer for the
+// part that is.
+void check_read_range(const EngineReadBlock* b, uint32_t first, uint32_t count) {
+    if (!b || first < 1 || first > es.channel_count || count > es.channel_count - (first - 1))
+        log_engine_event(channel_read_refused, count, first);
+}
+
+uint32_t fx_owner_slot(const EngineChannel& c) { return c.fx_owner ? c.fx_owner->slot_index : no_playback; }
+
+// Which source an intensity channel names: its winner, but while the programmer overrides HTP
+// the programmer when it holds a slot, and with "Playbacks except highest priority" a playback
+// of priority 202 before it.
+uint32_t intensity_source(const EngineChannel& c, uint32_t slot) {
+    const uint32_t htp_mode = es.settings.programmer_htp_mode;
+    if (!htp_mode || c.source_count < 2) return slot;
+    bool programmer = false;
+    const int n = std::min<int>(c.source_count, source_slot_count);
+    for (int k = 0; k < n; ++k) {
+        const EnginePlayback* p = c.source(k).playback;
+        if (!p) continue;
+        if (htp_mode == 2 && p->priority == 202) return p->slot_index;
+        programmer = programmer || p->slot_index == slot_programmer;
+    }
+    return programmer ? uint32_t(slot_programmer) : slot;
+}
+
+// Command 33's word of one channel: the level in bits 8-15 (the input byte for the input form),
+// the controlling source in the low byte and the palette reference its value came from in bits
+// 16-31.
+uint32_t channel_source_word(const EngineChannel& c, uint32_t mode, const uint8_t* input, uint32_t ch) {
+    const bool ltp = (c.flags & ch_ltp) != 0;
+    uint32_t value = uint32_t((c.flags & ch_level_not_stored) ? c.level_copy : c.level) >> 8;
+    if ((mode & source_words_slot_zero) && ltp && c.source_count) value = std::min<uint32_t>(c.first_source.value >> 16, 0xFF);
+    if (mode == source_words_input) value = input ? input[ch - 1] : 0;
+    const EnginePlayback* p = c.source_count ? c.first_source.playback : nullptr;
+    if (!p) return value << 8 | fx_owner_slot(c);
+    const uint32_t reference = ((c.palette_ref && value == c.raw_value) || (mode & source_words_slot_zero)) ? c.palette_ref : 0;
+    uint32_t slot = p->slot_index;
+    if (!ltp && c.winner < c.source_count) {
+        if (const EnginePlayback* w = c.source(c.winner).playback) slot = w->slot_index;
+        slot = intensity_source(c, slot);
+    }
+    return reference << 16 | value << 8 | slot;
 }
 
 }  // namespace
@@ -83,16 +142,13 @@ uint16_t engine_value_word(const EngineChannel& c, uint32_t ch) {
 void engine_read_channel_sources(const EngineCommand& c) {
     auto* b = get_pointer<EngineReadBlock>(c, 3);
     const uint32_t first = c.args[0];
-    const bool input = c.args[2] == source_words_input;
+    check_read_range(b, first, c.args[1] / 4);
     uint32_t count = 0;
     if (b && first >= 1 && first <= es.channel_count) {
         count = std::min({c.args[1] / 4, es.channel_count - (first - 1), b->capacity / 4});
-        const uint8_t* levels = input ? es.buffers.dmx_input : es.buffers.output;
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t ch = first + i;
-            const uint32_t source = channel_source(es.live_channels[ch], ch);
-            const uint32_t reference = source == slot_programmer ? programmer_reference(ch) : 0;
-            const uint32_t word = (reference << 16) | (uint32_t(levels ? levels[ch - 1] : 0) << 8) | source;
+            const uint32_t word = channel_source_word(es.live_channels[ch], c.args[2], es.buffers.dmx_input, ch);
             std::memcpy(b->data + i * 4, &word, 4);
         }
     }
@@ -115,6 +171,7 @@ void engine_read_channel_sources(const EngineCommand& c) {
 void engine_read_engine_values(const EngineCommand& c) {
     auto* b = get_pointer<EngineReadBlock>(c, 3);
     const uint32_t first = c.args[0];
+    check_read_range(b, first, c.args[1] / 2);
     uint32_t count = 0;
     if (b && first >= 1 && first <= es.channel_count) {
         count = std::min({c.args[1] / 2, es.channel_count - (first - 1), b->capacity / 2});
@@ -148,7 +205,7 @@ void engine_programmer_capture(const EngineCommand& c) {
             const uint32_t ch = first + i;
             const EngineChannel& channel = es.live_channels[ch];
             uint32_t level = 0;
-            const EnginePlayback* p = driving_playback(channel, ch, &level);
+            const EnginePlayback* p = source_beneath_programmer(channel, ch, &level);
             const uint32_t word = (uint32_t(programmer_reference(ch)) << 16) | (level << 8) |
                                   (p ? uint32_t(p->slot_index) : no_playback);
             const uint16_t step = p ? p->step : 0;

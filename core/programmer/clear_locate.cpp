@@ -171,8 +171,9 @@ void clear_programmer(int mode, bool quiet) {
         clear_command_line();
     }
     if (programmer_cue) request_programmer_update(fade);
-    if (mode & clear_release_all) engine::engine_post_release_channels(1, 65535, 0);
-    else if (mode & clear_to_defaults) engine::engine_post_release_channels(1, 65535, 1);
+    // Every channel of the patch, however many universes the show runs.
+    if (mode & clear_release_all) engine::engine_post_release_channels(1, patch_channel_count(), 0);
+    else if (mode & clear_to_defaults) engine::engine_post_release_channels(1, patch_channel_count(), 1);
     send_capture_select(-1);
     copy_default_times_to_programmer();
     rebuild_channel_order(false);

@@ -4,6 +4,7 @@
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_drain.h"
+#include "core/engine/engine_playback.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
@@ -18,9 +19,28 @@
 #include "core/input/status_line.h"
 #include "core/show/selection.h"
 
+#include <initializer_list>
+
 namespace {
 // Before the Qt headers, which take the word the playback slots are named by.
-void mark_channel_one_parked(uint8_t owner) { engine::es.slots[engine::slot_parked_replace].channels[1].owner = owner; }
+// Channel 1 held by these slots, in this order, its winner chosen as the engine chooses it.
+void hold_channel_one(std::initializer_list<int> slots, uint16_t level) {
+    engine::EngineChannel& c = engine::es.live_channels[1];
+    c.source_count = 0;
+    for (int slot : slots) {
+        engine::ChannelSource& s = c.source(c.source_count++);
+        s.value = uint32_t(level) << 8;
+        s.playback = &engine::es.slots[slot];
+        engine::es.slots[slot].channels[1].owner = 0x02;
+    }
+    c.level = level;
+    engine::choose_winner(c);
+}
+void let_go_of_channel_one(std::initializer_list<int> slots) {
+    for (int slot : slots) engine::es.slots[slot].channels[1].owner = 0;
+    engine::es.live_channels[1].source_count = 0;
+}
+void set_programmer_overrides_htp(uint32_t mode) { engine::es.settings.programmer_htp_mode = mode; }
 }  // namespace
 
 // After the core headers: the widget headers bring Qt's keywords.
@@ -50,7 +70,7 @@ TEST(OutputsWiring, TheOutputsWindowsAreBuiltAndFedFromTheEngineEveryPassWhileOn
     engine::engine_init();
     engine::es.buffers.output[0] = 9;
     // Park channel 1 so that its source differs from "none".
-    mark_channel_one_parked(0x02);
+    hold_channel_one({engine::slot_parked_replace}, 9 << 8);
 
     init_window_records();
     clear_window_messages();
@@ -69,7 +89,7 @@ TEST(OutputsWiring, TheOutputsWindowsAreBuiltAndFedFromTheEngineEveryPassWhileOn
     EXPECT_EQ(outputs_engine_data().output_sources[1] & 0xff, 204u);
     EXPECT_EQ((outputs_engine_data().output_sources[1] >> 8) & 0xff, 9u);
 
-    mark_channel_one_parked(0);
+    let_go_of_channel_one({engine::slot_parked_replace});
     engine::drain_engine_commands();
     engine::process_engine_events();
     engine::clear_engine_rings();
@@ -82,6 +102,63 @@ TEST(OutputsWiring, TheOutputsWindowsAreBuiltAndFedFromTheEngineEveryPassWhileOn
     ASSERT_TRUE(allocate_channel_slots());
 }
 
+
+// The HEADS sheet's origin view names what drives a dimmer that the programmer and playback 4
+// both hold: while the programmer overrides HTP the programmer, else the playback, whose higher
+// level is on stage.
+TEST(OutputsWiring, TheOriginViewNamesTheProgrammerOnlyWhileItOverridesThePlaybacks) {
+    start_connected_console();
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
+    engine::clear_engine_rings();
+    engine::engine_init();
+    init_window_records();
+    clear_window_messages();
+    const auto deliver = [] {
+        for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+    };
+    post_window_message(outputs_window_id, message_command, command_open, 0);
+    deliver();
+    ASSERT_NE(window_widget(outputs_window_id), nullptr);
+    ASSERT_EQ(outputs_window_state(outputs_window_id).view, outputs_view_heads);
+    post_window_message(outputs_window_id, message_command, command_soft_button, 205);   // VIEW ORIGIN
+    deliver();
+    ASSERT_EQ(outputs_window_state(outputs_window_id).heads_value_mode, outputs_origin);
+
+    const struct {
+        uint32_t overrides;   // "Programmer overrides HTP"
+        const char* origin;
+    } cases[] = {{0, "4"}, {1, "Prog"}};
+    for (const auto& k : cases) {
+        set_programmer_overrides_htp(k.overrides);
+        hold_channel_one({engine::slot_programmer, 3}, 255 << 8);
+        run_base_task();
+        engine::drain_engine_commands();
+        run_base_task();
+        const ConsoleWindow* w = console_window(outputs_window_id);
+        ASSERT_NE(w, nullptr);
+        ASSERT_FALSE(outputs_listed(outputs_window_id).empty());
+        ASSERT_EQ(outputs_listed(outputs_window_id)[0], 1u);
+        WindowCell cell{};
+        outputs_cell_text(outputs_window_id, 3, &cell);   // head 1's intensity
+        EXPECT_STREQ(cell.text2, k.origin) << "overrides " << k.overrides;
+    }
+
+    let_go_of_channel_one({engine::slot_programmer, 3});
+    set_programmer_overrides_htp(1);
+    engine::drain_engine_commands();
+    engine::process_engine_events();
+    engine::clear_engine_rings();
+    delete window_widget(outputs_window_id);
+    set_window_widget(outputs_window_id, nullptr);
+    init_window_records();
+    clear_window_messages();
+    free_outputs_engine_data();
+    clear_personality_list();
+    ASSERT_TRUE(allocate_channel_slots());
+}
 
 // Two OUTPUTS windows in the started console: window 25 on universe 2's DMX values while window 1
 // shows its HEADS sheet gets universe 2's levels from the passes' requests, and a level typed on

@@ -2,6 +2,8 @@
 // single universe the show model starts with.
 #include "apps/corvane-console/programmer_wiring.h"
 #include "core/engine/engine_command.h"
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_state.h"
 #include "core/engine/engine_copy_frees.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
@@ -14,6 +16,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_dispatch.h"
 #include "core/input/key_handlers.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -100,6 +103,35 @@ TEST(ProgrammerWiring, StartUpAllocatesThePatchForEveryUniverse) {
     global_stack_defaults = GlobalStackDefaults{};
     drain_engine_queue();
     free_programmer();
+    reset_subsystem_hooks();
+}
+
+// CTRL+SHIFT+CLEAR releases and CTRL+CLEAR resets every channel of the show to the engine, the
+// last universe of a 200-universe show too: a channel nobody drives goes dark.
+TEST(ProgrammerWiring, ClearReleasesEveryChannelOfAShowOfTwoHundredUniverses) {
+    connect_programmer_to_console();
+    console_settings.universe_count = 200;
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    ASSERT_EQ(patch_channel_count(), 200u * 512);
+    drain_engine_queue();
+    engine::clear_engine_rings();
+    engine::engine_init();
+    ASSERT_GE(engine::es.channel_count, 200u * 512);
+    const uint32_t channels[] = {1, 65536, 65537, 200 * 512};
+    for (const auto& held : {std::initializer_list<uint32_t>{key_ctrl, key_shift}, {key_ctrl}}) {
+        for (uint32_t ch : channels) engine::es.buffers.output[ch - 1] = 99;
+        for (uint32_t k : held) set_key_down(k, 1);
+        dispatch_key(key_press | key_from_panel | key_clear, 0);
+        for (uint32_t k : held) set_key_down(k, 0);
+        engine::drain_engine_commands();
+        for (uint32_t ch : channels)
+            EXPECT_EQ(engine::es.buffers.output[ch - 1], 0) << "channel " << ch << ", " << held.size() << " keys held";
+    }
+    engine::clear_engine_rings();
+    clear_message();
+    reset_command_state();
+    free_programmer();
+    console_settings.universe_count = 1;
     reset_subsystem_hooks();
 }
 

@@ -446,6 +446,32 @@ TEST_F(RecordToOutput, UpdateOfTheRunningCueChangesItsOutputAndTheNextSave) {
     EXPECT_EQ(level_in_cue(rgb_channel + 2), 32);
 }
 
+// UPDATE answered with "Offset Patch" alone: the moved channel's offset is what the programmer
+// moved it by from the level the playback plays beneath it.
+TEST_F(RecordToOutput, OffsetPatchOffsetsAMovedChannelByItsMoveFromWhatThePlaybackPlays) {
+    record_and_go();
+    engine::engine_event_handlers().programmer_capture = &receive_update_capture;
+    set_subsystem_hook(SubsystemHook::open_update_choices, [](const HookArgs&) {
+        const std::vector<UpdateChoice>& offered = update_choices();
+        std::vector<uint32_t> bits((offered.size() + 31) / 32, 0);
+        for (size_t i = 0; i < offered.size(); ++i)
+            if (offered[i].text == "Offset Patch") bits[i / 32] |= 1u << (i % 32);
+        answer_update_choices(bits.data());
+        return 1;
+    });
+    set_channel_programmer_value(rgb_channel + 2, 80, nullptr);
+    passes(2);
+    ASSERT_EQ(request_update_capture(), 1);
+    passes(1);
+    engine::engine_event_handlers().programmer_capture = nullptr;
+    set_subsystem_hook(SubsystemHook::open_update_choices, nullptr);
+    EXPECT_FALSE(update_capture_pending);
+    EXPECT_EQ(channel_slot_table[rgb_channel + 2].low_level, (80 - 64) << 8) << "the cue plays 64 beneath the programmer's 80";
+    EXPECT_EQ(channel_slot_table[rgb_channel + 2].curve, 16);
+    release_playback(0, false, false);
+    passes(4);
+}
+
 TEST_F(RecordToOutput, AColourPaletteAppliedToAnotherHeadPutsTheSameBytesOnItsChannels) {
     patch_second_rgb();
     apply_to_second_rgb();
