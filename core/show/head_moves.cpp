@@ -75,8 +75,6 @@ void copy_channel_slot(uint32_t from, uint32_t to) {
     copy.head_start = shift_link(copy.head_start, distance);
     copy.pair_link = shift_link(copy.pair_link, distance);
     copy.fine_link = shift_link(copy.fine_link, distance);
-    // The extra DMX addresses belong to the source head; a copy starts without them.
-    std::fill(std::begin(copy.extra_addresses), std::end(copy.extra_addresses), 0u);
     copy.selection_flags &= ~(SEL_SELECTED | SEL_PATCHED_LIST);
     *d = copy;
 }
@@ -492,6 +490,8 @@ int copy_head_to_address(uint32_t from, uint32_t to) {
         d.head_number = number;
         d.selection_flags &= ~(SEL_IN_PROGRAMMER | SEL_VDIM_ENTRY | SEL_DUPLICATE_NUMBER);
         d.vdim_link = 0;
+        // An extra DMX address drives one head: the copy starts without the source's.
+        std::fill(std::begin(d.extra_addresses), std::end(d.extra_addresses), 0u);
         link_head_into_patched_list(to + k);
     }
     rebuild_patch_indexes();

@@ -27,6 +27,7 @@
 #include "core/show/dimmer_curves.h"
 #include "core/show/fx_table.h"
 #include "core/show/patch_window.h"
+#include "core/show/patching.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
@@ -770,6 +771,19 @@ TEST_F(PatchMoves, AHeadMovesFromItsFirstChannelCellInTheChannelsView) {
     ASSERT_NE(slot_of(10)->personality, nullptr);
     EXPECT_EQ(slot_of(10)->head_number, 7u);
     EXPECT_EQ(cell(pw, 9, 4), "7");
+}
+
+// A moved dimmer keeps its extra DMX address, and the extra channel follows it to its new place.
+TEST_F(PatchMoves, AMovedDimmerKeepsItsExtraAddress) {
+    patch(1, 7, make_type("dim", {0}));
+    ASSERT_EQ(set_extra_addresses_from_text(1, "1-20"), 1);
+    ASSERT_EQ(slot_of(20)->extra_source, 1u);
+    press_button(pw, 201);
+    move(0, 9 * 13);   // channel 1 to channel 10
+    ASSERT_NE(slot_of(10)->personality, nullptr);
+    EXPECT_EQ(slot_of(10)->extra_addresses[0], 20u);
+    EXPECT_TRUE(slot_of(20)->patch_flags & patch_extra_address);
+    EXPECT_EQ(slot_of(20)->extra_source, 10u);
 }
 
 TEST_F(PatchMoves, InTheHeadsViewAHeadTakesTheFirstFreeRunFromTheDestinationHead) {
