@@ -19,6 +19,7 @@
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
+#include "core/show/show_hooks.h"
 #include "core/show/show_link_seam.h"
 
 namespace {
@@ -498,6 +499,7 @@ int copy_head_to_address(uint32_t from, uint32_t to) {
     engine::engine_post_channel_range(to, count);
     for (uint32_t k = 0; k < count; ++k)
         if (slot(start + k).personality) copy_channel_references(start + k, to + k, false, false);
+    if (auto refresh = show_hooks().refresh_panel_channel_values) refresh();
     request_all_windows_redraw();
     return 1;
 }

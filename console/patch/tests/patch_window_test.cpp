@@ -3,6 +3,7 @@
 #include "core/net/sync_roles.h"
 #include "core/platform/socket.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "console/patch/patch_fields.h"
 #include "core/services/data_paths.h"
 #include "core/programmer/patch_tests.h"
+#include "core/programmer/panel_channel_values.h"
 #include "core/programmer/console_options.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/palette_table.h"
@@ -1215,6 +1217,32 @@ TEST_F(PatchWindow, CopyInTheChannelsViewPutsTheHeadAtTheDestinationChannel) {
     EXPECT_NE(slot_of(10)->head_number, 4u);
     EXPECT_NE(slot_of(10)->selection_flags & SEL_GROUP_MARK, 0u);   // marked as a new copy
     EXPECT_EQ(slot_of(1)->personality, dimmer);
+}
+
+// A head copied onto channels 1 to 48 names the panel's programmer buttons of its new channels.
+TEST_F(PatchWindow, ACopiedHeadNamesItsPanelButtons) {
+    static std::vector<std::pair<int, std::string>> legends;
+    legends.clear();
+    Personality* dimmer = make_type("dim", {1});
+    std::snprintf(dimmer->channels[0].name, sizeof dimmer->channels[0].name, "Lamp");
+    patch(1, 4, dimmer);
+    press_button(pw, 201);
+    title(pw);
+    forget_panel_channel_values();
+    set_subsystem_hook(SubsystemHook::set_panel_button_legend, [](const HookArgs& a) {
+        legends.emplace_back(int(a.a), a.text ? a.text : "");
+        return 1;
+    });
+    ConsoleWindow* w = console_window(pw);
+    command_mode = mode_copy;
+    w->cursor = 0;
+    press_enter(pw);
+    w->cursor = 9 * w->columns;   // channel 10: button 22
+    press_enter(pw);
+    command_mode = 0;
+    set_subsystem_hook(SubsystemHook::set_panel_button_legend, nullptr);
+    ASSERT_EQ(slot_of(10)->personality, dimmer);
+    EXPECT_NE(std::find(legends.begin(), legends.end(), std::pair<int, std::string>{22, "Lamp"}), legends.end());
 }
 
 // COPY HEAD PRG lasts one COPY: once the programming is copied, the next COPY copies heads.
