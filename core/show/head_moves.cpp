@@ -501,6 +501,8 @@ int copy_head_to_address(uint32_t from, uint32_t to) {
         if (slot(start + k).personality) copy_channel_references(start + k, to + k, false, false);
     if (auto refresh = show_hooks().refresh_panel_channel_values) refresh();
     request_all_windows_redraw();
+    show_changed_mark = true;
+    slave_patch_refused();
     return 1;
 }
 

@@ -30,6 +30,7 @@
 #include "core/show/fx_table.h"
 #include "core/show/patch_window.h"
 #include "core/show/patching.h"
+#include "core/show/show_link_seam.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
@@ -1243,6 +1244,26 @@ TEST_F(PatchWindow, ACopiedHeadNamesItsPanelButtons) {
     set_subsystem_hook(SubsystemHook::set_panel_button_legend, nullptr);
     ASSERT_EQ(slot_of(10)->personality, dimmer);
     EXPECT_NE(std::find(legends.begin(), legends.end(), std::pair<int, std::string>{22, "Lamp"}), legends.end());
+}
+
+// A copied head is a patch change like any other: the show is marked changed and the change is
+// counted for the consoles that follow this one.
+TEST_F(PatchWindow, ACopiedHeadIsCountedAsAPatchChange) {
+    patch(1, 4, make_type("dim", {1}));
+    press_button(pw, 201);
+    title(pw);
+    show_changed_mark = false;
+    const uint32_t changes = patch_change_count;
+    ConsoleWindow* w = console_window(pw);
+    command_mode = mode_copy;
+    w->cursor = 0;
+    press_enter(pw);
+    w->cursor = 9 * w->columns;
+    press_enter(pw);
+    command_mode = 0;
+    ASSERT_NE(slot_of(10)->personality, nullptr);
+    EXPECT_TRUE(show_changed_mark);
+    EXPECT_GT(patch_change_count, changes);
 }
 
 // COPY HEAD PRG lasts one COPY: once the programming is copied, the next COPY copies heads.
