@@ -311,6 +311,7 @@ int move_head_unit(uint32_t run, uint32_t to) {
         clear_channel_slot(src);
     }
     rechannel_head_layout_items(run, to);
+    if (auto follow = show_hooks().replace_channel_in_window_list) follow(run, to);
     rebuild_patch_indexes();
     engine::engine_post_clear_channel_range(run, count);
     engine::engine_post_channel_range(to, count);

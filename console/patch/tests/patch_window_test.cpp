@@ -30,6 +30,8 @@
 #include "core/show/fx_table.h"
 #include "core/show/patch_window.h"
 #include "core/show/patching.h"
+#include "core/show/show_hooks.h"
+#include "console/patch/patch_rows.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
@@ -798,6 +800,24 @@ TEST_F(PatchMoves, InTheHeadsViewAHeadTakesTheFirstFreeRunFromTheDestinationHead
     EXPECT_EQ(slot_of(1)->personality, nullptr);
     ASSERT_NE(slot_of(9)->personality, nullptr);
     EXPECT_EQ(slot_of(9)->head_number, 1u);
+}
+
+// A range moved down onto its own rows walks from its end: the head moved first is found at its
+// new channel when the next row names it as the destination.
+TEST_F(PatchMoves, ARowNamesItsHeadAfterThatHeadMovedInTheSameRange) {
+    show_hooks().replace_channel_in_window_list = &replace_channel_in_window_list;
+    Personality* pair = make_type("pair", {1, 4});
+    for (uint32_t n = 1; n <= 3; ++n) patch(2 * n - 1, n, pair);   // 1, 3, 5
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    w->range_anchor = 0;   // heads 1 and 2, onto the rows of heads 2 and 3
+    w->range_end = w->columns;
+    w->state |= window_selection;
+    move(0, w->columns);
+    show_hooks().replace_channel_in_window_list = nullptr;
+    EXPECT_EQ(slot_of(7)->head_number, 2u);   // the first room from head 3 (5-6)
+    EXPECT_EQ(slot_of(9)->head_number, 1u);   // the first room from head 2, now at 7-8
+    EXPECT_EQ(slot_of(3)->personality, nullptr);
 }
 
 // Rows sorted by DMX address reorder with every head moved or cloned: a range of rows keeps the
