@@ -14,6 +14,7 @@
 #include "console/patch/palette_view.h"
 #include "console/patch/patch_box.h"
 #include "console/patch/patch_items.h"
+#include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/playback_window.h"
 #include "console/patch/position_window.h"
@@ -75,5 +76,6 @@ void connect_patch_window() {
     e.refresh_channel_test_levels = &refresh_channel_test_levels;
     show_hooks().suspend_patch_test = &suspend_patch_test;
     show_hooks().resume_patch_test = &resume_patch_test;
+    show_hooks().replace_channel_in_window_list = &replace_channel_in_window_list;
     window_hooks().patch_copy_check = &patch_copy_in_place;
 }

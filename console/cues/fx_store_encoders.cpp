@@ -10,6 +10,7 @@
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/fx_apply.h"
+#include "core/programmer/fx_lists.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
@@ -56,20 +57,8 @@ void fx_changed_windows() {
 
 }  // namespace
 
-FxChannelEntry* current_programmer_fx() {
-    if (!programmer_cue) return nullptr;
-    const uint32_t first_head = first_selected_channel();
-    for (FxInstance* fx = programmer_cue->fx_list; fx; fx = fx->next)
-        for (uint32_t i = 0; i < fx->channel_count; ++i) {
-            FxChannelEntry& e = fx->channels[i];
-            if ((fx->layout_flags & fx_on_groups) ? group_is_selected(e.channel) != 0 : e.channel == first_head && first_head)
-                return &e;
-        }
-    return nullptr;
-}
-
 void fx_encoder_legends(int id) {
-    const FxChannelEntry* e = current_programmer_fx();
+    const FxChannelEntry* e = find_selected_programmer_fx_entry();
     const int encoders[4] = {size_encoder, offset_encoder, xfade_encoder, speed_encoder};
     const char* names[4] = {"Size", "Offset", "Crossfade", "Speed"};
     for (int k = 0; k < 4; ++k) {
@@ -120,7 +109,7 @@ int fx_encoder_turned(int id, int encoder, int32_t t) {
 }
 
 int fx_offset_button(int id) {
-    FxChannelEntry* e = current_programmer_fx();
+    FxChannelEntry* e = find_selected_programmer_fx_entry();
     if (!e) return 0;
     int offset = e->offset / 10 * 10 + (shift_held() ? -10 : 10);
     if ((command_mode & mode_set) && command_line_text[0]) {

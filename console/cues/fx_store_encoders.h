@@ -3,11 +3,6 @@
 // FX, their legends, and the offset button that steps by tens.
 #include <cstdint>
 
-struct FxChannelEntry;
-
-// The entry of the first programmer FX that belongs to a selected group, or else to the first
-// selected head; null when there is none.
-FxChannelEntry* current_programmer_fx();
 // Legends of encoders 403, 404, 406 and 407 for the window.
 void fx_encoder_legends(int id);
 // A turn of encoder 403, 404, 406 or 407 by steps; 0 for other encoders.

@@ -98,8 +98,17 @@ bool patch_first_cell(uint32_t item) {
     return item == (backwards ? bottom * c + right : top * c + left);
 }
 
+namespace {
+// The heads of the rows while a range is walked, taken when its first cell came.
+std::vector<uint32_t> row_heads;
+}  // namespace
+
+void replace_channel_in_window_list(uint32_t from, uint32_t to) {
+    for (uint32_t& ch : row_heads)
+        if (ch == from) ch = to;
+}
+
 uint32_t patch_cell_head(uint16_t view, uint32_t item) {
-    static std::vector<uint32_t> row_heads;
     const ConsoleWindow* w = console_window(patch_window_id);
     if (!w || w->columns == 0) return 0;
     const uint32_t row = item / w->columns;

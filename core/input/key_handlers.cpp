@@ -606,9 +606,10 @@ int head_stepping_key(uint32_t code, bool pressed) {
     case key_single:
         if (!pressed) return 0;
         call_hook(H::end_programmer_edit);
-        if (shift_held()) call_hook(H::step_pair, 0);
+        // SHIFT + SINGLE shows the pairs instead: a single step after it would take them away.
+        if (shift_held()) return call_hook(H::step_pair, 0), 1;
         // From the Group window SINGLE goes on to the heads' positions when that window is up.
-        else if (call_hook(H::current_window_id) == window_group && call_hook(H::window_item_check, window_position))
+        if (call_hook(H::current_window_id) == window_group && call_hook(H::window_item_check, window_position))
             call_hook(H::send_window_message, window_position, message_command, command_open, 0);
         call_hook(H::press_single_key);
         return 1;

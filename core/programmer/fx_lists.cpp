@@ -485,3 +485,21 @@ int remove_channel_programmer_fx(uint32_t channel) {
     if (changed) clear_fx_marks(channel);
     return changed;
 }
+
+FxChannelEntry* find_selected_programmer_fx_entry() {
+    FxInstance* first = programmer_cue ? programmer_cue->fx_list : nullptr;
+    if (!first) return nullptr;
+    if (first->layout_flags & fx_on_groups) {
+        for (uint32_t i = 0; i < first->channel_count; ++i)
+            if (group_at(first->channels[i].channel) && group_is_selected(first->channels[i].channel)) return &first->channels[i];
+        return nullptr;
+    }
+    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+        if ((s->selection_flags & SEL_EXCLUDED) || !s->programmer_fx) continue;
+        FxInstance* fx = s->programmer_fx;
+        for (uint32_t i = 0; i < fx->channel_count; ++i)
+            if (fx->channels[i].channel == s->channel) return &fx->channels[i];
+        return nullptr;
+    }
+    return nullptr;
+}

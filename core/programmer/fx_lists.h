@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct Cue;
+struct FxChannelEntry;
 struct FxInstance;
 
 // FxInstance::options bit: already recorded in tracking mode.
@@ -66,3 +67,8 @@ void format_fx_group_list(const FxInstance* fx, char* out, size_t size);
 // A changed group: the engine takes its new members once, and the programmer and every cue with
 // a group FX over it go to the engine again.
 int refresh_group_fx(uint32_t group);
+
+// The programmer FX entry the selection stands for: with the programmer's first FX on groups, its
+// first entry whose group exists and is selected; otherwise the entry, in its own instance, of the
+// first selected channel that is not excluded and runs a programmer FX. Null when there is none.
+FxChannelEntry* find_selected_programmer_fx_entry();

@@ -403,15 +403,6 @@ void remap_morphed_channel(uint32_t ch, const uint8_t map[256], bool to_programm
     }
 }
 
-int morph_programming_between_heads(uint32_t old_start, uint32_t new_start, bool repoint_fx, bool to_programmer) {
-    const ChannelSlot* o = slot_of(old_start);
-    const ChannelSlot* n = slot_of(new_start);
-    if (!o || !n || !o->personality || !n->personality) return 0;
-    morph_run({old_start - o->head_offset, o->personality}, {new_start - n->head_offset, n->personality}, repoint_fx,
-              to_programmer);
-    return 1;
-}
-
 int morph_head(uint32_t ch) {
     const ChannelSlot* s = slot_of(ch);
     Personality* q = current_personality;

@@ -9,8 +9,6 @@
 
 int morph_head(uint32_t ch);
 int morph_head_to_element_head(uint32_t ch);
-// Carries the programming of one head run onto another; 0 when either is missing.
-int morph_programming_between_heads(uint32_t old_start, uint32_t new_start, bool repoint_fx, bool to_programmer);
 // The 256-entry value map from an old channel's ranges to a new channel's.
 void build_morph_value_map(const Personality* old_type, uint16_t old_channel, const Personality* new_type,
                            uint16_t new_channel, uint8_t map[256]);

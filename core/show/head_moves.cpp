@@ -19,6 +19,7 @@
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
+#include "core/show/show_hooks.h"
 #include "core/show/show_link_seam.h"
 
 namespace {
@@ -75,8 +76,6 @@ void copy_channel_slot(uint32_t from, uint32_t to) {
     copy.head_start = shift_link(copy.head_start, distance);
     copy.pair_link = shift_link(copy.pair_link, distance);
     copy.fine_link = shift_link(copy.fine_link, distance);
-    // The extra DMX addresses belong to the source head; a copy starts without them.
-    std::fill(std::begin(copy.extra_addresses), std::end(copy.extra_addresses), 0u);
     copy.selection_flags &= ~(SEL_SELECTED | SEL_PATCHED_LIST);
     *d = copy;
 }
@@ -312,6 +311,7 @@ int move_head_unit(uint32_t run, uint32_t to) {
         clear_channel_slot(src);
     }
     rechannel_head_layout_items(run, to);
+    if (auto follow = show_hooks().replace_channel_in_window_list) follow(run, to);
     rebuild_patch_indexes();
     engine::engine_post_clear_channel_range(run, count);
     engine::engine_post_channel_range(to, count);
@@ -492,13 +492,18 @@ int copy_head_to_address(uint32_t from, uint32_t to) {
         d.head_number = number;
         d.selection_flags &= ~(SEL_IN_PROGRAMMER | SEL_VDIM_ENTRY | SEL_DUPLICATE_NUMBER);
         d.vdim_link = 0;
+        // An extra DMX address drives one head: the copy starts without the source's.
+        std::fill(std::begin(d.extra_addresses), std::end(d.extra_addresses), 0u);
         link_head_into_patched_list(to + k);
     }
     rebuild_patch_indexes();
     engine::engine_post_channel_range(to, count);
     for (uint32_t k = 0; k < count; ++k)
         if (slot(start + k).personality) copy_channel_references(start + k, to + k, false, false);
+    if (auto refresh = show_hooks().refresh_panel_channel_values) refresh();
     request_all_windows_redraw();
+    show_changed_mark = true;
+    slave_patch_refused();
     return 1;
 }
 

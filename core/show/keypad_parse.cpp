@@ -164,14 +164,6 @@ int command_line_not_numeric() {
     return 0;
 }
 
-int command_line_is_time_expression() {
-    const char* t = command_line_text;
-    if (!t[0]) return 0;
-    for (int i = 0; i < command_line_capacity && t[i]; ++i)
-        if (!digit(t[i]) && !std::strchr("*+-./>", t[i])) return 0;
-    return 1;
-}
-
 int parse_timing_text(const char* text, TimingEntry* e) {
     if (!e) return 0;
     *e = TimingEntry{};

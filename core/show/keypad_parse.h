@@ -38,7 +38,6 @@ void save_command_line();
 void restore_command_line();
 int strip_to_after_slash(char* text);
 int command_line_not_numeric();
-int command_line_is_time_expression();
 int parse_timing_text(const char* text, TimingEntry* entry);
 // Writes at most capacity entries; returns how many, or -1 after an error message. 0 = none.
 int parse_head_list(uint32_t* out, size_t capacity, bool groups);

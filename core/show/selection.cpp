@@ -431,18 +431,6 @@ int select_heads_at_level_command() {
     return 1;
 }
 
-int sort_selection_by_head_number() {
-    std::vector<ChannelSlot*> heads;
-    for_each_selected_head_start([&](ChannelSlot* s) { heads.push_back(s); });
-    std::stable_sort(heads.begin(), heads.end(), [](const ChannelSlot* a, const ChannelSlot* b) {
-        if (a->head_number != b->head_number) return a->head_number < b->head_number;
-        return !(a->selection_flags & SEL_VDIM_ENTRY) && (b->selection_flags & SEL_VDIM_ENTRY);
-    });
-    deselect_all_heads();
-    for (ChannelSlot* s : heads) select_head(s->channel);
-    return 1;
-}
-
 int sort_selection_by_channel() {
     std::vector<ChannelSlot*> heads;
     for_each_selected_head_start([&](ChannelSlot* s) { heads.push_back(s); });
@@ -466,12 +454,6 @@ ChannelSlot* first_selected_slot() {
 uint32_t count_selected_heads() {
     uint32_t n = 0;
     for_each_selected_head_start([&](ChannelSlot* s) { n += counts_as_head(s); });
-    return n;
-}
-
-uint32_t count_active_selected_heads() {
-    uint32_t n = 0;
-    for_each_selected_head_start([&](ChannelSlot* s) { n += counts_as_head(s) && !(s->selection_flags & SEL_EXCLUDED); });
     return n;
 }
 

@@ -63,14 +63,12 @@ void reselect_last_selection();
 int select_heads_using_palette(int16_t id);
 void select_heads_at_level(uint8_t level, bool exact);
 int select_heads_at_level_command();
-int sort_selection_by_head_number();
 // Re-selects the selected heads in channel order.
 int sort_selection_by_channel();
 
 uint32_t first_selected_channel();
 ChannelSlot* first_selected_slot();
 uint32_t count_selected_heads();
-uint32_t count_active_selected_heads();
 ChannelSlot* nth_selected_head(uint32_t n);
 size_t format_selection_title(char* buffer, size_t size);
 

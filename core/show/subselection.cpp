@@ -401,11 +401,6 @@ std::vector<ChannelSlot*> toggleable_heads() {
 }
 }  // namespace
 
-int toggle_nth_selected_head_exclusion(uint32_t n) {
-    const auto heads = toggleable_heads();
-    return n < heads.size() ? toggle_head_exclusion(heads[n]->channel) : 0;
-}
-
 void invert_subselection() {
     for (ChannelSlot* h : toggleable_heads()) toggle_head_exclusion(h->channel);
 }

@@ -23,7 +23,7 @@ void set_highlight(int on);
 void toggle_highlight();
 
 int toggle_head_exclusion(uint32_t ch);
-int toggle_nth_selected_head_exclusion(uint32_t n);
+// Toggles the exclusion of every selected head start but those opening on a fine channel.
 void invert_subselection();
 int subselect_heads_with_palette_level(int apply);
 // Sub-selects heads by element; flags has count entries laid out like the element flags.

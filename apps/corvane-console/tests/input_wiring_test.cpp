@@ -15,6 +15,10 @@
 #include "core/input/panel_devices.h"
 #include "core/input/shell_state.h"
 #include "core/show/display_times.h"
+#include "core/heads/builtin_heads.h"
+#include "core/show/channel_slots.h"
+#include "core/show/patching.h"
+#include "core/show/selection.h"
 #include "core/show/subselection.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -174,6 +178,29 @@ TEST_F(InputWiring, TheStatusTextResetRebuildsTheLevelToPercentTable) {
     EXPECT_EQ(dmx_percent_table[128], 50);
     EXPECT_EQ(dmx_percent_table[255], 100);
     EXPECT_EQ(dmx_percent_table[1], 1);
+}
+
+// SHIFT + SINGLE on the front panel deals the selection into pairs from both ends, and they stay:
+// five heads give heads 1 and 5 active.
+TEST_F(InputWiring, ShiftSingleOnTheFrontPanelLeavesThePairActive) {
+    ASSERT_TRUE(allocate_channel_slots());
+    for (uint32_t h = 1; h <= 5; ++h) ASSERT_EQ(patch_personality_at(h, h, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
+    for (uint32_t h = 1; h <= 5; ++h) select_head(h);
+    for (auto [code, state] : {std::pair<uint32_t, int>{key_shift, 1}, {179, 1}, {179, 0}, {key_shift, 0}}) {
+        InputEvent e{};
+        e.type = input_board_key;
+        e.w[0] = uint16_t(board_key_for_code(uint32_t(code)));
+        e.w[1] = uint16_t(state);
+        ASSERT_EQ(post_input_event(e), 1);
+    }
+    run_base_task();
+    EXPECT_EQ(selection_state.pair_index, 1);
+    std::string active;
+    for (uint32_t h = 1; h <= 5; ++h) active += (channel_slot_table[h].selection_flags & SEL_EXCLUDED) ? '-' : 'x';
+    EXPECT_EQ(active, "x---x");
+    deselect_all_heads();
+    drain_engine_queue();
 }
 
 TEST_F(InputWiring, OpeningTheKeyboardDialogDropsThePendingKeyWord) {

@@ -209,6 +209,7 @@ protected:
         fx_->channels[0] = FxChannelEntry{1, 2000, 200, 100, 57, fx_entry_run};
         programmer_cue->fx_list = fx_;
         programmer_cue->fx_count = 1;
+        at(1).programmer_fx = fx_;
         post_window_message(fw, message_focus);
         deliver();
     }
@@ -230,6 +231,23 @@ TEST_F(FxStoreEncoders, LegendsShowTheSelectedHeadsFx) {
     EXPECT_EQ(encoder_legend(406), "Sel hds FX|Crossfade|20%");
     EXPECT_EQ(encoder_legend(407), "Sel hds FX|Speed|2.00s");
     deselect_all_heads();
+    title(fw);
+    EXPECT_EQ(encoder_legend(403), "Sel Hds FX|Size|");
+}
+
+// The legends follow the first selected head that runs an FX, not just the first selected head;
+// an excluded head (stepping) is passed over.
+TEST_F(FxStoreEncoders, LegendsFollowTheFirstSelectedHeadWithAnFx) {
+    patch(2, 2, make_type("Dimmer", {1}));
+    fx_->channels[0].channel = 2;   // the FX runs on head 2 only
+    at(1).programmer_fx = nullptr;
+    at(2).programmer_fx = fx_;
+    deselect_all_heads();
+    select_head(1);
+    select_head(2);
+    title(fw);
+    EXPECT_EQ(encoder_legend(403), "Sel hds FX|Size|100");
+    at(2).selection_flags |= SEL_EXCLUDED;
     title(fw);
     EXPECT_EQ(encoder_legend(403), "Sel Hds FX|Size|");
 }

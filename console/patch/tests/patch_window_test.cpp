@@ -3,6 +3,7 @@
 #include "core/net/sync_roles.h"
 #include "core/platform/socket.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "console/patch/patch_fields.h"
 #include "core/services/data_paths.h"
 #include "core/programmer/patch_tests.h"
+#include "core/programmer/panel_channel_values.h"
 #include "core/programmer/console_options.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/palette_table.h"
@@ -29,6 +31,10 @@
 #include "core/show/dimmer_curves.h"
 #include "core/show/fx_table.h"
 #include "core/show/patch_window.h"
+#include "core/show/patching.h"
+#include "core/show/show_hooks.h"
+#include "console/patch/patch_rows.h"
+#include "core/show/show_link_seam.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
@@ -788,6 +794,19 @@ TEST_F(PatchMoves, AHeadMovesFromItsFirstChannelCellInTheChannelsView) {
     EXPECT_EQ(cell(pw, 9, 4), "7");
 }
 
+// A moved dimmer keeps its extra DMX address, and the extra channel follows it to its new place.
+TEST_F(PatchMoves, AMovedDimmerKeepsItsExtraAddress) {
+    patch(1, 7, make_type("dim", {0}));
+    ASSERT_EQ(set_extra_addresses_from_text(1, "1-20"), 1);
+    ASSERT_EQ(slot_of(20)->extra_source, 1u);
+    press_button(pw, 201);
+    move(0, 9 * 13);   // channel 1 to channel 10
+    ASSERT_NE(slot_of(10)->personality, nullptr);
+    EXPECT_EQ(slot_of(10)->extra_addresses[0], 20u);
+    EXPECT_TRUE(slot_of(20)->patch_flags & patch_extra_address);
+    EXPECT_EQ(slot_of(20)->extra_source, 10u);
+}
+
 TEST_F(PatchMoves, InTheHeadsViewAHeadTakesTheFirstFreeRunFromTheDestinationHead) {
     Personality* pair = make_type("pair", {1, 4});
     patch(1, 1, pair);
@@ -797,6 +816,24 @@ TEST_F(PatchMoves, InTheHeadsViewAHeadTakesTheFirstFreeRunFromTheDestinationHead
     EXPECT_EQ(slot_of(1)->personality, nullptr);
     ASSERT_NE(slot_of(9)->personality, nullptr);
     EXPECT_EQ(slot_of(9)->head_number, 1u);
+}
+
+// A range moved down onto its own rows walks from its end: the head moved first is found at its
+// new channel when the next row names it as the destination.
+TEST_F(PatchMoves, ARowNamesItsHeadAfterThatHeadMovedInTheSameRange) {
+    show_hooks().replace_channel_in_window_list = &replace_channel_in_window_list;
+    Personality* pair = make_type("pair", {1, 4});
+    for (uint32_t n = 1; n <= 3; ++n) patch(2 * n - 1, n, pair);   // 1, 3, 5
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    w->range_anchor = 0;   // heads 1 and 2, onto the rows of heads 2 and 3
+    w->range_end = w->columns;
+    w->state |= window_selection;
+    move(0, w->columns);
+    show_hooks().replace_channel_in_window_list = nullptr;
+    EXPECT_EQ(slot_of(7)->head_number, 2u);   // the first room from head 3 (5-6)
+    EXPECT_EQ(slot_of(9)->head_number, 1u);   // the first room from head 2, now at 7-8
+    EXPECT_EQ(slot_of(3)->personality, nullptr);
 }
 
 // Rows sorted by DMX address reorder with every head moved or cloned: a range of rows keeps the
@@ -1249,6 +1286,52 @@ TEST_F(PatchWindow, CopyInTheChannelsViewPutsTheHeadAtTheDestinationChannel) {
     EXPECT_NE(slot_of(10)->head_number, 4u);
     EXPECT_NE(slot_of(10)->selection_flags & SEL_GROUP_MARK, 0u);   // marked as a new copy
     EXPECT_EQ(slot_of(1)->personality, dimmer);
+}
+
+// A head copied onto channels 1 to 48 names the panel's programmer buttons of its new channels.
+TEST_F(PatchWindow, ACopiedHeadNamesItsPanelButtons) {
+    static std::vector<std::pair<int, std::string>> legends;
+    legends.clear();
+    Personality* dimmer = make_type("dim", {1});
+    std::snprintf(dimmer->channels[0].name, sizeof dimmer->channels[0].name, "Lamp");
+    patch(1, 4, dimmer);
+    press_button(pw, 201);
+    title(pw);
+    forget_panel_channel_values();
+    set_subsystem_hook(SubsystemHook::set_panel_button_legend, [](const HookArgs& a) {
+        legends.emplace_back(int(a.a), a.text ? a.text : "");
+        return 1;
+    });
+    ConsoleWindow* w = console_window(pw);
+    command_mode = mode_copy;
+    w->cursor = 0;
+    press_enter(pw);
+    w->cursor = 9 * w->columns;   // channel 10: button 22
+    press_enter(pw);
+    command_mode = 0;
+    set_subsystem_hook(SubsystemHook::set_panel_button_legend, nullptr);
+    ASSERT_EQ(slot_of(10)->personality, dimmer);
+    EXPECT_NE(std::find(legends.begin(), legends.end(), std::pair<int, std::string>{22, "Lamp"}), legends.end());
+}
+
+// A copied head is a patch change like any other: the show is marked changed and the change is
+// counted for the consoles that follow this one.
+TEST_F(PatchWindow, ACopiedHeadIsCountedAsAPatchChange) {
+    patch(1, 4, make_type("dim", {1}));
+    press_button(pw, 201);
+    title(pw);
+    show_changed_mark = false;
+    const uint32_t changes = patch_change_count;
+    ConsoleWindow* w = console_window(pw);
+    command_mode = mode_copy;
+    w->cursor = 0;
+    press_enter(pw);
+    w->cursor = 9 * w->columns;
+    press_enter(pw);
+    command_mode = 0;
+    ASSERT_NE(slot_of(10)->personality, nullptr);
+    EXPECT_TRUE(show_changed_mark);
+    EXPECT_GT(patch_change_count, changes);
 }
 
 // COPY HEAD PRG lasts one COPY: once the programming is copied, the next COPY copies heads.

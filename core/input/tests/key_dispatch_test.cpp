@@ -737,7 +737,7 @@ TEST_F(Keys, ProgrammerKeysChooseTheActiveHeadsByTheKeysHeldWithThem) {
         {{key_all}, "", 182, true, {"end_programmer_edit", "select_previous_group"}},
         {{}, "", 178, true, {"end_programmer_edit", "step_odd_even"}},
         {{}, "", 179, true, {"end_programmer_edit", "press_single_key"}},
-        {{key_shift}, "", 179, true, {"end_programmer_edit", "step_pair", "press_single_key"}},
+        {{key_shift}, "", 179, true, {"end_programmer_edit", "step_pair"}},
         {{}, "", 207, true, {"end_programmer_edit", "step_pair"}},
         {{}, "", 215, true, {"toggle_highlight"}},
         {{}, "", 206, true, {}},

@@ -172,7 +172,7 @@ TEST_F(HeadMoves, CopiedSlotShiftsItsLinks) {
     EXPECT_EQ(at(102).head_start, 101u);
     EXPECT_EQ(at(102).fine_link, 103u);
     EXPECT_EQ(at(102).pair_link, 0u);
-    EXPECT_EQ(at(102).extra_addresses[1], 0u);
+    EXPECT_EQ(at(102).extra_addresses[1], 400u);   // a moved head keeps its extra addresses
     EXPECT_EQ(at(102).next_patched, nullptr);
     clear_channel_slot(102);
 }

@@ -216,7 +216,6 @@ TEST_F(Keypad, ByteListsAndSmallTests) {
     EXPECT_EQ(command_line_is_numeric(), 1);
     type("2*+");
     EXPECT_EQ(command_line_is_numeric(), 0);
-    EXPECT_EQ(command_line_is_time_expression(), 1);
     save_command_line();
     type("x");
     restore_command_line();

@@ -60,7 +60,7 @@ TEST_F(Selection, SteppingExcludesNewHeadsAndEndsOnChange) {
     EXPECT_EQ(select_head(4), 0);    // adding a head while stepping ends stepping
     EXPECT_EQ(selection_state.stepping_active, 0);
     EXPECT_FALSE(at(4).selection_flags & SEL_EXCLUDED);
-    EXPECT_EQ(count_active_selected_heads(), 2u);
+    EXPECT_FALSE(at(1).selection_flags & SEL_EXCLUDED);
 }
 
 TEST_F(Selection, ReselectMovesHeadToTheEnd) {
@@ -148,10 +148,8 @@ TEST_F(Selection, SaveAndRestore) {
     EXPECT_EQ(restore_selection_state(), 0);
 }
 
-TEST_F(Selection, SortAndSingleAndTypeStepping) {
+TEST_F(Selection, SingleAndTypeStepping) {
     for (uint32_t n : {4u, 1u, 3u}) select_head_by_number(n);
-    sort_selection_by_head_number();
-    EXPECT_EQ(selected_heads(), std::vector<uint32_t>({1, 3, 4}));
     select_single_head(4);
     EXPECT_EQ(last_message(), "Selected head 2 (0%)");
     EXPECT_EQ(select_next_head_of_type(), 1);
