@@ -16,7 +16,7 @@ struct LocalTime {
 // day, month and year separated by '.', '/' or ':'; 'Z' ends the text; empty allows every day.
 bool schedule_date_matches(const char* text, const LocalTime& today);
 // The second of the day a time word names, sunrise and sunset given as seconds of the day;
-// -1 for a time word whose any-second/minute/hour bits are set (matched by parts instead).
+// -1 for a fixed time at or beyond the end of the day.
 int scheduled_second_of_day(uint32_t time_word, int sunrise, int sunset);
 // Runs every Scheduled automation whose time lies in (last checked second, now]; the first call
 // only notes the time. Returns the number run.
