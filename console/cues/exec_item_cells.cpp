@@ -342,9 +342,9 @@ int exec_item_cell_state(int id, uint32_t page, uint32_t cell, WindowCell* out, 
         else if (i.reference == 4) out->colour = sim && !running ? 1 : 2;
         if (i.reference == 1) format_timecode_status(out->text2, sizeof out->text2);
         if (i.reference == 8 || i.reference == 9) {
-            int at = 0;
-            if (const Automation* a = next_scheduled_event_today(&at)) {
-                if (i.reference == 8) std::snprintf(out->text2, sizeof out->text2, "%02i:%02i:%02i", at / 3600, at / 60 % 60, at % 60);
+            int h = 0, m = 0, s = 0;
+            if (const Automation* a = next_timed_event(&h, &m, &s)) {
+                if (i.reference == 8) std::snprintf(out->text2, sizeof out->text2, "%02i:%02i:%02i", h, m, s);
                 else std::snprintf(out->text2, sizeof out->text2, "%.40s", a->text && a->text[0] ? a->text : "Unamed event");
             }
         }

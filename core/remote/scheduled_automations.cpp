@@ -98,27 +98,39 @@ int scheduled_automations_stage() {
                                        local_second_of_day(sunset_time));
 }
 
-const Automation* next_scheduled_event(const LocalTime& now, int sunrise, int sunset, int* second) {
+const Automation* next_timed_event_at(const LocalTime& now, int sunrise, int sunset, int* hours, int* minutes,
+                                      int* seconds) {
     const int s = second_of_day(now);
     const Automation* next = nullptr;
-    int best = 86400;
+    int best = 0;
     for (const Automation* a = automation_list; a; a = a->next) {
-        // Times that repeat every second, minute or hour are no single event.
-        if (automation_trigger_type(*a) != trigger_scheduled || (a->trigger_mode & (any_second | any_minute | any_hour)))
-            continue;
+        // Any-minute and any-hour times give no single moment to count down to.
+        if (automation_trigger_type(*a) != trigger_scheduled || (a->trigger_mode & (any_minute | any_hour))) continue;
         const int at = scheduled_second_of_day(a->trigger_mode, sunrise, sunset);
-        if (at > s && at < best && schedule_date_matches(a->name, now)) {
-            best = at;
+        if (at < 0) continue;
+        int left = at - s;
+        if (a->name[0]) {
+            // A dated event is today's only: once passed there is none.
+            if (left < 0 || !schedule_date_matches(a->name, now)) continue;
+        } else if (left < 0) {
+            left += 86400;   // a daily event that has passed comes again tomorrow
+        }
+        if (!next || left < best) {
+            best = left;
             next = a;
         }
     }
-    if (next && second) *second = best;
+    if (next) {
+        if (hours) *hours = best / 3600;
+        if (minutes) *minutes = best / 60 % 60;
+        if (seconds) *seconds = best % 60;
+    }
     return next;
 }
 
-const Automation* next_scheduled_event_today(int* second) {
-    return next_scheduled_event(local_now(platform::wall_time_s()), local_second_of_day(sunrise_time),
-                                local_second_of_day(sunset_time), second);
+const Automation* next_timed_event(int* hours, int* minutes, int* seconds) {
+    return next_timed_event_at(local_now(platform::wall_time_s()), local_second_of_day(sunrise_time),
+                               local_second_of_day(sunset_time), hours, minutes, seconds);
 }
 
 void reset_scheduled_automations() {

@@ -1466,8 +1466,9 @@ TEST_F(ExecuteWindow, ASetupOptionItemSetsItsOptionAsSetupDoes) {
     set_setup_value(15, 0);
 }
 
-// The next scheduled event's time and name, "Unamed event" without a text; nothing when none is left.
-TEST_F(ExecuteWindow, ScheduleItemsShowTheNextEventOfTheDay) {
+// The time left until the next scheduled event and its name, "Unamed event" without a text; a
+// daily event that has passed counts from tomorrow, a dated one leaves nothing.
+TEST_F(ExecuteWindow, ScheduleItemsCountDownToTheNextEvent) {
     // The local day is read in UTC here, so the fixed instant below is 18:00:00.
     const char* zone = std::getenv("TZ");
     const std::string saved = zone ? zone : "";
@@ -1486,13 +1487,17 @@ TEST_F(ExecuteWindow, ScheduleItemsShowTheNextEventOfTheDay) {
     add_exec_item(1, 0, exec_clock, 8, "", 0);
     add_exec_item(1, 1, exec_clock, 9, "", 0);
     open_on(exe, 1, exec_view_execute);
-    EXPECT_EQ(cell(exe, 0, 0), "19:30:05");
+    EXPECT_EQ(cell(exe, 0, 0), "01:30:05");
     EXPECT_EQ(cell(exe, 0, 1), "Unamed event");
     char text[] = "Doors open";
     event.text = text;
     title(exe);
     EXPECT_EQ(cell(exe, 0, 1), "Doors open");
-    fake.advance_ms(2 * 3600 * 1000);   // 20:00: nothing later today
+    fake.advance_ms(2 * 3600 * 1000);   // 20:00: tomorrow's 19:30:05
+    title(exe);
+    EXPECT_EQ(cell(exe, 0, 0), "23:30:05");
+    EXPECT_EQ(cell(exe, 0, 1), "Doors open");
+    std::snprintf(event.name, sizeof event.name, "F");   // Saturdays only: today's has passed
     title(exe);
     EXPECT_EQ(cell(exe, 0, 0), "");
     EXPECT_EQ(cell(exe, 0, 1), "");

@@ -214,31 +214,46 @@ TEST_F(Automations, AScheduledMessageRunsAtItsTimeOnly) {
     EXPECT_EQ(bangs().size(), 2u);
 }
 
-// The next event of the day: the earliest later fixed time whose date allows today.
-TEST_F(Automations, TheNextScheduledEventIsTheEarliestLaterOneOfToday) {
-    add(trigger_scheduled, 20 * 360000, 0, 0, 32, 0);                   // 20:00:00
-    add(trigger_scheduled, 18 * 360000 + 15 * 6000, 0, 0, 32, 0, "A");  // 18:15:00, Mondays only
-    add(trigger_scheduled, 19 * 360000 + 30 * 6000, 0, 0, 32, 0);       // 19:30:00
-    add(trigger_scheduled, (1u << 29) | 19 * 360000, 0, 0, 32, 0);      // every second: no single time
-    LocalTime t;
-    t.year = 2026, t.month = 12, t.day = 26, t.weekday = 5;   // a Saturday
+// The next timed event and the time left until it: daily events that have passed count from
+// tomorrow, dated ones only while still to come on a day their text allows; any-second times
+// count at their time of day, any-minute and any-hour ones never.
+TEST_F(Automations, TheNextTimedEventIsTheOneWithTheLeastTimeLeft) {
+    add(trigger_scheduled, 20 * 360000, 0, 0, 32, 0);                            // 0: 20:00:00 daily
+    add(trigger_scheduled, 18 * 360000 + 15 * 6000, 0, 0, 32, 0, "A");           // 1: 18:15:00 Mondays
+    add(trigger_scheduled, 19 * 360000 + 30 * 6000, 0, 0, 32, 0);                // 2: 19:30:00 daily
+    add(trigger_scheduled, (1u << 29) | 19 * 360000, 0, 0, 32, 0);               // 3: 19:00:xx
+    add(trigger_scheduled, (1u << 30) | 21 * 360000, 0, 0, 32, 0);               // 4: 21:xx:00
+    add(trigger_scheduled, (1u << 31) | (21 * 360000 + 6000), 0, 0, 32, 0);        // 5: xx:01:00
+    add(trigger_scheduled, 17 * 360000, 0, 0, 32, 0, "F");                       // 6: 17:00:00 Saturdays
     struct Case {
-        int hour, minute;
+        int weekday, hour, minute;
         int expected;   // index into made, -1 none
-        int second;
-    } cases[] = {{18, 0, 2, 19 * 3600 + 1800}, {19, 30, 0, 20 * 3600}, {20, 0, -1, 0}};
+        int h, m, s;    // time left
+    } cases[] = {
+        {5, 16, 0, 6, 1, 0, 0},     // the dated event of today
+        {5, 18, 0, 3, 1, 0, 0},     // an any-second time counts
+        {5, 19, 45, 0, 0, 15, 0},
+        {5, 20, 30, 3, 22, 30, 0},  // all passed: tomorrow's first daily one, not the dated one
+        {6, 16, 0, 3, 3, 0, 0},     // Sunday: the Saturday one does not count
+        {0, 18, 0, 1, 0, 15, 0},    // Monday
+        {0, 19, 0, 3, 0, 0, 0},     // due this second
+    };
     for (const Case& c : cases) {
-        t.hour = c.hour, t.minute = c.minute, t.second = 0;
-        int at = -1;
-        const Automation* a = next_scheduled_event(t, 8 * 3600, 16 * 3600, &at);
-        EXPECT_EQ(a, c.expected < 0 ? nullptr : made[size_t(c.expected)]) << c.hour << ":" << c.minute;
+        LocalTime t;
+        t.year = 2026, t.month = 12, t.day = 26, t.weekday = c.weekday;
+        t.hour = c.hour, t.minute = c.minute;
+        int h = -1, m = -1, s = -1;
+        const Automation* a = next_timed_event_at(t, 8 * 3600, 16 * 3600, &h, &m, &s);
+        EXPECT_EQ(a, c.expected < 0 ? nullptr : made[size_t(c.expected)]) << c.weekday << " " << c.hour << ":" << c.minute;
         if (a) {
-            EXPECT_EQ(at, c.second);
+            EXPECT_EQ(h * 3600 + m * 60 + s, c.h * 3600 + c.m * 60 + c.s) << c.hour << ":" << c.minute;
         }
     }
-    t.weekday = 0;   // Monday: the 18:15 one comes first
-    t.hour = 18, t.minute = 0;
-    EXPECT_EQ(next_scheduled_event(t, 8 * 3600, 16 * 3600, nullptr), made[1]);
+    // Only a dated event that has passed: none.
+    automation_list = made[6];   // the last one
+    LocalTime t;
+    t.weekday = 5, t.hour = 18;
+    EXPECT_EQ(next_timed_event_at(t, 8 * 3600, 16 * 3600, nullptr, nullptr, nullptr), nullptr);
 }
 
 // Message automations whose text names them, so the bangs say which ran.
