@@ -68,10 +68,6 @@ bool table_has_network_input(const UniverseTable& t, int universe) {
     return universe >= 0 && universe < max_universes && (t.flags[universe] & network_inputs);
 }
 
-void set_universe_input_address(int universe, uint16_t address) {
-    set_table_input_address(engine_universe_table, universe, address);
-}
-
 void set_table_input_address(UniverseTable& t, int universe, uint16_t address) {
     if (universe < 0 || universe >= max_universes) return;
     t.third[universe] = (t.third[universe] & ~0x00FF0000u) | uint32_t((address >> 8) & 0xFF) << 16;

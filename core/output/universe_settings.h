@@ -81,7 +81,6 @@ uint16_t table_input_address(const UniverseTable& table, int universe);
 // (input) bit is set in that copy of the table.
 bool table_has_network_output(const UniverseTable& table, int universe);
 bool table_has_network_input(const UniverseTable& table, int universe);
-void set_universe_input_address(int universe, uint16_t address);
 // Store a 15-bit input (output) address in a copy of the table (the console's own on the GUI
 // thread, which the engine takes with its settings); universes out of range are ignored.
 void set_table_input_address(UniverseTable& table, int universe, uint16_t address);

@@ -115,15 +115,6 @@ ExecGrid* new_exec_grid(uint16_t id, uint16_t rows, uint16_t columns) {
     return g;
 }
 
-OptionTable* new_option_table(uint32_t n, bool extended) {
-    OptionTable* t = show_record<OptionTable>(n * sizeof(OptionEntry) + (extended ? 1024 : 0), "option");
-    if (!t) return nullptr;
-    t->count = n;
-    t->entries = block_after<OptionEntry>(t, sizeof(OptionTable));
-    if (extended) t->extra = block_after<uint8_t>(t, sizeof(OptionTable) + n * sizeof(OptionEntry));
-    return t;
-}
-
 HeadModeList* new_head_mode_list(uint16_t n) {
     HeadModeList* l = show_record<HeadModeList>(n * sizeof(HeadModeEntry), "head mode");
     if (!l) return nullptr;
@@ -177,7 +168,6 @@ void free_grid(Grid* grid) {
 void free_grid_cells(GridCell* cells) { std::free(cells); }
 void free_grid_positions(GridCellPosition* positions) { std::free(positions); }
 void free_backtrack_data(BacktrackEntry* entries) { std::free(entries); }
-void free_option_table(OptionTable* table) { std::free(table); }
 void free_curve(Curve* curve) { std::free(curve); }
 void free_grid_control(GridControl* control) { std::free(control); }
 

@@ -209,18 +209,6 @@ struct ExecGrid {
     ExecGridItem** cells;
 };
 
-struct OptionEntry {
-    uint32_t id;
-    int32_t value;
-    char text[32];
-};
-
-struct OptionTable {
-    uint32_t count;
-    OptionEntry* entries;
-    uint8_t* extra;
-};
-
 struct HeadModeEntry {
     char mode[50];
     uint16_t channel_count;
