@@ -3,6 +3,7 @@
 #include "console/shell/head_library_progress.h"
 #include "console/windows/icon_cache.h"
 #include "core/programmer/fx_self_contained.h"
+#include "core/show/dimmer_curves.h"
 #include "core/files/extras_archive.h"
 #include "core/files/head_library_jobs.h"
 #include "core/files/library_files.h"
@@ -56,6 +57,8 @@ int load_show(const HookArgs& args) {
     // The current show's icons are packed before the next show's archive replaces them.
     if (current_show_name[0] && path != data_path_utf8(current_show_name)) archive_show_icons(current_show_name);
     clear_show_file_tables();
+    // The built-in curves and the heads folder's user curves; the show's own curves replace them.
+    init_dimmer_curves();
     if (load_show_file(path.c_str(), args.a)) {
         if (load_show_extras(path.c_str())) refresh_show_icons();
         rebuild_generated_icon_table();

@@ -1,6 +1,7 @@
 // SETUP's settings files, profiles, backups and the new show, as conversations: a question, the
 // file chooser or a typed name, and the step that acts on the answer.
 // Before any Qt header: the head records have a member named like a Qt keyword.
+#include "core/show/dimmer_curves.h"
 #include "core/net/show_grab.h"
 #include "core/show/channel_slots.h"
 
@@ -204,6 +205,8 @@ int step_new_show() {
     // A restart before the new show is saved does not bring the old show back.
     write_status_show_name("");
     clear_show_file_tables();
+    // A new show starts with the built-in curves and the heads folder's user curves.
+    init_dimmer_curves();
     // The new show's own settings under a fresh backup name, then the saved defaults over them.
     load_default_settings();
     rebuild_after_show_load();

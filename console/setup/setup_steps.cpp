@@ -1,6 +1,7 @@
 // The SETUP conversation: an action asks a question and arms a step; the answer comes back on the
 // command line with an Enter and the step carries the operation on.
 // Before any Qt header: the head records have a member named like a Qt keyword.
+#include "core/show/dimmer_curves.h"
 #include "core/net/show_grab.h"
 #include "core/show/channel_slots.h"
 
@@ -124,6 +125,8 @@ int setup_load_show(const char* path, bool keep_show_name) {
     const std::string current = data_path_utf8(current_show_name);
     if (current_show_name[0] && current != data_path_utf8(path)) archive_show_extras(current_show_name);
     clear_show_file_tables();
+    // The built-in curves and the heads folder's user curves; the show's own curves replace them.
+    init_dimmer_curves();
     const bool with_settings = setup_state.load_with_settings != 0;
     const int ok = load_show_file(data_path_utf8(path), setup_state.load_with_settings);
     setup_state.load_with_settings = 0;

@@ -21,7 +21,6 @@
 #include "core/heads/head_index.h"
 #include "core/programmer/patch_handover.h"
 #include "core/show/channel_slots.h"
-#include "core/show/dimmer_curves.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
@@ -234,7 +233,4 @@ void clear_show_file_tables() {
     reset_programmer_command_state();
     // UNDO must not bring the old show's programming into the next one.
     clear_undo_ring();
-    // The curves start again as at start-up: the built-in ones and the heads folder's user curves,
-    // which a show that loads next replaces with its own.
-    init_dimmer_curves();
 }

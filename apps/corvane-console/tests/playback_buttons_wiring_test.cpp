@@ -655,6 +655,8 @@ TEST_F(PlaybackButtons, AWingShowingLegendsNamesItsStacksStepsAndThePageBanner) 
     };
     set_setup_value(opt_wings_and_interfaces, 2);
     set_subsystem_hook(SubsystemHook::write_usb_device, &record_wing_row);
+    // The pass's device search would find no such wing and take it away before the press is read.
+    set_subsystem_hook(SubsystemHook::search_usb_devices, [](const HookArgs&) { return 0; });
     CueStack* named = three_steps(130, 10);
     std::snprintf(named->name, sizeof named->name, "Intro");
     three_steps(131, 11);
