@@ -35,16 +35,30 @@
 
 namespace {
 // Before the Qt headers, which take the word the playback slots are named by: a playback drives
-// channel 1 (an LTP channel) from the given step, or (step < 0) nothing does.
+// channel 1 (an LTP channel) from the given step through the channel's first source slot, or
+// (step < 0) nothing does.
 void playback_drives_channel_one(int slot, int step) {
     engine::EnginePlayback& p = engine::es.slots[slot];
+    engine::EngineChannel& c = engine::es.live_channels[1];
     p.channels[1].owner = step < 0 ? 0 : 0x02;
     p.step = uint16_t(step < 0 ? 0 : step);
-    engine::es.live_channels[1].last_step = p.step;   // the step that set the channel
+    c.last_step = p.step;   // the step that set the channel
     p.next = nullptr;
     engine::es.active_playbacks = step < 0 ? nullptr : &p;
-    if (step < 0) engine::es.live_channels[1].flags &= ~engine::ch_ltp;
-    else engine::es.live_channels[1].flags |= engine::ch_ltp;
+    c.first_source = engine::ChannelSource{};
+    c.first_source.playback = step < 0 ? nullptr : &p;
+    c.source_count = step < 0 ? 0 : 1;
+    if (step < 0) c.flags &= ~engine::ch_ltp;
+    else c.flags |= engine::ch_ltp;
+}
+// The programmer holds the channel at the level and the engine takes it in: the level the
+// channel then computes is the level every source word carries.
+void programmer_holds(uint32_t ch, uint8_t level) {
+    set_channel_programmer_value(ch, level, nullptr);
+    send_programmer_to_engine(0);
+    engine::drain_engine_commands();
+    engine::run_engine_step();
+    engine::process_engine_events();
 }
 void playback_five_drives_channel_one(int step) { playback_drives_channel_one(5, step); }
 }  // namespace
@@ -165,8 +179,7 @@ TEST_F(OutputsWindow, HeadInTheProgrammerShowsProgAsItsSourceOneTickAfterTheRequ
 
     // VIEW VALS: the level the engine reports, 127 as exactly half.
     press_button(ow, 203);
-    // The engine's answer read without a step: a step would recompute the resting channel.
-    engine::es.buffers.output[0] = 127;
+    programmer_holds(1, 127);
     outputs_request_engine_data();
     engine::drain_engine_commands();
     engine::process_engine_events();
@@ -345,7 +358,7 @@ TEST_F(OutputsWindow, TheHeadsSheetRepaintsOnlyTheCellWhoseLevelChanged) {
     }
     EXPECT_EQ(recorder.paints, 0) << "nothing changed, yet the window painted";
 
-    engine::es.buffers.output[1] = 255;   // head 2's level, read without a step
+    programmer_holds(2, 255);   // head 2's level
     pass();
     EXPECT_GE(recorder.paints, 1);
     EXPECT_EQ(recorder.area.boundingRect(), cell_rect(ow, 1, 3)) << "only head 2's level cell is painted";
@@ -602,7 +615,7 @@ TEST_F(OutputsWindow, TheHeadsSheetShowsLevelsInTheAttributeDisplayUnitsAndTheHe
     for (uint32_t k = 0; k < 64 && !pan; ++k)
         if (map_attribute_column(k) == 4) pan = 3 + k;
     ASSERT_LT(pan, console_window(ow)->columns);
-    engine::es.buffers.output[1] = 127;   // channel 2, the pan
+    programmer_holds(2, 127);   // channel 2, the pan
     outputs_request_engine_data();
     engine::drain_engine_commands();
     engine::process_engine_events();
@@ -742,8 +755,8 @@ TEST_F(OutputsWindow, ChansSheetListsIntensityChannelsWithTheirLevels) {
     patch(3, 2, spot);
     open_window(ow);
     press_button(ow, 201);
-    engine::es.buffers.output[0] = 255;
-    engine::es.buffers.output[2] = 127;
+    programmer_holds(1, 255);
+    programmer_holds(3, 127);
     engine_round();
     EXPECT_EQ(std::string(console_window(ow)->column_titles[0]), "No");
     EXPECT_EQ(std::string(console_window(ow)->column_titles[1]), "Int");
@@ -1032,7 +1045,7 @@ TEST_F(OutputsPlan, LabelModesShowNamesNumbersOrLevels) {
     EXPECT_EQ(cell(ow, 0, 1), "2");
     press_button(ow, 204);
     answer(ow, "512");   // "Head nos + Int"
-    engine::es.buffers.output[1] = 255;
+    programmer_holds(2, 255);
     engine_round();
     EXPECT_EQ(cell(ow, 0, 1), "2|FL");
     EXPECT_EQ(cell(ow, 0, 3), "");   // an empty cell
@@ -1661,14 +1674,15 @@ TEST_F(OutputsWindow, ColoursShowHowThePlaybackHoldsEachChannel) {
     press_button(ow, 207);   // VIEW COLOURS
     ASSERT_TRUE(outputs_window_state(ow).view_flags & 0x0800);
     engine_round();
-    EXPECT_EQ(outputs_engine_value(1) & 0x1fff, 7) << "the step that set the channel, from the engine";
-    EXPECT_EQ(cell_state(ow, 0, 1), 112) << "held without a fade or a step value: plain";
+    EXPECT_EQ(outputs_engine_value(1), 0x8000 | 7) << "the step that set the channel, held at its step value";
+    EXPECT_EQ(cell_state(ow, 0, 1), 32) << "held at its step value";
     EXPECT_NE(plain, 112);
-    // The states the engine reports (bits 13-15 of the answer) and their text colours.
+    // The states the engine reports (bits 13-15 of the answer) and their text colours; no state
+    // bits, plain.
     const struct {
         uint16_t state;
         int32_t colour;
-    } cases[] = {{0x2000, 48}, {0x4000, 64}, {0x6000, 96}, {0x8000, 32}};
+    } cases[] = {{0x0000, 112}, {0x2000, 48}, {0x4000, 64}, {0x6000, 96}, {0x8000, 32}};
     for (const auto& c : cases) {
         outputs_engine_data().engine_values[1] = uint16_t(c.state | 7);
         EXPECT_EQ(cell_state(ow, 0, 1), c.colour) << std::hex << c.state;
@@ -1715,7 +1729,7 @@ TEST_F(OutputsPlan, AColourWheelCellShowsTheColourOfItsRange) {
         uint32_t colour;
     } cases[] = {{10, 0x0000FF}, {100, 0xFF0000}, {200, 0xFFFFFF}};
     for (const auto& c : cases) {
-        engine::es.buffers.output[5] = c.level;
+        programmer_holds(6, c.level);
         engine_round();
         mark_window_dirty(ow);
         EXPECT_EQ(uint32_t(cell_state(ow, 0, 3)) & 0xffffff, c.colour) << int(c.level);
@@ -1723,7 +1737,7 @@ TEST_F(OutputsPlan, AColourWheelCellShowsTheColourOfItsRange) {
 }
 
 TEST_F(OutputsPlan, ThePlanIntensityTypeDimsTheColourLeavesItOrDrawsALevelBar) {
-    engine::es.buffers.output[0] = 127;   // head 1 at half
+    programmer_holds(1, 127);   // head 1 at half
     engine_round();
     const uint32_t option = setup_option_id("Plan intensity type");
     auto colour_with = [&](uint32_t v) {
@@ -1751,7 +1765,7 @@ TEST_F(OutputsPlan, CurrentCueColoursTheCellsFromTheSelectedPlaybacksCue) {
     stack->step_count = 1;
     stack->steps[0].cue_number = 7;
     playback_state.stack[selected_playback] = stack;
-    engine::es.buffers.output[0] = 255;   // the output says otherwise
+    programmer_holds(1, 255);   // what plays says otherwise
     engine_round();
     press_button(ow, 204);
     answer(ow, "8192");   // "Current cue"

@@ -208,6 +208,8 @@ TEST_F(SetupDmxView, TheStatusViewAsksTheConsolesOnTheNetworkAfresh) {
     ASSERT_TRUE(bind_socket(artnet_state.socket, make_ipv4(127, 0, 0, 1), 0));
     set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 2));
     set_setup_value(opt_subnet_mask, 0xffffffffu);
+    // The Art-Net senders broadcast to the address the opened protocol took from these settings.
+    artnet_state.broadcast_address = make_ipv4(127, 0, 0, 2);
     reset_setup_window_state();
     register_window_type(setup, [](int id) { init_setup_window(id); });
     open_window(setup);
@@ -227,6 +229,7 @@ TEST_F(SetupDmxView, TheStatusViewAsksTheConsolesOnTheNetworkAfresh) {
     EXPECT_EQ(console_request(), 0);
     close_socket(artnet_state.socket);
     artnet_state.socket = 0;
+    artnet_state.broadcast_address = 0;
     set_setup_value(opt_ip_address, ip);
     set_setup_value(opt_subnet_mask, mask);
 }
