@@ -266,6 +266,8 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i, StepCl
     EngineChannel* c = channel_at(number);
     if (!c) return EntryStart::local;
     if ((c->flags & ch_ltp) && (p.flags & pb_held)) return EntryStart::local;
+    // A pixel-map instance's size and speed are shared by all its channels: set on this thread.
+    if (local_only && (c->flags2 & f2_pixmap_instance)) return EntryStart::needs_engine_thread;
     PlaybackChannel& rec = p.channels[number];
     uint32_t from;
     if (!(rec.owner & 0x02)) {
@@ -289,6 +291,7 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i, StepCl
         start_channel_fade(p, rec, *c, cue, i, &times);
     }
     rec.phase |= 0x01;
+    if constexpr (!local_only) apply_pixmap_fader(p, *c);
     return EntryStart::local;
 }
 

@@ -1,3 +1,4 @@
+#include "core/engine/engine_fx.h"
 #include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
@@ -250,6 +251,28 @@ TEST_F(PlaybackLevelsTest, ThePreviewProgrammerLightsAndScalesThePreviewOutputOn
     EXPECT_EQ(es.buffers.preview_output[1], 127);
     EXPECT_EQ(out(1), 0);
     EXPECT_EQ(out(2), 0);
+}
+
+// A step whose cue brings in a pixel-map instance's control channel gives the instance the
+// playback's FX size and speed at once, without waiting for the fader to move.
+TEST_F(PlaybackLevelsTest, AStepBringingInAPixelMapControlGivesItTheFadersSizeAndSpeed) {
+    patch(1, ch_intensity);
+    patch(10, 0);
+    patch(43, 0);   // the instance of channel 10 is controlled 33 channels on
+    ASSERT_EQ(claim_pixmap_instance(10), 1);
+    post_cue(1, {{1, 255}});
+    post_cue(2, {{1, 255}, {43, 100}});
+    load(0, {{1, 0, st_halts}, {2, 0, st_halts}}, halt_at_last(so_fader_fx_size | so_fader_fx_speed));
+    activate(0);
+    ticks(2);
+    level(0, 256, 100);   // the control channel is not the playback's yet
+    EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], 256);
+    control(0, 0x4);   // GO
+    ticks(2);
+    ASSERT_EQ(es.slots[0].step, 1);
+    EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], 100);
+    EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_speed], 100);
+    EXPECT_EQ(es.pixmap_preview[0].scalers[pixmap_scaler_size], 100);
 }
 
 }  // namespace
