@@ -275,5 +275,29 @@ TEST_F(PlaybackLevelsTest, AStepBringingInAPixelMapControlGivesItTheFadersSizeAn
     EXPECT_EQ(es.pixmap_preview[0].scalers[pixmap_scaler_size], 100);
 }
 
+// Handing a pixel-map control channel back to the playback below gives the instance that
+// playback's FX size and speed.
+TEST_F(PlaybackLevelsTest, AReleasedPixelMapControlTakesTheNextOwnersSizeAndSpeed) {
+    patch(10, 0);
+    patch(43, ch_ltp);
+    ASSERT_EQ(claim_pixmap_instance(10), 1);
+    post_cue(1, {{43, 100}});
+    post_cue(2, {{43, 200}});
+    load(1, {{1}}, halt_at_last(so_fader_fx_size | so_fader_fx_speed));
+    load(2, {{2}}, halt_at_last(so_fader_fx_size | so_fader_fx_speed));
+    activate(1);
+    ticks(2);
+    level(1, 256, 100);
+    activate(2);
+    ticks(2);
+    level(2, 256, 200);
+    ASSERT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], 200);
+    engine_post_release_playback(2, 0, 0);
+    ticks(2);
+    ASSERT_EQ(es.live_channels[43].source(0).playback, &es.slots[1]);
+    EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], 100);
+    EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_speed], 100);
+}
+
 }  // namespace
 }  // namespace engine_test
