@@ -7,6 +7,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_walk_team.h"
+#include "core/engine/pixel_map_fx.h"
 #include "core/engine/time_conversions.h"
 
 namespace engine {
@@ -393,6 +394,7 @@ void start_step(EnginePlayback& p) {
         p.step_ticks = 1;
     }
     settle_old_channels(p);
+    settle_pixel_map_step_fx(p);
     preset_next_cue_when_dark(p);
     p.flags &= ~uint32_t(pb_snap_intensity | pb_jumped | pb_take_htp);
     if (p.pending_go_state == 1) p.pending_go_state = 2;
