@@ -259,9 +259,15 @@ bool step_fx_instance_timing(PixelMapFxTiming& t) {
 void start_pixel_map_step_fx(EnginePlayback& p, const Cue& cue) {
     if (in_preview(p)) return;
     for_each_pixel_map_fx(cue, [&](const FxInstance& fx) {
-        FxRecord* r = std::find_if(std::begin(records), std::end(records),
-                                   [&](const FxRecord& x) { return x.live && x.playback == &p && x.fx == &fx; });
+        // The same FX of the same cue again (a chase coming round, its copy perhaps gone and
+        // sent again) takes its instance back rather than starting a second one on the grid.
+        const uint16_t grid = grid_of(fx);
+        FxRecord* r = std::find_if(std::begin(records), std::end(records), [&](const FxRecord& x) {
+            return x.live && x.playback == &p &&
+                   (x.fx == &fx || (x.cue == cue.number && x.wave == fx.wave->id && x.grid == grid && !cue_runs(&cue, x.fx)));
+        });
         if (r == std::end(records)) r = start_record(p, fx, cue);
+        else if (r->fx != &fx) take_words(*r, fx, cue);
         if (!r) return;
         r->fading_out = false;
         r->set_here = true;

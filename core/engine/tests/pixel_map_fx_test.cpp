@@ -375,6 +375,24 @@ TEST_F(PixelMapFxTest, AnEarlierStepsFxRunsOnUnlessTheStepZeroesOldFx) {
     }
 }
 
+// A stack going round to its FX step again keeps one instance of that FX on the grid, also when
+// the show sent a new copy of the FX's cue in between.
+TEST_F(PixelMapFxTest, AStackComingRoundToItsFxStepAgainKeepsOneInstance) {
+    FxInstance* fx = pixel_fx(1);
+    post_fx_cue(1, fx);
+    PlaybackTest::post_cue(2, {{30, 100}});
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts}});
+    engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(2);
+    for (int round = 0; round < 40; ++round) {
+        control(1, 0x4);
+        ticks(2);
+        if (es.slots[1].step == 1) post_fx_cue(1, fx);   // cue 1 edited while it does not run
+        ticks(2);
+    }
+    EXPECT_EQ(live_pixel_map_fx_count(), 1);
+}
+
 // An edit that takes the pixel-map FX out of the running cue stops it.
 TEST_F(PixelMapFxTest, AnEditThatRemovesTheFxFromTheRunningCueStopsIt) {
     post_fx_cue(1, pixel_fx(1));
