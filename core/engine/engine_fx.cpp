@@ -705,6 +705,14 @@ void claim_fx_owner(EnginePlayback& p, EngineChannel& c) {
     if (!c.fx_owner || c.fx_owner == &p || stands_before(p, c.fx_owner)) set_channel_fx_owner(c, &p);
 }
 
+// The members' own data (their step values) unchanged: an edit of those values restarts the FX.
+bool same_member_data(const FxInstance& a, const FxInstance& b) {
+    if (a.area_columns != b.area_columns || a.area_width != b.area_width) return false;
+    const size_t bytes = size_t(a.area_columns) * a.area_width;
+    if (!a.area || !b.area || bytes == 0) return (a.area == nullptr) == (b.area == nullptr);
+    return std::memcmp(a.area, b.area, bytes) == 0;
+}
+
 // The slot of P whose instance an updated instance only repeats: every member channel runs it.
 FxSlot* repeated_slot(EnginePlayback& p, const FxInstance& fx) {
     if (is_group_fx(fx) || fx.channel_count == 0) return nullptr;
@@ -714,7 +722,9 @@ FxSlot* repeated_slot(EnginePlayback& p, const FxInstance& fx) {
     const PlaybackChannel& rec = p.channels[first];
     if (!(rec.owner & fx_source_role) || rec.fx_slot >= uint32_t(fx_slots_per_playback)) return nullptr;
     FxSlot& slot = p.fx_slots[rec.fx_slot];
-    if (!fx_instance_valid(slot.instance) || slot.instance == &fx || !same_fx(*slot.instance, fx)) return nullptr;
+    if (!fx_instance_valid(slot.instance) || slot.instance == &fx || !same_fx(*slot.instance, fx) ||
+        !same_member_data(*slot.instance, fx))
+        return nullptr;
     for (uint32_t row = 0; row < fx.channel_count; ++row) {
         uint32_t k = 0;
         const uint32_t ch = fx_row_channel(fx, row, k);

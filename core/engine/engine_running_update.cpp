@@ -5,6 +5,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_fx.h"
+#include "core/engine/pixel_map_fx.h"
 #include "core/engine/time_conversions.h"
 
 namespace engine {
@@ -219,6 +220,7 @@ int update_running_cue(EnginePlayback& p, bool restart) {
     update_cue_fx(p, *cue);
     retarget_entries(p, *cue);
     settle_after_update(p, *cue, old, restart);
+    settle_pixel_map_step_fx(p, cue);
 
     release_cue_copy(installed);
     p.cue_data = cue;

@@ -194,6 +194,7 @@ void hand_channel_to_next(EnginePlayback& p, EngineChannel& c) {
         PlaybackChannel& qr = *record_of(q, c);
         qr.target_value = present_value(c);
         resume_channel_fade(*q, qr, c, false);
+        apply_pixmap_fader(*q, c);
         return;
     }
     s0.playback = nullptr;

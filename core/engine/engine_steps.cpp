@@ -7,6 +7,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_walk_team.h"
+#include "core/engine/pixel_map_fx.h"
 #include "core/engine/time_conversions.h"
 
 namespace engine {
@@ -266,6 +267,8 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i, StepCl
     EngineChannel* c = channel_at(number);
     if (!c) return EntryStart::local;
     if ((c->flags & ch_ltp) && (p.flags & pb_held)) return EntryStart::local;
+    // A pixel-map instance's size and speed are shared by all its channels: set on this thread.
+    if (local_only && (c->flags2 & f2_pixmap_instance)) return EntryStart::needs_engine_thread;
     PlaybackChannel& rec = p.channels[number];
     uint32_t from;
     if (!(rec.owner & 0x02)) {
@@ -289,6 +292,7 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i, StepCl
         start_channel_fade(p, rec, *c, cue, i, &times);
     }
     rec.phase |= 0x01;
+    if constexpr (!local_only) apply_pixmap_fader(p, *c);
     return EntryStart::local;
 }
 
@@ -390,6 +394,7 @@ void start_step(EnginePlayback& p) {
         p.step_ticks = 1;
     }
     settle_old_channels(p);
+    settle_pixel_map_step_fx(p);
     preset_next_cue_when_dark(p);
     p.flags &= ~uint32_t(pb_snap_intensity | pb_jumped | pb_take_htp);
     if (p.pending_go_state == 1) p.pending_go_state = 2;

@@ -32,7 +32,9 @@ struct FxRecord {
     uint16_t hue = 0, colour_code = 0, rate = 0, mode = 0, cell_mode = 0;
     uint32_t control = 0;   // the first channel of the FX's first head, 0 when it has none
     PixelMapFxTiming timing;
+    uint16_t cue = 0;   // the cue that carried the FX
     bool live = false, fading_out = false;
+    bool set_here = false;   // started or taken on by the step (or edit) being settled
     uint16_t level_b = 0, function_level = 0;   // as the size fade last saw them
     PixelMapWork work;
 };
@@ -77,6 +79,7 @@ constexpr uint16_t fade_out_from_cue = 0x20;   // FxInstance::options
 
 void take_words(FxRecord& r, const FxInstance& fx, const Cue& cue) {
     r.fx = &fx;
+    r.cue = cue.number;
     r.wave = fx.wave->id;
     r.effect = fx.wave->pixel_map_fx;
     r.options = fx.options;
@@ -256,11 +259,18 @@ bool step_fx_instance_timing(PixelMapFxTiming& t) {
 void start_pixel_map_step_fx(EnginePlayback& p, const Cue& cue) {
     if (in_preview(p)) return;
     for_each_pixel_map_fx(cue, [&](const FxInstance& fx) {
-        FxRecord* r = std::find_if(std::begin(records), std::end(records),
-                                   [&](const FxRecord& x) { return x.live && x.playback == &p && x.fx == &fx; });
+        // The same FX of the same cue again (a chase coming round, its copy perhaps gone and
+        // sent again) takes its instance back rather than starting a second one on the grid.
+        const uint16_t grid = grid_of(fx);
+        FxRecord* r = std::find_if(std::begin(records), std::end(records), [&](const FxRecord& x) {
+            return x.live && x.playback == &p &&
+                   (x.fx == &fx || (x.cue == cue.number && x.wave == fx.wave->id && x.grid == grid && !cue_runs(&cue, x.fx)));
+        });
         if (r == std::end(records)) r = start_record(p, fx, cue);
+        else if (r->fx != &fx) take_words(*r, fx, cue);
         if (!r) return;
         r->fading_out = false;
+        r->set_here = true;
         start_fx_instance_fade_in(p, r->timing, true, control_of(*r));
         follow_fader(*r);
     });
@@ -277,6 +287,7 @@ void update_pixel_map_cue_fx(EnginePlayback& p, const Cue& cue) {
         if (r == std::end(records)) return start_pixel_map_step_fx(p, cue);
         // The edit left the FX on its grid: it runs on with its fade level, now from the new copy.
         take_words(*r, fx, cue);
+        r->set_here = true;
         update_fx_instance_cycle(p, r->timing, control_of(*r));
         follow_fader(*r);
     });
@@ -290,6 +301,18 @@ void refresh_pixel_map_fx(const FxInstance& fx) {
         if (p.cue_data) take_words(r, fx, *p.cue_data);
         r.timing.base_cycle_ms = fx.period_ms;
         update_fx_instance_cycle(p, r.timing, control_of(r));
+    }
+}
+
+void settle_pixel_map_step_fx(EnginePlayback& p, const Cue* edited) {
+    const bool zero_old = (p.step_flags & st_zero_old_fx) != 0;
+    for (FxRecord& r : records) {
+        if (!r.live || r.playback != &p) continue;
+        const bool earlier = !r.set_here && !r.fading_out;
+        r.set_here = false;
+        if (!earlier || !(zero_old || (edited && r.cue == edited->number))) continue;
+        r.fading_out = true;
+        if (start_fx_instance_fade_out(p, r.timing) == 1) drop(r);
     }
 }
 
@@ -311,7 +334,7 @@ void advance_pixel_map_fx() {
     for (FxRecord& r : records) {
         if (!r.live) continue;
         EnginePlayback& p = *r.playback;
-        if (!r.fading_out && (!(p.flags & pb_active) || !cue_runs(p.cue_data, r.fx))) {
+        if (!r.fading_out && !(p.flags & pb_active)) {
             r.fading_out = true;
             if (start_fx_instance_fade_out(p, r.timing) == 1) {
                 drop(r);

@@ -51,12 +51,16 @@ void update_pixel_map_cue_fx(EnginePlayback& p, const Cue& cue);
 // The installed copy `fx` took an edit in place (command 26): the instances playing it take its
 // words again and their cycle time follows.
 void refresh_pixel_map_fx(const FxInstance& fx);
+// After a step of P started (or its running cue `edited` was replaced): on a step that zeroes
+// old FX, the instances this step did not set fade out; an edit's dropped instances too. An
+// earlier step's instance runs on otherwise.
+void settle_pixel_map_step_fx(EnginePlayback& p, const Cue* edited = nullptr);
 // A timed release of P: its instances fade out over the release time.
 void release_pixel_map_fx(EnginePlayback& p, uint16_t ticks);
 // A cue copy is going away: its instances keep the words they took and let go of the copy.
 void detach_pixel_map_cue_fx(const Cue* copy);
-// Once per engine step before the live pass: instances whose FX its playback no longer runs fade
-// out, the timing words move on, and finished instances leave the render list.
+// Once per engine step before the live pass: instances of a playback that is no longer active
+// fade out, the timing words move on, and finished instances leave the render list.
 void advance_pixel_map_fx();
 
 // For the renderer: the working record of an FX-driven instance (null for any other record), and

@@ -157,6 +157,55 @@ TEST_F(FxCopyTest, PerMemberValuesComeFromTheSelectedPalettes) {
     free_fx_wave(w);
 }
 
+// Editing a palette that a running FX takes its step values from sends the cue again with only
+// the members' values changed: the FX shows the new values instead of running on with the old.
+TEST_F(FxCopyTest, ARunningFxTakesTheNewStepValuesOfAnEditedPalette) {
+    patch(5, ch_intensity);
+    show_channels[5] = FxShowChannel{17, 1, 5, 9, 0};
+    Palette* first = new_palette(1);
+    first->id = 0x3001;
+    first->entries[0] = PaletteEntry{5, 200, 0, 0};
+    palette_tables[2][0] = first;
+    Palette* second = new_palette(1);
+    second->id = 0x3002;
+    second->entries[0] = PaletteEntry{5, 40, 0, 0};
+    palette_tables[2][1] = second;
+    FxWave* w = new_fx_wave(1, 1, 1, 2);
+    w->flags = 0x20;   // colour palettes per step
+    w->samples[0] = 1;
+    w->samples[1] = 2;
+    FxInstance* src = new_fx_instance(1, 0, 0, 0);
+    src->wave = w;
+    src->options = 0x80;
+    src->channels[0] = FxChannelEntry{5, 1000, 1000, 256, 0, 0x2};
+    auto post = [&] {
+        Cue cue{};
+        cue.number = 1;
+        cue.fx_list = src;
+        cue.fx_count = 1;
+        ASSERT_EQ(engine_post_cue_with_fx(1, &cue, 0), 1);
+    };
+    post();
+    load(1, {{1, 0, st_halts}});
+    activate(1);
+    ticks(3);
+    const FxLayer& f = es.current[5].fx_layer[0];
+    ASSERT_EQ(f.step_levels[0], 200);
+    const uint32_t phase = f.phase;
+    post();   // nothing changed: it runs on
+    tick();
+    EXPECT_EQ(f.phase, phase + 1966);
+    EXPECT_EQ(f.step_levels[0], 200);
+    first->entries[0].level = 150;
+    post();
+    tick();
+    EXPECT_EQ(es.current[5].owner_fx, es.slots[1].cue_data->fx_list);
+    EXPECT_EQ(f.step_levels[0], 150);
+    EXPECT_EQ(f.step_levels[1], 40);
+    free_fx_instance(src);
+    free_fx_wave(w);
+}
+
 TEST_F(FxCopyTest, GroupFxCarriesARecordPerChannelAndPostsItsGroup) {
     FxWave* w = new_fx_wave(1, 1, 1, 2);
     FxInstance* src = new_fx_instance(1, 0, 0, 0);

@@ -369,6 +369,71 @@ TEST_F(PixelMapFxTest, AnFxEditedWhileItRunsTakesTheNewSpeedAndHueAtOnce) {
     EXPECT_EQ(params.tint[1], 255) << "green, the edited hue";
 }
 
+// A pixel-map FX of an earlier step runs on through a step that only sets levels, as any FX
+// does; a step that zeroes old FX fades it out over the cue's FX out time.
+TEST_F(PixelMapFxTest, AnEarlierStepsFxRunsOnUnlessTheStepZeroesOldFx) {
+    struct Case {
+        const char* name;
+        uint16_t slot;
+        uint32_t second_step_flags;
+        bool runs_on;
+    };
+    auto lit = [&] {
+        for (uint32_t cell = 0; cell < cells; ++cell)
+            if (red(cell)) return true;
+        return false;
+    };
+    for (const Case& c : {Case{"levels only", 1, st_halts, true}, Case{"zero old fx", 2, st_halts | st_zero_old_fx, false}}) {
+        SCOPED_TRACE(c.name);
+        const uint16_t fx_cue = uint16_t(10 * c.slot), level_cue = uint16_t(10 * c.slot + 1);
+        post_fx_cue(fx_cue, pixel_fx(1));
+        PlaybackTest::post_cue(level_cue, {{30, 100}});
+        load(c.slot, {{fx_cue, 0, st_halts}, {level_cue, 0, c.second_step_flags}});
+        engine_post_activate_playback(c.slot, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+        ticks(3);
+        ASSERT_EQ(live_pixel_map_fx_count(), 1);
+        ASSERT_TRUE(lit());
+        control(c.slot, 0x4);   // GO to the second step
+        ticks(3);
+        ASSERT_EQ(es.slots[c.slot].step, 1);
+        EXPECT_EQ(live_pixel_map_fx_count(), c.runs_on ? 1 : 0);
+        EXPECT_EQ(lit(), c.runs_on);
+        engine_post_release_playback(c.slot, 0, 0);
+        ticks(3);
+        EXPECT_EQ(live_pixel_map_fx_count(), 0) << "a released playback's FX stop";
+    }
+}
+
+// A stack going round to its FX step again keeps one instance of that FX on the grid, also when
+// the show sent a new copy of the FX's cue in between.
+TEST_F(PixelMapFxTest, AStackComingRoundToItsFxStepAgainKeepsOneInstance) {
+    FxInstance* fx = pixel_fx(1);
+    post_fx_cue(1, fx);
+    PlaybackTest::post_cue(2, {{30, 100}});
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts}});
+    engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(2);
+    for (int round = 0; round < 40; ++round) {
+        control(1, 0x4);
+        ticks(2);
+        if (es.slots[1].step == 1) post_fx_cue(1, fx);   // cue 1 edited while it does not run
+        ticks(2);
+    }
+    EXPECT_EQ(live_pixel_map_fx_count(), 1);
+}
+
+// An edit that takes the pixel-map FX out of the running cue stops it.
+TEST_F(PixelMapFxTest, AnEditThatRemovesTheFxFromTheRunningCueStopsIt) {
+    post_fx_cue(1, pixel_fx(1));
+    run(1);
+    ticks(2);
+    ASSERT_EQ(live_pixel_map_fx_count(), 1);
+    PlaybackTest::post_cue(1, {{30, 100}});
+    ticks(2);
+    EXPECT_EQ(live_pixel_map_fx_count(), 0);
+    for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
+}
+
 TEST_F(PixelMapFxTest, ThePreviewProgrammersFxNeverReachesTheLiveGrid) {
     post_fx_cue(1, pixel_fx(1));
     load(slot_preview_programmer, {{1, 0, st_halts}});

@@ -1,3 +1,4 @@
+#include "core/engine/engine_fx.h"
 #include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
@@ -250,6 +251,52 @@ TEST_F(PlaybackLevelsTest, ThePreviewProgrammerLightsAndScalesThePreviewOutputOn
     EXPECT_EQ(es.buffers.preview_output[1], 127);
     EXPECT_EQ(out(1), 0);
     EXPECT_EQ(out(2), 0);
+}
+
+// A step whose cue brings in a pixel-map instance's control channel gives the instance the
+// playback's FX size and speed at once, without waiting for the fader to move.
+TEST_F(PlaybackLevelsTest, AStepBringingInAPixelMapControlGivesItTheFadersSizeAndSpeed) {
+    patch(1, ch_intensity);
+    patch(10, 0);
+    patch(43, 0);   // the instance of channel 10 is controlled 33 channels on
+    ASSERT_EQ(claim_pixmap_instance(10), 1);
+    post_cue(1, {{1, 255}});
+    post_cue(2, {{1, 255}, {43, 100}});
+    load(0, {{1, 0, st_halts}, {2, 0, st_halts}}, halt_at_last(so_fader_fx_size | so_fader_fx_speed));
+    activate(0);
+    ticks(2);
+    level(0, 256, 100);   // the control channel is not the playback's yet
+    EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], 256);
+    control(0, 0x4);   // GO
+    ticks(2);
+    ASSERT_EQ(es.slots[0].step, 1);
+    EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], 100);
+    EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_speed], 100);
+    EXPECT_EQ(es.pixmap_preview[0].scalers[pixmap_scaler_size], 100);
+}
+
+// Handing a pixel-map control channel back to the playback below gives the instance that
+// playback's FX size and speed.
+TEST_F(PlaybackLevelsTest, AReleasedPixelMapControlTakesTheNextOwnersSizeAndSpeed) {
+    patch(10, 0);
+    patch(43, ch_ltp);
+    ASSERT_EQ(claim_pixmap_instance(10), 1);
+    post_cue(1, {{43, 100}});
+    post_cue(2, {{43, 200}});
+    load(1, {{1}}, halt_at_last(so_fader_fx_size | so_fader_fx_speed));
+    load(2, {{2}}, halt_at_last(so_fader_fx_size | so_fader_fx_speed));
+    activate(1);
+    ticks(2);
+    level(1, 256, 100);
+    activate(2);
+    ticks(2);
+    level(2, 256, 200);
+    ASSERT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], 200);
+    engine_post_release_playback(2, 0, 0);
+    ticks(2);
+    ASSERT_EQ(es.live_channels[43].source(0).playback, &es.slots[1]);
+    EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], 100);
+    EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_speed], 100);
 }
 
 }  // namespace
