@@ -1,12 +1,12 @@
 // quillon-vis: the stand-alone visualiser. The program settles its data folder, opens its run log,
-// loads the show it held when it last quit,
+// reads its status file (settings, the show it held and the console it followed when it last quit),
 // stops when its installation lacks a folder it ships with, reads the head library's gel table,
 // keeps the live room and brings it up to date every 40 ms, tells in its window title where it
 // stands against the consoles, shows its window when it has a display, and stops on SIGINT or
 // SIGTERM.
 #include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_install_check.h"
-#include "apps/quillon-vis/quillon_last_show.h"
+#include "apps/quillon-vis/quillon_status.h"
 #include "apps/quillon-vis/quillon_console_choice.h"
 #include "apps/quillon-vis/quillon_sync_menu.h"
 #include "apps/quillon-vis/quillon_wiring.h"
@@ -76,9 +76,11 @@ int main(int argc, char** argv) {
     connect_quillon_program();
     quillon_start_head_library();
     quillon_restore_console_choice();
+    // Before the interface is chosen: the interface found now wins over the one stored.
+    const std::string last_show = quillon_load_status();
     choose_quillon_interface();
     // The show held at the last quit is back until a console's show replaces it.
-    quillon_restore_last_show();
+    quillon_restore_last_show(last_show);
     quillon_start_discovery();
 
     // The program shows the live room, so it holds it for as long as it runs.
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
     tick.stop();
     quillon_close_links();
     // After the links: a show fetch still running has ended and named its show.
-    quillon_remember_show();
+    quillon_save_status();
     delete window.data();
     settings.reset();
     live.reset();

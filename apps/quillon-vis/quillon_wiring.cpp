@@ -3,6 +3,7 @@
 #include "apps/quillon-vis/console_pictures.h"
 #include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_console_choice.h"
+#include "apps/quillon-vis/quillon_status.h"
 
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
@@ -257,6 +258,7 @@ void connect_quillon_program() {
     // The head library is expanded on its worker as the console does: a fetch waits for it, and
     // the shut-down stops it at its next step.
     show_file_hooks.heads_library_expanding = &head_library_job_busy;
+    install_quillon_status_file();
     library_file_hooks.heads_expansion_stop = &head_library_stop_requested;
     library_file_hooks.heads_expansion_progress = &note_head_library_progress;
     // The head types, the patch and the layout are the records the rooms are built from.

@@ -41,6 +41,10 @@ void write_status_text(RecordWriter& w, const void* context) {
 // The show the status file names, as it was last written or read.
 std::string named_show;
 
+const char* own_status_name = status_file_name;
+const char* own_last_status_name = last_status_file_name;
+bool own_calibration = true;
+
 bool file_exists(const char* path) {
     struct stat st;
     return ::stat(path, &st) == 0;
@@ -120,9 +124,9 @@ void write_show_playback_status(RecordWriter& w) { write_playback_status_record(
 
 int save_status_file(const char* show_path, const char* status_path) {
     if (start_flags.playback_start_mode) return 0;
-    save_calibration_file();
+    if (own_calibration) save_calibration_file();
     const bool own = !status_path || !status_path[0];
-    const std::string target = data_path_utf8(own ? status_file_name : status_path);
+    const std::string target = data_path_utf8(own ? own_status_name : status_path);
     StatusContext context{show_path ? show_path : ""};
     const bool written = write_record_file_atomically(target.c_str(), write_status_text, &context);
     if (written && own) named_show = context.show_path;
@@ -130,6 +134,14 @@ int save_status_file(const char* show_path, const char* status_path) {
 }
 
 const char* status_named_show() { return named_show.c_str(); }
+
+void set_program_status_files(const char* status, const char* last, bool calibration) {
+    own_status_name = status;
+    own_last_status_name = last;
+    own_calibration = calibration;
+}
+
+const char* program_status_file_name() { return own_status_name; }
 
 int save_profile_file(const char* show_path, const char* path) {
     if (start_flags.playback_start_mode || !path || !path[0]) return 0;
@@ -176,8 +188,8 @@ int load_status_file(char* show_path_out, const char* profile) {
         }
         return 1;
     }
-    const std::string status = data_path_utf8(status_file_name);
-    const std::string last = data_path_utf8(last_status_file_name);
+    const std::string status = data_path_utf8(own_status_name);
+    const std::string last = data_path_utf8(own_last_status_name);
     // Only a status file that loaded whole becomes the last good copy.
     if (load_status_settings(status.c_str(), show_path_out)) {
         named_show = show_path_out;

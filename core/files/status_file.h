@@ -9,7 +9,14 @@ constexpr const char* status_file_name = "show/status.dat";
 constexpr const char* last_status_file_name = "show/laststatus.dat";
 constexpr const char* factory_status_file_name = "factorystatus.dat";   // the working folder
 
-// Writes the status file (null or empty status_path: "show/status.dat" in the data folder);
+// The status file this program keeps and its backup copy (paths in the data folder): the
+// console's by default. The visualiser shares the console's data folder, so it keeps its own pair
+// and leaves the console's calibration file alone (calibration false: saves write none).
+void set_program_status_files(const char* status, const char* last, bool calibration);
+// The program's status file, as save_status_file and load_status_file use it.
+const char* program_status_file_name();
+
+// Writes the status file (null or empty status_path: the program's status file in the data folder);
 // 0 in the playback start mode or when it cannot be written, and the old file stays.
 int save_status_file(const char* show_path, const char* status_path);
 // The show the status file names, as this run last wrote or read it ("" before either).

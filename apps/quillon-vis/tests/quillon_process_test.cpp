@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
@@ -132,17 +133,41 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     EXPECT_NE(vis_log.find("Stopping Quillon logger at "), std::string::npos) << vis_log;
 }
 
-// The show held at quit is loaded at the next start, named in "quillon-show.txt" of the data
-// folder; a file there that is no show is refused, and the quit then keeps that no show is held.
-TEST(QuillonProcess, TheShowHeldAtQuitIsLoadedAtTheNextStart) {
+// quillon-vis started headless with that home until its room is built, then stopped by SIGTERM;
+// gives its visualiser log, or "" when it did not start or stop cleanly.
+std::string run_quillon_once(const std::string& h) {
+    std::string log;
+    const pid_t pid = start_quillon_until_room_built(h, log);
+    if (pid <= 0) return {};
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (!wait_for_exit(pid, std::chrono::seconds(10), &status)) {
+        kill(pid, SIGKILL);
+        ADD_FAILURE() << read_all(h + "/output.txt");
+        return {};
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_all(h + "/output.txt");
+    return log;
+}
+
+// The first line of the settings record in a status file: its show path first.
+std::string settings_record_start(const std::string& status) {
+    const size_t t = status.find("\nT,");
+    return t == std::string::npos ? std::string() : status.substr(t + 1, status.find('\n', t + 1) - t - 1);
+}
+
+// The show held at quit is named in the visualiser's own status file, "show/qlstatus.dat", and
+// loaded at the next start; the console's status files beside it stay as they were. The show
+// an older run named in "quillon-show.txt" is taken once; a file there that is no show is refused.
+TEST(QuillonProcess, TheShowHeldAtQuitIsNamedInItsStatusFileAndLoadedAtTheNextStart) {
     const struct {
         const char* name;
         bool show;              // a show file, or text that is none
         const char* log_line;
-        const char* kept;       // the file after the quit
+        const char* kept;       // the show path the status file names after the quit
     } cases[] = {
-        {"show/gala.shw", true, "Loaded the last show show/gala.shw", "show/gala.shw\n"},
-        {"show/notes.shw", false, "The last show show/notes.shw did not load", ""},
+        {"show/gala.shw", true, "Loaded the last show show/gala.shw", "T,\"show/gala.shw\","},
+        {"show/notes.shw", false, "The last show show/notes.shw did not load", "T,\"\","},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,25 +182,73 @@ TEST(QuillonProcess, TheShowHeldAtQuitIsLoadedAtTheNextStart) {
             ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
             junk.write("no show in here\n");
         }
-        {
-            QFile last(data + "/quillon-show.txt");
-            ASSERT_TRUE(last.open(QIODevice::WriteOnly));
-            last.write(QByteArray(c.name) + "\n");
+        const std::string console_status = "\\ the console's own status\n";
+        for (const char* name : {"/quillon-show.txt", "/show/status.dat"}) {
+            QFile file(data + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name[1] == 'q' ? QByteArray(c.name) + "\n" : QByteArray::fromStdString(console_status));
         }
-        const std::string h = home.path().toStdString(), output = h + "/output.txt";
-        std::string log;
-        pid_t pid = start_quillon_until_room_built(h, log);
-        ASSERT_GT(pid, 0);
+        const std::string h = home.path().toStdString(), d = data.toStdString();
+        const std::string log = run_quillon_once(h);
         EXPECT_NE(log.find(c.log_line), std::string::npos) << log;
-        kill(pid, SIGTERM);
-        int status = 0;
-        ASSERT_TRUE(wait_for_exit(pid, std::chrono::seconds(10), &status)) << read_all(output);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_all(output);
-        EXPECT_EQ(read_all((data + "/quillon-show.txt").toStdString()), c.kept);
+        const std::string status = read_all(d + "/show/qlstatus.dat");
+        EXPECT_EQ(status.rfind("\\ Corvane status file\n", 0), 0u) << status;
+        EXPECT_EQ(settings_record_start(status).rfind(c.kept, 0), 0u) << status;
+        EXPECT_FALSE(QFile::exists(data + "/quillon-show.txt"));
+        // The console's status file, its backup and its calibration are not the visualiser's.
+        EXPECT_EQ(read_all(d + "/show/status.dat"), console_status);
+        EXPECT_FALSE(QFile::exists(data + "/show/laststatus.dat"));
+        EXPECT_FALSE(QFile::exists(data + "/calibrate.dat"));
         if (!c.show) {
-            EXPECT_EQ(read_all((data + "/" + c.name).toStdString()), "no show in here\n");
+            EXPECT_EQ(read_all(d + "/" + c.name), "no show in here\n");
+            continue;
         }
+        // The next start takes the show from the status file and keeps that copy as its backup.
+        const std::string again = run_quillon_once(h);
+        EXPECT_NE(again.find("Status show file show/gala.shw"), std::string::npos) << again;
+        EXPECT_NE(again.find(c.log_line), std::string::npos) << again;
+        EXPECT_EQ(read_all(d + "/show/qllaststatus.dat"), status);
+        EXPECT_EQ(settings_record_start(read_all(d + "/show/qlstatus.dat")).rfind(c.kept, 0), 0u);
     }
+}
+
+// The console the visualiser followed at quit, the status file's "Show data sync IP", is the one
+// it asks for a link at the next start; it starts unlinked, so the status file it writes at quit
+// names no console until one takes the link again.
+TEST(QuillonProcess, TheConsoleLastLinkedIsAskedForALinkAtTheNextStart) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString data = home.path() + "/Documents/Corvane";
+    ASSERT_TRUE(QDir().mkpath(data + "/show/heads"));
+    const std::string h = home.path().toStdString(), d = data.toStdString();
+    ASSERT_FALSE(run_quillon_once(h).empty());
+    // The universes' fourth words, a port word and the playback sync port, then the console.
+    const QRegularExpression linked("^((?:[0-9a-f]{8},){200}[0-9a-f]{4},[0-9a-f]{4},)([0-9a-f]{8}),",
+                                    QRegularExpression::MultilineOption);
+    QString status = QString::fromStdString(read_all(d + "/show/qlstatus.dat"));
+    ASSERT_TRUE(linked.match(status).hasMatch()) << status.toStdString();
+    status.replace(linked, "\\10500007f,");   // 127.0.0.5, first octet in the low byte
+    {
+        QFile file(data + "/show/qlstatus.dat");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(status.toUtf8());
+    }
+    std::string log;
+    const pid_t pid = start_quillon_until_room_built(h, log);
+    ASSERT_GT(pid, 0);
+    const std::string request = "Sent request for comms to 127.0.0.5";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (log.find(request) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        log = read_all(QString::fromStdString(log_path(read_all(h + "/output.txt"))).toStdString());
+    }
+    EXPECT_NE(log.find(request), std::string::npos) << log;
+    kill(pid, SIGTERM);
+    int exit_status = 0;
+    ASSERT_TRUE(wait_for_exit(pid, std::chrono::seconds(10), &exit_status)) << read_all(h + "/output.txt");
+    const QRegularExpressionMatch after = linked.match(QString::fromStdString(read_all(d + "/show/qlstatus.dat")));
+    ASSERT_TRUE(after.hasMatch());
+    EXPECT_EQ(after.captured(2), "00000000");
 }
 
 // A data folder that cannot be made ends the start with exit code 1, before the program runs.
