@@ -1,8 +1,8 @@
 // The started console as an operator meets it: the soft buttons and encoders of the window in
 // front, the windows drawn (FILE MANAGER rows, PATCH on its first open, the CUE window's empty
 // message, HELP without a manual and the splash, EXECUTE without a grid, the OUTPUTS chart and
-// headings, each read back from a grab), the colour scheme across a restart, and NET MANAGER's
-// REFRESH against OLA as an Art-Net node on a second host.
+// headings, each read back from a grab), the colour scheme and the touch calibrations across a
+// restart, and NET MANAGER's REFRESH against OLA as an Art-Net node on a second host.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/engine/engine_state.h"
 #include "core/files/settings_to_engine.h"
