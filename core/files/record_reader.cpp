@@ -349,6 +349,15 @@ uint16_t show_record_read_hex(RecordReader& r) { return uint16_t(read_unsigned(r
 uint32_t show_record_read_hex32(RecordReader& r) { return uint32_t(read_unsigned(r, 0xFFFFFFFFu)); }
 uint64_t show_record_read_hex64(RecordReader& r) { return read_unsigned(r, ~uint64_t(0)); }
 
+int show_record_read_hex_words(RecordReader& r, uint32_t* out, int count) {
+    int n = 0;
+    for (; n < count && record_has_more(r) && !r.record_failed; ++n) {
+        out[n] = show_record_read_hex(r);
+        if (r.record_ended) break;   // the record's end, not a field
+    }
+    return r.record_failed ? 0 : n;
+}
+
 int32_t show_record_read_int(RecordReader& r) {
     char text[record_field_capacity];
     show_record_read_field(r, text);

@@ -96,6 +96,9 @@ uint64_t show_record_read_hex64(RecordReader& r);
 int32_t show_record_read_int(RecordReader& r);
 float show_record_read_float(RecordReader& r);
 float show_record_read_masked_float(RecordReader& r);
+// Reads up to count hex words (16 bits each) of a record that may end before them, as the records
+// of older files do; the number read.
+int show_record_read_hex_words(RecordReader& r, uint32_t* out, int count);
 // Copies at most size - 1 characters (at most 159) of the next field to dst.
 void show_record_read_text(RecordReader& r, char* dst, size_t size);
 

@@ -51,7 +51,7 @@ enum Special : uint8_t {
     sp_line1, sp_universe_flags, sp_wing_count, sp_wings, sp_fader_calibration, sp_zone_words,
     sp_media_servers, sp_remotes, sp_sixteen, sp_unicast_first, sp_keldnet, sp_wing_words,
     sp_unicast_second_and_name, sp_display_words, sp_desk_controls, sp_panel_mode, sp_exec_password,
-    sp_monitors,
+    sp_monitors, sp_touch_calibrations,
 };
 
 struct Field {
@@ -259,6 +259,9 @@ std::vector<Field> build_fields() {
     // The monitors and the touch controllers serving them: this console's own, taken only from
     // its status file; a record without them keeps the table the desktop gave.
     add(compound(always, sp_monitors).end());
+    // The touch monitors' and the default source's calibrations after the main screen's of line
+    // 1, taken as line 1's are (older records end before them).
+    add(compound(always, sp_touch_calibrations).end());
     return t;
 }
 
@@ -461,6 +464,12 @@ void write_special(RecordWriter& w, const Field& f, const char* show_path, Setti
                                    unsigned(touch_state.monitor_flags[slot]));
             }
             break;
+        case sp_touch_calibrations: {
+            uint32_t words[other_touch_calibration_words];
+            other_touch_calibration_words_of(words);
+            for (uint32_t v : words) show_record_printf(w, "%04x,", v & 0xffff);
+            break;
+        }
     }
 }
 
@@ -737,6 +746,13 @@ void read_special(LoadContext& c, const Field& f) {
                 touch_state.monitor_table[slot] = served ? touch_source_of_monitor(p[0]) : 0;
                 touch_state.monitor_flags[slot] = uint16_t(p[1]);
             }
+            break;
+        }
+        case sp_touch_calibrations: {
+            uint32_t words[other_touch_calibration_words];
+            const int n = show_record_read_hex_words(r, words, other_touch_calibration_words);
+            if (n == other_touch_calibration_words && c.apply_calibration && !c.startup)
+                set_other_touch_calibration_words(words);
             break;
         }
     }

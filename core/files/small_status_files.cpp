@@ -138,8 +138,14 @@ int save_calibration_file() {
         uint32_t c[4];
         main_touch_calibration_words(c);
         write_small_header(w, "Corvane calibration file");
-        show_record_printf(w, "t1,%04x,%04x,%04x,%04x,\n%04x,;\n", c[0] & 0xffff, c[1] & 0xffff, c[2] & 0xffff,
+        show_record_printf(w, "t1,%04x,%04x,%04x,%04x,\n%04x,\n", c[0] & 0xffff, c[1] & 0xffff, c[2] & 0xffff,
                            c[3] & 0xffff, s.calibration_level & 0xffff);
+        // The other touch records follow the level, so that a reader of the four words and the
+        // level alone still finds them where it looks.
+        uint32_t others[other_touch_calibration_words];
+        other_touch_calibration_words_of(others);
+        for (uint32_t v : others) show_record_printf(w, "%04x,", v & 0xffff);
+        show_record_printf(w, ";\n");
     };
     return write_record_file_atomically(data_path_utf8(calibration_file), fill, nullptr) ? 1 : 0;
 }
@@ -153,6 +159,9 @@ int load_calibration_file() {
         set_main_touch_calibration_words(words);
         uint32_t level = show_record_read_hex(r);
         s.calibration_level = level ? level : 70;
+        uint32_t others[other_touch_calibration_words];
+        if (show_record_read_hex_words(r, others, other_touch_calibration_words) == other_touch_calibration_words)
+            set_other_touch_calibration_words(others);
     });
     if (!opened) post_command_line_message("Can't open cal file", true);
     return opened ? 1 : 0;

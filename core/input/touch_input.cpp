@@ -181,3 +181,21 @@ void set_main_touch_calibration_words(const uint32_t words[4]) {
     touch_state.calibration[0] = TouchCalibration{uint16_t(words[0]), uint16_t(words[1]), uint16_t(words[2]),
                                                   uint16_t(words[3])};
 }
+
+void other_touch_calibration_words_of(uint32_t out[other_touch_calibration_words]) {
+    for (int i = 1; i < 5; ++i) {
+        const TouchCalibration& c = touch_state.calibration[i];
+        uint32_t* w = out + (i - 1) * 4;
+        w[0] = c.left_x;
+        w[1] = c.bottom_y;
+        w[2] = c.right_x;
+        w[3] = c.top_y;
+    }
+}
+
+void set_other_touch_calibration_words(const uint32_t words[other_touch_calibration_words]) {
+    for (int i = 1; i < 5; ++i) {
+        const uint32_t* w = words + (i - 1) * 4;
+        touch_state.calibration[i] = TouchCalibration{uint16_t(w[0]), uint16_t(w[1]), uint16_t(w[2]), uint16_t(w[3])};
+    }
+}

@@ -29,6 +29,11 @@ extern uint32_t monitor_offset_flag;
 // (left x, bottom y, right x, top y).
 void main_touch_calibration_words(uint32_t out[4]);
 void set_main_touch_calibration_words(const uint32_t words[4]);
+// The other four records (monitors 1-3, then the default source's), four words each in the same
+// order: they follow the main screen's in the status and calibration files.
+inline constexpr int other_touch_calibration_words = 16;
+void other_touch_calibration_words_of(uint32_t out[other_touch_calibration_words]);
+void set_other_touch_calibration_words(const uint32_t words[other_touch_calibration_words]);
 
 // The touch source that serves monitor 0-3 (the main screen is source 4), and the monitor a
 // source serves, -1 for none.

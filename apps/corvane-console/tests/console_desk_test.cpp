@@ -1,8 +1,8 @@
 // The started console as an operator meets it: the soft buttons and encoders of the window in
 // front, the windows drawn (FILE MANAGER rows, PATCH on its first open, the CUE window's empty
 // message, HELP without a manual and the splash, EXECUTE without a grid, the OUTPUTS chart and
-// headings, each read back from a grab), the colour scheme across a restart, and NET MANAGER's
-// REFRESH against OLA as an Art-Net node on a second host.
+// headings, each read back from a grab), the colour scheme and the touch calibrations across a
+// restart, and NET MANAGER's REFRESH against OLA as an Art-Net node on a second host.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/engine/engine_state.h"
 #include "core/files/settings_to_engine.h"
@@ -11,6 +11,7 @@
 #include "core/input/core_startup.h"
 #include "core/engine/control_surface.h"
 #include "core/input/input_events.h"
+#include "core/input/touch_input.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/masters.h"
 #include "core/programmer/playback_tables.h"
@@ -1074,6 +1075,71 @@ TEST_F(ConsoleDesk, TheColourSchemeStaysTheSameAfterARestart) {
     EXPECT_EQ(seen[0], "desk panel 183c90 scheme 5");
     EXPECT_EQ(seen[1], seen[0]);
     EXPECT_TRUE(QFile::exists(home + "/Documents/Corvane/show/firstjob.shw"));
+}
+
+// The five touch calibration records as "<tag> touch <l,b,r,t> ..." (main screen, monitors 1-3,
+// default source).
+void print_touch_calibrations(const char* tag) {
+    std::printf("%s touch", tag);
+    for (const TouchCalibration& c : touch_state.calibration)
+        std::printf(" %u,%u,%u,%u", unsigned(c.left_x), unsigned(c.bottom_y), unsigned(c.right_x), unsigned(c.top_y));
+    std::printf("\n");
+}
+
+void post_touch(uint16_t source, uint16_t x, uint16_t y, int32_t pressed) {
+    InputEvent e{};
+    e.type = input_touch;
+    e.w[0] = source;
+    e.w[1] = x;
+    e.w[2] = y;
+    e.value = pressed;
+    post_input_event(e);
+}
+
+// SETUP's confirmed touch calibration, then a touch at (1000, 3000) and one at (3000, 1000) from
+// the source.
+std::vector<DeskStep> calibrate_touch_source(uint16_t source) {
+    constexpr uint32_t calibrate_action = 0x4002B;
+    return {[] { run_setup_action(calibrate_action, 0, 0); }, [] {}, [] { run_setup_action(calibrate_action, 0, 0); },
+            [] {},
+            [source] {
+                post_touch(source, 1000, 3000, 1);
+                post_touch(source, 1000, 3000, 0);
+            },
+            [] {}, [source] { post_touch(source, 3000, 1000, 1); }, [] {}};
+}
+
+// A touch monitor and the default source calibrated in SETUP come back after a restart with the
+// main screen's record: all five are the console's memory, not only the main screen's.
+TEST_F(ConsoleDesk, EveryTouchCalibrationComesBackAfterARestart) {
+    std::string seen[2];
+    for (int start = 0; start < 2; ++start) {
+        std::vector<DeskStep> steps = past_the_splash();
+        steps.insert(steps.end(), 10, [] {});
+        if (start == 0) {
+            constexpr uint16_t main_screen = 4, second_monitor = 2, other_source = 7;
+            for (uint16_t source : {main_screen, second_monitor, other_source}) {
+                const std::vector<DeskStep> calibrate = calibrate_touch_source(source);
+                steps.insert(steps.end(), calibrate.begin(), calibrate.end());
+            }
+            steps.push_back([] { std::printf("status %d\n", save_status_file(current_show_name, nullptr)); });
+        }
+        steps.push_back([] { print_touch_calibrations("desk"); });
+        const std::string said = run(steps);
+        const size_t at = said.find("desk touch ");
+        ASSERT_NE(at, std::string::npos) << said;
+        seen[start] = said.substr(at, said.find('\n', at) - at);
+        if (start == 0) {
+            ASSERT_NE(said.find("status 1"), std::string::npos) << said;
+        }
+    }
+    // Records 0 and 4 on their 800 x 600 screens, widened by the targets' margins; record 2 on its
+    // monitor's screen, whatever size that has here; 1 and 3 never calibrated.
+    const std::string& first = seen[0];
+    EXPECT_EQ(first.rfind("desk touch 858,3200,3142,800 0,0,0,0 ", 0), 0u) << first;
+    EXPECT_NE(first.find(" 0,0,0,0 858,3200,3142,800"), std::string::npos) << first;
+    EXPECT_EQ(first.find(" 0,0,0,0 0,0,0,0 0,0,0,0 "), std::string::npos) << first;
+    EXPECT_EQ(seen[1], first);
 }
 
 // What EXECUTE's lock shows the operator, as "<tag> only <0|1> confirm <0|1> [<question>] keyboard

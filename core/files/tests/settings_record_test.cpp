@@ -672,8 +672,8 @@ TEST_F(SettingsRecordTest, TheMonitorTableAndTouchAssignmentsComeBackFromTheStat
     clear_monitors();
     const std::string cleared = monitors_text();
     ASSERT_NE(kept, cleared);
-    // The last line before the record's end holds the monitors.
-    const size_t line = text.rfind('\n', text.size() - 4);
+    // The line before the touch calibrations' holds the monitors.
+    const size_t line = text.rfind('\n', text.rfind('\n', text.size() - 4) - 1);
     ASSERT_NE(line, std::string::npos);
     ASSERT_EQ(text.substr(line + 1, 20), "0,0,0780,0438,0005,-") << text.substr(line);
     const std::string older = text.substr(0, line + 1) + ";\n";
@@ -703,4 +703,35 @@ TEST_F(SettingsRecordTest, TheMonitorTableAndTouchAssignmentsComeBackFromTheStat
     EXPECT_EQ(touch_state.monitor_table[0], 0);
     EXPECT_EQ(touch_state.monitor_table[2], 2);
 
+}
+
+// The touch monitors' and the default source's calibrations follow the monitors in the status
+// file; a record of an older file, or one cut short among them, keeps those the console has.
+TEST_F(SettingsRecordTest, EveryTouchCalibrationComesBackFromTheStatusFile) {
+    for (int i = 0; i < 5; ++i)
+        touch_state.calibration[i] = TouchCalibration{uint16_t(0x100 + i), uint16_t(0x200 + i), uint16_t(0x300 + i),
+                                                      uint16_t(0x400 + i)};
+    const TouchState calibrated = touch_state;
+    const std::string text = write(SettingsSource::status_file);
+    const size_t line = text.rfind('\n', text.size() - 4);
+    ASSERT_EQ(text.substr(line + 1, 20), "0101,0201,0301,0401,") << text.substr(line);
+    const std::string older = text.substr(0, line + 1) + ";\n";
+    const std::string cut = text.substr(0, line + 1) + "0101,0201,0301,0401,0102,;\n";
+    const struct {
+        const std::string* record;
+        bool restored;
+    } cases[] = {{&text, true}, {&older, false}, {&cut, false}};
+    for (const auto& c : cases) {
+        reset_touch_state();
+        load(*c.record, settings_mask_all, SettingsSource::status_file);
+        for (int i = 0; i < 5; ++i) {
+            const TouchCalibration& got = touch_state.calibration[i];
+            const TouchCalibration want = c.restored || i == 0 ? calibrated.calibration[i] : TouchCalibration{};
+            EXPECT_EQ(got.left_x, want.left_x) << int(&c - cases) << " record " << i;
+            EXPECT_EQ(got.bottom_y, want.bottom_y) << int(&c - cases) << " record " << i;
+            EXPECT_EQ(got.right_x, want.right_x) << int(&c - cases) << " record " << i;
+            EXPECT_EQ(got.top_y, want.top_y) << int(&c - cases) << " record " << i;
+        }
+    }
+    reset_touch_state();
 }

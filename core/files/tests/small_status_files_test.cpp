@@ -150,6 +150,29 @@ TEST_F(SmallStatusTest, CalibrationAndCoreParametersTakeTheirDefaults) {
     EXPECT_EQ(messages.back().text, "Can't open core params file");
 }
 
+// The calibration file keeps all five touch records, the main screen's first where older files
+// hold it; an older file's four words and level load and leave the others as they are.
+TEST_F(SmallStatusTest, TheCalibrationFileKeepsEveryTouchRecord) {
+    for (int i = 0; i < 5; ++i)
+        touch_state.calibration[i] = TouchCalibration{uint16_t(10 + i), uint16_t(20 + i), uint16_t(30 + i), uint16_t(40 + i)};
+    ASSERT_EQ(save_calibration_file(), 1);
+    const TouchState saved = touch_state;
+    reset_touch_state();
+    ASSERT_EQ(load_calibration_file(), 1);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(touch_state.calibration[i].left_x, saved.calibration[i].left_x) << i;
+        EXPECT_EQ(touch_state.calibration[i].top_y, saved.calibration[i].top_y) << i;
+    }
+    std::ofstream(data.filePath("calibrate.dat").toStdString())
+        << "V,0055,\"Corvane 1\";\nt1,0001,0002,0003,0004,\n0050,;\n";
+    ASSERT_EQ(load_calibration_file(), 1);
+    EXPECT_EQ(touch_state.calibration[0].left_x, 1u);
+    EXPECT_EQ(touch_state.calibration[0].top_y, 4u);
+    EXPECT_EQ(settings_record_state.calibration_level, 0x50u);
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(touch_state.calibration[i].right_x, saved.calibration[i].right_x) << i;
+    reset_touch_state();
+}
+
 TEST_F(SmallStatusTest, MediaServerStatusRoundTrips) {
     small_status_state.media_server_words[0] = 1;
     small_status_state.media_server_words[10] = 0xdeadbeef;
