@@ -14,6 +14,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/patch_handover.h"
@@ -308,6 +309,8 @@ int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, con
         p = *slot;
     }
     LevelTimes t = typed ? *typed : LevelTimes{};
+    // Times read from the command line are used up by the apply.
+    if (typed) clear_command_line();
     const bool timed = t.fade_given || t.delay_given || t.fan_time;
     // The programmer's fade end is kept in engine ticks; the guard reads the same clock.
     const uint32_t now = engine::engine_tick.load();

@@ -284,6 +284,7 @@ TEST_F(PaletteWindows, AFannedPaletteSpreadsItsTimesInTheTypedFanOrder) {
         for (uint32_t n : {3u, 1u, 4u, 2u}) select_head(heads[n - 1]);
         type_text(c.typed);
         press_button(pw, 206);   // the first palette's button
+        EXPECT_STREQ(command_line_text, "") << c.typed << ": the typed time is used up";
         std::vector<uint32_t> by_delay(4);
         for (uint32_t n = 1; n <= 4; ++n) {
             const uint16_t delay = channel_slot_table[heads[n - 1] + 1].second_fade_time;
