@@ -14,6 +14,7 @@
 #include "core/show/keypad_parse.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
+#include "core/show/selection_order.h"
 #include "core/show/subselection.h"
 
 namespace {
@@ -107,6 +108,9 @@ LevelTimes read_level_times() {
     t.parts = programmer_fan.block_size;
     t.spread = programmer_fan.repeat;
     t.spread_mode = programmer_fan.centre_mode == 1 ? 1 : 0;
+    // The fan types "*/", "*+", "*-" and "*." visit the heads reversed, outside-in, inside-out
+    // and shuffled.
+    t.order = e.fan_type >= 1 && e.fan_type <= 4 ? uint32_t(e.fan_type) : 0;
     return t;
 }
 
@@ -189,7 +193,7 @@ Cue* set_cue_channel_times_from_command_line(uint64_t mask, int delay_flag, int 
         }
     }
     std::vector<ChannelSlot*> channels;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (ChannelSlot* s = begin_ordered_selection(order_as_selected); s; s = next_ordered_selection())
         if (!(s->selection_flags & prog_out_of_step) && (s->element == 0 || channel_in_element_selection(s->channel)) &&
             attribute_in(mask, s->attribute) && s->channel < index.size() && index[s->channel] >= 0)
             channels.push_back(s);

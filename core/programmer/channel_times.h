@@ -16,6 +16,7 @@ struct LevelTimes {
     uint16_t grouping = 0;   // 0 by head, 1 by position inside the selected groups, 2 by selected group
     uint16_t parts = 0, spread = 0;
     uint16_t spread_mode = 0;   // 1: mirrored from the middle
+    uint32_t order = 0;         // the order the fan visits the heads in (a selection order mode 0-4)
 };
 // The command line's times and the programmer's FAN options.
 LevelTimes read_level_times();

@@ -14,6 +14,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/patch_handover.h"
@@ -23,6 +24,7 @@
 #include "core/programmer/programmer_services.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
+#include "core/show/selection_order.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/subselection.h"
 
@@ -307,6 +309,8 @@ int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, con
         p = *slot;
     }
     LevelTimes t = typed ? *typed : LevelTimes{};
+    // Times read from the command line are used up by the apply.
+    if (typed) clear_command_line();
     const bool timed = t.fade_given || t.delay_given || t.fan_time;
     // The programmer's fade end is kept in engine ticks; the guard reads the same clock.
     const uint32_t now = engine::engine_tick.load();
@@ -321,8 +325,10 @@ int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, con
         return patched(s) && !(s->selection_flags & prog_out_of_step) && channel_in_element_selection(s->channel) &&
                attribute_in(mask, s->attribute) && palette_entry_index_for_channel(s->channel, p) < p->entry_count;
     };
-    std::vector<ChannelSlot*> targets;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    // The heads in the fan's order, walked once: a shuffled order is drawn once per apply.
+    std::vector<ChannelSlot*> visited, targets;
+    for (ChannelSlot* s = begin_ordered_selection(t.order); s; s = next_ordered_selection()) visited.push_back(s);
+    for (ChannelSlot* s : visited)
         if (takes_value(s)) targets.push_back(s);
     // One palette applied is one step for UNDO, whatever came before it; one that changes nothing
     // is none (an UNDO after it would undo nothing).
@@ -333,7 +339,7 @@ int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, con
     };
     const bool fanned = t.fan && timed;
     LevelFan fan(t, fanned ? count_positions(targets) : 0);
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s : visited) {
         if (!patched(s) || (s->selection_flags & prog_out_of_step)) continue;
         if (!channel_in_element_selection(s->channel)) {
             if (!selection_state.element_subselection_active && (s->selection_flags & prog_in_programmer)) {

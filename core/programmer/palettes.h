@@ -49,8 +49,9 @@ int remove_attributes_from_palette(uint16_t id, uint64_t mask);
 
 // Selected channels of an attribute in mask take the palette's values and refer to it (or to the
 // entry's own reference with nested set, or hold hard values when `object` is given); times given
-// (fanned over the heads with FAN) become the channels' own times, and while such a fade runs an
-// untimed apply right after it changes nothing. 0 for an invalid id or an empty slot.
+// (fanned over the heads in the times' fan order) become the channels' own times, and while such
+// a fade runs an untimed apply right after it changes nothing. Times given were read from the
+// command line, which is cleared. 0 for an invalid id or an empty slot.
 int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, const Palette* object,
                                     const LevelTimes* times);
 // Every cue, stack list and palette that refers to id takes the palette's current values (or

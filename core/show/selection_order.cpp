@@ -12,6 +12,8 @@ namespace {
 // Work arrays of one entry per console channel: the reorders allocate nothing.
 uint32_t collected[max_channel_count + 1];
 uint32_t reordered[max_channel_count + 1];
+// Channels that a selected head links to: they are visited with that head, not again on their own.
+uint8_t linked_mark[max_channel_count + 1];
 
 struct OrderedSelectionCursor {
     uint32_t mode;
@@ -138,6 +140,8 @@ ChannelSlot* begin_ordered_selection(uint32_t mode) {
         return c.current;
     }
     const uint32_t n = collect_head_starts(true);
+    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        if (s->vdim_link && s->vdim_link <= max_channel_count) linked_mark[s->vdim_link] = 1;
     switch (mode) {
     case order_reversed:
         std::reverse_copy(collected, collected + n, reordered);
@@ -154,7 +158,7 @@ ChannelSlot* begin_ordered_selection(uint32_t mode) {
     }
     for (uint32_t i = 0; i < n; ++i) {
         const ChannelSlot* head = slot_of(reordered[i]);
-        if (!head) continue;
+        if (!head || ((head->selection_flags & SEL_VDIM_ENTRY) && linked_mark[head->channel])) continue;
         const uint32_t channels = head->personality ? head->personality->channel_count : 1;
         uint32_t linked = 0;
         for (uint32_t k = 0; k < channels && head->channel + k <= patch_channel_count(); ++k) {
@@ -164,6 +168,8 @@ ChannelSlot* begin_ordered_selection(uint32_t mode) {
         }
         if (linked && c.count <= max_channel_count) c.channels[c.count++] = linked;
     }
+    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        if (s->vdim_link && s->vdim_link <= max_channel_count) linked_mark[s->vdim_link] = 0;
     if (c.count == 0) return nullptr;
     c.current = slot_of(c.channels[0]);
     return c.current;

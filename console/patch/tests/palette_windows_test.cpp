@@ -3,6 +3,7 @@
 // and MIRROR, the encoder tables, the BEAM pages and its ranges view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "core/programmer/tests/test_head_types.h"
 #include "core/services/data_paths.h"
 #include "core/show/selection.h"
+#include "core/show/selection_order.h"
 #include "core/show/cue_table.h"
 #include "core/show/show_hooks.h"
 #include "core/files/small_show_records.h"
@@ -250,6 +252,62 @@ TEST_F(PaletteWindows, WithAllHeldAPaletteSelectsTheHeadsUsingIt) {
     EXPECT_EQ(first_selected_channel(), mover);
     EXPECT_EQ(count_selected_heads(), 1u);
     EXPECT_TRUE(input_state.all_follow_up) << "ALL's release has nothing left to do";
+}
+
+// A fanned time typed with a fan order ("*/" reversed, "*+" outside-in, "*-" inside-out) spreads
+// over the heads in that order, from the order they were selected in, which stays as it was.
+TEST_F(PaletteWindows, AFannedPaletteSpreadsItsTimesInTheTypedFanOrder) {
+    const uint32_t third = patch(40, 3, type_), fourth = patch(60, 4, type_);
+    const uint32_t heads[] = {mover, other, third, fourth};   // head numbers 1-4
+    open_window(pw);
+    deselect_all_heads();
+    for (uint32_t h : heads) select_head(h);
+    for (uint32_t h : heads) set_channel_programmer_value(h + 1, 90, nullptr);
+    apply_mode(pw, mode_record, 0);
+    ASSERT_NE(palette_tables[1][0], nullptr);
+    post_window_message(pw, message_focus);
+    deliver();
+    struct Case {
+        const char* typed;
+        std::vector<uint32_t> visited;   // head numbers in fan order
+    };
+    // Selected 3, 1, 4, 2; "3*" splits 3 s over four places: delays of 0, 24, 49 and 74 ticks.
+    const uint16_t places[] = {0, 24, 49, 74};
+    const Case cases[] = {
+        {"3*", {3, 1, 4, 2}},
+        {"3*/", {2, 4, 1, 3}},
+        {"3*+", {3, 2, 1, 4}},
+        {"3*-", {1, 4, 3, 2}},
+    };
+    for (const Case& c : cases) {
+        deselect_all_heads();
+        for (uint32_t n : {3u, 1u, 4u, 2u}) select_head(heads[n - 1]);
+        type_text(c.typed);
+        press_button(pw, 206);   // the first palette's button
+        EXPECT_STREQ(command_line_text, "") << c.typed << ": the typed time is used up";
+        std::vector<uint32_t> by_delay(4);
+        for (uint32_t n = 1; n <= 4; ++n) {
+            const uint16_t delay = channel_slot_table[heads[n - 1] + 1].second_fade_time;
+            const uint32_t place = uint32_t(std::find(std::begin(places), std::end(places), delay) - places);
+            ASSERT_LT(place, 4u) << c.typed << " head " << n << " delay " << delay;
+            by_delay[place] = n;
+        }
+        EXPECT_EQ(by_delay, c.visited) << c.typed;
+        std::vector<uint32_t> selected;
+        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+            if (s->head_offset == 0) selected.push_back(s->head_number);
+        EXPECT_EQ(selected, std::vector<uint32_t>({3, 1, 4, 2})) << c.typed << ": the selection keeps its order";
+    }
+    // "*." shuffles with the console's generator: the same draws as a shuffle of the selection.
+    seed_selection_shuffle(5);
+    type_text("3*.");
+    press_button(pw, 206);
+    seed_selection_shuffle(5);
+    shuffle_selection();
+    std::vector<uint16_t> delays;
+    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        if (s->head_offset == 0) delays.push_back(channel_slot_table[s->channel + 1].second_fade_time);
+    EXPECT_EQ(delays, std::vector<uint16_t>({0, 24, 49, 74}));
 }
 
 TEST_F(PaletteWindows, FlipTurnsPanHalfARevolutionAndMirrorInvertsItAlone) {

@@ -94,11 +94,20 @@ TEST_F(SelectionOrder, LinkedChannelFollowsItsHead) {
     std::vector<uint32_t> channels;
     for (ChannelSlot* s = begin_ordered_selection(order_reversed); s; s = next_ordered_selection())
         channels.push_back(s->channel);
-    EXPECT_EQ(channels, std::vector<uint32_t>({5, 6, 100, 3, 4, 100, 1, 2}));
+    EXPECT_EQ(channels, std::vector<uint32_t>({5, 6, 3, 4, 100, 1, 2})) << "visited once, with its head";
     reverse_selection();
     std::vector<uint32_t> list;
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) list.push_back(s->channel);
     EXPECT_EQ(list, std::vector<uint32_t>({5, 6, 3, 4, 100, 1, 2}));
+    // Selected without the head that links it, the channel is a head of its own.
+    deselect_all_heads();
+    select_head_by_number(3);
+    select_head(100);
+    select_head_by_number(1);
+    channels.clear();
+    for (ChannelSlot* s = begin_ordered_selection(order_reversed); s; s = next_ordered_selection())
+        channels.push_back(s->channel);
+    EXPECT_EQ(channels, std::vector<uint32_t>({1, 2, 100, 5, 6}));
     at(4).vdim_link = 0;
     at(100).selection_flags &= ~SEL_VDIM_ENTRY;
 }
