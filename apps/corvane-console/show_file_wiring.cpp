@@ -149,7 +149,12 @@ int load_good_copy(const HookArgs& args) {
 }
 
 int fresh_backup_name(const HookArgs&) {
-    make_backup_file_name(current_show_name, std::time_t(platform::wall_time_s()));
+    // An unnamed show that was backed up already keeps the name its backups went under.
+    char* unnamed = show_save_state.unnamed_backup_name;
+    if (!current_show_name[0] && unnamed[0])
+        std::snprintf(current_show_name, sizeof current_show_name, "%s", unnamed);
+    else
+        make_backup_file_name(current_show_name, std::time_t(platform::wall_time_s()));
     return 1;
 }
 

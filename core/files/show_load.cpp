@@ -217,6 +217,8 @@ void clear_show_file_tables() {
     // An autosave in progress has written part of the old show; finishing it from the new tables
     // would mix two shows in one file, so it is abandoned first.
     abort_autosave();
+    // The next unnamed show's backups take a name of their own.
+    show_save_state.unnamed_backup_name[0] = 0;
     // The playbacks let go of the show's stacks (the engine's copies too) while they still exist.
     for (uint16_t p = 0; p < playback_count; ++p) unload_playback_stack(p);
     reset_playback_state();

@@ -419,12 +419,14 @@ void autosave_step() {
         note_backup_fault("the show loaded with errors");
         return;
     }
-    // A show never saved nor loaded gets its backup name now, as the shut-down gives it one: a
-    // fresh console's work is backed up from its first change on.
-    if (!current_show_name[0]) make_backup_file_name(current_show_name, std::time_t(platform::wall_time_s()));
+    // A show never saved nor loaded is backed up from its first change on, under a backup name of
+    // its own that the shut-down takes too; the show stays unnamed until the operator names it.
+    char* unnamed = show_save_state.unnamed_backup_name;
+    if (!current_show_name[0] && !unnamed[0]) make_backup_file_name(unnamed, std::time_t(platform::wall_time_s()));
+    const char* name = current_show_name[0] ? current_show_name : unnamed;
     // The show's name is relative to the data folder, as every other save resolves it.
     char target[160];
-    std::snprintf(target, sizeof target, "%s", current_show_name[0] ? data_path_utf8(current_show_name) : "");
+    std::snprintf(target, sizeof target, "%s", name[0] ? data_path_utf8(name) : "");
     set_file_extension_if_named(target, "sbk", true);
     show_save_state.autosave_requested = false;
     // No show to back up yet, or no temporary file: a console waiting for the copy hears so.

@@ -37,6 +37,9 @@ struct ShowSaveState {
     char backup_fault[48];
     // The last save_show_file wrote nothing although it was asked to (a write fault, not a refusal).
     bool last_save_failed;
+    // The backup name the autosaves of a show never saved nor loaded go under; the show itself
+    // keeps no name until the operator gives it one.
+    char unnamed_backup_name[160];
 };
 extern ShowSaveState show_save_state;
 

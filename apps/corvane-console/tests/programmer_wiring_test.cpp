@@ -367,6 +367,7 @@ TEST(ProgrammerWiring, NextHeadSaysTheOutputLevelOfTheHeadItSubSelects) {
     ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Front"), 1);
     ASSERT_EQ(patch_personality_at(2, 2, generic_dimmer(), "Back"), 1);
     rebuild_patch_indexes();
+    drain_engine_queue();   // the start-up's curves and the programmer's stack copy are the test's
     engine::clear_engine_rings();
     engine::engine_init();
     ASSERT_NE(engine::es.buffers.output, nullptr);

@@ -327,12 +327,19 @@ TEST_F(Autosave, AShowWithoutANameIsBackedUpUnderABackupName) {
     show_changed_mark = true;
     file_hook_calls.engine_tick += 2000;
     run_until_idle();
-    ASSERT_NE(current_show_name[0], 0);
-    const std::string name = current_show_name;
+    // The show itself stays unnamed until the operator names it.
+    EXPECT_EQ(current_show_name[0], 0) << current_show_name;
+    ASSERT_NE(show_save_state.unnamed_backup_name[0], 0);
+    const std::string name = show_save_state.unnamed_backup_name;
     EXPECT_EQ(name.substr(name.size() - 4), ".sbk") << name;
     EXPECT_TRUE(QFile::exists(QString::fromStdString(name))) << name;
     ASSERT_FALSE(file_hook_calls.status_file_names.empty());
     EXPECT_EQ(file_hook_calls.status_file_names.back(), name);
+    // The next backup goes under the same name.
+    show_changed_mark = true;
+    file_hook_calls.engine_tick += 2000;
+    run_until_idle();
+    EXPECT_EQ(std::string(show_save_state.unnamed_backup_name), name);
 }
 
 // The console runs empty in place of a last show that did not load: with nothing made, no
@@ -355,10 +362,11 @@ TEST_F(Autosave, AnEmptyShowInPlaceOfOneThatDidNotLoadIsBackedUpOnlyOnceSomethin
     file_hook_calls.engine_tick += 2000;
     run_until_idle();
     EXPECT_EQ(last_show_set_aside[0], 0);
-    ASSERT_NE(current_show_name[0], 0);
-    EXPECT_TRUE(QFile::exists(QString::fromUtf8(current_show_name))) << current_show_name;
+    const char* backup = show_save_state.unnamed_backup_name;
+    ASSERT_NE(backup[0], 0);
+    EXPECT_TRUE(QFile::exists(QString::fromUtf8(backup))) << backup;
     ASSERT_GT(file_hook_calls.status_file_names.size(), named_before);
-    EXPECT_EQ(file_hook_calls.status_file_names.back(), std::string(current_show_name));
+    EXPECT_EQ(file_hook_calls.status_file_names.back(), std::string(backup));
 }
 
 TEST_F(Autosave, ShowLoadedWithErrorsKeepsTheBackupsUntilConfirmed) {
