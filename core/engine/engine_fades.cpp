@@ -156,9 +156,18 @@ namespace {
                                                        const EngineChannel& c, const Cue& cue, uint32_t i) {
     uint32_t v = uint32_t(cue.entries[i].level) << 8;
     if (c.flags & ch_16bit) v |= fine_value_lookup(cue.entries, cue.entry_count, i, c.fine_channel);
-    if (c.flags & ch_intensity) return uint16_t((v * p.level) >> 8);
     const EngineStack* st = p.stack;
-    if (st && ((st->options.option_a & 0x20) || (st->options.option_b & 0x200000) || st->options.function_code == 6)) {
+    bool by_fader;
+    if (c.flags & ch_intensity) {
+        // A stack run all LTP whose fader works its LTP channels only crossfades its intensities
+        // by that fader as well, instead of scaling them by the level.
+        by_fader = st && (st->options.option_b & so_all_ltp) && (st->options.option_a & 0x30) == 0x20;
+        if (!by_fader) return uint16_t((v * p.level) >> 8);
+    } else {
+        by_fader = st && ((st->options.option_a & 0x20) || (st->options.option_b & 0x200000) ||
+                          st->options.function_code == 6);
+    }
+    if (by_fader) {
         const uint32_t L = st->options.function_code == 6 ? p.function_level : p.level_b;
         const int64_t start = rec.start_value;
         return uint16_t(start + (int64_t(v) - start) * int64_t(std::min<uint32_t>(L, 256)) / 256);
@@ -293,6 +302,25 @@ void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
     keep_still_without_go(p, rec, *s);
 }
 
+void trace_channel_source_step(const EnginePlayback& p, const PlaybackChannel& rec, EngineChannel& c) {
+    const uint32_t number = channel_number(c);
+    uint32_t step = p.step;
+    // Each step is looked at once at most, however its backward links run.
+    for (uint32_t looked = 0, n = stack_step_count(p); looked < n; ++looked) {
+        const CueStep* s = stack_step(p, step);
+        if (!s) return;
+        const Cue* cue = installed_engine_cue(s->cue_number);
+        if (cue && cue->entries && rec.entry_index < cue->entry_count && cue->entries[rec.entry_index].channel == number) {
+            c.last_step = uint16_t(step);
+            c.palette_ref = cue->entries[rec.entry_index].reference;
+            c.raw_value = cue->entries[rec.entry_index].level;
+            return;
+        }
+        if (step == 0) return;
+        step = s->second_step < step ? s->second_step : step - 1;
+    }
+}
+
 void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool from_start) {
     wake_channel(c);
     ChannelSource* s = fade_slot(p, c);
@@ -314,6 +342,7 @@ void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel&
         s->increment = int32_t(int64_t(goal) * 256 - int64_t(s->value));
         s->counter = 1;
         set_fade_phase(rec, fade_running);
+        trace_channel_source_step(p, rec, c);
         return;
     }
     uint32_t target, from = start;

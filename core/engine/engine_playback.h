@@ -119,6 +119,9 @@ struct StepClassTimes {
 void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t entry,
                         StepClassTimes* step_times = nullptr);
 void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool from_start);
+// The step whose cue set a kept level, found walking the stack back from the current step; it
+// becomes the channel's shown step, with that entry's palette and raw value.
+void trace_channel_source_step(const EnginePlayback& p, const PlaybackChannel& rec, EngineChannel& c);
 void pause_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
 void retime_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
 bool fade_channel_out(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);

@@ -21,6 +21,9 @@ struct PlainCase {
     bool solo_elsewhere = false;
     bool crossfade = false;   // every second holder fades the other way
     int holder_slot = 1;      // slot of the first holder
+    int later_slot = -1;      // slot of the second holder when not the next one
+    uint16_t programmer_mode = 0;
+    int byte = -1;            // the output byte the rules give, when the case pins it
 };
 
 class PlainLevelsTest : public EngineTest, public ::testing::WithParamInterface<PlainCase> {};
@@ -39,11 +42,12 @@ TEST_P(PlainLevelsTest, TheShortPathLeavesWhatEveryRuleWouldHave) {
     for (int i = 0; i < pc.sources; ++i) {
         const int32_t inc = pc.crossfade && (i % 2) ? -pc.increment : pc.increment;
         c.source(i) = ChannelSource{pc.value + uint32_t(i) * 0x10000, inc, uint16_t(pc.counter + i),
-                                     &es.slots[pc.holder_slot + i]};
+                                     &es.slots[i && pc.later_slot >= 0 ? pc.later_slot + i - 1 : pc.holder_slot + i]};
         ++c.source_count;
     }
     activate_channel(c);
     if (pc.solo_elsewhere) es.solo_count = 1;
+    es.settings.programmer_htp_mode = pc.programmer_mode;
 
     std::vector<EngineChannel> before(es.live_channels, es.live_channels + 3);
     std::vector<uint8_t> out_before(es.buffers.output, es.buffers.output + 2);
@@ -57,6 +61,9 @@ TEST_P(PlainLevelsTest, TheShortPathLeavesWhatEveryRuleWouldHave) {
 
     for (int n = 1; n <= 2; ++n)
         EXPECT_EQ(std::memcmp(&walked[size_t(n)], &es.live_channels[n], sizeof(EngineChannel)), 0) << "channel " << n;
+    if (pc.byte >= 0) {
+        EXPECT_EQ(out_walked[0], pc.byte);
+    }
     EXPECT_EQ(out_walked[0], es.buffers.output[0]);
     EXPECT_EQ(out_walked[1], es.buffers.output[1]);
 }
@@ -86,7 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"int_ten_holders", ch_intensity | ch_inverted, 0x10000, 0x1000, 0, 256, 0, 0xffff, 0, 10, false, true},
                       PlainCase{"int_two_soloed_out", ch_intensity, 0x800000, 0x100, 0, 256, 0, 0xffff, 0, 2, true},
                       PlainCase{"int_parked_floor", ch_intensity, 0x400000, -0x100, 0, 256, 0, 0xffff, 0, 2, false, false, slot_parked_floor},
-                      PlainCase{"int_programmer_first", ch_intensity, 0x400000, 0x100, 0, 256, 0, 0xffff, 0, 2, false, false, slot_programmer}),
+                      PlainCase{"int_programmer_first", ch_intensity, 0x400000, 0x100, 0, 256, 0, 0xffff, 0, 2, false, false, slot_programmer},
+                      // The cases the level rules single out, each with the byte they give.
+                      PlainCase{"ltp_half_scaler_ignored", ch_ltp, 0x800000, 0, 0, 128, 0, 0xffff, 0, 1, false, false, 1, -1, 0, 0x80},
+                      PlainCase{"int_curve15_wraps", ch_intensity | ch_curve, 0x900000, 0, 0, 256, 0x8000, 0xffff, 15, 1, false, false, 1, -1, 0, 0x10},
+                      PlainCase{"int_programmer_htp_over_higher_playback", ch_intensity, 0x400000, 0, 0, 256, 0, 0xffff, 0, 2, false, false, slot_programmer, 1, 1, 0x40},
+                      PlainCase{"int_programmer_htp_mode0_highest", ch_intensity, 0x400000, 0, 0, 256, 0, 0xffff, 0, 2, false, false, slot_programmer, 1, 0, 0x41},
+                      PlainCase{"int_parked_replace_under_higher", ch_intensity, 0x400000, 0, 0, 256, 0, 0xffff, 0, 2, false, false, slot_parked_replace, 1, 0, 0x40},
+                      PlainCase{"int_parked_replace_over_lower", ch_intensity, 0x400000, 0, 0, 256, 0, 0xffff, 0, 2, false, false, 1, slot_parked_replace, 0, 0x41},
+                      PlainCase{"int_parked_floor_under_higher", ch_intensity, 0x400000, 0, 0, 256, 0, 0xffff, 0, 2, false, false, slot_parked_floor, 1, 0, 0x41},
+                      PlainCase{"int_parked_floor_over_lower", ch_intensity, 0x400000, 0, 0, 256, 0, 0xffff, 0, 2, false, false, 1, slot_parked_floor, 0, 0x41},
+                      PlainCase{"int_parked_replace_alone_soloed", ch_intensity, 0x600000, 0, 0, 256, 0, 0xffff, 0, 1, true, false, slot_parked_replace, -1, 0, 0x60}),
     [](const ::testing::TestParamInfo<PlainCase>& i) { return std::string(i.param.name); });
 
 // A channel left at rest for many steps still follows the next value a playback gives it, on the

@@ -176,6 +176,37 @@ TEST_F(PlaybackLevelsTest, AnAbsoluteFaderCrossfadesAnLtpChannelFromNothing) {
     }
 }
 
+// A dimmer at 200 in a stack activated at full level with its second fader at a quarter: a stack
+// run all LTP whose fader works only its LTP channels crossfades the dimmer by that fader; with
+// the HTP fader option too, or without all LTP, the level scales it.
+TEST_F(PlaybackLevelsTest, AnAllLtpStackWithOnlyTheLtpFaderCrossfadesItsDimmersByTheFader) {
+    struct Case {
+        const char* name;
+        uint32_t option_a, option_b;
+        uint8_t at_quarter, at_full;
+    };
+    const Case cases[] = {
+        {"all LTP, LTP fader", 0x20, so_all_ltp, 50, 200},
+        {"all LTP, both faders", 0x30, so_all_ltp, 200, 200},
+        {"LTP fader only", 0x20, 0, 200, 200},
+    };
+    patch(1, ch_intensity);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        engine_post_reset_playback(1);
+        ticks(2);
+        ASSERT_EQ(out(1), 0);
+        post_cue(1, {{1, 200}});
+        load(1, {{1}}, halt_at_last(k.option_a, k.option_b));
+        engine_post_activate_playback(1, 256, 0, 0, 0, 64, 256, 256, 0, 0);
+        ticks(2);
+        EXPECT_EQ(out(1), k.at_quarter);
+        level(1, 256, 256);
+        ticks(2);
+        EXPECT_EQ(out(1), k.at_full);
+    }
+}
+
 TEST_F(PlaybackLevelsTest, TheOtherPlaybacksLightAgainWhenASoloedOnesTimedReleaseEnds) {
     patch(1, ch_intensity);
     patch(2, ch_intensity);

@@ -324,6 +324,42 @@ TEST_F(PlaybackTest, ReleasingAtOnceGivesTheChannelBackToTheOtherPlaybacksStep) 
     EXPECT_EQ(es.active_playbacks, nullptr);
 }
 
+// A colour kept from the first step of one playback, taken by the second step of another: when
+// that one lets go, the channel shows again the step, palette and value that set it.
+TEST_F(PlaybackTest, AKeptLevelHandedBackShowsTheStepThatSetIt) {
+    patch(5, ch_ltp | 0x20);
+    patch(6, ch_ltp);
+    post_cue(1, {{5, 100, 0, 0, 0, 7}});
+    post_cue(2, {{5, 200, 0, 0, 0, 9}});
+    post_cue(3, {{6, 50}});
+    post_cue(4, {{6, 10}});
+    EngineStackOptions halt;
+    halt.option_a = so_halt_at_last_step;
+    load(1, {{1}, {3, 1, st_halts}}, halt);
+    load(2, {{4}, {2, 1, st_halts}}, halt);
+    activate(1);
+    ticks(2);
+    control(1, 0x4);
+    ticks(3);
+    ASSERT_EQ(es.slots[1].step, 1);
+    ASSERT_EQ(es.slots[1].channels[5].owner & 0x07, 0x01);   // kept from step 0
+    activate(2);
+    ticks(2);
+    control(2, 0x4);
+    ticks(3);
+    const EngineChannel& c = es.live_channels[5];
+    ASSERT_EQ(out(5), 200);
+    ASSERT_EQ(c.last_step, 1);
+    ASSERT_EQ(c.raw_value, 200u);
+    engine_post_release_playback(2, 0, 0);
+    ticks(2);
+    EXPECT_EQ(out(5), 100);
+    EXPECT_EQ(c.source(0).playback, &es.slots[1]);
+    EXPECT_EQ(c.last_step, 0);
+    EXPECT_EQ(c.raw_value, 100u);
+    EXPECT_EQ(c.palette_ref, 7);
+}
+
 TEST_F(PlaybackTest, APlaybackWhoseStackBecameAMasterWhileItRanStillLetsItsChannelsGo) {
     patch(5, ch_ltp);
     patch(6, ch_intensity);
