@@ -150,6 +150,25 @@ bool in_list(const Cue* copy, const void* fx) {
     return false;
 }
 
+// With rows in blocks, each run of a definition row's columns follows its first row: the channel
+// of that row (for group members, of the same head), or 0 on a block's first row.
+uint32_t block_leader(const FxInstance& fx, const PlaybackChannel& rec, const EngineChannel& c) {
+    const uint32_t r = std::max<uint16_t>(fx.wave->attribs, 1);
+    const uint32_t first = rec.fx_row - rec.fx_row % r;
+    if (first == rec.fx_row || first >= fx.channel_count) return 0;
+    if (!is_group_fx(fx)) return fx.channels[first].channel;
+    uint32_t cursor = 0, place = 0;
+    while (uint32_t ch = fx_row_channel(fx, rec.fx_row, cursor)) {
+        if (ch == c.channel) break;
+        ++place;
+    }
+    cursor = 0;
+    uint32_t leader = 0;
+    for (uint32_t k = 0; k <= place; ++k)
+        if (!(leader = fx_row_channel(fx, first, cursor))) return 0;
+    return leader;
+}
+
 PlaybackChannel* fx_record(EnginePlayback& p, const EngineChannel& c) {
     return (p.channels && c.channel >= 1 && c.channel <= es.channel_count) ? &p.channels[c.channel] : nullptr;
 }
@@ -249,6 +268,7 @@ uint32_t fx_row_channel(const FxInstance& fx, uint32_t row, uint32_t& cursor) {
         for (uint32_t k = 0; k < max_head_channels; ++k) {
             const EngineChannel* ch = channel_at(head + k);
             if (!ch || ch->head_offset != uint32_t(first->head_offset + k)) break;
+            if (ch->flags & ch_level_not_stored) continue;   // its level is another channel's to write
             if (ch->attribute == a) return head + k;
             if (a == 0 && ch->attribute == 16 && ch->partner_channel && !partner) partner = ch->partner_channel;
         }
@@ -439,7 +459,7 @@ void start_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c,
     f.link_word = fx->size;
     f.options = w.flags;
     f.amplitude = ((w.flags & fd_one_shot) && f.phase != 0) ? 0 : f.count;
-    if (w.flags & fd_blocks) f.link_word = 0;
+    if (w.flags & fd_blocks) f.link_word = uint16_t(block_leader(*fx, rec, c));
 
     if ((fx->options & fa_in_out_mode) == fa_in_out_mode) {
         const bool running = c.flags2 & f2_xfade;

@@ -221,6 +221,57 @@ TEST_F(FxTest, ATimedReleaseHandsAnLtpFxToTheNextPlayback) {
     EXPECT_EQ(ch(1).fx_owner, other) << "handed on at the start of the release";
 }
 
+// A group FX finds in each head the first channel of its attribute whose level is its own: a
+// channel of that attribute whose level another channel writes is passed over.
+TEST_F(FxTest, AGroupFxPassesOverAHeadChannelWhoseLevelIsNotItsOwn) {
+    auto head_channel = [&](uint32_t n, uint32_t flags, uint16_t attribute, uint16_t offset) {
+        ChannelPatchRecord r{};
+        r.channel = n;
+        r.flags = flags;
+        r.high_limit = 0xffff;
+        r.attribute = attribute;
+        r.head_offset = offset;
+        patch_record(r);
+    };
+    head_channel(10, ch_intensity | ch_level_not_stored, 1, 0);
+    head_channel(11, ch_intensity, 1, 1);
+    FxWave* w = wave({255, 255});
+    w->attributes[0] = 1;
+    FxInstance* group = fx(w, {7});
+    group->layout_flags = fx_on_groups;
+    const uint32_t heads[] = {10};
+    ASSERT_EQ(engine_post_group_copy(7, heads, 1), 1);
+    post_fx_cue(1, {group});
+    run(1, 1);
+    ticks(2);
+    EXPECT_EQ(ch(10).fx_owner, nullptr);
+    EXPECT_EQ(ch(11).fx_owner, &es.slots[1]);
+    EXPECT_EQ(out(11), 255);
+}
+
+// A random-order FX whose rows come in blocks: the second column of each definition row follows
+// the channel of its first, so the attributes of one head step together.
+TEST_F(FxTest, RowsInBlocksFollowTheFirstRowOfTheirBlock) {
+    for (uint32_t n = 1; n <= 4; ++n) patch(n, ch_intensity);
+    FxWave* w = new_fx_wave(uint16_t(waves.size() + 1), 1, 2, 8);
+    for (int t = 0; t < 16; ++t) w->samples[t] = uint16_t(t * 16);
+    w->attributes[0] = 0;
+    w->attributes[1] = 0;
+    w->flags = 0x4;   // rows in blocks, random step order
+    waves.push_back(w);
+    post_fx_cue(1, {fx(w, {1, 2, 3, 4}, 256, 0, 60)});
+    run(1, 1);
+    EXPECT_EQ(ch(1).fx_layer[0].link_word, 0);
+    EXPECT_EQ(ch(2).fx_layer[0].link_word, 1);
+    EXPECT_EQ(ch(3).fx_layer[0].link_word, 0);
+    EXPECT_EQ(ch(4).fx_layer[0].link_word, 3);
+    for (int k = 0; k < 40; ++k) {
+        tick();
+        ASSERT_EQ(ch(2).fx_layer[0].current_step, ch(1).fx_layer[0].current_step) << "tick " << k;
+        ASSERT_EQ(ch(4).fx_layer[0].current_step, ch(3).fx_layer[0].current_step) << "tick " << k;
+    }
+}
+
 TEST_F(FxTest, BadIndicesAndGoneHeadsAreSkipped) {
     for (uint32_t n = 1; n <= 3; ++n) patch(n, ch_intensity);
     clear_engine_event_log();
