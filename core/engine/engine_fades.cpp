@@ -222,8 +222,9 @@ ChannelTimes channel_times_of(const EnginePlayback& p, uint32_t flags, const Cue
             F = zero_stays ? 0 : G;
         }
     } else if (!(p.flags & pb_timed_go)) {
-        D = scale_by_rate(sat16(D), p.time_rate);
-        F = scale_by_rate(sat16(F), p.time_rate);
+        // Scaled first, saturated after: a spread chase delay may pass 16 bits before a faster rate.
+        D = scale_by_rate(uint32_t(std::min<uint64_t>(D, 0xffffffffu)), p.time_rate);
+        F = scale_by_rate(uint32_t(std::min<uint64_t>(F, 0xffffffffu)), p.time_rate);
     }
     if ((p.flags & pb_first_chase_untimed) || ((flags & ch_intensity) && (p.flags & (pb_snap_intensity | pb_held)))) {
         D = 0;
@@ -445,6 +446,25 @@ void zero_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
     else set_fade_phase(rec, fade_done);
 }
 
+namespace {
+
+// A shaped fade's value at crossfade position pos (0..255), read off its curve as a running fade
+// reads it at the same share of its ticks.
+int64_t shaped_at_position(EngineChannel& c, ChannelSource& s, uint32_t pos) {
+    const uint32_t ticks = c.curve_ticks;
+    const uint16_t counter = s.counter;
+    c.curve_ticks = 256;
+    s.counter = uint16_t(257 - pos);
+    int slot = 0;
+    while (slot + 1 < source_slot_count && &c.source(slot) != &s) ++slot;
+    const int64_t v = curve_fade_value(c, slot) >> 8;
+    c.curve_ticks = ticks;
+    s.counter = counter;
+    return v;
+}
+
+}  // namespace
+
 void position_channel_in_xfade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t in_pos,
                                uint16_t out_pos) {
     ChannelSource* s = fade_slot(p, c);
@@ -464,6 +484,7 @@ void position_channel_in_xfade(EnginePlayback& p, PlaybackChannel& rec, EngineCh
         else if (t.delay || t.fade) {
             if (d < t.delay) v = start;
             else if (d >= uint64_t(t.delay) + t.fade) v = target;
+            else if (((c.timing_mode >> 16) & 0xf) >= 4) v = shaped_at_position(c, *s, pos);
             else v = start + ((int64_t(pos) * (target - start)) >> 8);
         } else if (p.cue_data && (p.cue_data->longest_delay || p.cue_data->longest_fade)) {
             v = target;

@@ -135,6 +135,65 @@ TEST_F(PlaybackTest, AnOwnChannelDelayBeyondSixteenBitsSaturatesInsteadOfWrappin
     EXPECT_EQ(out(1), 0);
 }
 
+// The delay and fade a channel takes for a step, by the step's kind, the entry's own times and
+// mode, a timed GO and the playback's rate.
+TEST_F(PlaybackTest, ChannelTimesFollowTheirSourceModeGoAndRate) {
+    struct Case {
+        const char* name;
+        bool chase, timed_go, own;
+        uint32_t mode, flags;
+        uint16_t rate;
+        uint32_t delay, fade;
+    };
+    const Case cases[] = {
+        {"cue class times", false, false, false, 0, ch_intensity, 256, 10, 20},
+        {"cue at double time", false, false, false, 0, ch_intensity, 512, 20, 40},
+        {"cue at half time", false, false, false, 0, ch_intensity, 128, 5, 10},
+        {"own times", false, false, true, 0, ch_intensity, 256, 20, 40},
+        {"own times, timed GO of half the longest fade", false, true, true, 0, ch_intensity, 256, 10, 20},
+        {"timed GO without own times", false, true, false, 0, ch_intensity, 512, 0, 50},
+        {"change at the end", false, false, true, 0x30000, ch_intensity, 256, 60, 0},
+        {"no fade", false, false, true, 0x20000, ch_intensity, 256, 20, 0},
+        {"never fades", false, false, false, 0, ch_intensity | ch_never_fades, 256, 10, 0},
+        // Spread over a total of 20: 40000 + 40000 × 20 / 20 and 40000 × 40 / 20 pass 16 bits,
+        // and half time brings them back under.
+        {"spread chase times at half time", true, false, true, 0, ch_intensity, 128, 40000, 40000},
+        {"spread chase times saturate", true, false, true, 0, ch_intensity, 256, 0xffff, 0xffff},
+    };
+    CueEntry entry{};
+    entry.channel = 1;
+    entry.level = 255;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CueTimeEntry own{20, 40, 1 | k.mode};
+        Cue cue{};
+        cue.entries = &entry;
+        cue.entry_count = 1;
+        if (k.own) {
+            cue.channel_times = &own;
+            cue.channel_time_count = 1;
+        }
+        cue.int_in_delay = 10;
+        cue.int_in_fade = 20;
+        cue.longest_fade = 100;
+        cue.longest_total = k.chase ? 20 : 80;
+        EnginePlayback p{};
+        p.time_rate = k.rate;
+        p.go_time = 50;
+        if (k.timed_go) p.flags |= pb_timed_go;
+        if (k.chase) {
+            p.step_flags = st_chase;
+            p.chase.delays[0] = 40000;
+            p.chase.fades[0] = 40000;
+        }
+        EngineChannel c{};
+        c.flags = k.flags;
+        const ChannelTimes t = channel_times(p, c, &cue, 0, 0xff00, 0);
+        EXPECT_EQ(t.delay, k.delay);
+        EXPECT_EQ(t.fade, k.fade);
+    }
+}
+
 // Ticks between the starts of consecutive chase steps.
 std::vector<uint32_t> chase_durations(const std::deque<uint32_t>& starts, int steps) {
     std::vector<uint32_t> d;
@@ -602,6 +661,29 @@ TEST_F(PlaybackTest, AManualCrossfadeSetsTheStepTimerFromItsInPosition) {
     tick();
     EXPECT_EQ(es.slots[1].step_remaining, 60);
     EXPECT_EQ(out(1), 100);   // halfway between 0 and 200
+}
+
+// A manual crossfade of a shaped fade reads its value off the fade's curve: a quarter of the way
+// along a square curve is a sixteenth of the way up.
+TEST_F(PlaybackTest, AManualCrossfadeOfAShapedFadeFollowsItsCurve) {
+    patch(1, ch_intensity);
+    for (int i = 0; i < 256; ++i) es.shapes[7][i] = uint16_t(i * i);
+    post_cue(1, {{1, 200, 0, 80, 0x70000}});
+    post_cue(2, {{1, 0}});
+    load(1, {{1}, {2, 100, st_halts}});
+    activate(1);
+    tick();
+    control(1, 0x8);
+    tick();
+    engine_post_manual_crossfade(1, 64, 64);
+    tick();
+    EXPECT_EQ(out(1), 12);   // 200 × 64² / 65536; a straight fade would be at 50
+    engine_post_manual_crossfade(1, 192, 192);
+    tick();
+    EXPECT_EQ(out(1), 112);   // 200 × 192² / 65536
+    engine_post_manual_crossfade(1, 255, 255);
+    tick();
+    EXPECT_EQ(out(1), 200);
 }
 
 TEST_F(PlaybackTest, MovingAPlaybackHandsItsWholeStateToAnInactiveSlot) {
