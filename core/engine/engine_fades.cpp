@@ -520,7 +520,9 @@ int move_when_dark(EnginePlayback& p, const Cue& cue, uint16_t ticks) {
         EngineChannel* d = channel_at(c->dark_channel);
         if (!d) continue;
         const PlaybackChannel& dr = p.channels[channel_number(*d)];
-        if (d->level != 0) {
+        // Lit is what goes out: a preheat's low limit shows the head even at level 0.
+        const uint8_t* out = current_output();
+        if (out ? out[c->dark_channel - 1] != 0 : d->level != 0) {
             if (dr.target_value == 0) result = 1;
             continue;
         }

@@ -759,6 +759,28 @@ TEST_F(PlaybackTest, MoveWhenDarkPresetsTheNextCuesLtpChannelsWhileTheirHeadIsDa
     EXPECT_TRUE(dark_done);
 }
 
+// A head whose dimmer shows its preheat at level 0 is not dark: its pan waits.
+TEST_F(PlaybackTest, MoveWhenDarkWaitsWhileADimmerAtZeroShowsItsPreheat) {
+    patch(1, ch_intensity, 0x2000);
+    ChannelPatchRecord pan{};
+    pan.channel = 2;
+    pan.flags = ch_ltp;
+    pan.high_limit = 0xffff;
+    pan.intensity_channel = 1;
+    patch_record(pan);
+    post_cue(1, {{1, 0}});
+    post_cue(2, {{1, 255}, {2, 200}});
+    EngineStackOptions o;
+    o.option_a = so_move_when_dark;
+    load(1, {{1}, {2, 1, st_halts}}, o);
+    activate(1);
+    ticks(52);
+    EXPECT_EQ(out(1), 0x20);
+    EXPECT_EQ(es.live_channels[1].level, 0);
+    EXPECT_EQ(out(2), 0);
+    EXPECT_EQ(es.slots[1].dark_move_deadline, 0u);
+}
+
 TEST_F(PlaybackTest, AShapedFadeFollowsItsEngineCurve) {
     patch(1, ch_intensity);
     for (int i = 0; i < 256; ++i) es.shapes[7][i] = i < 128 ? 0 : 0xffff;   // a jump halfway
