@@ -467,6 +467,8 @@ int64_t shaped_at_position(EngineChannel& c, ChannelSource& s, uint32_t pos) {
 
 void position_channel_in_xfade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t in_pos,
                                uint16_t out_pos) {
+    // Only the step's level sources crossfade; a list value or a kept level stands.
+    if ((rec.owner & 0x06) != 0x02) return;
     ChannelSource* s = fade_slot(p, c);
     if (!s) return;
     const int64_t start = (c.flags & ch_intensity) ? (int64_t(rec.start_value) * p.level) >> 8 : rec.start_value;

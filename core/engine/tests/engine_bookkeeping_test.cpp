@@ -114,6 +114,27 @@ TEST_F(BookkeepingTest, AChannelListIsAppliedAndAKeptChannelStaysInPlace) {
     EXPECT_EQ(es.slots[0].channels[3].owner, 0);
 }
 
+// The manual crossfade places the step's own channels; a channel-list value stays where the
+// list put it.
+TEST_F(BookkeepingTest, AManualCrossfadeLeavesChannelListValuesWhereTheyAre) {
+    patch(1, ch_intensity);
+    patch(2, ch_intensity);
+    post_cue(1, {{1, 200}});
+    post_cue(2, {{1, 0}});
+    load(1, {{1}, {2, 100, st_halts}});
+    activate(1);
+    tick();
+    engine_post_channel_list(1, list_of({{2, 50}}));
+    tick();
+    control(1, 0x8);   // paused: the fader places the step
+    tick();
+    ASSERT_EQ(out(2), 50);
+    engine_post_manual_crossfade(1, 128, 128);
+    tick();
+    EXPECT_EQ(out(1), 100);
+    EXPECT_EQ(out(2), 50);
+}
+
 TEST_F(BookkeepingTest, TheStacksOwnChannelListIsAppliedOnActivation) {
     patch(1, ch_intensity);
     patch(2, ch_intensity);
