@@ -157,16 +157,14 @@ uint32_t block_leader(const FxInstance& fx, const PlaybackChannel& rec, const En
     const uint32_t first = rec.fx_row - rec.fx_row % r;
     if (first == rec.fx_row || first >= fx.channel_count) return 0;
     if (!is_group_fx(fx)) return fx.channels[first].channel;
-    uint32_t cursor = 0, place = 0;
-    while (uint32_t ch = fx_row_channel(fx, rec.fx_row, cursor)) {
-        if (ch == c.channel) break;
-        ++place;
-    }
-    cursor = 0;
-    uint32_t leader = 0;
-    for (uint32_t k = 0; k <= place; ++k)
-        if (!(leader = fx_row_channel(fx, first, cursor))) return 0;
-    return leader;
+    // The cursor stands after the head that gave the channel; the first row is read from that head.
+    uint32_t after = 0, ch;
+    do ch = fx_row_channel(fx, rec.fx_row, after);
+    while (ch && ch != c.channel);
+    if (!ch) return 0;
+    uint32_t at = after - 1;
+    const uint32_t leader = fx_row_channel(fx, first, at);
+    return at == after ? leader : 0;
 }
 
 PlaybackChannel* fx_record(EnginePlayback& p, const EngineChannel& c) {

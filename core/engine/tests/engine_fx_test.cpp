@@ -272,6 +272,35 @@ TEST_F(FxTest, RowsInBlocksFollowTheFirstRowOfTheirBlock) {
     }
 }
 
+// The same on a group: each head's second attribute follows that head's first.
+TEST_F(FxTest, RowsInBlocksOfAGroupFollowTheirOwnHead) {
+    for (uint32_t head : {10u, 20u})
+        for (uint16_t k = 0; k < 2; ++k) {
+            ChannelPatchRecord r{};
+            r.channel = head + k;
+            r.flags = ch_ltp;
+            r.high_limit = 0xffff;
+            r.attribute = uint16_t(k + 1);
+            r.head_offset = k;
+            patch_record(r);
+        }
+    FxWave* w = new_fx_wave(uint16_t(waves.size() + 1), 1, 2, 4);
+    w->attributes[0] = 1;
+    w->attributes[1] = 2;
+    w->flags = 0x4;
+    waves.push_back(w);
+    FxInstance* group = fx(w, {7, 7});
+    group->layout_flags = fx_on_groups;
+    const uint32_t heads[] = {10, 20};
+    ASSERT_EQ(engine_post_group_copy(7, heads, 2), 1);
+    post_fx_cue(1, {group});
+    run(1, 1);
+    EXPECT_EQ(ch(10).fx_layer[0].link_word, 0);
+    EXPECT_EQ(ch(11).fx_layer[0].link_word, 10);
+    EXPECT_EQ(ch(20).fx_layer[0].link_word, 0);
+    EXPECT_EQ(ch(21).fx_layer[0].link_word, 20);
+}
+
 TEST_F(FxTest, BadIndicesAndGoneHeadsAreSkipped) {
     for (uint32_t n = 1; n <= 3; ++n) patch(n, ch_intensity);
     clear_engine_event_log();
