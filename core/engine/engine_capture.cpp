@@ -317,6 +317,7 @@ void snapshot_fx(::Cue& cue, SnapshotRoom& room, uint16_t filter, uint16_t optio
             copy->area_columns = 0;
             copy->pairs = nullptr;
             copy->pair_count = 0;
+            copy->pixel_map = nullptr;
             copy->next = cue.fx_list;
             cue.fx_list = copy;
             if (++cue.fx_count >= snapshot_max_fx) return;

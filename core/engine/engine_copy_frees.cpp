@@ -8,8 +8,11 @@
 void free_fx_instance(FxInstance* fx) {
     if (!fx) return;
     fx->marker = 0;
+    free_grid_control(fx->pixel_map);
     std::free(fx);
 }
+
+void free_grid_control(engine::PixelMapInstance* control) { std::free(control); }
 
 namespace engine {
 

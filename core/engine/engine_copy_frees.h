@@ -4,8 +4,15 @@
 // console installs none.
 struct FxInstance;
 
-// Clears the instance's marker (a freed instance is never taken for a valid one) and frees it.
+namespace engine {
+struct PixelMapInstance;
+}
+
+// Clears the instance's marker (a freed instance is never taken for a valid one), releases its
+// grid control block when it has one, and frees it.
 void free_fx_instance(FxInstance* fx);
+// Null allowed.
+void free_grid_control(engine::PixelMapInstance* control);
 
 namespace engine {
 

@@ -5,6 +5,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_running_update.h"
+#include "core/engine/pixel_map_fx.h"
 
 namespace engine {
 
@@ -110,7 +111,7 @@ void release_cue_copy(Cue* copy) {
             es.slots[s].cue_data = nullptr;
             log_engine_event(21, uint32_t(s), copy->number);
         }
-    post_engine_block_event(ev_free_cue, copy);
+    if (!hold_pixel_map_cue_copy(copy)) post_engine_block_event(ev_free_cue, copy);
 }
 
 void ref_engine_cue(EnginePlayback& p, uint16_t cue) {

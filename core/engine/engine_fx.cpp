@@ -679,7 +679,7 @@ void start_step_fx(EnginePlayback& p, const Cue& cue) {
             log_engine_event(fx_event_bad_marker, 0, 1);
             continue;
         }
-        if (fx->wave->flags2 & fd2_pixel_map) continue;   // the pixel-map renderer keeps its own slots
+        if (fx->wave->flags2 & fd2_pixel_map) continue;   // started above, on slots of their own
         FxSlot* slot = take_fx_slot(p, cue.number, fx);
         if (!slot) return;   // all 256 slots run: the rest are not run
         const bool restart_mark = fx->layout_flags & (fb_refade_each_step | fb_restart_each_step);
@@ -1037,7 +1037,6 @@ int fx_pause_reached(EnginePlayback& p) {
 
 void detach_cue_copy_fx(const Cue* copy) {
     if (!copy || !copy->fx_list) return;
-    detach_pixel_map_cue_fx(copy);
     for (EngineChannel* array : {es.live_channels, es.preview_channels}) {
         for (uint32_t n = 1; n <= es.channel_count && array; ++n) {
             EngineChannel& c = array[n];
@@ -1051,7 +1050,8 @@ void detach_cue_copy_fx(const Cue* copy) {
         EnginePlayback& p = es.slots[s];
         for (FxSlot** link = &p.fx_active; *link;) {
             FxSlot* slot = *link;
-            if (!in_list(copy, slot->instance)) {
+            // A pixel-map FX still playing keeps its slot; the copy is held for it.
+            if (!in_list(copy, slot->instance) || pixel_map_fx_plays(slot->instance)) {
                 link = &slot->next;
                 continue;
             }

@@ -36,12 +36,17 @@ void remove_active(EnginePlayback& p) {
 
 void reset_fx_slots(EnginePlayback& p) {
     if (!p.fx_active && p.fx_free) return;
-    for (int k = 0; k < fx_slots_per_playback; ++k) {
-        p.fx_slots[k].number = uint16_t(k);
-        p.fx_slots[k].next = k + 1 < fx_slots_per_playback ? &p.fx_slots[k + 1] : nullptr;
+    // A pixel-map FX fading out after its playback let go keeps its slot until it stops.
+    bool keep[fx_slots_per_playback] = {};
+    for (const FxSlot* s = p.fx_active; s; s = s->next) keep[s->number] = pixel_map_fx_plays(s->instance);
+    p.fx_free = p.fx_active = nullptr;
+    for (int k = fx_slots_per_playback - 1; k >= 0; --k) {
+        FxSlot& s = p.fx_slots[k];
+        s.number = uint16_t(k);
+        FxSlot*& list = keep[k] ? p.fx_active : p.fx_free;
+        s.next = list;
+        list = &s;
     }
-    p.fx_free = &p.fx_slots[0];
-    p.fx_active = nullptr;
 }
 
 bool live_array_for_preview(const EnginePlayback& p) {
@@ -456,6 +461,7 @@ void engine_move_playback(const EngineCommand& c) {
     dst.fx_free = rebase_fx(src.fx_free);
     dst.fx_active = rebase_fx(src.fx_active);
     for (int k = 0; k < fx_slots_per_playback; ++k) dst.fx_slots[k].next = rebase_fx(src.fx_slots[k].next);
+    move_pixel_map_fx(dst);
     dst.active_channels = nullptr;
     PlaybackChannel** tail = &dst.active_channels;
     for (PlaybackChannel* r = src.active_channels; r; r = r->next) {

@@ -289,14 +289,25 @@ enum : uint32_t {
     pb_reset_mark = 0x80000000,
 };
 
-// Pixel-map instance slots keyed by channel; the per-pixel buffers belong to the renderer.
+struct PixelMapWork;
+
+// Pixel-map instance slots keyed by channel; the per-pixel buffers belong to the renderer. An FX
+// copy's instance is its grid control block (new_grid_control): the record, then width x height
+// words each of image A, image B and the volume state.
 struct PixelMapInstance {
     uint32_t key;
     uint16_t number;
-    uint16_t slot;
+    uint16_t slot;   // an FX copy's: the playback playing it
     uint16_t scalers[4];
     int32_t position, step, grid;
     PixelMapInstance* render_next;
+    uint32_t control;   // an FX copy's control channel, 0 when none
+    uint16_t image_columns, image_rows;
+    uint32_t* image_a;
+    uint32_t* image_b;
+    uint32_t* volume_state;
+    ::FxInstance* fx;     // the FX copy the block belongs to
+    PixelMapWork* work;   // the renderer's working record while the FX plays (engine thread)
 };
 
 struct EngineChannelBuffers {

@@ -29,6 +29,24 @@ struct FxChannelEntry {
     uint16_t options;
 };
 
+namespace engine {
+struct PixelMapInstance;
+}
+
+// The runtime words of a pixel-map FX copy: the engine's timing of its instance.
+struct PixelMapFxTiming {
+    uint32_t base_cycle_ms = 0;
+    uint16_t own_fade_out = 0;        // ticks; used when the playback has no cue
+    uint32_t fade_level = 0x10000;    // 16.16, 0x10000 = full
+    int32_t fade_step = 0;            // per tick
+    uint16_t flags = 0;               // pixel_map_fx_running, _set_here, _releasing
+    uint16_t size_scale = 256, size_target = 256;
+    int32_t size_step = 0;            // per tick
+    uint32_t cycle_ms = 0;            // what the renderer and the effects use
+    uint16_t seen_level_b = 0, seen_function_level = 0;   // the fader as the size fade last saw it
+};
+constexpr uint16_t pixel_map_fx_running = 0x1, pixel_map_fx_set_here = 0x2, pixel_map_fx_releasing = 0x4;
+
 struct FxInstance {
     FxInstance* next;
     FxWave* wave;
@@ -54,6 +72,10 @@ struct FxInstance {
     uint8_t* area;
     uint32_t pair_count;
     uint32_t* pairs;
+    // An engine copy of a pixel-map FX: its timing and its grid control block (null on the
+    // show's instances and on copies without an automatic grid).
+    PixelMapFxTiming pixel_map_run;
+    engine::PixelMapInstance* pixel_map;
 };
 
 struct FxMapEntry {

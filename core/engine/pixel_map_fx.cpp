@@ -1,45 +1,32 @@
 #include "core/engine/pixel_map_fx.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_stack_copy.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/pixel_map_shapes.h"
 #include "core/engine/pixel_map_work.h"
 #include "core/engine/cue_layout.h"
-#include "core/engine/fx_layout.h"
 
 namespace engine {
 namespace {
 
 constexpr uint16_t wave_is_pixel_map = 0x2;   // FxWave::flags2
 constexpr uint32_t fader_htp_channels = 0x10;
-constexpr uint16_t automatic_grid_base = 100;
 constexpr uint32_t pause_cycle_ms = 0x1000000;
+constexpr uint16_t fade_out_from_cue = 0x20;   // FxInstance::options
 
-// One FX-driven instance. It keeps the words it needs from its FX instance, so that it can fade
-// out after the cue copy that carried the FX is gone.
-struct FxRecord {
-    PixelMapInstance instance{};   // on the render list while live
-    EnginePlayback* playback = nullptr;
-    const FxInstance* fx = nullptr;   // null once its cue copy went
-    uint16_t wave = 0, effect = 0, options = 0, size = 0, grid = 0;
-    // What the operator gave the FX: the hue (its spread), colour code (its colour-mix code), rate
-    // (its crossfade), mode (its mode word but the groups bit every pixel-map FX has) and cell
-    // mode (its segments).
-    uint16_t hue = 0, colour_code = 0, rate = 0, mode = 0, cell_mode = 0;
-    uint32_t control = 0;   // the first channel of the FX's first head, 0 when it has none
-    PixelMapFxTiming timing;
-    uint16_t cue = 0;   // the cue that carried the FX
-    bool live = false, fading_out = false;
-    bool set_here = false;   // started or taken on by the step (or edit) being settled
-    uint16_t level_b = 0, function_level = 0;   // as the size fade last saw them
-    PixelMapWork work;
-};
-
-FxRecord records[pixel_map_fx_capacity];
+// The renderer's working records of stopped instances, reused by the next ones: their images are
+// sized for the universes.
+std::vector<std::unique_ptr<PixelMapWork>> spare_work;
+// Released cue copies whose pixel-map FX still play. A playing block's number is the cue that
+// carried its FX.
+std::vector<const Cue*> held_copies;
 
 uint32_t options_of(const EnginePlayback& p) { return p.stack ? p.stack->options.option_a : 0; }
 uint16_t function_of(const EnginePlayback& p) { return p.stack ? p.stack->options.function_code : 0; }
@@ -52,7 +39,7 @@ bool is_pixel_map_fx(const FxInstance* fx) {
     return fx_instance_valid(fx) && (fx->wave->flags2 & wave_is_pixel_map);
 }
 
-bool cue_runs(const Cue* cue, const FxInstance* fx) {
+bool in_cue(const Cue* cue, const FxInstance* fx) {
     if (!cue || !fx) return false;
     uint32_t k = 0;
     for (const FxInstance* f = cue->fx_list; f && k < cue->fx_count; f = f->next, ++k)
@@ -60,89 +47,16 @@ bool cue_runs(const Cue* cue, const FxInstance* fx) {
     return false;
 }
 
-// The automatic grid of the FX's first group; 0 when its first member is no group.
-uint16_t grid_of(const FxInstance& fx) {
-    if (!(fx.layout_flags & fx_on_groups) || fx.channel_count == 0 || !fx.channels) return 0;
-    const uint32_t group = fx.channels[0].channel;
-    return group >= 1 && group <= engine_group_count ? uint16_t(automatic_grid_base + group) : 0;
-}
+EnginePlayback& playback_of(const PixelMapInstance& b) { return es.slots[b.slot]; }
+const EngineChannel* control_of(const PixelMapInstance& b) { return b.control ? channel_at(b.control) : nullptr; }
+const EngineChannel* control_of(const FxInstance& fx) { return control_of(*fx.pixel_map); }
+bool has(const FxInstance& fx, uint16_t flag) { return (fx.pixel_map_run.flags & flag) != 0; }
 
-// The first channel of the FX's first head: FX-driven instances render in that order.
-uint32_t first_head_channel(const FxInstance& fx) {
-    uint32_t cursor = 0;
-    const uint32_t ch = fx_row_channel(fx, 0, cursor);
-    const EngineChannel* c = channel_at(ch);
-    return c && ch > c->head_offset ? ch - c->head_offset : ch;
-}
-
-constexpr uint16_t fade_out_from_cue = 0x20;   // FxInstance::options
-
-void take_words(FxRecord& r, const FxInstance& fx, const Cue& cue) {
-    r.fx = &fx;
-    r.cue = cue.number;
-    r.wave = fx.wave->id;
-    r.effect = fx.wave->pixel_map_fx;
-    r.options = fx.options;
-    r.size = fx.size;
-    r.grid = grid_of(fx);
-    r.hue = uint16_t(fx.spread);
-    r.colour_code = fx.extra_words[1] & 0xF;
-    r.rate = fx.xfade;
-    r.mode = fx.layout_flags & ~fx_on_groups;
-    r.cell_mode = fx.segments;
-    r.control = first_head_channel(fx);
-    r.timing.base_cycle_ms = fx.period_ms;
-    // Its own fade-out counts once the playback has no cue; one that fades out by the cue's
-    // times keeps the carrying cue's.
-    r.timing.own_fade_out = (fx.options & fade_out_from_cue) ? cue.fx_out_fade : fx.fade_out;
-}
-
-void follow_fader(FxRecord& r) {
-    start_fx_instance_size_fade(*r.playback, r.timing);
-    r.level_b = r.playback->level_b;
-    r.function_level = r.playback->function_level;
-}
-
-void drop(FxRecord& r) {
-    remove_pixmap_instance(&r.instance);
-    r.live = false;
-    r.fx = nullptr;
-    r.playback = nullptr;
-}
-
-FxRecord* start_record(EnginePlayback& p, const FxInstance& fx, const Cue& cue) {
-    FxRecord* r = std::find_if(std::begin(records), std::end(records), [](const FxRecord& x) { return !x.live; });
-    if (r == std::end(records)) {
-        log_engine_event(fx_event_no_pixel_map_slot, p.slot_index, fx.wave->id);
-        return nullptr;
-    }
-    const bool kept_buffers = !r->work.a_pixels.empty();
-    std::vector<uint32_t> a = std::move(r->work.a_pixels), b = std::move(r->work.b_pixels);
-    r->work = PixelMapWork{};
-    if (kept_buffers) {
-        // The buffers are sized for the universes; the next render sizes them again when needed.
-        r->work.a_pixels = std::move(a), r->work.b_pixels = std::move(b);
-        r->work.a.pixels = r->work.a_pixels.data(), r->work.b.pixels = r->work.b_pixels.data();
-    }
-    r->timing = PixelMapFxTiming{};
-    r->playback = &p;
-    take_words(*r, fx, cue);
-    r->live = true;
-    r->fading_out = false;
-    r->instance = PixelMapInstance{};
-    r->instance.key = fx_instance_key + first_head_channel(fx);
-    r->instance.number = 0;
-    insert_pixmap_instance(&r->instance);
-    return r;
-}
-
-FxRecord* record_of(const PixelMapInstance& instance) {
-    for (FxRecord& r : records)
-        if (&r.instance == &instance) return &r;
+FxSlot* slot_of(EnginePlayback& p, const FxInstance* fx) {
+    for (FxSlot* s = p.fx_active; s; s = s->next)
+        if (s->instance == fx) return s;
     return nullptr;
 }
-
-const EngineChannel* control_of(const FxRecord& r) { return r.control ? channel_at(r.control) : nullptr; }
 
 // The preview programmer computes into the preview array, which FX-driven maps never write.
 bool in_preview(const EnginePlayback& p) { return p.slot_index == slot_preview_programmer; }
@@ -150,8 +64,137 @@ bool in_preview(const EnginePlayback& p) { return p.slot_index == slot_preview_p
 template <typename F>
 void for_each_pixel_map_fx(const Cue& cue, F f) {
     uint32_t k = 0;
-    for (const FxInstance* fx = cue.fx_list; fx && k < cue.fx_count; fx = fx->next, ++k)
+    for (FxInstance* fx = cue.fx_list; fx && k < cue.fx_count; fx = fx->next, ++k)
         if (is_pixel_map_fx(fx)) f(*fx);
+}
+
+// Each FX-driven instance on the render list; `f` may stop the one it is given.
+template <typename F>
+void for_each_playing(F f) {
+    for (PixelMapInstance* b = es.render_list; b;) {
+        PixelMapInstance* next = b->render_next;
+        if (b->key >= fx_instance_key && b->fx) f(*b->fx);
+        b = next;
+    }
+}
+
+// The copy that carries the FX once it plays: its own fade-out counts once the playback has no
+// cue; one that fades out by the cue's times keeps the carrying cue's.
+void take_cue_words(FxInstance& fx, const Cue& cue) {
+    fx.pixel_map_run.own_fade_out = (fx.options & fade_out_from_cue) ? cue.fx_out_fade : fx.fade_out;
+}
+
+void follow_fader(const EnginePlayback& p, FxInstance& fx) {
+    start_fx_instance_size_fade(p, fx.pixel_map_run);
+    fx.pixel_map_run.seen_level_b = p.level_b;
+    fx.pixel_map_run.seen_function_level = p.function_level;
+}
+
+void give_back_if_done(const FxInstance& fx) {
+    for (auto at = held_copies.begin(); at != held_copies.end(); ++at) {
+        if (!in_cue(*at, &fx)) continue;
+        const Cue* copy = *at;
+        uint32_t k = 0;
+        for (const FxInstance* f = copy->fx_list; f && k < copy->fx_count; f = f->next, ++k)
+            if (pixel_map_fx_plays(f)) return;
+        held_copies.erase(at);
+        post_engine_block_event(ev_free_cue, const_cast<Cue*>(copy));
+        return;
+    }
+}
+
+void stop(FxInstance& fx) {
+    PixelMapInstance& b = *fx.pixel_map;
+    EnginePlayback& p = playback_of(b);
+    remove_pixmap_instance(&b);
+    if (b.work) spare_work.emplace_back(b.work);
+    b.work = nullptr;
+    fx.pixel_map_run.flags = 0;
+    if (FxSlot* s = slot_of(p, &fx)) free_fx_slot(p, s);
+    give_back_if_done(fx);
+}
+
+PixelMapWork* fresh_work() {
+    if (spare_work.empty()) return new PixelMapWork{};
+    PixelMapWork* w = spare_work.back().release();
+    spare_work.pop_back();
+    // The images are sized for the universes; the next render sizes them again when needed.
+    std::vector<uint32_t> a = std::move(w->a_pixels), b = std::move(w->b_pixels);
+    *w = PixelMapWork{};
+    if (!a.empty()) {
+        w->a_pixels = std::move(a), w->b_pixels = std::move(b);
+        w->a.pixels = w->a_pixels.data(), w->b.pixels = w->b_pixels.data();
+    }
+    return w;
+}
+
+// A pixel-map FX takes an FX slot only with its grid control block and an engine copy of its
+// first group that has members.
+bool can_start(const FxInstance& fx) {
+    if (!fx.pixel_map || fx.channel_count == 0 || !(fx.layout_flags & fx_on_groups)) return false;
+    const uint32_t g = fx.channels[0].channel;
+    const EngineGroupCopy* copy = g >= 1 && g <= engine_group_count ? engine_group_copy(uint16_t(g)) : nullptr;
+    return copy && copy->member_count > 0;
+}
+
+bool start(EnginePlayback& p, FxInstance& fx, const Cue& cue) {
+    if (!can_start(fx)) return false;
+    FxSlot* slot = take_fx_slot(p, cue.number, &fx);
+    if (!slot) return false;
+    PixelMapInstance& b = *fx.pixel_map;
+    b.key = fx_instance_key + b.control;
+    b.slot = p.slot_index;
+    b.number = cue.number;
+    b.work = fresh_work();
+    insert_pixmap_instance(&b);
+    take_cue_words(fx, cue);
+    return true;
+}
+
+// The instance of an earlier copy playing the same wave on the same grid for P, which `fx` takes
+// on (a chase coming round to a cue sent again, a running cue edited).
+FxInstance* same_on_grid(EnginePlayback& p, const FxInstance& fx, const Cue& cue, bool releasing_too) {
+    for (FxSlot* s = p.fx_active; s; s = s->next) {
+        FxInstance* o = s->instance;
+        if (o == &fx || !pixel_map_fx_plays(o) || in_cue(&cue, o)) continue;
+        if (!releasing_too && has(*o, pixel_map_fx_releasing)) continue;
+        if (o->wave->id == fx.wave->id && o->pixel_map->grid == fx.pixel_map->grid &&
+            (!releasing_too || o->pixel_map->number == cue.number))
+            return o;
+    }
+    return nullptr;
+}
+
+// `to` takes on what `from` played: its fade, size and the renderer's record, on its slot.
+void hand_over(EnginePlayback& p, FxInstance& from, FxInstance& to, const Cue& cue) {
+    PixelMapInstance &a = *from.pixel_map, &b = *to.pixel_map;
+    FxSlot* slot = slot_of(p, &from);
+    const uint32_t base = to.pixel_map_run.base_cycle_ms;
+    to.pixel_map_run = from.pixel_map_run;
+    to.pixel_map_run.base_cycle_ms = base;
+    take_cue_words(to, cue);
+    remove_pixmap_instance(&a);
+    b.work = a.work;
+    a.work = nullptr;
+    from.pixel_map_run.flags = 0;
+    b.key = fx_instance_key + b.control;
+    b.slot = p.slot_index;
+    b.number = cue.number;
+    insert_pixmap_instance(&b);
+    slot->instance = &to;
+    slot->cue = cue.number;
+    give_back_if_done(from);
+}
+
+bool start_or_take_on(EnginePlayback& p, FxInstance& fx, const Cue& cue, bool releasing_too) {
+    // A copy has one block: another playback running the same cue leaves it where it plays.
+    if (pixel_map_fx_plays(&fx)) return fx.pixel_map->slot == p.slot_index;
+    if (!can_start(fx)) return false;
+    if (FxInstance* old = same_on_grid(p, fx, cue, releasing_too)) {
+        hand_over(p, *old, fx, cue);
+        return true;
+    }
+    return start(p, fx, cue);
 }
 
 }  // namespace
@@ -258,148 +301,174 @@ bool step_fx_instance_timing(PixelMapFxTiming& t) {
 
 void start_pixel_map_step_fx(EnginePlayback& p, const Cue& cue) {
     if (in_preview(p)) return;
-    for_each_pixel_map_fx(cue, [&](const FxInstance& fx) {
-        // The same FX of the same cue again (a chase coming round, its copy perhaps gone and
-        // sent again) takes its instance back rather than starting a second one on the grid.
-        const uint16_t grid = grid_of(fx);
-        FxRecord* r = std::find_if(std::begin(records), std::end(records), [&](const FxRecord& x) {
-            return x.live && x.playback == &p &&
-                   (x.fx == &fx || (x.cue == cue.number && x.wave == fx.wave->id && x.grid == grid && !cue_runs(&cue, x.fx)));
-        });
-        if (r == std::end(records)) r = start_record(p, fx, cue);
-        else if (r->fx != &fx) take_words(*r, fx, cue);
-        if (!r) return;
-        r->fading_out = false;
-        r->set_here = true;
-        start_fx_instance_fade_in(p, r->timing, true, control_of(*r));
-        follow_fader(*r);
+    for_each_pixel_map_fx(cue, [&](FxInstance& fx) {
+        const bool was_playing = pixel_map_fx_plays(&fx);
+        if (!start_or_take_on(p, fx, cue, true)) return;
+        PixelMapFxTiming& t = fx.pixel_map_run;
+        t.flags = uint16_t((t.flags | pixel_map_fx_running | pixel_map_fx_set_here) & ~pixel_map_fx_releasing);
+        if (was_playing) take_cue_words(fx, cue);
+        start_fx_instance_fade_in(p, t, true, control_of(fx));
+        follow_fader(p, fx);
     });
 }
 
 void update_pixel_map_cue_fx(EnginePlayback& p, const Cue& cue) {
     if (in_preview(p)) return;
-    for_each_pixel_map_fx(cue, [&](const FxInstance& fx) {
-        const uint16_t grid = grid_of(fx);
-        FxRecord* r = std::find_if(std::begin(records), std::end(records), [&](const FxRecord& x) {
-            return x.live && !x.fading_out && x.playback == &p && x.wave == fx.wave->id && x.grid == grid &&
-                   !cue_runs(&cue, x.fx);
-        });
-        if (r == std::end(records)) return start_pixel_map_step_fx(p, cue);
+    for_each_pixel_map_fx(cue, [&](FxInstance& fx) {
+        if (pixel_map_fx_plays(&fx) || !can_start(fx)) return;
+        FxInstance* old = same_on_grid(p, fx, cue, false);
+        if (!old) {
+            if (!start(p, fx, cue)) return;
+            PixelMapFxTiming& t = fx.pixel_map_run;
+            t.flags = pixel_map_fx_running | pixel_map_fx_set_here;
+            start_fx_instance_fade_in(p, t, true, control_of(fx));
+            follow_fader(p, fx);
+            return;
+        }
         // The edit left the FX on its grid: it runs on with its fade level, now from the new copy.
-        take_words(*r, fx, cue);
-        r->set_here = true;
-        update_fx_instance_cycle(p, r->timing, control_of(*r));
-        follow_fader(*r);
+        hand_over(p, *old, fx, cue);
+        fx.pixel_map_run.flags |= pixel_map_fx_set_here;
+        update_fx_instance_cycle(p, fx.pixel_map_run, control_of(fx));
+        follow_fader(p, fx);
     });
 }
 
-void refresh_pixel_map_fx(const FxInstance& fx) {
-    if (!is_pixel_map_fx(&fx)) return;
-    for (FxRecord& r : records) {
-        if (!r.live || r.fx != &fx || r.fading_out) continue;
-        EnginePlayback& p = *r.playback;
-        if (p.cue_data) take_words(r, fx, *p.cue_data);
-        r.timing.base_cycle_ms = fx.period_ms;
-        update_fx_instance_cycle(p, r.timing, control_of(r));
-    }
+void refresh_pixel_map_fx(const EnginePlayback& p, FxInstance& fx) {
+    if (!fx.pixel_map) return;
+    if (p.cue_data && !has(fx, pixel_map_fx_releasing)) take_cue_words(fx, *p.cue_data);
+    fx.pixel_map_run.base_cycle_ms = fx.period_ms;
+    update_fx_instance_cycle(p, fx.pixel_map_run, control_of(fx));
 }
 
 void settle_pixel_map_step_fx(EnginePlayback& p, const Cue* edited) {
     const bool zero_old = (p.step_flags & st_zero_old_fx) != 0;
-    for (FxRecord& r : records) {
-        if (!r.live || r.playback != &p) continue;
-        const bool earlier = !r.set_here && !r.fading_out;
-        r.set_here = false;
-        if (!earlier || !(zero_old || (edited && r.cue == edited->number))) continue;
-        r.fading_out = true;
-        if (start_fx_instance_fade_out(p, r.timing) == 1) drop(r);
+    for (FxSlot* s = p.fx_active; s;) {
+        FxSlot* next = s->next;
+        FxInstance* fx = s->instance;
+        if (pixel_map_fx_plays(fx)) {
+            PixelMapFxTiming& t = fx->pixel_map_run;
+            const bool earlier = !(t.flags & (pixel_map_fx_set_here | pixel_map_fx_releasing));
+            t.flags &= uint16_t(~pixel_map_fx_set_here);
+            if (earlier && (zero_old || (edited && fx->pixel_map->number == edited->number))) {
+                t.flags |= pixel_map_fx_releasing;
+                if (start_fx_instance_fade_out(p, t) == 1) stop(*fx);
+            }
+        }
+        s = next;
     }
 }
 
 void release_pixel_map_fx(EnginePlayback& p, uint16_t ticks) {
     if (ticks == 0) return;
-    for (FxRecord& r : records) {
-        if (!r.live || r.playback != &p || r.fading_out) continue;
-        r.fading_out = true;
-        r.timing.fade_step = -int32_t(0x10000 / ticks);
+    for (FxSlot* s = p.fx_active; s; s = s->next) {
+        FxInstance* fx = s->instance;
+        if (!pixel_map_fx_plays(fx) || has(*fx, pixel_map_fx_releasing)) continue;
+        fx->pixel_map_run.flags |= pixel_map_fx_releasing;
+        fx->pixel_map_run.fade_step = -int32_t(0x10000 / ticks);
     }
 }
 
-void detach_pixel_map_cue_fx(const Cue* copy) {
-    for (FxRecord& r : records)
-        if (r.live && cue_runs(copy, r.fx)) r.fx = nullptr;
+bool pixel_map_fx_plays(const FxInstance* fx) {
+    return fx && fx->pixel_map && (fx->pixel_map_run.flags & pixel_map_fx_running);
+}
+
+bool hold_pixel_map_cue_copy(const Cue* copy) {
+    if (!copy) return false;
+    bool playing = false;
+    uint32_t k = 0;
+    for (const FxInstance* f = copy->fx_list; f && k < copy->fx_count; f = f->next, ++k) {
+        if (!pixel_map_fx_plays(f)) continue;
+        playing = true;
+        // The cue number goes with the copy: the slot no longer keeps the cue running.
+        if (FxSlot* s = slot_of(playback_of(*f->pixel_map), f)) s->cue = 0;
+    }
+    if (playing && std::find(held_copies.begin(), held_copies.end(), copy) == held_copies.end())
+        held_copies.push_back(copy);
+    return playing;
+}
+
+void move_pixel_map_fx(EnginePlayback& p) {
+    for (FxSlot* s = p.fx_active; s; s = s->next)
+        if (pixel_map_fx_plays(s->instance)) s->instance->pixel_map->slot = p.slot_index;
 }
 
 void advance_pixel_map_fx() {
-    for (FxRecord& r : records) {
-        if (!r.live) continue;
-        EnginePlayback& p = *r.playback;
-        if (!r.fading_out && !(p.flags & pb_active)) {
-            r.fading_out = true;
-            if (start_fx_instance_fade_out(p, r.timing) == 1) {
-                drop(r);
-                continue;
-            }
+    for_each_playing([](FxInstance& fx) {
+        EnginePlayback& p = playback_of(*fx.pixel_map);
+        PixelMapFxTiming& t = fx.pixel_map_run;
+        if (!(t.flags & pixel_map_fx_releasing) && !(p.flags & pb_active)) {
+            t.flags |= pixel_map_fx_releasing;
+            if (start_fx_instance_fade_out(p, t) == 1) return stop(fx);
         }
-        if (!r.fading_out && (p.level_b != r.level_b || p.function_level != r.function_level)) follow_fader(r);
-        update_fx_instance_cycle(p, r.timing, control_of(r));
-        if (!step_fx_instance_timing(r.timing) && r.fading_out) drop(r);
-    }
+        if (!(t.flags & pixel_map_fx_releasing) &&
+            (p.level_b != t.seen_level_b || p.function_level != t.seen_function_level))
+            follow_fader(p, fx);
+        update_fx_instance_cycle(p, t, control_of(fx));
+        const bool releasing = (t.flags & pixel_map_fx_releasing) != 0;
+        if (releasing && t.fade_step == 0 && t.fade_level == 0) return stop(fx);
+        if (!step_fx_instance_timing(t) && releasing) stop(fx);
+    });
 }
 
-PixelMapWork* pixel_map_fx_work(const PixelMapInstance& instance) {
-    FxRecord* r = record_of(instance);
-    return r ? &r->work : nullptr;
-}
+PixelMapWork* pixel_map_fx_work(const PixelMapInstance& instance) { return instance.fx ? instance.work : nullptr; }
 
 bool pixel_map_fx_parameters(const PixelMapInstance& instance, PixelMapParams& p, PixelMapWork& w) {
-    const FxRecord* r = record_of(instance);
-    if (!r || !r->live || r->grid == 0) return false;
-    const EnginePlayback& pb = *r->playback;
-    const EngineChannel* control = control_of(*r);
+    const FxInstance* fx = instance.fx;
+    if (!pixel_map_fx_plays(fx) || !fx_instance_valid(fx) || instance.grid <= 0) return false;
+    const PixelMapFxTiming& t = fx->pixel_map_run;
+    const EnginePlayback& pb = playback_of(instance);
+    const EngineChannel* control = control_of(instance);
     w.playback_rate = 256;
     w.channel_rate = 256;
     if (control) {
         w.channel_rate = control->fx_rate_scaler;
         if (pb.slot_index <= 208 && pb.stack && !(options_of(pb) & so_masters_leave_level)) w.playback_rate = pb.fx_rate;
     }
-    uint64_t level = r->size;
-    if (r->timing.fade_level != 256) level = level * r->timing.fade_level >> 8;
-    if (r->timing.size_scale != 256) level = level * r->timing.size_scale >> 8;
+    uint64_t level = fx->size;
+    if (t.fade_level != 256) level = level * t.fade_level >> 8;
+    if (t.size_scale != 256) level = level * t.size_scale >> 8;
     else if (options_of(pb) & fader_htp_channels) level = level * pb.level_b >> 8;
     if (control) level = level * control->master_size >> 8;
     level = std::min<uint64_t>(level, 65535);
     p = PixelMapParams{};
     p.intensity = uint16_t(level >> 8);
-    w.cycle_ms = r->timing.cycle_ms;
-    p.grid = r->grid;
-    p.effect = r->effect;
-    p.p2 = uint16_t(r->options >> 9);
-    p.p3 = uint16_t((uint32_t(r->rate) * 64 / 1000) & 63);
-    if (r->options & 0x8) p.p3 += r->colour_code == 12 ? 192 : r->colour_code == 14 ? 128 : r->colour_code == 0 ? 64 : 0;
-    p.effect_mode = r->mode == 0 ? 3 : 2;
-    p.cell_mode = r->cell_mode ? r->cell_mode : 16;
-    if (r->hue != 0) hsl_to_rgb(double(r->hue % 1000) / 1000.0, 1.0, 0.5, p.tint);
-    const uint16_t blend_bits = r->options & 0x180;
+    w.cycle_ms = t.cycle_ms;
+    p.grid = uint16_t(instance.grid);
+    p.effect = fx->wave->pixel_map_fx;
+    p.p2 = uint16_t(fx->options >> 9);
+    p.p3 = uint16_t((uint32_t(fx->xfade) * 64 / 1000) & 63);
+    const uint16_t colour_code = fx->extra_words[fx_word_mix_code] & 0xF;
+    if (fx->options & 0x8) p.p3 += colour_code == 12 ? 192 : colour_code == 14 ? 128 : colour_code == 0 ? 64 : 0;
+    // The mode word but the groups bit every pixel-map FX has.
+    p.effect_mode = (fx->layout_flags & ~fx_on_groups) == 0 ? 3 : 2;
+    p.cell_mode = fx->segments ? fx->segments : 16;
+    const uint16_t hue = uint16_t(fx->spread);
+    if (hue != 0) hsl_to_rgb(double(hue % 1000) / 1000.0, 1.0, 0.5, p.tint);
+    const uint16_t blend_bits = fx->options & 0x180;
     p.blend = blend_bits == 0x100 ? 1 : blend_bits == 0x180 ? 18 : 20;
     return true;
 }
 
 const PixelMapFxTiming* pixel_map_fx_timing(const EnginePlayback& p, const FxInstance* fx) {
-    for (const FxRecord& r : records)
-        if (r.live && r.playback == &p && r.fx == fx) return &r.timing;
-    return nullptr;
+    return pixel_map_fx_plays(fx) && fx->pixel_map->slot == p.slot_index ? &fx->pixel_map_run : nullptr;
 }
 
 int live_pixel_map_fx_count() {
-    return int(std::count_if(std::begin(records), std::end(records), [](const FxRecord& r) { return r.live; }));
+    int n = 0;
+    for_each_playing([&](FxInstance&) { ++n; });
+    return n;
 }
 
 void reset_pixel_map_fx() {
-    for (FxRecord& r : records) {
-        if (r.live) remove_pixmap_instance(&r.instance);
-        r = FxRecord{};
-    }
+    for_each_playing([](FxInstance& fx) {
+        remove_pixmap_instance(fx.pixel_map);
+        delete fx.pixel_map->work;
+        fx.pixel_map->work = nullptr;
+        fx.pixel_map_run.flags = 0;
+    });
+    for (const Cue* copy : held_copies) post_engine_block_event(ev_free_cue, const_cast<Cue*>(copy));
+    held_copies.clear();
+    spare_work.clear();
 }
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #pragma once
 // FX-driven pixel-map instances: an FX whose wave is a pixel-map FX plays on the automatic grid of
-// its first group. A playback's step starts it; it takes its speed, fade level and size scale from
-// timing words of its own, which fade in, fade out and follow the playback's fader and rates.
-// Engine thread only.
+// its first group, from the grid control block its engine copy carries, on an FX slot of the
+// playback. It takes its speed, fade level and size scale from the copy's timing words, which fade
+// in, fade out and follow the playback's fader and rates. Engine thread only.
 #include <cstdint>
+
+#include "core/engine/fx_layout.h"
 
 struct Cue;
 struct FxInstance;
@@ -18,20 +20,6 @@ struct PixelMapWork;
 
 // Render-list keys of FX-driven instances start here, after every head-driven one.
 constexpr uint32_t fx_instance_key = 0xff0000;
-// How many FX-driven instances play at once; a further one is not started (engine event 61).
-constexpr int pixel_map_fx_capacity = 32;
-constexpr uint16_t fx_event_no_pixel_map_slot = 61;
-
-// The timing words of an FX-driven instance.
-struct PixelMapFxTiming {
-    uint32_t base_cycle_ms = 0;
-    uint16_t own_fade_out = 0;        // ticks; used when the playback has no cue
-    uint32_t fade_level = 0x10000;    // 16.16, 0x10000 = full
-    int32_t fade_step = 0;            // per tick
-    uint16_t size_scale = 256, size_target = 256;
-    int32_t size_step = 0;            // per tick
-    uint32_t cycle_ms = 0;            // what the renderer and the effects use
-};
 
 // `control` is the instance's control channel (null when it has none). Each returns 1, except
 // start_fx_instance_fade_out: 0 when a fade-out started, 1 when the instance must stop at once.
@@ -48,29 +36,36 @@ void start_pixel_map_step_fx(EnginePlayback& p, const Cue& cue);
 // P's running cue was replaced by `cue`: instances of the same wave on the same grid run on from
 // the new copy, the others start.
 void update_pixel_map_cue_fx(EnginePlayback& p, const Cue& cue);
-// The installed copy `fx` took an edit in place (command 26): the instances playing it take its
-// words again and their cycle time follows.
-void refresh_pixel_map_fx(const FxInstance& fx);
+// The installed copy `fx` took an edit in place (command 26 for P): a copy with a grid control
+// block takes its base cycle again and its cycle time follows.
+void refresh_pixel_map_fx(const EnginePlayback& p, FxInstance& fx);
 // After a step of P started (or its running cue `edited` was replaced): on a step that zeroes
 // old FX, the instances this step did not set fade out; an edit's dropped instances too. An
 // earlier step's instance runs on otherwise.
 void settle_pixel_map_step_fx(EnginePlayback& p, const Cue* edited = nullptr);
 // A timed release of P: its instances fade out over the release time.
 void release_pixel_map_fx(EnginePlayback& p, uint16_t ticks);
-// A cue copy is going away: its instances keep the words they took and let go of the copy.
-void detach_pixel_map_cue_fx(const Cue* copy);
+// A cue copy is going away: the FX slots of its instances that still play let go of its cue
+// number, and the copy is held (true) until the last of them stops; then it goes back to the
+// console as any released copy does.
+bool hold_pixel_map_cue_copy(const Cue* copy);
+bool pixel_map_fx_plays(const FxInstance* fx);
+// P took the FX slots of another playback: the instances on them now play for P.
+void move_pixel_map_fx(EnginePlayback& p);
 // Once per engine step before the live pass: instances of a playback that is no longer active
 // fade out, the timing words move on, and finished instances leave the render list.
 void advance_pixel_map_fx();
 
 // For the renderer: the working record of an FX-driven instance (null for any other record), and
-// its parameters for this step (false when it renders nothing).
+// its parameters for this step (false when it renders nothing). The renderer draws images A and
+// B at the pass's size, so they stay in the working record rather than the block's pixel space.
 PixelMapWork* pixel_map_fx_work(const PixelMapInstance& record);
 bool pixel_map_fx_parameters(const PixelMapInstance& record, PixelMapParams& params, PixelMapWork& work);
 // The timing of the instance playing `fx` for P, null when none (tests, windows).
 const PixelMapFxTiming* pixel_map_fx_timing(const EnginePlayback& p, const FxInstance* fx);
 int live_pixel_map_fx_count();
-// Drops every FX-driven instance (engine reset, show load, tests).
+// Drops every FX-driven instance and gives back the copies held for them (engine reset, show
+// load, tests).
 void reset_pixel_map_fx();
 
 }  // namespace engine

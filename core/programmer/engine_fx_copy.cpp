@@ -12,11 +12,17 @@
 #include "core/engine/engine_stack_copy.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
+#include "core/show/grid_store.h"
+#include "core/show/object_store.h"
 #include "core/programmer/palette_table.h"
 
 namespace engine {
 
 namespace {
+
+constexpr uint16_t wave_is_pixel_map = 0x2;   // FxWave::flags2
+constexpr uint32_t automatic_grid_base = 100;
+
 
 constexpr size_t align8(size_t n) { return (n + 7) & ~size_t(7); }
 constexpr uint32_t counted_rows = 1000;
@@ -268,6 +274,8 @@ FxInstance* clone_fx_instance(const FxInstance* src) {
     fx->area = steps && rows ? block + at_area : nullptr;
     fx->pair_count = records;
     fx->pairs = records ? reinterpret_cast<uint32_t*>(block + at_pairs) : nullptr;
+    fx->pixel_map = nullptr;
+    fx->pixel_map_run = PixelMapFxTiming{};
 
     // Per-member step values from palettes.
     if (fx->area) {
@@ -315,8 +323,22 @@ FxInstance* clone_fx_instance(const FxInstance* src) {
             }
         }
     }
-    // The engine resolves group members from its own group copies.
     const EngineHooks& h = engine_hooks();
+    // A pixel-map FX plays on its first group's automatic grid, from a control block of its own.
+    if (fx->wave && (fx->wave->flags2 & wave_is_pixel_map) && members) {
+        const uint32_t g = fx->channels[0].channel, number = automatic_grid_base + g;
+        const Grid* grid = g >= 1 && number <= max_grid_number ? grid_table[number] : nullptr;
+        if (grid) {
+            uint32_t count = 0;
+            const uint32_t* heads = h.group_heads(uint16_t(g), &count);
+            fx->pixel_map = new_grid_control(grid->width, grid->height, number, heads && count ? heads[0] : 0);
+            if (fx->pixel_map) fx->pixel_map->fx = fx;
+        }
+    }
+    // Its runtime words start at full level, normal size and the base cycle.
+    fx->pixel_map_run.base_cycle_ms = fx->period_ms;
+    fx->pixel_map_run.cycle_ms = fx->period_ms;
+    // The engine resolves group members from its own group copies.
     const uint32_t c = fx->wave ? columns_of(*fx->wave) : 1;
     for (uint32_t m = 0; m < members; m += c) {
         const uint32_t g = fx->channels[m].channel;

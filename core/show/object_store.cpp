@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/engine/engine_copy_frees.h"
+#include "core/engine/engine_state.h"
 #include "core/input/show_heap.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
@@ -129,17 +130,17 @@ Curve* new_curve(uint16_t id) {
     return c;
 }
 
-GridControl* new_grid_control(uint32_t width, uint32_t height, uint32_t a, uint32_t b) {
+engine::PixelMapInstance* new_grid_control(uint32_t width, uint32_t height, uint32_t grid, uint32_t control) {
     const size_t cells = size_t(width) * height;
-    GridControl* g = show_record<GridControl>(cells * 3 * sizeof(uint32_t), "grid control");
+    auto* g = show_record<engine::PixelMapInstance>(cells * 3 * sizeof(uint32_t), "grid control");
     if (!g) return nullptr;
-    g->width = g->width_copy = width;
-    g->height = g->height_copy = height;
-    g->a = a;
-    g->b = b;
-    g->levels = block_after<uint32_t>(g, sizeof(GridControl));
-    g->pairs = block_after<uint32_t>(g, sizeof(GridControl) + cells * sizeof(uint32_t));
-    g->fixed = g->fixed_area;
+    g->grid = int32_t(grid);
+    g->control = control;
+    g->image_columns = uint16_t(width);
+    g->image_rows = uint16_t(height);
+    g->image_a = block_after<uint32_t>(g, sizeof(engine::PixelMapInstance));
+    g->image_b = g->image_a + cells;
+    g->volume_state = g->image_b + cells;
     return g;
 }
 
@@ -169,7 +170,6 @@ void free_grid_cells(GridCell* cells) { std::free(cells); }
 void free_grid_positions(GridCellPosition* positions) { std::free(positions); }
 void free_backtrack_data(BacktrackEntry* entries) { std::free(entries); }
 void free_curve(Curve* curve) { std::free(curve); }
-void free_grid_control(GridControl* control) { std::free(control); }
 
 void free_exec_grid_item(ExecGridItem* item) { std::free(item); }
 

@@ -25,7 +25,12 @@ ExecGridItem* new_exec_grid_item(uint16_t id);
 ExecGrid* new_exec_grid(uint16_t id, uint16_t rows, uint16_t columns);
 HeadModeList* new_head_mode_list(uint16_t n);
 Curve* new_curve(uint16_t id);
-GridControl* new_grid_control(uint32_t width, uint32_t height, uint32_t a, uint32_t b);
+namespace engine {
+struct PixelMapInstance;
+}
+// A pixel-map FX copy's grid control block for `grid`, width x height cells, null after
+// "Out of space for grid control data" (freed with its copy, free_fx_instance).
+engine::PixelMapInstance* new_grid_control(uint32_t width, uint32_t height, uint32_t grid, uint32_t control);
 
 void free_window_layout(WindowLayout* layout);
 void free_head_mode_list(HeadModeList* list);
@@ -36,7 +41,6 @@ void free_grid_cells(GridCell* cells);
 void free_grid_positions(GridCellPosition* positions);
 void free_backtrack_data(BacktrackEntry* entries);
 void free_curve(Curve* curve);
-void free_grid_control(GridControl* control);
 void free_exec_grid_item(ExecGridItem* item);
 void free_exec_grid(ExecGrid* grid);
 void free_automation(Automation* node);

@@ -244,12 +244,3 @@ struct Curve {
     uint32_t change_counter;
 };
 
-struct GridControl {
-    uint32_t width, height;
-    uint32_t width_copy, height_copy;
-    uint32_t a, b;
-    uint32_t* levels;     // width x height
-    uint32_t* pairs;      // width x height entries of two words
-    uint32_t* fixed;      // points at fixed_area
-    uint32_t fixed_area[8];
-};

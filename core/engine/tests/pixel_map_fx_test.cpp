@@ -14,6 +14,8 @@
 #include "core/engine/tests/playback_fixture.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
+#include "core/show/grid_store.h"
+#include "core/show/object_store.h"
 
 namespace engine_test {
 namespace {
@@ -63,9 +65,13 @@ protected:
             return g == group ? group_members : nullptr;
         };
         h.head_channel = [](uint32_t head, uint16_t) { return 1 + 3 * (head - 1); };
+        // The show's automatic grid of the group, which the FX copies are made for.
+        grid_table[grid_number] = new_grid(grid_number, columns, rows, rows);
     }
     void TearDown() override {
         reset_pixel_map_renderer();
+        free_grid(grid_table[grid_number]);
+        grid_table[grid_number] = nullptr;
         for (FxInstance* f : instances) free_fx_instance(f);
         for (FxWave* w : waves) free_fx_wave(w);
         reset_engine_hooks();
@@ -440,6 +446,156 @@ TEST_F(PixelMapFxTest, ThePreviewProgrammersFxNeverReachesTheLiveGrid) {
     engine_post_activate_playback(slot_preview_programmer, 256, 0, 0, 0, 256, 256, 256, 0, 0);
     ticks(12);
     EXPECT_EQ(live_pixel_map_fx_count(), 0);
+    for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
+}
+
+// The engine copy of a pixel-map FX carries a control block for its group's automatic grid: that
+// grid's size and number, the group's first head as its control channel, pixel space for images
+// A, B and the volume state, and a link back to the copy. Without the grid there is no block and
+// the FX does not play.
+TEST_F(PixelMapFxTest, TheCopyCarriesAControlBlockForTheGroupsAutomaticGridOrNone) {
+    for (const bool with_grid : {true, false}) {
+        SCOPED_TRACE(with_grid ? "with the grid" : "without the grid");
+        if (!with_grid) {
+            free_grid(grid_table[grid_number]);
+            grid_table[grid_number] = nullptr;
+        }
+        FxInstance* copy = clone_fx_instance(pixel_fx(1));
+        ASSERT_NE(copy, nullptr);
+        if (with_grid) {
+            const PixelMapInstance* b = copy->pixel_map;
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->grid, grid_number);
+            EXPECT_EQ(b->image_columns, columns);
+            EXPECT_EQ(b->image_rows, rows);
+            EXPECT_EQ(b->control, group_members[0]);
+            EXPECT_EQ(b->fx, copy);
+            EXPECT_EQ(b->image_a, reinterpret_cast<const uint32_t*>(b + 1));
+            EXPECT_EQ(b->image_b, b->image_a + cells);
+            EXPECT_EQ(b->volume_state, b->image_b + cells);
+            EXPECT_EQ(b->volume_state[cells - 1], 0u);
+            EXPECT_EQ(copy->pixel_map_run.base_cycle_ms, 1000u);
+            EXPECT_EQ(copy->pixel_map_run.fade_level, 0x10000u);
+            EXPECT_EQ(copy->pixel_map_run.size_scale, 256);
+        } else {
+            EXPECT_EQ(copy->pixel_map, nullptr);
+        }
+        free_fx_instance(copy);
+
+        const uint16_t slot = with_grid ? 1 : 2;
+        post_fx_cue(slot, pixel_fx(1));
+        load(slot, {{slot, 0, st_halts}});
+        engine_post_activate_playback(slot, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+        ticks(12);
+        EXPECT_EQ(live_pixel_map_fx_count(), with_grid ? 1 : 0);
+        const FxInstance* played = es.slots[slot].cue_data ? es.slots[slot].cue_data->fx_list : nullptr;
+        ASSERT_NE(played, nullptr);
+        EXPECT_EQ(pixel_map_fx_timing(es.slots[slot], played) != nullptr, with_grid);
+        int lit = 0;
+        for (uint32_t c = 0; c < cells; ++c) lit += red(c) != 0;
+        EXPECT_EQ(lit > 0, with_grid);
+        engine_post_release_playback(slot, 0, 0);
+        ticks(3);
+    }
+}
+
+// Two playbacks playing the same pixel-map FX on one grid each render from their own copy's block.
+TEST_F(PixelMapFxTest, EachPlaybackRendersFromItsOwnCopysBlock) {
+    post_fx_cue(1, pixel_fx(1, 256));
+    post_fx_cue(2, pixel_fx(1, 128));
+    load(1, {{1, 0, st_halts}});
+    load(2, {{2, 0, st_halts}});
+    engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    engine_post_activate_playback(2, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(2);
+    ASSERT_EQ(live_pixel_map_fx_count(), 2);
+    const PixelMapWork* works[2] = {};
+    const uint16_t intensities[2] = {255, 128};
+    for (uint16_t slot : {1, 2}) {
+        SCOPED_TRACE(slot);
+        FxInstance* fx = es.slots[slot].cue_data->fx_list;
+        PixelMapInstance* b = fx->pixel_map;
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->fx, fx);
+        EXPECT_EQ(b->slot, slot);
+        bool listed = false;
+        for (const PixelMapInstance* r = es.render_list; r; r = r->render_next) listed |= r == b;
+        EXPECT_TRUE(listed) << "the copy's own block is on the render list";
+        works[slot - 1] = pixel_map_fx_work(*b);
+        ASSERT_NE(works[slot - 1], nullptr);
+        PixelMapParams params;
+        PixelMapWork work;
+        ASSERT_TRUE(pixel_map_fx_parameters(*b, params, work));
+        EXPECT_EQ(params.intensity, intensities[slot - 1]);
+    }
+    EXPECT_NE(works[0], works[1]);
+}
+
+// Two playbacks running the same cue share its copy, and so its one block: it plays once, for the
+// playback that started it, without fading in again, and goes on when the other lets go.
+TEST_F(PixelMapFxTest, TwoPlaybacksOfOneCuePlayItsFxOnce) {
+    post_fx_cue(1, pixel_fx(1, 256, fx_times_from_cue), 10, 0);
+    load(1, {{1, 0, st_halts}});
+    load(2, {{1, 0, st_halts}});
+    engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(12);
+    engine_post_activate_playback(2, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(2);
+    ASSERT_EQ(es.slots[1].cue_data, es.slots[2].cue_data);
+    EXPECT_EQ(live_pixel_map_fx_count(), 1);
+    const FxInstance* fx = es.slots[1].cue_data->fx_list;
+    ASSERT_NE(pixel_map_fx_timing(es.slots[1], fx), nullptr);
+    EXPECT_EQ(pixel_map_fx_timing(es.slots[1], fx)->fade_level, 0x10000u);
+    EXPECT_EQ(pixel_map_fx_timing(es.slots[2], fx), nullptr);
+    engine_post_release_playback(2, 0, 0);
+    ticks(12);
+    EXPECT_EQ(live_pixel_map_fx_count(), 1);
+    EXPECT_GT(lit_columns(0, 253), 0);
+}
+
+// A chase step whose pixel-map FX fades out is replaced by the show and its playback let go: the
+// engine keeps rendering the FX from the copy's block until the fade ends, and only then gives the
+// copy back, once.
+TEST_F(PixelMapFxTest, AFadingFxHoldsItsCueCopyUntilItStops) {
+    post_fx_cue(1, pixel_fx(1, 256, fx_times_from_cue), 0, 20);
+    Cue second{};   // no FX of its own; old FX fade out over its FX out time
+    second.number = 2;
+    second.fx_out_fade = 20;
+    ASSERT_EQ(engine_post_cue_with_fx(1, &second, 0), 1);
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts | st_zero_old_fx}});
+    engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(12);
+    const Cue* first = es.slots[1].cue_data;
+    ASSERT_NE(first, nullptr);
+    auto brightest = [&] {
+        uint8_t m = 0;
+        for (uint32_t c = 0; c < cells; ++c) m = std::max(m, red(c));
+        return m;
+    };
+    ASSERT_EQ(brightest(), 253);
+    control(1, 0x4);   // GO: the second step zeroes the FX, which fades out
+    tick();
+    post_fx_cue(1, pixel_fx(1, 256, fx_times_from_cue), 0, 20);   // the show replaces the step's cue
+    tick();
+    engine_post_release_playback(1, 0, 0);
+    int given_back = 0, fading_ticks = 0, given_back_at = -1;
+    std::vector<uint8_t> falling;
+    for (int t = 0; t < 40; ++t) {
+        tick();
+        const bool playing = live_pixel_map_fx_count() > 0;
+        if (playing) ++fading_ticks, falling.push_back(brightest());
+        for (const EngineCommand& e : take(ev_free_cue))
+            if (get_pointer<Cue>(e, 0) == first) ++given_back, given_back_at = t;
+        if (!playing && given_back) break;
+        ASSERT_FALSE(playing && given_back) << "the copy went back while its FX played, tick " << t;
+    }
+    EXPECT_GE(fading_ticks, 14) << "the fade runs its course";
+    ASSERT_GE(falling.size(), 10u);
+    EXPECT_GT(falling[5], 0);
+    for (size_t i = 1; i < falling.size(); ++i) EXPECT_LE(falling[i], falling[i - 1]) << "tick " << i;
+    EXPECT_EQ(given_back, 1);
+    EXPECT_GE(given_back_at, fading_ticks - 1);
+    tick();
     for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
 }
 
