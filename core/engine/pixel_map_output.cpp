@@ -129,7 +129,14 @@ void blend_pixel_value(uint32_t channel, uint32_t value, uint16_t mode, uint16_t
 }
 
 void finish_pixel_map_pass() {
-    for (uint32_t n : pass_written) {
+    // Each written channel's record lies on lines of its own: they are fetched a few channels
+    // ahead, so the misses overlap.
+    constexpr size_t ahead = 8;
+    const size_t count = pass_written.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + ahead < count)
+            if (const uint32_t m = pass_written[i + ahead]; m - 1 < es.channel_count) __builtin_prefetch(&es.current[m], 1);
+        const uint32_t n = pass_written[i];
         EngineChannel* c = channel_at(n);
         if (!c) continue;
         const PassValue& v = pass_values[n];
@@ -268,10 +275,11 @@ void write_plain_colour_cells(const PixelGridView& g, const uint32_t* layer, con
     const uint32_t limit = es.channel_count;
     PassValue* pv = pass_values.data();
     const uint16_t grid = g.number;
+    const uint32_t pass = pass_number;   // held here: the first writes' list could alias it
     auto put = [&](uint32_t ch, uint32_t v) {
         if (ch - 1 >= limit) return;   // 0 (none) wraps above the limit
         PassValue& s = pv[ch];
-        if (s.pass != pass_number) first_write(ch, s, written);   // clears the marks on a step's first write
+        if (s.pass != pass) first_write(ch, s, written);   // clears the marks on a step's first write
         s.acc = uint16_t(plain_blend<Mode>(s.acc, v > 0xffff ? 0xffff : v));
         s.mix |= mix;
         s.grid = grid;

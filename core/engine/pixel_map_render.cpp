@@ -798,9 +798,13 @@ void render_pass_entry(PassEntry& e) {
     size_scratch(s);
     e.drawn = render_with_grid(*e.record, *e.work, s, e.params, e.grid);
     if (e.drawn == Drawn::nothing) return;
-    const size_t n = size_t(e.grid.width) * e.grid.height;
-    e.work->drawn_layer.assign(s.layer.begin(), s.layer.begin() + ptrdiff_t(n));
-    e.work->drawn_sources.assign(s.cell_source.begin(), s.cell_source.begin() + ptrdiff_t(n));
+    // The sampled images go to the instance as they are, and its last ones (of the same size)
+    // become this thread's scratch: no render starts from what its scratch held.
+    PixelMapWork& w = *e.work;
+    if (w.drawn_layer.size() != s.layer.size()) w.drawn_layer.assign(s.layer.size(), 0);
+    if (w.drawn_sources.size() != s.cell_source.size()) w.drawn_sources.assign(s.cell_source.size(), 0);
+    w.drawn_layer.swap(s.layer);
+    w.drawn_sources.swap(s.cell_source);
 }
 
 // The channel writes of a shared pass in parts: part k of a grid is its k-th run of cells, and
