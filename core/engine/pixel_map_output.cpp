@@ -308,15 +308,18 @@ void write_plain_colour_cells(const PixelGridView& g, const uint32_t* layer, con
     }
 }
 
-// The same blend over a run's block of accumulators: red, green and blue of each cell in turn.
+// The same blend over a run's block of accumulators, kept as a plane of red, one of green and one
+// of blue values so that the loop runs several cells at a time.
 template <uint16_t Mode>
-void blend_run_cells(uint16_t* acc, const uint32_t* layer, uint32_t cells) {
+void blend_run_cells(uint16_t* acc, const uint32_t* __restrict layer, uint32_t cells) {
+    uint16_t* __restrict red = acc;
+    uint16_t* __restrict green = acc + cells;
+    uint16_t* __restrict blue = acc + 2 * size_t(cells);
     for (uint32_t i = 0; i < cells; ++i) {
         const uint32_t p = layer[i];
-        uint16_t* a = acc + 3 * size_t(i);
-        a[0] = uint16_t(plain_blend<Mode>(a[0], ((p >> 16) & 0xff) * 256));
-        a[1] = uint16_t(plain_blend<Mode>(a[1], ((p >> 8) & 0xff) * 256));
-        a[2] = uint16_t(plain_blend<Mode>(a[2], (p & 0xff) * 256));
+        red[i] = uint16_t(plain_blend<Mode>(red[i], ((p >> 16) & 0xff) * 256));
+        green[i] = uint16_t(plain_blend<Mode>(green[i], ((p >> 8) & 0xff) * 256));
+        blue[i] = uint16_t(plain_blend<Mode>(blue[i], (p & 0xff) * 256));
     }
 }
 
@@ -421,7 +424,8 @@ void blend_pixel_map_run(PixelMapRun& run, const uint32_t* layer, uint16_t blend
 void end_pixel_map_run(const PixelMapRun& run, uint16_t grid) {
     if (run.first_channel == 0 || !run.written) return;
     PassValue* pv = pass_values.data() + run.first_channel;
-    for (size_t j = 0; j < run.acc.size(); ++j) pv[j] = PassValue{pass_number, run.acc[j], grid, run.mix};
+    for (size_t i = 0; i < run.cells; ++i)
+        for (size_t k = 0; k < 3; ++k) pv[3 * i + k] = PassValue{pass_number, run.acc[k * run.cells + i], grid, run.mix};
 }
 
 void add_pixel_map_written(const std::vector<uint32_t>& channels, size_t first, size_t end) {

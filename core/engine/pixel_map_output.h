@@ -44,7 +44,7 @@ struct PixelMapRun {
     uint32_t cells = 0;
     bool written = false;
     uint16_t mix = 0;
-    std::vector<uint16_t> acc;
+    std::vector<uint16_t> acc;    // the red values of its cells, then the green, then the blue
 };
 // The red channel of cells [first, end) of `grid` when they form such a run, else 0.
 uint32_t pixel_map_run_start(const PixelGridView& grid, uint32_t first, uint32_t end);
