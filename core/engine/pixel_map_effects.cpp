@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_fx.h"
@@ -74,11 +75,15 @@ void draw_rainbow(Draw& d, const PixelMapWork& w, uint16_t p2, uint16_t p3, bool
     const int N = along_rows ? d.W : d.H, lines = along_rows ? d.H : d.W;
     const int dir = p3 >> 6, len = p3 & 63;
     const uint32_t c = len == 0 ? uint32_t(N) : std::max<uint32_t>(uint32_t(N / len), 1);
+    // The c hues of a line, worked out once for all lines (renders run on several threads).
+    thread_local std::vector<uint32_t> hues;
+    hues.resize(c);
+    for (uint32_t i = 0; i < c; ++i) hues[i] = hue_colour(c, i, 0);
     for (int r = 0; r < lines; ++r) {
         uint32_t phase = (w.step + uint32_t(r) * p2) % c;
         auto put = [&](int i, uint32_t v) { along_rows ? d.put(i, r, v) : d.put(r, i, v); };
-        for (int k = 0; k < N; ++k, phase = (phase + 1) % c) {
-            const uint32_t v = hue_colour(c, phase, 0);
+        for (int k = 0; k < N; ++k, phase = phase + 1 == c ? 0 : phase + 1) {
+            const uint32_t v = hues[phase];
             switch (dir) {
                 case 0: put(k, v); break;
                 case 1: put(N - 1 - k, v); break;

@@ -129,7 +129,14 @@ void blend_pixel_value(uint32_t channel, uint32_t value, uint16_t mode, uint16_t
 }
 
 void finish_pixel_map_pass() {
-    for (uint32_t n : pass_written) {
+    // Each written channel's record lies on lines of its own: they are fetched a few channels
+    // ahead, so the misses overlap.
+    constexpr size_t ahead = 8;
+    const size_t count = pass_written.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + ahead < count)
+            if (const uint32_t m = pass_written[i + ahead]; m - 1 < es.channel_count) __builtin_prefetch(&es.current[m], 1);
+        const uint32_t n = pass_written[i];
         EngineChannel* c = channel_at(n);
         if (!c) continue;
         const PassValue& v = pass_values[n];
@@ -258,20 +265,25 @@ inline uint32_t plain_blend(uint32_t acc, uint32_t v) {
     return (acc + v) & 0xffff;   // 0, 18, 19, 22
 }
 
+// The additive marks of a blend mode.
+template <uint16_t Mode>
+constexpr uint16_t plain_mix = Mode == 18 ? 0x10 : Mode == 19 ? 0x20 : Mode == 22 ? 0x30 : 0;
+
 // The common cells: colour-mix channels (or the intensity alone) of plain heads, one tight loop
 // per blend mode, over cells [first, end); first writes go to `written`. Cells of groups take the
 // general path.
 template <uint16_t Mode>
 void write_plain_colour_cells(const PixelGridView& g, const uint32_t* layer, const uint32_t* sources,
                               uint16_t cell_mode, uint32_t first, uint32_t end, std::vector<uint32_t>& written) {
-    constexpr uint16_t mix = Mode == 18 ? 0x10 : Mode == 19 ? 0x20 : Mode == 22 ? 0x30 : 0;
+    constexpr uint16_t mix = plain_mix<Mode>;
     const uint32_t limit = es.channel_count;
     PassValue* pv = pass_values.data();
     const uint16_t grid = g.number;
+    const uint32_t pass = pass_number;   // held here: the first writes' list could alias it
     auto put = [&](uint32_t ch, uint32_t v) {
         if (ch - 1 >= limit) return;   // 0 (none) wraps above the limit
         PassValue& s = pv[ch];
-        if (s.pass != pass_number) first_write(ch, s, written);   // clears the marks on a step's first write
+        if (s.pass != pass) first_write(ch, s, written);   // clears the marks on a step's first write
         s.acc = uint16_t(plain_blend<Mode>(s.acc, v > 0xffff ? 0xffff : v));
         s.mix |= mix;
         s.grid = grid;
@@ -296,28 +308,54 @@ void write_plain_colour_cells(const PixelGridView& g, const uint32_t* layer, con
     }
 }
 
-using PlainWriter = void (*)(const PixelGridView&, const uint32_t*, const uint32_t*, uint16_t, uint32_t, uint32_t,
-                             std::vector<uint32_t>&);
-PlainWriter plain_writer(uint16_t mode) {
-    switch (mode > 22 ? 0 : mode) {
-        case 0: return &write_plain_colour_cells<0>;
-        case 1: return &write_plain_colour_cells<1>;
-        case 2: return &write_plain_colour_cells<2>;
-        case 3: return &write_plain_colour_cells<3>;
-        case 4: return &write_plain_colour_cells<4>;
-        case 5: return &write_plain_colour_cells<5>;
-        case 6: return &write_plain_colour_cells<6>;
-        case 7: return &write_plain_colour_cells<7>;
-        case 8: return &write_plain_colour_cells<8>;
-        case 11: return &write_plain_colour_cells<11>;
-        case 18: return &write_plain_colour_cells<18>;
-        case 19: return &write_plain_colour_cells<19>;
-        case 20: return &write_plain_colour_cells<20>;
-        case 21: return &write_plain_colour_cells<21>;
-        case 22: return &write_plain_colour_cells<22>;
-        default: return nullptr;   // 9, 10, 12-17 read the cell's pixel or its other channels
+// The same blend over a run's block of accumulators, kept as a plane of red, one of green and one
+// of blue values so that the loop runs several cells at a time.
+template <uint16_t Mode>
+void blend_run_cells(uint16_t* acc, const uint32_t* __restrict layer, uint32_t cells) {
+    uint16_t* __restrict red = acc;
+    uint16_t* __restrict green = acc + cells;
+    uint16_t* __restrict blue = acc + 2 * size_t(cells);
+    for (uint32_t i = 0; i < cells; ++i) {
+        const uint32_t p = layer[i];
+        red[i] = uint16_t(plain_blend<Mode>(red[i], ((p >> 16) & 0xff) * 256));
+        green[i] = uint16_t(plain_blend<Mode>(green[i], ((p >> 8) & 0xff) * 256));
+        blue[i] = uint16_t(plain_blend<Mode>(blue[i], (p & 0xff) * 256));
     }
 }
+
+using PlainWriter = void (*)(const PixelGridView&, const uint32_t*, const uint32_t*, uint16_t, uint32_t, uint32_t,
+                             std::vector<uint32_t>&);
+using RunBlender = void (*)(uint16_t*, const uint32_t*, uint32_t);
+struct PlainWriters {
+    PlainWriter cells = nullptr;
+    RunBlender run = nullptr;
+    uint16_t mix = 0;
+};
+template <uint16_t Mode>
+constexpr PlainWriters plain_writers_of() {
+    return {&write_plain_colour_cells<Mode>, &blend_run_cells<Mode>, plain_mix<Mode>};
+}
+PlainWriters plain_writers(uint16_t mode) {
+    switch (mode > 22 ? 0 : mode) {
+        case 0: return plain_writers_of<0>();
+        case 1: return plain_writers_of<1>();
+        case 2: return plain_writers_of<2>();
+        case 3: return plain_writers_of<3>();
+        case 4: return plain_writers_of<4>();
+        case 5: return plain_writers_of<5>();
+        case 6: return plain_writers_of<6>();
+        case 7: return plain_writers_of<7>();
+        case 8: return plain_writers_of<8>();
+        case 11: return plain_writers_of<11>();
+        case 18: return plain_writers_of<18>();
+        case 19: return plain_writers_of<19>();
+        case 20: return plain_writers_of<20>();
+        case 21: return plain_writers_of<21>();
+        case 22: return plain_writers_of<22>();
+        default: return {};   // 9, 10, 12-17 read the cell's pixel or its other channels
+    }
+}
+PlainWriter plain_writer(uint16_t mode) { return plain_writers(mode).cells; }
 
 // The plain writer of a grid's cells in these modes; null when they take the general path.
 PlainWriter plain_writer_for(const PixelGridView& grid, uint16_t cell_mode, uint16_t blend_mode) {
@@ -342,6 +380,52 @@ void output_pixel_map_cell_part(const PixelGridView& grid, const uint32_t* layer
                                 uint16_t cell_mode, uint16_t blend_mode, uint32_t first, uint32_t end,
                                 std::vector<uint32_t>& written) {
     if (PlainWriter w = plain_writer_for(grid, cell_mode, blend_mode)) w(grid, layer, sources, cell_mode, first, end, written);
+}
+
+uint32_t pixel_map_run_start(const PixelGridView& grid, uint32_t first, uint32_t end) {
+    if (!grid.cells || first >= end) return 0;
+    const uint32_t start = grid.cells[first].colour[0];
+    if (start == 0 || uint64_t(start) + 3ull * (end - first) - 1 > es.channel_count) return 0;
+    for (uint32_t i = first; i < end; ++i) {
+        const PixelGridCell& cell = grid.cells[i];
+        const uint32_t red = start + 3 * (i - first);
+        if (!cell.head || (cell.flags & pixel_cell_group) || cell.colour[0] != red || cell.colour[1] != red + 1 ||
+            cell.colour[2] != red + 2)
+            return 0;
+    }
+    return start;
+}
+
+bool begin_pixel_map_run(PixelMapRun& run, uint32_t first_channel, uint32_t cells) {
+    run.first_channel = 0;
+    run.written = false;
+    run.mix = 0;
+    if (first_channel == 0 || pass_values.size() < size_t(first_channel) + 3 * size_t(cells)) return false;
+    const PassValue* pv = pass_values.data() + first_channel;
+    for (size_t j = 0; j < 3 * size_t(cells); ++j)
+        if (pv[j].pass == pass_number) return false;
+    run.first_channel = first_channel;
+    run.cells = cells;
+    run.acc.assign(3 * size_t(cells), 0);
+    return true;
+}
+
+void blend_pixel_map_run(PixelMapRun& run, const uint32_t* layer, uint16_t blend_mode, std::vector<uint32_t>& written) {
+    const PlainWriters w = plain_writers(blend_mode);
+    if (!w.run) return;
+    // The first instance writes every channel of the run first, in cell order, as cell by cell.
+    if (!run.written)
+        for (uint32_t j = 0; j < 3 * run.cells; ++j) written.push_back(run.first_channel + j);
+    run.written = true;
+    w.run(run.acc.data(), layer, run.cells);
+    run.mix |= w.mix;
+}
+
+void end_pixel_map_run(const PixelMapRun& run, uint16_t grid) {
+    if (run.first_channel == 0 || !run.written) return;
+    PassValue* pv = pass_values.data() + run.first_channel;
+    for (size_t i = 0; i < run.cells; ++i)
+        for (size_t k = 0; k < 3; ++k) pv[3 * i + k] = PassValue{pass_number, run.acc[k * run.cells + i], grid, run.mix};
 }
 
 void add_pixel_map_written(const std::vector<uint32_t>& channels, size_t first, size_t end) {

@@ -35,6 +35,27 @@ void prepare_pixel_map_parts();
 void output_pixel_map_cell_part(const PixelGridView& grid, const uint32_t* layer, const uint32_t* sources,
                                 uint16_t cell_mode, uint16_t blend_mode, uint32_t first, uint32_t end,
                                 std::vector<uint32_t>& written);
+// A run of a part's cells whose colour channels follow one another (red, green, blue of each
+// cell, cell after cell) and hold no value yet this pass: the part's instances blend it in a
+// block of its own, which the pass takes after the last of them. The same values and first
+// writes as cell by cell, without a look-up per channel.
+struct PixelMapRun {
+    uint32_t first_channel = 0;   // 0 while the part is written cell by cell
+    uint32_t cells = 0;
+    bool written = false;
+    uint16_t mix = 0;
+    std::vector<uint16_t> acc;    // the red values of its cells, then the green, then the blue
+};
+// The red channel of cells [first, end) of `grid` when they form such a run, else 0.
+uint32_t pixel_map_run_start(const PixelGridView& grid, uint32_t first, uint32_t end);
+// Before a part's first instance: false, the run unused, when it is none or a channel of it
+// already has a value this pass.
+bool begin_pixel_map_run(PixelMapRun& run, uint32_t first_channel, uint32_t cells);
+// One instance's sampled cells of the run (`layer` at its first cell) in a plain blend mode; the
+// first instance's first writes go to `written`.
+void blend_pixel_map_run(PixelMapRun& run, const uint32_t* layer, uint16_t blend_mode, std::vector<uint32_t>& written);
+// After the part's last instance: the run's values into the pass.
+void end_pixel_map_run(const PixelMapRun& run, uint16_t grid);
 // Engine thread: hands channels[first, end) to the pass as written, after those written before.
 void add_pixel_map_written(const std::vector<uint32_t>& channels, size_t first, size_t end);
 // Writes every cell of `grid` from `layer` (red in bits 16-23); `sources` the sampled pixels.

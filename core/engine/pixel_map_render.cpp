@@ -798,9 +798,13 @@ void render_pass_entry(PassEntry& e) {
     size_scratch(s);
     e.drawn = render_with_grid(*e.record, *e.work, s, e.params, e.grid);
     if (e.drawn == Drawn::nothing) return;
-    const size_t n = size_t(e.grid.width) * e.grid.height;
-    e.work->drawn_layer.assign(s.layer.begin(), s.layer.begin() + ptrdiff_t(n));
-    e.work->drawn_sources.assign(s.cell_source.begin(), s.cell_source.begin() + ptrdiff_t(n));
+    // The sampled images go to the instance as they are, and its last ones (of the same size)
+    // become this thread's scratch: no render starts from what its scratch held.
+    PixelMapWork& w = *e.work;
+    if (w.drawn_layer.size() != s.layer.size()) w.drawn_layer.assign(s.layer.size(), 0);
+    if (w.drawn_sources.size() != s.cell_source.size()) w.drawn_sources.assign(s.cell_source.size(), 0);
+    w.drawn_layer.swap(s.layer);
+    w.drawn_sources.swap(s.cell_source);
 }
 
 // The channel writes of a shared pass in parts: part k of a grid is its k-th run of cells, and
@@ -811,6 +815,8 @@ struct PassPart {
     uint32_t grid;                   // index in held_grids
     uint32_t first, end;             // cells
     uint32_t low, high;              // channels
+    uint32_t run_start;              // red channel of its cells' run, 0 when they are none
+    PixelMapRun run;
     std::vector<uint32_t> written;
     std::vector<uint32_t> starts;    // per entry, where its first writes begin
 };
@@ -845,6 +851,7 @@ bool plan_pass_parts() {
                 for (uint32_t n : {cell.colour[0], cell.colour[1], cell.colour[2], cell.intensity})
                     if (n) part.low = std::min(part.low, n), part.high = std::max(part.high, n);
             }
+            part.run_start = pixel_map_run_start(g, part.first, part.end);
             if (part.low <= part.high) pp.order.push_back(uint32_t(size_t(h) * pp.per_grid + k));
         }
     }
@@ -871,15 +878,21 @@ void write_pass_parts(uint32_t, uint32_t first, uint32_t end, void*) {
         PassPart& part = pass_parts.parts[j];
         part.written.clear();
         part.starts.assign(pass.entries.size() + 1, 0);
+        const uint16_t number = held_grids[part.grid].number;
+        const bool run = begin_pixel_map_run(part.run, part.run_start, part.end - part.first);
         for (size_t i = 0; i < pass.entries.size(); ++i) {
             part.starts[i] = uint32_t(part.written.size());
             const PassEntry& e = pass.entries[i];
-            if (!e.renders || e.drawn == Drawn::nothing || e.params.grid != held_grids[part.grid].number) continue;
+            if (!e.renders || e.drawn == Drawn::nothing || e.params.grid != number) continue;
             const PixelMapWork& w = *e.work;
-            output_pixel_map_cell_part(e.grid, w.drawn_layer.data(), w.drawn_sources.data(), e.params.cell_mode,
-                                       e.params.blend, part.first, part.end, part.written);
+            if (run)
+                blend_pixel_map_run(part.run, w.drawn_layer.data() + part.first, e.params.blend, part.written);
+            else
+                output_pixel_map_cell_part(e.grid, w.drawn_layer.data(), w.drawn_sources.data(), e.params.cell_mode,
+                                           e.params.blend, part.first, part.end, part.written);
         }
         part.starts[pass.entries.size()] = uint32_t(part.written.size());
+        if (run) end_pixel_map_run(part.run, number);
     }
 }
 

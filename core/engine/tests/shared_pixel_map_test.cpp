@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/engine/engine_hooks.h"
@@ -51,9 +52,16 @@ protected:
         uint16_t grid = grid_number;
     };
 
+    // Changes to the show before it runs: the main grid's cells, heads' blend modes, and a level
+    // held on every other channel of the main grid (which the additive marks mix with).
+    void (*edit_cells)(std::vector<PixelGridCell>&) = nullptr;
+    std::vector<std::pair<uint32_t, uint8_t>> blends;
+    bool grid_levels_held = false;
+
     void build_show() {
         configure_universes(4);
         make_grid(width, height);
+        if (edit_cells) edit_cells(cells);
         second_cells.assign(size_t(second_width) * second_height, PixelGridCell{});
         for (uint32_t i = 0; i < second_cells.size(); ++i) {
             const uint32_t first = second_first + 3 * i;
@@ -101,6 +109,9 @@ protected:
             set_param(35, h.p3, c);
             set_param(37, 128, c);   // movie speed
         }
+        for (const auto& [head, blend] : blends) set_param(27, blend, control_of(head));
+        if (grid_levels_held)
+            for (uint32_t n = 1; n <= 3u * width * height; n += 2) set_param(0, uint8_t(40 + n % 150), n);
     }
 
     struct Run {
@@ -130,25 +141,33 @@ protected:
         return run;
     }
 
+    // The show on the engine thread alone, then on a fresh engine shared with three helpers.
+    std::pair<Run, Run> alone_and_shared() {
+        set_walk_helper_count(0);
+        Run alone = run_show();
+        TearDown();
+        SetUp();
+        set_walk_helper_count(3);
+        set_pixel_map_share_threshold(1);
+        return {std::move(alone), run_show()};
+    }
+
+    static void expect_same_channels(const Run& alone, const Run& shared) {
+        ASSERT_EQ(alone.frames.size(), shared.frames.size());
+        for (size_t t = 0; t < alone.frames.size(); ++t)
+            for (uint32_t n = 0; n < show_channels; ++n)
+                ASSERT_EQ(int(alone.frames[t][n]), int(shared.frames[t][n])) << "step " << t + 1 << ", channel " << n + 1;
+        // The channels joined the active list in the same order.
+        EXPECT_EQ(alone.active, shared.active);
+    }
+
     const uint32_t default_helpers = walk_helper_count();
     const uint32_t default_threshold = pixel_map_share_threshold();
 };
 
 TEST_F(SharedWalkPixelMaps, EveryChannelGetsWhatTheEngineThreadAloneGives) {
-    set_walk_helper_count(0);
-    const Run alone = run_show();
-    TearDown();
-    SetUp();
-    set_walk_helper_count(3);
-    set_pixel_map_share_threshold(1);
-    const Run shared = run_show();
-
-    ASSERT_EQ(alone.frames.size(), shared.frames.size());
-    for (size_t t = 0; t < alone.frames.size(); ++t)
-        for (uint32_t n = 0; n < show_channels; ++n)
-            ASSERT_EQ(int(alone.frames[t][n]), int(shared.frames[t][n])) << "step " << t + 1 << ", channel " << n + 1;
-    // The channels joined the active list in the same order.
-    EXPECT_EQ(alone.active, shared.active);
+    const auto [alone, shared] = alone_and_shared();
+    expect_same_channels(alone, shared);
     // Alone, every head opens its grid; a shared pass holds each grid once for all of them, except
     // while the pictures arrive and while the text plays.
     EXPECT_EQ(alone.opens[40], int(heads));
@@ -165,6 +184,35 @@ TEST_F(SharedWalkPixelMaps, EveryChannelGetsWhatTheEngineThreadAloneGives) {
     };
     EXPECT_FALSE(second_lit(alone.frames[29]));
     EXPECT_TRUE(second_lit(alone.frames[31]));
+}
+
+// A part whose cells name their colour channels one after another blends as a block; one with a
+// cell that does not is written cell by cell. Either way, with the additive marks of modes 18,
+// 19 and 22 among the blends, every channel gets what the engine thread alone gives.
+TEST_F(SharedWalkPixelMaps, PartsBlendedAsBlocksOrCellByCellGiveWhatTheEngineThreadAloneGives) {
+    struct Case {
+        const char* what;
+        void (*edit)(std::vector<PixelGridCell>&);
+        std::vector<std::pair<uint32_t, uint8_t>> blends;
+        bool levels_held;
+    };
+    const Case cases[] = {
+        {"additive marks over held levels", nullptr, {{0, 18}, {1, 19}, {7, 22}, {8, 20}, {9, 18}, {10, 22}}, true},
+        {"a cell without a head", [](std::vector<PixelGridCell>& c) { c[40].head = 0; }, {{0, 19}}, true},
+        {"a cell's colours turned round",
+         [](std::vector<PixelGridCell>& c) { std::swap(c[100].colour[0], c[100].colour[2]); }, {{7, 22}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit_cells = c.edit;
+        blends = c.blends;
+        grid_levels_held = c.levels_held;
+        const auto [alone, shared] = alone_and_shared();
+        expect_same_channels(alone, shared);
+        EXPECT_NE(alone.frames[40], alone.frames[50]);
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
