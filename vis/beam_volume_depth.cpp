@@ -1,6 +1,7 @@
 #include "vis/beam_volume_depth.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <QVector3D>
@@ -88,13 +89,9 @@ float surfaces_far_depth(const BeamData& d, const QMatrix4x4& projector, const S
     for (const SurfaceBox& o : surfaces.objects) {
         if (!o.local.known || o.sphere.radius < 0) return farDepth;
         if (!sphere_in_frustum(projector, o.sphere)) continue;
-        QVector3D corner[8];
+        const std::vector<QVector3D> corner = box_corners(o.local, o.model);
         float reach = -1e30f;
-        for (int k = 0; k < 8; ++k) {
-            corner[k] = o.model.map(QVector3D((k & 1) ? o.local.high.x() : o.local.low.x(), (k & 2) ? o.local.high.y() : o.local.low.y(),
-                                              (k & 4) ? o.local.high.z() : o.local.low.z()));
-            reach = std::max(reach, QVector4D::dotProduct(row, QVector4D(corner[k], 1)));
-        }
+        for (const QVector3D& p : corner) reach = std::max(reach, QVector4D::dotProduct(row, QVector4D(p, 1)));
         // Its farthest corner along the beam is no farther than what is already reached.
         if (light_depth_at(d, reach + margin_metres) <= depth) continue;
         const QVector3D centre = (corner[0] + corner[7]) / 2;
@@ -110,6 +107,44 @@ float surfaces_far_depth(const BeamData& d, const QMatrix4x4& projector, const S
         depth = std::max(depth, volume_depth_within(d, farDepth, planes));
     }
     return std::min(farDepth, std::max(depth, -1.0f));
+}
+
+bool add_screen_area(const QMatrix4x4& viewProjection, const std::vector<QVector3D>& points, int width, int height,
+                     QRect& area) {
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const QVector3D& p : points) {
+        const QVector4D c = viewProjection * QVector4D(p, 1);
+        if (!(c.w() > 1e-6f)) return false;
+        for (int k = 0; k < 2; ++k) {
+            const float at = (c[k] / c.w() * 0.5f + 0.5f) * float(k == 0 ? width : height);
+            lo[k] = std::min(lo[k], at), hi[k] = std::max(hi[k], at);
+        }
+    }
+    if (points.empty()) return true;
+    // Whole pixels, one more on every side for the rasteriser's rounding, kept on the target.
+    const auto pixel = [](float v, int limit) { return int(std::clamp(v, -1.0f, float(limit) + 1)); };
+    const QRect covered(QPoint(pixel(std::floor(lo[0]), width) - 1, pixel(std::floor(lo[1]), height) - 1),
+                        QPoint(pixel(std::ceil(hi[0]), width) + 1, pixel(std::ceil(hi[1]), height) + 1));
+    area |= covered & QRect(0, 0, width, height);
+    return true;
+}
+
+std::vector<QVector3D> volume_corners(const BeamData& d, float farDepth) {
+    const QMatrix4x4 volume = matrix_of(d.invBeamMat);
+    std::vector<QVector3D> out;
+    for (int k = 0; k < 8; ++k) {
+        const QVector4D w = volume * QVector4D((k & 1) ? 1 : -1, (k & 2) ? 1 : -1, (k & 4) ? farDepth : -1, 1);
+        out.push_back(w.toVector3D() / w.w());
+    }
+    return out;
+}
+
+std::vector<QVector3D> box_corners(const BoundingBox& local, const QMatrix4x4& model) {
+    std::vector<QVector3D> out;
+    for (int k = 0; k < 8; ++k)
+        out.push_back(model.map(QVector3D((k & 1) ? local.high.x() : local.low.x(), (k & 2) ? local.high.y() : local.low.y(),
+                                          (k & 4) ? local.high.z() : local.low.z())));
+    return out;
 }
 
 }  // namespace Vis

@@ -5,6 +5,8 @@
 // covers less of the picture.
 #include <vector>
 
+#include <QRect>
+
 #include <QMatrix4x4>
 #include <QVector3D>
 #include <QVector4D>
@@ -44,5 +46,15 @@ struct SurfaceBounds {
 // beam's light projection (its w is the distance along the axis). farDepth itself when an
 // object's bounds are unknown.
 float surfaces_far_depth(const BeamData& d, const QMatrix4x4& projector, const SurfaceBounds& surfaces, float farDepth);
+
+// The pixels of a target width x height that points of the world cover through the camera
+// `viewProjection`, added to `area`; false when one lies behind the camera (the area is then the
+// whole target's to be sure).
+bool add_screen_area(const QMatrix4x4& viewProjection, const std::vector<QVector3D>& points, int width, int height,
+                     QRect& area);
+// The corners of the volume drawn out to farDepth, in the world.
+std::vector<QVector3D> volume_corners(const BeamData& d, float farDepth);
+// The corners of a box in the world.
+std::vector<QVector3D> box_corners(const BoundingBox& local, const QMatrix4x4& model);
 
 }  // namespace Vis

@@ -79,6 +79,9 @@ public:
     void drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, const ObjectDataArray& objects,
                                uint32_t boxIndex, uint32_t objectStride, uint32_t beamStride,
                                const SurfaceBounds& surfaces);
+    // The part of the beam target (width x height) that the lit beams' haze and the lit lenses'
+    // glow can reach this frame; empty with nothing lit.
+    QRect hazeAreaGL3(int width, int height, const std::vector<LensDraw>& lenses);
     // Where every surface drawn into the depth lies: the room box, each object's body, each lens
     // and each picture face.
     SurfaceBounds surfaceBoundsGL3(const ObjectDataArray& objects, uint32_t boxIndex,

@@ -633,8 +633,25 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     gl.glActiveTexture(GL_TEXTURE0);
 
-    // Softened once down and once across, at the beam target's size.
+    // Only the part of the target the haze and the glow can have reached is softened and merged:
+    // the rest holds nothing, and nothing blurred adds nothing to the picture.
+    const QRect lit = hazeAreaGL3(bw, bh, lenses);
     gl.glDisable(GL_BLEND);
+    if (lit.isEmpty()) {
+        gl.glUseProgram(0);
+        gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthMask(GL_TRUE);
+        return;
+    }
+    // Each pass over a wider part than the next reads: the blur reaches 4 texels, the merge's
+    // filtering one, and the passes outside their part leave last frame's texels.
+    const auto part = [&](int margin, int w, int h) {
+        const QRect r = lit.adjusted(-margin, -margin, margin, margin) & QRect(0, 0, w, h);
+        gl.glScissor(r.x(), r.y(), r.width(), r.height());
+    };
+    gl.glEnable(GL_SCISSOR_TEST);
+    // Softened once down and once across, at the beam target's size.
     shared.program(ShaderProgram::Blur)->bind();
     shared.program(ShaderProgram::Blur)->setUniformValue("texOffset", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
     shared.program(ShaderProgram::Blur)->setUniformValue("targetStep", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
@@ -642,6 +659,7 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
         gl.glBindFramebuffer(GL_FRAMEBUFFER, blurFramebuffers[pass]);
         gl.glBindTexture(GL_TEXTURE_2D, pass == 0 ? beamTexture : blurTextures[0]);
         shared.program(ShaderProgram::Blur)->setUniformValue("horizontal", pass);
+        part(pass == 0 ? 14 : 10, bw, bh);
         gl.glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
@@ -658,10 +676,44 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glBindTexture(GL_TEXTURE_2D, blurTextures[1]);
     shared.program(ShaderProgram::BeamMerge)->bind();
     shared.program(ShaderProgram::BeamMerge)->setUniformValue("viewStep", QVector2D(1.0f / float(width), 1.0f / float(height)));
+    {
+        const QRect m = lit.adjusted(-6, -6, 6, 6);
+        const float sx = float(width) / float(bw), sy = float(height) / float(bh);
+        const int x0 = int(std::floor(float(m.left()) * sx)) - 2, y0 = int(std::floor(float(m.top()) * sy)) - 2;
+        const int x1 = int(std::ceil(float(m.right() + 1) * sx)) + 2, y1 = int(std::ceil(float(m.bottom() + 1) * sy)) + 2;
+        const QRect r = QRect(QPoint(x0, y0), QPoint(x1, y1)) & QRect(0, 0, width, height);
+        gl.glScissor(r.x(), r.y(), r.width(), r.height());
+    }
     draw_merge_and_unbind(gl);
+    gl.glDisable(GL_SCISSOR_TEST);
     gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthMask(GL_TRUE);
+}
+
+QRect RoomRenderer::hazeAreaGL3(int width, int height, const std::vector<LensDraw>& lenses) {
+    QRect area;
+    const QRect whole(0, 0, width, height);
+    for (const auto& [itemId, list] : beamRecords) {
+        (void)itemId;
+        for (const BeamRenderData& b : list) {
+            if (!b.visible || !b.enabled || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
+            const BeamData& data = *beams.at(uint32_t(b.index));
+            const float reach = haze_far_depth(data, projection_far_depth(data, renderData, datum));
+            if (reach < -1.0f) continue;
+            if (!add_screen_area(renderData.beamVpMatrix, volume_corners(data, reach), width, height, area)) return whole;
+        }
+    }
+    for (const LensDraw& d : lenses) {
+        if (d.dataIndex >= objectData.size() || d.range.triCount <= 0) continue;
+        if (std::max({d.colour.x(), d.colour.y(), d.colour.z()}) <= 0) continue;   // an unlit lens glows not
+        const BoundingBox& box = rangeSpheres.boxOf(geometry, d.range.triOffset, uint32_t(d.range.triCount));
+        if (!box.known) return whole;
+        QMatrix4x4 model;
+        std::memcpy(model.data(), objectData.at(d.dataIndex)->modelMatrix, 16 * sizeof(float));
+        if (!add_screen_area(renderData.vpMatrix, box_corners(box, model), width, height, area)) return whole;
+    }
+    return area;
 }
 
 void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
