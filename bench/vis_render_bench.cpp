@@ -106,6 +106,10 @@ void fill_room(RoomRenderer& r, int heads, bool gl3) {
     rd.projection.setToIdentity();
     rd.projection.perspective(30, 1280.0f / 720.0f, 1, 100);
     rd.vpMatrix = rd.projection * rd.view;
+    // As the views make it: the beams' camera reaches far past the room's near and far planes.
+    rd.beamProjection.setToIdentity();
+    rd.beamProjection.perspective(30, 1280.0f / 720.0f, 0.1f, 100 + 120);
+    rd.beamVpMatrix = rd.beamProjection * rd.view;
     rd.setRoomDimensions({20, 6, 8});
     rd.glPath = gl3 ? 1 : 0;
     r.dimensions = rd.roomDimensions;

@@ -5,7 +5,7 @@
 
 namespace Vis {
 
-BoundingSphere range_sphere(const GeometryBuffer& g, uint32_t triOffset, uint32_t indexCount) {
+BoundingBox range_box(const GeometryBuffer& g, uint32_t triOffset, uint32_t indexCount) {
     const size_t first = triOffset / 4, end = first + indexCount;
     if (indexCount == 0 || end > g.indices.size()) return {};
     float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
@@ -17,10 +17,15 @@ BoundingSphere range_sphere(const GeometryBuffer& g, uint32_t triOffset, uint32_
             hi[k] = std::max(hi[k], g.vertices[v].position[k]);
         }
     }
-    const QVector3D low(lo[0], lo[1], lo[2]), high(hi[0], hi[1], hi[2]);
+    return {QVector3D(lo[0], lo[1], lo[2]), QVector3D(hi[0], hi[1], hi[2]), true};
+}
+
+BoundingSphere range_sphere(const GeometryBuffer& g, uint32_t triOffset, uint32_t indexCount) {
+    const BoundingBox box = range_box(g, triOffset, indexCount);
+    if (!box.known) return {};
     BoundingSphere s;
-    s.centre = (low + high) / 2;
-    s.radius = (high - low).length() / 2;
+    s.centre = (box.low + box.high) / 2;
+    s.radius = (box.high - box.low).length() / 2;
     if (!std::isfinite(s.radius)) return {};
     return s;
 }
@@ -59,6 +64,13 @@ const BoundingSphere& RangeSpheres::of(const GeometryBuffer& g, uint32_t triOffs
     const auto found = spheres.find(key);
     if (found != spheres.end()) return found->second;
     return spheres.emplace(key, range_sphere(g, triOffset, indexCount)).first->second;
+}
+
+const BoundingBox& RangeSpheres::boxOf(const GeometryBuffer& g, uint32_t triOffset, uint32_t indexCount) {
+    const uint64_t key = uint64_t(triOffset) << 32 | indexCount;
+    const auto found = boxes.find(key);
+    if (found != boxes.end()) return found->second;
+    return boxes.emplace(key, range_box(g, triOffset, indexCount)).first->second;
 }
 
 }  // namespace Vis

@@ -16,8 +16,15 @@ struct BoundingSphere {
     float radius = -1;   // below 0: unknown, the object is always drawn
 };
 
-// The sphere around the vertices of `indexCount` indices from byte offset triOffset, in the
-// vertices' own space; unknown when the range leaves the buffer.
+struct BoundingBox {
+    QVector3D low, high;
+    bool known = false;   // false: the range leaves the buffer
+};
+
+// The box around the vertices of `indexCount` indices from byte offset triOffset, in the
+// vertices' own space.
+BoundingBox range_box(const GeometryBuffer& geometry, uint32_t triOffset, uint32_t indexCount);
+// The sphere around that box; unknown when the range leaves the buffer.
 BoundingSphere range_sphere(const GeometryBuffer& geometry, uint32_t triOffset, uint32_t indexCount);
 // The sphere taken through a column-major model matrix, its radius scaled by the longest axis.
 BoundingSphere transformed_sphere(const BoundingSphere& local, const float* modelMatrix);
@@ -28,10 +35,16 @@ bool sphere_in_frustum(const QMatrix4x4& viewProjection, const BoundingSphere& s
 class RangeSpheres {
 public:
     const BoundingSphere& of(const GeometryBuffer& geometry, uint32_t triOffset, uint32_t indexCount);
-    void clear() { spheres.clear(); }
+    // The local box of the range, kept alike.
+    const BoundingBox& boxOf(const GeometryBuffer& geometry, uint32_t triOffset, uint32_t indexCount);
+    void clear() {
+        spheres.clear();
+        boxes.clear();
+    }
 
 private:
     std::unordered_map<uint64_t, BoundingSphere> spheres;
+    std::unordered_map<uint64_t, BoundingBox> boxes;
 };
 
 }  // namespace Vis

@@ -16,6 +16,7 @@
 #include <QVector3D>
 
 #include "vis/beam_render_data.h"
+#include "vis/beam_volume_depth.h"
 #include "vis/caster_bounds.h"
 #include "vis/geometry_buffer.h"
 #include "vis/object_mesh.h"
@@ -76,7 +77,16 @@ public:
     // Every lit beam's light onto the surfaces drawn, kept from what lies in its shadow unless
     // shadows are off; into the colour target.
     void drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, const ObjectDataArray& objects,
-                               uint32_t boxIndex, uint32_t objectStride, uint32_t beamStride);
+                               uint32_t boxIndex, uint32_t objectStride, uint32_t beamStride,
+                               const SurfaceBounds& surfaces);
+    // The part of the beam target (width x height) that the lit beams' haze and the lit lenses'
+    // glow can reach this frame; empty with nothing lit.
+    QRect hazeAreaGL3(int width, int height, const std::vector<LensDraw>& lenses);
+    // Where every surface drawn into the depth lies: the room box, each object's body, each lens
+    // and each picture face.
+    SurfaceBounds surfaceBoundsGL3(const ObjectDataArray& objects, uint32_t boxIndex,
+                                                  const std::vector<LensDraw>& lenses,
+                                                  const std::vector<std::pair<const FormMesh*, unsigned>>& faces);
     // Over the whole picture, into the colour target: hard edges smoothed (unless "Smooth edges"
     // is off), and a red glow drawn around the selected fixtures.
     void smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);

@@ -12,6 +12,7 @@
 #include <QOpenGLShaderProgram>
 #include <QVector2D>
 
+#include "vis/beam_volume_depth.h"
 #include "vis/moving_meshes.h"
 #include "vis/render_config.h"
 #include "vis/room_renderer.h"
@@ -69,12 +70,9 @@ void draw_merge_and_unbind(QOpenGLFunctions_3_3_Core& gl) {
 // The light's depth (-1 near, 1 far) at the farthest the room reaches from the beam's source:
 // the projection volume ends there rather than at the beam's own far plane.
 float projection_far_depth(const BeamData& d, const RenderData& rd, const QVector3D& datum) {
-    const float n = d.pointSource[3] > 0.001f ? d.pointSource[3] : 0.001f, f = d.beamParams[1];
     const QVector3D centre(-datum.x(), rd.roomDimensions.y() * 0.5f - datum.y(), -datum.z());
     const QVector3D source(d.pointSource[0], d.pointSource[1], d.pointSource[2]);
-    const float reach = (source - centre).length() + rd.roomDiagonal * 0.5f + 0.1f;
-    if (f <= n || reach >= f) return 1.0f;
-    return std::max(-1.0f, (f + n) / (f - n) - 2.0f * f * n / ((f - n) * std::max(reach, n)));
+    return light_depth_at(d, (source - centre).length() + rd.roomDiagonal * 0.5f + 0.1f);
 }
 
 // The lit circle's radius in the light's texture space: the opening's tangent against the map's
@@ -317,7 +315,8 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
 
     throttleCheckGL3(*gl);
     clearBeamTargetGL3(*gl);
-    drawProjectedLightGL3(*gl, shared, objects, boxIndex, objectStride, beamStride);
+    drawProjectedLightGL3(*gl, shared, objects, boxIndex, objectStride, beamStride,
+                          surfaceBoundsGL3(objects, boxIndex, lenses, faces));
     if ((renderData.renderOptions & render_option_no_smoothing) == 0) smoothEdgesGL3(*gl, shared);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
@@ -353,9 +352,34 @@ void wait_for_frame(QOpenGLFunctions_3_3_Core& gl, void* fence) {
 
 }  // namespace
 
+SurfaceBounds RoomRenderer::surfaceBoundsGL3(const ObjectDataArray& objects, uint32_t boxIndex,
+                                             const std::vector<LensDraw>& lenses,
+                                             const std::vector<std::pair<const FormMesh*, unsigned>>& faces) {
+    SurfaceBounds bounds;
+    bounds.roomLow = QVector3D(-dimensions.x() / 2, 0, -dimensions.z() / 2) - datum;
+    bounds.roomHigh = QVector3D(dimensions.x() / 2, dimensions.y(), dimensions.z() / 2) - datum;
+    const auto add = [&](uint32_t record, uint32_t triOffset, int32_t count) {
+        if (record >= objects.size() || count <= 0) return;
+        const float* m = objects.at(record)->modelMatrix;
+        SurfaceBox box;
+        box.local = rangeSpheres.boxOf(geometry, triOffset, uint32_t(count));
+        std::memcpy(box.model.data(), m, 16 * sizeof(float));
+        box.sphere = transformed_sphere(rangeSpheres.of(geometry, triOffset, uint32_t(count)), m);
+        bounds.objects.push_back(box);
+    };
+    for (uint32_t i = 0; i < objects.size(); ++i)
+        if (i != boxIndex) add(i, objects.at(i)->bodyTriOffset, int32_t(objects.at(i)->bodyTriCount));
+    for (const LensDraw& d : lenses) add(d.dataIndex, d.range.triOffset, d.range.triCount);
+    for (const auto& [form, texture] : faces) {
+        (void)texture;
+        add(form->dataIndex, form->faceRange.triOffset, form->faceRange.triCount);
+    }
+    return bounds;
+}
+
 void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared,
                                          const ObjectDataArray& objects, uint32_t boxIndex, uint32_t objectStride,
-                                         uint32_t beamStride) {
+                                         uint32_t beamStride, const SurfaceBounds& surfaces) {
     if (!projectionFramebuffer) return;
     const uint32_t options = renderData.renderOptions;
     const bool fixturesCast = (options & render_option_fixtures_cast_shadows) != 0;
@@ -435,7 +459,9 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             projected.setUniformValue("viewSize", QVector2D(float(width), float(height)));
             projected.setUniformValue("spotRadius", spot_radius(b, *beams.at(uint32_t(b.index))));
             projected.setUniformValue("strength", 2.0f);
-            projected.setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
+            const BeamData& data = *beams.at(uint32_t(b.index));
+            const float reach = projection_far_depth(data, renderData, datum);
+            projected.setUniformValue("farDepth", surfaces_far_depth(data, b.projectorMatrix, surfaces, reach));
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
                                  sizeof(BeamData));
             // The beam's picture (its gobo, or its lens's shape) is what it throws onto the surfaces.
@@ -443,14 +469,16 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
             if (shadows) drawBeamVolumeGL3(gl, 4);
             else gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
-            if (shadows && b.enabled && shared.program(ShaderProgram::BeamRayShadows) && uint32_t(b.index) < hazeDrawn.size()) {
+            const float hazeReach = haze_far_depth(data, reach);
+            if (shadows && b.enabled && hazeReach >= -1.0f && shared.program(ShaderProgram::BeamRayShadows) &&
+                uint32_t(b.index) < hazeDrawn.size()) {
                 // The haze with the same shadow map, into the beam target.
                 gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
                 gl.glViewport(0, 0, beamWidth, beamHeight);
                 QOpenGLShaderProgram& haze = *shared.program(ShaderProgram::BeamRayShadows);
                 haze.bind();
                 set_haze_uniforms(haze, renderData, inverseVp, beamWidth, beamHeight);
-                haze.setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
+                haze.setUniformValue("farDepth", hazeReach);
                 drawBeamVolumeGL3(gl, 3);
                 hazeDrawn[uint32_t(b.index)] = true;
             }
@@ -565,7 +593,10 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
         for (const BeamRenderData& b : list) {
             if (!b.visible || !b.enabled || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
             if (uint32_t(b.index) < hazeDrawn.size() && hazeDrawn[uint32_t(b.index)]) continue;
-            haze.setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
+            const BeamData& data = *beams.at(uint32_t(b.index));
+            const float hazeReach = haze_far_depth(data, projection_far_depth(data, renderData, datum));
+            if (hazeReach < -1.0f) continue;   // all of it beyond the floor or the rear wall
+            haze.setUniformValue("farDepth", hazeReach);
             // The haze carries the beam's picture as its light on the floor does.
             const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture)) : 0;
             gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
@@ -602,8 +633,25 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     gl.glActiveTexture(GL_TEXTURE0);
 
-    // Softened once down and once across, at the beam target's size.
+    // Only the part of the target the haze and the glow can have reached is softened and merged:
+    // the rest holds nothing, and nothing blurred adds nothing to the picture.
+    const QRect lit = hazeAreaGL3(bw, bh, lenses);
     gl.glDisable(GL_BLEND);
+    if (lit.isEmpty()) {
+        gl.glUseProgram(0);
+        gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthMask(GL_TRUE);
+        return;
+    }
+    // Each pass over a wider part than the next reads: the blur reaches 4 texels, the merge's
+    // filtering one, and the passes outside their part leave last frame's texels.
+    const auto part = [&](int margin, int w, int h) {
+        const QRect r = lit.adjusted(-margin, -margin, margin, margin) & QRect(0, 0, w, h);
+        gl.glScissor(r.x(), r.y(), r.width(), r.height());
+    };
+    gl.glEnable(GL_SCISSOR_TEST);
+    // Softened once down and once across, at the beam target's size.
     shared.program(ShaderProgram::Blur)->bind();
     shared.program(ShaderProgram::Blur)->setUniformValue("texOffset", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
     shared.program(ShaderProgram::Blur)->setUniformValue("targetStep", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
@@ -611,6 +659,7 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
         gl.glBindFramebuffer(GL_FRAMEBUFFER, blurFramebuffers[pass]);
         gl.glBindTexture(GL_TEXTURE_2D, pass == 0 ? beamTexture : blurTextures[0]);
         shared.program(ShaderProgram::Blur)->setUniformValue("horizontal", pass);
+        part(pass == 0 ? 14 : 10, bw, bh);
         gl.glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
@@ -627,10 +676,44 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glBindTexture(GL_TEXTURE_2D, blurTextures[1]);
     shared.program(ShaderProgram::BeamMerge)->bind();
     shared.program(ShaderProgram::BeamMerge)->setUniformValue("viewStep", QVector2D(1.0f / float(width), 1.0f / float(height)));
+    {
+        const QRect m = lit.adjusted(-6, -6, 6, 6);
+        const float sx = float(width) / float(bw), sy = float(height) / float(bh);
+        const int x0 = int(std::floor(float(m.left()) * sx)) - 2, y0 = int(std::floor(float(m.top()) * sy)) - 2;
+        const int x1 = int(std::ceil(float(m.right() + 1) * sx)) + 2, y1 = int(std::ceil(float(m.bottom() + 1) * sy)) + 2;
+        const QRect r = QRect(QPoint(x0, y0), QPoint(x1, y1)) & QRect(0, 0, width, height);
+        gl.glScissor(r.x(), r.y(), r.width(), r.height());
+    }
     draw_merge_and_unbind(gl);
+    gl.glDisable(GL_SCISSOR_TEST);
     gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthMask(GL_TRUE);
+}
+
+QRect RoomRenderer::hazeAreaGL3(int width, int height, const std::vector<LensDraw>& lenses) {
+    QRect area;
+    const QRect whole(0, 0, width, height);
+    for (const auto& [itemId, list] : beamRecords) {
+        (void)itemId;
+        for (const BeamRenderData& b : list) {
+            if (!b.visible || !b.enabled || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
+            const BeamData& data = *beams.at(uint32_t(b.index));
+            const float reach = haze_far_depth(data, projection_far_depth(data, renderData, datum));
+            if (reach < -1.0f) continue;
+            if (!add_screen_area(renderData.beamVpMatrix, volume_corners(data, reach), width, height, area)) return whole;
+        }
+    }
+    for (const LensDraw& d : lenses) {
+        if (d.dataIndex >= objectData.size() || d.range.triCount <= 0) continue;
+        if (std::max({d.colour.x(), d.colour.y(), d.colour.z()}) <= 0) continue;   // an unlit lens glows not
+        const BoundingBox& box = rangeSpheres.boxOf(geometry, d.range.triOffset, uint32_t(d.range.triCount));
+        if (!box.known) return whole;
+        QMatrix4x4 model;
+        std::memcpy(model.data(), objectData.at(d.dataIndex)->modelMatrix, 16 * sizeof(float));
+        if (!add_screen_area(renderData.vpMatrix, box_corners(box, model), width, height, area)) return whole;
+    }
+    return area;
 }
 
 void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {

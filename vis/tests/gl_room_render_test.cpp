@@ -214,6 +214,50 @@ TEST_F(GlRoomRender, TheHazeIsSoftenedAndOverlappingBeamsBrightenWithoutAddingUp
     shared.destroy();
 }
 
+// The haze is softened and merged only over the part of the picture the lit beams can reach: a
+// beam's soft edge comes out the same whether that part ends just past it or another beam far
+// off stretches it across the picture, and with no beam lit nothing is added at all.
+TEST_F(GlRoomRender, AHazesSoftEdgeIsTheSameWhereverThePartSoftenedEnds) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    r.renderData.viewportWidth = 320, r.renderData.viewportHeight = 240;   // 40 pixels a metre
+    setBeam(r, true);
+    ASSERT_TRUE(r.initialiseGL3());
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage alone = r.outputImageGL3();
+    // A second beam 3 m to the right, its own haze and softening far from the first's edge.
+    r.beamRecords[8].emplace_back(r.beams);
+    LightElement e;
+    e.intensity = 1, e.lampOn = 1, e.colour = QVector3D(0.25f, 0.5f, 1), e.focusedBeamAngle = 20, e.iris = 1;
+    e.pointSourceDistance = 0.1f, e.enabled = 1, e.version = 3;
+    QMatrix4x4 at;
+    at.translate(3, 3, 0);
+    r.beamRecords[8][0].update(e, at, QMatrix4x4(), r.renderData, 1, r.beams);
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage both = r.outputImageGL3();
+    EXPECT_GT(both.pixelColor(280, 140).blue(), 40);   // the second beam is there
+    // The first beam's right edge from 1 m under its lens down to the floor (row 200), where its
+    // cone is as wide as the volume it is drawn in: lit inside, softened past its side.
+    int softened = 0;
+    for (const int y : {120, 160, 185, 192, 196, 199})
+        for (int x = 160; x <= 215; ++x) {
+            EXPECT_EQ(both.pixelColor(x, y), alone.pixelColor(x, y)) << x << "," << y;
+            if (alone.pixelColor(x, y).red() > 0 && alone.pixelColor(x, y).red() < 60) ++softened;
+        }
+    EXPECT_GT(softened, 8);
+    // Both lamps off: no haze, and the picture is the room's alone.
+    r.beamRecords[8][0].visible = false;
+    setBeam(r, false);
+    ASSERT_TRUE(r.renderGL3(shared));
+    EXPECT_TRUE(r.hazeAreaGL3(r.beamWidth, r.beamHeight, r.lensDraws()).isEmpty());
+    EXPECT_EQ(r.outputImageGL3().pixelColor(170, 140), QColor(0, 0, 0));
+    r.shutdownGL3();
+    shared.destroy();
+}
+
 // A block hung in a beam over the half of it at x > 0 leaves that half of the haze under it dark
 // while shadows are drawn; the other half and the haze above the block shine either way.
 TEST_F(GlRoomRender, ABlockInTheBeamShadowsItsHaze) {
