@@ -153,13 +153,7 @@ int citp_receive_ploc() {
     return 1;
 }
 
-bool citp_needed() {
-    for (int i = 0; i < media_server_entries; ++i) {
-        const MediaServerConfig c = media_server_config(i);
-        if (is_msex_type(c.type) && (c.flags & media_flag_enabled)) return true;
-    }
-    return citp_listening();
-}
+bool citp_needed() { return enabled_msex_server() || citp_listening(); }
 
 bool citp_listening() {
     std::lock_guard<std::mutex> lock(citp_mutex);

@@ -116,6 +116,13 @@ MediaServerConfig media_server_config(int index) {
     return media_server_table[index].config;
 }
 
+bool enabled_msex_server() {
+    std::lock_guard<std::mutex> lock(media_table_mutex);
+    for (const MediaServerEntry& e : media_server_table)
+        if (is_msex_type(e.config.type) && (e.config.flags & media_flag_enabled)) return true;
+    return false;
+}
+
 uint32_t media_server_flags(int index) {
     if (!valid(index)) return 0;
     return media_server_config(index).flags | media_server_table[index].requests.load();

@@ -90,6 +90,8 @@ void refresh_media_server_snapshots();
 std::string media_preview_node_list();
 // The snapshot of one entry (any thread).
 MediaServerConfig media_server_config(int index);
+// True when an enabled MSEX server is among the snapshots (every pass asks: one look under the lock).
+bool enabled_msex_server();
 // The settings flags and the run-time request bits of an entry together.
 uint32_t media_server_flags(int index);
 

@@ -369,7 +369,9 @@ int set_window_visible(int id, int how) {
         place_window(id);
     }
     // A window shown draws its rows on the next pass, also one whose box had no room for cells
-    // when it was made (its first redraw lays them out).
+    // when it was made (its first redraw lays them out). A redraw it missed while closed runs
+    // now, before its first paint.
+    if (id >= 1 && id <= last_console_window_id && window_dirty_flags[id - 1]) redraw_window_now(id);
     mark_window_dirty(id);
     return 1;
 }

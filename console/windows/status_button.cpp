@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cstdio>
 
 #include "console/windows/button_painting.h"
 #include "console/windows/drawing_helpers.h"
@@ -36,22 +37,25 @@ void StatusButton::setRemoteLines(const QString& line1, const QString& line2) {
     update();
 }
 
-// Everything the paint below reads, in one string: equal strings paint equal pictures.
-QString StatusButton::shownState() const {
+// Everything the paint below reads, in one byte string: equal strings paint equal pictures. It is
+// built every pass only to be compared, so it keeps the colours' values and the formatters' bytes.
+QByteArray StatusButton::shownState() const {
     const int remote = call_hook(SubsystemHook::remote_control_active);
-    QString state = QString::number(remote) + QLatin1Char(halvard_layout_active() ? 'H' : '-') +
-                    QLatin1Char(scheme_is_dark() ? 'D' : 'L') + scheme_colour(SchemeRole::light_face).name() +
-                    scheme_colour(SchemeRole::text).name() + scheme_colour(SchemeRole::background).name();
-    if (remote) return state + line1_ + QLatin1Char('\n') + line2_;
+    char head[64];
+    std::snprintf(head, sizeof head, "%d%c%c %08x %08x %08x", remote, halvard_layout_active() ? 'H' : '-',
+                  scheme_is_dark() ? 'D' : 'L', unsigned(scheme_colour(SchemeRole::light_face).rgba()),
+                  unsigned(scheme_colour(SchemeRole::text).rgba()), unsigned(scheme_colour(SchemeRole::background).rgba()));
+    QByteArray state(head);
+    if (remote) return state + line1_.toUtf8() + '\n' + line2_.toUtf8();
     // Meters move with the sound: while they show, every update repaints.
-    if (audio_meters_shown()) return QString();
+    if (audio_meters_shown()) return QByteArray();
     char text[status_text_size];
     format_status_datetime(text);
-    state += QString::fromUtf8(text) + QLatin1Char('\n');
+    state.append(text).append('\n');
     format_programmer_summary(text);
-    state += QString::fromUtf8(text) + QLatin1Char('\n');
+    state.append(text).append('\n');
     format_crossfade_master_text(text);
-    return state + QString::fromUtf8(text);
+    return state.append(text);
 }
 
 bool StatusButton::shownStateChanged() const {

@@ -2,6 +2,7 @@
 // The status line beside the command line (window id 103): date, time and the console's state
 // over the programmer summary and the level text; on a console that controls another, that
 // console's two lines instead. A click opens the quick macro menu or closes an open fast menu.
+#include <QByteArray>
 #include <QPushButton>
 #include <QString>
 
@@ -29,9 +30,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    QString shownState() const;
+    QByteArray shownState() const;
     QString line1_, line2_;
-    QString paintedState_;
+    QByteArray paintedState_;
 };
 
 // The first line shown while remote-controlling: "NETW " for remote-control mode 2, else "REM ",

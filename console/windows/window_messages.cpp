@@ -192,7 +192,10 @@ void mark_outputs_windows_dirty() {
 
 int redraw_dirty_windows() {
     for (int id = 1; id <= last_console_window_id; ++id) {
-        if (window_dirty_flags[id - 1]) post_window_message(id, message_command, command_redraw, 0);
+        // A closed window keeps its mark and redraws when it is shown: refilling rows nobody sees
+        // costs a walk of the show each time (the CUE window's rows at every step of a chase).
+        if (!window_dirty_flags[id - 1] || !window_item_check(id)) continue;
+        post_window_message(id, message_command, command_redraw, 0);
         window_dirty_flags[id - 1] = 0;
     }
     return 0;
@@ -200,6 +203,10 @@ int redraw_dirty_windows() {
 
 void redraw_window_now(int window) {
     if (window < 1 || window > last_console_window_id) return;
+    if (!window_item_check(window)) {
+        window_dirty_flags[window - 1] = 1;
+        return;
+    }
     // Cleared first, so a mark the redraw itself makes is kept for the next pass.
     window_dirty_flags[window - 1] = 0;
     send_window_message(window, message_command, command_redraw, 0);

@@ -82,9 +82,10 @@ void mark_windows_14_26_dirty();
 void mark_windows_27_39_40_dirty();
 void mark_outputs_windows_dirty();
 void mark_windows_for_change(int window);
-// Posts a redraw command for every marked console window and clears the marks. 0.
+// Posts a redraw command for every marked open console window and clears its mark; a closed
+// window keeps its mark until it is shown. 0.
 int redraw_dirty_windows();
-// Sends the redraw command at once and clears the mark.
+// Sends the redraw command at once and clears the mark; a closed window is only marked.
 void redraw_window_now(int window);
 // Forces a complete redraw at the next pass. 1.
 int invalidate_window(int window);

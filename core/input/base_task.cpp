@@ -240,7 +240,11 @@ void run_base_task() {
 
 void begin_base_task(const char* name) {
     if (stage_start) end_base_task();
-    std::snprintf(stage_name, sizeof stage_name, "%.39s", name ? name : "");
+    // A plain bounded copy: some sixty stages a pass name themselves.
+    const char* from = name ? name : "";
+    const size_t length = strnlen(from, sizeof stage_name - 1);
+    std::memcpy(stage_name, from, length);
+    stage_name[length] = 0;
     stage_start = now_tick();
 }
 

@@ -81,6 +81,30 @@ TEST_F(MediaTable, AddTakesTheChosenSlotOnceElseTheFirstFreeEntry) {
     EXPECT_EQ(media_server_max_layers(), 2);
 }
 
+// CITP discovery is wanted while any entry, the last one too, is an enabled MSEX server.
+TEST_F(MediaTable, AnEnabledMsexServerAnywhereInTheTableIsFound) {
+    struct Case {
+        int entry;
+        uint32_t type, flags;
+        bool found;
+    };
+    const Case cases[] = {
+        {0, media_citp_msex, media_flag_enabled, true},   {7, media_coolux, media_flag_enabled, true},
+        {49, media_stelmar, media_flag_enabled, true},    {49, media_stelmar, media_flag_live_on, false},
+        {3, media_hippo_express, media_flag_enabled, false}, {3, media_live_feed, media_flag_enabled, false},
+        {3, media_pixmap, media_flag_enabled, false},     {3, media_none, media_flag_enabled, false},
+    };
+    for (const Case& c : cases) {
+        for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+        settings_record_state.media_servers[c.entry].words[0] = c.type;
+        settings_record_state.media_servers[c.entry].flags = c.flags;
+        refresh_media_server_snapshots();
+        EXPECT_EQ(enabled_msex_server(), c.found) << c.entry << " type " << c.type;
+        reset_media_server_table();
+        EXPECT_FALSE(enabled_msex_server());
+    }
+}
+
 TEST_F(MediaTable, ThumbnailFoldersStayInsideTheDataFolder) {
     struct Case {
         uint32_t type;

@@ -212,6 +212,35 @@ TEST_F(BoxsTest, OverlayIsPaintedOnlyWhenTheRecordAllowsIt) {
     box->stop_progress_overlay();
 }
 
+int refills = 0;
+void count_refill(int) { ++refills; }
+
+// Marks made while a window is closed refill nothing; shown, it refills once before its first
+// paint when it missed a redraw, and redraws at the next pass as any shown window does.
+TEST_F(BoxsTest, AClosedWindowRefillsOnlyWhenShownAndOnlyIfItMissedARedraw) {
+    for (const bool missed : {true, false}) {
+        make_box(20);
+        console_window_table[20].callbacks.refreshItems = count_refill;
+        refills = 0;
+        if (missed) {
+            mark_window_dirty(20);
+            redraw_window_now(20);
+            for (int pass = 0; pass < 3; ++pass) {
+                redraw_dirty_windows();
+                drain_window_messages();
+            }
+            EXPECT_EQ(refills, 0);
+        }
+        set_window_visible(20, 1);
+        EXPECT_EQ(refills, missed ? 1 : 0) << missed;
+        redraw_dirty_windows();
+        drain_window_messages();
+        EXPECT_EQ(refills, missed ? 2 : 1) << missed;
+        set_window_visible(20, 0x100);
+        delete window_widget(20);
+    }
+}
+
 TEST_F(BoxsTest, ANewBoxResetsItsRecordAndRunsTheTypeInitialiser) {
     struct Case {
         int id;

@@ -74,6 +74,10 @@ protected:
         reset_window_hooks();
         for (int id = 1; id <= last_console_window_id; ++id) clear_window_record(id);
     }
+    // Marks become redraws only for open windows.
+    static void open_every_window() {
+        for (int id = 1; id <= last_console_window_id; ++id) console_window_table[id].state = window_shown;
+    }
     int application = (widget_test_application(), 0);   // before any widget
     RecordingWidget button;
 };
@@ -165,6 +169,7 @@ std::vector<int> queued_redraws() {
 }
 
 TEST_F(WindowMessages, ThreeMarksInOnePassGiveOneRedraw) {
+    open_every_window();
     for (int i = 0; i < 3; ++i) mark_window_dirty(7);
     mark_window_dirty(43);   // not a console window: ignored
     mark_window_dirty(0);
@@ -176,6 +181,7 @@ TEST_F(WindowMessages, ThreeMarksInOnePassGiveOneRedraw) {
 }
 
 TEST_F(WindowMessages, RedrawNowClearsTheMarkSoNoSecondRedrawFollows) {
+    console_window_table[7].state = window_shown;
     mark_window_dirty(7);
     redraw_window_now(7);
     redraw_dirty_windows();
@@ -183,6 +189,7 @@ TEST_F(WindowMessages, RedrawNowClearsTheMarkSoNoSecondRedrawFollows) {
 }
 
 TEST_F(WindowMessages, MarkSetsMarkTheirWindowsInAscendingOrder) {
+    open_every_window();
     int reloads = 0;
     static int* counter;
     counter = &reloads;
@@ -197,11 +204,12 @@ TEST_F(WindowMessages, MarkSetsMarkTheirWindowsInAscendingOrder) {
     redraw_dirty_windows();
     EXPECT_EQ(queued_redraws(), (std::vector<int>{14, 26, 27, 39, 40}));
     clear_window_messages();
-    console_window_table[25].state = window_shown;   // only the open outputs windows
+    for (int closed : {1, 33, 34}) console_window_table[closed].state = 0;   // only the open outputs windows
     mark_outputs_windows_dirty();
     redraw_dirty_windows();
     EXPECT_EQ(queued_redraws(), (std::vector<int>{25}));
     clear_window_messages();
+    open_every_window();
     mark_all_windows_dirty();
     redraw_dirty_windows();
     EXPECT_EQ(queued_redraws().size(), 42u);
@@ -210,6 +218,7 @@ TEST_F(WindowMessages, MarkSetsMarkTheirWindowsInAscendingOrder) {
 // A change made while the head selection is set aside (a linked group's press) redraws nothing at
 // once: the selection windows are marked and redraw with the operator's selection back.
 TEST_F(WindowMessages, ChangesWhileTheSelectionIsSetAsideOnlyMarkTheSelectionWindows) {
+    open_every_window();
     ASSERT_EQ(save_selection_state(), 1);
     mark_windows_for_change(5);
     redraw_dirty_windows();
@@ -224,12 +233,36 @@ TEST_F(WindowMessages, ChangesWhileTheSelectionIsSetAsideOnlyMarkTheSelectionWin
 
 TEST_F(WindowMessages, InvalidatingAWindowForcesACompleteRedrawAtTheNextPass) {
     ConsoleWindow& w = console_window_table[9];
+    w.state = window_shown;
     w.rebuilt_count = 12;
     EXPECT_EQ(invalidate_window(9), 1);
     EXPECT_EQ(w.flags & (window_flag_title | window_flag_refill), window_flag_title | window_flag_refill);
     EXPECT_EQ(w.rebuilt_count, 0xffffffffu);
     redraw_dirty_windows();
     EXPECT_EQ(queued_redraws(), (std::vector<int>{9}));
+}
+
+// A closed window's marks post nothing, however it is asked, and stay until it opens.
+TEST_F(WindowMessages, AClosedWindowKeepsItsMarkAndRedrawsOnlyOnceOpen) {
+    const std::function<void()> asks[] = {
+        [] { mark_window_dirty(12); },
+        [] { mark_data_windows_dirty(); },
+        [] { redraw_window_now(12); },
+    };
+    for (const auto& ask : asks) {
+        clear_window_messages();
+        console_window_table[12].state = 0;
+        ask();
+        for (int pass = 0; pass < 3; ++pass) {
+            redraw_dirty_windows();
+            EXPECT_TRUE(queued_redraws().empty());
+        }
+        EXPECT_EQ(window_dirty_flags[12 - 1], 1);
+        console_window_table[12].state = window_shown;
+        redraw_dirty_windows();
+        EXPECT_EQ(queued_redraws(), (std::vector<int>{12}));
+        EXPECT_EQ(window_dirty_flags[12 - 1], 0);
+    }
 }
 
 TEST_F(WindowMessages, ShowingAWidgetByIdNeedsALiveWidget) {

@@ -93,6 +93,24 @@ TEST_F(BaseTask, EveryPassAndEveryFifthPass) {
     EXPECT_STREQ(current_base_stage_name(), "end tick");   // left open for the next pass
 }
 
+// The stage name is kept to its first 39 characters; no name is an empty one.
+TEST_F(BaseTask, AStageNameIsKeptToItsFirst39Characters) {
+    const std::string long_name = "uw check wings and every fixed external window at once";
+    const std::string first_39 = long_name.substr(0, 39);
+    const struct {
+        const char* name;
+        std::string kept;
+    } cases[] = {{nullptr, ""}, {"", ""}, {"update vis", "update vis"},
+                 {long_name.c_str(), first_39}, {first_39.c_str(), first_39}};
+    for (const auto& c : cases) {
+        begin_base_task("before");
+        begin_base_task(c.name);
+        EXPECT_EQ(current_base_stage_name(), c.kept);
+        end_base_task();
+        EXPECT_STREQ(current_base_stage_name(), "");
+    }
+}
+
 TEST_F(BaseTask, BeforeStartUpEndsTheTickDoesNothing) {
     base_task_enabled = false;
     base_task_tick();
