@@ -18,6 +18,7 @@ FrameBufferLayer::FrameBufferLayer(const LayerContext& context, int width, int h
     if (!usable()) return;
     program_->release();
     setupMeshes(in_position_.location(), in_texture_.location(), 1, 1);
+    whole_mesh_ = vertexMesh();
     // Kept only when its attributes sit where the mesh feeds them.
     QOpenGLShaderProgram* plain = acquire_shader_program(":/glsl/FrameBufferLayer.vert", ":/glsl/FrameBufferLayer.frag", "PLAIN");
     if (plain->bind() && plain->attributeLocation("in_Position") == in_position_.location() &&
@@ -98,6 +99,11 @@ void FrameBufferLayer::end() {
 
 bool FrameBufferLayer::plainNow() const {
     return plain_ && colour_fx_.i == 0 && physical_fx_.i == 0 && proj_.f == 0.0f;
+}
+
+bool FrameBufferLayer::drawsUnchanged(const QMatrix4x4& matrix) const {
+    return isEnabled() && usable() && fbo_ && plainNow() && matrix.isIdentity() && vertexMesh() == whole_mesh_ &&
+           intensity_.f == 1.0f && red_scale_.f == 1.0f && green_scale_.f == 1.0f && blue_scale_.f == 1.0f;
 }
 
 void FrameBufferLayer::render(const QMatrix4x4& matrix, SequenceNumber sequence) {

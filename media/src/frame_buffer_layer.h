@@ -35,6 +35,12 @@ public:
     void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
 
     QOpenGLFramebufferObject* frameBuffer() const { return fbo_.get(); }
+    // Whether drawing the buffer through the matrix onto a target of its size gives its picture
+    // back unchanged (no effect, full intensity and colours, its own whole-target mesh), blended
+    // over opaque black as the picture's alpha is 1.
+    bool drawsUnchanged(const QMatrix4x4& matrix) const;
+    // The blend its drawing sets, for the steps that follow it when it is not drawn.
+    void applyBlend() { blend_.apply(); }
     float intensity() const { return intensity_.f; }
 
 signals:
@@ -62,5 +68,6 @@ private:
     PhysicalFx physical_;
     std::unique_ptr<QOpenGLFramebufferObject> fbo_;
     std::unique_ptr<Plain> plain_;
+    std::shared_ptr<GridMesh> whole_mesh_;
     bool drawing_plain_ = false;
 };

@@ -45,6 +45,10 @@ public:
     void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
     bool isEnabled() const override { return Shader::isEnabled(); }
     void setEnabled(bool on) override { Shader::setEnabled(on); }
+    // Its alpha adds to the buffer's (or takes the larger) in every mode but the subtracting one.
+    bool keepsOpaqueAlpha() const override {
+        return !isEnabled() || !usable() || blend_.equation() != GL_FUNC_SUBTRACT;
+    }
 
     void setMask(const QString& path) override;
     void newFrame(const Frame& frame) override;
