@@ -18,7 +18,6 @@ FrameBufferLayer::FrameBufferLayer(const LayerContext& context, int width, int h
     if (!usable()) return;
     program_->release();
     setupMeshes(in_position_.location(), in_texture_.location(), 1, 1);
-    whole_mesh_ = vertexMesh();
     // Kept only when its attributes sit where the mesh feeds them.
     QOpenGLShaderProgram* plain = acquire_shader_program(":/glsl/FrameBufferLayer.vert", ":/glsl/FrameBufferLayer.frag", "PLAIN");
     if (plain->bind() && plain->attributeLocation("in_Position") == in_position_.location() &&
@@ -102,7 +101,8 @@ bool FrameBufferLayer::plainNow() const {
 }
 
 bool FrameBufferLayer::drawsUnchanged(const QMatrix4x4& matrix) const {
-    return isEnabled() && usable() && fbo_ && plainNow() && matrix.isIdentity() && vertexMesh() == whole_mesh_ &&
+    return isEnabled() && usable() && fbo_ && plainNow() && matrix.isIdentity() && vertexMesh() &&
+           vertexMesh()->isRectangle(-1, -1, 2, 2) &&
            intensity_.f == 1.0f && red_scale_.f == 1.0f && green_scale_.f == 1.0f && blue_scale_.f == 1.0f;
 }
 

@@ -36,8 +36,8 @@ public:
 
     QOpenGLFramebufferObject* frameBuffer() const { return fbo_.get(); }
     // Whether drawing the buffer through the matrix onto a target of its size gives its picture
-    // back unchanged (no effect, full intensity and colours, its own whole-target mesh), blended
-    // over opaque black as the picture's alpha is 1.
+    // back unchanged (no effect, full intensity and colours, a mesh over the whole target),
+    // blended over opaque black as the picture's alpha is 1.
     bool drawsUnchanged(const QMatrix4x4& matrix) const;
     // The blend its drawing sets, for the steps that follow it when it is not drawn.
     void applyBlend() { blend_.apply(); }
@@ -68,6 +68,5 @@ private:
     PhysicalFx physical_;
     std::unique_ptr<QOpenGLFramebufferObject> fbo_;
     std::unique_ptr<Plain> plain_;
-    std::shared_ptr<GridMesh> whole_mesh_;
     bool drawing_plain_ = false;
 };

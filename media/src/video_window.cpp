@@ -225,6 +225,23 @@ void VideoWindow::composeOutput(SequenceNumber sequence) {
     output_layer_->logRenderEnd(render_timer_);
 }
 
+// The output buffer onto the window; where drawing it would give its picture back unchanged it
+// is copied, which costs the rasteriser no sampling or blending.
+void VideoWindow::showOutput(SequenceNumber sequence) {
+    QOpenGLFramebufferObject* output = output_layer_->frameBuffer();
+    if (!output || output->size() != devicePixelSize() || !output_layer_->drawsUnchanged(QMatrix4x4())) {
+        output_layer_->render(QMatrix4x4(), sequence);
+        return;
+    }
+    if (media_log_enabled(LogCategory::R)) media_log(LogCategory::R, "    output copied to the window");
+    const GLuint window = gl_->defaultFramebufferObject();
+    f_->glBindFramebuffer(GL_READ_FRAMEBUFFER, output->handle());
+    f_->glBlitFramebuffer(0, 0, output->width(), output->height(), 0, 0, output->width(), output->height(),
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    f_->glBindFramebuffer(GL_READ_FRAMEBUFFER, window);
+    output_layer_->applyBlend();
+}
+
 void VideoWindow::addThumbnail(Thumbnail* thumbnail) {
     if (!thumbnail) return;
     const int index = thumbnail->context().index;
@@ -300,7 +317,7 @@ void VideoWindow::renderLayersToFrameBuffer() {
         if (player_visible_) {
             beginFrame();
             if (isEnabled()) {
-                output_layer_->render(QMatrix4x4(), sequence);
+                showOutput(sequence);
                 emit renderOverlays(QMatrix4x4(), sequence);
             }
         }

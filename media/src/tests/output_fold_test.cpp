@@ -1,7 +1,9 @@
 // The output buffer drawn straight from the layers where its copy of the layers' buffer would
-// change nothing: every case gives the same colours in the output buffer (which the thumbnails and
-// pixel maps read) and on the window as the copying path does.
+// change nothing, and copied onto the window where drawing it would: every case gives the same
+// colours in the output buffer (which the thumbnails and pixel maps read) and on the window as
+// the drawing paths do.
 #include "media/src/composed_frame_source.h"
+#include "media/src/grid_mesh.h"
 #include "media/src/output_mask.h"
 #include "media/src/pixel_layer.h"
 #include "media/src/tests/gl_fixture.h"
@@ -163,3 +165,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"ASubtractingLayer", 2, 0.8f, false, 1.0f, 0.0f, false},
                       Case{"AMovedScreen", 0, 0.5f, false, 1.0f, 0.25f, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The keystone's mesh at the output's corners is the regular grid: the output is copied. A mesh a
+// hair off it (far below a pixel) is drawn, and shows the same colours.
+TEST(OutputFold, AnOutputThroughTheRegularKeystoneMeshIsCopiedToTheWindowWithTheDrawnColours) {
+    struct Restore {
+        ~Restore() { gl_environment().render->makeCurrent(); }
+    } restore;
+    MediaLogCapture log({LogCategory::R});
+    VideoWindow window(QRect(0, 0, w, h), nullptr);
+    QString error;
+    const std::shared_ptr<QOpenGLContext> gl = window.initialiseGLContext(&error);
+    ASSERT_TRUE(gl) << error.toStdString();
+    window.addLayer(banded_layer(0, true, window.context()));
+    auto second = banded_layer(1, false, window.context());
+    second->setImageIntensity(0.5f);
+    window.addLayer(second);
+    window.connectOutput();
+    window.setEnabled(true);
+    auto mesh = std::make_shared<GridMesh>(32, 32);
+    mesh->setRectangle(-1, -1, 2, 2);
+    window.outputLayer()->setVertexMesh(mesh);
+
+    const Seen copied = compose(window, *gl, 1);
+    EXPECT_EQ(log.matching("output copied to the window").size(), 1u);
+    mesh->point(0, 0).x += 1e-5;
+    mesh->rebuildTriangles();
+    window.outputLayer()->updateMesh();
+    const Seen drawn = compose(window, *gl, 2);
+    EXPECT_EQ(log.matching("output copied to the window").size(), 1u);
+    ASSERT_TRUE(copied.composed && drawn.composed);
+    for (size_t i = 0; i < std::size(probes); ++i)
+        EXPECT_EQ(copied.screen[i], drawn.screen[i]) << "window at " << probes[i].x() << "," << probes[i].y();
+    EXPECT_GT(std::set<QRgb>(drawn.screen.begin(), drawn.screen.end()).size(), 2u);
+}
