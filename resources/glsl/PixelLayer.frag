@@ -190,7 +190,12 @@ void main() {
     }
 #endif
 
+#ifdef UNMASKED
+    // No mask picture: the cleared mask is transparent everywhere, and is not sampled.
+    float m = 0.0;
+#else
     float m = texture(mask, cm).a;
+#endif
     if (invertMask) m = 1.0 - m;
     float layerAlpha = (1.0 - m * maskIntensity) * imageIntensity;
     fragColour = vec4(c.r * redScale, c.g * greenScale, c.b * blueScale, a * layerAlpha);
