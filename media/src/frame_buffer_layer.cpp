@@ -100,6 +100,12 @@ bool FrameBufferLayer::plainNow() const {
     return plain_ && colour_fx_.i == 0 && physical_fx_.i == 0 && proj_.f == 0.0f;
 }
 
+bool FrameBufferLayer::drawsUnchanged(const QMatrix4x4& matrix) const {
+    return isEnabled() && usable() && fbo_ && plainNow() && matrix.isIdentity() && vertexMesh() &&
+           vertexMesh()->isRectangle(-1, -1, 2, 2) &&
+           intensity_.f == 1.0f && red_scale_.f == 1.0f && green_scale_.f == 1.0f && blue_scale_.f == 1.0f;
+}
+
 void FrameBufferLayer::render(const QMatrix4x4& matrix, SequenceNumber sequence) {
     if (!isEnabled() || !usable() || !plainNow()) {
         Shader::render(matrix * physical_.shakeMatrix(), sequence);

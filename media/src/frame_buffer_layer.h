@@ -35,6 +35,12 @@ public:
     void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
 
     QOpenGLFramebufferObject* frameBuffer() const { return fbo_.get(); }
+    // Whether drawing the buffer through the matrix onto a target of its size gives its picture
+    // back unchanged (no effect, full intensity and colours, a mesh over the whole target),
+    // blended over opaque black as the picture's alpha is 1.
+    bool drawsUnchanged(const QMatrix4x4& matrix) const;
+    // The blend its drawing sets, for the steps that follow it when it is not drawn.
+    void applyBlend() { blend_.apply(); }
     float intensity() const { return intensity_.f; }
 
 signals:

@@ -17,6 +17,15 @@ void GridMesh::setRectangle(double x0, double y0, double width, double height) {
     rebuildTriangles();
 }
 
+bool GridMesh::isRectangle(double x0, double y0, double width, double height) const {
+    for (uint32_t i = 0; i <= columns_; ++i)
+        for (uint32_t j = 0; j <= rows_; ++j) {
+            const GridPoint& p = points_[i][j];
+            if (float(p.x) != float(x0 + i * width / columns_) || float(p.y) != float(y0 + j * height / rows_)) return false;
+        }
+    return true;
+}
+
 void GridMesh::rebuildTriangles() {
     float* out = triangles_.data();
     auto put = [&out](const GridPoint& p) {

@@ -18,6 +18,8 @@ public:
     void allocate();
     // A regular grid from (x0, y0) over width x height.
     void setRectangle(double x0, double y0, double width, double height);
+    // Whether the points, as the triangles carry them (floats), are those of that regular grid.
+    bool isRectangle(double x0, double y0, double width, double height) const;
     // Writes two triangles of 6 floats each per cell, column by column.
     void rebuildTriangles();
 

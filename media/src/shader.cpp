@@ -41,7 +41,10 @@ QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const c
         QFile file(fragmentResource);
         QByteArray source = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         const int line = source.indexOf('\n') + 1;
-        source.insert(line, QByteArray("#define ") + define + "\n");
+        QByteArray defines;
+        for (const QByteArray& name : QByteArray(define).split(' '))
+            if (!name.isEmpty()) defines += "#define " + name + "\n";
+        source.insert(line, defines);
         compiled = program->addShaderFromSourceCode(QOpenGLShader::Fragment, source);
     }
     if (!compiled) media_log(LogCategory::F, "Shader error: %s", program->log().toUtf8().constData());
@@ -78,8 +81,8 @@ ShaderVariable::ShaderVariable(QOpenGLShaderProgram* program, const char* name, 
     integer_ = true;
 }
 
-void ShaderVariable::apply(bool second) const {
-    const int location = second ? second_location_ : location_;
+void ShaderVariable::apply(int program) const {
+    const int location = program == 0 ? location_ : other_locations_[program - 1];
     if (location < 0) return;
     if (integer_)
         program_->setUniformValue(location, i);

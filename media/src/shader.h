@@ -24,20 +24,21 @@ public:
     float f = 0;
     int i = 0;
     // Sets the uniform from the stored value (float or integer as built), in the program it was
-    // made for or in the second program given to alsoIn.
-    void apply(bool second = false) const;
-    void alsoIn(QOpenGLShaderProgram* program) { second_location_ = program->uniformLocation(name_); }
+    // made for (0) or in the first or second further program given to alsoIn (1, 2).
+    void apply(int program = 0) const;
+    void alsoIn(int program, QOpenGLShaderProgram* other) { other_locations_[program - 1] = other->uniformLocation(name_); }
 
 private:
     QOpenGLShaderProgram* program_;
     const char* name_;
     int location_;
-    int second_location_ = -1;
+    int other_locations_[2] = {-1, -1};
     bool integer_ = false;
 };
 
 // One compiled program per pair of resource names (and define), shared by every drawing step that
-// uses it. A define is set before the fragment source's first line after its version line.
+// uses it. The defines (names separated by spaces) are set before the fragment source's first line
+// after its version line.
 QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource,
                                              const char* define = "");
 void release_shader_program(QOpenGLShaderProgram* program);

@@ -87,6 +87,7 @@ void Texture::bind() {
 void Texture::resize(int width, int height) {
     if (!resolved_ || wraps_) return;
     if (context_.render) context_.render->makeCurrent();
+    cleared_ = false;
     width_ = width;
     height_ = height;
     glActiveTexture(unit_);
@@ -127,6 +128,7 @@ void Texture::upload(const void* pixels, int strideBytes) {
             source = rows_.data();
         }
     }
+    cleared_ = false;
     glActiveTexture(unit_);
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -167,6 +169,7 @@ void Texture::clear() {
         const float none[4] = {0, 0, 0, 0};
         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, none);
     }
+    cleared_ = resolved_ && format_.bytesPerPixel() == 4;
 }
 
 bool has_varying_alpha(const QImage& image) {

@@ -46,6 +46,8 @@ public:
     void setImage(QImage& image);
     // One transparent black pixel.
     void clear();
+    // Whether it holds just that pixel (a 32-bit texture cleared and not given a picture since).
+    bool cleared() const { return cleared_; }
     void loadFromFile(const QString& path, bool keepColours);
 
     const TextureFormat& format() const { return format_; }
@@ -66,6 +68,7 @@ private:
     GLint filter_;
     bool wraps_ = false;
     bool resolved_ = false;
+    bool cleared_ = false;
     LayerContext context_;
     std::vector<uint8_t> rows_;   // repacking buffer for rows whose stride is no whole texel count
 };

@@ -128,16 +128,19 @@ void main() {
     float luma;
     vec4 t = texture(y, cy);
     if (decode == 1) {
-        // Bytes arrive as n / 255: video range is 16..235 (luma) and 16..240 (chroma).
+        // Bytes arrive as n / 255: video range is 16..235 (luma) and 16..240 (chroma). Each plane
+        // is sampled once: a software rasteriser runs both sides of a branch, samples included.
+        float su = texture(u, cu).r;
+        float sv = texture(v, cv).r;
         float ly, cb, cr;
         if (fullRange) {
             ly = t.r;
-            cb = texture(u, cu).r - 128.0 / 255.0;
-            cr = texture(v, cv).r - 128.0 / 255.0;
+            cb = su - 128.0 / 255.0;
+            cr = sv - 128.0 / 255.0;
         } else {
             ly = (t.r * 255.0 - 16.0) / 219.0;
-            cb = (texture(u, cu).r * 255.0 - 128.0) / 224.0;
-            cr = (texture(v, cv).r * 255.0 - 128.0) / 224.0;
+            cb = (su * 255.0 - 128.0) / 224.0;
+            cr = (sv * 255.0 - 128.0) / 224.0;
         }
         c = vec3(ly + 1.402 * cr, ly - 0.344136 * cb - 0.714136 * cr, ly + 1.772 * cb);
         luma = ly;
@@ -187,7 +190,12 @@ void main() {
     }
 #endif
 
+#ifdef UNMASKED
+    // No mask picture: the cleared mask is transparent everywhere, and is not sampled.
+    float m = 0.0;
+#else
     float m = texture(mask, cm).a;
+#endif
     if (invertMask) m = 1.0 - m;
     float layerAlpha = (1.0 - m * maskIntensity) * imageIntensity;
     fragColour = vec4(c.r * redScale, c.g * greenScale, c.b * blueScale, a * layerAlpha);

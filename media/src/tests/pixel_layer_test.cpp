@@ -226,6 +226,40 @@ TEST(PixelLayer, ADiscMaskBlacksOutTheCorners) {
     EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
 }
 
+// A layer without a mask picture draws without sampling one, and shows what a mask hiding
+// nothing (all white) shows, inverted or not, at every image and mask level.
+TEST(PixelLayer, WithoutAMaskPictureItShowsWhatAMaskHidingNothingShows) {
+    QTemporaryDir dir;
+    QImage white(4, 4, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const QString maskFile = dir.filePath("white.png");
+    ASSERT_TRUE(white.save(maskFile));
+    const Frame bars = decode_first(bars_in("yuv420p"));
+    ASSERT_TRUE(bars.picture);
+    struct Case {
+        bool invert;
+        float image, mask;
+    };
+    for (const Case c : {Case{false, 1.0f, 1.0f}, Case{false, 0.5f, 1.0f}, Case{true, 1.0f, 0.5f}, Case{true, 0.7f, 0.25f},
+                         Case{true, 1.0f, 1.0f}}) {
+        PixelLayer layer(gl_environment().layer(0));
+        layer.setEnabled(true);
+        layer.newFrame(bars);
+        layer.setInvertMask(c.invert);
+        layer.setImageIntensity(c.image);
+        layer.setMaskIntensity(c.mask);
+        const QImage without = render_to_image(layer, {bars_width, bars_height});
+        layer.setMask(maskFile);
+        const QImage with = render_to_image(layer, {bars_width, bars_height});
+        for (int y = 5; y < bars_height; y += 40)
+            for (int x = 3; x < bars_width; x += 29)
+                EXPECT_EQ(without.pixel(x, y), with.pixel(x, y)) << c.invert << " " << c.image << " " << c.mask << " at " << x << "," << y;
+        if (!c.invert || c.mask < 1.0f) {   // inverted at full mask level the layer is hidden
+            EXPECT_NE(with.pixel(20, 20), with.pixel(300, 20));
+        }
+    }
+}
+
 TEST_P(PhysicalEffects, MovePictureAsTheirParametersSay) {
     const QString file = test_media().make("xor.nut", {"-f", "lavfi", "-i", "color=c=black:size=64x48", "-vf",
                                                        "drawbox=x=0:y=12:w=32:h=36:color=white:t=fill,"
