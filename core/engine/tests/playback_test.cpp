@@ -492,6 +492,29 @@ TEST_F(PlaybackTest, ChannelsTrackAcrossStepsUntilAStepZeroesOldIntensities) {
     EXPECT_EQ(step_of(changed[2]), 2);
 }
 
+// A chase step that releases old channels lets each go over its own class's chase time: an
+// intensity patched as LTP takes the intensity-out time, not the position time.
+TEST_F(PlaybackTest, AChaseStepReleasesAnOldChannelOverItsOwnClasssTime) {
+    es.settings.return_to_defaults = 1;   // "Yes, all heads": a let-go channel returns to 0
+    patch(5, ch_ltp, 0, 0xffff, 0x100);   // class bits 0: an intensity attribute patched LTP
+    patch(6, ch_ltp | 0x30, 0, 0xffff, 0x100);   // a position channel
+    patch(7, ch_ltp);
+    post_cue(1, {{5, 200}, {6, 200}});
+    post_cue(2, {{7, 100}});
+    chase_times.out_fade = 10;
+    chase_times.pos_fade = 40;
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts | st_chase | st_release_old}}, {}, 10000);
+    activate(1);
+    ticks(3);
+    ASSERT_EQ(out(5), 200);
+    ASSERT_EQ(out(6), 200);
+    control(1, 0x4);   // GO: the chase step
+    ticks(10);
+    EXPECT_EQ(out(5), 0);
+    EXPECT_EQ(out(6), 150);   // a quarter of the way down its 40 ticks
+    EXPECT_EQ(out(7), 100);
+}
+
 TEST_F(PlaybackTest, APausedFadeStandsAndGoResumesItFromWhereItStood) {
     patch(1, ch_intensity);
     post_cue(1, {{1, 255}}, {0, 20, 0, 0});
