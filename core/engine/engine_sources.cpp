@@ -24,7 +24,7 @@ EnginePlayback* next_level_holder(EnginePlayback& p, const EngineChannel& c) {
 }
 
 void queue_active_channel(EngineChannel& c) {
-    c.flags2 &= uint16_t(~0x3abu);   // 0x1, 0x2, 0x8, 0x80, 0x100, 0x200
+    c.flags2 &= uint16_t(~0x38bu);   // 0x1, 0x2, 0x8, 0x80, 0x100, 0x200: a pixel map's blend stays
     activate_channel(c);
 }
 
