@@ -515,6 +515,28 @@ TEST_F(PlaybackTest, AChaseStepReleasesAnOldChannelOverItsOwnClasssTime) {
     EXPECT_EQ(out(7), 100);
 }
 
+// Release attributes of intensity only: a timed release fades the intensities and the other
+// classes of an LTP channel stand where they are.
+TEST_F(PlaybackTest, AReleaseOfIntensityOnlyLeavesTheOtherClassesStanding) {
+    patch(1, ch_intensity);
+    // LTP channels let go fall back to their defaults of 0.
+    patch(2, ch_ltp | 0x30, 0, 0xffff, 0x100);   // position
+    patch(3, ch_ltp | 0x20, 0, 0xffff, 0x100);   // colour
+    patch(4, ch_ltp, 0, 0xffff, 0x100);          // an intensity patched LTP
+    post_cue(1, {{1, 200}, {2, 100}, {3, 120}, {4, 200}});
+    EngineStackOptions o = halt_at_last();
+    o.release_attributes = 0x100;
+    load(1, {{1}}, o);
+    activate(1);
+    ticks(3);
+    engine_post_release_playback(1, 10, 0);
+    ticks(5);
+    EXPECT_EQ(out(1), 100);
+    EXPECT_EQ(out(2), 100);
+    EXPECT_EQ(out(3), 120);
+    EXPECT_EQ(out(4), 100);
+}
+
 TEST_F(PlaybackTest, APausedFadeStandsAndGoResumesItFromWhereItStood) {
     patch(1, ch_intensity);
     post_cue(1, {{1, 255}}, {0, 20, 0, 0});
