@@ -99,7 +99,8 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
         if (c.source_count == 0) {
             queue_active_channel(c);
             k = 0;
-        } else if (p.slot_index == slot_programmer) {
+        } else if (p.slot_index == slot_programmer && role != 0x08) {
+            // The programmer's levels go in front; an FX of its own takes the next slot.
             k = (c.source(0).playback && c.source(0).playback->slot_index == slot_parked_floor) ? 1 : 0;
             c.source(c.source_count) = c.source(k);
         }

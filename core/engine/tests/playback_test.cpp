@@ -1,6 +1,7 @@
 #include <map>
 #include <set>
 
+#include "core/engine/engine_fx.h"
 #include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
@@ -535,6 +536,34 @@ TEST_F(PlaybackTest, AReleaseOfIntensityOnlyLeavesTheOtherClassesStanding) {
     EXPECT_EQ(out(2), 100);
     EXPECT_EQ(out(3), 120);
     EXPECT_EQ(out(4), 100);
+}
+
+// Only a level puts the programmer in front of a dimmer's sources: an FX of the programmer on a
+// dimmer a playback holds takes the next slot, so an edit of the playback's running cue fades the
+// dimmer from the playback's own level, not from the programmer's empty one.
+TEST_F(PlaybackTest, AProgrammerFxOnADimmerLeavesAnEditedCuesFadeWhereTheDimmerStands) {
+    es.settings.programmer_htp_mode = 1;   // the programmer overrides HTP
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 200}});
+    EngineStackOptions o = halt_at_last();
+    o.option_a |= so_recalculate_on_jumps;
+    load(1, {{1}}, o);
+    activate(1);
+    ticks(3);
+    ASSERT_EQ(out(1), 200);
+    alloc_playback_channel_nodes(slot_programmer);
+    EnginePlayback& programmer = es.slots[slot_programmer];
+    EngineChannel& c = es.live_channels[1];
+    add_fx_source(programmer, programmer.channels[1], c);
+    ASSERT_EQ(c.source_count, 2);
+    EXPECT_EQ(c.source(0).playback, &es.slots[1]);
+    EXPECT_EQ(c.source(1).playback, &programmer);
+
+    post_cue(1, {{1, 100}}, {0, 20, 0, 20});   // the running cue edited: down to 100 over 20 ticks
+    tick();
+    release_channel(programmer, programmer.channels[1], c);
+    ticks(9);
+    EXPECT_EQ(out(1), 150);
 }
 
 TEST_F(PlaybackTest, APausedFadeStandsAndGoResumesItFromWhereItStood) {
