@@ -51,6 +51,21 @@ bool is_current_cue_entry(const EnginePlayback& p, const PlaybackChannel& rec, c
            cue->entries[rec.entry_index].channel == channel_number(c);
 }
 
+// The palette of the entry that gives the value below P (0 when a default or the present value
+// does).
+uint16_t below_reference(EnginePlayback& p, const EngineChannel& c) {
+    EnginePlayback* q = c.source_count > 1 ? next_level_holder(p, c) : nullptr;
+    if (!q) return 0;
+    const PlaybackChannel& r = *record_of(q, c);
+    if (r.owner & 0x04) {
+        const OverrideList* list = q->stack ? q->stack->stack.override_list : nullptr;
+        for (uint32_t i = 0; list && list->entries && i < list->count; ++i)
+            if (list->entries[i].channel == channel_number(c)) return list->entries[i].reference;
+        return 0;
+    }
+    return is_current_cue_entry(*q, r, c) ? q->cue_data->entries[r.entry_index].reference : 0;
+}
+
 }  // namespace
 
 void clear_record(PlaybackChannel& rec) {
@@ -342,6 +357,10 @@ void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel
             return;
         }
         c.timing_mode = 0;
+        // Unless the value below comes from a live palette too, the fade runs in plain levels
+        // from what the channel shows, so it ends at that value and not off by the tracker.
+        if ((c.flags2 & f2_live_offset) && !(live_palette_flags(below_reference(p, c)) & live_palette_flag))
+            s.value = leave_live_offset(c, channel_number(c), s.value);
         fade_slot_to(s, rec, value_below(p, c), ticks);
         return;
     }

@@ -2,6 +2,8 @@
 #include <set>
 
 #include "core/engine/engine_fx.h"
+#include "core/engine/engine_live_palettes.h"
+#include "core/engine/engine_hooks.h"
 #include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
@@ -564,6 +566,27 @@ TEST_F(PlaybackTest, AProgrammerFxOnADimmerLeavesAnEditedCuesFadeWhereTheDimmerS
     release_channel(programmer, programmer.channels[1], c);
     ticks(9);
     EXPECT_EQ(out(1), 150);
+}
+
+// A channel that follows a tracker through a live palette and is released with a time fades
+// from where the tracker had it to its default, and ends there.
+TEST_F(PlaybackTest, ATimedReleaseOfALivePaletteChannelEndsAtItsDefault) {
+    engine_hooks().tracked_channel_value = [](uint32_t, uint16_t) { return uint32_t(100) << 16; };
+    const uint16_t palettes[2] = {7, live_palette_flag};
+    ASSERT_EQ(engine_post_palette_list(palettes, 1), 1);
+    es.settings.return_to_defaults = 1;
+    patch(1, ch_ltp | 0x30, 0, 0xffff, 0x100 | 50);   // a pan whose default is 50
+    es.buffers.dmx_input[0] = 100;   // the tracker's aim
+    post_cue(1, {{1, 128, 0, 0, 0, 0x8007}});   // palette 7 at 128: no offset
+    load(1, {{1}}, halt_at_last());
+    activate(1);
+    ticks(3);
+    ASSERT_EQ(out(1), 100);
+    engine_post_release_playback(1, 10, 0);
+    ticks(5);
+    EXPECT_EQ(out(1), 75);
+    ticks(10);
+    EXPECT_EQ(out(1), 50);
 }
 
 TEST_F(PlaybackTest, APausedFadeStandsAndGoResumesItFromWhereItStood) {
