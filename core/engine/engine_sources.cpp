@@ -219,6 +219,8 @@ void hand_channel_to_next(EnginePlayback& p, EngineChannel& c) {
     const EngineStack* st = p.stack;
     if (st && ((st->options.option_a & 0x20) || (st->options.option_b & 0x200000) || st->options.function_code == 6))
         if (PlaybackChannel* r = record_of(&p, c)) s0.value = uint32_t(r->start_value) << 8;
+    // Nobody follows the live palette now: the channel keeps what it shows, in plain levels.
+    s0.value = leave_live_offset(c, channel_number(c), s0.value);
 }
 
 void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {

@@ -568,9 +568,12 @@ TEST_F(PlaybackTest, AProgrammerFxOnADimmerLeavesAnEditedCuesFadeWhereTheDimmerS
     EXPECT_EQ(out(1), 150);
 }
 
-// A channel that follows a tracker through a live palette and is released with a time fades
-// from where the tracker had it to its default, and ends there.
-TEST_F(PlaybackTest, ATimedReleaseOfALivePaletteChannelEndsAtItsDefault) {
+// A channel that follows a tracker through a live palette and is released, at once or with a
+// time, goes from where the tracker had it to its default and ends there.
+class LivePaletteReleaseTest : public PlaybackTest, public ::testing::WithParamInterface<uint16_t> {};
+
+TEST_P(LivePaletteReleaseTest, ALivePaletteChannelLetGoEndsAtItsDefault) {
+    const uint16_t time = GetParam();
     engine_hooks().tracked_channel_value = [](uint32_t, uint16_t) { return uint32_t(100) << 16; };
     const uint16_t palettes[2] = {7, live_palette_flag};
     ASSERT_EQ(engine_post_palette_list(palettes, 1), 1);
@@ -582,12 +585,16 @@ TEST_F(PlaybackTest, ATimedReleaseOfALivePaletteChannelEndsAtItsDefault) {
     activate(1);
     ticks(3);
     ASSERT_EQ(out(1), 100);
-    engine_post_release_playback(1, 10, 0);
-    ticks(5);
-    EXPECT_EQ(out(1), 75);
-    ticks(10);
+    engine_post_release_playback(1, time, 0);
+    if (time == 10) {
+        ticks(5);
+        EXPECT_EQ(out(1), 75);
+    }
+    ticks(12);
     EXPECT_EQ(out(1), 50);
 }
+
+INSTANTIATE_TEST_SUITE_P(Times, LivePaletteReleaseTest, ::testing::Values(uint16_t(0), uint16_t(10)));
 
 TEST_F(PlaybackTest, APausedFadeStandsAndGoResumesItFromWhereItStood) {
     patch(1, ch_intensity);
