@@ -1,6 +1,7 @@
 #include <map>
 #include <set>
 
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_live_palettes.h"
 #include "core/engine/engine_hooks.h"
@@ -280,6 +281,48 @@ TEST_F(ChaseTest, ARandomChaseOfTwoAlternatesAlongItsLinks) {
     run(30);
     ASSERT_GT(order.size(), 10u);
     for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i % 2);
+}
+
+// A chase of three steps looped twice leaves the loop for the step after it, which waits for GO.
+TEST_F(ChaseTest, ALoopedChaseRunsItsRepeatsThenGoesOnPastTheLoop) {
+    patch(1, ch_intensity);
+    std::vector<TestStep> s;
+    for (int i = 0; i < 3; ++i) {
+        post_cue(uint16_t(i + 1), {{1, uint8_t(10 * (i + 1))}});
+        s.push_back({uint16_t(i + 1), 0, st_chase, i == 2 ? 0 : -1});
+    }
+    post_cue(4, {{1, 250}});
+    s.push_back({4, 0, st_halts});
+    EngineStackOptions o = halt_at_last();
+    o.repeats = 2;
+    load(1, s, o, 45);
+    activate(1);
+    run(40);
+    EXPECT_EQ(order, (std::vector<uint16_t>{0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(es.slots[1].next_step, 3);
+    EXPECT_TRUE(es.slots[1].flags & pb_halted);
+    control(1, 0x4);   // GO
+    run(2);
+    EXPECT_EQ(order.back(), 3);
+    EXPECT_EQ(out(1), 250);
+}
+
+// A step that waits for the remote trigger starts on the tick the trigger comes, and only then.
+TEST_F(PlaybackTest, AStepWaitingForTheRemoteTriggerStartsWhenItComes) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 100}});
+    post_cue(2, {{1, 200}});
+    EngineStackOptions o = halt_at_last();
+    o.summary = 0x40;
+    load(1, {{1}, {2, 0, st_remote}}, o);
+    activate(1);
+    ticks(10);
+    EXPECT_EQ(out(1), 100);
+    EXPECT_TRUE(es.slots[1].flags & pb_halted);
+    remote_trigger_latch.store(1);
+    ticks(2);
+    EXPECT_EQ(out(1), 200);
+    EXPECT_EQ(es.slots[1].step, 1);
 }
 
 TEST_F(PlaybackTest, TheLaterOfTwoPlaybacksOwnsAnLtpChannelAndReleaseHandsItBack) {
