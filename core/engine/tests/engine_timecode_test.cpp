@@ -100,10 +100,16 @@ TEST_F(TimecodeTest, AForwardMoveOfMoreThanOneSecondCountsAsAJump) {
     EXPECT_EQ(es.slots[0].step, 2);
 }
 
-// Advanced following that ignores small backward steps: once the jump count has run out, a time
-// up to 100 behind the last one is ignored, one 101 behind is followed.
-TEST_F(TimecodeTest, AdvancedFollowingIgnoresABackwardStepOfUpToOneSecond) {
-    es.timecode_backward_mode = 0x3;
+// Advanced following that ignores small backward steps ("Backward jumps > 1 second", or that
+// rule with the advanced bit): once the jump count has run out, a time up to 100 behind the last
+// one is ignored, one 101 behind is followed.
+class BackwardJumpsTest : public TimecodeTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(BackwardJumpsTest, AdvancedFollowingIgnoresABackwardStepOfUpToOneSecond) {
+    EngineSettingsValues v{};
+    v.timecode_backward_jumps = GetParam();
+    ASSERT_EQ(engine_post_settings(v), 1);
+    tick();
     timecode_stack({100, 200, 300, 400}, 3, 250);
     for (int i = 0; i < 3; ++i) frame(250);   // the first time counts as a jump
     ASSERT_EQ(es.slots[0].step, 1);
@@ -118,6 +124,8 @@ TEST_F(TimecodeTest, AdvancedFollowingIgnoresABackwardStepOfUpToOneSecond) {
     EXPECT_EQ(es.slots[0].step, 1);
     EXPECT_EQ(es.slots[0].tc_last, 249u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Choices, BackwardJumpsTest, ::testing::Values(2u, 3u));
 
 struct RangeCase {
     uint32_t t;
