@@ -44,12 +44,18 @@ uint32_t apply_live_palette(EngineChannel& c, uint32_t n, uint32_t start) {
         c.flags2 |= f2_live_offset;
     } else if (c.flags2 & f2_live_offset) {
         // Leaving the live palette: the level the channel shows now, in plain terms.
-        v += input - live_offset_centre(c);
-        c.flags2 &= uint16_t(~f2_live_offset);
+        return leave_live_offset(c, n, uint32_t(v)) >> 8;
     } else {
         return start;
     }
     return uint32_t(std::clamp<int64_t>(v, 0, 0xffffff) >> 8);
+}
+
+uint32_t leave_live_offset(EngineChannel& c, uint32_t n, uint32_t v) {
+    if (!(c.flags & ch_ltp) || !(c.flags2 & f2_live_offset)) return v;
+    c.flags2 &= uint16_t(~f2_live_offset);
+    const int64_t plain = int64_t(v) + tracking_input_value(n) - live_offset_centre(c);
+    return uint32_t(std::clamp<int64_t>(plain, 0, 0xffffff));
 }
 
 }  // namespace engine

@@ -28,5 +28,8 @@ uint32_t tracking_input_value(uint32_t n);
 // A fade's start point (8.8) of LTP channel n in the terms of its palette: in a live palette's
 // offset form (flags2 0x80 set), or back in plain levels when it left one (0x80 cleared).
 uint32_t apply_live_palette(EngineChannel& c, uint32_t n, uint32_t start);
+// Value v (16.8) of LTP channel n back in plain levels when a live palette's offset is applied
+// (flags2 0x80, then cleared): what the channel shows now.
+uint32_t leave_live_offset(EngineChannel& c, uint32_t n, uint32_t v);
 
 }  // namespace engine

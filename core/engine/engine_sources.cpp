@@ -24,7 +24,7 @@ EnginePlayback* next_level_holder(EnginePlayback& p, const EngineChannel& c) {
 }
 
 void queue_active_channel(EngineChannel& c) {
-    c.flags2 &= uint16_t(~0x3abu);   // 0x1, 0x2, 0x8, 0x80, 0x100, 0x200
+    c.flags2 &= uint16_t(~0x38bu);   // 0x1, 0x2, 0x8, 0x80, 0x100, 0x200: a pixel map's blend stays
     activate_channel(c);
 }
 
@@ -49,6 +49,21 @@ bool is_current_cue_entry(const EnginePlayback& p, const PlaybackChannel& rec, c
     const Cue* cue = p.cue_data;
     return (rec.owner & 0x02) && cue && rec.entry_index < cue->entry_count &&
            cue->entries[rec.entry_index].channel == channel_number(c);
+}
+
+// The palette of the entry that gives the value below P (0 when a default or the present value
+// does).
+uint16_t below_reference(EnginePlayback& p, const EngineChannel& c) {
+    EnginePlayback* q = c.source_count > 1 ? next_level_holder(p, c) : nullptr;
+    if (!q) return 0;
+    const PlaybackChannel& r = *record_of(q, c);
+    if (r.owner & 0x04) {
+        const OverrideList* list = q->stack ? q->stack->stack.override_list : nullptr;
+        for (uint32_t i = 0; list && list->entries && i < list->count; ++i)
+            if (list->entries[i].channel == channel_number(c)) return list->entries[i].reference;
+        return 0;
+    }
+    return is_current_cue_entry(*q, r, c) ? q->cue_data->entries[r.entry_index].reference : 0;
 }
 
 }  // namespace
@@ -99,7 +114,8 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
         if (c.source_count == 0) {
             queue_active_channel(c);
             k = 0;
-        } else if (p.slot_index == slot_programmer) {
+        } else if (p.slot_index == slot_programmer && role != 0x08) {
+            // The programmer's levels go in front; an FX of its own takes the next slot.
             k = (c.source(0).playback && c.source(0).playback->slot_index == slot_parked_floor) ? 1 : 0;
             c.source(c.source_count) = c.source(k);
         }
@@ -203,6 +219,8 @@ void hand_channel_to_next(EnginePlayback& p, EngineChannel& c) {
     const EngineStack* st = p.stack;
     if (st && ((st->options.option_a & 0x20) || (st->options.option_b & 0x200000) || st->options.function_code == 6))
         if (PlaybackChannel* r = record_of(&p, c)) s0.value = uint32_t(r->start_value) << 8;
+    // Nobody follows the live palette now: the channel keeps what it shows, in plain levels.
+    s0.value = leave_live_offset(c, channel_number(c), s0.value);
 }
 
 void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
@@ -341,6 +359,10 @@ void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel
             return;
         }
         c.timing_mode = 0;
+        // Unless the value below comes from a live palette too, the fade runs in plain levels
+        // from what the channel shows, so it ends at that value and not off by the tracker.
+        if ((c.flags2 & f2_live_offset) && !(live_palette_flags(below_reference(p, c)) & live_palette_flag))
+            s.value = leave_live_offset(c, channel_number(c), s.value);
         fade_slot_to(s, rec, value_below(p, c), ticks);
         return;
     }

@@ -70,10 +70,7 @@ uint32_t takeover_point(EnginePlayback& p, EngineChannel& c) {
 
 uint16_t release_time_for(const EnginePlayback& p, const EngineChannel& c) {
     uint16_t t = p.stack ? p.stack->options.release_time : 0;
-    if (t == 0 && (p.step_flags & st_chase)) {
-        if (c.flags & ch_intensity) t = p.chase.fades[1];
-        else t = p.chase.fades[(c.flags & 0x30) == 0x10 ? 3 : (c.flags & 0x30) == 0x20 ? 2 : 4];
-    }
+    if (t == 0 && (p.step_flags & st_chase)) t = uint16_t(class_times(p, c, p.cue_data, true).fade);
     return t;
 }
 

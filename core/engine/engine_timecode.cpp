@@ -156,7 +156,9 @@ void follow_playback_timecode(EnginePlayback& p) {
     }
     const uint32_t detect = es.settings.timecode_jump_detect_ticks;
     const uint64_t last = p.tc_last, near = last + 100;
-    const bool advanced = (es.timecode_backward_mode & 0x1) || (es.settings.debug_word & log_forward_jumps);
+    // "Backward jumps > 1 second" (bit 1 alone) is the advanced following with its ignore rule:
+    // the rule acts only there, and the choice would otherwise do nothing.
+    const bool advanced = (es.timecode_backward_mode & 0x3) || (es.settings.debug_word & log_forward_jumps);
     bool jump = false;
     if (!advanced) {
         if (t < last) jump = true;

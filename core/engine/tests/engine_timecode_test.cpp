@@ -100,6 +100,33 @@ TEST_F(TimecodeTest, AForwardMoveOfMoreThanOneSecondCountsAsAJump) {
     EXPECT_EQ(es.slots[0].step, 2);
 }
 
+// Advanced following that ignores small backward steps ("Backward jumps > 1 second", or that
+// rule with the advanced bit): once the jump count has run out, a time up to 100 behind the last
+// one is ignored, one 101 behind is followed.
+class BackwardJumpsTest : public TimecodeTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(BackwardJumpsTest, AdvancedFollowingIgnoresABackwardStepOfUpToOneSecond) {
+    EngineSettingsValues v{};
+    v.timecode_backward_jumps = GetParam();
+    ASSERT_EQ(engine_post_settings(v), 1);
+    tick();
+    timecode_stack({100, 200, 300, 400}, 3, 250);
+    for (int i = 0; i < 3; ++i) frame(250);   // the first time counts as a jump
+    ASSERT_EQ(es.slots[0].step, 1);
+    frame(350);   // 100 on, past the next trigger: followed at once
+    ASSERT_EQ(es.slots[0].step, 2);
+    for (int i = 0; i < 4; ++i) frame(250);   // 100 back
+    EXPECT_EQ(es.slots[0].step, 2);
+    EXPECT_EQ(es.slots[0].tc_last, 350u);
+    for (int i = 0; i < 3; ++i) frame(249);   // 101 back: counted first
+    EXPECT_EQ(es.slots[0].step, 2);
+    frame(249);
+    EXPECT_EQ(es.slots[0].step, 1);
+    EXPECT_EQ(es.slots[0].tc_last, 249u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, BackwardJumpsTest, ::testing::Values(2u, 3u));
+
 struct RangeCase {
     uint32_t t;
     uint32_t next;   // tc_next after the first frame

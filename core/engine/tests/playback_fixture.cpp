@@ -51,7 +51,7 @@ namespace {
 
 // Posts the stack through the load (10) or update (18) builder.
 void post_stack(uint16_t slot, const std::vector<TestStep>& steps, const EngineStackOptions& options, uint32_t chase_ms,
-                uint16_t priority, int update_options) {
+                uint16_t priority, int update_options, const CueTimes& chase) {
     std::vector<CueStep> s(steps.size());
     const int n = int(steps.size());
     for (int i = 0; i < n; ++i) {
@@ -68,6 +68,16 @@ void post_stack(uint16_t slot, const std::vector<TestStep>& steps, const EngineS
     stack.step_count = uint16_t(n);
     stack.steps = s.data();
     stack.chase_step_ms = chase_ms;
+    stack.int_in_delay = chase.in_delay;
+    stack.int_in_fade = chase.in_fade;
+    stack.int_out_delay = chase.out_delay;
+    stack.int_out_fade = chase.out_fade;
+    stack.colour_delay = chase.colour_delay;
+    stack.colour_fade = chase.colour_fade;
+    stack.beam_delay = chase.beam_delay;
+    stack.beam_fade = chase.beam_fade;
+    stack.pos_delay = chase.pos_delay;
+    stack.pos_fade = chase.pos_fade;
     if (update_options < 0) ASSERT_EQ(engine_post_load_stack(slot, &stack, options, priority, 0), 1);
     else ASSERT_EQ(engine_post_stack_update(slot, &stack, options, uint16_t(update_options)), 1);
 }
@@ -76,12 +86,12 @@ void post_stack(uint16_t slot, const std::vector<TestStep>& steps, const EngineS
 
 void PlaybackTest::load(uint16_t slot, const std::vector<TestStep>& steps, const EngineStackOptions& options,
                         uint32_t chase_ms, uint16_t priority) {
-    post_stack(slot, steps, options, chase_ms, priority, -1);
+    post_stack(slot, steps, options, chase_ms, priority, -1, chase_times);
 }
 
 void PlaybackTest::update(uint16_t slot, const std::vector<TestStep>& steps, bool structure,
                           const EngineStackOptions& options, uint32_t chase_ms) {
-    post_stack(slot, steps, options, chase_ms, 0, structure ? 1 : 0);
+    post_stack(slot, steps, options, chase_ms, 0, structure ? 1 : 0, chase_times);
 }
 
 void PlaybackTest::activate(uint16_t slot, uint16_t time_rate, uint16_t level, uint16_t priority) {

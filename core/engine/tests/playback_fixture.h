@@ -52,6 +52,9 @@ protected:
     // Events of one type seen since the last call, oldest first.
     std::vector<EngineCommand> take(uint16_t type);
 
+    // Class times of the chase block that the stacks loaded or updated from now on carry.
+    CueTimes chase_times;
+
     uint32_t tick_count = 0;
     struct Seen {
         uint32_t tick;

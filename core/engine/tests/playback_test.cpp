@@ -1,6 +1,10 @@
 #include <map>
 #include <set>
 
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_fx.h"
+#include "core/engine/engine_live_palettes.h"
+#include "core/engine/engine_hooks.h"
 #include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
@@ -279,6 +283,48 @@ TEST_F(ChaseTest, ARandomChaseOfTwoAlternatesAlongItsLinks) {
     for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i % 2);
 }
 
+// A chase of three steps looped twice leaves the loop for the step after it, which waits for GO.
+TEST_F(ChaseTest, ALoopedChaseRunsItsRepeatsThenGoesOnPastTheLoop) {
+    patch(1, ch_intensity);
+    std::vector<TestStep> s;
+    for (int i = 0; i < 3; ++i) {
+        post_cue(uint16_t(i + 1), {{1, uint8_t(10 * (i + 1))}});
+        s.push_back({uint16_t(i + 1), 0, st_chase, i == 2 ? 0 : -1});
+    }
+    post_cue(4, {{1, 250}});
+    s.push_back({4, 0, st_halts});
+    EngineStackOptions o = halt_at_last();
+    o.repeats = 2;
+    load(1, s, o, 45);
+    activate(1);
+    run(40);
+    EXPECT_EQ(order, (std::vector<uint16_t>{0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(es.slots[1].next_step, 3);
+    EXPECT_TRUE(es.slots[1].flags & pb_halted);
+    control(1, 0x4);   // GO
+    run(2);
+    EXPECT_EQ(order.back(), 3);
+    EXPECT_EQ(out(1), 250);
+}
+
+// A step that waits for the remote trigger starts on the tick the trigger comes, and only then.
+TEST_F(PlaybackTest, AStepWaitingForTheRemoteTriggerStartsWhenItComes) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 100}});
+    post_cue(2, {{1, 200}});
+    EngineStackOptions o = halt_at_last();
+    o.summary = 0x40;
+    load(1, {{1}, {2, 0, st_remote}}, o);
+    activate(1);
+    ticks(10);
+    EXPECT_EQ(out(1), 100);
+    EXPECT_TRUE(es.slots[1].flags & pb_halted);
+    remote_trigger_latch.store(1);
+    ticks(2);
+    EXPECT_EQ(out(1), 200);
+    EXPECT_EQ(es.slots[1].step, 1);
+}
+
 TEST_F(PlaybackTest, TheLaterOfTwoPlaybacksOwnsAnLtpChannelAndReleaseHandsItBack) {
     patch(5, ch_ltp);
     post_cue(1, {{5, 100}});
@@ -491,6 +537,107 @@ TEST_F(PlaybackTest, ChannelsTrackAcrossStepsUntilAStepZeroesOldIntensities) {
     ASSERT_EQ(changed.size(), 3u);
     EXPECT_EQ(step_of(changed[2]), 2);
 }
+
+// A chase step that releases old channels lets each go over its own class's chase time: an
+// intensity patched as LTP takes the intensity-out time, not the position time.
+TEST_F(PlaybackTest, AChaseStepReleasesAnOldChannelOverItsOwnClasssTime) {
+    es.settings.return_to_defaults = 1;   // "Yes, all heads": a let-go channel returns to 0
+    patch(5, ch_ltp, 0, 0xffff, 0x100);   // class bits 0: an intensity attribute patched LTP
+    patch(6, ch_ltp | 0x30, 0, 0xffff, 0x100);   // a position channel
+    patch(7, ch_ltp);
+    post_cue(1, {{5, 200}, {6, 200}});
+    post_cue(2, {{7, 100}});
+    chase_times.out_fade = 10;
+    chase_times.pos_fade = 40;
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts | st_chase | st_release_old}}, {}, 10000);
+    activate(1);
+    ticks(3);
+    ASSERT_EQ(out(5), 200);
+    ASSERT_EQ(out(6), 200);
+    control(1, 0x4);   // GO: the chase step
+    ticks(10);
+    EXPECT_EQ(out(5), 0);
+    EXPECT_EQ(out(6), 150);   // a quarter of the way down its 40 ticks
+    EXPECT_EQ(out(7), 100);
+}
+
+// Release attributes of intensity only: a timed release fades the intensities and the other
+// classes of an LTP channel stand where they are.
+TEST_F(PlaybackTest, AReleaseOfIntensityOnlyLeavesTheOtherClassesStanding) {
+    patch(1, ch_intensity);
+    // LTP channels let go fall back to their defaults of 0.
+    patch(2, ch_ltp | 0x30, 0, 0xffff, 0x100);   // position
+    patch(3, ch_ltp | 0x20, 0, 0xffff, 0x100);   // colour
+    patch(4, ch_ltp, 0, 0xffff, 0x100);          // an intensity patched LTP
+    post_cue(1, {{1, 200}, {2, 100}, {3, 120}, {4, 200}});
+    EngineStackOptions o = halt_at_last();
+    o.release_attributes = 0x100;
+    load(1, {{1}}, o);
+    activate(1);
+    ticks(3);
+    engine_post_release_playback(1, 10, 0);
+    ticks(5);
+    EXPECT_EQ(out(1), 100);
+    EXPECT_EQ(out(2), 100);
+    EXPECT_EQ(out(3), 120);
+    EXPECT_EQ(out(4), 100);
+}
+
+// Only a level puts the programmer in front of a dimmer's sources: an FX of the programmer on a
+// dimmer a playback holds takes the next slot, so an edit of the playback's running cue fades the
+// dimmer from the playback's own level, not from the programmer's empty one.
+TEST_F(PlaybackTest, AProgrammerFxOnADimmerLeavesAnEditedCuesFadeWhereTheDimmerStands) {
+    es.settings.programmer_htp_mode = 1;   // the programmer overrides HTP
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 200}});
+    EngineStackOptions o = halt_at_last();
+    o.option_a |= so_recalculate_on_jumps;
+    load(1, {{1}}, o);
+    activate(1);
+    ticks(3);
+    ASSERT_EQ(out(1), 200);
+    alloc_playback_channel_nodes(slot_programmer);
+    EnginePlayback& programmer = es.slots[slot_programmer];
+    EngineChannel& c = es.live_channels[1];
+    add_fx_source(programmer, programmer.channels[1], c);
+    ASSERT_EQ(c.source_count, 2);
+    EXPECT_EQ(c.source(0).playback, &es.slots[1]);
+    EXPECT_EQ(c.source(1).playback, &programmer);
+
+    post_cue(1, {{1, 100}}, {0, 20, 0, 20});   // the running cue edited: down to 100 over 20 ticks
+    tick();
+    release_channel(programmer, programmer.channels[1], c);
+    ticks(9);
+    EXPECT_EQ(out(1), 150);
+}
+
+// A channel that follows a tracker through a live palette and is released, at once or with a
+// time, goes from where the tracker had it to its default and ends there.
+class LivePaletteReleaseTest : public PlaybackTest, public ::testing::WithParamInterface<uint16_t> {};
+
+TEST_P(LivePaletteReleaseTest, ALivePaletteChannelLetGoEndsAtItsDefault) {
+    const uint16_t time = GetParam();
+    engine_hooks().tracked_channel_value = [](uint32_t, uint16_t) { return uint32_t(100) << 16; };
+    const uint16_t palettes[2] = {7, live_palette_flag};
+    ASSERT_EQ(engine_post_palette_list(palettes, 1), 1);
+    es.settings.return_to_defaults = 1;
+    patch(1, ch_ltp | 0x30, 0, 0xffff, 0x100 | 50);   // a pan whose default is 50
+    es.buffers.dmx_input[0] = 100;   // the tracker's aim
+    post_cue(1, {{1, 128, 0, 0, 0, 0x8007}});   // palette 7 at 128: no offset
+    load(1, {{1}}, halt_at_last());
+    activate(1);
+    ticks(3);
+    ASSERT_EQ(out(1), 100);
+    engine_post_release_playback(1, time, 0);
+    if (time == 10) {
+        ticks(5);
+        EXPECT_EQ(out(1), 75);
+    }
+    ticks(12);
+    EXPECT_EQ(out(1), 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, LivePaletteReleaseTest, ::testing::Values(uint16_t(0), uint16_t(10)));
 
 TEST_F(PlaybackTest, APausedFadeStandsAndGoResumesItFromWhereItStood) {
     patch(1, ch_intensity);
