@@ -1,6 +1,7 @@
 #include <map>
 #include <set>
 
+#include "core/engine/engine_queues.h"
 #include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
@@ -572,6 +573,36 @@ TEST_F(PlaybackTest, ACueCopyForARunningCueWaitsUntilItsStepEnds) {
     EXPECT_NE(installed_engine_cue(1), first);
     EXPECT_EQ(engine_cue_slot(1)->replacement, nullptr);
     EXPECT_EQ(take(ev_free_cue).size(), 1u);   // the old copy went back
+}
+
+// A cue's sole user is the one slot running it: each other runner is logged (29), and so is an
+// asker that does not run it (30), both when both hold.
+TEST_F(PlaybackTest, TheSoleUserTestLogsEveryReasonItFails) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 10}});
+    load(7, {{1}}, halt_at_last());
+    load(9, {{1}}, halt_at_last());
+    activate(7);
+    activate(9);
+    tick();
+    struct Case {
+        uint16_t asker;
+        std::set<std::pair<uint16_t, uint32_t>> logged;   // code, slot; the cue is 1
+    };
+    for (const Case& c : {Case{7, {{29, 9}}}, Case{9, {{29, 7}}}, Case{3, {{29, 7}, {30, 3}}}}) {
+        SCOPED_TRACE(c.asker);
+        clear_engine_event_log();
+        EXPECT_EQ(is_sole_cue_user(es.slots[c.asker], 1), 0);
+        std::set<std::pair<uint16_t, uint32_t>> seen;
+        for (const EngineLogEntry& e : pending_engine_log_entries()) {
+            EXPECT_EQ(e.b, 1u);
+            seen.insert({e.code, e.a});
+        }
+        EXPECT_EQ(seen, c.logged);
+    }
+    engine_post_release_playback(9, 0, 0);
+    tick();
+    EXPECT_EQ(is_sole_cue_user(es.slots[7], 1), 1);
 }
 
 TEST_F(PlaybackTest, ResetHandsBackTheStackAndTheCueCopies) {
