@@ -849,6 +849,38 @@ TEST_F(PlaybackTest, ReassertBringsAPlaybackToTheFrontAndTakesItsLtpChannelsBack
     EXPECT_EQ(out(5), 100);
 }
 
+// A playback with "All chans controlled LTP" that reasserts comes back in front on its HTP
+// channels too. Option 0x1 keeps a level kept from an earlier step out of the take-over (the
+// winner is only chosen again); 0x10 takes kept levels after all, with or without 0x1.
+TEST_F(PlaybackTest, ReassertOfAnAllLtpStackBringsItsKeptLevelsBackInFront) {
+    for (uint16_t options : {0x1, 0x10, 0x11}) {
+        SCOPED_TRACE(options);
+        engine_post_reset_all_playbacks();
+        tick();
+        patch(1, ch_intensity);
+        patch(2, ch_intensity);
+        post_cue(1, {{1, 100}});
+        post_cue(2, {{2, 50}});
+        post_cue(3, {{1, 200}});
+        EngineStackOptions all_ltp = halt_at_last();
+        all_ltp.option_b = 0x2;
+        load(1, {{1, 0, st_halts}, {2, 0, st_halts}}, all_ltp);
+        load(2, {{3}}, halt_at_last());
+        activate(1);
+        tick();
+        control(1, 0x4);
+        ticks(2);
+        ASSERT_EQ(es.slots[1].step, 1);
+        ASSERT_EQ(es.slots[1].channels[1].owner & 0x07, 0x01);   // kept from step 0
+        activate(2);
+        ticks(2);
+        ASSERT_EQ(out(1), 200);
+        engine_post_playback_reassert(1, options);
+        ticks(2);
+        EXPECT_EQ(out(1), 100);
+    }
+}
+
 TEST_F(PlaybackTest, ATimedGoScalesOwnChannelTimesByGoTimeOverTheLongestFade) {
     patch(1, ch_intensity);
     patch(2, ch_intensity);
