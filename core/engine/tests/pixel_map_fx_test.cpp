@@ -8,6 +8,7 @@
 #include "core/engine/engine_fx.h"
 #include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_hooks.h"
+#include "core/engine/engine_queues.h"
 #include "core/engine/pixel_map_fx.h"
 #include "core/engine/pixel_map_render.h"
 #include "core/engine/pixel_map_work.h"
@@ -373,6 +374,32 @@ TEST_F(PixelMapFxTest, AnFxEditedWhileItRunsTakesTheNewSpeedAndHueAtOnce) {
     ASSERT_TRUE(pixel_map_fx_parameters(*es.render_list, params, work));
     EXPECT_EQ(params.tint[0], 0);
     EXPECT_EQ(params.tint[1], 255) << "green, the edited hue";
+}
+
+// The FX list an edit sends goes back whether or not it was taken; its grid control block is
+// logged as it leaves the renderer.
+TEST_F(PixelMapFxTest, AnEditedFxListGoesBackWithItsGridBlockLogged) {
+    FxInstance* first = pixel_fx(1);
+    post_fx_cue(1, first);
+    run(1);
+    ticks(3);
+    for (uint16_t count : {1, 2}) {   // taken, then of another length and not taken
+        SCOPED_TRACE(count);
+        FxInstance* edited = pixel_fx(1);
+        edited->wave = first->wave;
+        if (count == 2) edited->next = pixel_fx(1);
+        Cue cue{};
+        cue.number = 1;
+        cue.fx_list = edited;
+        cue.fx_count = count;
+        clear_engine_event_log();
+        ASSERT_EQ(engine_post_cue_fx(1, &cue), 1);
+        tick();
+        int logged = 0;
+        for (const EngineLogEntry& e : pending_engine_log_entries()) logged += e.code == 33 && e.b == 0;
+        EXPECT_EQ(logged, count);
+        EXPECT_EQ(live_pixel_map_fx_count(), 1) << "the running FX plays on";
+    }
 }
 
 // A pixel-map FX of an earlier step runs on through a step that only sets levels, as any FX
