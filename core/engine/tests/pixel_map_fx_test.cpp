@@ -376,6 +376,34 @@ TEST_F(PixelMapFxTest, AnFxEditedWhileItRunsTakesTheNewSpeedAndHueAtOnce) {
     EXPECT_EQ(params.tint[1], 255) << "green, the edited hue";
 }
 
+// An FX edit sent while the FX runs takes its parameter words in place: the colour-mix code moves
+// the mix on at once.
+TEST_F(PixelMapFxTest, AnFxEditedWhileItRunsTakesItsNewColourMix) {
+    constexpr uint16_t mix_on = 0x8;
+    FxInstance* first = pixel_fx(1, 256, mix_on);
+    first->extra_words[fx_word_mix_code] = 12;
+    post_fx_cue(1, first);
+    run(1);
+    ticks(3);
+    for (auto [code, p3] : {std::pair{14, 128}, {0, 64}, {12, 192}}) {
+        SCOPED_TRACE(code);
+        FxInstance* edited = pixel_fx(1, 256, mix_on);
+        edited->wave = first->wave;
+        edited->extra_words[fx_word_mix_code] = uint16_t(code);
+        Cue cue{};
+        cue.number = 1;
+        cue.fx_list = edited;
+        cue.fx_count = 1;
+        ASSERT_EQ(engine_post_cue_fx(1, &cue), 1);
+        tick();
+        ASSERT_NE(es.render_list, nullptr);
+        PixelMapParams params;
+        PixelMapWork work;
+        ASSERT_TRUE(pixel_map_fx_parameters(*es.render_list, params, work));
+        EXPECT_EQ(params.p3, p3);
+    }
+}
+
 // The FX list an edit sends goes back whether or not it was taken; its grid control block is
 // logged as it leaves the renderer.
 TEST_F(PixelMapFxTest, AnEditedFxListGoesBackWithItsGridBlockLogged) {
