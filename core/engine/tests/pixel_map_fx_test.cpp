@@ -404,6 +404,37 @@ TEST_F(PixelMapFxTest, AnFxEditedWhileItRunsTakesItsNewColourMix) {
     }
 }
 
+// An earlier step's FX edited while a later step runs keeps the FX out time of its own cue: once the
+// playback lets go it fades over that, not over the later cue's.
+TEST_F(PixelMapFxTest, AnEditedEarlierStepsFxFadesOutInItsOwnCuesTime) {
+    FxInstance* first = pixel_fx(1, 256, fx_times_from_cue);
+    post_fx_cue(10, first, 0, 10);
+    Cue later{};
+    later.number = 11;
+    later.fx_out_fade = 40;
+    ASSERT_EQ(engine_post_cue_with_fx(1, &later, 0), 1);
+    load(1, {{10, 0, st_halts}, {11, 0, st_halts}});
+    engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(3);
+    engine_post_playback_control(1, 0, 0x4, 0);   // GO: a step of levels only, the FX runs on
+    ticks(2);
+    ASSERT_EQ(es.slots[1].cue_number, 11);
+    ASSERT_EQ(live_pixel_map_fx_count(), 1);
+    FxInstance* running = installed_engine_cue(10)->fx_list;
+    FxInstance* edited = pixel_fx(1, 128, fx_times_from_cue);
+    edited->wave = first->wave;
+    Cue cue{};
+    cue.number = 10;
+    cue.fx_list = edited;
+    cue.fx_count = 1;
+    ASSERT_EQ(engine_post_cue_fx(1, &cue), 1);
+    tick();
+    engine_post_release_playback(1, 0, 0);
+    ticks(2);
+    ASSERT_EQ(live_pixel_map_fx_count(), 1) << "fading out";
+    EXPECT_EQ(running->pixel_map_run.fade_step, -int32_t(0x10000 / 10));
+}
+
 // The FX list an edit sends goes back whether or not it was taken; its grid control block is
 // logged as it leaves the renderer.
 TEST_F(PixelMapFxTest, AnEditedFxListGoesBackWithItsGridBlockLogged) {
