@@ -220,8 +220,9 @@ void engine_reassert_playback(const EngineCommand& cmd) {
             return;
         }
         if ((p.flags & pb_all_ltp) && !(p.flags & pb_htp_always)) {
-            if ((options & 0x1) && stack_step_count(p) != 1 && (r.owner & 0x07) == 0x01) {
-                if (!(options & 0x10)) choose_winner(c);
+            // 0x10 takes kept levels after all, beside 0x1 too.
+            if ((options & 0x1) && !(options & 0x10) && stack_step_count(p) != 1 && (r.owner & 0x07) == 0x01) {
+                choose_winner(c);
                 return;
             }
             choose_winner(c);

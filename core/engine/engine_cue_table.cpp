@@ -204,17 +204,14 @@ void release_slot_cues(EnginePlayback& p) {
 int is_sole_cue_user(EnginePlayback& p, uint16_t cue) {
     EngineCueSlot* s = engine_cue_slot(cue);
     if (!s) return 0;
-    bool mine = has_bit(s->running, p.slot_index);
-    for (uint16_t k = 0; k < playback_slot_count; ++k) {
-        if (k == p.slot_index || !has_bit(s->running, k)) continue;
-        log_engine_event(29, k, cue);
-        return 0;
-    }
-    if (!mine) {
-        log_engine_event(30, p.slot_index, cue);
-        return 0;
-    }
-    return 1;
+    const bool mine = has_bit(s->running, p.slot_index);
+    int other = -1;
+    for (uint16_t k = 0; k < playback_slot_count && other < 0; ++k)
+        if (k != p.slot_index && has_bit(s->running, k)) other = k;
+    // Each reason is logged, both when both hold.
+    if (!mine) log_engine_event(30, p.slot_index, cue);
+    if (other >= 0) log_engine_event(29, uint32_t(other), cue);
+    return mine && other < 0;
 }
 
 void move_slot_cue_refs(EnginePlayback& from, EnginePlayback& to) {

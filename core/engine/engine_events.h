@@ -21,8 +21,6 @@ struct EngineEventHandlers {
     void (*rearm_input_watch)(uint16_t watch) = nullptr;
     void (*apply_step_change)(uint16_t slot, uint16_t step, uint32_t word1) = nullptr;
     void (*free_stack_copy)(void* stack) = nullptr;
-    void (*free_cue_copy)(void* cue) = nullptr;
-    void (*free_fx_instance_list)(void* list) = nullptr;
     void (*set_programmer_refresh_pending)() = nullptr;
     void (*handle_takeover_input)(uint16_t universe, uint16_t kind, uint16_t a, uint16_t b, uint16_t c) = nullptr;
     void (*snapshot_programmer)(const void* block, uint16_t flags) = nullptr;

@@ -902,7 +902,15 @@ bool settle_earlier_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c
 }
 
 void release_fx_instance_list(void* list) {
-    if (list) post_engine_block_event(ev_free_fx_list, list);
+    if (!list) return;
+    // A grid control block of a returned list leaves the renderer first; it goes back with its
+    // instance, which the console frees.
+    for (FxInstance* f = static_cast<FxInstance*>(list); f; f = f->next)
+        if (f->pixel_map) {
+            log_engine_event(33, f->pixel_map->key, 0);
+            remove_pixmap_instance(f->pixel_map);
+        }
+    post_engine_block_event(ev_free_fx_list, list);
 }
 
 // ---- Fader-driven speed and size ----

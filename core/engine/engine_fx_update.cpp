@@ -40,6 +40,8 @@ bool take_settings(FxInstance& to, const FxInstance& from) {
     to.segments = from.segments;
     to.layout_flags = from.layout_flags;
     to.width = from.width;
+    std::memcpy(to.extra_words, from.extra_words, sizeof to.extra_words);
+    to.link_word = from.link_word;   // the own attribute
     to.init_offset = from.init_offset;
     const bool member_values = to.wave && (to.wave->flags & 0x30);
     if (member_values && to.area && from.area && to.area_columns == from.area_columns) {
@@ -92,7 +94,7 @@ void engine_fx_list_update(const EngineCommand& c) {
         FxInstance* to = installed->fx_list;
         for (uint32_t k = 0; k < count; ++k, to = to->next, list = list ? list->next : nullptr) {
             update_instance(*to, *list);
-            refresh_pixel_map_fx(es.slots[slot], *to);
+            refresh_pixel_map_fx(es.slots[slot], *to, *installed);
         }
     }
     release_fx_instance_list(get_pointer<void>(c, 2));

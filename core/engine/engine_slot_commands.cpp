@@ -225,7 +225,8 @@ void engine_activate_playback(const EngineCommand& c) {
 
 void engine_release_playback(const EngineCommand& c) {
     EnginePlayback* p = slot_of_command(c.args[0]);
-    if (!p || !(p->flags & pb_active)) return;
+    if (!p) return;
+    // Not only active playbacks: a master stack never runs, and its release ends what it scales.
     const uint16_t time = high16(c.args[0]);
     if (c.args[1] & 1) {
         p->flags |= pb_held;

@@ -333,9 +333,9 @@ void update_pixel_map_cue_fx(EnginePlayback& p, const Cue& cue) {
     });
 }
 
-void refresh_pixel_map_fx(const EnginePlayback& p, FxInstance& fx) {
+void refresh_pixel_map_fx(const EnginePlayback& p, FxInstance& fx, const Cue& cue) {
     if (!fx.pixel_map) return;
-    if (p.cue_data && !has(fx, pixel_map_fx_releasing)) take_cue_words(fx, *p.cue_data);
+    if (!has(fx, pixel_map_fx_releasing)) take_cue_words(fx, cue);
     fx.pixel_map_run.base_cycle_ms = fx.period_ms;
     update_fx_instance_cycle(p, fx.pixel_map_run, control_of(fx));
 }

@@ -36,9 +36,10 @@ void start_pixel_map_step_fx(EnginePlayback& p, const Cue& cue);
 // P's running cue was replaced by `cue`: instances of the same wave on the same grid run on from
 // the new copy, the others start.
 void update_pixel_map_cue_fx(EnginePlayback& p, const Cue& cue);
-// The installed copy `fx` took an edit in place (command 26 for P): a copy with a grid control
-// block takes its base cycle again and its cycle time follows.
-void refresh_pixel_map_fx(const EnginePlayback& p, FxInstance& fx);
+// The installed copy `fx` of `cue` took an edit in place (command 26 for P): a copy with a grid
+// control block takes its base cycle and its cue's FX out time again (the cue may be an earlier
+// step's, not P's current one), and its cycle time follows.
+void refresh_pixel_map_fx(const EnginePlayback& p, FxInstance& fx, const Cue& cue);
 // After a step of P started (or its running cue `edited` was replaced): on a step that zeroes
 // old FX, the instances this step did not set fade out; an edit's dropped instances too. An
 // earlier step's instance runs on otherwise.

@@ -8,6 +8,7 @@
 #include "core/engine/engine_fx.h"
 #include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_hooks.h"
+#include "core/engine/engine_queues.h"
 #include "core/engine/pixel_map_fx.h"
 #include "core/engine/pixel_map_render.h"
 #include "core/engine/pixel_map_work.h"
@@ -373,6 +374,91 @@ TEST_F(PixelMapFxTest, AnFxEditedWhileItRunsTakesTheNewSpeedAndHueAtOnce) {
     ASSERT_TRUE(pixel_map_fx_parameters(*es.render_list, params, work));
     EXPECT_EQ(params.tint[0], 0);
     EXPECT_EQ(params.tint[1], 255) << "green, the edited hue";
+}
+
+// An FX edit sent while the FX runs takes its parameter words in place: the colour-mix code moves
+// the mix on at once.
+TEST_F(PixelMapFxTest, AnFxEditedWhileItRunsTakesItsNewColourMix) {
+    constexpr uint16_t mix_on = 0x8;
+    FxInstance* first = pixel_fx(1, 256, mix_on);
+    first->extra_words[fx_word_mix_code] = 12;
+    post_fx_cue(1, first);
+    run(1);
+    ticks(3);
+    for (auto [code, p3] : {std::pair{14, 128}, {0, 64}, {12, 192}}) {
+        SCOPED_TRACE(code);
+        FxInstance* edited = pixel_fx(1, 256, mix_on);
+        edited->wave = first->wave;
+        edited->extra_words[fx_word_mix_code] = uint16_t(code);
+        Cue cue{};
+        cue.number = 1;
+        cue.fx_list = edited;
+        cue.fx_count = 1;
+        ASSERT_EQ(engine_post_cue_fx(1, &cue), 1);
+        tick();
+        ASSERT_NE(es.render_list, nullptr);
+        PixelMapParams params;
+        PixelMapWork work;
+        ASSERT_TRUE(pixel_map_fx_parameters(*es.render_list, params, work));
+        EXPECT_EQ(params.p3, p3);
+    }
+}
+
+// An earlier step's FX edited while a later step runs keeps the FX out time of its own cue: once the
+// playback lets go it fades over that, not over the later cue's.
+TEST_F(PixelMapFxTest, AnEditedEarlierStepsFxFadesOutInItsOwnCuesTime) {
+    FxInstance* first = pixel_fx(1, 256, fx_times_from_cue);
+    post_fx_cue(10, first, 0, 10);
+    Cue later{};
+    later.number = 11;
+    later.fx_out_fade = 40;
+    ASSERT_EQ(engine_post_cue_with_fx(1, &later, 0), 1);
+    load(1, {{10, 0, st_halts}, {11, 0, st_halts}});
+    engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(3);
+    engine_post_playback_control(1, 0, 0x4, 0);   // GO: a step of levels only, the FX runs on
+    ticks(2);
+    ASSERT_EQ(es.slots[1].cue_number, 11);
+    ASSERT_EQ(live_pixel_map_fx_count(), 1);
+    FxInstance* running = installed_engine_cue(10)->fx_list;
+    FxInstance* edited = pixel_fx(1, 128, fx_times_from_cue);
+    edited->wave = first->wave;
+    Cue cue{};
+    cue.number = 10;
+    cue.fx_list = edited;
+    cue.fx_count = 1;
+    ASSERT_EQ(engine_post_cue_fx(1, &cue), 1);
+    tick();
+    engine_post_release_playback(1, 0, 0);
+    ticks(2);
+    ASSERT_EQ(live_pixel_map_fx_count(), 1) << "fading out";
+    EXPECT_EQ(running->pixel_map_run.fade_step, -int32_t(0x10000 / 10));
+}
+
+// The FX list an edit sends goes back whether or not it was taken; its grid control block is
+// logged as it leaves the renderer.
+TEST_F(PixelMapFxTest, AnEditedFxListGoesBackWithItsGridBlockLogged) {
+    FxInstance* first = pixel_fx(1);
+    post_fx_cue(1, first);
+    run(1);
+    ticks(3);
+    for (uint16_t count : {1, 2}) {   // taken, then of another length and not taken
+        SCOPED_TRACE(count);
+        FxInstance* edited = pixel_fx(1);
+        edited->wave = first->wave;
+        if (count == 2) edited->next = pixel_fx(1);
+        Cue cue{};
+        cue.number = 1;
+        cue.fx_list = edited;
+        cue.fx_count = count;
+        clear_engine_event_log();
+        ASSERT_EQ(engine_post_cue_fx(1, &cue), 1);
+        tick();
+        int logged = 0;
+        for (const EngineLogEntry& e : pending_engine_log_entries()) logged += e.code == 33 && e.b == 0;
+        EXPECT_EQ(logged, count);
+        EXPECT_EQ(live_pixel_map_fx_count(), 1) << "the running FX plays on";
+    }
 }
 
 // A pixel-map FX of an earlier step runs on through a step that only sets levels, as any FX

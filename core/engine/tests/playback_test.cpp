@@ -3,8 +3,9 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_fx.h"
-#include "core/engine/engine_live_palettes.h"
 #include "core/engine/engine_hooks.h"
+#include "core/engine/engine_live_palettes.h"
+#include "core/engine/engine_queues.h"
 #include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
@@ -721,6 +722,36 @@ TEST_F(PlaybackTest, ACueCopyForARunningCueWaitsUntilItsStepEnds) {
     EXPECT_EQ(take(ev_free_cue).size(), 1u);   // the old copy went back
 }
 
+// A cue's sole user is the one slot running it: each other runner is logged (29), and so is an
+// asker that does not run it (30), both when both hold.
+TEST_F(PlaybackTest, TheSoleUserTestLogsEveryReasonItFails) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 10}});
+    load(7, {{1}}, halt_at_last());
+    load(9, {{1}}, halt_at_last());
+    activate(7);
+    activate(9);
+    tick();
+    struct Case {
+        uint16_t asker;
+        std::set<std::pair<uint16_t, uint32_t>> logged;   // code, slot; the cue is 1
+    };
+    for (const Case& c : {Case{7, {{29, 9}}}, Case{9, {{29, 7}}}, Case{3, {{29, 7}, {30, 3}}}}) {
+        SCOPED_TRACE(c.asker);
+        clear_engine_event_log();
+        EXPECT_EQ(is_sole_cue_user(es.slots[c.asker], 1), 0);
+        std::set<std::pair<uint16_t, uint32_t>> seen;
+        for (const EngineLogEntry& e : pending_engine_log_entries()) {
+            EXPECT_EQ(e.b, 1u);
+            seen.insert({e.code, e.a});
+        }
+        EXPECT_EQ(seen, c.logged);
+    }
+    engine_post_release_playback(9, 0, 0);
+    tick();
+    EXPECT_EQ(is_sole_cue_user(es.slots[7], 1), 1);
+}
+
 TEST_F(PlaybackTest, ResetHandsBackTheStackAndTheCueCopies) {
     patch(1, ch_intensity);
     post_cue(1, {{1, 10}});
@@ -963,6 +994,38 @@ TEST_F(PlaybackTest, ReassertBringsAPlaybackToTheFrontAndTakesItsLtpChannelsBack
     EXPECT_EQ(es.slots[2].list_position, 1);
     EXPECT_EQ(es.live_channels[5].source(0).playback, &es.slots[1]);
     EXPECT_EQ(out(5), 100);
+}
+
+// A playback with "All chans controlled LTP" that reasserts comes back in front on its HTP
+// channels too. Option 0x1 keeps a level kept from an earlier step out of the take-over (the
+// winner is only chosen again); 0x10 takes kept levels after all, with or without 0x1.
+TEST_F(PlaybackTest, ReassertOfAnAllLtpStackBringsItsKeptLevelsBackInFront) {
+    for (uint16_t options : {0x1, 0x10, 0x11}) {
+        SCOPED_TRACE(options);
+        engine_post_reset_all_playbacks();
+        tick();
+        patch(1, ch_intensity);
+        patch(2, ch_intensity);
+        post_cue(1, {{1, 100}});
+        post_cue(2, {{2, 50}});
+        post_cue(3, {{1, 200}});
+        EngineStackOptions all_ltp = halt_at_last();
+        all_ltp.option_b = 0x2;
+        load(1, {{1, 0, st_halts}, {2, 0, st_halts}}, all_ltp);
+        load(2, {{3}}, halt_at_last());
+        activate(1);
+        tick();
+        control(1, 0x4);
+        ticks(2);
+        ASSERT_EQ(es.slots[1].step, 1);
+        ASSERT_EQ(es.slots[1].channels[1].owner & 0x07, 0x01);   // kept from step 0
+        activate(2);
+        ticks(2);
+        ASSERT_EQ(out(1), 200);
+        engine_post_playback_reassert(1, options);
+        ticks(2);
+        EXPECT_EQ(out(1), 100);
+    }
 }
 
 TEST_F(PlaybackTest, ATimedGoScalesOwnChannelTimesByGoTimeOverTheLongestFade) {

@@ -196,6 +196,33 @@ TEST_F(PlaybackControlTest, AnHtpAlwaysStackIsHeldOnReleaseAboveTheThreshold) {
     EXPECT_EQ(ps.held[0], 0);
 }
 
+// RELEASE on a master playback: what its fader scaled goes back to full.
+TEST_F(PlaybackControlTest, ReleasingAMasterPlaybackGivesItsChannelsBackFullScale) {
+    struct Case {
+        const char* name;
+        uint32_t option;
+        uint16_t (*scaled)(const EngineChannel&);
+    };
+    const Case cases[] = {
+        {"intensity master", 0x1000000, [](const EngineChannel& c) { return c.scaler; }},
+        {"size master", 0x2000000, [](const EngineChannel& c) { return c.master_size; }},
+    };
+    patch(1, ch_intensity);
+    uint16_t p = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loaded(p, 1, c.option);
+        activate_playback(p, false, 0);
+        set_playback_fader_level(p, 128);
+        ticks(3);
+        ASSERT_LT(c.scaled(es.live_channels[1]), 256);
+        release_playback(p, false, false);
+        ticks(3);
+        EXPECT_EQ(c.scaled(es.live_channels[1]), 256);
+        ++p;
+    }
+}
+
 TEST_F(PlaybackControlTest, ReleaseExecutesLastStepJumpsThereWithoutFadeFirst) {
     loaded(0, 5, 0, sb_release_executes_last);
     activate_playback(0, false, 0);
