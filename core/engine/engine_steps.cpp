@@ -56,16 +56,32 @@ uint32_t start_point(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) 
     return 0;
 }
 
-// A new HTP source taking over at the channel's present output.
-uint32_t takeover_point(EnginePlayback& p, EngineChannel& c) {
+// A new HTP source that wins the channel takes it over at its present output.
+bool takes_over(const EnginePlayback& p, const EngineChannel& c) {
     const bool takes = (p.flags & (uint32_t(pb_all_ltp) | pb_take_htp)) ||
                        (p.slot_index == slot_programmer && es.settings.programmer_htp_mode != 0);
-    if (!takes || (c.flags & ch_ltp)) return 0;
+    if (!takes || (c.flags & ch_ltp)) return false;
     const int k = source_slot_of(c, p);
-    if (k < 0 || k != c.winner) return 0;
+    return k >= 0 && k == c.winner;
+}
+
+uint32_t takeover_point(const EngineChannel& c) {
     uint32_t v = c.level;
     if (c.scaler != 0 && c.scaler != 256) v = uint32_t((uint64_t(v) << 8) / c.scaler);
     return std::min<uint32_t>(v, 0xffff);
+}
+
+bool blocks_fx(const EnginePlayback& p, const Cue* cue) {
+    return (cue && (cue->cue_options & 0x1)) || (p.flags & pb_block_fx);
+}
+
+// A channel taken over while FX are blocked: the FX another playback drives on it stops as that
+// playback's own stop would stop it.
+void stop_taken_over_fx(EnginePlayback& p, EngineChannel& c, uint32_t number) {
+    EnginePlayback* o = c.fx_owner;
+    if (!o || o == &p || !o->channels) return;
+    PlaybackChannel& r = o->channels[number];
+    if (r.owner & fx_source_role) stop_channel_fx(*o, r, c);
 }
 
 uint16_t release_time_for(const EnginePlayback& p, const EngineChannel& c) {
@@ -104,7 +120,7 @@ void settle_old_channels(EnginePlayback& p) {
     const bool zero_htp = (p.step_flags & st_zero_old_htp) || p.step == 0;
     const bool release_old = (p.step_flags & st_release_old) != 0;
     const bool zero_fx = (p.step_flags & st_zero_old_fx) != 0;
-    const bool fx_blocked = (p.cue_data && (p.cue_data->cue_options & 0x1)) || (p.flags & pb_block_fx);
+    const bool fx_blocked = blocks_fx(p, p.cue_data);
     ActiveListRebuild kept;
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
@@ -275,8 +291,10 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i, StepCl
         add_channel_source(p, rec, *c, 0x02);
         if (c->flags & ch_ltp) from = present_value(*c);
         if (fresh && !(c->flags & ch_ltp)) {
-            from = takeover_point(p, *c);
+            const bool takes = takes_over(p, *c);
+            from = takes ? takeover_point(*c) : 0;
             if (int k = source_slot_of(*c, p); k >= 0) c->source(k).value = from << 8;
+            if (takes && blocks_fx(p, &cue)) stop_taken_over_fx(p, *c, number);
         }
     } else {
         from = start_point(p, rec, *c);

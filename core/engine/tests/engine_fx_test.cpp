@@ -550,6 +550,53 @@ TEST_F(FxTest, ABlockingCueStopsTheEarlierFxOnItsChannels) {
     EXPECT_TRUE(p.channels[1].owner & fx_source_role);   // held so that other FX stay off
 }
 
+// A playback whose HTP channels stay active takes a dimmer over from its present output; where it
+// wins the dimmer while FX are blocked, the FX that another playback runs there stops.
+TEST_F(FxTest, TakingADimmerOverWhileFxAreBlockedStopsAnotherPlaybacksFxThere) {
+    struct Case {
+        const char* name;
+        uint16_t cue_options;
+        uint32_t playback_options;
+        bool b_wins;
+        uint32_t htp_fx_mode;   // 1: FX add on top of the channel's level
+        bool fx_stops;
+    };
+    const Case cases[] = {
+        {"blocked by the playback", 0, so_block_fx, true, 0, true},
+        {"blocked by the cue", 0x1, 0, true, 0, true},
+        {"not blocked", 0, 0, true, 0, false},
+        {"blocked by the playback, other playback first", 0, so_block_fx, false, 0, false},
+        {"blocked by the cue, other playback first", 0x1, 0, false, 0, false},
+        {"blocked by the playback, FX on top", 0, so_block_fx, true, 1, true},
+        {"not blocked, FX on top", 0, 0, true, 1, false},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        engine_post_reset_playback(1);
+        engine_post_reset_playback(2);
+        tick();
+        es.settings.htp_fx_mode = t.htp_fx_mode;
+        patch(1, ch_intensity);
+        post_fx_cue(1, {fx(wave({255, 255}), {1})});
+        post_fx_cue(2, {}, 0, {{1, 40, 0, 0}}, 0, t.cue_options);
+        load(1, {{1, 0, st_halts}});
+        engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, t.b_wins ? 0 : 1, 0);
+        tick();
+        ASSERT_EQ(out(1), 255);
+        ASSERT_EQ(ch(1).fx_owner, &es.slots[1]);
+        EngineStackOptions takes_over;
+        takes_over.option_b = so_htp_always | so_all_ltp | t.playback_options;
+        load(2, {{2, 0, st_halts}}, takes_over);
+        activate(2);
+        ticks(3);
+        // Winning, the taking-over playback sets the dimmer's level; an FX that runs on still
+        // shows where FX add on top.
+        EXPECT_EQ(out(1), !t.b_wins || (t.htp_fx_mode == 1 && !t.fx_stops) ? 255 : 40);
+        EXPECT_EQ(ch(1).owner_fx == nullptr, t.fx_stops);
+        EXPECT_EQ(ch(1).fx_value, t.fx_stops ? 0 : 255 << 16);
+    }
+}
+
 TEST_F(FxTest, AReassertedPlaybackTakesTheChannelsFxBack) {
     for (uint16_t option : {0, 1, 2}) {
         SCOPED_TRACE(option);
