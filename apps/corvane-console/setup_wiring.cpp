@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "console/patch/media_window.h"
 #include "console/setup/board_test_window.h"
 #include "console/setup/file_manager.h"
 #include "console/setup/production_test.h"
@@ -102,10 +101,5 @@ void connect_setup_window() {
         if (latest_artnet_node_tick() == nodes_seen) return false;
         nodes_seen = latest_artnet_node_tick();
         return true;
-    });
-    set_base_stage_function(BaseStage::reload_windows, [] {
-        // MEDIA's server overview, and MEDIA while thumbnails arrive, are redrawn every pass.
-        media_windows_tick();
-        return redraw_dirty_windows();
     });
 }

@@ -44,7 +44,7 @@ int read_status_file(const HookArgs& args) {
 }
 
 int restore_playbacks(const HookArgs& args) {
-    return load_playback_status_file("show/playbackstatus.dat", std::time_t(args.a), uint32_t(args.b), args.c);
+    return load_playback_status_file("show/playbackstatus.dat", std::time_t(args.time), uint32_t(args.b), args.c);
 }
 
 int write_playbacks(const HookArgs&) { return save_playback_status_file("show/playbackstatus.dat"); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/patch/media_window.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/command_button.h"
 #include "console/windows/confirm_dialog.h"
@@ -190,7 +191,11 @@ void connect_windows_to_console() {
         comms_link_tick();
         return drain_window_messages();
     });
-    set_base_stage_function(BaseStage::reload_windows, &redraw_dirty_windows);
+    set_base_stage_function(BaseStage::reload_windows, [] {
+        // MEDIA's server overview, and MEDIA while thumbnails arrive, are redrawn every pass.
+        media_windows_tick();
+        return redraw_dirty_windows();
+    });
     set_base_stage_function(BaseStage::check_message, &poll_message_dialog);
     set_base_stage_function(BaseStage::delayed_dialogs, &poll_select_dialog);
     // Encoder buttons pressed long enough become holds in the "key repeat" stage, beside the

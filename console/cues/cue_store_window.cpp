@@ -9,6 +9,7 @@
 #include "console/cues/cue_import.h"
 #include "console/cues/exec_targets.h"
 #include "console/cues/store_window.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
@@ -351,7 +352,8 @@ int cue_store_copy(int id, uint32_t destination, uint32_t source) {
     if (!cue_at(source + 1)) return store_refuse("Source Cue empty");
     if (cue_at(destination + 1)) return store_refuse("Destination Cue in use");
     if (!current_user_may_use_cue(destination + 1)) return store_refuse("Not allowed by current User");
-    const int copied = copy_cue(source + 1, destination + 1, record_options.copy_state ? 1 : 0);
+    // The pending COPY's variant: with "*" held only the selected heads' part of the cue.
+    const int copied = copy_cue(source + 1, destination + 1, command_state.copy_kind);
     if (Cue* cue = cue_at(destination + 1)) note_cue_changed(cue);
     mark_record_windows();
     return copied ? item_op_done : item_op_failed;

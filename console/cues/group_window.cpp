@@ -93,7 +93,6 @@ ChannelSlot* head_of_item(uint32_t n) {
 bool excluded(const ChannelSlot& s) { return (s.selection_flags & SEL_EXCLUDED) != 0; }
 
 constexpr uint16_t generic_dimmer_id = 1;
-constexpr uint16_t paint_head_colour = 0x8000;   // media is the head's display colour, drawn in the corner
 constexpr uint32_t head_icon_kind = 0x21;        // top byte of the built-in head icons
 
 bool dimmer_with_gel(const ChannelSlot* h) {
@@ -103,18 +102,18 @@ bool dimmer_with_gel(const ChannelSlot* h) {
 void put_gel_colour(WindowCell* cell, const ChannelSlot& h) {
     cell->media = h.gel < gel_count ? gel_table[h.gel].colour : 0xffffff;
     cell->cell_flags = uint16_t((cell->cell_flags | cell_colour_dot) & ~cell_picture);
-    cell->paint_flags &= uint16_t(~paint_head_colour);
+    cell->paint_flags &= uint16_t(~cell_corner_colour);
 }
 
 // A cell's picture: the head's display colour when it has one, else the icon.
 void put_head_picture(WindowCell* cell, uint32_t head, uint32_t icon) {
     cell->cell_flags &= uint16_t(~cell_colour_dot);
-    cell->paint_flags &= uint16_t(~paint_head_colour);
+    cell->paint_flags &= uint16_t(~cell_corner_colour);
     uint32_t colour = 0;
     if (head && get_head_display_colour(head, &colour)) {
         cell->media = colour;
         cell->cell_flags &= uint16_t(~cell_picture);
-        cell->paint_flags |= paint_head_colour;
+        cell->paint_flags |= cell_corner_colour;
     } else if (icon) {
         cell->media = icon;
         cell->cell_flags |= cell_picture;
@@ -471,7 +470,7 @@ void group_window_item_text(int id, uint32_t item, WindowCell* cell) {
     // A gelled dimmer shows its gel instead of no picture or a head icon.
     const ChannelSlot* head = first ? slot_of(first) : nullptr;
     const bool shows_icon = (cell->cell_flags & cell_picture) && (cell->media >> 24) == head_icon_kind;
-    const bool no_picture = !(cell->cell_flags & cell_picture) && !(cell->paint_flags & paint_head_colour);
+    const bool no_picture = !(cell->cell_flags & cell_picture) && !(cell->paint_flags & cell_corner_colour);
     if (dimmer_with_gel(head) && (shows_icon || no_picture)) put_gel_colour(cell, *head);
 }
 

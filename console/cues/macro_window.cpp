@@ -153,8 +153,7 @@ int move_item(int id, uint32_t destination, uint32_t item) {
         return move_key_macro_steps(uint16_t(window_state.chosen), low, destination / c, high - low + 1);
     }
     if (!macro_transfer_checked(destination, item)) return 0;
-    // The others lose the old number before the macro comes back under the new one.
-    if (key_macro(item + 1) && !key_macro(destination + 1)) send_remove_key_macro(item + 1);
+    // The renumbering tells the others the old number is gone.
     return renumber_key_macro(uint16_t(item + 1), uint16_t(destination + 1));
 }
 

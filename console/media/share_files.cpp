@@ -56,7 +56,7 @@ int share_copy(int server, const QString& media_path, const QString& folder, con
     QFile from(source);
     if (source.isEmpty() || !from.open(QIODevice::ReadOnly)) return 0;
     if (from.size() > largest_thumbnail) {
-        log_printf("Media share thumbnail %s is too large (%lld bytes), not copied\n", media_path.toUtf8().constData(), from.size());
+        log_printf("Media share thumbnail %s is too large (%lld bytes), not copied", media_path.toUtf8().constData(), from.size());
         return 0;
     }
     const QByteArray bytes = from.read(largest_thumbnail);

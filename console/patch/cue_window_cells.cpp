@@ -73,7 +73,7 @@ void times_text(const Cue& c, uint32_t index, WindowCell* cell) {
     uint16_t delay = 0, fade = 0;
     const int32_t text_class = cue_window_entry_times(c, index, &delay, &fade) ? class_own_value : class_general;
     char text[format_text_capacity];
-    format_delay_fade_time(text, ticks_to_seconds(float(delay)), ticks_to_seconds(float(fade)));
+    format_delay_fade_time(text, ticks_to_seconds(delay), ticks_to_seconds(fade));
     put(cell, text);
     cell->colour = text_class;
 }
@@ -111,7 +111,7 @@ void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
     cell->colour = 0;
     cell->media = 0;
     cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_editable | 0x0020));
-    cell->paint_flags = uint16_t(cell->paint_flags & ~(0x0100 | 0x0400 | 0x8000 | paint_palette_reference));
+    cell->paint_flags = uint16_t(cell->paint_flags & ~(0x0100 | 0x0400 | cell_corner_colour | paint_palette_reference));
     const CueWindowState& st = cue_window_state();
     cell->cell_flags |= cell_fixed;
     if (!st.shown || w->columns == 0 || item >= w->item_count) return;

@@ -60,7 +60,7 @@ int general_time_values(Cue& c, uint32_t row, uint32_t column, CueCellValues* ou
     cue_window_item_text(cue_window_id, row * 4, &cell);
     std::snprintf(out->row_label, sizeof out->row_label, "%.39s", cell.text2);
     std::snprintf(out->parameter, sizeof out->parameter, "%s", column == 1 ? "Delay" : "Fade");
-    std::snprintf(out->value_text, sizeof out->value_text, "%.2fs", double(ticks_to_seconds(float(*time))));
+    std::snprintf(out->value_text, sizeof out->value_text, "%.2fs", double(ticks_to_seconds(*time)));
     out->value = *time;
     return 1;
 }
@@ -97,10 +97,10 @@ int cue_window_cell_values(int id, uint32_t item, CueCellValues* out) {
     }
     uint16_t delay = 0, fade = 0;
     cue_window_entry_times(*c, uint32_t(index), &delay, &fade);
-    std::snprintf(out->value_text, sizeof out->value_text, "%.2f/%.2fs", double(ticks_to_seconds(float(delay))),
-                  double(ticks_to_seconds(float(fade))));
-    std::snprintf(out->fade_text, sizeof out->fade_text, "%.2fs", double(ticks_to_seconds(float(fade))));
-    std::snprintf(out->delay_text, sizeof out->delay_text, "%.2fs", double(ticks_to_seconds(float(delay))));
+    std::snprintf(out->value_text, sizeof out->value_text, "%.2f/%.2fs", double(ticks_to_seconds(delay)),
+                  double(ticks_to_seconds(fade)));
+    std::snprintf(out->fade_text, sizeof out->fade_text, "%.2fs", double(ticks_to_seconds(fade)));
+    std::snprintf(out->delay_text, sizeof out->delay_text, "%.2fs", double(ticks_to_seconds(delay)));
     out->value = fade;
     out->second = delay;
     return 1;

@@ -60,7 +60,7 @@ void direction_name(char* text, const FxInstance& fx) {
 
 void fade_text(char* text, uint16_t ticks, bool by_default) {
     if (by_default) std::snprintf(text, 40, "%s", "Default");
-    else std::snprintf(text, 40, "%.2fs", double(ticks_to_seconds(float(ticks))));
+    else std::snprintf(text, 40, "%.2fs", double(ticks_to_seconds(ticks)));
 }
 
 void fx_values(const FxInstance& fx, const ChannelSlot* h, uint16_t kind, uint32_t c, char* text) {

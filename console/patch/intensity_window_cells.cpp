@@ -119,7 +119,7 @@ void intensity_item_text(int window, uint32_t item, WindowCell* cell) {
     cell->value = 0;
     cell->colour = 0;
     cell->media = 0;
-    cell->paint_flags = uint16_t(cell->paint_flags & ~0x8000);
+    cell->paint_flags = uint16_t(cell->paint_flags & ~cell_corner_colour);
     if (st.view == intensity_view_palettes) {
         palette_cell_text(window, item, cell);
         return;

@@ -148,6 +148,8 @@ int palette_include_item(int id, uint32_t) {
         const LevelTimes times = read_level_times();
         apply_palette_to_selected_heads(palette, filter_or_all(), false, p, &times);
     }
+    // UPDATE now records the programmer into this palette.
+    update_pending.palette = palette_item_id(*kind, item);
     point_palette_view(*kind, item);
     label_palette_item_buttons(id);
     mark_data_windows_dirty();

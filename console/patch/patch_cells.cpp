@@ -35,12 +35,11 @@ const char* const curve_names[17] = {"Linear", "Square", "Inv S law", "S law",  
 enum CellState : int32_t { state_plain = 0, state_active = 1, state_patched = 2, state_identity = 3 };
 
 // The head's display colour as the cell's corner marker, when the colour tags give it one.
-constexpr uint16_t paint_head_colour = 0x8000;
 void put_head_colour(uint32_t ch, WindowCell& cell) {
     uint32_t colour = 0;
     if (!get_head_display_colour(ch, &colour)) return;
     cell.media = colour;
-    cell.paint_flags |= paint_head_colour;
+    cell.paint_flags |= cell_corner_colour;
 }
 
 void put(WindowCell& cell, const char* text) { std::snprintf(cell.text2, sizeof cell.text2, "%.39s", text); }

@@ -28,8 +28,7 @@ namespace {
 
 constexpr int32_t state_highlight = 1, state_value = 2, state_label = 3, state_marked = 8;
 constexpr uint16_t cell_filled = 0x1, cell_fixed = 0x20;
-constexpr uint16_t paint_gel_colour = 0x100, paint_icon = 0x400, paint_palette_reference = 0x20,
-                   paint_head_colour = 0x8000;
+constexpr uint16_t paint_gel_colour = 0x100, paint_icon = 0x400, paint_palette_reference = 0x20;
 constexpr uint32_t prog_marked_inactive = 0x100;
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
@@ -45,7 +44,7 @@ void head_label(const ChannelSlot& head, uint32_t column, WindowCell* cell) {
         cell->colour = selected ? state_highlight : state_label;
         if (uint32_t tag = 0; get_head_display_colour(head.channel, &tag)) {
             cell->media = tag;
-            cell->paint_flags |= paint_head_colour;
+            cell->paint_flags |= cell_corner_colour;
         }
     } else if (column == 1) {
         if (personality_is_generic_dimmer(head.personality) && head.gel) {
@@ -110,7 +109,7 @@ void head_row_cell(const ProgInfoState& st, uint32_t row, uint32_t column, Windo
         prog_general_times(s->attribute, &delay, &fade);
     }
     char text[format_text_capacity];
-    format_delay_fade_time(text, float(double(ticks_to_seconds(float(delay)))), float(double(ticks_to_seconds(float(fade)))));
+    format_delay_fade_time(text, float(ticks_to_seconds(delay)), float(ticks_to_seconds(fade)));
     put(cell, text);
 }
 
@@ -123,8 +122,8 @@ void range_text(char* out, const ProgTimeRange& r, bool fades) {
     const bool present = fades ? r.fades : r.delays;
     const uint16_t low = fades ? r.smallest_fade : r.smallest_delay, high = fades ? r.largest_fade : r.largest_delay;
     if (!present) std::snprintf(out, 40, "%s", "None");
-    else if (low == high) std::snprintf(out, 40, "%.2fs", double(ticks_to_seconds(float(low))));
-    else std::snprintf(out, 40, "%.2fs > %.2fs", double(ticks_to_seconds(float(low))), double(ticks_to_seconds(float(high))));
+    else if (low == high) std::snprintf(out, 40, "%.2fs", double(ticks_to_seconds(low)));
+    else std::snprintf(out, 40, "%.2fs > %.2fs", double(ticks_to_seconds(low)), double(ticks_to_seconds(high)));
 }
 
 }  // namespace
@@ -137,7 +136,7 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const Ti
         fixed(cell);
     } else if (row < 8) {
         if (column == 0) std::snprintf(text, sizeof text, "%s", source.general_labels[row]);
-        else if (column <= 2) std::snprintf(text, sizeof text, "%.2fs", double(ticks_to_seconds(float(source.general(row, column == 2)))));
+        else if (column <= 2) std::snprintf(text, sizeof text, "%.2fs", double(ticks_to_seconds(source.general(row, column == 2))));
         if (column == 0 || column == 3) fixed(cell);
     } else if (row == 9) {
         if (column == 0) std::snprintf(text, sizeof text, "%s", "Individual times");
@@ -196,7 +195,7 @@ void prog_info_item_text(int id, uint32_t item, WindowCell* cell) {
     cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
     cell->colour = 0;
     cell->media = 0;
-    cell->paint_flags = uint16_t(cell->paint_flags & ~(paint_gel_colour | paint_icon | 0x8000 | paint_palette_reference));
+    cell->paint_flags = uint16_t(cell->paint_flags & ~(paint_gel_colour | paint_icon | cell_corner_colour | paint_palette_reference));
     cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_filled | paint_gel_colour | paint_icon));
     if (w->columns == 0 || item >= w->item_count) return;
     cell->cell_flags &= uint16_t(~cell_fixed);

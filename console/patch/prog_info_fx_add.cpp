@@ -161,7 +161,7 @@ int step_apply(int id) {
                                        uint16_t(st.attr_choice), uint32_t(st.extra_choice)))
             post_command_line_message("Added FX", false);
         else
-            set_command_line_text("");
+            clear_command_line();   // the reason it could not stays said
         st.fx = nullptr;
         prog_info_set_view(id, prog_view_fx);
         st.scroll_to_fx = 1;

@@ -37,7 +37,7 @@ int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out) {
     if (st.view == prog_view_simple_times) {
         if (row >= 1 && row <= 7 && (column == 1 || column == 2)) {
             const uint16_t t = *prog_general_time(row, column == 2);
-            std::snprintf(out->value_text, sizeof out->value_text, "%.2fs", double(ticks_to_seconds(float(t))));
+            std::snprintf(out->value_text, sizeof out->value_text, "%.2fs", double(ticks_to_seconds(t)));
             out->value1 = t;
         }
         return 1;
@@ -59,7 +59,7 @@ int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out) {
         uint16_t delay = s->second_fade_time, fade = s->fade_time;
         if (!(s->selection_flags & prog_own_times)) prog_general_times(s->attribute, &delay, &fade);
         out->value1 = fade, out->value2 = delay;
-        std::snprintf(out->value_text, sizeof out->value_text, "%.2f/%.2fs", double(ticks_to_seconds(float(delay))), double(ticks_to_seconds(float(fade))));
+        std::snprintf(out->value_text, sizeof out->value_text, "%.2f/%.2fs", double(ticks_to_seconds(delay)), double(ticks_to_seconds(fade)));
         return 1;
     }
     const FxViewRow* r = prog_info_fx_row(st, row);

@@ -44,7 +44,7 @@ void clear_cell(WindowCell* cell) {
     cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
     cell->colour = 0;
     cell->media = 0;
-    cell->paint_flags = uint16_t(cell->paint_flags & ~(1 | 2 | 4 | 8 | 0x20 | 0x8000));
+    cell->paint_flags = uint16_t(cell->paint_flags & ~(1 | 2 | 4 | 8 | 0x20 | cell_corner_colour));
     cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_drawn | cell_no_channel | cell_line_below | 0x0100 | 0x0200 |
                                                      cell_line_right));
 }
@@ -107,7 +107,7 @@ void put_head_colour(uint32_t head_channel, WindowCell* cell) {
     uint32_t colour = 0;
     if (!get_head_display_colour(head_channel, &colour)) return;
     cell->media = colour;
-    cell->paint_flags = uint16_t(cell->paint_flags | 0x8000);
+    cell->paint_flags = uint16_t(cell->paint_flags | cell_corner_colour);
 }
 
 void attribute_cell(const OutputsWindowState& st, const ChannelSlot& s, WindowCell* cell) {

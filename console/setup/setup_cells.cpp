@@ -46,7 +46,7 @@ void setup_cell_style(WindowCell* cell, int colour_code) {
 }
 
 void setup_cell_heading(WindowCell* cell) {
-    cell->paint_flags |= 0x8000;
+    cell->paint_flags |= cell_corner_colour;
     cell->media = 0xff0000;
 }
 

@@ -27,6 +27,7 @@
 #include "core/input/mouse_pan_tilt.h"
 #include "core/input/base_task.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/tick_seconds.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
@@ -49,7 +50,6 @@ constexpr int setup_window = 4;
 constexpr int window_command = 273;
 constexpr uint16_t open_window_code = 302, item_command_code = 303;
 constexpr int setup_quit_item = 211;
-constexpr double engine_ticks_per_second = 33.3333;
 constexpr uint32_t start_mode_visualiser = 4;
 
 bool is_word(const char* argument, const char* word) { return argument && strcasecmp(argument, word) == 0; }

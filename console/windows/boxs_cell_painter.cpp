@@ -29,7 +29,7 @@ namespace {
 constexpr uint16_t cell_gap_top = 0x40, cell_gap_bottom = 0x80, cell_red_frame = 0x200, cell_gap_left = 0x1000,
                    cell_gap_right = 0x2000, cell_keep_empty = 0x4000, cell_round = 0x8000;
 constexpr uint16_t paint_edge_top = 0x1, paint_edge_bottom = 0x2, paint_edge_left = 0x4, paint_edge_right = 0x8,
-                   paint_marker_square = 0x20, paint_gradient = 0x2000, paint_corner = 0x8000;
+                   paint_marker_square = 0x20, paint_gradient = 0x2000;
 
 bool picture_media(uint32_t media) { return (media & 0xFF000000u) == 0xFD000000u; }
 bool show_bitmap_media(uint32_t media) { return media >= 0xFFFF4000u && media <= 0xFFFF7FFFu; }

@@ -20,7 +20,6 @@ namespace {
 
 // Painting attributes of a cell beside the bits the framework reads (window_records.h).
 constexpr uint16_t cell_red_frame = 0x200, cell_round = 0x8000;
-constexpr uint16_t paint_corner = 0x8000;
 
 QString line(const char* text) { return QString::fromUtf8(text, int(strnlen(text, 40))); }
 bool picture_media(uint32_t media) { return (media & 0xFF000000u) == 0xFD000000u; }
@@ -87,7 +86,7 @@ void paint_fader_contents(QPainter& painter, const ConsoleWindow& window, const 
         tick_colour = QColor(0xC0, 0xC0, 0xC0);
     }
     painter.setPen(Qt::NoPen);
-    if (cell.paint_flags & paint_corner) {
+    if (cell.paint_flags & cell_corner_colour) {
         const QPoint corner[3] = {{rect.right(), rect.bottom() - 8}, {rect.right() - 8, rect.bottom()},
                                   {rect.right(), rect.bottom()}};
         painter.setBrush(QColor(QRgb(cell.media & 0xFFFFFFu)));
@@ -180,7 +179,7 @@ void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const W
     uint32_t icon = cell.media;
     // Markers.
     painter.setPen(Qt::NoPen);
-    if (cell.paint_flags & paint_corner) {
+    if (cell.paint_flags & cell_corner_colour) {
         const QColor marker(QRgb(cell.media & 0xFFFFFFu));
         if (rect.bottom() - rect.top() < 30) {
             const QPoint corner[3] = {{rect.right() + 1, rect.bottom() - 8}, {rect.right() - 8, rect.bottom() + 1},

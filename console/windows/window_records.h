@@ -64,6 +64,7 @@ inline constexpr uint16_t cell_span_mask = 0x180;  // spans ((bits >> 7) & 3) + 
 inline constexpr uint16_t cell_spanned = 0x200;
 inline constexpr uint16_t cell_dial = 0x1000;
 inline constexpr uint16_t cell_joined = 0x4000;
+inline constexpr uint16_t cell_corner_colour = 0x8000;   // media is a colour (a head's tag) drawn in a corner
 inline constexpr uint32_t cell_media_file_marker = 0xFD000000;  // top byte: text3 is a picture file
 
 // One display cell: the item shown in cell k is first_item + k.

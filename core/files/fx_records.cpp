@@ -466,7 +466,7 @@ int write_inbuilt_fx_waves(const char* folder) {
         FxWave* w = build_inbuilt_fx_wave(name);
         if (!w) continue;
         if (save_wave_file(path, w)) ++written;
-        else log_printf("Can't write inbuilt FX file %s\n", path);
+        else log_printf("Can't write inbuilt FX file %s", path);
         free_fx_wave(w);
     }
     return written;

@@ -281,7 +281,7 @@ int build_test_show(const char* head_file_path) {
     // cannot be read must not cost the operator the show in memory.
     Personality* p = load_personality(head_file_path, nullptr);
     if (!p) {
-        log_printf("Test show: head file %s cannot be read, the show is kept\n", head_file_path);
+        log_printf("Test show: head file %s cannot be read, the show is kept", head_file_path);
         return 0;
     }
     char name[160];

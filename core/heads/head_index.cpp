@@ -203,7 +203,7 @@ uint16_t find_head_file(const char* manufacturer, const char* name, const char* 
             if (out) head_file_path(e.file, out, 160);
             return e.channel_count;
         }
-    log_printf("Failed to match <%s_%s_%s>\n", manufacturer, name, mode ? mode : "");
+    log_printf("Failed to match <%s_%s_%s>", manufacturer, name, mode ? mode : "");
     return 0;
 }
 
@@ -266,7 +266,7 @@ int read_head_index_file(const char* path) {
         std::fill(std::begin(e.attribute_channels), std::end(e.attribute_channels), int16_t(255));
         entries.push_back(e);
     }
-    if (skipped) log_printf("Head index: skipped %u malformed lines of %s\n", skipped, path);
+    if (skipped) log_printf("Head index: skipped %u malformed lines of %s", skipped, path);
     const int count = static_cast<int>(entries.size());
     install_head_index(std::move(entries));
     return count;
@@ -276,7 +276,7 @@ int write_head_index_file(const char* path) {
     const auto index = current_head_index();
     FILE* f = fopen_utf8(path, "w");
     if (!f) return 0;
-    log_printf("Starting write of head index file\n");
+    log_printf("Starting write of head index file");
     for (const HeadIndexEntry& e : index->entries)
         std::fprintf(f, "%s,%s,%s,%s,%i,%08x,%s,%s,%s,%s,%08x,%04x,%04x,%i\n", plain_field(e.manufacturer).c_str(),
                      plain_field(e.name).c_str(), plain_field(e.mode).c_str(), plain_field(e.file).c_str(),
@@ -285,7 +285,7 @@ int write_head_index_file(const char* path) {
                      plain_field(e.old_file).c_str(), e.flags & ~(head_flag_user_tag | head_flag_loaded),
                      e.rdm_manufacturer, e.rdm_model, e.rdm_personality);
     std::fclose(f);
-    log_printf("Completed write of head index file\n");
+    log_printf("Completed write of head index file");
     return 1;
 }
 
@@ -452,7 +452,7 @@ int count_head_files(const char* folder) {
 }
 
 int generate_head_index(const char* folder, int expected) {
-    log_printf("Generating head index\n");
+    log_printf("Generating head index");
     if (expected < 0) expected = 0;
     std::vector<HeadIndexEntry> entries;
     // Head types made of other head types count their channels through the index.
@@ -490,7 +490,7 @@ int generate_head_index(const char* folder, int expected) {
         for (const auto& [at, path] : made_of_others) fill_head_index_entry(path.c_str(), &entries[at]);
     }
     install_head_index(std::move(entries));
-    log_printf("Head index generated\n");
+    log_printf("Head index generated");
     return expected;
 }
 

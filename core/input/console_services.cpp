@@ -145,7 +145,7 @@ ShowBitmap* load_bitmap_movie(const char* path, int slot) {
     }
     const uint32_t in_file = frames_in_file(f, h);
     if (in_file == 0) {
-        log_printf("Pixel map movie %s holds no whole frame\n", path);
+        log_printf("Pixel map movie %s holds no whole frame", path);
         std::fclose(f);
         return nullptr;
     }

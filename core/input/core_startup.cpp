@@ -324,7 +324,13 @@ void run_startup_action() {
                 call_hook(H::handle_playback_button, 0, 8, 0);
             }
             break;
-        case 2: call_hook(H::restore_playback_status, int(platform::wall_time_s() - 3600), 0, 0); break;
+        case 2: {
+            // Entries older than an hour stay off; the time is wider than a hook's numbers.
+            HookArgs cut_off;
+            cut_off.time = int64_t(platform::wall_time_s()) - 3600;
+            call_hook(H::restore_playback_status, cut_off);
+            break;
+        }
         case 3:
             if (!call_hook(H::playback_is_active, 10) && call_hook(H::playback_has_stack, 10)) {
                 call_hook(H::set_playback_test_level, 10, 256);

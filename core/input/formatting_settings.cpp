@@ -13,7 +13,7 @@ uint32_t timecode_frame_rate() {
 }
 
 uint32_t ticks_to_hundredths(uint32_t ticks) {
-    constexpr float ticks_per_second = 33.3333f;
+    constexpr float ticks_per_second = float(engine_ticks_per_second);
     const float exact = static_cast<float>(uint64_t(ticks) * 100) / ticks_per_second;
     uint32_t h = exact < 4.0e9f ? static_cast<uint32_t>(exact) : 4000000000u;
     if (static_cast<float>(ticks) >= (ticks_per_second - 1) / 11) {
@@ -23,11 +23,7 @@ uint32_t ticks_to_hundredths(uint32_t ticks) {
     return h;
 }
 
-float ticks_to_seconds(float ticks) {
-    // Whole ticks: a fraction of a tick is not a time the engine can run.
-    const uint32_t whole = ticks > 0 && ticks < 4294967296.0f ? static_cast<uint32_t>(ticks) : 0;
-    return float(ticks_to_hundredths(whole)) / 100.0f;
-}
+double ticks_to_seconds(uint32_t ticks) { return ticks_to_hundredths(ticks & 0xffff) / 100.0; }
 
 int apply_text_case_option(char* text) {
     if (!text) return 0;

@@ -3,6 +3,8 @@
 // these; until then they hold the defaults and tests set them directly.
 #include <cstdint>
 
+#include "core/input/tick_seconds.h"
+
 struct FormattingSettings {
     uint32_t speed_display = 0;          // "Speed display": 0 Normal, 1 BPM, 2 Seconds, 3 Frames 24, 4 Frames 30
     uint32_t big_text_mode = 0;          // "Big text mode": 0 No, 1 ALL CAPS, 2 First Letter, 3 Large
@@ -16,10 +18,6 @@ int apply_text_case_option(char* text);
 
 // Frames per second of the selected timecode type: 25, 30, 30 or 24.
 uint32_t timecode_frame_rate();
-// Engine ticks to seconds (33.3333 ticks a second), in whole ticks rounded as every time display
-// rounds them (core/input/tick_seconds.h).
-float ticks_to_seconds(float ticks);
-
-constexpr double engine_ticks_per_second = 33.3333;
+// engine_ticks_per_second and ticks_to_seconds: core/input/tick_seconds.h.
 // The size every formatter below may write, terminator included.
 constexpr int format_text_capacity = 48;

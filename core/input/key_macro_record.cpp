@@ -338,4 +338,13 @@ void finish_key_macro_recording(bool ended_by_key) {
     show_message("Completed record of key macro", false);
 }
 
-void reset_key_macro_state() { rec = KeyMacroRecorder{}; }
+void reset_key_macro_state() {
+    // A show cleared by a replayed step: the pass that runs it goes on, and the timers earlier
+    // steps left on the playbacks are the playbacks', not the macros'.
+    KeyMacroRecorder fresh;
+    fresh.pass_running = rec.pass_running;
+    std::copy(std::begin(rec.release_tick), std::end(rec.release_tick), fresh.release_tick);
+    std::copy(std::begin(rec.fade_end_tick), std::end(rec.fade_end_tick), fresh.fade_end_tick);
+    std::copy(std::begin(rec.fade_target), std::end(rec.fade_target), fresh.fade_target);
+    rec = fresh;
+}

@@ -93,7 +93,8 @@ int key_macro_tick();
 int run_key_macros();
 void advance_key_macro(uint16_t number);
 void execute_key_macro_step(KeyMacro* macro, const KeyMacroStep& step);
-// Forgets the recording, assigning and timer state (a show reset).
+// Forgets the recording, inserting and assigning state (a show reset); a running pass and the
+// playbacks' release and fade timers stay.
 void reset_key_macro_state();
 
 // The macro clock: hundredths of a second, and the time of macro n on it.

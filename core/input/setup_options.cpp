@@ -509,7 +509,7 @@ int format_setup_option(int index, char* dst) {
                 std::snprintf(dst, n, "%.39s", static_cast<char*>(o.value));
             break;
         case setup_number: std::snprintf(dst, n, "%03d", int(raw_value(o))); break;
-        case setup_ticks: std::snprintf(dst, n, "%2.2fs", double(ticks_to_seconds(float(uint16_t(raw_value(o)))))); break;
+        case setup_ticks: std::snprintf(dst, n, "%2.2fs", double(ticks_to_seconds(uint16_t(raw_value(o))))); break;
         case setup_hex16: std::snprintf(dst, n, "%04x", unsigned(raw_value(o))); break;
         case setup_signed: std::snprintf(dst, n, "%d", int(raw_value(o))); break;
         case setup_mask32: std::snprintf(dst, n, "%08x", unsigned(raw_value(o))); break;
@@ -565,7 +565,7 @@ int get_setup_option_edit(int index, int* kind_out, char* prompt_out, const Setu
             }
             break;
         case setup_number: *kind_out = 1; std::snprintf(text_out, n, "%03d", int(v)); break;
-        case setup_ticks: *kind_out = 1; std::snprintf(text_out, n, "%2.2fs", double(ticks_to_seconds(float(uint16_t(v))))); break;
+        case setup_ticks: *kind_out = 1; std::snprintf(text_out, n, "%2.2fs", double(ticks_to_seconds(uint16_t(v)))); break;
         case setup_hex16: *kind_out = 0; std::snprintf(text_out, n, "%04x", unsigned(v)); break;
         case setup_signed: *kind_out = 1; std::snprintf(text_out, n, "%d", int(v)); break;
         case setup_mask32: *kind_out = 0; std::snprintf(text_out, n, "%08x", unsigned(v)); break;

@@ -316,7 +316,7 @@ void format_programmer_summary(char* dst) {
         static const char* const kinds[] = {"", "Int", "Pos", "Col", "Beam"};
         int kind = (update_pending.palette >> 12) & 7;
         if (kind >= 1 && kind <= 4)
-            std::snprintf(include, sizeof include, "Inc %s%i", kinds[kind], (update_pending.palette & 0xfff) + 1);
+            std::snprintf(include, sizeof include, "Inc %s%i", kinds[kind], update_pending.palette & 0xfff);
     }
     int autosave = call_hook(H::autosave_state);
     char flags[256] = "";

@@ -9,7 +9,8 @@ extern uint16_t typing_flag;
 extern uint16_t remote_keypad_flag;
 
 // What UPDATE acts on, written when it becomes known (an included cue or step, an FX, a
-// palette): the cue, palette id and FX number, the playback (65535 none), step (65535 none) and stack.
+// palette): the cue, palette id (kind << 12 | number) and FX number, the playback (65535 none),
+// step (65535 none) and stack.
 struct UpdatePending {
     uint16_t fx = 0, cue = 0, stack_playback = 65535, cue_stack = 0, step = 65535, palette = 0;
 };

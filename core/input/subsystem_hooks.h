@@ -3,6 +3,7 @@
 // each. A subsystem installs its function with set_subsystem_hook; until then the call returns the
 // hook's default result. Every call is recorded (name and arguments) so the order can be checked.
 #include <cstddef>
+#include <cstdint>
 
 #define CORVANE_SUBSYSTEM_HOOKS(X)                                                                  \
     /* start-up */                                                                                 \
@@ -305,6 +306,7 @@ enum class SubsystemHook : int {
 
 struct HookArgs {
     int a = 0, b = 0, c = 0, d = 0;
+    int64_t time = 0;             // a wall-clock time the call carries (seconds since 1970)
     const char* text = nullptr;   // a text the call carries
     char* out = nullptr;          // a text the call fills
     size_t out_size = 0;

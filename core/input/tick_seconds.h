@@ -3,6 +3,11 @@
 // as typed where the 30 ms tick allows (1 s is 33 ticks and shows as 1.00, not 0.99).
 #include <cstdint>
 
+constexpr double engine_ticks_per_second = 33.3333;
+
 // Hundredths of a second for a time in engine ticks (33.3333 a second). From 3 ticks up the
 // hundredths go up to the next multiple of 5.
 uint32_t ticks_to_hundredths(uint32_t ticks);
+// Seconds, two decimals, of a time in engine ticks; only the low 16 bits count (tick times are
+// 16-bit fields).
+double ticks_to_seconds(uint32_t ticks);

@@ -17,9 +17,8 @@ extern bool channel_recalc_pending;
 extern bool control_recalc_pending;
 
 // The engine's readback word of a channel: level in bits 8-15, reference word in bits 16-31,
-// driving playback in the low byte (0xff = none). The engine keeps no driving-playback word for
-// the GUI yet, so every channel reads as not driven; a channel outside the engine's frame reads
-// as level 0.
+// driving playback in the low byte (0xff = none: no playback or FX holds the channel). A channel
+// outside the engine's frame reads as level 0, not driven.
 uint32_t channel_readback_value(uint32_t ch);
 
 // The console options the programmer and recording read, as stored.

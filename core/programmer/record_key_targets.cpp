@@ -62,7 +62,7 @@ int update_pending_palette() {
     const int type = palette_type_of(id);
     const char letter = type == palette_position ? 'P' : type == palette_colour ? 'C' : 'B';
     char text[64];
-    std::snprintf(text, sizeof text, "Updated Palette entry %c%i", letter, int(id & 0xfff) + 1);
+    std::snprintf(text, sizeof text, "Updated Palette entry %c%i", letter, int(id & 0xfff));
     record_palette_entry(palette_reference(id), palette_type_attributes(type), false);
     schedule_programmer_clear();
     CommandState& c = command_state;

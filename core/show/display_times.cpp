@@ -21,8 +21,6 @@ void build_dmx_percent_table() {
 }
 
 // Only the low 16 bits of a time count here.
-double ticks_to_seconds(uint32_t ticks) { return ticks_to_hundredths(ticks & 0xffff) / 100.0; }
-
 double ms_to_seconds(uint32_t ms) { return ms / 1000.0; }
 
 int current_time_text(char* buffer, size_t size) {

@@ -336,7 +336,7 @@ int move_head_parts(uint32_t head, uint32_t to) {
     const uint32_t n = footprint(start);
     format_address(start, &u0, &c0);
     format_address(to, &u1, &c1);
-    log_printf("Moving head %u from %u-%u to %u-%u\n", slot(start).head_number, u0, c0, u1, c1);
+    log_printf("Moving head %u from %u-%u to %u-%u", slot(start).head_number, u0, c0, u1, c1);
     const Personality* p = slot(start).personality;
     const bool up = to > start;
     std::vector<std::pair<uint32_t, uint32_t>> runs;  // (offset, length) in moving order

@@ -66,6 +66,8 @@
 #include "apps/corvane-console/tests/connected_console.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
+#include "core/show/show_hooks.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
@@ -316,6 +318,33 @@ TEST_F(PatchCuesWiring, ARenumberedKeyMacroKeepsTheAutomationsThatPlayIt) {
     automation_list = kept;
     free_key_macro(key_macro_table[30]);
     key_macro_table[30] = nullptr;
+}
+
+// MOVE of a macro in the MACROS window: linked consoles are told once that the old number is
+// gone, and the macro comes back under the new one.
+TEST_F(PatchCuesWiring, AMacroMovedInItsWindowIsAnnouncedGoneOnce) {
+    post_window_message(20, message_command, command_open, 0);
+    drain_window_messages();
+    ASSERT_NE(window_widget(20), nullptr);
+    redraw_window_now(20);
+    key_macro_table[3] = new_key_macro(1);
+    key_macro_table[3]->number = 3;
+    static std::vector<uint32_t> announced;
+    announced.clear();
+    const auto kept = show_hooks().send_remove_key_macro;
+    show_hooks().send_remove_key_macro = [](uint32_t n) { announced.push_back(n); };
+    set_operation_source_window(20);
+    command_mode = mode_move;
+    window_item_operation(20, 2, 29);
+    command_mode = 0;
+    show_hooks().send_remove_key_macro = kept;
+    EXPECT_EQ(announced, std::vector<uint32_t>{3});
+    ASSERT_NE(key_macro(30), nullptr);
+    EXPECT_EQ(key_macro(3), nullptr);
+    free_key_macro(key_macro_table[30]);
+    key_macro_table[30] = nullptr;
+    delete window_widget(20);
+    set_window_widget(20, nullptr);
 }
 
 TEST_F(PatchCuesWiring, TheFxEditorOpensAskingForAWave) {

@@ -21,6 +21,8 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/clear_locate.h"
+#include "core/programmer/copy_heads.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/page_loading.h"
@@ -47,6 +49,15 @@
 #include "core/engine/engine_state.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/key_state.h"
+namespace {
+// Before the Qt headers, which take the word the playback slots are named by.
+void let_playback_drive(uint32_t channel, int slot) {
+    engine::EngineChannel& c = engine::es.live_channels[channel];
+    c.source_count = 1;
+    c.first_source.playback = &engine::es.slots[slot];
+}
+}  // namespace
+
 // After the core headers: the widget headers bring Qt's keywords.
 #include "apps/corvane-console/tests/connected_console.h"
 
@@ -353,6 +364,53 @@ TEST(ProgrammerWiring, CopyWithADestinationTypedCopiesTheSelectedHeadsProgrammin
 
     set_command_line_text("");
     drain_engine_queue();
+    free_programmer();
+    reset_channel_slots();
+    clear_personality_list();
+    reset_subsystem_hooks();
+}
+
+// COPY from a head the programmer does not hold: with "Copy heads" at "Prog + Playback" the level
+// a playback gives it on the wire is copied; at "Prog only", or with nothing driving it, nothing.
+TEST(ProgrammerWiring, CopyOfAHeadOutsideTheProgrammerTakesWhatAPlaybackGivesIt) {
+    start_connected_console();
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    ASSERT_EQ(patch_personality_at(1, 1, generic_rgb(), "RGB"), 1);
+    ASSERT_EQ(patch_personality_at(10, 2, generic_rgb(), "RGB"), 1);
+    rebuild_patch_indexes();
+    const struct { uint16_t option; bool driven; bool copied; } cases[] = {
+        {0, true, true},
+        {1, true, false},
+        {0, false, false},
+    };
+    for (const auto& c : cases) {
+        drain_engine_queue();
+        engine::clear_engine_rings();
+        engine::engine_init();
+        engine::es.buffers.output[0] = 180;
+        if (c.driven) {
+            let_playback_drive(1, 3);
+        }
+        copy_heads_option = c.option;
+        select_head(1);
+        command_mode = mode_copy;
+        command_state.copy_kind = 0;
+        command_state.copy_destination_entered = 1;
+        set_command_line_text("2");
+        EXPECT_EQ(handle_enter_key(key_press | key_from_panel | key_enter, 0), 1);
+        const ChannelSlot& d = channel_slot_table[10];
+        EXPECT_EQ((d.selection_flags & prog_in_programmer) != 0, c.copied) << c.option << c.driven;
+        if (c.copied) {
+            EXPECT_EQ(d.value, 180);
+        }
+        set_command_line_text("");
+        deselect_all_heads();
+        clear_programmer(0, 0);
+    }
+
+    copy_heads_option = 0;
+    drain_engine_queue();
+    engine::clear_engine_rings();
     free_programmer();
     reset_channel_slots();
     clear_personality_list();

@@ -19,6 +19,10 @@
 #include "core/programmer/playback_tables.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
+#include "core/show/channel_slots.h"
+#include "core/show/patching.h"
+#include "core/show/selection.h"
+#include "core/heads/builtin_heads.h"
 #include "core/show/tests/show_hook_recorder.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_store_window.h"
@@ -160,6 +164,32 @@ TEST_F(CueStoreWindow, MoveAndCopyRefuseBusyOrEmptyNumbers) {
         EXPECT_EQ(message(), c.error);
     }
     EXPECT_STREQ(cue_table[2]->name, "B");
+}
+
+// COPY with "*" held keeps only the selected heads of the cue; a plain COPY keeps every head.
+TEST_F(CueStoreWindow, CopyWithStarHeldKeepsOnlyTheSelectedHeads) {
+    ASSERT_TRUE(patch_personality_at(1, 1, generic_dimmer(), "A"));
+    ASSERT_TRUE(patch_personality_at(2, 2, generic_dimmer(), "B"));
+    rebuild_patch_indexes();
+    Cue* q = make_cue(2, "Wash", 2);
+    q->entries[0].channel = 1;
+    q->entries[1].channel = 2;
+    select_head(1);
+    const struct { uint16_t kind; uint32_t destination, entries; } cases[] = {
+        {3, 9, 1},    // "*" held: head 1 only
+        {0, 10, 2},   // the whole cue
+    };
+    for (const auto& c : cases) {
+        command_state.copy_kind = c.kind;
+        copy_or_move(cs, mode_copy, 1, c.destination);
+        const Cue* copy = cue_table[c.destination + 1];
+        ASSERT_NE(copy, nullptr) << c.kind;
+        EXPECT_EQ(copy->entry_count, c.entries) << c.kind;
+        EXPECT_EQ(copy->entries[0].channel, 1u) << c.kind;
+    }
+    command_state.copy_kind = 0;
+    deselect_all_heads();
+    reset_channel_slots();
 }
 
 TEST_F(CueStoreWindow, RemoveAnnouncesOnlyACueItRemoved) {

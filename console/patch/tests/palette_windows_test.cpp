@@ -16,7 +16,10 @@
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/record_key_targets.h"
 #include "core/programmer/record_palettes.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
 #include "core/programmer/tests/test_head_types.h"
 #include "core/services/data_paths.h"
 #include "core/show/selection.h"
@@ -130,6 +133,28 @@ TEST_F(PaletteWindows, IncludeTakesTheCursorsPaletteAsPlainValues) {
     ASSERT_EQ(palette_include_item(pw, 5), 1);
     EXPECT_EQ(value(mover + 1), 77) << "the cursor's palette, not the chosen item";
     EXPECT_EQ(channel_slot_table[mover + 1].programmer_half, 0) << "no reference to the palette";
+}
+
+// INC on a palette makes it what UPDATE records into: the status line names it as the window
+// numbers it, and UPDATE puts the programmer's value into that palette, not its neighbour.
+TEST_F(PaletteWindows, AnIncludedPaletteIsTheOneUpdateRecordsInto) {
+    open_window(pw);
+    record_position(2, 77);
+    record_position(3, 50);
+    title(pw);
+    console_window(pw)->cursor = 2;
+    ASSERT_EQ(palette_include_item(pw, 2), 1);
+    char summary[640];
+    format_programmer_summary(summary);
+    EXPECT_NE(std::string(summary).find("Inc Pos3"), std::string::npos) << summary;
+    set_channel_programmer_value(mover + 1, 120, nullptr);
+    clear_recent_command_line_messages();
+    EXPECT_EQ(update_pending_item(), 1);
+    ASSERT_FALSE(recent_command_line_messages().empty());
+    EXPECT_EQ(recent_command_line_messages().back().text, "Updated Palette entry P3");
+    EXPECT_EQ(palette_tables[1][2]->entries[0].level, 120);
+    EXPECT_EQ(palette_tables[1][3]->entries[0].level, 50) << "the next palette keeps its value";
+    update_pending = UpdatePending{};
 }
 
 TEST_F(PaletteWindows, SelectAppliesByReferenceAndADoublePressWithoutHeadsSelectsThePalettesHeads) {

@@ -448,6 +448,20 @@ protected:
     }
 };
 
+// An FX that cannot go on the heads keeps the reason on the line.
+TEST_F(ProgInfoFx, AnFxWithNoHeadsToGoOnSaysWhy) {
+    open_window(pi);
+    press_button(pi, 206);
+    answer(pi, (fx_folder + "/Rainbow.wve").c_str());
+    answer(pi, "5");
+    answer(pi, "1");
+    deselect_all_heads();
+    answer(pi, "5");
+    EXPECT_EQ(message(), "No heads selected");
+    EXPECT_EQ(programmer_cue->fx_count, 0);
+    EXPECT_EQ(prog_info_state_of(pi).pending, prog_pending_none);
+}
+
 TEST_F(ProgInfoFx, AddFxOfAThreePartWaveAsksForAPalettePerPart) {
     open_window(pi);
     press_button(pi, 206);

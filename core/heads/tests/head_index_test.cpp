@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "core/files/personality_records.h"
+#include "core/input/console_log.h"
 #include "core/heads/head_index.h"
 #include "core/heads/heads_hooks.h"
 #include "core/heads/personality_registry.h"
@@ -22,6 +26,13 @@ HeadIndexEntry entry(const char* manufacturer, const char* name, const char* mod
     std::snprintf(e.mode, sizeof e.mode, "%s", mode);
     std::snprintf(e.file, sizeof e.file, "%s", file);
     return e;
+}
+
+std::vector<std::string> logged;
+void keep_log_line(bool, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    logged.push_back(line);
 }
 
 class HeadIndexTest : public ::testing::Test {
@@ -110,6 +121,18 @@ TEST_F(HeadIndexTest, CsvRoundTripKeepsColumnsEvenWithCommas) {
     EXPECT_EQ(back.flags, 0x5u);
     EXPECT_EQ(back.rdm_manufacturer, 0xABCD);
     EXPECT_EQ(back.attribute_channels[10], 255);
+}
+
+// The logger ends every line itself: a line of its own ending would leave an empty line after it.
+TEST_F(HeadIndexTest, WritingTheIndexLogsItsStartAndEndAsWholeLines) {
+    install_head_index({entry("Acme", "Spot", "Std", "Acme_Spot_Std")});
+    logged.clear();
+    set_console_log_mirror(&keep_log_line);
+    const std::string path = (folder / "headindex.csv").string();
+    const int written = write_head_index_file(path.c_str());
+    set_console_log_mirror(nullptr);
+    ASSERT_EQ(written, 1);
+    EXPECT_EQ(logged, (std::vector<std::string>{"Starting write of head index file", "Completed write of head index file"}));
 }
 
 TEST_F(HeadIndexTest, MalformedLinesAreSkippedAndMissingFilesEmptyTheIndex) {

@@ -223,12 +223,14 @@ TEST_F(CoreStartup, TheStartUpMessagesKeepWhatTheOperatorTyped) {
     EXPECT_NE(std::find(m.begin(), m.end(), "Initialisation complete"), m.end());
 }
 
+// The cut-off goes whole to the restore, past 2038 too.
 TEST_F(CoreStartup, StartupActionLastActiveRestoresTheLastHour) {
+    clock.wall_base_s = 2240000000;   // 2040-12-25
     set_setup_value(opt_activate_playbacks, 2);
     start_console_core();
     EXPECT_EQ(auto_playback_tick, 33u);
     run_startup_action();
-    std::string expected = "restore_playback_status(" + std::to_string(clock.wall_time_s() - 3600) + ",0,0,0)";
+    std::string expected = "restore_playback_status at " + std::to_string(int64_t(clock.wall_time_s()) - 3600);
     EXPECT_TRUE(called(expected)) << expected;
     EXPECT_EQ(auto_playback_tick, 0u);
 }

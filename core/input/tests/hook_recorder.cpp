@@ -20,6 +20,7 @@ void note(SubsystemHook hook, const HookArgs& args) {
         line += "(" + std::to_string(args.a) + "," + std::to_string(args.b) + "," + std::to_string(args.c) + "," +
                 std::to_string(args.d) + ")";
     }
+    if (args.time) line += " at " + std::to_string(args.time);
     std::lock_guard guard(record_lock);
     record.push_back(std::move(line));
     if (record.size() > 4096) record.pop_front();

@@ -20,12 +20,12 @@ constexpr uint16_t macro_code = 200;
 struct KeyMacros : ShellFixture {
     void SetUp() override {
         ShellFixture::SetUp();
-        reset_key_macro_state();
+        key_macro_recorder = KeyMacroRecorder{};
         free_macros();
     }
     void TearDown() override {
         free_macros();
-        reset_key_macro_state();
+        key_macro_recorder = KeyMacroRecorder{};
         ShellFixture::TearDown();
     }
     static void free_macros() {
@@ -88,6 +88,33 @@ TEST_F(KeyMacros, ATrackRecordedGoHeldTwoSecondsReplaysItsRelease66TicksAfterIts
     EXPECT_EQ(count_calls("handle_playback_button(0,1,0,0)"), 1);
     advance_ticks(5);
     key_macro_tick();
+    EXPECT_EQ(count_calls("handle_playback_button(0,1,0,0)"), 1);
+}
+
+// A replayed step that clears the show's tables (a show loaded from a macro) forgets the
+// recording state only: the pass it runs in stays guarded against a nested pass, and the release
+// an earlier step left on a playback still comes.
+TEST_F(KeyMacros, AShowClearedByAReplayedStepLeavesThePassAndThePlaybackTimersRunning) {
+    stacks_loaded();
+    static int nested = -1;
+    nested = -1;
+    set_subsystem_hook(SubsystemHook::go_playback, [](const HookArgs&) {
+        reset_key_macro_state();
+        nested = key_macro_tick();
+        return 1;
+    });
+    make_macro(9, 0, {KeyMacroStep{0, macro_step_playback, macro_action_button, 0, 66},
+                      KeyMacroStep{0, macro_step_playback, macro_action_go, 1, 0}});
+    clear_recent_hook_calls();
+    ASSERT_EQ(trigger_key_macro(9, false, -1), 1);
+    EXPECT_EQ(count_calls("handle_playback_button(0,1,1,0)"), 1);
+    advance_ticks(1);
+    key_macro_tick();
+    EXPECT_EQ(nested, 0) << "no pass inside the pass";
+    for (int pass = 0; pass < 70; ++pass) {
+        advance_ticks(1);
+        key_macro_tick();
+    }
     EXPECT_EQ(count_calls("handle_playback_button(0,1,0,0)"), 1);
 }
 
