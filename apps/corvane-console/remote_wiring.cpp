@@ -101,6 +101,7 @@ uint16_t wand_cell_word(uint16_t grid, uint32_t cell) {
 bool wand_window_state(int id, WandWindowState* out) {
     const ConsoleWindow* w = console_window(id);
     if (!w) return false;
+    redraw_window_if_marked(id);
     const bool titled = (w->flags & window_flag_column_headings) != 0;
     out->title_word = titled ? 1 : 0;
     // The wand reads two state bits: open, and shown to it (it is shown every window it asks for).
@@ -197,6 +198,7 @@ void connect_wand_remote() {
 bool web_window_snapshot(int id, WebWindowSnapshot* out) {
     const ConsoleWindow* w = console_window(id);
     if (!w) return false;
+    redraw_window_if_marked(id);
     out->name = w->type_name[0] ? w->type_name : w->title;
     for (uint16_t v = 0; v < w->view_count && v < window_max_views; ++v) {
         char name[20];

@@ -201,6 +201,12 @@ int redraw_dirty_windows() {
     return 0;
 }
 
+void redraw_window_if_marked(int window) {
+    if (window < 1 || window > last_console_window_id || !window_dirty_flags[window - 1]) return;
+    window_dirty_flags[window - 1] = 0;
+    send_window_message(window, message_command, command_redraw, 0);
+}
+
 void redraw_window_now(int window) {
     if (window < 1 || window > last_console_window_id) return;
     if (!window_item_check(window)) {

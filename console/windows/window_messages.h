@@ -85,6 +85,9 @@ void mark_windows_for_change(int window);
 // Posts a redraw command for every marked open console window and clears its mark; a closed
 // window keeps its mark until it is shown. 0.
 int redraw_dirty_windows();
+// A window read while closed (by a remote: a wand, the web pages) refills now when it missed a
+// redraw, so what it is sent is today's rows and titles.
+void redraw_window_if_marked(int window);
 // Sends the redraw command at once and clears the mark; a closed window is only marked.
 void redraw_window_now(int window);
 // Forces a complete redraw at the next pass. 1.
