@@ -25,6 +25,7 @@
 #include "core/show/subselection.h"
 #include "core/output/universe_settings.h"
 
+#include "core/show/channel_slots.h"
 #include "core/show/cue_table.h"
 #include "console/windows/window_redraw.h"
 #include "core/programmer/playback_tables.h"
@@ -187,6 +188,21 @@ TEST_F(OutputsWindow, HeadInTheProgrammerShowsProgAsItsSourceOneTickAfterTheRequ
     press_button(ow, 204);   // VIEW RAW
     EXPECT_EQ(cell(ow, 0, 3), "50%");
     EXPECT_EQ(button_label(205), "VIEW PLAYBACK");
+}
+
+// VIEW VALS names a palette a channel stands at; an unnamed one shows its letter and its own number.
+TEST_F(OutputsWindow, AChannelAtAnUnnamedPaletteShowsThePalettesOwnNumber) {
+    patch(1, 1, make_type("Dim", {0}));
+    open_window(ow);
+    press_button(ow, 203);   // VIEW VALS
+    set_channel_programmer_value(1, 200, nullptr);
+    channel_slot_table[1].programmer_half = 0x8000 | 1 << 12 | 3;   // intensity palette 3
+    send_programmer_to_engine(0);
+    engine::drain_engine_commands();
+    engine::run_engine_step();
+    engine::process_engine_events();
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 3), "I003");
 }
 
 TEST_F(OutputsWindow, DmxSheetShowsOneUniverseWithChannelNumbersAsHeaders) {
