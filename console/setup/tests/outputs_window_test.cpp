@@ -25,7 +25,6 @@
 #include "core/show/subselection.h"
 #include "core/output/universe_settings.h"
 
-#include "core/show/channel_slots.h"
 #include "core/show/cue_table.h"
 #include "console/windows/window_redraw.h"
 #include "core/programmer/playback_tables.h"
@@ -192,17 +191,20 @@ TEST_F(OutputsWindow, HeadInTheProgrammerShowsProgAsItsSourceOneTickAfterTheRequ
 
 // VIEW VALS names a palette a channel stands at; an unnamed one shows its letter and its own number.
 TEST_F(OutputsWindow, AChannelAtAnUnnamedPaletteShowsThePalettesOwnNumber) {
-    patch(1, 1, make_type("Dim", {0}));
+    patch(1, 1, make_type("Spot", {0, 4}));
     open_window(ow);
-    press_button(ow, 203);   // VIEW VALS
-    set_channel_programmer_value(1, 200, nullptr);
-    channel_slot_table[1].programmer_half = 0x8000 | 1 << 12 | 3;   // intensity palette 3
-    send_programmer_to_engine(0);
-    engine::drain_engine_commands();
-    engine::run_engine_step();
-    engine::process_engine_events();
+    title(ow);
+    uint32_t pan = 0;
+    for (uint32_t k = 0; k < 64 && !pan; ++k)
+        if (map_attribute_column(k) == 4) pan = 3 + k;
+    ASSERT_LT(pan, console_window(ow)->columns);
+    programmer_holds(2, 200);
+    // The pan stands at the value of position palette 3, which has no name.
+    engine::EngineChannel& c = engine::es.live_channels[2];
+    c.palette_ref = 0x8000 | 2 << 12 | 3;
+    c.raw_value = 200;
     engine_round();
-    EXPECT_EQ(cell(ow, 0, 3), "I003");
+    EXPECT_EQ(cell(ow, 0, pan), "P003");
 }
 
 TEST_F(OutputsWindow, DmxSheetShowsOneUniverseWithChannelNumbersAsHeaders) {
