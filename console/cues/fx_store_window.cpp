@@ -11,6 +11,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
+#include "core/input/status_line.h"
 #include "core/net/item_sync.h"
 #include "core/programmer/cue_ops.h"
 #include "core/show/cue_table.h"
@@ -351,6 +352,8 @@ int fx_window_include(int, uint32_t item) {
     if (include_cue_in_programmer(nullptr, 0, fx->cue_number)) {
         set_window_operation_message("Included FX into programmer");
         last_included_fx = uint16_t(item + 1);
+        // UPDATE now records the programmer into this FX's cue.
+        update_pending.fx = last_included_fx;
     }
     mark_window_dirty(programmer_window);
     mark_data_windows_dirty();

@@ -139,7 +139,8 @@ void attribute_cell(const OutputsWindowState& st, const ChannelSlot& s, WindowCe
             const char* name = palette_name(id);
             static const char letters[5] = {0, 'I', 'P', 'C', 'B'};
             if (name && name[0]) std::snprintf(text, sizeof text, "%.30s", name);
-            else if (kind >= 1 && kind <= 4) std::snprintf(text, sizeof text, "%c%03d", letters[kind], (id & 0xfff) + 1);
+            // Unnamed: the letter and the palette's own number.
+            else if (kind >= 1 && kind <= 4) std::snprintf(text, sizeof text, "%c%03d", letters[kind], id & 0xfff);
             done = true;
         } else if (st.heads_value_mode == outputs_values) {
             int32_t range_value = 0;

@@ -169,6 +169,7 @@ int include_cue_in_programmer(const CueStack* stack, uint32_t step, uint32_t n) 
         free_cue(tracked);
     } else {
         update_pending.cue = uint16_t(n);
+        update_pending.fx = 0;   // an FX that included it names itself afterwards
         set_key_lamp(included_cue_lamp, 1);
     }
     programmer_update_pending = true;

@@ -237,7 +237,7 @@ void send_exec_bitmaps(uint32_t address, uint16_t grid) {
 }
 
 // A fader or encoder of an exec cell: the level typed as a percentage, the item pressed so that it
-// takes the level, the command line cleared again.
+// takes the level, the typed level cleared again.
 void set_exec_cell_level(uint16_t grid, uint16_t id, int percent) {  // percent: what is typed
     if (!grid_of(grid)) return;
     const uint32_t cell = map_wand_grid_item(grid, id);
@@ -246,7 +246,7 @@ void set_exec_cell_level(uint16_t grid, uint16_t id, int percent) {  // percent:
     std::snprintf(typed, sizeof typed, "%i", percent);
     set_command_line_text(typed);
     call_hook(SubsystemHook::exec_item_press, 27, grid, int(cell));
-    set_command_line_text("");
+    clear_command_line();   // what the press said stays said
 }
 
 int fader_percent(uint16_t level) {

@@ -8,7 +8,15 @@
 #include <vector>
 
 #include "console/cues/tests/store_window_harness.h"
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/heads/builtin_heads.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/status_line.h"
+#include "core/programmer/record_key_targets.h"
+#include "core/show/channel_slots.h"
+#include "core/show/patching.h"
 #include "core/programmer/fx_apply.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/programmer.h"
@@ -190,6 +198,30 @@ TEST_F(FxStoreWindow, IncludeTakesTheFxCueIntoTheProgrammer) {
     apply_mode(fw, mode_include, 1);
     EXPECT_EQ(message(), "Included FX into programmer");
     EXPECT_EQ(last_included_fx, 2);
+}
+
+// INC on an FX makes it what UPDATE records into: the status line names the FX, UPDATE says so
+// and puts the programmer into the FX's cue.
+TEST_F(FxStoreWindow, AnIncludedFxIsTheOneUpdateRecordsInto) {
+    ASSERT_TRUE(patch_personality_at(1, 1, generic_dimmer(), "A"));
+    rebuild_patch_indexes();
+    make_fx(2, "Circle", 5);
+    apply_mode(fw, mode_include, 1);
+    char summary[640];
+    format_programmer_summary(summary);
+    EXPECT_NE(std::string(summary).find("Inc FX 2"), std::string::npos) << summary;
+    set_channel_programmer_value(1, 120, nullptr);
+    clear_recent_command_line_messages();
+    EXPECT_EQ(update_pending_item(), 1);
+    ASSERT_FALSE(recent_command_line_messages().empty());
+    EXPECT_EQ(recent_command_line_messages().back().text, "Updated FX F2");
+    const Cue* q = cue_table[5];
+    ASSERT_NE(q, nullptr);
+    bool held = false;
+    for (uint32_t i = 0; i < q->entry_count; ++i) held |= q->entries[i].channel == 1 && q->entries[i].level == 120;
+    EXPECT_TRUE(held) << "the FX's cue takes the programmer";
+    update_pending = UpdatePending{};
+    reset_channel_slots();
 }
 
 }  // namespace

@@ -189,6 +189,24 @@ TEST_F(OutputsWindow, HeadInTheProgrammerShowsProgAsItsSourceOneTickAfterTheRequ
     EXPECT_EQ(button_label(205), "VIEW PLAYBACK");
 }
 
+// VIEW VALS names a palette a channel stands at; an unnamed one shows its letter and its own number.
+TEST_F(OutputsWindow, AChannelAtAnUnnamedPaletteShowsThePalettesOwnNumber) {
+    patch(1, 1, make_type("Spot", {0, 4}));
+    open_window(ow);
+    title(ow);
+    uint32_t pan = 0;
+    for (uint32_t k = 0; k < 64 && !pan; ++k)
+        if (map_attribute_column(k) == 4) pan = 3 + k;
+    ASSERT_LT(pan, console_window(ow)->columns);
+    programmer_holds(2, 200);
+    // The pan stands at the value of position palette 3, which has no name.
+    engine::EngineChannel& c = engine::es.live_channels[2];
+    c.palette_ref = 0x8000 | 2 << 12 | 3;
+    c.raw_value = 200;
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, pan), "P003");
+}
+
 TEST_F(OutputsWindow, DmxSheetShowsOneUniverseWithChannelNumbersAsHeaders) {
     patch(1, 1, make_type("Dim", {0}));
     open_dmx_view();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/engine/engine_clock.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -397,6 +398,24 @@ TEST_F(WandRemoteTest, ExecFadersTypeTheirLevelForThePress) {
     typed.clear();
     wand.exchange(wand_exec_fader, words({0, 0, 200}));
     EXPECT_TRUE(typed.empty());
+}
+
+// What the pressed item says stays on the command line; only the typed level goes.
+TEST_F(WandRemoteTest, AnExecFadersPressKeepsWhatTheItemSaid) {
+    TestWand wand("127.0.0.2");
+    ASSERT_GE(wand.socket, 0);
+    set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs&) {
+        show_message("No Cue Stack on current playback", true);
+        return 1;
+    });
+    wand.exchange(wand_hello, words({0, 0}, ""));
+    wand.exchange(wand_exec_page_request, words({3, 0}));
+    for (uint16_t type : {wand_exec_fader, wand_exec_encoder}) {
+        clear_message();
+        wand.exchange(type, words({21, 0, 128}));
+        EXPECT_EQ(current_command_line_message().text, "No Cue Stack on current playback") << type;
+        EXPECT_STREQ(command_line_text, "") << type;
+    }
 }
 
 // A grid change reaches every wand heard lately that shows a grid, and no other.
