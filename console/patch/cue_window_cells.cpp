@@ -9,6 +9,7 @@
 #include "core/show/cue_table.h"
 #include "core/input/formatting_settings.h"
 #include "core/programmer/level_format.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/time_format.h"
 #include "core/show/channel_slots.h"
 #include "core/show/programmer_seam.h"
@@ -20,7 +21,6 @@ namespace {
 // Text classes of a cell's state word.
 constexpr int32_t class_own_value = 1, class_general = 2, class_label = 3;
 constexpr uint16_t cell_fixed = 0x21, cell_editable = 0x1;
-constexpr uint16_t palette_reference_bit = 0x8000;
 constexpr uint16_t paint_palette_reference = 0x20;
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
@@ -43,8 +43,12 @@ void level_text(const CueEntry& e, uint32_t attribute, bool adv, WindowCell* cel
     char text[48] = "";
     if ((e.reference & palette_reference_bit) && !adv) {
         cell->paint_flags |= paint_palette_reference;
-        const int type = (e.reference >> 12) & 7;
-        if (type >= 1 && type <= 4) std::snprintf(text, sizeof text, "%c%03d", "IPCB"[type - 1], (e.reference & 0xfff) + 1);
+        const int type = palette_type_of(e.reference);
+        // The reference holds the palette's own number, not a table index.
+        if (const char* name = palette_name(uint16_t(e.reference & ~palette_reference_bit)); name && name[0])
+            std::snprintf(text, sizeof text, "%.39s", name);
+        else if (type >= 1 && type <= 4)
+            std::snprintf(text, sizeof text, "%c%03d", "IPCB"[type - 1], e.reference & 0xfff);
     } else if (const char* range = adv ? nullptr : channel_range_name(e.channel, e.level, nullptr, false);
                range && range[0]) {
         std::snprintf(text, sizeof text, "%.39s", range);

@@ -69,11 +69,13 @@ void level_text(const ChannelSlot& s, uint32_t attribute, bool adv, WindowCell* 
     if ((reference & 0x8000) && !adv) {
         cell->paint_flags |= paint_palette_reference;
         const int type = (reference >> 12) & 7;
-        const uint32_t entry = reference & 0xfff;
+        // The reference holds the palette's own number, not a table index.
+        const uint32_t number = reference & 0xfff;
         if (type >= 1 && type <= 4) {
-            const Palette* p = entry < uint32_t(palette_slots) ? palette_tables[type - 1][entry] : nullptr;
+            Palette** slot = palette_slot(uint16_t(reference & 0x7fff));
+            const Palette* p = slot ? *slot : nullptr;
             if (p && p->name[0]) std::snprintf(text, sizeof text, "%.15s", p->name);
-            else std::snprintf(text, sizeof text, "%c%03u", "IPCB"[type - 1], entry + 1);
+            else std::snprintf(text, sizeof text, "%c%03u", "IPCB"[type - 1], number);
         }
     } else if (const char* range = adv ? nullptr : channel_range_name(s.channel, s.value, nullptr, false);
                range && range[0]) {

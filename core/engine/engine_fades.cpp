@@ -657,11 +657,10 @@ void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChanne
     rec.target_value = uint16_t(v);
     ChannelSource* s = fade_slot(p, c);
     if (!s) return;
-    if (p.slot_index <= 201) {
-        c.palette_ref = 0;
-        c.raw_value = 0;
-        c.last_step = 0;
-    }
+    // The list entry's palette reaches the output readback, the programmer's included.
+    c.palette_ref = list.entries[entry].reference;
+    c.raw_value = list.entries[entry].level;
+    if (p.slot_index <= 201) c.last_step = 0;
     set_done(rec, *s, v);
 }
 

@@ -26,6 +26,7 @@
 #include "core/programmer/engine_push.h"
 #include "core/show/page_table.h"
 #include "core/programmer/patch_handover.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_engine_hooks.h"
 #include "core/programmer/playback_levels.h"
@@ -219,7 +220,7 @@ TEST_F(CueWindow, SetOnALevelStoresItInTheCue) {
         {spot + 1, "300", 255},
     };
     Cue* c = make_cue(1, "Front", {{dimmer, 30}, {spot, 255}, {spot + 1, 99}});
-    c->entries[2].reference = 0x8000 | (3 << 12) | 4;   // red taken from colour palette 5
+    c->entries[2].reference = 0x8000 | (3 << 12) | 4;   // red taken from colour palette 4
     hold_stack({1});
     open_window(cw);
     int notes = 0;
@@ -240,6 +241,32 @@ TEST_F(CueWindow, SetOnALevelStoresItInTheCue) {
     const uint8_t before = c->entries[1].level;
     set_cell_text(cw, 1, 1, "10");
     EXPECT_EQ(c->entries[1].level, before) << "the head type column holds no level";
+}
+
+// A level taken from a palette shows the palette's name, or its letter and own number without one.
+TEST_F(CueWindow, ALevelFromAPaletteShowsItsNameOrItsLetterAndNumber) {
+    clear_palette_tables();
+    Palette* named = new_palette(1);
+    named->id = palette_id(3, 3);
+    std::snprintf(named->name, sizeof named->name, "%s", "Deep Red");
+    *palette_slot(named->id) = named;
+    Palette* unnamed = new_palette(1);
+    unnamed->id = palette_id(3, 4);
+    *palette_slot(unnamed->id) = unnamed;
+    struct Case {
+        uint16_t number;   // of a colour palette
+        const char* shown;
+    };
+    const Case cases[] = {{3, "Deep Red"}, {4, "C004"}, {7, "C007"}};   // 7 does not exist
+    Cue* c = make_cue(1, "Front", {{spot, 255}, {spot + 1, 99}});
+    hold_stack({1});
+    open_window(cw);
+    for (const Case& k : cases) {
+        c->entries[1].reference = uint16_t(0x8000 | 3 << 12 | k.number);
+        title(cw);
+        EXPECT_EQ(cell(cw, 0, column_of(red_attribute)), k.shown) << k.number;
+    }
+    clear_palette_tables();
 }
 
 TEST_F(CueWindow, SetIsRefusedWithoutTheRightToModify) {

@@ -121,6 +121,29 @@ TEST_F(ProgInfo, LevelsShowPercentValueOrRangeNameAndAdvShowsTheRawValue) {
     EXPECT_EQ(cell(pi, 0, column_of(gobo_attribute)), "Open");
 }
 
+// A level taken from a palette shows the palette's name, or its letter and own number without one.
+TEST_F(ProgInfo, ALevelFromAPaletteShowsItsNameOrItsLetterAndNumber) {
+    Palette* named = new_palette(1);
+    named->id = uint16_t(3 << 12 | 3);
+    std::snprintf(named->name, sizeof named->name, "%s", "Deep Red");
+    *palette_slot(named->id) = named;
+    Palette* unnamed = new_palette(1);
+    unnamed->id = uint16_t(3 << 12 | 4);
+    *palette_slot(unnamed->id) = unnamed;
+    struct Case {
+        uint16_t number;   // of a colour palette
+        const char* shown;
+    };
+    const Case cases[] = {{3, "Deep Red"}, {4, "C004"}, {7, "C007"}};   // 7 does not exist
+    set_channel_programmer_value(spot + 2, 99, nullptr);
+    open_window(pi);
+    for (const Case& k : cases) {
+        slot_of(spot + 2)->programmer_half = uint16_t(0x8000 | 3 << 12 | k.number);
+        title(pi);
+        EXPECT_EQ(cell(pi, 0, column_of(red_attribute)), k.shown) << k.number;
+    }
+}
+
 // A Generic Dimmer's type cell names its gel, with the gel's own colour as swatch.
 TEST_F(ProgInfo, AGenericDimmersTypeCellShowsItsGelInTheGelsColour) {
     Personality* p = slot_of(spot)->personality;

@@ -13,6 +13,7 @@
 #include "core/platform/clock.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/attribute_columns.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
 #include "core/heads/gel_table.h"
 #include "core/programmer/tests/test_head_types.h"
@@ -189,15 +190,28 @@ TEST_F(OutputsWindow, HeadInTheProgrammerShowsProgAsItsSourceOneTickAfterTheRequ
     EXPECT_EQ(button_label(205), "VIEW PLAYBACK");
 }
 
+<<<<<<< ours
 // VIEW VALS names a palette a channel stands at; an unnamed one shows its letter and its own number.
 TEST_F(OutputsWindow, AChannelAtAnUnnamedPaletteShowsThePalettesOwnNumber) {
     patch(1, 1, make_type("Spot", {0, 4}));
     open_window(ow);
+=======
+// A channel the programmer holds at a palette names that palette in VIEW VALS once the engine took
+// the programmer in.
+TEST_F(OutputsWindow, AChannelTheProgrammerHoldsAtAPaletteShowsThePalettesName) {
+    patch(1, 1, make_type("Spot", {0, 4}));
+    clear_palette_tables();
+    const uint16_t id = palette_id(2, 3);
+    ASSERT_EQ(new_single_entry_palette(2, 200, "Stage Left", id, palette_slot(id), 0), 1);
+    open_window(ow);
+    press_button(ow, 203);   // VIEW VALS
+>>>>>>> theirs
     title(ow);
     uint32_t pan = 0;
     for (uint32_t k = 0; k < 64 && !pan; ++k)
         if (map_attribute_column(k) == 4) pan = 3 + k;
     ASSERT_LT(pan, console_window(ow)->columns);
+<<<<<<< ours
     programmer_holds(2, 200);
     // The pan stands at the value of position palette 3, which has no name.
     engine::EngineChannel& c = engine::es.live_channels[2];
@@ -205,6 +219,18 @@ TEST_F(OutputsWindow, AChannelAtAnUnnamedPaletteShowsThePalettesOwnNumber) {
     c.raw_value = 200;
     engine_round();
     EXPECT_EQ(cell(ow, 0, pan), "P003");
+=======
+    set_channel_programmer_value(2, 200, nullptr);
+    ASSERT_EQ(set_channel_from_palette(id, 2), 1);
+    send_programmer_to_engine(0);
+    engine::drain_engine_commands();
+    engine::run_engine_step();
+    engine::process_engine_events();
+    engine_round();
+    EXPECT_EQ(engine::es.live_channels[2].palette_ref, palette_reference(id));
+    EXPECT_EQ(cell(ow, 0, pan), "Stage Left");
+    clear_palette_tables();
+>>>>>>> theirs
 }
 
 TEST_F(OutputsWindow, DmxSheetShowsOneUniverseWithChannelNumbersAsHeaders) {
