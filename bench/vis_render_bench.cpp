@@ -24,6 +24,7 @@
 #include "vis/fixture_body.h"
 #include "vis/room_renderer.h"
 #include "vis/shader_programs.h"
+#include "vis/texture_store.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ struct GlSetup {
     std::unique_ptr<QOpenGLContext> context;
     SharedRenderDataGL3 shared;
     FramebufferFunctions framebuffers;
+    TextureStore pictures;
     bool ready = false;
 
     explicit GlSetup(bool gl3) {
@@ -82,7 +84,15 @@ struct GlSetup {
         surface->create();
         context = std::make_unique<QOpenGLContext>();
         context->setFormat(format);
-        ready = context->create() && context->makeCurrent(surface.get()) && (gl3 ? shared.create() : framebuffers.resolve());
+        if (!context->create() || !context->makeCurrent(surface.get())) return;
+        // The built-in pictures the beams throw and the beam array in the format the render worker
+        // picks for the context (the fixed-function path keeps the store's plain one).
+        if (gl3) pictures.textureFormat = choose_texture_format(texture_format_context(*context), texture_format_rgba);
+        ready = gl3 ? shared.create(pictures.textureFormat) : framebuffers.resolve();
+        if (!ready) return;
+        pictures.releaseAllGL3();
+        if (gl3) pictures.loadPendingGL3();
+        else pictures.loadPendingGL2();
     }
     bool makeCurrent() { return ready && context->makeCurrent(surface.get()); }
 };
@@ -98,6 +108,7 @@ GlSetup& gl_setup(bool gl3) {
 // bar hung over them.
 void fill_room(RoomRenderer& r, int heads, bool gl3) {
     r.clearObjects();
+    r.textureStore = &gl_setup(gl3).pictures;
     RenderData& rd = r.renderData;
     rd.viewportWidth = 1280, rd.viewportHeight = 720;
     rd.cameraPos = QVector3D(0, 4, 30);

@@ -179,7 +179,7 @@ void RenderWorker::initialiseSharedDataGL3() {
         error = "the render context could not be made current";
         return;
     }
-    textureStore.textureFormat = choose_texture_format(*context, textureStore.textureFormat);
+    textureStore.textureFormat = choose_texture_format(texture_format_context(*context), textureStore.textureFormat);
     previewImages.format = textureStore.textureFormat;
     auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
     if (!gl || !gl->initializeOpenGLFunctions()) {

@@ -2,11 +2,12 @@
 // The GL textures the renderers draw with, in one id space: 1 to 30 the built-in pictures of the
 // texture table, 31 upwards picture files asked for by path (an id at once, from any thread, the
 // file read and uploaded later on the render thread), above 16777215 console icons. Uploads use
-// the compressed format the render worker chose for its context.
+// the format the render worker chose for its context.
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include <QImage>
@@ -25,8 +26,19 @@ constexpr int texture_format_dxt5 = 0x83F3;   // GL_COMPRESSED_RGBA_S3TC_DXT5_EX
 // GL's byte order and orientation: RGBA bytes, the bottom row first.
 QImage gl_image(const QImage& image);
 
-// BPTC when the context has it, else S3TC/DXT5, else `fallback`; the choice is logged.
-int choose_texture_format(const QOpenGLContext& context, int fallback);
+// What the upload format is chosen by: the context's GL_RENDERER and its compressed formats.
+struct TextureFormatContext {
+    std::string renderer;
+    bool bptc = false;
+    bool s3tc = false;
+};
+// The current context's; it must be current.
+TextureFormatContext texture_format_context(const QOpenGLContext& context);
+
+// BPTC when the context has it, else S3TC/DXT5, else `fallback`; the choice is logged. A software
+// rasteriser (llvmpipe, softpipe, swrast) always gets `fallback`: it decodes compressed texels
+// one at a time, far slower than reading plain ones.
+int choose_texture_format(const TextureFormatContext& context, int fallback);
 
 class TextureStore {
 public:

@@ -1,13 +1,16 @@
 // The texture store and the media-server preview map on a real GL context (Mesa's software
-// renderer on an X display of the test's own): files uploaded in the compressed format the
-// context offers, falling back when the extensions are overridden away (the same tests run once
-// per override, each in a process of its own), and a preview's live picture, placeholder and
-// idle limit.
+// renderer on an X display of the test's own): files uploaded in the compressed format a card
+// with the context's extensions gets, falling back when the extensions are overridden away (the
+// same tests run once per override, each in a process of its own), and plain on the software
+// rasteriser itself; a preview's live picture, placeholder and idle limit.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QGuiApplication>
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "core/input/console_log.h"
 #include "vis/preview_images.h"
 #include "vis/texture_array.h"
 #include "vis/texture_store.h"
@@ -88,13 +92,32 @@ protected:
     QOpenGLFunctions_3_3_Core* gl = nullptr;
 };
 
-// Run plainly, and again with BPTC and with both compressed formats overridden away: the store
-// takes the best format the context has and the picture survives the driver's compression.
+std::vector<std::string>& logged_lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void keep_log_line(bool, const char* format, va_list args) {
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, args);
+    logged_lines().push_back(line);
+}
+
+// A graphics card's name for this context: the choice it would make on hardware.
+constexpr const char* card = "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)";
+
+// Run plainly, and again with BPTC and with both compressed formats overridden away: on a card the
+// store takes the best format the context has and the picture survives the driver's compression;
+// on a software rasteriser it keeps the plain format whatever the context offers.
 TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
     const char* override_list = std::getenv("MESA_EXTENSION_OVERRIDE");
     const std::string removed = override_list ? override_list : "";
+    const TextureFormatContext real = texture_format_context(*context);
     const bool bptc = context->hasExtension("GL_ARB_texture_compression_bptc");
     const bool s3tc = context->hasExtension("GL_EXT_texture_compression_s3tc");
+    EXPECT_EQ(real.bptc, bptc);
+    EXPECT_EQ(real.s3tc, s3tc);
+    EXPECT_FALSE(real.renderer.empty());
     if (removed.find("-GL_ARB_texture_compression_bptc") != std::string::npos) {
         EXPECT_FALSE(bptc);
     }
@@ -102,18 +125,42 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
         EXPECT_FALSE(s3tc);
     }
     struct Case {
+        const char* renderer;
         bool bptc, s3tc;
         int format;
+        const char* logged;
     };
-    const Case cases[] = {{true, true, texture_format_bptc},
-                          {true, false, texture_format_bptc},
-                          {false, true, texture_format_dxt5},
-                          {false, false, texture_format_rgba}};
+    const Case cases[] = {
+        {card, true, true, texture_format_bptc, "Using BPTC texture format"},
+        {card, true, false, texture_format_bptc, "Using BPTC texture format"},
+        {card, false, true, texture_format_dxt5, "Using S3TC/DXT5 texture format"},
+        {card, false, false, texture_format_rgba, "Using RGBA texture format"},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false, true, texture_format_dxt5, "Using S3TC/DXT5 texture format"},
+        {"", true, false, texture_format_bptc, "Using BPTC texture format"},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true, true, texture_format_rgba, "Using RGBA texture format"},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", false, true, texture_format_rgba, "Using RGBA texture format"},
+        {"softpipe", true, true, texture_format_rgba, "Using RGBA texture format"},
+        {"Gallium 0.4 on SWRAST", false, true, texture_format_rgba, "Using RGBA texture format"},
+    };
+    set_console_log_mirror(keep_log_line);
+    for (const Case& c : cases) {
+        logged_lines().clear();
+        EXPECT_EQ(choose_texture_format({c.renderer, c.bptc, c.s3tc}, texture_format_rgba), c.format) << c.renderer;
+        EXPECT_EQ(logged_lines(), std::vector<std::string>{c.logged}) << c.renderer;
+    }
+    // Without a compressed format the store's own format stays.
+    EXPECT_EQ(choose_texture_format({"softpipe", true, true}, GL_RGBA8), GL_RGBA8);
+    EXPECT_EQ(choose_texture_format({card, false, false}, GL_RGBA8), GL_RGBA8);
+    set_console_log_mirror(nullptr);
+    // This context is a software rasteriser: its pictures go up plain.
+    EXPECT_EQ(choose_texture_format(real, texture_format_rgba), texture_format_rgba);
+
+    // The upload in the format a card with this context's extensions would get.
     int expected = 0;
     for (const Case& c : cases)
-        if (c.bptc == bptc && c.s3tc == s3tc) expected = c.format;
+        if (std::strcmp(c.renderer, card) == 0 && c.bptc == bptc && c.s3tc == s3tc) expected = c.format;
     TextureStore store;
-    store.textureFormat = choose_texture_format(*context, store.textureFormat);
+    store.textureFormat = choose_texture_format({card, bptc, s3tc}, store.textureFormat);
     EXPECT_EQ(store.textureFormat, expected);
 
     QTemporaryDir dir;
@@ -155,12 +202,28 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
     EXPECT_EQ(store.iconTexture(first), 0u);
     EXPECT_EQ(store.requestTexture(dir.filePath("red.png")), 33);
     store.releaseAllGL3();
+
+    // Uploaded plain, the picture comes back exactly as it was.
+    TextureStore plain;
+    plain.textureFormat = choose_texture_format(real, plain.textureFormat);
+    const int red = plain.requestTexture(dir.filePath("red.png"));
+    plain.loadPendingGL3();
+    const unsigned uncompressed = plain.iconTexture(red);
+    ASSERT_NE(uncompressed, 0u);
+    EXPECT_EQ(level0(uncompressed, GL_TEXTURE_COMPRESSED), 0);
+    const std::vector<uint8_t> exact = texels(uncompressed);
+    ASSERT_EQ(exact.size(), 16u * 16u * 4u);
+    EXPECT_EQ(std::vector<uint8_t>(exact.begin(), exact.begin() + 4), (std::vector<uint8_t>{200, 40, 40, 255}));
+    plain.releaseAllGL3();
 }
 
-// The array holds its layers in the context's best format, so this too runs once per override.
+// The array holds its layers in the best format a card with this context's extensions would get,
+// so this too runs once per override.
 TEST_F(GlTextures, TheBeamArrayHoldsTheSpotTheRingsAndWhiteInItsLayers) {
     TextureArray beams(11, 512, 512);
-    beams.create(*gl, choose_texture_format(*context, texture_format_rgba));
+    const TextureFormatContext offered = {card, context->hasExtension("GL_ARB_texture_compression_bptc"),
+                                          context->hasExtension("GL_EXT_texture_compression_s3tc")};
+    beams.create(*gl, choose_texture_format(offered, texture_format_rgba));
     loadBeamTextureArray(*gl, beams);
     std::vector<uint8_t> t(size_t(512) * 512 * 11 * 4);
     gl->glBindTexture(GL_TEXTURE_2D_ARRAY, beams.texture);
