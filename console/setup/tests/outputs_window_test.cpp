@@ -190,12 +190,24 @@ TEST_F(OutputsWindow, HeadInTheProgrammerShowsProgAsItsSourceOneTickAfterTheRequ
     EXPECT_EQ(button_label(205), "VIEW PLAYBACK");
 }
 
-<<<<<<< ours
 // VIEW VALS names a palette a channel stands at; an unnamed one shows its letter and its own number.
 TEST_F(OutputsWindow, AChannelAtAnUnnamedPaletteShowsThePalettesOwnNumber) {
     patch(1, 1, make_type("Spot", {0, 4}));
     open_window(ow);
-=======
+    title(ow);
+    uint32_t pan = 0;
+    for (uint32_t k = 0; k < 64 && !pan; ++k)
+        if (map_attribute_column(k) == 4) pan = 3 + k;
+    ASSERT_LT(pan, console_window(ow)->columns);
+    programmer_holds(2, 200);
+    // The pan stands at the value of position palette 3, which has no name.
+    engine::EngineChannel& c = engine::es.live_channels[2];
+    c.palette_ref = 0x8000 | 2 << 12 | 3;
+    c.raw_value = 200;
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, pan), "P003");
+}
+
 // A channel the programmer holds at a palette names that palette in VIEW VALS once the engine took
 // the programmer in.
 TEST_F(OutputsWindow, AChannelTheProgrammerHoldsAtAPaletteShowsThePalettesName) {
@@ -205,21 +217,11 @@ TEST_F(OutputsWindow, AChannelTheProgrammerHoldsAtAPaletteShowsThePalettesName) 
     ASSERT_EQ(new_single_entry_palette(2, 200, "Stage Left", id, palette_slot(id), 0), 1);
     open_window(ow);
     press_button(ow, 203);   // VIEW VALS
->>>>>>> theirs
     title(ow);
     uint32_t pan = 0;
     for (uint32_t k = 0; k < 64 && !pan; ++k)
         if (map_attribute_column(k) == 4) pan = 3 + k;
     ASSERT_LT(pan, console_window(ow)->columns);
-<<<<<<< ours
-    programmer_holds(2, 200);
-    // The pan stands at the value of position palette 3, which has no name.
-    engine::EngineChannel& c = engine::es.live_channels[2];
-    c.palette_ref = 0x8000 | 2 << 12 | 3;
-    c.raw_value = 200;
-    engine_round();
-    EXPECT_EQ(cell(ow, 0, pan), "P003");
-=======
     set_channel_programmer_value(2, 200, nullptr);
     ASSERT_EQ(set_channel_from_palette(id, 2), 1);
     send_programmer_to_engine(0);
@@ -230,7 +232,6 @@ TEST_F(OutputsWindow, AChannelTheProgrammerHoldsAtAPaletteShowsThePalettesName) 
     EXPECT_EQ(engine::es.live_channels[2].palette_ref, palette_reference(id));
     EXPECT_EQ(cell(ow, 0, pan), "Stage Left");
     clear_palette_tables();
->>>>>>> theirs
 }
 
 TEST_F(OutputsWindow, DmxSheetShowsOneUniverseWithChannelNumbersAsHeaders) {
