@@ -380,6 +380,37 @@ void BM_ChannelLevelsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ChannelLevelsOnly)->Args({300, 2000})->Args({300, 20000})->Args({300, 200000})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+#if defined(__x86_64__)
+// Drops [p, p + bytes) from every cache level.
+void flush_from_caches(const void* p, size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (size_t i = 0; i < bytes; i += 64) __builtin_ia32_clflush(c + i);
+}
+
+// The same walk of every channel with none of its memory in the caches, as in the running
+// console, where the 30 ms between two walks and the other threads' work leave none of the
+// records there: the walk then waits on memory, not on its arithmetic ("ns_a_channel").
+void BM_ChannelLevelsFromMemory(benchmark::State& state) {
+    build_playback_show(300);
+    for (auto _ : state) {
+        state.PauseTiming();
+        wake_all_channels();
+        flush_from_caches(es.live_channels, sizeof(EngineChannel) * (size_t(es.channel_count) + 1));
+        flush_from_caches(es.live_active.channels, sizeof(uint32_t) * es.live_active.count);
+        flush_from_caches(es.rest_marks, sizeof(uint32_t) * (size_t(es.channel_count) + 1));
+        flush_from_caches(es.buffers.output, es.channel_count);
+        __builtin_ia32_mfence();
+        state.ResumeTiming();
+        run_active_channels();
+        benchmark::DoNotOptimize(es.buffers.output[0]);
+    }
+    state.counters["active_channels"] = es.live_active.count;
+    state.counters["ns_a_channel"] = benchmark::Counter(double(state.iterations()) * es.live_active.count,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChannelLevelsFromMemory)->Unit(benchmark::kMicrosecond)->Iterations(40)->Repetitions(5)->ReportAggregatesOnly(true);
+#endif
+
 }  // namespace
 
 namespace {
