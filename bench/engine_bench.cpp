@@ -57,7 +57,7 @@ struct PackingSender : DmxSender {
 PackingSender artnet(artnet_bit), sacn(sacn_bit);
 
 void add_source(EngineChannel& c, int slot, uint32_t value, int32_t increment) {
-    ChannelSource& s = c.source(c.source_count++);
+    ChannelSource& s = c.source(c.source_count()++);
     s.value = value;
     s.increment = increment;
     s.playback = &es.slots[slot];
@@ -89,23 +89,23 @@ void build_show(int heads_per_playback) {
         for (int k = 0; k < head_size; ++k) {
             uint32_t n = uint32_t(h * head_size + k + 1);
             EngineChannel& c = es.live_channels[n];
-            c.high_limit = 0xffff;
+            c.high_limit() = 0xffff;
             c.dark_channel = uint32_t(h * head_size + 1);
             c.attribute = uint16_t(k);
             if (!fading) {
-                c.flags = k == 0 ? uint32_t(ch_intensity) : uint32_t(ch_ltp);
+                c.flags() = k == 0 ? uint32_t(ch_intensity) : uint32_t(ch_ltp);
                 continue;
             }
             if (k == 0) {
-                c.flags = ch_intensity;
+                c.flags() = ch_intensity;
                 add_source(c, p, 0, 0x200);          // in: 0 → full over about 8 s
                 add_source(c, q, 0xffffff, -0x200);  // out
             } else if (k == 1) {
-                c.flags = ch_ltp | ch_16bit;
+                c.flags() = ch_ltp | ch_16bit;
                 c.fine_channel = n + 1;
                 add_source(c, p, 0x100000, 0x100);
             } else {
-                c.flags = ch_ltp;
+                c.flags() = ch_ltp;
                 add_source(c, p, uint32_t(k) << 18, 0x80);
             }
             activate_channel(c);
@@ -115,7 +115,7 @@ void build_show(int heads_per_playback) {
         // The intensity channel of the first head of each playback, and of its third, fifth...
         const int head = (i % playback_count) * (head_count / playback_count) + 2 * (i / playback_count);
         EngineChannel& c = es.live_channels[uint32_t(head * head_size + 1)];
-        if (c.source_count == 0) {
+        if (c.source_count() == 0) {
             add_source(c, i % playback_count, 0, 0);
             activate_channel(c);
         }
@@ -240,11 +240,11 @@ void build_playback_show(uint32_t chase_ms) {
     if (!es.buffers.last_sent) es.buffers.last_sent = static_cast<uint8_t*>(engine_alloc_zeroed(max_channels, "last sent"));
     for (uint32_t n = 1; n <= patched_channels; ++n) {
         EngineChannel& c = es.live_channels[n];
-        c.high_limit = 0xffff;
+        c.high_limit() = 0xffff;
         const uint32_t k = (n - 1) % head_size;
         c.dark_channel = n - k;
         c.attribute = uint16_t(k);
-        c.flags = k == 0 ? uint32_t(ch_intensity) : uint32_t(ch_ltp) | (k < 4 ? 0x30u : k < 8 ? 0x20u : 0x10u);
+        c.flags() = k == 0 ? uint32_t(ch_intensity) : uint32_t(ch_ltp) | (k < 4 ? 0x30u : k < 8 ? 0x20u : 0x10u);
     }
     for (int p = 0; p < stack_playbacks; ++p) {
         const uint32_t first = uint32_t(p) * channels_per_playback + 1;
@@ -396,6 +396,7 @@ void BM_ChannelLevelsFromMemory(benchmark::State& state) {
         state.PauseTiming();
         wake_all_channels();
         flush_from_caches(es.live_channels, sizeof(EngineChannel) * (size_t(es.channel_count) + 1));
+        flush_from_caches(es.live_lane, sizeof(ChannelLane) * (size_t(es.channel_count) + 1));
         flush_from_caches(es.live_active.channels, sizeof(uint32_t) * es.live_active.count);
         flush_from_caches(es.rest_marks, sizeof(uint32_t) * (size_t(es.channel_count) + 1));
         flush_from_caches(es.buffers.output, es.channel_count);

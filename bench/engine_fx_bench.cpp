@@ -52,11 +52,11 @@ void build_fx_show() {
     for (uint32_t n = 1; n <= heads * head_size; ++n) {
         EngineChannel& c = es.live_channels[n];
         const uint32_t k = (n - 1) % head_size;
-        c.high_limit = 0xffff;
+        c.high_limit() = 0xffff;
         c.attribute = uint16_t(k);
         c.head_offset = uint16_t(k);
         c.dark_channel = n - k;
-        c.flags = k == 0 ? uint32_t(ch_intensity) : uint32_t(ch_ltp) | 0x10u;
+        c.flags() = k == 0 ? uint32_t(ch_intensity) : uint32_t(ch_ltp) | 0x10u;
     }
 
     FxWave* wave = new_fx_wave(1, 1, 1, 4);

@@ -41,7 +41,7 @@ bool open_grid(uint16_t number, PixelGridView* out) {
 
 uint32_t control_of(int i) { return grid_channels + 1 + uint32_t(i) * 64; }
 
-void set(uint32_t control, uint32_t offset, uint8_t value) { es.live_channels[control + offset].level = uint16_t(value << 8); }
+void set(uint32_t control, uint32_t offset, uint8_t value) { es.live_channels[control + offset].level() = uint16_t(value << 8); }
 
 void build_pixel_show() {
     static bool built = false;
@@ -61,7 +61,7 @@ void build_pixel_show() {
         grid_cells[i] = PixelGridCell{i + 1, {1 + 3 * i, 2 + 3 * i, 3 + 3 * i}, 0, uint16_t(0x1 | pixel_cell_rgb_head), 0};
         for (uint32_t k = 0; k < 3; ++k) {
             EngineChannel& c = es.live_channels[1 + 3 * i + k];
-            c.high_limit = 0xffff;
+            c.high_limit() = 0xffff;
             c.attribute = uint16_t(16 + k);
             c.head_offset = uint16_t(k);
         }
@@ -83,10 +83,10 @@ void build_pixel_show() {
         const uint32_t ctl = control_of(i);
         for (uint32_t k = 0; k < 57; ++k) {
             EngineChannel& c = es.live_channels[ctl + k];
-            c.high_limit = 0xffff;
+            c.high_limit() = 0xffff;
             c.head_offset = uint16_t(k);
         }
-        es.live_channels[ctl].flags = ch_pixmap_b;
+        es.live_channels[ctl].flags() = ch_pixmap_b;
         set(ctl, 0, 255);
         for (uint32_t k = 1; k <= 3; ++k) set(ctl, k, uint8_t(60 + i * 9 + k * 20));
         for (uint32_t k : {4u, 6u, 8u, 10u}) set(ctl, k, 128);

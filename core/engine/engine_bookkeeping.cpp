@@ -36,7 +36,7 @@ void count(EnginePlayback* p) {
 }
 
 void count_intensity(EngineChannel& c, uint32_t mode) {
-    const int n = std::min<int>(c.source_count, source_slot_count);
+    const int n = std::min<int>(c.source_count(), source_slot_count);
     if (mode == 1) {
         for (int i = 0; i < n; ++i) count(c.source(i).playback);
         return;
@@ -137,7 +137,7 @@ void reassert_playback_channels(EnginePlayback& p) {
         if (!(rec.owner & 0x02) || (rec.owner & 0x04)) continue;
         rec.entry_index = i;
         const ChannelSource* s = fade_slot(p, *c);
-        if (c->flags & ch_ltp) rec.target_value = uint16_t(c->source(0).value >> 8);
+        if (c->flags() & ch_ltp) rec.target_value = uint16_t(c->source(0).value >> 8);
         else if (s) rec.target_value = uint16_t(s->value >> 8);
         resume_channel_fade(p, rec, *c, true);
     }
@@ -183,13 +183,13 @@ void stomp_check() {
         const uint32_t n = list.channels[i];
         if (n < 1 || n > es.channel_count) continue;
         EngineChannel& c = es.live_channels[n];
-        if ((c.flags & ch_ltp) && c.source_count) {
+        if ((c.flags() & ch_ltp) && c.source_count()) {
             EnginePlayback* owner = c.source(0).playback;
             count(owner);
-            if (c.source_count > 1 && owner && (second_options(*owner) & stomp_counts_all))
+            if (c.source_count() > 1 && owner && (second_options(*owner) & stomp_counts_all))
                 for (EnginePlayback* q = es.active_playbacks; q; q = q->next)
                     if (q->channels && (q->channels[n].owner & 0x07)) count(q);
-        } else if ((c.flags & ch_intensity) && c.source_count) {
+        } else if ((c.flags() & ch_intensity) && c.source_count()) {
             count_intensity(c, mode);
         }
         count(c.fx_owner);

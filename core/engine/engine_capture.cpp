@@ -41,11 +41,11 @@ uint16_t programmer_reference(uint32_t ch) {
 const EnginePlayback* source_beneath_programmer(const EngineChannel& c, uint32_t ch, uint32_t* level) {
     const EnginePlayback* programmer = &es.slots[slot_programmer];
     *level = 0;
-    if (!c.source_count) return nullptr;
-    if (c.flags & ch_ltp) {
-        const EnginePlayback* owner = c.first_source.playback;
+    if (!c.source_count()) return nullptr;
+    if (c.flags() & ch_ltp) {
+        const EnginePlayback* owner = c.source(0).playback;
         if (owner && owner != programmer) {
-            *level = std::min<uint32_t>(c.first_source.value >> 16, 0xFF);
+            *level = std::min<uint32_t>(c.source(0).value >> 16, 0xFF);
             return owner;
         }
         for (const EnginePlayback* p = es.active_playbacks; p; p = p->next)
@@ -58,7 +58,7 @@ const EnginePlayback* source_beneath_programmer(const EngineChannel& c, uint32_t
     const EnginePlayback* winner = nullptr;
     uint32_t highest = 0, parked = 0;
     bool replaced = false;
-    const int n = std::min<int>(c.source_count, source_slot_count);
+    const int n = std::min<int>(c.source_count(), source_slot_count);
     for (int k = 0; k < n; ++k) {
         const EnginePlayback* p = c.source(k).playback;
         if (!p || p == programmer) continue;
@@ -93,9 +93,9 @@ uint32_t fx_owner_slot(const EngineChannel& c) { return c.fx_owner ? c.fx_owner-
 // of priority 202 before it.
 uint32_t intensity_source(const EngineChannel& c, uint32_t slot) {
     const uint32_t htp_mode = es.settings.programmer_htp_mode;
-    if (!htp_mode || c.source_count < 2) return slot;
+    if (!htp_mode || c.source_count() < 2) return slot;
     bool programmer = false;
-    const int n = std::min<int>(c.source_count, source_slot_count);
+    const int n = std::min<int>(c.source_count(), source_slot_count);
     for (int k = 0; k < n; ++k) {
         const EnginePlayback* p = c.source(k).playback;
         if (!p) continue;
@@ -109,15 +109,15 @@ uint32_t intensity_source(const EngineChannel& c, uint32_t slot) {
 // the controlling source in the low byte and the palette reference its value came from in bits
 // 16-31.
 uint32_t channel_source_word(const EngineChannel& c, uint32_t mode, const uint8_t* input, uint32_t ch) {
-    const bool ltp = (c.flags & ch_ltp) != 0;
-    uint32_t value = uint32_t((c.flags & ch_level_not_stored) ? c.level_copy : c.level) >> 8;
-    if ((mode & source_words_slot_zero) && ltp && c.source_count) value = std::min<uint32_t>(c.first_source.value >> 16, 0xFF);
+    const bool ltp = (c.flags() & ch_ltp) != 0;
+    uint32_t value = uint32_t((c.flags() & ch_level_not_stored) ? c.level_copy() : c.level()) >> 8;
+    if ((mode & source_words_slot_zero) && ltp && c.source_count()) value = std::min<uint32_t>(c.source(0).value >> 16, 0xFF);
     if (mode == source_words_input) value = input ? input[ch - 1] : 0;
-    const EnginePlayback* p = c.source_count ? c.first_source.playback : nullptr;
+    const EnginePlayback* p = c.source_count() ? c.source(0).playback : nullptr;
     if (!p) return value << 8 | fx_owner_slot(c);
     const uint32_t reference = ((c.palette_ref && value == c.raw_value) || (mode & source_words_slot_zero)) ? c.palette_ref : 0;
     uint32_t slot = p->slot_index;
-    if (!ltp && c.winner < c.source_count) {
+    if (!ltp && c.winner < c.source_count()) {
         if (const EnginePlayback* w = c.source(c.winner).playback) slot = w->slot_index;
         slot = intensity_source(c, slot);
     }
@@ -128,8 +128,8 @@ uint32_t channel_source_word(const EngineChannel& c, uint32_t mode, const uint8_
 
 uint16_t engine_value_word(const EngineChannel& c, uint32_t ch) {
     uint16_t word = c.last_step;
-    if (!c.source_count) return word;
-    const int d = (!(c.flags & ch_ltp) && c.winner < c.source_count) ? c.winner : 0;
+    if (!c.source_count()) return word;
+    const int d = (!(c.flags() & ch_ltp) && c.winner < c.source_count()) ? c.winner : 0;
     const ChannelSource& s = c.source(d);
     const EnginePlayback* p = s.playback;
     if (!p) return word;
@@ -343,14 +343,14 @@ void engine_snapshot(const EngineCommand& c) {
             const uint32_t ch = live.channels[i];
             if (ch < 1 || ch > es.channel_count) continue;
             const EngineChannel& e = es.live_channels[ch];
-            if (!e.flags || !e.source_count) continue;
+            if (!e.flags() || !e.source_count()) continue;
             uint8_t value = 0;
             uint16_t reference = 0;
             bool taken = false;
-            if (e.flags & ch_ltp) {
-                const EnginePlayback* p = e.first_source.playback;
+            if (e.flags() & ch_ltp) {
+                const EnginePlayback* p = e.source(0).playback;
                 if (snapshot_takes(p, filter, options)) {
-                    value = source_level(e.first_source);
+                    value = source_level(e.source(0));
                     reference = snapshot_reference(*p, e, ch, value);
                     taken = true;
                 }
@@ -360,7 +360,7 @@ void engine_snapshot(const EngineCommand& c) {
                 if (k >= 0 && es.settings.programmer_htp_mode && snapshot_takes(prog, filter, options)) {
                     value = source_level(e.source(k));
                 } else {
-                    for (int s = 0; s < source_slot_count && s < int(e.source_count); ++s)
+                    for (int s = 0; s < source_slot_count && s < int(e.source_count()); ++s)
                         if (snapshot_takes_intensity(e.source(s).playback, filter, options))
                             value = std::max(value, source_level(e.source(s)));
                 }

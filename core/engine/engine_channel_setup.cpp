@@ -11,13 +11,13 @@ namespace engine {
 namespace {
 
 uint8_t clamp_to_limits(uint8_t b, const EngineChannel& c) {
-    if (b < (c.low_limit >> 8)) b = uint8_t(c.low_limit >> 8);
-    if (b > (c.high_limit >> 8)) b = uint8_t(c.high_limit >> 8);
+    if (b < (c.low_limit() >> 8)) b = uint8_t(c.low_limit() >> 8);
+    if (b > (c.high_limit() >> 8)) b = uint8_t(c.high_limit() >> 8);
     return b;
 }
 
 bool curve_offsets_apply(const EngineChannel& c) {
-    return (c.flags & ch_curve) && (c.curve == 15 || c.curve == 16) && !(es.settings.visualiser_word & 0x8);
+    return (c.flags() & ch_curve) && (c.curve == 15 || c.curve == 16) && !(es.settings.visualiser_word & 0x8);
 }
 
 }  // namespace
@@ -27,29 +27,29 @@ void refresh_channel_output(uint32_t channel) {
     if (!c) return;
     uint8_t* out = current_output();
     uint8_t& byte = out[channel - 1];
-    if (c->flags == 0) {
+    if (c->flags() == 0) {
         byte = 0;
         return;
     }
-    if (c->source_count == 0) {
-        if (c->flags & ch_intensity) {
-            byte = (c->flags & ch_inverted) ? 255 : 0;
+    if (c->source_count() == 0) {
+        if (c->flags() & ch_intensity) {
+            byte = (c->flags() & ch_inverted) ? 255 : 0;
         } else if (c->home & 0x100) {
             uint32_t low_byte = c->home & 0xff;
-            c->level = uint16_t(low_byte << 8);
+            c->level() = uint16_t(low_byte << 8);
             c->source(0).value = low_byte << 16;
             if (curve_offsets_apply(*c)) {
-                int32_t offset = c->low_limit > 0x7fff ? int32_t(c->low_limit) - 0x10000 : int32_t(c->low_limit);
+                int32_t offset = c->low_limit() > 0x7fff ? int32_t(c->low_limit()) - 0x10000 : int32_t(c->low_limit());
                 uint32_t v = uint32_t(int32_t(low_byte << 8) + offset) & 0xffff;
                 uint8_t b = uint8_t(v >> 8);
-                if (c->flags & ch_inverted) b = uint8_t(~b);
-                byte = (c->flags & ch_output_zero) ? 0 : b;
+                if (c->flags() & ch_inverted) b = uint8_t(~b);
+                byte = (c->flags() & ch_output_zero) ? 0 : b;
                 return;
             }
-            byte = (c->flags & ch_inverted) ? uint8_t(~low_byte) : uint8_t(low_byte);
+            byte = (c->flags() & ch_inverted) ? uint8_t(~low_byte) : uint8_t(low_byte);
         }
     }
-    if (c->flags & ch_output_zero) {
+    if (c->flags() & ch_output_zero) {
         byte = 0;
         return;
     }
@@ -63,10 +63,10 @@ namespace {
 void patch_channel(const ChannelPatchRecord& r, bool live) {
     EngineChannel* c = channel_at(r.channel);
     if (!c) return;
-    uint32_t old_flags = c->flags;
-    c->flags = r.flags;
-    c->low_limit = r.low_limit;
-    c->high_limit = r.high_limit;
+    uint32_t old_flags = c->flags();
+    c->flags() = r.flags;
+    c->low_limit() = r.low_limit;
+    c->high_limit() = r.high_limit;
     c->home = r.home;
     c->link_channel = r.link_channel;
     c->curve = r.curve;
@@ -76,36 +76,36 @@ void patch_channel(const ChannelPatchRecord& r, bool live) {
     c->attribute = r.attribute;
     c->head_offset = r.head_offset;
     refresh_link_state(*c);
-    if (r.flags & ch_follows) c->flags2 |= f2_following;
+    if (r.flags & ch_follows) c->flags2() |= f2_following;
     if ((r.flags & ch_intensity_as_ltp) && (r.flags & ch_intensity)) {
-        c->flags = (r.flags & ~ch_intensity) | ch_ltp;
+        c->flags() = (r.flags & ~ch_intensity) | ch_ltp;
         c->home = 0x1ff;
-    } else if (old_flags == 0 && !(r.home & 0x100) && c->source_count == 0 && (r.flags & ch_inverted)) {
+    } else if (old_flags == 0 && !(r.home & 0x100) && c->source_count() == 0 && (r.flags & ch_inverted)) {
         current_output()[r.channel - 1] = 255;
     }
     refresh_channel_output(r.channel);
-    if (live && (c->flags & (ch_pixmap_a | ch_pixmap_b))) claim_pixmap_instance(r.channel);
+    if (live && (c->flags() & (ch_pixmap_a | ch_pixmap_b))) claim_pixmap_instance(r.channel);
 }
 
 void clear_channel(uint32_t channel, bool live) {
     EngineChannel* c = channel_at(channel);
     if (!c) return;
-    if (live && (c->flags & (ch_pixmap_a | ch_pixmap_b))) release_pixmap_instance(channel);
-    c->flags = 0;
+    if (live && (c->flags() & (ch_pixmap_a | ch_pixmap_b))) release_pixmap_instance(channel);
+    c->flags() = 0;
     c->link_channel = 0;
-    c->low_limit = c->high_limit = 0;
+    c->low_limit() = c->high_limit() = 0;
     c->partner_channel = 0;
     c->axis_channel = 0;
     c->home = 0;
     c->fine_channel = 0;
     c->dark_channel = 0;
     c->curve = 0;
-    c->level = 0;
-    if (c->source_count) {
-        c->flags2 |= f2_unheld;
+    c->level() = 0;
+    if (c->source_count()) {
+        c->flags2() |= f2_unheld;
         set_channel_fx_owner(*c, nullptr);
         c->winner = 0;
-        c->source_count = 0;
+        c->source_count() = 0;
     }
     refresh_link_state(*c);
     current_output()[channel - 1] = 0;
@@ -148,8 +148,8 @@ void rebuild_channel_index() {
     es.linked_count = 0;
     for (uint32_t n = 1; n <= es.channel_count; ++n) {
         const EngineChannel& c = es.current[n];
-        if ((c.link_channel || c.axis_channel) && !(c.flags & ch_output_zero)) es.linked_channels[es.linked_count++] = n;
-        if (c.link_channel || c.axis_channel || c.flags) es.universe_used[(n - 1) / universe_size] = 1;
+        if ((c.link_channel || c.axis_channel) && !(c.flags() & ch_output_zero)) es.linked_channels[es.linked_count++] = n;
+        if (c.link_channel || c.axis_channel || c.flags()) es.universe_used[(n - 1) / universe_size] = 1;
     }
 }
 
@@ -216,18 +216,18 @@ void apply_release_channels(const EngineCommand& cmd) {
             refresh_channel_output(uint32_t(n));
             continue;
         }
-        if (c.flags == 0) {
+        if (c.flags() == 0) {
             out[n - 1] = 0;
-        } else if ((c.flags & ch_ltp) && c.source_count == 0) {
-            c.level = 0;
+        } else if ((c.flags() & ch_ltp) && c.source_count() == 0) {
+            c.level() = 0;
             uint32_t v = 0;
-            bool curve = c.flags & ch_curve;
+            bool curve = c.flags() & ch_curve;
             if (curve && c.curve < dimmer_curve_count && c.curve != 14 && c.curve != 15 && c.curve != 16)
                 v = es.dimmer_curves[c.curve][0];
             else if (curve_offsets_apply(c))
-                v = c.low_limit;
-            if (c.flags & ch_inverted) v = 0xffff - v;
-            v = std::min<uint32_t>(std::max<uint32_t>(v, c.low_limit), c.high_limit);
+                v = c.low_limit();
+            if (c.flags() & ch_inverted) v = 0xffff - v;
+            v = std::min<uint32_t>(std::max<uint32_t>(v, c.low_limit()), c.high_limit());
             out[n - 1] = uint8_t(v >> 8);
         }
     }
@@ -240,8 +240,8 @@ void apply_channel_test_level(const EngineCommand& cmd) {
 
 static void drop_link(uint32_t n) {
     EngineChannel& c = es.current[n];
-    if (!(c.flags & ch_extra_link)) return;
-    c.flags &= ~ch_extra_link;
+    if (!(c.flags() & ch_extra_link)) return;
+    c.flags() &= ~ch_extra_link;
     c.link_channel = 0;
     refresh_link_state(c);
     refresh_channel_output(n);
@@ -257,11 +257,11 @@ void apply_channel_links(const EngineCommand& cmd) {
             if (!channel_at(ch) || !channel_at(link) || ch < walk) continue;
             for (uint32_t n = walk; n < ch; ++n) drop_link(n);
             EngineChannel& c = es.current[ch];
-            if (c.flags == 0) {
-                c.low_limit = 0;
-                c.high_limit = 0xffff;
+            if (c.flags() == 0) {
+                c.low_limit() = 0;
+                c.high_limit() = 0xffff;
             }
-            c.flags |= ch_extra_link;
+            c.flags() |= ch_extra_link;
             c.link_channel = link;
             refresh_link_state(c);
             walk = ch + 1;

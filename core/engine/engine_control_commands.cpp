@@ -209,7 +209,7 @@ void engine_reassert_playback(const EngineCommand& cmd) {
     for_each_record(p, [&](PlaybackChannel& r, EngineChannel& c) {
         if ((r.owner & 0x08) && c.fx_owner != &p && stands_before(p, c.fx_owner))
             reassert_channel_fx(p, r, c, !(options & 0x2));
-        if (c.flags & ch_ltp) {
+        if (c.flags() & ch_ltp) {
             EnginePlayback* owner = c.source(0).playback;
             if ((r.owner & 0x07) && owner != &p && stands_before(p, owner)) {
                 if ((options & 0x1) && (r.owner & 0x07) == 0x01 && !(options & 0x10)) return;
@@ -227,8 +227,8 @@ void engine_reassert_playback(const EngineCommand& cmd) {
             }
             choose_winner(c);
             if (source_slot_of(c, p) >= 0) {
-                uint32_t v = c.level;
-                if (c.scaler != 0 && c.scaler != 256) v = uint32_t((uint64_t(v) << 8) / c.scaler);
+                uint32_t v = c.level();
+                if (c.scaler() != 0 && c.scaler() != 256) v = uint32_t((uint64_t(v) << 8) / c.scaler());
                 r.target_value = uint16_t(v > 0xffff ? 0xffff : v);
                 resume_channel_fade(p, r, c, false);
             }
@@ -270,7 +270,7 @@ void apply_playback_rates(EnginePlayback& p, uint16_t r, uint16_t f) {
         p.time_rate = r;
         for_each_record(p, [&](PlaybackChannel& rec, EngineChannel& c) {
             if (!(rec.owner & 0x07)) return;
-            const bool mine = (c.flags & ch_intensity) ? source_slot_of(c, p) >= 0 : c.source(0).playback == &p;
+            const bool mine = (c.flags() & ch_intensity) ? source_slot_of(c, p) >= 0 : c.source(0).playback == &p;
             if (mine) retime_channel_fade(p, rec, c);
         });
     }

@@ -16,7 +16,7 @@ namespace {
 // The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
 // Inlined into the fade starts, thousands of which run in one step.
 [[gnu::always_inline]] inline ChannelSource* fade_slot_of(EnginePlayback& p, EngineChannel& c) {
-    if (c.flags & ch_ltp) return c.source(0).playback == &p ? &c.source(0) : nullptr;
+    if (c.flags() & ch_ltp) return c.source(0).playback == &p ? &c.source(0) : nullptr;
     const int k = source_slot_of(c, p);
     return k >= 0 ? &c.source(k) : nullptr;
 }
@@ -79,7 +79,7 @@ void place_fade(EngineChannel& c, PlaybackChannel& rec, ChannelSource& s, uint32
         s.value = uint32_t(int64_t(start) * 256 + int64_t(s.increment) * (e - t.delay));
         s.counter = uint16_t(sat16(end - e));
         set_fade_phase(rec, fade_running);
-        if (((c.timing_mode >> 16) & 0xf) >= 4) c.curve_ticks = uint16_t(t.fade);
+        if (((c.timing_mode() >> 16) & 0xf) >= 4) c.curve_ticks = uint16_t(t.fade);
     } else {
         set_done(rec, s, target);
     }
@@ -130,7 +130,7 @@ ChannelTimes class_times_of(const EnginePlayback& p, uint32_t flags, const Cue* 
 }  // namespace
 
 ChannelTimes class_times(const EnginePlayback& p, const EngineChannel& c, const Cue* cue, bool out) {
-    return class_times_of(p, c.flags, cue, out);
+    return class_times_of(p, c.flags(), cue, out);
 }
 
 uint32_t scale_by_rate(uint32_t ticks, uint16_t rate) {
@@ -155,10 +155,10 @@ namespace {
 [[gnu::always_inline]] inline uint16_t entry_target_of(const EnginePlayback& p, const PlaybackChannel& rec,
                                                        const EngineChannel& c, const Cue& cue, uint32_t i) {
     uint32_t v = uint32_t(cue.entries[i].level) << 8;
-    if (c.flags & ch_16bit) v |= fine_value_lookup(cue.entries, cue.entry_count, i, c.fine_channel);
+    if (c.flags() & ch_16bit) v |= fine_value_lookup(cue.entries, cue.entry_count, i, c.fine_channel);
     const EngineStack* st = p.stack;
     bool by_fader;
-    if (c.flags & ch_intensity) {
+    if (c.flags() & ch_intensity) {
         // A stack run all LTP whose fader works its LTP channels only crossfades its intensities
         // by that fader as well, instead of scaling them by the level.
         by_fader = st && (st->options.option_b & so_all_ltp) && (st->options.option_a & 0x30) == 0x20;
@@ -252,7 +252,7 @@ ChannelTimes entry_times(StepClassTimes& table, const EnginePlayback& p, uint32_
 
 ChannelTimes channel_times(EnginePlayback& p, EngineChannel& c, const Cue* cue, uint32_t i, uint16_t target,
                            uint16_t current) {
-    return channel_times_of(p, c.flags, cue, i, target, current);
+    return channel_times_of(p, c.flags(), cue, i, target, current);
 }
 
 void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t i,
@@ -268,10 +268,10 @@ void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
     c.palette_ref = cue.entries[i].reference;
     c.raw_value = cue.entries[i].level;
     // A live palette's levels are offsets about 128: the fade starts from where the channel is.
-    if (es.palette_count || (c.flags2 & f2_live_offset)) from = apply_live_palette(c, channel_number(c), from);
-    const ChannelTimes t = step_times ? entry_times(*step_times, p, c.flags, cue, i, uint16_t(target), uint16_t(from))
-                                      : channel_times_of(p, c.flags, &cue, i, uint16_t(target), uint16_t(from));
-    c.timing_mode = has_entry_times(&cue, i) ? cue.channel_times[i].flags : 0;
+    if (es.palette_count || (c.flags2() & f2_live_offset)) from = apply_live_palette(c, channel_number(c), from);
+    const ChannelTimes t = step_times ? entry_times(*step_times, p, c.flags(), cue, i, uint16_t(target), uint16_t(from))
+                                      : channel_times_of(p, c.flags(), &cue, i, uint16_t(target), uint16_t(from));
+    c.timing_mode() = has_entry_times(&cue, i) ? cue.channel_times[i].flags : 0;
     if (p.slot_index <= 201) c.last_step = p.step;
     if (t.delay > 0) {
         if ((old_phase == fade_idle || old_phase == fade_delay_stored) && s->counter && s->counter < t.delay) {
@@ -293,7 +293,7 @@ void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
             s->counter = uint16_t(t.fade);
             s->value = from << 8;
             set_fade_phase(rec, fade_running);
-            if (((c.timing_mode >> 16) & 0xf) >= 4) c.curve_ticks = uint16_t(t.fade);
+            if (((c.timing_mode() >> 16) & 0xf) >= 4) c.curve_ticks = uint16_t(t.fade);
         } else {
             set_done(rec, *s, target);
         }
@@ -338,7 +338,7 @@ void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel&
     }
     if ((rec.owner & 0x07) == 0x01) {
         uint32_t goal = rec.start_value;
-        if (c.flags & ch_intensity) goal = (goal * p.level) >> 8;
+        if (c.flags() & ch_intensity) goal = (goal * p.level) >> 8;
         rec.target_value = uint16_t(goal);
         s->increment = int32_t(int64_t(goal) * 256 - int64_t(s->value));
         s->counter = 1;
@@ -351,7 +351,7 @@ void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel&
     if (is_current_cue_source(p, rec, c)) {
         target = cue_entry_target(p, rec, c, *p.cue_data, rec.entry_index);
         t = channel_times(p, c, p.cue_data, rec.entry_index, uint16_t(target), uint16_t(start));
-    } else if (c.flags & ch_intensity) {
+    } else if (c.flags() & ch_intensity) {
         target = rec.target_value;
         from = (uint32_t(rec.start_value) * p.level) >> 8;
         t = p.cue_data || is_chase_step(p) ? class_times(p, c, p.cue_data, true) : ChannelTimes{0, 0};
@@ -405,7 +405,7 @@ bool fade_channel_out(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c)
     wake_channel(c);
     ChannelSource* s = fade_slot(p, c);
     uint32_t start = rec.target_value;
-    if (s && !(c.flags & ch_ltp)) start = s->value >> 8;
+    if (s && !(c.flags() & ch_ltp)) start = s->value >> 8;
     rec.start_value = uint16_t(start);
     rec.target_value = 0;
     if (!s) return true;
@@ -414,7 +414,7 @@ bool fade_channel_out(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c)
         return true;
     }
     ChannelTimes t = class_times(p, c, p.cue_data, start != 0);
-    if (c.flags & ch_never_fades) t.fade = 0;
+    if (c.flags() & ch_never_fades) t.fade = 0;
     if (p.flags & pb_first_chase_untimed) t = {0, 0};
     t = {scale_by_rate(t.delay, p.time_rate), scale_by_rate(t.fade, p.time_rate)};
     c.stored_fade = uint16_t(t.fade);
@@ -471,13 +471,13 @@ void position_channel_in_xfade(EnginePlayback& p, PlaybackChannel& rec, EngineCh
     if ((rec.owner & 0x06) != 0x02) return;
     ChannelSource* s = fade_slot(p, c);
     if (!s) return;
-    const int64_t start = (c.flags & ch_intensity) ? (int64_t(rec.start_value) * p.level) >> 8 : rec.start_value;
+    const int64_t start = (c.flags() & ch_intensity) ? (int64_t(rec.start_value) * p.level) >> 8 : rec.start_value;
     const int64_t target = rec.target_value;
     int64_t v;
-    if ((c.flags & ch_intensity) && p.level == 0) {
+    if ((c.flags() & ch_intensity) && p.level == 0) {
         v = target;
     } else {
-        const uint32_t pos = ((c.flags & ch_intensity) && start >= target) || !p.cue_data ? out_pos : in_pos;
+        const uint32_t pos = ((c.flags() & ch_intensity) && start >= target) || !p.cue_data ? out_pos : in_pos;
         const ChannelTimes t = is_current_cue_source(p, rec, c)
                                    ? channel_times(p, c, p.cue_data, rec.entry_index, uint16_t(target), uint16_t(start))
                                    : ChannelTimes{0, 0};
@@ -486,7 +486,7 @@ void position_channel_in_xfade(EnginePlayback& p, PlaybackChannel& rec, EngineCh
         else if (t.delay || t.fade) {
             if (d < t.delay) v = start;
             else if (d >= uint64_t(t.delay) + t.fade) v = target;
-            else if (((c.timing_mode >> 16) & 0xf) >= 4) v = shaped_at_position(c, *s, pos);
+            else if (((c.timing_mode() >> 16) & 0xf) >= 4) v = shaped_at_position(c, *s, pos);
             else v = start + ((int64_t(pos) * (target - start)) >> 8);
         } else if (p.cue_data && (p.cue_data->longest_delay || p.cue_data->longest_fade)) {
             v = target;
@@ -503,7 +503,7 @@ void fade_channel_to(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, 
     wake_channel(c);
     ChannelSource* s = fade_slot(p, c);
     if (!s) return;
-    if ((c.flags & ch_never_fades) || rec.start_value == rec.target_value || ticks == 0) {
+    if ((c.flags() & ch_never_fades) || rec.start_value == rec.target_value || ticks == 0) {
         set_done(rec, *s, rec.target_value);
         return;
     }
@@ -518,13 +518,13 @@ int move_when_dark(EnginePlayback& p, const Cue& cue, uint16_t ticks) {
     int result = 0;
     for (uint32_t i = 0; i < cue.entry_count; ++i) {
         EngineChannel* c = channel_at(cue.entries[i].channel);
-        if (!c || !(c->flags & ch_ltp) || !c->dark_channel) continue;
+        if (!c || !(c->flags() & ch_ltp) || !c->dark_channel) continue;
         EngineChannel* d = channel_at(c->dark_channel);
         if (!d) continue;
         const PlaybackChannel& dr = p.channels[channel_number(*d)];
         // Lit is what goes out: a preheat's low limit shows the head even at level 0.
         const uint8_t* out = current_output();
-        if (out ? out[c->dark_channel - 1] != 0 : d->level != 0) {
+        if (out ? out[c->dark_channel - 1] != 0 : d->level() != 0) {
             if (dr.target_value == 0) result = 1;
             continue;
         }
@@ -540,7 +540,7 @@ int move_when_dark(EnginePlayback& p, const Cue& cue, uint16_t ticks) {
         const uint16_t present = present_value(*c);
         if (!(rec.owner & 0x02)) add_channel_source(p, rec, *c, 0x02);
         uint32_t v = uint32_t(cue.entries[i].level) << 8;
-        if (c->flags & ch_16bit) v |= fine_value_lookup(cue.entries, cue.entry_count, i, c->fine_channel);
+        if (c->flags() & ch_16bit) v |= fine_value_lookup(cue.entries, cue.entry_count, i, c->fine_channel);
         rec.start_value = present;
         rec.target_value = uint16_t(v);
         fade_channel_to(p, rec, *c, ticks);
@@ -557,7 +557,7 @@ uint32_t curve_fade_value(EngineChannel& c, int slot) {
     EnginePlayback* p = s.playback;
     if (!p || !p->channels) return uint32_t(std::clamp<int64_t>(int64_t(s.value) + s.increment, 0, 0xffffff));
     const PlaybackChannel& rec = p->channels[channel_number(c)];
-    const uint32_t mode = c.timing_mode & 0xf0000;
+    const uint32_t mode = c.timing_mode() & 0xf0000;
     const uint16_t* table = es.shapes[mode == 0x50000 ? 2 : mode == 0x60000 ? 1 : 7];
     const uint32_t n = c.curve_ticks, k = s.counter;
     int64_t y;
@@ -582,7 +582,7 @@ bool fade_phase_ends_locally(const EngineChannel& c, int slot) {
     switch (fade_phase(rec)) {
         case fade_delay_stored: return c.stored_fade != 0;
         case fade_stored_running: return false;
-        case fade_idle: return !((c.flags2 & f2_fx_restart) && (rec.owner & fx_source_role));
+        case fade_idle: return !((c.flags2() & f2_fx_restart) && (rec.owner & fx_source_role));
         default: return true;
     }
 }
@@ -622,13 +622,13 @@ void channel_fade_phase(EngineChannel& c, int slot) {
             break;
         case fade_idle: {
             // The delay is over: an FX that restarts on each step starts with the fade.
-            if ((c.flags2 & f2_fx_restart) && (rec.owner & fx_source_role)) restart_channel_fx(*p, rec, c);
+            if ((c.flags2() & f2_fx_restart) && (rec.owner & fx_source_role)) restart_channel_fx(*p, rec, c);
             const uint32_t F = (rec.owner & 0x04) ? 0 : c.stored_fade;
             if (F > 0) {
                 set_fade_phase(rec, fade_running);
                 s.increment = increment_over(int64_t(rec.target_value) * 256 - int64_t(s.value), F);
                 s.counter = uint16_t(F);
-                if (((c.timing_mode >> 16) & 0xf) >= 4) c.curve_ticks = uint16_t(F);
+                if (((c.timing_mode() >> 16) & 0xf) >= 4) c.curve_ticks = uint16_t(F);
             } else {
                 set_done(rec, s, rec.target_value);
             }
@@ -644,8 +644,8 @@ namespace engine {
 
 uint32_t list_entry_value(const EnginePlayback& p, const EngineChannel& c, const CueEntry& e) {
     uint32_t v = uint32_t(e.level) << 8;
-    if (c.flags & ch_16bit) v |= e.spare;   // the list carries the fine byte beside the value
-    if (c.flags & ch_intensity) v = (v * p.level) >> 8;
+    if (c.flags() & ch_16bit) v |= e.spare;   // the list carries the fine byte beside the value
+    if (c.flags() & ch_intensity) v = (v * p.level) >> 8;
     return std::min<uint32_t>(v, 0xffff);
 }
 
@@ -672,10 +672,10 @@ void update_channel_target(EnginePlayback& p, PlaybackChannel& rec, EngineChanne
     c.palette_ref = cue.entries[i].reference;
     c.raw_value = cue.entries[i].level;
     if (p.slot_index <= 201) c.last_step = p.track_cursor;
-    uint32_t fade = (c.flags & ch_never_fades) ? 0 : class_times(p, c, &cue, target < from).fade;
+    uint32_t fade = (c.flags() & ch_never_fades) ? 0 : class_times(p, c, &cue, target < from).fade;
     fade = scale_by_rate(std::min<uint32_t>(fade, 0xffff), p.time_rate);
     rec.target_value = uint16_t(target);
-    if (c.flags & ch_intensity) rec.start_value = uint16_t(uint32_t(cue.entries[i].level) << 8);
+    if (c.flags() & ch_intensity) rec.start_value = uint16_t(uint32_t(cue.entries[i].level) << 8);
     ChannelSource* s = fade_slot(p, c);
     if (!s) return;
     c.stored_fade = uint16_t(fade);

@@ -79,7 +79,7 @@ uint16_t function_code_of(const EnginePlayback& p) { return p.stack ? p.stack->o
 bool fx_visible(const EngineChannel& c) { return c.fx_value != 0 || c.fx_layer[0].amplitude != 0; }
 
 void clear_channel_fx(EngineChannel& c) {
-    c.flags2 &= uint16_t(~f2_xfade);
+    c.flags2() &= uint16_t(~f2_xfade);
     c.fx_value = 0;
     c.xfade_increment = 0;
     c.xfade_pos = 0;
@@ -112,7 +112,7 @@ void step_value(const FxInstance& fx, const EngineChannel& c, uint32_t t, bool i
         v = (v & 0x80) ? uint8_t(present_value(c) >> 8) : 0;
     }
     if (invert) v = uint8_t(255 - v);
-    if ((w.flags2 & fd2_complement) && (c.flags & ch_fx_complemented) && kind != 5) v = uint8_t(255 - v);
+    if ((w.flags2 & fd2_complement) && (c.flags() & ch_fx_complemented) && kind != 5) v = uint8_t(255 - v);
     value = v;
 }
 
@@ -266,7 +266,7 @@ uint32_t fx_row_channel(const FxInstance& fx, uint32_t row, uint32_t& cursor) {
         for (uint32_t k = 0; k < max_head_channels; ++k) {
             const EngineChannel* ch = channel_at(head + k);
             if (!ch || ch->head_offset != uint32_t(first->head_offset + k)) break;
-            if (ch->flags & ch_level_not_stored) continue;   // its level is another channel's to write
+            if (ch->flags() & ch_level_not_stored) continue;   // its level is another channel's to write
             if (ch->attribute == a) return head + k;
             if (a == 0 && ch->attribute == 16 && ch->partner_channel && !partner) partner = ch->partner_channel;
         }
@@ -460,8 +460,8 @@ void start_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c,
     if (w.flags & fd_blocks) f.link_word = uint16_t(block_leader(*fx, rec, c));
 
     if ((fx->options & fa_in_out_mode) == fa_in_out_mode) {
-        const bool running = c.flags2 & f2_xfade;
-        c.flags2 |= f2_xfade;
+        const bool running = c.flags2() & f2_xfade;
+        c.flags2() |= f2_xfade;
         if (fade == 0) {
             c.xfade_pos = 0;
             c.xfade_increment = 0;
@@ -473,18 +473,18 @@ void start_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c,
         }
         f.base = 0;
     } else {
-        c.flags2 &= uint16_t(~f2_xfade);
+        c.flags2() &= uint16_t(~f2_xfade);
         f.base = (fx->options & fa_no_base) ? 0 : (fx->options & fa_base_full) ? 256 : 128;
-        if ((w.flags2 & fd2_complement) && (c.flags & ch_fx_complemented)) f.base = uint16_t(256 - f.base);
+        if ((w.flags2 & fd2_complement) && (c.flags() & ch_fx_complemented)) f.base = uint16_t(256 - f.base);
     }
-    c.flags2 &= uint16_t(~(f2_one_shot_a | f2_one_shot_b));
+    c.flags2() &= uint16_t(~(f2_one_shot_a | f2_one_shot_b));
 }
 
 void start_channel_fx_if_idle(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool with_fade,
                               uint16_t fade_time) {
     FxInstance* fx = channel_fx_instance(c);
     if (!fx) {
-        c.flags2 &= uint16_t(~f2_xfade);
+        c.flags2() &= uint16_t(~f2_xfade);
         if (fx_visible(c)) stop_channel_fx(p, rec, c);
         return;
     }
@@ -509,7 +509,7 @@ void stop_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) 
     const uint32_t fade = p.cue_data ? class_times(p, c, p.cue_data, true).fade : 0;
     if (c.fx_value != 0 && fade != 0 && !(p.flags & pb_first_chase_untimed)) {
         c.fx_layer[0].fade_increment = per_tick(-0x10000, fade);
-        if (c.flags2 & f2_xfade) c.xfade_increment = per_tick(0x10000, fade);
+        if (c.flags2() & f2_xfade) c.xfade_increment = per_tick(0x10000, fade);
     } else {
         clear_channel_fx(c);
     }
@@ -533,12 +533,12 @@ int fade_out_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
     }
     if (time == 0) return 1;
     c.fx_layer[0].fade_increment = per_tick(-0x10000, time);
-    if (c.flags2 & f2_xfade) c.xfade_increment = per_tick(0x10000, time);
+    if (c.flags2() & f2_xfade) c.xfade_increment = per_tick(0x10000, time);
     return 0;
 }
 
 void restart_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
-    c.flags2 &= uint16_t(~f2_fx_restart);
+    c.flags2() &= uint16_t(~f2_fx_restart);
     if (c.fx_owner != &p) return;
     const FxInstance* fx = channel_fx_instance(c);
     if (!fx) return;
@@ -608,7 +608,7 @@ void hand_fx_to_next(EnginePlayback& p, EngineChannel& c, uint16_t ticks) {
 
 void fade_channel_fx_release(EnginePlayback& p, EngineChannel& c, uint16_t ticks) {
     if (ticks == 0 || c.fx_owner != &p) return;
-    if (c.flags & ch_ltp) {
+    if (c.flags() & ch_ltp) {
         bool after = false;
         for (EnginePlayback* q = es.active_playbacks; q; q = q->next) {
             if (q == &p) {
@@ -620,7 +620,7 @@ void fade_channel_fx_release(EnginePlayback& p, EngineChannel& c, uint16_t ticks
         }
     }
     c.fx_layer[0].fade_increment = per_tick(-0x10000, ticks);
-    if (c.flags2 & f2_xfade) c.xfade_increment = per_tick(0x10000, ticks);
+    if (c.flags2() & f2_xfade) c.xfade_increment = per_tick(0x10000, ticks);
 }
 
 void reassert_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool restart) {
@@ -694,7 +694,7 @@ void start_step_fx(EnginePlayback& p, const Cue& cue) {
                 const uint32_t here = position++;
                 EngineChannel* c = channel_at(ch);
                 if (!c) continue;   // a channel beyond the patch is skipped
-                if ((c->flags & ch_ltp) && (p.flags & pb_held)) continue;
+                if ((c->flags() & ch_ltp) && (p.flags & pb_held)) continue;
                 PlaybackChannel& rec = p.channels[ch];
                 leave_fx_slot(p, rec);
                 add_fx_source(p, rec, *c);
@@ -709,7 +709,7 @@ void start_step_fx(EnginePlayback& p, const Cue& cue) {
                 take_instance(*c, *fx, row, here);
                 if (!continues) start_channel_fx(p, rec, *c, true, true, 0);
                 else if ((old->options ^ fx->options) & 0x2) advance_fx_phase(p, rec, *c, first_phase, false);
-                if (restart_mark) c->flags2 |= f2_fx_restart;
+                if (restart_mark) c->flags2() |= f2_fx_restart;
             }
         }
         if (slot->users == 0) free_fx_slot(p, slot);
@@ -792,8 +792,8 @@ void take_fx_member(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
 }
 
 void set_restart_mark(EngineChannel& c, const FxInstance& fx) {
-    if (fx.layout_flags & (fb_refade_each_step | fb_restart_each_step)) c.flags2 |= f2_fx_restart;
-    else c.flags2 &= uint16_t(~f2_fx_restart);
+    if (fx.layout_flags & (fb_refade_each_step | fb_restart_each_step)) c.flags2() |= f2_fx_restart;
+    else c.flags2() &= uint16_t(~f2_fx_restart);
 }
 
 }  // namespace
@@ -864,9 +864,9 @@ int apply_tracked_fx(EnginePlayback& p, const Cue& cue) {
 }
 
 void settle_fx_restart_mark(const PlaybackChannel& rec, EngineChannel& c) {
-    if (!(c.flags2 & f2_fx_restart)) return;
+    if (!(c.flags2() & f2_fx_restart)) return;
     if (fade_phase(rec) == fade_idle) c.fx_layer[0].amplitude = 0;   // held dark until the delay ends
-    else c.flags2 &= uint16_t(~f2_fx_restart);
+    else c.flags2() &= uint16_t(~f2_fx_restart);
 }
 
 namespace {

@@ -53,7 +53,7 @@ bool solo_excludes(const EnginePlayback* pb) {
 // Advances an intensity source slot by one step.
 uint32_t advance_intensity_source(EngineChannel& c, int slot) {
     ChannelSource& s = c.source(slot);
-    bool curved = ((c.timing_mode >> 16) & 0xf) >= 4;
+    bool curved = ((c.timing_mode() >> 16) & 0xf) >= 4;
     if (curved && s.increment != 0) {
         s.value = curve_fade_value(c, slot);
     } else if (curved) {
@@ -68,9 +68,9 @@ uint32_t advance_intensity_source(EngineChannel& c, int slot) {
 }
 
 int64_t live_offset(const EngineChannel& c, uint32_t n, int64_t v) {
-    if (!(c.flags2 & f2_live_offset)) return v;
+    if (!(c.flags2() & f2_live_offset)) return v;
     int64_t in = int64_t(input_byte(n)) << 16;
-    if ((c.flags & ch_16bit) && c.fine_channel) in += int64_t(input_byte(c.fine_channel)) << 8;
+    if ((c.flags() & ch_16bit) && c.fine_channel) in += int64_t(input_byte(c.fine_channel)) << 8;
     return v + in - live_offset_centre(c);
 }
 
@@ -80,12 +80,12 @@ int64_t live_offset(const EngineChannel& c, uint32_t n, int64_t v) {
 // channel's fine channel takes it).
 uint16_t shape_output_level(const EngineChannel& c, uint32_t level, bool fixed_rule, uint32_t* curve16_level = nullptr) {
     const uint32_t any = ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
-    if (!(c.flags & any)) return uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit));
-    uint32_t low = c.low_limit, high = c.high_limit;
+    if (!(c.flags() & any)) return uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit()), c.high_limit()));
+    uint32_t low = c.low_limit(), high = c.high_limit();
     // Curves 15 and 16 read the low limit as an offset, so it is no floor for them, even while
     // the visualiser setting leaves the offset out.
-    const bool offset_curve = (c.flags & ch_curve) && (c.curve == 15 || c.curve == 16);
-    if (c.flags & ch_curve) {
+    const bool offset_curve = (c.flags() & ch_curve) && (c.curve == 15 || c.curve == 16);
+    if (c.flags() & ch_curve) {
         bool curves_off = es.settings.visualiser_word & 0x8;
         if (c.curve == 14) {
             if (high != 0 && high >= low) level = (level * (((high - low) >> 8) + 1)) >> 8;
@@ -106,35 +106,35 @@ uint16_t shape_output_level(const EngineChannel& c, uint32_t level, bool fixed_r
             level = es.dimmer_curves[c.curve][(level >> 8) & 0xff];
         }
     }
-    if (c.flags & ch_inverted) level = 0xffff - (level & 0xffff);
-    if (fixed_rule && (c.flags & ch_fixed_level)) level = fixed_channel_level(c);
+    if (c.flags() & ch_inverted) level = 0xffff - (level & 0xffff);
+    if (fixed_rule && (c.flags() & ch_fixed_level)) level = fixed_channel_level(c);
     if (!offset_curve && level < low) level = low;
-    if (c.flags & ch_output_zero) return 0;
+    if (c.flags() & ch_output_zero) return 0;
     return uint16_t(std::min<uint32_t>(level, high));
 }
 
 // Stores a computed level and writes the channel's output byte (unless a link writes it).
 inline void store_channel_level(EngineChannel& c, uint32_t number, uint32_t level, uint8_t* out) {
-    // Stored only when it changed: a channel at rest then leaves its record's line clean, which
+    // Stored only when it changed: a channel at rest then leaves its lane entry's line clean, which
     // saves writing the line back to memory every step.
-    if (!(c.flags & ch_level_not_stored) && (c.level != level || c.level_copy != level))
-        c.level = c.level_copy = uint16_t(level);
-    if ((c.flags & ch_16bit)) {
+    if (!(c.flags() & ch_level_not_stored) && (c.level() != level || c.level_copy() != level))
+        c.level() = c.level_copy() = uint16_t(level);
+    if ((c.flags() & ch_16bit)) {
         if (EngineChannel* fine = channel_at(c.fine_channel)) {
-            uint16_t v = (c.flags & ch_curve) && c.curve >= 3 && c.curve <= 13
+            uint16_t v = (c.flags() & ch_curve) && c.curve >= 3 && c.curve <= 13
                              ? uint16_t(es.dimmer_curves[c.curve][level >> 8] << 8)
                              : uint16_t(level << 8);
-            if (fine->level != v || fine->level_copy != v) fine->level = fine->level_copy = v;
+            if (fine->level() != v || fine->level_copy() != v) fine->level() = fine->level_copy() = v;
         }
     }
-    if (!(c.link_state & link_state_linked)) {
+    if (!(c.link_state() & link_state_linked)) {
         uint32_t curve16 = 0x10000;
         const uint32_t shaping = ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
-        uint16_t shaped = (c.flags & shaping)
+        uint16_t shaped = (c.flags() & shaping)
                               ? shape_output_level(c, level, true, &curve16)
-                              : uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit));
-        if (curve16 <= 0xffff && (c.flags & ch_16bit))
-            if (EngineChannel* fine = channel_at(c.fine_channel)) fine->level = uint16_t(curve16 << 8);
+                              : uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit()), c.high_limit()));
+        if (curve16 <= 0xffff && (c.flags() & ch_16bit))
+            if (EngineChannel* fine = channel_at(c.fine_channel)) fine->level() = uint16_t(curve16 << 8);
         out[number - 1] = uint8_t(shaped >> 8);
     }
 }
@@ -151,7 +151,7 @@ constexpr uint32_t curved_timing = 0xc0000;   // fade shape bits 16..19 of 4 or 
 // no playback is soloed.
 __attribute__((noinline)) bool plain_htp_holders(const EngineChannel& c) {
     if (es.solo_count != 0) return false;
-    const int n = std::min<int>(c.source_count, source_slot_count);
+    const int n = std::min<int>(c.source_count(), source_slot_count);
     for (int i = 0; i < n; ++i) {
         const EnginePlayback* pb = c.source(i).playback;
         if (!pb) continue;
@@ -161,15 +161,11 @@ __attribute__((noinline)) bool plain_htp_holders(const EngineChannel& c) {
     return true;
 }
 
-// The short path of a channel with one holder reads its first cache line only.
-static_assert(offsetof(EngineChannel, link_state) < 64 && offsetof(EngineChannel, timing_mode) < 64,
-              "short-path fields beyond the first line");
-
 inline bool is_plain_channel(const EngineChannel& c) {
-    const uint32_t odd = uint32_t(c.link_state) | c.pixmap_grid | (c.flags & ch_follows) |
-                         (c.flags2 & plain_flags2_mask) | (c.timing_mode & curved_timing);
-    if (odd != 0 || c.source_count == 0) return false;
-    return c.source_count == 1 || (c.flags & ch_ltp) || plain_htp_holders(c);
+    const uint32_t odd = uint32_t(c.link_state()) | c.pixmap_grid() | (c.flags() & ch_follows) |
+                         (c.flags2() & plain_flags2_mask) | (c.timing_mode() & curved_timing);
+    if (odd != 0 || c.source_count() == 0) return false;
+    return c.source_count() == 1 || (c.flags() & ch_ltp) || plain_htp_holders(c);
 }
 
 // One step of an intensity source slot without a curved fade; its value after the step.
@@ -186,10 +182,10 @@ inline uint32_t advance_plain_source(EngineChannel& c, int slot) {
 // Several holders merged by highest-takes-precedence; out of line so the walk's loop keeps its
 // registers for the one-holder cases.
 __attribute__((noinline)) uint32_t plain_htp_level(EngineChannel& c) {
-    const int n = std::min<int>(c.source_count, source_slot_count);
+    const int n = std::min<int>(c.source_count(), source_slot_count);
     int64_t R = 0;
     for (int i = 0; i < n; ++i) R = max64(R, advance_plain_source(c, i));
-    return uint32_t(std::min<int64_t>((int64_t(c.scaler) * (R >> 8)) >> 8, 0xffff));
+    return uint32_t(std::min<int64_t>((int64_t(c.scaler()) * (R >> 8)) >> 8, 0xffff));
 }
 
 __attribute__((noinline)) void store_channel_level_out_of_line(EngineChannel& c, uint32_t number, uint32_t level,
@@ -200,28 +196,28 @@ __attribute__((noinline)) void store_channel_level_out_of_line(EngineChannel& c,
 inline void compute_plain_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
     ChannelSource& s0 = c.source(0);
     uint32_t level;
-    if (c.flags & ch_ltp) {
+    if (c.flags() & ch_ltp) {
         if (s0.increment != 0) s0.value += uint32_t(s0.increment);
         const uint32_t v = s0.value;
         if (s0.counter != 0 && --s0.counter == 0) channel_fade_phase(c, 0);
         level = std::min<uint32_t>(v >> 8, 0xffff);
-    } else if (c.source_count == 1) {
+    } else if (c.source_count() == 1) {
         int64_t R = advance_plain_source(c, 0);
         if (es.solo_count != 0) {
             const int role = s0.playback ? s0.playback->slot_index : -1;
             if (role != slot_parked_floor && role != slot_parked_replace && solo_excludes(s0.playback)) R = 0;
         }
-        level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (R >> 8)) >> 8, 0xffff));
+        level = uint32_t(std::min<int64_t>((int64_t(c.scaler()) * (R >> 8)) >> 8, 0xffff));
     } else {
         level = plain_htp_level(c);
     }
     constexpr uint32_t full_tail = ch_16bit | ch_level_not_stored | ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
-    if (c.flags & full_tail) {
+    if (c.flags() & full_tail) {
         store_channel_level_out_of_line(c, number, level, out);
         return;
     }
-    if (c.level != level || c.level_copy != level) c.level = c.level_copy = uint16_t(level);
-    out[number - 1] = uint8_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit) >> 8);
+    if (c.level() != level || c.level_copy() != level) c.level() = c.level_copy() = uint16_t(level);
+    out[number - 1] = uint8_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit()), c.high_limit()) >> 8);
 }
 
 // One step of an FX size moving toward its target; the step ends on the target, and a rising
@@ -246,12 +242,12 @@ inline void step_size_toward(uint16_t& size, int32_t& step, uint16_t target) {
     }
 }
 
-// Channel record c is channel number `number`; the hot path reads only its first cache line
-// and the source slots it uses.
+// Channel record c is channel number `number`; the hot path reads its lane entry and the source
+// slots it uses.
 __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
-    const uint16_t n = c.source_count;
-    const bool has_fx = c.link_state & link_state_fx_owner;
-    if (c.flags & ch_follows) c.flags2 |= f2_following;
+    const uint16_t n = c.source_count();
+    const bool has_fx = c.link_state() & link_state_fx_owner;
+    if (c.flags() & ch_follows) c.flags2() |= f2_following;
 
     // FX contribution.
     int64_t L = 0;
@@ -264,7 +260,7 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
                 a.fade_increment = 0;
                 a.fade_level = 0;
                 c.fx_value = 0;
-                c.flags2 &= uint16_t(~f2_xfade);
+                c.flags2() &= uint16_t(~f2_xfade);
             } else if (f <= 0xffff) {
                 a.fade_level = int32_t(f);
             } else {
@@ -286,31 +282,31 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
         }
         step_size_toward(c.master_size, c.master_size_increment, c.master_size_target);
         step_size_toward(c.fx_size, c.fx_size_step, c.fx_size_target);
-        if (c.flags & ch_intensity) P = (P >> 8) * c.fx_owner->level;
+        if (c.flags() & ch_intensity) P = (P >> 8) * c.fx_owner->level;
         L = int64_t(c.fx_size) * ((int64_t(c.master_size) * (P >> 8)) >> 8);
         L = int32_t(L);
-        c.flags2 &= uint16_t(~f2_following);
+        c.flags2() &= uint16_t(~f2_following);
     }
     if (has_fx) c.fx_value = int32_t(L);
 
     // Pixel-map value written this step.
-    if (c.pixmap_grid != 0) {
-        c.flags2 &= uint16_t(~f2_following);
+    if (c.pixmap_grid() != 0) {
+        c.flags2() &= uint16_t(~f2_following);
         L += int64_t(c.pixmap_accumulator) * 256;
         c.pixmap_accumulator = 0;
-        c.pixmap_grid = 0;
+        c.pixmap_grid() = 0;
     } else {
-        c.flags2 &= uint16_t(~f2_pixmap_mix);
-        if (n == 0) c.flags2 |= f2_unheld;
+        c.flags2() &= uint16_t(~f2_pixmap_mix);
+        if (n == 0) c.flags2() |= f2_unheld;
     }
 
-    EngineChannel* follow = (c.flags & ch_follows) ? channel_at(c.follow_channel) : nullptr;
+    EngineChannel* follow = (c.flags() & ch_follows) ? channel_at(c.follow_channel) : nullptr;
     uint32_t level;
-    if (c.flags & ch_ltp) {
+    if (c.flags() & ch_ltp) {
         int64_t V;
         ChannelSource& s0 = c.source(0);
         if (n > 0) {
-            bool curved = ((c.timing_mode >> 16) & 0xf) >= 4;
+            bool curved = ((c.timing_mode() >> 16) & 0xf) >= 4;
             if (curved && s0.increment != 0)
                 s0.value = curve_fade_value(c, 0);
             else if (s0.increment != 0)
@@ -318,20 +314,20 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
             V = s0.value;
             if (s0.counter != 0 && --s0.counter == 0) channel_fade_phase(c, 0);
             if (s0.playback && s0.playback->slot_index == slot_parked_replace) L = 0;
-            if (c.flags & ch_follows) {
+            if (c.flags() & ch_follows) {
                 if (!playback_has_role(s0.playback, number)) {
                     if (follow) V = follow->source(0).value;
                 } else if (follow && follow->source(0).playback && follow->source(0).playback != s0.playback) {
                     V = follow->source(0).value;
                 } else {
-                    c.flags2 &= uint16_t(~f2_following);
+                    c.flags2() &= uint16_t(~f2_following);
                 }
             }
         } else {
             uint32_t rtd = es.settings.return_to_defaults;
             if ((rtd == 1 || (rtd == 0 && c.dark_channel == 0)) && (c.home & 0x100)) {
                 uint32_t v = uint32_t(c.home & 0xff) << 16;
-                if ((c.flags & ch_16bit))
+                if ((c.flags() & ch_16bit))
                     if (EngineChannel* fine = channel_at(c.fine_channel)) v += uint32_t(fine->home & 0xff) << 8;
                 s0.value = v;
                 V = v;
@@ -341,9 +337,9 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
             if (follow) V = follow->source(0).value;
         }
         V = live_offset(c, number, V);
-        switch (c.flags2 & f2_pixmap_mix) {
+        switch (c.flags2() & f2_pixmap_mix) {
             case 0x00:
-                if (c.flags2 & f2_xfade) {
+                if (c.flags2() & f2_xfade) {
                     int64_t x = xfade_step(c);
                     int64_t k = (int64_t(c.fx_layer[0].count) * c.master_size * c.fx_size) >> 12;
                     int64_t u = ((0x10000 - x) * k) >> 12;
@@ -361,22 +357,22 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
         if (n > 1) {
             int64_t F = 0, M = 0;
             bool prog_seen = false, prog_over = false, parked204 = false, prio_taken = false;
-            bool copying = (c.flags & ch_follows) != 0;
+            bool copying = (c.flags() & ch_follows) != 0;
             const uint32_t prog_mode = es.settings.programmer_htp_mode;
             for (int i = 0; i < n && i < source_slot_count; ++i) {
                 ChannelSource& s = c.source(i);
                 EnginePlayback* pb = s.playback;
-                if (c.flags & ch_follows) {
+                if (c.flags() & ch_follows) {
                     if (copying && playback_has_role(pb, number)) {
                         copying = false;
-                        c.flags2 &= uint16_t(~f2_following);
+                        c.flags2() &= uint16_t(~f2_following);
                     } else if (copying && follow) {
                         s.value = follow->source(i).value;
                     }
                 }
                 int64_t V = advance_intensity_source(c, i);
                 if (has_fx && pb && pb == c.fx_owner && es.settings.htp_fx_mode == 0) {
-                    if (c.flags2 & f2_xfade) V = (int64_t(xfade_step(c)) >> 4) * (V >> 12);
+                    if (c.flags2() & f2_xfade) V = (int64_t(xfade_step(c)) >> 4) * (V >> 12);
                     V += L;
                 }
                 int role = pb ? pb->slot_index : -1;
@@ -431,10 +427,10 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
             }
             if (has_fx && solo_excludes(c.fx_owner)) L = 0;
             R = live_offset(c, number, R);
-            switch (c.flags2 & f2_pixmap_mix) {
+            switch (c.flags2() & f2_pixmap_mix) {
                 case 0x00:
                     if (es.settings.htp_fx_mode == 1) {
-                        if (c.flags2 & f2_xfade) R = (int64_t(xfade_step(c)) >> 4) * (R >> 12);
+                        if (c.flags2() & f2_xfade) R = (int64_t(xfade_step(c)) >> 4) * (R >> 12);
                         R += L;
                     }
                     break;
@@ -446,7 +442,7 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
         } else if (n == 1) {
             ChannelSource& s0 = c.source(0);
             R = advance_intensity_source(c, 0);
-            if (c.flags & ch_follows) {
+            if (c.flags() & ch_follows) {
                 // The rules of a following LTP channel, then the followed value wins when higher
                 // or held by a playback of lower priority.
                 const ChannelSource* f0 = follow ? &follow->source(0) : nullptr;
@@ -455,7 +451,7 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
                 } else if (f0 && f0->playback && f0->playback != s0.playback) {
                     R = f0->value;
                 } else {
-                    c.flags2 &= uint16_t(~f2_following);
+                    c.flags2() &= uint16_t(~f2_following);
                 }
                 if (f0 && (int64_t(f0->value) > R ||
                            (f0->playback && s0.playback && f0->playback->priority < s0.playback->priority)))
@@ -467,8 +463,8 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
                 L = 0;
             }
             R = live_offset(c, number, R);
-            switch (c.flags2 & f2_pixmap_mix) {
-                case 0x00: R = (c.flags2 & f2_xfade) ? L : R + L; break;
+            switch (c.flags2() & f2_pixmap_mix) {
+                case 0x00: R = (c.flags2() & f2_xfade) ? L : R + L; break;
                 case 0x10: R = L; break;
                 case 0x20: R = max64(R, L); break;
                 default: R = R - L; break;
@@ -476,7 +472,7 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
         } else {
             R = L;
         }
-        level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (max64(R, 0) >> 8)) >> 8, 0xffff));
+        level = uint32_t(std::min<int64_t>((int64_t(c.scaler()) * (max64(R, 0) >> 8)) >> 8, 0xffff));
     }
 
     store_channel_level(c, number, level, out);
@@ -487,9 +483,9 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
 void compute_channel_by_all_rules(EngineChannel& c, uint32_t number, uint8_t* out) { compute_channel(c, number, out); }
 
 bool can_rest(const EngineChannel& c) {
-    if (!is_plain_channel(c) || (c.flags & (ch_16bit | ch_level_not_stored))) return false;
+    if (!is_plain_channel(c) || (c.flags() & (ch_16bit | ch_level_not_stored))) return false;
     const ChannelSource& s0 = c.source(0);
-    if (!(c.flags & ch_ltp) && (c.source_count != 1 || s0.value > 0xffffff)) return false;
+    if (!(c.flags() & ch_ltp) && (c.source_count() != 1 || s0.value > 0xffffff)) return false;
     return s0.increment == 0 && s0.counter == 0;
 }
 
@@ -515,6 +511,7 @@ void check_resting_channels(const ActiveList& list, const uint8_t* out) {
         const EngineChannel& c = es.live_channels[number];
         // A copy, so the check changes nothing; a channel that should not rest is not computed.
         EngineChannel copy = c;
+        es.detached_lane = c.lane();
         bool sound = can_rest(copy);
         if (sound) {
             compute_plain_channel(copy, number, scratch.data());
@@ -529,7 +526,7 @@ void check_resting_channels(const ActiveList& list, const uint8_t* out) {
 }
 
 uint16_t fixed_channel_level(const EngineChannel& c) {
-    if ((c.flags & ch_ltp) && (c.home & 0x100)) return uint16_t((c.home & 0xff) << 8);
+    if ((c.flags() & ch_ltp) && (c.home & 0x100)) return uint16_t((c.home & 0xff) << 8);
     return 0;
 }
 
@@ -540,31 +537,31 @@ std::vector<uint32_t>* walk_joiners = nullptr;
 
 void activate_channel(EngineChannel& c) {
     wake_channel(c);
-    if (c.flags2 & f2_active) return;
+    if (c.flags2() & f2_active) return;
     ActiveList& list = current_active_list();
     if (!list.channels) return;
     c.active_position = list.count;
     list.channels[list.count++] = uint32_t(&c - es.current);
-    c.flags2 |= f2_active;
+    c.flags2() |= f2_active;
     if (&list == &es.live_active) wake_list_position(c.active_position);
     if (walk_joiners) walk_joiners->push_back(uint32_t(&c - es.current));
     es.active_list_changed = true;
 }
 
 void mark_channel_active(EngineChannel& c) {
-    c.flags2 &= uint16_t(~f2_unheld);
+    c.flags2() &= uint16_t(~f2_unheld);
     activate_channel(c);
 }
 
 void deactivate_channel(EngineChannel& c) {
-    if (!(c.flags2 & f2_active)) return;
+    if (!(c.flags2() & f2_active)) return;
     ActiveList& list = current_active_list();
     uint32_t last = list.channels[--list.count];
     list.channels[c.active_position] = last;
     es.current[last].active_position = c.active_position;
     if (&list == &es.live_active) wake_list_position(c.active_position);   // the last one moved in
     c.active_position = 0;
-    c.flags2 &= uint16_t(~(f2_unheld | f2_active));
+    c.flags2() &= uint16_t(~(f2_unheld | f2_active));
     es.active_list_changed = true;
 }
 
@@ -588,8 +585,8 @@ inline bool stood_still(const EngineChannel& c, PlainStepStart start) {
 // record, its output byte and its holders' records of it. A 16-bit channel also writes its fine
 // channel's record, and a fade phase that looks up cues or restarts an FX reaches further.
 bool steps_on_its_own(const EngineChannel& c) {
-    if (!is_plain_channel(c) || (c.flags & ch_16bit)) return false;
-    const int used = (c.flags & ch_ltp) ? 1 : std::min<int>(c.source_count, source_slot_count);
+    if (!is_plain_channel(c) || (c.flags() & ch_16bit)) return false;
+    const int used = (c.flags() & ch_ltp) ? 1 : std::min<int>(c.source_count(), source_slot_count);
     for (int i = 0; i < used; ++i)
         if (c.source(i).counter == 1 && !fade_phase_ends_locally(c, i)) return false;
     return true;
@@ -605,7 +602,7 @@ void step_channel(EngineChannel& c, uint32_t number, uint8_t* out, uint32_t* mar
     } else {
         compute_channel(c, number, out);
     }
-    if (c.flags2 & f2_unheld) deactivate_channel(c);
+    if (c.flags2() & f2_unheld) deactivate_channel(c);
 }
 
 // The channels a chunk of the walk left to the engine thread, in list order.
@@ -615,6 +612,7 @@ struct WalkChunk {
 
 struct Walk {
     EngineChannel* records;
+    ChannelLane* lanes;   // the records' lane
     const uint32_t* numbers;
     uint32_t count;
     uint8_t* out;
@@ -627,21 +625,21 @@ struct Walk {
 
 // The commonest channel of a running show: plain, with one holder (or LTP), no fine channel and
 // no output shaping, its fade phase not ending in this step, and no playback soloed. Its step
-// reads and writes its first cache line only, so the walk runs it in a few instructions.
+// reads and writes its lane entry only, so the walk runs it in a few instructions.
 constexpr uint32_t quick_excluded_flags =
     ch_follows | ch_16bit | ch_level_not_stored | ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
 
-inline bool is_quick_channel(const EngineChannel& c, bool soloing) {
+inline bool is_quick_channel(const ChannelLane& c, bool soloing) {
     const uint32_t odd = uint32_t(c.link_state) | c.pixmap_grid | (c.flags & quick_excluded_flags) |
                          (c.flags2 & plain_flags2_mask) | (c.timing_mode & curved_timing) | uint32_t(soloing);
     const bool holders = c.source_count == 1 || ((c.flags & ch_ltp) && c.source_count != 0);
-    return odd == 0 && holders && c.source(0).counter != 1;
+    return odd == 0 && holders && c.first_source.counter != 1;
 }
 
 // compute_plain_channel and the rest decision for such a channel; true when it stays awake.
 template <bool resting>
-inline bool step_quick_channel(EngineChannel& c, uint32_t number, uint8_t* out, uint32_t* marks, uint32_t tag) {
-    ChannelSource& s = c.source(0);
+inline bool step_quick_channel(ChannelLane& c, uint32_t number, uint8_t* out, uint32_t* marks, uint32_t tag) {
+    ChannelSource& s = c.first_source;
     const uint32_t before = s.value;
     const bool ltp = c.flags & ch_ltp;
     uint32_t level;
@@ -673,19 +671,20 @@ inline bool step_quick_channel(EngineChannel& c, uint32_t number, uint8_t* out, 
 template <bool resting>
 bool walk_block(const Walk& w, std::vector<uint32_t>& left, uint32_t first, uint32_t end, uint32_t fetch_end) {
     EngineChannel* const records = w.records;
+    ChannelLane* const lanes = w.lanes;
     const uint32_t* const numbers = w.numbers;
     uint8_t* const out = w.out;
     uint32_t* const marks = w.marks;
     const uint32_t tag = w.tag;
     const bool soloing = w.soloing;
-    // Records are fetched this many list entries ahead; resting entries cost no fetch, so
+    // Lane entries are fetched this many list entries ahead; resting entries cost no fetch, so
     // the distance covers them too.
     constexpr uint32_t ahead = 32;
     bool awake = false;
     for (uint32_t i = first; i < end; ++i) {
         if (i + ahead < fetch_end) {
             const uint32_t later = numbers[i + ahead];
-            if (!resting || resting_byte(marks, tag, later) < 0) __builtin_prefetch(&records[later]);
+            if (!resting || resting_byte(marks, tag, later) < 0) __builtin_prefetch(&lanes[later]);
         }
         const uint32_t number = numbers[i];
         if (resting) {
@@ -694,11 +693,11 @@ bool walk_block(const Walk& w, std::vector<uint32_t>& left, uint32_t first, uint
                 continue;
             }
         }
-        EngineChannel& c = records[number];
-        if (is_quick_channel(c, soloing)) {
-            if (step_quick_channel<resting>(c, number, out, marks, tag)) awake = true;
+        if (ChannelLane& lane = lanes[number]; is_quick_channel(lane, soloing)) {
+            if (step_quick_channel<resting>(lane, number, out, marks, tag)) awake = true;
             continue;
         }
+        EngineChannel& c = records[number];
         if (steps_on_its_own(c)) {
             // A fade that ended in this step put its exact target in the slot: the channel
             // rests from the next step, once that value is out.
@@ -754,6 +753,7 @@ void walk_active_channels(ActiveList& list, uint8_t* out) {
     // Neither the array nor the list storage moves during the walk; only the count changes.
     static Walk w;
     w.records = es.current;
+    w.lanes = es.current == es.live_channels ? es.live_lane : es.preview_lane;
     w.numbers = list.channels;
     w.count = list.count;
     w.out = out;
@@ -817,7 +817,7 @@ void run_active_channels() {
         if (!c) continue;
         uint16_t v = channel_level_with_links(k);
         out[k - 1] = uint8_t(v >> 8);
-        if ((c->flags & ch_16bit) && channel_at(c->fine_channel)) out[c->fine_channel - 1] = uint8_t(v & 0xff);
+        if ((c->flags() & ch_16bit) && channel_at(c->fine_channel)) out[c->fine_channel - 1] = uint8_t(v & 0xff);
     }
 
     if (work) {
@@ -850,11 +850,11 @@ int32_t fx_wave_value(EngineChannel& c, int layer_index) {
     }
     f.phase = uint32_t(phase);
     if (wrapped && (f.options & 0x2000)) {
-        if (c.flags2 & f2_one_shot_a) {
-            c.flags2 |= f2_one_shot_b;
+        if (c.flags2() & f2_one_shot_a) {
+            c.flags2() |= f2_one_shot_b;
             f.amplitude = 0;
-        } else if (!(c.flags2 & f2_one_shot_b)) {
-            c.flags2 |= f2_one_shot_a;
+        } else if (!(c.flags2() & f2_one_shot_b)) {
+            c.flags2() |= f2_one_shot_a;
             f.amplitude = f.count;
         }
     }
@@ -1024,18 +1024,18 @@ uint32_t scaled_by_level(uint32_t v, uint32_t level) { return level >= 0xff00 ? 
 uint16_t link_source_level(uint32_t k) {
     EngineChannel* c = channel_at(k);
     if (!c) return 0;
-    EngineChannel* f = (c->flags2 & f2_following) ? channel_at(c->follow_channel) : nullptr;
-    uint32_t v = f ? f->level : c->level;
+    EngineChannel* f = (c->flags2() & f2_following) ? channel_at(c->follow_channel) : nullptr;
+    uint32_t v = f ? f->level() : c->level();
     uint32_t in = uint32_t(input_byte(c->link_channel)) << 8;
-    if (c->flags & ch_from_input) {
-        if ((c->flags & ch_input_htp_merge) && c->source_count) return uint16_t(v);
-        if (c->flags & ch_scaled_by_input) return uint16_t(scaled_by_level(v, in));
+    if (c->flags() & ch_from_input) {
+        if ((c->flags() & ch_input_htp_merge) && c->source_count()) return uint16_t(v);
+        if (c->flags() & ch_scaled_by_input) return uint16_t(scaled_by_level(v, in));
         return uint16_t(in);
     }
-    if (c->flags & ch_input_htp_merge) return uint16_t(std::max(v, in));
+    if (c->flags() & ch_input_htp_merge) return uint16_t(std::max(v, in));
     if (EngineChannel* l = channel_at(c->link_channel)) {
-        if (c->flags & ch_scaled_by_input) return uint16_t(scaled_by_level(v, l->level));
-        return l->level;
+        if (c->flags() & ch_scaled_by_input) return uint16_t(scaled_by_level(v, l->level()));
+        return l->level();
     }
     return uint16_t(v);
 }
@@ -1043,37 +1043,37 @@ uint16_t link_source_level(uint32_t k) {
 uint16_t channel_level_with_links(uint32_t k) {
     EngineChannel* c = channel_at(k);
     if (!c) return 0;
-    if (c->flags & ch_output_zero) return 0;
-    if (c->flags & ch_fixed_level) return fixed_channel_level(*c);
+    if (c->flags() & ch_output_zero) return 0;
+    if (c->flags() & ch_fixed_level) return fixed_channel_level(*c);
     EngineChannel* r = c;
     if (EngineChannel* f = channel_at(c->follow_channel)) r = f;
-    uint32_t v = r->level;
+    uint32_t v = r->level();
     if (r->partner_channel) v = scaled_by_level(v, link_source_level(r->partner_channel));
-    if (r->flags & ch_from_input) {
+    if (r->flags() & ch_from_input) {
         uint32_t input_channel = r == c ? r->link_channel : c->link_channel;
         uint32_t in = input_byte(input_channel);
-        if ((r->flags & ch_input_htp_merge) && r->source_count) {
-        } else if (r->flags & ch_scaled_by_input) {
+        if ((r->flags() & ch_input_htp_merge) && r->source_count()) {
+        } else if (r->flags() & ch_scaled_by_input) {
             v = scaled_by_level(v, in << 8);
         } else {
             v = in << 8;
         }
-    } else if (r->flags & ch_input_htp_merge) {
+    } else if (r->flags() & ch_input_htp_merge) {
         v = std::max<uint32_t>(v, uint32_t(input_byte(r->link_channel)) << 8);
     } else if (EngineChannel* l = channel_at(c->link_channel)) {
-        if (c->flags & ch_scaled_by_input) {
-            v = scaled_by_level(v, l->level);
+        if (c->flags() & ch_scaled_by_input) {
+            v = scaled_by_level(v, l->level());
         } else {
-            v = l->level;
+            v = l->level();
             if (l->partner_channel) v = scaled_by_level(v, link_source_level(l->partner_channel));
         }
-    } else if (c->flags & ch_follows) {
-        if (c->flags2 & f2_following) {
-            c->level = uint16_t(v);
+    } else if (c->flags() & ch_follows) {
+        if (c->flags2() & f2_following) {
+            c->level() = uint16_t(v);
             c->source(0).value = v << 8;
         } else {
             EngineChannel* p = channel_at(c->partner_channel);
-            v = p ? scaled_by_level(c->level, link_source_level(c->partner_channel)) : c->level;
+            v = p ? scaled_by_level(c->level(), link_source_level(c->partner_channel)) : c->level();
         }
     }
     return shape_output_level(*c, std::min<uint32_t>(v, 0xffff), false);
@@ -1082,12 +1082,12 @@ uint16_t channel_level_with_links(uint32_t k) {
 void rebuild_output_from_channels() {
     for (uint32_t n = 1; n <= es.channel_count; ++n) {
         EngineChannel& c = es.current[n];
-        if (c.source_count) continue;
+        if (c.source_count()) continue;
         uint8_t b = 0;
-        if (c.flags & ch_ltp) b = uint8_t(c.home & 0xff);
-        c.level = uint16_t(b << 8);
-        if (b < (c.low_limit >> 8)) b = uint8_t(c.low_limit >> 8);
-        if (b > (c.high_limit >> 8)) b = uint8_t(c.high_limit >> 8);
+        if (c.flags() & ch_ltp) b = uint8_t(c.home & 0xff);
+        c.level() = uint16_t(b << 8);
+        if (b < (c.low_limit() >> 8)) b = uint8_t(c.low_limit() >> 8);
+        if (b > (c.high_limit() >> 8)) b = uint8_t(c.high_limit() >> 8);
         current_output()[n - 1] = b;
     }
 }

@@ -24,25 +24,25 @@ uint32_t tracking_input_value(uint32_t n) {
     if (n < 1 || n > es.channel_count || !es.buffers.dmx_input) return 0;
     const EngineChannel& c = es.live_channels[n];
     uint32_t v = uint32_t(es.buffers.dmx_input[n - 1]) << 16;
-    if ((c.flags & ch_16bit) && c.fine_channel >= 1 && c.fine_channel <= es.channel_count)
+    if ((c.flags() & ch_16bit) && c.fine_channel >= 1 && c.fine_channel <= es.channel_count)
         v |= uint32_t(es.buffers.dmx_input[c.fine_channel - 1]) << 8;
     return v;
 }
 
-uint32_t live_offset_centre(const EngineChannel& c) { return (c.flags & ch_level_not_stored) ? 0 : 0x800000; }
+uint32_t live_offset_centre(const EngineChannel& c) { return (c.flags() & ch_level_not_stored) ? 0 : 0x800000; }
 
 uint32_t tracking_input_of(uint32_t n, uint16_t) { return tracking_input_value(n); }
 
 uint32_t apply_live_palette(EngineChannel& c, uint32_t n, uint32_t start) {
-    if (!(c.flags & ch_ltp)) return start;
+    if (!(c.flags() & ch_ltp)) return start;
     const uint16_t flags = live_palette_flags(c.palette_ref);
     const int64_t input = tracking_input_value(n);
     int64_t v = int64_t(start) << 8;
     if (flags & live_palette_flag) {
         const int64_t live = engine_hooks().tracked_channel_value(n, flags);
-        v = ((c.flags2 & f2_live_offset) ? input : v) - live + live_offset_centre(c);
-        c.flags2 |= f2_live_offset;
-    } else if (c.flags2 & f2_live_offset) {
+        v = ((c.flags2() & f2_live_offset) ? input : v) - live + live_offset_centre(c);
+        c.flags2() |= f2_live_offset;
+    } else if (c.flags2() & f2_live_offset) {
         // Leaving the live palette: the level the channel shows now, in plain terms.
         return leave_live_offset(c, n, uint32_t(v)) >> 8;
     } else {
@@ -52,8 +52,8 @@ uint32_t apply_live_palette(EngineChannel& c, uint32_t n, uint32_t start) {
 }
 
 uint32_t leave_live_offset(EngineChannel& c, uint32_t n, uint32_t v) {
-    if (!(c.flags & ch_ltp) || !(c.flags2 & f2_live_offset)) return v;
-    c.flags2 &= uint16_t(~f2_live_offset);
+    if (!(c.flags() & ch_ltp) || !(c.flags2() & f2_live_offset)) return v;
+    c.flags2() &= uint16_t(~f2_live_offset);
     const int64_t plain = int64_t(v) + tracking_input_value(n) - live_offset_centre(c);
     return uint32_t(std::clamp<int64_t>(plain, 0, 0xffffff));
 }

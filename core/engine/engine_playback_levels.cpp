@@ -79,7 +79,7 @@ void rescale_intensity(EnginePlayback& p, PlaybackChannel& r, EngineChannel& c, 
 
 void apply_intensity_masters() {
     wake_all_channels();
-    for (uint32_t n = 1; n <= es.channel_count; ++n) es.current[n].scaler = 256;
+    for (uint32_t n = 1; n <= es.channel_count; ++n) es.current[n].scaler() = 256;
     for (int s = 0; s < playback_slot_count; ++s) {
         EnginePlayback& p = es.slots[s];
         if (!(p.flags & intensity_master_in_force) || !(first_options(p) & intensity_master) || !stack_step_count(p))
@@ -87,7 +87,7 @@ void apply_intensity_masters() {
         const uint32_t shift = (second_options(p) & intensity_master_double) ? 7 : 8;
         const uint32_t b = p.level_b;
         for_each_master_channel(p, [&](EngineChannel& c) {
-            c.scaler = uint16_t(std::min<uint32_t>((b * c.scaler) >> shift, 0xffff));
+            c.scaler() = uint16_t(std::min<uint32_t>((b * c.scaler()) >> shift, 0xffff));
         });
     }
 }
@@ -169,7 +169,7 @@ void master_off(EnginePlayback& p) {
 }
 
 void apply_pixmap_fader(const EnginePlayback& p, const EngineChannel& c) {
-    if (!(c.flags2 & f2_pixmap_instance) || !p.stack) return;
+    if (!(c.flags2() & f2_pixmap_instance) || !p.stack) return;
     const uint32_t opts = first_options(p);
     const uint16_t code = p.stack->options.function_code;
     const uint16_t size = (opts & so_fader_fx_size) ? p.level_b : (code == 3 || code == 4) ? p.function_level : 256;
@@ -210,11 +210,11 @@ void apply_playback_levels(EnginePlayback& p, uint16_t level, int16_t solo, uint
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
-        if (c && (c->flags & ch_intensity)) {
+        if (c && (c->flags() & ch_intensity)) {
             rescale_intensity(p, *r, *c, l0, l1);
         } else if (c) {
             const ChannelSource& s0 = c->source(0);
-            const bool ltp_owner = c->source_count && s0.playback == &p && (opts & fader_controls_ltp);
+            const bool ltp_owner = c->source_count() && s0.playback == &p && (opts & fader_controls_ltp);
             if (ltp_owner || (second_options(p) & fader_controls_absolute) ||
                 (p.stack->options.function_code == 6))
                 resume_channel_fade(p, *r, *c, false);

@@ -38,7 +38,7 @@ inline void wake_channel(const EngineChannel& c) {
         uint32_t& mark = es.rest_marks[&c - base];
         if (mark == 0) return;
         mark = 0;
-        if (c.flags2 & f2_active) wake_list_position(c.active_position);
+        if (c.flags2() & f2_active) wake_list_position(c.active_position);
     }
 }
 inline void wake_channel_number(uint32_t number) {

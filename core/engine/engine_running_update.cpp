@@ -59,7 +59,7 @@ void retarget_entries(EnginePlayback& p, const Cue& cue) {
         EngineChannel* c = channel_at(cue.entries[i].channel);
         if (!c) continue;
         PlaybackChannel& rec = p.channels[c->channel];
-        const bool intensity = (c->flags & ch_intensity) != 0;
+        const bool intensity = (c->flags() & ch_intensity) != 0;
         if (rec.owner & 0x02) {
             if (rec.owner & 0x04) {
                 rec.phase |= in_new_copy;
@@ -75,7 +75,7 @@ void retarget_entries(EnginePlayback& p, const Cue& cue) {
                 continue;
             }
         }
-        if (c->flags & ch_ltp) rec.target_value = present_value(*c);
+        if (c->flags() & ch_ltp) rec.target_value = present_value(*c);
         rec.entry_index = i;
         start_channel_fade(p, rec, *c, cue, i);
         rec.phase |= in_new_copy;
@@ -97,9 +97,9 @@ void settle_after_update(EnginePlayback& p, const Cue& cue, const Cue* old, bool
             r = next;
             continue;
         }
-        const bool exempt = (p.flags & pb_htp_always) && !(c->flags & ch_ltp);
+        const bool exempt = (p.flags & pb_htp_always) && !(c->flags() & ch_ltp);
         const bool blocked = fx_blocked && !exempt;
-        const bool intensity = (c->flags & ch_intensity) != 0;
+        const bool intensity = (c->flags() & ch_intensity) != 0;
         const bool in_new = r->phase & in_new_copy, in_old = r->phase & in_old_copy;
         const bool had_fx = (r->owner & 0x08) != 0;
         bool keep = true;
@@ -166,11 +166,11 @@ void replay_level(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, con
     add_channel_source(p, rec, c, 0x02);
     rec.owner &= uint8_t(~level_unconfirmed);
     if (rec.owner & 0x04) return;
-    const uint32_t v = (c.flags & ch_intensity) ? source_start_value(p, c) : (c.source(0).value >> 8);
+    const uint32_t v = (c.flags() & ch_intensity) ? source_start_value(p, c) : (c.source(0).value >> 8);
     rec.start_value = rec.target_value = uint16_t(std::min<uint32_t>(v, 0xffff));
     rec.entry_index = i;
     update_channel_target(p, rec, c, cue, i, p.track_snap != 0);
-    if (!(c.flags & ch_intensity)) rec.start_value = rec.target_value;
+    if (!(c.flags() & ch_intensity)) rec.start_value = rec.target_value;
     rec.owner = uint8_t((rec.owner & ~0x02) | 0x01);
 }
 
@@ -180,13 +180,13 @@ void check_programmer_channels(EnginePlayback& p, const Cue& cue) {
     if (es.settings.debug_word != 1 || p.slot_index != slot_programmer || cue.entry_count == 0) return;
     for (const PlaybackChannel* r = p.active_channels; r; r = r->next) {
         const EngineChannel* c = channel_at(uint32_t(r - p.channels));
-        if (!c || !(c->flags & ch_intensity)) continue;
+        if (!c || !(c->flags() & ch_intensity)) continue;
         const EnginePlayback* first = c->source(0).playback;
         if (first != &p) {
             log_engine_event(27, c->channel, first ? first->slot_index : 0);
             return;
         }
-        const int64_t diff = int64_t(c->source(0).value >> 8) - int64_t(c->level);
+        const int64_t diff = int64_t(c->source(0).value >> 8) - int64_t(c->level());
         if (diff > 8192 || diff < -8192) {
             log_engine_event(28, c->channel, uint32_t(diff < 0 ? -diff : diff));
             return;
@@ -310,7 +310,7 @@ void apply_tracked_cue(EnginePlayback& p, const Cue& cue) {
             continue;
         }
         const bool confirmed_kept = (rec.owner & 0x01) && !(rec.owner & level_unconfirmed);
-        if (confirmed_kept || !p.track_all || (!(c->flags & ch_ltp) && !p.track_htp)) continue;
+        if (confirmed_kept || !p.track_all || (!(c->flags() & ch_ltp) && !p.track_htp)) continue;
         replay_level(p, rec, *c, cue, i);
         if (!blocks || ((rec.owner & 0x08) && !(rec.owner & 0x10))) continue;
         stop_tracked_fx(p, rec, *c);
@@ -324,7 +324,7 @@ void prune_channels_after_jump(EnginePlayback& p) {
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
         bool keep = c != nullptr;
         if (c && (r->owner & level_unconfirmed) && (r->owner & 0x07) == 0x01) {
-            if ((c->flags & ch_intensity) && r->target_value != 0) fade_channel_out(p, *r, *c);
+            if ((c->flags() & ch_intensity) && r->target_value != 0) fade_channel_out(p, *r, *c);
             else keep = drop_level_role(p, *r, *c) == 0;
         }
         if (keep && (r->owner & 0x08) && (r->owner & 0x10) && (r->owner & fx_unconfirmed)) {

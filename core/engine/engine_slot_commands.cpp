@@ -251,7 +251,7 @@ void hold_playback(EnginePlayback& p, uint16_t ticks) {
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
-        if (c && (c->flags & ch_ltp)) {
+        if (c && (c->flags() & ch_ltp)) {
             if (ticks) {
                 fade_channel_release(p, *r, *c, ticks);
             } else {

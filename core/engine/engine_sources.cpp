@@ -24,17 +24,17 @@ EnginePlayback* next_level_holder(EnginePlayback& p, const EngineChannel& c) {
 }
 
 void queue_active_channel(EngineChannel& c) {
-    c.flags2 &= uint16_t(~0x38bu);   // 0x1, 0x2, 0x8, 0x80, 0x100, 0x200: a pixel map's blend stays
+    c.flags2() &= uint16_t(~0x38bu);   // 0x1, 0x2, 0x8, 0x80, 0x100, 0x200: a pixel map's blend stays
     activate_channel(c);
 }
 
 void remove_source_slot(EngineChannel& c, int k) {
     wake_channel(c);
-    const int n = std::min<int>(c.source_count, source_slot_count);
+    const int n = std::min<int>(c.source_count(), source_slot_count);
     for (int i = k; i + 1 < n; ++i) c.source(i) = c.source(i + 1);
     c.source(n - 1) = ChannelSource{};
-    if (c.source_count) --c.source_count;
-    if (c.source_count == 0) c.flags2 |= f2_unheld;
+    if (c.source_count()) --c.source_count();
+    if (c.source_count() == 0) c.flags2() |= f2_unheld;
 }
 
 void fade_slot_to(ChannelSource& s, PlaybackChannel& rec, uint32_t target, uint16_t ticks) {
@@ -54,7 +54,7 @@ bool is_current_cue_entry(const EnginePlayback& p, const PlaybackChannel& rec, c
 // The palette of the entry that gives the value below P (0 when a default or the present value
 // does).
 uint16_t below_reference(EnginePlayback& p, const EngineChannel& c) {
-    EnginePlayback* q = c.source_count > 1 ? next_level_holder(p, c) : nullptr;
+    EnginePlayback* q = c.source_count() > 1 ? next_level_holder(p, c) : nullptr;
     if (!q) return 0;
     const PlaybackChannel& r = *record_of(q, c);
     if (r.owner & 0x04) {
@@ -84,23 +84,23 @@ bool stands_before(const EnginePlayback& p, const EnginePlayback* other) {
 }
 
 int source_slot_of(const EngineChannel& c, const EnginePlayback& p) {
-    const int n = std::min<int>(c.source_count, source_slot_count);
+    const int n = std::min<int>(c.source_count(), source_slot_count);
     for (int i = 0; i < n; ++i)
         if (c.source(i).playback == &p) return i;
     return -1;
 }
 
 uint16_t present_value(const EngineChannel& c) {
-    if (c.flags & ch_ltp) return uint16_t(std::min<uint32_t>(c.source(0).value >> 8, 0xffff));
-    return c.level;
+    if (c.flags() & ch_ltp) return uint16_t(std::min<uint32_t>(c.source(0).value >> 8, 0xffff));
+    return c.level();
 }
 
 void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint8_t role) {
     wake_channel(c);
     const bool had_role = (rec.owner & 0x0f) != 0;
-    if (c.flags & ch_ltp) {
+    if (c.flags() & ch_ltp) {
         // An FX role alone does not make the playback the channel's owner: only a level does.
-        if (c.source_count == 0) {
+        if (c.source_count() == 0) {
             queue_active_channel(c);
             if (role != 0x08) c.source(0).playback = &p;
         } else if (role != 0x08 && c.source(0).playback != &p &&
@@ -109,30 +109,30 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
         }
         // An absolute fader crossfades the channel up from nothing, not from where it stood.
         if (c.source(0).playback == &p && p.stack && (p.stack->options.option_b & 0x200000)) c.source(0).value = 0;
-    } else if (source_slot_of(c, p) < 0 && c.source_count < source_slot_count) {
-        int k = c.source_count;
-        if (c.source_count == 0) {
+    } else if (source_slot_of(c, p) < 0 && c.source_count() < source_slot_count) {
+        int k = c.source_count();
+        if (c.source_count() == 0) {
             queue_active_channel(c);
             k = 0;
         } else if (p.slot_index == slot_programmer && role != 0x08) {
             // The programmer's levels go in front; an FX of its own takes the next slot.
             k = (c.source(0).playback && c.source(0).playback->slot_index == slot_parked_floor) ? 1 : 0;
-            c.source(c.source_count) = c.source(k);
+            c.source(c.source_count()) = c.source(k);
         }
         c.source(k) = ChannelSource{0, 0, 0, &p};
         if (!had_role) {
-            ++c.source_count;
+            ++c.source_count();
         } else {
             // A record with only an FX role had no level slot; it has one now.
-            c.source_count = uint16_t(std::min<int>(c.source_count + 1, source_slot_count));
+            c.source_count() = uint16_t(std::min<int>(c.source_count() + 1, source_slot_count));
         }
     }
     if (!had_role) {
         rec.next = p.active_channels;
         p.active_channels = &rec;
-        if (c.flags & ch_ltp) c.source_count = uint16_t(std::min<int>(c.source_count + 1, source_slot_count));
+        if (c.flags() & ch_ltp) c.source_count() = uint16_t(std::min<int>(c.source_count() + 1, source_slot_count));
     }
-    if (c.flags & ch_intensity) choose_winner(c);
+    if (c.flags() & ch_intensity) choose_winner(c);
     rec.owner |= role;
     if (rec.owner & 0x06) rec.owner &= uint8_t(~0x01);
 }
@@ -140,10 +140,10 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
 void choose_winner(EngineChannel& c) {
     wake_channel(c);
     c.winner = 0;
-    if (c.source_count < 2) return;
+    if (c.source_count() < 2) return;
     int best = -1;
     uint32_t best_pos = 0xffffffffu;
-    const int n = std::min<int>(c.source_count, source_slot_count);
+    const int n = std::min<int>(c.source_count(), source_slot_count);
     for (int i = 0; i < n; ++i) {
         const EnginePlayback* pb = c.source(i).playback;
         if (!pb) continue;
@@ -188,12 +188,12 @@ uint32_t value_of_playback(EnginePlayback& p, PlaybackChannel& rec, EngineChanne
         }
         return target;
     }
-    if (c.flags & ch_intensity) rec.target_value = uint16_t((uint32_t(rec.start_value) * p.level) >> 8);
+    if (c.flags() & ch_intensity) rec.target_value = uint16_t((uint32_t(rec.start_value) * p.level) >> 8);
     return rec.target_value;
 }
 
 uint32_t value_below(EnginePlayback& p, EngineChannel& c) {
-    if (c.source_count <= 1) {
+    if (c.source_count() <= 1) {
         const uint32_t rtd = es.settings.return_to_defaults;
         if ((rtd == 1 || (rtd == 0 && c.dark_channel == 0)) && (c.home & 0x100)) return uint32_t(c.home & 0xff) * 256;
     } else if (EnginePlayback* q = next_level_holder(p, c)) {
@@ -205,7 +205,7 @@ uint32_t value_below(EnginePlayback& p, EngineChannel& c) {
 void hand_channel_to_next(EnginePlayback& p, EngineChannel& c) {
     wake_channel(c);
     ChannelSource& s0 = c.source(0);
-    if (EnginePlayback* q = c.source_count > 1 ? next_level_holder(p, c) : nullptr) {
+    if (EnginePlayback* q = c.source_count() > 1 ? next_level_holder(p, c) : nullptr) {
         s0.playback = q;
         PlaybackChannel& qr = *record_of(q, c);
         qr.target_value = present_value(c);
@@ -226,7 +226,7 @@ void hand_channel_to_next(EnginePlayback& p, EngineChannel& c) {
 void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
     wake_channel(c);
     if (rec.owner & 0x08) release_channel_fx(p, rec, c);
-    if (c.flags & ch_ltp) {
+    if (c.flags() & ch_ltp) {
         if (c.source(0).playback == &p) {
             if (rec.owner & 0x07) rec.target_value = present_value(c);
             hand_channel_to_next(p, c);
@@ -234,10 +234,10 @@ void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) 
             rec.target_value = 0;
         }
         clear_record(rec);
-        if (c.source_count) --c.source_count;
-        if (c.source_count == 0) {
+        if (c.source_count()) --c.source_count();
+        if (c.source_count() == 0) {
             c.source(0).playback = nullptr;
-            c.flags2 |= f2_unheld;
+            c.flags2() |= f2_unheld;
         }
         return;
     }
@@ -246,7 +246,7 @@ void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) 
         remove_source_slot(c, k);
         choose_winner(c);
         // The channel shows the new winner's entry now: its palette, not the released one's.
-        if (c.source_count)
+        if (c.source_count())
             if (EnginePlayback* w = c.source(c.winner).playback)
                 if (PlaybackChannel* wr = record_of(w, c)) refresh_live_palette(*w, *wr, c);
     }
@@ -277,7 +277,7 @@ int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
         return 1;
     }
     // An FX role stays: the level slot keeps its value but stops moving.
-    if (c.flags & ch_ltp) {
+    if (c.flags() & ch_ltp) {
         if (c.source(0).playback == &p) {
             rec.target_value = present_value(c);
             hand_channel_to_next(p, c);
@@ -289,10 +289,10 @@ int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
         if (rec.fx_slot == no_fx_slot) {
             release_channel_fx(p, rec, c);
             clear_record(rec);
-            if (c.source_count) --c.source_count;
-            if (c.source_count == 0) {
+            if (c.source_count()) --c.source_count();
+            if (c.source_count() == 0) {
                 c.source(0).playback = nullptr;
-                c.flags2 |= f2_unheld;
+                c.flags2() |= f2_unheld;
             }
             return 1;
         }
@@ -317,7 +317,7 @@ int drop_fx_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
 }
 
 uint32_t source_start_value(EnginePlayback& p, EngineChannel& c) {
-    const int n = std::min<int>(c.source_count, source_slot_count);
+    const int n = std::min<int>(c.source_count(), source_slot_count);
     int programmer = -1;
     for (int i = 0; i < n; ++i) {
         const EnginePlayback* holder = c.source(i).playback;
@@ -325,8 +325,8 @@ uint32_t source_start_value(EnginePlayback& p, EngineChannel& c) {
         if (holder == &p) {
             const EnginePlayback* w = c.winner < n ? c.source(c.winner).playback : nullptr;
             if ((p.flags & pb_all_ltp) && (c.winner == i || (w && (w->flags & pb_all_ltp)))) {
-                uint64_t v = c.level;
-                if (c.scaler != 0 && c.scaler != 256) v = (v << 8) / c.scaler;
+                uint64_t v = c.level();
+                if (c.scaler() != 0 && c.scaler() != 256) v = (v << 8) / c.scaler();
                 v = std::min<uint64_t>(v, 0xffff);
                 c.source(i).value = uint32_t(v << 8);
                 wake_channel(c);
@@ -346,22 +346,22 @@ void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel
     wake_channel(c);
     if (ticks == 0) return;
     if (rec.owner & 0x18) fade_channel_fx_release(p, c, ticks);
-    if (c.flags & ch_ltp) {
+    if (c.flags() & ch_ltp) {
         if (c.source(0).playback != &p || !(rec.owner & 0x07)) return;
         ChannelSource& s = c.source(0);
         const uint32_t attrs = p.stack ? (p.stack->options.release_attributes & 0xf00u) : 0;
         static const uint32_t class_bit[4] = {0x100, 0x800, 0x400, 0x200};   // intensity, beam, colour, position
-        const uint32_t cls = (c.flags & ch_intensity) ? 0x100 : class_bit[(c.flags >> 4) & 3];
-        if ((attrs && !(attrs & cls)) || (c.flags & ch_never_fades)) {
-            c.timing_mode = 0;
+        const uint32_t cls = (c.flags() & ch_intensity) ? 0x100 : class_bit[(c.flags() >> 4) & 3];
+        if ((attrs && !(attrs & cls)) || (c.flags() & ch_never_fades)) {
+            c.timing_mode() = 0;
             s.increment = 0;
             s.counter = 0;
             return;
         }
-        c.timing_mode = 0;
+        c.timing_mode() = 0;
         // Unless the value below comes from a live palette too, the fade runs in plain levels
         // from what the channel shows, so it ends at that value and not off by the tracker.
-        if ((c.flags2 & f2_live_offset) && !(live_palette_flags(below_reference(p, c)) & live_palette_flag))
+        if ((c.flags2() & f2_live_offset) && !(live_palette_flags(below_reference(p, c)) & live_palette_flag))
             s.value = leave_live_offset(c, channel_number(c), s.value);
         fade_slot_to(s, rec, value_below(p, c), ticks);
         return;
@@ -373,7 +373,7 @@ void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel
     if (takes_best) {
         // The best other playback speaks for the channel when it too controls all its channels
         // LTP; otherwise the highest of the other sources does.
-        const int n = std::min<int>(c.source_count, source_slot_count);
+        const int n = std::min<int>(c.source_count(), source_slot_count);
         int best = -1;
         for (int i = 0; i < n; ++i) {
             const EnginePlayback* pb = c.source(i).playback;

@@ -143,7 +143,7 @@ void post_engine_free(void* block) { post_engine_block_event(ev_free_block, bloc
 
 void refresh_link_state(EngineChannel& c) {
     wake_channel(c);
-    c.link_state = uint8_t(((c.link_channel || c.follow_channel || c.partner_channel) ? link_state_linked : 0) |
+    c.link_state() = uint8_t(((c.link_channel || c.follow_channel || c.partner_channel) ? link_state_linked : 0) |
                            (c.fx_owner ? link_state_fx_owner : 0));
 }
 
@@ -155,8 +155,9 @@ void set_channel_fx_owner(EngineChannel& c, EnginePlayback* owner) {
 
 void init_engine_channel(EngineChannel& c, uint32_t number) {
     std::memset(&c, 0, sizeof c);
+    c.lane() = ChannelLane{};
     c.channel = number;
-    c.scaler = 256;
+    c.scaler() = 256;
     c.master_size = 256;
     c.fx_rate_scaler = 256;
     c.fx_size = 256;
@@ -229,16 +230,18 @@ void alloc_preview_channels() {
     if (!es.preview_channels) {
         es.preview_channels =
             alloc_channel_array(capacity + 1, "preview channels");
+        es.preview_lane = static_cast<ChannelLane*>(
+            engine_alloc_zeroed(sizeof(ChannelLane) * (capacity + 1), "preview channel lane"));
         for (uint32_t n = 0; n <= capacity; ++n) init_engine_channel(es.preview_channels[n], n);
         // Made after the show was patched: the preview starts from the live patch (later patch
         // commands change both arrays).
         for (uint32_t n = 1; n <= es.channel_count && es.live_channels; ++n) {
             const EngineChannel& from = es.live_channels[n];
             EngineChannel& to = es.preview_channels[n];
-            to.flags = from.flags;
-            to.flags2 = uint16_t(from.flags2 & f2_following);
-            to.low_limit = from.low_limit;
-            to.high_limit = from.high_limit;
+            to.flags() = from.flags();
+            to.flags2() = uint16_t(from.flags2() & f2_following);
+            to.low_limit() = from.low_limit();
+            to.high_limit() = from.high_limit();
             to.home = from.home;
             to.link_channel = from.link_channel;
             to.partner_channel = from.partner_channel;
@@ -297,6 +300,7 @@ void engine_init() {
         for (int s = 202; s <= 208; ++s) alloc_playback_channel_nodes(s);
         es.live_channels =
             alloc_channel_array(capacity + 1, "engine channels");
+        es.live_lane = static_cast<ChannelLane*>(engine_alloc_zeroed(sizeof(ChannelLane) * (capacity + 1), "channel lane"));
         es.buffers.output = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "output frame"));
         es.buffers.dmx_input = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "DMX input frame"));
         es.buffers.camera_values = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "camera values"));
@@ -469,8 +473,8 @@ void set_vis_source(const EngineCommand& cmd) {
         for (uint32_t n = 1; n <= es.channel_count; ++n) {
             const EngineChannel& c = es.live_channels[n];
             uint8_t b = uint8_t(c.home & 0xff);
-            if (b < (c.low_limit >> 8)) b = uint8_t(c.low_limit >> 8);
-            if (b > (c.high_limit >> 8)) b = uint8_t(c.high_limit >> 8);
+            if (b < (c.low_limit() >> 8)) b = uint8_t(c.low_limit() >> 8);
+            if (b > (c.high_limit() >> 8)) b = uint8_t(c.high_limit() >> 8);
             es.buffers.preview_output[n - 1] = b;
         }
     }
@@ -612,7 +616,7 @@ int claim_pixmap_instance(uint32_t channel) {
     for (int i = 0; i < pixmap_instance_count; ++i) {
         if (es.pixmap_live[i].key != 0) continue;
         // The instance flag sits on the record 33 channels on; beyond the last channel there is none.
-        if (EngineChannel* c = channel_at(channel + 33)) c->flags2 |= f2_pixmap_instance;
+        if (EngineChannel* c = channel_at(channel + 33)) c->flags2() |= f2_pixmap_instance;
         init_pixmap_instance(es.pixmap_live[i], channel, i);
         init_pixmap_instance(es.pixmap_preview[i], channel, i);
         insert_pixmap_instance(&es.pixmap_live[i]);
@@ -634,7 +638,7 @@ void set_pixmap_instance_size_a(uint32_t channel, uint16_t value) { set_pixmap_s
 void set_pixmap_instance_size_b(uint32_t channel, uint16_t value) { set_pixmap_scaler(channel, pixmap_scaler_size, value); }
 
 void release_pixmap_instance(uint32_t channel) {
-    if (EngineChannel* c = channel_at(channel + 33)) c->flags2 &= uint16_t(~f2_pixmap_instance);
+    if (EngineChannel* c = channel_at(channel + 33)) c->flags2() &= uint16_t(~f2_pixmap_instance);
     for (int i = 0; i < pixmap_instance_count; ++i) {
         if (channel != 0 && es.pixmap_live[i].key == channel) {
             remove_pixmap_instance(&es.pixmap_live[i]);

@@ -95,25 +95,31 @@ struct ChannelSource {
     EnginePlayback* playback;
 };
 
-// The fields the per-step computation reads for every active channel fill the first 40 bytes,
-// so with its first source a channel costs one cache line in the walk. The fields a fade start
-// writes lie in the next line, so a record starts on a 128-byte pair of lines and a fade start
-// touches that pair; the other sources, links and FX follow.
-struct alignas(128) EngineChannel {
-    uint32_t active_position;   // index in the active channel list while flags2 has 0x4
+// The fields the fading walk reads and writes, packed side by side for every channel: a fading
+// channel's step touches its lane entry only, and the walk visits the entries of neighbouring
+// channels in one line. The records keep the rest; a record's lane is reached through its
+// accessors (EngineChannel::lane).
+struct ChannelLane {
+    ChannelSource first_source;
     uint32_t flags;
-    uint16_t low_limit, high_limit;
-    uint16_t home;   // value in the low byte, 0x100 when a default exists
-    uint16_t curve;
+    uint32_t timing_mode;
     uint16_t flags2;
     uint16_t scaler;
     uint16_t source_count;
-    uint16_t winner;
     uint16_t level, level_copy;
-    uint16_t pixmap_accumulator, pixmap_grid;
-    uint32_t timing_mode;
-    uint8_t link_state;   // which of the fields below are set (refresh_link_state)
-    ChannelSource first_source;
+    uint16_t low_limit, high_limit;
+    uint16_t pixmap_grid;
+    uint8_t link_state;   // which of the record's link fields are set (refresh_link_state)
+};
+
+// A record starts on a 128-byte pair of lines and a fade start's fields share its first line;
+// the other sources, links and FX follow.
+struct alignas(128) EngineChannel {
+    uint32_t active_position;   // index in the active channel list while flags2 has 0x4
+    uint16_t home;   // value in the low byte, 0x100 when a default exists
+    uint16_t curve;
+    uint16_t winner;
+    uint16_t pixmap_accumulator;
 
     uint32_t stored_fade, stored_target;
     uint16_t curve_ticks;
@@ -146,13 +152,39 @@ struct alignas(128) EngineChannel {
     uint32_t fx_table_offset;   // first step-table word of the channel's member row
     uint32_t fx_member_index;   // the channel's position among a group FX's channels
 
+    // This record's entry of its array's lane; a record outside both arrays (a copy) has the
+    // one detached entry (EngineState::detached_lane).
+    inline ChannelLane& lane();
+    inline const ChannelLane& lane() const;
+
+    uint32_t& flags() { return lane().flags; }
+    uint32_t flags() const { return lane().flags; }
+    uint32_t& timing_mode() { return lane().timing_mode; }
+    uint32_t timing_mode() const { return lane().timing_mode; }
+    uint16_t& flags2() { return lane().flags2; }
+    uint16_t flags2() const { return lane().flags2; }
+    uint16_t& scaler() { return lane().scaler; }
+    uint16_t scaler() const { return lane().scaler; }
+    uint16_t& source_count() { return lane().source_count; }
+    uint16_t source_count() const { return lane().source_count; }
+    uint16_t& level() { return lane().level; }
+    uint16_t level() const { return lane().level; }
+    uint16_t& level_copy() { return lane().level_copy; }
+    uint16_t level_copy() const { return lane().level_copy; }
+    uint16_t& low_limit() { return lane().low_limit; }
+    uint16_t low_limit() const { return lane().low_limit; }
+    uint16_t& high_limit() { return lane().high_limit; }
+    uint16_t high_limit() const { return lane().high_limit; }
+    uint16_t& pixmap_grid() { return lane().pixmap_grid; }
+    uint16_t pixmap_grid() const { return lane().pixmap_grid; }
+    uint8_t& link_state() { return lane().link_state; }
+    uint8_t link_state() const { return lane().link_state; }
+
     // Source slot i (0 .. source_slot_count - 1).
-    ChannelSource& source(int i) { return i == 0 ? first_source : more_sources[i - 1]; }
-    const ChannelSource& source(int i) const { return i == 0 ? first_source : more_sources[i - 1]; }
+    ChannelSource& source(int i) { return i == 0 ? lane().first_source : more_sources[i - 1]; }
+    const ChannelSource& source(int i) const { return i == 0 ? lane().first_source : more_sources[i - 1]; }
 };
-static_assert(offsetof(EngineChannel, first_source) + sizeof(ChannelSource) <= 64, "first source beyond the first line");
-static_assert(offsetof(EngineChannel, stored_fade) == 64 && offsetof(EngineChannel, last_step) < 128,
-              "fade start fields beyond the second line");
+static_assert(offsetof(EngineChannel, last_step) < 64, "fade start fields beyond the first line");
 
 enum : uint8_t {
     link_state_linked = 0x1,     // a link, follow or partner channel is set
@@ -366,6 +398,9 @@ struct EngineState {
 
     EngineChannel* live_channels;
     EngineChannel* preview_channels;
+    ChannelLane* live_lane;      // indexed like live_channels
+    ChannelLane* preview_lane;   // indexed like preview_channels
+    ChannelLane detached_lane;   // the lane of a record outside both arrays
     EngineChannel* current;          // the array engine code works on
     // The active channel lists: the channel numbers to compute each step, in no fixed order
     // (a channel leaving takes the last one's place), so the walk never chases pointers.
@@ -464,6 +499,19 @@ struct EngineState {
 };
 
 extern EngineState& es;
+
+// The lane entry of a record of the live or preview array sits at the record's index; the
+// record's place gives the index, so no record field is read for it.
+inline ChannelLane& EngineChannel::lane() {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(this);
+    const uintptr_t span = (uintptr_t(es.universe_capacity) * universe_size + 1) * sizeof(EngineChannel);
+    const uintptr_t live = reinterpret_cast<uintptr_t>(es.live_channels);
+    if (at - live < span) return es.live_lane[(at - live) / sizeof(EngineChannel)];
+    const uintptr_t preview = reinterpret_cast<uintptr_t>(es.preview_channels);
+    if (preview && at - preview < span) return es.preview_lane[(at - preview) / sizeof(EngineChannel)];
+    return es.detached_lane;
+}
+inline const ChannelLane& EngineChannel::lane() const { return const_cast<EngineChannel*>(this)->lane(); }
 
 // Set before the first engine_init: how many universes the frame buffers hold (1..200).
 void set_engine_universe_capacity(uint32_t universes);

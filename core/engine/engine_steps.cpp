@@ -49,7 +49,7 @@ void ref_if_cue(EnginePlayback& p, uint16_t cue) {
 
 // The value a channel starts its new fade from, as this playback sees it.
 uint32_t start_point(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
-    if (c.flags & ch_ltp) return present_value(c);
+    if (c.flags() & ch_ltp) return present_value(c);
     const int k = source_slot_of(c, p);
     if (k >= 0 && (!(p.flags & pb_all_ltp) || k == c.winner)) return c.source(k).value >> 8;
     if (k >= 0 || (rec.owner & 0x0f)) return value_below(p, c);
@@ -60,14 +60,14 @@ uint32_t start_point(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) 
 bool takes_over(const EnginePlayback& p, const EngineChannel& c) {
     const bool takes = (p.flags & (uint32_t(pb_all_ltp) | pb_take_htp)) ||
                        (p.slot_index == slot_programmer && es.settings.programmer_htp_mode != 0);
-    if (!takes || (c.flags & ch_ltp)) return false;
+    if (!takes || (c.flags() & ch_ltp)) return false;
     const int k = source_slot_of(c, p);
     return k >= 0 && k == c.winner;
 }
 
 uint32_t takeover_point(const EngineChannel& c) {
-    uint32_t v = c.level;
-    if (c.scaler != 0 && c.scaler != 256) v = uint32_t((uint64_t(v) << 8) / c.scaler);
+    uint32_t v = c.level();
+    if (c.scaler() != 0 && c.scaler() != 256) v = uint32_t((uint64_t(v) << 8) / c.scaler());
     return std::min<uint32_t>(v, 0xffff);
 }
 
@@ -132,8 +132,8 @@ void settle_old_channels(EnginePlayback& p) {
             // the cue without FX needs nothing but the playback's record of it, and the record's
             // line may lie in another core's cache after the step start.
             const bool in_cue = r->phase & 0x01, in_prev = r->phase & 0x02;
-            const auto intensity = [c] { return (c->flags & ch_intensity) != 0; };
-            const bool blocked = fx_blocked && !((p.flags & pb_htp_always) && !(c->flags & ch_ltp));
+            const auto intensity = [c] { return (c->flags() & ch_intensity) != 0; };
+            const bool blocked = fx_blocked && !((p.flags & pb_htp_always) && !(c->flags() & ch_ltp));
             const bool had_fx = (r->owner & fx_source_role) != 0;
             if ((r->owner & 0x02) && in_cue) {
                 r->phase |= 0x02;
@@ -155,7 +155,7 @@ void settle_old_channels(EnginePlayback& p) {
                     if (p.level) r->start_value = uint16_t(std::min<uint32_t>(uint32_t(r->target_value) / p.level * 256, 0xffff));
                 } else {
                     r->owner = uint8_t((r->owner & ~0x02) | 0x01);
-                    if (c->timing_mode < 0x40000) r->start_value = r->target_value;
+                    if (c->timing_mode() < 0x40000) r->start_value = r->target_value;
                     if (release_old) keep = release_or_drop(p, *r, *c);
                 }
             } else if (r->owner & 0x02) {
@@ -279,9 +279,9 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i, StepCl
     const uint32_t number = cue.entries[i].channel;
     EngineChannel* c = channel_at(number);
     if (!c) return EntryStart::local;
-    if ((c->flags & ch_ltp) && (p.flags & pb_held)) return EntryStart::local;
+    if ((c->flags() & ch_ltp) && (p.flags & pb_held)) return EntryStart::local;
     // A pixel-map instance's size and speed are shared by all its channels: set on this thread.
-    if (local_only && (c->flags2 & f2_pixmap_instance)) return EntryStart::needs_engine_thread;
+    if (local_only && (c->flags2() & f2_pixmap_instance)) return EntryStart::needs_engine_thread;
     PlaybackChannel& rec = p.channels[number];
     uint32_t from;
     if (!(rec.owner & 0x02)) {
@@ -289,8 +289,8 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i, StepCl
         const bool fresh = (rec.owner & 0x0f) == 0;
         from = fresh ? 0 : start_point(p, rec, *c);
         add_channel_source(p, rec, *c, 0x02);
-        if (c->flags & ch_ltp) from = present_value(*c);
-        if (fresh && !(c->flags & ch_ltp)) {
+        if (c->flags() & ch_ltp) from = present_value(*c);
+        if (fresh && !(c->flags() & ch_ltp)) {
             const bool takes = takes_over(p, *c);
             from = takes ? takeover_point(*c) : 0;
             if (int k = source_slot_of(*c, p); k >= 0) c->source(k).value = from << 8;
@@ -298,7 +298,7 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i, StepCl
         }
     } else {
         from = start_point(p, rec, *c);
-        if ((p.flags & pb_jumped) && !(c->flags & ch_ltp)) choose_winner(*c);
+        if ((p.flags & pb_jumped) && !(c->flags() & ch_ltp)) choose_winner(*c);
     }
     rec.target_value = uint16_t(from);
     rec.start_value = uint16_t(from);
@@ -316,8 +316,8 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i, StepCl
 [[gnu::always_inline]] inline void fetch_entry(const EnginePlayback& p, const Cue& cue, uint32_t i) {
     const uint32_t m = cue.entries[i].channel;
     if (m >= 1 && m <= es.channel_count) {
-        __builtin_prefetch(&es.current[m]);
-        __builtin_prefetch(&es.current[m].stored_fade, 1);   // the fade start writes there
+        __builtin_prefetch(&es.current[m].lane(), 1);        // the fade start writes its source there
+        __builtin_prefetch(&es.current[m].stored_fade, 1);   // and its stored fade
         __builtin_prefetch(&p.channels[m]);
     }
 }
@@ -508,7 +508,7 @@ void reset_dark_start_values(EnginePlayback& p) {
     const Cue& cue = *p.cue_data;
     for (PlaybackChannel* r = p.active_channels; r; r = r->next) {
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
-        if (!c || !(c->flags & ch_intensity)) continue;
+        if (!c || !(c->flags() & ch_intensity)) continue;
         if ((r->owner & 0x02) && (r->phase & 0x02) && r->entry_index < cue.entry_count &&
             cue.entries[r->entry_index].channel == channel_number(*c))
             r->start_value = uint16_t(cue.entries[r->entry_index].level << 8);

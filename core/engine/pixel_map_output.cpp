@@ -129,20 +129,22 @@ void blend_pixel_value(uint32_t channel, uint32_t value, uint16_t mode, uint16_t
 }
 
 void finish_pixel_map_pass() {
-    // Each written channel's record lies on lines of its own: they are fetched a few channels
-    // ahead, so the misses overlap.
+    // Each written channel's record and lane entry lie on lines of their own: they are fetched a
+    // few channels ahead, so the misses overlap.
     constexpr size_t ahead = 8;
     const size_t count = pass_written.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + ahead < count)
-            if (const uint32_t m = pass_written[i + ahead]; m - 1 < es.channel_count) __builtin_prefetch(&es.current[m], 1);
+        if (const uint32_t m = i + ahead < count ? pass_written[i + ahead] : 0; m - 1 < es.channel_count) {
+            __builtin_prefetch(&es.current[m], 1);
+            __builtin_prefetch(&es.current[m].lane(), 1);
+        }
         const uint32_t n = pass_written[i];
         EngineChannel* c = channel_at(n);
         if (!c) continue;
         const PassValue& v = pass_values[n];
         c->pixmap_accumulator = v.acc;
-        c->pixmap_grid = v.grid;
-        c->flags2 = uint16_t((c->flags2 & ~f2_pixmap_mix) | v.mix);
+        c->pixmap_grid() = v.grid;
+        c->flags2() = uint16_t((c->flags2() & ~f2_pixmap_mix) | v.mix);
         mark_channel_active(*c);
     }
     pass_written.clear();
@@ -165,11 +167,11 @@ void set_pixel_map_key_colour(uint16_t mode) {
 uint32_t find_head_attribute_channel(uint32_t channel, uint16_t attribute) {
     const EngineChannel* c = channel_at(channel);
     if (!c) return 0;
-    if (!(c->flags & ch_level_not_stored) && c->attribute == attribute) return channel;
+    if (!(c->flags() & ch_level_not_stored) && c->attribute == attribute) return channel;
     if (c->head_offset >= channel) return 0;
     uint32_t found = 0;
     walk_head(channel - c->head_offset, [&](uint32_t n, const EngineChannel& h) {
-        if (!found && !(h.flags & ch_level_not_stored) && h.attribute == attribute) found = n;
+        if (!found && !(h.flags() & ch_level_not_stored) && h.attribute == attribute) found = n;
     });
     return found;
 }
@@ -235,7 +237,7 @@ void write_group_cell(const PixelGridCell& cell, const CellWriter& w, uint32_t R
         bool coloured = false;
         uint32_t intensity = 0;
         walk_head(g->members[m], [&](uint32_t n, const EngineChannel& h) {
-            if (h.flags & ch_level_not_stored) return;
+            if (h.flags() & ch_level_not_stored) return;
             for (int i = 0; i < 3; ++i)
                 if (h.attribute == attr_mix[i]) w.put(n, mix[i]), coloured = true;
             if (h.attribute == attr_intensity) intensity = n;

@@ -33,7 +33,7 @@ using Params = PixelMapParams;
 
 uint16_t value8(uint32_t control, uint32_t offset) {
     const EngineChannel* c = channel_at(control + offset);
-    return c ? uint16_t(c->level >> 8) : 0;
+    return c ? uint16_t(c->level() >> 8) : 0;
 }
 uint16_t value16(uint32_t control, uint32_t offset) {
     return uint16_t(value8(control, offset) << 8 | value8(control, offset + 1));
@@ -42,7 +42,7 @@ uint16_t value16(uint32_t control, uint32_t offset) {
 // A head-driven instance's parameters from its head's channels; false when the head is no pixel map.
 bool head_parameters(uint32_t control, Params& p, PixelMapWork& w) {
     const EngineChannel* c = channel_at(control);
-    if (!c || !(c->flags & (ch_pixmap_a | ch_pixmap_b))) return false;
+    if (!c || !(c->flags() & (ch_pixmap_a | ch_pixmap_b))) return false;
     p.intensity = value8(control, 0);
     for (int i = 0; i < 3; ++i) p.tint[i] = value8(control, 1 + i);
     p.x_pos = value16(control, 4), p.y_pos = value16(control, 6);
@@ -54,9 +54,9 @@ bool head_parameters(uint32_t control, Params& p, PixelMapWork& w) {
     p.text_flags[1] = uint8_t(value8(control, 25)), p.text_speed[1] = uint8_t(value8(control, 26));
     p.blend = value8(control, 27), p.cell_mode = value8(control, 28), p.grid = value8(control, 29);
     p.strobe = value8(control, 30), p.border = value8(control, 31);
-    if (c->flags & ch_pixmap_b) {
+    if (c->flags() & ch_pixmap_b) {
         p.effect = value8(control, 32), p.p1 = value8(control, 33), p.p2 = value8(control, 34), p.p3 = value8(control, 35);
-        if (!(c->flags & ch_pixmap_a))
+        if (!(c->flags() & ch_pixmap_a))
             p.effect_mode = value8(control, 36), p.movie_speed = value8(control, 37), p.colour_mode = value8(control, 39);
     }
     const EngineChannel* forty = channel_at(control + 40);
@@ -73,7 +73,7 @@ bool head_parameters(uint32_t control, Params& p, PixelMapWork& w) {
     w.playback_rate = 256;
     w.channel_rate = 256;
     if (const EngineChannel* rate = channel_at(control + 33)) {
-        const EnginePlayback* pb = rate->first_source.playback;
+        const EnginePlayback* pb = rate->source(0).playback;
         if (pb && pb->stack && !(pb->stack->options.option_a & masters_not_level)) w.playback_rate = pb->fx_rate;
         w.channel_rate = rate->fx_rate_scaler;
     }

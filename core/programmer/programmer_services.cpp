@@ -66,19 +66,19 @@ uint32_t channel_readback_value(uint32_t ch) {
     const uint8_t level = engine_field(e.buffers.output[ch - 1]);
     if (!e.live_channels) return uint32_t(level) << 8 | 0xffu;
     const engine::EngineChannel& c = e.live_channels[ch];
-    const uint16_t sources = engine_field(c.source_count);
+    const uint16_t sources = engine_field(c.lane().source_count);
     const engine::EnginePlayback* driver = nullptr;
     if (sources) {
         // An intensity channel is driven by its winner, a latest-takes channel by its owner.
         const uint16_t winner = engine_field(c.winner);
-        const bool ltp = (engine_field(c.flags) & engine::ch_ltp) != 0;
+        const bool ltp = (engine_field(c.lane().flags) & engine::ch_ltp) != 0;
         driver = engine_field(c.source(!ltp && winner < sources && winner < engine::source_slot_count ? winner : 0).playback);
     }
     if (!driver) driver = engine_field(c.fx_owner);
     if (!driver) return uint32_t(level) << 8 | 0xffu;
     const uint16_t reference = engine_field(c.palette_ref);
     // The palette is named only while the channel stands at the palette's value.
-    const uint16_t value = engine_field(c.flags) & engine::ch_level_not_stored ? engine_field(c.level_copy) : engine_field(c.level);
+    const uint16_t value = engine_field(c.lane().flags) & engine::ch_level_not_stored ? engine_field(c.lane().level_copy) : engine_field(c.lane().level);
     const bool from_palette = reference && engine_field(c.raw_value) == uint32_t(value >> 8);
     return uint32_t(from_palette ? reference : 0) << 16 | uint32_t(level) << 8 | (driver->slot_index & 0xffu);
 }

@@ -294,12 +294,12 @@ bool apply_tracker_focus(int t) {
             const engine::EngineChannel& c = e.live_channels[n];
             if (c.head_offset != k) break;
             // A fine channel takes its byte with its coarse channel.
-            if ((c.attribute != attribute_pan && c.attribute != attribute_tilt) || (c.flags & engine::ch_level_not_stored) ||
+            if ((c.attribute != attribute_pan && c.attribute != attribute_tilt) || (c.flags() & engine::ch_level_not_stored) ||
                 engine::channel_tracker_index(c) != t)
                 continue;
             const uint16_t v = c.attribute == attribute_pan ? pan : tilt;
             std::atomic_ref<uint8_t>(e.buffers.dmx_input[n - 1]).store(uint8_t(v >> 8), std::memory_order_relaxed);
-            if ((c.flags & engine::ch_16bit) && c.fine_channel >= 1 && c.fine_channel <= e.channel_count)
+            if ((c.flags() & engine::ch_16bit) && c.fine_channel >= 1 && c.fine_channel <= e.channel_count)
                 std::atomic_ref<uint8_t>(e.buffers.dmx_input[c.fine_channel - 1]).store(uint8_t(v), std::memory_order_relaxed);
             wrote = true;
         }
@@ -324,9 +324,9 @@ uint32_t tracked_channel_value(uint32_t channel, uint16_t flags) {
     // A room that cannot answer now leaves the channel where its tracking bytes have it.
     if (!tracker_room_hooks().aim_channel(channel, p.x, p.y, p.z, &pan, &tilt)) return engine::tracking_input_value(channel);
     const uint16_t v = c.attribute == attribute_pan ? pan : tilt;
-    if (c.flags & engine::ch_level_not_stored) return uint32_t(v & 0xff) << 16;   // the fine channel of a pair
+    if (c.flags() & engine::ch_level_not_stored) return uint32_t(v & 0xff) << 16;   // the fine channel of a pair
     uint32_t out = uint32_t(v >> 8) << 16;
-    if ((c.flags & engine::ch_16bit) && c.fine_channel) out |= uint32_t(v & 0xff) << 8;
+    if ((c.flags() & engine::ch_16bit) && c.fine_channel) out |= uint32_t(v & 0xff) << 8;
     return out;
 }
 

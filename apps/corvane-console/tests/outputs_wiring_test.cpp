@@ -26,19 +26,19 @@ namespace {
 // Channel 1 held by these slots, in this order, its winner chosen as the engine chooses it.
 void hold_channel_one(std::initializer_list<int> slots, uint16_t level) {
     engine::EngineChannel& c = engine::es.live_channels[1];
-    c.source_count = 0;
+    c.source_count() = 0;
     for (int slot : slots) {
-        engine::ChannelSource& s = c.source(c.source_count++);
+        engine::ChannelSource& s = c.source(c.source_count()++);
         s.value = uint32_t(level) << 8;
         s.playback = &engine::es.slots[slot];
         engine::es.slots[slot].channels[1].owner = 0x02;
     }
-    c.level = level;
+    c.level() = level;
     engine::choose_winner(c);
 }
 void let_go_of_channel_one(std::initializer_list<int> slots) {
     for (int slot : slots) engine::es.slots[slot].channels[1].owner = 0;
-    engine::es.live_channels[1].source_count = 0;
+    engine::es.live_channels[1].source_count() = 0;
 }
 void set_programmer_overrides_htp(uint32_t mode) { engine::es.settings.programmer_htp_mode = mode; }
 }  // namespace

@@ -53,8 +53,8 @@ namespace {
 // Before the Qt headers, which take the word the playback slots are named by.
 void let_playback_drive(uint32_t channel, int slot) {
     engine::EngineChannel& c = engine::es.live_channels[channel];
-    c.source_count = 1;
-    c.first_source.playback = &engine::es.slots[slot];
+    c.source_count() = 1;
+    c.source(0).playback = &engine::es.slots[slot];
 }
 }  // namespace
 

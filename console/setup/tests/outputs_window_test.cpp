@@ -46,11 +46,11 @@ void playback_drives_channel_one(int slot, int step) {
     c.last_step = p.step;   // the step that set the channel
     p.next = nullptr;
     engine::es.active_playbacks = step < 0 ? nullptr : &p;
-    c.first_source = engine::ChannelSource{};
-    c.first_source.playback = step < 0 ? nullptr : &p;
-    c.source_count = step < 0 ? 0 : 1;
-    if (step < 0) c.flags &= ~engine::ch_ltp;
-    else c.flags |= engine::ch_ltp;
+    c.source(0) = engine::ChannelSource{};
+    c.source(0).playback = step < 0 ? nullptr : &p;
+    c.source_count() = step < 0 ? 0 : 1;
+    if (step < 0) c.flags() &= ~engine::ch_ltp;
+    else c.flags() |= engine::ch_ltp;
 }
 // The programmer holds the channel at the level and the engine takes it in: the level the
 // channel then computes is the level every source word carries.

@@ -287,7 +287,7 @@ void run_command(Input& in) {
 void check_nothing_held() {
     for (uint32_t n = 1; n <= rig_channels; ++n) {
         const EngineChannel& c = es.live_channels[n];
-        for (int i = 0; i < std::min<int>(c.source_count, source_slot_count); ++i) {
+        for (int i = 0; i < std::min<int>(c.source_count(), source_slot_count); ++i) {
             const EnginePlayback* p = c.source(i).playback;
             if (p && p->slot_index < 202) {
                 std::fprintf(stderr, "channel %u still held by released playback %u\n", n, p->slot_index);

@@ -16,7 +16,7 @@ using SetupTest = EngineTest;
 
 TEST_F(SetupTest, AnIntensityChannelPatchedAsLtpOutputsHomeValue255ClampedToItsLimit) {
     patch(10, ch_intensity_as_ltp | ch_intensity, 0, 0xffff);
-    EXPECT_EQ(es.live_channels[10].flags, ch_intensity_as_ltp | ch_ltp);
+    EXPECT_EQ(es.live_channels[10].flags(), ch_intensity_as_ltp | ch_ltp);
     EXPECT_EQ(es.live_channels[10].home, 0x1ff);
     EXPECT_EQ(out(10), 255);
     patch(11, ch_intensity_as_ltp | ch_intensity, 0, 0x80ff);
@@ -44,7 +44,7 @@ TEST_F(SetupTest, PatchRecordsBeyondTheFrameAreSkippedAndTheLastChannelIsValid) 
     put_pointer(c, 1, recs);
     apply(c);
     EXPECT_EQ(out(max_channels), 42);
-    EXPECT_EQ(es.live_channels[0].flags, 0u);
+    EXPECT_EQ(es.live_channels[0].flags(), 0u);
     auto events = take_events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, ev_free_block);
@@ -63,9 +63,9 @@ TEST_F(SetupTest, ClearingAHeldChannelDropsItsSourcesAndZeroesItsOutput) {
     put_pointer(c, 1, list);
     apply(c);
     const EngineChannel& ch = es.live_channels[30];
-    EXPECT_EQ(ch.flags, 0u);
-    EXPECT_EQ(ch.source_count, 0);
-    EXPECT_TRUE(ch.flags2 & f2_unheld);
+    EXPECT_EQ(ch.flags(), 0u);
+    EXPECT_EQ(ch.source_count(), 0);
+    EXPECT_TRUE(ch.flags2() & f2_unheld);
     EXPECT_EQ(out(30), 0);
 }
 
@@ -153,12 +153,12 @@ EngineCommand links_command(std::vector<ChannelPair> pairs) {
 
 TEST_F(SetupTest, LinksReplaceEveryOlderLinkOfTheFrame) {
     apply(links_command({{3, 100}, {7, 101}, {max_channels, 102}}));
-    EXPECT_TRUE(es.live_channels[3].flags & ch_extra_link);
-    EXPECT_EQ(es.live_channels[3].high_limit, 0xffff);
+    EXPECT_TRUE(es.live_channels[3].flags() & ch_extra_link);
+    EXPECT_EQ(es.live_channels[3].high_limit(), 0xffff);
     EXPECT_EQ(es.live_channels[max_channels].link_channel, 102u);
     apply(links_command({{5, 100}, {9, 101}}));
     for (uint32_t ch : {3u, 7u, max_channels}) {
-        EXPECT_FALSE(es.live_channels[ch].flags & ch_extra_link) << ch;
+        EXPECT_FALSE(es.live_channels[ch].flags() & ch_extra_link) << ch;
         EXPECT_EQ(es.live_channels[ch].link_channel, 0u) << ch;
     }
     EXPECT_EQ(es.live_channels[5].link_channel, 100u);
@@ -177,21 +177,21 @@ TEST_F(SetupTest, ThePreviewChannelsFollowTheLivePatchClearsAndLinks) {
     vis.args[0] = pack16(2, 0x2);
     apply(vis);
     ASSERT_NE(es.preview_channels, nullptr);
-    EXPECT_EQ(es.preview_channels[4].flags, ch_intensity) << "patched before the preview existed";
-    EXPECT_EQ(es.preview_channels[4].high_limit, 0xf000);
+    EXPECT_EQ(es.preview_channels[4].flags(), ch_intensity) << "patched before the preview existed";
+    EXPECT_EQ(es.preview_channels[4].high_limit(), 0xf000);
     patch(6, ch_ltp);
-    EXPECT_EQ(es.preview_channels[6].flags, ch_ltp) << "patched after";
+    EXPECT_EQ(es.preview_channels[6].flags(), ch_ltp) << "patched after";
     apply(links_command({{8, 100}}));
     EXPECT_EQ(es.preview_channels[8].link_channel, 100u);
     EXPECT_EQ(es.live_channels[8].link_channel, 100u);
     engine_post_clear_channel_range(4, 1);
     drain_engine_commands();
-    EXPECT_EQ(es.preview_channels[4].flags, 0u);
-    EXPECT_EQ(es.live_channels[4].flags, 0u);
-    EXPECT_EQ(es.preview_channels[6].flags, ch_ltp) << "a clear touches only its channels";
+    EXPECT_EQ(es.preview_channels[4].flags(), 0u);
+    EXPECT_EQ(es.live_channels[4].flags(), 0u);
+    EXPECT_EQ(es.preview_channels[6].flags(), ch_ltp) << "a clear touches only its channels";
     engine_post_reset(0);
     drain_engine_commands();
-    EXPECT_EQ(es.preview_channels[6].flags, 0u) << "an engine reset unpatches both arrays";
+    EXPECT_EQ(es.preview_channels[6].flags(), 0u) << "an engine reset unpatches both arrays";
     EXPECT_EQ(es.preview_channels[8].link_channel, 0u);
 }
 

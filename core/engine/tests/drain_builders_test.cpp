@@ -298,13 +298,13 @@ TEST_F(DrainTest, APreviewCommandWithoutThePreviewProgrammerComesBackUnapplied) 
 }
 
 TEST_F(DrainTest, ResetMode4ChangesNothingAndOtherModesReinitialise) {
-    es.live_channels[9].flags = ch_ltp;
+    es.live_channels[9].flags() = ch_ltp;
     engine_post_reset(4);
     drain_engine_commands();
-    EXPECT_EQ(es.live_channels[9].flags, ch_ltp);
+    EXPECT_EQ(es.live_channels[9].flags(), ch_ltp);
     engine_post_reset(0);
     drain_engine_commands();
-    EXPECT_EQ(es.live_channels[9].flags, 0u);
+    EXPECT_EQ(es.live_channels[9].flags(), 0u);
 }
 
 TEST_F(DrainTest, CommandsWithoutAHandlerYetHandTheirBlocksBack) {

@@ -104,7 +104,7 @@ TEST_F(BookkeepingTest, AChannelListIsAppliedAndAKeptChannelStaysInPlace) {
     EXPECT_EQ(out(2), 80);
     EXPECT_EQ(out(3), 30);
     EXPECT_EQ(kept.owner & 0x24, 0x04);   // kept, not released and re-taken
-    EXPECT_EQ(es.live_channels[2].source_count, 1);
+    EXPECT_EQ(es.live_channels[2].source_count(), 1);
 
     engine_post_channel_list(0, nullptr);
     tick();
@@ -183,14 +183,14 @@ TEST_F(BookkeepingTest, DroppingAnLtpLevelAlsoEndsAnFxRoleWithoutAnFx) {
 
     EXPECT_EQ(drop_level_role(p, p.channels[1], ltp), 1);
     EXPECT_EQ(p.channels[1].owner, 0);
-    EXPECT_EQ(ltp.source_count, 0);
+    EXPECT_EQ(ltp.source_count(), 0);
     EXPECT_EQ(ltp.source(0).playback, nullptr);
-    EXPECT_TRUE(ltp.flags2 & f2_unheld);
+    EXPECT_TRUE(ltp.flags2() & f2_unheld);
     EXPECT_NE(ltp.fx_owner, &p);
 
     EXPECT_EQ(drop_level_role(p, p.channels[2], intensity), 0);
     EXPECT_EQ(p.channels[2].owner, fx_source_role);
-    EXPECT_EQ(intensity.source_count, 1);
+    EXPECT_EQ(intensity.source_count(), 1);
     EXPECT_EQ(intensity.source(0).playback, &p);
     // The caller leaves the dropped record out of the playback's list.
     p.active_channels = &p.channels[2];
@@ -213,12 +213,12 @@ TEST_F(BookkeepingTest, AnFxRoleAloneDoesNotTakeAnLtpChannel) {
     EnginePlayback& fx = es.slots[1];
     add_fx_source(fx, fx.channels[1], es.live_channels[1]);
     EXPECT_EQ(es.live_channels[1].source(0).playback, &es.slots[0]);
-    EXPECT_EQ(es.live_channels[1].source_count, 2);
+    EXPECT_EQ(es.live_channels[1].source_count(), 2);
     // On a channel nobody holds, the FX role puts the channel on the active list without an owner.
     add_fx_source(fx, fx.channels[2], es.live_channels[2]);
     EXPECT_EQ(es.live_channels[2].source(0).playback, nullptr);
-    EXPECT_EQ(es.live_channels[2].source_count, 1);
-    EXPECT_FALSE(es.live_channels[2].flags2 & f2_unheld);
+    EXPECT_EQ(es.live_channels[2].source_count(), 1);
+    EXPECT_FALSE(es.live_channels[2].flags2() & f2_unheld);
     EXPECT_EQ(es.live_channels[2].fx_owner, &fx);
 }
 

@@ -94,7 +94,7 @@ void EngineTest::patch(uint32_t channel, uint32_t flags, uint16_t low, uint16_t 
 
 void EngineTest::hold(uint32_t channel, int slot, uint32_t value, int32_t increment) {
     EngineChannel& c = es.current[channel];
-    ChannelSource& s = c.source(c.source_count++);
+    ChannelSource& s = c.source(c.source_count()++);
     s.value = value;
     s.increment = increment;
     s.playback = &es.slots[slot];

@@ -672,16 +672,16 @@ TEST_F(FxTest, AnFxThatRestartsEachStepRestartsWhenTheDelayEnds) {
     ASSERT_GT(ch(1).fx_layer[0].phase, 8 * 1966u);
     control(1, 0x4);   // the same FX: it runs on, marked to restart after the delay
     tick();
-    EXPECT_TRUE(ch(1).flags2 & f2_fx_restart);
+    EXPECT_TRUE(ch(1).flags2() & f2_fx_restart);
     EXPECT_EQ(ch(1).fx_layer[0].amplitude, 0);   // held dark during the delay
     EXPECT_GT(ch(1).fx_layer[0].phase, 9 * 1966u);
     int steps = 0;
-    while ((ch(1).flags2 & f2_fx_restart) && steps < 20) {
+    while ((ch(1).flags2() & f2_fx_restart) && steps < 20) {
         tick();
         ++steps;
     }
     EXPECT_LE(steps, 7);
-    EXPECT_FALSE(ch(1).flags2 & f2_fx_restart);
+    EXPECT_FALSE(ch(1).flags2() & f2_fx_restart);
     tick();
     EXPECT_LT(ch(1).fx_layer[0].phase, 2 * 1966u);   // started over from the cycle's start
     EXPECT_NE(ch(1).fx_layer[0].amplitude, 0);

@@ -49,8 +49,8 @@ TEST_F(LevelTest, WithProgrammerModeZeroTheProgrammerIsJustAnotherPlayback) {
 TEST_F(LevelTest, TheScalerHalvesIntensityButNotLtp) {
     patch(1, ch_intensity);
     patch(2, ch_ltp);
-    es.live_channels[1].scaler = 128;
-    es.live_channels[2].scaler = 128;
+    es.live_channels[1].scaler() = 128;
+    es.live_channels[2].scaler() = 128;
     hold(1, 1, dmx(200));
     hold(2, 1, dmx(200));
     run_active_channels();
@@ -117,8 +117,8 @@ TEST_F(LevelTest, ASixteenBitChannelGivesItsLowByteToTheFineChannel) {
     patch(101, ch_ltp);
     hold(100, 1, (0x12u << 16) | (0x34u << 8));
     run_active_channels();
-    EXPECT_EQ(es.live_channels[100].level, 0x1234);
-    EXPECT_EQ(es.live_channels[101].level, 0x3400);
+    EXPECT_EQ(es.live_channels[100].level(), 0x1234);
+    EXPECT_EQ(es.live_channels[101].level(), 0x3400);
     EXPECT_EQ(out(100), 0x12);
 }
 
@@ -180,11 +180,11 @@ TEST_F(LevelTest, AnUnheldLtpChannelReturnsToItsDefaultsWithTheFineDefault) {
     activate_channel(es.live_channels[200]);
     run_active_channels();
     EXPECT_EQ(es.live_channels[200].source(0).value, (90u << 16) | (7u << 8));
-    EXPECT_EQ(es.live_channels[200].level, 0x5a07);
+    EXPECT_EQ(es.live_channels[200].level(), 0x5a07);
     EXPECT_EQ(out(200), 90);
     // Without sources it leaves the active list after this step.
     EXPECT_EQ(es.live_active.count, 0u);
-    EXPECT_FALSE(es.live_channels[200].flags2 & f2_active);
+    EXPECT_FALSE(es.live_channels[200].flags2() & f2_active);
 }
 
 TEST_F(LevelTest, ChannelsLeavingTheActiveListDoNotCostTheOthersTheirStep) {
@@ -196,11 +196,11 @@ TEST_F(LevelTest, ChannelsLeavingTheActiveListDoNotCostTheOthersTheirStep) {
     for (uint32_t ch = 2; ch <= 5; ++ch) EXPECT_EQ(out(ch), ch * 10) << ch;
     ASSERT_EQ(es.live_active.count, 4u);
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(es.live_channels[es.live_active.channels[i]].active_position, i);
-    es.live_channels[3].source_count = 0;
+    es.live_channels[3].source_count() = 0;
     wake_channel(es.live_channels[3]);
     run_active_channels();
     EXPECT_EQ(es.live_active.count, 3u);
-    EXPECT_FALSE(es.live_channels[3].flags2 & f2_active);
+    EXPECT_FALSE(es.live_channels[3].flags2() & f2_active);
 }
 
 struct FollowCase {
@@ -374,7 +374,7 @@ TEST_F(LevelTest, AOneShotFxRunsOnePassThenFallsSilent) {
     f.options = 0x2000;
     f.fade_level = 0x10000;
     EXPECT_EQ(fx_wave_value(c, 0), 55 * 256);
-    EXPECT_TRUE(c.flags2 & f2_one_shot_a);
+    EXPECT_TRUE(c.flags2() & f2_one_shot_a);
     EXPECT_EQ(fx_wave_value(c, 0), 0);
     EXPECT_EQ(fx_wave_value(c, 0), 0);
 }

@@ -38,23 +38,23 @@ TEST_F(LivePaletteTest, AnLtpChannelIsOffsetByTheLiveValueAndGetsItsInputBackWhe
     EngineChannel& c = es.live_channels[1];
     // First use: the stored value is moved by the live value about the centre 128.
     EXPECT_EQ(apply_live_palette(c, 1, level(200)), level(200 - 100 + 128));
-    EXPECT_TRUE(c.flags2 & f2_live_offset);
+    EXPECT_TRUE(c.flags2() & f2_live_offset);
     // Once offset, the channel's own input stands for the value.
     EXPECT_EQ(apply_live_palette(c, 1, level(228)), level(90 - 100 + 128));
-    EXPECT_TRUE(c.flags2 & f2_live_offset);
+    EXPECT_TRUE(c.flags2() & f2_live_offset);
     // The palette no longer live: the input is added back and the offset ends.
     list(0);
     EXPECT_EQ(apply_live_palette(c, 1, level(118)), level(118 + 90 - 128));
-    EXPECT_FALSE(c.flags2 & f2_live_offset);
+    EXPECT_FALSE(c.flags2() & f2_live_offset);
     EXPECT_EQ(apply_live_palette(c, 1, level(80)), level(80));
 }
 
 TEST_F(LivePaletteTest, OnlyLtpChannelsOfALivePaletteAreTouched) {
     EXPECT_EQ(apply_live_palette(es.live_channels[2], 2, level(200)), level(200));
-    EXPECT_FALSE(es.live_channels[2].flags2 & f2_live_offset);
+    EXPECT_FALSE(es.live_channels[2].flags2() & f2_live_offset);
     es.live_channels[1].palette_ref = 8;   // another palette
     EXPECT_EQ(apply_live_palette(es.live_channels[1], 1, level(200)), level(200));
-    EXPECT_FALSE(es.live_channels[1].flags2 & f2_live_offset);
+    EXPECT_FALSE(es.live_channels[1].flags2() & f2_live_offset);
 }
 
 }  // namespace

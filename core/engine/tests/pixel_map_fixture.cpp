@@ -75,7 +75,7 @@ void PixelMapTest::patch_head_attributes(uint32_t first, std::initializer_list<u
 
 void PixelMapTest::set_param(uint32_t offset, uint8_t value, uint32_t first) {
     EngineChannel& c = es.current[first + offset];
-    if (c.source_count == 0) return hold(first + offset, slot_programmer, uint32_t(value) << 16);
+    if (c.source_count() == 0) return hold(first + offset, slot_programmer, uint32_t(value) << 16);
     c.source(0).value = uint32_t(value) << 16;
     activate_channel(c);
 }

@@ -41,12 +41,12 @@ TEST_F(PixelMapBlend, ModesMergeTheSecondValueIntoTheFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         es.current[50].pixmap_accumulator = 0;
-        es.current[50].pixmap_grid = 0;
+        es.current[50].pixmap_grid() = 0;
         blend_pixel_value(50, c.first, 0, 3, c.source);
         blend_pixel_value(50, c.second, c.mode, 3, c.source);
         finish_pixel_map_pass();
         EXPECT_EQ(es.current[50].pixmap_accumulator, c.expected);
-        EXPECT_EQ(es.current[50].pixmap_grid, 3);
+        EXPECT_EQ(es.current[50].pixmap_grid(), 3);
     }
 }
 
@@ -54,11 +54,11 @@ TEST_F(PixelMapBlend, AdditiveModesMarkTheChannelAndTheFirstWriteOfAStepClearsTh
     patch(50, 0);
     blend_pixel_value(50, 100, 22, 3);
     finish_pixel_map_pass();
-    EXPECT_EQ(es.current[50].flags2 & 0x30, 0x30);
-    es.current[50].pixmap_grid = 0;   // what the level computation leaves after consuming it
+    EXPECT_EQ(es.current[50].flags2() & 0x30, 0x30);
+    es.current[50].pixmap_grid() = 0;   // what the level computation leaves after consuming it
     blend_pixel_value(50, 100, 18, 3);
     finish_pixel_map_pass();
-    EXPECT_EQ(es.current[50].flags2 & 0x30, 0x10);
+    EXPECT_EQ(es.current[50].flags2() & 0x30, 0x10);
 }
 
 TEST_F(PixelMapBlend, TheAccumulatorReachesTheChannelLevelInTheSameStep) {
@@ -114,7 +114,7 @@ TEST_F(PixelMapBlend, CellModesPickTheChannelsOfTheCellsHead) {
                 if (w.first == ch) expected = w.second;
             EXPECT_EQ(accumulator(ch), expected) << "channel " << ch;
             es.current[ch].pixmap_accumulator = 0;
-            es.current[ch].pixmap_grid = 0;
+            es.current[ch].pixmap_grid() = 0;
         }
     }
 }

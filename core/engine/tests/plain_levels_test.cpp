@@ -33,34 +33,39 @@ TEST_P(PlainLevelsTest, TheShortPathLeavesWhatEveryRuleWouldHave) {
     for (int k = 0; k < 17; ++k)
         for (int i = 0; i < 256; ++i) es.dimmer_curves[k][i] = uint16_t((255 - i) * 200);
     EngineChannel& c = es.live_channels[1];
-    c.flags = pc.flags;
-    c.scaler = pc.scaler;
-    c.low_limit = pc.low;
-    c.high_limit = pc.high;
+    c.flags() = pc.flags;
+    c.scaler() = pc.scaler;
+    c.low_limit() = pc.low;
+    c.high_limit() = pc.high;
     c.curve = pc.curve;
     if (pc.flags & ch_16bit) c.fine_channel = 2;
     for (int i = 0; i < pc.sources; ++i) {
         const int32_t inc = pc.crossfade && (i % 2) ? -pc.increment : pc.increment;
         c.source(i) = ChannelSource{pc.value + uint32_t(i) * 0x10000, inc, uint16_t(pc.counter + i),
                                      &es.slots[i && pc.later_slot >= 0 ? pc.later_slot + i - 1 : pc.holder_slot + i]};
-        ++c.source_count;
+        ++c.source_count();
     }
     activate_channel(c);
     if (pc.solo_elsewhere) es.solo_count = 1;
     es.settings.programmer_htp_mode = pc.programmer_mode;
 
     std::vector<EngineChannel> before(es.live_channels, es.live_channels + 3);
+    std::vector<ChannelLane> lanes_before(es.live_lane, es.live_lane + 3);
     std::vector<uint8_t> out_before(es.buffers.output, es.buffers.output + 2);
     for (int step = 0; step < 3; ++step) run_active_channels();
     std::vector<EngineChannel> walked(es.live_channels, es.live_channels + 3);
+    std::vector<ChannelLane> lanes_walked(es.live_lane, es.live_lane + 3);
     std::vector<uint8_t> out_walked(es.buffers.output, es.buffers.output + 2);
 
     std::copy(before.begin(), before.end(), es.live_channels);
+    std::copy(lanes_before.begin(), lanes_before.end(), es.live_lane);
     std::copy(out_before.begin(), out_before.end(), es.buffers.output);
     for (int step = 0; step < 3; ++step) compute_channel_by_all_rules(es.live_channels[1], 1, es.buffers.output);
 
-    for (int n = 1; n <= 2; ++n)
+    for (int n = 1; n <= 2; ++n) {
         EXPECT_EQ(std::memcmp(&walked[size_t(n)], &es.live_channels[n], sizeof(EngineChannel)), 0) << "channel " << n;
+        EXPECT_EQ(std::memcmp(&lanes_walked[size_t(n)], &es.live_lane[n], sizeof(ChannelLane)), 0) << "channel " << n;
+    }
     if (pc.byte >= 0) {
         EXPECT_EQ(out_walked[0], pc.byte);
     }
@@ -142,7 +147,7 @@ TEST_P(RestingChannelTest, ANewSourceValueReachesTheOutputOnTheNextStep) {
     activate(2);
     before = es.live_channels[2].source(0).value;
     waited = 0;
-    while (es.live_channels[2].source(0).value == before && es.live_channels[2].source_count == 1 && waited++ < 5)
+    while (es.live_channels[2].source(0).value == before && es.live_channels[2].source_count() == 1 && waited++ < 5)
         tick();
     tick();
     EXPECT_EQ(out(2), 90);

@@ -88,7 +88,7 @@ TEST_P(IntensityMasterTest, MastersMultiplyIntoTheChannelScaler) {
     engine_post_playback_levels(1, 256, 0, m.first, keep_all);
     engine_post_playback_levels(2, 256, 0, m.second, keep_all);
     ticks(2);
-    EXPECT_EQ(es.live_channels[1].scaler, m.scaler);
+    EXPECT_EQ(es.live_channels[1].scaler(), m.scaler);
     EXPECT_EQ(out(1), m.output);
 }
 
@@ -101,10 +101,10 @@ TEST_F(PlaybackLevelsTest, ReleasingAnIntensityMasterRestoresFullScale) {
     dimmer_at_full();
     load(1, {{1}}, halt_at_last(0x1000000));
     level(1, 256, 64);
-    EXPECT_EQ(es.live_channels[1].scaler, 64);
+    EXPECT_EQ(es.live_channels[1].scaler(), 64);
     engine_post_reset_playback(1);
     ticks(2);
-    EXPECT_EQ(es.live_channels[1].scaler, 256);
+    EXPECT_EQ(es.live_channels[1].scaler(), 256);
     EXPECT_EQ(out(1), 255);
 }
 
@@ -128,7 +128,7 @@ TEST_F(PlaybackLevelsTest, TheFaderOfALoadedJumpingStackChoosesWhereItStartsAndR
     level(0, 256, 200);
     ticks(2);
     EXPECT_FALSE(es.slots[0].flags & pb_active);
-    EXPECT_EQ(es.live_channels[1].source_count, 0);   // nothing a release could not reach
+    EXPECT_EQ(es.live_channels[1].source_count(), 0);   // nothing a release could not reach
     EXPECT_EQ(out(1), 0);
     // Activated with level b 64 of 255 it starts at the second of its four steps.
     engine_post_activate_playback(0, 256, 0, 0, 0, 64, 256, 256, 0, 0);
@@ -137,7 +137,7 @@ TEST_F(PlaybackLevelsTest, TheFaderOfALoadedJumpingStackChoosesWhereItStartsAndR
     EXPECT_EQ(out(1), 120);
     engine_post_release_playback(0, 0, 0);
     tick();
-    EXPECT_EQ(es.live_channels[1].source_count, 0);
+    EXPECT_EQ(es.live_channels[1].source_count(), 0);
 }
 
 // A fader on an LTP channel another playback holds at 200, taking it to 100: the LTP fader

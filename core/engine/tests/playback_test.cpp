@@ -192,7 +192,8 @@ TEST_F(PlaybackTest, ChannelTimesFollowTheirSourceModeGoAndRate) {
             p.chase.fades[0] = 40000;
         }
         EngineChannel c{};
-        c.flags = k.flags;
+        c.lane() = ChannelLane{};
+        c.flags() = k.flags;
         const ChannelTimes t = channel_times(p, c, &cue, 0, 0xff00, 0);
         EXPECT_EQ(t.delay, k.delay);
         EXPECT_EQ(t.fade, k.fade);
@@ -422,11 +423,11 @@ TEST_F(PlaybackTest, ReleasingAtOnceGivesTheChannelBackToTheOtherPlaybacksStep) 
     engine_post_release_playback(2, 0, 0);
     tick();
     EXPECT_EQ(out(5), 100);
-    EXPECT_EQ(es.live_channels[5].source_count, 1);
+    EXPECT_EQ(es.live_channels[5].source_count(), 1);
     engine_post_release_playback(1, 0, 0);
     tick();
     EXPECT_EQ(out(5), 100);   // nobody holds it: it stays where it is
-    EXPECT_EQ(es.live_channels[5].source_count, 0);
+    EXPECT_EQ(es.live_channels[5].source_count(), 0);
     EXPECT_EQ(es.active_playbacks, nullptr);
 }
 
@@ -482,8 +483,8 @@ TEST_F(PlaybackTest, APlaybackWhoseStackBecameAMasterWhileItRanStillLetsItsChann
     tick();
     EXPECT_FALSE(es.slots[1].flags & pb_active);
     EXPECT_EQ(es.active_playbacks, nullptr);
-    EXPECT_EQ(es.live_channels[5].source_count, 0);
-    EXPECT_EQ(es.live_channels[6].source_count, 0);
+    EXPECT_EQ(es.live_channels[5].source_count(), 0);
+    EXPECT_EQ(es.live_channels[6].source_count(), 0);
     EXPECT_EQ(out(6), 0);
 }
 
@@ -601,7 +602,7 @@ TEST_F(PlaybackTest, AProgrammerFxOnADimmerLeavesAnEditedCuesFadeWhereTheDimmerS
     EnginePlayback& programmer = es.slots[slot_programmer];
     EngineChannel& c = es.live_channels[1];
     add_fx_source(programmer, programmer.channels[1], c);
-    ASSERT_EQ(c.source_count, 2);
+    ASSERT_EQ(c.source_count(), 2);
     EXPECT_EQ(c.source(0).playback, &es.slots[1]);
     EXPECT_EQ(c.source(1).playback, &programmer);
 
@@ -821,7 +822,7 @@ TEST_F(PlaybackTest, AHeldReleaseLetsTheLtpChannelsGoAndKeepsTheIntensities) {
     tick();
     EXPECT_TRUE(es.slots[1].flags & pb_active);
     EXPECT_EQ(out(1), 100);
-    EXPECT_EQ(es.live_channels[2].source_count, 0);
+    EXPECT_EQ(es.live_channels[2].source_count(), 0);
     EXPECT_EQ(es.live_channels[2].source(0).playback, nullptr);
     EXPECT_EQ(out(2), 50);   // nobody else holds it: it stays where it was
 }
@@ -885,7 +886,7 @@ TEST_F(PlaybackTest, MovingAPlaybackHandsItsWholeStateToAnInactiveSlot) {
     EXPECT_EQ(out(1), 90);
     engine_post_release_playback(41, 0, 0);
     tick();
-    EXPECT_EQ(es.live_channels[1].source_count, 0);
+    EXPECT_EQ(es.live_channels[1].source_count(), 0);
 }
 
 TEST_F(PlaybackTest, MovingOntoASlotThatOnlyHasAStackLoadedGivesThatStackBack) {
@@ -904,7 +905,7 @@ TEST_F(PlaybackTest, MovingOntoASlotThatOnlyHasAStackLoadedGivesThatStackBack) {
     EXPECT_EQ(out(1), 90);
     engine_post_release_playback(41, 0, 0);
     tick();
-    EXPECT_EQ(es.live_channels[1].source_count, 0);
+    EXPECT_EQ(es.live_channels[1].source_count(), 0);
     // The old stack's next cue no longer counts slot 41 among the slots wanting it.
     EXPECT_FALSE(engine_cue_slot(2)->wanted[41 / 32] & (1u << (41 % 32)));
 }
@@ -954,7 +955,7 @@ TEST_F(PlaybackTest, MoveWhenDarkWaitsWhileADimmerAtZeroShowsItsPreheat) {
     activate(1);
     ticks(52);
     EXPECT_EQ(out(1), 0x20);
-    EXPECT_EQ(es.live_channels[1].level, 0);
+    EXPECT_EQ(es.live_channels[1].level(), 0);
     EXPECT_EQ(out(2), 0);
     EXPECT_EQ(es.slots[1].dark_move_deadline, 0u);
 }

@@ -28,7 +28,7 @@ protected:
         es.slots[5].channels[1].owner = 0;
         es.slots[5].step = 0;
         es.active_playbacks = nullptr;
-        es.live_channels[1].flags &= ~ch_ltp;
+        es.live_channels[1].flags() &= ~ch_ltp;
         es.live_channels[1].last_step = 0;
         engine_event_handlers().channel_sources_read = nullptr;
         engine_event_handlers().engine_values_read = nullptr;
@@ -154,7 +154,7 @@ TEST_P(CaptureTest, TheCaptureNamesWhatTheChannelFollowsWithoutTheProgrammer) {
     drain_engine_commands();
     process_engine_events();
     EXPECT_EQ(capture_word & 0xffff, k.expected);
-    EXPECT_EQ(es.live_channels[1].source_count, k.holders.size()) << "the programmer keeps its slot";
+    EXPECT_EQ(es.live_channels[1].source_count(), k.holders.size()) << "the programmer keeps its slot";
     es.slots[slot_programmer].next = nullptr;
     engine_event_handlers().programmer_capture = nullptr;
 }
@@ -181,13 +181,13 @@ TEST_F(SourceWordsTest, TheWordCarriesTheComputedLevelAndTheReferenceOfAValueSti
     hold(1, 3, 200u << 16);
     hold(2, 3, 150u << 16);
     hold(3, 3, 90u << 16);
-    es.live_channels[1].level = 200 << 8;
+    es.live_channels[1].level() = 200 << 8;
     es.live_channels[1].palette_ref = 0x8005;
     es.live_channels[1].raw_value = 200;
-    es.live_channels[2].level = 150 << 8;   // moved off its palette's value
+    es.live_channels[2].level() = 150 << 8;   // moved off its palette's value
     es.live_channels[2].palette_ref = 0x8005;
     es.live_channels[2].raw_value = 120;
-    es.live_channels[3].level = 40 << 8;
+    es.live_channels[3].level() = 40 << 8;
     es.buffers.output[0] = 7;   // the curved byte on the wire is not the level
     es.buffers.dmx_input[0] = 9;
     ASSERT_EQ(engine_post_read_channel_sources(1, 3, uint16_t(source_words_output), 0), 1);
@@ -332,9 +332,9 @@ TEST_F(EngineTest, ASourceReadCarriesTheActiveListChangeOnce) {
 // While a playback is soloed the others' intensities are dark, but their LTP channels still show:
 // a snapshot takes what is on stage.
 TEST_F(EngineTest, ASnapshotUnderSoloSkipsTheOthersIntensitiesButKeepsTheirLtpChannels) {
-    es.live_channels[1].flags = ch_intensity;
-    es.live_channels[2].flags = ch_ltp;
-    es.live_channels[3].flags = ch_intensity;
+    es.live_channels[1].flags() = ch_intensity;
+    es.live_channels[2].flags() = ch_ltp;
+    es.live_channels[3].flags() = ch_intensity;
     hold(1, 0, 200u << 16);
     hold(2, 1, 100u << 16);
     hold(3, 1, 50u << 16);

@@ -17,7 +17,7 @@ using StateTest = EngineTest;
 TEST_F(StateTest, InitGivesEveryChannelUnityScalersAndItsOwnNumber) {
     const EngineChannel& c = es.live_channels[max_channels];
     EXPECT_EQ(c.channel, max_channels);
-    EXPECT_EQ(c.scaler, 256);
+    EXPECT_EQ(c.scaler(), 256);
     EXPECT_EQ(c.master_size, 256);
     EXPECT_EQ(c.fx_rate_scaler, 256);
     EXPECT_EQ(c.fx_size, 256);
@@ -47,13 +47,13 @@ TEST_F(StateTest, ASecondInitKeepsTheArraysAndResetsTheirContents) {
     EngineChannel* channels = es.live_channels;
     uint8_t* output = es.buffers.output;
     output[100] = 9;
-    es.live_channels[5].flags = 3;
+    es.live_channels[5].flags() = 3;
     es.settings.output_mode = 0x10;
     engine_init();
     EXPECT_EQ(es.live_channels, channels);
     EXPECT_EQ(es.buffers.output, output);
     EXPECT_EQ(output[100], 0);
-    EXPECT_EQ(es.live_channels[5].flags, 0u);
+    EXPECT_EQ(es.live_channels[5].flags(), 0u);
     EXPECT_EQ(es.settings.output_mode, 0u);
     EXPECT_EQ(es.settings.programmer_htp_mode, 1u);
 }
@@ -203,10 +203,10 @@ TEST_F(StateTest, PixelMapInstancesAreClaimedOncePerChannelAndRunOutAt20) {
     for (uint32_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(claim_pixmap_instance(ch * 100), 1);
     EXPECT_EQ(claim_pixmap_instance(500), 0);
     EXPECT_EQ(claim_pixmap_instance(9999), 0);
-    EXPECT_TRUE(es.live_channels[133].flags2 & f2_pixmap_instance);
+    EXPECT_TRUE(es.live_channels[133].flags2() & f2_pixmap_instance);
     EXPECT_EQ(es.pixmap_live[0].number, 2018);
     release_pixmap_instance(100);
-    EXPECT_FALSE(es.live_channels[133].flags2 & f2_pixmap_instance);
+    EXPECT_FALSE(es.live_channels[133].flags2() & f2_pixmap_instance);
     EXPECT_EQ(claim_pixmap_instance(9999), 1);
     // Near the end of the frame there is no record 33 channels on; nothing is written there.
     release_pixmap_instance(200);

@@ -204,7 +204,7 @@ TEST_F(PlaybackControlTest, ReleasingAMasterPlaybackGivesItsChannelsBackFullScal
         uint16_t (*scaled)(const EngineChannel&);
     };
     const Case cases[] = {
-        {"intensity master", 0x1000000, [](const EngineChannel& c) { return c.scaler; }},
+        {"intensity master", 0x1000000, [](const EngineChannel& c) { return c.scaler(); }},
         {"size master", 0x2000000, [](const EngineChannel& c) { return c.master_size; }},
     };
     patch(1, ch_intensity);

@@ -42,9 +42,9 @@ TEST_F(ProgrammerReadback, ThePaletteIsNamedOnlyWhileTheChannelStandsAtItsValue)
     engine::EngineChannel& c = engine::es.current[2];
     c.palette_ref = 0x8005;
     c.raw_value = 128;
-    c.level = 128 << 8;
+    c.level() = 128 << 8;
     EXPECT_EQ(channel_readback_value(2), 0x8005u << 16 | 128u << 8 | 4);
-    c.level = 100 << 8;
+    c.level() = 100 << 8;
     EXPECT_EQ(channel_readback_value(2), 128u << 8 | 4);
 }
 

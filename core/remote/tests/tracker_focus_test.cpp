@@ -149,13 +149,13 @@ TEST_F(TrackerFocus, AFadeIntoAndOutOfALivePaletteStartsWhereTheChannelStands) {
     c.palette_ref = palette_follows_4;
     const uint32_t offset = apply_live_palette(c, 1, 64 << 8);
     EXPECT_EQ(offset, uint32_t((64 - 80 + 128) << 8) - 0x60);
-    EXPECT_TRUE(c.flags2 & f2_live_offset);
+    EXPECT_TRUE(c.flags2() & f2_live_offset);
     hold(1, 1, offset << 8);
     run_active_channels();
     EXPECT_EQ(out(1), 64);
     c.palette_ref = plain_palette;
     EXPECT_EQ(apply_live_palette(c, 1, offset), uint32_t(64 << 8));
-    EXPECT_FALSE(c.flags2 & f2_live_offset);
+    EXPECT_FALSE(c.flags2() & f2_live_offset);
     // The fine channel's offset is about 0: a palette fine byte of 0 passes the tracked byte on.
     EngineChannel& fine = es.live_channels[2];
     fine.palette_ref = palette_follows_4;
