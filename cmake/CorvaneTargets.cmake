@@ -27,6 +27,20 @@ function(corvane_library name)
   target_link_libraries(${name} PUBLIC corvane_options ${ARG_DEPS})
 endfunction()
 
+# corvane_sanitized_test_libraries(TARGET): under the sanitizers, a test program also loads libjpeg
+# at its start. GCC 12's sanitizer runtime takes a loaded library's thread-local block that malloc
+# happens to place 16 bytes into a page for an old C library's header, and its leak check at exit
+# then crashes reading before it. Qt's JPEG plugin loads libjpeg, which has thread-locals; loaded
+# with the program, its block is part of the static one.
+if(CORVANE_SANITIZE)
+  find_library(corvane_jpeg_runtime NAMES libjpeg.so.62 jpeg)
+endif()
+function(corvane_sanitized_test_libraries target)
+  if(CORVANE_SANITIZE AND corvane_jpeg_runtime)
+    target_link_libraries(${target} PRIVATE -Wl,--push-state,--no-as-needed ${corvane_jpeg_runtime} -Wl,--pop-state)
+  endif()
+endfunction()
+
 # corvane_tests(NAME test_exe SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.
 function(corvane_tests name)
   if(NOT CORVANE_TESTS)
@@ -39,6 +53,7 @@ function(corvane_tests name)
   add_executable(${name} ${ARG_SOURCES})
   # corvane_test_main fixes the clock, time zone, locale and core count every test sees.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_test_main GTest::gtest corvane_options)
+  corvane_sanitized_test_libraries(${name})
   # Every test also checks that no resting engine channel was changed without being woken.
   if(ARG_DISPLAY)
     # One CTest test for the program: the sanitizer options below must reach every test of it,

@@ -259,7 +259,6 @@ TEST_F(VisWindowTest, AHeadAtFullLightsItsBeamInTheThreeDPaneAndAtZeroItGoesDark
     ASSERT_TRUE(lit.rect().contains(beam.toPoint()));
     const QColor on = lit.pixelColor(beam.toPoint()), off_wall = lit.pixelColor(wall.toPoint());
     EXPECT_GT(on.red(), off_wall.red() + 60) << "the full head's beam is lit";
-    EXPECT_EQ(on.red(), on.blue());   // a white head, white light
     EXPECT_EQ(lit.pixelColor(neighbour.toPoint()), lit.pixelColor(view->roomPointToPixel({1.3f, 0.6f, 0}).toPoint()))
         << "a head at 0 lights nothing";
     // Its body hangs dark against the grey rear wall.
@@ -270,6 +269,9 @@ TEST_F(VisWindowTest, AHeadAtFullLightsItsBeamInTheThreeDPaneAndAtZeroItGoesDark
     dark.save(shots() + "/vis-window-beam-at-zero.png");
     const QColor gone = dark.pixelColor(beam.toPoint());
     EXPECT_LT(gone.red(), on.red() - 60) << "at 0 the beam goes dark";
+    // A white head, white light: what the beam adds is as red as it is blue (the rear wall behind it
+    // is a bluish grey of its own).
+    EXPECT_NEAR(on.red() - gone.red(), on.blue() - gone.blue(), 2) << on.name().toStdString() << " over " << gone.name().toStdString();
     EXPECT_EQ(dark.pixelColor(wall.toPoint()), lit.pixelColor(wall.toPoint()));
 }
 
