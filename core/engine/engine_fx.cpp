@@ -679,7 +679,7 @@ void start_step_fx(EnginePlayback& p, const Cue& cue) {
             log_engine_event(fx_event_bad_marker, 0, 1);
             continue;
         }
-        if (fx->wave->flags2 & fd2_pixel_map) continue;   // started above, on slots of their own
+        if (fx->wave->flags2 & fd2_pixel_map) continue;   // started above, each on a slot of this playback
         FxSlot* slot = take_fx_slot(p, cue.number, fx);
         if (!slot) return;   // all 256 slots run: the rest are not run
         const bool restart_mark = fx->layout_flags & (fb_refade_each_step | fb_restart_each_step);

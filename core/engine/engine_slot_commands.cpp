@@ -297,6 +297,7 @@ void deactivate_playback(EnginePlayback& p) {
         es.buffers.step_event_free = e;
     }
     rewind_playback(p);
+    let_go_pixel_map_fx(p);
 }
 
 void rewind_playback(EnginePlayback& p) {

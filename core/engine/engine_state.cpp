@@ -573,6 +573,8 @@ int report_dmx_input_data(uint32_t u, const uint8_t* data) {
 }
 
 void reset_pixmap_instances() {
+    // The FX-driven instances are found through the render list: let them go while it still holds them.
+    reset_pixel_map_fx();
     for (int i = 0; i < pixmap_instance_count; ++i) {
         es.pixmap_live[i] = PixelMapInstance{};
         es.pixmap_preview[i] = PixelMapInstance{};
@@ -580,7 +582,6 @@ void reset_pixmap_instances() {
         es.pixmap_preview[i].number = uint16_t(i);
     }
     es.render_list = nullptr;
-    reset_pixel_map_fx();
 }
 
 void insert_pixmap_instance(PixelMapInstance* record) {

@@ -358,6 +358,18 @@ void settle_pixel_map_step_fx(EnginePlayback& p, const Cue* edited) {
     }
 }
 
+void let_go_pixel_map_fx(EnginePlayback& p) {
+    for (FxSlot* s = p.fx_active; s;) {
+        FxSlot* next = s->next;
+        FxInstance* fx = s->instance;
+        if (pixel_map_fx_plays(fx) && !has(*fx, pixel_map_fx_releasing)) {
+            fx->pixel_map_run.flags |= pixel_map_fx_releasing;
+            if (start_fx_instance_fade_out(p, fx->pixel_map_run) == 1) stop(*fx);
+        }
+        s = next;
+    }
+}
+
 void release_pixel_map_fx(EnginePlayback& p, uint16_t ticks) {
     if (ticks == 0) return;
     for (FxSlot* s = p.fx_active; s; s = s->next) {
@@ -396,10 +408,6 @@ void advance_pixel_map_fx() {
     for_each_playing([](FxInstance& fx) {
         EnginePlayback& p = playback_of(*fx.pixel_map);
         PixelMapFxTiming& t = fx.pixel_map_run;
-        if (!(t.flags & pixel_map_fx_releasing) && !(p.flags & pb_active)) {
-            t.flags |= pixel_map_fx_releasing;
-            if (start_fx_instance_fade_out(p, t) == 1) return stop(fx);
-        }
         if (!(t.flags & pixel_map_fx_releasing) &&
             (p.level_b != t.seen_level_b || p.function_level != t.seen_function_level))
             follow_fader(p, fx);

@@ -44,6 +44,9 @@ void refresh_pixel_map_fx(const EnginePlayback& p, FxInstance& fx, const Cue& cu
 // old FX, the instances this step did not set fade out; an edit's dropped instances too. An
 // earlier step's instance runs on otherwise.
 void settle_pixel_map_step_fx(EnginePlayback& p, const Cue* edited = nullptr);
+// P let go (or was held and starts again): the instances still on its FX slots fade out over
+// their own FX out time, or stop at once without one; a step that starts next may take them on.
+void let_go_pixel_map_fx(EnginePlayback& p);
 // A timed release of P: its instances fade out over the release time.
 void release_pixel_map_fx(EnginePlayback& p, uint16_t ticks);
 // A cue copy is going away: the FX slots of its instances that still play let go of its cue
@@ -53,8 +56,8 @@ bool hold_pixel_map_cue_copy(const Cue* copy);
 bool pixel_map_fx_plays(const FxInstance* fx);
 // P took the FX slots of another playback: the instances on them now play for P.
 void move_pixel_map_fx(EnginePlayback& p);
-// Once per engine step before the live pass: instances of a playback that is no longer active
-// fade out, the timing words move on, and finished instances leave the render list.
+// Once per engine step before the live pass: the timing words move on, and finished instances
+// leave the render list.
 void advance_pixel_map_fx();
 
 // For the renderer: the working record of an FX-driven instance (null for any other record), and

@@ -422,7 +422,7 @@ int save_all_waves() {
         if (w->flags & wave_not_saved) continue;
         char path[path_buffer_size * 2];
         if (!fx_wave_file_path(path, sizeof path, w->name)) {
-            log_printf("FX wave %i: name \"%s\" is not a plain file name, not saved\n", w->id, w->name);
+            log_printf("FX wave %i: name \"%s\" is not a plain file name, not saved", w->id, w->name);
             result = 0;
             continue;
         }

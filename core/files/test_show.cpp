@@ -287,7 +287,7 @@ int build_test_show(const char* head_file_path) {
     char name[160];
     const int n = std::snprintf(name, sizeof name, "test_%s_%s_%s.shw", p->manufacturer, p->short_name, p->mode);
     if (n <= 0 || size_t(n) >= sizeof name || !is_plain_file_name(name)) {
-        log_printf("Test show: \"%s\" is not a plain file name, the show is kept\n", name);
+        log_printf("Test show: \"%s\" is not a plain file name, the show is kept", name);
         release_unused_personality(p, false);
         return 0;
     }

@@ -226,7 +226,7 @@ int export_head_fixture_file(const Personality* p, bool list, const char* root) 
     const std::string base = mode.empty() ? name : name + "_" + mode;
     // Both names become path parts: a separator, ".." or a control character would leave the folder.
     if (!is_plain_file_name(maker.c_str()) || !is_plain_file_name(base.c_str())) {
-        log_printf("Fixture file export: \"%s\" \"%s\" is not a plain file name\n", maker.c_str(), base.c_str());
+        log_printf("Fixture file export: \"%s\" \"%s\" is not a plain file name", maker.c_str(), base.c_str());
         return 0;
     }
     struct stat st;

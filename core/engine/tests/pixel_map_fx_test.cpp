@@ -685,6 +685,54 @@ TEST_F(PixelMapFxTest, AFadingFxHoldsItsCueCopyUntilItStops) {
     for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
 }
 
+// A held playback whose release resets it starts again on its first step: the FX of the step
+// it held on fades out over its FX out time when the first step has none, as on a release.
+TEST_F(PixelMapFxTest, AHeldPlaybackStartedAgainFadesOutTheFxItsFirstStepLacks) {
+    Cue plain{};
+    plain.number = 2;
+    ASSERT_EQ(engine_post_cue_with_fx(1, &plain, 0), 1);
+    post_fx_cue(1, pixel_fx(1), 0, 10);
+    EngineStackOptions o;
+    o.option_a = so_release_resets;
+    load(1, {{2, 0, st_halts}, {1, 0, st_halts}}, o);
+    engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(2);
+    control(1, 0x4);   // GO: the second step's FX starts
+    ticks(12);
+    ASSERT_EQ(live_pixel_map_fx_count(), 1);
+    engine_post_release_playback(1, 0, 1);   // hold
+    tick();
+    engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    tick();
+    ASSERT_EQ(es.slots[1].cue_number, 2) << "started again on its first step";
+    ticks(12);
+    EXPECT_EQ(live_pixel_map_fx_count(), 0) << "the held step's FX faded out";
+    for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
+}
+
+// An engine reset while a pixel-map FX plays stops it and frees its working images, and gives
+// its cue copy back once.
+TEST_F(PixelMapFxTest, AnEngineResetStopsAPlayingFxAndFreesItsWork) {
+    post_fx_cue(1, pixel_fx(1, 256));
+    load(1, {{1, 0, st_halts}});
+    engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(12);
+    const Cue* copy = es.slots[1].cue_data;
+    ASSERT_NE(copy, nullptr);
+    const FxInstance* fx = copy->fx_list;
+    ASSERT_TRUE(pixel_map_fx_plays(fx));
+    ASSERT_NE(pixel_map_fx_work(*fx->pixel_map), nullptr);
+    take(ev_free_cue);
+    engine_init();   // what the reset command ends with, before its copies are freed here
+    EXPECT_FALSE(pixel_map_fx_plays(fx)) << "the FX stopped with the reset";
+    EXPECT_EQ(pixel_map_fx_work(*fx->pixel_map), nullptr) << "its working images went with it";
+    EXPECT_EQ(live_pixel_map_fx_count(), 0);
+    tick();   // takes the events the reset left, and frees the copies they hand back
+    int given_back = 0;
+    for (const EngineCommand& e : take(ev_free_cue)) given_back += get_pointer<Cue>(e, 0) == copy;
+    EXPECT_EQ(given_back, 1);
+}
+
 struct CycleCase {
     uint16_t fx_rate, level_b;
     uint32_t options, flags, cycle;
