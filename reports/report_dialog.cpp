@@ -128,6 +128,11 @@ void ReportDialog::fixturePositionCSV() {
     exportCsv(model);
 }
 
+void exec_report_dialog(QWidget* parent) {
+    ReportDialog dialog(vis_get_room(0), parent);
+    dialog.exec();
+}
+
 ReportDialog* open_paperwork_dialog(QWidget* parent) {
     std::shared_ptr<Vis::Room> room = vis_get_room(vis_live_room);
     if (room && !room->built) vis_update_rooms();

@@ -43,6 +43,7 @@
 #include "core/services/data_paths.h"
 #include "core/show/layout_items.h"
 #include "core/engine/palette_layout.h"
+#include "reports/report_dialog.h"
 #include "vis/console_levels.h"
 #include "vis/focus_line.h"
 #include "vis/network_inputs.h"
@@ -223,6 +224,8 @@ void connect_quillon_program() {
     vis_hooks().icon_image = &icon_texture_picture;
     vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
     vis_hooks().console_linked = [] { return any_link_is_console(); };
+    // The window's File, Paperwork: the report dialog on the live room.
+    vis_hooks().open_report_dialog = &exec_report_dialog;
     // The settings' connection check is the program's heartbeat: one pass, then the state.
     vis_hooks().check_connection_state = [](Vis::Settings& settings) {
         quillon_tick();

@@ -116,7 +116,7 @@
 #include "apps/corvane-console/tests/console_plot_steps.h"
 #include "apps/corvane-console/tests/console_vis_steps.h"
 #include "core/show/selection.h"
-#include "vis/window/vis_box.h"
+#include "hosted/vis_box.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/tools/curve_box.h"
 #include "console/windows/confirm_dialog.h"

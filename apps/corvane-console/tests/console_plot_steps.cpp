@@ -14,7 +14,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
-#include "vis/plot/plot_box.h"
+#include "hosted/plot_box.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/scene.h"
 

@@ -22,11 +22,11 @@
 #include "core/input/core_startup.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_widgets.h"
-#include "reports/paperwork_dialog.h"
+#include "hosted/paperwork_dialog.h"
 #include "reports/report_dialog.h"
 #include "reports/tests/report_test_tools.h"
-#include "reports/window_report.h"
-#include "vis/plot/plot_box.h"
+#include "hosted/window_report.h"
+#include "hosted/plot_box.h"
 
 using namespace std::chrono_literals;
 
