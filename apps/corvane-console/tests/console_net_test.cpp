@@ -1390,4 +1390,52 @@ TEST_F(FreshSessionTest, ASyncedPairLeftForAnHourResendsNoPage) {
     EXPECT_EQ(slave_log.find("Promoting to Master"), std::string::npos);
 }
 
+// A session whose consoles take remote text again ("Ethernet remote protocol" rx without header,
+// set after SETUP's configure step reset it) and allow the third host: the slave follows the master
+// as configure leaves it (its sync addresses the master's). Remote text from the allowed host is
+// refused by both, each saying why: the master takes none in a session (and still empties its
+// port), the slave obeys only its master.
+TEST_F(FreshSessionTest, RemoteTextInASessionIsRefusedWithItsReason) {
+    const std::string allow = std::string(session_allow_list) + " " + hosts[2].address;
+    const auto remote_session = [allow](uint32_t master) {
+        return [allow, master] {
+            fresh_session();
+            set_setup_value(opt_ethernet_remote_protocol, 32769);   // "Keldwyn Rem (rx no header)"
+            set_setup_text_value(opt_remote_allow_list, allow.c_str());
+            set_setup_value(134, master);                    // "Show data sync IP"
+            set_setup_value(opt_playback_sync_ip, master);
+        };
+    };
+    start(0, 0, remote_session(0));
+    ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    start(1, 0, remote_session(inet_addr(hosts[0].address.c_str())));
+    ASSERT_TRUE(log_shows(1, "Set MS state SLAVE", 20s)) << console_log_text(home(1));
+
+    const char go[] = "5G";
+    for (int i = 0; i < 40; ++i) {
+        send_from_stranger(hosts[0].address, 6553, go, 2);
+        send_from_stranger(hosts[1].address, 6553, go, 2);
+    }
+    EXPECT_TRUE(log_shows(0, "Refused remote text from 127.10.0.3: the master of a net session takes no remote text", 10s))
+        << console_log_text(home(0));
+    EXPECT_TRUE(log_shows(1, "Refused remote text from 127.10.0.3: a slave of a net session obeys only its master 127.10.0.1",
+                          10s))
+        << console_log_text(home(1));
+    for (int i = 0; i < 2; ++i) {
+        const std::string log = console_log_text(home(i));
+        EXPECT_EQ(log.find("Refused remote text from untrusted"), std::string::npos) << log;
+        // Once per sender and reason.
+        size_t refusals = 0;
+        for (size_t at = log.find("Refused remote text from 127.10.0.3"); at != std::string::npos;
+             at = log.find("Refused remote text from 127.10.0.3", at + 1))
+            ++refusals;
+        EXPECT_EQ(refusals, 1u) << log;
+    }
+    // Nothing waits on the master's port.
+    const auto waiting = [this] {
+        return run_command("ip netns exec " + hosts[0].ns + " ss -Huan 'sport = :6553' | awk '{print $2}'");
+    };
+    EXPECT_TRUE(text_appears(waiting, "0\n", 5s)) << waiting();
+}
+
 }  // namespace
