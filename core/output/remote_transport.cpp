@@ -33,6 +33,13 @@ bool own_datagram(uint32_t source) {
     return !remote_transport.loopback_test && (source == setup_value(opt_ip_address) || source == make_ipv4(127, 0, 0, 1));
 }
 
+// A sender the allow list does not know is logged as untrusted whatever else refuses it; a trusted
+// one with the rule that refuses it.
+void log_refusal(uint32_t source, const char* reason) {
+    if (peer_is_trusted(source)) log_refused_sender(source, "remote text", reason);
+    else log_refused_peer(source, "remote text");
+}
+
 // Why a sender is not obeyed here (nullptr: it is, as far as the transport decides). A set
 // "Playback sync IP" names the one sender; whom else to obey is the trust registry's question,
 // asked by the remote text stage above.
@@ -156,7 +163,7 @@ int discard_remote_datagrams(int count, const char* reason) {
         uint32_t source = 0;
         uint16_t port = 0;
         if (receive_datagram(t.socket, datagram, sizeof datagram, &source, &port) <= 0) break;
-        if (!own_datagram(source)) log_refused_sender(source, "remote text", reason);
+        if (!own_datagram(source)) log_refusal(source, reason);
     }
     return discarded;
 }
@@ -184,7 +191,7 @@ int receive_remote_datagram(void* buffer, size_t limit, uint32_t* source_out, ui
     if (own_datagram(source)) return 0;
     char text[96];
     if (const char* reason = refusal_reason(source, text, sizeof text)) {
-        log_refused_sender(source, "remote text", reason);
+        log_refusal(source, reason);
         return 0;
     }
     if (remote_mode() & remote_mode_no_header) {
