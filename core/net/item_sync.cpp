@@ -760,6 +760,10 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
             all_loaded = false;
             continue;
         }
+        // The master's counter, also where its record reads a 0 as 1: the next consistency
+        // check finds both consoles agreeing.
+        if (from_master)
+            if (uint32_t* counter = ops.counter(id)) *counter = uint32_t(ct);
         set_ack(k, id, 0);
         log_sync_received(k, id, ct, nullptr);
         ops.refresh(id);

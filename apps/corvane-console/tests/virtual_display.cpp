@@ -23,6 +23,11 @@ bool VirtualDisplay::start() {
         // -noreset: by default the server resets whenever its last client leaves, and every
         // xwininfo poll is such a client; a program connecting during that reset is turned away.
         // The screen holds the whole main window, so every pixel of it can be read back.
+        if (number >= 0) {
+            const std::string display = ":" + std::to_string(number);
+            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                   "1920x1080x24", static_cast<char*>(nullptr));
+        }
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
                "1920x1080x24", static_cast<char*>(nullptr));
         _exit(127);

@@ -9,6 +9,7 @@ bool tool_on_path(const char* tool);
 struct VirtualDisplay {
     pid_t pid = -1;
     std::string name;   // ":N" once started
+    int number = -1;    // set before start: that display number, else any free one
 
     bool start();
     ~VirtualDisplay();

@@ -981,6 +981,48 @@ TEST_F(SlaveItemSyncTest, TheMastersRecordsApplyOnlyWhileSynchronisedAndOnlyFrom
     EXPECT_TRUE(received(peers[0]).empty()) << "a master's record was sent back";
 }
 
+// A page of a master that never loaded a show counts 0, which its record reads back as 1: the
+// slave keeps the master's counter with the page, so the next check finds them agreeing.
+TEST_F(SlaveItemSyncTest, ASlaveKeepsTheMastersCounterWithTheItem) {
+    show_sync_flags |= 0x4;
+    const KindCase& page = kind_case("page");
+    page.make(page.id);
+    page_table[page.id].change_count = 0;
+    const std::string record = page.record(page.id);
+    page_table[page.id].change_count = 1;
+    send_from(peers[0], sync_to_slaves, 0, page.id, record);
+    EXPECT_STREQ(page_table[page.id].name, "Act two");
+    EXPECT_EQ(page_table[page.id].change_count, 0u);
+    make_cue(6, "six", 10);
+    send_from(peers[0], sync_to_slaves, 9, 6, record_of(cue_table[6]));
+    EXPECT_EQ(cue_table[6]->change_count, 9u);
+    for (const Peer& p : peers) received(p);
+    page.drop(page.id);
+}
+
+// A slave whose socket has not taken what was sent: the master's resends of a check wait for the
+// next one, so the link's resend area is not overrun and the link stays.
+TEST_F(ItemSyncTest, TheConsistencyCheckHoldsBackResendsALinkCannotTake) {
+    reset_consistency();
+    Message m(consistency_header_bytes + 4 * 100, 0);
+    put_u16(m.data() + 8, comms_consistency_table);
+    put_u16(m.data() + 10, sync_to_master);
+    put_u16(m.data() + 12, 2);
+    put_u16(m.data() + 16, 100);
+    put_u32(m.data() + consistency_header_bytes + 4 * 5, 2);   // cue 5 behind
+    stamp_comms_header(m.data(), uint32_t(m.size()));
+    comms_links[peers[1].link].resend_count = 10;   // bytes the socket did not take
+    deliver(peers[0], m);
+    EXPECT_EQ(sync_mismatch_count, 0u);
+    EXPECT_TRUE(received(peers[0]).empty());
+    EXPECT_TRUE(link_is_open(peers[1].link));
+    comms_links[peers[1].link].resend_count = 0;
+    deliver(peers[0], m);
+    EXPECT_EQ(sync_mismatch_count, 1u);
+    ASSERT_EQ(received(peers[0]).size(), 1u);
+    received(peers[1]);
+}
+
 // The stand-alone visualiser has no sync type: it takes the records of the console it follows
 // once it holds that console's show, and of no other.
 TEST_F(ItemSyncTest, TheVisualiserTakesTheRecordsOfTheConsoleItFollows) {
