@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 #include <unistd.h>
+#include <csignal>
+#include <sys/prctl.h>
 
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/main_window_wiring.h"
@@ -106,6 +108,8 @@ pid_t start_console_desk_child(const std::string& home, const std::string& outpu
                                std::chrono::milliseconds between, const std::vector<std::string>& arguments) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    // The child goes with the test process, however that ends.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
     if (child_display.empty()) {
