@@ -233,9 +233,11 @@ std::string data_folder_prefix() {
     return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
 }
 
-// The parts of path below the data folder, skipping empty and "." parts; false when path lies
-// outside it or climbs out with "..".
-bool parts_below_data_folder(const std::string& path, std::vector<std::string>* names) {
+enum class FolderPlace { outside, inside, refused };
+
+// Where path lies against the data folder; inside, its parts below the data folder, empty and "."
+// parts skipped. A path that starts inside and has a ".." part is refused: it may climb out.
+FolderPlace parts_below_data_folder(const std::string& path, std::vector<std::string>* names) {
     std::string rest;
     const std::string prefix = data_folder_prefix();
     if (!path.empty() && path[0] != '/' && data_path_utf8("")[0] == 0) {
@@ -244,24 +246,26 @@ bool parts_below_data_folder(const std::string& path, std::vector<std::string>* 
                (path.size() == prefix.size() || path[prefix.size()] == '/' || prefix.back() == '/')) {
         rest = path.substr(prefix.size());
     } else {
-        return false;
+        return FolderPlace::outside;
     }
     for (size_t start = 0; start <= rest.size();) {
         size_t slash = rest.find('/', start);
         if (slash == std::string::npos) slash = rest.size();
         const std::string part = rest.substr(start, slash - start);
-        if (part == "..") return false;
+        if (part == "..") return FolderPlace::refused;
         if (!part.empty() && part != ".") names->push_back(part);
         start = slash + 1;
     }
-    return true;
+    return FolderPlace::inside;
 }
 
 }  // namespace
 
 bool make_own_folder(const char* path) {
     std::vector<std::string> names;
-    if (path && parts_below_data_folder(path, &names)) {
+    const FolderPlace place = path ? parts_below_data_folder(path, &names) : FolderPlace::refused;
+    if (place == FolderPlace::refused) return false;
+    if (place == FolderPlace::inside) {
         // Inside the data folder every level is checked: a link anywhere below it (log/ for
         // log/conversion) would lead what is written there outside.
         const char* root = data_path_utf8("");
@@ -272,8 +276,13 @@ bool make_own_folder(const char* path) {
         ::close(folder);
         return true;
     }
-    // A folder outside the data folder is the operator's choice: only its own place is checked.
-    if (!path || (mkdir(path, 0777) != 0 && errno != EEXIST)) return false;
+    // A folder outside the data folder is the operator's choice: its missing parents are made and
+    // only its own place is checked.
+    if (!path[0]) return false;
+    const std::string whole = path;
+    for (size_t slash = whole.find('/', 1); slash != std::string::npos; slash = whole.find('/', slash + 1))
+        mkdir(whole.substr(0, slash).c_str(), 0777);
+    if (mkdir(path, 0777) != 0 && errno != EEXIST) return false;
     struct stat st;
     return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
