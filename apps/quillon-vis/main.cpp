@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     vis_route_console_log();
     if (!quillon_vis_folders_present()) {
         std::fprintf(stderr, "%s: %s\n", quillon_install_title, quillon_install_text);
+        log_printf_plain("%s: %s", quillon_install_title, quillon_install_text);
         if (QGuiApplication::platformName() != "offscreen")
             QMessageBox::critical(nullptr, quillon_install_title, quillon_install_text, QMessageBox::Abort);
         vis_stop_log();
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     console_settings.universe_count = uint16_t(universe_count);
     if (!allocate_channel_slots()) {
         std::fprintf(stderr, "quillon-vis stopped: no memory for the channel table\n");
+        log_printf_plain("quillon-vis stopped: no memory for the channel table");
+        vis_stop_log();
         return 1;
     }
     connect_quillon_program();
