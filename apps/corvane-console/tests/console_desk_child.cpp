@@ -186,8 +186,11 @@ std::string run_console_desk(const std::string& home, std::vector<DeskStep> step
     pid_t console = start_console_desk_child(home, output, std::move(steps), between);
     if (console <= 0) return "no child";
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (text_of(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+    bool done = false;
+    while (!(done = text_of(output).find("steps done") != std::string::npos) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!done)
+        std::fprintf(stderr, "the started console did not finish its steps within %lld s\n", static_cast<long long>(limit.count()));
     stop_console_program(console);
     return text_of(output);
 }
