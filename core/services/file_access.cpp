@@ -262,8 +262,11 @@ FolderPlace parts_below_data_folder(const std::string& path, std::vector<std::st
 }  // namespace
 
 bool make_own_folder(const char* path) {
+    if (!path || !path[0]) return false;
+    // A copy first: path may be the data-path buffer the calls below write again.
+    const std::string whole = path;
     std::vector<std::string> names;
-    const FolderPlace place = path ? parts_below_data_folder(path, &names) : FolderPlace::refused;
+    const FolderPlace place = parts_below_data_folder(whole, &names);
     if (place == FolderPlace::refused) return false;
     if (place == FolderPlace::inside) {
         // Inside the data folder every level is checked: a link anywhere below it (log/ for
@@ -278,13 +281,11 @@ bool make_own_folder(const char* path) {
     }
     // A folder outside the data folder is the operator's choice: its missing parents are made and
     // only its own place is checked.
-    if (!path[0]) return false;
-    const std::string whole = path;
     for (size_t slash = whole.find('/', 1); slash != std::string::npos; slash = whole.find('/', slash + 1))
         mkdir(whole.substr(0, slash).c_str(), 0777);
-    if (mkdir(path, 0777) != 0 && errno != EEXIST) return false;
+    if (mkdir(whole.c_str(), 0777) != 0 && errno != EEXIST) return false;
     struct stat st;
-    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    return lstat(whole.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 namespace {
