@@ -53,7 +53,9 @@ QString spaces_to_underscores(const QString& text) {
 
 // Through the one folder check: inside the data folder no level may be a link, so nothing the
 // media jobs write (conversions, thumbnails, unpacked files) lands outside it.
-bool make_dir(const QString& path) { return make_own_folder(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData()); }
+bool make_dir(const QString& path) {
+    return make_own_folder(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData());
+}
 
 bool make_parent_dir(const QString& filePath) { return make_dir(QFileInfo(filePath).absoluteDir().absolutePath()); }
 
