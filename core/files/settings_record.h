@@ -107,6 +107,9 @@ void write_settings_record(RecordWriter& w, const char* show_path, SettingsSourc
 // read; 0 when one failed (a bad number, a count out of range), and no field after it was applied.
 int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, SettingsSource source,
                          bool apply_calibration, bool merge_media_servers);
+// True when the last load_settings_record met a secret that is never kept (the wireless key) in
+// its record: the file it came from still holds it.
+bool settings_record_held_unkept_secret();
 // The early start-up read: keeps only the addresses, colour scheme, media texts, universe count,
 // "Country" and "Extended logging". 0 when a field failed, as above.
 int load_startup_settings(RecordReader& r);

@@ -4,6 +4,7 @@
 // (checksums of the whole folder before and after), writes no empty file, and tells the operator.
 // The head type records before Qt, whose "slots" keyword they use as a name.
 #include "core/files/personality_records.h"
+#include "core/input/setup_options.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_registry.h"
 
@@ -432,3 +433,26 @@ TEST_F(ConsoleFileDamage, AFullDiskAtShutDownKeepsTheStatusFilesOnTheLastGoodSho
 }
 
 }  // namespace
+
+// A wireless key an older console left in status.dat is gone from both status files once the
+// first start is through: the last good copy is not a byte copy that keeps it for another run.
+TEST_F(ConsoleFileDamage, AnOldWirelessKeyLeavesBothStatusFilesAtTheFirstStart) {
+    spec.setup_texts.push_back({opt_wireless_ssid, "corvane-ssid"});
+    std::string why;
+    ASSERT_TRUE(write_show_folder_status(spec, why)) << why;
+    const QString status = data + "/show/status.dat", last = data + "/show/laststatus.dat";
+    QByteArray old = bytes_of(status);
+    const QByteArray empty_key = "\"corvane-ssid\",\"\"";
+    ASSERT_TRUE(old.contains(empty_key)) << old.toStdString();
+    old.replace(empty_key, "\"corvane-ssid\",\"k3y-of-old\"");
+    ASSERT_TRUE(write_bytes(status, old));
+    ASSERT_TRUE(QFile::remove(last) || !QFileInfo::exists(last));
+
+    const std::string text = run_once();
+    EXPECT_EQ(text.find("Status file damaged"), std::string::npos) << text;
+    for (const QString& file : {status, last}) {
+        const QByteArray bytes = bytes_of(file);
+        EXPECT_TRUE(bytes.contains("\"corvane-ssid\"")) << file.toStdString() << " lost its settings";
+        EXPECT_FALSE(bytes.contains("k3y-of-old")) << file.toStdString() << " still holds the key";
+    }
+}

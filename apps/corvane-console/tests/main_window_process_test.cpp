@@ -135,7 +135,7 @@ struct WindowPixels {
 
 WindowPixels read_window(const std::string& display, unsigned long id) {
     WindowPixels out;
-    Display* d = XOpenDisplay(display.c_str());
+    Display* d = open_test_display(display);
     if (!d) return out;
     XWindowAttributes a{};
     if (XGetWindowAttributes(d, Window(id), &a) && a.map_state == IsViewable) {

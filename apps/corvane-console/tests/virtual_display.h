@@ -15,6 +15,11 @@ struct VirtualDisplay {
     ~VirtualDisplay();
 };
 
+// A connection to the display on which a request about a window that is gone only fails; null
+// when the display does not answer. Every query of the tests' windows opens its own so.
+struct _XDisplay;
+_XDisplay* open_test_display(const std::string& display);
+
 // The display's window tree as xwininfo lists it (names, classes, geometry).
 std::string window_tree(const std::string& display);
 

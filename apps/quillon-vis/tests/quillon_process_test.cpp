@@ -273,6 +273,45 @@ TEST(QuillonProcess, AnUnusableDataFolderEndsTheStartWithAnErrorCode) {
     EXPECT_EQ(read_all(output).find("quillon-vis running"), std::string::npos) << read_all(output);
 }
 
+// A data folder that cannot be written, on a display: the box saying why waits for the operator,
+// and a stop signal meanwhile ends the start as the failed start it is, with exit code 1.
+TEST(QuillonProcess, AStopWhileTheUnwritableDataFolderBoxWaitsEndsWithOne) {
+    if (!tool_on_path("Xvfb") || !tool_on_path("xwininfo")) GTEST_SKIP() << "Xvfb and xwininfo are needed";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string h = home.path().toStdString(), output = h + "/output.txt";
+    // The data folder named is one no program can write in.
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/.local/share/Corvane"));
+    {
+        QFile pointer(home.path() + "/.local/share/Corvane/data_dir");
+        ASSERT_TRUE(pointer.open(QIODevice::WriteOnly));
+        pointer.write("/proc");
+    }
+    pid_t pid = spawn({QUILLON_PROGRAM}, output,
+                      {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "XDG_DATA_HOME=" + h + "/.local/share", "QT_QPA_PLATFORM=xcb",
+                       "DISPLAY=" + display.name, "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_GT(pid, 0);
+    const std::string box = "\"Corvane Installation Check\"";
+    bool shown = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!shown && std::chrono::steady_clock::now() < end) {
+        shown = window_tree(display.name).find(box) != std::string::npos;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(shown) << "no box " << box << " within 20 s\n" << window_tree(display.name) << read_all(output);
+    kill(pid, SIGTERM);
+    int status = 0;
+    const bool ended = wait_for_exit(pid, std::chrono::seconds(10), &status);
+    if (!ended) kill(pid, SIGKILL);
+    ASSERT_TRUE(ended) << "quillon-vis did not end within 10 s of SIGTERM\n" << read_all(output);
+    EXPECT_TRUE(WIFEXITED(status)) << "wait status " << status << "\n" << read_all(output);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << read_all(output);
+    EXPECT_NE(read_all(output).find("Corvane does not have permission to write to the data directory in /proc."),
+              std::string::npos) << read_all(output);
+}
+
 // With a display of its own the program opens its window: the title tells that it searches for
 // consoles, the menu bar opens its File menu, and the empty room is drawn on the shader path.
 TEST(QuillonProcess, WithADisplayItShowsItsWindowSearchingForConsoles) {
