@@ -11,17 +11,10 @@
 #include <QSaveFile>
 #include <cstring>
 
-namespace {
-
 #define MANAGER_LOG(category, ...) \
     do { \
         if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
     } while (0)
-
-constexpr int snapshot_thumb_width = 50;
-constexpr int snapshot_thumb_height = 50;
-
-}  // namespace
 
 MediaManager::MediaManager(Output output)
     : output_(std::move(output)), library_(std::make_unique<medialib::MediaLibrary>(media_index_path("index.csv"), 1)) {
@@ -91,13 +84,8 @@ bool MediaManager::writeMediaLibrary() {
 }
 
 void MediaManager::takeSnapshot() {
-    const QImage picture = output_.picture ? output_.picture() : QImage();
-    if (!picture.isNull()) {
-        save_picture_whole(picture, data_path(QStringLiteral("output.png")), "PNG");
-        save_picture_whole(picture.scaled(snapshot_thumb_width, snapshot_thumb_height, Qt::IgnoreAspectRatio,
-                                    Qt::SmoothTransformation),
-                     data_path(QStringLiteral("thumb.tmp.jpg")), "JPG");
-    }
+    // Both files are written by the output window at its next frame, on its own thread.
+    if (output_.save_snapshot) output_.save_snapshot(QStringLiteral("output.png"), QStringLiteral("thumb.tmp.jpg"));
     pending_ = Pending::snapshot;
 }
 
