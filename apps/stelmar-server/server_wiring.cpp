@@ -65,6 +65,10 @@ bool start_media_engine(QString* error) {
         dmx_input->setUniverse(universe);
     };
     set_player_program(std::move(program));
+    // The server's interface, chosen afresh at every start of this mode, before the player's
+    // set-up names it in the media log's start line.
+    set_server_interface_follower(nullptr);
+    choose_server_interface(host_interface_addresses());
     Player* player = Player::instance(true);
     if (!player) {
         *error = "the player can only be created on the GUI thread";
@@ -76,15 +80,15 @@ bool start_media_engine(QString* error) {
         delete player;
         return false;
     }
-    // The server's interface, chosen afresh at every start of this mode.
     // The DMX input's sockets, the pixel map output sending through the Art-Net one and the HUD's
-    // address line follow it.
-    set_server_interface_follower([](uint32_t address) {
+    // address line follow the interface, from the one chosen above on.
+    const auto follow = [](uint32_t address) {
         if (dmx_input && dmx_input->setInterface(address) && open_pixel_map_network(dmx_input->artnetSocket()))
             dmx_input->ignoreOwnOutput(pixel_map_source_address());
         if (Player* p = Player::instance(false)) p->updateIdentity();
-    });
-    choose_server_interface(host_interface_addresses());
+    };
+    set_server_interface_follower(follow);
+    follow(server_interface_address());
     if (open_pixel_map_network(dmx_input->artnetSocket())) dmx_input->ignoreOwnOutput(pixel_map_source_address());
     hold_frames_when_asked(player->outputWindow());
     player->showWindow();

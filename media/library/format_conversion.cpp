@@ -213,6 +213,14 @@ bool FormatConversion::convertEntry(const ConversionInfo& request, const QString
             // Only a file that is really there gets its line: a stopped or failed step leaves none.
             if (!QFileInfo::exists(analysis.outputPath)) throw QStringLiteral("No converted file for ") + source;
             analysis.makeIndexFields();
+            // Opened again for the line, under the index's lock: a merge of an earlier job's lines
+            // may have removed the file meanwhile, and a line written to that one would be lost.
+            std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
+            part.close();
+            if (!openIndexFile(part, "index.csv.part", QIODevice::Append)) {
+                if (receiver_) receiver_->progress(0, 0, QStringLiteral("conversion failed"));
+                return false;
+            }
             part.write(analysis.indexLine().toUtf8());
             ok = part.flush();
         }

@@ -13,15 +13,10 @@
 #include <QSaveFile>
 #include <cstring>
 
-namespace {
-
 #define MANAGER_LOG(category, ...) \
     do { \
         if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
     } while (0)
-
-constexpr int snapshot_thumb_width = 50;
-constexpr int snapshot_thumb_height = 50;
 
 // A record command comes from the network: what it writes stays inside the data folder, so the
 // folders it writes in may hold no link on their way there (an operator's linked library is read,
@@ -102,13 +97,8 @@ bool MediaManager::writeMediaLibrary() {
 }
 
 void MediaManager::takeSnapshot() {
-    const QImage picture = output_.picture ? output_.picture() : QImage();
-    if (!picture.isNull()) {
-        save_picture_whole(picture, data_path(QStringLiteral("output.png")), "PNG");
-        save_picture_whole(picture.scaled(snapshot_thumb_width, snapshot_thumb_height, Qt::IgnoreAspectRatio,
-                                    Qt::SmoothTransformation),
-                     data_path(QStringLiteral("thumb.tmp.jpg")), "JPG");
-    }
+    // Both files are written by the output window at its next frame, on its own thread.
+    if (output_.save_snapshot) output_.save_snapshot(QStringLiteral("output.png"), QStringLiteral("thumb.tmp.jpg"));
     pending_ = Pending::snapshot;
 }
 

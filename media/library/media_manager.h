@@ -18,6 +18,8 @@ public:
     struct Output {
         std::function<QImage()> picture;
         std::function<QSize()> window_size;
+        // Saves the output's next frame and its thumbnail under these names in the data folder.
+        std::function<void(const QString& output, const QString& thumbnail)> save_snapshot;
     };
     explicit MediaManager(Output output = {});
 
@@ -32,8 +34,8 @@ public:
     // the calling thread.
     void watchIndexFile();
 
-    // Saves the output's picture to "output.png" and its thumbnail to "thumb.tmp.jpg" in the data
-    // folder and arms the snapshot.
+    // Has the output's next frame saved to "output.png" and its thumbnail to "thumb.tmp.jpg" in
+    // the data folder, and arms the snapshot.
     void takeSnapshot();
     // Writes the text to "new_text.txt" in the data folder and arms it; a failed write leaves the
     // previous state armed.

@@ -36,10 +36,11 @@ public:
     void opened(const QString&, MediaMode mode) override {
         QMetaObject::invokeMethod(layer_, [l = layer_, f = file_, mode] { l->opened(f, mode); }, Qt::QueuedConnection);
     }
-    void open(const QString& file) {
+    void open(const QString& file, bool quiet) {
         file_ = file;
-        decoder_.open(file, false, false);
+        decoder_.open(file, quiet, false);
     }
+    void close() { decoder_.close(); }
 
 private:
     MediaLayer* layer_;
@@ -112,6 +113,9 @@ MediaLayer::MediaLayer(const LayerContext& context)
     connect(&video_thread_, &QThread::finished, worker_.get(),
             [letter = context_.letter] { layer_log(LogCategory::D, letter, "Bye."); }, Qt::DirectConnection);
     connect(this, &MediaLayer::frameChangeSignal, this, &MediaLayer::frameChange);
+    // Both reach the decoder queued, in its own thread.
+    connect(this, &MediaLayer::openStream, worker_.get(), &LayerDecoder::open);
+    connect(this, &MediaLayer::closeStream, worker_.get(), &LayerDecoder::close);
     video_thread_.start();
 
     static const char* const audio_names[] = {"audio_1", "audio_2", "audio_3", "audio_4",
@@ -217,7 +221,7 @@ void MediaLayer::closeMedium() {
     }
     emit stopAudio();
     emit audioLevel(context_.index, false, 0, 0);
-    QMetaObject::invokeMethod(worker_.get(), [w = worker_.get()] { w->decoder().close(); }, Qt::QueuedConnection);
+    emit closeStream();
     stopSpeaker();
     media_mode_ = NO_MEDIA;
     time_hundredths_ = 0;
@@ -274,7 +278,7 @@ void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, Play
     }
     opening_ = true;
     pending_ = {file, start, end, mode, speed, item};
-    QMetaObject::invokeMethod(worker_.get(), [w = worker_.get(), file] { w->open(file); }, Qt::QueuedConnection);
+    emit openStream(file, false);
 }
 
 void MediaLayer::reissueRefusedLoad() {

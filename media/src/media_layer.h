@@ -107,6 +107,9 @@ public slots:
 signals:
     void playbackStatus(LayerIndex layer, PlaybackStatus status, float intensity);
     void speedChange(const LayerContext& context, float periodMs);
+    // To the decoder: close what is open; open a file (quiet: no log line for a failure).
+    void closeStream();
+    void openStream(const QString& file, bool quiet);
     void frameChangeSignal();
     void mediaModeChanged(LayerIndex layer, int mode);
     // Meter levels (layer, audio present, left, right); (layer, false, 0, 0) when the sound ends.

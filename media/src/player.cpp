@@ -270,6 +270,7 @@ bool Player::setUp() {
     MediaManager::Output composed;
     composed.picture = [window] { return composed_output_picture(window); };
     composed.window_size = [window] { return window->size(); };
+    composed.save_snapshot = [window](const QString& output, const QString& thumbnail) { window->saveOutput(output, thumbnail); };
     e.media = std::make_unique<MediaManager>(composed);
     e.media->watchIndexFile();
     e.msex = std::make_unique<MSEXServer>(e.media.get());
@@ -691,7 +692,7 @@ void Player::addRenderTarget(RenderTarget* target, unsigned source) {
             for (const auto& layer : layers) target->add(layer);
         if (source == 8 || source == 9) target->add(engine_->text_layer);
     }
-    if (source > 9) return;   // no such source: the target is only emptied
+    // A source above 9 names nothing: the target is listed all the same and draws nothing.
     std::lock_guard<std::mutex> lock(render_targets_mutex_);
     emit startRendering();
     if (std::find(render_targets_.begin(), render_targets_.end(), target) == render_targets_.end())

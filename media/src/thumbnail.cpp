@@ -98,12 +98,16 @@ void Thumbnail::end() {
     }
     fixed_ = QImage();
     in_pass_ = false;
+    QString save;
     {
         QMutexLocker hold(&lock_);
         nextDueMs_ += periodMs_;
         blankSent_ = false;
         picture_ = taken;
+        if (!taken.isNull()) save = std::exchange(save_path_, QString());
     }
+    if (!save.isEmpty() && !taken.convertToFormat(QImage::Format_RGB32).save(save, "JPG"))
+        media_log(LogCategory::E, "Couldn't save thumbnail to %s", qPrintable(save));
     emit thumb(taken, context_.index);
 }
 
@@ -118,6 +122,11 @@ void Thumbnail::sendBlank() {
         blank = picture_;
     }
     emit thumb(blank, context_.index);
+}
+
+void Thumbnail::setSavePath(const QString& path) {
+    QMutexLocker hold(&lock_);
+    save_path_ = path;
 }
 
 void Thumbnail::setFixedPicture(const QImage& picture) {

@@ -46,6 +46,8 @@ public:
     // During a pass (between begin and end): this picture stands in for what the layer drew, for
     // that pass only. One of another size than the thumbnail is refused.
     void setFixedPicture(const QImage& picture);
+    // Any thread: the next picture is also written to this file (JPEG).
+    void setSavePath(const QString& path);
 
 signals:
     void thumb(const QImage& picture, LayerIndex layer);
@@ -62,6 +64,7 @@ private:
     LayerContext context_;
     QImage picture_;
     QImage fixed_;
+    QString save_path_;
     bool in_pass_ = false;   // between begin and end, with a frame buffer
     QSize size_;   // of the frame buffer
     int pendingWidth_ = -1;

@@ -1,5 +1,7 @@
 #include "media/src/video_window.h"
 
+#include "core/services/data_paths.h"
+#include "media/src/file_utils.h"
 #include "media/src/gl_checks.h"
 #include "media/src/media_decoder.h"
 #include "media/src/media_log.h"
@@ -167,12 +169,15 @@ void VideoWindow::setPhysicalFx(int fx, int p1, int p2, int p3) {
     if (layers_) layers_->setPhysicalFx(fx, p1, p2, p3);
 }
 
-void VideoWindow::saveOutput(const QString& path) {
+void VideoWindow::saveOutput(const QString& outputName, const QString& thumbnailName) {
     if (!output_layer_) {
         media_log(LogCategory::E, "No output layer to save!");
         return;
     }
-    output_layer_->requestSave(path);
+    const QString folder = data_path(QString());
+    output_layer_->requestSave(path_join(folder, outputName));
+    const std::vector<Thumbnail*>& whole = thumbnails_[9];
+    if (!whole.empty()) whole.front()->setSavePath(path_join(folder, thumbnailName));
     markChanged();
 }
 
@@ -329,6 +334,7 @@ void VideoWindow::renderLayersToFrameBuffer() {
         renderTarget(*target, QMatrix4x4(), sequence);
         if (media_log_enabled(category)) media_log(category, "Render target %s end", target->context().name);
     }
+    if (!extra.empty()) f_->glFlush();
     const bool drew = (layers_ && output_layer_) || !extra.empty();
     gl_->doneCurrent();
     if (media_log_enabled(category))

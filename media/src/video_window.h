@@ -53,8 +53,9 @@ public:
     void setPhysicalFx(int fx, int p1, int p2, int p3);
     void setScreenMatrix(const QMatrix4x4& m) { screen_matrix_ = m; }
     const QMatrix4x4& screenMatrix() const { return screen_matrix_; }
-    // The next composed frame is written to this file.
-    void saveOutput(const QString& path);
+    // A snapshot: the next composed frame goes to outputName in the data folder, the whole
+    // output's first thumbnail's next picture to thumbnailName there.
+    void saveOutput(const QString& outputName, const QString& thumbnailName);
     // Whether the player shows its output; while not, the output frame is still composed (for the
     // thumbnails and pixel maps) but not drawn on the window.
     void setPlayerVisible(bool on) {

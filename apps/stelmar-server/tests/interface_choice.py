@@ -89,12 +89,22 @@ def stop(server):
         server.wait()
         check(False, 'the server did not stop')
 
+def start_lines():
+    """The media logs' start lines naming the server's identity."""
+    lines, folder = [], os.path.join(work, 'log')
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if name.startswith('stelmar-server_') and name.endswith('.log'):
+            lines += [l for l in open(os.path.join(folder, name), errors='replace').read().splitlines() if ' SW: ' in l]
+    return lines
+
 server = subprocess.Popen([program], cwd=work, env=env)
 try:
     ok, seen = announced_from(SECOND)
     check(ok, 'the player announces from the later address %s (seen from %s)' % (SECOND, seen))
 finally:
     stop(server)
+# The start line names the interface the player took, not the address before the choice.
+check(len(start_lines()) == 1 and (', IP: %s, ' % SECOND) in start_lines()[0], 'the start line: %r' % start_lines())
 
 server = subprocess.Popen([program, '-s'], cwd=work, env=env)
 try:

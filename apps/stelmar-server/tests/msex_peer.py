@@ -364,6 +364,11 @@ try:
     check(os.path.exists(text_file) and open(text_file).read() == 'Hello, world; again', 'the recorded text file')
     check(os.path.exists(os.path.join(media10, '004_snapshot.png')) and os.path.exists(os.path.join(thumbs, 'thumb_010_004.jpg')),
           'the snapshot and its thumbnail')
+    # Both come from the output window at its next frame: the thumbnail is the output's own
+    # live picture, 100 by 100.
+    snapshot_thumb = os.path.join(thumbs, 'thumb_010_004.jpg')
+    check(os.path.exists(snapshot_thumb) and jpeg_size(open(snapshot_thumb, 'rb').read()) == '100,100',
+          'the snapshot\'s thumbnail is the output thumbnail\'s picture')
     for lines in index_lines():
         check('10,3,thumb_txt.jpg,User_text,1,1,1,0,003_text.txt' in lines and
               any(l.startswith('10,4,thumb_010_004.jpg,snapshot,') and l.endswith(',1,0,004_snapshot.png') for l in lines),

@@ -1,3 +1,4 @@
+#include "media/library/drop_folder_conversion.h"
 #include "media/library/format_conversion.h"
 #include "media/library/media_file_synchroniser.h"
 #include "media/library/media_index.h"
@@ -508,4 +509,30 @@ TEST_F(Conversion, WithoutAWorkFolderNothingLandsInTheWorkingFolder) {
     EXPECT_FALSE(QFileInfo::exists(media + "/012_show/008_w.mov"));
     EXPECT_EQ(read("show/media/012_show/009_note.txt"), "note");
     EXPECT_EQ(read("show/media/index.csv.part"), "12,9,thumb_txt.jpg,note.txt,1,1,1,0,009_note.txt\n");
+}
+
+// The drop folder merges a job's lines once its final report reaches it, which may be while the
+// next job is already converting: the line that job writes afterwards still reaches the index.
+TEST_F(Conversion, ALineWrittenAfterAMergeDuringTheRequestIsKept) {
+    put("show/media/012_show/001_first.txt", "first");
+    put("show/media/012_show/002_second.txt", "second");
+    put("show/media/index.csv", "12,1,thumb_txt.jpg,first.txt,1,1,1,0,001_first.txt\n");
+    put("show/media/index.csv.part", "12,2,thumb_txt.jpg,second.txt,1,1,1,0,002_second.txt\n");
+    struct MergingReports : Reports {
+        int merges = 0;
+        void partProgress(size_t done, size_t, const QString&) override {
+            if (done == 0 && merges++ == 0) {
+                EXPECT_EQ(merge_conversion_results(), MergeResult::merged);
+            }
+        }
+    } merging;
+    const QString text = put("convert/012_show/003_third.txt", "third");
+    FormatConversion conversion(&merging, CORVANE_FFMPEG);
+    conversion.convert({ConversionInfo(QFileInfo(text))});
+    ASSERT_EQ(merging.statuses.last(), "Media conversion complete") << merging.errors.join('|').toStdString();
+    EXPECT_EQ(merging.merges, 1);
+    EXPECT_EQ(read("show/media/index.csv.part"), "12,3,thumb_txt.jpg,third.txt,1,1,1,0,003_third.txt\n");
+    ASSERT_EQ(merge_conversion_results(), MergeResult::merged);
+    const QByteArray index = read("show/media/index.csv");
+    for (const char* line : {"12,1,", "12,2,", "12,3,thumb_txt.jpg,third.txt"}) EXPECT_TRUE(index.contains(line)) << line << index.constData();
 }

@@ -30,8 +30,14 @@ protected:
         putThumb("thumb_001_001.jpg", 64, 46);
         put("show/media/index.csv", "1,1,thumb_001_001.jpg,A name of twenty byt,1920,1080,250,25,001_a.nut\n");
     }
+    // What the output window does at its next frame, done at once: the picture and its thumbnail
+    // in the data folder under the names asked for.
     MediaManager::Output outputOf() {
-        return {[this] { return output; }, [] { return QSize(600, 440); }};
+        return {[this] { return output; }, [] { return QSize(600, 440); },
+                [this](const QString& picture, const QString& thumbnail) {
+                    output.save(data.filePath(picture), "PNG");
+                    output.scaled(50, 50).save(data.filePath(thumbnail), "JPG");
+                }};
     }
 };
 

@@ -1137,7 +1137,14 @@ TEST(MediaLayer, AnEmptyNameOrATextFileEmptiesTheLayerWithoutTheDecoder) {
         std::vector<MediaMode> modes;
         QObject::connect(&layer, &MediaLayer::speedChange, [&](const LayerContext&, float p) { periods.push_back(p); });
         QObject::connect(&layer, &MediaLayer::mediaModeChanged, [&](LayerIndex, int m) { modes.push_back(MediaMode(m)); });
+        // What the layer asks of its decoder: close the last medium, open this one (not quietly).
+        std::vector<std::string> asked;
+        QObject::connect(&layer, &MediaLayer::closeStream, [&] { asked.push_back("close"); });
+        QObject::connect(&layer, &MediaLayer::openStream,
+                         [&](const QString& f, bool quiet) { asked.push_back("open " + f.toStdString() + (quiet ? " quiet" : "")); });
         layer.load(c.name, 0, 100, LOOP_MODE, 1.0f);
+        EXPECT_EQ(asked, c.emptied ? std::vector<std::string>{"close"}
+                                   : (std::vector<std::string>{"close", std::string("open ") + c.name}));
         EXPECT_EQ(layer.opening(), !c.emptied);
         if (c.emptied) {
             EXPECT_EQ(periods, std::vector<float>{0.0f});

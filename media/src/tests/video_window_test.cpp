@@ -1,6 +1,7 @@
 // The output window: its OpenGL version check, compositions that collapse when the GUI thread
 // lags behind the frame clock, the pixel-map view and the output's thumbnails.
 #include "core/platform/clock.h"
+#include "core/services/data_paths.h"
 #include "media/src/buffered_thumbnail.h"
 #include "media/src/composed_frame_source.h"
 #include "media/src/tests/gl_fixture.h"
@@ -12,6 +13,7 @@
 #include <QExposeEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -74,7 +76,7 @@ TEST(VideoWindow, TwoRendersBeforeTheGuiThreadRunsComposeOnceWithTheLater) {
 TEST(VideoWindow, ASnapshotBeforeTheContextExistsIsRefused) {
     MediaLogCapture log;
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);
-    window.saveOutput("never.png");
+    window.saveOutput("never.png", "never.jpg");
     EXPECT_EQ(log.matching("No output layer to save!").size(), 1u);
 }
 
@@ -248,6 +250,45 @@ TEST(VideoWindow, ThumbnailsRenderInLayerOrderAndOneOfNoLayerIsNotTaken) {
     window.renderLayers(2);
     QCoreApplication::processEvents();
     EXPECT_TRUE(taken.empty());
+}
+
+// A snapshot names its two files in the data folder: the next composed frame goes to the first,
+// the next picture of the whole output's first thumbnail to the second.
+TEST(VideoWindow, ASnapshotSavesTheNextFrameAndTheOutputThumbnailInTheDataFolder) {
+    QTemporaryDir data;
+    struct Restore {
+        ~Restore() {
+            gl_environment().render->makeCurrent();
+            platform::set_clock(nullptr);
+            set_data_folder(QString());
+        }
+    } restore;
+    set_data_folder(data.path());
+    platform::ManualClock clock;
+    platform::set_clock(&clock);
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    QString error;
+    ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+    window.addLayer(std::make_shared<StripesLayer>());
+    window.connectOutput();
+    window.setEnabled(true);
+    ComposedFrameCopy output(&window);
+    std::vector<std::unique_ptr<Thumbnail>> thumbnails;
+    for (const QSize size : {QSize(8, 6), QSize(10, 10)}) {   // only the first is saved
+        LayerContext context = gl_environment().layer(9);
+        context.render = window.context().render;
+        thumbnails.push_back(std::make_unique<Thumbnail>(context, size.width(), size.height(), &window, &output));
+        thumbnails.back()->setFrameRate(33);
+        window.addThumbnail(thumbnails.back().get());
+    }
+    window.saveOutput("output.png", "thumb.tmp.jpg");
+    clock.advance_ms(500);
+    window.renderLayers(1);
+    QCoreApplication::processEvents();
+    const QImage frame(data.filePath("output.png")), thumb(data.filePath("thumb.tmp.jpg"));
+    EXPECT_EQ(frame.size(), window.size() * window.devicePixelRatio());
+    EXPECT_EQ(thumb.size(), QSize(8, 6));
+    for (const auto& t : thumbnails) window.removeThumbnail(t.get());
 }
 
 // The frame clock waits for each swap it asks for: every request reports one, with the clock's
