@@ -5,6 +5,7 @@
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/window_wiring.h"
 #include "console/shell/calibration_dialog.h"
+#include "console/shell/lost_display_watch.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/program_start.h"
@@ -68,6 +69,18 @@ bool asks_for_help(int argc, char** argv) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "-?") == 0)
             return true;
     return false;
+}
+
+// The display went away under the running console: the same shut-down as SIGTERM, run to its end
+// at once, since no event may be handled once the display connection is broken.
+void shut_down_on_lost_display() {
+    log_printf_plain("The display was lost; shutting down");
+    if (!shutdown_request) {
+        shutdown_reset = false;
+        shutdown_console(1, 0);
+    }
+    for (int step = 0; step < 64 && requested_exit_code() < 0; ++step) run_shutdown_step();
+    if (requested_exit_code() < 0) exit_application(1);
 }
 
 void print_options() {
@@ -140,6 +153,7 @@ int main(int argc, char** argv) {
             shutdown_console(1, 0);
         }))
         return 1;
+    if (!watch_for_lost_display(&shut_down_on_lost_display)) log_printf_plain("The display connection is not watched");
 
     log_printf_plain("Console started, data folder %s", data_path_utf8(""));
     std::printf("corvane-console running, data folder %s, log %s\n", data_path_utf8(""), log_file_name());
@@ -150,5 +164,11 @@ int main(int argc, char** argv) {
     resize_panel(uint16_t(window.panel()->width()), uint16_t(window.panel()->height()));
     int code = app.exec();
     std::printf("corvane-console stopped, exit code %d\n", code);
+    if (display_was_lost()) {
+        // The windows' teardown would talk to the display that is gone (Xlib ends the program on
+        // that); the shut-down has stopped the threads and written the log already.
+        std::fflush(nullptr);
+        _exit(code);
+    }
     return code;
 }
