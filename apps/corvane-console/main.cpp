@@ -28,6 +28,8 @@
 #include "core/services/stop_signals.h"
 #include "resources/console_resources.h"
 #include "resources/media/media_resources.h"
+#include "media/src/audio_sink.h"
+#include "media/src/sound_library_messages.h"
 
 #include <QApplication>
 #include <QThread>
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
         print_options();
         return 0;
     }
+    // Before Qt's audio plugins first open a device: the log says what the console found instead.
+    quiet_sound_library_messages();
     // Without a display the console runs on Qt's offscreen platform.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     set_application_attributes();
@@ -156,6 +160,7 @@ int main(int argc, char** argv) {
     if (!watch_for_lost_display(&shut_down_on_lost_display)) log_printf_plain("The display connection is not watched");
 
     log_printf_plain("Console started, data folder %s", data_path_utf8(""));
+    log_missing_sound_output(audio_outputs());
     std::printf("corvane-console running, data folder %s, log %s\n", data_path_utf8(""), log_file_name());
     std::fflush(stdout);
 
