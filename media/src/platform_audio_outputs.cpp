@@ -134,10 +134,9 @@ bool check_audio_device(AudioOutputs& outputs, int index, char letter) {
 
 bool sound_output_present(AudioOutputs& outputs) {
     if (!outputs.defaultDevice().isEmpty()) return true;
-    const int count = int(outputs.available().size());
-    for (int index = 0; index < count; ++index)
-        if (outputs.supports(index, 48000) || outputs.supports(index, 44100)) return true;
-    return false;
+    // Without a default the streams play on the first device listed; only that one is tried, since
+    // opening some others (the sound server bridges) starts servers or complains of their absence.
+    return !outputs.available().isEmpty() && (outputs.supports(0, 48000) || outputs.supports(0, 44100));
 }
 
 void log_missing_sound_output(AudioOutputs& outputs) {
