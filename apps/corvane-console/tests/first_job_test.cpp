@@ -1096,7 +1096,7 @@ struct FirstJobTest : ::testing::Test {
         EXPECT_TRUE(output_has("level command: page 1 [Levels set @100%]")) << output();
         EXPECT_TRUE(output_has("record: page 1 [Recorded Cue id 1.00 on Playback 1 ]")) << output();
         EXPECT_TRUE(output_has("save: page 1 [Show saved ")) << output();
-        EXPECT_TRUE(output_has("/show/firstjob.shw]")) << output();
+        EXPECT_TRUE(output_has("save: page 1 [Show saved firstjob.shw in " + data("show") + "]")) << output();
     }
 
     // The show the Quit's autosave left (firstjob.sbk) is the one loaded: Save with Return asks
