@@ -80,6 +80,14 @@ void clear_line() { show_message("", false); }
 
 bool reduced_format() { return (show_file_format() & reduced_format_bit) != 0; }
 
+// "<file name> in <folder>": the name first, so that the message line shows which file was saved
+// also when the folder is long.
+std::string name_then_folder(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) return path;
+    return std::string(slash + 1) + " in " + std::string(path, size_t(slash - path));
+}
+
 // Saves the current show to path; the current show path takes the name only once the file is
 // written, so a failed save never points a later autosave at a name nobody confirmed.
 int save_show_as(const char* target, bool reduced, const char* saved_format = nullptr) {
@@ -97,7 +105,7 @@ int save_show_as(const char* target, bool reduced, const char* saved_format = nu
     if (ok) {
         std::snprintf(current_show_name, sizeof current_show_name, "%s", path);
         if (!saved_format) saved_format = reduced ? "Show saved REDUCED FORMAT %s" : "Show saved %s";
-        std::snprintf(message, sizeof message, saved_format, path);
+        std::snprintf(message, sizeof message, saved_format, name_then_folder(path).c_str());
         show_message(message, false);
     } else {
         show_message("Unable to save - check Hard Drive", true);

@@ -140,6 +140,8 @@
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
 #include "console/patch/patch_view.h"
+#include "console/patch/fx_view.h"
+#include "console/patch/prog_info.h"
 #include "console/shell/panel_input.h"
 #include "console/windows/window_widgets.h"
 #include "core/output/tests/ola_peer_network.h"
@@ -3877,4 +3879,124 @@ TEST_F(ConsoleDesk, InSimpleConsoleModeShifted206OffersTheTestShowOnlyToANextToE
     const std::string said = run(steps);
     EXPECT_NE(said.find("two heads [] []\n"), std::string::npos) << said;
     EXPECT_NE(said.find("unshifted [PATCH] [IT]\n"), std::string::npos) << said;
+}
+
+// Texts at the console's own size, read back from a grab: the message line's text pixels, as
+// "<tag> line width <w> text <left>-<right>" (pixels darker than the line's face, in its top 16
+// rows), and the columns of a table window whose heading runs into its last 3 pixels, next to the
+// next column's heading, as "<tag> headings <n> touching <column>...".
+namespace {
+void print_message_line(const char* tag) {
+    QWidget* w = window_widget(command_button_id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    int left = -1, right = -1;
+    for (int y = 0; y < 16 && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100) {
+                if (left < 0 || x < left) left = x;
+                right = std::max(right, x);
+            }
+    std::printf("%s line width %d text %d-%d\n", tag, image.width(), left, right);
+}
+
+void print_heading_gaps(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const ConsoleWindow* r = console_window(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    if (!r || image.isNull()) return void(std::printf("%s headings none\n", tag));
+    std::printf("%s headings %d touching", tag, int(r->visible_columns));
+    int x = 2;   // the frame's left edge
+    const int top = 22 + r->title_height - 18, bottom = 22 + r->title_height - 2;
+    for (int i = 0; i < r->visible_columns && i < window_max_columns; ++i) {
+        const int width = r->column_widths[i + r->first_column];
+        int dark = 0;
+        for (int px = x + width - 3; px < x + width && px < image.width(); ++px)
+            for (int y = top; y < bottom; ++y) dark += qGray(image.pixel(px, y)) < 100;
+        if (dark > 0) std::printf(" %s", r->column_titles[i + r->first_column]);
+        x += width;
+    }
+    std::printf("\n");
+}
+
+// This child prints the messages; the program on a display hands each to the line this way.
+void show_message_on_line() { to_command_line_widget(current_command_line_message()); }
+
+// The PROG window's cursor on the name row of the FX of that wave.
+void prog_cursor_on_fx(const char* wave) {
+    const ProgInfoState& st = prog_info_state_of(prog_window_id);
+    const ConsoleWindow* w = console_window(prog_window_id);
+    for (uint32_t row = 0; w && row < w->rows; ++row) {
+        const FxViewRow* r = prog_info_fx_row(st, row);
+        if (r && r->kind == fx_row_name && r->fx && r->fx->wave && std::strcmp(r->fx->wave->name, wave) == 0) {
+            window_scroll_to(prog_window_id, row * w->columns);
+            return;
+        }
+    }
+    std::printf("no %s row in PROG\n", wave);
+}
+}  // namespace
+
+// A message longer than the line is written smaller, to its end, and a saved show's message names
+// the file before its folder.
+TEST_F(ConsoleDesk, TheMessageLineShowsALongMessageToItsEndAndTheSavedFilesName) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { show_message("Update aborted - Q011 does not hold channel 2; UPDATE changes only what a cue holds", false); },
+             show_message_on_line, [] {}, [] { print_message_line("update"); },
+             [] {
+                 run_setup_action(0x40011, 1, 0);
+                 set_command_line_text("firstjob");
+                 continue_setup_step();
+             },
+             show_message_on_line, [] {}, [] { print_message_line("saved"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    for (const char* tag : {"update", "saved"}) {
+        const size_t at = said.find(std::string(tag) + " line width ");
+        ASSERT_NE(at, std::string::npos) << said;
+        int width = 0, left = 0, right = 0;
+        ASSERT_EQ(std::sscanf(said.c_str() + at + std::strlen(tag), " line width %d text %d-%d", &width, &left, &right), 3) << said;
+        EXPECT_GE(left, 0) << tag << ": no text\n" << said;
+        // The text ends short of the line's end: cut off, it would run to the edge.
+        EXPECT_LT(right, width - 4) << tag << said.substr(at, 60);
+        EXPECT_GT(right, width / 2) << tag << ": written smaller than it needs " << said.substr(at, 60);
+    }
+    EXPECT_NE(said.find("Message: Show saved firstjob.shw in " + home.toStdString() + "/Documents/Corvane/show\n"),
+              std::string::npos)
+        << said;
+}
+
+// Two FX on the two spots: PROG's FX view writes each heading short of the next column's (at the
+// default widths "Hd No" and "Spd type" are wider than their columns), and an encoder legend of
+// the cursor's FX names its whole wave.
+TEST_F(ConsoleDesk, ProgsFxViewHeadingsStandApartAndItsLegendsNameTheWholeWave) {
+    ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             select_spots_and_open_fx,
+             [] {}, [] { click_desk_widget(206); }, [] {}, [] {}, [] { choose_file("Position"); }, [] {},
+             [] { choose_file("circle.wve"); }, [] {}, [] {},
+             [] { click_desk_widget(206); }, [] {}, [] {}, [] { choose_file("Intensity"); }, [] {},
+             [] { choose_file("dim chase.wve"); }, [] {}, [] {},
+             [] {
+                 std::printf("added fx %u\n", programmer_cue ? programmer_cue->fx_count : 0u);
+                 send_window_message(prog_window_id, message_command, command_open, 0);
+             },
+             [] {}, [] { click_desk_widget(202); }, [] {}, [] {},
+             [] { prog_cursor_on_fx("dim chase"); }, [] {}, [] {},
+             [] {
+                 std::printf("view %u\n", unsigned(prog_info_state_of(prog_window_id).view));
+                 print_heading_gaps("prog", prog_window_id);
+                 print_page("legends");
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps, 60s);
+    ASSERT_NE(said.find("added fx 2\n"), std::string::npos) << said;
+    ASSERT_NE(said.find("view 2\n"), std::string::npos) << said;
+    const size_t at = said.find("prog headings ");
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string headings = said.substr(at, said.find('\n', at) - at);
+    EXPECT_NE(headings.find(" touching"), std::string::npos) << headings;
+    EXPECT_EQ(headings.substr(headings.find(" touching")), " touching") << headings;
+    EXPECT_NE(said.find("legends enc 400 owner 2 dim chase FX|"), std::string::npos) << said;
 }

@@ -1096,7 +1096,7 @@ struct FirstJobTest : ::testing::Test {
         EXPECT_TRUE(output_has("level command: page 1 [Levels set @100%]")) << output();
         EXPECT_TRUE(output_has("record: page 1 [Recorded Cue id 1.00 on Playback 1 ]")) << output();
         EXPECT_TRUE(output_has("save: page 1 [Show saved ")) << output();
-        EXPECT_TRUE(output_has("/show/firstjob.shw]")) << output();
+        EXPECT_TRUE(output_has("save: page 1 [Show saved firstjob.shw in " + data("show") + "]")) << output();
     }
 
     // The show the Quit's autosave left (firstjob.sbk) is the one loaded: Save with Return asks
@@ -1106,7 +1106,7 @@ struct FirstJobTest : ::testing::Test {
         const std::vector<std::string> changes = levels_seen("new show done", 20s);
         const std::string run = file_bytes(output_file(runs));
         EXPECT_NE(run.find("overwrite asked: page 1 [Overwrite " + data("show/firstjob.shw") + " file?]"), std::string::npos) << run;
-        EXPECT_NE(run.find("overwritten: page 1 [Show saved " + data("show/firstjob.shw") + "]"), std::string::npos) << run;
+        EXPECT_NE(run.find("overwritten: page 1 [Show saved firstjob.shw in " + data("show") + "]"), std::string::npos) << run;
         EXPECT_NE(run.find("new show: page 1 [Programming erased.]"), std::string::npos) << run;
         EXPECT_NE(run.find("after the new show: cue 1 gone, PB1 empty, 0 heads"), std::string::npos) << run;
         ASSERT_FALSE(changes.empty()) << run;

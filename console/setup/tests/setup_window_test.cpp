@@ -1086,7 +1086,7 @@ TEST_F(SetupShowFileTest, SavingAsTestWritesTheShowAndLoadingItBackGivesTheSameP
     const std::string saved = (dir.path() + "/show/test.shw").toStdString();
     EXPECT_TRUE(QFile::exists(QString::fromStdString(saved)));
     EXPECT_EQ(current_show_name, saved);
-    EXPECT_EQ(message(), "Show saved " + saved);
+    EXPECT_EQ(message(), "Show saved test.shw in " + (dir.path() + "/show").toStdString());
 
     test_patch_reset(2048);
     ASSERT_EQ(patch_summary(), "");
@@ -1133,7 +1133,7 @@ TEST_F(SetupShowFileTest, TheWingsSavedWithAShowComeBackWhenItLoadsWithTheConsol
     press_button(setup, 204);   // SAVE SHOW
     answer(setup, "wings");
     const std::string saved = (dir.path() + "/show/wings.shw").toStdString();
-    ASSERT_EQ(message(), "Show saved " + saved);
+    ASSERT_EQ(message(), "Show saved wings.shw in " + (dir.path() + "/show").toStdString());
 
     struct Case {
         uint32_t unticked;   // status options left out of the load
@@ -2920,7 +2920,7 @@ TEST_F(SetupShowFileTest, AShowLoadedFromTheDriveIsSavedToTheHardDiskUnderANameO
         answer(setup, c.typed);
         const std::string saved = (dir.path() + "/show/").toStdString() + c.saved;
         EXPECT_TRUE(QFile::exists(QString::fromStdString(saved)));
-        EXPECT_EQ(message(), "Show saved to hard drive " + saved);
+        EXPECT_EQ(message(), "Show saved to hard drive " + std::string(c.saved) + " in " + (dir.path() + "/show").toStdString());
         EXPECT_EQ(current_show_name, saved);
         EXPECT_EQ(setup_state.step, 0);
     }
