@@ -511,8 +511,8 @@ TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpShowsTheManualTheConsoleCarries) 
     EXPECT_EQ(said.find("was not found"), std::string::npos) << said;
 }
 
-// HELP with a window in front turns to that window's page of the manual; INSTALL MANUAL and the
-// media server's manual open theirs.
+// HELP with a window in front turns to that window's page of the manual; INSTALL MANUAL, the
+// media server's manual and BUTTON HELP with a key open theirs.
 TEST_F(ConsoleDesk, HelpOpensThePageOfTheWindowInFrontAndTheOtherManuals) {
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{
@@ -522,12 +522,18 @@ TEST_F(ConsoleDesk, HelpOpensThePageOfTheWindowInFrontAndTheOtherManuals) {
              [] { post_window_message(window_help, message_command, command_soft_button, 207); }, [] {},
              [] { print_browser_text("install", window_help); },
              [] { post_window_message(window_help, message_command, command_soft_button, 205); }, [] {},
-             [] { print_browser_text("stelmar", window_help); }})
+             [] { print_browser_text("stelmar", window_help); },
+             // CORVANE MANUAL, BUTTON HELP, then PB1's GO: the page about the playbacks' keys.
+             [] { post_window_message(window_help, message_command, command_soft_button, 204); }, [] {},
+             [] { post_window_message(window_help, message_command, command_soft_button, 209); }, [] {},
+             [] { post_panel_key(key_go_1, 1); }, [] { post_panel_key(key_go_1, 0); }, [] {},
+             [] { print_browser_text("go key", window_help); }})
         steps.push_back(s);
     const std::string said = run(steps);
     for (const char* line : {"patch help source qrc:/manual/corvane/first-show.html#_patching_on_corvane\n",
                              "install source qrc:/manual/corvane/installing.html#_corvane_on_windows\n",
-                             "stelmar source qrc:/manual/stelmar/index.html\n"})
+                             "stelmar source qrc:/manual/stelmar/index.html\n",
+                             "go key source qrc:/manual/corvane/playbacks.html#buttongo\n"})
         EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
     EXPECT_NE(said.find("Patch: ten dimmers and a spot"), std::string::npos) << said;
     // The page's picture of the PATCH window comes with it.
