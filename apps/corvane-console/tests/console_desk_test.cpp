@@ -83,6 +83,9 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -215,6 +218,18 @@ void print_browser_text(const char* tag, int id) {
     const QTextBrowser* browser = w ? w->findChild<QTextBrowser*>() : nullptr;
     QString text = browser ? browser->toPlainText() : QStringLiteral("<no browser>");
     std::printf("%s text %s\n", tag, text.replace('\n', ' ').toUtf8().constData());
+    std::printf("%s source %s\n", tag, browser ? browser->source().toString().toUtf8().constData() : "");
+}
+
+// The size of a picture of the page the browser shows, as it loads it ("<tag> picture 0x0" when it cannot).
+void print_browser_picture(const char* tag, int id, const char* picture) {
+    QWidget* w = window_widget(id);
+    QTextBrowser* browser = w ? w->findChild<QTextBrowser*>() : nullptr;
+    const QVariant data = browser ? browser->loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(picture))) : QVariant();
+    QImage image;
+    if (data.canConvert<QImage>()) image = data.value<QImage>();
+    if (image.isNull()) image.loadFromData(data.toByteArray());
+    std::printf("%s picture %dx%d\n", tag, image.width(), image.height());
 }
 
 // What each of the first cells of a grid window's top row shows, as "<tag> cells <face> <text>
@@ -477,7 +492,7 @@ TEST_F(ConsoleDesk, TheSoftButtonsAndEncodersAreAlwaysThoseOfTheWindowInFront) {
     }
 }
 
-TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpWithoutManualSaysSoInItsTextArea) {
+TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpShowsTheManualTheConsoleCarries) {
     std::vector<DeskStep> steps = {[] {}, [] {}, [] { print_face_text("splash", window_help); },
                                    [] { click_desk_widget(window_help); }, [] {}, [] { press_desk_shortcut('H'); },
                                    [] {}, [] { print_browser_text("help", window_help); }};
@@ -492,10 +507,58 @@ TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpWithoutManualSaysSoInItsTextArea)
     EXPECT_GE(height, 40);
     EXPECT_GT(light, 50) << said.substr(splash, 60);
     EXPECT_EQ(dark, 0) << said.substr(splash, 60);
-    // No manual in the scratch folder: the text area says which file is missing.
-    const std::string expected = "help text The manual is not installed on this console.  " + home.toStdString() +
-                                 "/manual/corvane/index.html was not found.";
-    EXPECT_NE(said.find(expected), std::string::npos) << said;
+    // No manual in the scratch folder: HELP shows the contents of the one the program carries.
+    EXPECT_NE(said.find("help text Corvane operator's manual"), std::string::npos) << said;
+    EXPECT_NE(said.find("help source qrc:/manual/corvane/index.html\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("was not found"), std::string::npos) << said;
+}
+
+// HELP with a window in front turns to that window's page of the manual; INSTALL MANUAL, the
+// media server's manual and BUTTON HELP with a key open theirs.
+TEST_F(ConsoleDesk, HelpOpensThePageOfTheWindowInFrontAndTheOtherManuals) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('T'); }, [] {}, [] { press_desk_shortcut('H'); }, [] {},
+             [] { print_browser_text("patch help", window_help); },
+             [] { print_browser_picture("patch help", window_help, "pictures/patch.png"); },
+             [] { post_window_message(window_help, message_command, command_soft_button, 207); }, [] {},
+             [] { print_browser_text("install", window_help); },
+             [] { post_window_message(window_help, message_command, command_soft_button, 205); }, [] {},
+             [] { print_browser_text("stelmar", window_help); },
+             // CORVANE MANUAL, BUTTON HELP, then PB1's GO: the page about the playbacks' keys.
+             [] { post_window_message(window_help, message_command, command_soft_button, 204); }, [] {},
+             [] { post_window_message(window_help, message_command, command_soft_button, 209); }, [] {},
+             [] { post_panel_key(key_go_1, 1); }, [] { post_panel_key(key_go_1, 0); }, [] {},
+             [] { print_browser_text("go key", window_help); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    for (const char* line : {"patch help source qrc:/manual/corvane/first-show.html#_patching_on_corvane\n",
+                             "install source qrc:/manual/corvane/installing.html#_corvane_on_windows\n",
+                             "stelmar source qrc:/manual/stelmar/index.html\n",
+                             "go key source qrc:/manual/corvane/playbacks.html#buttongo\n"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+    EXPECT_NE(said.find("Patch: ten dimmers and a spot"), std::string::npos) << said;
+    // The page's picture of the PATCH window comes with it.
+    EXPECT_EQ(said.find("patch help picture 0x0"), std::string::npos) << said;
+    EXPECT_NE(said.find("patch help picture "), std::string::npos) << said;
+    EXPECT_NE(said.find("stelmar text Stelmar media server manual"), std::string::npos) << said;
+}
+
+// A manual installed in the folder the console starts from is shown in place of the carried one.
+TEST_F(ConsoleDesk, HelpShowsAManualInstalledInTheWorkingFolder) {
+    ASSERT_TRUE(QDir().mkpath(home + "/manual/corvane"));
+    QFile page(home + "/manual/corvane/index.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><h1>Site manual</h1></body></html>");
+    page.close();
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('H'); }, [] {},
+                                            [] { print_browser_text("help", window_help); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("help text Site manual"), std::string::npos) << said;
+    const std::string source = "help source " + QUrl::fromLocalFile(home + "/manual/corvane/index.html").toString().toStdString();
+    EXPECT_NE(said.find(source), std::string::npos) << said;
 }
 
 // At the default window size, under a real X server: the start's splash is the background's
