@@ -54,7 +54,7 @@ public:
     void setScreenMatrix(const QMatrix4x4& m) { screen_matrix_ = m; }
     const QMatrix4x4& screenMatrix() const { return screen_matrix_; }
     // A snapshot: the next composed frame goes to outputName in the data folder, the whole
-    // output's first thumbnail's next picture to thumbnailName there.
+    // output's first thumbnail's next picture to thumbnailName there (none when it is empty).
     void saveOutput(const QString& outputName, const QString& thumbnailName);
     // Whether the player shows its output; while not, the output frame is still composed (for the
     // thumbnails and pixel maps) but not drawn on the window.
