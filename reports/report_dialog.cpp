@@ -22,10 +22,10 @@
 
 namespace {
 
-const char* const warning_title = "Keldwyn Quillon";
-
+// The program the operator runs names the box.
 void warn(QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, QString::fromLatin1(warning_title), text, QMessageBox::Ok);
+    const char* title = reports_in_visualiser ? "Keldwyn Quillon" : "Keldwyn Corvane";
+    QMessageBox::warning(parent, QString::fromLatin1(title), text, QMessageBox::Ok);
 }
 
 }  // namespace

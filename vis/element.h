@@ -10,6 +10,10 @@
 
 namespace Vis {
 
+// Selects or deselects the head at console channel c here and on the console followed.
+void select_channel_in_console(uint32_t c, bool selected, bool additive);
+
+
 struct AttributeState {
     float intensity = 1.0f;
     float pan = 0.5f;

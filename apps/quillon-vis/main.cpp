@@ -21,6 +21,7 @@
 #include "core/show/channel_slots.h"
 #include "resources/console_resources.h"
 #include "vis/render_config.h"
+#include "vis/network_inputs.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/settings.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
     choose_quillon_interface();
     // The show held at the last quit is back until a console's show replaces it.
     quillon_restore_last_show(last_show);
+    // The inputs follow the show held now, a show with nothing patched too.
+    vis_prepare_inputs_for_show();
     quillon_start_discovery();
 
     // The program shows the live room, so it holds it for as long as it runs.

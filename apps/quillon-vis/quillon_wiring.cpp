@@ -64,7 +64,9 @@
 #include <QByteArray>
 #include <QVector3D>
 
-// Last: its Qt headers define the keywords the core's headers use as names.
+// Last: their Qt headers define the keywords the core's headers use as names.
+#include "console/media/citp_discovery.h"
+#include "console/media/media_thread.h"
 #include "console/windows/icon_library.h"
 
 namespace {
@@ -280,6 +282,8 @@ void quillon_close_links() {
     stop_head_library_job(10000);
     finish_console_files();
     finish_show_grab();
+    stop_kftp_thread();
+    media_thread_stop();
     close_comms_links();
 }
 
@@ -308,5 +312,9 @@ int quillon_tick() {
     check_consoles_tick();
     follow_console_tick();
     visualiser_show_sync_tick(vis_sync_stopped);
+    // The media servers' previews, their discovery and the file-transfer server, as on the console.
+    media_thread_watchdog();
+    citp_receive_ploc();
+    kftp_thread_tick();
     return updated;
 }

@@ -186,8 +186,14 @@ void Scene::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
         for (auto it = bandItems.begin(); it != bandItems.end();) {
             Item* i = *it;
             if (i->clickable && !under.contains(i)) {
-                Vis::Element* e = whole ? fixture_record(i) : i->element();
-                if (e) e->selectInConsole(false, true);
+                if (whole) {
+                    // The band took in every channel of the fixture; it lets go of all of them.
+                    std::vector<uint32_t> channels;
+                    append_whole_channels(i, channels);
+                    for (const uint32_t c : channels) Vis::select_channel_in_console(c, false, true);
+                } else if (Vis::Element* e = i->element()) {
+                    e->selectInConsole(false, true);
+                }
                 it = bandItems.erase(it);
             } else {
                 ++it;

@@ -9,6 +9,7 @@
 #include "console/windows/tests/widget_test_application.h"
 #include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
+#include "core/show/patch_window.h"
 #include "core/show/selection.h"
 #include "vis/fixture.h"
 #include "vis/plot/items.h"
@@ -544,4 +545,38 @@ TEST(PlotSceneFrame, TheRulerTicksLabelsAndClipsInsideTheFrame) {
     EXPECT_FALSE(quiet.hasClipping());
     quiet.end();
     EXPECT_EQ(blank.pixelColor(0, 0), QColor(Qt::white));
+}
+
+// The four flown heads make a wide plan; a square page counts as upright, so the plan is turned
+// to lie along its height.
+TEST_F(PlotScene, ASquarePageTurnsAWidePlotUpright) {
+    const QRectF plan = scene->sceneRect();
+    ASSERT_GT(plan.width(), plan.height());
+    const QRectF fit = scene->printRect(QRectF(0, 0, 100, 100));
+    EXPECT_LT(fit.width(), fit.height());
+    EXPECT_DOUBLE_EQ(fit.height(), 100);
+    // A wide page takes it as it is.
+    const QRectF wide = scene->printRect(QRectF(0, 0, 200, 100));
+    EXPECT_GT(wide.width(), wide.height());
+}
+
+// A band that took in a whole cell head, all its channels, lets go of all of them when it leaves.
+TEST_F(PlotScene, ABandLeavingAWholeFixtureDeselectsAllItsChannels) {
+    Personality* par = make_head_type("Pixel Par", {{16}, {17}, {18}}, {}, person_repeat | person_rgb_mixing);
+    par->element_count = 4;
+    ASSERT_EQ(patch_head(100, 9, par), 1);   // four parts, one head
+    rebuild_patch_indexes();
+    place_head(100, 6, 5, 0);
+    vis_update_rooms();
+    scene->roomHasBeenCreated();
+    scene->setFilter(FilterFlown);
+    send(*scene, QEvent::GraphicsSceneMousePress, {6.6, -0.6}, {6.6, -0.6});
+    send(*scene, QEvent::GraphicsSceneMouseMove, {5.4, 0.6}, {6.6, -0.6});
+    vis_update_rooms();
+    const std::vector<uint32_t> taken = selected_channels();
+    ASSERT_GT(taken.size(), 1u) << "the band took in the whole head";
+    send(*scene, QEvent::GraphicsSceneMouseMove, {6.5, -0.5}, {6.6, -0.6});
+    send(*scene, QEvent::GraphicsSceneMouseRelease, {6.5, -0.5}, {6.6, -0.6}, Qt::NoButton);
+    vis_update_rooms();
+    EXPECT_TRUE(selected_channels().empty()) << selected_channels().size() << " channels stay selected";
 }
