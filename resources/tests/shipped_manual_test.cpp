@@ -162,6 +162,7 @@ TEST_F(ShippedManual, EveryHelpIndexLineNamesAPageAndAnchorThatExist) {
 TEST_F(ShippedManual, TheWindowsAndKeysThePagesNameAreTheConsoles) {
     QStringList window_sources = source_files_below(QStringLiteral("console"));
     window_sources << source_files_below(QStringLiteral("vis"));
+    window_sources << source_files_below(QStringLiteral("hosted"));
     const QSet<QString> window_texts = quoted_texts(window_sources);
     const QSet<QString> key_texts =
         quoted_texts({QStringLiteral("core/input/key_layouts.cpp"), QStringLiteral("console/shell/panel_layouts.cpp")});
