@@ -371,6 +371,86 @@ TEST_F(ConsoleFileDamage, ADamagedLastShowIsReplacedByItsGoodAutosave) {
     }
 }
 
+// A damaged last show beside its good autosave, on the first start of a data folder: the start
+// unpacks the head library and indexes its head files, which is no change of the operator's.
+// The question about the copy goes unanswered; SIGTERM saves nothing in the show's place, the
+// status files keep naming it, and the next start asks again.
+TEST_F(ConsoleFileDamage, AnUnansweredCopyOnAFreshFolderIsAskedForAgainAtTheNextStart) {
+    spec.setup_values = {{10, 1}};   // "Auto backup" On changes: the shut-down saves a changed show
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    // The folder as a first start meets it: the library's pack comes with the program.
+    QDir heads(data + "/show/heads");
+    for (const QString& name : heads.entryList(QDir::Files)) ASSERT_TRUE(heads.remove(name)) << name.toStdString();
+    QByteArray bytes = bytes_of(show);
+    bytes.truncate(bytes.size() / 2);
+    ASSERT_TRUE(write_bytes(show, bytes));
+    const QString status = data + "/show/status.dat";
+    const std::string named = status_show_name(status);
+    ASSERT_NE(named.find(spec.show_name + ".shw"), std::string::npos) << named;
+    const auto before = checksums(data);
+    const std::string question = "Last show file damaged - load its copy " + autosave().toStdString() + "?";
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        const std::string text = run_once(start == 1 ? "Completed head index file" : question.c_str());
+        if (start == 1) {
+            EXPECT_TRUE(heads.exists("headindex.csv")) << text;
+        }
+        EXPECT_NE(text.find(question), std::string::npos) << text;
+        EXPECT_EQ(status_show_name(status), named) << text;
+        EXPECT_EQ(describe_changes(before, checksums(data), run_files), "") << text;
+        EXPECT_EQ(QDir(data + "/show").entryList({"*.sbk"}, QDir::Files), QStringList{autosave().section('/', -1)})
+            << text;
+    }
+}
+
+// The data folder on a nearly full small file system of its own (a tmpfs in a mount namespace of
+// this test process, which the started consoles share) before a start: the start's load keeps the
+// status files naming the show whatever its writes meet, and the next start, with room again,
+// plays it.
+TEST_F(ConsoleFileDamage, AStartOnANearlyFullDiskKeepsTheStatusFilesOnTheLastGoodShow) {
+    if (geteuid() != 0) GTEST_SKIP() << "a tmpfs of its own needs root";
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(mount("corvane-test", data.toUtf8().constData(), "tmpfs", 0, "size=6m"), 0) << std::strerror(errno);
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString status = data + "/show/status.dat", last = data + "/show/laststatus.dat";
+    const QString filler = data + "/filler.bin";
+
+    run_once();
+    const std::string named = status_show_name(status);
+    ASSERT_NE(named, "?");
+    ASSERT_NE(named, "");
+
+    // All but 15,000 bytes of the file system go to a file of the test's.
+    struct statvfs fs {};
+    ASSERT_EQ(statvfs(data.toUtf8().constData(), &fs), 0);
+    const qint64 free_bytes = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    ASSERT_GT(free_bytes, 15000);
+    {
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 16, 'x');
+        qint64 left = free_bytes - 15000;
+        while (left > 0) {
+            const qint64 n = f.write(block.constData(), std::min<qint64>(left, block.size()));
+            if (n <= 0) break;
+            left -= n;
+        }
+    }
+    const std::string text = run_once("Initialisation complete");
+    EXPECT_EQ(status_show_name(status), named) << text;
+    EXPECT_EQ(status_show_name(last), named) << text;
+
+    ASSERT_TRUE(QFile::remove(filler));
+    const std::string again = run_once();
+    EXPECT_EQ(again.find("Could not load last show file"), std::string::npos) << again;
+    EXPECT_NE(again.find("Status show file " + named), std::string::npos) << again;
+    EXPECT_EQ(status_show_name(status), named) << again;
+}
+
 // The data folder on a small file system of its own (a tmpfs in a mount namespace of this test
 // process, which the started consoles share), filled while the console runs so that its
 // shut-down save meets a full disk. The status files keep naming the good show, the exit code
