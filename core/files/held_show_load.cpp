@@ -30,14 +30,16 @@ std::string held_show_records() {
     return text;
 }
 
-int load_show_keeping_held(const char* path, int load_settings, void (*fresh_show)()) {
+int load_show_keeping_held(const char* path_in, int load_settings, void (*fresh_show)()) {
+    // A copy: callers pass data_path_utf8's buffer, which writing the held show reuses.
+    const std::string path = path_in ? path_in : "";
     const std::string held = held_show_records();
     // The marks belong to the held show: a refused load neither makes nor hides a change.
     const bool held_changed = show_changed_mark;
     const bool held_with_errors = show_load_state.loaded_with_errors;
     clear_show_file_tables();
     if (fresh_show) fresh_show();
-    if (load_show_file(path, load_settings) && !show_load_state.loaded_with_errors) return 1;
+    if (load_show_file(path.c_str(), load_settings) && !show_load_state.loaded_with_errors) return 1;
     // What the reader found stays in the log and on the command line.
     clear_show_file_tables();
     if (fresh_show) fresh_show();
