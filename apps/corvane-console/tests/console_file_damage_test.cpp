@@ -371,6 +371,47 @@ TEST_F(ConsoleFileDamage, ADamagedLastShowIsReplacedByItsGoodAutosave) {
     }
 }
 
+// A last show that reads with errors is not kept: one bit off in its options record ('0' read as
+// 'p'), or bit flips through it (every 997th byte from byte 2000 XOR 0x55). The operator is asked
+// about its good autosave, and the start writes nothing over either file or away from the show.
+TEST_F(ConsoleFileDamage, ALastShowThatReadsWithErrorsIsNotKeptAndItsGoodCopyIsOffered) {
+    const QByteArray good = bytes_of(show);
+    const QString status = data + "/show/status.dat";
+    const std::string named = status_show_name(status);
+    ASSERT_NE(named.find(spec.show_name + ".shw"), std::string::npos) << named;
+    const std::string question = "Last show file damaged - load its copy " + autosave().toStdString() + "?";
+    struct Damage {
+        const char* kind;
+        QByteArray (*make)(const QByteArray& good);
+    };
+    const Damage damages[] = {
+        {"bad number in the options", [](const QByteArray& g) {
+             QByteArray b = g;
+             const int line = b.indexOf('\n', b.indexOf("\nY,") + 1) + 1;
+             if (line > 0 && b[line] == '0') b[line] = char(b[line] ^ 0x40);
+             return b;
+         }},
+        {"bit flips", [](const QByteArray& g) {
+             QByteArray b = g;
+             for (int i = 2000; i < b.size(); i += 997) b[i] = char(b[i] ^ 0x55);
+             return b;
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.kind);
+        const QByteArray damaged = d.make(good);
+        ASSERT_NE(damaged, good);
+        ASSERT_TRUE(write_bytes(show, damaged));
+        const auto before = checksums(data);
+        const std::string text = run_once(question.c_str());
+        EXPECT_NE(text.find("Show loaded with errors"), std::string::npos) << text;
+        EXPECT_NE(text.find(question), std::string::npos) << text;
+        EXPECT_EQ(status_show_name(status), named) << text;
+        EXPECT_EQ(describe_changes(before, checksums(data), run_files), "") << text;
+        EXPECT_EQ(empty_files(data), "");
+    }
+}
+
 // A damaged last show beside its good autosave, on the first start of a data folder: the start
 // unpacks the head library and indexes its head files, which is no change of the operator's.
 // The question about the copy goes unanswered; SIGTERM saves nothing in the show's place, the
