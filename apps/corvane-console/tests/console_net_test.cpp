@@ -1165,20 +1165,25 @@ std::vector<DeskStep> watch_held_show_steps() {
     return steps;
 }
 
-// A show file with bit flips (every 997th byte from byte 2000 XOR 0x55) loaded on the master is
+// A copy of the show with one bad number in a 3D-layout (H) record, loaded on the master, is
 // refused: the master keeps the show it held, and the slave holds that same show.
 TEST_F(ConsoleSessionTest, ADamagedShowLoadedOnTheMasterLeavesMasterAndSlaveHoldingTheSameShow) {
     for (int i = 0; i < 2; ++i) {
+        ShowFolderSpec show = session_show(home(i), hosts[i].address.c_str(), 2);
+        show.layout_heads = true;
         std::string why;
-        ASSERT_TRUE(write_show_folder(session_show(home(i), hosts[i].address.c_str(), 2), why)) << why;
+        ASSERT_TRUE(write_show_folder(show, why)) << why;
     }
     {
         const QString show = QString::fromStdString(show_folder_data_path(home(0))) + "/show/";
         QFile good(show + "net.shw");
         ASSERT_TRUE(good.open(QIODevice::ReadOnly));
         QByteArray bytes = good.readAll();
-        ASSERT_GT(bytes.size(), 3000);
-        for (int i = 2000; i < bytes.size(); i += 997) bytes[i] = char(bytes[i] ^ 0x55);
+        // The first digit of the first layout item's first field, one bit off ('0' reads 'p').
+        const int item = bytes.indexOf("\nH,") + 3;
+        ASSERT_GT(item, 3);
+        ASSERT_EQ(bytes[item], '0');
+        bytes[item] = char(bytes[item] ^ 0x40);
         QFile damaged(show + "damaged.shw");
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly) && damaged.write(bytes) == bytes.size());
     }
