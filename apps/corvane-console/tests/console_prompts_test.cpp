@@ -395,6 +395,44 @@ TEST_F(ConsolePrompts, ADamagedShowFileLoadedOnARunningConsoleKeepsTheShowHeldBe
     EXPECT_NE(said.find("copy cue1 1 patched 1 show [show/damaged.shw] asked []"), std::string::npos) << said;
 }
 
+// A damaged last show beside its good autosave on the first start of a data folder (the start
+// unpacks the head library and indexes it): the operator answers NO to its copy. The shut-down
+// saves nothing in its place, the status file keeps naming it, and the next start asks again.
+TEST_F(ConsolePrompts, ACopyDeclinedOnAFreshFolderIsAskedForAgainAtTheNextStart) {
+    ShowFolderSpec spec;   // the cue-cycle show beside its autosave
+    spec.home = home.toStdString();
+    spec.with_autosave_copy = true;
+    spec.setup_values = {{10, 1}};   // "Auto backup" On changes: the shut-down saves a changed show
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString folder = QString::fromStdString(show_folder_data_path(spec.home)) + "/show";
+    QDir heads(folder + "/heads");
+    for (const QString& name : heads.entryList(QDir::Files)) ASSERT_TRUE(heads.remove(name)) << name.toStdString();
+    QFile show(QString::fromStdString(show_folder_show_path(spec)));
+    ASSERT_TRUE(show.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(show.resize(show.size() / 2));
+    show.close();
+    const std::string question =
+        "asked [Last show file damaged - load its copy " + (folder + "/cycle.sbk").toStdString() + "?]";
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        std::vector<DeskStep> steps = once_started({
+            [] { print_show_held("start"); },
+            [] {
+                set_command_line_text("N");
+                post_window_message(window_setup, message_command, command_key, 0x800000 | 13);
+            },
+            [] {}, [] { print_show_held("declined"); }});
+        const std::string said = run(steps);
+        EXPECT_NE(said.find("start cue1 0 patched 0 show [] " + question), std::string::npos) << said;
+        EXPECT_NE(said.find("declined cue1 0 patched 0 show [] asked []"), std::string::npos) << said;
+        EXPECT_TRUE(heads.exists("headindex.csv")) << said;
+        EXPECT_NE(file_text(folder + "/status.dat").find("/cycle.shw\""), std::string::npos)
+            << file_text(folder + "/status.dat").substr(0, 300) << console_log_text(spec.home);
+        EXPECT_EQ(QDir(folder).entryList({"*.sbk"}, QDir::Files), QStringList{"cycle.sbk"}) << said;
+    }
+}
+
 // CTRL shows the layout buttons on the soft buttons whichever window is in front: with RECORD
 // pending, CTRL + soft button 200 records layout 1 and ends the command. With SHIFT + RECORD the
 // soft buttons are the pending record's Record Options: the same press records no layout, and the
