@@ -5,6 +5,7 @@
 #include "apps/quillon-vis/quillon_console_choice.h"
 #include "apps/quillon-vis/quillon_status.h"
 
+#include "core/files/held_show_load.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
@@ -89,29 +90,15 @@ uint32_t read_received_frame(VisFrame frame, uint8_t* dst, uint32_t count) {
 // an empty one.
 bool holds_a_show() { return current_show_name[0] != 0 || patched_head_list != nullptr || layout_item_list != nullptr; }
 
-QByteArray held_show_records() {
+QByteArray held_show() {
     if (!holds_a_show()) return {};
-    FILE* aside = std::tmpfile();
-    if (!aside) return {};
-    char path[1000];   // data_path_utf8's buffer is reused while the records are written
-    std::snprintf(path, sizeof path, "%s", data_path_utf8(current_show_name));
-    auto w = std::make_unique<RecordWriter>();
-    show_record_writer_to_file(*w, aside);
-    const bool written = write_show_records(*w, path) == 1 && std::fflush(aside) == 0;
-    QByteArray text;
-    if (written) {
-        std::rewind(aside);
-        char block[65536];
-        for (size_t n; (n = std::fread(block, 1, sizeof block, aside)) > 0;) text.append(block, int(n));
-        if (std::ferror(aside)) text.clear();
-    }
-    std::fclose(aside);
-    return text;
+    const std::string text = held_show_records();
+    return QByteArray(text.data(), int(text.size()));
 }
 
 int load_show(const HookArgs& args) {
     const std::string path = data_path_utf8(args.text ? args.text : "");
-    const QByteArray held = held_show_records();
+    const QByteArray held = held_show();
     clear_show_file_tables();
     if (load_show_file(path.c_str(), args.a)) return 1;
     clear_show_file_tables();

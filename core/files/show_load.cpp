@@ -179,16 +179,15 @@ int load_show_file(const char* show_path, int load_settings) {
         post_command_line_message("Can't open show file", true);
         return 0;
     }
-    // Until the load is complete the status file names no show, so a load that never finishes
-    // is not tried again at the next start.
-    write_status_show_name("");
+    // The status file keeps naming the show it named until this one has read whole: a load that
+    // fails, or a status write that fails on a full disk, must not leave it naming nothing.
     auto reader = std::make_unique<RecordReader>();
     show_record_reader_from_file(*reader, file);
     bool damaged = false;
     bool ok = read_show_records(*reader, load_settings, damaged);
     if (std::ferror(file)) ok = false;
     std::fclose(file);
-    if (ok) {
+    if (ok && !damaged) {
         write_status_show_name(path);
         last_show_set_aside[0] = 0;
     } else if (reader->first_error_line) {

@@ -57,6 +57,8 @@
 #include "console/patch/patch_fields.h"
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
+#include "console/setup/setup_file_steps.h"
+#include "core/show/cue_table.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -1125,6 +1127,105 @@ std::vector<DeskStep> edit_during_resync_steps() {
 // Two consoles of a session (mode 2): the master's gel edit makes the slave fetch its show again,
 // and the invert and minimum the master makes while that show is on its way still reach the
 // slave; it keeps them when it takes over and outputs the pan as the master did.
+// What a console's show holds, as "cues <n> heads <n>".
+std::string held_show_summary() {
+    int cues = 0, heads = 0;
+    for (const Cue* c : cue_table) cues += c != nullptr;
+    for (const ChannelSlot* s = patched_head_list; s; s = s->next_patched) ++heads;
+    return "cues " + std::to_string(cues) + " heads " + std::to_string(heads);
+}
+
+// The master's operator: once the test leaves the mark "load-now" in its home, loads the show file
+// show/damaged.shw as SETUP's file chooser does, and says what the console holds then.
+std::vector<DeskStep> load_damaged_show_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 400; ++i)
+        steps.push_back([] {
+            static int stage = 0;
+            const std::string mark = std::string(std::getenv("HOME")) + "/load-now";
+            if (stage == 0 && access(mark.c_str(), F_OK) == 0) {
+                std::printf("master holds %s before the load\n", held_show_summary().c_str());
+                queue_show_load("show/damaged.shw");
+                stage = 1;
+            } else if (stage == 1) {
+                std::printf("master holds %s after the load\n", held_show_summary().c_str());
+                stage = 2;
+            }
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
+// A slave says what its show holds whenever that changes.
+std::vector<DeskStep> watch_held_show_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 400; ++i)
+        steps.push_back([] {
+            static std::string said;
+            const std::string now = held_show_summary();
+            if (now == said) return;
+            said = now;
+            std::printf("slave holds %s\n", now.c_str());
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
+// A copy of the show with one bad number in a 3D-layout (H) record, loaded on the master, is
+// refused: the master keeps the show it held, and the slave holds that same show.
+TEST_F(ConsoleSessionTest, ADamagedShowLoadedOnTheMasterLeavesMasterAndSlaveHoldingTheSameShow) {
+    for (int i = 0; i < 2; ++i) {
+        ShowFolderSpec show = session_show(home(i), hosts[i].address.c_str(), 2);
+        show.layout_heads = true;
+        std::string why;
+        ASSERT_TRUE(write_show_folder(show, why)) << why;
+    }
+    {
+        const QString show = QString::fromStdString(show_folder_data_path(home(0))) + "/show/";
+        QFile good(show + "net.shw");
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        QByteArray bytes = good.readAll();
+        // The first digit of the first layout item's first field, one bit off ('0' reads 'p').
+        const int item = bytes.indexOf("\nH,") + 3;
+        ASSERT_GT(item, 3);
+        ASSERT_EQ(bytes[item], '0');
+        bytes[item] = char(bytes[item] ^ 0x40);
+        QFile damaged(show + "damaged.shw");
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly) && damaged.write(bytes) == bytes.size());
+    }
+    const auto start_with = [this](int i, std::vector<DeskStep> steps) {
+        const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(own, 0);
+        ASSERT_TRUE(enter_network_namespace(hosts[i].ns));
+        consoles[i] = start_console_desk_child(home(i), desk_output(i), std::move(steps), 500ms);
+        const bool back = setns(own, CLONE_NEWNET) == 0;
+        close(own);
+        ASSERT_TRUE(back);
+        ASSERT_GT(consoles[i], 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(start_with(0, load_damaged_show_steps()));
+    ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    ASSERT_NO_FATAL_FAILURE(start_with(1, watch_held_show_steps()));
+    ASSERT_TRUE(log_shows(1, "Synced to master show file", 25s)) << console_log_text(home(1));
+
+    QFile mark(QString::fromStdString(home(0) + "/load-now"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    ASSERT_TRUE(desk_shows("after the load\n", 20s, 0)) << run_command("cat '" + desk_output(0) + "'");
+    const std::string master = run_command("cat '" + desk_output(0) + "'");
+    const size_t at = master.find("master holds ");
+    ASSERT_NE(at, std::string::npos) << master;
+    const std::string held = master.substr(at + 13, master.find(" before the load", at) - at - 13);
+    EXPECT_NE(held, "cues 0 heads 0") << master;
+    EXPECT_NE(master.find("master holds " + held + " after the load"), std::string::npos) << master;
+    // Time for anything the load sent to reach the slave; its show is then the master's.
+    std::this_thread::sleep_for(5s);
+    const std::string slave = run_command("cat '" + desk_output(1) + "'");
+    const size_t last = slave.rfind("slave holds ");
+    ASSERT_NE(last, std::string::npos) << slave;
+    EXPECT_EQ(slave.substr(last + 12, slave.find('\n', last) - last - 12), held) << slave << master;
+}
+
 TEST_F(ConsoleSessionTest, PatchEditsMadeWhileTheSlaveFetchesTheShowReachIt) {
     pcap = scratch + "/resync.pcap";
     ASSERT_NO_FATAL_FAILURE(start_capture(1, "udp port 6454", 120, pcap));
