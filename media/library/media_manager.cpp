@@ -18,6 +18,8 @@
         if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
     } while (0)
 
+namespace {
+
 // A record command comes from the network: what it writes stays inside the data folder, so the
 // folders it writes in may hold no link on their way there (an operator's linked library is read,
 // never written so).
