@@ -93,6 +93,7 @@ void playback_five_drives_channel_one(int step) { playback_drives_channel_one(5,
 #include "console/windows/window_widgets.h"
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/stack_tests.h"
 #include "core/programmer/typed_attribute_entry.h"
@@ -1447,6 +1448,24 @@ TEST_F(OutputsPlan, AnEmptyCellActsOnTheHeadsInLineBesideIt) {
     EXPECT_TRUE(selected(2));
     EXPECT_TRUE(selected(3));
     EXPECT_FALSE(selected(1));
+}
+
+// DRAG MOVE is the console's drag-and-drop flag: the MOVE key's lamp follows it, the pointer code
+// reads it, and SHIFT+MOVE on the keys lights the button as well.
+TEST_F(OutputsPlan, DragMoveTurnsTheConsolesDragAndDropOnAndOff) {
+    edit();
+    const auto lit = [] { return (SoftButtonBank::at(205)->faces[face_normal].style & 0xff) == 3; };
+    for (int on : {1, 0}) {
+        press_button(ow, 205);
+        EXPECT_EQ(command_state.drag_drop_move, on);
+        EXPECT_EQ(panel_hardware.front.key_lamp[lamp_move], on ? 4 : 0);
+        EXPECT_EQ(lit(), on == 1);
+    }
+    command_state.drag_drop_move = 1;   // as SHIFT+MOVE leaves it
+    title(ow);
+    outputs_set_soft_buttons(ow);
+    EXPECT_TRUE(lit());
+    command_state.drag_drop_move = 0;
 }
 
 TEST_F(OutputsPlan, ADragOverThePlanSelectsTheHeadsOfTheDraggedCells) {
