@@ -1,4 +1,5 @@
 #include "core/engine/pixel_map_shapes.h"
+#include "core/input/show_bitmap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,6 +152,13 @@ void hsl_to_rgb(double h, double s, double l, uint16_t out[3]) {
 
 uint32_t scale_colour(uint32_t c, uint32_t f) {
     return (((c & 0xff) * f) >> 8) | (((((c >> 8) & 0xff) * f) >> 8) << 8) | (((((c >> 16) & 0xff) * f) >> 8) << 16);
+}
+
+void render_pattern_bitmap(ShowBitmap& bitmap, uint16_t width, uint16_t height, int pattern) {
+    PixelMapImage image{height, width, bitmap.pixels};
+    draw_shape(image, width, height, pattern);
+    bitmap.width = width;
+    bitmap.height = height;
 }
 
 }  // namespace engine
