@@ -1067,6 +1067,56 @@ void first_job_update() {
     });
 }
 
+// Enter on a cell of a window, the cursor put on it first.
+void enter_on_cell(int window, uint32_t row, uint32_t column) {
+    redraw_window(window, true);
+    const ConsoleWindow* w = console_window(window);
+    if (!w) return;
+    window_scroll_to(window, row * w->columns + column);
+    post_window_message(window, message_command, command_key, 0x800000 | key_enter);
+    deliver();
+}
+
+void report_pb1_steps(const char* when) {
+    const CueStack* s = page_table[1].stacks[0];
+    std::printf("%s: PB1 %u steps\n", when, s ? unsigned(s->step_count) : 0u);
+}
+
+// PB1 with two cues; in its CUE STACK window COPY from cue 1, Enter on the Cue id cell of the
+// End row, then on that row's Status cell.
+void first_job_copy_onto_cue_id() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    close_help_window();
+    type_full('1', '5');
+    then(600, [] {
+        record_on_pb1("copy cue 1", [] {
+            type_full('6', '9');
+            then(600, [] {
+                record_on_pb1("copy cue 2", [] {
+                    keys({key_select_1});
+                    then(400, [] {
+                        open_console_window(cue_stack_window_id);
+                        keys({key_copy});
+                        then(400, [] {
+                            enter_on_cell(cue_stack_window_id, 0, 0);
+                            report_message("copy source");
+                            enter_on_cell(cue_stack_window_id, 2, 1);
+                            report_message("onto cue id");
+                            report_pb1_steps("onto cue id");
+                            enter_on_cell(cue_stack_window_id, 2, 0);
+                            report_message("onto status");
+                            report_pb1_steps("onto status");
+                            say("copy done");
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -1511,6 +1561,19 @@ TEST_F(FirstJobTest, AnLedHeadsColourGoesOutAsTheProgrammerShowsIt) {
     for (const std::string& c : changes) full = full || level_of(c, 11) == 255;
     EXPECT_TRUE(full) << "red at 100% never went out as 255: " << joined(changes) << "\n" << output();
     EXPECT_EQ(level_of(changes.back(), 11), 150) << joined(changes);
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// COPY in the CUE STACK takes its destination in the Status column only: Enter on another cell
+// says so and the COPY waits for the right one, which then copies the cue.
+TEST_F(FirstJobTest, CopyOntoACuesIdCellSaysToSelectTheStatusColumn) {
+    start(&first_job_copy_onto_cue_id);
+    levels_seen("copy done", 60s);
+    for (const char* step : {"copy cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]", "copy source: page 1 [Select destination]",
+                             "onto cue id: page 1 [Select the destination in the Status column]", "onto cue id: PB1 2 steps",
+                             "onto status: PB1 3 steps"})
+        EXPECT_TRUE(output_has(step)) << step << "\n" << output();
     const int status = stop_console_program(console);
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
