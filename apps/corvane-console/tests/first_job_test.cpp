@@ -29,6 +29,7 @@
 #include "console/patch/palette_window.h"
 #include "console/patch/prog_info.h"
 #include "console/windows/panel_widgets.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/setup/help_window.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_options.h"
@@ -1117,6 +1118,52 @@ void first_job_copy_onto_cue_id() {
     });
 }
 
+// What COLOUR shows: its title, its current head and the legends of encoders A to C.
+void report_colour_window(const char* when) {
+    redraw_window(colour_window_id, true);
+    const ConsoleWindow* w = console_window(colour_window_id);
+    const ChannelSlot* head = palette_current_head(colour_window_id);
+    std::printf("%s: title [%s] current head %u legends", when, w ? w->title : "", head ? unsigned(head->channel) : 0u);
+    for (int encoder = first_encoder_button; encoder < first_encoder_button + 3; ++encoder)
+        std::printf(" [%s]", encoder_legend_texts(encoder).lines[0]);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// Twelve dimmers at 1-1 and six RGB LEDs at 1-101, heads 13 to 18, whose virtual dimmers take the
+// free channels from 13; with "Keypad always selects heads", "13 THRU 18 ENTER" on the keypad and
+// COLOUR.
+void first_job_keypad_led_colour() {
+    install_program_stop_signals();
+    set_up_artnet();
+    create_soft_buttons();
+    close_help_window();
+    open_console_window(patch_window_id);
+    press_soft_button(patch_window_id, 200);
+    set_key_down(key_shift, 1);
+    press_soft_button(patch_window_id, 205);
+    set_key_down(key_shift, 0);
+    set_command_line_text("12@1-1");
+    press_soft_button(patch_window_id, 206);
+    if (patch_state.pending == pending_first_patch) answer(patch_window_id, "N");
+    patch_head_at("LED3ch", "RGB", "6@1-101");
+    post_window_message(patch_window_id, message_close, 0, 0);
+    deliver();
+    keys({key_clear});
+    then(400, [] {
+        set_setup_value(opt_keypad_always_selects, 1);
+        keys({'1', '3', key_thru, '1', '8', key_enter});
+        then(600, [] {
+            report_message("leds selected");
+            keys({key_colour});
+            then(400, [] {
+                report_colour_window("colour");
+                say("colour shown");
+            });
+        });
+    });
+}
+
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -1573,6 +1620,18 @@ TEST_F(FirstJobTest, CopyOntoACuesIdCellSaysToSelectTheStatusColumn) {
     for (const char* step : {"copy cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]", "copy source: page 1 [Select destination]",
                              "onto cue id: page 1 [Select the destination in the Status column]", "onto cue id: PB1 2 steps",
                              "onto status: PB1 3 steps"})
+        EXPECT_TRUE(output_has(step)) << step << "\n" << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// LEDs picked on the keypad with their virtual dimmers (which sit on channels numbered like the
+// LEDs): COLOUR takes the first LED as its current head and its encoders are the LEDs' own colours.
+TEST_F(FirstJobTest, ColourForLedsPickedOnTheKeypadTakesTheirColours) {
+    start(&first_job_keypad_led_colour);
+    levels_seen("colour shown", 60s);
+    for (const char* step : {"leds selected: page 1 [Selected head 13>18 (0%)]", "colour: title [COLOUR (LED3ch 13+v",
+                             "current head 101 legends [Red] [Green] [Blue]"})
         EXPECT_TRUE(output_has(step)) << step << "\n" << output();
     const int status = stop_console_program(console);
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
