@@ -12,6 +12,7 @@
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/files/small_status_files.h"
 #include "core/files/status_file.h"
 #include "core/files/tests/typed_show_records.h"
@@ -620,6 +621,8 @@ struct ConsoleShowCycleTest : ::testing::Test {
         clear_show_file_tables();
         reset_channel_slots();
         clear_personality_list();
+        // The load told the engine of its patch; no engine runs here to take it.
+        drain_engine_queue();
         return levels;
     }
 };
