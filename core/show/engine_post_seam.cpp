@@ -65,35 +65,19 @@ int engine_post_channel_pairs(uint16_t) {
     return post_pairs(engine::cmd_channel_pairs, 2, pairs, k);
 }
 
-namespace {
+int clear_all_channels_in_engine() { return engine::engine_post_clear_channel_range(1, patch_channel_count()); }
 
-// Calls post (first, count) for every unbroken run of channels that are patched (or not).
-template <class Post>
-void for_each_patch_run(bool patched, Post post) {
+int send_patch_to_engine() {
     const uint32_t total = patch_channel_count();
     uint32_t first = 0;
     for (uint32_t ch = 1; ch <= total + 1; ++ch) {
-        const bool in = ch <= total && ((channel_slot_table[ch].selection_flags & SEL_PATCHED_LIST) != 0) == patched;
+        const bool in = ch <= total && (channel_slot_table[ch].selection_flags & SEL_PATCHED_LIST);
         if (in && !first) first = ch;
         if (!in && first) {
-            post(first, ch - first);
+            engine::engine_post_channel_range(first, ch - first);
             first = 0;
         }
     }
-}
-
-}  // namespace
-
-int clear_unpatched_channels_in_engine() {
-    int ok = 1;
-    for_each_patch_run(false, [&](uint32_t first, uint32_t count) {
-        if (!engine::engine_post_clear_channel_range(first, count)) ok = 0;
-    });
-    return ok;
-}
-
-int send_patch_to_engine() {
-    for_each_patch_run(true, [](uint32_t first, uint32_t count) { engine::engine_post_channel_range(first, count); });
     for (uint32_t n = 1; n <= user_curve_count; ++n) {
         const Curve* c = user_curve_table[n];
         if (!c) continue;
