@@ -163,6 +163,8 @@ void rebuild_after_show_load(bool select_user) {
     refresh_head_attribute_info(0);
     if (select_user) select_start_user();
     apply_user_output_block();
+    // The old show's levels leave the wire with it: the new patch starts from cleared channels.
+    clear_all_channels_in_engine();
     send_patch_to_engine();
     refresh_all_extra_address_links();
     recount_cue_references();

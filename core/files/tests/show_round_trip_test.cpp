@@ -10,6 +10,7 @@
 #include "core/files/show_load.h"
 #include "core/show/show_hooks.h"
 #include "core/files/show_save.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/platform/clock.h"
 #include "core/show/cue_table.h"
@@ -47,6 +48,8 @@ protected:
         platform::set_clock(nullptr);
         set_data_folder(QString());
         clear_show_file_tables();
+        // The loads told the engine of their patch; no engine runs here to take it.
+        drain_engine_queue();
     }
     // Saves to path and returns the file's bytes.
     std::string save() {
