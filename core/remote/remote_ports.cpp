@@ -206,8 +206,6 @@ int receive_serial_remote_commands() {
 
 void reset_serial_remote_reader() { serial_reader.clear(); }
 
-bool remote_commands_executing() { return executing || executing_serial; }
-
 int send_remote_text(const char* text, size_t length, bool playback_message) {
     // A console that is executing what another sent does not send playback changes back: two
     // consoles that follow each other would otherwise pass the same GO to and fro for ever.
