@@ -199,6 +199,10 @@ void connect_net_to_console() {
     show_hooks().media_text_changed = [](uint32_t text) { sync_text_changed(text); };
     show_hooks().grid_changed = [](uint32_t grid) { sync_grid_changed(grid); };
     show_hooks().wave_changed = [](uint32_t wave) { sync_wave_changed(wave); };
+    show_hooks().send_remove_wave = [](uint32_t wave) { send_wave_removal(wave); };
+    show_hooks().send_remove_page = [](uint32_t page, uint16_t value) { send_page_removal(page, value); };
+    // An unpatched channel leaves the linked visualisers' rigs.
+    show_hooks().send_remove_channel = [](uint32_t channel) { send_channel_removal(channel); };
     // A slave that tries to change its patch fetches the master's show again.
     show_hooks().slave_patch_changed = &slave_patch_changed;
     // A channel's patch offset set by UPDATE reaches the slaves and visualisers with its patch record.

@@ -46,17 +46,17 @@ int show_is_valid(const HookArgs& args) {
 }
 
 // The show icons in use go into the archive beside the show file.
-void archive_show_icons(const char* show) {
+void archive_show_icons(const char* show, const std::function<void()>& written) {
     std::vector<uint32_t> in_use;
     for (uint32_t n = 0; n < show_icon_count; ++n)
         if (show_icon_in_use[n]) in_use.push_back(n);
-    save_show_extras(show, in_use);
+    save_show_extras(show, in_use, written);
 }
 
 int load_show(const HookArgs& args) {
     const std::string path = show_path(args);
     // The current show's icons are packed before the next show's archive replaces them.
-    if (current_show_name[0] && path != data_path_utf8(current_show_name)) archive_show_icons(current_show_name);
+    if (current_show_name[0] && path != data_path_utf8(current_show_name)) archive_show_icons(current_show_name, {});
     // A new show starts from the built-in curves and the heads folder's user curves; the show's
     // own curves replace them. A show that does not read whole is not half kept: the show held
     // before stays, and the file stays as it is on disk for the operator to look at.

@@ -14,8 +14,6 @@ void draw_shape(PixelMapImage& image, uint16_t columns, uint16_t rows, int code)
 // The bitmap cleared and given built-in pattern `pattern` (a shape code) at width x height, which
 // become its size; its buffer must hold width x height pixels.
 void render_pattern_bitmap(ShowBitmap& bitmap, uint16_t width, uint16_t height, int pattern);
-// Standard HSL (each 0..1) to three bytes.
-void hsl_to_rgb(double h, double s, double l, uint16_t out[3]);
 // Each of the three low bytes times factor (0..256) >> 8.
 uint32_t scale_colour(uint32_t colour, uint32_t factor);
 

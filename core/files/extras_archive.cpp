@@ -313,10 +313,10 @@ ShowFileExtraWorker* show_extras_worker() {
     return instance;
 }
 
-void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_in_use) {
+void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_in_use, const std::function<void()>& written) {
     QStringList files;
     for (uint32_t n : icons_in_use) files << icon_file_path(show_icon_base + n);
-    show_extras_worker()->save(QString::fromStdString(show_extras_archive_path(show_path)), files, {});
+    show_extras_worker()->save(QString::fromStdString(show_extras_archive_path(show_path)), files, written);
 }
 
 void clean_show_icon_files() {

@@ -3,6 +3,7 @@
 // restricted-pax tar beside the show file (same name, extension xhw), with paths relative to the
 // show folder. Unpacking writes only plain file names inside the show folder's icons folder.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ int extract_extras_archive(const char* archive, const char* folder, bool replace
 
 // After a save: archives the icon data files of the show icons in use (icon numbers n of
 // 0x2A000000 + n, ascending). None in use writes nothing and keeps an existing archive.
-void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_in_use);
+void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_in_use,
+                      const std::function<void()>& written = {});
 
 // The show icons' data files (icon2a*.mc2) of the show folder's icons folder are deleted.
 void clean_show_icon_files();
