@@ -909,7 +909,7 @@ TEST_F(ConsoleDesk, TheCueWindowSaysSoWhenThereIsNoCue) {
     EXPECT_GT(std::atoi(said.c_str() + at + 9), 30) << said.substr(at, 20);
 }
 
-TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInOneLineOfLabelText) {
+TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInWholeWordsAtTheCellsTextSize) {
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('E'); }, [] {}, [] {},
                                             [] { print_text_box("exec", window_execute); }})
@@ -919,9 +919,10 @@ TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInOneLineOfLabelText) {
     ASSERT_NE(at, std::string::npos) << said;
     int width = 0, height = 0;
     ASSERT_EQ(std::sscanf(said.c_str() + at, "exec text %dx%d", &width, &height), 2) << said.substr(at, 30);
-    // "No grid size defined" on one line of at most 32-pixel text, not wrapped inside a word.
+    // "No grid size defined" at a quarter of the cell's smaller side, wrapped only between its
+    // words: at most three lines of that size.
     EXPECT_GT(width, 150) << said.substr(at, 30);
-    EXPECT_LT(height, 45) << said.substr(at, 30);
+    EXPECT_LT(height, 200) << said.substr(at, 30);
 }
 
 // GROUP's VIEW GRID in the started console: the OUTPUTS window comes to the front on the
