@@ -56,7 +56,8 @@ public:
     // Where the beam meets a plane, in the plane's own frame.
     virtual PlaneHit beamHitOnPlane(const QVector3D&, const QVector3D&, const QMatrix4x4&) const { return {}; }
     virtual bool canFocus() const { return false; }
-    virtual void setSelected(bool, bool) {}
+    // Selects or deselects the whole head: a fixture does itself and every one of its elements.
+    virtual void selectWhole(bool, bool) {}
     virtual void collectChannels(std::vector<uint32_t>&) const {}
     virtual bool isSelected() const { return (flags & 2) != 0; }
 

@@ -126,7 +126,9 @@ Item* Scene::itemNear(QGraphicsSceneMouseEvent* event) const {
         const QRectF box(at - QPointF(std::fabs(d.x()), std::fabs(d.y())), at + QPointF(std::fabs(d.x()), std::fabs(d.y())));
         Item* first = nullptr;
         for (QGraphicsItem* g : items(box, Qt::IntersectsItemShape, Qt::DescendingOrder)) {
-            if (g->type() == PlotHeadItemType && static_cast<Item*>(g)->clickable) return static_cast<Item*>(g);
+            // A head wins over an object nearer the top: the click goes to its fixture even where
+            // another body covers it.
+            if (g->type() == PlotHeadItemType) return static_cast<Item*>(g);
             if (!first && clickable_item(g)) first = static_cast<Item*>(g);
         }
         if (first) return first;

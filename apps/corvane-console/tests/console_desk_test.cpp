@@ -1376,6 +1376,35 @@ TEST_F(ConsoleDesk, TheStagePlotSelectsHeadsAndKeepsItsViewInTheWindowRecord) {
     EXPECT_NE(said.find("refocused plot title STAGE PLOT : Group: "), std::string::npos) << said;
 }
 
+// STAGE PLOT starts selecting whole fixtures: a click on one cell of an RGB bar selects all four
+// cells, a second click lets go of them all.
+TEST_F(ConsoleDesk, AClickOnTheStagePlotSelectsEveryCellOfTheFixture) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    spec.cell_head = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { send_window_message(38, message_command, command_open, 0); }, [] {}, [] {},
+                                            [] { print_plot_box("opened"); }, [] { click_plot_cell(cell_head_channel); },
+                                            [] {}, [] { print_plot_box("clicked"); },
+                                            [] { click_plot_cell(cell_head_channel + 6); }, [] {},
+                                            [] { print_plot_box("again"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("opened plot title STAGE PLOT : All Plan - "), std::string::npos) << said;
+    EXPECT_NE(said.find(" fixtures 3 "), std::string::npos) << said;
+    // The window title names all four cells of the bar.
+    EXPECT_NE(said.find("clicked plot title STAGE PLOT : All Plan - RGB Bar 9.1,10,11,12 fixtures 3 "), std::string::npos) << said;
+    for (const auto& [tag, selected] : {std::pair{"clicked plot title", " selected 4"}, std::pair{"again plot title", " selected 0"}}) {
+        const size_t at = said.find(tag);
+        ASSERT_NE(at, std::string::npos) << tag << "\n" << said;
+        const std::string line = said.substr(at, said.find('\n', at) - at);
+        EXPECT_EQ(line.substr(line.rfind(" selected ")), selected) << line;
+    }
+}
+
 // SHIFT with soft button 4 of STAGE PLOT follows the selection, SHIFT with it again ends that,
 // and so does button 4 alone while following; rubber bands come back each time.
 TEST_F(ConsoleDesk, TheStagePlotFollowsTheSelectionUntilButtonFourEndsIt) {
