@@ -90,6 +90,7 @@ int allocate_at_startup(const HookArgs&) {
     init_dimmer_curves();
     // The empty show the console starts with has a new show's settings until a show loads.
     load_default_settings();
+    send_programmer_fx_override_to_engine();
     return allocation_failed ? 0 : 1;
 }
 
