@@ -414,6 +414,20 @@ TEST(ProgrammerWiring, CopyWithADestinationTypedCopiesTheSelectedHeadsProgrammin
     EXPECT_EQ(command_mode & mode_copy, 0);
     EXPECT_EQ(recent_command_line_messages().back().text, "Copied head data");
 
+    // With GROUP pending the typed numbers are channel numbers: channel 19 is head 3's first.
+    ASSERT_EQ(patch_personality_at(19, 3, generic_rgb(), "RGB"), 1);
+    rebuild_patch_indexes();
+    select_head(1);
+    command_mode = mode_copy;
+    command_state.copy_kind = 0;
+    command_state.copy_destination_entered = 1;
+    set_command_line_text("19");
+    input_state.pending_key_word = key_group;   // GROUP typed before the numbers
+    EXPECT_EQ(handle_enter_key(key_press | key_from_panel | key_enter, 0), 1);
+    EXPECT_EQ(channel_slot_table[19].value, 200) << "channel 19 took head 1's programming";
+    EXPECT_EQ(recent_command_line_messages().back().text, "Copied head data");
+    input_state.pending_key_word = 0;
+
     set_command_line_text("");
     drain_engine_queue();
     free_programmer();
