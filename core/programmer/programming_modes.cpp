@@ -5,8 +5,8 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
-#include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_commands.h"
+#include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/programmer_seam.h"
 
@@ -20,6 +20,8 @@ constexpr uint32_t fader_and_flash_activate = 0xf;   // fader and flash activate
 constexpr uint32_t recalculate_on_jumps = 0x200000;
 constexpr uint32_t zero_old_htp_and_fx = 0x1200;
 constexpr uint16_t default_fade = 99;   // ticks: about three seconds
+constexpr uint32_t live_step_flags = step_follows_chase | step_follows_previous;
+constexpr uint32_t theatre_step_flags = step_wait_for_go | step_follows_previous;
 
 void set_named(const char* name, uint32_t value) {
     if (const uint32_t id = setup_option_id(name)) set_setup_value(id, value);
@@ -30,12 +32,6 @@ template <typename F>
 void each_stack_default(F change) {
     change(stack_defaults.single);
     change(stack_defaults.multi);
-}
-
-// "Programmer overrides FX" reaches the programmer and the engine's programmer stack.
-void send_fx_override() {
-    call_hook(SubsystemHook::set_programmer_overrides_fx, int(setup_value(opt_programmer_overrides_fx) & 1));
-    call_hook(SubsystemHook::request_programmer_update, 0);
 }
 
 }  // namespace
@@ -58,7 +54,7 @@ int set_programming_mode(uint32_t mode) {
         set_named(name, 1);
     set_named("Copy mode (linked/unlinked)", 0);
     if (mode >= uint32_t(programming_mode_count)) {
-        send_fx_override();
+        send_programmer_fx_override_to_engine();
         return 1;
     }
     const bool normal = mode == 0, theatre = mode == 1 || mode == 2, later = mode >= 3;
@@ -79,8 +75,8 @@ int set_programming_mode(uint32_t mode) {
     if (!normal) t[1] = t[3] = t[5] = default_fade;   // intensity in, intensity out, position
     each_stack_default([normal](StackOptionDefaults& d) {
         d.option_a = normal ? d.option_a | fader_and_flash_activate : d.option_a & ~fader_and_flash_activate;
-        // Recorded cues hold for the next GO in every mode; a chase is made by the operator.
-        d.step_flags = normal ? (d.step_flags | recorded_step_flags) & ~uint32_t(step_follows_chase) : recorded_step_flags;
+        // Live steps follow on from each other; the theatre ways wait for GO.
+        d.step_flags = normal ? (d.step_flags | live_step_flags) & ~uint32_t(step_wait_for_go) : theatre_step_flags;
     });
     set_tracking_option(mode >= 2);
     programming_mode_word = uint16_t(mode + 1);
@@ -90,6 +86,6 @@ int set_programming_mode(uint32_t mode) {
                                                              "Theatre tracking mode set.", "Corvane II mode set.",
                                                              "Film mode set."};
     show_message(said[mode], false);
-    send_fx_override();
+    send_programmer_fx_override_to_engine();
     return 1;
 }

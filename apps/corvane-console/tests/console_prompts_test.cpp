@@ -16,6 +16,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
@@ -476,6 +477,9 @@ TEST_F(ConsolePrompts, TypedFadeTimesShowInTheCueStackAsTyped) {
     } fades[] = {{Qt::Key_1, 33, " 1.00s"}, {Qt::Key_3, 99, " 3.00s"}, {Qt::Key_5, 166, " 5.00s"}, {Qt::Key_2, 66, " 2.00s"}};
     std::vector<DeskStep> actions = {
         [] {   // channel 1 at full, recorded onto PB1
+            // The step waits for GO and has times of its own, as the theatre modes record steps
+            // (a new show's first step follows on with the chase times).
+            stack_defaults.single.step_flags = stack_defaults.multi.step_flags = 0x7200;
             for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
         },
         [] {}, [] { press_panel_key(key_record); }, [] { press_panel_key(key_select_1); }, [] {},
