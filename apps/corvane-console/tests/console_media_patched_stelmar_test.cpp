@@ -1,8 +1,8 @@
-// The started console and a started stelmar-server on two hosts, with the server's layer head
-// patched before the MEDIA window knows the server: choosing that head for a server slot leaves the
-// slot without an address (the default "Img" list); GET THUMBS takes the address of the server's
-// Art-Net node, fetches its library and thumbnails into the window, and with SETUP's live
-// previews on the layers stream the server's pictures.
+// The started console and a started stelmar-server on two hosts, the server's head patched as
+// PATCH does: its entry has no address (it stands for the console's own player), so the MEDIA
+// window lists the default "Img" items and no live picture. The slot's GET THUMBS takes the
+// address of the one Stelmar Art-Net node and fetches the server's library and thumbnails: the
+// window then lists them for the folder the layer already shows, and the layer streams.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/files/head_library_jobs.h"
 #include "core/files/settings_record.h"
