@@ -20,8 +20,6 @@ constexpr uint32_t fader_and_flash_activate = 0xf;   // fader and flash activate
 constexpr uint32_t recalculate_on_jumps = 0x200000;
 constexpr uint32_t zero_old_htp_and_fx = 0x1200;
 constexpr uint16_t default_fade = 99;   // ticks: about three seconds
-constexpr uint32_t live_step_flags = step_follows_chase | step_follows_previous;
-constexpr uint32_t theatre_step_flags = step_wait_for_go | step_follows_previous;
 
 void set_named(const char* name, uint32_t value) {
     if (const uint32_t id = setup_option_id(name)) set_setup_value(id, value);
@@ -75,8 +73,8 @@ int set_programming_mode(uint32_t mode) {
     if (!normal) t[1] = t[3] = t[5] = default_fade;   // intensity in, intensity out, position
     each_stack_default([normal](StackOptionDefaults& d) {
         d.option_a = normal ? d.option_a | fader_and_flash_activate : d.option_a & ~fader_and_flash_activate;
-        // Live steps follow on from each other; the theatre ways wait for GO.
-        d.step_flags = normal ? (d.step_flags | live_step_flags) & ~uint32_t(step_wait_for_go) : theatre_step_flags;
+        // Recorded cues hold for the next GO in every mode; a chase is made by the operator.
+        d.step_flags = normal ? (d.step_flags | recorded_step_flags) & ~uint32_t(step_follows_chase) : recorded_step_flags;
     });
     set_tracking_option(mode >= 2);
     programming_mode_word = uint16_t(mode + 1);

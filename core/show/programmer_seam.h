@@ -27,12 +27,14 @@ struct StackOptionDefaults {
     uint16_t option_value = 0;
     uint32_t step_flags = 0;
 };
-// A new show's first steps follow on from the step before ("Step follows chase") and zero the
-// intensities of earlier cues ("Zero old HTP"); the programming modes change them.
-constexpr uint32_t new_show_step_flags = 0x1100;
+// A recorded cue waits for the next GO ("Step halts before executing"; "Step follows last" gives
+// the step before it the length of its cue's times), and in a stack of several cues it zeroes the
+// intensities of earlier cues ("Zero old HTP"). A chase is what the operator makes one.
+constexpr uint32_t recorded_step_flags = step_wait_for_go | step_follows_previous;
+constexpr uint32_t zero_old_htp_flag = 0x1000;
 struct StackDefaults {
-    StackOptionDefaults single{0, 0, 0, new_show_step_flags};
-    StackOptionDefaults multi{0, 0, 0, new_show_step_flags};
+    StackOptionDefaults single{0, 0, 0, recorded_step_flags};
+    StackOptionDefaults multi{0, 0, 0, recorded_step_flags | zero_old_htp_flag};
     uint32_t second_single_b = 0, second_multi_b = 0;
     bool derive_from_previous = true;  // "Derive settings from previous Cue"
 };

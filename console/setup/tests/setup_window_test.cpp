@@ -3092,7 +3092,7 @@ TEST_F(SetupWindowTest, AProgrammingModeChosenAfterTheQuestionSetsTheOptionsAndS
         const char* said;
     } cases[] = {
         {"2", 1, 1, 0, 99, 0x6000, false, "Theatre tracking mode set."},
-        {"0", 0, 0, 0, 0, 0x5300, true, "Normal (live) mode set."},
+        {"0", 0, 0, 0, 0, 0x7200, true, "Normal (live) mode set."},
         {"1", 0, 1, 0, 99, 0x7200, false, "Theatre non tracking mode set."},
         {"4", 1, 0, 1, 99, 0x6000, false, "Film mode set."},
     };

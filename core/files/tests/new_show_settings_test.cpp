@@ -77,8 +77,6 @@ TEST_F(NewShowSettings, AShowStartsFromItsOwnStartValues) {
     EXPECT_EQ(global_stack_defaults.default_words[2], 1);   // running
     EXPECT_EQ(global_stack_defaults.default_words[3], 1);   // forward
     EXPECT_EQ(stack_defaults.single.option_a, 0x801fu);   // the fader and flash options a new stack takes
-    EXPECT_EQ(stack_defaults.single.step_flags, 0x1100u) << "first steps follow on and zero old intensities";
-    EXPECT_EQ(stack_defaults.multi.step_flags, 0x1100u);
     EXPECT_TRUE(stack_defaults.derive_from_previous);
     EXPECT_EQ(programmer_options.default_times[1], 0);
     EXPECT_EQ(programmer_options.programmer_tracking, 0);

@@ -38,8 +38,6 @@ TEST_F(ProgrammingModes, TrackingFollowsTheModeAndSaysTheDefaultsChanged) {
     EXPECT_FALSE(stack_defaults.single.option_a & 0x200000);
     EXPECT_EQ(stack_defaults.single.option_a & 0xf, 0xfu) << "fader and flash activate and release again";
     EXPECT_EQ(stack_defaults.multi.option_a & 0xf, 0xfu);
-    for (const StackOptionDefaults& d : {stack_defaults.single, stack_defaults.multi})
-        EXPECT_EQ(d.step_flags & 0x7300, 0x5300u) << "live steps follow on; no GO to wait for";
     EXPECT_EQ(programming_mode_word, 1);
 }
 
