@@ -30,6 +30,7 @@
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/show/users.h"
 #include "core/files/settings_record.h"
+#include "core/files/dmx_input_wings.h"
 #include "core/output/universe_settings.h"
 #include "core/input/shell_state.h"
 #include "core/show/programmer_seam.h"
@@ -94,6 +95,23 @@ TEST_F(ShellWiring, StartingWithPb1LoadsPageOnesStackAndGoesIt) {
     tick();
     EXPECT_TRUE(engine::es.slots[0].flags & engine::pb_active);
     EXPECT_EQ(playback_state.active[0], 1);
+}
+
+// The start-up reset of the playbacks and masters leaves every wing without a mode and with a
+// wing's default settings: a split wing's page groups are the plain ones again.
+TEST_F(ShellWiring, TheMastersResetAtStartUpResetsEveryWing) {
+    wing_setup_word[0] = wing_split | 0x4;
+    engine::control_surface().wing_mode[0] = 7;
+    SettingsWingEntry& e = settings_record_state.wings[0];
+    e.words[wing_entry_start] = 40, e.words[wing_entry_count] = 6, e.words[wing_entry_sensitivity] = 3;
+    ASSERT_EQ(page_group_of_playback(24), 1);
+    call_hook(SubsystemHook::reset_programmer_masters);
+    EXPECT_EQ(wing_setup_word[0], 0u);
+    EXPECT_EQ(engine::control_surface().wing_mode[0], 0);
+    EXPECT_EQ(e.words[wing_entry_count], 24u);
+    EXPECT_EQ(e.words[wing_entry_start], 0u);
+    EXPECT_EQ(e.words[wing_entry_sensitivity], 0u);
+    EXPECT_EQ(page_group_of_playback(24), 2);
 }
 
 TEST_F(ShellWiring, StartUpActionsActOnlyOnWhatTheShowHolds) {
