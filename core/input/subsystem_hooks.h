@@ -40,6 +40,8 @@
     X(close_all_windows, 0) X(set_panel_ostrel_panel, 0) X(open_show_type_chooser, 0)               \
     /* SHIFT + CTRL and key 31 on the PC keyboard: the hidden show-outcome choice */              \
     X(open_show_outcome_choice, 0)                                                                  \
+    /* the EXEC service chord: the panel moves between the main and the external screen */        \
+    X(toggle_panel_screen_offset, 0)                                                               \
     /* the typed screen swap: main and external window trade screens */                          \
     X(toggle_external_screen, 0)                                                                    \
     /* RECORD with CTRL: the MEDIA window asks its server for an output snapshot (1 when asked) */  \

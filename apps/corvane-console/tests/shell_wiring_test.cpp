@@ -2,6 +2,9 @@
 // users and show tables once the console program is connected.
 #include "apps/corvane-console/console_wiring.h"
 #include "console/windows/window_messages.h"
+#include "core/input/console_services.h"
+#include "core/input/key_sources.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/window_hooks.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_events.h"
@@ -112,6 +115,20 @@ TEST_F(ShellWiring, TheMastersResetAtStartUpResetsEveryWing) {
     EXPECT_EQ(e.words[wing_entry_start], 0u);
     EXPECT_EQ(e.words[wing_entry_sensitivity], 0u);
     EXPECT_EQ(page_group_of_playback(24), 2);
+}
+
+// LEFT, RIGHT and DOWN held with EXEC: the panel moves onto the external screen and back.
+TEST_F(ShellWiring, TheExecServiceChordMovesThePanelToTheExternalScreenAndBack) {
+    const uint16_t before = panel_metrics.origin_x;
+    for (uint32_t code : {key_left, key_right, key_down_arrow}) set_key_down(code, 1);
+    const uint32_t exec = board_key_for_code(229);
+    for (const uint16_t expected : {uint16_t(default_external_screen_width()), uint16_t(0)}) {
+        handle_board_key(exec, 1, 0);
+        handle_board_key(exec, 0, 0);
+        EXPECT_EQ(panel_metrics.origin_x, expected);
+    }
+    for (uint32_t code : {key_left, key_right, key_down_arrow}) set_key_down(code, 0);
+    panel_metrics.origin_x = before;
 }
 
 TEST_F(ShellWiring, StartUpActionsActOnlyOnWhatTheShowHolds) {
