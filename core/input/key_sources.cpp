@@ -295,7 +295,13 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
             call_hook(H::invalidate_all_windows);
             return 0;
         }
-        forward_key(0, code, uint32_t(type));
+        // A key typed into the keyboard, confirm or select dialog open here goes to that dialog
+        // there; others to the window in front.
+        const uint32_t dialog = call_hook(H::keyboard_dialog_open)  ? 108
+                                : call_hook(H::confirm_dialog_open) ? 107
+                                : call_hook(H::select_dialog_open)  ? 106
+                                                                     : 0;
+        forward_key(0, code, uint32_t(type), dialog);
         return 0;
     }
     // A replayed press is recorded without the press flag: anything but a release acts as a press.

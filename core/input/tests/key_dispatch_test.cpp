@@ -1302,3 +1302,19 @@ TEST_F(Keys, TheSecondShiftOnALockedDeskTogglesBoardTestAndIsRefused) {
     desk_locked = false;
     command_line_text[0] = 0;
 }
+
+TEST_F(Forwarding, APcKeyForAnOpenDialogGoesToThatDialogThere) {
+    struct Case {
+        SubsystemHook open;
+        int target;
+    } const cases[] = {{SubsystemHook::keyboard_dialog_open, 108},
+                       {SubsystemHook::confirm_dialog_open, 107},
+                       {SubsystemHook::select_dialog_open, 106}};
+    for (const Case& c : cases) {
+        set_subsystem_hook(c.open, &yes);
+        clear_recent_hook_calls();
+        pc_key('2', '2', 1);
+        EXPECT_TRUE(called("forward_key_to_linked_console(0,50,1," + std::to_string(c.target) + ")"));
+        set_subsystem_hook(c.open, nullptr);
+    }
+}
