@@ -122,8 +122,10 @@ void connect_net_to_console() {
     });
     // Keys, faders and wing input go to the worked console, aimed at the window in front here
     // (which mirrors the console's focused one).
+    // A PC key may name its own target (d: the dialog open here); its last word is the key's own.
     set_subsystem_hook(SubsystemHook::forward_key_to_linked_console, [](const HookArgs& a) {
-        const uint16_t target = uint16_t(call_hook(SubsystemHook::current_window_id));
+        uint16_t target = uint16_t(call_hook(SubsystemHook::current_window_id));
+        if (a.a == remote_pc_key && a.d) return send_remote_input({uint16_t(a.d), remote_pc_key, uint16_t(a.b), uint16_t(a.c), 0});
         return send_remote_input({target, uint16_t(a.a), uint16_t(a.b), uint16_t(a.c), uint16_t(a.d)});
     });
     connect_window_mirror();

@@ -862,6 +862,13 @@ void reset_settings_record_state() {
     std::snprintf(S.second_show_folder, sizeof S.second_show_folder, "show");
 }
 
+void reset_wing_settings_entries() {
+    for (SettingsWingEntry& e : S.wings) {
+        for (uint32_t& v : e.words) v = 0;
+        e.words[wing_entry_count] = 24;
+    }
+}
+
 namespace {
 struct InitialState {
     InitialState() { reset_settings_record_state(); }

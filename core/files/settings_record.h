@@ -96,6 +96,9 @@ extern SettingsRecordState settings_record_state;
 inline uint32_t& saved_report_options = settings_record_state.line49_words[0];
 constexpr int midi_device_port_text = 0;
 void reset_settings_record_state();
+// Every wing's settings entry back to its defaults: the whole wing's 24 channels, every other
+// word 0 (the name stays).
+void reset_wing_settings_entries();
 
 // Where a T record comes from; only the status file may change network services and addresses.
 enum class SettingsSource { show_file, status_file };

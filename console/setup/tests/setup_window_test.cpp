@@ -1097,6 +1097,19 @@ TEST_F(SetupShowFileTest, SavingAsTestWritesTheShowAndLoadingItBackGivesTheSameP
     EXPECT_EQ(patch_summary(), before);
 }
 
+// The wings of the input watches waiting for the engine, in order (read in place: the
+// commands stay queued).
+#pragma push_macro("slots")
+#undef slots
+std::vector<uint32_t> queued_input_watches() {
+    std::vector<uint32_t> wings;
+    const engine::EngineRing& ring = engine::engine_command_queue;
+    for (uint16_t i = ring.read_index; i != ring.write_index; i = uint16_t((i + 1) % engine::ring_slots))
+        if (ring.slots[i].type == engine::cmd_input_watch) wings.push_back(ring.slots[i].args[0] & 0xffff);
+    return wings;
+}
+#pragma pop_macro("slots")
+
 TEST_F(SetupShowFileTest, TheWingsSavedWithAShowComeBackWhenItLoadsWithTheConsoleSettings) {
     // As the program's wiring does: the settings record travels in the show file and a loaded
     // one sets the wings.
@@ -1160,8 +1173,11 @@ TEST_F(SetupShowFileTest, TheWingsSavedWithAShowComeBackWhenItLoadsWithTheConsol
         answer(setup, saved.c_str());
         EXPECT_EQ(setup_state.step, 4);
         setup_state.status_load_flags &= ~c.unticked;
+        engine::drain_engine_commands();
         answer(setup, "");   // DONE
         EXPECT_EQ(message(), "Console settings + show loaded");
+        // Only the DMX-input wing gets its input watch from the loaded settings.
+        EXPECT_EQ(queued_input_watches(), c.restored ? std::vector<uint32_t>{1} : std::vector<uint32_t>{}) << c.unticked;
         EXPECT_EQ(wing_summary(), c.restored ? before : fresh) << c.unticked;
         EXPECT_EQ(engine::control_surface().wing_fader_count[1], c.restored ? 12u : 0u);
         EXPECT_EQ((engine::control_surface().wing_mode[2] & 0xfe), c.restored ? 16 : 0);
