@@ -58,7 +58,7 @@ int start_engine(const HookArgs&) {
     install_vis_link_senders();
     install_capture_sender();
     if (!engine::start_engine()) return 0;
-    start_sound_to_light_input();
+    start_pixel_map_media();
     return 1;
 }
 

@@ -75,6 +75,7 @@
     X(current_window_id, 109) X(command_line_area_height, 2) X(status_area_width, 800)              \
     X(wand_remote_recently_seen, 0)                                   \
     X(relink_shown_windows, 0) X(run_key_macro, 0)                        \
+    X(refresh_windows_after_command_line, 0)                                                       \
     X(zero_programmer_intensities, 0) X(select_from_command_line, 0)             \
     X(set_key_lamp, 0) X(remote_control_active, 0) X(panel_mode, 0)        \
     X(panel_module_detected, 0) X(mark_windows_dirty_for_pass, 0)                                  \

@@ -348,7 +348,7 @@ bool pixel_map_fx_cue(uint16_t hue, std::string& why) {
     return true;
 }
 
-bool build_pixel_map_show(bool with_fx, uint16_t fx_hue, bool with_sound, std::string& why) {
+bool build_pixel_map_show(bool with_fx, uint16_t fx_hue, bool with_sound, bool with_bitmap, std::string& why) {
     const uint32_t cells = uint32_t(pixel_grid_width) * pixel_grid_height;
     for (uint32_t i = 0; i < cells; ++i)
         if (!patch(1 + 3 * i, i + 1, generic_rgb(), why)) return false;
@@ -367,6 +367,11 @@ bool build_pixel_map_show(bool with_fx, uint16_t fx_hue, bool with_sound, std::s
     if (with_fx) return pixel_map_fx_cue(fx_hue, why);
     std::vector<ShowFolderLevel> levels(std::begin(pixel_map_cue_levels), std::end(pixel_map_cue_levels));
     if (with_sound) levels.insert(levels.end(), std::begin(pixel_map_sound_levels), std::end(pixel_map_sound_levels));
+    if (with_bitmap) {
+        for (ShowFolderLevel& l : levels)
+            if (l.channel == pixel_map_head_channel + 18) l.level = 1;   // picture 1 ...
+        levels.push_back({pixel_map_head_channel + 17, 1});              // ... of bank 1
+    }
     return one_cue_on_pb1(levels.data(), levels.size(), why);
 }
 
@@ -570,7 +575,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         why = "cannot allocate the patch";
         return false;
     }
-    bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_fx_hue, spec.pixel_map_sound, why)
+    bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_fx_hue, spec.pixel_map_sound, spec.pixel_map_bitmap, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                  : spec.lit_spots > 0        ? build_lit_spots_show(spec.lit_spots, spec.lit_spots_moving, why)
                                              : build_cycle_show(spec.exec_grid_go, spec.layout_heads, spec.colour_linked_form, spec.cell_head,

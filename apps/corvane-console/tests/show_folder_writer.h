@@ -78,6 +78,9 @@ struct ShowFolderSpec {
     // With pixel_map_show: the pixel-map head plays the sound display (effect 32) instead, every
     // cell its shape's colour scaled by the level of band 4 on the left.
     bool pixel_map_sound = false;
+    // With pixel_map_show: the pixel-map head shows picture 1 of bank 1 (the show folder's
+    // bitmaps/bitmap001-001.bmp, which the caller writes) instead of shape 255.
+    bool pixel_map_bitmap = false;
     // Also (with the load show): grid 1 of media_feed_side x media_feed_side RGB heads on universe 2
     // (cell i is head media_feed_first_head + i on channels 513 + 3i .. 515 + 3i), its media feed
     // set to layer 1, the whole picture and full colours, but off and at level 0.
