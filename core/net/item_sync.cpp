@@ -314,9 +314,7 @@ const ItemOps wave_ops{
         if (wave) write_wave_record(w, wave);
         return wave != nullptr;
     },
-    // By name: a wave of that name is refilled in place (the FX that play it keep it); the
-    // received wave is not passed on again.
-    [](RecordReader& r, bool) { return load_wave_record(r, false, nullptr, true, false) != nullptr; },
+    [](RecordReader& r, bool) { return load_wave_record(r, true, nullptr, true, true) != nullptr; },
     [](uint32_t) { return false; },
     [](uint32_t) { redraw({window_fx, window_cue, window_fx_editor}); },
 };

@@ -425,8 +425,7 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { free_fx(fx_table[id]), fx_table[id] = nullptr; },
      &sync_fx_changed, &send_fx_removal},
     // A wave that FX play is never freed by another console: it has no removal here.
-    // Found by its name, a received wave that is new here takes the lowest free id.
-    {"wave", 7, 1, 2, 9,
+    {"wave", 7, 12, 13, 9,
      [](uint32_t id) {
          FxWave* w = new_fx_wave(uint16_t(id), 2, 1, 4);
          std::snprintf(w->name, sizeof w->name, "Saw");
@@ -802,45 +801,6 @@ TEST_F(ItemSyncTest, AReceivedWaveRefillsTheWaveTheFxPlay) {
     EXPECT_EQ(written([w](RecordWriter& out) { write_wave_record(out, w); }), theirs);
     unlink_wave(w);
     free_fx_wave(w);
-}
-
-// Another console's wave is found by its name: a local wave of another name under the same id
-// is left as it is, a wave of the received name is refilled (never a second one of that name),
-// and nothing received is marked to go out again.
-TEST_F(ItemSyncTest, AReceivedWaveIsTakenByItsName) {
-    static std::vector<uint32_t> marked;
-    marked.clear();
-    show_hooks().wave_changed = [](uint32_t wave) { marked.push_back(wave); };
-    FxWave* theirs = new_fx_wave(12, 2, 1, 4);
-    std::snprintf(theirs->name, sizeof theirs->name, "Saw");
-    for (uint32_t i = 0; i < 8; ++i) theirs->samples[i] = uint16_t(i * 30);
-    const std::string record = written([theirs](RecordWriter& out) { write_wave_record(out, theirs); });
-    free_fx_wave(theirs);
-
-    FxWave* mine = new_fx_wave(12, 1, 1, 2);   // the same id, another name
-    std::snprintf(mine->name, sizeof mine->name, "Sine");
-    mine->samples[0] = 99;
-    mine->change_count = 3;   // in step with the slave's count
-    insert_wave(mine);
-    send_from(peers[0], sync_to_master, 3, 12, record);
-    EXPECT_STREQ(find_wave(12)->name, "Sine");
-    EXPECT_EQ(mine->samples[0], 99);
-    FxWave* saw = nullptr;
-    int saws = 0;
-    for (FxWave* w = wave_list; w; w = w->next)
-        if (!std::strcmp(w->name, "Saw")) saw = w, ++saws;
-    ASSERT_NE(saw, nullptr);
-    EXPECT_EQ(saw->samples[7], 210);
-    send_from(peers[0], sync_to_master, 3, 12, record);
-    saws = 0;
-    for (FxWave* w = wave_list; w; w = w->next) saws += !std::strcmp(w->name, "Saw");
-    EXPECT_EQ(saws, 1) << "the wave of that name is refilled";
-    EXPECT_TRUE(marked.empty());
-    for (FxWave* w : {saw, mine}) {
-        unlink_wave(w);
-        free_fx_wave(w);
-    }
-    show_hooks().wave_changed = nullptr;
 }
 
 // A head type removed on a master with a visualiser linked: every peer hears the removal with the
