@@ -9,10 +9,18 @@ both floors.
 
 usage: check-upper-layers.py BUILD_DIR SOURCE_DIR LAYER_FILE
 """
+import importlib.util
 import os
 import re
 import subprocess
 import sys
+
+# The archives and their symbols are read as the core's check reads them.
+_spec = importlib.util.spec_from_file_location(
+    "check_core_layers", os.path.join(os.path.dirname(os.path.abspath(__file__)), "check-core-layers.py"))
+_core = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_core)
+find_archives, symbols = _core.find_archives, _core.symbols
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_ENDINGS = (".cpp", ".h", ".hpp", ".cc")
@@ -64,27 +72,6 @@ def libraries_of(source_dir, folder):
             text = open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8").read()
             names += re.findall(r"corvane_library\((\w+)", text)
     return names
-
-
-def find_archives(build_dir, names):
-    found = {}
-    for root, _, files in os.walk(build_dir):
-        for f in files:
-            if f.startswith("lib") and f.endswith(".a") and f[3:-2] in names:
-                found[f[3:-2]] = os.path.join(root, f)
-    return found
-
-
-def symbols(archive):
-    out = subprocess.run(["nm", "-g", archive], capture_output=True, text=True, check=True).stdout
-    undefined, defined = set(), set()
-    for line in out.splitlines():
-        parts = line.split()
-        if len(parts) == 2 and parts[0] == "U":
-            undefined.add(parts[1])
-        elif len(parts) == 3 and parts[1] in "TDBRWVuiS":
-            defined.add(parts[2])
-    return undefined, defined
 
 
 def demangle(name):
