@@ -63,6 +63,11 @@ std::atomic<bool> fetch_done{false};
 std::atomic<int> fetch_result{0};
 bool fetching = false;
 uint32_t fetch_master = 0;
+// The running fetch came by file transfer (else from the console's share), from console-list
+// entry fetch_entry whose show was saved at fetch_saved_tick.
+bool fetch_by_kftp = true;
+int fetch_entry = -1;
+uint32_t fetch_saved_tick = 0;
 // The patch-change bits (0x20, 0x40) the running fetch serves; set again while it runs, they
 // name a patch change that the fetched show may not hold yet.
 uint32_t fetch_served_flags = 0;
@@ -84,7 +89,7 @@ void fetch_failed(uint32_t master, uint32_t status) {
 
 // Loads a fetched show file (relative to the data folder) once it is known to be one; 0, or the
 // grab status of the failure.
-uint32_t load_fetched_show(const char* local, bool with_settings = false, uint16_t settings_mask = settings_mask_show_load) {
+uint32_t load_grabbed_show(const char* local, bool with_settings = false, uint16_t settings_mask = settings_mask_show_load) {
     if (!check_show_file(data_path_utf8(local))) {
         log_printf("Grab show file copy failed");
         return 4;
@@ -119,13 +124,22 @@ void finish_fetch() {
     grab_requested = false;
     const uint32_t master = fetch_master;
     if (!fetch_result.load()) {
-        log_printf("Grab of show failed");
+        uint32_t status = 8;
+        if (fetch_by_kftp) {
+            log_printf("Grab of show failed");
+            log_printf("Grab show failed");
+        } else {
+            // The share copy left no new file: nothing was fetched, whatever lies there from before.
+            log_printf("Grab show file copy failed");
+            status = 4;
+        }
         show_sync_flags |= fetch_served_flags;
-        fetch_failed(master, 8);
+        fetch_failed(master, status);
         return;
     }
-    log_printf("Grabbed show ok");
-    const uint32_t status = load_fetched_show(fetch_local.c_str());
+    log_printf(fetch_by_kftp ? "Grabbed show ok" : "Copied show from the share of the master");
+    if (fetch_entry >= 0 && console_list[fetch_entry].ip == master) console_list[fetch_entry].grab_stamp = fetch_saved_tick;
+    const uint32_t status = load_grabbed_show(fetch_local.c_str());
     if (status != 0) {
         show_sync_flags |= fetch_served_flags;
         fetch_failed(master, status);
@@ -154,40 +168,6 @@ void finish_fetch() {
     send_programmer_sync_to(master, prog_sync_request);
     log_trace(28, 1, master, 0);
     report("Synced to master show file", false);
-}
-
-void start_fetch(uint32_t master) {
-    // A show loaded while the head library is rewritten would find its head files missing.
-    if (heads_library_expanding()) {
-        grab_requested = false;
-        fetch_failed(master, grab_heads_expanding);
-        return;
-    }
-    const ConsoleListEntry* entry = nullptr;
-    for (const ConsoleListEntry& e : console_list)
-        if (e.heard_tick != 0 && e.ip == master) entry = &e;
-    char local[160];
-    if (!entry || !grab_local_name(entry->show_name, local, sizeof local)) {
-        log_printf("Grab show IP can not find console");
-        grab_requested = false;
-        fetch_failed(master, entry ? 8 : 2);
-        return;
-    }
-    log_printf("Found console with required IP address. Grabbing show...");
-    char a[16];
-    log_printf("Grabbing show %s using KFTP from IP address %s", entry->show_name, format_ipv4(master, a, sizeof a));
-    fetch_master = master;
-    fetch_local = local;
-    const std::string remote = entry->show_name;
-    const uint16_t port = grab_port;
-    fetch_done.store(false);
-    fetching = true;
-    fetch_served_flags = show_sync_flags & (0x20u | 0x40u);
-    show_sync_flags &= ~(0x20u | 0x40u);
-    fetch_thread = std::thread([remote, master, local = fetch_local, port] {
-        fetch_result.store(kftp_get_file(remote.c_str(), master, local.c_str(), port));
-        fetch_done.store(true);
-    });
 }
 
 // Archiving and grabbing consoles collect the shows of the consoles they hear, one fetch after
@@ -263,7 +243,7 @@ void finish_archive_fetches() {
     }
     bool loaded = false;
     if (archive_load >= 0 && archive_fetches[size_t(archive_load)].fetched) {
-        const uint32_t status = load_fetched_show(archive_fetches[size_t(archive_load)].local.c_str(), operator_grab_settings,
+        const uint32_t status = load_grabbed_show(archive_fetches[size_t(archive_load)].local.c_str(), operator_grab_settings,
                                                   operator_grab_mask);
         loaded = status == 0;
         if (!loaded) grab_status = status;
@@ -302,6 +282,62 @@ bool fetch_for_entry(int i, ArchiveFetch& f) {
 }
 
 }  // namespace
+
+int grab_show_from_ip(uint32_t master) {
+    grab_status = 0;
+    if (master == 0) {
+        grab_requested = false;
+        fetch_failed(master, 1);
+        return 0;
+    }
+    // A show loaded while the head library is rewritten would find its head files missing.
+    if (heads_library_expanding()) {
+        log_printf("grab_show() failed because heads are being updated");
+        grab_requested = false;
+        fetch_failed(master, grab_heads_expanding);
+        return 0;
+    }
+    int index = -1;
+    for (int i = 0; i < console_list_size; ++i)
+        if (console_list[i].heard_tick != 0 && console_list[i].ip == master) index = i;
+    if (index < 0) {
+        log_printf("Grab show IP can not find console");
+        grab_requested = false;
+        fetch_failed(master, 2);
+        return 0;
+    }
+    log_printf("Found console with required IP address. Grabbing show...");
+    ArchiveFetch f;
+    if (!fetch_for_entry(index, f)) {
+        log_printf("Grab show failed");
+        grab_requested = false;
+        fetch_failed(master, 8);
+        return 0;
+    }
+    char a[16];
+    if (f.kftp)
+        log_printf("Grabbing show %s using KFTP from Console %i,IP address %s", f.remote.c_str(), index,
+                   format_ipv4(master, a, sizeof a));
+    else
+        log_printf("Grab of show using mounted path");
+    fetch_master = master;
+    fetch_local = f.local;
+    fetch_by_kftp = f.kftp;
+    fetch_entry = index;
+    fetch_saved_tick = f.saved_tick;
+    const uint16_t port = grab_port;
+    fetch_done.store(false);
+    fetching = true;
+    fetch_served_flags = show_sync_flags & (0x20u | 0x40u);
+    show_sync_flags &= ~(0x20u | 0x40u);
+    // A console without its file-transfer server has its show copied from its share.
+    fetch_thread = std::thread([f, port] {
+        fetch_result.store(f.kftp ? kftp_get_file(f.remote.c_str(), f.ip, f.local.c_str(), port)
+                                  : !f.share_source.empty() && copy_from_share(f.share_source, f.local));
+        fetch_done.store(true);
+    });
+    return 1;
+}
 
 // The consoles heard since the save request that have a new show are fetched; only consoles the
 // trust registry knows, as a fetched show may be loaded.
@@ -417,7 +453,7 @@ static void fetch_masters_show(uint32_t master, uint32_t now) {
     }
     if (find_console_with_valid_show(master)) {
         grab_status = 0;
-        start_fetch(master);
+        grab_show_from_ip(master);
     } else if (double(now) > double(next_sync_tick) + ten_seconds) {
         log_trace(28, 2, master, 0);
         report("No response to sync request", true);
@@ -556,7 +592,7 @@ int visualiser_show_sync_tick(bool sync_stopped) {
     }
     if (find_console_with_valid_show(master)) {
         grab_status = 0;
-        start_fetch(master);
+        grab_show_from_ip(master);
     } else if (double(now) > double(next_sync_tick) + ten_seconds) {
         report("No response to sync request", true);
         grab_requested = false;
@@ -585,6 +621,9 @@ void reset_show_grab() {
     grab_port = kftp_port;
     announced_patch_count = 0;
     fetch_served_flags = 0;
+    fetch_by_kftp = true;
+    fetch_entry = -1;
+    fetch_saved_tick = 0;
     change_missed = false;
     visualiser_refetch = false;
 }

@@ -29,6 +29,11 @@ int auto_grab_shows();
 // the fetch started, else 0 with grab_status saying why (5 no such entry, 6 not in use, 7 no
 // address, 8 untrusted, no show file or a fetch still running, 9 heads expanding).
 int grab_show(int index, bool with_settings, uint16_t settings_mask = settings_mask_show_load);
+// A slave's (or the visualiser's) fetch of the show of the console at ip (network order): by file
+// transfer when that console runs its server, else copied from its share, on a worker; the
+// show-sync pass loads it once it has come. 1 when the fetch started, else 0 with grab_status
+// saying why (1 no address, 2 not in the console list, 8 no show file named, 9 heads expanding).
+int grab_show_from_ip(uint32_t ip);
 // The base-task stage "check show sync".
 int show_sync_tick();
 // The stand-alone visualiser's form: the console it follows ("Show data sync IP") is asked to

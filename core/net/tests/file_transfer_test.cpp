@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
 
 #include <QDir>
 #include <fstream>
@@ -456,6 +457,77 @@ TEST_F(FileTransferTest, TheSlaveTakesTheMastersPatchCountAndFetchesAgainAfterAC
     reset_subsystem_hooks();
     reset_master_slave();
     patch_change_count = 0;
+    set_engine_tick_source(nullptr, nullptr);
+    current_show_name[0] = 0;
+}
+
+// A master that runs no file-transfer server (its remote access is off) has its show copied from
+// its share, never asked for over the file transfer; a copy that brings no file is "Grab show file
+// copy failed" (status 4): nothing loads and the slave stays out of step.
+TEST_F(FileTransferTest, AMasterWithoutRemoteAccessHasItsShowCopiedFromItsShare) {
+    static uint32_t tick;
+    tick = 1000;
+    set_engine_tick_source([] { return tick; }, [] { tick = 0; });
+    static int loads;
+    loads = 0;
+    set_subsystem_hook(SubsystemHook::load_show_file, [](const HookArgs&) { return ++loads, 1; });
+    static std::mutex lines_mutex;
+    static std::vector<std::string> lines;
+    lines.clear();
+    set_console_log_mirror([](bool, const char* format, va_list args) {
+        char text[300];
+        std::vsnprintf(text, sizeof text, format, args);
+        std::lock_guard<std::mutex> held(lines_mutex);
+        lines.push_back(text);
+    });
+    static std::vector<std::string> said;
+    said.clear();
+    set_command_line_sink([](const CommandLineMessage& m) { said.push_back(m.text); });
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(show + "/archive")));
+    write(show + "/archive/m.shw", "V,0055,\"Corvane 1\";\n");
+    reset_console_list();
+    reset_show_grab();
+    grab_port = port;
+    set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog
+    set_setup_value(134, make_ipv4(127, 0, 0, 1));
+    derive_sync_role();
+    show_sync_flags = 0x2;   // linked, not in step
+    show_sync_tick();
+    ASSERT_TRUE(grab_requested);
+    ConsoleListEntry& e = console_list[0];
+    e.heard_tick = e.sender_tick = e.show_saved_tick = tick + 1;
+    e.ip = make_ipv4(127, 0, 0, 1);
+    e.flags = 0;   // no file-transfer server; files not shared under the product folder
+    e.ms_state = ms_master;
+    std::snprintf(e.show_name, sizeof e.show_name, "show/archive/m.shw");
+    std::snprintf(e.working_folder, sizeof e.working_folder, "C:/no-such-console-folder");
+    tick += 2;
+    show_sync_tick();
+    for (int i = 0; i < 500 && grab_requested; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        show_sync_tick();
+    }
+    set_console_log_mirror(nullptr);
+    EXPECT_FALSE(grab_requested) << "the copy did not end";
+    EXPECT_EQ(grab_status, 4u);
+    EXPECT_EQ(show_sync_flags & 0x4u, 0u);
+    EXPECT_EQ(loads, 0);
+    EXPECT_FALSE(std::ifstream(show + "/m.shw").good());
+    const auto logged = [](const std::string& text) {
+        std::lock_guard<std::mutex> held(lines_mutex);
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    };
+    EXPECT_TRUE(logged("Grab of show using mounted path"));
+    EXPECT_TRUE(logged("Grab show file copy failed"));
+    EXPECT_FALSE(logged("KFTP Got connection to 127.0.0.1"));
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "Sync file failed to transfer");
+    set_command_line_sink(nullptr);
+    drain_engine_queue();
+    reset_show_grab();
+    reset_console_list();
+    reset_subsystem_hooks();
+    reset_master_slave();
     set_engine_tick_source(nullptr, nullptr);
     current_show_name[0] = 0;
 }
