@@ -93,9 +93,9 @@ int send_remote_page(uint32_t page) {
     return send(true, "%uP", page);
 }
 
-int send_remote_swop_mode(bool on) { return send(true, "1,%uV", on ? 1u : 0u); }
+int send_remote_flash_active(bool on) { return send(true, "1,%uV", on ? 1u : 0u); }
 
-int send_remote_swop(uint16_t index, bool on) {
+int send_remote_flash(uint16_t index, bool on) {
     const uint32_t pb = remote_playback_number(index);
     if (!pb) return 0;
     // The kind comes first: 4 flash on, 5 flash off, then the playback.
@@ -131,6 +131,6 @@ void install_remote_playback_sync() {
     h.sync_send_activate = [](uint16_t p, uint16_t level) { send_remote_level_activate(p, level); };
     h.sync_send_release = [](uint16_t p) { send_remote_release(p); };
     h.sync_send_page = [](uint16_t page) { send_remote_page(page); };
-    h.sync_send_swop_mode = [](bool on) { send_remote_swop_mode(on); };
-    h.sync_send_swop = [](uint16_t p, bool on) { send_remote_swop(p, on); };
+    h.sync_send_swop_mode = [](bool on) { send_remote_flash_active(on); };
+    h.sync_send_swop = [](uint16_t p, bool on) { send_remote_flash(p, on); };
 }

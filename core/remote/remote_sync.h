@@ -17,8 +17,8 @@ int send_remote_release(uint16_t index);
 // "pageP": the main playbacks' page; not sent under wing numbering.
 int send_remote_page(uint32_t page);
 // "1,onV": some playback flashes (or none any more); "4,pbV" and "5,pbV": one playback's flash on and off.
-int send_remote_swop_mode(bool on);
-int send_remote_swop(uint16_t index, bool on);
+int send_remote_flash_active(bool on);
+int send_remote_flash(uint16_t index, bool on);
 // "72,wing,page,H" and "70,pb,step,page,level,active H": the state a following console takes over.
 int send_remote_wing_page(uint32_t wing, uint32_t page);
 int send_remote_playback_status(uint16_t index);

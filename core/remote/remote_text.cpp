@@ -139,7 +139,9 @@ void set_heads_by_number(bool select, uint32_t first, uint32_t last) {
 
 bool remote_saves_allowed() { return setup_value(opt_enable_remote_control) != 0; }
 
-void execute_h(const uint32_t* f, int count) {
+}  // namespace
+
+void execute_remote_h_command(const uint32_t* f, int count) {
     const uint32_t function = f[0];
     const uint32_t n = count >= 2 ? f[1] : 0, m = count >= 3 ? f[2] : 0;
     const bool no_argument_needed = function == 3 || function == 9 || function == 19 ||
@@ -261,6 +263,8 @@ void execute_h(const uint32_t* f, int count) {
     }
 }
 
+namespace {
+
 void jump_to_cue(uint16_t p, const CueStack* s, uint32_t cue, uint32_t hundredths) {
     const float target = float(cue) + float(hundredths) / 100.0f;
     int match = -1;
@@ -344,7 +348,7 @@ void set_remote_reply_sink(RemoteReplySink sink) { reply_sink = sink; }
 void execute_remote_command(const RemoteCommand& c) {
     const uint32_t* f = c.fields;
     if (c.letter == 'H') {
-        if (c.count >= 1) execute_h(f, c.count);
+        if (c.count >= 1) execute_remote_h_command(f, c.count);
         return;
     }
     if (c.letter == 'P') {

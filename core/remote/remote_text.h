@@ -37,6 +37,8 @@ bool read_osc_remote_commands(const char* text, RemoteCommandSink sink, void* co
 
 // Executes one command (letters below in remote_text.cpp); other letters are ignored.
 void execute_remote_command(const RemoteCommand& command);
+// The H command: fields[0] selects the function, count includes it.
+void execute_remote_h_command(const uint32_t* fields, int count);
 // Parses and executes the buffer; returns 1.
 int parse_remote_text(const char* text, size_t length);
 // The OSC form; 1 when the whole text was read.

@@ -61,10 +61,10 @@ TEST_F(RemoteSync, PlaybackChangesBecomeRemoteText) {
 }
 
 TEST_F(RemoteSync, AFlashGoesOutAsItsKindThenThePlaybackAndIsTakenSoByTheOtherConsole) {
-    send_remote_swop_mode(true);
-    send_remote_swop(1, true);
-    send_remote_swop(1, false);
-    send_remote_swop_mode(false);
+    send_remote_flash_active(true);
+    send_remote_flash(1, true);
+    send_remote_flash(1, false);
+    send_remote_flash_active(false);
     EXPECT_EQ(queued(), "1,1V4,2V5,2V1,0V");
     // The receiver reads the same text as playback 2's flash, not as DBO (kind 2) or swap (3).
     parse_remote_text("4,2V", 4);
