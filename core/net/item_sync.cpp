@@ -33,6 +33,7 @@
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/free_numbers.h"
+#include "core/programmer/fx_waves.h"
 #include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
@@ -303,7 +304,7 @@ const ItemOps fx_ops{
     [](uint32_t) { redraw({window_fx, window_cue_stack, window_cue}); },
 };
 
-// A wave that FX still play is never freed under them: wave removals are not acted on.
+// A wave that FX still play here is never freed under them: only an unused one is removed.
 const ItemOps wave_ops{
     [](uint32_t id) -> uint32_t* {
         FxWave* w = id < 200 ? find_wave(uint16_t(id)) : nullptr;
@@ -315,7 +316,7 @@ const ItemOps wave_ops{
         return wave != nullptr;
     },
     [](RecordReader& r, bool) { return load_wave_record(r, true, nullptr, true, true) != nullptr; },
-    [](uint32_t) { return false; },
+    [](uint32_t id) { return free_wave_if_unused(uint16_t(id)); },
     [](uint32_t) { redraw({window_fx, window_cue, window_fx_editor}); },
 };
 

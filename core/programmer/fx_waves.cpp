@@ -152,18 +152,27 @@ int fx_wave_part_count(const FxWave* wave) {
 
 int inbuilt_fx_kind(const char* path) { return inbuilt_wave_category(path); }
 
-int free_unused_waves() {
-    uint32_t uses[max_unused_wave_id + 1] = {};
+namespace {
+
+// How many FX play each wave (ids up to max_unused_wave_id): the cues', the programmer's and the
+// generic FX's own cues.
+void count_wave_uses(uint32_t (&uses)[max_unused_wave_id + 1]) {
     const auto count = [&uses](const Cue* cue) {
         const FxInstance* fx = cue ? cue->fx_list : nullptr;
         for (uint32_t i = 0; fx && i < cue->fx_count; ++i, fx = fx->next)
             if (fx->wave && fx->wave->id <= max_unused_wave_id) ++uses[fx->wave->id];
     };
     for (uint32_t n = 1; n <= max_cue_number; ++n) count(cue_table[n]);
-    // The programmer's FX and the generic FX's own cues play waves too.
     count(programmer_cue);
     for (const Fx* f : fx_table)
         if (f) count(f->body);
+}
+
+}  // namespace
+
+int free_unused_waves() {
+    uint32_t uses[max_unused_wave_id + 1] = {};
+    count_wave_uses(uses);
     int freed = 0;
     for (FxWave** link = &wave_list; *link;) {
         FxWave* w = *link;
@@ -177,6 +186,21 @@ int free_unused_waves() {
         }
     }
     return freed;
+}
+
+bool free_wave_if_unused(uint16_t id) {
+    if (id == 0 || id > max_unused_wave_id) return false;
+    uint32_t uses[max_unused_wave_id + 1] = {};
+    count_wave_uses(uses);
+    if (uses[id]) return false;
+    for (FxWave** link = &wave_list; *link; link = &(*link)->next) {
+        if ((*link)->id != id) continue;
+        FxWave* w = *link;
+        *link = w->next;
+        free_fx_wave(w);
+        return true;
+    }
+    return false;
 }
 
 bool fx_wave_file_path(char* out, unsigned out_size, const char* wave_name) {

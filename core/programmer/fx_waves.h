@@ -43,6 +43,9 @@ int inbuilt_fx_kind(const char* path);
 // The category (1-7) of the inbuilt wave of that file name, 0 for none.
 int inbuilt_wave_category(const char* name_or_path);
 int free_unused_waves();
+// Frees the wave of that id when no FX plays it (nothing is announced); false when it is played,
+// missing or above max_unused_wave_id.
+bool free_wave_if_unused(uint16_t id);
 int clear_fx_folder();
 // "show folder/fx/name.wve" into out; false when the name could leave the folder or does not fit.
 bool fx_wave_file_path(char* out, unsigned out_size, const char* wave_name);

@@ -424,7 +424,7 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return written([id](RecordWriter& w) { write_fx_record(w, uint16_t(id), false); }); },
      [](uint32_t id) { free_fx(fx_table[id]), fx_table[id] = nullptr; },
      &sync_fx_changed, &send_fx_removal},
-    // A wave that FX play is never freed by another console: it has no removal here.
+    // A wave's removal is announced only when it is freed as unused (below).
     {"wave", 7, 12, 13, 9,
      [](uint32_t id) {
          FxWave* w = new_fx_wave(uint16_t(id), 2, 1, 4);
@@ -1258,6 +1258,32 @@ TEST_F(SlaveItemSyncTest, TheMastersRemovalRemovesTheCue) {
     EXPECT_EQ(cue_table[5], nullptr);
 }
 
+
+// The master's removal of a wave frees it here only while no FX of this console plays it: a wave
+// still played stays (its FX would otherwise play freed memory).
+TEST_F(SlaveItemSyncTest, TheMastersWaveRemovalFreesOnlyAWaveNoFxPlays) {
+    show_sync_flags |= 0x4;
+    for (uint16_t id : {12, 13}) insert_wave(new_fx_wave(id, 1, 1, 2));
+    make_cue(7, "chase", 100);
+    FxInstance* fx = new_fx_instance(1, 0, 0, 0);
+    fx->wave = find_wave(13);
+    cue_table[7]->fx_list = fx;
+    cue_table[7]->fx_count = 1;
+    const auto remove = [this](uint32_t id) {
+        Message m(40, 0);
+        put_u16(m.data() + 8, comms_item_command);
+        put_u16(m.data() + 10, sync_to_slaves);
+        put_u16(m.data() + 12, 9);
+        put_u32(m.data() + 24, id);
+        stamp_comms_header(m.data(), 40);
+        deliver(peers[0], m);
+    };
+    remove(12);
+    EXPECT_EQ(find_wave(12), nullptr);
+    remove(13);
+    ASSERT_NE(find_wave(13), nullptr);
+    EXPECT_EQ(fx->wave, find_wave(13));
+}
 
 // The record a writer makes of one item.
 template <typename F>
