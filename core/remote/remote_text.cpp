@@ -170,7 +170,11 @@ void execute_remote_h_command(const uint32_t* f, int count) {
             if (function == 6 && count < 3) break;
             ProgrammerTimes times;
             const bool timed = count > time_field && f[time_field] != 0;
-            if (timed) times.fade_time = seconds_to_ticks(f[time_field]);
+            // A time given is the heads' own fade, as a typed level with a time.
+            if (timed) {
+                times.fade_time = seconds_to_ticks(f[time_field]);
+                times.spread_fade = 1;
+            }
             if (function == 5 && value <= 100)
                 set_selected_heads_attribute(0, value * 255 / 100, timed ? &times : nullptr, 0);
             if (function == 6 && attribute < 64 && value < 256)

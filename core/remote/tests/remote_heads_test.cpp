@@ -6,8 +6,10 @@
 
 #include "core/input/key_codes.h"
 #include "core/programmer/attribute_values.h"
+#include "core/programmer/programmer.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/remote/remote_text.h"
+#include "core/show/selection.h"
 
 namespace {
 
@@ -47,6 +49,37 @@ TEST_F(RemoteHeads, AFineFieldStepsByTheFineUnit) {
     run("7,4,1H");
     EXPECT_TRUE(shift_held());
     set_key_down(key_shift, 0);
+}
+
+// A time field (seconds) makes the level fade: the heads take it as their own fade time, in
+// ticks rounded to the nearest; without one, or with 0, the level is set at once.
+TEST_F(RemoteHeads, ATimeFieldFadesTheSelectedHeads) {
+    Personality* dimmer = make_type("Dim", {0});
+    patch(5, 2, dimmer);
+    struct Case {
+        const char* text;
+        uint32_t channel;
+        bool timed;
+        uint16_t fade;
+    };
+    const Case cases[] = {
+        {"5,50,3H", 5, true, 100},    // intensity 50 % over 3 s
+        {"6,4,128,2H", 1, true, 67},  // pan 128 over 2 s
+        {"5,50H", 5, false, 0},
+        {"5,50,0H", 5, false, 0},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t ch : {1u, 5u}) {
+            at(ch).selection_flags &= ~(prog_timed | prog_own_times);
+            at(ch).fade_time = 0;
+        }
+        deselect_all_heads();
+        select({1, 5});
+        run(c.text);
+        EXPECT_EQ((at(c.channel).selection_flags & prog_timed) != 0, c.timed) << c.text;
+        EXPECT_EQ(at(c.channel).fade_time, c.fade) << c.text;
+    }
+    EXPECT_EQ(at(5).value, 127);
 }
 
 }  // namespace
