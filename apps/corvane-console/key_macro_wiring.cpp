@@ -59,7 +59,7 @@ int renumber_links(const HookArgs& a) {
     for (Automation* r = automation_list; r; r = r->next) {
         if (r->action_type != automation_runs_key_macro || r->action_params[0] != uint32_t(a.a)) continue;
         r->action_params[0] = uint32_t(a.b);
-        sync_automation_changed(r->id);
+        automation_changed(r->id);
     }
     for (int n = 1; n <= max_cue_stack_number; ++n) {
         CueStack* s = cue_stack_table[n];

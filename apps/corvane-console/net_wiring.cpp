@@ -198,7 +198,7 @@ void connect_net_to_console() {
         send_removal_command(uint16_t(kind), id, ct);
     };
     show_hooks().layout_item_changed = [](uint32_t item) { sync_layout_item_changed(item); };
-    show_hooks().media_text_changed = [](uint32_t text) { sync_text_changed(text); };
+    show_hooks().media_text_changed = [](uint32_t text) { text_changed(text); };
     show_hooks().grid_changed = [](uint32_t grid) { sync_grid_changed(grid); };
     show_hooks().wave_changed = [](uint32_t wave) { sync_wave_changed(wave); };
     show_hooks().send_remove_wave = [](uint32_t wave) { send_wave_removal(wave); };

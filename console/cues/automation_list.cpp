@@ -222,7 +222,7 @@ Automation* row_automation(uint32_t item, uint32_t* column) {
 }
 
 void changed(Automation* a) {
-    sync_automation_changed(a->id);
+    automation_changed(a->id);
     mark_window_dirty(macro_window_id);
 }
 

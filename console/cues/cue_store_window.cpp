@@ -335,7 +335,7 @@ int cue_store_move(int id, uint32_t destination, uint32_t source) {
     for (uint32_t f = 1; f <= max_fx_number; ++f)
         if (Fx* fx = fx_table[f]; fx && fx->cue_number == s) {
             fx->cue_number = uint16_t(d);
-            sync_fx_changed(f);
+            fx_changed(f);
         }
     // The console's special cues go with the cue rather than naming a number now empty.
     for (uint16_t* special : {&show_settings.default_cue, &show_settings.locate_cue, &show_settings.highlight_cue,

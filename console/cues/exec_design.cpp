@@ -209,7 +209,7 @@ void grid_size_answer(int id, const std::string& answer) {
     int columns = 0, rows = 0;
     const int n = std::sscanf(answer.c_str(), "%i/%i", &columns, &rows);
     if (n == 2 && columns == 0 && rows == 0) {
-        send_exec_grid_removal(page);
+        send_remove_exec_grid(page);
         free_exec_grid(exec_grid_table[page]);
         exec_grid_table[page] = nullptr;
         exec_grid_changed(0);

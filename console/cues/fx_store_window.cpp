@@ -245,7 +245,7 @@ int record_fx(uint16_t n) {
     fx->cue_number = uint16_t(q);
     std::memcpy(fx->name, cue_table[q]->name, sizeof fx->name);
     fx_table[n] = fx;
-    sync_fx_changed(n);
+    fx_changed(n);
     char text[40];
     std::snprintf(text, sizeof text, "Recorded FX %u", unsigned(n));
     set_window_operation_message(text);
@@ -265,7 +265,7 @@ int fx_window_set(int, uint32_t item) {
     if (!fx) return item_op_failed;
     if (store_setting_icon()) fx->icon_id = store_typed_icon();
     else store_take_typed_name(fx->name);
-    sync_fx_changed(fx->id);
+    fx_changed(fx->id);
     mark_window_dirty(fx_window_id);
     mark_window_dirty(cue_stack_window);
     return item_op_done;
@@ -275,12 +275,12 @@ int fx_window_move(int, uint32_t destination, uint32_t source) {
     if (destination >= fx_items || source >= fx_items) return item_op_failed;
     if (!fx_at(source + 1)) return store_refuse("Source FX empty");
     if (fx_at(destination + 1)) return store_refuse("Destination FX in use");
-    send_fx_removal(source + 1);
+    send_remove_fx(source + 1);
     Fx* fx = fx_table[source + 1];
     fx_table[source + 1] = nullptr;
     fx->id = uint16_t(destination + 1);
     fx_table[destination + 1] = fx;
-    sync_fx_changed(destination + 1);
+    fx_changed(destination + 1);
     for (int w : {fx_window_id, cue_stack_window, cue_window, output_window}) mark_window_dirty(w);
     return item_op_done;
 }
@@ -312,7 +312,7 @@ int fx_window_copy(int, uint32_t destination, uint32_t source) {
         return store_refuse("FX not copied");
     }
     fx_table[destination + 1] = fx;
-    sync_fx_changed(destination + 1);
+    fx_changed(destination + 1);
     mark_fx_windows();
     return item_op_done;
 }
@@ -323,7 +323,7 @@ int fx_window_remove(int id, uint32_t item) {
     const int answer = confirm_window_action(id, "Remove FX(s).  Are you sure?");
     if (answer != item_op_done) return answer;
     const uint16_t q = cue_of(fx) ? fx->cue_number : 0;
-    send_fx_removal(item + 1);
+    send_remove_fx(item + 1);
     fx_table[item + 1] = nullptr;
     free_fx(fx);
     if (last_selected_fx == item + 1) last_selected_fx = 0;

@@ -204,7 +204,7 @@ void recall_window_layout(int layout) {
 
 void remove_window_layout(int layout) {
     if (!valid_layout(layout) || !window_layout_table[layout]) return;
-    send_view_removal(uint32_t(layout));
+    send_remove_view(uint32_t(layout));
     free_window_layout(window_layout_table[layout]);
     window_layout_table[layout] = nullptr;
 }
@@ -220,7 +220,7 @@ int move_window_layout(int from, int to) {
         return 0;
     }
     WindowLayout* l = window_layout_table[from];
-    send_view_removal(uint32_t(from));
+    send_remove_view(uint32_t(from));
     window_layout_table[from] = nullptr;
     l->number = uint16_t(to);
     window_layout_table[to] = l;

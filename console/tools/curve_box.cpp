@@ -159,7 +159,7 @@ void CurveBox::commitCurve() {
             curve_changed(n);
         }
     } else if (slot) {
-        send_curve_removal(n);
+        send_remove_curve(n);
         free_curve(slot);
         slot = nullptr;
         engine::engine_post_remove_dimmer_curve(uint16_t(n + 3));

@@ -602,7 +602,7 @@ int sync_cue_stack_changed(uint32_t id) { return item_changed(kind_stack, id); }
 int send_cue_stack_removal(uint32_t id) { return send_item_removal(kind_stack, id); }
 int sync_group_changed(uint32_t id) { return item_changed(kind_group, id); }
 int send_group_removal(uint32_t id) { return send_item_removal(kind_group, id); }
-int sync_text_changed(uint32_t id) { return id >= 1 && id <= max_show_texts ? item_changed(kind_text, id) : 0; }
+int text_changed(uint32_t id) { return id >= 1 && id <= max_show_texts ? item_changed(kind_text, id) : 0; }
 int sync_grid_changed(uint32_t id) { return item_changed(kind_grid, id); }
 // Callers may hand a palette's reference word (bit 15 set).
 int sync_palette_changed(uint32_t id) { return item_changed(kind_palette, id & 0x7fff); }
@@ -611,7 +611,7 @@ int sync_page_changed(uint32_t page) { return page >= 1 ? item_changed(kind_page
 int sync_key_macro_changed(uint32_t id) { return item_changed(kind_key_macro, id); }
 int curve_changed(uint32_t id) { return id != 0 ? item_changed(kind_curve, id) : 0; }
 int view_changed(uint32_t id) { return item_changed(kind_view, id); }
-int send_view_removal(uint32_t id) { return send_item_removal(kind_view, id); }
+int send_remove_view(uint32_t id) { return send_item_removal(kind_view, id); }
 
 int send_removal_command(uint16_t removal_kind, uint32_t id, int32_t ct) {
     show_changed_mark = true;
@@ -650,8 +650,8 @@ int lamp_state_changed(uint32_t channel) {
     return 1;
 }
 
-int sync_fx_changed(uint32_t id) { return item_changed(kind_fx, id); }
-int send_fx_removal(uint32_t id) { return send_item_removal(kind_fx, id); }
+int fx_changed(uint32_t id) { return item_changed(kind_fx, id); }
+int send_remove_fx(uint32_t id) { return send_item_removal(kind_fx, id); }
 int send_wave_removal(uint32_t id) { return send_item_removal(kind_wave, id); }
 // Consoles ignore a page removal; the value is the caller's second number.
 int send_page_removal(uint32_t page, uint16_t value) {
@@ -672,10 +672,10 @@ int send_channel_removal(uint32_t channel) {
     return 1;
 }
 int sync_wave_changed(uint32_t id) { return item_changed(kind_wave, id); }
-int sync_automation_changed(uint32_t id) { return item_changed(kind_automation, id); }
+int automation_changed(uint32_t id) { return item_changed(kind_automation, id); }
 int send_automation_removal(uint32_t id) { return send_item_removal(kind_automation, id); }
 int sync_exec_grid_changed(uint32_t id) { return item_changed(kind_exec_grid, id); }
-int send_exec_grid_removal(uint32_t id) { return send_item_removal(kind_exec_grid, id); }
+int send_remove_exec_grid(uint32_t id) { return send_item_removal(kind_exec_grid, id); }
 int sync_layout_item_changed(uint32_t id) {
     const int result = item_changed(kind_layout_item, id);
     // A visualiser follows this console's 3D layout also when it leads no session or follows a master.
@@ -683,7 +683,7 @@ int sync_layout_item_changed(uint32_t id) {
         send_item_sync(kind_layout_item, id, sync_to_slaves, -1);
     return result;
 }
-int send_curve_removal(uint32_t id) { return id != 0 ? send_item_removal(kind_curve, id) : 0; }
+int send_remove_curve(uint32_t id) { return id != 0 ? send_item_removal(kind_curve, id) : 0; }
 int send_key_macro_removal(uint32_t id) { return send_item_removal(kind_key_macro, id); }
 int send_grid_removal(uint32_t id) { return send_item_removal(kind_grid, id); }
 

@@ -47,7 +47,7 @@ int sync_cue_stack_changed(uint32_t stack);
 int send_cue_stack_removal(uint32_t stack);
 int sync_group_changed(uint32_t group);
 int send_group_removal(uint32_t group);
-int sync_text_changed(uint32_t text);
+int text_changed(uint32_t text);
 int sync_grid_changed(uint32_t grid);
 int send_grid_removal(uint32_t grid);
 int sync_palette_changed(uint32_t palette);   // type << 12 | number
@@ -56,21 +56,21 @@ int sync_page_changed(uint32_t page);
 int sync_key_macro_changed(uint32_t macro);
 int send_key_macro_removal(uint32_t macro);
 int curve_changed(uint32_t curve);   // user curve 1-20
-int send_curve_removal(uint32_t curve);
+int send_remove_curve(uint32_t curve);
 int view_changed(uint32_t view);
-int send_view_removal(uint32_t view);
-int sync_fx_changed(uint32_t fx);
-int send_fx_removal(uint32_t fx);
+int send_remove_view(uint32_t view);
+int fx_changed(uint32_t fx);
+int send_remove_fx(uint32_t fx);
 int sync_wave_changed(uint32_t wave);
 int send_wave_removal(uint32_t wave);
 // A page emptied (value: the caller's second number, 0 for the whole page), to the master or the slaves.
 int send_page_removal(uint32_t page, uint16_t value);
 // A patched channel about to be unpatched, to the linked visualisers only; 0 for an unpatched channel.
 int send_channel_removal(uint32_t channel);
-int sync_automation_changed(uint32_t automation);
+int automation_changed(uint32_t automation);
 int send_automation_removal(uint32_t automation);
 int sync_exec_grid_changed(uint32_t grid);
-int send_exec_grid_removal(uint32_t grid);
+int send_remove_exec_grid(uint32_t grid);
 // A head type changed here (its editor's hook): counted and sent like every item, and to a
 // linked visualiser also outside a session. 0 for no such head type.
 int personality_changed(uint32_t personality);

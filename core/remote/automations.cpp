@@ -423,7 +423,7 @@ Automation* insert_automation(uint32_t position) {
     for (uint32_t i = 0; *link && i < position; ++i) link = &(*link)->next;
     a->next = *link;
     *link = a;
-    sync_automation_changed(a->id);
+    automation_changed(a->id);
     return a;
 }
 

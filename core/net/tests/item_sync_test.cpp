@@ -334,7 +334,7 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return show_text_table[id].text != nullptr; },
      [](uint32_t id) { return written([id](RecordWriter& w) { write_text_record(w, id); }); },
      [](uint32_t id) { std::free(show_text_table[id].text), show_text_table[id].text = nullptr; },
-     &sync_text_changed, nullptr},
+     &text_changed, nullptr},
     {"palette", 2, 0x3000 | 6, 0x3000 | 7, 4,
      [](uint32_t id) {
          Palette* p = new_palette(1);
@@ -387,7 +387,7 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return user_curve_table[id] != nullptr; },
      [](uint32_t id) { return written([id](RecordWriter& w) { write_curve_record(w, id); }); },
      [](uint32_t id) { free_curve(user_curve_table[id]), user_curve_table[id] = nullptr; },
-     &curve_changed, &send_curve_removal},
+     &curve_changed, &send_remove_curve},
     {"view", 14, 6, 7, 14,
      [](uint32_t id) {
          WindowLayout* v = new_window_layout(uint16_t(id), 1, 0);
@@ -400,7 +400,7 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return window_layout_table[id] != nullptr; },
      [](uint32_t id) { return written([id](RecordWriter& w) { write_view_record(w, id); }); },
      [](uint32_t id) { free_window_layout(window_layout_table[id]), window_layout_table[id] = nullptr; },
-     &view_changed, &send_view_removal},
+     &view_changed, &send_remove_view},
     {"grid", 11, 9, 10, 10,
      [](uint32_t id) {
          Grid* g = new_grid(uint16_t(id), 4, 2, 2);
@@ -423,7 +423,7 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return fx_table[id] != nullptr; },
      [](uint32_t id) { return written([id](RecordWriter& w) { write_fx_record(w, uint16_t(id), false); }); },
      [](uint32_t id) { free_fx(fx_table[id]), fx_table[id] = nullptr; },
-     &sync_fx_changed, &send_fx_removal},
+     &fx_changed, &send_remove_fx},
     // A wave's removal is announced only when it is freed as unused (below).
     {"wave", 7, 12, 13, 9,
      [](uint32_t id) {
@@ -467,7 +467,7 @@ const KindCase kind_cases[] = {
          });
      },
      [](uint32_t id) { remove_automation_record(uint16_t(id)); },
-     &sync_automation_changed, &send_automation_removal},
+     &automation_changed, &send_automation_removal},
     // An exec grid travels with the records of its items.
     {"exec grid", 12, 7, 8, 11,
      [](uint32_t id) {
@@ -484,7 +484,7 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return exec_grid_table[id] != nullptr && exec_grid_table[id]->cells[5] != nullptr; },
      [](uint32_t id) { return written([id](RecordWriter& w) { write_exec_grid_records(w, id); }); },
      [](uint32_t id) { free_exec_grid(exec_grid_table[id]), exec_grid_table[id] = nullptr; },
-     &sync_exec_grid_changed, &send_exec_grid_removal},
+     &sync_exec_grid_changed, &send_remove_exec_grid},
     {"item", 15, 40, 41, 16,
      [](uint32_t id) {
          LayoutItem* i = append_new_layout_item();
