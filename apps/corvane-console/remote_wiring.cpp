@@ -295,7 +295,7 @@ void connect_remote_to_console() {
     playback_hooks().run_step_bang_text = [](uint16_t p, uint16_t step) { run_step_bang_text(p, step); };
     set_subsystem_hook(H::reset_playback_mirror, [](const HookArgs&) { return reset_playback_mirror(), 1; });
     set_subsystem_hook(H::apply_playback_mirror, [](const HookArgs&) { return apply_playback_mirror(), 1; });
-    set_subsystem_hook(H::load_show_from_remote, [](const HookArgs& a) { return a.text ? queue_show_load(a.text) : 0; });
+    set_subsystem_hook(H::load_show_from_remote, [](const HookArgs& a) { return a.text ? load_show_via_setup(a.text) : 0; });
     set_subsystem_hook(H::remote_input_automations, [](const HookArgs& a) { return remote_input_automations(uint32_t(a.a)); });
     set_subsystem_hook(H::scene_setter_automations,
                        [](const HookArgs& a) { return scene_setter_automations(uint32_t(a.a), a.b != 0); });

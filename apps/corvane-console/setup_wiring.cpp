@@ -37,7 +37,7 @@ void connect_setup_window() {
     register_window_type(setup_window_id, [](int id) { init_setup_window(id); });
     // Step commands switch the universes of DMX zones on and off.
     playback_hooks().set_zone_universes = [](int operation, uint32_t zone_mask) { set_zone_universes(operation, zone_mask); };
-    playback_hooks().zone_state_matches = [](int operation, uint32_t zone_mask) { return zone_state_matches(operation, zone_mask); };
+    playback_hooks().zone_universes_state = [](int operation, uint32_t zone_mask) { return zone_universes_state(operation, zone_mask); };
     register_window_type(file_manager_window_id, [](int id) { init_file_manager_window(id); });
     window_hooks().open_file_chooser = &open_file_chooser;
     register_window_type(help_window_id, [](int id) { help_window_init(id); });
@@ -54,8 +54,8 @@ void connect_setup_window() {
     set_subsystem_hook(SubsystemHook::ask_clear_takeover_snapshot,
                        [](const HookArgs&) { return ask_clear_takeover_snapshot(setup_window_id); });
     // LEFT + RIGHT with a digit on a slave: the control choice, as SETUP's list would take it.
-    set_subsystem_hook(SubsystemHook::select_multi_console_control,
-                       [](const HookArgs& a) { return select_multi_console_control(a.a); });
+    set_subsystem_hook(SubsystemHook::slave_playback_select,
+                       [](const HookArgs& a) { return slave_playback_select(a.a); });
     set_subsystem_hook(SubsystemHook::help_mode_on, [](const HookArgs&) { return help_state().button_help ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::show_help_for_key, [](const HookArgs& a) {
         show_help_for_key(a.a, uint32_t(a.b));

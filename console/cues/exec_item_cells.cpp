@@ -145,7 +145,7 @@ int32_t special_state(int id, uint32_t page, uint32_t cell, const ExecGridItem& 
     switch (i.reference) {
     case 3: return clear_state(page, cell) ? 1 : 2;
     case 5: case 6: case 7: case 8:
-        return playback_hooks().zone_state_matches(int(i.reference) - 5, i.parameter) ? 1 : 2;
+        return playback_hooks().zone_universes_state(int(i.reference) - 5, i.parameter) ? 1 : 2;
     case 4: return blind_mode ? 1 : 2;
     case 9:
         if (!current_user_may_use_exec_grid(i.parameter)) return 2;

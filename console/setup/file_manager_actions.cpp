@@ -149,11 +149,11 @@ int file_manager_select_item(int id, uint32_t item) {
         const int answer = confirm_window_action(id, "Load this show, erasing current show from memory?");
         if (answer != item_op_done) return answer;
         close_confirm_dialog();
-        queue_show_load(relative);
+        load_show_via_setup(relative);
     } else if (is(ext, "set")) {
         const int answer = confirm_window_action(id, "Load will modify current settings.  Is this ok?");
         if (answer != item_op_done) return answer;
-        queue_settings_load(from.toUtf8().constData());
+        load_settings_via_setup(from.toUtf8().constData());
     } else if (software_file(name, ext)) {
         return software_refused(name, ext);
     } else if (named(name, "uImage")) {

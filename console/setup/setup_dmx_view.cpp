@@ -288,7 +288,7 @@ void set_zone_universes(int action, uint32_t zone_mask) {
     show_message(said[action], false);
 }
 
-int zone_state_matches(int action, uint32_t zone_mask) {
+int zone_universes_state(int action, uint32_t zone_mask) {
     if (action < zone_enable || action > zone_clear_hot_takeover) return 0;
     bool any = false;
     for (int u = 0; u < configured_universes() && u < max_universes; ++u) {

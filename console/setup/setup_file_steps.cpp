@@ -262,7 +262,7 @@ int ask_load_good_copy(const char* copy, bool last_show) {
     return open_confirm_dialog(setup_window_id, question);
 }
 
-int queue_show_load(const char* path) {
+int load_show_via_setup(const char* path) {
     show_message("Loading show - may take some time", false);
     // An ordinary show load of this path, whatever settings load SETUP was in the middle of.
     setup_state.load_with_settings = 0;
@@ -273,7 +273,7 @@ int queue_show_load(const char* path) {
     return continue_setup_step();
 }
 
-int queue_settings_load(const char* path) {
+int load_settings_via_setup(const char* path) {
     set_command_line_text(path);
     setup_state.step = setup_step_settings_chosen;
     return continue_setup_step();

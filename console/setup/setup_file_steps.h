@@ -23,10 +23,10 @@ int ask_select_new_profile();
 int ask_load_good_copy(const char* copy, bool last_show = true);
 // A show load asked from outside SETUP (a remote console, FILE MANAGER, the welcome choice):
 // "Loading show - may take some time", then SETUP's load step with the path as the answer. 1.
-int queue_show_load(const char* path);
+int load_show_via_setup(const char* path);
 // A settings file load asked from outside SETUP (FILE MANAGER): SETUP's settings-load step with
 // the path as the answer. 1.
-int queue_settings_load(const char* path);
+int load_settings_via_setup(const char* path);
 // A backup load: asked first when heads are patched. 1.
 int setup_load_backup_action(int id);
 // A settings file load: asked first when heads are patched. 1.

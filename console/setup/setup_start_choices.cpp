@@ -41,7 +41,7 @@ void demo_path(char* path, const char* name, bool fall_back) {
 void load_demo(const char* name, bool fall_back) {
     char path[path_buffer_size];
     demo_path(path, name, fall_back);
-    queue_show_load(path);
+    load_show_via_setup(path);
 }
 
 const SelectChoice show_outcome_choices[] = {

@@ -315,7 +315,9 @@ int run_setup_system_step(int id) {
     }
 }
 
-int select_multi_console_control(int n) {
+int slave_playback_select(int n) {
+    // Only a console that follows a master chooses, and never over a question already open.
+    if (setup_state.step != 0 || !(sync_slave() || sync_type() == slave_control)) return 0;
     const char answer[2] = {char('0' + n), 0};
     set_command_line_text(answer);
     setup_state.step = setup_step_control_choice;

@@ -20,7 +20,8 @@ int setup_multi_console_control_action(int id);
 int setup_firmware_upgrade_action(int id);
 // The firmware check of the panel interface under the cursor. 1.
 int setup_firmware_check_action(int id);
-// The control choice n (0-7) taken as if chosen from the list the action opens. 1.
-int select_multi_console_control(int n);
+// The control choice n (0-7) taken as if chosen from the list the action opens: 1, or 0 when a
+// question is open or this console follows no master (neither slave nor Slave Control).
+int slave_playback_select(int n);
 // One of the steps above with the command line as the answer; 0 for another step.
 int run_setup_system_step(int id);

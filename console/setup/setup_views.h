@@ -96,7 +96,7 @@ enum ZoneAction { zone_enable = 0, zone_disable = 1, zone_set_hot_takeover = 2, 
 void set_zone_universes(int action, uint32_t zone_mask);
 // 1 when some universe has its zone in the mask and every such universe is as the action
 // leaves it.
-int zone_state_matches(int action, uint32_t zone_mask);
+int zone_universes_state(int action, uint32_t zone_mask);
 // The highest zone (0-15) of universes 1-16.
 int setup_highest_zone();
 // The zone (0-15) of universe u (0-based) of the configured ones; 0 beyond them.

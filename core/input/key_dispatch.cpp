@@ -158,7 +158,7 @@ bool multi_console_chord(uint32_t code) {
     if (linked && master) {
         // A slave's digits choose which channels its master lets it control.
         if (code < '0' || code > '7') return false;
-        call_hook(H::select_multi_console_control, int(code - '0'));
+        call_hook(H::slave_playback_select, int(code - '0'));
         return true;
     }
     if (setup_value(opt_net_session_mode) != 0) return false;

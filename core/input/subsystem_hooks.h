@@ -132,7 +132,7 @@
     /* the DMX input of every channel asked for, and the output taken into the programmer */    \
     X(read_dmx_input_for_capture, 0) X(grab_output_into_programmer, 0)                            \
     /* LEFT + RIGHT with a digit on a slave: the channels its master lets it control (a 0-7) */   \
-    X(select_multi_console_control, 0)                                                            \
+    X(slave_playback_select, 0)                                                            \
     /* the attribute soft key a (0-7, SOFT L1 to R4) drives in the front BEAM, COLOUR or */       \
     /* POSITION window; 255 for none */                                                          \
     X(window_soft_key_attribute, 255)                                                             \

@@ -121,7 +121,7 @@ struct PlaybackHooks {
     void (*set_zone_universes)(int operation, uint32_t zone_mask) = [](int, uint32_t) {};
     // 1 when some universe has its zone in the mask and all such universes are as the operation
     // leaves them (0 output enabled, 1 disabled, 2 hot takeover set, 3 cleared).
-    int (*zone_state_matches)(int operation, uint32_t zone_mask) = [](int, uint32_t) { return 0; };
+    int (*zone_universes_state)(int operation, uint32_t zone_mask) = [](int, uint32_t) { return 0; };
 };
 PlaybackHooks& playback_hooks();
 // Puts every hook back to its neutral function.

@@ -1145,7 +1145,7 @@ std::vector<DeskStep> load_damaged_show_steps() {
             const std::string mark = std::string(std::getenv("HOME")) + "/load-now";
             if (stage == 0 && access(mark.c_str(), F_OK) == 0) {
                 std::printf("master holds %s before the load\n", held_show_summary().c_str());
-                queue_show_load("show/damaged.shw");
+                load_show_via_setup("show/damaged.shw");
                 stage = 1;
             } else if (stage == 1) {
                 std::printf("master holds %s after the load\n", held_show_summary().c_str());

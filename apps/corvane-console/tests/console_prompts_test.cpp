@@ -374,7 +374,7 @@ TEST_F(ConsolePrompts, ADamagedShowFileLoadedOnARunningConsoleKeepsTheShowHeldBe
     }
     std::vector<DeskStep> steps = once_started({
         [] { print_show_held("before"); },
-        [] { queue_show_load("show/damaged.shw"); }, [] {}, [] { print_show_held("refused"); },
+        [] { load_show_via_setup("show/damaged.shw"); }, [] {}, [] { print_show_held("refused"); },
         [] {
             set_command_line_text("Y");
             post_window_message(window_setup, message_command, command_key, 0x800000 | 13);

@@ -1568,7 +1568,7 @@ TEST_F(ExecuteWindow, ZoneSpecialsHandTheirOperationAndMask) {
     EXPECT_EQ(asked, expected);
     // Each is lit while its zones are as it leaves them: here only the universes' hot takeover is set.
     asked.clear();
-    playback_hooks().zone_state_matches = [](int operation, uint32_t mask) {
+    playback_hooks().zone_universes_state = [](int operation, uint32_t mask) {
         asked.push_back({operation, mask});
         return operation == 2 ? 1 : 0;
     };

@@ -2,6 +2,7 @@
 // and passwords, and the save and load conversation, read back from the cells and the command line.
 // Before any Qt header: the head records and the engine state have members named like Qt keywords.
 #include "console/setup/setup_console_steps.h"
+#include "console/setup/setup_system_steps.h"
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
 #include "core/engine/control_surface.h"
@@ -1420,7 +1421,7 @@ TEST_F(SetupFileStepsTest, AShowLoadFromOutsideIsAnOrdinaryLoadOfItsPath) {
     ASSERT_NE(patch_summary(), patch);
     setup_state.load_with_settings = 1;
     std::snprintf(setup_state.pending_show_path, sizeof setup_state.pending_show_path, "%s", "elsewhere.shw");
-    EXPECT_EQ(queue_show_load(show.c_str()), 1);
+    EXPECT_EQ(load_show_via_setup(show.c_str()), 1);
     EXPECT_EQ(message(), "Show loaded");
     EXPECT_EQ(current_show_name, show);
     EXPECT_EQ(patch_summary(), patch);
@@ -1437,7 +1438,7 @@ TEST_F(SetupFileStepsTest, ALoadFromOutsideAfterADriveChoiceIsNotTakenForOneFrom
     FileManagerState& fm = file_manager_state();
     std::snprintf(fm.chosen_file, sizeof fm.chosen_file, "%s", "night.shw");
     fm.chosen_on_usb = 1;   // as the chooser leaves it after a choice on the drive
-    EXPECT_EQ(queue_show_load(show.c_str()), 1);
+    EXPECT_EQ(load_show_via_setup(show.c_str()), 1);
     EXPECT_EQ(message(), "Show loaded");
     EXPECT_EQ(setup_state.step, 0);
     EXPECT_STRNE(keyboard_dialog_state.prompt, "Enter name to save show to hard disk?");
@@ -2327,7 +2328,7 @@ TEST_F(SetupDmxTest, ZonesOfUniversesAreEnabledDisabledAndPutOnHotTakeoverTogeth
         int action, matches;
     } states[] = {{1u << 1, 1, 1}, {1u << 1, 0, 0}, {1u << 1, 3, 1}, {1u << 1, 2, 0},
                   {(1u << 1) | (1u << 4), 1, 1}, {1u << 7, 1, 0}, {1u << 7, 3, 0}};
-    for (const auto& z : states) EXPECT_EQ(zone_state_matches(z.action, z.mask), z.matches) << z.mask << " " << z.action;
+    for (const auto& z : states) EXPECT_EQ(zone_universes_state(z.action, z.mask), z.matches) << z.mask << " " << z.action;
     // No zone ticked, and a zone out of range.
     press_button(setup, 206);
     answer(setup, "");
@@ -3142,6 +3143,24 @@ TEST_F(SetupWindowTest, AProgrammingModeChosenAfterTheQuestionSetsTheOptionsAndS
     stack_defaults = kept;
     programmer_options = kept_options;
     programming_mode_word = 0;
+}
+
+// The slave's keypad choice of what to control (LEFT and RIGHT held with a digit) is taken only on
+// a console that follows a master, and never over a question the operator has open.
+TEST_F(SetupWindowTest, TheSlavesKeypadControlChoiceWaitsForAnOpenQuestion) {
+    reset_control_sync();
+    set_setup_value(opt_show_data_sync_type, 0);
+    EXPECT_EQ(slave_playback_select(7), 0);
+    EXPECT_EQ(control_sync_state, control_nothing);
+    set_setup_value(opt_show_data_sync_type, 5);   // Slave Control
+    setup_state.step = setup_step_touch_calibration;
+    EXPECT_EQ(slave_playback_select(7), 0);
+    EXPECT_EQ(control_sync_state, control_nothing);
+    EXPECT_EQ(setup_state.step, setup_step_touch_calibration);
+    setup_state.step = 0;
+    EXPECT_EQ(slave_playback_select(7), 1);
+    EXPECT_EQ(control_sync_state, control_all);
+    EXPECT_EQ(setup_state.step, 0);
 }
 
 // MULTI CON on a Slave Control console: what to control goes to the master; universes come from
