@@ -220,6 +220,23 @@ TEST_F(ConsoleRemoteTest, ACueRecordedFromRemoteTextPlaysFromTheStore) {
     EXPECT_EQ(lit_channels(frames.back()), "1=127 ") << "cue 2 was not recorded\n" << console_text();
 }
 
+// A remote intensity with a time fades the selected head over it on the wire: two seconds into a
+// ten-second fade it is not yet at full, and it gets there.
+TEST_F(ConsoleRemoteTest, ARemoteLevelWithATimeFadesOnTheWire) {
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    send_from(OlaPeerNetwork::peer_address, "1,1H5,100,10H");
+    std::vector<std::string> frames = frames_for(2s, false);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_NE(lit_channels(frames.back()), "1=255 ") << "the level came at once\n" << console_text();
+    std::string seen;
+    for (int tries = 0; tries < 12 && seen != "1=255 "; ++tries) {
+        frames = frames_for(2s, false);
+        seen = frames.empty() ? std::string("no frames") : lit_channels(frames.back());
+    }
+    EXPECT_EQ(seen, "1=255 ") << "the fade did not end at the level sent\n" << console_text();
+}
+
 // With remote control on, "90,12H" saves the show as show0012.shw in the show folder and
 // "91,12H" loads it back: a cue recorded after the save is gone, the one saved with it plays.
 TEST_F(ConsoleRemoteTest, ANumberedShowSavedFromRemoteTextLoadsBackFromTheShowFolder) {
