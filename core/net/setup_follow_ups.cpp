@@ -208,8 +208,12 @@ void run_named_follow_up(uint32_t id) {
                 send_timecode_settings_to_modules();
                 post_settings();   // the engine and the Art-Net receiver keep copies of the timecode options
                 break;
-            // The layout button row shown or hidden now, as the base task's pass would.
-            case FollowUp::layout_buttons: call_hook(SubsystemHook::set_full_screen_layout, 0); break;
+            // The layout buttons refreshed, and their row shown or hidden now (leaving a full-screen
+            // layout), as the base task's pass would.
+            case FollowUp::layout_buttons:
+                call_hook(SubsystemHook::update_layout_buttons);
+                call_hook(SubsystemHook::set_full_screen_layout, 0);
+                break;
             case FollowUp::rdmnet: rdmnet_tick(1); break;   // the stage restarted with the new broker
         }
         return;

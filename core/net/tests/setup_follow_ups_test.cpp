@@ -240,7 +240,7 @@ TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
         {"Remote tracker protocol", {H::engine_post_palette_list}},
         {"Screen 1 fixed number of boxs", {H::layout_soft_buttons, H::mark_all_windows_dirty}},
         {"Screen 2 fixed number of boxs", {H::layout_soft_buttons, H::mark_all_windows_dirty}},
-        {"Layout buttons always active", {H::set_full_screen_layout}},
+        {"Layout buttons always active", {H::update_layout_buttons, H::set_full_screen_layout}},
         {"Console mode (advanced settings)", {H::apply_console_mode_to_panel}},
         {"Playback Go/Pause use Exec Grid 1", {}},   // set to 2 here: only switching it on makes the grid
         {"Macros", {}},   // no follow-up
