@@ -118,7 +118,8 @@ protected:
 
 TEST_F(WebServerTest, RequestsAreAnsweredAsTheRemotePagesExpect) {
     write_file("log/x.log", "log line\n");
-    write_file("web/notes.txt", "not served\n");
+    write_file("web/notes.txt", "served from the web folder\n");
+    write_file("web/show.shw", "a show in the web folder\n");
     write_file("notes.txt", "not served either\n");
     struct Case {
         const char* options;
@@ -135,7 +136,8 @@ TEST_F(WebServerTest, RequestsAreAnsweredAsTheRemotePagesExpect) {
         {"", "/corvane/log/x.log", 200, "text/log", "log line"},
         {"", "/corvane/C:/x.txt", 404, "text/html", "File not found."},
         {"", "/corvane//etc/passwd.txt", 404, "text/html", "File not found."},
-        {"", "/notes.txt", 404, "text/html", "File not found."},
+        {"", "/notes.txt", 200, "text/txt", "served from the web folder"},
+        {"", "/show.shw", 200, "text/shw", "a show in the web folder"},
         {"", "/corvane/notes.txt", 404, "text/html", "File not found."},
         {"", "/missing.html", 404, "text/html", "File not found."},
         {"", "/wins", 200, "text/html", "<a href=\"record_options.html\">Rec Options</a>"},
