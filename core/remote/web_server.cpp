@@ -42,7 +42,9 @@ std::condition_variable answered;
 std::deque<std::shared_ptr<PendingRequest>> waiting;
 bool stopping = false;
 
-std::thread web_thread;
+// Kept on the heap: a program that ends without stopping the server must not end in the thread's
+// destructor.
+std::thread* web_thread = nullptr;
 std::atomic<bool> quitting{false};
 std::atomic<int> listener{0};
 std::atomic<bool> listener_set{false};   // the thread has bound (or failed to bind) its socket
@@ -304,7 +306,7 @@ int start_web_task() {
     quitting = false;
     listener = 0;
     listener_set = false;
-    web_thread = std::thread(&web_listener_run, own, uint16_t(setup_value(opt_web_server_port)));
+    web_thread = new std::thread(&web_listener_run, own, uint16_t(setup_value(opt_web_server_port)));
     // The listener is set up before the first pass asks after it.
     listener_set.wait(false);
     return 0;
@@ -317,11 +319,13 @@ void stop_web_task() {
         waiting.clear();
     }
     answered.notify_all();
-    if (web_thread.joinable()) {
+    if (web_thread) {
         quitting = true;
         // Wakes the accept the thread waits in.
         if (const int s = listener.load()) ::shutdown(s, SHUT_RDWR);
-        web_thread.join();
+        web_thread->join();
+        delete web_thread;
+        web_thread = nullptr;
     }
     int s = listener.exchange(0);
     close_socket(s);
