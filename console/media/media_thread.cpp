@@ -129,8 +129,13 @@ void MediaThread::run() {
     exec();
 }
 
+void MediaThread::requestTick() {
+    setObjectName("Media");
+    tick_pending = true;
+}
+
 void MediaThread::Tick() {
-    if (!run_flag.exchange(false)) return;
+    if (!tick_pending.exchange(false)) return;
     media_thread_pass();
 }
 
@@ -187,13 +192,13 @@ void media_thread_start() {
     media_thread_object()->start(QThread::InheritPriority);
 }
 
-void media_thread_wake() {
+void start_media_task() {
     if (!g().started) {
         g().started = true;
         log_printf("Starting media task");
         media_thread_start();
     }
-    media_thread_object()->run_flag = true;
+    media_thread_object()->requestTick();
 }
 
 void media_thread_request_redraw(uint32_t which) { redraw_requests |= which; }
@@ -209,7 +214,7 @@ void media_thread_watchdog() {
     }
     if (g().wake_pending) {
         refresh_media_server_snapshots();
-        media_thread_wake();
+        start_media_task();
     }
     g().wake_pending = false;
     const uint32_t start = g().pass_start;

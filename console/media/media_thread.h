@@ -12,13 +12,17 @@
 class MediaThread : public QThread {
     Q_OBJECT
 public:
-    std::atomic<bool> run_flag{false};
+    // GUI thread: the work runs once more on a later tick of the thread's timer.
+    void requestTick();
 public slots:
     void Tick();
     void streamImage(uint, QImage) {}
 
 protected:
     void run() override;
+
+private:
+    std::atomic<bool> tick_pending{false};
 };
 
 // The thread's globals; the pass writes them, the watchdog reads them.
@@ -38,7 +42,8 @@ extern MediaThreadGlobals media_thread_globals;
 void media_thread_init();
 // Every GUI base-task pass.
 void media_thread_watchdog();
-void media_thread_wake();
+// Starts the thread the first time, then asks it for a pass.
+void start_media_task();
 void media_thread_start();
 MediaThread* media_thread_object();
 void media_thread_request_wake();

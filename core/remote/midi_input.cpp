@@ -335,7 +335,8 @@ void format_timecode_status(char* out, size_t size) {
     format_last_midi_message(m, sizeof m);
     const uint32_t decode = setup_value(opt_timecode_decode), generation = setup_value(opt_timecode_generation);
     const uint32_t in_type = setup_value(opt_midi_in_type), out_type = setup_value(opt_midi_out_type);
-    if (engine::timecode_state.load() & 0x8) {
+    // Simulation switched on, whether it runs or stands.
+    if (engine::timecode_state.load() & 0x4) {
         std::snprintf(out, size, "SIMTC <%s>", t);
     } else if (decode == 4) {
         std::snprintf(out, size, generation == 3 ? "RE WTC <%s>" : "WTC <%s>", t);

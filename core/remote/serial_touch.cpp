@@ -19,8 +19,8 @@ struct EloState {
     uint8_t checksum = 0xaa;
 } elo;
 
+// The last touch reported, per packet family; it starts as an untouched screen at 0, 0.
 struct LastTouch {
-    bool known = false;
     TouchReport touch;
 } last_five, last_elo;
 
@@ -29,10 +29,9 @@ struct LastTouch {
 uint32_t touch_monitor() { return setup_value(opt_serial_touch_monitor) + (monitor_offset_flag ? 1 : 0); }
 
 void report(LastTouch& last, const TouchReport& t, bool keep_pressed) {
-    if (last.known && last.touch.x == t.x && last.touch.y == t.y && last.touch.pressed == t.pressed) return;
+    if (last.touch.x == t.x && last.touch.y == t.y && last.touch.pressed == t.pressed) return;
     handle_touch(touch_monitor(), t.x, t.y, t.pressed ? 1 : 0);
-    const bool pressed = keep_pressed && last.known ? last.touch.pressed : t.pressed;
-    last.known = true;
+    const bool pressed = keep_pressed ? last.touch.pressed : t.pressed;
     last.touch = {t.x, t.y, pressed};
 }
 

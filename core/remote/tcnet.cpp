@@ -122,6 +122,18 @@ void take_tcnet_data(const uint8_t* data, size_t length, uint32_t source) {
     engine::receive_timecode_frame(int32_t(hours * 360000 + minutes * 6000 + seconds * 100 + frames));
 }
 
+void send_tcnet_announcement() {
+    uint8_t packet[tcnet_announcement_size];
+    build_tcnet_announcement(packet, uint16_t(engine::engine_wall_ms() % 1000));
+    // The own network's broadcast address: the announcement stays on the console's network.
+    const uint32_t broadcast = setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask);
+    send_datagram(tcnet.broadcast_socket, broadcast, tcnet_broadcast_port, packet, sizeof packet);
+}
+
+bool receive_tcnet_broadcast() { return drain(tcnet.broadcast_socket, &take_tcnet_broadcast); }
+
+bool receive_tcnet_data() { return drain(tcnet.data_socket, &take_tcnet_data); }
+
 int tcnet_tick() {
     if (setup_value(opt_timecode_decode) != timecode_from_tcnet) {
         if (tcnet.data_socket || tcnet.broadcast_socket) close_tcnet_sockets();
@@ -130,15 +142,11 @@ int tcnet_tick() {
     if (console_role != 0 || !open_tcnet_sockets()) return 0;
     const uint32_t now = now_tick();
     if (double(now - tcnet.last_announcement) > one_second_ticks || tcnet.last_announcement == 0) {
-        uint8_t packet[tcnet_announcement_size];
-        build_tcnet_announcement(packet, uint16_t(engine::engine_wall_ms() % 1000));
-        // The own network's broadcast address: the announcement stays on the console's network.
-        const uint32_t broadcast = setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask);
-        send_datagram(tcnet.broadcast_socket, broadcast, tcnet_broadcast_port, packet, sizeof packet);
+        send_tcnet_announcement();
         tcnet.last_announcement = now ? now : 1;
     }
-    drain(tcnet.broadcast_socket, &take_tcnet_broadcast);
-    drain(tcnet.data_socket, &take_tcnet_data);
+    receive_tcnet_broadcast();
+    receive_tcnet_data();
     for (TcnetNode& n : tcnet.nodes)
         if (n.last_seen && double(now - n.last_seen) > five_seconds_ticks) n = TcnetNode{};
     return 1;

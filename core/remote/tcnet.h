@@ -30,6 +30,11 @@ int tcnet_tick();
 bool open_tcnet_sockets();
 void close_tcnet_sockets();
 int known_tcnet_nodes();
+// The 25-byte announcement to the console network's broadcast address on port 60000.
+void send_tcnet_announcement();
+// Drain their socket; true when it was drained (or nothing waited), false on another error.
+bool receive_tcnet_broadcast();
+bool receive_tcnet_data();
 // The announcement packet (25 bytes) into out.
 void build_tcnet_announcement(uint8_t* out, uint16_t milliseconds);
 // One datagram of each socket (the tests feed them directly too).

@@ -105,9 +105,11 @@ void status_text(char* out, size_t size) {
     std::snprintf(out, size, "%s\n%s", message.c_str(), line.c_str());
 }
 
-void send_exec_page(uint32_t address, uint16_t requested) {
+// use_stored: the grid the wand shows; else the grid asked for, where 1 keeps the wand's grid
+// when it shows one.
+void send_exec_page(uint32_t address, bool use_stored, uint16_t requested = 0) {
     const uint16_t stored = get_wand_remote_value(wand_id(address));
-    const uint16_t grid = requested == 1 ? stored : requested;
+    const uint16_t grid = use_stored || (requested == 1 && stored) ? stored : requested;
     const ExecGrid* g = grid_of(grid);
     if (g) set_wand_remote_value(wand_id(address), grid);
     uint8_t* p = payload_area();
@@ -303,7 +305,7 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         // A page-link item turns the wand to its grid; the console's own page stays.
         if (const int target = call_hook(SubsystemHook::exec_page_item_target, grid, int(cell))) {
             set_wand_remote_value(wand_id(source), uint16_t(target));
-            send_exec_page(source, 1);
+            send_exec_page(source, true);
             break;
         }
         log_printf("Remote button id %i, status %04x", int(id), unsigned(value));
@@ -313,7 +315,7 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         } else {
             call_hook(SubsystemHook::exec_item_flash_on, grid, int(cell));
         }
-        send_exec_page(source, 1);
+        send_exec_page(source, true);
         break;
     }
     case wand_colour:
@@ -321,7 +323,7 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         send_wand_status(false);
         break;
     case wand_exec_page_request:
-        send_exec_page(source, id);
+        send_exec_page(source, false, id);
         send_wand_status(false);
         break;
     case wand_encoder:
@@ -414,7 +416,7 @@ int send_wand_exec_pages() {
     int sent = 0;
     for (const WandRemote& r : wand_remote_table) {
         if (!heard_lately(r) || !r.value) continue;
-        send_exec_page(uint32_t(r.id), 1);
+        send_exec_page(uint32_t(r.id), true);
         ++sent;
     }
     return sent;

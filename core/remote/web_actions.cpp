@@ -212,10 +212,7 @@ WebReply answer_web_request(const WebRequest& request) {
         if (!data_folder_file_allowed(rel)) return web_error_reply(404, "File not found.");
         return file_reply(rel, type);
     }
-    // Show files, logs and text files are served only from their own folders above.
-    if (ends_with(page, ".shw") || ends_with(page, ".log") || ends_with(page, ".txt") ||
-        !web_folder_path_allowed(page))
-        return web_error_reply(404, "File not found.");
+    if (!web_folder_path_allowed(page)) return web_error_reply(404, "File not found.");
 
     if (equals_nocase(page, "remote.html")) {
         web_remote_keypad_action(request);

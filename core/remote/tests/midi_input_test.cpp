@@ -138,6 +138,50 @@ TEST(MidiStatus, LastMessageTexts) {
     last_midi_message = LastMidiMessage{};
 }
 
+// The status line's timecode text by the timecode and MIDI settings; simulation counts from the
+// moment it is switched on, running or stopped.
+TEST(MidiStatus, TimecodeStatusTexts) {
+    struct Case {
+        uint16_t state;
+        uint32_t decode, generation, in, out;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x4, 2, 0, 0, 0, "SIMTC <1/02/03.04>"},
+        {0xc, 0, 0, 1, 0, "SIMTC <1/02/03.04>"},
+        {0x8, 2, 0, 0, 0, ""},
+        {0, 4, 3, 0, 0, "RE WTC <1/02/03.04>"},
+        {0, 4, 0, 0, 0, "WTC <1/02/03.04>"},
+        {0, 3, 0, 0, 0, "ATC <1/02/03.04>"},
+        {0, 2, 0, 0, 0, ""},
+        {0, 2, 1, 0, 0, "GEN TC <1/02/03.04>"},
+        {0, 2, 0, 1, 0, "MIDI <Rx 010203040506>"},
+        {0, 2, 0, 0, 1, "MIDI <>"},
+        {0, 0, 3, 0, 0, "RE TC <1/02/03.04>"},
+        {0, 1, 0, 1, 0, "TC <1/02/03.04> Rx 010203040506"},
+        {0, 5, 0, 0, 1, "TC <1/02/03.04> "},
+    };
+    reset_setup_values();
+    const uint8_t message[] = {1, 2, 3, 4, 5, 6};
+    std::memcpy(last_midi_message.bytes, message, sizeof message);
+    last_midi_message.length = sizeof message;
+    engine::timecode_value = 372304;
+    for (const Case& c : cases) {
+        engine::timecode_state = c.state;
+        set_setup_value(opt_timecode_decode, c.decode);
+        set_setup_value(opt_timecode_generation, c.generation);
+        set_setup_value(opt_midi_in_type, c.in);
+        set_setup_value(opt_midi_out_type, c.out);
+        char out[200] = "x";
+        format_timecode_status(out, sizeof out);
+        EXPECT_STREQ(out, c.text) << "state " << c.state << " decode " << c.decode;
+    }
+    engine::timecode_state = 0;
+    engine::timecode_value = 0;
+    last_midi_message = LastMidiMessage{};
+    reset_setup_values();
+}
+
 struct MidiPlaybacks : playback_test::PlaybackFixture {
     PlaybackStateTable& ps = playback_state;
     std::string folder;

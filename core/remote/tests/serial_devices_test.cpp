@@ -127,6 +127,22 @@ TEST_F(SerialDevices, TouchControllersReportEachNewPosition) {
     }
 }
 
+// The last report starts as an untouched screen at 0, 0: a first packet saying just that is no
+// news, a press there is.
+TEST_F(SerialDevices, AnUntouchedScreenAtTheOriginIsNoNews) {
+    board_test.active = board_test.touch = true;
+    set_setup_value(opt_serial_remote_protocol, touch_a1);
+    touch_state.touch_seen = false;
+    sends({0x80, 0x00, 0x00, 0x00, 0x00});
+    external_control_tick();
+    EXPECT_FALSE(touch_state.touch_seen) << "a release at 0, 0 reached the touch handler";
+    sends({0x81, 0x00, 0x00, 0x00, 0x00});
+    external_control_tick();
+    EXPECT_TRUE(touch_state.touch_seen);
+    EXPECT_EQ(current_command_line_message().text, "Board test mode.  Touch 0 0 0 (0,0)");
+    touch_state.touch_seen = false;
+}
+
 // Bytes injected to test the text protocols never reach the touch controllers or the motor
 // controllers' reply read: only what the port itself delivers does.
 TEST_F(SerialDevices, InjectedBytesAreNotTouches) {

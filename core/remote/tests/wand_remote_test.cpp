@@ -229,6 +229,24 @@ TEST_F(WandRemoteTest, APageLinkButtonTurnsTheWandToItsGrid) {
     EXPECT_EQ(get_wand_remote_value(int32_t(inet_addr("127.0.0.2"))), 4);
 }
 
+// A page request for grid 1 keeps the grid the wand shows; a wand that shows none gets grid 1.
+TEST_F(WandRemoteTest, APageRequestForGridOneKeepsTheWandsGridOrTakesGridOne) {
+    exec_grid_table[1] = new_exec_grid(1, 1, 4);
+    TestWand wand("127.0.0.2");
+    ASSERT_GE(wand.socket, 0);
+    wand.exchange(wand_hello, words({0, 0}, ""));
+    std::vector<Received> page = wand.exchange(wand_exec_page_request, words({1, 0}));
+    ASSERT_FALSE(page.empty());
+    ASSERT_EQ(page[0].type, wand_exec_page);
+    EXPECT_EQ(page[0].payload[4], 1);
+    EXPECT_EQ(page[0].payload[6], 4) << "grid 1's columns";
+    EXPECT_EQ(get_wand_remote_value(int32_t(inet_addr("127.0.0.2"))), 1);
+    wand.exchange(wand_exec_page_request, words({3, 0}));
+    page = wand.exchange(wand_exec_page_request, words({1, 0}));
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(page[0].payload[4], 3) << "the grid the wand shows stays";
+}
+
 TEST_F(WandRemoteTest, StatusIsPushedOnlyWhenItChangesAndCarriesNoOldBytes) {
     TestWand wand("127.0.0.2");
     ASSERT_GE(wand.socket, 0);
