@@ -228,22 +228,6 @@ int receive_stream(int socket, void* buffer, size_t capacity) {
     return int(n);
 }
 
-int peek_stream(int socket, void* buffer, size_t capacity) {
-    ssize_t n;
-    do {
-        n = ::recv(socket, buffer, capacity, MSG_DONTWAIT | MSG_PEEK);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? receive_would_block : receive_failed;
-    return int(n);
-}
-
-uint16_t socket_local_port(int socket) {
-    sockaddr_in a{};
-    socklen_t length = sizeof a;
-    if (socket == 0 || ::getsockname(socket, reinterpret_cast<sockaddr*>(&a), &length) != 0) return 0;
-    return ntohs(a.sin_port);
-}
-
 int send_datagram(int socket, uint32_t address, uint16_t port, const void* data, size_t length) {
     sockaddr_in a{};
     a.sin_family = AF_INET;

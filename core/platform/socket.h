@@ -50,10 +50,6 @@ int send_stream(int socket, const void* data, size_t length);
 // Takes what is waiting, at most capacity bytes: the count, 0 when the peer closed the connection,
 // receive_would_block or receive_failed.
 int receive_stream(int socket, void* buffer, size_t capacity);
-// As receive_stream, but what it copies stays waiting for the next read.
-int peek_stream(int socket, void* buffer, size_t capacity);
-// The local port the socket is bound to (0 when it is not bound).
-uint16_t socket_local_port(int socket);
 
 // Sends one datagram; the number of bytes sent, or -1.
 int send_datagram(int socket, uint32_t address, uint16_t port, const void* data, size_t length);

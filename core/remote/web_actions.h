@@ -8,7 +8,7 @@
 
 struct WebRequest {
     std::string method;
-    std::string path;   // the request target without its query, as the client sent it
+    std::string path;   // the request target without its query, decoded
     std::vector<std::pair<std::string, std::string>> query;   // decoded fields in order
     bool login = false;     // the request carried a basic login
     std::string password;   // its password (checked on the GUI thread, never kept)

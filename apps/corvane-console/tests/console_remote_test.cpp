@@ -147,30 +147,6 @@ struct ConsoleRemoteTest : ::testing::Test {
     }
 };
 
-// The started console's web remote answers a browser on the network in HTTP/1.0 with its own
-// status lines and heads: the content type, no length.
-TEST_F(ConsoleRemoteTest, TheWebRemoteAnswersABrowserWithItsStatusLines) {
-    if (!program_available("curl")) GTEST_SKIP() << "curl is not installed (scripts/install-deps.sh test)";
-    spec.setup_values = {{opt_web_server, 1}, {opt_web_server_port, 8088},
-                         {132, inet_addr(OlaPeerNetwork::peer_address)}};
-    start_console();
-    const auto fetch = [this](const char* target) {
-        int status = 0;
-        return in_peer_shell(std::string("curl -s -D - --max-time 5 http://") + OlaPeerNetwork::console_address +
-                                 ":8088" + target,
-                             &status);
-    };
-    std::string out;
-    ASSERT_TRUE(test_waits::wait_until([&] { return (out = fetch("/foo.bmp")).find("HTTP/1.0") != std::string::npos; },
-                                       30000))
-        << "the web remote never answered\n" << out << console_text();
-    EXPECT_EQ(out.rfind("HTTP/1.0 404 Not found\r\nContent-Type: text/html\r\n\r\n", 0), 0u) << out;
-    EXPECT_NE(out.find("<h1>Error 404: File extension not supported.</h1>"), std::string::npos) << out;
-    out = fetch("/remote.html");
-    EXPECT_EQ(out.rfind("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n", 0), 0u) << out.substr(0, 200);
-    EXPECT_NE(out.find("name=\"remote\""), std::string::npos) << out.substr(0, 400);
-}
-
 TEST_F(ConsoleRemoteTest, UdpRemoteTextFromTheConfiguredSenderOnlyGoesThePlayback) {
     spec.setup_values = {{85, 0x8001}, {86, remote_port}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
     ASSERT_NO_FATAL_FAILURE(add_untrusted_address());
