@@ -13,6 +13,7 @@
 
 #include "console/windows/button_painting.h"
 #include "console/windows/colour_schemes.h"
+#include "console/windows/window_colour_roles.h"
 #include "console/windows/window_hooks.h"
 #include "console/tools/curve_editor_contents.h"
 #include "core/input/command_keys.h"
@@ -57,11 +58,13 @@ QPainterPath grid_path() {
 
 namespace CurveEditor {
 
-QColor background_colour() { return scheme_slot_colour(5); }
+// Background 0xD4D0C8 or black, text black or white, grid grey; handles red (0xB00000 in the dark
+// schemes), the selected ones cyan (yellow in the dark schemes).
+QColor background_colour() { return scheme_colour(SchemeRole::background); }
 QColor text_colour() { return scheme_slot_colour(scheme_line_colour); }
 QColor grid_colour() { return scheme_slot_colour(4); }
-QColor handle_colour() { return scheme_slot_colour(2); }
-QColor selected_handle_colour() { return scheme_slot_colour(3); }
+QColor handle_colour() { return scheme_slot_colour(3); }
+QColor selected_handle_colour() { return scheme_slot_colour(2); }
 
 }  // namespace CurveEditor
 
@@ -207,9 +210,10 @@ Scene::Scene(QObject* parent) : QGraphicsScene(parent) {
     curve_ = new CurveItem;
     curve_->setZValue(-1);
     addItem(curve_);
+    // The pens first: the grid's bounds are those of its lines only once its pen is cosmetic.
+    colourSchemeChanged();
     setSceneRect(grid_->boundingRect());
     connect(this, &QGraphicsScene::selectionChanged, this, &Scene::emitSelectionValues);
-    colourSchemeChanged();
 }
 
 Scene::~Scene() {
