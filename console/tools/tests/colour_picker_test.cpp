@@ -427,10 +427,11 @@ TEST_F(ColourPickerPages, PaletteCellsShowTheirColourOrTheSchemeBackgroundAndThe
     EXPECT_GT(inside(6).green(), 250) << "palette 7 gives green";
     EXPECT_LT(inside(6).red(), 5);
     EXPECT_EQ(inside(5), scheme_colour(SchemeRole::background)) << "no palette 6: the scheme's background";
-    // Outside the wheel's circle the view shows the scheme's background.
+    // Outside the wheel's circle the view shows the scheme's background: black in scheme 4, whose
+    // window background is grey.
     ColourWheel* wheel = w->colourWheel();
     const QColor corner(wheel->viewport()->grab().toImage().pixel(wheel->mapFromScene(QPointF(3, 3))));
-    EXPECT_EQ(corner, scheme_slot_colour(5));
+    EXPECT_EQ(corner.rgb() & 0xFFFFFF, 0x000000u);
     palette_tables[2][6] = nullptr;
     free_palette(p);
     set_colour_scheme(scheme);
