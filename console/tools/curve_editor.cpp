@@ -94,13 +94,11 @@ void Handle::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
     const QColor colour = isSelected() ? CurveEditor::selected_handle_colour() : CurveEditor::handle_colour();
     const QTransform& t = painter->worldTransform();
     const QPointF one = t.map(QPointF(1, 1)) - t.map(QPointF(0, 0));
+    // Kept for the bounds without announcing a change of geometry: the scene would report that as
+    // a change of the curve at every first paint and every zoom.
     if (one.x() != 0 && one.y() != 0) {
-        const double w = handle_pixels / std::abs(one.x()), h = handle_pixels / std::abs(one.y());
-        if (w != width_ || h != height_) {
-            prepareGeometryChange();
-            width_ = w;
-            height_ = h;
-        }
+        width_ = handle_pixels / std::abs(one.x());
+        height_ = handle_pixels / std::abs(one.y());
     }
     QColor fill = colour;
     fill.setAlphaF(0.4);
@@ -239,7 +237,6 @@ void Scene::rebuildCurve() {
     for (const Handle* h : handles_) s.addPoint(h->x(), h->value(), h->cpt() != 0);
     s.build();
     curve_->splineChanged();
-    emit edited();
 }
 
 QList<Handle*> Scene::selectedHandles() const {

@@ -98,6 +98,7 @@ TEST_F(CurveBoxTest, OpensOnAnEmptyCurveOneWhereAddPlacesTheEndsAndTheMiddle) {
     for (int i = 0; i < 3; ++i) box->buttonAction(3)->trigger(false);
     ASSERT_EQ(box->scene()->handles().size(), 3);
     EXPECT_EQ(box->scene()->handles()[1]->x(), 127.5);
+    settle();   // the scene reports its changes from the event loop
     EXPECT_TRUE(box->hasUnsavedChanges());
     EXPECT_EQ(box->buttonAction(11)->buttonLine(0), "SAVE");
 }
@@ -256,5 +257,42 @@ TEST_F(CurveBoxTest, TheEditorIsDrawnInTheSchemesBackgroundAndHandleColours) {
         const QColor chosen = handle_fill();
         EXPECT_TRUE(near(chosen, expected_fill(c.selected))) << c.scheme << ": " << qPrintable(chosen.name());
     }
+    set_colour_scheme(kept_scheme);
+}
+
+// SAVE and RESET light at every change the scene reports: a new selection of a handle, or new
+// colours, as well as an edit. Showing and painting a loaded curve is no change.
+TEST_F(CurveBoxTest, SelectingAHandleOrNewColoursMarkTheCurveChangedButDrawingDoesNot) {
+    const int kept_scheme = current_colour_scheme;
+    edit_curve_three();
+    box->saveCurve();
+    settle();
+    host.show();
+    box->setGeometry(0, 0, 600, 400);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    box->view()->viewport()->grab();
+    host.resize(500, 300);
+    box->setGeometry(0, 0, 500, 300);
+    box->view()->viewport()->grab();
+    settle();
+    ASSERT_FALSE(box->hasUnsavedChanges()) << "drawn at two sizes, nothing changed";
+    EXPECT_FALSE(box->buttonAction(10)->isEnabled());
+
+    CurveEditor::View* view = box->view();
+    const Handle* middle = box->scene()->handles()[1];
+    const QPoint at = view->mapFromScene(QPointF(middle->x(), 65535 - middle->value()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    settle();
+    EXPECT_TRUE(middle->isSelected());
+    EXPECT_TRUE(box->hasUnsavedChanges()) << "a click that only selects marks the curve";
+    EXPECT_TRUE(box->buttonAction(10)->isEnabled());
+
+    box->loadCurve();
+    settle();
+    ASSERT_FALSE(box->hasUnsavedChanges());
+    set_colour_scheme(kept_scheme == 3 ? 1 : 3);
+    settle();
+    EXPECT_TRUE(box->hasUnsavedChanges()) << "new colours mark the curve";
     set_colour_scheme(kept_scheme);
 }
