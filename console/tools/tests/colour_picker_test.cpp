@@ -385,6 +385,49 @@ TEST(ColourFaderLabel, ClicksOnTheLabelStepTheRelativeOffsetThroughFullNoneAndBa
 
 namespace {
 
+// While the pointer is over a fader, the hand shows over its handle and the arrow elsewhere, with
+// no button held and without moving the value.
+TEST(ColourFaderCursor, TheHandShowsOverTheHandleWhileThePointerPassesOver) {
+    widget_test_application();
+    ColourState state;
+    std::vector<Colour> colours = red_to_blue(3);
+    state.addColourBulk(&colours);
+    state.setMode(ColourState::Relative);
+    ColourFader fader(&state, Colour::Intensity, nullptr);
+    fader.resize(50, 220);
+    fader.grab();   // paints, placing the handle in the middle of the track
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&fader, &enter);   // the pointer comes in: its moves are tracked
+    const int handle_y = ColourFader::margin + (220 - 3 * ColourFader::margin - ColourFader::labelHeight - 16) / 2 + 8;
+    auto hover = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, fader.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&fader, &move);
+        return fader.cursor().shape();
+    };
+    EXPECT_EQ(hover(QPoint(25, handle_y)), Qt::PointingHandCursor);
+    EXPECT_EQ(hover(QPoint(25, ColourFader::margin + 2)), Qt::ArrowCursor);
+    EXPECT_EQ(hover(QPoint(25, handle_y)), Qt::PointingHandCursor);
+    EXPECT_EQ(state.offset(Colour::Intensity), 0.0f) << "passing over sets nothing";
+}
+
+// A press on the preview picks the end by whether its x reaches half the width: on an odd width
+// the pixel just left of the half picks the start.
+TEST(ColourPreviewPress, APressAtHalfTheWidthOrRightOfItPicksTheEnd) {
+    widget_test_application();
+    ColourState state;
+    std::vector<Colour> colours = red_to_blue(4);
+    state.addColourBulk(&colours);
+    state.setMode(ColourState::FanLinear);
+    ColourPreview preview(&state, nullptr);
+    preview.resize(201, 10);
+    QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(100, 5));
+    EXPECT_EQ(state.selectedEnd(), ColourState::Start) << "100 is below 100.5";
+    QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(101, 5));
+    EXPECT_EQ(state.selectedEnd(), ColourState::End);
+    QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(3, 5));
+    EXPECT_EQ(state.selectedEnd(), ColourState::Start);
+}
+
 class ColourPickerPages : public ColourPicker {};
 
 TEST_F(ColourPickerPages, TheContextToolbarFollowsModeAndPage) {
