@@ -311,7 +311,6 @@ void ColourFader::setValueAt(int x, int y, bool dragging) {
 
 void ColourFader::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0x30, 0x30, 0x30));
     const QRect track(QPoint(margin, margin), QPoint(width() - 1 - margin, height() - 1 - 2 * margin - labelHeight));
     const Colour c = state->selectedColour();
     const bool relative = state->currentMode() == ColourState::Relative;

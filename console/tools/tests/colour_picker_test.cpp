@@ -180,6 +180,10 @@ TEST_F(ColourPicker, TheWindowShowsTheWheelThePreviewAndTheFaders) {
     const QColor top = pixel(red_fader, QPoint(red_fader->width() / 2, ColourFader::margin + 20));
     EXPECT_GT(top.red(), 200);
     EXPECT_LT(top.green(), 40);
+    // Round its track and label the fader lets its group's background show: it paints no ground
+    // of its own.
+    const QPoint beside = red_fader->mapTo(w, QPoint(0, 0)) + QPoint(-2, ColourFader::margin + 20);
+    EXPECT_EQ(pixel(red_fader, QPoint(2, ColourFader::margin + 20)), QColor(img.pixel(beside)));
 }
 
 }  // namespace
