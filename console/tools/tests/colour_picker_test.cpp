@@ -485,15 +485,14 @@ TEST_F(ColourPickerPages, PaletteCellsShowTheirColourOrTheSchemeBackgroundAndThe
 }
 
 // A cell without a colour is filled with the scheme's background, grey in the light schemes and
-// black in the dark ones, and its name is drawn so that it shows there: black on the grey, white on
-// the black.
-TEST_F(ColourPickerPages, ACellWithoutAColourShowsTheBackgroundAndAReadableName) {
+// black in the dark ones, and its name is drawn in white, as on every dark colour.
+TEST_F(ColourPickerPages, ACellWithoutAColourShowsTheBackgroundAndAWhiteName) {
     const int scheme = current_colour_scheme;
     struct Case {
         int scheme;
-        QRgb background, name;
+        QRgb background;
     };
-    for (const Case& c : {Case{1, 0xD4D0C8, 0x000000}, Case{4, 0x000000, 0xFFFFFF}}) {
+    for (const Case& c : {Case{1, 0xD4D0C8}, Case{4, 0x000000}}) {
         set_colour_scheme(c.scheme);
         ColourDialog* w = open();
         w->colourSchemeChanged();
@@ -506,15 +505,17 @@ TEST_F(ColourPickerPages, ACellWithoutAColourShowsTheBackgroundAndAReadableName)
         // its name "C2" at the centre, clear of the face's edges.
         const int columns = std::max(1, page->width() / 80), b = page->width() / columns;
         EXPECT_EQ(QColor(img.pixel(b + 10, 10)).rgb() & 0xFFFFFF, c.background) << c.scheme;
-        const QColor ink(c.name);
-        int name_pixels = 0;
+        // The name's pixels are lighter than the face in every channel: white ink, also on the grey.
+        const QColor face(c.background);
+        int lighter = 0, darker = 0;
         for (int y = 12; y < 38; ++y)
             for (int x = b + 12; x < 2 * b - 12; ++x) {
                 const QColor at(img.pixel(x, y));
-                name_pixels += std::abs(at.red() - ink.red()) < 60 && std::abs(at.green() - ink.green()) < 60 &&
-                               std::abs(at.blue() - ink.blue()) < 60;
+                lighter += at.red() > face.red() + 20 && at.green() > face.green() + 20 && at.blue() > face.blue() + 20;
+                darker += at.red() < face.red() - 20 && at.green() < face.green() - 20 && at.blue() < face.blue() - 20;
             }
-        EXPECT_GT(name_pixels, 4) << c.scheme << ": the name is drawn in the readable colour";
+        EXPECT_GT(lighter, 4) << c.scheme << ": the name is drawn in white";
+        EXPECT_EQ(darker, 0) << c.scheme;
     }
     set_colour_scheme(scheme);
 }
