@@ -175,7 +175,7 @@ void ColourState::adjust(Colour col) {
         for (unsigned k = 0; n > 1 && k < n; ++k) {
             // Multiplied before divided, in floats: the last step of a channel depends on it.
             const float j = float(k);
-            setPoint(k, Colour::fromHsvF(start.h + j * dh / d, start.s + j * (end.s - start.s) / d,
+            setPoint(k, Colour(start.h + j * dh / d, start.s + j * (end.s - start.s) / d,
                                          start.i + j * (end.i - start.i) / d));
             emit colourChanged(k);
         }

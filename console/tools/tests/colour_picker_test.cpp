@@ -310,7 +310,7 @@ namespace {
 
 std::vector<Colour> red_to_blue(int n) {
     std::vector<Colour> colours;
-    for (int i = 0; i < n; ++i) colours.push_back(Colour::fromHsvF(float(i) / float(n) * 0.66f, 1, 1));
+    for (int i = 0; i < n; ++i) colours.push_back(Colour(float(i) / float(n) * 0.66f, 1, 1));
     return colours;
 }
 
