@@ -19,11 +19,8 @@ struct Colour {
     Colour(uint16_t r, uint16_t g, uint16_t b) { setRgb(r, g, b); }
     // 0xRRGGBB; each byte becomes its high byte (255 -> 65280).
     explicit Colour(uint32_t packed);
-    static Colour fromHsvF(float h, float s, float v) {
-        Colour c;
-        c.setHsvF(h, s, v);
-        return c;
-    }
+    // Hue, saturation and intensity as fractions 0..1.
+    Colour(float h, float s, float v) { setHsvF(h, s, v); }
 
     void setHsv(uint16_t h, uint16_t s, uint16_t v);
     void setHsvF(float h, float s, float v);

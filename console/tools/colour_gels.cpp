@@ -124,9 +124,8 @@ void ColourGels::paintEvent(QPaintEvent*) {
         } else {
             p.fillRect(face, c.isNull ? scheme_colour(SchemeRole::background) : screen_colour(c));
         }
-        // A cell without a colour shows the scheme's background: its name must stay readable there.
-        const double light = c.isNull ? scheme_colour(SchemeRole::background).valueF() : c.intensityF();
-        p.setPen(light < 0.8 ? Qt::white : Qt::black);
+        // Black on light colours, white on dark ones; a cell without a colour counts as dark.
+        p.setPen(c.intensityF() < 0.8 ? Qt::white : Qt::black);
         p.drawText(r, Qt::AlignCenter, model->name(i));
         const QRect shown = r.translated(0, -int(firstRow) * cellHeight);
         if (rect().contains(shown)) cells.emplace_back(shown, i);

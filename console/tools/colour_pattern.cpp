@@ -1,8 +1,8 @@
-#include "console/tools/colour_pattern.h"
+#include "console/tools/colour_state.h"
 
 #include <cstdlib>
 
-ColourPattern detect_colour_pattern(const std::vector<Colour>& colours) {
+ColourPattern ColourState::detectPattern(const std::vector<Colour>& colours) {
     const size_t k = colours.size();
     if (k <= 1) return ColourPattern::Uniform;
     bool uniform = true;

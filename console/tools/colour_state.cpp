@@ -175,7 +175,7 @@ void ColourState::adjust(Colour col) {
         for (unsigned k = 0; n > 1 && k < n; ++k) {
             // Multiplied before divided, in floats: the last step of a channel depends on it.
             const float j = float(k);
-            setPoint(k, Colour::fromHsvF(start.h + j * dh / d, start.s + j * (end.s - start.s) / d,
+            setPoint(k, Colour(start.h + j * dh / d, start.s + j * (end.s - start.s) / d,
                                          start.i + j * (end.i - start.i) / d));
             emit colourChanged(k);
         }
@@ -204,7 +204,7 @@ void ColourState::resetRelative() {
 
 void ColourState::calculateMode() {
     calculating = true;
-    ColourPattern p = detect_colour_pattern(colours);
+    ColourPattern p = detectPattern(colours);
     const bool fan = p == ColourPattern::FanLinear || p == ColourPattern::FanSymmetric;
     if (multi_list.empty()) {
         if (fan) announceMulti(MultiHead);
@@ -225,7 +225,7 @@ void ColourState::calculateMode() {
             bool decided = false;
             if (same_cells) {
                 const std::vector<Colour> first(colours.begin(), colours.begin() + std::min<size_t>(multi_list[0], colours.size()));
-                const ColourPattern inner = detect_colour_pattern(first);
+                const ColourPattern inner = detectPattern(first);
                 if (inner == ColourPattern::FanLinear || inner == ColourPattern::FanSymmetric) {
                     announceMulti(MultiElement);
                     setMode(Mode(inner));
@@ -244,7 +244,7 @@ void ColourState::calculateMode() {
                         heads_uniform = heads_uniform && colourAt(from + j).isSimilar(colourAt(from));
                 }
                 if (heads_uniform) {
-                    const ColourPattern across = detect_colour_pattern(firsts);
+                    const ColourPattern across = detectPattern(firsts);
                     if (across == ColourPattern::FanLinear || across == ColourPattern::FanSymmetric) announceMulti(MultiHead);
                     setMode(Mode(across));
                 } else {

@@ -28,6 +28,8 @@ public:
     int multiMode() const { return multi; }
     size_t colourCount() const { return colours.size(); }
     bool isFan() const { return mode == FanLinear || mode == FanSymmetric; }
+    // What a list of colours already forms: all alike, a mix, or a linear or symmetric fan.
+    static ColourPattern detectPattern(const std::vector<Colour>& colours);
 
 signals:
     void colourSelectionChanged(uint number);

@@ -240,7 +240,7 @@ void ColourPreview::paintEvent(QPaintEvent*) {
 
 void ColourPreview::mousePressEvent(QMouseEvent* e) {
     if (!state->isFan()) return;
-    state->setSelected(e->pos().x() >= width() / 2 ? ColourState::End : ColourState::Start);
+    state->setSelected(2 * e->pos().x() >= width() ? ColourState::End : ColourState::Start);
 }
 
 namespace {
@@ -311,7 +311,6 @@ void ColourFader::setValueAt(int x, int y, bool dragging) {
 
 void ColourFader::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0x30, 0x30, 0x30));
     const QRect track(QPoint(margin, margin), QPoint(width() - 1 - margin, height() - 1 - 2 * margin - labelHeight));
     const Colour c = state->selectedColour();
     const bool relative = state->currentMode() == ColourState::Relative;
@@ -358,9 +357,9 @@ void ColourFader::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) setValueAt(e->pos().x(), e->pos().y(), false);
 }
 
+// Tracked while the pointer is inside: the hand shows over the handle also before a press.
 void ColourFader::mouseMoveEvent(QMouseEvent* e) {
-    if (!(e->buttons() & Qt::LeftButton)) return;
-    setValueAt(e->pos().x(), e->pos().y(), true);
+    if (e->buttons() & Qt::LeftButton) setValueAt(e->pos().x(), e->pos().y(), true);
     setCursor(handleRect.contains(e->pos()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 

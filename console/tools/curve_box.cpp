@@ -98,8 +98,9 @@ CurveBox::CurveBox(QWidget* parent, int id) : QtBox(parent, id) {
     setEncoderAction(7, xEncoder_);
     setEncoderAction(6, yEncoder_);
 
-    // Every edit of the handles marks the curve changed; a repaint or a selection does not.
-    connect(scene_, &CurveEditor::Scene::edited, this, &CurveBox::markChanged);
+    // Every change the scene reports marks the curve changed: an edit of the handles, and also a
+    // new selection or new colours.
+    connect(scene_, &QGraphicsScene::changed, this, &CurveBox::markChanged);
     connect(scene_, &CurveEditor::Scene::nameChanged, this, &CurveBox::updateCurveNameAndNumber);
     setCurve(false, 1);
 }

@@ -13,6 +13,7 @@
 
 #include "console/windows/button_painting.h"
 #include "console/windows/colour_schemes.h"
+#include "console/windows/window_colour_roles.h"
 #include "console/windows/window_hooks.h"
 #include "console/tools/curve_editor_contents.h"
 #include "core/input/command_keys.h"
@@ -57,11 +58,13 @@ QPainterPath grid_path() {
 
 namespace CurveEditor {
 
-QColor background_colour() { return scheme_slot_colour(5); }
+// Background 0xD4D0C8 or black, text black or white, grid grey; handles red (0xB00000 in the dark
+// schemes), the selected ones cyan (yellow in the dark schemes).
+QColor background_colour() { return scheme_colour(SchemeRole::background); }
 QColor text_colour() { return scheme_slot_colour(scheme_line_colour); }
 QColor grid_colour() { return scheme_slot_colour(4); }
-QColor handle_colour() { return scheme_slot_colour(2); }
-QColor selected_handle_colour() { return scheme_slot_colour(3); }
+QColor handle_colour() { return scheme_slot_colour(3); }
+QColor selected_handle_colour() { return scheme_slot_colour(2); }
 
 }  // namespace CurveEditor
 
@@ -91,13 +94,11 @@ void Handle::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
     const QColor colour = isSelected() ? CurveEditor::selected_handle_colour() : CurveEditor::handle_colour();
     const QTransform& t = painter->worldTransform();
     const QPointF one = t.map(QPointF(1, 1)) - t.map(QPointF(0, 0));
+    // Kept for the bounds without announcing a change of geometry: the scene would report that as
+    // a change of the curve at every first paint and every zoom.
     if (one.x() != 0 && one.y() != 0) {
-        const double w = handle_pixels / std::abs(one.x()), h = handle_pixels / std::abs(one.y());
-        if (w != width_ || h != height_) {
-            prepareGeometryChange();
-            width_ = w;
-            height_ = h;
-        }
+        width_ = handle_pixels / std::abs(one.x());
+        height_ = handle_pixels / std::abs(one.y());
     }
     QColor fill = colour;
     fill.setAlphaF(0.4);
@@ -207,9 +208,10 @@ Scene::Scene(QObject* parent) : QGraphicsScene(parent) {
     curve_ = new CurveItem;
     curve_->setZValue(-1);
     addItem(curve_);
+    // The pens first: the grid's bounds are those of its lines only once its pen is cosmetic.
+    colourSchemeChanged();
     setSceneRect(grid_->boundingRect());
     connect(this, &QGraphicsScene::selectionChanged, this, &Scene::emitSelectionValues);
-    colourSchemeChanged();
 }
 
 Scene::~Scene() {
@@ -235,7 +237,6 @@ void Scene::rebuildCurve() {
     for (const Handle* h : handles_) s.addPoint(h->x(), h->value(), h->cpt() != 0);
     s.build();
     curve_->splineChanged();
-    emit edited();
 }
 
 QList<Handle*> Scene::selectedHandles() const {

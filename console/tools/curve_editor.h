@@ -90,8 +90,6 @@ signals:
     void selectedYChanged(float y);
     void selectedTypeChanged(uint8_t cpt);
     void nameChanged(QString name);
-    // The curve was rebuilt from changed handles (also by a load).
-    void edited();
 
 public slots:
     void setCurve(const Curve& curve);

@@ -35,10 +35,6 @@ SelectAudioDeviceDialog::SelectAudioDeviceDialog(QWidget* parent) : QDialog(pare
     row->addWidget(label);
     row->addWidget(combo);
     vertical->addWidget(row_widget);
-    none = new QLabel(this);
-    none->setObjectName("noDeviceLabel");
-    none->hide();
-    vertical->addWidget(none);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, this);
     buttons->setObjectName("buttonBox");
     vertical->addWidget(buttons);
@@ -53,7 +49,6 @@ SelectAudioDeviceDialog::SelectAudioDeviceDialog(QWidget* parent) : QDialog(pare
 void SelectAudioDeviceDialog::retranslate() {
     setWindowTitle(tr("Select Audio Device"));
     label->setText(tr("Audio Device"));
-    none->setText(tr("No audio input device was found"));
 }
 
 void SelectAudioDeviceDialog::selectDevice(int index) {
@@ -71,7 +66,6 @@ void SelectAudioDeviceDialog::refreshDevices() {
     const QList<QAudioDeviceInfo> list = list_sound_input_devices();
     if (list == devices) return;
     devices = list;
-    none->setVisible(list.isEmpty());
     QStringList names;
     int row = -1;
     for (int i = 0; i < list.size(); ++i) {
@@ -83,6 +77,8 @@ void SelectAudioDeviceDialog::refreshDevices() {
         emit deviceChanged(current);
         row = 0;
     }
+    // The refill itself chooses nothing: passing its rows through selectDevice would send the
+    // first device, and the analyser would open it, before the current row is set again.
     const QSignalBlocker quiet(combo);
     combo->clear();
     combo->addItems(names);

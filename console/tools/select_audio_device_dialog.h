@@ -1,7 +1,7 @@
 #pragma once
 // The operator's choice of the sound input the sound-to-light analyser listens to. The list is
 // read again every 200 ms while the dialog is open, so a device plugged in shows at once; with
-// no device the dialog says so and sends nothing.
+// no device the list stays empty and nothing is sent.
 #include <QAudioDeviceInfo>
 #include <QDialog>
 #include <QList>
@@ -30,7 +30,6 @@ private:
     void retranslate();
     QComboBox* combo;
     QLabel* label;
-    QLabel* none;
     QList<QAudioDeviceInfo> devices{QAudioDeviceInfo()};   // one null entry: the first refresh fills
     QAudioDeviceInfo current;
 };

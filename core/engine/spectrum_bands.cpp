@@ -4,8 +4,7 @@
 
 namespace engine {
 
-SpectrumWorker::SpectrumWorker() {
-    // The four-term Blackman-Harris window over 511 intervals, scaled by 1/128.
+void build_spectrum_window(float window[real_fft_length]) {
     constexpr double two_pi = 2 * M_PI;
     for (size_t n = 0; n < real_fft_length; ++n) {
         const double x = two_pi * double(n) / 511.0;
@@ -13,10 +12,16 @@ SpectrumWorker::SpectrumWorker() {
     }
 }
 
+SpectrumWorker::SpectrumWorker() { build_spectrum_window(window); }
+
 void spectrum_band_levels(SpectrumWorker& w, const int16_t* samples, int stride, uint32_t rate,
                           uint8_t levels[spectrum_bands]) {
     for (size_t k = 0; k < real_fft_length; ++k) w.block[k] = float(samples[k * size_t(stride)]) * w.window[k];
-    w.fft.transform(w.block, w.out);
+    spectrum_block_levels(w, w.block, rate, levels);
+}
+
+void spectrum_block_levels(SpectrumWorker& w, const float* block, uint32_t rate, uint8_t levels[spectrum_bands]) {
+    w.fft.transform(block, w.out);
     const float bin_width = float(rate) * (1.0f / float(real_fft_length));
     int bins[9] = {};
     float level[9] = {};

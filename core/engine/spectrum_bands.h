@@ -20,6 +20,10 @@ struct SpectrumWorker {
     SpectrumWorker();
 };
 
+// The four-term Blackman-Harris window over 511 intervals, scaled by 1/128.
+void build_spectrum_window(float window[real_fft_length]);
+// The band levels of one block of 512 windowed samples: transform, then per band the loudest bin.
+void spectrum_block_levels(SpectrumWorker& worker, const float* block, uint32_t rate, uint8_t levels[spectrum_bands]);
 // samples: 512 signed 16-bit samples, `stride` values apart (2 for one side of stereo frames).
 void spectrum_band_levels(SpectrumWorker& worker, const int16_t* samples, int stride, uint32_t rate,
                           uint8_t levels[spectrum_bands]);

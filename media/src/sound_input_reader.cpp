@@ -16,25 +16,8 @@
 #include <QAudioInput>
 #include <QIODevice>
 #include <QDebug>
-
-void append_input_frames(std::vector<int16_t>& pending, QByteArray& carry, const QByteArray& bytes, int channels) {
-    if (channels < 1) return;
-    carry += bytes;
-    const size_t frame_bytes = size_t(channels) * sizeof(int16_t);
-    const size_t frames = size_t(carry.size()) / frame_bytes;
-    const size_t at = pending.size();
-    pending.resize(at + 2 * frames);
-    for (size_t f = 0; f < frames; ++f) {
-        int16_t left = 0, right = 0;
-        std::memcpy(&left, carry.constData() + f * frame_bytes, sizeof left);
-        // A mono input feeds both sides alike; of more channels only the first two are analysed.
-        if (channels > 1) std::memcpy(&right, carry.constData() + f * frame_bytes + sizeof left, sizeof right);
-        else right = left;
-        pending[at + 2 * f] = left;
-        pending[at + 2 * f + 1] = right;
-    }
-    carry.remove(0, int(frames * frame_bytes));
-}
+#include <QMutexLocker>
+#include <QTimerEvent>
 
 namespace {
 
@@ -73,24 +56,65 @@ bool is_usable(const QAudioFormat& f) {
 
 }  // namespace
 
-SpectrumAnalyserThread::SpectrumAnalyserThread() {
+SpectrumAnalyserThread::SpectrumAnalyserThread(QMutex* lock) : ringLock(lock) {
     // Its results travel to the GUI thread in queued signals.
     qRegisterMetaType<FrequencySpectrum>("FrequencySpectrum");
+    buildWindow();
 }
 
-void SpectrumAnalyserThread::calculate(QByteArray ring, uint rate) {
-    FrequencySpectrum spectrum;
-    const size_t frames = size_t(ring.size()) / (2 * sizeof(int16_t));
-    engine::analyse_sample_block(worker, reinterpret_cast<const int16_t*>(ring.constData()), frames, rate, spectrum.levels);
+void SpectrumAnalyserThread::buildWindow() { engine::build_spectrum_window(worker.window); }
+
+void SpectrumAnalyserThread::loadChannel(const QByteArray& ring, int frameSize, qlonglong windowOffset, int channel) {
+    float* block = blocks[channel];
+    const int frames = frameSize > 0 ? ring.size() / frameSize : 0;
+    if (frames == 0 || 2 * channel + 2 > frameSize) {
+        std::fill(block, block + engine::real_fft_length, 0.0f);
+        return;
+    }
+    // The oldest frame first, so the block holds the samples in the order they came.
+    const int first = int((frames - windowOffset % frames) % frames);
+    const char* bytes = ring.constData();
+    for (size_t k = 0; k < engine::real_fft_length; ++k) {
+        const int frame = int((size_t(first) + k) % size_t(frames));
+        const char* at = bytes + size_t(frame) * size_t(frameSize) + 2 * size_t(channel);
+        const int16_t sample = int16_t(uint16_t(uint8_t(at[0])) | uint16_t(uint16_t(uint8_t(at[1])) << 8));
+        block[k] = float(sample) * worker.window[k];
+    }
+}
+
+void SpectrumAnalyserThread::analyseChannel(int rate, int channel) {
+    engine::spectrum_block_levels(worker, blocks[channel], uint32_t(std::max(rate, 1)),
+                                  spectrum.levels + channel * engine::spectrum_bands);
+}
+
+void SpectrumAnalyserThread::calculate(QByteArray buffer, int freq, int bytesPerSample, qlonglong windowOffset,
+                                       uint channels) {
+    {
+        QMutexLocker hold(ringLock);
+        for (int c = 0; c < int(std::min(channels, 2u)); ++c) loadChannel(buffer, bytesPerSample, windowOffset, c);
+    }
+    analyseChannel(freq, 0);
+    if (channels >= 2) analyseChannel(freq, 1);
+    else std::memcpy(spectrum.levels + engine::spectrum_bands, spectrum.levels, engine::spectrum_bands);
     Q_EMIT calculationComplete(spectrum);
 }
 
+qlonglong write_sound_ring(QByteArray& ring, int& writePosition, const QByteArray& data, int frameSize) {
+    const int length = ring.size();
+    if (length == 0) return 0;
+    const int n = std::min(data.size(), length);
+    const int first = std::min(n, length - writePosition);
+    std::memcpy(ring.data() + writePosition, data.constData(), size_t(first));
+    std::memcpy(ring.data(), data.constData() + first, size_t(n - first));
+    writePosition = int((qlonglong(writePosition) + data.size()) % length);
+    return writePosition != 0 && frameSize > 0 ? (length - writePosition) / frameSize : 0;
+}
+
 SpectrumAnalyser::SpectrumAnalyser() {
-    worker = new SpectrumAnalyserThread;
+    worker = new SpectrumAnalyserThread(&ringLock);
     // The system's default input until a device is opened; a test's fixed list has none.
     if (lister == &system_inputs) current = QAudioDeviceInfo::defaultInputDevice();
-    connect(&watchdog, &QTimer::timeout, this, &SpectrumAnalyser::watchdogTick);
-    watchdog.start(watchdog_ms);
+    restartWatchdog(watchdog_ms);
     worker->moveToThread(&worker_thread);
     connect(worker, &SpectrumAnalyserThread::calculationComplete, this, &SpectrumAnalyser::calculationComplete);
     worker_thread.setObjectName("Spectrum analyser");
@@ -104,14 +128,18 @@ SpectrumAnalyser::~SpectrumAnalyser() {
     delete worker;   // its thread has ended: nothing of it runs any more
 }
 
+void SpectrumAnalyser::restartWatchdog(int ms) {
+    if (watchdogTimer) killTimer(watchdogTimer);
+    watchdogTimer = startTimer(ms);
+    watchdogPeriod = ms;
+}
+
 void SpectrumAnalyser::stopAudioIn() {
     if (!input) return;
     if (device) disconnect(device, nullptr, this, nullptr);
     input->stop();
     input.reset();
     device = nullptr;
-    pending.clear();
-    carry.clear();
     // A block still with the worker belongs to this device: its levels would outlast it.
     drop_result = busy;
     // The analyser hears silence, not the last levels, while no device is open.
@@ -151,57 +179,70 @@ void SpectrumAnalyser::openAudioIn(const QAudioDeviceInfo& d) {
     // A device that does not take the wanted format is read in the nearest one it offers; only
     // 16-bit signed little-endian PCM is analysed (any rate, one channel or more).
     if (!d.isFormatSupported(format)) format = d.nearestFormat(format);
-    usable = is_usable(format);
-    rate = uint32_t(std::max(format.sampleRate(), 1));
-    channels = std::max(format.channelCount(), 1);
     input = std::make_unique<QAudioInput>(d, format);
     reportInputError();
+    {
+        QMutexLocker hold(&ringLock);
+        const QAudioFormat actual = input->format();
+        ring = QByteArray(std::max(actual.channelCount(), 1) * std::max(actual.sampleSize() / 8, 1) *
+                              int(engine::real_fft_length),
+                          '\0');
+        writePosition = 0;
+    }
     input->setBufferSize(1024);
     input->setVolume(1.0);
     device = input->start();
     if (device) {
+        connect(input.get(), &QAudioInput::stateChanged, this, &SpectrumAnalyser::handleStateChanged);
         connect(device, &QIODevice::readyRead, this, &SpectrumAnalyser::readData);
-        connect(input.get(), &QAudioInput::stateChanged, this, [this](QAudio::State state) {
-            if (state != QAudio::StoppedState) return;
-            Q_EMIT spectrumChanged(FrequencySpectrum{});
-            log_printf("Spectrum Analyser has stopped");
-        });
         last_fallback = QAudioDeviceInfo();
         started = true;
-        watchdog.start(start_grace_ms);
+        restartWatchdog(start_grace_ms);
     }
     // Also after a failed start: the watchdog tries again on the tick after next.
     data_seen = true;
 }
 
+void SpectrumAnalyser::handleStateChanged(QAudio::State state) {
+    if (state != QAudio::StoppedState) return;
+    Q_EMIT spectrumChanged(FrequencySpectrum{});
+    log_printf("Spectrum Analyser has stopped");
+}
+
 void SpectrumAnalyser::readData() {
-    if (!device) return;
-    const QByteArray bytes = device->readAll();
-    if (bytes.isEmpty()) return;
+    if (!device || !input) return;
+    const QByteArray data = device->readAll();
+    if (data.isEmpty()) return;
+    const QAudioFormat format = input->format();
+    const int frameSize = format.sampleSize() * format.channelCount() / 8;
+    qlonglong windowOffset;
+    {
+        QMutexLocker hold(&ringLock);
+        windowOffset = write_sound_ring(ring, writePosition, data, frameSize);
+    }
+    calculate(ring, format, uint(std::max(frameSize, 0)), qulonglong(windowOffset));
     data_seen = true;
-    if (!usable) {
+}
+
+// The ring to the worker when it is idle; a read while it is busy only fills the ring.
+void SpectrumAnalyser::calculate(QByteArray buffer, QAudioFormat audioFormat, uint bytesPerSample, qulonglong windowOffset) {
+    if (busy) return;
+    if (!is_usable(audioFormat)) {
         // Once per opened device: the data keeps coming.
         if (!told_format) log_printf("Unable to use Audio Interface data format");
         told_format = true;
         return;
     }
-    const size_t before = pending.size();
-    append_input_frames(pending, carry, bytes, channels);
-    if (pending.size() == before) return;   // not one whole frame yet
-    constexpr size_t ring_values = engine::real_fft_length * 2;
-    if (pending.size() > ring_values) pending.erase(pending.begin(), pending.end() - std::ptrdiff_t(ring_values));
-    calculate();
-}
-
-// The newest frames to the worker when it is idle; a read while it is busy only fills the ring.
-void SpectrumAnalyser::calculate() {
-    if (busy || !feeds_sound_to_light()) return;
+    if (!feeds_sound_to_light()) return;
     busy = true;
-    // The worker's own copy: the ring changes with the next read.
-    const QByteArray ring(reinterpret_cast<const char*>(pending.data()), int(pending.size() * sizeof(int16_t)));
-    const uint block_rate = rate;
+    // The worker gets a shared copy: the next read makes the ring's own copy before writing.
     SpectrumAnalyserThread* w = worker;
-    QMetaObject::invokeMethod(w, [w, ring, block_rate] { w->calculate(ring, block_rate); }, Qt::QueuedConnection);
+    const int rate = audioFormat.sampleRate(), frame = int(bytesPerSample);
+    const qlonglong offset = qlonglong(windowOffset);
+    const uint channels = uint(audioFormat.channelCount());
+    QMetaObject::invokeMethod(
+        w, [w, buffer, rate, frame, offset, channels] { w->calculate(buffer, rate, frame, offset, channels); },
+        Qt::QueuedConnection);
 }
 
 void SpectrumAnalyser::calculationComplete(FrequencySpectrum spectrum) {
@@ -216,10 +257,11 @@ void SpectrumAnalyser::calculationComplete(FrequencySpectrum spectrum) {
 
 // Every tick: a device that delivered since the last tick stays; otherwise it is let go and the
 // chosen device (when listed), else with nothing chosen the first device listed, is opened.
-void SpectrumAnalyser::watchdogTick() {
+void SpectrumAnalyser::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != watchdogTimer) return QObject::timerEvent(event);
     if (started) {
         started = false;
-        watchdog.start(watchdog_ms);
+        restartWatchdog(watchdog_ms);
     }
     if (data_seen) {
         data_seen = false;

@@ -25,6 +25,3 @@ QAudioDeviceInfo current_sound_input_device();
 using SoundInputLister = QList<QAudioDeviceInfo> (*)();
 void set_sound_input_lister(SoundInputLister lister);
 QList<QAudioDeviceInfo> list_sound_input_devices();
-// Appends the whole frames of bytes (16-bit samples, channels interleaved) to pending as
-// left/right pairs; the bytes of a frame a read ended inside wait in carry for the next read.
-void append_input_frames(std::vector<int16_t>& pending, QByteArray& carry, const QByteArray& bytes, int channels);

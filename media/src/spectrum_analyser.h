@@ -1,18 +1,19 @@
 #pragma once
 // The sound card's analyser: `SpectrumAnalyser` reads the input on the GUI thread and keeps its
-// newest 512 frames; `SpectrumAnalyserThread`, on a thread of its own, turns them into the
-// fourteen band levels. One block at a time is with the worker: reads that come while it is busy
+// newest 512 frames in a ring; `SpectrumAnalyserThread`, on a thread of its own, turns them into
+// the fourteen band levels. One block at a time is with the worker: reads that come while it is busy
 // only refill the ring. The levels come back to the GUI thread and feed sound-to-light there.
 // The free functions of sound_input_reader.h drive the one analyser of the program.
 #include <QAudio>
 #include <QAudioDeviceInfo>
 #include <QByteArray>
+#include <QAudioFormat>
 #include <QIODevice>
+#include <QMutex>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -31,14 +32,33 @@ Q_DECLARE_METATYPE(FrequencySpectrum)
 class SpectrumAnalyserThread : public QObject {
     Q_OBJECT
 public:
-    SpectrumAnalyserThread();
-    // ring: 512 interleaved left/right frames of signed 16-bit samples, oldest first.
-    Q_SLOT void calculate(QByteArray ring, uint rate);
-    Q_SIGNAL void calculationComplete(FrequencySpectrum spectrum);
+    // The lock is the analyser's ring lock, held while the channel blocks are copied out.
+    explicit SpectrumAnalyserThread(QMutex* ringLock);
+    void buildWindow();
+    // 512 samples of one channel (0 or 1) into its block, windowed: signed 16-bit little-endian at
+    // byte 2 x channel of each frame, from the oldest frame on (windowOffset frames before the end
+    // of the ring), wrapping at the ring's end.
+    void loadChannel(const QByteArray& ring, int frameSize, qlonglong windowOffset, int channel);
+    // The block of a channel into its seven levels (bytes 0-6 or 7-13).
+    void analyseChannel(int rate, int channel);
+
+public Q_SLOTS:
+    void calculate(QByteArray buffer, int freq, int bytesPerSample, qlonglong windowOffset, uint channels);
+
+Q_SIGNALS:
+    void calculationComplete(FrequencySpectrum spectrum);
 
 private:
     engine::SpectrumWorker worker;   // made on the GUI thread, used only on this one
+    float blocks[2][engine::real_fft_length] = {};
+    FrequencySpectrum spectrum;
+    QMutex* ringLock;
 };
+
+// The ring of the last 512 frames: data goes in at the write position, wrapping at the end (of data
+// longer than the ring only the ring's length); the result is the window offset, the frames from
+// the write position to the ring's end (0 when the write position is at the start).
+qlonglong write_sound_ring(QByteArray& ring, int& writePosition, const QByteArray& data, int frameSize);
 
 class SpectrumAnalyser : public QObject {
     Q_OBJECT
@@ -46,25 +66,34 @@ public:
     SpectrumAnalyser();
     ~SpectrumAnalyser() override;
 
-    Q_SLOT void setAudioInDevice(const QAudioDeviceInfo& device);
-    Q_SLOT void stopAudioIn();
-    Q_SLOT void calculationComplete(FrequencySpectrum spectrum);
-    // A new set of levels, or all zeros when the input stops.
-    Q_SIGNAL void spectrumChanged(FrequencySpectrum spectrum);
-
     QAudioDeviceInfo currentDevice() const { return current; }
-    int watchdogInterval() const { return watchdog.interval(); }
+    int watchdogInterval() const { return watchdogPeriod; }
     bool isOpen() const { return device != nullptr; }
+
+public Q_SLOTS:
+    void setAudioInDevice(const QAudioDeviceInfo& device);
+    void stopAudioIn();
+    void readData();
+    void calculate(QByteArray buffer, QAudioFormat audioFormat, uint bytesPerSample, qulonglong windowOffset);
+    void calculationComplete(FrequencySpectrum spectrum);
+    void handleStateChanged(QAudio::State state);
+
+Q_SIGNALS:
+    // A new set of levels, or all zeros when the input stops.
+    void spectrumChanged(FrequencySpectrum spectrum);
+
+protected:
+    // The watchdog.
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void openAudioIn(const QAudioDeviceInfo& d);
     void reportInputError() const;
-    void readData();
-    void calculate();
-    void watchdogTick();
+    void restartWatchdog(int ms);
 
     SpectrumAnalyserThread* worker = nullptr;
     QThread worker_thread;
+    QMutex ringLock;
     bool busy = false;
     bool drop_result = false;   // the block with the worker belongs to a device since closed
     bool data_seen = true;
@@ -75,11 +104,8 @@ private:
     QAudioDeviceInfo last_fallback;
     std::unique_ptr<QAudioInput> input;   // kept after a failed start: the watchdog logs its error
     QPointer<QIODevice> device;           // the input's data source: null once the input deletes it
-    std::vector<int16_t> pending;         // the newest 512 interleaved frames
-    QByteArray carry;                     // the start of a frame the last read ended inside
-    uint32_t rate = 44100;
-    int channels = 2;
-    bool usable = false;        // 16-bit signed little-endian PCM: the worker can read it
+    QByteArray ring;                      // 512 frames of the input's own format
+    int writePosition = 0;                // in bytes
     bool told_format = false;   // the unusable format was logged for the device now open
-    QTimer watchdog;
+    int watchdogTimer = 0, watchdogPeriod = 0;
 };

@@ -34,3 +34,12 @@ void drag_curve_middle_up() {
     QApplication::sendEvent(port, &move);
     QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
 }
+
+void click_curve_middle() {
+    auto* box = qobject_cast<CurveBox*>(window_widget(curve_window_id));
+    if (!box || !box->view() || box->scene()->handles().size() < 3) return;
+    CurveEditor::View* view = box->view();
+    const Handle* middle = box->scene()->handles()[1];
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->mapFromScene(QPointF(middle->x(), 65535 - middle->value())));
+}

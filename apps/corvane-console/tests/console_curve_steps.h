@@ -7,3 +7,5 @@ void print_curve_box(const char* tag);
 // Adds the three handles of a straight line to the shown curve and drags the middle one with the
 // mouse on the drawn view up to 60000.
 void drag_curve_middle_up();
+// Clicks the middle handle of the shown curve with the mouse on the drawn view (selects it only).
+void click_curve_middle();

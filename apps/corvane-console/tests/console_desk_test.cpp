@@ -1742,6 +1742,8 @@ TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedKeeps
                  if (auto* box = qobject_cast<CurveBox*>(window_widget(curve_window_id))) box->buttonAction(11)->trigger(false);
              },
              [] {}, [] { print_curve_box("saved"); },
+             // A click that only selects a handle lights SAVE again.
+             [] { click_curve_middle(); }, [] {}, [] { print_curve_box("clicked"); },
              // A show load or a patch change sends every user curve to the engine again.
              [] { send_patch_to_engine(); }, [] {},
              [] { std::printf("after the whole patch: full input gives %d\n", int(engine::es.dimmer_curves[4][255])); },
@@ -1757,6 +1759,7 @@ TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedKeeps
     EXPECT_NE(said.find("built-in curves 65535 23170"), std::string::npos) << said;
     EXPECT_NE(said.find("opened curve 1 handles 0 unsaved 0 "), std::string::npos) << said;
     EXPECT_NE(said.find("dragged curve 1 handles 3 unsaved 1 "), std::string::npos) << said;
+    EXPECT_NE(said.find("clicked curve 1 handles 3 unsaved 1 "), std::string::npos) << said;
     const size_t at = said.find("saved curve 1 handles 3 unsaved 0 dimmer ");
     ASSERT_NE(at, std::string::npos) << said;
     // Input 127 of 255 on the line through (127.5, 60000): the dimmer at 50% comes out near 60000.

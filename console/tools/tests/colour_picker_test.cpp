@@ -180,6 +180,10 @@ TEST_F(ColourPicker, TheWindowShowsTheWheelThePreviewAndTheFaders) {
     const QColor top = pixel(red_fader, QPoint(red_fader->width() / 2, ColourFader::margin + 20));
     EXPECT_GT(top.red(), 200);
     EXPECT_LT(top.green(), 40);
+    // Round its track and label the fader lets its group's background show: it paints no ground
+    // of its own.
+    const QPoint beside = red_fader->mapTo(w, QPoint(0, 0)) + QPoint(-2, ColourFader::margin + 20);
+    EXPECT_EQ(pixel(red_fader, QPoint(2, ColourFader::margin + 20)), QColor(img.pixel(beside)));
 }
 
 }  // namespace
@@ -306,7 +310,7 @@ namespace {
 
 std::vector<Colour> red_to_blue(int n) {
     std::vector<Colour> colours;
-    for (int i = 0; i < n; ++i) colours.push_back(Colour::fromHsvF(float(i) / float(n) * 0.66f, 1, 1));
+    for (int i = 0; i < n; ++i) colours.push_back(Colour(float(i) / float(n) * 0.66f, 1, 1));
     return colours;
 }
 
@@ -385,6 +389,49 @@ TEST(ColourFaderLabel, ClicksOnTheLabelStepTheRelativeOffsetThroughFullNoneAndBa
 
 namespace {
 
+// While the pointer is over a fader, the hand shows over its handle and the arrow elsewhere, with
+// no button held and without moving the value.
+TEST(ColourFaderCursor, TheHandShowsOverTheHandleWhileThePointerPassesOver) {
+    widget_test_application();
+    ColourState state;
+    std::vector<Colour> colours = red_to_blue(3);
+    state.addColourBulk(&colours);
+    state.setMode(ColourState::Relative);
+    ColourFader fader(&state, Colour::Intensity, nullptr);
+    fader.resize(50, 220);
+    fader.grab();   // paints, placing the handle in the middle of the track
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&fader, &enter);   // the pointer comes in: its moves are tracked
+    const int handle_y = ColourFader::margin + (220 - 3 * ColourFader::margin - ColourFader::labelHeight - 16) / 2 + 8;
+    auto hover = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, fader.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&fader, &move);
+        return fader.cursor().shape();
+    };
+    EXPECT_EQ(hover(QPoint(25, handle_y)), Qt::PointingHandCursor);
+    EXPECT_EQ(hover(QPoint(25, ColourFader::margin + 2)), Qt::ArrowCursor);
+    EXPECT_EQ(hover(QPoint(25, handle_y)), Qt::PointingHandCursor);
+    EXPECT_EQ(state.offset(Colour::Intensity), 0.0f) << "passing over sets nothing";
+}
+
+// A press on the preview picks the end by whether its x reaches half the width: on an odd width
+// the pixel just left of the half picks the start.
+TEST(ColourPreviewPress, APressAtHalfTheWidthOrRightOfItPicksTheEnd) {
+    widget_test_application();
+    ColourState state;
+    std::vector<Colour> colours = red_to_blue(4);
+    state.addColourBulk(&colours);
+    state.setMode(ColourState::FanLinear);
+    ColourPreview preview(&state, nullptr);
+    preview.resize(201, 10);
+    QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(100, 5));
+    EXPECT_EQ(state.selectedEnd(), ColourState::Start) << "100 is below 100.5";
+    QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(101, 5));
+    EXPECT_EQ(state.selectedEnd(), ColourState::End);
+    QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(3, 5));
+    EXPECT_EQ(state.selectedEnd(), ColourState::Start);
+}
+
 class ColourPickerPages : public ColourPicker {};
 
 TEST_F(ColourPickerPages, TheContextToolbarFollowsModeAndPage) {
@@ -427,25 +474,25 @@ TEST_F(ColourPickerPages, PaletteCellsShowTheirColourOrTheSchemeBackgroundAndThe
     EXPECT_GT(inside(6).green(), 250) << "palette 7 gives green";
     EXPECT_LT(inside(6).red(), 5);
     EXPECT_EQ(inside(5), scheme_colour(SchemeRole::background)) << "no palette 6: the scheme's background";
-    // Outside the wheel's circle the view shows the scheme's background.
+    // Outside the wheel's circle the view shows the scheme's background: black in scheme 4, whose
+    // window background is grey.
     ColourWheel* wheel = w->colourWheel();
     const QColor corner(wheel->viewport()->grab().toImage().pixel(wheel->mapFromScene(QPointF(3, 3))));
-    EXPECT_EQ(corner, scheme_slot_colour(5));
+    EXPECT_EQ(corner.rgb() & 0xFFFFFF, 0x000000u);
     palette_tables[2][6] = nullptr;
     free_palette(p);
     set_colour_scheme(scheme);
 }
 
 // A cell without a colour is filled with the scheme's background, grey in the light schemes and
-// black in the dark ones, and its name is drawn so that it shows there: black on the grey, white on
-// the black.
-TEST_F(ColourPickerPages, ACellWithoutAColourShowsTheBackgroundAndAReadableName) {
+// black in the dark ones, and its name is drawn in white, as on every dark colour.
+TEST_F(ColourPickerPages, ACellWithoutAColourShowsTheBackgroundAndAWhiteName) {
     const int scheme = current_colour_scheme;
     struct Case {
         int scheme;
-        QRgb background, name;
+        QRgb background;
     };
-    for (const Case& c : {Case{1, 0xD4D0C8, 0x000000}, Case{4, 0x000000, 0xFFFFFF}}) {
+    for (const Case& c : {Case{1, 0xD4D0C8}, Case{4, 0x000000}}) {
         set_colour_scheme(c.scheme);
         ColourDialog* w = open();
         w->colourSchemeChanged();
@@ -458,15 +505,17 @@ TEST_F(ColourPickerPages, ACellWithoutAColourShowsTheBackgroundAndAReadableName)
         // its name "C2" at the centre, clear of the face's edges.
         const int columns = std::max(1, page->width() / 80), b = page->width() / columns;
         EXPECT_EQ(QColor(img.pixel(b + 10, 10)).rgb() & 0xFFFFFF, c.background) << c.scheme;
-        const QColor ink(c.name);
-        int name_pixels = 0;
+        // The name's pixels are lighter than the face in every channel: white ink, also on the grey.
+        const QColor face(c.background);
+        int lighter = 0, darker = 0;
         for (int y = 12; y < 38; ++y)
             for (int x = b + 12; x < 2 * b - 12; ++x) {
                 const QColor at(img.pixel(x, y));
-                name_pixels += std::abs(at.red() - ink.red()) < 60 && std::abs(at.green() - ink.green()) < 60 &&
-                               std::abs(at.blue() - ink.blue()) < 60;
+                lighter += at.red() > face.red() + 20 && at.green() > face.green() + 20 && at.blue() > face.blue() + 20;
+                darker += at.red() < face.red() - 20 && at.green() < face.green() - 20 && at.blue() < face.blue() - 20;
             }
-        EXPECT_GT(name_pixels, 4) << c.scheme << ": the name is drawn in the readable colour";
+        EXPECT_GT(lighter, 4) << c.scheme << ": the name is drawn in white";
+        EXPECT_EQ(darker, 0) << c.scheme;
     }
     set_colour_scheme(scheme);
 }

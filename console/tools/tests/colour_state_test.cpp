@@ -30,7 +30,7 @@ TEST(ColourPattern, FansAreRecognisedFromTheirEndsAndSaturationSteps) {
         {"none", {}, ColourPattern::Uniform},
         {"R grey R", {R, Colour(uint16_t(30000), 30000, 30000), R}, ColourPattern::FanSymmetric},
     };
-    for (const Case& c : cases) EXPECT_EQ(detect_colour_pattern(c.list), c.want) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(ColourState::detectPattern(c.list), c.want) << c.what;
 }
 
 struct Loaded {

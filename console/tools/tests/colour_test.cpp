@@ -87,6 +87,12 @@ TEST(Colour, HueDifferenceAndSimilarityRunTheShorterWayRound) {
     Colour f;
     f.setHsvF(-0.25f, 1, 1);
     EXPECT_EQ(f.hue, 27000);
+    // Made from the three fractions at once: the same colour.
+    const Colour g(-0.25f, 1.0f, 1.0f);
+    EXPECT_FALSE(g.isNull);
+    EXPECT_EQ(g, f);
+    EXPECT_EQ(g.blue, 65535);
+    EXPECT_EQ(g.green, 0);
     f.setHsv(36000, 0, 0);
     EXPECT_EQ(f.hue16(), 65535);
 }

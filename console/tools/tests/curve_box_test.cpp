@@ -14,6 +14,7 @@
 #include "console/shell/cv_message_box.h"
 #include "console/tools/curve_box.h"
 #include "console/tools/tests/curve_record_hook.h"
+#include "console/windows/colour_schemes.h"
 #include "console/windows/cv_action.h"
 #include "console/windows/window_records.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -97,6 +98,7 @@ TEST_F(CurveBoxTest, OpensOnAnEmptyCurveOneWhereAddPlacesTheEndsAndTheMiddle) {
     for (int i = 0; i < 3; ++i) box->buttonAction(3)->trigger(false);
     ASSERT_EQ(box->scene()->handles().size(), 3);
     EXPECT_EQ(box->scene()->handles()[1]->x(), 127.5);
+    settle();   // the scene reports its changes from the event loop
     EXPECT_TRUE(box->hasUnsavedChanges());
     EXPECT_EQ(box->buttonAction(11)->buttonLine(0), "SAVE");
 }
@@ -203,4 +205,94 @@ TEST_F(CurveBoxTest, AHandleDraggedWithTheMouseChangesTheDimmerCurve) {
     drain_engine_commands();
     const uint16_t half = es.dimmer_curves[5][127];
     EXPECT_GT(half, 55000) << "a dimmer at 50% now comes out near the raised handle";
+}
+
+// The drawn editor in the scheme's colours: the background ends in the scheme's background colour
+// (0xD4D0C8, black in the dark schemes) and a handle is red (dark red), a selected one cyan
+// (yellow), filled at 40% over the background.
+TEST_F(CurveBoxTest, TheEditorIsDrawnInTheSchemesBackgroundAndHandleColours) {
+    const int kept_scheme = current_colour_scheme;
+    host.show();
+    box->setGeometry(0, 0, 600, 400);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    // A flat curve whose middle handle sits halfway between two grid rows, clear of the grid
+    // columns, the diagonals and the labels.
+    const double value = 65535 - 6553.5 * 6.5;
+    CurveEditor::Scene* scene = box->scene();
+    scene->clear();
+    for (double x : {0.0, 200.0, 255.0}) scene->addHandle(QPointF(x, value), 0);
+    struct Case {
+        int scheme;
+        QRgb background, handle, selected;
+    };
+    for (const Case& c : {Case{1, 0xD4D0C8, 0xFF0000, 0x00FFFF}, Case{3, 0x000000, 0xB00000, 0xFFFF00}}) {
+        set_colour_scheme(c.scheme);
+        CurveEditor::View* view = box->view();
+        auto pixel = [&](QPointF scene_point, QPoint offset) {
+            const QImage img = view->viewport()->grab().toImage();
+            return QColor(img.pixel(view->mapFromScene(scene_point) + offset));
+        };
+        // Just above the middle handle's centre: off the curve's line, inside the handle.
+        auto handle_fill = [&] { return pixel(QPointF(200, 65535 - value), QPoint(-3, -4)); };
+        auto expected_fill = [&](QRgb handle) {
+            const QColor h(handle), b(pixel(QPointF(200, 65535 - value), QPoint(-3, -20)));
+            return QColor(int(0.4 * h.red() + 0.6 * b.red()), int(0.4 * h.green() + 0.6 * b.green()),
+                          int(0.4 * h.blue() + 0.6 * b.blue()));
+        };
+        auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+                   std::abs(a.blue() - b.blue()) <= 6;
+        };
+        // The bottom row between two grid columns shows the end of the background gradient.
+        const QImage img = view->viewport()->grab().toImage();
+        const QColor last_row(img.pixel(view->mapFromScene(QPointF(100, 0)).x(), img.height() - 1));
+        EXPECT_TRUE(near(last_row, QColor(c.background))) << c.scheme << ": " << qPrintable(last_row.name());
+        scene->clearSelection();
+        QApplication::processEvents();
+        const QColor plain = handle_fill();
+        EXPECT_TRUE(near(plain, expected_fill(c.handle))) << c.scheme << ": " << qPrintable(plain.name());
+        scene->handles()[1]->setSelected(true);
+        QApplication::processEvents();
+        const QColor chosen = handle_fill();
+        EXPECT_TRUE(near(chosen, expected_fill(c.selected))) << c.scheme << ": " << qPrintable(chosen.name());
+    }
+    set_colour_scheme(kept_scheme);
+}
+
+// SAVE and RESET light at every change the scene reports: a new selection of a handle, or new
+// colours, as well as an edit. Showing and painting a loaded curve is no change.
+TEST_F(CurveBoxTest, SelectingAHandleOrNewColoursMarkTheCurveChangedButDrawingDoesNot) {
+    const int kept_scheme = current_colour_scheme;
+    edit_curve_three();
+    box->saveCurve();
+    settle();
+    host.show();
+    box->setGeometry(0, 0, 600, 400);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    box->view()->viewport()->grab();
+    host.resize(500, 300);
+    box->setGeometry(0, 0, 500, 300);
+    box->view()->viewport()->grab();
+    settle();
+    ASSERT_FALSE(box->hasUnsavedChanges()) << "drawn at two sizes, nothing changed";
+    EXPECT_FALSE(box->buttonAction(10)->isEnabled());
+
+    CurveEditor::View* view = box->view();
+    const Handle* middle = box->scene()->handles()[1];
+    const QPoint at = view->mapFromScene(QPointF(middle->x(), 65535 - middle->value()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    settle();
+    EXPECT_TRUE(middle->isSelected());
+    EXPECT_TRUE(box->hasUnsavedChanges()) << "a click that only selects marks the curve";
+    EXPECT_TRUE(box->buttonAction(10)->isEnabled());
+
+    box->loadCurve();
+    settle();
+    ASSERT_FALSE(box->hasUnsavedChanges());
+    set_colour_scheme(kept_scheme == 3 ? 1 : 3);
+    settle();
+    EXPECT_TRUE(box->hasUnsavedChanges()) << "new colours mark the curve";
+    set_colour_scheme(kept_scheme);
 }

@@ -138,3 +138,12 @@ TEST_F(SceneTest, TheRecordHoldsTheSampledTableTheHandlesAndACutName) {
     for (int i = 0; i < 300; ++i) scene.addHandle(QPointF(100, 100), 1);
     EXPECT_EQ(scene.curve().handle_count, 256) << "more handles than the record holds are capped";
 }
+
+// The scene is the grid with its overhangs: 6% of the area beyond the outer lines on every side.
+TEST_F(SceneTest, TheSceneIsTheGridWithItsOverhangs) {
+    const QRectF r = scene.sceneRect();
+    EXPECT_DOUBLE_EQ(r.left(), -0.06 * 255);
+    EXPECT_DOUBLE_EQ(r.right(), 255 + 0.06 * 255);
+    EXPECT_DOUBLE_EQ(r.top(), -0.06 * 65535);
+    EXPECT_DOUBLE_EQ(r.bottom(), 65535 + 0.06 * 65535);
+}

@@ -1,4 +1,5 @@
-// The sound input with no audio device: nothing opens, nothing blocks, and the dialog says so.
+// The sound input with no audio device: nothing opens, nothing blocks, and the dialog's list stays
+// empty.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -31,7 +32,7 @@ TEST_F(NoAudioDevice, TheInputStaysClosedAndAChosenDeviceThatIsMissingOpensNothi
     EXPECT_TRUE(current_sound_input_device().isNull());
 }
 
-TEST_F(NoAudioDevice, TheDialogSaysNoDeviceWasFoundAndSendsNone) {
+TEST_F(NoAudioDevice, TheDialogListsNoDeviceAndSendsNone) {
     SelectAudioDeviceDialog dialog(nullptr);
     QSignalSpy sent(&dialog, &SelectAudioDeviceDialog::deviceChanged);
     dialog.setDevice(QAudioDeviceInfo());
@@ -41,11 +42,11 @@ TEST_F(NoAudioDevice, TheDialogSaysNoDeviceWasFoundAndSendsNone) {
     auto* combo = dialog.findChild<QComboBox*>("deviceCombo");
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), 0);
-    auto* none = dialog.findChild<QLabel*>("noDeviceLabel");
-    ASSERT_NE(none, nullptr);
-    EXPECT_TRUE(none->isVisible());
-    EXPECT_EQ(none->text(), "No audio input device was found");
-    EXPECT_EQ(dialog.findChild<QLabel*>("comboLabel")->text(), "Audio Device");
+    // The form's one label names the list; there is no message of its own for an empty list.
+    const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->objectName(), "comboLabel");
+    EXPECT_EQ(labels[0]->text(), "Audio Device");
     dialog.selectDevice(0);
     EXPECT_EQ(sent.count(), 0);
 }

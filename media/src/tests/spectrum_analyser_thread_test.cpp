@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
 
 #include <cmath>
@@ -28,7 +29,8 @@ TEST(SpectrumAnalyserThread, ARingHandedToTheWorkerThreadComesBackAsTheLevelsOfE
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
-    SpectrumAnalyserThread* worker = new SpectrumAnalyserThread;
+    QMutex ring_lock;
+    SpectrumAnalyserThread* worker = new SpectrumAnalyserThread(&ring_lock);
     QThread thread;
     worker->moveToThread(&thread);
     thread.start();
@@ -45,7 +47,7 @@ TEST(SpectrumAnalyserThread, ARingHandedToTheWorkerThreadComesBackAsTheLevelsOfE
     for (const Case& c : cases) {
         got.clear();
         const QByteArray ring = left_tone(c.amplitude);
-        QMetaObject::invokeMethod(worker, [worker, ring] { worker->calculate(ring, 44100); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(worker, [worker, ring] { worker->calculate(ring, 44100, 4, 0, 2); }, Qt::QueuedConnection);
         QElapsedTimer waited;
         waited.start();
         while (got.empty() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
