@@ -80,8 +80,9 @@ void FileDownloader::start() {
 
 void FileDownloader::hideProgress() {
     if (!progress_) return;
-    // A console dialog takes hiding for a cancel: the box is cut loose first.
-    disconnect(progress_, &CvProgressBox::canceled, nullptr, nullptr);
+    // A console dialog takes hiding for a cancel: the box is cut loose from this downloader first.
+    // Its link to the transfer stays, so a cancel that led here still aborts the transfer.
+    disconnect(progress_, &CvProgressBox::canceled, this, nullptr);
     progress_->hide();
 }
 
@@ -137,6 +138,8 @@ void FileDownloader::downloadError() {
     QString text;
     if (download_)
         for (const QString& line : download_->errors) text += line + QLatin1Char('\n');
+    // Hiding the box cancels the failed transfer; what that abort reports reaches nobody.
+    detachDownload();
     hideProgress();
     // Said without blocking the console: the download is over either way.
     auto* box = new CvMessageBox(QStringLiteral("Download failed"), CvMessageBox::ButtonOk, nullptr);

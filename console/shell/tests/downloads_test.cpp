@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -165,4 +166,37 @@ TEST_F(Downloads, AFailedDownloadSaysSoWithoutBlockingAndEnds) {
     EXPECT_EQ(box->windowTitle(), "Download failed");
     EXPECT_TRUE(box->informativeText().startsWith("There was a problem with the download:"));
     EXPECT_FALSE(QFile::exists(local("gone.zip")));
+}
+
+// A server that sends the start of a long answer and then holds the line, as a slow link does.
+TEST_F(Downloads, CancelInTheProgressBoxEndsTheTransfer) {
+    QTcpServer slow;
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost, 0));
+    QPointer<QTcpSocket> peer;
+    QByteArray asked;
+    QObject::connect(&slow, &QTcpServer::newConnection, [&] {
+        peer = slow.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] {
+            asked += peer->readAll();
+            if (!asked.contains("\r\n\r\n")) return;
+            peer->write("HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 100000000\r\n\r\n");
+            peer->write(QByteArray(65536, 'x'));
+        });
+    });
+    FileDownloader q;
+    q.addFile(QStringLiteral("http://127.0.0.1:%1/big.bin").arg(slow.serverPort()), local("big.bin"), "big.bin",
+              100000000, QString(), false);
+    QSignalSpy done(&q, &FileDownloader::done);
+    q.askToDownload(false);
+    q.confirmationBox()->button(CvMessageBox::ButtonOk)->click();
+    ASSERT_TRUE(wait_until([&] { return peer && asked.contains("\r\n\r\n") && peer->bytesToWrite() == 0; }))
+        << "the download never reached the server";
+    auto* box = qobject_cast<CvProgressBox*>(window_widget(message_box_window_id));
+    ASSERT_NE(box, nullptr) << "no progress box while the file arrives";
+    box->button(CvMessageBox::ButtonCancel)->click();
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_TRUE(wait_until([&] { return !peer || peer->state() == QAbstractSocket::UnconnectedState; }, 3000))
+        << "the transfer went on after the operator cancelled it";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QDir(here.path()).entryList(QDir::Files), QStringList{}) << "a cancelled download leaves nothing behind";
 }
