@@ -209,8 +209,7 @@ bool web_window_snapshot(int id, WebWindowSnapshot* out) {
     out->current_view = w->view & 0xff;
     for (int c = 0; c < window_titled_columns && w->column_titles[c][0]; ++c) out->column_titles.emplace_back(w->column_titles[c]);
     if (!w->callbacks.itemText || w->columns == 0) return true;
-    const uint32_t items = std::min<uint32_t>(w->item_count, uint32_t(web_window_cell_limit));
-    for (uint32_t item = 0; item < items; ++item) {
+    for (uint32_t item = 0; item < w->item_count; ++item) {
         if (item % w->columns == 0) out->rows.emplace_back();
         WindowCell cell{};
         w->callbacks.itemText(id, item, &cell);
