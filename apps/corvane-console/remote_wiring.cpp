@@ -19,6 +19,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_redraw.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
 #include "core/input/setup_options.h"
@@ -138,10 +139,8 @@ bool wand_window_state(int id, WandWindowState* out) {
 }
 
 bool wand_window_item(int id, uint32_t item, WandWindowItem* out) {
-    const ConsoleWindow* w = console_window(id);
-    if (!w || !w->callbacks.itemText) return false;
     WindowCell cell{};
-    w->callbacks.itemText(id, item, &cell);
+    if (!window_item_cell(id, item, &cell)) return false;
     out->value = cell.value;
     out->flags = cell.cell_flags;
     out->media = cell.media;
@@ -208,12 +207,11 @@ bool web_window_snapshot(int id, WebWindowSnapshot* out) {
     }
     out->current_view = w->view & 0xff;
     for (int c = 0; c < window_titled_columns && w->column_titles[c][0]; ++c) out->column_titles.emplace_back(w->column_titles[c]);
-    if (!w->callbacks.itemText || w->columns == 0) return true;
-    const uint32_t items = std::min<uint32_t>(w->item_count, uint32_t(web_window_cell_limit));
-    for (uint32_t item = 0; item < items; ++item) {
-        if (item % w->columns == 0) out->rows.emplace_back();
+    if (w->columns == 0) return true;
+    for (uint32_t item = 0; item < w->item_count; ++item) {
         WindowCell cell{};
-        w->callbacks.itemText(id, item, &cell);
+        if (!window_item_cell(id, item, &cell)) break;
+        if (item % w->columns == 0) out->rows.emplace_back();
         out->rows.back().push_back({cell.text1, cell.text2, cell.text3});
     }
     return true;

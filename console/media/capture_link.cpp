@@ -533,6 +533,7 @@ void capture_handle_message(const uint8_t* message, size_t length) {
     const msex::PeerMessage m = msex::read_peer_message(message, length);
     using K = msex::PeerMessage::Kind;
     const bool apply = vis_link_type == 4;
+    if (length >= msex::peer_header_size && std::memcmp(message + 16, "CAEX", 4) == 0) log_printf_plain("Got CAEX");
     switch (m.kind) {
     case K::patch_request:
         for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
@@ -558,18 +559,15 @@ void capture_handle_message(const uint8_t* message, size_t length) {
         apply_levels(m);
         break;
     case K::live_status:
-        log_printf_plain("Got CAEX");
         if (m.available) {
             log_printf_plain("Got live view status message, requesting image");
             capture_request_live_image(message, length);
         }
         break;
     case K::live_image:
-        log_printf_plain("Got CAEX");
         show_live_image(m);
         break;
     case K::fixture_list:
-        log_printf_plain("Got CAEX");
         if (apply) apply_fixture_list(message, length);
         break;
     case K::none:

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 
@@ -80,8 +82,9 @@ void FileDownloader::start() {
 
 void FileDownloader::hideProgress() {
     if (!progress_) return;
-    // A console dialog takes hiding for a cancel: the box is cut loose first.
-    disconnect(progress_, &CvProgressBox::canceled, nullptr, nullptr);
+    // A console dialog takes hiding for a cancel: the box is cut loose from this downloader first.
+    // Its link to the transfer stays, so a cancel that led here still aborts the transfer.
+    disconnect(progress_, &CvProgressBox::canceled, this, nullptr);
     progress_->hide();
 }
 
@@ -137,15 +140,21 @@ void FileDownloader::downloadError() {
     QString text;
     if (download_)
         for (const QString& line : download_->errors) text += line + QLatin1Char('\n');
+    // The failed transfer is over: hiding the box must not cancel it once more.
+    if (progress_ && download_) disconnect(progress_, &CvProgressBox::canceled, download_, nullptr);
+    detachDownload();
     hideProgress();
-    // Said without blocking the console: the download is over either way.
-    auto* box = new CvMessageBox(QStringLiteral("Download failed"), CvMessageBox::ButtonOk, nullptr);
-    box->setText(QStringLiteral("Download failed"));
-    box->setInformativeText(text.trimmed().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
-    show_box_without_blocking(box);
     delete current_;
     current_ = nullptr;
-    stop();
+    // The box waits for the operator from a clean stack: the failed transfer may end and go
+    // while it is open, which it must not do under its own signal.
+    QTimer::singleShot(0, this, [this, text] {
+        QPointer<QMessageBox> box =
+            new QMessageBox(QMessageBox::Critical, QStringLiteral("Download failed"), text, QMessageBox::Ok, progress_);
+        box->exec();
+        delete box.data();
+        stop();
+    });
 }
 
 void FileDownloader::stop() {

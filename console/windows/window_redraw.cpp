@@ -50,12 +50,7 @@ void fill_cell(ConsoleWindow& w, uint32_t k) {
     c.snapshot_key = kept_key;
     c.paint_flags = kept_repaint;
     const uint32_t item = w.first_item + k;
-    if (item < w.item_count) {
-        if (w.callbacks.itemText)
-            w.callbacks.itemText(w.id, item, &c);
-        else if (Boxs* box = window_box(w.id))
-            box->itemText(int(item), c);
-    }
+    if (item < w.item_count) window_item_cell(w.id, item, &c);
     if (item == w.cursor)
         c.cell_flags |= cell_cursor;
     else
@@ -87,6 +82,20 @@ QRect cell_rect(const ConsoleWindow& w, uint32_t row, int x, int width, uint16_t
 }
 
 }  // namespace
+
+bool window_item_cell(int id, uint32_t item, WindowCell* cell) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w || !cell) return false;
+    if (w->callbacks.itemText) {
+        w->callbacks.itemText(id, item, cell);
+        return true;
+    }
+    if (Boxs* box = window_box(id)) {
+        box->itemText(int(item), *cell);
+        return true;
+    }
+    return false;
+}
 
 int redraw_window(int id, bool full) {
     ConsoleWindow* window = console_window(id);

@@ -1,7 +1,14 @@
 #pragma once
 // A console window's redraw: its cells are refilled from the window type, compared with what they
 // held, and only the rectangles of the cells that changed are handed to the widget to repaint.
+#include <cstdint>
+
 struct ConsoleWindow;
+struct WindowCell;
+
+// The cell of one item as the window type gives it: the record's item-text callback, else its
+// box's. False when the window has neither.
+bool window_item_cell(int id, uint32_t item, WindowCell* cell);
 
 // full forces a complete refill. 1 when the window was redrawn, 0 for an id without a record.
 int redraw_window(int id, bool full);

@@ -328,18 +328,15 @@ int write_window_page(int window) {
             put(f, "<TH>" + html_escape(w.column_titles[i].c_str()));
         put(f, "\n");
     }
-    size_t cells = 0;
     for (const auto& row : w.rows) {
         put(f, "<TR>");
         for (const auto& cell : row) {
-            if (++cells > web_window_cell_limit) break;
             std::string text = "<TD>" + html_escape(cell[0].c_str());
             for (int t = 1; t < 3; ++t)
                 if (!cell[t].empty()) text += " " + html_escape(cell[t].c_str());
             put(f, text);
         }
         put(f, "\n");
-        if (cells > web_window_cell_limit) break;
     }
     put(f, "</TABLE>\n");
     std::fclose(f);

@@ -33,8 +33,6 @@ struct WebWindowSource {
 };
 void set_web_window_source(const WebWindowSource& source);
 constexpr int web_window_count = 42;
-// Cells a window page shows at most.
-constexpr size_t web_window_cell_limit = 4000;
 // Windows without a page of their own.
 bool web_window_has_page(int window);
 // "<name>.html" lower-cased with blanks as "_"; empty when the window does not exist.

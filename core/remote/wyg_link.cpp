@@ -170,10 +170,14 @@ bool wyg_link_is_live() { return link_live.load(std::memory_order_relaxed); }
 
 void wyg_send_dmx(const engine::DmxFrame& frame) {
     engine::EngineState& s = engine::es;
+    // The value is shared with the Capture link: it is taken off only when this sender set it.
+    static bool wyg_present = false;   // engine thread
     if (!universe_goes_to_wyg(frame.universe_count)) {
-        s.vis_flags &= ~wyg_present_flag;
+        if (wyg_present) s.vis_flags &= ~wyg_present_flag;
+        wyg_present = false;
         return;
     }
+    wyg_present = true;
     s.vis_flags |= wyg_present_flag;
     if (!wyg_ensure_socket(frame.tick)) return;
     const uint8_t* preview = preview_frame(frame);

@@ -146,13 +146,15 @@ bool startup_data_folder_check(bool offer_move) {
 
     QString folder = data_path(QString());
     if (folder.isEmpty()) folder = QDir::currentPath();
+    // These texts are the message box's own to translate.
+    const auto box_text = [](const char* text) { return QCoreApplication::translate("QMessageBox", text); };
+    const QString title = box_text("Corvane Installation Check");
     if (!offer_move || !data_dir_is_default()) {
-        prompts.critical_abort("Corvane Installation Check",
-                               QString("Corvane does not have permission to write to the data directory in %1.").arg(folder));
-    } else if (prompts.ask_yes_no("Corvane Installation Check",
-                                  QString("Corvane does not have permissions to write to the application folder in "
-                                          "%1. Would you like to move your data to your home directory?")
-                                      .arg(folder))) {
+        prompts.critical_abort(title, box_text("Corvane does not have permission to write to the data directory in %1.")
+                                          .arg(folder));
+    } else if (prompts.ask_yes_no(title, box_text("Corvane does not have permissions to write to the application folder in "
+                                                  "%1. Would you like to move your data to your home directory?")
+                                             .arg(folder))) {
         if (prompts.run_location_dialog()) {
             prompts.restart_program();
             restarted_after_move = true;

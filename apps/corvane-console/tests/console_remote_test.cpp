@@ -694,6 +694,33 @@ TEST_F(ConsoleRemoteTest, AnExecButtonOfTheWebRemoteGoesItsStack) {
     EXPECT_EQ(lit_channels(frames.back()), cue_channels()) << console_text();
 }
 
+// The PATCH window's page in its channels view: a row for every channel, each with a cell for
+// every column title, however many cells that makes.
+TEST_F(ConsoleRemoteTest, ThePatchWindowsWebPageHoldsARowForEveryChannel) {
+    // The web server on 8181 and remote control on, the peer trusted as the playback sync address.
+    spec.setup_values = {{87, 1}, {88, 8181}, {125, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    // The window counts its rows once it is open: a wand of the peer opens it.
+    int status = 0;
+    const std::string opened = net.in_peer(std::string("python3 ") + CORVANE_SOURCE_DIR + "/core/remote/tests/wand_peer.py " +
+                                               OlaPeerNetwork::console_address + " " + OlaPeerNetwork::peer_address +
+                                               " open 3 window 3",
+                                           &status);
+    ASSERT_EQ(status, 0) << opened << console_text();
+    const std::string page = web_get(*this, "", "/patch.html?1=Channels");
+    ASSERT_TRUE(answered(page, "200", " WINDOW</EM></CAPTION>")) << page.substr(0, 400) << console_text();
+    const auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1)) ++n;
+        return n;
+    };
+    const size_t titles = count("<TH>"), rows = count("<TR><TD>"), cells = count("<TD>") - count("<TD><INPUT");
+    ASSERT_GT(titles, 0u) << page.substr(0, 400);
+    EXPECT_GE(rows, 512u) << "one row per channel of the first universe at least";
+    EXPECT_EQ(cells, rows * titles);
+    EXPECT_GT(cells, 4000u);
+}
+
 TEST_F(ConsoleRemoteTest, AWandOfTheTrustedPeerIsAnsweredOnItsPort) {
     // Remote control on, the peer trusted as the playback sync address.
     spec.setup_values = {{125, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)}};

@@ -295,6 +295,25 @@ TEST_F(CaptureLink, OnlyTheSamePcMappingBitMakesTheLocalCaptureACandidateNotTheU
     EXPECT_TRUE(capture_local_candidate());
 }
 
+// Every message of the CAEX layer is logged on arrival, also one of a code the console does not
+// use; other layers are not.
+TEST_F(CaptureLink, EveryCaexMessageIsLoggedAsItArrives) {
+    const uint8_t unused_code[] = {'C', 'I', 'T', 'P', 1, 0, 0, 0, 28, 0, 0, 0, 1, 0, 0, 0, 'C', 'A', 'E', 'X',
+                                   0x00, 0x03, 0, 0, 0, 0, 0, 0};
+    const uint8_t status_unavailable[] = {'C', 'I', 'T', 'P', 1, 0, 0, 0, 53, 0, 0, 0, 1, 0, 0, 0, 'C', 'A', 'E', 'X',
+                                          0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const uint8_t other_layer[] = {'C', 'I', 'T', 'P', 1, 0, 0, 0, 28, 0, 0, 0, 1, 0, 0, 0, 'S', 'D', 'M', 'X',
+                                   'E', 'n', 'I', 'd', 0, 0, 0, 0};
+    capture_handle_message(unused_code, sizeof unused_code);
+    EXPECT_EQ(lines_with("Got CAEX"), 1);
+    capture_handle_message(status_unavailable, sizeof status_unavailable);
+    EXPECT_EQ(lines_with("Got CAEX"), 2);
+    EXPECT_EQ(lines_with("requesting image"), 0) << "a live view that is not available asks for no image";
+    capture_handle_message(other_layer, sizeof other_layer);
+    EXPECT_EQ(lines_with("Got CAEX"), 2);
+}
+
 TEST_F(CaptureLink, SwitchingToPatchModeFourAsksForTheWholePatchAndAnImageWithoutARequestIsIgnored) {
     std::snprintf(current_show_name, sizeof current_show_name, "%s", "/shows/capture.sbk");
     settings_record_state.universes.flags[0] = universe_capture_link;

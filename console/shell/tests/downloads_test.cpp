@@ -10,12 +10,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include "console/shell/cv_message_box.h"
 #include "console/shell/file_downloader.h"
@@ -153,16 +156,71 @@ TEST_F(Downloads, TheQueueAsksWithTheTotalSizeAndChecksEachMd5BeforeReplacing) {
     EXPECT_EQ(QDir(here.path()).entryList(QDir::Files), (QStringList{"heads.zip", "small.txt"}));
 }
 
-TEST_F(Downloads, AFailedDownloadSaysSoWithoutBlockingAndEnds) {
+// The error lines appear in the standard critical box over the progress box; the downloader ends
+// only once the operator has closed it.
+TEST_F(Downloads, AFailedDownloadIsShownInACriticalBoxAndEndsWhenItIsClosed) {
     FileDownloader q;
     q.addFile(url("no-such-file.zip"), local("gone.zip"), "gone.zip", 10, QString(), false);
+    q.addFile(url("small.txt"), local("small.txt"), "small.txt", 12, QString(), false);
+    QSignalSpy done(&q, &FileDownloader::done);
+    q.askToDownload(false);
+    // The box blocks in its own event loop: a timer inside that loop reads and closes it.
+    struct Seen {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        int done_while_open = -1;
+    } seen;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || seen.done_while_open >= 0) return;
+        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), done.size()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(20);
+    q.confirmationBox()->button(CvMessageBox::ButtonOk)->click();
+    ASSERT_TRUE(wait_until([&] { return done.size() == 1; }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(seen.title, "Download failed");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.text, "There was a problem with the download:\nError response\nSee log file for more details.\n");
+    EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+    EXPECT_EQ(seen.done_while_open, 0) << "the downloader ended while the operator was still reading";
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_FALSE(QFile::exists(local("gone.zip")));
+    EXPECT_FALSE(QFile::exists(local("small.txt"))) << "the files after a failed one are not fetched";
+}
+
+// A server that sends the start of a long answer and then holds the line, as a slow link does.
+TEST_F(Downloads, CancelInTheProgressBoxEndsTheTransfer) {
+    QTcpServer slow;
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost, 0));
+    QPointer<QTcpSocket> peer;
+    QByteArray asked;
+    QObject::connect(&slow, &QTcpServer::newConnection, [&] {
+        peer = slow.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] {
+            asked += peer->readAll();
+            if (!asked.contains("\r\n\r\n")) return;
+            peer->write("HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 100000000\r\n\r\n");
+            peer->write(QByteArray(65536, 'x'));
+        });
+    });
+    FileDownloader q;
+    q.addFile(QStringLiteral("http://127.0.0.1:%1/big.bin").arg(slow.serverPort()), local("big.bin"), "big.bin",
+              100000000, QString(), false);
     QSignalSpy done(&q, &FileDownloader::done);
     q.askToDownload(false);
     q.confirmationBox()->button(CvMessageBox::ButtonOk)->click();
-    ASSERT_TRUE(wait_until([&] { return done.size() == 1; }));
-    auto* box = qobject_cast<CvMessageBox*>(window_widget(message_box_window_id));
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->windowTitle(), "Download failed");
-    EXPECT_TRUE(box->informativeText().startsWith("There was a problem with the download:"));
-    EXPECT_FALSE(QFile::exists(local("gone.zip")));
+    ASSERT_TRUE(wait_until([&] { return peer && asked.contains("\r\n\r\n") && peer->bytesToWrite() == 0; }))
+        << "the download never reached the server";
+    auto* box = qobject_cast<CvProgressBox*>(window_widget(message_box_window_id));
+    ASSERT_NE(box, nullptr) << "no progress box while the file arrives";
+    box->button(CvMessageBox::ButtonCancel)->click();
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_TRUE(wait_until([&] { return !peer || peer->state() == QAbstractSocket::UnconnectedState; }, 3000))
+        << "the transfer went on after the operator cancelled it";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QDir(here.path()).entryList(QDir::Files), QStringList{}) << "a cancelled download leaves nothing behind";
 }

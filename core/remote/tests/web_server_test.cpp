@@ -368,6 +368,13 @@ bool fake_window(int id, WebWindowSnapshot* out) {
         out->views = {"Cue"};
         return true;
     }
+    if (id == 20) {
+        // A big patch: 80 rows of 60 cells, the last one marked.
+        out->name = "Patch";
+        out->rows.assign(80, std::vector<std::array<std::string, 3>>(60, {"c", "", ""}));
+        out->rows.back().back() = {"last", "", ""};
+        return true;
+    }
     return false;
 }
 
@@ -390,6 +397,22 @@ TEST_F(WebServerTest, AWindowPageShowsItsCellsAndItsViewButtonsChooseTheView) {
     EXPECT_NE(a.body.find("<TR><TH>Step<TH>Name\n<TR><TD>1<TD>&lt;b&gt;Intro&lt;/b&gt; x\n"), std::string::npos) << a.body;
     ASSERT_EQ(single.code, 200);
     EXPECT_EQ(single.body.find("<P><TABLE"), std::string::npos) << single.body;
+}
+
+// Every cell of a big window reaches its page, row by row, to the last.
+TEST_F(WebServerTest, ABigWindowPageHoldsEveryCell) {
+    WebWindowSource source;
+    source.snapshot = &fake_window;
+    set_web_window_source(source);
+    const Answer a = get("", "/patch.html");
+    set_web_window_source(WebWindowSource{});
+    ASSERT_EQ(a.code, 200);
+    size_t rows = 0, cells = 0;
+    for (size_t at = a.body.find("<TR>"); at != std::string::npos; at = a.body.find("<TR>", at + 1)) ++rows;
+    for (size_t at = a.body.find("<TD>"); at != std::string::npos; at = a.body.find("<TD>", at + 1)) ++cells;
+    EXPECT_EQ(rows, 80u);
+    EXPECT_EQ(cells, 80u * 60u);
+    EXPECT_NE(a.body.find("<TD>c<TD>last\n</TABLE>\n"), std::string::npos) << a.body.substr(a.body.size() - 200);
 }
 
 }  // namespace

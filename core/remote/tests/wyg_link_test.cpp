@@ -18,6 +18,7 @@
 #include <thread>
 #include <chrono>
 
+#include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
 #include "core/files/settings_record.h"
 #include "core/heads/head_index.h"
@@ -273,4 +274,33 @@ TEST_F(WygLinkTest, AKnownPersonalityMovesItsHeadOrPatchesTheFixturesPart) {
     EXPECT_EQ(at(40).head_number, 102u);
     EXPECT_EQ(at(43).part_number, 3);
     install_head_index({});
+}
+
+// The Wyg sender owns value 1 of the source flags only while it set it: with no Wyg universe it
+// takes the value off once, and leaves it alone when another link (Capture) set it.
+TEST(WygSourceFlag, IsTakenOffOnlyWhenTheWygSenderHadSetIt) {
+    engine::EngineState& e = engine::es;
+    const uint32_t kept_flags = e.universe_flags[0], kept_mapping = e.universe_mapping[0], kept_vis = e.vis_flags;
+    std::vector<uint8_t> levels(512, 0);
+    engine::DmxFrame frame{};
+    frame.output = levels.data();
+    frame.universe_count = 1;
+    e.universe_mapping[0] = 0x1;   // a Wyg universe goes to this computer only
+    e.universe_flags[0] = 0;
+    e.vis_flags = 0x1;             // set by another link
+    wyg_send_dmx(frame);
+    EXPECT_EQ(e.vis_flags & 0x1, 0x1u) << "another link's source flag was taken off";
+    e.universe_flags[0] = universe_wyg_output;
+    wyg_send_dmx(frame);
+    EXPECT_EQ(e.vis_flags & 0x1, 0x1u);
+    e.universe_flags[0] = 0;
+    wyg_send_dmx(frame);
+    EXPECT_EQ(e.vis_flags & 0x1, 0u) << "the Wyg universes are gone: the flag goes with them";
+    e.vis_flags = 0x1;
+    wyg_send_dmx(frame);
+    EXPECT_EQ(e.vis_flags & 0x1, 0x1u) << "taken off once only";
+    e.universe_flags[0] = kept_flags;
+    e.universe_mapping[0] = kept_mapping;
+    e.vis_flags = kept_vis;
+    reset_wyg_link();
 }

@@ -2,6 +2,7 @@
 #include "data_folder_fixture.h"
 
 #include <QDateTime>
+#include <QTranslator>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,35 @@ TEST_F(StartupCheck, UnwritableRelocatedFolderStopsWithPermissionMessage) {
     EXPECT_EQ(dialogs, 0);
     EXPECT_FALSE(data_folder_check_restarted());
     EXPECT_EQ(data_folder_exit_code, 0);
+}
+
+// Marks every text it is asked for in the message box's context.
+class MessageBoxMarks : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        return QByteArray(context) == "QMessageBox" ? "[" + QString::fromUtf8(source) + "]" : QString();
+    }
+};
+
+// The installation check's texts are the message box's to translate; the data-folder creation
+// failure says its text as it stands.
+TEST_F(StartupCheck, TheInstallationCheckTextsGoThroughTheMessageBoxTranslation) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    MessageBoxMarks marks;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&marks));
+    write_file(pointer(), "/proc/sys");
+    EXPECT_FALSE(startup_data_folder_check());
+    write_file(pointer(), "EXE");
+    ASSERT_TRUE(QDir::setCurrent("/proc"));
+    EXPECT_FALSE(startup_data_folder_check());
+    QCoreApplication::removeTranslator(&marks);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], "[Corvane Installation Check]|[Corvane does not have permission to write to the data "
+                       "directory in /proc/sys.]|Abort");
+    EXPECT_EQ(said[1], "[Corvane Installation Check]|[Corvane does not have permissions to write to the application "
+                       "folder in /proc. Would you like to move your data to your home directory?]");
 }
 
 TEST_F(StartupCheck, UnwritableWorkingFolderOffersTheMove) {
