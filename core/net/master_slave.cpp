@@ -160,7 +160,7 @@ void derive_sync_role() {
         // A console that follows a controlling console takes its show data as a slave does.
         case 5: slave = true; break;
         case 7:
-            slave = follows_master();
+            slave = ms_state == ms_slave;
             master = control_master = ms_state == ms_master;
             break;
         default: break;
@@ -205,8 +205,7 @@ int set_ms_state(uint32_t state) {
         log_trace(26, 8, 0, 0);
         log_printf("Set MS state DISABLE");
         give_up_outputs();
-        // Under manual takeover the master's show replaces this one too.
-        if (setup_value(opt_net_session_mode) == 1) save_swap_copy();
+        // A disabled console keeps its own show: no swap copy.
         call_hook(SubsystemHook::reset_playback_mirror);
     }
     ms_state = state;
@@ -437,10 +436,6 @@ int release_session_control() {
     redraw_setup();
     show_message("Released control", false);
     return 1;
-}
-
-bool follows_master() {
-    return ms_state == ms_slave || (ms_state == ms_disable && setup_value(opt_net_session_mode) == 1);
 }
 
 void format_ms_state(char* text, unsigned size) {
