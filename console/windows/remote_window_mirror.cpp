@@ -283,6 +283,10 @@ void mark_external_windows_for_resend(bool all) {
         if (w->state & window_off_main_screen) w->resend_mask |= mask;
 }
 
+void mark_all_titles_for_resend() {
+    for (ConsoleWindow& w : console_window_table) w.resend_mask = 0xffff;
+}
+
 void send_mirror_windows(int n) {
     if (!link_is_open(n)) return;
     const CommsLink& l = comms_links[n];
