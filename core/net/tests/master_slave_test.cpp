@@ -109,6 +109,21 @@ TEST_F(MasterSlaveTest, WithNoMasterHeardTheConsolePromotesItselfAfterFiveSecond
     EXPECT_FALSE(sync_slave());
 }
 
+// A master takes the takeover universes' outputs once: a universe the operator switches off
+// afterwards stays off, while one that becomes a takeover universe later (patched after the
+// promotion) is taken then.
+TEST_F(MasterSlaveTest, AUniverseSwitchedOffOnTheMasterStaysOffAndALaterOneIsTaken) {
+    run_until(170);
+    ASSERT_EQ(ms_state, ms_master);
+    ASSERT_TRUE(outputting());
+    settings_record_state.universes.flags[0] &= ~universe_output_enabled;
+    settings_record_state.universes.flags[1] = universe_hot_takeover | universe_artnet_output;
+    run_until(400);
+    EXPECT_EQ(ms_state, ms_master);
+    EXPECT_FALSE(outputting());
+    EXPECT_TRUE(settings_record_state.universes.flags[1] & universe_output_enabled);
+}
+
 // The younger of two masters steps down, after its own 5 s as master; mode 1 disables it.
 TEST_F(MasterSlaveTest, TheYoungerMasterStepsDownAfterItsOwnFiveSeconds) {
     struct Case {
