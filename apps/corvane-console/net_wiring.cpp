@@ -61,6 +61,7 @@ void connect_window_mirror() {
     h.store_client_window_size = &store_mirror_client_window_size;
     h.apply_window_extras = &apply_mirror_window_extras;
     h.window_check_item = [](int window) { ensure_visible_window_cells(window); };
+    h.mark_all_titles_for_resend = &mark_all_titles_for_resend;
 }
 
 }  // namespace

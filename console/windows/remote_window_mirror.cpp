@@ -18,6 +18,7 @@
 #include "console/windows/window_redraw.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/key_layouts.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/comms_links.h"
@@ -90,8 +91,8 @@ bool in_block(const CommsLink& l, const ConsoleWindow& w) {
 bool link_sees(const CommsLink& l, const ConsoleWindow& w) { return is_open(w) && (full_remote(l) || in_block(l, w)); }
 // A remote client that follows this console's screens (0x0001 with 0x0100) shows what the screen
 // table shows: a window on the main screen (any window, for a client in the console keyboard
-// mode) only while the table lists it for its screen; any other window only while the current
-// screen lists none.
+// mode, and one on screen 1 of the built-in wing layout for a peer above version 9) only while the
+// table lists it for its screen; any other window only while the current screen lists none.
 bool screen_lists(int screen, int id) {
     for (int q = 0; q < 4; ++q)
         if (quadrant_window(screen, q) == id) return true;
@@ -99,7 +100,8 @@ bool screen_lists(int screen, int id) {
 }
 bool screen_rule_shows(const CommsLink& l, const ConsoleWindow& w) {
     if (!full_remote(l) || !(l.link_flags & link_follow_screens)) return true;
-    if (w.screen == 0 || (l.link_flags & link_keyboard_mode)) return screen_lists(w.screen, w.id);
+    const bool builtin_wing_screen = w.screen == 1 && l.peer_version > 9 && halvard_layout_active();
+    if (w.screen == 0 || (l.link_flags & link_keyboard_mode) || builtin_wing_screen) return screen_lists(w.screen, w.id);
     const int current = console_window_table[0].screen;
     for (int q = 0; q < 4; ++q)
         if (quadrant_window(current, q) != 0) return false;
@@ -279,6 +281,10 @@ void mark_external_windows_for_resend(bool all) {
     // Added to what is still due: a pending resend on another link is not lost.
     for (ConsoleWindow* w = console_window(current_window_id()); w; w = w->next)
         if (w->state & window_off_main_screen) w->resend_mask |= mask;
+}
+
+void mark_all_titles_for_resend() {
+    for (ConsoleWindow& w : console_window_table) w.resend_mask = 0xffff;
 }
 
 void send_mirror_windows(int n) {

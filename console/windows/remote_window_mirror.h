@@ -29,6 +29,8 @@ void set_mirror_window_open(uint16_t window, bool open);
 // The windows of the current-window list that are off the main screen go out again: to every
 // link (all), or to the console links open now.
 void mark_external_windows_for_resend(bool all);
+// Every window's title goes again to every link (a link was dropped).
+void mark_all_titles_for_resend();
 
 // A window's columns per row and rows on screen.
 bool mirror_window_grid(int window, uint16_t& columns, uint16_t& rows);

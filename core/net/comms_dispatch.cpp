@@ -19,6 +19,7 @@
 #include "core/net/remote_windows.h"
 #include "core/net/vis_link.h"
 #include "core/net/window_blocks.h"
+#include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
 
@@ -123,6 +124,9 @@ void handle_selection(const uint8_t* m, uint32_t length) {
     // The count is the peer's word: never read past the message.
     if (count > (length - 16) / 4) count = (length - 16) / 4;
     deselect_all_heads();
+    // The sent selection replaces every mark, also an exclusion left on a channel not selected.
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch)
+        channel_slot_table[ch].selection_flags &= ~(SEL_SELECTED | SEL_EXCLUDED);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t entry = get_u32(m + 16 + 4 * i);
         const uint32_t ch = entry & 0xffffff;

@@ -9,6 +9,7 @@
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/remote_windows.h"
 #include "core/net/vis_link.h"
 #include "core/net/window_blocks.h"
 #include "core/platform/network_interfaces.h"
@@ -469,6 +470,7 @@ void drop_comms_link(int n, const char* reason) {
     l.ip = 0;
     clear_counters(l);
     l.trusted = false;
+    if (auto mark = remote_window_hooks().mark_all_titles_for_resend) mark();
     if (was_visualiser && !any_link_is_visualiser()) last_visualiser_link_dropped();
 }
 

@@ -205,10 +205,8 @@ void receive_control_state(int n, const uint8_t* m, uint32_t length) {
     if (direction != from_slave) return;
     CommsLink& l = comms_links[n];
     l.ownership_mode = state;
-    // Master Prog leads the programmers only; channels are handed out by Master Control, or by
-    // the elected master of an Equal Prog session.
-    const uint32_t type = setup_value(opt_show_data_sync_type);
-    if (!sync_control_master() || (type != 6 && type != 7) || !(l.link_flags & link_show_sync)) return;
+    // Only the controlling console hands out channels, and only to a slave's own link.
+    if (!sync_control_master() || !(l.link_flags & link_show_sync)) return;
     const uint16_t o = uint16_t(n + 1);
     if (state != control_changed_channels) release_link_channels(n);
     auto own_head = [&](uint32_t ch) { for_head_at(ch, [&](uint32_t c) { own(c, o); }); };

@@ -23,7 +23,9 @@
 #include "core/show/channel_slots.h"
 #include "core/show/show_link_seam.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -87,11 +89,17 @@ void start_takeover_fade() {
     }
 }
 
+// The takeover universes this console has taken as master: one the operator switches off later
+// stays off, one that becomes a takeover universe later (patched after the promotion) is taken.
+bool taken_as_master[max_universes] = {};
+
 void take_outputs() {
     const bool all = takeover_covers_all_universes();
     bool changed = false, held = false;
     for (int u = 0; u < universes(); ++u) {
-        if ((universe_flags(u) & universe_output_enabled) || !is_takeover_universe(u, all)) continue;
+        if (!is_takeover_universe(u, all)) continue;
+        taken_as_master[u] = true;
+        if (universe_flags(u) & universe_output_enabled) continue;
         // The programmer goes to the engine before the output is switched on.
         held |= hold_last_input(u);
         universe_flags(u) |= universe_output_enabled;
@@ -115,10 +123,21 @@ void save_swap_copy() {
 
 void set_sync_ip(uint32_t ip) { set_setup_value(opt_show_data_sync_ip, ip); }
 
-// A master outputs every takeover universe its show gives, also one patched after its promotion
-// (the promotion switched on only those patched then).
-int keep_master_outputs() {
-    if (ms_state == ms_master && setup_value(opt_hot_takeover_mode) != 4) take_outputs();
+// A master outputs a universe that became a takeover universe since it took the outputs (a fresh
+// master patches after its promotion); the universes it took already keep what the operator set.
+int take_new_takeover_universes() {
+    if (ms_state != ms_master || setup_value(opt_hot_takeover_mode) == 4) return 1;
+    const bool all = takeover_covers_all_universes();
+    bool changed = false;
+    for (int u = 0; u < universes(); ++u) {
+        if (taken_as_master[u] || !is_takeover_universe(u, all)) continue;
+        taken_as_master[u] = true;
+        if (universe_flags(u) & universe_output_enabled) continue;
+        universe_flags(u) |= universe_output_enabled;
+        engine::engine_post_input_timestamp(uint16_t(u), 1);
+        changed = true;
+    }
+    if (changed) post_settings();
     return 1;
 }
 
@@ -160,7 +179,7 @@ void derive_sync_role() {
         // A console that follows a controlling console takes its show data as a slave does.
         case 5: slave = true; break;
         case 7:
-            slave = follows_master();
+            slave = ms_state == ms_slave;
             master = control_master = ms_state == ms_master;
             break;
         default: break;
@@ -205,10 +224,10 @@ int set_ms_state(uint32_t state) {
         log_trace(26, 8, 0, 0);
         log_printf("Set MS state DISABLE");
         give_up_outputs();
-        // Under manual takeover the master's show replaces this one too.
-        if (setup_value(opt_net_session_mode) == 1) save_swap_copy();
+        // A disabled console keeps its own show: no swap copy.
         call_hook(SubsystemHook::reset_playback_mirror);
     }
+    if (state != ms_master) std::fill(std::begin(taken_as_master), std::end(taken_as_master), false);
     ms_state = state;
     settings_record_state.multi_console_state = state;
     derive_sync_role();
@@ -255,7 +274,7 @@ int ms_state_tick() {
     const uint32_t master = find_master_console(double(setup_value(opt_hot_takeover_detect_time)));
     const bool follower = ms_state == ms_slave || ms_state == ms_disable;
     if (master != 0 && !follower) {
-        if (master_since_tick != 0 && !older_than(master_since_tick, five_seconds)) return keep_master_outputs();
+        if (master_since_tick != 0 && !older_than(master_since_tick, five_seconds)) return take_new_takeover_universes();
         if (mode == 1) {
             log_trace(26, 9, master, 0);
             report("Master clash - demoting to Disabled");
@@ -274,7 +293,7 @@ int ms_state_tick() {
             set_sync_ip(master);
         }
     } else {
-        if (ms_state == ms_master) return keep_master_outputs();
+        if (ms_state == ms_master) return take_new_takeover_universes();
         if (double(now) > five_seconds) {
             if ((takeover == 4 || takeover == 5) &&
                 (saved_ms_state == ms_slave || saved_ms_state == ms_disable || double(now) > thirty_seconds)) {
@@ -293,7 +312,7 @@ int ms_state_tick() {
         log_trace(26, 7, 0, 0);
         report("Disabled universes that were enabled in net state SLAVE");
     }
-    return keep_master_outputs();
+    return take_new_takeover_universes();
 }
 
 void answer_show_save_request(bool saved) {
@@ -439,10 +458,6 @@ int release_session_control() {
     return 1;
 }
 
-bool follows_master() {
-    return ms_state == ms_slave || (ms_state == ms_disable && setup_value(opt_net_session_mode) == 1);
-}
-
 void format_ms_state(char* text, unsigned size) {
     if (!size) return;
     text[0] = 0;
@@ -452,6 +467,7 @@ void format_ms_state(char* text, unsigned size) {
 }
 
 void reset_master_slave() {
+    std::fill(std::begin(taken_as_master), std::end(taken_as_master), false);
     ms_state = saved_ms_state = 0;
     master_since_tick = demoted_tick = udp_request_tick = 0;
     outputs_inhibited = false;

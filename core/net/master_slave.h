@@ -44,9 +44,6 @@ int configure_net_id();
 // SETUP's take-control and release-control commands, once the operator confirmed.
 int take_session_control();
 int release_session_control();
-// True while this console follows the master's show and playbacks: as slave, and disabled in a
-// manual-takeover session, where it waits for the operator to take control.
-bool follows_master();
 
 // The status line's "Net%i Master " text and the like (empty outside a session).
 void format_ms_state(char* text, unsigned size);

@@ -40,6 +40,8 @@ struct RemoteWindowHooks {
     int (*client_screen_count)() = nullptr;
     // After a client's input: the focused window's cells cover the grid it now shows.
     void (*window_check_item)(int window) = nullptr;
+    // A link went: every console window's title (and with it its cells) is due again on every link.
+    void (*mark_all_titles_for_resend)() = nullptr;
 };
 
 RemoteWindowHooks& remote_window_hooks();

@@ -135,10 +135,10 @@ bool serial_remote_receive_on() { return (serial_mode() & 1) != 0 && (serial_mod
 int receive_remote_commands() {
     flush_remote_bytes();
     if (!remote_udp_receive_on() || !remote_transport.socket) return 0;
-    // In a net session the master and a disabled console that does not follow it take no playback
-    // commands, unless several consoles control the playbacks (slave mode 3).
+    // In a net session the master and a disabled console take no playback commands, unless
+    // several consoles control the playbacks (slave mode 3).
     // What they are sent is read and refused, each sender once in the log with the reason.
-    const bool deaf = ms_state == ms_master || (ms_state == ms_disable && !follows_master());
+    const bool deaf = ms_state == ms_master || ms_state == ms_disable;
     if (setup_value(opt_net_session_mode) != 0 && deaf && setup_value(opt_playback_sync_slave_mode) != 3) {
         discard_remote_datagrams(remote_datagrams_per_pass, ms_state == ms_master
                                                                 ? "the master of a net session takes no remote text"

@@ -766,14 +766,13 @@ std::vector<DeskStep> take_control_steps() {
     return steps;
 }
 
-// Mode 1: the second console is disabled and follows the master's show and playbacks; past its
-// first 30 s it never promotes itself. Once the master has died, the operator takes control in
-// SETUP and the output comes from the second console with the master's stage.
-TEST_F(ConsoleSessionTest, UnderManualTakeoverTheOperatorTakesControlWithTheMastersStage) {
+// Mode 1: the second console is disabled: it keeps its own show and sends nothing while the master
+// lives, and past its first 30 s it never promotes itself. Once the master has died, the operator
+// takes control in SETUP and the output comes from the second console.
+TEST_F(ConsoleSessionTest, UnderManualTakeoverTheOperatorTakesControlOfADisabledConsole) {
     start_session(1);
     start_desk(1, 1, take_control_steps());
     ASSERT_TRUE(log_shows(1, "Master clash - demoting to Disabled", 20s)) << console_log_text(home(1));
-    ASSERT_TRUE(log_shows(1, "Synced to master show file", 20s)) << console_log_text(home(1));
     ASSERT_TRUE(desk_shows("desk past thirty seconds", 45s)) << console_log_text(home(1));
     const double demoted = master_lives_on();
     go_on_the_master();
@@ -781,15 +780,25 @@ TEST_F(ConsoleSessionTest, UnderManualTakeoverTheOperatorTakesControlWithTheMast
     kill_master();
     // The master's absence is seen after the detect time (5 s); the console stays disabled.
     ASSERT_TRUE(desk_shows("desk lost its master in state 4", 20s)) << console_log_text(home(1));
-    EXPECT_EQ(console_log_text(home(1)).find("Promoting to Master"), std::string::npos);
+    const std::string log = console_log_text(home(1));
+    EXPECT_EQ(log.find("Promoting to Master"), std::string::npos);
+    EXPECT_EQ(log.find("Synced to master show file"), std::string::npos) << "a disabled console took the master's show";
+    EXPECT_EQ(run_command("find '" + home(1) + "' -name '*_swap.shw'"), "") << "a disabled console wrote a swap copy";
     QFile mark(QString::fromStdString(home(1) + "/take-control-now"));
     ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
     mark.close();
     ASSERT_TRUE(desk_shows("asked Force Master?", 10s)) << run_command("cat '" + desk_output() + "'");
     ASSERT_TRUE(log_shows(1, "User take control", 5s)) << console_log_text(home(1));
     EXPECT_TRUE(desk_shows("desk state 1", 5s));
-    expect_the_same_stage(demoted, 30.0);
-    expect_ola_kept_the_stage();
+    const double died = frames_of(0).back().time;
+    std::vector<ArtDmxFrame> second;
+    EXPECT_TRUE(text_appears([&] {
+        second = frames_of(1);
+        return !second.empty() && second.back().time > died ? "on" : "";
+    }, "on", 30s)) << "the second console sent no ArtDmx once it took control";
+    int while_master = 0;
+    for (const ArtDmxFrame& f : second) while_master += f.time > demoted && f.time < died;
+    EXPECT_EQ(while_master, 0) << "the second console output while the master lived";
 }
 
 

@@ -2,6 +2,7 @@
 // reach the console list, SETUP's status view lists the consoles heard, and the message packet
 // is obeyed only from trusted peers.
 #include "apps/corvane-console/console_wiring.h"
+#include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
 #include "core/input/base_task.h"
 #include "core/input/core_startup.h"
@@ -44,6 +45,20 @@ struct NetWiring : ::testing::Test {
         reset_base_stage_functions();
     }
 };
+
+// A dropped link has every console window's title (and so its cells) sent again to every link.
+TEST_F(NetWiring, ADroppedLinkHasEveryWindowTitleSentAgainToEveryLink) {
+    alloc_comms_buffers();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    comms_links[1].socket = pair[0];
+    comms_links[1].ip = make_ipv4(127, 10, 0, 2);
+    for (int id : {5, 27}) console_window_table[id].resend_mask = 0;
+    drop_comms_link(1, "test");
+    ::close(pair[1]);
+    for (int id : {5, 27}) EXPECT_EQ(console_window_table[id].resend_mask, 0xffff) << "window " << id;
+    reset_comms_links();
+}
 
 // The engine's channel sources answer a link peer's channel-word request in the program, beside
 // the OUTPUTS window's reads.

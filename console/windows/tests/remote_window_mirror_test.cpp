@@ -5,6 +5,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -148,6 +149,37 @@ TEST_F(RemoteWindowMirrorTest, AClientFollowingTheScreensSeesOnlyWhatTheScreenTa
     recompute_quadrants();
     // Without the screen-following flag every open window goes.
     comms_links[0].link_flags = link_full_remote;
+    EXPECT_TRUE(listed_open());
+}
+
+// On the built-in wing layout screen 1 is the wing's screen: a peer above version 9 sees a window
+// there only while the screen table lists it; an older peer sees it while the main screen lists
+// nothing, as any other screen's.
+TEST_F(RemoteWindowMirrorTest, OnTheBuiltInWingLayoutScreenOneFollowsTheScreenTableForNewPeers) {
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return 16; });
+    comms_links[0].link_flags = link_full_remote | link_follow_screens;
+    console_window_table[groups_window].screen = 1;
+    console_window_table[groups_window].state |= window_off_main_screen;
+    auto listed_open = [this] {
+        std::vector<std::vector<uint8_t>> m;
+        send_mirror_window_list(0);
+        received(&m);
+        WindowListMessage list;
+        return m.size() == 1 && read_window_list(m[0].data(), uint32_t(m[0].size()), list) &&
+               (list.states[groups_window] & mirrored_open) != 0;
+    };
+    for (const auto& [version, shown] : {std::pair{10u, false}, std::pair{9u, true}}) {
+        comms_links[0].peer_version = version;
+        EXPECT_EQ(listed_open(), shown) << "peer version " << version;
+    }
+    comms_links[0].peer_version = 10;
+    window_list_push_front(groups_window);
+    recompute_quadrants();
+    EXPECT_TRUE(listed_open());
+    window_list_remove(groups_window);
+    recompute_quadrants();
+    set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
+    // Off the built-in wing layout screen 1 is any other screen.
     EXPECT_TRUE(listed_open());
 }
 

@@ -109,14 +109,22 @@ TEST_F(ControlSyncTest, TheMasterMarksWholeHeadsForItsSlave) {
     EXPECT_TRUE(owned().empty());
 }
 
-TEST_F(ControlSyncTest, OnlyAMasterControlConsoleHandsOutChannels) {
-    set_setup_value(opt_show_data_sync_type, 4);   // Master Prog
+// Every controlling console hands out channels (Master Prog and Master Control alike); a console
+// without that role only keeps the state it was told.
+TEST_F(ControlSyncTest, OnlyAControllingConsoleHandsOutChannels) {
+    set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog
     derive_sync_role();
     arrive(1, 7, {});
     EXPECT_TRUE(owned().empty());
     EXPECT_EQ(comms_links[0].ownership_mode, 7);   // the state is kept all the same
-    set_setup_value(opt_show_data_sync_type, 6);
-    derive_sync_role();
+    for (uint32_t type : {4u, 6u}) {   // Master Prog, Master Control
+        set_setup_value(opt_show_data_sync_type, type);
+        derive_sync_role();
+        arrive(1, 0, {});
+        arrive(1, 1, {4});
+        EXPECT_EQ(owned(), (std::vector<uint32_t>{4, 5, 6})) << "type " << type;
+    }
+    arrive(1, 0, {});
     comms_links[0].link_flags = 0;   // not the sync link
     arrive(1, 7, {});
     EXPECT_TRUE(owned().empty());

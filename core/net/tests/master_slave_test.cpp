@@ -17,11 +17,18 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
+#include "core/input/core_startup.h"
+#include "core/services/data_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -102,6 +109,21 @@ TEST_F(MasterSlaveTest, WithNoMasterHeardTheConsolePromotesItselfAfterFiveSecond
     EXPECT_FALSE(sync_slave());
 }
 
+// A master takes the takeover universes' outputs once: a universe the operator switches off
+// afterwards stays off, while one that becomes a takeover universe later (patched after the
+// promotion) is taken then.
+TEST_F(MasterSlaveTest, AUniverseSwitchedOffOnTheMasterStaysOffAndALaterOneIsTaken) {
+    run_until(170);
+    ASSERT_EQ(ms_state, ms_master);
+    ASSERT_TRUE(outputting());
+    settings_record_state.universes.flags[0] &= ~universe_output_enabled;
+    settings_record_state.universes.flags[1] = universe_hot_takeover | universe_artnet_output;
+    run_until(400);
+    EXPECT_EQ(ms_state, ms_master);
+    EXPECT_FALSE(outputting());
+    EXPECT_TRUE(settings_record_state.universes.flags[1] & universe_output_enabled);
+}
+
 // The younger of two masters steps down, after its own 5 s as master; mode 1 disables it.
 TEST_F(MasterSlaveTest, TheYoungerMasterStepsDownAfterItsOwnFiveSeconds) {
     struct Case {
@@ -129,20 +151,29 @@ TEST_F(MasterSlaveTest, TheYoungerMasterStepsDownAfterItsOwnFiveSeconds) {
     }
 }
 
-// A disabled console takes the master's show and playbacks only under manual takeover, where it
-// waits to be given control; elsewhere it neither follows nor outputs.
-TEST_F(MasterSlaveTest, ADisabledConsoleFollowsTheMasterOnlyUnderManualTakeover) {
-    for (const auto& [mode, follows] : {std::pair{1u, true}, std::pair{2u, false}}) {
+// Only a slave follows the master's show, and it keeps its own show as "<show>_swap.shw" first; a
+// disabled console, under either takeover, follows nobody and writes no swap copy.
+TEST_F(MasterSlaveTest, OnlyASlaveFollowsTheMasterAndKeepsASwapCopy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("show"));
+    set_data_folder(dir.path());
+    const QString swap = QString::fromUtf8(show_dir_path()) + "/gig_swap.shw";
+    for (const uint32_t mode : {1u, 2u}) {
         SetUp();
         set_setup_value(opt_net_session_mode, mode);
+        std::snprintf(current_show_name, sizeof current_show_name, "%s", "show/gig.shw");
         ASSERT_EQ(set_ms_state(ms_disable), 1);
-        EXPECT_EQ(follows_master(), follows) << "mode " << mode;
-        EXPECT_EQ(sync_slave(), follows) << "mode " << mode;
+        EXPECT_FALSE(sync_slave()) << "mode " << mode;
+        EXPECT_FALSE(QFile::exists(swap)) << "mode " << mode;
         EXPECT_FALSE(outputting());
         ASSERT_EQ(set_ms_state(ms_slave), 1);
-        EXPECT_TRUE(follows_master());
         EXPECT_TRUE(sync_slave());
+        EXPECT_TRUE(QFile::exists(swap)) << "mode " << mode;
+        QFile::remove(swap);
     }
+    current_show_name[0] = 0;
+    set_data_folder(QString());
 }
 
 TEST_F(MasterSlaveTest, AMasterThatStartedLaterDoesNotMakeThisOneYield) {

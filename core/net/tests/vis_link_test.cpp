@@ -335,9 +335,12 @@ TEST_F(VisLinkTest, TheVisualiserTakesTheSelectionOnlyFromTheConsoleItFollows) {
     dispatch_comms_message(0, m.data(), 20);   // trusted, but not the console followed
     EXPECT_EQ(count_selected_heads(), 0u);
     set_setup_value(134, vis_ip);   // "Show data sync IP"
+    // An exclusion left on a channel outside the selection goes with the selection it replaces.
+    channel_slot_table[9].selection_flags |= SEL_EXCLUDED;
     dispatch_comms_message(0, m.data(), 20);
     EXPECT_EQ(count_selected_heads(), 1u);
     EXPECT_EQ(first_selected_channel(), 5u);
+    EXPECT_EQ(channel_slot_table[9].selection_flags & SEL_EXCLUDED, 0u);
     channel_count = kept_channel_count;
 }
 
