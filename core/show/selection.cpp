@@ -102,6 +102,9 @@ int select_head(uint32_t ch) {
     ChannelSlot* s = slot_of(ch);
     if (!s || !s->personality) return 0;
     const uint32_t h = ch - s->head_offset;
+    // A virtual dimmer is part of the head whose colours it scales: picked on its own, it brings
+    // that head (which brings the dimmer after it), so the colour encoders have channels to drive.
+    if (const uint32_t owner = virtual_dimmer_owner(h)) return select_head(owner);
     if (!current_user_may_control_channel(h)) return 0;
     ChannelSlot& start = slot(h);
     st.last_selected_head = &start;
@@ -126,6 +129,7 @@ void deselect_head(uint32_t ch) {
     ChannelSlot* s = slot_of(ch);
     if (!s || !s->personality) return;
     const uint32_t h = ch - s->head_offset;
+    if (const uint32_t owner = virtual_dimmer_owner(h)) return deselect_head(owner);
     const uint32_t n = head_length(slot(h));
     for (uint32_t k = n; k-- > 0;) {
         if (h + k > patch_channel_count()) continue;
