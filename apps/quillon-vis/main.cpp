@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     // The shared core's log lines go to the visualiser's run log alone.
     vis_start_log();
     vis_route_console_log();
+    quillon_read_logging_marker();
     if (!quillon_vis_folders_present()) {
         std::fprintf(stderr, "%s: %s\n", quillon_install_title, quillon_install_text);
         log_printf_plain("%s: %s", quillon_install_title, quillon_install_text);

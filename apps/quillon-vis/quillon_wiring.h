@@ -6,6 +6,9 @@
 #include <cstdint>
 
 void connect_quillon_program();
+// The marker file "extendedlogging" in the data folder turns on the detailed log: the shared
+// core's detail lines go into the visualiser's log too. Read once, after the log is open.
+void quillon_read_logging_marker();
 // The network identity of the program: the interface picked automatically at start-up.
 void choose_quillon_interface();
 // The operator's pick in the settings' interface list (network byte order): false when it is the
