@@ -13,6 +13,7 @@
 #include "core/files/record_writer.h"
 #include "core/files/show_save.h"
 #include "core/files/show_file_hooks.h"
+#include "core/files/starting_state.h"
 #include "core/files/head_library_jobs.h"
 #include "core/heads/head_index.h"
 #include "core/files/library_files.h"
@@ -70,6 +71,8 @@
 // Last: their Qt headers define the keywords the core's headers use as names.
 #include "console/media/citp_discovery.h"
 #include "console/media/media_thread.h"
+#include "console/media/media_servers.h"
+#include "console/windows/icon_cache.h"
 #include "console/windows/icon_library.h"
 
 namespace {
@@ -253,6 +256,9 @@ void connect_quillon_program() {
     // The patch and selection edits of the shared show model reach its programmer.
     install_programmer_show_hooks();
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
+    // The icons the library job expands are listed again once it is done, as on the console.
+    set_subsystem_hook(SubsystemHook::clear_icon_cache, [](const HookArgs&) { return clear_icon_cache(), 0; });
+    set_subsystem_hook(SubsystemHook::scan_icon_files, [](const HookArgs& a) { return scan_icon_files(a.text), 0; });
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
     set_subsystem_hook(SubsystemHook::vis_clear_focus_line, [](const HookArgs&) { return vis_clear_focus_line(); });
 }
@@ -276,22 +282,29 @@ void quillon_close_links() {
 
 void quillon_start_discovery() { send_comms_udp_request(0x20); }
 
+void quillon_reset_options() { reset_options_to_defaults(); }
+
+void quillon_start_icons_and_media_servers() {
+    clear_icon_cache();
+    scan_icon_files(nullptr);   // the show folder's icons
+    reset_media_server_table();
+}
+
 void quillon_start_head_library() {
     build_head_index(false);
     start_head_library_job(&expand_head_library, nullptr);
 }
 
 int quillon_tick() {
-    ++vis_pass_count;
     take_settings_universes();
     keep_input_sockets();
     poll_artnet_input(vis_dmx_input_frame.data());
     poll_pathport_input(vis_dmx_input_frame.data());
     poll_shownet_input(vis_dmx_input_frame.data());
     poll_sacn_input(vis_dmx_input_frame.data());
-    vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
+    vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // A picture the console sent anew has the room built again, which now finds it.
     if (console_files_arrived()) vis_change_flags |= layout_items_changed;
     const int updated = vis_update_rooms();
@@ -302,5 +315,7 @@ int quillon_tick() {
     media_thread_watchdog();
     citp_receive_ploc();
     kftp_thread_tick();
+    // Counted at the end: the first pass is pass 0, as every time-out that counts passes expects.
+    ++vis_pass_count;
     return updated;
 }

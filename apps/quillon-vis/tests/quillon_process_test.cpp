@@ -141,8 +141,9 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
 }
 
 // The heartbeat also runs the media-server watchdog, which starts the media task, and the CITP
-// discovery, which listens on UDP 4809; with no show patched the inputs are routed for one
-// universe: universe 1, which outputs nowhere, hears nothing, universe 2 keeps its Art-Net input.
+// discovery, which listens on UDP 4809. The universes start from the console's defaults (Art-Net
+// out and in); with no show patched the inputs are routed for one universe: universe 1 listens on
+// Art-Net where it outputs, universe 2 keeps the Art-Net input the start gave universes 1 to 16.
 TEST(QuillonProcess, ItsHeartbeatRunsTheMediaStagesAndANewShowRoutesOneUniverse) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -171,8 +172,8 @@ TEST(QuillonProcess, ItsHeartbeatRunsTheMediaStagesAndANewShowRoutesOneUniverse)
     const QRegularExpression flags("^[0-9a-f]{4},00c8,([0-9a-f]{8}),([0-9a-f]{8}),", QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = flags.match(QString::fromStdString(read_all(d + "/show/qlstatus.dat")));
     ASSERT_TRUE(m.hasMatch()) << read_all(d + "/show/qlstatus.dat");
-    EXPECT_EQ(m.captured(1), "00000000");
-    EXPECT_EQ(m.captured(2), "00100010");
+    EXPECT_EQ(m.captured(1), "01100000");
+    EXPECT_EQ(m.captured(2), "01100011");
 }
 
 // With no show and no universe asking for them, the sACN, Pathport and ShowNet inputs listen from
