@@ -129,7 +129,6 @@ void deselect_head(uint32_t ch) {
     ChannelSlot* s = slot_of(ch);
     if (!s || !s->personality) return;
     const uint32_t h = ch - s->head_offset;
-    if (const uint32_t owner = virtual_dimmer_owner(h)) return deselect_head(owner);
     const uint32_t n = head_length(slot(h));
     for (uint32_t k = n; k-- > 0;) {
         if (h + k > patch_channel_count()) continue;
@@ -162,6 +161,8 @@ int deselect_all_heads() {
 }
 
 int toggle_head_selection(uint32_t ch) {
+    // A virtual dimmer toggles with the head it belongs to, as selecting it selects that head.
+    if (const uint32_t owner = virtual_dimmer_owner(ch)) ch = owner;
     ChannelSlot* s = slot_of(ch);
     if (!s) return 0;
     if (s->selection_flags & SEL_SELECTED) {
