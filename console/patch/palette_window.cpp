@@ -105,9 +105,7 @@ bool has_colour_attribute(const Personality* p) {
 uint32_t first_selected_head(bool (*wanted)(const Personality*)) {
     for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
         if (s->selection_flags & SEL_EXCLUDED) continue;
-        uint32_t head = head_base_channel(s->channel);
-        // A virtual dimmer stands for the head whose colours it scales.
-        if (const uint32_t owner = virtual_dimmer_owner(head)) head = owner;
+        const uint32_t head = head_base_channel(s->channel);
         if (!patched_head_start(head)) continue;
         if (!wanted || wanted(slot_of(head)->personality)) return head;
     }
