@@ -2,6 +2,8 @@
 
 #include <QTime>
 
+#include <atomic>
+
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
 #include "media/src/media_log.h"
@@ -9,10 +11,15 @@
 namespace {
 
 bool open_here = false;
+// The shared core's detail lines (its extended logging) are written only when asked for.
+std::atomic<bool> core_detail{false};
 
 QByteArray now_text() { return QTime::currentTime().toString("hh:mm:ss").toLatin1(); }
 
-void mirror(bool tagged, const char* format, va_list args) { vis_log(tagged ? 4 : 1, format, args); }
+void mirror(bool detail, const char* format, va_list args) {
+    if (detail && !core_detail.load(std::memory_order_relaxed)) return;
+    vis_log(detail ? 4 : 1, format, args);
+}
 
 }  // namespace
 
@@ -49,3 +56,9 @@ void vis_stop_log() {
 }
 
 void vis_route_console_log() { set_console_log_mirror(&mirror); }
+
+void vis_log_core_detail(bool on) {
+    core_detail = on;
+    // Written as debug lines: the category is on with them.
+    if (on) set_media_log_category(LogCategory::D, true);
+}

@@ -13,3 +13,6 @@ void vis_stop_log();
 // The console log's lines go into the visualiser log too (thread-tagged lines in category 4,
 // plain lines in category 1).
 void vis_route_console_log();
+// The shared core's detail lines (those of its extended logging) go into the log too; off until
+// asked for, as the core's own log leaves them out without extended logging.
+void vis_log_core_detail(bool on);

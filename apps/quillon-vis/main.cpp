@@ -18,6 +18,7 @@
 #include "core/services/data_folder_check.h"
 #include "core/services/data_paths.h"
 #include "core/services/stop_signals.h"
+#include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "resources/console_resources.h"
 #include "vis/render_config.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     // The shared core's log lines go to the visualiser's run log alone.
     vis_start_log();
     vis_route_console_log();
+    quillon_read_logging_marker();
     if (!quillon_vis_folders_present()) {
         std::fprintf(stderr, "%s: %s\n", quillon_install_title, quillon_install_text);
         log_printf_plain("%s: %s", quillon_install_title, quillon_install_text);
@@ -87,13 +89,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     connect_quillon_program();
+    // The programmer the shared show model edits (a show's patch and selection reach it).
+    if (!allocate_programmer()) log_printf_plain("quillon-vis: no memory for the programmer");
     quillon_start_head_library();
+    quillon_reset_options();
     quillon_restore_console_choice();
-    // Before the interface is chosen: the interface found now wins over the one stored.
     const std::string last_show = quillon_load_status();
-    choose_quillon_interface();
+    quillon_start_icons_and_media_servers();
     // The show held at the last quit is back until a console's show replaces it.
     quillon_restore_last_show(last_show);
+    // After the status file and the show: the interface found now wins over the ones stored.
+    choose_quillon_interface();
     // The inputs follow the show held now, a show with nothing patched too.
     vis_prepare_inputs_for_show();
     quillon_start_discovery();

@@ -13,6 +13,7 @@
 #include "core/files/record_writer.h"
 #include "core/files/show_save.h"
 #include "core/files/show_file_hooks.h"
+#include "core/files/starting_state.h"
 #include "core/files/head_library_jobs.h"
 #include "core/heads/head_index.h"
 #include "core/files/library_files.h"
@@ -52,6 +53,7 @@
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/settings.h"
+#include "vis/vis_log.h"
 #include "vis/vis_hooks.h"
 #include "vis/zovr_receiver.h"
 
@@ -63,11 +65,14 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QFile>
 #include <QVector3D>
 
 // Last: their Qt headers define the keywords the core's headers use as names.
 #include "console/media/citp_discovery.h"
 #include "console/media/media_thread.h"
+#include "console/media/media_servers.h"
+#include "console/windows/icon_cache.h"
 #include "console/windows/icon_library.h"
 
 namespace {
@@ -116,32 +121,23 @@ void take_settings_universes() {
     take_universe_table(max_universes, t.flags, t.second, t.third);
 }
 
-// The sACN, Pathport and ShowNet sockets are opened once a universe listens on that protocol
-// (the followed console's universe setup says where it sends), and again when the address they
-// are bound to changes; a socket no universe listens on any more is closed, so the port is not
-// kept taking packets nobody reads.
-uint32_t inputs_wanted_before = 0, inputs_address = 0;
-void keep_input_sockets() {
-    uint32_t wanted = 0;
-    for (uint32_t u = 0; u < max_universes; ++u)
-        wanted |= engine_universe_table.flags[u] & (universe_sacn_input | universe_pathport_input | universe_shownet_input);
-    const bool moved = inputs_address != output_engine.ip_address;
-    const uint32_t opening = moved ? wanted : wanted & ~inputs_wanted_before;
-    const uint32_t closing = inputs_wanted_before & ~wanted;
+// The sACN, Pathport and ShowNet sockets listen from the start, whatever the universes ask for
+// (a console may send before its universe setup reaches here), and are opened again on the
+// address of a newly chosen interface.
+uint32_t inputs_address = 0;
+void open_input_sockets() {
     inputs_address = output_engine.ip_address;
-    inputs_wanted_before = wanted;
-    if (closing & universe_sacn_input) close_socket(sacn_state.socket);
-    if (closing & universe_pathport_input) close_socket(pathport_state.socket);
-    if (closing & universe_shownet_input) close_socket(shownet_state.socket);
-    if (opening & universe_sacn_input) open_sacn_socket();
-    if (opening & universe_pathport_input) {
-        pathport_state.open_pending = true;
-        open_pathport_socket();
-    }
-    if (opening & universe_shownet_input) {
-        shownet_state.open_pending = true;
-        open_shownet_socket();
-    }
+    close_socket(pathport_state.socket);
+    close_socket(shownet_state.socket);
+    pathport_state.open_pending = true;
+    open_pathport_socket(true);
+    shownet_state.open_pending = true;
+    open_shownet_socket(true);
+    open_sacn_socket(true);
+}
+
+void keep_input_sockets() {
+    if (inputs_address != output_engine.ip_address) open_input_sockets();
 }
 
 uint32_t pass_ticks() { return vis_pass_count; }
@@ -163,12 +159,13 @@ bool use_quillon_interface(uint32_t address, uint32_t mask) {
 }
 
 void choose_quillon_interface() {
-    const InterfaceAddress chosen = choose_default_interface(host_interface_addresses());
-    set_setup_value(opt_ip_address, 0);
-    use_quillon_interface(chosen.address, chosen.mask);
     // Universes 1 to 16 listen to Art-Net until a show routes its inputs.
     vis_enable_network_inputs(16, true);
     take_settings_universes();
+    const InterfaceAddress chosen = choose_default_interface(host_interface_addresses());
+    set_setup_value(opt_ip_address, 0);
+    use_quillon_interface(chosen.address, chosen.mask);
+    open_input_sockets();
 }
 
 void connect_quillon_program() {
@@ -259,11 +256,20 @@ void connect_quillon_program() {
     // The patch and selection edits of the shared show model reach its programmer.
     install_programmer_show_hooks();
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
+    // The icons the library job expands are listed again once it is done, as on the console.
+    set_subsystem_hook(SubsystemHook::clear_icon_cache, [](const HookArgs&) { return clear_icon_cache(), 0; });
+    set_subsystem_hook(SubsystemHook::scan_icon_files, [](const HookArgs& a) { return scan_icon_files(a.text), 0; });
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
     set_subsystem_hook(SubsystemHook::vis_clear_focus_line, [](const HookArgs&) { return vis_clear_focus_line(); });
 }
 
 uint32_t quillon_pass_count() { return vis_pass_count; }
+
+void quillon_read_logging_marker() {
+    if (!QFile::exists(QString::fromUtf8(data_path_utf8("extendedlogging")))) return;
+    vis_log_core_detail(true);
+    log_printf_plain("Extended logging on");
+}
 
 void quillon_close_links() {
     stop_head_library_job(10000);
@@ -276,23 +282,29 @@ void quillon_close_links() {
 
 void quillon_start_discovery() { send_comms_udp_request(0x20); }
 
+void quillon_reset_options() { reset_options_to_defaults(); }
+
+void quillon_start_icons_and_media_servers() {
+    clear_icon_cache();
+    scan_icon_files(nullptr);   // the show folder's icons
+    reset_media_server_table();
+}
+
 void quillon_start_head_library() {
     build_head_index(false);
     start_head_library_job(&expand_head_library, nullptr);
 }
 
 int quillon_tick() {
-    ++vis_pass_count;
     take_settings_universes();
     keep_input_sockets();
     poll_artnet_input(vis_dmx_input_frame.data());
-    // Only the protocols a universe listens on: the console's output flags would reopen a socket.
-    if (inputs_wanted_before & universe_sacn_input) poll_sacn_input(vis_dmx_input_frame.data());
-    if (inputs_wanted_before & universe_pathport_input) poll_pathport_input(vis_dmx_input_frame.data());
-    if (inputs_wanted_before & universe_shownet_input) poll_shownet_input(vis_dmx_input_frame.data());
-    vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
+    poll_pathport_input(vis_dmx_input_frame.data());
+    poll_shownet_input(vis_dmx_input_frame.data());
+    poll_sacn_input(vis_dmx_input_frame.data());
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
+    vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // A picture the console sent anew has the room built again, which now finds it.
     if (console_files_arrived()) vis_change_flags |= layout_items_changed;
     const int updated = vis_update_rooms();
@@ -303,5 +315,7 @@ int quillon_tick() {
     media_thread_watchdog();
     citp_receive_ploc();
     kftp_thread_tick();
+    // Counted at the end: the first pass is pass 0, as every time-out that counts passes expects.
+    ++vis_pass_count;
     return updated;
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 void connect_quillon_program();
+// The marker file "extendedlogging" in the data folder turns on the detailed log: the shared
+// core's detail lines go into the visualiser's log too. Read once, after the log is open.
+void quillon_read_logging_marker();
 // The network identity of the program: the interface picked automatically at start-up.
 void choose_quillon_interface();
 // The operator's pick in the settings' interface list (network byte order): false when it is the
@@ -15,6 +18,11 @@ bool use_quillon_interface(uint32_t address, uint32_t mask);
 // drained, the rooms follow the show (no GUI-tick throttling here), then the console link to the
 // followed console and the fetch of its show take their step.
 int quillon_tick();
+// The setup options at their start values, before the status file restores the stored ones.
+void quillon_reset_options();
+// After the status file: the icon list read anew from the show's icons folder, and the media
+// server table emptied.
+void quillon_start_icons_and_media_servers();
 // The request every console answers with its hello: sent once at start-up.
 void quillon_start_discovery();
 // At start-up: the head index as it stands, then the library's pack expanded into the heads

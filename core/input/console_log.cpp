@@ -74,7 +74,7 @@ void set_console_log_mirror(ConsoleLogMirror mirror) { log_mirror.store(mirror, 
 
 namespace {
 void write_tagged_line(bool needs_extended, const char* format, va_list args) {
-    if (log_mirror.load(std::memory_order_acquire)) mirror_line(true, format, args);
+    if (log_mirror.load(std::memory_order_acquire)) mirror_line(needs_extended, format, args);
     if (!standard_logging || (needs_extended && !extended_logging) || !log_is_open()) return;
     char tag[9];
     thread_tag(tag);

@@ -86,9 +86,9 @@ void reset_pathport_state() {
     reset_reply_rate_limit(pathport_query_reply_limit);
 }
 
-int open_pathport_socket() {
+int open_pathport_socket(bool even_unused) {
     const uint32_t own = output_engine.ip_address;
-    if (!socket_needed() || !pathport_state.open_pending || own == 0) return 0;
+    if ((!even_unused && !socket_needed()) || !pathport_state.open_pending || own == 0) return 0;
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s == 0) return 0;
     if (!bind_socket_to_own_interface(s, own, "Pathport")) {

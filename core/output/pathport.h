@@ -24,7 +24,8 @@ extern ReplyRateLimit pathport_query_reply_limit;
 
 void reset_pathport_state();   // closes the socket (tests)
 
-int open_pathport_socket();
+// With even_unused the socket opens while no universe uses Pathport (a receiver that listens from its start).
+int open_pathport_socket(bool even_unused = false);
 int pathport_output(const uint8_t* output_frames, uint8_t* input_frames);
 int poll_pathport_input(uint8_t* input_frames);
 int pathport_receive(uint8_t* input_frames);

@@ -188,11 +188,11 @@ void refresh_acn_component_id() {
     sacn_state.cid_address = output_engine.ip_address;
 }
 
-int open_sacn_socket() {
+int open_sacn_socket(bool even_unused) {
     empty_source_table();
     const uint32_t own = output_engine.ip_address;
     sacn_state.own_address = own;
-    if (!socket_needed()) return 0;
+    if (!even_unused && !socket_needed()) return 0;
     std::memset(sacn_state.sequence, 0, sizeof sacn_state.sequence);
     std::memset(&sacn_statistics, 0, sizeof sacn_statistics);
     if (own == 0) return 0;

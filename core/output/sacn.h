@@ -53,7 +53,8 @@ void reset_sacn_state();   // closes the socket (tests)
 // Rebuilds acn_component_id when the "IP address" changed.
 void refresh_acn_component_id();
 
-int open_sacn_socket();
+// With even_unused the socket opens while no universe uses sACN (a receiver that listens from its start).
+int open_sacn_socket(bool even_unused = false);
 int sacn_output(const uint8_t* output_frames, uint8_t* input_frames, uint32_t output_rate_mode);
 int sacn_send_universe(int universe, const uint8_t* output_frames, uint8_t* input_frames, uint32_t output_rate_mode);
 int poll_sacn_input(uint8_t* input_frames);

@@ -36,8 +36,8 @@ void reset_shownet_state() {
     shownet_state = ShownetState{};
 }
 
-int open_shownet_socket() {
-    if (!socket_needed() || !shownet_state.open_pending || output_engine.ip_address == 0) return 0;
+int open_shownet_socket(bool even_unused) {
+    if ((!even_unused && !socket_needed()) || !shownet_state.open_pending || output_engine.ip_address == 0) return 0;
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s == 0) return 0;
     // Shared with a visualiser on the same machine, which takes the same broadcasts.

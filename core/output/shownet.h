@@ -18,7 +18,8 @@ extern ShownetState shownet_state;
 
 void reset_shownet_state();   // closes the socket (tests)
 
-int open_shownet_socket();
+// With even_unused the socket opens while no universe uses ShowNet (a receiver that listens from its start).
+int open_shownet_socket(bool even_unused = false);
 int shownet_output(const uint8_t* output_frames, uint8_t* input_frames);
 int poll_shownet_input(uint8_t* input_frames);
 int shownet_receive(uint8_t* input_frames);

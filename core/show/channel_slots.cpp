@@ -333,6 +333,22 @@ uint32_t head_virtual_dimmer_channel(uint32_t ch) {
     return v && (v->selection_flags & SEL_VDIM_ENTRY) ? cs->vdim_link : 0;
 }
 
+uint32_t virtual_dimmer_owner(uint32_t ch) {
+    const ChannelSlot* v = slot_of(ch);
+    if (!v || !v->personality || v->head_offset != 0 || !(v->selection_flags & SEL_VDIM_ENTRY)) return 0;
+    const uint32_t last = ch + v->personality->channel_count;
+    // A virtual dimmer carries its head's number, so only heads of that number are looked through.
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
+        if (!s->personality || s->head_offset != 0 || s->head_number != v->head_number || s->channel == ch) continue;
+        const uint32_t n = s->personality->channel_count;
+        for (uint32_t k = 0; k < n && valid_channel(s->channel + k); ++k) {
+            const uint32_t link = channel_slot_table[s->channel + k].vdim_link;
+            if (link >= ch && link < last) return s->channel;
+        }
+    }
+    return 0;
+}
+
 uint32_t next_free_head_number(uint32_t from) {
     uint32_t b = from, c = from;
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {

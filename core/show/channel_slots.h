@@ -156,6 +156,9 @@ void format_head_number(uint32_t ch, char* out, size_t size, bool element_flag);
 int head_parts_share_number(uint32_t ch);
 int set_head_number(uint32_t ch, uint32_t n, bool same_number);
 uint32_t head_virtual_dimmer_channel(uint32_t ch);
+// The first channel of the head whose colour channels a virtual dimmer head (starting at ch)
+// drives; 0 when ch starts no virtual dimmer or nothing links to it.
+uint32_t virtual_dimmer_owner(uint32_t ch);
 uint32_t next_free_head_number(uint32_t from);
 uint32_t last_patched_channel();
 uint32_t count_universe_unflagged_channels(uint32_t universe);

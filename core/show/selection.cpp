@@ -102,6 +102,9 @@ int select_head(uint32_t ch) {
     ChannelSlot* s = slot_of(ch);
     if (!s || !s->personality) return 0;
     const uint32_t h = ch - s->head_offset;
+    // A virtual dimmer is part of the head whose colours it scales: picked on its own, it brings
+    // that head (which brings the dimmer after it), so the colour encoders have channels to drive.
+    if (const uint32_t owner = virtual_dimmer_owner(h)) return select_head(owner);
     if (!current_user_may_control_channel(h)) return 0;
     ChannelSlot& start = slot(h);
     st.last_selected_head = &start;
@@ -158,6 +161,8 @@ int deselect_all_heads() {
 }
 
 int toggle_head_selection(uint32_t ch) {
+    // A virtual dimmer toggles with the head it belongs to, as selecting it selects that head.
+    if (const uint32_t owner = virtual_dimmer_owner(ch)) ch = owner;
     ChannelSlot* s = slot_of(ch);
     if (!s) return 0;
     if (s->selection_flags & SEL_SELECTED) {

@@ -27,6 +27,7 @@
 #include "core/programmer/playback_stack_fields.h"
 #include "console/cues/group_window.h"
 #include "console/patch/palette_window.h"
+#include "console/patch/patch_rows.h"
 #include "console/patch/prog_info.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/soft_button_faces.h"
@@ -1164,6 +1165,65 @@ void first_job_keypad_led_colour() {
     });
 }
 
+// The rig of the operator's second week on two universes: twelve dimmers at 1-1, six RGB LEDs
+// from the head library at 1-101 (heads 13 to 18, whose virtual dimmers take the free channels
+// from 13, where PATCH shows them as "Dimmer 13" and on), six moving spots at 2-1.
+void patch_two_universe_rig() {
+    open_console_window(setup_window_id);
+    post_window_message(setup_window_id, message_command, command_layout_value, setup_view_dmx);
+    deliver();
+    set_cell(setup_window_id, 1, 3, "1");   // Out Type: Art-Net
+    set_cell(setup_window_id, 1, 4, "2");   // Out Uni
+    set_cell(setup_window_id, 1, 2, "Y");   // Status: enabled
+    post_window_message(setup_window_id, message_close, 0, 0);
+    deliver();
+    open_console_window(patch_window_id);
+    press_soft_button(patch_window_id, 200);
+    set_key_down(key_shift, 1);
+    press_soft_button(patch_window_id, 205);
+    set_key_down(key_shift, 0);
+    set_command_line_text("12@1-1");
+    press_soft_button(patch_window_id, 206);
+    if (patch_state.pending == pending_first_patch) answer(patch_window_id, "N");
+    patch_head_at("LED3ch", "RGB", "6@1-101");
+    patch_head_at("Moving Spot", "8 bit", "6@2-1");
+    const ChannelSlot* vdim = slot_of(13);
+    std::printf("patched %u heads, channel 13 %s head %u\n", unsigned(patched_head_count),
+                vdim && vdim->personality ? vdim->personality->short_name : "empty", vdim ? unsigned(vdim->head_number) : 0u);
+}
+
+// In PATCH's Heads view the row of "Dimmer 13" (LED 13's virtual dimmer, channel 13) picked in its
+// first column; then COLOUR, and encoder A turned.
+void first_job_patch_row_led_colour() {
+    install_program_stop_signals();
+    set_up_artnet();
+    create_soft_buttons();
+    close_help_window();
+    patch_two_universe_rig();
+    const int32_t row = patch_row_of_head(patch_view_heads, 13);
+    std::printf("vdim row %d\n", int(row));
+    enter_on_cell(patch_window_id, uint32_t(row < 0 ? 0 : row), 0);
+    post_window_message(patch_window_id, message_close, 0, 0);
+    deliver();
+    then(400, [] {
+        keys({key_colour});
+        then(400, [] {
+            report_colour_window("colour");
+            std::printf("led 13 red before %u\n", unsigned(uint8_t(programmer_entry(101).level)));
+            say("colour shown");
+            then(1500, [] {
+                turn_encoder(7, -40);   // encoder A, whose steps the Norm mode turns round on an RGB head
+                then(600, [] {
+                    report_colour_window("turned");
+                    const ProgrammerEntry red = programmer_entry(101);
+                    std::printf("led 13 red: in programmer %d level %u\n", bool(red.in_use) ? 1 : 0, unsigned(uint8_t(red.level)));
+                    say("encoder turned");
+                });
+            });
+        });
+    });
+}
+
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -1646,6 +1706,20 @@ TEST_F(FirstJobTest, UpdateOfAChannelNotInTheCueSaysWhy) {
     EXPECT_TRUE(output_has("update answered: page 1 [Update aborted - Q002 does not hold channel 2; UPDATE changes only what a cue holds]"))
         << output();
     EXPECT_TRUE(output_has("cue 2: 1 entries")) << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// LED 13 picked by its virtual dimmer's row in PATCH (24 heads and the LEDs' six dimmers): COLOUR
+// takes the LED, titles it and names its colours, and encoder A changes the LED's red on the wire.
+TEST_F(FirstJobTest, ColourForAnLedPickedByItsVirtualDimmerDrivesTheLedsColours) {
+    start(&first_job_patch_row_led_colour);
+    const std::vector<std::string> changes = levels_seen("encoder turned", 60s);
+    for (const char* step : {"patched 30 heads, channel 13 Dimmer head 13", "colour: title [COLOUR (LED3ch 13+v)] current head 101 legends [Red] [Green] [Blue]",
+                             "led 13 red: in programmer 1 level 40"})
+        EXPECT_TRUE(output_has(step)) << step << "\n" << output();
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_EQ(level_of(changes.back(), 101), 40) << joined(changes) << "\n" << output();
     const int status = stop_console_program(console);
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }

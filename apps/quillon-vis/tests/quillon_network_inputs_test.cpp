@@ -94,14 +94,15 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
         EXPECT_EQ(frame[2 * 512], 200) << c.protocol;
         EXPECT_EQ(frame[2 * 512 + 1], 17) << c.protocol;
         EXPECT_EQ(frame[0], 0) << c.protocol;   // universe 1 listens to neither
-        // No universe listens any more: the socket closes, and stays closed while another
-        // universe only outputs on the protocol.
+        // No universe listens any more: the socket stays open, as it listens from the start,
+        // and still while another universe only outputs on the protocol.
+        const int open = c.socket();
         t.flags[2] = 0;
         t.flags[5] = universe_output_enabled | c.output_flag;
         quillon_tick();
         quillon_tick();
-        EXPECT_EQ(c.socket(), 0) << c.protocol;
-        EXPECT_FALSE(udp_port_bound(c.port)) << c.protocol;
+        EXPECT_EQ(c.socket(), open) << c.protocol;
+        EXPECT_TRUE(udp_port_bound(c.port)) << c.protocol;
         t.flags[5] = 0;
     }
     reset_sacn_state();

@@ -84,12 +84,19 @@ bool holds_udp_port(pid_t pid, unsigned port) {
     return false;
 }
 
+// The marker that has the program log the shared core's detail lines, which some checks read.
+void write_logging_marker(const QString& data) {
+    QFile marker(data + "/extendedlogging");
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+}
+
 TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const std::string h = home.path().toStdString(), output = h + "/output.txt";
     // A head file the start-up's head index has to list.
     ASSERT_TRUE(QDir().mkpath(home.path() + "/Documents/Corvane/show/heads"));
+    write_logging_marker(home.path() + "/Documents/Corvane");
     QFile head(home.path() + "/Documents/Corvane/show/heads/Acme_Spot_Std.hed");
     ASSERT_TRUE(head.open(QIODevice::WriteOnly));
     head.close();
@@ -134,13 +141,15 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
 }
 
 // The heartbeat also runs the media-server watchdog, which starts the media task, and the CITP
-// discovery, which listens on UDP 4809; with no show patched the inputs are routed for one
-// universe: universe 1, which outputs nowhere, hears nothing, universe 2 keeps its Art-Net input.
+// discovery, which listens on UDP 4809. The universes start from the console's defaults (Art-Net
+// out and in); with no show patched the inputs are routed for one universe: universe 1 listens on
+// Art-Net where it outputs, universe 2 keeps the Art-Net input the start gave universes 1 to 16.
 TEST(QuillonProcess, ItsHeartbeatRunsTheMediaStagesAndANewShowRoutesOneUniverse) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString data = home.path() + "/Documents/Corvane";
     ASSERT_TRUE(QDir().mkpath(data + "/show/heads"));
+    write_logging_marker(data);
     const std::string h = home.path().toStdString(), d = data.toStdString();
     std::string log;
     const pid_t pid = start_quillon_until_room_built(h, log);
@@ -163,8 +172,37 @@ TEST(QuillonProcess, ItsHeartbeatRunsTheMediaStagesAndANewShowRoutesOneUniverse)
     const QRegularExpression flags("^[0-9a-f]{4},00c8,([0-9a-f]{8}),([0-9a-f]{8}),", QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = flags.match(QString::fromStdString(read_all(d + "/show/qlstatus.dat")));
     ASSERT_TRUE(m.hasMatch()) << read_all(d + "/show/qlstatus.dat");
-    EXPECT_EQ(m.captured(1), "00000000");
-    EXPECT_EQ(m.captured(2), "00100010");
+    EXPECT_EQ(m.captured(1), "01100000");
+    EXPECT_EQ(m.captured(2), "01100011");
+}
+
+// With no show and no universe asking for them, the sACN, Pathport and ShowNet inputs listen from
+// the start beside Art-Net; the "extendedlogging" marker in the data folder brings the shared
+// core's detail lines (a socket opened) into the log, and without it they stay out.
+TEST(QuillonProcess, ItsInputsListenFromTheStartAndTheLoggingMarkerAddsTheCoresDetail) {
+    for (const bool marker : {false, true}) {
+        SCOPED_TRACE(marker ? "with the marker" : "without the marker");
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString data = home.path() + "/Documents/Corvane";
+        ASSERT_TRUE(QDir().mkpath(data + "/show/heads"));
+        if (marker) {
+            QFile file(data + "/extendedlogging");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const std::string h = home.path().toStdString();
+        std::string log;
+        const pid_t pid = start_quillon_until_room_built(h, log);
+        ASSERT_GT(pid, 0);
+        for (const unsigned port : {6454u, 5568u, 3792u, 2501u}) EXPECT_TRUE(holds_udp_port(pid, port)) << "UDP " << port;
+        kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_TRUE(wait_for_exit(pid, std::chrono::seconds(10), &status)) << read_all(h + "/output.txt");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_all(h + "/output.txt");
+        log = read_all(QString::fromStdString(log_path(read_all(h + "/output.txt"))).toStdString());
+        EXPECT_EQ(log.find("Extended logging on") != std::string::npos, marker) << log;
+        EXPECT_EQ(log.find("Pathport socket opened ok.") != std::string::npos, marker) << log;
+    }
 }
 
 // quillon-vis started headless with that home until its room is built, then stopped by SIGTERM;
@@ -254,6 +292,7 @@ TEST(QuillonProcess, TheConsoleLastLinkedIsAskedForALinkAtTheNextStart) {
     ASSERT_TRUE(home.isValid());
     const QString data = home.path() + "/Documents/Corvane";
     ASSERT_TRUE(QDir().mkpath(data + "/show/heads"));
+    write_logging_marker(data);
     const std::string h = home.path().toStdString(), d = data.toStdString();
     ASSERT_FALSE(run_quillon_once(h).empty());
     // The universes' fourth words, a port word and the playback sync port, then the console.

@@ -40,6 +40,28 @@ TEST_F(Selection, SelectAddsEveryChannelOnce) {
     EXPECT_EQ(select_head(400), 0);  // unpatched
 }
 
+// A virtual dimmer picked on its own (its row in PATCH, a group holding it) brings the LED head
+// it belongs to, the LED first; toggled again, both go.
+TEST_F(Selection, AVirtualDimmerSelectsAndTogglesWithItsLed) {
+    Personality* led = make_type("LED", {16, 17, 18}, person_rgb_mixing);
+    patch_personality_at(101, 13, led, "LED");
+    patch_personality_at(50, 13, generic_dimmer(), "Dimmer");
+    rebuild_patch_indexes();
+    ASSERT_TRUE(at(50).selection_flags & SEL_VDIM_ENTRY);
+    EXPECT_EQ(virtual_dimmer_owner(50), 101u);
+    EXPECT_EQ(virtual_dimmer_owner(101), 0u);
+    EXPECT_EQ(virtual_dimmer_owner(1), 0u);   // a head of its own
+    select_head(50);
+    std::vector<uint32_t> order;
+    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) order.push_back(s->channel);
+    EXPECT_EQ(order, std::vector<uint32_t>({101, 102, 103, 50}));
+    EXPECT_EQ(title(), "LED 13+v");
+    EXPECT_EQ(toggle_head_selection(50), 0);
+    EXPECT_EQ(selected_head_first, nullptr);
+    EXPECT_EQ(toggle_head_selection(50), 1);
+    EXPECT_TRUE(at(101).selection_flags & SEL_SELECTED);
+}
+
 TEST_F(Selection, DeselectKeepsTheListConsistent) {
     for (uint32_t n : {3u, 1u, 5u}) select_head_by_number(n);
     deselect_head(1);
