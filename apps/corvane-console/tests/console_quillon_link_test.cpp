@@ -184,6 +184,12 @@ struct QuillonPairTest : ::testing::Test {
         vis_home = scratch + "/vis";
         vis_output = vis_home + "/output.txt";
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(vis_home)));
+        // The checks read the shared core's detail lines, which the visualiser logs only with
+        // its logging marker.
+        const QString data = QString::fromStdString(show_folder_data_path(vis_home));
+        ASSERT_TRUE(QDir().mkpath(data));
+        QFile marker(data + "/extendedlogging");
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
         vis = in_host(int(vis_host), [&] {
             return spawn({QUILLON_PROGRAM}, vis_output,
                          {"HOME=" + vis_home, "XDG_RUNTIME_DIR=" + vis_home, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name,
