@@ -231,9 +231,12 @@ FixtureTableModel* make_fixture_sheet(bool by_dmx_address, QObject* parent) {
 }
 
 FixtureTableModel* make_dimmer_sheet(QObject* parent) {
-    return new FixtureTableModel({FixtureTableModel::HeadNo, FixtureTableModel::HeadName, FixtureTableModel::BeamAngle,
+    auto* model = new FixtureTableModel({FixtureTableModel::HeadNo, FixtureTableModel::HeadName, FixtureTableModel::BeamAngle,
                                   FixtureTableModel::Gel, FixtureTableModel::Position, FixtureTableModel::Hang,
                                   FixtureTableModel::Dmx1, FixtureTableModel::Dmx2, FixtureTableModel::Dmx3,
                                   FixtureTableModel::Dmx4, FixtureTableModel::Dmx5, FixtureTableModel::Dmx6},
                                  FixtureTableModel::IncludeDimmers, parent);
+    // Its own title and file name: the dimmer export must not offer to overwrite the fixture sheet.
+    model->setTableName(FixtureTableModel::tr("Dimmer Patch"));
+    return model;
 }

@@ -22,10 +22,10 @@
 
 namespace {
 
-const char* const warning_title = "Keldwyn Quillon";
-
+// The program the operator runs names the box.
 void warn(QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, QString::fromLatin1(warning_title), text, QMessageBox::Ok);
+    const char* title = reports_in_visualiser ? "Keldwyn Quillon" : "Keldwyn Corvane";
+    QMessageBox::warning(parent, QString::fromLatin1(title), text, QMessageBox::Ok);
 }
 
 }  // namespace
@@ -126,6 +126,11 @@ void ReportDialog::positionCSV() {
 void ReportDialog::fixturePositionCSV() {
     FixturePositionTableModel model(this);
     exportCsv(model);
+}
+
+void exec_report_dialog(QWidget* parent) {
+    ReportDialog dialog(vis_get_room(0), parent);
+    dialog.exec();
 }
 
 ReportDialog* open_paperwork_dialog(QWidget* parent) {

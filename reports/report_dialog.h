@@ -39,6 +39,8 @@ private:
     QPushButton* printButton = nullptr;
 };
 
+// The visualiser window's File, Paperwork: the dialog on room 0, modal over parent.
+void exec_report_dialog(QWidget* parent);
 // The console's paperwork entry: the dialog on the live room, modeless, deleted when closed.
 ReportDialog* open_paperwork_dialog(QWidget* parent);
 // The suggested CSV name of a table: the show file without its extension, "-", the table name.

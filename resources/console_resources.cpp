@@ -8,6 +8,7 @@ static void register_corvane_resources() {
     Q_INIT_RESOURCE(fx_waves);
     Q_INIT_RESOURCE(heads);
     Q_INIT_RESOURCE(user_files);
+    Q_INIT_RESOURCE(manual);
 }
 
 void load_console_resources() {

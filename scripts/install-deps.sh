@@ -6,9 +6,9 @@ kind=${1:-build}
 
 build_packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qtbase5-dev libqt5opengl5-dev qtmultimedia5-dev
+  qtbase5-dev qtbase5-private-dev libxcb1-dev libglib2.0-dev libqt5opengl5-dev qtmultimedia5-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
-  libarchive-dev zlib1g-dev libjack-jackd2-dev librtmidi-dev libmicrohttpd-dev libfftw3-dev libcurl4-openssl-dev
+  libasound2-dev libarchive-dev zlib1g-dev libjack-jackd2-dev librtmidi-dev libmicrohttpd-dev libfftw3-dev libcurl4-openssl-dev
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev

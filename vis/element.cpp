@@ -9,13 +9,14 @@
 
 namespace Vis {
 
-void Element::selectInConsole(bool selected, bool additive) {
-    const uint32_t c = firstChannel();
+void select_channel_in_console(uint32_t c, bool selected, bool additive) {
     if (c == 0) return;
     if (selected) select_head_and_update(c, additive);
     else deselect_head_and_update(c);
     if (vis_hooks().send_channel_action) vis_hooks().send_channel_action(c, selected ? (additive ? 3 : 2) : 4);
 }
+
+void Element::selectInConsole(bool selected, bool additive) { select_channel_in_console(firstChannel(), selected, additive); }
 
 bool Element::setSelectionNumber(uint32_t n) {
     if (n == selectionNumber) return false;

@@ -10,6 +10,10 @@
 
 namespace Vis {
 
+// Selects or deselects the head at console channel c here and on the console followed.
+void select_channel_in_console(uint32_t c, bool selected, bool additive);
+
+
 struct AttributeState {
     float intensity = 1.0f;
     float pan = 0.5f;
@@ -52,7 +56,8 @@ public:
     // Where the beam meets a plane, in the plane's own frame.
     virtual PlaneHit beamHitOnPlane(const QVector3D&, const QVector3D&, const QMatrix4x4&) const { return {}; }
     virtual bool canFocus() const { return false; }
-    virtual void setSelected(bool, bool) {}
+    // Selects or deselects the whole head: a fixture does itself and every one of its elements.
+    virtual void selectWhole(bool, bool) {}
     virtual void collectChannels(std::vector<uint32_t>&) const {}
     virtual bool isSelected() const { return (flags & 2) != 0; }
 

@@ -196,10 +196,11 @@ bool StaticFixture::applyLayout(const ObjectLayout& layout) {
     return Fixture::applyLayout(layout);
 }
 
-void Fixture::setSelected(bool selected, bool additive) {
+void Fixture::selectWhole(bool selected, bool additive) {
     selectInConsole(selected, additive);
+    // The head alone replaces the selection; its parts join it.
     for (std::vector<LightElement>* v : {&elements, &subElements})
-        for (LightElement& e : *v) e.selectInConsole(selected, additive);
+        for (LightElement& e : *v) e.selectInConsole(selected, true);
 }
 
 int Fixture::applyState(const AttributeState& s, ElementOverrides& o, bool) {

@@ -42,11 +42,6 @@ void FocusLineData::reannounce() {
     Q_EMIT recalcLine(lineStart, lineEnd);
 }
 
-void FocusLineData::announceAll() {
-    Q_EMIT activeChanged(active);
-    Q_EMIT allChanged(position, yRotation, zRotation, length);
-}
-
 void FocusLineData::emitAllValues() {
     Q_EMIT xPositionChanged(position.x());
     Q_EMIT yPositionChanged(position.y());

@@ -21,7 +21,6 @@ public:
     explicit FocusLineData(QObject* parent = nullptr);
     // When active: lineChanged and recalcLine with the current end points.
     void reannounce();
-    void announceAll();
     // The six value signals with the current position, rotations and length, so that a new
     // editor's value lines show them at once.
     void emitAllValues();

@@ -103,7 +103,8 @@ GridError Room::createGridFromPlane(uint gridNo, const QSize& gridSize, const QV
             for (const Request& r : requests[cell])
                 if (r.distance < best->distance) best = &r;
             assigned[cell] = hits[best->hit].head;
-            taken[cell] = true;
+            // A body without console channels gives head 0: its cell still reads as free.
+            taken[cell] = assigned[cell] != 0;
             done[best->hit] = true;
         }
         std::vector<Hit> rest;

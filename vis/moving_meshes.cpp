@@ -256,6 +256,8 @@ std::unique_ptr<ObjectMesh> buildMovingMirrorMesh(const Fixture& f, GeometryBuff
 std::unique_ptr<ObjectMesh> buildMultiTiltMesh(const Fixture& f, GeometryBuffer& g, TemplateMeshCache& templates,
                                                ObjectDataArray& data) {
     const auto& m = static_cast<const MovingFixture&>(f);
+    // Without bars there is nothing to tilt: the head type draws nothing.
+    if (f.elements.empty()) return std::make_unique<EmptyObjectMesh>(data, f.itemId, false);
     std::vector<std::unique_ptr<FixtureMesh>> bars;
     for (size_t i = 0; i < f.elements.size(); ++i) {
         auto bar = std::make_unique<FixtureMesh>(data, f.itemId, true);
@@ -289,7 +291,7 @@ std::unique_ptr<ObjectMesh> buildMultiTiltMesh(const Fixture& f, GeometryBuffer&
         bars.push_back(std::move(bar));
     }
     auto mesh = std::make_unique<MultiTiltMesh>(data, f.itemId, std::move(bars));
-    // The yoke spans all bars; a head type without bars still has its base and yoke.
+    // The yoke spans all bars.
     const QVector3D span(float(f.elements.size()) * f.headSize.x(), f.headSize.y(), f.headSize.z());
     take_base_and_yoke(*mesh, templates[f.personalityId], g, data, m, span);
     return mesh;

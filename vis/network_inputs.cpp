@@ -45,7 +45,11 @@ int vis_enable_network_inputs(uint32_t count, bool enable) {
     return posted;
 }
 
-uint32_t vis_patched_universes() { return ((last_patched_channel() - 1) >> 9) + 1; }
+// With nothing patched the show still counts one universe.
+uint32_t vis_patched_universes() {
+    const uint32_t last = last_patched_channel();
+    return last == 0 ? 1 : ((last - 1) >> 9) + 1;
+}
 
 int vis_prepare_inputs_for_multi_show(uint32_t consoles) {
     vis_enable_network_inputs(consoles * vis_patched_universes(), true);

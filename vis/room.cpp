@@ -134,6 +134,8 @@ AttributeState Room::initialAttributeState(uint32_t itemId, uint32_t element) co
 void Room::applyAttributeState(uint32_t itemId, uint32_t element, const AttributeState& s, ElementOverrides& o) {
     const auto it = objects.find(itemId);
     if (it == objects.end()) return;
+    // Numbered as the templates are: the cells of a head with one main element follow the body
+    // (by id the main element would come first, and every cell would show its neighbour's state).
     Element* e = it->second->elementByNumber(element);
     if (!e) return;
     e->applyState(s, o, contentChanged);
@@ -174,7 +176,8 @@ void Room::advanceElements() {
     if (!elementClock.isValid()) elementClock.start();
     for (auto& [id, o] : objects)
         for (uint32_t i = 0; i < o->elementCount(); ++i)
-            if (Element* e = o->elementByNumber(i)) e->advance(ms);
+            // By id: every element, the main element of a head with cells beside it too.
+            if (Element* e = o->elementById(i)) e->advance(ms);
 }
 
 bool Room::changesByItself() {

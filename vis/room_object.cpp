@@ -153,10 +153,11 @@ double length(const QPointF& p) { return std::hypot(p.x(), p.y()); }
 
 }  // namespace
 
-int RoomObject::plotCase(const QMatrix4x4& view) const {
+int RoomObject::viewFace(const QMatrix4x4& view) const {
     const QMatrix4x4 m = view * localRotation;
-    if (isFixture() && (typeCode() & 0xF00) == 0x400) {
-        // A multi-tilt bar seen along its height: its width and depth both show longer.
+    if ((typeCode() & 0xF00) == 0x400) {
+        // A truss, a pipe or a multi-tilt bar seen along its height: its width and depth both show
+        // longer.
         const QPointF w = flat(transformPoint(m, {size.x(), 0, 0})), h = flat(transformPoint(m, {0, size.y(), 0}));
         const QPointF d = flat(transformPoint(m, {0, 0, size.z()}));
         const double lw = length(w), lh = length(h), ld = length(d);
@@ -174,7 +175,7 @@ int RoomObject::plotCase(const QMatrix4x4& view) const {
 }
 
 std::pair<bool, float> RoomObject::plotOrientation(const QMatrix4x4& view, bool side) {
-    const int plot = plotCase(view);
+    const int plot = viewFace(view);
     const QMatrix4x4 m = view * worldRotation;
     const QVector3D ref = plot == 0 ? QVector3D(1, 0, 0) : plot == 1 ? QVector3D(0, 0, 1) : QVector3D(-1, 0, 0);
     const QVector3D s = transformPoint(m, ref);

@@ -110,7 +110,7 @@ public:
     std::pair<double, double> plotSize(int view) const;
     QRectF plotRect(const QMatrix4x4& view) const;
     // Which of the three plot cases (0 seen from above its height axis, 1 and 2 from its sides).
-    int plotCase(const QMatrix4x4& view) const;
+    int viewFace(const QMatrix4x4& view) const;
     bool isNearFloor() const;
 
     uint32_t layoutWord = 0;

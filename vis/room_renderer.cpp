@@ -100,6 +100,13 @@ std::vector<QVector3D> RoomRenderer::recordPaint(size_t records, std::vector<con
     return paint;
 }
 
+std::vector<const ObjectMesh*> RoomRenderer::recordMeshes(size_t records) const {
+    std::vector<const ObjectMesh*> owners(records, nullptr);
+    for (const std::unique_ptr<ObjectMesh>& m : meshes)
+        if (m && m->dataIndex < owners.size()) owners[m->dataIndex] = m.get();
+    return owners;
+}
+
 std::vector<LensDraw> RoomRenderer::lensDraws() const {
     std::vector<LensDraw> out;
     for (const std::unique_ptr<ObjectMesh>& m : meshes)

@@ -60,6 +60,8 @@ public:
     void writeAllMatrices();
     // The colour each object record is drawn in, and the heads whose lenses are drawn.
     std::vector<QVector3D> recordPaint(size_t records, std::vector<const FixtureMesh*>& heads) const;
+    // The mesh whose own record each record is (none for the records a mesh keeps beside it).
+    std::vector<const ObjectMesh*> recordMeshes(size_t records) const;
     // Every lens and bulb the lens pass draws, in mesh order.
     std::vector<LensDraw> lensDraws() const;
     // The forms whose face shows a picture file or a media server's preview, each with the GL

@@ -123,6 +123,7 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
         const float room = renderData.roomBrightness;
         std::vector<const FixtureMesh*> heads;
         const std::vector<QVector3D> paint = recordPaint(objectData.size(), heads);
+        const std::vector<const ObjectMesh*> owners = recordMeshes(objectData.size());
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
         gl->glPolygonOffset(1, 1);
         for (uint32_t i = 0; i < objectData.size(); ++i) {
@@ -130,8 +131,10 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
             if (d.bodyTriCount == 0) continue;
             // A set object lit by a colour-linked head (or showing a media server's preview) wears
             // that colour, as on the shader path.
+            // Any other set object: the room's brightness of its own colour.
             const QVector3D c = d.fixtureFlag            ? paint[i]
                                 : d.attachColour[3] > 0 ? QVector3D(d.attachColour[0], d.attachColour[1], d.attachColour[2])
+                                : owners[i]             ? owners[i]->colour * room
                                                         : QVector3D(0.8f, 0.8f, 0.8f) * room;
             gl->glPushMatrix();
             gl->glMultMatrixf(d.modelMatrix);

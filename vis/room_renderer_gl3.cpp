@@ -256,16 +256,24 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     // The floor and the rear wall wear the room box's picture, a dim grey, so the lit objects
     // stand out from them.
     const unsigned boxPicture = textureStore ? textureStore->iconTexture(roomBox.texture) : 0;
+    // A set object wears the picture of its range's texture number (the rigging's grey).
+    const std::vector<const ObjectMesh*> owners = recordMeshes(objects.size());
     for (uint32_t i = 0; i < objects.size(); ++i) {
         if (!drawn(i)) continue;
         const ObjectData& d = *objects.at(i);
         const QVector3D body = d.fixtureFlag ? paint[i] : QVector3D(1, 1, 1);
         shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", body);
-        if (i == boxIndex) gl->glBindTexture(GL_TEXTURE_2D, boxPicture ? boxPicture : shared.whiteTexture);
+        const ObjectMesh* owner = i < owners.size() ? owners[i] : nullptr;
+        const unsigned picture = i == boxIndex ? boxPicture
+                                 : !d.fixtureFlag && owner && owner->range.texture && textureStore
+                                     ? textureStore->iconTexture(owner->range.texture)
+                                     : 0;
+        const bool own = i == boxIndex || picture != 0;
+        if (own) gl->glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
         gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
                               sizeof(ObjectData));
         gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
-        if (i == boxIndex) gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
+        if (own) gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
     }
 
     throttleCheckGL3(*gl);

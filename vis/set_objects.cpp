@@ -96,7 +96,7 @@ void CurvedTruss::updateCorners() {
 }
 
 std::pair<bool, float> CurvedTruss::plotOrientation(const QMatrix4x4& view, bool side) {
-    if (plotCase(view) == 0) return RoomObject::plotOrientation(view, side);
+    if (viewFace(view) == 0) return RoomObject::plotOrientation(view, side);
     // Seen from the side the arc is drawn by the way its open side points.
     const QVector3D p = transformPoint(view * worldRotation, {0, -1, 0});
     return {false, float(-std::atan2(p.x(), p.y()) * 57.29577951308232)};

@@ -20,4 +20,5 @@ void list_unconnected_vis_hooks(std::vector<std::string>& out) {
     if (!vis_hooks().icon_image) out.emplace_back("VisHooks.icon_image");
     if (!vis_hooks().tracker_record) out.emplace_back("VisHooks.tracker_record");
     if (!vis_hooks().media_live_image) out.emplace_back("VisHooks.media_live_image");
+    if (!vis_hooks().open_report_dialog) out.emplace_back("VisHooks.open_report_dialog");
 }

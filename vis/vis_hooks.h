@@ -7,6 +7,7 @@
 #include <vector>
 
 class QImage;
+class QWidget;
 class QVector3D;
 namespace Vis {
 struct PreviewPicture;
@@ -63,6 +64,8 @@ struct VisHooks {
     // console followed to the same place under the data folder before it is looked for; nothing
     // while no console is followed.
     void (*fetch_console_file)(const char* path) = nullptr;
+    // The File menu's Paperwork: the program's report dialog on the live room, modal over parent.
+    void (*open_report_dialog)(QWidget* parent) = nullptr;
 };
 
 VisHooks& vis_hooks();

@@ -58,7 +58,7 @@ int start_engine(const HookArgs&) {
     install_vis_link_senders();
     install_capture_sender();
     if (!engine::start_engine()) return 0;
-    start_sound_to_light_input();
+    start_pixel_map_media();
     return 1;
 }
 
@@ -337,6 +337,8 @@ void connect_engine_to_console() {
     // The visualiser DMX link: a session visualiser's announcement turns the preview output on.
     // Its pass runs in the "vis" stage beside the rooms' (vis_wiring.cpp).
     engine::engine_hooks().wyg_link_is_live = &wyg_link_is_live;
+    // A console showing another one's display outputs the interface universes that one sends it.
+    engine::engine_hooks().read_link_dmx = &vis_link_read_dmx;
     engine::engine_hooks().head_channel = &head_fx_channel;
     engine::engine_hooks().channel_info = &fx_channel_info;
     connect_control_surface();

@@ -30,6 +30,7 @@
 #include "core/output/serial_ports.h"
 #include "core/output/universe_settings.h"
 #include "core/output/usb_interface_senders.h"
+#include "core/remote/remote_ports.h"
 
 namespace {
 
@@ -130,7 +131,11 @@ void connect_hardware_to_console() {
         return 0;
     });
     connect_panel_links();
-    set_subsystem_hook(H::open_serial_port, [](const HookArgs& a) { return open_serial_port(a.a); });
+    // A command half read from the old port must not run on into the first one from the new.
+    set_subsystem_hook(H::open_serial_port, [](const HookArgs& a) {
+        reset_serial_remote_reader();
+        return open_serial_port(a.a);
+    });
     // The bytes come as the call's text, their count in out_size.
     set_subsystem_hook(H::inject_serial_bytes, [](const HookArgs& a) {
         return a.text ? inject_serial_input(a.text, a.out_size) : 0;

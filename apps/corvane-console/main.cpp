@@ -5,6 +5,7 @@
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/window_wiring.h"
 #include "console/shell/calibration_dialog.h"
+#include "console/shell/lost_display_watch.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/program_start.h"
@@ -27,6 +28,8 @@
 #include "core/services/stop_signals.h"
 #include "resources/console_resources.h"
 #include "resources/media/media_resources.h"
+#include "media/src/audio_sink.h"
+#include "media/src/sound_library_messages.h"
 
 #include <QApplication>
 #include <QThread>
@@ -70,6 +73,18 @@ bool asks_for_help(int argc, char** argv) {
     return false;
 }
 
+// The display went away under the running console: the same shut-down as SIGTERM, run to its end
+// at once, since no event may be handled once the display connection is broken.
+void shut_down_on_lost_display() {
+    log_printf_plain("The display was lost; shutting down");
+    if (!shutdown_request) {
+        shutdown_reset = false;
+        shutdown_console(1, 0);
+    }
+    for (int step = 0; step < 64 && requested_exit_code() < 0; ++step) run_shutdown_step();
+    if (requested_exit_code() < 0) exit_application(1);
+}
+
 void print_options() {
     std::printf("Usage: corvane-console [start mode [console address]]\n"
                 "       corvane-console --change-data-dir\n"
@@ -98,6 +113,8 @@ int main(int argc, char** argv) {
         print_options();
         return 0;
     }
+    // Before Qt's audio plugins first open a device: the log says what the console found instead.
+    quiet_sound_library_messages();
     // Without a display the console runs on Qt's offscreen platform.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     set_application_attributes();
@@ -140,8 +157,10 @@ int main(int argc, char** argv) {
             shutdown_console(1, 0);
         }))
         return 1;
+    if (!watch_for_lost_display(&shut_down_on_lost_display)) log_printf_plain("The display connection is not watched");
 
     log_printf_plain("Console started, data folder %s", data_path_utf8(""));
+    log_missing_sound_output(audio_outputs());
     std::printf("corvane-console running, data folder %s, log %s\n", data_path_utf8(""), log_file_name());
     std::fflush(stdout);
 
@@ -150,5 +169,11 @@ int main(int argc, char** argv) {
     resize_panel(uint16_t(window.panel()->width()), uint16_t(window.panel()->height()));
     int code = app.exec();
     std::printf("corvane-console stopped, exit code %d\n", code);
+    if (display_was_lost()) {
+        // The windows' teardown would talk to the display that is gone (Xlib ends the program on
+        // that); the shut-down has stopped the threads and written the log already.
+        std::fflush(nullptr);
+        _exit(code);
+    }
     return code;
 }

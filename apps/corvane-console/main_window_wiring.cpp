@@ -10,6 +10,7 @@
 #include "console/shell/window_layouts.h"
 #include "console/windows/command_button.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/screen_table.h"
 #include "console/windows/window_widgets.h"
@@ -17,6 +18,7 @@
 #include "console/windows/window_placement.h"
 #include "core/files/show_file_hooks.h"
 #include "core/input/base_task.h"
+#include "core/input/console_services.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/key_handlers.h"
 #include "core/programmer/playback_seam.h"
@@ -37,6 +39,13 @@ void connect_main_window_hooks() {
         return 0;
     });
     set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return get_panel_mode(); });
+    // The panel's offset in the main window goes between 0 and the external screen's width.
+    set_subsystem_hook(SubsystemHook::toggle_panel_screen_offset, [](const HookArgs&) {
+        const int external = default_external_screen_width();
+        panel_metrics.origin_x = uint16_t(panel_metrics.origin_x == external ? 0 : external);
+        layout_soft_buttons();
+        return 0;
+    });
     set_subsystem_hook(SubsystemHook::toggle_external_screen, [](const HookArgs&) {
         if (main_window) main_window->toggleExternalScreen();
         return 0;

@@ -122,8 +122,10 @@ void connect_net_to_console() {
     });
     // Keys, faders and wing input go to the worked console, aimed at the window in front here
     // (which mirrors the console's focused one).
+    // A PC key may name its own target (d: the dialog open here); its last word is the key's own.
     set_subsystem_hook(SubsystemHook::forward_key_to_linked_console, [](const HookArgs& a) {
-        const uint16_t target = uint16_t(call_hook(SubsystemHook::current_window_id));
+        uint16_t target = uint16_t(call_hook(SubsystemHook::current_window_id));
+        if (a.a == remote_pc_key && a.d) return send_remote_input({uint16_t(a.d), remote_pc_key, uint16_t(a.b), uint16_t(a.c), 0});
         return send_remote_input({target, uint16_t(a.a), uint16_t(a.b), uint16_t(a.c), uint16_t(a.d)});
     });
     connect_window_mirror();
@@ -199,6 +201,10 @@ void connect_net_to_console() {
     show_hooks().media_text_changed = [](uint32_t text) { sync_text_changed(text); };
     show_hooks().grid_changed = [](uint32_t grid) { sync_grid_changed(grid); };
     show_hooks().wave_changed = [](uint32_t wave) { sync_wave_changed(wave); };
+    show_hooks().send_remove_wave = [](uint32_t wave) { send_wave_removal(wave); };
+    show_hooks().send_remove_page = [](uint32_t page, uint16_t value) { send_page_removal(page, value); };
+    // An unpatched channel leaves the linked visualisers' rigs.
+    show_hooks().send_remove_channel = [](uint32_t channel) { send_channel_removal(channel); };
     // A slave that tries to change its patch fetches the master's show again.
     show_hooks().slave_patch_changed = &slave_patch_changed;
     // A channel's patch offset set by UPDATE reaches the slaves and visualisers with its patch record.

@@ -255,6 +255,11 @@ void connect_pixel_maps_to_console() {
 // The sound card is listened to whatever "Audio input" says, so choosing it takes effect at once.
 void start_sound_to_light_input() { start_sound_input(); }
 
+void start_pixel_map_media() {
+    start_pixel_picture_preparation();
+    start_sound_to_light_input();
+}
+
 void stop_pixel_map_media() {
     stop_sound_input();
     stop_pixel_picture_preparation();

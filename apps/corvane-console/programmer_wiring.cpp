@@ -90,6 +90,7 @@ int allocate_at_startup(const HookArgs&) {
     init_dimmer_curves();
     // The empty show the console starts with has a new show's settings until a show loads.
     load_default_settings();
+    send_programmer_fx_override_to_engine();
     return allocation_failed ? 0 : 1;
 }
 
@@ -266,11 +267,8 @@ void connect_programmer_to_console() {
     set_subsystem_hook(SubsystemHook::grab_output_into_programmer,
                        [](const HookArgs&) { return grab_output_into_programmer(~uint64_t(0), 0); });
     // COPY's ENTER with the destination typed: the selected heads' programming onto the typed
-    // heads, or onto a group's members with GROUP pending.
-    set_subsystem_hook(SubsystemHook::copy_head_data, [](const HookArgs&) {
-        if (is_key_pending(key_group)) return copy_selected_heads_to_group(uint32_t(std::atoi(command_line_text)));
-        return copy_selected_heads_to_typed_heads();
-    });
+    // heads (channels with GROUP pending).
+    set_subsystem_hook(SubsystemHook::copy_head_data, [](const HookArgs&) { return copy_selected_heads_to_typed_heads(); });
     // The base task's first pass hands the engine the palettes the remote tracker may name.
     set_subsystem_hook(SubsystemHook::engine_post_palette_list, [](const HookArgs&) { return post_palette_list_to_engine(); });
     // ALL with FAN held, and GO or PAUSE of the current playback with a cue id typed.

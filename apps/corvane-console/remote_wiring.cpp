@@ -289,7 +289,7 @@ void connect_remote_to_console() {
     set_subsystem_hook(H::automation_has_events, [](const HookArgs& a) { return automation_type_exists(uint32_t(a.a)) ? 1 : 0; });
     window_hooks().open_midi_device_dialog = [] { open_midi_device_dialog(main_window); };
     set_bang_message_sink([](const char* text, int delay, int duration, uint32_t flags) {
-        return open_message_dialog(text, delay, duration, flags);
+        return open_message_dialog(text, delay, duration, flags, MessageOrigin::passed_on);
     });
     set_subsystem_hook(H::run_bang_command, [](const HookArgs& a) { return run_bang_command(a.text); });
     playback_hooks().run_step_bang_text = [](uint16_t p, uint16_t step) { run_step_bang_text(p, step); };

@@ -87,6 +87,10 @@ void connect_setup_window() {
         return root.c_str();
     };
     settings_record_hooks.apply_wing_settings = &apply_wing_entries;
+    set_subsystem_hook(SubsystemHook::reset_wing_settings, [](const HookArgs&) {
+        reset_wing_settings_entries();
+        return 0;
+    });
     set_subsystem_hook(SubsystemHook::board_test_remote_seen, [](const HookArgs&) { return remote_input_received(); });
     set_subsystem_hook(SubsystemHook::open_show_type_chooser, [](const HookArgs&) { return open_welcome_choice(); });
     set_subsystem_hook(SubsystemHook::open_show_outcome_choice, [](const HookArgs&) { return open_show_outcome_choice(); });

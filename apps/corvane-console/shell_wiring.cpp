@@ -66,8 +66,8 @@ int copy_default_times(const HookArgs&) {
     copy_default_times_to_programmer();
     return 0;
 }
-int programmer_overrides_fx(const HookArgs& args) {
-    programmer_options.programmer_overrides_fx = uint16_t(args.a & 1);
+int programmer_overrides_fx(const HookArgs&) {
+    send_programmer_fx_override_to_engine();
     return 0;
 }
 int update_programmer(const HookArgs& args) {

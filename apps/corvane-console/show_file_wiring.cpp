@@ -6,6 +6,7 @@
 #include "core/show/dimmer_curves.h"
 #include "core/files/extras_archive.h"
 #include "core/files/head_library_jobs.h"
+#include "core/files/held_show_load.h"
 #include "core/files/library_files.h"
 #include "core/files/show_file_hooks.h"
 #include "core/files/small_status_files.h"
@@ -45,29 +46,25 @@ int show_is_valid(const HookArgs& args) {
 }
 
 // The show icons in use go into the archive beside the show file.
-void archive_show_icons(const char* show) {
+void archive_show_icons(const char* show, const std::function<void()>& written) {
     std::vector<uint32_t> in_use;
     for (uint32_t n = 0; n < show_icon_count; ++n)
         if (show_icon_in_use[n]) in_use.push_back(n);
-    save_show_extras(show, in_use);
+    save_show_extras(show, in_use, written);
 }
 
 int load_show(const HookArgs& args) {
     const std::string path = show_path(args);
     // The current show's icons are packed before the next show's archive replaces them.
-    if (current_show_name[0] && path != data_path_utf8(current_show_name)) archive_show_icons(current_show_name);
-    clear_show_file_tables();
-    // The built-in curves and the heads folder's user curves; the show's own curves replace them.
-    init_dimmer_curves();
-    if (load_show_file(path.c_str(), args.a)) {
+    if (current_show_name[0] && path != data_path_utf8(current_show_name)) archive_show_icons(current_show_name, {});
+    // A new show starts from the built-in curves and the heads folder's user curves; the show's
+    // own curves replace them. A show that does not read whole is not half kept: the show held
+    // before stays, and the file stays as it is on disk for the operator to look at.
+    if (load_show_keeping_held(path.c_str(), args.a, [] { init_dimmer_curves(); })) {
         if (load_show_extras(path.c_str())) refresh_show_icons();
         rebuild_generated_icon_table();
         return 1;
     }
-    // A show that failed part way is not half kept: the console goes on with an empty show and the
-    // file stays as it is on disk for the operator to look at.
-    clear_show_file_tables();
-    rebuild_after_show_load();
     return 0;
 }
 
@@ -118,12 +115,17 @@ std::vector<std::string> good_copy_candidates(const std::string& show) {
 // taken only when nobody is there to be asked: its show starts its playbacks by itself, or
 // nobody programs this console; else it is put aside again and offered (2, its path in out).
 // Without a copy, or while it is offered, the status file names the show again, so that nothing
-// points away from its copies.
+// points away from its copies. With b set (a show file the operator chose did not read whole) the
+// newest copy that looks like a show is only named (2), and the show held now stays.
 int load_good_copy(const HookArgs& args) {
     const std::string show = show_path(args);
     int found = 0;
     for (const std::string& copy : good_copy_candidates(show)) {
         if (!check_show_file(copy.c_str())) continue;
+        if (args.b) {
+            if (args.out && args.out_size) std::snprintf(args.out, args.out_size, "%s", copy.c_str());
+            return 2;
+        }
         HookArgs load;
         load.text = copy.c_str();
         if (load_show(load) && !show_load_state.loaded_with_errors) {
@@ -140,11 +142,17 @@ int load_good_copy(const HookArgs& args) {
         }
         log_printf_plain("The copy %s of the last show does not load whole either", copy.c_str());
     }
-    clear_show_file_tables();
-    rebuild_after_show_load();
-    write_status_show_name(args.text ? args.text : "");
-    // What the loads marked is no change of the operator's.
-    show_changed_mark = false;
+    if (args.b) return 0;
+    // A copy that failed left the show held before; the one put aside for the question goes.
+    if (found == 2) {
+        clear_show_file_tables();
+        rebuild_after_show_load();
+    }
+    if (args.a) {
+        write_status_show_name(args.text ? args.text : "");
+        // What the loads marked is no change of the operator's.
+        show_changed_mark = false;
+    }
     return found;
 }
 

@@ -32,6 +32,7 @@
 #include "console/windows/window_pointer.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_redraw.h"
 #include "console/windows/window_startup.h"
 #include "console/windows/wing_page_status_button.h"
 #include "core/input/base_task.h"
@@ -112,6 +113,7 @@ void connect_windows_to_console() {
     });
     connect(H::close_all_windows, [](const HookArgs&) { return close_all_windows(); });
     connect(H::relink_shown_windows, [](const HookArgs&) { return relink_shown_windows(), 0; });
+    connect(H::refresh_windows_after_command_line, [](const HookArgs&) { return refresh_windows_after_command_line(), 0; });
     connect(H::set_colour_scheme, [](const HookArgs& a) { return set_colour_scheme(a.a), 0; });
     connect(H::load_language_file, [](const HookArgs&) { return load_language_file(); });
     connect(H::clear_icon_cache, [](const HookArgs&) { return clear_icon_cache(), 0; });

@@ -21,6 +21,7 @@
 #include "core/show/channel_slots.h"
 #include "resources/console_resources.h"
 #include "vis/render_config.h"
+#include "vis/network_inputs.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/settings.h"
@@ -50,6 +51,15 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("Corvane");
     QCoreApplication::setApplicationVersion("1.8.0.5");
     platform::set_current_thread_name("GUI");
+    // Before any box and before the view: a stop signal closes a box that waits for the operator
+    // (the start then ends as a failed one), and a stop request while the view's GL set-up runs as
+    // it is shown is not lost.
+    static bool stop_requested = false;
+    if (!install_stop_signals(&app, [] {
+            stop_requested = true;
+            QCoreApplication::quit();
+        }))
+        return 1;
     // The user files built into the program (head library, gel table, firmware folder) fill a new data folder.
     load_console_resources();
     // A data folder that cannot be used is a failed start: the caller must not take it for a clean end.
@@ -61,6 +71,7 @@ int main(int argc, char** argv) {
     vis_route_console_log();
     if (!quillon_vis_folders_present()) {
         std::fprintf(stderr, "%s: %s\n", quillon_install_title, quillon_install_text);
+        log_printf_plain("%s: %s", quillon_install_title, quillon_install_text);
         if (QGuiApplication::platformName() != "offscreen")
             QMessageBox::critical(nullptr, quillon_install_title, quillon_install_text, QMessageBox::Abort);
         vis_stop_log();
@@ -71,6 +82,8 @@ int main(int argc, char** argv) {
     console_settings.universe_count = uint16_t(universe_count);
     if (!allocate_channel_slots()) {
         std::fprintf(stderr, "quillon-vis stopped: no memory for the channel table\n");
+        log_printf_plain("quillon-vis stopped: no memory for the channel table");
+        vis_stop_log();
         return 1;
     }
     connect_quillon_program();
@@ -81,6 +94,8 @@ int main(int argc, char** argv) {
     choose_quillon_interface();
     // The show held at the last quit is back until a console's show replaces it.
     quillon_restore_last_show(last_show);
+    // The inputs follow the show held now, a show with nothing patched too.
+    vis_prepare_inputs_for_show();
     quillon_start_discovery();
 
     // The program shows the live room, so it holds it for as long as it runs.
@@ -94,9 +109,6 @@ int main(int argc, char** argv) {
     const QString log_name = QDir(QString::fromUtf8(data_path_utf8(""))).relativeFilePath(media_log_file_path());
     std::printf("quillon-vis running, data folder %s, log %s\n", data_path_utf8(""), log_name.toUtf8().constData());
     std::fflush(stdout);
-
-    // Before the view: its GL set-up runs as it is shown, and a stop request then must not be lost.
-    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return 1;
 
     // With a display the main window shows the live room; without one the program stays headless.
     std::shared_ptr<Vis::Settings> settings = vis_get_settings();
@@ -113,7 +125,8 @@ int main(int argc, char** argv) {
     QObject::connect(&tick, &QTimer::timeout, [&settings] { settings->checkConnectionState(); });
     tick.start(40);
 
-    const int code = app.exec();
+    // A stop taken by a loop of the start (a box, a wait) is not lost to the main loop.
+    const int code = stop_requested ? 0 : app.exec();
     tick.stop();
     quillon_close_links();
     // After the links: a show fetch still running has ended and named its show.

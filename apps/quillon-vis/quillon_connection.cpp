@@ -27,8 +27,7 @@ QuillonLinkView quillon_link_view() {
     v.sync_off = vis_sync_stopped;
     v.console_linked = any_link_is_console();
     v.show_synced = vis_console_show_synced();
-    // The console the follower tries: the one chosen, else the first console heard.
-    v.requested_ip = vis_chosen_console_ip != 0 ? vis_chosen_console_ip : first_active_console_ip();
+    v.requested_ip = vis_follow_target();
     v.linked_ip = setup_value(opt_show_data_sync_ip);
     for (const ConsoleListEntry& e : console_list)
         if (e.heard_tick != 0 && e.ip == v.linked_ip && v.linked_ip != 0) v.linked_name = e.name;

@@ -63,7 +63,6 @@ bool quillon_restore_last_show(const std::string& name) {
         return false;
     }
     std::snprintf(current_show_name, sizeof current_show_name, "%s", name.c_str());
-    vis_prepare_inputs_for_show();
     log_printf_plain("Loaded the last show %s", name.c_str());
     return true;
 }

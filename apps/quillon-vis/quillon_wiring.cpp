@@ -5,6 +5,7 @@
 #include "apps/quillon-vis/quillon_console_choice.h"
 #include "apps/quillon-vis/quillon_status.h"
 
+#include "core/files/held_show_load.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
@@ -43,6 +44,7 @@
 #include "core/services/data_paths.h"
 #include "core/show/layout_items.h"
 #include "core/engine/palette_layout.h"
+#include "reports/report_dialog.h"
 #include "vis/console_levels.h"
 #include "vis/focus_line.h"
 #include "vis/network_inputs.h"
@@ -63,7 +65,9 @@
 #include <QByteArray>
 #include <QVector3D>
 
-// Last: its Qt headers define the keywords the core's headers use as names.
+// Last: their Qt headers define the keywords the core's headers use as names.
+#include "console/media/citp_discovery.h"
+#include "console/media/media_thread.h"
 #include "console/windows/icon_library.h"
 
 namespace {
@@ -86,29 +90,15 @@ uint32_t read_received_frame(VisFrame frame, uint8_t* dst, uint32_t count) {
 // an empty one.
 bool holds_a_show() { return current_show_name[0] != 0 || patched_head_list != nullptr || layout_item_list != nullptr; }
 
-QByteArray held_show_records() {
+QByteArray held_show() {
     if (!holds_a_show()) return {};
-    FILE* aside = std::tmpfile();
-    if (!aside) return {};
-    char path[1000];   // data_path_utf8's buffer is reused while the records are written
-    std::snprintf(path, sizeof path, "%s", data_path_utf8(current_show_name));
-    auto w = std::make_unique<RecordWriter>();
-    show_record_writer_to_file(*w, aside);
-    const bool written = write_show_records(*w, path) == 1 && std::fflush(aside) == 0;
-    QByteArray text;
-    if (written) {
-        std::rewind(aside);
-        char block[65536];
-        for (size_t n; (n = std::fread(block, 1, sizeof block, aside)) > 0;) text.append(block, int(n));
-        if (std::ferror(aside)) text.clear();
-    }
-    std::fclose(aside);
-    return text;
+    const std::string text = held_show_records();
+    return QByteArray(text.data(), int(text.size()));
 }
 
 int load_show(const HookArgs& args) {
     const std::string path = data_path_utf8(args.text ? args.text : "");
-    const QByteArray held = held_show_records();
+    const QByteArray held = held_show();
     clear_show_file_tables();
     if (load_show_file(path.c_str(), args.a)) return 1;
     clear_show_file_tables();
@@ -223,6 +213,8 @@ void connect_quillon_program() {
     vis_hooks().icon_image = &icon_texture_picture;
     vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
     vis_hooks().console_linked = [] { return any_link_is_console(); };
+    // The window's File, Paperwork: the report dialog on the live room.
+    vis_hooks().open_report_dialog = &exec_report_dialog;
     // The settings' connection check is the program's heartbeat: one pass, then the state.
     vis_hooks().check_connection_state = [](Vis::Settings& settings) {
         quillon_tick();
@@ -277,6 +269,8 @@ void quillon_close_links() {
     stop_head_library_job(10000);
     finish_console_files();
     finish_show_grab();
+    stop_kftp_thread();
+    media_thread_stop();
     close_comms_links();
 }
 
@@ -305,5 +299,9 @@ int quillon_tick() {
     check_consoles_tick();
     follow_console_tick();
     visualiser_show_sync_tick(vis_sync_stopped);
+    // The media servers' previews, their discovery and the file-transfer server, as on the console.
+    media_thread_watchdog();
+    citp_receive_ploc();
+    kftp_thread_tick();
     return updated;
 }

@@ -33,6 +33,14 @@ namespace {
 
 constexpr int start_failure = 1;
 
+// A stop taken by a loop of the start (a box, a wait) is not lost to the main loop.
+bool stop_requested = false;
+
+void request_stop() {
+    stop_requested = true;
+    QCoreApplication::quit();
+}
+
 // Qt plugins of the installation: the "plugins" folder beside the program, never the working
 // folder, whose contents the program does not vouch for.
 void add_plugin_library_paths() {
@@ -48,7 +56,6 @@ void add_plugin_library_paths() {
 void show_start_failure(const QString& error) { show_stelmar_failure(error); }
 
 int run_player_mode(QApplication& app) {
-    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;
     // Files dropped into the data folder's "convert" folder are converted into the library.
     DropFolderConversion dropFolder(QStringLiteral("ffmpeg"));
     dropFolder.start();
@@ -60,7 +67,7 @@ int run_player_mode(QApplication& app) {
     }
     // The Media menu commands the conversion jobs, whose reports reach the player's status display.
     Player::instance(false)->setMediaJobs(&dropFolder);
-    const int result = app.exec();
+    const int result = stop_requested ? 0 : app.exec();
     stop_media_engine();
     if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "app.exec() returned %d", result);
     return result;
@@ -70,7 +77,6 @@ int run_player_mode(QApplication& app) {
 // them, and the file is written back at the end.
 int run_capture_mode(QApplication& app) {
     if (!check_installation()) return start_failure;
-    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;
     small_status_state.media_server_address = 0;
     small_status_state.media_server_mask = 0;
     ScreenCapture::load_capture_status();
@@ -81,7 +87,7 @@ int run_capture_mode(QApplication& app) {
     ScreenCapture::Window window;
     start_capture_msex_service(&window);
     window.show();
-    const int result = app.exec();
+    const int result = stop_requested ? 0 : app.exec();
     stop_msex_service();
     ScreenCapture::stop_dmx_engine_thread();
     if (!ScreenCapture::save_capture_status() && media_log_enabled(LogCategory::E))
@@ -147,6 +153,9 @@ int main(int argc, char* argv[]) {
     }
 
     platform::set_current_thread_name("GUI");
+    // Before any box: a stop signal closes a box that waits for the operator, and a start that
+    // cannot go on still ends as a failed start.
+    if (!install_stop_signals(&app, &request_stop)) return start_failure;
     load_media_resources();
     // The server never moves the data: an unwritable folder is reported and the start ends. On a
     // screen the operator reads why in a box, as at the console.

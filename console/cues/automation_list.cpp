@@ -465,6 +465,8 @@ int automation_copy_item(uint32_t destination, uint32_t item) {
     } else {
         Automation* next = target->next;
         const uint16_t id = target->id;
+        // The target keeps its own change counter: show sync checks a slave's change against the
+        // master's counter of that item and refuses one that carries another item's.
         const uint32_t counter = target->change_counter;
         free_show_text(target->text);
         *target = *source;

@@ -8,6 +8,7 @@
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_timecode.h"
 #include "console/cues/cue_stack_window.h"
+#include "core/programmer/playback_buttons.h"
 #include "core/engine/engine_clock.h"
 #include "core/programmer/step_timing.h"
 #include "core/input/command_keys.h"
@@ -364,6 +365,8 @@ int cue_stack_encoder_turned(int id, int encoder) {
         return 0;
     }
     if (!call_hook(SubsystemHook::check_sync_allowed) || !s || steps == 0) return 0;
+    // A turn while a long S press holds the CUE window over this one only brings this one back.
+    if (return_from_cue_window()) return 1;
     if (encoder == 404)
         if (const int done = cue_stack_timecode_encoder(id, steps); done >= 0) return done;
     if (encoder == 405) return window_move_rows(id, steps);

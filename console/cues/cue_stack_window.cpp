@@ -594,6 +594,21 @@ int cue_stack_tap(int id) {
     return 1;
 }
 
+namespace {
+
+// Steps are copied and moved onto a row's first cell only: Enter on another cell of the list says
+// so, and the COPY or MOVE waits for its destination.
+bool destination_outside_status_column(int id) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w || !w->columns || (w->view & 0xff) != cue_view_list) return false;
+    if (!(command_mode & (mode_copy | mode_move)) || !(command_mode & mode_destination_step)) return false;
+    if (w->cursor % w->columns == 0) return false;
+    post_command_line_message("Select the destination in the Status column", true);
+    return true;
+}
+
+}  // namespace
+
 int cue_stack_window_proc(int id, int message, uint16_t code, int parameter) {
     CueStackWindowState& st = cue_stack_window_state(id);
     if (message == message_focus) {
@@ -608,7 +623,7 @@ int cue_stack_window_proc(int id, int message, uint16_t code, int parameter) {
             if (!command_mode_active()) command_mode |= mode_set;
             if ((command_mode & mode_record) && command_line_text[0] >= '0' && command_line_text[0] <= '9')
                 cue_stack_record_typed_step(id);
-            else
+            else if (!destination_outside_status_column(id))
                 apply_command_to_selection(id, uint32_t(parameter));
             // The SET stays while a question of the window waits for its answer.
             if (!(console_window(id)->state & window_confirm_pending)) command_mode &= uint16_t(~mode_set);

@@ -262,10 +262,9 @@ int exec_busking_fx_press(uint32_t page, uint32_t cell) {
             if (i.kind == exec_busking_fx && i.reference >= 1 && i.reference <= 4) set_on(i, false);
             return false;
         });
-        // A wave the programmer could not take leaves the button off.
-        const bool started = start_busking_fx(page, cell, code) != 0;
-        if (started) apply_exec_link_timing(page, cell);
-        set_on(*self, started);
+        start_busking_fx(page, cell, code);
+        apply_exec_link_timing(page, cell);
+        set_on(*self, true);
         return 1;
     }
     if (code >= 32768 && code <= 32770) {

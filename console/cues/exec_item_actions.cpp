@@ -271,7 +271,8 @@ int exec_item_press(int id, uint32_t page, uint32_t cell) {
         if (i.reference == 0) exec_rate_encoder_press(page, cell);
         if (i.reference == 1) {
             const int step = int(std::strtol(command_line_text, nullptr, 10));
-            if (step) adjust_selected_heads_attribute(i.parameter, step, nullptr, false);
+            // Inverted on RGB heads, so cyan, magenta and yellow step the way they look.
+            if (step) adjust_selected_heads_attribute(i.parameter, step, nullptr, true);
             mark_data_windows_dirty();
         }
         break;

@@ -200,8 +200,17 @@ void group_encoder_legends(int id) {
     }
 }
 
-// Button 407: intensity full, half or zero by where the first selected head stands.
+// Button 407: intensity full, half or zero by where the first selected head stands; REMOVE or SET
+// held takes the intensity out of the programmer or makes it active instead.
 void step_intensity() {
+    if (key_held(key_remove)) {
+        remove_attribute_from_programmer(intensity);
+        return;
+    }
+    if (key_held(key_set)) {
+        activate_attribute(intensity);
+        return;
+    }
     if ((command_mode & mode_set) && command_line_text[0]) {
         const long p = std::strtol(command_line_text, nullptr, 10);
         if (p > 100) return;
@@ -288,7 +297,10 @@ void group_window_button(int id, int b) {
         all_dirty();
         break;
     case 405: store_scroll_pressed(id); break;
-    case 407: step_intensity(); break;
+    case 407:
+        step_intensity();
+        all_dirty();
+        break;
     default: break;
     }
 }
@@ -299,7 +311,8 @@ void encoder(int id, int e) {
     uint32_t param = 0;
     const int32_t steps = take_encoder_steps(407, param, id);
     if (!steps) return;
-    adjust_selected_heads_attribute(intensity, steps, nullptr, false);
+    if (key_held(key_remove)) remove_attribute_from_programmer(intensity);
+    else adjust_selected_heads_attribute(intensity, steps, nullptr, false);
     group_window_soft_buttons(id);
     all_dirty();
 }

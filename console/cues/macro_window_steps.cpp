@@ -22,6 +22,9 @@
 
 namespace {
 
+// Typed seconds as engine ticks over the whole 32-bit field: an hour-long time is kept whole.
+uint32_t typed_ticks(double seconds) { return uint32_t(typed_whole(seconds * 33.333, 0, 0xFFFFFFFFll)); }
+
 enum Column : uint32_t { col_step, col_time, col_type, col_item, col_action, col_p1, col_p2 };
 
 const SelectChoice step_functions[5] = {
@@ -151,7 +154,7 @@ void set_time(const KeyMacro& m, KeyMacroStep& s, double v, bool relative, bool 
     const char* text = command_line_text;
     if (m.timing & macro_timing_ticks) {
         const double seconds = std::strcmp(text, "/") == 0 ? 0 : std::atof(text);
-        s.time = seconds_to_ticks(seconds < 0 ? 0 : seconds);
+        s.time = typed_ticks(seconds);
         return;
     }
     s.time = typed_timecode(s.time, text, hundredths_of(m));
@@ -284,7 +287,7 @@ int set_key_macro_step_value(uint32_t item, uint32_t macro, uint32_t columns, bo
             s->code = uint16_t(macro_level_from_percent(v) << 8 | (s->code & 0xff));
         break;
     case col_p2:
-        if (timed_function(*s)) s->param = seconds_to_ticks(v < 0 ? 0 : v);
+        if (timed_function(*s)) s->param = typed_ticks(v);
         break;
     default: break;
     }

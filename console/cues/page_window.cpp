@@ -259,6 +259,7 @@ int page_window_remove(int id, uint32_t item) {
     const int answer = confirm_window_action(id, "Remove entire Page.  Are you sure?");
     if (answer != item_op_done) return answer;
     const uint16_t p = uint16_t(item + 1);
+    send_remove_page(p, 0);
     Page& page = page_table[p];
     for (int slot = 0; slot < playback_count; ++slot) clear_slot(page, slot);
     page.flags = 0;

@@ -345,9 +345,10 @@ int cue_stack_store_remove(int id, uint32_t item) {
         const int answer = confirm_window_action(id, "Remove Cue Stack(s).  Are you sure?");
         if (answer != item_op_done) return answer;
     }
-    // Announced only once it is gone: a stack a page still holds stays, here and on the peers.
+    // Announced while it is still there (the announcement names its change counter), and only
+    // when it will go: the peers drop it without asking their pages.
+    if (cue_stack_removable(s)) send_remove_cue_stack(s);
     const int removed = remove_cue_stack(s, false);
-    if (removed) send_remove_cue_stack(s);
     mark_stack_windows();
     return removed ? item_op_done : item_op_failed;
 }

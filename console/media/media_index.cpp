@@ -1,5 +1,6 @@
 #include "console/media/media_index.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,8 +60,16 @@ bool write_media_file(const QString& folder, const char* name, const char* data,
     return write_bytes_atomically(QFile::encodeName(folder + "/" + name).constData(), data, size);
 }
 
+namespace {
+std::atomic<uint32_t> index_writes{0};
+}
+
+uint32_t media_index_write_count() { return index_writes.load(); }
+
 bool write_media_index(const QString& folder, const std::string& text) {
-    return write_media_file(folder, "index.csv", text.data(), text.size());
+    if (!write_media_file(folder, "index.csv", text.data(), text.size())) return false;
+    ++index_writes;
+    return true;
 }
 
 std::string media_index_cell(const std::string& text) { return csv_cell(text); }
@@ -126,6 +135,8 @@ void reset_media_item_list(int server) {
 int load_media_index(int server, int wanted) {
     reset_media_item_list(server);
     media_item_list.asked_bank = wanted;
+    // Counted before reading: an index written meanwhile is read on the next look-up.
+    media_item_list.index_writes = media_index_write_count();
     QString folder;
     if (!media_server_thumb_folder(server, &folder)) return 0;
     QFile file(folder + "/index.csv");

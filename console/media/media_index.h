@@ -38,11 +38,15 @@ struct MediaItemList {
     int server = -1;
     int bank = -1;        // the bank whose items are listed
     int asked_bank = -1;  // the bank the list was loaded for (an absent one lists another)
+    uint32_t index_writes = 0;   // the index writes counted when it was loaded
 };
 extern MediaItemList media_item_list;
 
 // The default list ("Bank %i" / "Img %i" for 0 to 255).
 void reset_media_item_list(int server);
+// Index files written so far (by any link, on the media thread): a list loaded before the last
+// write is out of date.
+uint32_t media_index_write_count();
 // Fills the list from the server's index for the bank; 0 (defaults kept) without a folder or index.
 int load_media_index(int server, int bank);
 // The thumbnail path a reference names, or "".

@@ -208,7 +208,8 @@ const AttributeRange* lookup_media_head_item_name(uint32_t ch, uint16_t* count, 
     if (folder == 255) folder = 0;
     MediaItemList& l = media_item_list;
     const bool changed = l.server != m.server || l.asked_bank != folder;
-    if (changed) load_media_index(m.server, folder);
+    // A fetch that wrote a new index shows at once, not only after the folder changes.
+    if (changed || l.index_writes != media_index_write_count()) load_media_index(m.server, folder);
     keep_fresh(m.server, folder, changed, refresh && fetch);
     if (m.is_folder) {
         n = l.bank_count;

@@ -130,6 +130,12 @@ bool is_encoder(int button) {
     return button >= first_encoder_button && button < first_encoder_button + palette_encoder_count();
 }
 
+// Encoder 406 in the ranges view: the list is built again on the next redraw.
+void rebuild_ranges_after(int id, int encoder) {
+    ConsoleWindow* w = console_window(id);
+    if (w && encoder == 406 && ranges_shown(id)) w->rebuilt_count = 0;
+}
+
 void press(int id, int button, bool centre) {
     const ConsoleWindow* w = console_window(id);
     if (!w) return;
@@ -148,6 +154,7 @@ void press(int id, int button, bool centre) {
             return;
         }
         palette_encoder_press(id, attribute, centre);
+        rebuild_ranges_after(id, button);
     } else if (button >= 200 && button < 200 + beam_encoder_pages) {
         palette_window_state(id).encoder_page = uint16_t(button - 200);
         mark_window_dirty(id);
@@ -265,6 +272,7 @@ int beam_window_proc(int id, int message, uint16_t code, int parameter) {
         const int32_t steps = take_encoder_steps(parameter, param, id);
         if (!steps) break;
         palette_encoder_turn(id, beam_encoder_attribute(id, parameter), steps, false);
+        rebuild_ranges_after(id, parameter);
         label_encoders(id);
         break;
     }

@@ -6,7 +6,6 @@
 
 #include "console/patch/colour_window.h"
 #include "console/patch/palette_window.h"
-#include "core/engine/pixel_map_shapes.h"
 #include "core/show/attribute_ranges.h"
 #include "core/heads/attributes.h"
 #include "core/heads/gel_table.h"
@@ -223,9 +222,9 @@ int colour_strip_pointer(int id, int x, int y) {
         set_attribute(cyan, float(hue), typed);
         if (extended) set_attribute(magenta, float(saturation), typed);
     } else {
-        uint16_t rgb[3];
-        engine::hsl_to_rgb(hue, saturation, 0.5, rgb);
-        set_cmy(rgb[0] & 0xff, rgb[1] & 0xff, rgb[2] & 0xff, typed);
+        int rgb[3];
+        remote_colour::hsl_to_rgb(hue, saturation, 0.5, &rgb[0], &rgb[1], &rgb[2]);
+        set_cmy(uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2]), typed);
     }
     mark_data_windows_dirty();
     show_message("", false);

@@ -121,10 +121,11 @@ void cue_window_encoder_legends(int id) {
     if (c && (c->number == 0 || c->number > max_cue_number || cue_table[c->number] != c)) return;
     // With several FX in the FX view the cursor row's FX, named by its wave; else the first.
     const FxInstance* f = c && c->fx_count ? c->fx_list : nullptr;
-    char label[16] = "FX";
+    char label[soft_button_line_size] = "FX";
     if (c && c->fx_count > 1 && st.view == cue_view_fx) {
         const FxInstance* row_fx = cue_window_cursor_fx(id);
-        if (row_fx && row_fx->wave) std::snprintf(label, sizeof label, "%.7s FX", row_fx->wave->name);
+        // The whole wave name: the legend's painter makes it fit ("dim cha FX" named no wave).
+        if (row_fx && row_fx->wave) std::snprintf(label, sizeof label, "%.16s FX", row_fx->wave->name);
         else std::snprintf(label, sizeof label, "%s", "All FX");
         if (row_fx) f = row_fx;
     }

@@ -1,6 +1,6 @@
 #include "console/patch/fx_view.h"
 
-#include "core/engine/pixel_map_shapes.h"
+#include "core/remote/remote_colour.h"
 
 #include <cctype>
 #include <cstdio>
@@ -235,8 +235,8 @@ bool colour_mix_fx(const FxInstance& fx) { return fx.wave && (fx.wave->flags2 & 
 
 uint32_t colour_mix_fx_colour(const FxInstance& fx) {
     if (!fx.spread) return 0xffffff;
-    uint16_t rgb[3];
-    engine::hsl_to_rgb(double(fx.spread % 1000) / 1000, 1, 0.5, rgb);
+    int rgb[3];
+    remote_colour::hsl_to_rgb(double(fx.spread % 1000) / 1000, 1, 0.5, &rgb[0], &rgb[1], &rgb[2]);
     return uint32_t(rgb[0] & 0xff) << 16 | uint32_t(rgb[1] & 0xff) << 8 | uint32_t(rgb[2] & 0xff);
 }
 

@@ -36,8 +36,6 @@ const PersonalityMacro* macro_at(const Personality* p, uint32_t n) {
 
 }  // namespace
 
-HeadMacrosWindowState& head_macros_window_state() { return state; }
-
 void head_macros_window_init(int window) {
     ConsoleWindow* w = console_window(window);
     if (!w) return;

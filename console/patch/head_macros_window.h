@@ -12,7 +12,6 @@ struct HeadMacrosWindowState {
     int16_t enabled = 0;   // 1 from the init on: the title, boxes and Enter act only then
     uint32_t head = 0;     // first channel of the listed head; 0 none
 };
-HeadMacrosWindowState& head_macros_window_state();
 
 void head_macros_window_init(int window);
 void head_macros_draw_title(int window);

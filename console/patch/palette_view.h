@@ -55,8 +55,6 @@ int palette_view_button(int window, int id);
 
 // The head (first channel) of row n; 0 when there is none.
 uint32_t palette_view_seek_row(uint32_t n);
-// The palette channel an attribute cell stands for; 0 for a head column or a missing entry.
-uint32_t palette_view_cell_channel(uint32_t item);
 
 // The tracker number a typed SET TRACKER gives: 1-10 as typed, 1 for anything else.
 int palette_tracker_number(const char* typed);

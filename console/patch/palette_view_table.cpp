@@ -137,15 +137,6 @@ uint32_t palette_view_seek_row(uint32_t n) {
     return state.row_head;
 }
 
-uint32_t palette_view_cell_channel(uint32_t item) {
-    const uint32_t column = item % state.columns;
-    if (column < palette_view_head_columns) return 0;
-    const uint32_t head = palette_view_seek_row(item / state.columns);
-    if (!head) return 0;
-    const AttributeCell c = attribute_cell(head, column);
-    return c.entry ? c.channel->channel : 0;
-}
-
 void palette_view_set_view(int window, uint16_t view) {
     ConsoleWindow* w = console_window(window);
     if (!w) return;

@@ -1,6 +1,8 @@
 #include "console/setup/help_index.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 #include <QTextStream>
@@ -54,9 +56,15 @@ const TopicRange key_topics[] = {
 
 }  // namespace
 
+QString manual_folder(const QString& manual) {
+    const QString installed = QDir::current().absoluteFilePath(QStringLiteral("manual"));
+    if (QFileInfo(installed + "/" + manual).isDir()) return installed;
+    return QStringLiteral(":/manual");
+}
+
 void load_help_index(const QString& manual) {
     QHash<QString, QString>& table = index_table();
-    QFile file(QStringLiteral("manual/%1/index.idx").arg(manual));
+    QFile file(QStringLiteral("%1/%2/index.idx").arg(manual_folder(manual), manual));
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&file);
         while (!in.atEnd()) {

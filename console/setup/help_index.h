@@ -1,10 +1,13 @@
 #pragma once
-// The manuals' help index: "manual/<name>/index.idx" of each of the three manuals maps help keys
+// The manuals' help index: "<manual folder>/<name>/index.idx" of each of the three manuals maps help keys
 // to pages and anchors ("corvane/intro" -> "corvane/index.html#intro"); topics (window titles,
 // key names, menu entries) become keys, and every console key has its help topic.
 #include <QString>
 #include <cstdint>
 
+// The folder holding a manual's folder: the working folder's "manual" when a folder of that
+// manual is installed there, else ":/manual", the copy the program carries.
+QString manual_folder(const QString& manual);
 // Reads one manual's index into the lookup table; without the file only "<manual>/_contents" is set.
 void load_help_index(const QString& manual);
 // The page of a key "<manual>/<key>", or an empty text.

@@ -190,14 +190,16 @@ int create_help_browser() {
 void show_help_page(const QString& value) {
     if (!browser) return;
     const int hash = value.indexOf(QLatin1Char('#'));
-    const QString page = QDir::currentPath() + "/manual/" + (hash < 0 ? value : value.left(hash));
+    const QString file = hash < 0 ? value : value.left(hash);
+    const QString page = manual_folder(file.section(QLatin1Char('/'), 0, 0)) + "/" + file;
     if (!QFileInfo(page).isFile()) {
         // A white page would look like a fault of the window: say what is missing instead.
-        browser->setPlainText(QStringLiteral("The manual is not installed on this console.\n\n%1 was not found.")
+        browser->setPlainText(QStringLiteral("This page of the manual is missing.\n\n%1 was not found.")
                                   .arg(QDir::toNativeSeparators(page)));
         return;
     }
-    QUrl url = QUrl::fromLocalFile(page);
+    // The carried manual is read from the resources, whose relative links resolve among themselves.
+    QUrl url = page.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + page) : QUrl::fromLocalFile(page);
     if (hash >= 0) url.setFragment(value.mid(hash + 1));
     browser->setSource(url);
 }

@@ -156,12 +156,13 @@ void touch_element_cell(uint32_t ch, bool dragging, bool additive) {
     subselect_elements(element_flag_count, sel.element_subselection);
 }
 
-// The touched head, when it is selected, on the command line with the selected heads' level.
-void show_selected_head(uint32_t ch) {
+// The touched head, when it is selected, on the status line with what the command line holds
+// and the head's own intensity.
+void show_selected_head(uint32_t ch, uint32_t intensity) {
     if (!channel_selected(head_base_channel(ch))) return;
-    char number[40] = {}, text[80];
-    format_head_number(ch, number, sizeof number, true);
-    std::snprintf(text, sizeof text, "Selected head %s (%i%%)", number, int(dmx_percent_table[selected_heads_level()]));
+    char text[200];
+    std::snprintf(text, sizeof text, "Selected head %s (%i%%)", command_line_text,
+                  int(dmx_percent_table[level_at(intensity)]));
     post_command_line_message(text, false);
 }
 
@@ -318,7 +319,8 @@ void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
     const ChannelSlot* s = slot_of(ch);
     const bool group_cell = (g->flags & grid_of_groups) || (c.flags & cell_holds_group);
     if (cell_highlighted(c, group_cell)) cell->cell_flags = uint16_t(cell->cell_flags | 0x0200);
-    if (!labels || !c.intensity) return;
+    // Names need an intensity channel; numbers stand under every placed head.
+    if (!labels || ((labels & outputs_label_names) && !c.intensity)) return;
     char number[40] = {};
     if (group_cell) std::snprintf(number, sizeof number, "G%u", unsigned(c.head));
     else if (s && s->personality) format_head_number(ch, number, sizeof number, true);
@@ -370,6 +372,8 @@ int outputs_plan_set_item(int window, uint32_t item) {
         const uint32_t ch = (g->flags & grid_of_groups) ? 0 : taken ? taken : find_head_channel_by_number(uint32_t(head));
         if (!(g->flags & grid_of_groups) && !ch) return 0;
         if (!set_grid_cell(g, item, uint32_t(head), ch, uint32_t(element), 0, cell_used)) return 0;
+        // The engine keeps its own copy of a group a grid cell names.
+        if (g->flags & grid_of_groups) engine_post_group(uint32_t(head), 0);
         char next[24];
         if (address) {
             std::snprintf(next, sizeof next, "%ld", head + 1);
@@ -433,7 +437,7 @@ int outputs_plan_touch(int window, uint32_t item) {
             if (!additive) deselect_all_heads();
             outputs_plan_select_cell_head(window, item, additive ? 0 : 1);
         }
-        show_selected_head(ch);
+        show_selected_head(ch, c.intensity);
     } else if (!(g->flags & grid_of_groups) && !several) {
         // An empty cell acts on the heads in a line beside it, as far as the first gap; within a
         // command over several cells it is just a gap.
@@ -579,11 +583,33 @@ void outputs_stop_head_tests() {
     }
 }
 
+// A part cell of an automatic multi head stands for its head: the cursor goes to the cell the head
+// was placed in, which rotation and shifting act on.
+void outputs_plan_cursor_to_main_cell(int window) {
+    const OutputsWindowState& st = outputs_window_state(window);
+    const Grid* g = outputs_grid(st);
+    ConsoleWindow* w = console_window(window);
+    if (!g || !g->cells || !w || !g->width) return;
+    const uint32_t cells = uint32_t(g->width) * g->height;
+    if (w->cursor >= cells || !(g->cells[w->cursor].flags & cell_expanded)) return;
+    const uint32_t base = grid_cell_head_base(w->cursor % g->width, w->cursor / g->width, g);
+    if (!base) return;
+    for (uint32_t i = 0; i < cells; ++i) {
+        const GridCell& c = g->cells[i];
+        if (!(c.flags & cell_used) || (c.flags & cell_expanded)) continue;
+        if (grid_cell_head_base(i % g->width, i / g->width, g) != base) continue;
+        w->cursor = i;
+        mark_window_dirty(window);
+        return;
+    }
+}
+
 void outputs_plan_rotate(int window, int steps, bool by_button) {
     const OutputsWindowState& st = outputs_window_state(window);
     Grid* g = outputs_grid(st);
     const ConsoleWindow* w = console_window(window);
     if (!g || !g->cells || !w || !(st.view_flags & outputs_grid_editing)) return;
+    outputs_plan_cursor_to_main_cell(window);
     const uint32_t cells = uint32_t(g->width) * g->height;
     uint32_t first = w->cursor, last = w->cursor;
     if (w->state & window_selection) {
@@ -638,6 +664,7 @@ void outputs_plan_shift(int window, int rows, int columns) {
         mark_window_dirty(window);
         return;
     }
+    outputs_plan_cursor_to_main_cell(window);
     // A cell moves within the editor's rows, the spare rows of unplaced heads included, so that an
     // unplaced head can be shifted up into the grid.
     const int shown_rows = int(g->capacity_rows);

@@ -5,6 +5,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/show/channel_slots.h"
@@ -40,7 +41,6 @@ const char view_names[16][16] = {"DMX", "Movement", "DMX/Move", "Heads", "Plan",
 
 OutputsWindowState states[4];
 bool inputs_mode = false;
-bool drag_mode = false;
 
 int instance_of(int window) {
     for (int i = 0; i < 4; ++i)
@@ -209,12 +209,16 @@ OutputsWindowState& outputs_window_state(int window) {
 
 bool outputs_inputs_mode() { return inputs_mode; }
 void set_outputs_inputs_mode(bool on) { inputs_mode = on; }
-bool outputs_drag_mode() { return drag_mode; }
-void set_outputs_drag_mode(bool on) { drag_mode = on; }
+// DRAG MOVE is the console's own drag-and-drop flag, the one SHIFT+MOVE flips and the pointer reads.
+bool outputs_drag_mode() { return command_state.drag_drop_move != 0; }
+void set_outputs_drag_mode(bool on) {
+    command_state.drag_drop_move = on ? 1 : 0;
+    set_front_panel_key_lamp(lamp_move, on ? 4 : 0);
+}
 
 void reset_outputs_windows() {
     for (OutputsWindowState& st : states) st = OutputsWindowState{};
-    inputs_mode = drag_mode = false;
+    inputs_mode = false;
 }
 
 void outputs_window_init(int window) {

@@ -150,6 +150,7 @@ void outputs_plan_head_test(int window);
 void outputs_stop_head_tests();
 // The cursor's cell (or the marked range) turned by encoder steps in degrees, or by the button
 // in 45-degree steps (back for steps < 0).
+void outputs_plan_cursor_to_main_cell(int window);
 void outputs_plan_rotate(int window, int steps, bool by_button);
 // The cursor's cell moved to the next free cell rows down or columns right (negative: up, left).
 void outputs_plan_shift(int window, int rows, int columns);

@@ -476,7 +476,7 @@ void set_up(uint16_t code) {
     case 67: take_midi_types(); break;
     case 89: {
         call_hook(SubsystemHook::stop_test_sound);
-        const QByteArray file = data_path("audio/leftright.wav").toUtf8();
+        const QByteArray file = show_file_path(QStringLiteral("audio/leftright.wav")).toUtf8();
         call_hook_text(SubsystemHook::play_test_sound, file.constData());
         break;
     }

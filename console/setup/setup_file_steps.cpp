@@ -253,11 +253,12 @@ int ask_select_new_profile() {
     return open_confirm_dialog(setup_window_id, "Select new profile?");
 }
 
-int ask_load_good_copy(const char* copy) {
+int ask_load_good_copy(const char* copy, bool last_show) {
     send_window_message(setup_window_id, message_command, command_open, 0);
     setup_state.step = setup_step_good_copy;
     char question[200];
-    std::snprintf(question, sizeof question, "Last show file damaged - load its copy %s?", copy);
+    std::snprintf(question, sizeof question, last_show ? "Last show file damaged - load its copy %s?"
+                                                       : "Show file damaged - load its copy %s?", copy);
     return open_confirm_dialog(setup_window_id, question);
 }
 

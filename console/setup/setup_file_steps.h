@@ -18,8 +18,9 @@ int setup_load_profile_action(int id);
 // Asked from outside SETUP (a start with a profile to choose): "Select new profile?" on SETUP. 1.
 int ask_select_new_profile();
 // Asked from outside SETUP (a manned start whose last show did not load): "Last show file
-// damaged - load its copy <copy>?" on SETUP; yes loads it in the show's place. 1.
-int ask_load_good_copy(const char* copy);
+// damaged - load its copy <copy>?" on SETUP; yes loads it in the show's place. 1. Not last_show:
+// a show file the operator chose did not read whole ("Show file damaged - ...").
+int ask_load_good_copy(const char* copy, bool last_show = true);
 // A show load asked from outside SETUP (a remote console, FILE MANAGER, the welcome choice):
 // "Loading show - may take some time", then SETUP's load step with the path as the answer. 1.
 int queue_show_load(const char* path);

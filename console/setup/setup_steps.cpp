@@ -32,6 +32,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "core/files/extras_archive.h"
+#include "core/files/held_show_load.h"
 #include "core/services/file_access.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_file_hooks.h"
@@ -41,6 +42,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
@@ -80,6 +82,14 @@ void clear_line() { show_message("", false); }
 
 bool reduced_format() { return (show_file_format() & reduced_format_bit) != 0; }
 
+// "<file name> in <folder>": the name first, so that the message line shows which file was saved
+// also when the folder is long.
+std::string name_then_folder(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) return path;
+    return std::string(slash + 1) + " in " + std::string(path, size_t(slash - path));
+}
+
 // Saves the current show to path; the current show path takes the name only once the file is
 // written, so a failed save never points a later autosave at a name nobody confirmed.
 int save_show_as(const char* target, bool reduced, const char* saved_format = nullptr) {
@@ -97,7 +107,7 @@ int save_show_as(const char* target, bool reduced, const char* saved_format = nu
     if (ok) {
         std::snprintf(current_show_name, sizeof current_show_name, "%s", path);
         if (!saved_format) saved_format = reduced ? "Show saved REDUCED FORMAT %s" : "Show saved %s";
-        std::snprintf(message, sizeof message, saved_format, path);
+        std::snprintf(message, sizeof message, saved_format, name_then_folder(path).c_str());
         show_message(message, false);
     } else {
         show_message("Unable to save - check Hard Drive", true);
@@ -124,11 +134,11 @@ int setup_load_show(const char* path, bool keep_show_name) {
     // The current show's icons are packed beside it before the next show's replace them.
     const std::string current = data_path_utf8(current_show_name);
     if (current_show_name[0] && current != data_path_utf8(path)) archive_show_extras(current_show_name);
-    clear_show_file_tables();
-    // The built-in curves and the heads folder's user curves; the show's own curves replace them.
-    init_dimmer_curves();
     const bool with_settings = setup_state.load_with_settings != 0;
-    const int ok = load_show_file(data_path_utf8(path), setup_state.load_with_settings);
+    // A new show starts from the built-in curves and the heads folder's user curves; the show's
+    // own curves replace them.
+    const int ok =
+        load_show_keeping_held(data_path_utf8(path), setup_state.load_with_settings, [] { init_dimmer_curves(); });
     setup_state.load_with_settings = 0;
     if (ok) {
         if (!keep_show_name) std::snprintf(current_show_name, sizeof current_show_name, "%s", path);
@@ -139,14 +149,23 @@ int setup_load_show(const char* path, bool keep_show_name) {
         show_message(with_settings ? "Console settings + show loaded" : "Show loaded", false);
         return 1;
     }
-    // The console goes on with an empty show under a fresh backup name.
+    // The file did not read whole: the show held before stays, under its own name, and the
+    // operator reads why; a good copy of the file is offered when it has one.
     const CommandLineMessage last = current_command_line_message();
-    clear_show_file_tables();
-    rebuild_after_show_load();
-    make_backup_file_name(current_show_name, std::time_t(platform::wall_time_s()));
     clear_command_line();
     reinit_after_show_load(true);
     if (!last.text.empty()) show_message(last.text.c_str(), true);
+    char copy[path_buffer_size] = "";
+    HookArgs find;
+    find.text = path;
+    find.out = copy;
+    find.out_size = sizeof copy;
+    find.b = 1;   // only named: the show held now stays until the operator says yes
+    if (call_hook(SubsystemHook::load_good_copy_of_show, find) == 2 && copy[0]) {
+        std::snprintf(offered_good_copy, sizeof offered_good_copy, "%s", copy);
+        std::snprintf(offered_show_name, sizeof offered_show_name, "%s", path);
+        ask_load_good_copy(copy, false);
+    }
     return 0;
 }
 

@@ -87,10 +87,6 @@ int save_step() {
         return 1;
     }
     last_save_reduced = reduced;
-    // The show's icons travel with it, as a save to the show folder archives them.
-    archive_show_extras(temporary_utf8.constData());
-    // A show without icons has no archive of its own: the copy takes an empty one.
-    if (!QFile::exists(archive)) QFile(archive).open(QIODevice::WriteOnly);
     const QString target = QString::fromUtf8(usb_show_path);
     const QString file = QString::fromUtf8(name);
     QPointer<FileOperator> queue = new_checked_file_copy_queue(
@@ -98,9 +94,17 @@ int save_step() {
         QStringLiteral("Saved ") + file + QStringLiteral(" to USB"), QStringLiteral("Checking @dst : @fn/@tot @pc"),
         // The queue's list holds what it copied from: the temporary files.
         [](bool success, file_list_t copied) { usb_show_saved(success, copied); });
-    queue_file_copy(queue, target, temporary, true);
+    queue_file_copy(queue, target, temporary, false);
     queue_file_copy(queue, QString::fromStdString(show_extras_archive_path(usb_show_path)), archive, false);
     complete_file_queue(queue);
+    // The show's icons travel with it, as a save to the show folder archives them; the copy starts
+    // once the archive is written.
+    const std::function<void()> kick = make_copy_kick(queue);
+    archive_show_extras(temporary_utf8.constData(), [archive, kick] {
+        // A show without icons has no archive of its own: the copy takes an empty one.
+        if (!QFile::exists(archive)) QFile(archive).open(QIODevice::WriteOnly);
+        kick();
+    });
     return 1;
 }
 

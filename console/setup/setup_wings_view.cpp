@@ -415,9 +415,10 @@ void apply_wing_entries() {
             const uint32_t t = (e.words[word_ties] >> (8 * half)) & 0xff;
             page_group_links[2 * w + 1 + half] = uint16_t(t <= 16 ? t : 0);
         }
-        configure_dmx_input(w);
+        engine::control_surface().wing_fader_count[w] = (type_word(w) & dmx_input) ? e.words[word_count] : 0;
         engine::configure_wing_faders(uint32_t(w));
     }
+    post_wing_sources_to_engine();
     wing_word_changed();
     mark_window_dirty(playback_window);
     mark_window_dirty(setup_window_id);

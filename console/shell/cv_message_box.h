@@ -67,7 +67,6 @@ public:
     CvProgressBox(const QString& title, int minimum, int maximum, QWidget* parent);
 
     QProgressBar* progressBar() const { return bar_; }
-    bool autoClose() const { return autoClose_; }
 
 signals:
     void canceled();

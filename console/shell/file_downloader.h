@@ -33,7 +33,6 @@ public:
     bool askToDownload(bool retry);
 
     CvMessageBox* confirmationBox() const { return confirm_; }
-    CvProgressBox* progressBox() const { return progress_; }
     int queued() const { return queue_.size(); }
     const QList<FileDownloadItem*>& queue() const { return queue_; }
 

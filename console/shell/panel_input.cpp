@@ -205,6 +205,14 @@ int panel_release(int x, int y, int layer) {
     }
     if (in_window_area(x, y, layer)) {
         if (wing_mode_on()) release_panel_fader_bumps();
+        // A fader or encoder dragged over the windows is let go there too, or it would go on
+        // following (or repeating) after the button is up.
+        if (PanelItem* held = find_held_panel_control(layer)) {
+            held->press_state &= 0xff00;
+            held->press_tick = 0;
+            if (held->kind != PANEL_ENCODER) held->auxiliary = 0;
+            repaint_panel_item(*held);
+        }
         return 0;
     }
     if (PanelItem* it = find_panel_item(x, y, layer)) {
@@ -264,7 +272,9 @@ int panel_drag(int x, int y, int layer) {
         }
         if (poll_mouse_pan_tilt()) return 1;
     }
-    if (in_window_area(x, y, layer)) {
+    // A held fader or dial keeps the pointer over the window area too; only a free pointer
+    // belongs to the windows there.
+    if (!find_held_panel_control(layer) && in_window_area(x, y, layer)) {
         if (PanelItem* it = find_panel_drag_target(x, y, 0)) it->press_state &= 0xff00;
         return 0;
     }

@@ -42,15 +42,21 @@ PanelItem* find_panel_item(int x, int y, int layer) {
 }
 
 PanelItem* find_panel_drag_target(int x, int y, int layer) {
+    // A control the pointer grabbed follows it until the button is let go, wherever it goes: a
+    // quick drag leaves the control's band between two pointer events.
+    if (PanelItem* held = find_held_panel_control(layer)) return held;
     for (int i = 0; i < panel_item_table.count; ++i) {
         PanelItem& it = panel_item_table.items[i];
         if (layer_of(it) != layer || !drag_kind(it.kind)) continue;
         if (x >= it.x && x <= it.x + it.width && y >= it.y && y <= it.y + it.height + 10) return &it;
     }
+    return nullptr;
+}
+
+PanelItem* find_held_panel_control(int layer) {
     for (int i = 0; i < panel_item_table.count; ++i) {
         PanelItem& it = panel_item_table.items[i];
-        if (layer_of(it) != layer || !drag_kind(it.kind) || !(it.press_state & 0xff)) continue;
-        if (y >= it.y && y <= it.y + it.height + 10) return &it;
+        if (layer_of(it) == layer && drag_kind(it.kind) && (it.press_state & 0xff)) return &it;
     }
     return nullptr;
 }

@@ -40,6 +40,8 @@ bool add_panel_item(uint16_t kind, uint16_t number, uint16_t style, int x, int y
 void clear_panel_items();
 // The first item of the layer under the point (edges included), frames never; null for none.
 PanelItem* find_panel_item(int x, int y, int layer);
-// The first encoder or fader of the layer under the point, 10 pixels below its bottom included;
-// else the first pressed one in that band whatever x is, so a held fader follows a straying pointer.
+// The encoder or fader of the layer the pointer holds, wherever the point is; else the first one
+// under the point, 10 pixels below its bottom included.
 PanelItem* find_panel_drag_target(int x, int y, int layer);
+// The first encoder or fader of the layer that is pressed; null for none.
+PanelItem* find_held_panel_control(int layer);

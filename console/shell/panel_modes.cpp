@@ -58,7 +58,7 @@ void enter_wing_mode() {
     update_screen_geometry(0);
     relayout_screens();
     if (main_window) main_window->inHalvardMode(true);
-    if (!check_wing1_for_ostrel())
+    if (!clear_split_wing_mode())
         post_command_line_message("Halvard wing cannot be used on wing 1 in Ostrel mode", true);
     mark_window_dirty(wing_window);
 }
@@ -76,7 +76,7 @@ void leave_wing_mode() {
 
 }  // namespace
 
-int check_wing1_for_ostrel() {
+int clear_split_wing_mode() {
     constexpr uint32_t halvard_wing = 0x800, halvard_top = 0x1000, without_halvard = 0xe523;
     if (panel_state.wing_mode != halvard_wing_mode || setup_value(opt_console_mode) == 2) return 1;
     if (!(wing_setup_word[0] & halvard_wing)) return 1;
@@ -199,7 +199,7 @@ void apply_console_mode_to_panel() {
         set_button_counts(12, 16, 8, setup_value(opt_console_mode) == 2 ? 10 : 30);
         // Outside "Ostrel as Cv223" the Ostrel surface is wing 1 again: a Halvard wing set up
         // there gives way now, not at the next entry into the mode.
-        if (!check_wing1_for_ostrel())
+        if (!clear_split_wing_mode())
             post_command_line_message("Halvard wing cannot be used on wing 1 in Ostrel mode", true);
         mark_window_dirty(wing_window);
     }

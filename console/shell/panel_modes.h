@@ -57,6 +57,6 @@ int set_panel_ostrel_panel();
 int platform_display_hook();
 // Entering an Ostrel mode: a Halvard wing set up on wing 1 is taken off it (0); 1 when there was
 // none, outside wing mode, or when the console mode keeps both.
-int check_wing1_for_ostrel();
+int clear_split_wing_mode();
 // The start-up state: 1024 by 746 in mode 12.
 void reset_panel();

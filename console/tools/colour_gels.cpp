@@ -10,6 +10,7 @@
 #include "console/windows/button_painting.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/window_colour_roles.h"
 #include "core/heads/gel_table.h"
 
 QColor screen_colour(const Colour& c) { return QColor::fromHsvF(c.hueF() >= 1 ? 0 : c.hueF(), c.saturationF(), c.intensityF()); }
@@ -121,9 +122,11 @@ void ColourGels::paintEvent(QPaintEvent*) {
             g.setColorAt(1, screen_colour(end));
             p.fillRect(face, g);
         } else {
-            p.fillRect(face, c.isNull ? scheme_slot_colour(5) : screen_colour(c));
+            p.fillRect(face, c.isNull ? scheme_colour(SchemeRole::background) : screen_colour(c));
         }
-        p.setPen(c.intensityF() < 0.8 ? Qt::white : Qt::black);
+        // A cell without a colour shows the scheme's background: its name must stay readable there.
+        const double light = c.isNull ? scheme_colour(SchemeRole::background).valueF() : c.intensityF();
+        p.setPen(light < 0.8 ? Qt::white : Qt::black);
         p.drawText(r, Qt::AlignCenter, model->name(i));
         const QRect shown = r.translated(0, -int(firstRow) * cellHeight);
         if (rect().contains(shown)) cells.emplace_back(shown, i);

@@ -52,7 +52,8 @@ Colour ColourPaletteList::colour(unsigned i) {
         if (!s) continue;
         if (k == 0 || !slot_of(p->entries[k - 1].channel) || slot_of(p->entries[k - 1].channel)->head_number != s->head_number)
             g.start(*s);
-        g.add(*s, p->entries[k].level);
+        // The same channels as the selection's walk: none of a 24-bit colour head.
+        if (!(s->patch_flags & patch_24bit)) g.add(*s, p->entries[k].level);
         const ChannelSlot* next = k + 1 < p->entry_count ? slot_of(p->entries[k + 1].channel) : nullptr;
         if (!next || next->head_number != s->head_number) {
             const Colour c = g.make(false);

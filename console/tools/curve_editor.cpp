@@ -13,9 +13,10 @@
 
 #include "console/windows/button_painting.h"
 #include "console/windows/colour_schemes.h"
+#include "console/windows/window_hooks.h"
+#include "console/tools/curve_editor_contents.h"
 #include "core/input/command_keys.h"
 #include "core/show/show_records.h"
-#include "reports/curve_record.h"
 
 namespace {
 
@@ -417,7 +418,7 @@ Curve Scene::curve() const {
     spline.build();
     contents.value_at = [&spline](double x) { return double(spline.valueAt(float(x))); };
     Curve record{};
-    fill_curve_from_editor(record, contents);
+    if (auto fill = window_hooks().fill_curve_from_editor) fill(record, contents);
     return record;
 }
 

@@ -81,7 +81,6 @@ public:
 
     const QList<Handle*>& handles() const { return handles_; }
     const QString& name() const { return name_; }
-    const CurveItem* curveItem() const { return curve_; }
     // A record built from the handles: the sampled table (count 255), the handles and the name.
     Curve curve() const;
 

@@ -333,6 +333,8 @@ int set_window_title(int id, const char* text) {
     cut_partial_character(copy);
     if (strcasecmp(copy, w.title) != 0) {
         std::memcpy(w.title, copy, sizeof copy);
+        // A new title may mean new rows: the next redraw builds the cells again.
+        w.rebuilt_count = 0xffffffffu;
         w.flags |= 0x1;
     }
     // Many windows write their record's title before handing it here; the widget's own title
@@ -362,6 +364,7 @@ int set_window_visible(int id, int how) {
     if (execute_only_mode != 0 && id != 27) return 0;
     w.state |= 0x1;
     w.state &= ~0x200;
+    w.rebuilt_count = 0xffffffffu;
     box->show();
     raise_window(id);
     if (!(w.state & 0x100)) {

@@ -32,7 +32,6 @@ constexpr uint16_t paint_edge_top = 0x1, paint_edge_bottom = 0x2, paint_edge_lef
                    paint_marker_square = 0x20, paint_gradient = 0x2000;
 
 bool picture_media(uint32_t media) { return (media & 0xFF000000u) == 0xFD000000u; }
-bool show_bitmap_media(uint32_t media) { return media >= 0xFFFF4000u && media <= 0xFFFF7FFFu; }
 
 QColor header_gradient_bottom(const QColor& light) {
     return light.rgb() == qRgb(255, 255, 255) ? light.darker(118) : light.lighter(118);
@@ -123,8 +122,9 @@ void cell_timeline_bar_cell(QPainter& painter, const WindowCell& cell, int x, in
             const QString file = media_item_file(media);
             if (!file.isEmpty())
                 painter.drawImage(square, QImage(file));
-            // Show bitmaps wait for the pattern renderer of the pixel-map engine.
-            else if (!show_bitmap_media(media))
+            else if (show_bitmap_reference(media))
+                draw_show_bitmap(painter, square, size, size, show_bitmap_number(media));
+            else
                 draw_cell_icon(painter, square, media, true);
         } else {
             painter.setPen(Qt::NoPen);
@@ -173,7 +173,7 @@ int Boxs::paintCell(QPainter& painter, int index, int x, int y, int w, int h) {
         } else if (picture_media(cell.media) && cell.text3[0] != 0) {
             picture_path = data_path(cell_text(cell.text3, sizeof cell.text3));
             picture = file_or_resource_exists(picture_path);
-        } else if (show_bitmap_media(cell.media)) {
+        } else if (show_bitmap_reference(cell.media)) {
             picture = true;
         }
     }
@@ -190,11 +190,8 @@ int Boxs::paintCell(QPainter& painter, int index, int x, int y, int w, int h) {
     QRect r(QPoint(x, y), QPoint(x + width - 1, y + height - 1));
     if (r.right() > win.client_width + 1) r.setRight(win.client_width + 1);
     const int smaller = std::min(r.width(), r.height());
-    // Large cells get larger text, up to a size that still reads as a label, not a poster.
-    constexpr int largest_cell_text = 32;
-    const int text_pixels = smaller > 60 ? std::min(smaller / 4, largest_cell_text)
-                            : formatting_settings.big_text_mode == 3 ? 14
-                                                                       : 0;
+    // Large cells get text a quarter of their smaller side.
+    const int text_pixels = smaller > 60 ? smaller / 4 : formatting_settings.big_text_mode == 3 ? 14 : 0;
     const QColor background = scheme_colour(SchemeRole::background);
     auto take_rows = [&](bool top, int rows, const QColor& colour) {
         if (rows <= 0) return;

@@ -148,8 +148,8 @@ int Boxs::paintHeader(QPainter& painter) {
             painter.fillRect(band, scheme_colour(SchemeRole::light_face));
             painter.setPen(scheme_colour(SchemeRole::text));
             // Centred in the band: a text from 5 pixels down lost its descenders.
-            painter.drawText(QRect(QPoint(10, band.top()), QPoint(win.columns_width - 10, band.bottom())),
-                             Qt::AlignVCenter, QString::fromUtf8(win.message));
+            draw_whole_line(painter, QRect(QPoint(10, band.top()), QPoint(win.columns_width - 10, band.bottom())),
+                            Qt::AlignVCenter, QString::fromUtf8(win.message));
         }
         if ((win.flags & 0x20) && win.item_count != 0) {
             const QRect strip(QPoint(0, win.title_height - 20), QPoint(win.client_width, win.title_height - 2));
@@ -192,8 +192,8 @@ int Boxs::paintHeader(QPainter& painter) {
 
 void Boxs::paintHeading(QPainter& painter, const QRect& area, const QString& heading) {
     // A heading wider than its column is written smaller, so it reads whole instead of being cut
-    // after its first letters.
-    draw_whole_line(painter, area, 0, heading);
+    // after its first letters, and it stops short of the next column's, so two never run together.
+    draw_whole_line(painter, text_area_before_gap(area), 0, heading);
 }
 
 int Boxs::paintTabs(QPainter& painter) {

@@ -161,8 +161,9 @@ void paint_picture_contents(QPainter& painter, const WindowCell& cell, const QRe
             !path.contains(QLatin1String("dn.")))
             image.invertPixels();
         painter.drawImage(rect, image);
+    } else if (path.isEmpty() && show_bitmap_reference(cell.media)) {
+        draw_show_bitmap(painter, rect, rect.width(), rect.height(), show_bitmap_number(cell.media));
     }
-    // A show bitmap (no path) waits for the pattern renderer of the pixel-map engine.
     if (picture_media(cell.media) && cell.text2[0] && !(cell.paint_flags & cell_dial)) {
         const QFont kept = painter.font();
         set_pixel_size(painter, 14);

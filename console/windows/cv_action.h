@@ -88,7 +88,6 @@ public:
     CvAction* current() const { return current_; }
     CvAction* previous() const { return previous_; }
     bool isEnabled() const { return enabled_; }
-    bool isExclusive() const { return exclusive_; }
 
 public slots:
     void actionToggled(bool on);

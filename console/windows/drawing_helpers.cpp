@@ -1,6 +1,8 @@
 #include "console/windows/drawing_helpers.h"
 
 // Ahead of Qt's headers: a show record has a member named like Qt's "slots" keyword.
+#include "core/engine/pixel_map_shapes.h"
+#include "core/input/show_bitmap.h"
 #include "core/services/vzf_format.h"
 #include "core/services/file_access.h"
 #include "core/input/command_line_messages.h"
@@ -62,6 +64,19 @@ int draw_movie_thumbnail(QPainter& painter, int x, int y, int w, int h, const ch
                        QImage::Format_RGB32);
     painter.drawImage(QRect(x, y, w, h), image);
     free_show_bitmap(frame);
+    return 1;
+}
+
+int draw_show_bitmap(QPainter& painter, const QRect& rect, int w, int h, int pattern) {
+    if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF) return 1;
+    ShowBitmap* bitmap = new_show_bitmap(uint16_t(pattern), uint16_t(w), uint16_t(h), 0);
+    if (!bitmap) return 1;
+    engine::render_pattern_bitmap(*bitmap, uint16_t(w), uint16_t(h), pattern);
+    const size_t pixels = size_t(w) * size_t(h);
+    for (size_t i = 0; i < pixels; ++i) bitmap->pixels[i] = swap_red_blue(bitmap->pixels[i]) | 0xff000000u;
+    const QImage image(reinterpret_cast<const uchar*>(bitmap->pixels), w, h, w * 4, QImage::Format_RGB32);
+    painter.drawImage(QRect(rect.left(), rect.top(), w, h), image);
+    free_show_bitmap(bitmap);
     return 1;
 }
 

@@ -12,6 +12,12 @@ class QWidget;
 // The first frame of a ".vzf" movie scaled into (x, y, w, h); 1 when drawn. A header that is
 // short or out of range gives a white box with a black "X" and 0.
 int draw_movie_thumbnail(QPainter& painter, int x, int y, int w, int h, const char* path);
+// Built-in pixel-map pattern `pattern` rendered at w x h and drawn w x h pixels at the rectangle's
+// top-left corner; 1, and nothing drawn when its bitmap cannot be had.
+int draw_show_bitmap(QPainter& painter, const QRect& rect, int w, int h, int pattern);
+// The show bitmap a cell or button media reference in 0xFFFF4000-0xFFFF7FFF names (0 to 16383).
+inline bool show_bitmap_reference(uint32_t media) { return media >= 0xFFFF4000u && media <= 0xFFFF7FFFu; }
+inline int show_bitmap_number(uint32_t media) { return int((media + 0xC000u) & 0xFFFFu); }
 // The current frame of an animated picture (kept running per file) scaled into (x, y, w, h) over
 // the window background; 1.
 int draw_gif_frame(QPainter& painter, int x, int y, int w, int h, const char* path);

@@ -293,8 +293,7 @@ void apply_record(int option) {
     const bool include = mode & command_mode_include, copy = mode & command_mode_copy;
     switch (option) {
     case 0: case 1:
-        // The include options leave these two buttons empty: they change nothing there.
-        if (include) break;
+        // Outside copy mode (include mode too, where the two buttons show empty) they set merging.
         if (copy && option == 0)
             record_channel_option = record_channel_option == selection_copy_heads ? 0 : selection_copy_heads;
         else if (copy)

@@ -6,7 +6,9 @@
 
 #include "console/windows/popup_dialog.h"
 
-enum class MessageOrigin : uint8_t { local, network };
+// local: made here, passed on to the linked consoles when it comes up; network: received;
+// passed_on: made here and already sent to the linked consoles.
+enum class MessageOrigin : uint8_t { local, network, passed_on };
 
 struct MessageDialogState {
     int32_t open = 0;

@@ -13,7 +13,6 @@ class QPainter;
 class PopupDialog : public QDialog, public WindowCommandTarget {
 public:
     PopupDialog(int id, const char* window_title, QWidget* panel);
-    int dialogId() const { return id_; }
 
     // Fixes the size (design pixels, scaled for the layout) and shows the dialog at the placement
     // over the window area with the vertical margin, with focus, activated and raised.

@@ -2,6 +2,7 @@
 // push function, in the wide strip form of the Halvard layout or the normal upright form.
 #include <QPainter>
 
+#include "console/windows/drawing_helpers.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button_painting.h"
 #include "console/windows/whole_words.h"
@@ -48,7 +49,9 @@ void draw_wide(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& 
         // clear of the strip's ticks.
         const bool movie = media.contains(QLatin1String(".vzf"));
         draw_media_picture(p, media, movie ? QRect(r - 50, t, 50, b - t - 4) : edges(r - 49, t, r, b));
-    } else if (IconEntry* icon = is_show_bitmap_image(e.image) ? nullptr : face_icon(e.image)) {
+    } else if (is_show_bitmap_image(e.image)) {
+        draw_show_bitmap(p, QRect(r - 36, m - 16, 32, 32), 32, 32, show_bitmap_of_image(e.image));
+    } else if (IconEntry* icon = face_icon(e.image)) {
         draw_face_icon(p, icon, r - 40 + (41 - 32) / 2, 5 + (b - 4) / 2 - 21, 32);
     }
 
@@ -105,6 +108,8 @@ void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFac
         p.fillRect(edges(x0 - 10, y0, x0 + 9, y0 + 19), QColor(QRgb(uint32_t(e.image) & 0xFFFFFF)));
     } else if (!media.isEmpty()) {
         draw_media_picture(p, media, edges(l, b - 50, r, b));
+    } else if (is_show_bitmap_image(e.image)) {
+        draw_show_bitmap(p, QRect(x0 - 16, y0, 32, 32), 32, 32, show_bitmap_of_image(e.image));
     } else if (icon) {
         draw_face_icon(p, icon, x0 - 16, y0, 32);
         draw_whole_line(p, edges(l, y0 + 36, r, b), Qt::AlignHCenter, line_text(e.legend[2]));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "console/windows/button_painting.h"
+#include "console/windows/drawing_helpers.h"
 #include "console/windows/soft_button_painting.h"
 #include "console/windows/window_colour_roles.h"
 #include "core/input/setup_options.h"
@@ -31,7 +32,10 @@ int draw_picture(QPainter& p, const QRect& rect, const ButtonFace& x, const Enco
         draw_media_picture(p, media, edges(l, t + picture_top, r, t + picture_top + 49));
         return 65;
     }
-    if (is_show_bitmap_image(x.image)) return 47;   // the bitmap's place; the pixel-map renderer draws it
+    if (is_show_bitmap_image(x.image)) {
+        draw_show_bitmap(p, QRect(l + (r - l + 1) / 2 - 16, t + picture_top, 32, 32), 32, 32, show_bitmap_of_image(x.image));
+        return 47;
+    }
     IconEntry* icon = face_icon(x.image);
     if (!icon) return picture_top;
     const int top = t + picture_top;

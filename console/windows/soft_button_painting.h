@@ -25,6 +25,7 @@ inline QString line_text(const char* line) { return QString::fromUtf8(line); }
 inline constexpr uint16_t encoder_style_swatch = 0x800;
 // Image ids of show bitmaps (the bitmap's number is id + 49152).
 inline bool is_show_bitmap_image(int image) { return image >= -49152 && image <= -32769; }
+inline int show_bitmap_of_image(int image) { return image + 49152; }
 // The media picture of a face: the file of the media item the encoder face's image names, when
 // that file exists (no picture for a colour swatch).
 QString face_media_picture(const EncoderFace& e);

@@ -1,5 +1,7 @@
 #include "console/windows/whole_words.h"
 
+#include <algorithm>
+
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
@@ -53,6 +55,15 @@ void draw_whole_line(QPainter& painter, const QRect& area, int alignment, const 
         while (size > smallest_whole_word_pixels && painter.fontMetrics().horizontalAdvance(text) > area.width())
             set_pixel_size(painter, --size);
     }
-    painter.drawText(area, alignment, text);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QString shown =
+        metrics.horizontalAdvance(text) > area.width() ? metrics.elidedText(text, Qt::ElideRight, area.width()) : text;
+    painter.drawText(area, alignment, shown);
     painter.setFont(kept);
+}
+
+QRect text_area_before_gap(const QRect& area) {
+    QRect inner = area;
+    inner.setRight(std::max(area.left(), area.right() - text_gap_pixels));
+    return inner;
 }

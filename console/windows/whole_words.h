@@ -21,5 +21,12 @@ bool fit_whole_words(QPainter& painter, const QRect& area, const QString& text, 
 void draw_whole_words(QPainter& painter, const QRect& area, int alignment, const QString& text);
 
 // Draws one line of text with the alignment, smaller (down to the smallest size) when it is wider
-// than the area, so it is not cut off at the area's edge. The painter's font is as before afterwards.
+// than the area, so it is not cut off at the area's edge; a text too long even then ends in "…"
+// where it is cut. The painter's font is as before afterwards.
 void draw_whole_line(QPainter& painter, const QRect& area, int alignment, const QString& text);
+
+// The blank a heading or message keeps before whatever stands right of its area, so that two
+// texts side by side never run together.
+constexpr int text_gap_pixels = 4;
+// The area less that blank at its right.
+QRect text_area_before_gap(const QRect& area);

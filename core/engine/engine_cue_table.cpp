@@ -98,8 +98,6 @@ void for_each_running_playback(F f) {
 EngineCueSlot* engine_cue_slot(uint16_t cue) { return cue < engine_cue_count ? &table().slots[cue] : nullptr; }
 Cue* installed_engine_cue(uint16_t cue) { return cue < engine_cue_count ? table().slots[cue].installed : nullptr; }
 EngineGroupCopy* engine_group_copy(uint16_t g) { return g >= 1 && g <= engine_group_count ? table().groups[g] : nullptr; }
-EngineCueSlot* engine_cue_in_use_head() { return table().in_use; }
-EngineCueSlot* engine_cue_idle_head() { return table().idle_head; }
 
 void reset_engine_cue_table() { std::memset(&table(), 0, sizeof(CueTable)); }
 

@@ -152,10 +152,16 @@ uint8_t fine_value_lookup(const CueEntry* entries, uint32_t count, uint32_t from
 
 namespace {
 
-[[gnu::always_inline]] inline uint16_t entry_target_of(const EnginePlayback& p, const PlaybackChannel& rec,
-                                                       const EngineChannel& c, const Cue& cue, uint32_t i) {
+// The entry's value in 8.8, the fine byte of a 16-bit channel with it.
+[[gnu::always_inline]] inline uint32_t entry_value_of(const EngineChannel& c, const Cue& cue, uint32_t i) {
     uint32_t v = uint32_t(cue.entries[i].level) << 8;
     if (c.flags() & ch_16bit) v |= fine_value_lookup(cue.entries, cue.entry_count, i, c.fine_channel);
+    return v;
+}
+
+[[gnu::always_inline]] inline uint16_t entry_target_of(const EnginePlayback& p, const PlaybackChannel& rec,
+                                                       const EngineChannel& c, const Cue& cue, uint32_t i) {
+    const uint32_t v = entry_value_of(c, cue, i);
     const EngineStack* st = p.stack;
     bool by_fader;
     if (c.flags() & ch_intensity) {
@@ -285,7 +291,8 @@ void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
             s->increment = 0;
             s->value = from << 8;
             c.stored_fade = uint16_t(t.fade);
-            c.stored_target = uint16_t(target);
+            // Raw: a delay that ends in a stored fade takes the level as it is then.
+            c.stored_target = uint16_t(entry_value_of(c, cue, i));
         }
     } else {
         if (t.fade > 0) {
@@ -322,6 +329,18 @@ void trace_channel_source_step(const EnginePlayback& p, const PlaybackChannel& r
     }
 }
 
+namespace {
+
+// The step's times of an intensity the current cue does not set: the HTP out pair of the chase
+// block or the cue, none without either.
+ChannelTimes other_intensity_times(const EnginePlayback& p, const EngineChannel& c) {
+    ChannelTimes t = p.cue_data || is_chase_step(p) ? class_times(p, c, p.cue_data, true) : ChannelTimes{0, 0};
+    if (!(p.flags & pb_timed_go)) t = {scale_by_rate(t.delay, p.time_rate), scale_by_rate(t.fade, p.time_rate)};
+    return t;
+}
+
+}  // namespace
+
 void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool from_start) {
     wake_channel(c);
     ChannelSource* s = fade_slot(p, c);
@@ -354,8 +373,7 @@ void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel&
     } else if (c.flags() & ch_intensity) {
         target = rec.target_value;
         from = (uint32_t(rec.start_value) * p.level) >> 8;
-        t = p.cue_data || is_chase_step(p) ? class_times(p, c, p.cue_data, true) : ChannelTimes{0, 0};
-        if (!(p.flags & pb_timed_go)) t = {scale_by_rate(t.delay, p.time_rate), scale_by_rate(t.fade, p.time_rate)};
+        t = other_intensity_times(p, c);
     } else {
         set_done(rec, *s, rec.target_value);
         return;
@@ -382,6 +400,8 @@ void retime_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel&
     ChannelTimes t{0, 0};
     if (is_current_cue_source(p, rec, c))
         t = channel_times(p, c, p.cue_data, rec.entry_index, rec.target_value, uint16_t(s->value >> 8));
+    else if (c.flags() & ch_intensity)
+        t = other_intensity_times(p, c);
     const uint32_t e = elapsed_ticks(p);
     const uint64_t end = uint64_t(t.delay) + t.fade;
     if (e < t.delay) {
@@ -573,6 +593,26 @@ uint32_t curve_fade_value(EngineChannel& c, int slot) {
     return uint32_t(std::clamp<int64_t>(start * 256 + ((y * (target - start)) >> 8), 0, 0xffffff));
 }
 
+namespace {
+
+// The fade that follows a delay, taken again as the step has it now (a hold during the delay
+// counts): a cue's level source by its entry or class, a kept level by the fade it was given, a
+// channel-list value none.
+uint32_t fade_after_delay(const EnginePlayback& p, const PlaybackChannel& rec, const EngineChannel& c,
+                          const ChannelSource& s) {
+    if (rec.owner & 0x04) return 0;
+    if (!(rec.owner & 0x02)) return c.stored_fade;
+    const uint16_t now = uint16_t(std::min<uint32_t>(s.value >> 8, 0xffff));
+    if (is_current_cue_source(p, rec, c))
+        return channel_times_of(p, c.flags(), p.cue_data, rec.entry_index, rec.target_value, now).fade;
+    if (!p.cue_data && !is_chase_step(p)) return c.stored_fade;
+    uint32_t F = (c.flags() & ch_never_fades) ? 0 : class_times_of(p, c.flags(), p.cue_data, rec.target_value < now).fade;
+    if (!(p.flags & pb_timed_go)) F = scale_by_rate(F, p.time_rate);
+    return F;
+}
+
+}  // namespace
+
 bool fade_phase_ends_locally(const EngineChannel& c, int slot) {
     const ChannelSource& s = c.source(slot);
     const EnginePlayback* p = s.playback;
@@ -604,8 +644,9 @@ void channel_fade_phase(EngineChannel& c, int slot) {
         case fade_running: set_done(rec, s, rec.target_value); break;
         case fade_delay_stored: {
             set_fade_phase(rec, fade_stored_running);
-            // Stored as the target it was armed with, already at the playback's level.
-            const uint32_t goal = c.stored_target;
+            // Stored raw: an intensity takes the playback's level as it is now.
+            uint32_t goal = c.stored_target;
+            if (c.flags() & ch_intensity) goal = std::min<uint32_t>((goal * p->level) >> 8, 0xffff);
             if (c.stored_fade) {
                 s.increment = increment_over(int64_t(goal) * 256 - int64_t(s.value), c.stored_fade);
                 s.counter = c.stored_fade;
@@ -623,7 +664,7 @@ void channel_fade_phase(EngineChannel& c, int slot) {
         case fade_idle: {
             // The delay is over: an FX that restarts on each step starts with the fade.
             if ((c.flags2() & f2_fx_restart) && (rec.owner & fx_source_role)) restart_channel_fx(*p, rec, c);
-            const uint32_t F = (rec.owner & 0x04) ? 0 : c.stored_fade;
+            const uint32_t F = fade_after_delay(*p, rec, c, s);
             if (F > 0) {
                 set_fade_phase(rec, fade_running);
                 s.increment = increment_over(int64_t(rec.target_value) * 256 - int64_t(s.value), F);
@@ -675,7 +716,7 @@ void update_channel_target(EnginePlayback& p, PlaybackChannel& rec, EngineChanne
     uint32_t fade = (c.flags() & ch_never_fades) ? 0 : class_times(p, c, &cue, target < from).fade;
     fade = scale_by_rate(std::min<uint32_t>(fade, 0xffff), p.time_rate);
     rec.target_value = uint16_t(target);
-    if (c.flags() & ch_intensity) rec.start_value = uint16_t(uint32_t(cue.entries[i].level) << 8);
+    if (c.flags() & ch_intensity) rec.start_value = uint16_t(entry_value_of(c, cue, i));
     ChannelSource* s = fade_slot(p, c);
     if (!s) return;
     c.stored_fade = uint16_t(fade);

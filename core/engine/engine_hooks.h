@@ -65,6 +65,9 @@ struct EngineHooks {
     // into the output frame. The position tracker, once per step before the walk: true when it
     // wrote into channel records (the engine then wakes every channel).
     bool (*feed_grids)() = &hook_nothing<bool>;
+    // Levels another console sends this one for its own outputs, into the output frame (universes
+    // 512 bytes each), once per step after the walk and before the output.
+    void (*read_link_dmx)(uint8_t* output) = &hook_nothing<void, uint8_t*>;
     bool (*poll_position_tracker)() = &hook_nothing<bool>;
     // The live value (16.8, fine byte included) of a channel of a live palette with those flags:
     // the pan or tilt aiming it at the palette's tracker; by default its tracking input bytes.
@@ -152,7 +155,7 @@ struct EngineHooks {
 
 #define CORVANE_ENGINE_HOOK_NAMES(X)                                                                  \
     X(vis_set_dmx_buffer) X(vis_live_dmx_buffer) X(wyg_link_is_live) X(takeover_peer_known)            \
-    X(programmer_input_copy) X(set_input_timestamp) X(feed_grids) X(poll_position_tracker) X(tracked_channel_value) X(open_pixel_grid) X(close_pixel_grid) \
+    X(programmer_input_copy) X(set_input_timestamp) X(feed_grids) X(read_link_dmx) X(poll_position_tracker) X(tracked_channel_value) X(open_pixel_grid) X(close_pixel_grid) \
     X(media_live_pixels) X(media_live_done) X(poll_live_frames) X(clear_live_frames)                  \
     X(receiver_counters)                                                                              \
     X(group_heads) X(channel_info) X(head_channel)                                                    \

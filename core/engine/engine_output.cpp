@@ -24,10 +24,6 @@ void install_dmx_sender(SenderSlot slot, DmxSender* sender) {
     if (slot >= SenderSlot::panel_ports && slot < SenderSlot::count) senders[int(slot)] = sender;
 }
 
-DmxSender* installed_dmx_sender(SenderSlot slot) {
-    return (slot >= SenderSlot::panel_ports && slot < SenderSlot::count) ? senders[int(slot)] : nullptr;
-}
-
 void reopen_network_outputs() {
     for (SenderSlot s : {SenderSlot::artnet, SenderSlot::pathport, SenderSlot::shownet, SenderSlot::sacn})
         if (DmxSender* d = at(s)) d->reopen();

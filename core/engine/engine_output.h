@@ -55,7 +55,6 @@ struct DmxSender {
 
 // Installs (or with null removes) the sender at a position; call before the engine starts.
 void install_dmx_sender(SenderSlot slot, DmxSender* sender);
-DmxSender* installed_dmx_sender(SenderSlot slot);
 
 void dispatch_dmx_output(int steps);
 void clear_merged_universes();

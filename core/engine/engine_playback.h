@@ -29,8 +29,6 @@ enum : uint16_t { cs_idle = 0x1, cs_awaited = 0x2, cs_drop_when_unused = 0x4, cs
 EngineCueSlot* engine_cue_slot(uint16_t cue);   // null above 5001
 Cue* installed_engine_cue(uint16_t cue);
 EngineGroupCopy* engine_group_copy(uint16_t group);
-EngineCueSlot* engine_cue_in_use_head();
-EngineCueSlot* engine_cue_idle_head();
 
 void reset_engine_cue_table();
 void ref_engine_cue(EnginePlayback& p, uint16_t cue);

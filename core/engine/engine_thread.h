@@ -9,7 +9,6 @@ bool start_engine_thread();
 inline bool start_engine() { return start_engine_thread(); }
 // Shut-down (and tests): stops the timer loop and joins the thread.
 void stop_engine();
-bool engine_thread_running();
 // True on the engine thread itself (and whenever the thread is not running).
 bool engine_state_writable_here();
 

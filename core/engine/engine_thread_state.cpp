@@ -7,8 +7,6 @@ namespace engine {
 std::atomic<bool> engine_thread_is_running{false};
 std::atomic<std::thread::id> engine_thread_owner{};
 
-bool engine_thread_running() { return engine_thread_is_running.load(); }
-
 bool engine_state_writable_here() {
     return !engine_thread_is_running.load() || engine_thread_owner.load() == std::this_thread::get_id();
 }

@@ -128,6 +128,8 @@ void run_engine_step() {
     run_active_channels();
     // The grids wrote into the output frame: the next walk writes every resting channel's byte again.
     if (engine_hooks().feed_grids()) es.frame_overwritten = true;
+    // Not marked as overwritten: the walk would write the console's own resting levels over them.
+    engine_hooks().read_link_dmx(es.buffers.output);
     if (es.preview_channels) {
         es.current = es.preview_channels;
         run_active_channels();

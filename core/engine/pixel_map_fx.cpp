@@ -11,6 +11,7 @@
 #include "core/engine/engine_state.h"
 #include "core/engine/pixel_map_shapes.h"
 #include "core/engine/pixel_map_work.h"
+#include "core/remote/remote_colour.h"
 #include "core/engine/cue_layout.h"
 
 namespace engine {
@@ -451,7 +452,11 @@ bool pixel_map_fx_parameters(const PixelMapInstance& instance, PixelMapParams& p
     p.effect_mode = (fx->layout_flags & ~fx_on_groups) == 0 ? 3 : 2;
     p.cell_mode = fx->segments ? fx->segments : 16;
     const uint16_t hue = uint16_t(fx->spread);
-    if (hue != 0) hsl_to_rgb(double(hue % 1000) / 1000.0, 1.0, 0.5, p.tint);
+    if (hue != 0) {
+        int rgb[3];
+        remote_colour::hsl_to_rgb(double(hue % 1000) / 1000.0, 1.0, 0.5, &rgb[0], &rgb[1], &rgb[2]);
+        for (int i = 0; i < 3; ++i) p.tint[i] = uint16_t(rgb[i]);
+    }
     const uint16_t blend_bits = fx->options & 0x180;
     p.blend = blend_bits == 0x100 ? 1 : blend_bits == 0x180 ? 18 : 20;
     return true;

@@ -435,13 +435,13 @@ void add_pixel_map_written(const std::vector<uint32_t>& channels, size_t first, 
 }
 
 void output_pixel_map_cells(const PixelGridView& grid, const uint32_t* layer, const uint32_t* sources,
-                            uint16_t cell_mode, uint16_t blend_mode) {
+                            uint16_t cell_mode, uint16_t blend_mode, uint32_t cells) {
     if (!grid.cells) return;
     size_pass_values();
     const bool groups = grid.flags & pixel_grid_of_groups;
+    const uint32_t count = std::min(cells, uint32_t(grid.width) * grid.height);
     if (PlainWriter w = plain_writer_for(grid, cell_mode, blend_mode))
-        return w(grid, layer, sources, cell_mode, 0, uint32_t(grid.width) * grid.height, pass_written);
-    const uint32_t count = uint32_t(grid.width) * grid.height;
+        return w(grid, layer, sources, cell_mode, 0, count, pass_written);
     for (uint32_t i = 0; i < count; ++i) {
         const PixelGridCell& cell = grid.cells[i];
         if (!cell.head) continue;

@@ -58,8 +58,9 @@ void blend_pixel_map_run(PixelMapRun& run, const uint32_t* layer, uint16_t blend
 void end_pixel_map_run(const PixelMapRun& run, uint16_t grid);
 // Engine thread: hands channels[first, end) to the pass as written, after those written before.
 void add_pixel_map_written(const std::vector<uint32_t>& channels, size_t first, size_t end);
-// Writes every cell of `grid` from `layer` (red in bits 16-23); `sources` the sampled pixels.
+// Writes the cells of `grid` from `layer` (red in bits 16-23); `sources` the sampled pixels. At
+// most `cells` of them: a layer grid of another size than its image gets the cells both have.
 void output_pixel_map_cells(const PixelGridView& grid, const uint32_t* layer, const uint32_t* sources,
-                            uint16_t cell_mode, uint16_t blend_mode);
+                            uint16_t cell_mode, uint16_t blend_mode, uint32_t cells = UINT32_MAX);
 
 }  // namespace engine

@@ -465,15 +465,15 @@ void release_held_grids() {
     held_grids.clear();
 }
 
-// Layer l of a layered grid is grid g + l (the last grid number is 5100), of the same size, read
-// under its own lock; a missing layer is skipped.
+// Layer l of a layered grid is grid g + l (the last grid number is 5100), read under its own
+// lock; its cell i takes pixel i of g's image, so a layer of another size gets the cells both
+// have. A missing layer is skipped.
 void write_layer(const Params& p, const PixelGridView& g, uint32_t l, const uint32_t* pixels, const uint32_t* sources) {
     constexpr uint32_t last_grid_number = 5100;
     const uint32_t number = uint32_t(g.number) + l;
     PixelGridView layer;
     if (number > last_grid_number || !engine_hooks().open_pixel_grid(uint16_t(number), &layer)) return;
-    if (layer.cells && layer.width == g.width && layer.height == g.height)
-        output_pixel_map_cells(layer, pixels, sources, p.cell_mode, p.blend);
+    output_pixel_map_cells(layer, pixels, sources, p.cell_mode, p.blend, uint32_t(g.width) * g.height);
     engine_hooks().close_pixel_grid(uint16_t(number));
 }
 

@@ -1,4 +1,5 @@
 #include "core/engine/pixel_map_shapes.h"
+#include "core/input/show_bitmap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -131,26 +132,15 @@ void draw_shape(PixelMapImage& image, uint16_t columns, uint16_t rows, int code)
     }
 }
 
-void hsl_to_rgb(double h, double s, double l, uint16_t out[3]) {
-    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-    const double p = 2 * l - q;
-    const double third = 0.3333333, two_thirds = 0.6666666;
-    const double ts[3] = {h + third, h, h - third};
-    for (int i = 0; i < 3; ++i) {
-        double t = ts[i];
-        if (t < 0) t += 1;
-        if (t > 1) t -= 1;
-        double f;
-        if (6 * t < 1) f = p + (q - p) * 6 * t;
-        else if (2 * t < 1) f = q;
-        else if (3 * t < 2) f = p + (q - p) * (two_thirds - t) * 6;
-        else f = p;
-        out[i] = uint16_t(int(255 * f));
-    }
-}
-
 uint32_t scale_colour(uint32_t c, uint32_t f) {
     return (((c & 0xff) * f) >> 8) | (((((c >> 8) & 0xff) * f) >> 8) << 8) | (((((c >> 16) & 0xff) * f) >> 8) << 16);
+}
+
+void render_pattern_bitmap(ShowBitmap& bitmap, uint16_t width, uint16_t height, int pattern) {
+    PixelMapImage image{height, width, bitmap.pixels};
+    draw_shape(image, width, height, pattern);
+    bitmap.width = width;
+    bitmap.height = height;
 }
 
 }  // namespace engine

@@ -4,13 +4,16 @@
 
 #include "core/engine/pixel_map_types.h"
 
+struct ShowBitmap;
+
 namespace engine {
 
 // Sets the image to columns x rows, clears it and draws shape `code`; the buffer must hold
 // columns x rows pixels.
 void draw_shape(PixelMapImage& image, uint16_t columns, uint16_t rows, int code);
-// Standard HSL (each 0..1) to three bytes.
-void hsl_to_rgb(double h, double s, double l, uint16_t out[3]);
+// The bitmap cleared and given built-in pattern `pattern` (a shape code) at width x height, which
+// become its size; its buffer must hold width x height pixels.
+void render_pattern_bitmap(ShowBitmap& bitmap, uint16_t width, uint16_t height, int pattern);
 // Each of the three low bytes times factor (0..256) >> 8.
 uint32_t scale_colour(uint32_t colour, uint32_t factor);
 

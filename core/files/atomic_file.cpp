@@ -105,21 +105,6 @@ bool replace_file_atomically(const char* from, const char* to) {
     return true;
 }
 
-bool copy_file_bytes(const char* from, const char* to) {
-    FILE* in = fopen_utf8(from, "rb");
-    if (!in) return false;
-    FILE* out = fopen_utf8(to, "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
-    bool ok = copy_stream(in, out);
-    std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
-    if (!ok) ::unlink(to);
-    return ok;
-}
-
 bool copy_to_temp_beside(const char* from, const char* target, std::string& temp_out) {
     std::string temp;
     FILE* out = open_temp_beside(target, temp);

@@ -20,8 +20,6 @@ bool replace_file_atomically(const char* from, const char* to);
 // data as the whole content of path, through a temporary beside it and one rename; false (and
 // the old file untouched) when any step failed.
 bool write_bytes_atomically(const char* path, const char* data, size_t size);
-// A synced byte copy of from under the name to (replaced); to is removed when the copy failed.
-bool copy_file_bytes(const char* from, const char* to);
 // The first half of a copy that replaces target: from's content under a new temporary name
 // beside target (a hard link when both lie on one device, else a synced byte copy); its path
 // goes to temp_out. False, and nothing left behind, when it cannot be made.

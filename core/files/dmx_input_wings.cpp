@@ -24,6 +24,11 @@ int post_dmx_input_watch(uint32_t wing) {
     return engine::engine_post_input_watch(uint16_t(wing), count, start, uint16_t(sensitivity > 0xffff ? 0xffff : sensitivity), 0);
 }
 
+void post_wing_sources_to_engine() {
+    for (uint32_t w = 0; w < engine::wing_count; ++w)
+        if (wing_setup_word[w] & dmx_input_bit) post_dmx_input_watch(w);
+}
+
 void take_dmx_input_report(uint32_t wing, const uint8_t* pairs, uint32_t count) {
     if (wing >= engine::wing_count || !pairs) return;
     engine::ControlSurface& s = engine::control_surface();

@@ -10,6 +10,8 @@ constexpr int wing_entry_start = 3, wing_entry_count = 4, wing_entry_sensitivity
 // Arms the engine's watch of the wing with its current settings; a wing that is not a DMX-input
 // wing gets an empty watch. 1 when the command was queued.
 int post_dmx_input_watch(uint32_t wing);
+// After a show load: the watch (engine command 5) of every DMX-input wing from its settings.
+void post_wing_sources_to_engine();
 // The engine's report of a watch: count (value, changed) pairs go to the wing's input block and
 // the wing's faders act on them.
 void take_dmx_input_report(uint32_t wing, const uint8_t* pairs, uint32_t count);

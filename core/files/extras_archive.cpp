@@ -242,7 +242,7 @@ bool write_extras_archive(const char* archive, const std::vector<std::string>& r
     return true;
 }
 
-int extract_extras_archive(const char* archive, const char* folder, bool replace_show_icons) {
+int extract_extras_archive(const char* archive, const char* folder, const std::function<void()>& before_replace) {
     const std::string staging = make_staging_folder(folder);
     if (staging.empty()) {
         log_system_failure(std::string("Create folder in:") + folder, archive, errno);
@@ -255,7 +255,7 @@ int extract_extras_archive(const char* archive, const char* folder, bool replace
         return -1;
     }
     const std::string target_folder = std::string(folder) + "/" + icons_folder;
-    if (replace_show_icons) clean_show_icon_files();
+    if (before_replace) before_replace();
     if (!names.empty()) ::mkdir(target_folder.c_str(), 0777);
     int written = 0;
     for (const std::string& name : names) {
@@ -281,11 +281,12 @@ bool ShowFileExtraWorker::load(const QString& filename) {
         archive_path.clear();
         return false;
     }
-    changes = saved_changes = 0;
-    archive_path = filename;
     const QString folder = QFileInfo(show_file_path(QString())).absoluteFilePath();
     // The previous show's icons go only once the whole archive has been read without a fault.
-    return extract_extras_archive(filename.toUtf8().constData(), folder.toUtf8().constData(), true) >= 0;
+    const bool whole =
+        extract_extras_archive(filename.toUtf8().constData(), folder.toUtf8().constData(), [this] { cleanDirectories(); }) >= 0;
+    archive_path = filename;
+    return whole;
 }
 
 void ShowFileExtraWorker::save(const QString& filename, const QStringList& filesToArchive,
@@ -313,10 +314,10 @@ ShowFileExtraWorker* show_extras_worker() {
     return instance;
 }
 
-void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_in_use) {
+void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_in_use, const std::function<void()>& written) {
     QStringList files;
     for (uint32_t n : icons_in_use) files << icon_file_path(show_icon_base + n);
-    show_extras_worker()->save(QString::fromStdString(show_extras_archive_path(show_path)), files, {});
+    show_extras_worker()->save(QString::fromStdString(show_extras_archive_path(show_path)), files, written);
 }
 
 void clean_show_icon_files() {

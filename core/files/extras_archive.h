@@ -3,6 +3,7 @@
 // restricted-pax tar beside the show file (same name, extension xhw), with paths relative to the
 // show folder. Unpacking writes only plain file names inside the show folder's icons folder.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,15 @@ bool write_extras_archive(const char* archive, const std::vector<std::string>& r
 // anything but a regular file (folders, symlinks, hard links, devices) and names of show or
 // status files are skipped with a log line. The whole archive is read into a folder of its own
 // first, with a cap on each member, on the total and on the member count; only an archive read
-// to its end without a fault is moved into place (replace_show_icons: the show icon files are
-// deleted just before). Returns the number of files written, -1 when the archive cannot be
+// to its end without a fault is moved into place (before_replace runs just before: the load
+// clears the previous show's icons there). Returns the number of files written, -1 when the archive cannot be
 // opened or is damaged, and then nothing in the icons folder changed.
-int extract_extras_archive(const char* archive, const char* folder, bool replace_show_icons = false);
+int extract_extras_archive(const char* archive, const char* folder, const std::function<void()>& before_replace = {});
 
 // After a save: archives the icon data files of the show icons in use (icon numbers n of
 // 0x2A000000 + n, ascending). None in use writes nothing and keeps an existing archive.
-void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_in_use);
+void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_in_use,
+                      const std::function<void()>& written = {});
 
 // The show icons' data files (icon2a*.mc2) of the show folder's icons folder are deleted.
 void clean_show_icon_files();

@@ -41,7 +41,7 @@ int load_default_settings() {
     const uint16_t words[4] = {256, 0, 1, 1};   // "Xfade" whole step, normal repeat, "Running", forward
     std::memcpy(chase.default_words, words, sizeof words);
     chase.default_dword = 0;
-    stack_defaults = StackDefaults{};
+    stack_defaults = StackDefaults{};   // the first steps' flags among them
     // A new show's stacks: the fader and flash activate and release the stack, the fader sets the
     // level of its intensities, and a release goes back to the first step.
     constexpr uint32_t new_show_stack_option_a = 0x801f;

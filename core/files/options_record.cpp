@@ -285,11 +285,6 @@ void spread_option_group(bool middle, bool last) {
 
 }  // namespace
 
-void send_programmer_mode_to_engine() {
-    programmer_options.programmer_overrides_fx = uint16_t(setup_value(opt_programmer_overrides_fx) & 1);
-    send_programmer_to_engine(0);
-}
-
 void reset_options_record_state() {
     std::memset(&S, 0, sizeof S);
     S.words[8] = 512;
@@ -371,7 +366,7 @@ int read_options_record(RecordReader& r) {
     }
     // The global default step keeps no derived longest times (a stack derives its own), so the
     // read times need no recalculation here.
-    send_programmer_mode_to_engine();
+    send_programmer_fx_override_to_engine();
     return 1;
 }
 

@@ -27,5 +27,3 @@ int read_options_record(RecordReader& r);
 void reset_show_settings();
 // Writes the Y record (views and key macros follow it from their own writers).
 void write_options_record(RecordWriter& w);
-// The programmer follows "Programmer overrides FX" and is sent to the engine again.
-void send_programmer_mode_to_engine();

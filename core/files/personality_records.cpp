@@ -470,7 +470,9 @@ Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* fil
     }
     upgrade_media_output_levels(p);
     finalise_personality_channels(p);
-    show_changed_mark = true;
+    // A head type read aside (the head index, a file looked into) is no change to the show; the
+    // index is read on the library job's thread besides.
+    if (!detached) show_changed_mark = true;
     return p;
 }
 
@@ -706,7 +708,7 @@ int read_companion_record(RecordReader& r, Personality* parent, bool from_librar
     read_ranges_presets_macros(r, c, ranges, presets, 0);
     parent->other_part = c;
     finalise_personality_channels(c);
-    show_changed_mark = true;
+    // The head type it belongs to marks the show when it enters it.
     return 1;
 }
 

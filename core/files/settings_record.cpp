@@ -475,6 +475,10 @@ void write_special(RecordWriter& w, const Field& f, const char* show_path, Setti
 
 // ---- reading
 
+// The last record read held a secret that is never kept (the wireless key): its file must be
+// written again without it.
+bool read_unkept_secret = false;
+
 struct LoadContext {
     RecordReader& r;
     uint16_t mask;
@@ -798,6 +802,7 @@ void read_field(LoadContext& c, const Field& f) {
                 std::snprintf(t, sizeof t, "show");
             }
             if (f.fix == fix_folder_name && !t[0]) std::snprintf(t, sizeof t, "show");
+            if (f.unkept && t[0]) read_unkept_secret = true;
             if (!keep || f.unkept) return;
             if (f.option)
                 set_setup_text_value(id, t);
@@ -855,6 +860,13 @@ void reset_settings_record_state() {
     S.line49_words[0] = 0xffff;   // the report options: everything
     S.vis_window = vis_window_default_geometry;
     std::snprintf(S.second_show_folder, sizeof S.second_show_folder, "show");
+}
+
+void reset_wing_settings_entries() {
+    for (SettingsWingEntry& e : S.wings) {
+        for (uint32_t& v : e.words) v = 0;
+        e.words[wing_entry_count] = 24;
+    }
 }
 
 namespace {
@@ -931,6 +943,7 @@ bool read_fields(LoadContext& c) {
 int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, SettingsSource source,
                          bool apply_calibration, bool merge_media_servers) {
     if (show_path_out) show_path_out[0] = 0;
+    read_unkept_secret = false;
     LoadContext c{r, mask, source, false, apply_calibration, merge_media_servers, show_path_out};
     const uint32_t multi_console_state_before = S.multi_console_state;
     const uint32_t line49_second_before = S.line49_words[1];
@@ -961,3 +974,5 @@ int load_startup_settings(RecordReader& r) {
     LoadContext c{r, 0, SettingsSource::status_file, true, false, false, nullptr};
     return read_fields(c) ? 1 : 0;
 }
+
+bool settings_record_held_unkept_secret() { return read_unkept_secret; }

@@ -96,6 +96,9 @@ extern SettingsRecordState settings_record_state;
 inline uint32_t& saved_report_options = settings_record_state.line49_words[0];
 constexpr int midi_device_port_text = 0;
 void reset_settings_record_state();
+// Every wing's settings entry back to its defaults: the whole wing's 24 channels, every other
+// word 0 (the name stays).
+void reset_wing_settings_entries();
 
 // Where a T record comes from; only the status file may change network services and addresses.
 enum class SettingsSource { show_file, status_file };
@@ -107,6 +110,9 @@ void write_settings_record(RecordWriter& w, const char* show_path, SettingsSourc
 // read; 0 when one failed (a bad number, a count out of range), and no field after it was applied.
 int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, SettingsSource source,
                          bool apply_calibration, bool merge_media_servers);
+// True when the last load_settings_record met a secret that is never kept (the wireless key) in
+// its record: the file it came from still holds it.
+bool settings_record_held_unkept_secret();
 // The early start-up read: keeps only the addresses, colour scheme, media texts, universe count,
 // "Country" and "Extended logging". 0 when a field failed, as above.
 int load_startup_settings(RecordReader& r);

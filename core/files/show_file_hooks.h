@@ -4,6 +4,7 @@
 // every program. A hook left empty does nothing and answers neutrally; each program's wiring fills
 // what it has.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ struct ShowFileHooks {
     const char* (*usb_stick_path)() = nullptr;
     // The console's serial number written into show and calibration files ("" for none).
     const char* (*console_serial)() = nullptr;
-    // Packs the icons the show uses beside a copy saved for the operator.
-    void (*archive_show_extras)(const char* path) = nullptr;
+    // Packs the icons the show uses beside a copy saved for the operator; written (when given) is
+    // called once the archive is there.
+    void (*archive_show_extras)(const char* path, const std::function<void()>& written) = nullptr;
     // Records the screen's window arrangement as layout 0 before a show is written.
     void (*record_screen_layout)() = nullptr;
 };
@@ -59,6 +61,7 @@ inline const char* console_serial_text() {
     const char* serial = show_file_hooks.console_serial ? show_file_hooks.console_serial() : nullptr;
     return serial ? serial : "";
 }
-inline void archive_show_extras(const char* path) {
-    if (show_file_hooks.archive_show_extras) show_file_hooks.archive_show_extras(path);
+inline void archive_show_extras(const char* path, const std::function<void()>& written = {}) {
+    if (show_file_hooks.archive_show_extras) show_file_hooks.archive_show_extras(path, written);
+    else if (written) written();   // no archive to wait for
 }

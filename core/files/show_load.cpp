@@ -163,6 +163,8 @@ void rebuild_after_show_load(bool select_user) {
     refresh_head_attribute_info(0);
     if (select_user) select_start_user();
     apply_user_output_block();
+    // The old show's levels leave the wire with it: the new patch starts from cleared channels.
+    clear_all_channels_in_engine();
     send_patch_to_engine();
     refresh_all_extra_address_links();
     recount_cue_references();
@@ -179,16 +181,15 @@ int load_show_file(const char* show_path, int load_settings) {
         post_command_line_message("Can't open show file", true);
         return 0;
     }
-    // Until the load is complete the status file names no show, so a load that never finishes
-    // is not tried again at the next start.
-    write_status_show_name("");
+    // The status file keeps naming the show it named until this one has read whole: a load that
+    // fails, or a status write that fails on a full disk, must not leave it naming nothing.
     auto reader = std::make_unique<RecordReader>();
     show_record_reader_from_file(*reader, file);
     bool damaged = false;
     bool ok = read_show_records(*reader, load_settings, damaged);
     if (std::ferror(file)) ok = false;
     std::fclose(file);
-    if (ok) {
+    if (ok && !damaged) {
         write_status_show_name(path);
         last_show_set_aside[0] = 0;
     } else if (reader->first_error_line) {

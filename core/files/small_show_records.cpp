@@ -386,12 +386,9 @@ int read_rdm_devices_record(RecordReader& r, bool restore, bool apply) {
     for (const Stored& d : devices) {
         // The bits of the flags word above 23 are the direct interface port, 0 for Art-Net.
         if (restore) rdm_add_device(d.flags & ~0x40u & 0x00ffffffu, d.universe, d.word_a, uid_of(d.uid), d.word_b, d.flags >> 24);
+        if (apply) rdm_apply_stored_settings(d.uid, d.personality, d.address);
         RdmDevice* known = rdm_find_device(uid_of(d.uid));
         if (!known) continue;
-        if (apply) {
-            rdm_set_personality(*known, d.personality);
-            rdm_set_dmx_address(*known, d.address);
-        }
         if (restore) {
             known->personality = d.personality;
             known->dmx_address = d.address;

@@ -50,9 +50,10 @@ bool file_exists(const char* path) {
     return ::stat(path, &st) == 0;
 }
 
-// The settings just read hold the web server password or the wand key as typed (a status file
-// written by hand or by an older console): a byte copy would keep it readable.
+// The settings just read hold the web server password or the wand key as typed, or a wireless
+// key (a status file written by hand or by an older console): a byte copy would keep it readable.
 bool holds_typed_secret() {
+    if (settings_record_held_unkept_secret()) return true;
     for (uint32_t option : {opt_web_server_password, opt_wand_key}) {
         if (is_typed_password(setup_text_value(option))) return true;
     }
@@ -208,6 +209,10 @@ int load_status_file(char* show_path_out, const char* profile) {
     if (load_status_settings(last.c_str(), show_path_out)) {
         named_show = show_path_out;
         log_printf_plain("Loaded status last file");
+        if (holds_typed_secret()) {
+            const StatusContext context{show_path_out};
+            write_record_file_atomically(last.c_str(), write_status_text, &context);
+        }
         if (file_exists(status.c_str())) show_message("Status file damaged - last good status loaded", true);
         return 1;
     }

@@ -5,8 +5,6 @@ HeadsHooks& heads_hooks() {
     return hooks;
 }
 
-void reset_heads_hooks() { heads_hooks() = HeadsHooks{}; }
-
 void list_unconnected_heads_hooks(std::vector<std::string>& out) {
     const HeadsHooks& h = heads_hooks();
 #define CORVANE_HEADS_HOOK_LIST(name, result, params, owner) \

@@ -23,8 +23,6 @@ struct HeadsHooks {
 
 // The hooks; a program's wiring or a test fills its members.
 HeadsHooks& heads_hooks();
-// Empties every hook (tests).
-void reset_heads_hooks();
 // Appends the name of every hook still empty.
 void list_unconnected_heads_hooks(std::vector<std::string>& out);
 

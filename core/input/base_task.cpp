@@ -187,8 +187,6 @@ void reset_base_stage_functions() {
     for (auto& f : stage_functions) f = nullptr;
 }
 
-const char* base_stage_name(BaseStage s) { return stage_names[int(s)]; }
-
 void base_task_tick() {
     if (base_task_enabled) run_base_task();
 }

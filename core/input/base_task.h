@@ -40,7 +40,6 @@ void set_base_stage_function(BaseStage stage, StageFunction function);
 // Runs one stage's function outside a pass (0 when it has none).
 int run_base_stage(BaseStage stage);
 void reset_base_stage_functions();
-const char* base_stage_name(BaseStage stage);
 
 extern bool base_task_enabled;
 extern uint32_t pass_count;

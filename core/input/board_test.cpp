@@ -17,8 +17,7 @@ constexpr uint16_t encoder_steps_needed = 40;
 
 void clear_board_test_results() {
     for (uint8_t& r : board_test.results) r = 0;
-    for (uint16_t& c : board_test.encoder_count) c = 0;
-    for (int8_t& d : board_test.encoder_direction) d = 0;
+    board_test.encoder_counts_reset = true;
     board_test.last_button = 0;
 }
 
@@ -41,6 +40,11 @@ void set_board_test(bool on) {
 }
 
 void record_board_test(int kind, uint32_t index, uint32_t value) {
+    if (board_test.encoder_counts_reset) {
+        for (uint16_t& c : board_test.encoder_count) c = 0;
+        for (int8_t& d : board_test.encoder_direction) d = 0;
+        board_test.encoder_counts_reset = false;
+    }
     uint8_t* r = board_test.results;
     switch (kind) {
     case 0:

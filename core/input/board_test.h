@@ -12,6 +12,7 @@ struct BoardTest {
     bool panel_ctrl = false;          // the front panel's CTRL, held while testing
     uint16_t encoder_count[44] = {};
     int8_t encoder_direction[44] = {};
+    bool encoder_counts_reset = false;   // the encoder counts start over at the next record
     uint8_t rgb_step = 0;   // the RGB LED test: 0 off, 1 red, 2 green, 3 blue
 };
 extern BoardTest board_test;

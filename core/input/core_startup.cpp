@@ -45,6 +45,7 @@ std::time_t start_time = 0;
 char code_name_text[160] = "";
 uint32_t channel_count = 0;
 int console_universe_count = int(universe_count);
+char offered_show_name[160] = "";
 
 namespace {
 
@@ -54,9 +55,6 @@ int last_exit_code = -1;
 
 // The shut-down's save wrote nothing (the save hook answered below 0): the exit code says so.
 bool shutdown_save_failed = false;
-
-// The last show whose good copy is offered to the operator.
-char offered_show_name[160] = "";
 
 bool working_file_exists(const char* name) { return QFile::exists(QDir::current().absoluteFilePath(name)); }
 

@@ -25,6 +25,8 @@ extern char last_show_set_aside[160];
 // The newest good copy of that show, offered to the operator at a manned start; empty when none
 // is offered.
 extern char offered_good_copy[160];
+// The show that copy stands behind (the status file's last show, or a file the operator chose).
+extern char offered_show_name[160];
 // Loads the offered copy in place of the last show (the operator said yes); 1 when it loaded.
 int take_offered_good_copy();
 extern bool shutdown_reset;

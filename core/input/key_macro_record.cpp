@@ -260,7 +260,7 @@ int run_key_macro_step(uint16_t kind, uint16_t code, uint32_t value, uint32_t pa
         // A panel trigger acts on its release, a PC-key trigger on its press; the other half of
         // the key is swallowed.
         if (kind == macro_step_board_key && value != 0) return 1;
-        if (kind == macro_step_pc_key && (param != 2 || value != 1)) return 1;
+        if (kind == macro_step_pc_key && (param != 2 || value == 2)) return 1;
         clear_held_keys();
         if (m->run_flags & macro_running) return 1;
         return trigger_key_macro(uint16_t(n), true, -1);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/input/base_task.h"
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -19,6 +20,7 @@
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/power_on_keys.h"
+#include "core/input/power_services.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -44,6 +46,39 @@ uint32_t alt_remapped(uint32_t code) {
 }
 
 void refuse_locked() { show_message("Desk is locked", true); }
+
+constexpr uint32_t right_ctrl_index = 81;
+
+void forward_key(uint32_t kind, uint32_t code, uint32_t state, uint32_t extra = 0) {
+    call_hook(H::forward_key_to_linked_console, int(kind), int(code), int(state), int(extra));
+}
+
+// Remote control of another console ends from this desk: the windows here show this console's own
+// state again.
+void end_forwarding() {
+    remote_control_active = false;
+    call_hook(H::close_all_windows);
+}
+
+// A front-panel key while this console works another: CTRL + CLOSE ends that, BACKSPACE ends it
+// once the other console has gone, every other key goes over.
+int forward_board_key(uint32_t index, uint32_t code, uint32_t state) {
+    if (code == key_ctrl) board_test.panel_ctrl = state != 0;
+    if (code == key_alt) set_key_down(key_alt, uint8_t(state ? 1 : 0));
+    if (code == key_close && (board_test.panel_ctrl || ctrl_held())) {
+        forward_key(4, right_ctrl_index, 0);
+        board_test.panel_ctrl = false;
+        end_forwarding();
+        call_hook(H::mark_all_windows_dirty);
+        return 0;
+    }
+    if (code == key_backspace && !call_hook(H::remote_display_active)) {
+        stop_remote_control();
+        return 0;
+    }
+    forward_key(4, index, state);
+    return 0;
+}
 
 // Both SHIFT keys, SHIFT with ALT and CTRL, or SHIFT with CTRL on the PC keyboard: board test
 // mode ends, or starts when the command line says "plim".
@@ -106,7 +141,7 @@ uint32_t remap_swapped_panel_key(uint32_t index) {
 }
 
 int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
-    if (call_hook(H::forward_key_to_linked_console, 4, int(index), state ? 1 : 0, 0)) return 1;
+    const bool shift_before = shift_held();
     input_state.input_seen = true;
     if (state) note_user_activity();
     index = remap_swapped_panel_key(index);
@@ -118,14 +153,20 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
     if (index >= front_panel_positions) return 0;
     uint32_t code = board_key_code(index);
     uint8_t alt_bit = 0;
+    // The remapped key is the one pressed: its own button index goes on to the trace, the held
+    // keys and key-macro recording.
     if (const uint32_t remapped = alt_remapped(code)) {
         if (state && key_held(key_alt)) {
             code = remapped;
+            index = board_key_for_code(remapped);
             alt_bit = 0x80;
+            set_key_down(code, uint8_t(alt_bit | 1));
         } else if (!state && (key_down[remapped] & 0x80)) {
             code = remapped;
+            index = board_key_for_code(remapped);
         }
     }
+    if (remote_control_active) return forward_board_key(index, code, state);
     if (secret_typing()) log_trace(1, 0, state, 0);
     else log_trace(1, index, state, code);
     if (touch_state.calibration_on && state && code >= '1' && code <= '4') {
@@ -135,7 +176,6 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
         call_hook(H::show_calibration_target, int(code - 44));
         return 0;
     }
-    const bool shift_before = shift_held();
     if (board_test.active && code == key_ctrl) board_test.panel_ctrl = state != 0;
     if (board_test.active && board_test.keys) {
         if (state) {
@@ -169,6 +209,10 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
     // HELP on CTRL or SHIFT explains the modifier; a HELP held for it ends the window hold.
     const bool help_held = key_held(key_help);
     const bool help_asked = (code == key_ctrl || code == key_shift) && (help_held || call_hook(H::help_mode_on));
+    // Both SHIFT keys (or SHIFT with ALT and CTRL) toggle board test mode; entering it needs "plim"
+    // on the command line. The SHIFT goes on as any modifier.
+    if (code == key_shift && state && (shift_before || (key_held(key_alt) && ctrl_held())))
+        toggle_board_test_from_keys();
     // The encoders' SHIFT and CTRL faces follow the modifiers; a SHIFT let go under ALT and CTRL
     // leaves them as they are.
     if (code == key_alt || (code == key_ctrl && !help_asked) ||
@@ -177,12 +221,6 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
     if (help_asked) {
         call_hook(H::show_help_for_key, 19, code == key_ctrl ? 2 : 1);
         if (help_held) input_state.window_hold_active = false;
-    }
-    // Both SHIFT keys (or SHIFT with ALT and CTRL) toggle board test mode; entering it needs "plim"
-    // on the command line.
-    if (code == key_shift && state && (shift_before || (key_held(key_alt) && ctrl_held()))) {
-        toggle_board_test_from_keys();
-        return 0;
     }
     if (desk_locked && !(ctrl_held() && (code == soft_l1 || code == soft_l2))) {
         refuse_locked();
@@ -199,11 +237,14 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
 }
 
 int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
-    if (call_hook(H::forward_key_to_linked_console, 8, int(button), int(state), int(wing))) return 1;
     note_user_activity();
     log_trace(5, wing, button, state);
     // A wing driven by DMX input has no keys of its own.
     if (button > 130 || wing > 7 || (wing_setup_word[wing] & 0x04)) return 0;
+    if (remote_control_active) {
+        forward_key(8, button, state, wing);
+        return 0;
+    }
     if (desk_locked) {
         refuse_locked();
         return 0;
@@ -244,8 +285,27 @@ int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
 }
 
 int handle_pc_key(uint32_t code, int type, uint32_t arg) {
-    if (call_hook(H::forward_key_to_linked_console, 0, int(code), type, 0)) return 1;
-    const bool pressed = type == 1;
+    if (remote_control_active) {
+        // CTRL + CLOSE or CTRL + "1" ends the remote control: the other console hears CTRL and
+        // DOWN let go.
+        if (ctrl_held() && (code == key_close || code == '1')) {
+            forward_key(0, key_ctrl, 2);
+            forward_key(0, key_down_arrow, 2);
+            end_forwarding();
+            call_hook(H::invalidate_all_windows);
+            return 0;
+        }
+        // A key typed into the keyboard, confirm or select dialog open here goes to that dialog
+        // there; others to the window in front.
+        const uint32_t dialog = call_hook(H::keyboard_dialog_open)  ? 108
+                                : call_hook(H::confirm_dialog_open) ? 107
+                                : call_hook(H::select_dialog_open)  ? 106
+                                                                     : 0;
+        forward_key(0, code, uint32_t(type), dialog);
+        return 0;
+    }
+    // A replayed press is recorded without the press flag: anything but a release acts as a press.
+    const bool pressed = type == 1, released = type == 2;
     set_key_down(code, pressed ? 1 : 0);
     if (code == key_shift && ctrl_held()) {
         if (pressed) toggle_board_test_from_keys();
@@ -274,31 +334,31 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
     if (ctrl_held()) {
         // A shortcut is a press and release of its key word, made on the key's press: the key's
         // own release, CTRL still down, would press it a second time.
-        if (!pressed) return 1;
+        if (released) return 1;
         set_key_down(key_ctrl, 0);
         uint32_t letter = code >= 1 && code <= 26 ? code + 'A' - 1 : code;
         if (letter >= 'a' && letter <= 'z') letter -= 32;
-        if (pressed && letter == 'P' && strcasecmp(command_line_text, "xcvbn") == 0) {
+        if (letter == 'P' && strcasecmp(command_line_text, "xcvbn") == 0) {
             open_debug_window();
             return 1;
         }
-        if (pressed && letter == 31 && shift_held()) {
+        if (letter == 31 && shift_held()) {
             call_hook(H::open_show_outcome_choice);
             return 1;
         }
-        if (pressed && letter == 'Y') step_colour_scheme();
+        if (letter == 'Y') step_colour_scheme();
         const uint32_t shortcut = ctrl_shortcut(letter);
         dispatch_key(key_press | key_from_pc | shortcut, arg);
         input_state.last_released_key = letter;
         return dispatch_key(key_from_pc | shortcut, arg);
     }
-    // Recorded with the type (1 press, 2 release) so that a replay presses and releases.
-    if (!pressed) {
+    // A release is recorded as 2, a press as 0 (a replayed 0 acts as a press, not a held key).
+    if (released) {
         if (setup_value(opt_keyboard_mode) != 2) return 0;
         if (run_key_macro_step(macro_step_pc_key, uint16_t(code), 2, 2)) return 1;
         return dispatch_key(key_from_pc | code, arg);
     }
-    if (run_key_macro_step(macro_step_pc_key, uint16_t(code), 1, 2)) return 1;
+    if (run_key_macro_step(macro_step_pc_key, uint16_t(code), 0, 2)) return 1;
     uint32_t word = key_press | key_from_pc | code;
     const char* map = setup_text_value(opt_map_keys);
     if (map && map[0]) {

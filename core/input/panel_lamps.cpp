@@ -485,14 +485,19 @@ void set_all_rgb(uint32_t rgb) {
 
 
 void send_midi_to_modules(const uint8_t* bytes, int n) {
-    if (setup_value(opt_midi_out_type) == 0 || n < 0 || n > 16) return;
-    uint8_t m[2 + 32] = {0x67, uint8_t(0x80 | (2 * n))};
-    for (int i = 0; i < n; ++i) {
-        m[2 + 2 * i] = uint8_t(0x80 | (bytes[i] & 0x0f));
-        m[3 + 2 * i] = uint8_t(0x80 | (bytes[i] >> 4));
+    if (setup_value(opt_midi_out_type) == 0 || n <= 0 || !bytes) return;
+    // The length byte holds twice the count in seven bits: a longer block goes in several messages.
+    constexpr int most_per_message = 63;
+    for (int first = 0; first < n; first += most_per_message) {
+        const int k = std::min(n - first, most_per_message);
+        uint8_t m[2 + 2 * most_per_message] = {0x67, uint8_t(0x80 | (2 * k))};
+        for (int i = 0; i < k; ++i) {
+            m[2 + 2 * i] = uint8_t(0x80 | (bytes[first + i] & 0x0f));
+            m[3 + 2 * i] = uint8_t(0x80 | (bytes[first + i] >> 4));
+        }
+        for (const ModuleSlot& s : hw().midi_modules)
+            if (s.in_use) send_row(s.row, m, 2 + 2 * k);
     }
-    for (const ModuleSlot& s : hw().midi_modules)
-        if (s.in_use) send_row(s.row, m, 2 + 2 * n);
 }
 
 void enable_audio_modules() {

@@ -8,11 +8,11 @@ constexpr uint32_t playback_count = 202, first_wing_playback = 10, wing_position
 
 }  // namespace
 
-void update_wing_section_legend(uint32_t playback) {
-    if (playback >= playback_count || playback < first_wing_playback) return;
-    if (wing_sections.mode == 0) return;
+int update_wing_section_legend(uint32_t playback) {
+    if (playback >= playback_count || playback < first_wing_playback) return 0;
+    if (wing_sections.mode == 0) return 0;
     const uint32_t index = playback - first_wing_playback;
-    wing_section_legend(index / wing_positions, index % wing_positions);
+    return wing_section_legend(index / wing_positions, index % wing_positions);
 }
 
 void update_wing_section_legends() {

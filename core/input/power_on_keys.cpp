@@ -84,6 +84,7 @@ int service_chord(uint32_t code) {
         return 1;
     case key_blind: reload_show(); return 1;
     case key_patch: call_hook(H::request_head_library_update); return 1;
+    case key_exec: call_hook(H::toggle_panel_screen_offset); return 1;
     case key_dbo: quit(false); return 1;
     default: return 0;
     }

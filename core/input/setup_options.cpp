@@ -604,8 +604,6 @@ int build_setup_choice_list() {
     return choice_list_count;
 }
 
-int setup_choice_list_count() { return choice_list_count; }
-
 uint32_t setup_value(uint32_t id) {
     SetupOption* o = option_by_id(id);
     return o ? raw_value(*o) : 0;

@@ -115,7 +115,6 @@ struct SetupChoiceListEntry {
 extern SetupChoiceListEntry setup_choice_list[setup_option_count];
 // Fills setup_choice_list with the options that can be chosen by name; returns the count.
 int build_setup_choice_list();
-int setup_choice_list_count();
 
 // Typed access by id; unknown ids read as 0 or "" and ignore writes.
 uint32_t setup_value(uint32_t id);

@@ -48,6 +48,8 @@ constexpr int message_command = 273, message_update = 15;
 constexpr uint32_t enter_press = 0x80000d;
 
 char display_text[64];
+// The typed text the windows last saw: what is typed can change what they show.
+char text_windows_saw[command_line_capacity];
 char host_name[160];
 uint32_t next_alarm_toggle = 0;
 
@@ -189,6 +191,10 @@ void clear_command_line() {
 }
 
 void draw_command_line() {
+    if (std::strcmp(text_windows_saw, command_line_text) != 0) {
+        std::memcpy(text_windows_saw, command_line_text, sizeof text_windows_saw);
+        call_hook(H::refresh_windows_after_command_line);
+    }
     if (call_hook(H::command_line_area_height) <= 1) return;
     if (!call_hook(H::remote_control_active)) {
         char text[sizeof display_text] = "> ";

@@ -14,6 +14,8 @@
     X(reset_engine_queues, 0) X(open_emergency_file, 0) X(allocate_programmer, 0)                   \
     X(alloc_comms_buffers, 0) X(init_panel_hardware, 0)                     \
     X(load_language_file, 0) X(reset_programmer_masters, 0) X(clear_icon_cache, 0)                  \
+    /* the wings' saved settings back to a wing's defaults (part of the masters' reset) */         \
+    X(reset_wing_settings, 0)                                                                      \
     X(reset_control_surface, 0) X(reset_all_faders, 0) X(reset_options_to_defaults, 0)             \
     X(start_media_thread, 0) X(load_status_file, 0) X(show_file_is_valid, 0) X(load_show_file, 0)   \
     X(make_backup_file_name, 0) X(load_good_copy_of_show, 0) X(request_autosave, 0)                    \
@@ -38,6 +40,8 @@
     X(close_all_windows, 0) X(set_panel_ostrel_panel, 0) X(open_show_type_chooser, 0)               \
     /* SHIFT + CTRL and key 31 on the PC keyboard: the hidden show-outcome choice */              \
     X(open_show_outcome_choice, 0)                                                                  \
+    /* the EXEC service chord: the panel moves between the main and the external screen */        \
+    X(toggle_panel_screen_offset, 0)                                                               \
     /* the typed screen swap: main and external window trade screens */                          \
     X(toggle_external_screen, 0)                                                                    \
     /* RECORD with CTRL: the MEDIA window asks its server for an output snapshot (1 when asked) */  \
@@ -71,6 +75,7 @@
     X(current_window_id, 109) X(command_line_area_height, 2) X(status_area_width, 800)              \
     X(wand_remote_recently_seen, 0)                                   \
     X(relink_shown_windows, 0) X(run_key_macro, 0)                        \
+    X(refresh_windows_after_command_line, 0)                                                       \
     X(zero_programmer_intensities, 0) X(select_from_command_line, 0)             \
     X(set_key_lamp, 0) X(remote_control_active, 0) X(panel_mode, 0)        \
     X(panel_module_detected, 0) X(mark_windows_dirty_for_pass, 0)                                  \

@@ -222,7 +222,10 @@ bool media_range_button(uint32_t n) {
 // The previous and next page buttons (72, 73) and the media range buttons (74-77), on the press.
 void page_button(uint32_t n) {
     WingSections& s = wing_sections;
-    if (s.mode >= wing_section_modes) return;
+    if (s.mode >= wing_section_modes) {   // the selection row: nothing to page
+        call_hook(H::update_all_playback_legends);
+        return;
+    }
     uint16_t& offset = s.page_offsets[s.mode];
     const bool previous = n == wing_section_previous_page, next = n == wing_section_next_page;
     if (s.mode == 1 || s.mode == 13) {
@@ -238,7 +241,7 @@ void page_button(uint32_t n) {
     } else if (s.mode == 4 || s.mode == 16) {
         if (!media_range_button(n)) return;
     }
-    update_wing_section_legends();
+    call_hook(H::update_all_playback_legends);
 }
 
 void select_only(int ch) {
@@ -285,7 +288,7 @@ void item_button(uint32_t wing, uint32_t n, bool pressed) {
             call_hook(H::toggle_head_selection, int(ch));
         } else {
             select_only(int(ch));
-            update_wing_section_legends();
+            call_hook(H::update_all_playback_legends);
         }
         call_hook(H::mark_data_windows_dirty);
         break;
@@ -297,7 +300,7 @@ void item_button(uint32_t wing, uint32_t n, bool pressed) {
         call_hook(H::window_item_visible, p.window, int(p.index));
         call_hook(H::window_choose_media, p.window, int(key));
         call_hook(H::mark_window_dirty, p.window);
-        update_wing_section_legends();
+        call_hook(H::update_all_playback_legends);
         return;
     }
     case 4:
@@ -305,7 +308,7 @@ void item_button(uint32_t wing, uint32_t n, bool pressed) {
         if (int64_t(b) >= item_count(window_media)) return;
         if (pressed || mode == 16) call_hook(H::media_window_select_item, window_media, int(b));
         call_hook(H::mark_window_dirty, window_media);
-        update_wing_section_legends();
+        call_hook(H::update_all_playback_legends);
         return;
     case 5:
     case 17: {

@@ -79,18 +79,33 @@ bool chosen_link(int n, uint16_t flags) {
     return (comms_links[n].link_flags & (link_show_sync | link_visualiser)) != 0;
 }
 
+// A slave's socket has not taken all that was sent: what is queued behind it could overrun the
+// link's resend area, and that drops the link.
+bool slave_link_backed_up() {
+    for (int n = 0; n < comms_link_count; ++n)
+        if (chosen_link(n, sync_to_slaves) && comms_links[n].resend_count > 0) return true;
+    return false;
+}
+
 // The master's side: every item whose counter differs from the slave's goes to the slaves again;
 // what the slave holds and the master does not is removed on every slave.
 void compare_counters(const ConsistencyTable& t) {
     const CheckedKind* c = checked_kind(t.kind);
     if (!c) return;
     const int k = item_kind_for_removal(t.kind);
+    // What the link cannot take now is left to the next check, which finds it again.
+    uint32_t held_back = 0;
     for (uint32_t i = 0; i < t.count; ++i) {
         const uint32_t id = t.first + i;
         const int32_t s = t.entry(i);
         if (s == 0 && c->zero_skipped) continue;
         int32_t m = 0;
         const bool present = listed_counter(t.kind, id, m);
+        const bool differs = (present && m != s) || (!present && s != 0 && c->invalid && !(t.kind == kind_page && id <= 500));
+        if (differs && slave_link_backed_up()) {
+            ++held_back;
+            continue;
+        }
         if (present && m != s) {
             if (t.kind == kind_palette) {
                 log_printf(c->mismatch, unsigned(id & 0x7000), int(id & 0xfff), int(m), int(s));
@@ -111,6 +126,7 @@ void compare_counters(const ConsistencyTable& t) {
             ++sync_mismatch_count;
         }
     }
+    if (held_back) log_printf("MC %u items differ; the link to the slaves is full, the next check sends them", unsigned(held_back));
 }
 
 void report(const char* text) {

@@ -1,5 +1,6 @@
 #include "core/net/console_follow.h"
 
+#include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
@@ -7,6 +8,7 @@
 #include "core/net/console_list.h"
 #include "core/net/show_grab.h"
 #include "core/net/sync_roles.h"
+#include "core/platform/socket.h"
 
 uint32_t vis_chosen_console_ip = 0;
 bool vis_sync_stopped = false;
@@ -57,8 +59,19 @@ int follow_console_tick() {
     if (second_passed) {
         ran_once = true;
         last_second_tick = now;
-        if (any_link_is_console()) {
-            const int n = find_link(setup_value(opt_show_data_sync_ip));
+        const uint32_t followed = setup_value(opt_show_data_sync_ip);
+        const uint32_t master = any_link_is_console() ? session_master_of(followed) : 0;
+        if (master != 0) {
+            // A session's slave never saves its show for a fetch: the visualiser shows the rig of
+            // the console that runs the stage.
+            char a[16], b[16];
+            log_printf("Console %s follows the master %s of its session: following the master", format_ipv4(followed, a, sizeof a),
+                       format_ipv4(master, b, sizeof b));
+            drop_all_links();
+            set_setup_value(opt_show_data_sync_ip, 0);
+            ran_once = false;   // the master is asked on the next pass
+        } else if (any_link_is_console()) {
+            const int n = find_link(followed);
             if (n >= 0) {
                 send_link_flags_message(n, link_visualiser);
                 send_link_hello(n, 0);
@@ -81,8 +94,7 @@ int follow_console_tick() {
                     attempt_tick = now;
                 }
             }
-            // Without a choice, the first console heard that shares its files or is a console.
-            const uint32_t target = vis_chosen_console_ip != 0 ? vis_chosen_console_ip : first_active_console_ip();
+            const uint32_t target = vis_follow_target();
             if (target != 0) try_console(target);
             send_comms_udp_request(0x20);
         }
@@ -90,6 +102,14 @@ int follow_console_tick() {
     // Every pass, so nothing the console sends waits a second in the socket.
     vosk_comms_rx();
     return 1;
+}
+
+uint32_t vis_follow_target() {
+    // Without a choice, the first console heard that shares its files or is a console, a session's
+    // master before its slaves.
+    const uint32_t wanted = vis_chosen_console_ip != 0 ? vis_chosen_console_ip : first_leading_console_ip();
+    const uint32_t master = session_master_of(wanted);
+    return master != 0 ? master : wanted;
 }
 
 bool vis_console_show_synced() { return (show_sync_flags & 0x4) != 0 && any_link_is_console(); }

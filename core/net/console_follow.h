@@ -1,6 +1,7 @@
 #pragma once
 // The stand-alone visualiser follows one console over the console links: it asks the console the
-// operator chose (or, with no choice, the first console it heard) to connect to it as a
+// operator chose (or, with no choice, the first console it heard; a net session's master rather
+// than the slaves, which never save their show for a fetch) to connect to it as a
 // visualiser peer, keeps that link alive once a second, and takes only that console's link. A
 // choice not heard within 3 s of trying is forgotten. The console it follows is the "Show data
 // sync IP" (so trusted) while the link is open, 0 otherwise.
@@ -23,6 +24,9 @@ bool vis_console_is_chosen(uint32_t ip);
 // again, every console link is dropped and the next pass asks the new console.
 void vis_choose_console(uint32_t ip);
 
+// The console the follower asks for a link now: the chosen one, else the first console heard; for
+// a session's slave or disabled console, the master of its session when that is heard.
+uint32_t vis_follow_target();
 // 0 while the links are closed, 1 otherwise.
 int follow_console_tick();
 // The followed console's show has arrived and is loaded.

@@ -282,10 +282,8 @@ int console_list_text(int index, char* text, size_t size) {
     if (size) text[0] = 0;
     if (index < 0 || index >= console_list_size || console_list[index].heard_tick == 0) return 0;
     const ConsoleListEntry& e = console_list[index];
-    char ip[16], state[32] = "";
-    const char* kinds[] = {"", "Master", "Slave", "", "MS-Dis"};
-    if (e.ms_state == 1 || e.ms_state == 2 || e.ms_state == 4)
-        std::snprintf(state, sizeof state, "Net%i %s ", int(e.session_id), kinds[e.ms_state]);
+    char ip[16], state[32];
+    console_state_text(e, state, sizeof state);
     const int seconds = int(double(current_engine_tick() - e.heard_tick) / 33.3333);
     char flags[8];
     std::snprintf(flags, sizeof flags, "[%04x]", e.flags);
@@ -324,6 +322,43 @@ uint32_t first_active_console_ip() {
     for (const ConsoleListEntry& e : console_list)
         if (e.heard_tick != 0 && (e.flags & (0x0001 | hello_console))) return e.ip;
     return 0;
+}
+
+void console_state_text(const ConsoleListEntry& e, char* text, size_t size) {
+    if (!size) return;
+    text[0] = 0;
+    const char* kinds[] = {"", "Master", "Slave", "", "MS-Dis"};
+    if (e.ms_state == 1 || e.ms_state == 2 || e.ms_state == 4)
+        std::snprintf(text, size, "Net%i %s ", int(e.session_id), kinds[e.ms_state]);
+}
+
+namespace {
+
+bool session_follower(const ConsoleListEntry& e) { return e.session_mode != 0 && (e.ms_state == 2 || e.ms_state == 4); }
+
+const ConsoleListEntry* listed(uint32_t ip) {
+    if (ip == 0) return nullptr;
+    for (const ConsoleListEntry& e : console_list)
+        if (e.heard_tick != 0 && e.ip == ip) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+uint32_t session_master_of(uint32_t ip) {
+    const ConsoleListEntry* follower = listed(ip);
+    if (!follower || !session_follower(*follower)) return 0;
+    for (const ConsoleListEntry& e : console_list)
+        if (e.heard_tick != 0 && e.ms_state == 1 && e.session_mode != 0 && e.session_id == follower->session_id &&
+            e.ip != ip)
+            return e.ip;
+    return 0;
+}
+
+uint32_t first_leading_console_ip() {
+    for (const ConsoleListEntry& e : console_list)
+        if (e.heard_tick != 0 && (e.flags & (0x0001 | hello_console)) && !session_follower(e)) return e.ip;
+    return first_active_console_ip();
 }
 
 uint32_t find_master_console(double window_ticks) {

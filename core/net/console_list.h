@@ -66,6 +66,15 @@ int console_name_text(uint32_t ip, char* text, size_t size);
 int count_remote_consoles();
 int count_consoles_with_flags(uint16_t flags, uint32_t* first_ip);
 uint32_t first_active_console_ip();
+// The state part of a list line ("Net5 Master ", "Net5 Slave ", "Net5 MS-Dis "; empty outside a
+// session).
+void console_state_text(const ConsoleListEntry& e, char* text, size_t size);
+// The master of the session the listed console follows as its slave (or disabled console); 0 when
+// that console leads or no master of its session is listed.
+uint32_t session_master_of(uint32_t ip);
+// The first active console that is not a session's slave or disabled console, else the first
+// active console.
+uint32_t first_leading_console_ip();
 int console_in_session(uint32_t ip);
 // The first console of this session heard within the window (at least 66.6666 ticks) that reports
 // MASTER; while this console is MASTER too, only one that has been running longer. 0 = none.

@@ -634,8 +634,9 @@ int send_personality_removal(uint32_t id) {
 int personality_changed(uint32_t id) {
     if (id < 1 || id > max_personality_id || !find_personality_by_id(uint16_t(id))) return 0;
     const int result = item_changed(kind_personality, id);
-    // A visualiser follows this console's head types even when it leads no session.
-    if (!applying && !sync_master() && !sync_slave() && any_link_is_visualiser())
+    // A visualiser follows this console's head types also when it leads no session or follows a
+    // master (a slave's own edit then goes to its master and to its visualiser).
+    if (!applying && !sync_master() && any_link_is_visualiser())
         send_item_sync(kind_personality, id, sync_to_slaves, -1);
     return result;
 }
@@ -650,6 +651,25 @@ int lamp_state_changed(uint32_t channel) {
 
 int sync_fx_changed(uint32_t id) { return item_changed(kind_fx, id); }
 int send_fx_removal(uint32_t id) { return send_item_removal(kind_fx, id); }
+int send_wave_removal(uint32_t id) { return send_item_removal(kind_wave, id); }
+// Consoles ignore a page removal; the value is the caller's second number.
+int send_page_removal(uint32_t page, uint16_t value) {
+    const uint32_t* counter = kind_ops[kind_page]->counter(page);
+    if (!counter) return 0;
+    show_changed_mark = true;
+    if (applying) return 1;
+    const uint16_t removal = item_kinds[kind_page].removal_kind;
+    if (sync_slave()) send_item_command(sync_to_master, removal, page, value, int32_t(*counter));
+    else if (sync_master()) send_item_command(sync_to_slaves, removal, page, value, int32_t(*counter));
+    return 1;
+}
+// Only a linked visualiser forgets an unpatched channel; the channel is still patched here.
+int send_channel_removal(uint32_t channel) {
+    if (!valid_channel(channel) || !channel_slot_table[channel].personality) return 0;
+    if (!applying && any_link_is_visualiser())
+        send_item_command(sync_to_slaves, item_kinds[kind_lamp].removal_kind, channel, 0, 0);
+    return 1;
+}
 int sync_wave_changed(uint32_t id) { return item_changed(kind_wave, id); }
 int sync_automation_changed(uint32_t id) { return item_changed(kind_automation, id); }
 int send_automation_removal(uint32_t id) { return send_item_removal(kind_automation, id); }
@@ -657,8 +677,8 @@ int sync_exec_grid_changed(uint32_t id) { return item_changed(kind_exec_grid, id
 int send_exec_grid_removal(uint32_t id) { return send_item_removal(kind_exec_grid, id); }
 int sync_layout_item_changed(uint32_t id) {
     const int result = item_changed(kind_layout_item, id);
-    // A visualiser follows this console's 3D layout even when it leads no session.
-    if (result && !applying && !sync_master() && !sync_slave() && any_link_is_visualiser())
+    // A visualiser follows this console's 3D layout also when it leads no session or follows a master.
+    if (result && !applying && !sync_master() && any_link_is_visualiser())
         send_item_sync(kind_layout_item, id, sync_to_slaves, -1);
     return result;
 }
@@ -760,6 +780,10 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
             all_loaded = false;
             continue;
         }
+        // The master's counter, also where its record reads a 0 as 1: the next consistency
+        // check finds both consoles agreeing.
+        if (from_master)
+            if (uint32_t* counter = ops.counter(id)) *counter = uint32_t(ct);
         set_ack(k, id, 0);
         log_sync_received(k, id, ct, nullptr);
         ops.refresh(id);

@@ -62,6 +62,11 @@ int send_view_removal(uint32_t view);
 int sync_fx_changed(uint32_t fx);
 int send_fx_removal(uint32_t fx);
 int sync_wave_changed(uint32_t wave);
+int send_wave_removal(uint32_t wave);
+// A page emptied (value: the caller's second number, 0 for the whole page), to the master or the slaves.
+int send_page_removal(uint32_t page, uint16_t value);
+// A patched channel about to be unpatched, to the linked visualisers only; 0 for an unpatched channel.
+int send_channel_removal(uint32_t channel);
 int sync_automation_changed(uint32_t automation);
 int send_automation_removal(uint32_t automation);
 int sync_exec_grid_changed(uint32_t grid);

@@ -115,6 +115,13 @@ void save_swap_copy() {
 
 void set_sync_ip(uint32_t ip) { set_setup_value(opt_show_data_sync_ip, ip); }
 
+// A master outputs every takeover universe its show gives, also one patched after its promotion
+// (the promotion switched on only those patched then).
+int keep_master_outputs() {
+    if (ms_state == ms_master && setup_value(opt_hot_takeover_mode) != 4) take_outputs();
+    return 1;
+}
+
 // A change of who drives the outputs goes to the command line and into the log.
 void report(const char* text) {
     show_message(text, true);
@@ -248,7 +255,7 @@ int ms_state_tick() {
     const uint32_t master = find_master_console(double(setup_value(opt_hot_takeover_detect_time)));
     const bool follower = ms_state == ms_slave || ms_state == ms_disable;
     if (master != 0 && !follower) {
-        if (master_since_tick != 0 && !older_than(master_since_tick, five_seconds)) return 1;
+        if (master_since_tick != 0 && !older_than(master_since_tick, five_seconds)) return keep_master_outputs();
         if (mode == 1) {
             log_trace(26, 9, master, 0);
             report("Master clash - demoting to Disabled");
@@ -267,7 +274,7 @@ int ms_state_tick() {
             set_sync_ip(master);
         }
     } else {
-        if (ms_state == ms_master) return 1;
+        if (ms_state == ms_master) return keep_master_outputs();
         if (double(now) > five_seconds) {
             if ((takeover == 4 || takeover == 5) &&
                 (saved_ms_state == ms_slave || saved_ms_state == ms_disable || double(now) > thirty_seconds)) {
@@ -286,7 +293,7 @@ int ms_state_tick() {
         log_trace(26, 7, 0, 0);
         report("Disabled universes that were enabled in net state SLAVE");
     }
-    return 1;
+    return keep_master_outputs();
 }
 
 void answer_show_save_request(bool saved) {
@@ -365,6 +372,17 @@ int configure_net_mode() {
     const uint32_t mode = setup_value(opt_net_session_mode);
     log_trace(26, 13, mode, setup_value(opt_net_session_id));
     log_printf("User configure net mode %i", int(mode));
+    if (setup_value(opt_ethernet_remote_protocol) != 0) {
+        // The session's consoles speak to each other on the remote port: other remote text there
+        // would be taken as the master's playbacks.
+        const char* why = mode == 1 || mode == 2
+                              ? "Ethernet remote protocol set to None: the session syncs playbacks on port 6553; its master "
+                                "takes no remote text, a slave only its master's"
+                              : "Ethernet remote protocol set to None by the change of Net session mode: set it again for "
+                                "remote text";
+        show_message(why, false);
+        log_printf("%s", why);
+    }
     set_setup_value(opt_ethernet_remote_protocol, 0);
     if (mode == 0) {
         set_setup_value(opt_show_data_sync_type, 0);

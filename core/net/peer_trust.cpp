@@ -118,6 +118,14 @@ void log_refused_peer(uint32_t address, const char* what) {
     log_notice("Refused %s from untrusted %s", what, format_ipv4(address, ip, sizeof ip));
 }
 
+void log_refused_sender(uint32_t address, const char* what, const char* reason) {
+    // Noted under the listener and the reason's start: a sender refused anew for another reason
+    // is logged again.
+    if (!refusal_due(address, (std::string(what) + ":" + reason).c_str())) return;
+    char ip[16];
+    log_notice("Refused %s from %s: %s", what, format_ipv4(address, ip, sizeof ip), reason);
+}
+
 void reset_peer_trust() {
     std::lock_guard<std::mutex> lock(trust_mutex);
     std::memset(allowed, 0, sizeof allowed);

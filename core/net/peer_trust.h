@@ -27,5 +27,8 @@ void disallow_peer(uint32_t address);
 // Logs "Refused <what> from untrusted a.b.c.d" once per address and listener, also without
 // extended logging.
 void log_refused_peer(uint32_t address, const char* what);
+// Logs "Refused <what> from a.b.c.d: <reason>" once per address, listener and reason, for a sender
+// refused for another reason than trust.
+void log_refused_sender(uint32_t address, const char* what, const char* reason);
 
 void reset_peer_trust();

@@ -282,8 +282,6 @@ uint16_t remote_client_link_flags() {
     return uint16_t(f | link_full_remote | link_follow_screens | uint16_t(screens << 1));
 }
 
-uint16_t mirrored_focus_window() { return focus_from_console; }
-
 void send_remote_keepalive(uint32_t ip) {
     const int n = find_link(ip);
     if (n < 0) return;

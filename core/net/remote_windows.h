@@ -74,6 +74,4 @@ int send_client_window_size(int link, uint16_t window, uint16_t height, uint16_t
 // On every comms pass, on the link to the worked console: the client's link flags and a link
 // hello, then its focused window focused here.
 void send_remote_keepalive(uint32_t ip);
-// The focused window the worked console named last (0 before any).
-uint16_t mirrored_focus_window();
 void reset_remote_windows();

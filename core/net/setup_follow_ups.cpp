@@ -21,6 +21,7 @@
 #include "core/programmer/masters.h"
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/programming_modes.h"
+#include "core/programmer/programmer.h"
 #include "core/programmer/record_palettes.h"
 #include "core/show/channel_slots.h"
 #include "core/services/data_paths.h"
@@ -178,7 +179,7 @@ void run_named_follow_up(uint32_t id) {
                 // Switched on, the playbacks' GO and PAUSE need the grid's two rows.
                 if (setup_value(id) == 1) call_hook(SubsystemHook::create_default_exec_grid);
                 break;
-            case FollowUp::programmer_mode: send_programmer_mode_to_engine(); break;
+            case FollowUp::programmer_mode: send_programmer_fx_override_to_engine(); break;
             case FollowUp::master_function:
                 master_function_changed(id == opt_grand_master_function ? grand_master_fader
                                         : id == opt_sub_master_function ? sub_master_fader

@@ -97,8 +97,8 @@ uint32_t load_fetched_show(const char* local, bool with_settings = false, uint16
     show_load_state.settings_load_mask = settings_mask_show_load;
     if (!loaded) {
         log_printf("Grab show load show file failed");
-        // The console goes on with an empty show: under a fresh backup name, so that no save
-        // writes it over the show it held.
+        // The console goes on with what the load left (the show it held, when the program keeps
+        // it): under a fresh backup name, so that no save writes it over the file it came from.
         call_hook(SubsystemHook::make_backup_file_name);
         reinit_after_show_load(true);
         set_engine_holdoff(10);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/input/console_log.h"
@@ -28,18 +29,37 @@ bool remote_port_in_use() {
     return (remote_mode() & (remote_mode_receive | remote_mode_send)) != 0 || setup_value(opt_playback_sync_type) != 0;
 }
 
-bool from_obeyed_sender(uint32_t source) {
-    const RemoteTransport& t = remote_transport;
-    const uint32_t own = setup_value(opt_ip_address);
-    if (!t.loopback_test && (source == own || source == make_ipv4(127, 0, 0, 1))) return false;
-    // A set "Playback sync IP" names the one sender; whom else to obey is the trust registry's
-    // question, asked by the remote text stage above.
+bool own_datagram(uint32_t source) {
+    return !remote_transport.loopback_test && (source == setup_value(opt_ip_address) || source == make_ipv4(127, 0, 0, 1));
+}
+
+// A sender the allow list does not know is logged as untrusted whatever else refuses it; a trusted
+// one with the rule that refuses it.
+void log_refusal(uint32_t source, const char* reason) {
+    if (peer_is_trusted(source)) log_refused_sender(source, "remote text", reason);
+    else log_refused_peer(source, "remote text");
+}
+
+// Why a sender is not obeyed here (nullptr: it is, as far as the transport decides). A set
+// "Playback sync IP" names the one sender; whom else to obey is the trust registry's question,
+// asked by the remote text stage above.
+const char* refusal_reason(uint32_t source, char* text, size_t size) {
     const uint32_t only = setup_value(opt_playback_sync_ip);
-    if (only != 0 && source != only) return false;
+    const bool session = setup_value(opt_net_session_mode) != 0;
+    if (only != 0 && source != only) {
+        char ip[16];
+        // In a session the sync address is the master a slave follows.
+        std::snprintf(text, size, session ? "a slave of a net session obeys only its master %s"
+                                          : "only the Playback sync IP %s is obeyed",
+                      format_ipv4(only, ip, sizeof ip));
+        return text;
+    }
     // A session of linked consoles: the sender must be one of them, and in this session when it has an ID.
-    if (setup_value(opt_net_session_mode) == 0) return true;
-    if (!output_hooks.is_linked_console(source)) return false;
-    return setup_value(opt_net_session_id) == 0 || output_hooks.is_session_console(source) != 0;
+    if (!session) return nullptr;
+    if (!output_hooks.is_linked_console(source)) return "in a net session only its linked consoles are obeyed";
+    if (setup_value(opt_net_session_id) != 0 && output_hooks.is_session_console(source) == 0)
+        return "the console is in another net session";
+    return nullptr;
 }
 
 }  // namespace
@@ -135,6 +155,19 @@ int flush_remote_bytes() {
     return 1;
 }
 
+int discard_remote_datagrams(int count, const char* reason) {
+    RemoteTransport& t = remote_transport;
+    int discarded = 0;
+    uint8_t datagram[remote_buffer_size];
+    for (; t.socket && discarded < count; ++discarded) {
+        uint32_t source = 0;
+        uint16_t port = 0;
+        if (receive_datagram(t.socket, datagram, sizeof datagram, &source, &port) <= 0) break;
+        if (!own_datagram(source)) log_refusal(source, reason);
+    }
+    return discarded;
+}
+
 int receive_remote_datagram(void* buffer, size_t limit, uint32_t* source_out, uint16_t* source_port) {
     RemoteTransport& t = remote_transport;
     if (!t.socket) return 0;
@@ -154,9 +187,11 @@ int receive_remote_datagram(void* buffer, size_t limit, uint32_t* source_out, ui
     }
     const bool takes = (remote_mode() & remote_mode_receive) != 0 || setup_value(opt_playback_sync_type) != 0;
     if (!takes) return 0;
-    if (!from_obeyed_sender(source)) {
-        // This console's own datagrams are no sender to tell the operator about.
-        if (source != setup_value(opt_ip_address) && source != make_ipv4(127, 0, 0, 1)) log_refused_peer(source, "remote text");
+    // This console's own datagrams are no sender to tell the operator about.
+    if (own_datagram(source)) return 0;
+    char text[96];
+    if (const char* reason = refusal_reason(source, text, sizeof text)) {
+        log_refusal(source, reason);
         return 0;
     }
     if (remote_mode() & remote_mode_no_header) {

@@ -36,6 +36,10 @@ int queue_remote_bytes(const void* data, size_t length);
 int flush_remote_bytes();
 // The payload of one waiting datagram from an obeyed sender, or 0; the sender's address and port
 // when asked for.
+// Reads up to count waiting datagrams without taking them, each sender's refusal logged once
+// with the reason; the number read. A console that takes no remote text now still empties its
+// port, so nothing waits there to act later.
+int discard_remote_datagrams(int count, const char* reason);
 int receive_remote_datagram(void* buffer, size_t limit, uint32_t* source = nullptr, uint16_t* source_port = nullptr);
 
 // Builds the frame around a payload of at most remote_payload_max bytes; returns its size.

@@ -381,8 +381,8 @@ int send_wand_key(uint32_t panel_key, bool pressed) {
     else if (panel_key >= 20 && panel_key <= 24) k = panel_key - 16;
     else if (panel_key >= 39 && panel_key <= 43) k = panel_key - 39;
     else return 0;
-    // Panel keys 4, 14 and 24 fall outside the wand's sixteen keys.
-    if (k > 15 || !scene_setters.socket) return 0;
+    // Panel key 4 is wand key 16, one past the wand's keys: it goes out all the same.
+    if (!scene_setters.socket) return 0;
     uint8_t frame[32];
     const uint8_t data[2] = {uint8_t(wand_key_swap(k)), uint8_t(pressed ? 0x00 : 0xFF)};
     const size_t size = build_scene_setter_frame(frame, wand_device_address, ss_key, data, sizeof data);

@@ -316,14 +316,28 @@ std::vector<uint32_t> typed_destination_heads() {
 
 void copy_head_in_cue(uint32_t source_head, uint32_t target_head, uint16_t cue) {
     const uint32_t sn = head_channel_count(source_head), tn = head_channel_count(target_head);
+    const ChannelSlot* src = slot_of(source_head);
+    const uint16_t source_dimmer = src && src->personality ? src->personality->coarse_channel_of[0] : no_channel_index;
+    const uint32_t source_vdim = head_virtual_dimmer_channel(source_head);
+    auto passes = [](const ChannelSlot& t) { return !programmer_filter_on || passes_programmer_filter(t); };
     for (uint32_t k = 0; k < tn; ++k) {
         const ChannelSlot* t = slot_of(target_head + k);
-        if (!t || !t->personality || (programmer_filter_on && !passes_programmer_filter(*t))) continue;
+        if (!t || !t->personality || !passes(*t)) continue;
         for (uint32_t j = 0; j < sn; ++j) {
             const ChannelSlot* s = slot_of(source_head + j);
             if (!s || s->attribute != t->attribute || companion_kind(s) != companion_kind(t)) continue;
             copy_channel_in_cue(s->channel, t->channel, cue);
         }
+        // A source head dimmed through its colour mix gives its virtual dimmer to the intensity.
+        if (t->attribute == 0 && companion_kind(t) == 0 && source_dimmer == no_channel_index && source_vdim)
+            copy_channel_in_cue(source_vdim, t->channel, cue);
+    }
+    // A target head dimmed through its colour mix takes the source's intensity on its virtual dimmer.
+    const uint32_t target_vdim = head_virtual_dimmer_channel(target_head);
+    const ChannelSlot* v = target_vdim ? slot_of(target_vdim) : nullptr;
+    if (v && passes(*v)) {
+        if (source_dimmer != no_channel_index) copy_channel_in_cue(source_head + source_dimmer, target_vdim, cue);
+        else if (source_vdim) copy_channel_in_cue(source_vdim, target_vdim, cue);
     }
 }
 

@@ -58,8 +58,6 @@ int make_cue_from_palette(uint16_t id, uint32_t number) {
         const uint32_t i = palette_entry_index_for_channel(s->channel, p);
         if (i < p->entry_count) entries.push_back(CueEntry{s->channel, p->entries[i].level, 0, palette_reference(id)});
     }
-    // No chosen head the palette holds: no empty step is recorded for it.
-    if (entries.empty()) return 0;
     std::sort(entries.begin(), entries.end(), [](const CueEntry& a, const CueEntry& b) { return a.channel < b.channel; });
     Cue* cue = store_new_cue(number, entries, p->name);
     if (!cue) return 0;

@@ -173,19 +173,34 @@ int remove_all_unused_cues() {
     return any;
 }
 
-int remove_cue_stack(uint32_t n, bool keep_cues) {
-    if (n < 1 || n > max_cue_stack_number || !cue_stack_table[n]) return 0;
-    char text[96];
+namespace {
+// Why the stack may not go (a page or an execute grid holds it), empty when it may.
+void stack_removal_refusal(uint32_t n, char* text, size_t size) {
+    text[0] = 0;
     for (uint32_t page = 1; page <= max_page_number; ++page)
         for (uint32_t pb = 0; pb < playback_count; ++pb)
             if (page_stack_number(page, pb) == n) {
-                std::snprintf(text, sizeof text, "Remove not allowed - stack used page %u pb %u", page, pb + 1);
-                refuse(text);
-                return 0;
+                std::snprintf(text, size, "Remove not allowed - stack used page %u pb %u", page, pb + 1);
+                return;
             }
     uint32_t grid = 0, cell = 0;
-    if (exec_grid_use(2, n, &grid, &cell)) {
-        std::snprintf(text, sizeof text, "Remove not allowed - stack used Execute Grid %u item %u", grid, cell + 1);
+    if (exec_grid_use(2, n, &grid, &cell))
+        std::snprintf(text, size, "Remove not allowed - stack used Execute Grid %u item %u", grid, cell + 1);
+}
+}  // namespace
+
+int cue_stack_removable(uint32_t n) {
+    if (n < 1 || n > max_cue_stack_number || !cue_stack_table[n]) return 0;
+    char text[96];
+    stack_removal_refusal(n, text, sizeof text);
+    return text[0] ? 0 : 1;
+}
+
+int remove_cue_stack(uint32_t n, bool keep_cues) {
+    if (n < 1 || n > max_cue_stack_number || !cue_stack_table[n]) return 0;
+    char text[96];
+    stack_removal_refusal(n, text, sizeof text);
+    if (text[0]) {
         refuse(text);
         return 0;
     }

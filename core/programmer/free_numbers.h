@@ -21,6 +21,8 @@ bool exec_grid_use(uint16_t kind, uint32_t number, uint32_t* grid, uint32_t* cel
 
 int remove_cue(uint32_t cue);
 int remove_all_unused_cues();
+// 1 when the stack exists and neither a page nor an execute grid holds it; says nothing.
+int cue_stack_removable(uint32_t stack);
 int remove_cue_stack(uint32_t stack, bool keep_cues);
 int remove_all_unused_stacks();
 int remove_playback_stack(uint32_t page, uint32_t playback);

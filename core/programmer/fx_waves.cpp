@@ -6,6 +6,7 @@
 #include "core/input/console_log.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
+#include "core/show/show_link_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/services/data_paths.h"
 
@@ -167,6 +168,7 @@ int free_unused_waves() {
     for (FxWave** link = &wave_list; *link;) {
         FxWave* w = *link;
         if (w->id <= max_unused_wave_id && uses[w->id] == 0) {
+            send_remove_wave(w->id);
             *link = w->next;
             free_fx_wave(w);
             ++freed;

@@ -74,11 +74,18 @@ int rebuild_group_stack_cue(CueStack* stack) {
     const uint16_t g = stack_group(stack);
     if (!g || g > max_groups || !group_table[g]) return 0;
     const std::vector<uint32_t> channels = mastered_channels(*stack, *group_table[g]);
-    // A master already recorded keeps its cue until the replacement exists; an emptied group
-    // leaves it mastering nothing.
+    // A master already recorded keeps its cue until the replacement exists; with nothing left to
+    // master its cue goes.
     const bool recorded = stack->step_count && stack->steps;
     const uint32_t number = recorded ? stack->steps[0].cue_number : find_free_cue_number(1);
-    if (number < 1 || number > max_cue_number || (channels.empty() && !recorded)) return 0;
+    if (number < 1 || number > max_cue_number) return 0;
+    if (channels.empty()) {
+        if (recorded) {
+            free_cue(cue_table[number]);
+            cue_table[number] = nullptr;
+        }
+        return 0;
+    }
     Cue* cue = new_cue(uint16_t(number), uint32_t(channels.size()), 0);
     if (!cue) return 0;
     for (size_t i = 0; i < channels.size(); ++i) cue->entries[i] = CueEntry{channels[i], 0, 0, 0};

@@ -207,6 +207,14 @@ void flash_button(uint16_t p, uint16_t f, bool pressed, uint16_t page) {
     update_playback_legend(p);
 }
 
+// The window a long S press showed goes, and the playback selected before it is again.
+void end_select_hold() {
+    select_playback(select_hold_previous_playback);
+    select_hold_previous_playback = no_select_held;
+    call_hook(SubsystemHook::end_window_hold, select_hold_window);
+    select_hold_window = 0;
+}
+
 void select_button(uint16_t p, bool pressed) {
     if (playback_options.tap_to_time_buttons == tap_select && !shift_held()) {
         if (pressed) tap_playback_speed(p);
@@ -215,12 +223,7 @@ void select_button(uint16_t p, bool pressed) {
     }
     select_press_tick = 0;
     const bool long_press_ends = select_hold_window != 0;
-    if (long_press_ends) {
-        select_playback(select_hold_previous_playback);
-        select_hold_previous_playback = no_select_held;
-        call_hook(SubsystemHook::end_window_hold, select_hold_window);
-        select_hold_window = 0;
-    }
+    if (long_press_ends) end_select_hold();
     if (pressed) {
         select_press_tick = tick() ? tick() : 1;
         select_hold_start_tick = tick();
@@ -406,6 +409,12 @@ void open_stack_window_on_double_select(uint16_t p) {
     }
     last_select_button = p;
     last_select_button_tick = now;
+}
+
+int return_from_cue_window() {
+    if (select_hold_window != window_cue) return 0;
+    end_select_hold();
+    return 1;
 }
 
 void open_stack_window_on_long_select() {

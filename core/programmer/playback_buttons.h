@@ -28,6 +28,9 @@ void open_stack_window_on_double_select(uint16_t p);
 // Base task: S held longer than 15 ticks links the cue stack window (the cue window for a stack of
 // one step) to the playback until S is let go; then the playback selected before is again.
 void open_stack_window_on_long_select();
+// While the CUE window a long S press opened over another window for the selected playback's cue
+// is up: it goes, the other window is back and the playback selected before is again; 1. Else 0.
+int return_from_cue_window();
 // The first button of a loaded playback's slot flashes (12) or, with "Flash always swaps", swaps (2).
 void refresh_playback_button_mode(uint16_t p);
 void refresh_playback_button_modes();

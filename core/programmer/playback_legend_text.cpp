@@ -522,6 +522,8 @@ void update_playback_legend(uint16_t p) {
         set_key_lamp(big_go_lamp, go);
         set_key_lamp(big_pause_lamp, pause);
     }
+    // A section position of a Wexley pair shows its page while a section mode is on.
+    if (update_wing_section_legend(p)) return;
     int button = 0;
     int split_wing = -1;
     if (p < soft_button_playbacks) {
@@ -579,7 +581,6 @@ void update_playback_legend(uint16_t p) {
     } else {
         wing_legend(p);
     }
-    update_wing_section_legend(p);
 }
 
 void update_all_playback_legends() {

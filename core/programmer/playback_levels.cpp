@@ -37,11 +37,6 @@ uint32_t level_of(int32_t v) { return v <= 0 ? 0 : v >= int32_t(full_level) ? fu
 
 uint16_t clamp_level(uint32_t v) { return uint16_t(v > full_level ? full_level : v); }
 
-bool all_at_threshold(uint16_t p) {
-    const uint32_t t = playback_options.ltp_threshold;
-    return level_of(ps.fader_level[p]) <= t && level_of(ps.test_level[p]) <= t && level_of(ps.flash_level[p]) <= t;
-}
-
 void post_prog_master(uint16_t p) {
     engine::control_surface().prog_level_override = ps.output_level[p];
     engine::post_programmer_level();
@@ -126,6 +121,12 @@ void store_rates(uint16_t p, uint16_t speed, uint16_t mode, uint16_t size) {
 }
 
 }  // namespace
+
+bool playback_level_above_threshold(uint16_t p) {
+    if (p >= playback_count) return false;
+    const uint32_t t = playback_options.ltp_threshold;
+    return level_of(ps.fader_level[p]) > t || level_of(ps.test_level[p]) > t || level_of(ps.flash_level[p]) > t;
+}
 
 uint16_t scale_rate(uint32_t a, uint32_t b) {
     const uint64_t v = uint64_t(a) * b / 256;
@@ -237,7 +238,7 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
                 return;
             }
         } else {
-            if (all_at_threshold(p) && old_level > new_level && (stack_has_a(s, sa_fader_releases) || ps.held[p])) {
+            if (!playback_level_above_threshold(p) && old_level > new_level && (stack_has_a(s, sa_fader_releases) || ps.held[p])) {
                 const uint16_t page = current_pages[page_group_of_playback(p)];
                 release_playback(p, false, false);
                 if (page != ps.loaded_page[p]) {
@@ -250,7 +251,7 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
             }
             if (rising && stack_has_a(s, sa_fader_activates)) ps.flash_activated[p] = 0;
             if (playback_options.fader_off_zero_reasserts) {
-                if (all_at_threshold(p)) {
+                if (!playback_level_above_threshold(p)) {
                     ps.fader_zero_reassert[p] = 1;
                 } else if (new_level > old_level && ps.fader_zero_reassert[p]) {
                     engine::engine_post_playback_reassert(p, playback_options.go_reasserts);

@@ -12,6 +12,8 @@ void update_playback_output_level(uint16_t p);
 // stored fader level for it go to 0.
 void zero_playback_page_levels(uint16_t page, uint16_t p);
 uint16_t get_playback_level(uint16_t p);
+// The fader, test or flash level is above "Level above 0 to activate LTP".
+bool playback_level_above_threshold(uint16_t p);
 void set_playback_fader_level(uint16_t p, uint16_t level);
 void set_playback_test_level(uint16_t p, uint16_t level);
 // Every playback under test takes its test level again (its stack may have been reloaded).

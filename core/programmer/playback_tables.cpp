@@ -229,5 +229,12 @@ void reset_playbacks_and_masters() {
     }
     for (auto& w : remote_page_words) w = 1;
     remote_page_extra[0] = 0, remote_page_extra[1] = 0, remote_page_extra[2] = 1;
+    // Every wing starts as no wing of any mode; its saved settings (the settings record's) go
+    // back to a wing's defaults.
+    for (int w = 0; w < wing_count_of_playbacks; ++w) {
+        wing_setup_word[w] = 0;
+        cs.wing_mode[w] = 0;
+    }
+    call_hook(SubsystemHook::reset_wing_settings);
     reset_playback_state();
 }

@@ -15,6 +15,7 @@
 #include "core/programmer/panel_channel_values.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/input/console_log.h"
+#include "core/input/setup_options.h"
 #include "core/input/window_ids.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
@@ -543,6 +544,24 @@ void refresh_programmer_after_tick() {
         programmer_update_pending = true;
         request_programmer_update(0);
     }
+}
+
+void send_programmer_fx_override_to_engine() {
+    constexpr uint32_t cue_blocks_fx = 0x1;
+    constexpr uint32_t stack_values_override_fx = 0x800;   // option word B
+    const bool on = (setup_value(opt_programmer_overrides_fx) & 1) != 0;
+    programmer_options.programmer_overrides_fx = on ? 1 : 0;
+    if (!programmer_cue || !programmer_stack) return;
+    programmer_cue->cue_options = on ? programmer_cue->cue_options | cue_blocks_fx : programmer_cue->cue_options & ~cue_blocks_fx;
+    programmer_stack->option_word_7 = on ? programmer_stack->option_word_7 | stack_values_override_fx
+                                         : programmer_stack->option_word_7 & ~stack_values_override_fx;
+    // The slot was loaded with plain options; only the second word follows the stack.
+    engine::EngineStackOptions options;
+    options.option_b = programmer_stack->option_word_7;
+    if (!engine::engine_post_stack_update(programmer_engine_slot, programmer_stack, options, 0))
+        log_printf("Programmer stack not updated on engine slot %u", programmer_engine_slot);
+    // The cue copy carries its block-FX bit.
+    send_programmer_to_engine(0);
 }
 
 void send_programmer_to_engine(int fade) {

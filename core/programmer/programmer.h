@@ -119,6 +119,9 @@ void request_programmer_update(int fade);
 // Base-task stage: sends what is pending and what a finished programmer fade left timed.
 void refresh_programmer_after_tick();
 void send_programmer_to_engine(int fade);
+// "Programmer overrides FX" on the programmer cue (its block-FX bit) and the programmer stack
+// (its values override FX), which go to the engine's programmer slot again.
+void send_programmer_fx_override_to_engine();
 // Marks the FX (every FX of the programmer cue for null) changed: handed to the engine again and
 // to the other consoles of a programmer sync.
 void mark_programmer_fx_changed(FxInstance* fx);

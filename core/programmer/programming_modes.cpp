@@ -5,8 +5,8 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
-#include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_commands.h"
+#include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/programmer_seam.h"
 
@@ -32,12 +32,6 @@ void each_stack_default(F change) {
     change(stack_defaults.multi);
 }
 
-// "Programmer overrides FX" reaches the programmer and the engine's programmer stack.
-void send_fx_override() {
-    call_hook(SubsystemHook::set_programmer_overrides_fx, int(setup_value(opt_programmer_overrides_fx) & 1));
-    call_hook(SubsystemHook::request_programmer_update, 0);
-}
-
 }  // namespace
 
 void set_tracking_option(bool on) {
@@ -58,7 +52,7 @@ int set_programming_mode(uint32_t mode) {
         set_named(name, 1);
     set_named("Copy mode (linked/unlinked)", 0);
     if (mode >= uint32_t(programming_mode_count)) {
-        send_fx_override();
+        send_programmer_fx_override_to_engine();
         return 1;
     }
     const bool normal = mode == 0, theatre = mode == 1 || mode == 2, later = mode >= 3;
@@ -90,6 +84,6 @@ int set_programming_mode(uint32_t mode) {
                                                              "Theatre tracking mode set.", "Corvane II mode set.",
                                                              "Film mode set."};
     show_message(said[mode], false);
-    send_fx_override();
+    send_programmer_fx_override_to_engine();
     return 1;
 }

@@ -284,7 +284,7 @@ int send_step_bytes(char kind, const char* text) {
         const uint32_t channel = setup_value(opt_midi_out_channel);
         if (setup_value(opt_midi_out_type) == 2 && channel >= 1 && channel <= 16 && (bytes[0] & ~0x10u) == 0x80)
             bytes[0] = uint8_t((bytes[0] & 0xf0) | (channel - 1));
-        send_midi_to_modules(bytes, int(std::min<size_t>(n, 16)));
+        send_midi_to_modules(bytes, int(n));
     }
     return 1;
 }

@@ -53,18 +53,19 @@ int run_bang_command(const char* text) {
     const uint32_t option = setup_value(opt_message_window);
     BangText bang;
     if ((option & message_screen_bits) == 0 || !parse_bang_text(text, bang)) return 0;
-    if (!(option & message_net_only)) {
-        // The message window passes a local message on to the session's consoles itself (unless
-        // the option says no network).
-        if (message_sink) return message_sink(bang.message.c_str(), bang.delay, bang.time, bang.flag ? 1 : 0) ? 1 : 0;
-        return 0;
+    int done = 0;
+    // Shown here after its delay; the linked consoles get it at once (the window does not pass
+    // it on again).
+    if (!(option & message_net_only) && message_sink)
+        done = message_sink(bang.message.c_str(), bang.delay, bang.time, bang.flag ? 1 : 0) ? 1 : 0;
+    if (!(option & message_no_net)) {
+        HookArgs args;
+        args.a = bang.time;
+        args.b = bang.flag ? 1 : 0;
+        args.text = bang.message.c_str();
+        if (call_hook(SubsystemHook::send_message_to_linked_consoles, args)) done = 1;
     }
-    if (option & message_no_net) return 0;
-    HookArgs args;
-    args.a = bang.time;
-    args.b = bang.flag ? 1 : 0;
-    args.text = bang.message.c_str();
-    return call_hook(SubsystemHook::send_message_to_linked_consoles, args) ? 1 : 0;
+    return done;
 }
 
 int run_step_bang_text(uint16_t p, uint16_t step) {

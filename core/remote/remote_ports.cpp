@@ -137,13 +137,22 @@ int receive_remote_commands() {
     if (!remote_udp_receive_on() || !remote_transport.socket) return 0;
     // In a net session the master and a disabled console that does not follow it take no playback
     // commands, unless several consoles control the playbacks (slave mode 3).
+    // What they are sent is read and refused, each sender once in the log with the reason.
     const bool deaf = ms_state == ms_master || (ms_state == ms_disable && !follows_master());
-    if (setup_value(opt_net_session_mode) != 0 && deaf && setup_value(opt_playback_sync_slave_mode) != 3) return 0;
+    if (setup_value(opt_net_session_mode) != 0 && deaf && setup_value(opt_playback_sync_slave_mode) != 3) {
+        discard_remote_datagrams(remote_datagrams_per_pass, ms_state == ms_master
+                                                                ? "the master of a net session takes no remote text"
+                                                                : "a disabled console of a net session takes no remote text");
+        return 0;
+    }
     // A console whose playback sync is inhibited records what it hears (slave mode 1) or takes
     // nothing (slave mode 2).
     if (setup_value(opt_playback_sync_type) != 0) {
         const uint32_t slave_mode = setup_value(opt_playback_sync_slave_mode);
-        if (slave_mode == 2) return 0;
+        if (slave_mode == 2) {
+            discard_remote_datagrams(remote_datagrams_per_pass, "playback sync slave mode \"Inhibit PB sync\" takes no remote text");
+            return 0;
+        }
         if (slave_mode == 1) return receive_mirrored_commands();
     }
     int executed = 0;
@@ -196,8 +205,6 @@ int receive_serial_remote_commands() {
 }
 
 void reset_serial_remote_reader() { serial_reader.clear(); }
-
-bool remote_commands_executing() { return executing || executing_serial; }
 
 int send_remote_text(const char* text, size_t length, bool playback_message) {
     // A console that is executing what another sent does not send playback changes back: two

@@ -29,8 +29,6 @@ int send_remote_text(const char* text, size_t length, bool playback_message);
 // a slave under multi control in a net session ignores the playback status (H 70) it hears.
 void note_playback_message_sent();
 bool playback_status_held_back();
-// True while commands received from the UDP port or the serial line are executed.
-bool remote_commands_executing();
 // "2,%iV" and "3,%iV": the DBO and the add/swap state to the synchronised consoles.
 int send_remote_dbo(bool on);
 int send_remote_swap(bool on);

@@ -12,8 +12,6 @@ void take_remote_secrets() {
     }
 }
 
-bool remote_secret_set(uint32_t option) { return setup_text_value(option)[0] != 0; }
-
 bool remote_secret_accepts(uint32_t option, const char* offered) {
     take_remote_secrets();
     const char* stored = setup_text_value(option);

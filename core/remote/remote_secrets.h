@@ -8,4 +8,3 @@
 void take_remote_secrets();
 // True when the option holds no secret, or the offered text is it.
 bool remote_secret_accepts(uint32_t option, const char* offered);
-bool remote_secret_set(uint32_t option);

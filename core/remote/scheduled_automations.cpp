@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint32_t any_second = 1u << 29, any_minute = 1u << 30, any_hour = 1u << 31;
 constexpr uint32_t sun_relative = 1u << 28, from_sunset = 1u << 27, after_sun = 1u << 26;
-// After a longer gap (a clock change) only the present second is checked.
-constexpr int catch_up_limit = 120;
 
 bool have_last = false;
 int last_second = 0;
@@ -71,11 +69,11 @@ int check_scheduled_automations(const LocalTime& now, int sunrise, int sunset) {
         last_second = s;
         return 0;
     }
-    int first = last_second + 1;
+    // Every second since the last pass, however late it came.
+    const int first = last_second + 1;
     int gap = s - last_second;
     if (gap < 0) gap += 86400;
     if (gap == 0) return 0;
-    if (gap > catch_up_limit) first = s;
     last_second = s;
     int run = 0;
     const TimeOfDay start = time_of_second(first % 86400), at = time_of_second(s);

@@ -37,6 +37,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,7 @@ bool opened_once = false;
 // What the GUI side hands the engine-side senders each pass.
 std::atomic<uint32_t> peer_address{0};        // the linked visualiser peer, network order
 std::atomic<uint32_t> interface_address{0};   // the single-window client link
+std::atomic<uint32_t> followed_address{0};    // the console whose display this one shows
 std::atomic<uint32_t> announcer_address{0};   // a session visualiser's announcement
 std::atomic<bool> link_live{false};
 std::atomic<bool> auto_interfaces{false};
@@ -399,6 +401,46 @@ void wyg_receive() {
     }
 }
 
+namespace {
+// Engine thread: the last levels received for each universe of the output frame, laid over it at
+// every step (the walk may write the console's own resting levels in between).
+std::vector<uint8_t> received_levels;
+std::vector<bool> received_universes;
+}  // namespace
+
+void vis_link_read_dmx(uint8_t* output) {
+    const uint32_t followed = followed_address.load(std::memory_order_relaxed);
+    const int s = link_socket.load(std::memory_order_acquire);
+    engine::EngineState& e = engine::es;
+    if (!followed) {
+        received_universes.clear();
+        return;
+    }
+    if (!output) return;
+    if (received_universes.size() != e.universe_count) {
+        received_universes.assign(e.universe_count, false);
+        received_levels.assign(size_t(e.universe_count) * 512, 0);
+    }
+    uint8_t buffer[zovr_datagram_limit];
+    for (int i = 0; s > 0 && i < 200; ++i) {
+        uint32_t source = 0;
+        const int n = receive_datagram(s, buffer, sizeof buffer, &source, nullptr);
+        if (n < 0) break;
+        // Levels for this console's outputs only from the console it follows.
+        if (source != followed || zovr_packet_type(buffer, size_t(n)) != 8 || n < 547) continue;
+        const uint32_t universe = get_u16(buffer + 10), from = get_u32(buffer + 12);
+        if (universe >= e.universe_count || (from & 2)) continue;
+        if (from & 1) {
+            if (e.buffers.preview_output) std::memcpy(e.buffers.preview_output + size_t(universe) * 512, buffer + 34, 512);
+            continue;
+        }
+        std::memcpy(received_levels.data() + size_t(universe) * 512, buffer + 34, 512);
+        received_universes[universe] = true;
+    }
+    for (uint32_t u = 0; u < e.universe_count; ++u)
+        if (received_universes[u]) std::memcpy(output + size_t(u) * 512, received_levels.data() + size_t(u) * 512, 512);
+}
+
 int wyg_link_tick() {
     const uint32_t tick = current_engine_tick();
     peer_address.store(visualiser_link_ip(), std::memory_order_relaxed);
@@ -409,8 +451,14 @@ int wyg_link_tick() {
                       announcement.address != 0 && (session_id == 0 || session_id == announcement.session);
     announcer_address.store(live ? announcement.address : 0, std::memory_order_relaxed);
     link_live.store(live, std::memory_order_relaxed);
-    // A console showing another one's display takes nothing from the visualisers itself.
-    if (remote_target_linked()) return 0;
+    // A console showing another one's display takes nothing from the visualisers itself; the
+    // engine reads the universes the followed console sends it (vis_link_read_dmx).
+    if (remote_target_linked()) {
+        followed_address.store(remote_target(), std::memory_order_relaxed);
+        wyg_ensure_socket(tick);
+        return 0;
+    }
+    followed_address.store(0, std::memory_order_relaxed);
     if (!show_universe_goes_to_wyg() && !net_session_configured() && !peer_address.load() && !interface_address.load())
         return 0;
     if (!wyg_ensure_socket(tick)) return 0;
@@ -445,6 +493,7 @@ void reset_wyg_link() {
     close_wyg_socket();
     peer_address = 0;
     interface_address = 0;
+    followed_address = 0;
     announcer_address = 0;
     link_live = false;
     auto_interfaces = false;

@@ -30,6 +30,9 @@ bool wyg_link_is_live();
 void wyg_send_dmx(const engine::DmxFrame& frame);
 void vis_link_send_frame(const engine::DmxFrame& frame);
 void vis_link_send_interface_frame(const engine::DmxFrame& frame);
+// Engine thread: on a console that shows another one's display, the universes that console sends
+// it (type 8 on 4913) go into the output frame, or into the preview frame for preview packets.
+void vis_link_read_dmx(uint8_t* output);
 // One type-8 packet of universe u (0-based) to address:port; 0 when nothing was sent.
 int vis_link_send_universe(const engine::DmxFrame& frame, uint32_t u, uint32_t address, uint32_t source,
                            uint16_t field);

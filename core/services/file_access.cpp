@@ -206,10 +206,86 @@ bool check_data_folder_tree() {
     return touch_file(heads.c_str(), "generic_dimmer.hed") && touch_file(icons.c_str(), "icon0a00000b.mc2");
 }
 
+namespace {
+
+// The descriptor of the folder below root named by names[0..count), each part opened without
+// following a link and, with create, made when missing; -1 with errno when a part is a link, not
+// a folder or cannot be made.
+int open_folder_below(int root, const std::vector<std::string>& names, size_t count, bool create) {
+    int folder = root;
+    for (size_t i = 0; folder >= 0 && i < count; ++i) {
+        if (create) ::mkdirat(folder, names[i].c_str(), 0777);
+        const int next = ::openat(folder, names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int saved = errno;
+        ::close(folder);
+        errno = saved;
+        folder = next;
+    }
+    return folder;
+}
+
+// The data folder as the paths below it start: its own text when relocated, else the working
+// folder's absolute path, which the relative paths stand for.
+std::string data_folder_prefix() {
+    const std::string root = data_path_utf8("");
+    if (!root.empty()) return root;
+    char cwd[4096];
+    return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+}
+
+enum class FolderPlace { outside, inside, refused };
+
+// Where path lies against the data folder; inside, its parts below the data folder, empty and "."
+// parts skipped. A path that starts inside and has a ".." part is refused: it may climb out.
+FolderPlace parts_below_data_folder(const std::string& path, std::vector<std::string>* names) {
+    std::string rest;
+    const std::string prefix = data_folder_prefix();
+    if (!path.empty() && path[0] != '/' && data_path_utf8("")[0] == 0) {
+        rest = path;
+    } else if (!prefix.empty() && path.compare(0, prefix.size(), prefix) == 0 &&
+               (path.size() == prefix.size() || path[prefix.size()] == '/' || prefix.back() == '/')) {
+        rest = path.substr(prefix.size());
+    } else {
+        return FolderPlace::outside;
+    }
+    for (size_t start = 0; start <= rest.size();) {
+        size_t slash = rest.find('/', start);
+        if (slash == std::string::npos) slash = rest.size();
+        const std::string part = rest.substr(start, slash - start);
+        if (part == "..") return FolderPlace::refused;
+        if (!part.empty() && part != ".") names->push_back(part);
+        start = slash + 1;
+    }
+    return FolderPlace::inside;
+}
+
+}  // namespace
+
 bool make_own_folder(const char* path) {
-    if (mkdir(path, 0777) != 0 && errno != EEXIST) return false;
+    if (!path || !path[0]) return false;
+    // A copy first: path may be the data-path buffer the calls below write again.
+    const std::string whole = path;
+    std::vector<std::string> names;
+    const FolderPlace place = parts_below_data_folder(whole, &names);
+    if (place == FolderPlace::refused) return false;
+    if (place == FolderPlace::inside) {
+        // Inside the data folder every level is checked: a link anywhere below it (log/ for
+        // log/conversion) would lead what is written there outside.
+        const char* root = data_path_utf8("");
+        const int top = ::open(root[0] ? root : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (top < 0) return false;
+        const int folder = open_folder_below(top, names, names.size(), true);
+        if (folder < 0) return false;
+        ::close(folder);
+        return true;
+    }
+    // A folder outside the data folder is the operator's choice: its missing parents are made and
+    // only its own place is checked.
+    for (size_t slash = whole.find('/', 1); slash != std::string::npos; slash = whole.find('/', slash + 1))
+        mkdir(whole.substr(0, slash).c_str(), 0777);
+    if (mkdir(whole.c_str(), 0777) != 0 && errno != EEXIST) return false;
     struct stat st;
-    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    return lstat(whole.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 namespace {
@@ -261,15 +337,8 @@ FILE* open_data_folder_file(const char* rel, bool for_writing) {
     }
     // The data folder itself may be a link the operator made; nothing below it may be.
     const char* root = data_path_utf8("");
-    int folder = ::open(root[0] ? root : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (size_t i = 0; folder >= 0 && i + 1 < names.size(); ++i) {
-        if (for_writing) ::mkdirat(folder, names[i].c_str(), 0777);
-        const int next = ::openat(folder, names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int saved = errno;
-        ::close(folder);
-        errno = saved;
-        folder = next;
-    }
+    const int top = ::open(root[0] ? root : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = top < 0 ? -1 : open_folder_below(top, names, names.size() - 1, for_writing);
     if (folder < 0) return nullptr;
     FILE* f = open_plain_at(folder, names.back().c_str(), for_writing);
     const int saved = errno;

@@ -37,9 +37,10 @@ std::string plain_name_in_folder(const char* text, const std::string& folder);
 int find_file_ignoring_case(char* dst, const char* path);
 // The start-up test that the data folder's tree can be written.
 bool check_data_folder_tree();
-// Creates the folder at path when it is missing; true when path is a folder of its own. A
-// symbolic link there is refused (false), so what its callers write into it (backups, logs) or
-// delete from it stays inside the data folder.
+// Creates the folder at path when it is missing; true when path is a folder of its own. Inside
+// the data folder every level below the data folder is made when missing and must be a folder,
+// not a symbolic link (false), so what its callers write into it (backups, logs, media) or delete
+// from it stays inside the data folder; outside it only the last level is checked so.
 bool make_own_folder(const char* path);
 
 // Opens rel, a '/'-separated path inside the data folder, as a regular file without following a

@@ -84,8 +84,6 @@ void FileOperator::addToQueue(QString dest, QString src, bool startNow) {
 
 void FileOperator::queueComplete() {
     queue_complete_ = true;
-    // Nothing left to wait for: an empty queue ends now rather than waiting for a kick.
-    if (queue_.isEmpty()) QTimer::singleShot(0, this, &FileOperator::copyNextOnQueue);
 }
 
 void FileOperator::finish() {

@@ -186,7 +186,6 @@ uint16_t no_range_previous(const ChannelSlot& s, uint8_t value) {
 }  // namespace
 
 const AttributeRange* const default_level_ranges = default_levels.r;
-const AttributeRange* empty_attribute_range() { return &shared_empty; }
 
 const AttributeRange* find_attribute_range(const Personality* p, uint16_t channel, uint8_t value) {
     const RangeRun run = own_run(p, channel);

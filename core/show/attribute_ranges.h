@@ -12,8 +12,6 @@ struct RangeTypeRow {
 
 constexpr int default_level_range_count = 21;
 extern const AttributeRange* const default_level_ranges;  // "0%", "5%" ... "100%"
-// The shared all-zero range; its empty name is the empty result text.
-const AttributeRange* empty_attribute_range();
 
 const AttributeRange* find_attribute_range(const Personality* p, uint16_t channel, uint8_t value);
 const char* personality_range_name(const Personality* p, uint16_t channel, uint8_t value, int32_t* range_value);

@@ -168,7 +168,7 @@ bool plain(const ChannelSlot& s) { return !(s.patch_flags & (patch_fine | patch_
 uint32_t patch_vdim(Personality* p, uint32_t start, uint32_t head_number) {
     const uint32_t at = find_free_channels(p->channel_count, start);
     if (!at) return 0;
-    if (!patch_head_and_notify(at, p, head_number)) return 0;
+    if (!patch_virtual_dimmer_head(at, p, head_number)) return 0;
     for (uint32_t k = 0; k < p->channel_count; ++k) channel_slot_table[at + k].patch_flags |= patch_no_output;
     engine::engine_post_channel_range(at, p->channel_count);
     return at;

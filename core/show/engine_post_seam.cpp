@@ -65,6 +65,8 @@ int engine_post_channel_pairs(uint16_t) {
     return post_pairs(engine::cmd_channel_pairs, 2, pairs, k);
 }
 
+int clear_all_channels_in_engine() { return engine::engine_post_clear_channel_range(1, patch_channel_count()); }
+
 int send_patch_to_engine() {
     const uint32_t total = patch_channel_count();
     uint32_t first = 0;

@@ -16,6 +16,9 @@ int engine_post_channel_pairs(uint16_t spare);
 // The whole patch: every unbroken run of patched channels as a channel range, then every user
 // curve n as dimmer curve n + 3 and curve n + 19, the numbers start-up gives them.
 int send_patch_to_engine();
+// Every channel cleared in the engine, before a new show's patch is sent: what the show before
+// left on a channel goes, and a channel no head holds now goes out as 0.
+int clear_all_channels_in_engine();
 // Hands the engine its own copy of a group's members (after an automatic grid was built); 0 for
 // no group.
 int engine_post_group(uint32_t group, uint32_t unused);

@@ -270,12 +270,7 @@ int set_grid_cell_from_channel(Grid* g, uint32_t i, uint32_t ch, uint32_t e, boo
 
 int set_grid_cell(Grid* g, uint32_t i, uint32_t h, uint32_t ch, uint32_t e, uint16_t rotation, uint16_t flags) {
     if (!g || i >= cells_of(g)) return 0;
-    GridWriteLock lock(g);
-    GridCell& c = g->cells[i];
-    c.head = 0;
-    c.colour[0] = c.colour[1] = c.colour[2] = c.intensity = 0;
-    c.flags = flags;
-    c.rotation = rotation;
+    // What the cell names is found first: one that names nothing leaves the cell as it was.
     if ((g->flags & grid_of_groups) || (flags & cell_holds_group)) {
         const Group* group = h <= max_groups ? group_at(h) : nullptr;
         if (!group || group->member_count == 0) return 0;
@@ -284,6 +279,12 @@ int set_grid_cell(Grid* g, uint32_t i, uint32_t h, uint32_t ch, uint32_t e, uint
         ch = head_channel_for_number(h);
     }
     if (!ch) return 0;
+    GridWriteLock lock(g);
+    GridCell& c = g->cells[i];
+    c.head = 0;
+    c.colour[0] = c.colour[1] = c.colour[2] = c.intensity = 0;
+    c.flags = flags;
+    c.rotation = rotation;
     resolve_cell(g, i, ch, e, false, h);
     g->flags &= ~grid_generated;
     return 1;

@@ -131,17 +131,19 @@ void rotate_tree(LayoutItem* item, float drx, float dry, float drz, bool carry, 
     path.pop_back();
 }
 
+// A new row of heads goes one further back and one lower, so that no head hides another in the
+// plan, the front or the side view.
+void next_layout_row(LayoutCursor& c) {
+    c.z = c.z + 1 >= 5 ? -5 : c.z + 1;
+    c.y = c.y - 1 < 1 ? 10 : c.y - 1;
+}
+
 void advance_cursor() {
     LayoutCursor& c = layout_cursor;
     c.x += c.step;
     if (layout_parent_id == 0 && c.x >= 5) {
         c.x = -5;
-        if (c.z + 1 >= 5) {
-            c.z = -5;
-            c.y = c.y - 1 < 1 ? 10 : c.y - 1;
-        } else {
-            c.z += 1;
-        }
+        next_layout_row(c);
     }
 }
 
@@ -227,7 +229,7 @@ void prepare_layout_placement(uint32_t n) {
         c.y = 10;
         c.z = -4;
     } else {
-        c.z += 1;
+        next_layout_row(c);
     }
     c.x = n >= 1 && n <= 10 ? -float(n / 2) : -5;
     c.step = 1;

@@ -8,6 +8,15 @@ uint16_t extra_button_mode;
 uint16_t extra_button_pages[9];
 uint16_t next_page_preset;
 
+namespace {
+// Every page exists from the start with the counter a cleared or loaded page has, so that a
+// console that never loaded a show lists the same counters as the consoles that fetched its show.
+[[maybe_unused]] const bool pages_counted = [] {
+    for (Page& page : page_table) page.change_count = 1;
+    return true;
+}();
+}  // namespace
+
 bool page_is_programmed(const Page& page) {
     if (page.name[0]) return true;
     for (const CueStack* s : page.stacks)

@@ -35,7 +35,10 @@ uint32_t current_pixmap_grid = 0;
 
 namespace {
 
-bool layout_option() { return console_settings.visualiser & 1; }
+// A virtual dimmer is no body of its own: the head it serves stands in the layout for both.
+bool patching_virtual_dimmer = false;
+
+bool layout_option() { return (console_settings.visualiser & 1) && !patching_virtual_dimmer; }
 
 void mark_parts(uint32_t start, uint32_t count, uint32_t set, uint32_t clear) {
     for (uint32_t k = 0; k < count && start + k <= patch_channel_count(); ++k) {
@@ -200,6 +203,13 @@ int patch_head(uint32_t a, uint32_t b, Personality* p) {
     }
     if (result && !has_attribute(p, 0) && (p->options2 & person2_virtual_dimmer))
         result = create_virtual_dimmer(a) ? 1 : result;
+    return result;
+}
+
+int patch_virtual_dimmer_head(uint32_t start, Personality* p, uint32_t head_number) {
+    patching_virtual_dimmer = true;
+    const int result = patch_head_and_notify(start, p, head_number);
+    patching_virtual_dimmer = false;
     return result;
 }
 

@@ -14,6 +14,8 @@ extern uint32_t current_pixmap_grid;
 
 int patch_head(uint32_t start, uint32_t head_number, Personality* p);
 int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number);
+// The same for a virtual dimmer: no layout item of its own.
+int patch_virtual_dimmer_head(uint32_t start, Personality* p, uint32_t head_number);
 // Tells the engine, the Capture link and the panel about a head patched at start; a caller that
 // names, inverts or swaps the head's channels after patch_head calls it once they are set.
 void notify_head_patched(uint32_t start, Personality* p);

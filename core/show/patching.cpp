@@ -849,6 +849,7 @@ int unpatch_head(uint32_t ch, bool force) {
             if (--x.personality->usage_count == 0) mark_loaded_head_files();
     }
     for (uint32_t c = first; c < first + count; ++c) {
+        send_remove_channel(c);
         remove_channel_from_patched_list(c);
         clear_channel_slot(c);
     }

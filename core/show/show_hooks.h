@@ -32,6 +32,9 @@ struct CueStack;
     X(media_text_changed, void, (uint32_t text), "show-data sync")                                   \
     X(grid_changed, void, (uint32_t grid), "show-data sync")                                        \
     X(wave_changed, void, (uint32_t wave), "show-data sync")                                        \
+    X(send_remove_wave, void, (uint32_t wave), "show-data sync")                                    \
+    X(send_remove_page, void, (uint32_t page, uint16_t value), "show-data sync")                    \
+    X(send_remove_channel, void, (uint32_t channel), "show-data sync")                              \
     X(slave_patch_changed, void, (), "show-data sync")                                              \
     X(lamp_state_changed, void, (uint32_t channel), "show-data sync")                              \
     X(link_media_server_heads, void, (), "media-server client")                                     \

@@ -69,6 +69,15 @@ void cue_stack_changed(uint32_t n) {
 void mark_wave_for_sync(uint32_t wave) {
     if (auto f = show_hooks().wave_changed) f(wave);
 }
+void send_remove_wave(uint32_t wave) {
+    if (auto f = show_hooks().send_remove_wave) f(wave);
+}
+void send_remove_page(uint32_t page, uint16_t value) {
+    if (auto f = show_hooks().send_remove_page) f(page, value);
+}
+void send_remove_channel(uint32_t channel) {
+    if (auto f = show_hooks().send_remove_channel) f(channel);
+}
 void send_remove_grid(uint32_t n) {
     if (auto f = show_hooks().send_remove_grid) f(n);
 }

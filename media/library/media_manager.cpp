@@ -1,12 +1,14 @@
 #include "media/library/media_manager.h"
 
 #include "core/services/data_paths.h"
+#include "core/services/file_access.h"
 #include "media/library/drop_folder_conversion.h"
 #include "media/library/format_conversion.h"
 #include "media/library/media_naming.h"
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cstring>
@@ -15,6 +17,19 @@
     do { \
         if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
     } while (0)
+
+namespace {
+
+// A record command comes from the network: what it writes stays inside the data folder, so the
+// folders it writes in may hold no link on their way there (an operator's linked library is read,
+// never written so).
+bool own_folder(const QString& folder) {
+    if (make_own_folder(QFile::encodeName(folder).constData())) return true;
+    MANAGER_LOG(E, "%s is a link out of the data folder or cannot be made: nothing recorded there", qPrintable(folder));
+    return false;
+}
+
+}  // namespace
 
 MediaManager::MediaManager(Output output)
     : output_(std::move(output)), library_(std::make_unique<medialib::MediaLibrary>(media_index_path("index.csv"), 1)) {
@@ -126,6 +141,7 @@ bool MediaManager::assignSnapshot(unsigned library, unsigned element) {
     const QString path = path_join(libraryFolder(library), name);
     const QString thumbPath = path_join(thumbs_folder_path(), thumbName);
     MANAGER_LOG(I, "Saving screen snapshot to %s", qPrintable(path));
+    if (!own_folder(libraryFolder(library)) || !own_folder(thumbs_folder_path())) return false;
     if (!move_file_replace(data_path(QStringLiteral("output.png")), path, false)) {
         MANAGER_LOG(E, "Couldn't copy snapshot (%u/%u) to %s", library, element, qPrintable(name));
         return false;
@@ -150,6 +166,7 @@ bool MediaManager::assignText(unsigned library, unsigned element) {
     const QString name = QStringLiteral("%1_%2.%3").arg(number3(element), QStringLiteral("text"), QStringLiteral("txt"));
     const QString path = path_join(libraryFolder(library), name);
     MANAGER_LOG(I, "Saving text to %s", qPrintable(path));
+    if (!own_folder(libraryFolder(library)) || !own_folder(thumbs_folder_path())) return false;
     if (!move_file_replace(data_path(QStringLiteral("new_text.txt")), path, false)) {
         MANAGER_LOG(E, "Couldn't move new text (%u/%u) to %s", library, element, qPrintable(name));
         return false;

@@ -50,6 +50,11 @@ void set_audio_outputs(AudioOutputs* outputs);
 // Whether device index is one of outputs' devices: logs a missing list or an index out of range,
 // else the chosen device ("[%c] device %d/%d '%s'").
 bool check_audio_device(AudioOutputs& outputs, int index, char letter);
+// Whether outputs have a device that plays: a default one, else a first one listed that takes
+// 16-bit stereo at 48 kHz or 44.1 kHz (the device the streams fall back to).
+bool sound_output_present(AudioOutputs& outputs);
+// Logs once, "No sound output: no sound device found", when outputs have no device that plays.
+void log_missing_sound_output(AudioOutputs& outputs);
 // The default device's position by default_audio_device_index, worked out once for the outputs
 // installed (again after set_audio_outputs).
 int cached_default_audio_device_index();

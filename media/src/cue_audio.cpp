@@ -26,6 +26,9 @@ AudioPlayback* make_player(uint16_t p) {
     return player_of(p);
 }
 
+// Cue sounds live in the show's audio folder, where the file manager copies them.
+QString show_audio_file(const QString& name) { return show_file_path("audio/" + name); }
+
 void drop_player(uint16_t p) {
     AudioPlayback* player = player_of(p);
     if (!player) return;
@@ -127,7 +130,7 @@ int run_cue_audio_text(uint16_t p, const char* text) {
         AudioPlayback* player = player_of(p);
         if (player) player->stop();
         else player = make_player(p);
-        player->play(data_path(QString("audio/%1").arg(QString::fromStdString(file))), offset, 100000.0f, 1.0f);
+        player->play(show_audio_file(QString::fromStdString(file)), offset, 100000.0f, 1.0f);
         return 1;
     }
     case CueAudioCommand::play:
@@ -136,7 +139,7 @@ int run_cue_audio_text(uint16_t p, const char* text) {
             if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Refused cue sound name '%s'", text);
             return 0;
         }
-        make_player(p)->play(data_path(QString("audio/%1").arg(QString::fromUtf8(text))), 1.0f);
+        make_player(p)->play(show_audio_file(QString::fromUtf8(text)), 1.0f);
         return 1;
     }
     return 0;

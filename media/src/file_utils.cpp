@@ -51,9 +51,10 @@ QString spaces_to_underscores(const QString& text) {
     return out.replace(QChar(' '), QChar('_'));
 }
 
+// Through the one folder check: inside the data folder no level may be a link, so nothing the
+// media jobs write (conversions, thumbnails, unpacked files) lands outside it.
 bool make_dir(const QString& path) {
-    if (QDir(path).exists()) return true;
-    return QDir().mkpath(QFileInfo(path).absoluteFilePath());
+    return make_own_folder(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData());
 }
 
 bool make_parent_dir(const QString& filePath) { return make_dir(QFileInfo(filePath).absoluteDir().absolutePath()); }
@@ -100,15 +101,16 @@ QStringList list_file_paths(const QString& folder) {
 bool remove_file_if_exists(const QString& path) { return QFile::exists(path) && QFile::remove(path); }
 
 bool copy_file_replace(const QString& src, const QString& dst) {
+    // The folder first: a linked one is neither emptied nor written.
+    if (!make_parent_dir(dst)) return false;
     if (QFile::exists(dst)) QFile::remove(dst);
-    make_parent_dir(dst);
     return QFile::copy(src, dst);
 }
 
 bool move_file_replace(const QString& src, const QString& dst, bool quiet) {
     if (!quiet && QFile::exists(dst) && media_log_enabled(LogCategory::W))
         media_log(LogCategory::W, "Overwriting file '%s'", dst.toUtf8().constData());
-    make_parent_dir(dst);
+    if (!make_parent_dir(dst)) return false;
     // One rename: a reader sees the old file or the new one, never none.
     return replace_file_atomically(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData());
 }

@@ -25,7 +25,8 @@ void replace_file_extension(QString& name, const QString& ext);
 QString quote_if_spaced(const QString& text);
 QString spaces_to_underscores(const QString& text);
 
-// Folders and listings.
+// Folders and listings. make_dir makes the folder with its missing parents; inside the data
+// folder it refuses (false) a path with a link at any level below the data folder.
 bool make_dir(const QString& path);
 bool make_parent_dir(const QString& filePath);
 bool make_parent_dirs(const QStringList& filePaths);

@@ -40,7 +40,6 @@ public:
     void setPosition(int position) { position_ = position; }
     int position() const { return position_; }
     void setPixelMapView(bool on) { pixel_map_view_ = on; }
-    bool pixelMapView() const { return pixel_map_view_; }
     void setPlaybackStatus(LayerIndex layer, const PlaybackStatus& status, float level);
     void setAudioLevel(LayerIndex layer, bool present, float left, float right);
     void setMediaMode(LayerIndex layer, int mode);
@@ -50,14 +49,12 @@ public:
     void setProgress(const QString& status, bool alert, const HUDProgress& first, const HUDProgress& second);
     void setClock(const QString& text, int frameRate);
     bool selectLayer(int index);
-    int selectedLayer() const { return selected_; }
     void showParameters(LayerPersonality* personality);
     void clearParameters();
     void updateEnabled();
     void setPixmaps(const std::vector<Pixmap>& pixmaps) override;
 
-    // Layout read by tests: the font's pixel size, line height and panel width.
-    int fontPixelSize() const { return font_.pixelSize(); }
+    // Layout read by tests: the line height and panel width.
     int lineHeight() const { return lh_; }
     int panelWidth() const { return bw_; }
     int parameterRows() const { return int(rows_.size()); }

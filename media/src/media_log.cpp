@@ -6,7 +6,6 @@
 #include "core/services/file_access.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -126,8 +125,8 @@ QByteArray enable_mask(unsigned mask, SwitchOn on) {
 
 // A log folder that links elsewhere would put the log outside the data folder.
 bool make_log_folder(const QString& path) {
+    // Every level is made by the check itself: a make of the whole path first would follow a link.
     const QString folder = QFileInfo(path).absolutePath();
-    QDir().mkpath(folder);
     if (make_own_folder(QFile::encodeName(folder).constData())) return true;
     std::fprintf(stderr, "The log folder %s is a link out of the data folder or cannot be made: no log is written\n",
                  QFile::encodeName(folder).constData());

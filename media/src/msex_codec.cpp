@@ -151,12 +151,6 @@ void Writer::put_name(const std::string& utf8) {
     put16(0);
 }
 
-void Writer::set16(size_t offset, uint16_t v) {
-    if (offset + 2 > size_) return;
-    buffer_[offset] = uint8_t(v);
-    buffer_[offset + 1] = uint8_t(v >> 8);
-}
-
 void begin_msex(Writer& w, uint8_t minor, uint32_t msex_type) {
     w.put_bytes("CITP", 4);
     w.put8(1);

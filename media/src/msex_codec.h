@@ -106,7 +106,6 @@ public:
     void put_bytes(const void* data, size_t size);
     // The name as UTF-16 code units (from UTF-8), ending with a 0 unit.
     void put_name(const std::string& utf8);
-    void set16(size_t offset, uint16_t v);
     size_t size() const { return size_; }
     bool ok() const { return ok_; }
 

@@ -64,7 +64,6 @@ public:
     QSize maskSize() const override { return mask_ ? mask_->size() : QSize(0, 0); }
     float imageIntensity() const override { return image_intensity_.f; }
 
-    int decodeMode() const { return decode_.i; }
     bool fullRange() const { return full_range_.i != 0; }
     float lumScale() const { return lum_scale_.f; }
     const Texture& plane(int n) const { return *planes_[n]; }

@@ -1,6 +1,7 @@
 #include "media/src/audio_sink.h"
 
 #include "media/src/media_log.h"
+#include "core/input/console_log.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioOutput>
@@ -129,6 +130,18 @@ bool check_audio_device(AudioOutputs& outputs, int index, char letter) {
     if (media_log_enabled(c))
         media_log(c, "[%c] device %d/%d '%s'", letter, index, int(devices.size()), qPrintable(devices[index]));
     return true;
+}
+
+bool sound_output_present(AudioOutputs& outputs) {
+    if (!outputs.defaultDevice().isEmpty()) return true;
+    // Without a default the streams play on the first device listed; only that one is tried, since
+    // opening some others (the sound server bridges) starts servers or complains of their absence.
+    return !outputs.available().isEmpty() && (outputs.supports(0, 48000) || outputs.supports(0, 44100));
+}
+
+void log_missing_sound_output(AudioOutputs& outputs) {
+    static std::atomic<bool> told{false};
+    if (!sound_output_present(outputs) && !told.exchange(true)) log_printf_plain("No sound output: no sound device found");
 }
 
 int cached_default_audio_device_index() {

@@ -27,6 +27,7 @@
 #include "media/src/convert_media_dialog.h"
 #include "media/src/ffmpeg_log.h"
 #include "media/src/stelmar_window.h"
+#include "media/src/texture.h"
 #include "media/src/stelmar_title.h"
 #include "media/src/audio_sink.h"
 #include "media/src/text_layer.h"
@@ -426,10 +427,11 @@ bool Player::setUp() {
     setUpPixelMapOutput();
     e.pixmaps->addUser(e.hud_layer.get());
     e.pixmaps->addUser(e.window.get());
-    // The output's frame rate, once a second, for the log.
+    // The once-a-second step: the texture pool, the console check and the HUD clock with the frame rate.
     e.frame_rate.setInterval(1000);
     connect(&e.frame_rate, &QTimer::timeout, this, [this] {
         if (program.check_consoles) program.check_consoles();
+        TexturePool::housekeeping();
         const int frames = engine_->window->takeFrameCount();
         if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Output %d frames a second", frames);
         engine_->hud_layer->setClock(QTime::currentTime().toString("hh:mm:ss"), frames);

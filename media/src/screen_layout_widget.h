@@ -25,7 +25,6 @@ public:
     void clearAnchors();
     QRect windowRectangle() const { return window_; }
     int currentHorizontalAnchor() const { return horizontal_; }
-    int currentVerticalAnchor() const { return vertical_; }
     // The window rectangle in widget pixels as last painted.
     QRect drawnRect() const { return drawn_; }
 

@@ -56,7 +56,6 @@ public:
     int loopMode() const { return loop_mode_; }
     bool reversed() const { return reversed_; }
     const ScrollAxis& axisX() const { return x_; }
-    const ScrollAxis& axisY() const { return y_; }
 
 private:
     // What each direction's motion does with the axes.

@@ -56,10 +56,8 @@ public:
     void setVertexMesh(std::shared_ptr<GridMesh> mesh) override;
     void updateMesh() override;
 
-    const LayerContext& layerContext() const { return context_; }
     QOpenGLShaderProgram* program() const { return program_; }
     int vertexCount() const { return vertex_count_; }
-    const GridMesh* textureMesh() const { return texture_mesh_.get(); }
     const std::shared_ptr<GridMesh>& vertexMesh() const { return vertex_mesh_; }
     // False when the GL functions could not be resolved; such a step never draws.
     bool usable() const { return resolved_; }

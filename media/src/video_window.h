@@ -52,9 +52,8 @@ public:
     void setOutputColour(float red, float green, float blue, int fx, int p1, int p2, int p3);
     void setPhysicalFx(int fx, int p1, int p2, int p3);
     void setScreenMatrix(const QMatrix4x4& m) { screen_matrix_ = m; }
-    const QMatrix4x4& screenMatrix() const { return screen_matrix_; }
     // A snapshot: the next composed frame goes to outputName in the data folder, the whole
-    // output's first thumbnail's next picture to thumbnailName there.
+    // output's first thumbnail's next picture to thumbnailName there (none when it is empty).
     void saveOutput(const QString& outputName, const QString& thumbnailName);
     // Whether the player shows its output; while not, the output frame is still composed (for the
     // thumbnails and pixel maps) but not drawn on the window.
@@ -72,7 +71,6 @@ public:
 
     Mask* cutoutMask() const { return mask_.get(); }
     FrameBufferLayer* outputLayer() const { return output_layer_.get(); }
-    FrameBufferLayer* layersFrameBuffer() const { return layers_.get(); }
     QSize devicePixelSize() const;
     // While on, each pixel-map area of the output shows the picture at its fixtures' resolution.
     Enableable& pixmapViewSwitch() { return pixmap_view_; }

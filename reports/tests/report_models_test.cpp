@@ -173,6 +173,11 @@ TEST_F(ReportModels, PositionsListHeadItemsByHeadNumber) {
     ChannelSlot& virtual_dimmer = head(169, 30, spot, "Dimmer");
     virtual_dimmer.patch_flags |= patch_no_output;
     layout_head_item(169, 30, spot->id, 0, 0, 0, 0);
+    // A virtual dimmer's item, as older shows have them: the head it serves has the row.
+    ChannelSlot& vdim = head(300, 7, spot, "Vdim");
+    vdim.patch_flags |= patch_no_output;
+    vdim.selection_flags |= SEL_VDIM_ENTRY;
+    layout_head_item(300, 7, spot->id, 0, 4, 4, 4);
 
     FixturePositionTableModel m;
     EXPECT_EQ(m.tableName(), "Positions");

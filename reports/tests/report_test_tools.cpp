@@ -47,11 +47,12 @@ void answer_file_dialog(const QString& path) {
     });
 }
 
-void answer_message_box(QString* text) {
-    queue([text](QWidget* w) {
+void answer_message_box(QString* text, QString* title) {
+    queue([text, title](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box) return false;
         *text = box->text();
+        if (title) *title = box->windowTitle();
         box->accept();
         return true;
     });

@@ -15,15 +15,6 @@ namespace {
 
 void polyline(QPainterPath& p, std::initializer_list<QPointF> points, bool closed);
 
-// Which local axis of the object lies most nearly along the viewing direction.
-ViewFace view_face(const Vis::RoomObject& o, const QMatrix4x4& viewAttach) {
-    const QMatrix4x4 m = viewAttach * o.worldRotation;
-    const float x = std::fabs(m.mapVector({1, 0, 0}).z()), y = std::fabs(m.mapVector({0, 1, 0}).z());
-    const float z = std::fabs(m.mapVector({0, 0, 1}).z());
-    if (y >= x && y >= z) return FaceTop;
-    return x >= z ? FaceSide : FaceFront;
-}
-
 QSizeF face_size(const QVector3D& s, ViewFace f) {
     switch (f) {
         case FaceTop: return {s.x(), s.z()};
@@ -375,7 +366,7 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
     const uint32_t type = o.typeCode();
     if (type & 0x10000) item->setZValue(-1);
     const QMatrix4x4& va = projection.viewAttachMatrix;
-    const ViewFace face = view_face(o, va);
+    const ViewFace face = ViewFace(o.viewFace(va));
     const QSizeF fs = face_size(o.size, face);
     const double w = fs.width(), h = fs.height();
     QPainterPath path;

@@ -470,8 +470,10 @@ float Scene::heightForWidth(float width) const {
 
 QRectF Scene::printRect(const QRectF& area) {
     const QRectF r = sceneRect();
-    const bool areaWide = area.width() >= area.height(), plotWide = r.width() >= r.height();
-    if (areaWide != plotWide) setLandscape(!projection.landscape);
+    // A square page or plot counts as upright.
+    const bool areaWide = area.width() > area.height();
+    const bool naturallyWide = projection.landscape ? r.height() > r.width() : r.width() > r.height();
+    setLandscape(naturallyWide != areaWide);
     const float h = heightForWidth(float(area.width()));
     if (h <= area.height()) return QRectF(area.topLeft(), QSizeF(area.width(), h));
     const QRectF s = sceneRect();

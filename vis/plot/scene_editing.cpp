@@ -126,7 +126,9 @@ Item* Scene::itemNear(QGraphicsSceneMouseEvent* event) const {
         const QRectF box(at - QPointF(std::fabs(d.x()), std::fabs(d.y())), at + QPointF(std::fabs(d.x()), std::fabs(d.y())));
         Item* first = nullptr;
         for (QGraphicsItem* g : items(box, Qt::IntersectsItemShape, Qt::DescendingOrder)) {
-            if (g->type() == PlotHeadItemType && static_cast<Item*>(g)->clickable) return static_cast<Item*>(g);
+            // A head wins over an object nearer the top: the click goes to its fixture even where
+            // another body covers it.
+            if (g->type() == PlotHeadItemType) return static_cast<Item*>(g);
             if (!first && clickable_item(g)) first = static_cast<Item*>(g);
         }
         if (first) return first;
@@ -186,8 +188,14 @@ void Scene::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
         for (auto it = bandItems.begin(); it != bandItems.end();) {
             Item* i = *it;
             if (i->clickable && !under.contains(i)) {
-                Vis::Element* e = whole ? fixture_record(i) : i->element();
-                if (e) e->selectInConsole(false, true);
+                if (whole) {
+                    // The band took in every channel of the fixture; it lets go of all of them.
+                    std::vector<uint32_t> channels;
+                    append_whole_channels(i, channels);
+                    for (const uint32_t c : channels) Vis::select_channel_in_console(c, false, true);
+                } else if (Vis::Element* e = i->element()) {
+                    e->selectInConsole(false, true);
+                }
                 it = bandItems.erase(it);
             } else {
                 ++it;

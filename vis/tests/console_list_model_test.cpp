@@ -104,6 +104,39 @@ TEST_F(ConsoleChoiceListTest, OnlyAConsoleOpenToTheVisualiserCanBeChosenAndTheOt
     EXPECT_EQ(model.consoleAddress(9), 0u);
 }
 
+// Two consoles of one session on hosts of one name: each row says its console's role, a change of
+// role shows at the next refresh, and the console tried is the session's master, also when the
+// slave was heard first or chosen.
+TEST_F(ConsoleChoiceListTest, ASessionsConsolesSayWhichIsMasterAndTheMasterIsTried) {
+    hear(0, make_ipv4(10, 0, 0, 8), open_console, "vm");
+    hear(1, make_ipv4(10, 0, 0, 7), open_console, "vm");
+    const auto in_session = [](int entry, uint32_t state) {
+        console_list[entry].session_mode = 2;
+        console_list[entry].session_id = 5;
+        console_list[entry].ms_state = state;
+    };
+    in_session(0, 2);
+    in_session(1, 1);
+    ConsoleListModel model;
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("vm Net5 Slave"));
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("vm Net5 Master"));
+    EXPECT_EQ(model.currentRow(), 1);
+    EXPECT_EQ(vis_follow_target(), make_ipv4(10, 0, 0, 7));
+    vis_chosen_console_ip = make_ipv4(10, 0, 0, 8);
+    EXPECT_EQ(vis_follow_target(), make_ipv4(10, 0, 0, 7));
+    // The master of another session is not this slave's.
+    console_list[1].session_id = 6;
+    EXPECT_EQ(vis_follow_target(), make_ipv4(10, 0, 0, 8));
+    console_list[1].session_id = 5;
+    // The slave took over: its row says so.
+    in_session(0, 1);
+    in_session(1, 2);
+    model.updateConsoleList();
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("vm Net5 Master"));
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("vm Net5 Slave"));
+    EXPECT_EQ(model.currentRow(), 0);
+}
+
 // A console only heard carries no mark; the one chosen does, with the letter of the connection
 // state (the further multi-console choices a "c"), and a refresh that finds the same consoles moves the mark without resetting the table.
 TEST_F(ConsoleChoiceListTest, TheChosenConsoleCarriesTheStateLetterAndSameRowsAreNotReset) {

@@ -556,19 +556,20 @@ TEST(MovingMeshes, MirrorsGetTheirPlateAndMultiTiltHeadsABarEach) {
     EXPECT_NE(container->barMeshes[0]->dataIndex, container->barMeshes[1]->dataIndex);
     EXPECT_EQ(container->mountParts.size(), 2u);
 
-    // A multi-tilt head type without bars: its base and yoke alone.
+    // A multi-tilt head type without bars draws nothing: no base, no yoke.
     FixtureSpec bare = mover(0x1400);
     bare.personalityId = 13;
     MultiTiltFixture empty(bare);
     l.itemId = 9;
     l.channels = {{1}};
     empty.applyLayout(l);
+    const size_t records = data.size();
     const auto alone = createObjectMesh(empty, g, others, bodies, data);
-    const auto* yoke_only = dynamic_cast<const MultiTiltMesh*>(alone.get());
-    ASSERT_NE(yoke_only, nullptr);
-    EXPECT_TRUE(yoke_only->barMeshes.empty());
-    EXPECT_FALSE(yoke_only->range.empty());
-    EXPECT_EQ(yoke_only->mountParts.size(), 2u);
+    ASSERT_NE(dynamic_cast<const EmptyObjectMesh*>(alone.get()), nullptr);
+    EXPECT_FALSE(alone->draws());
+    EXPECT_TRUE(alone->range.empty());
+    EXPECT_EQ(others.count(13), 0u);
+    EXPECT_EQ(data.size(), records + 1) << "only the empty mesh's own record";
 }
 
 }  // namespace

@@ -27,7 +27,9 @@
 #include "vis/element.h"
 #include "vis/fixture_body.h"
 #include "vis/render_config.h"
+#include "vis/gl_resources.h"
 #include "vis/render_worker.h"
+#include "vis/rigging_meshes.h"
 #include "vis/room_renderer.h"
 #include "vis/select_id.h"
 #include "vis/shader_programs.h"
@@ -368,6 +370,85 @@ TEST_F(GlRoomRender, TheRoomBrightnessLightsObjectsByHowSquarelyTheyFaceTheCamer
     }
     r.shutdownGL3();
     shared.destroy();
+}
+
+// A set object's mesh wears the picture its range names, the rigging's grey60; a record of no
+// mesh stays white.
+TEST_F(GlRoomRender, ASetObjectWearsThePictureOfItsRange) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    TextureStore store;
+    store.releaseAllGL3();
+    store.loadPendingGL3();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    r.renderData.roomBrightness = 1;
+    addBox(r, 1, -2.5f);
+    auto pipe = std::make_unique<ObjectMesh>(r.objectData, 2, false);
+    FixtureBody body;
+    const float size[3] = {1, 1, 1};
+    buildFixtureBody(body, r.geometry, 1, size, 0);
+    pipe->range = body.body;
+    pipe->range.texture = rigging_texture;
+    QMatrix4x4 model;
+    model.translate(2.5f, 0.5f, 0);
+    write_record_matrices(*r.objectData.at(pipe->dataIndex), model, r.renderData.view, r.renderData.vpMatrix);
+    write_record_range(*r.objectData.at(pipe->dataIndex), pipe->range);
+    r.meshes.resize(3);
+    r.meshes[2] = std::move(pipe);
+    ASSERT_TRUE(r.initialiseGL3());
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage picture = r.outputImageGL3();
+    EXPECT_NEAR(picture.pixelColor(15, 45).green(), 255, 3);
+    EXPECT_NEAR(picture.pixelColor(65, 45).green(), 153, 4);
+    r.shutdownGL3();
+    shared.destroy();
+}
+
+// On the fixed-function path a set object's mesh is drawn in the room's brightness of its own
+// colour (0.6 grey unless set), in flat colour.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathASetObjectShowsItsOwnColour) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    ASSERT_TRUE(compat.makeCurrent(&compat_surface));
+    FramebufferFunctions fb;
+    ASSERT_TRUE(fb.resolve());
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    r.dimensions = QVector3D(10, 4, 8);
+    auto pipe = std::make_unique<ObjectMesh>(r.objectData, 2, false);
+    FixtureBody body;
+    const float size[3] = {1, 1, 1};
+    buildFixtureBody(body, r.geometry, 1, size, 0);
+    pipe->range = body.body;
+    QMatrix4x4 model;
+    model.translate(2.5f, 0.5f, 0);
+    write_record_matrices(*r.objectData.at(pipe->dataIndex), model, r.renderData.view, r.renderData.vpMatrix);
+    write_record_range(*r.objectData.at(pipe->dataIndex), pipe->range);
+    r.meshes.resize(3);
+    r.meshes[2] = std::move(pipe);
+    ASSERT_TRUE(r.initialiseGL2(fb));
+    for (const float brightness : {1.0f, 0.5f}) {
+        r.renderData.roomBrightness = brightness;
+        ASSERT_TRUE(r.renderGL2(fb));
+        const QImage picture = r.outputImageGL2(fb);
+        EXPECT_NEAR(picture.pixelColor(65, 45).green(), 153 * brightness, 3) << brightness;
+    }
+    r.shutdownGL2(fb);
+    compat.doneCurrent();
+    context->makeCurrent(surface.get());
 }
 
 // Pixels of the focus line's marks: yellow, red and green alike, no blue.

@@ -79,4 +79,20 @@ TEST_F(GridFromPlane, OneHeadSitsInTheMiddleAndFourHeadsTakeTheirQuadrants) {
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(grid_table[7]->cells[i].head, expect[i]) << i;
 }
 
+// A beam of a head numbered 0 leaves the cell it is nearest to free for the next beam: in a row
+// of five cells the unnumbered head is nearer the last cell than head 12, the only one it reaches.
+TEST_F(GridFromPlane, AHeadNumberedZeroLeavesItsCellFree) {
+    patch(1, 1, dimmer);
+    channel_slot_table[1].head_number = 0;
+    place_head(1, 0.55f, 5, 0);
+    patch(2, 12, dimmer);
+    place_head(2, 0.51f, 5, 0);
+    patch(3, 13, dimmer);
+    place_head(3, 0, 5, 0);
+    ASSERT_EQ(make(7, 5, 1), NoError);
+    ASSERT_NE(grid_table[7], nullptr);
+    EXPECT_EQ(grid_table[7]->cells[0].head, 13u);
+    EXPECT_EQ(grid_table[7]->cells[4].head, 12u);
+}
+
 }  // namespace

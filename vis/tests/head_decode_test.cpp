@@ -82,6 +82,21 @@ TEST_F(HeadDecode, CellsKeptBesideOneMainElementAreNotShiftedEither) {
         expect_colour(colour(f->subElements[i]), cell_colour(i), "cell " + std::to_string(i));
 }
 
+// Every element moves on with the room's clock: the main element of a par shape too, whose
+// gobo turns.
+TEST_F(HeadDecode, TheMainElementBesideCellsMovesOnWithTheRoom) {
+    patch(100, 1, cells_12x4(21));
+    const uint32_t item = place_head(100);
+    vis_update_rooms();
+    Fixture* f = fixture(item);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->elements.size(), 1u);
+    f->elements[0].goboSpeed = 1;
+    const int32_t before = f->elements[0].version;
+    live->advanceElements();
+    EXPECT_NE(f->elements[0].version, before);
+}
+
 TEST_F(HeadDecode, AHeadAcrossTheUniverseEdgeReadsItsChannelsInTheNextUniverse) {
     Personality* rgb = make_head_type("RGB", {{16}, {17}, {18}}, {}, person_rgb_mixing);
     patch(511, 1, rgb);

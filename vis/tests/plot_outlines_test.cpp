@@ -195,6 +195,22 @@ TEST(PlotOutlines, AStraightTrussIsAsLongAsItLooksInItsElevation) {
     }
 }
 
+// A flat ladder truss pitched 30 degrees towards the audience shows its deck from the front more
+// than its height: the front view draws it from above, centred on its line, not hanging below it.
+TEST(PlotOutlines, AFlatTrussPitchedTowardsTheViewerIsDrawnByItsDeck) {
+    Vis::ObjectDescription d;
+    d.type = 0x10401;
+    d.size = QVector3D(4, 0.1f, 0.5f);
+    d.rotation = QVector3D(30, 0, 0);
+    Vis::StraightTruss truss(1, d);
+    Projection front;
+    front.setKind(2);
+    std::unique_ptr<ObjectItem> item(createObjectItem(truss, front));
+    const QRectF drawn = item->outline->path().boundingRect();
+    EXPECT_NEAR(drawn.top(), -0.25, 1e-4);
+    EXPECT_NEAR(drawn.height(), 0.5, 1e-4);
+}
+
 // Seen from above, a curved truss's outline covers its band where the room builds it, whichever
 // way it is turned.
 TEST(PlotOutlines, ACurvedTrussFromAboveLiesWhereItsBandIs) {

@@ -2,13 +2,17 @@
 // selecting console heads, design-mode drags moving layout items with undo, and the painted plot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "console/windows/tests/widget_test_application.h"
 #include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
+#include "core/show/patch_window.h"
 #include "core/show/selection.h"
 #include "vis/fixture.h"
 #include "vis/plot/items.h"
@@ -544,4 +548,118 @@ TEST(PlotSceneFrame, TheRulerTicksLabelsAndClipsInsideTheFrame) {
     EXPECT_FALSE(quiet.hasClipping());
     quiet.end();
     EXPECT_EQ(blank.pixelColor(0, 0), QColor(Qt::white));
+}
+
+// The four flown heads make a wide plan; a square page counts as upright, so the plan is turned
+// to lie along its height.
+TEST_F(PlotScene, ASquarePageTurnsAWidePlotUpright) {
+    const QRectF plan = scene->sceneRect();
+    ASSERT_GT(plan.width(), plan.height());
+    const QRectF fit = scene->printRect(QRectF(0, 0, 100, 100));
+    EXPECT_LT(fit.width(), fit.height());
+    EXPECT_DOUBLE_EQ(fit.height(), 100);
+    // A wide page takes it as it is.
+    const QRectF wide = scene->printRect(QRectF(0, 0, 200, 100));
+    EXPECT_GT(wide.width(), wide.height());
+}
+
+// A band that took in a whole cell head, all its channels, lets go of all of them when it leaves.
+TEST_F(PlotScene, ABandLeavingAWholeFixtureDeselectsAllItsChannels) {
+    Personality* par = make_head_type("Pixel Par", {{16}, {17}, {18}}, {}, person_repeat | person_rgb_mixing);
+    par->element_count = 4;
+    ASSERT_EQ(patch_head(100, 9, par), 1);   // four parts, one head
+    rebuild_patch_indexes();
+    place_head(100, 6, 5, 0);
+    vis_update_rooms();
+    scene->roomHasBeenCreated();
+    scene->setFilter(FilterFlown);
+    send(*scene, QEvent::GraphicsSceneMousePress, {6.6, -0.6}, {6.6, -0.6});
+    send(*scene, QEvent::GraphicsSceneMouseMove, {5.4, 0.6}, {6.6, -0.6});
+    vis_update_rooms();
+    const std::vector<uint32_t> taken = selected_channels();
+    ASSERT_GT(taken.size(), 1u) << "the band took in the whole head";
+    send(*scene, QEvent::GraphicsSceneMouseMove, {6.5, -0.5}, {6.6, -0.6});
+    send(*scene, QEvent::GraphicsSceneMouseRelease, {6.5, -0.5}, {6.6, -0.6}, Qt::NoButton);
+    vis_update_rooms();
+    EXPECT_TRUE(selected_channels().empty()) << selected_channels().size() << " channels stay selected";
+}
+
+// Two cell heads of four parts side by side on the plot, clicked through a view of it as the
+// mouse gives it, in the whole-fixture mode the plot starts in.
+class PlotSceneCellHeads : public PlotScene {
+protected:
+    uint32_t upper = 0, lower = 0;
+    std::unique_ptr<View> view;
+    void SetUp() override {
+        PlotScene::SetUp();
+        Personality* par = make_head_type("Pixel Par", {{16}, {17}, {18}}, {}, person_repeat | person_rgb_mixing);
+        par->element_count = 4;
+        ASSERT_EQ(patch_head(100, 9, par), 1);
+        ASSERT_EQ(patch_head(200, 29, par), 1);
+        rebuild_patch_indexes();
+        upper = place_head(100, 6, 5, 0);
+        // Up and to the left, so that its last cell lies under the top left corner of the other's body.
+        lower = place_head(200, 5.475f, 5, -0.1f);
+        vis_update_rooms();
+        scene->roomHasBeenCreated();
+        scene->setFilter(FilterFlown);
+        view = std::make_unique<View>(scene.get());
+        view->resize(600, 600);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->fitInView(QRectF(5.1, -0.3, 1.3, 0.6), Qt::KeepAspectRatio);
+    }
+    void TearDown() override {
+        view.reset();
+        PlotScene::TearDown();
+    }
+    void click(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* port = view->viewport();
+        const QPoint p = view->mapFromScene(at);
+        QMouseEvent press(QEvent::MouseButtonPress, p, port->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(port, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, port->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, modifiers);
+        QApplication::sendEvent(port, &release);
+        vis_update_rooms();
+    }
+    std::vector<uint32_t> channels_of(uint32_t id) const {
+        std::vector<uint32_t> out;
+        dynamic_cast<Vis::Fixture&>(*live->object(id)).collectChannels(out);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+    static std::vector<uint32_t> sorted(std::vector<uint32_t> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+};
+
+// A click on a fixture takes in the whole of it, every part; Shift adds another, a click on a
+// selected one lets go of all of it.
+TEST_F(PlotSceneCellHeads, AClickSelectsTheWholeFixture) {
+    ASSERT_GT(channels_of(upper).size(), 1u);
+    click({6.075, 0});
+    EXPECT_EQ(sorted(selected_channels()), channels_of(upper));
+    std::vector<uint32_t> both = channels_of(upper);
+    for (const uint32_t c : channels_of(lower)) both.push_back(c);
+    click({5.4, -0.1}, Qt::ShiftModifier);
+    EXPECT_EQ(sorted(selected_channels()), sorted(both));
+    click({5.925, 0});
+    EXPECT_EQ(sorted(selected_channels()), channels_of(lower));
+}
+
+// Where one fixture's body covers a cell of the other, the click goes to the cell's fixture.
+TEST_F(PlotSceneCellHeads, AClickOnACellUnderAnotherBodyTakesTheCellsFixture) {
+    const QPointF at(5.72, -0.066);
+    std::vector<Item*> under;
+    for (QGraphicsItem* g : scene->items(at, Qt::IntersectsItemShape, Qt::DescendingOrder))
+        if (is_plot_item(g)) under.push_back(static_cast<Item*>(g));
+    ASSERT_GE(under.size(), 2u);
+    ASSERT_EQ(under[0]->type(), PlotObjectItemType);
+    ASSERT_EQ(under[0]->objectId, upper) << "the upper body lies on top";
+    ASSERT_EQ(under[1]->type(), PlotHeadItemType);
+    ASSERT_EQ(under[1]->objectId, lower);
+    click(at);
+    EXPECT_EQ(sorted(selected_channels()), channels_of(lower));
 }

@@ -109,7 +109,7 @@ TEST(RoomObject, PlotOrientationFollowsTheViewAndMirrorsWhenSeenFromBelow) {
     QMatrix4x4 from_above, from_below;
     rotationFromEulerDegrees(from_above, -90, 0, 0);   // world y towards the viewer
     rotationFromEulerDegrees(from_below, 90, 0, 0);
-    EXPECT_EQ(o.plotCase(from_above), 0);
+    EXPECT_EQ(o.viewFace(from_above), 0);
     const auto [mirrored, angle] = o.plotOrientation(from_above, false);
     EXPECT_FALSE(mirrored);
     EXPECT_NEAR(angle, -30, 1e-4);
@@ -117,7 +117,7 @@ TEST(RoomObject, PlotOrientationFollowsTheViewAndMirrorsWhenSeenFromBelow) {
     EXPECT_TRUE(mirrored_below);
     EXPECT_NEAR(angle_below, 30, 1e-4);
     // Seen from the front the height axis lies in the picture: another plot case.
-    EXPECT_NE(o.plotCase(QMatrix4x4()), 0);
+    EXPECT_NE(o.viewFace(QMatrix4x4()), 0);
 }
 
 TEST(RoomObject, PlotPointAndRectUnderTheView) {

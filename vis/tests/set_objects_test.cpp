@@ -44,7 +44,7 @@ TEST(SetObjects, AQuarterArcSpansItsChord) {
 
 TEST(SetObjects, ACurvedTrussSeenFromTheSideTurnsByItsOpenSide) {
     CurvedTruss t(1, curved(4, 0.3f, 180));
-    ASSERT_NE(t.plotCase(QMatrix4x4()), 0);
+    ASSERT_NE(t.viewFace(QMatrix4x4()), 0);
     const auto [mirrored, angle] = t.plotOrientation(QMatrix4x4(), false);
     EXPECT_FALSE(mirrored);
     EXPECT_NEAR(angle, -180, 1e-4);

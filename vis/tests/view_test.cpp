@@ -122,7 +122,7 @@ TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
         ASSERT_TRUE(view->rendererStarted()) << i;
         ASSERT_GE(view->framesDrawn(), 1) << i;
         const QImage picture = view->grabFramebuffer();
-        EXPECT_GT(picture.pixelColor(80, 60).red(), 200) << i;   // the board in the middle
+        EXPECT_NEAR(picture.pixelColor(80, 60).red(), 153, 8) << i;   // the board in the middle, in grey60
         EXPECT_LT(picture.pixelColor(2, 60).red(), 80) << i;     // the room's dim rear wall beyond it
         EXPECT_GT(picture.pixelColor(2, 60).red(), 0) << i;
         EXPECT_EQ(picture.pixelColor(2, 2), QColor(0, 0, 0)) << i;   // no ceiling to hide the rig
@@ -267,7 +267,7 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
     // The board in the middle of the room, the rear wall around it.
     const QImage fitted = view.grabFramebuffer();
-    EXPECT_GT(fitted.pixelColor(view.roomPointToPixel({0, 1, 0.25f}).toPoint()).red(), 200);
+    EXPECT_NEAR(fitted.pixelColor(view.roomPointToPixel({0, 1, 0.25f}).toPoint()).red(), 153, 8);
     EXPECT_GT(fitted.pixelColor(view.roomPointToPixel({4, 3, -4}).toPoint()).red(), 0);
 
     // The console sends a larger room: the untouched camera fits it again.
@@ -385,7 +385,7 @@ TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeV
     EXPECT_FLOAT_EQ(view->camera().zoom, perspective.zoom);
     ASSERT_TRUE(settle(*view));
     const QImage again = view->grabFramebuffer();
-    EXPECT_GT(again.pixelColor(80, 60).red(), 200);   // the board again, face on
+    EXPECT_NEAR(again.pixelColor(80, 60).red(), 153, 8);   // the board again, face on
     int changed = 0;
     for (int y = 0; y < top.height(); y += 4)
         for (int x = 0; x < top.width(); x += 4) changed += top.pixel(x, y) != again.pixel(x, y);

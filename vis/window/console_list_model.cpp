@@ -22,12 +22,10 @@ constexpr uint16_t console_discovery = 32;
 
 QString tr_list(const char* text) { return QCoreApplication::translate("ConsoleListModel", text); }
 
-// The console followed now, else the one the operator chose, else the first console heard,
-// which the program tries while none is chosen.
+// The console followed now, else the one the program tries.
 uint32_t preferred_console() {
     const uint32_t linked = any_link_is_console() ? setup_value(opt_show_data_sync_ip) : 0;
-    if (linked) return linked;
-    return vis_chosen_console_ip ? vis_chosen_console_ip : first_active_console_ip();
+    return linked ? linked : vis_follow_target();
 }
 
 }  // namespace
@@ -97,7 +95,14 @@ QVariant ConsoleListModel::data(const QModelIndex& index, int role) const {
             return connectionState == 1 ? QStringLiteral("t") : connectionState == 2 ? QStringLiteral("s")
                                                               : connectionState == 3 ? QStringLiteral("S")
                                                                                      : QStringLiteral("c");
-        case 1: return QString::fromUtf8(e.name, int(qstrnlen(e.name, sizeof e.name)));
+        case 1: {
+            // Consoles of one session may share a host name: the role tells them apart.
+            char state[32];
+            console_state_text(e, state, sizeof state);
+            return (QString::fromUtf8(e.name, int(qstrnlen(e.name, sizeof e.name))) + QLatin1Char(' ') +
+                    QString::fromLatin1(state))
+                .trimmed();
+        }
         case 2: return ip_address_text(e.ip);
         case 3: return showFile;
         default: return {};
@@ -135,6 +140,7 @@ void ConsoleListModel::updateConsoleList() {
         r.remoteAccess = (e.flags & hello_remote_access) != 0;
         r.consoleFlag = (e.flags & hello_console) != 0;
         r.chosen = vis_console_is_chosen(e.ip);
+        r.role = e.ms_state | e.session_id << 8;
         if (newCurrent < 0 && preferred != 0 && e.ip == preferred) newCurrent = int(fresh.size());
         fresh.push_back(r);
     }

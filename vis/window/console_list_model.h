@@ -44,9 +44,10 @@ private:
         int entry = 0;
         bool remoteControl = false, sameSubnet = false, remoteAccess = false, consoleFlag = false;
         bool chosen = false;   // one of the consoles the operator chose
+        uint32_t role = 0;     // its session state and session, as its name shows them
         bool operator==(const ConsoleRow& o) const {
             return entry == o.entry && remoteControl == o.remoteControl && sameSubnet == o.sameSubnet &&
-                   remoteAccess == o.remoteAccess && consoleFlag == o.consoleFlag && chosen == o.chosen;
+                   remoteAccess == o.remoteAccess && consoleFlag == o.consoleFlag && chosen == o.chosen && role == o.role;
         }
     };
     bool entryUsed(const ConsoleRow& row) const;

@@ -22,12 +22,12 @@
 
 #include <cstdio>
 
-#include "reports/report_dialog.h"
 #include "vis/plot/param_store.h"
 #include "vis/plot/plot_widget.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/settings.h"
+#include "vis/vis_hooks.h"
 #include "vis/window/settings_dialog.h"
 #include "vis/view/view.h"
 #include "vis/window/view_pane.h"
@@ -564,8 +564,7 @@ void VisWindow::checkTitle() {
 }
 
 void VisWindow::openReportDialog() {
-    ReportDialog dialog(vis_get_room(0), this);
-    dialog.exec();
+    if (vis_hooks().open_report_dialog) vis_hooks().open_report_dialog(this);
 }
 
 void VisWindow::setSettings() {

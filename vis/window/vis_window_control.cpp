@@ -19,7 +19,6 @@ constexpr double reopen_ticks = 166.6665;   // about 5 s of 30 ms ticks
 constexpr uint32_t new_rendering = 0x400;
 
 QPointer<VisWindow> window;
-QPointer<QWidget> owner;
 QPointer<QObject> console_box;
 uint32_t last_opening = 0;
 bool window_feeding = false;
@@ -46,18 +45,14 @@ void hide_console_box() {
     if (console_box) QMetaObject::invokeMethod(console_box.data(), "hideBox");
 }
 
-// The console's main window, which the visualiser window belongs to; the one set, else the
-// program's main window among its top-level windows.
+// The console's main window, which the visualiser window belongs to.
 QWidget* window_owner() {
-    if (owner) return owner;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->inherits("CvMainWindow")) return w;
     return nullptr;
 }
 
 }  // namespace
-
-void vis_set_window_parent(QWidget* parent) { owner = parent; }
 
 void vis_feed_console_output(bool on) {
     feeders = std::max(0, feeders + (on ? 1 : -1));

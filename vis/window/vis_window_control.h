@@ -2,7 +2,6 @@
 // The console's visualiser window: opened, closed, placed and fed from the engine. The Visualiser
 // menu, the PATCH window's visualiser button and the panel's visualiser key come here.
 class QObject;
-class QWidget;
 class VisWindow;
 
 // What the console tells the control: whether a wing panel mode shows (the window then gives way
@@ -27,8 +26,6 @@ void vis_reset_window_position();
 void vis_show_old_window();
 bool vis_window_shown();
 VisWindow* vis_window();
-// The window the visualiser window belongs to (the console's main window).
-void vis_set_window_parent(QWidget* parent);
 // The engine feeds the visualiser while the window or a console visualiser box shows its output:
 // each shower says when it starts (true) and stops (false).
 void vis_feed_console_output(bool on);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include <csignal>
+#include <sys/prctl.h>
 
 #include "apps/corvane-console/console_wiring.h"
 #include "core/input/base_task.h"
@@ -18,6 +20,8 @@ pid_t start_console_child(const std::string& home, const std::string& output_fil
                           void (*action)()) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    // The child goes with the test process, however that ends.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (before_start && !before_start()) _exit(126);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 #include <unistd.h>
+#include <csignal>
+#include <sys/prctl.h>
 
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/main_window_wiring.h"
@@ -106,6 +108,8 @@ pid_t start_console_desk_child(const std::string& home, const std::string& outpu
                                std::chrono::milliseconds between, const std::vector<std::string>& arguments) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    // The child goes with the test process, however that ends.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
     if (child_display.empty()) {
@@ -182,8 +186,11 @@ std::string run_console_desk(const std::string& home, std::vector<DeskStep> step
     pid_t console = start_console_desk_child(home, output, std::move(steps), between);
     if (console <= 0) return "no child";
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (text_of(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+    bool done = false;
+    while (!(done = text_of(output).find("steps done") != std::string::npos) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!done)
+        std::fprintf(stderr, "the started console did not finish its steps within %lld s\n", static_cast<long long>(limit.count()));
     stop_console_program(console);
     return text_of(output);
 }

@@ -83,6 +83,9 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -116,7 +119,7 @@
 #include "apps/corvane-console/tests/console_plot_steps.h"
 #include "apps/corvane-console/tests/console_vis_steps.h"
 #include "core/show/selection.h"
-#include "vis/window/vis_box.h"
+#include "hosted/vis_box.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/tools/curve_box.h"
 #include "console/windows/confirm_dialog.h"
@@ -140,6 +143,8 @@
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
 #include "console/patch/patch_view.h"
+#include "console/patch/fx_view.h"
+#include "console/patch/prog_info.h"
 #include "console/shell/panel_input.h"
 #include "console/windows/window_widgets.h"
 #include "core/output/tests/ola_peer_network.h"
@@ -213,6 +218,18 @@ void print_browser_text(const char* tag, int id) {
     const QTextBrowser* browser = w ? w->findChild<QTextBrowser*>() : nullptr;
     QString text = browser ? browser->toPlainText() : QStringLiteral("<no browser>");
     std::printf("%s text %s\n", tag, text.replace('\n', ' ').toUtf8().constData());
+    std::printf("%s source %s\n", tag, browser ? browser->source().toString().toUtf8().constData() : "");
+}
+
+// The size of a picture of the page the browser shows, as it loads it ("<tag> picture 0x0" when it cannot).
+void print_browser_picture(const char* tag, int id, const char* picture) {
+    QWidget* w = window_widget(id);
+    QTextBrowser* browser = w ? w->findChild<QTextBrowser*>() : nullptr;
+    const QVariant data = browser ? browser->loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(picture))) : QVariant();
+    QImage image;
+    if (data.canConvert<QImage>()) image = data.value<QImage>();
+    if (image.isNull()) image.loadFromData(data.toByteArray());
+    std::printf("%s picture %dx%d\n", tag, image.width(), image.height());
 }
 
 // What each of the first cells of a grid window's top row shows, as "<tag> cells <face> <text>
@@ -475,7 +492,7 @@ TEST_F(ConsoleDesk, TheSoftButtonsAndEncodersAreAlwaysThoseOfTheWindowInFront) {
     }
 }
 
-TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpWithoutManualSaysSoInItsTextArea) {
+TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpShowsTheManualTheConsoleCarries) {
     std::vector<DeskStep> steps = {[] {}, [] {}, [] { print_face_text("splash", window_help); },
                                    [] { click_desk_widget(window_help); }, [] {}, [] { press_desk_shortcut('H'); },
                                    [] {}, [] { print_browser_text("help", window_help); }};
@@ -490,10 +507,58 @@ TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpWithoutManualSaysSoInItsTextArea)
     EXPECT_GE(height, 40);
     EXPECT_GT(light, 50) << said.substr(splash, 60);
     EXPECT_EQ(dark, 0) << said.substr(splash, 60);
-    // No manual in the scratch folder: the text area says which file is missing.
-    const std::string expected = "help text The manual is not installed on this console.  " + home.toStdString() +
-                                 "/manual/corvane/index.html was not found.";
-    EXPECT_NE(said.find(expected), std::string::npos) << said;
+    // No manual in the scratch folder: HELP shows the contents of the one the program carries.
+    EXPECT_NE(said.find("help text Corvane operator's manual"), std::string::npos) << said;
+    EXPECT_NE(said.find("help source qrc:/manual/corvane/index.html\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("was not found"), std::string::npos) << said;
+}
+
+// HELP with a window in front turns to that window's page of the manual; INSTALL MANUAL, the
+// media server's manual and BUTTON HELP with a key open theirs.
+TEST_F(ConsoleDesk, HelpOpensThePageOfTheWindowInFrontAndTheOtherManuals) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('T'); }, [] {}, [] { press_desk_shortcut('H'); }, [] {},
+             [] { print_browser_text("patch help", window_help); },
+             [] { print_browser_picture("patch help", window_help, "pictures/patch.png"); },
+             [] { post_window_message(window_help, message_command, command_soft_button, 207); }, [] {},
+             [] { print_browser_text("install", window_help); },
+             [] { post_window_message(window_help, message_command, command_soft_button, 205); }, [] {},
+             [] { print_browser_text("stelmar", window_help); },
+             // CORVANE MANUAL, BUTTON HELP, then PB1's GO: the page about the playbacks' keys.
+             [] { post_window_message(window_help, message_command, command_soft_button, 204); }, [] {},
+             [] { post_window_message(window_help, message_command, command_soft_button, 209); }, [] {},
+             [] { post_panel_key(key_go_1, 1); }, [] { post_panel_key(key_go_1, 0); }, [] {},
+             [] { print_browser_text("go key", window_help); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    for (const char* line : {"patch help source qrc:/manual/corvane/first-show.html#_patching_on_corvane\n",
+                             "install source qrc:/manual/corvane/installing.html#_corvane_on_windows\n",
+                             "stelmar source qrc:/manual/stelmar/index.html\n",
+                             "go key source qrc:/manual/corvane/playbacks.html#buttongo\n"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+    EXPECT_NE(said.find("Patch: ten dimmers and a spot"), std::string::npos) << said;
+    // The page's picture of the PATCH window comes with it.
+    EXPECT_EQ(said.find("patch help picture 0x0"), std::string::npos) << said;
+    EXPECT_NE(said.find("patch help picture "), std::string::npos) << said;
+    EXPECT_NE(said.find("stelmar text Stelmar media server manual"), std::string::npos) << said;
+}
+
+// A manual installed in the folder the console starts from is shown in place of the carried one.
+TEST_F(ConsoleDesk, HelpShowsAManualInstalledInTheWorkingFolder) {
+    ASSERT_TRUE(QDir().mkpath(home + "/manual/corvane"));
+    QFile page(home + "/manual/corvane/index.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><h1>Site manual</h1></body></html>");
+    page.close();
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('H'); }, [] {},
+                                            [] { print_browser_text("help", window_help); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("help text Site manual"), std::string::npos) << said;
+    const std::string source = "help source " + QUrl::fromLocalFile(home + "/manual/corvane/index.html").toString().toStdString();
+    EXPECT_NE(said.find(source), std::string::npos) << said;
 }
 
 // At the default window size, under a real X server: the start's splash is the background's
@@ -844,7 +909,7 @@ TEST_F(ConsoleDesk, TheCueWindowSaysSoWhenThereIsNoCue) {
     EXPECT_GT(std::atoi(said.c_str() + at + 9), 30) << said.substr(at, 20);
 }
 
-TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInOneLineOfLabelText) {
+TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInWholeWordsAtTheCellsTextSize) {
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('E'); }, [] {}, [] {},
                                             [] { print_text_box("exec", window_execute); }})
@@ -854,9 +919,10 @@ TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInOneLineOfLabelText) {
     ASSERT_NE(at, std::string::npos) << said;
     int width = 0, height = 0;
     ASSERT_EQ(std::sscanf(said.c_str() + at, "exec text %dx%d", &width, &height), 2) << said.substr(at, 30);
-    // "No grid size defined" on one line of at most 32-pixel text, not wrapped inside a word.
+    // "No grid size defined" at a quarter of the cell's smaller side, wrapped only between its
+    // words: at most three lines of that size.
     EXPECT_GT(width, 150) << said.substr(at, 30);
-    EXPECT_LT(height, 45) << said.substr(at, 30);
+    EXPECT_LT(height, 200) << said.substr(at, 30);
 }
 
 // GROUP's VIEW GRID in the started console: the OUTPUTS window comes to the front on the
@@ -1308,6 +1374,35 @@ TEST_F(ConsoleDesk, TheStagePlotSelectsHeadsAndKeepsItsViewInTheWindowRecord) {
     EXPECT_NE(said.find("chosen plot title STAGE PLOT : Group: "), std::string::npos) << said;
     EXPECT_NE(said.find("param0 0105 filter 5 elevation 1"), std::string::npos) << said;
     EXPECT_NE(said.find("refocused plot title STAGE PLOT : Group: "), std::string::npos) << said;
+}
+
+// STAGE PLOT starts selecting whole fixtures: a click on one cell of an RGB bar selects all four
+// cells, a second click lets go of them all.
+TEST_F(ConsoleDesk, AClickOnTheStagePlotSelectsEveryCellOfTheFixture) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    spec.cell_head = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { send_window_message(38, message_command, command_open, 0); }, [] {}, [] {},
+                                            [] { print_plot_box("opened"); }, [] { click_plot_cell(cell_head_channel); },
+                                            [] {}, [] { print_plot_box("clicked"); },
+                                            [] { click_plot_cell(cell_head_channel + 6); }, [] {},
+                                            [] { print_plot_box("again"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("opened plot title STAGE PLOT : All Plan - "), std::string::npos) << said;
+    EXPECT_NE(said.find(" fixtures 3 "), std::string::npos) << said;
+    // The window title names all four cells of the bar.
+    EXPECT_NE(said.find("clicked plot title STAGE PLOT : All Plan - RGB Bar 9.1,10,11,12 fixtures 3 "), std::string::npos) << said;
+    for (const auto& [tag, selected] : {std::pair{"clicked plot title", " selected 4"}, std::pair{"again plot title", " selected 0"}}) {
+        const size_t at = said.find(tag);
+        ASSERT_NE(at, std::string::npos) << tag << "\n" << said;
+        const std::string line = said.substr(at, said.find('\n', at) - at);
+        EXPECT_EQ(line.substr(line.rfind(" selected ")), selected) << line;
+    }
 }
 
 // SHIFT with soft button 4 of STAGE PLOT follows the selection, SHIFT with it again ends that,
@@ -3877,4 +3972,124 @@ TEST_F(ConsoleDesk, InSimpleConsoleModeShifted206OffersTheTestShowOnlyToANextToE
     const std::string said = run(steps);
     EXPECT_NE(said.find("two heads [] []\n"), std::string::npos) << said;
     EXPECT_NE(said.find("unshifted [PATCH] [IT]\n"), std::string::npos) << said;
+}
+
+// Texts at the console's own size, read back from a grab: the message line's text pixels, as
+// "<tag> line width <w> text <left>-<right>" (pixels darker than the line's face, in its top 16
+// rows), and the columns of a table window whose heading runs into its last 3 pixels, next to the
+// next column's heading, as "<tag> headings <n> touching <column>...".
+namespace {
+void print_message_line(const char* tag) {
+    QWidget* w = window_widget(command_button_id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    int left = -1, right = -1;
+    for (int y = 0; y < 16 && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100) {
+                if (left < 0 || x < left) left = x;
+                right = std::max(right, x);
+            }
+    std::printf("%s line width %d text %d-%d\n", tag, image.width(), left, right);
+}
+
+void print_heading_gaps(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const ConsoleWindow* r = console_window(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    if (!r || image.isNull()) return void(std::printf("%s headings none\n", tag));
+    std::printf("%s headings %d touching", tag, int(r->visible_columns));
+    int x = 2;   // the frame's left edge
+    const int top = 22 + r->title_height - 18, bottom = 22 + r->title_height - 2;
+    for (int i = 0; i < r->visible_columns && i < window_max_columns; ++i) {
+        const int width = r->column_widths[i + r->first_column];
+        int dark = 0;
+        for (int px = x + width - 3; px < x + width && px < image.width(); ++px)
+            for (int y = top; y < bottom; ++y) dark += qGray(image.pixel(px, y)) < 100;
+        if (dark > 0) std::printf(" %s", r->column_titles[i + r->first_column]);
+        x += width;
+    }
+    std::printf("\n");
+}
+
+// This child prints the messages; the program on a display hands each to the line this way.
+void show_message_on_line() { to_command_line_widget(current_command_line_message()); }
+
+// The PROG window's cursor on the name row of the FX of that wave.
+void prog_cursor_on_fx(const char* wave) {
+    const ProgInfoState& st = prog_info_state_of(prog_window_id);
+    const ConsoleWindow* w = console_window(prog_window_id);
+    for (uint32_t row = 0; w && row < w->rows; ++row) {
+        const FxViewRow* r = prog_info_fx_row(st, row);
+        if (r && r->kind == fx_row_name && r->fx && r->fx->wave && std::strcmp(r->fx->wave->name, wave) == 0) {
+            window_scroll_to(prog_window_id, row * w->columns);
+            return;
+        }
+    }
+    std::printf("no %s row in PROG\n", wave);
+}
+}  // namespace
+
+// A message longer than the line is written smaller, to its end, and a saved show's message names
+// the file before its folder.
+TEST_F(ConsoleDesk, TheMessageLineShowsALongMessageToItsEndAndTheSavedFilesName) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { show_message("Update aborted - Q011 does not hold channel 2; UPDATE changes only what a cue holds", false); },
+             show_message_on_line, [] {}, [] { print_message_line("update"); },
+             [] {
+                 run_setup_action(0x40011, 1, 0);
+                 set_command_line_text("firstjob");
+                 continue_setup_step();
+             },
+             show_message_on_line, [] {}, [] { print_message_line("saved"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    for (const char* tag : {"update", "saved"}) {
+        const size_t at = said.find(std::string(tag) + " line width ");
+        ASSERT_NE(at, std::string::npos) << said;
+        int width = 0, left = 0, right = 0;
+        ASSERT_EQ(std::sscanf(said.c_str() + at + std::strlen(tag), " line width %d text %d-%d", &width, &left, &right), 3) << said;
+        EXPECT_GE(left, 0) << tag << ": no text\n" << said;
+        // The text ends short of the line's end: cut off, it would run to the edge.
+        EXPECT_LT(right, width - 4) << tag << said.substr(at, 60);
+        EXPECT_GT(right, width / 2) << tag << ": written smaller than it needs " << said.substr(at, 60);
+    }
+    EXPECT_NE(said.find("Message: Show saved firstjob.shw in " + home.toStdString() + "/Documents/Corvane/show\n"),
+              std::string::npos)
+        << said;
+}
+
+// Two FX on the two spots: PROG's FX view writes each heading short of the next column's (at the
+// default widths "Hd No" and "Spd type" are wider than their columns), and an encoder legend of
+// the cursor's FX names its whole wave.
+TEST_F(ConsoleDesk, ProgsFxViewHeadingsStandApartAndItsLegendsNameTheWholeWave) {
+    ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             select_spots_and_open_fx,
+             [] {}, [] { click_desk_widget(206); }, [] {}, [] {}, [] { choose_file("Position"); }, [] {},
+             [] { choose_file("circle.wve"); }, [] {}, [] {},
+             [] { click_desk_widget(206); }, [] {}, [] {}, [] { choose_file("Intensity"); }, [] {},
+             [] { choose_file("dim chase.wve"); }, [] {}, [] {},
+             [] {
+                 std::printf("added fx %u\n", programmer_cue ? programmer_cue->fx_count : 0u);
+                 send_window_message(prog_window_id, message_command, command_open, 0);
+             },
+             [] {}, [] { click_desk_widget(202); }, [] {}, [] {},
+             [] { prog_cursor_on_fx("dim chase"); }, [] {}, [] {},
+             [] {
+                 std::printf("view %u\n", unsigned(prog_info_state_of(prog_window_id).view));
+                 print_heading_gaps("prog", prog_window_id);
+                 print_page("legends");
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps, 60s);
+    ASSERT_NE(said.find("added fx 2\n"), std::string::npos) << said;
+    ASSERT_NE(said.find("view 2\n"), std::string::npos) << said;
+    const size_t at = said.find("prog headings ");
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string headings = said.substr(at, said.find('\n', at) - at);
+    EXPECT_NE(headings.find(" touching"), std::string::npos) << headings;
+    EXPECT_EQ(headings.substr(headings.find(" touching")), " touching") << headings;
+    EXPECT_NE(said.find("legends enc 400 owner 2 dim chase FX|"), std::string::npos) << said;
 }

@@ -4,6 +4,7 @@
 // (checksums of the whole folder before and after), writes no empty file, and tells the operator.
 // The head type records before Qt, whose "slots" keyword they use as a name.
 #include "core/files/personality_records.h"
+#include "core/input/setup_options.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_registry.h"
 
@@ -371,6 +372,127 @@ TEST_F(ConsoleFileDamage, ADamagedLastShowIsReplacedByItsGoodAutosave) {
     }
 }
 
+// A last show that reads with errors is not kept: one bit off in its options record ('0' read as
+// 'p'), or bit flips through it (every 997th byte from byte 2000 XOR 0x55). The operator is asked
+// about its good autosave, and the start writes nothing over either file or away from the show.
+TEST_F(ConsoleFileDamage, ALastShowThatReadsWithErrorsIsNotKeptAndItsGoodCopyIsOffered) {
+    const QByteArray good = bytes_of(show);
+    const QString status = data + "/show/status.dat";
+    const std::string named = status_show_name(status);
+    ASSERT_NE(named.find(spec.show_name + ".shw"), std::string::npos) << named;
+    const std::string question = "Last show file damaged - load its copy " + autosave().toStdString() + "?";
+    struct Damage {
+        const char* kind;
+        QByteArray (*make)(const QByteArray& good);
+    };
+    const Damage damages[] = {
+        {"bad number in the options", [](const QByteArray& g) {
+             QByteArray b = g;
+             const int line = b.indexOf('\n', b.indexOf("\nY,") + 1) + 1;
+             if (line > 0 && b[line] == '0') b[line] = char(b[line] ^ 0x40);
+             return b;
+         }},
+        {"bit flips", [](const QByteArray& g) {
+             QByteArray b = g;
+             for (int i = 2000; i < b.size(); i += 997) b[i] = char(b[i] ^ 0x55);
+             return b;
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.kind);
+        const QByteArray damaged = d.make(good);
+        ASSERT_NE(damaged, good);
+        ASSERT_TRUE(write_bytes(show, damaged));
+        const auto before = checksums(data);
+        const std::string text = run_once(question.c_str());
+        EXPECT_NE(text.find("Show loaded with errors"), std::string::npos) << text;
+        EXPECT_NE(text.find(question), std::string::npos) << text;
+        EXPECT_EQ(status_show_name(status), named) << text;
+        EXPECT_EQ(describe_changes(before, checksums(data), run_files), "") << text;
+        EXPECT_EQ(empty_files(data), "");
+    }
+}
+
+// A damaged last show beside its good autosave, on the first start of a data folder: the start
+// unpacks the head library and indexes its head files, which is no change of the operator's.
+// The question about the copy goes unanswered; SIGTERM saves nothing in the show's place, the
+// status files keep naming it, and the next start asks again.
+TEST_F(ConsoleFileDamage, AnUnansweredCopyOnAFreshFolderIsAskedForAgainAtTheNextStart) {
+    spec.setup_values = {{10, 1}};   // "Auto backup" On changes: the shut-down saves a changed show
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    // The folder as a first start meets it: the library's pack comes with the program.
+    QDir heads(data + "/show/heads");
+    for (const QString& name : heads.entryList(QDir::Files)) ASSERT_TRUE(heads.remove(name)) << name.toStdString();
+    QByteArray bytes = bytes_of(show);
+    bytes.truncate(bytes.size() / 2);
+    ASSERT_TRUE(write_bytes(show, bytes));
+    const QString status = data + "/show/status.dat";
+    const std::string named = status_show_name(status);
+    ASSERT_NE(named.find(spec.show_name + ".shw"), std::string::npos) << named;
+    const auto before = checksums(data);
+    const std::string question = "Last show file damaged - load its copy " + autosave().toStdString() + "?";
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        const std::string text = run_once(start == 1 ? "Completed head index file" : question.c_str());
+        if (start == 1) {
+            EXPECT_TRUE(heads.exists("headindex.csv")) << text;
+        }
+        EXPECT_NE(text.find(question), std::string::npos) << text;
+        EXPECT_EQ(status_show_name(status), named) << text;
+        EXPECT_EQ(describe_changes(before, checksums(data), run_files), "") << text;
+        EXPECT_EQ(QDir(data + "/show").entryList({"*.sbk"}, QDir::Files), QStringList{autosave().section('/', -1)})
+            << text;
+    }
+}
+
+// The data folder on a nearly full small file system of its own (a tmpfs in a mount namespace of
+// this test process, which the started consoles share) before a start: the start's load keeps the
+// status files naming the show whatever its writes meet, and the next start, with room again,
+// plays it.
+TEST_F(ConsoleFileDamage, AStartOnANearlyFullDiskKeepsTheStatusFilesOnTheLastGoodShow) {
+    if (geteuid() != 0) GTEST_SKIP() << "a tmpfs of its own needs root";
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(mount("corvane-test", data.toUtf8().constData(), "tmpfs", 0, "size=6m"), 0) << std::strerror(errno);
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString status = data + "/show/status.dat", last = data + "/show/laststatus.dat";
+    const QString filler = data + "/filler.bin";
+
+    run_once();
+    const std::string named = status_show_name(status);
+    ASSERT_NE(named, "?");
+    ASSERT_NE(named, "");
+
+    // All but 15,000 bytes of the file system go to a file of the test's.
+    struct statvfs fs {};
+    ASSERT_EQ(statvfs(data.toUtf8().constData(), &fs), 0);
+    const qint64 free_bytes = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    ASSERT_GT(free_bytes, 15000);
+    {
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 16, 'x');
+        qint64 left = free_bytes - 15000;
+        while (left > 0) {
+            const qint64 n = f.write(block.constData(), std::min<qint64>(left, block.size()));
+            if (n <= 0) break;
+            left -= n;
+        }
+    }
+    const std::string text = run_once("Initialisation complete");
+    EXPECT_EQ(status_show_name(status), named) << text;
+    EXPECT_EQ(status_show_name(last), named) << text;
+
+    ASSERT_TRUE(QFile::remove(filler));
+    const std::string again = run_once();
+    EXPECT_EQ(again.find("Could not load last show file"), std::string::npos) << again;
+    EXPECT_NE(again.find("Status show file " + named), std::string::npos) << again;
+    EXPECT_EQ(status_show_name(status), named) << again;
+}
+
 // The data folder on a small file system of its own (a tmpfs in a mount namespace of this test
 // process, which the started consoles share), filled while the console runs so that its
 // shut-down save meets a full disk. The status files keep naming the good show, the exit code
@@ -432,3 +554,26 @@ TEST_F(ConsoleFileDamage, AFullDiskAtShutDownKeepsTheStatusFilesOnTheLastGoodSho
 }
 
 }  // namespace
+
+// A wireless key an older console left in status.dat is gone from both status files once the
+// first start is through: the last good copy is not a byte copy that keeps it for another run.
+TEST_F(ConsoleFileDamage, AnOldWirelessKeyLeavesBothStatusFilesAtTheFirstStart) {
+    spec.setup_texts.push_back({opt_wireless_ssid, "corvane-ssid"});
+    std::string why;
+    ASSERT_TRUE(write_show_folder_status(spec, why)) << why;
+    const QString status = data + "/show/status.dat", last = data + "/show/laststatus.dat";
+    QByteArray old = bytes_of(status);
+    const QByteArray empty_key = "\"corvane-ssid\",\"\"";
+    ASSERT_TRUE(old.contains(empty_key)) << old.toStdString();
+    old.replace(empty_key, "\"corvane-ssid\",\"k3y-of-old\"");
+    ASSERT_TRUE(write_bytes(status, old));
+    ASSERT_TRUE(QFile::remove(last) || !QFileInfo::exists(last));
+
+    const std::string text = run_once();
+    EXPECT_EQ(text.find("Status file damaged"), std::string::npos) << text;
+    for (const QString& file : {status, last}) {
+        const QByteArray bytes = bytes_of(file);
+        EXPECT_TRUE(bytes.contains("\"corvane-ssid\"")) << file.toStdString() << " lost its settings";
+        EXPECT_FALSE(bytes.contains("k3y-of-old")) << file.toStdString() << " still holds the key";
+    }
+}

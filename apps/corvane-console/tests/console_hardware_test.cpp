@@ -73,6 +73,45 @@ TEST(ConsoleHardware, WithoutDevicesItLogsWhatItLookedForAndRunsOn) {
     EXPECT_NE(text.find("Panel devices: USB none, front panel serial link off"), std::string::npos) << text;
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// A computer without a sound device (card 99 and no sound server stand in for one here, also on
+// a computer with a card): the sound library's complaints, a set for each device Qt's audio plugin
+// tries, stay off the program's output, and the log says once that there is no sound output.
+TEST(ConsoleHardware, WithoutASoundDeviceTheLogSaysSoOnceAndTheOutputStaysQuiet) {
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    const QString output = home + "/console-output.txt";
+    const std::string no_server = "unix:" + home.toStdString() + "/no-sound-server";
+    pid_t console = start_console_program(home.toStdString(), output.toStdString(), [&] {
+        setenv("ALSA_CARD", "99", 1);
+        setenv("ALSA_PCM_CARD", "99", 1);
+        setenv("PULSE_SERVER", no_server.c_str(), 1);
+        return true;
+    });
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (output_of(output).find("corvane-console running") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(output_of(output).find("corvane-console running"), std::string::npos) << "not started\n" << output_of(output);
+    // The sound input tries the devices from its second watchdog tick on, a second after the start.
+    const auto tried_by = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (output_of(output).find("ALSA lib") == std::string::npos && std::chrono::steady_clock::now() < tried_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::string said = output_of(output);
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+    EXPECT_EQ(occurrences(log_text(home), "No sound output: no sound device found"), 1u) << log_text(home);
+}
+
 // Bytes the console wrote to the panel's end until a short quiet, at most until the deadline.
 std::vector<uint8_t> panel_reads(int master, size_t at_least, std::chrono::steady_clock::time_point end) {
     std::vector<uint8_t> got;

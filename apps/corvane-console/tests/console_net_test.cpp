@@ -12,6 +12,7 @@
 #include "core/files/status_file.h"
 #include "core/input/setup_options.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/input_events.h"
 #include "core/input/key_codes.h"
 #include "core/net/comms_message.h"
 #include "core/net/master_slave.h"
@@ -48,12 +49,16 @@
 #include "core/show/fx_table.h"
 #include "core/show/groups.h"
 #include "core/show/page_table.h"
+#include "core/engine/engine_clock.h"
+#include "core/net/sync_roles.h"
 
 // After the protocol headers: they bring Qt's keywords.
 #include "console/cues/fx_store_window.h"
 #include "console/patch/patch_fields.h"
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
+#include "console/setup/setup_file_steps.h"
+#include "core/show/cue_table.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -104,6 +109,7 @@ bool write_status(const std::string& home, const char* address, uint32_t followe
 
 struct ConsoleNetTest : ::testing::Test {
     std::string tag = std::to_string(getpid());
+    std::string net_prefix = "cvn";   // of the namespaces and links
     BridgedHosts net;
     Host hosts[3];
     std::string scratch;
@@ -115,7 +121,7 @@ struct ConsoleNetTest : ::testing::Test {
         if (!program_available("tshark") || !program_available("dumpcap"))
             GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
         std::string error;
-        ASSERT_TRUE(net.make("cvn", tag, "127.10.0.", 3, error)) << error;
+        ASSERT_TRUE(net.make(net_prefix, tag, "127.10.0.", 3, error)) << error;
         for (int i = 0; i < 3; ++i) hosts[i] = net.hosts[size_t(i)];
         scratch = make_scratch_folder("cv-console-net");
         ASSERT_FALSE(scratch.empty());
@@ -258,9 +264,11 @@ struct ArtDmxFrame {
 };
 
 // The ArtDmx frames each console sent: capture time (seconds) and levels.
-std::vector<ArtDmxFrame> artdmx_frames(const std::string& pcap, const std::string& source) {
+// The capture time is relative to the capture's start, or with "frame.time_epoch" the host's.
+std::vector<ArtDmxFrame> artdmx_frames(const std::string& pcap, const std::string& source,
+                                       const char* time_field = "frame.time_relative") {
     const std::string text = run_command("tshark -r '" + pcap + "' -Y 'artnet.header.opcode == 0x5000 && ip.src == " +
-                                         source + "' -T fields -e frame.time_relative -e udp.payload 2>/dev/null");
+                                         source + "' -T fields -e " + time_field + " -e udp.payload 2>/dev/null");
     std::vector<ArtDmxFrame> frames;
     size_t at = 0;
     while (at < text.size()) {
@@ -1119,6 +1127,105 @@ std::vector<DeskStep> edit_during_resync_steps() {
 // Two consoles of a session (mode 2): the master's gel edit makes the slave fetch its show again,
 // and the invert and minimum the master makes while that show is on its way still reach the
 // slave; it keeps them when it takes over and outputs the pan as the master did.
+// What a console's show holds, as "cues <n> heads <n>".
+std::string held_show_summary() {
+    int cues = 0, heads = 0;
+    for (const Cue* c : cue_table) cues += c != nullptr;
+    for (const ChannelSlot* s = patched_head_list; s; s = s->next_patched) ++heads;
+    return "cues " + std::to_string(cues) + " heads " + std::to_string(heads);
+}
+
+// The master's operator: once the test leaves the mark "load-now" in its home, loads the show file
+// show/damaged.shw as SETUP's file chooser does, and says what the console holds then.
+std::vector<DeskStep> load_damaged_show_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 400; ++i)
+        steps.push_back([] {
+            static int stage = 0;
+            const std::string mark = std::string(std::getenv("HOME")) + "/load-now";
+            if (stage == 0 && access(mark.c_str(), F_OK) == 0) {
+                std::printf("master holds %s before the load\n", held_show_summary().c_str());
+                queue_show_load("show/damaged.shw");
+                stage = 1;
+            } else if (stage == 1) {
+                std::printf("master holds %s after the load\n", held_show_summary().c_str());
+                stage = 2;
+            }
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
+// A slave says what its show holds whenever that changes.
+std::vector<DeskStep> watch_held_show_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 400; ++i)
+        steps.push_back([] {
+            static std::string said;
+            const std::string now = held_show_summary();
+            if (now == said) return;
+            said = now;
+            std::printf("slave holds %s\n", now.c_str());
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
+// A copy of the show with one bad number in a 3D-layout (H) record, loaded on the master, is
+// refused: the master keeps the show it held, and the slave holds that same show.
+TEST_F(ConsoleSessionTest, ADamagedShowLoadedOnTheMasterLeavesMasterAndSlaveHoldingTheSameShow) {
+    for (int i = 0; i < 2; ++i) {
+        ShowFolderSpec show = session_show(home(i), hosts[i].address.c_str(), 2);
+        show.layout_heads = true;
+        std::string why;
+        ASSERT_TRUE(write_show_folder(show, why)) << why;
+    }
+    {
+        const QString show = QString::fromStdString(show_folder_data_path(home(0))) + "/show/";
+        QFile good(show + "net.shw");
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        QByteArray bytes = good.readAll();
+        // The first digit of the first layout item's first field, one bit off ('0' reads 'p').
+        const int item = bytes.indexOf("\nH,") + 3;
+        ASSERT_GT(item, 3);
+        ASSERT_EQ(bytes[item], '0');
+        bytes[item] = char(bytes[item] ^ 0x40);
+        QFile damaged(show + "damaged.shw");
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly) && damaged.write(bytes) == bytes.size());
+    }
+    const auto start_with = [this](int i, std::vector<DeskStep> steps) {
+        const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(own, 0);
+        ASSERT_TRUE(enter_network_namespace(hosts[i].ns));
+        consoles[i] = start_console_desk_child(home(i), desk_output(i), std::move(steps), 500ms);
+        const bool back = setns(own, CLONE_NEWNET) == 0;
+        close(own);
+        ASSERT_TRUE(back);
+        ASSERT_GT(consoles[i], 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(start_with(0, load_damaged_show_steps()));
+    ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    ASSERT_NO_FATAL_FAILURE(start_with(1, watch_held_show_steps()));
+    ASSERT_TRUE(log_shows(1, "Synced to master show file", 25s)) << console_log_text(home(1));
+
+    QFile mark(QString::fromStdString(home(0) + "/load-now"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    ASSERT_TRUE(desk_shows("after the load\n", 20s, 0)) << run_command("cat '" + desk_output(0) + "'");
+    const std::string master = run_command("cat '" + desk_output(0) + "'");
+    const size_t at = master.find("master holds ");
+    ASSERT_NE(at, std::string::npos) << master;
+    const std::string held = master.substr(at + 13, master.find(" before the load", at) - at - 13);
+    EXPECT_NE(held, "cues 0 heads 0") << master;
+    EXPECT_NE(master.find("master holds " + held + " after the load"), std::string::npos) << master;
+    // Time for anything the load sent to reach the slave; its show is then the master's.
+    std::this_thread::sleep_for(5s);
+    const std::string slave = run_command("cat '" + desk_output(1) + "'");
+    const size_t last = slave.rfind("slave holds ");
+    ASSERT_NE(last, std::string::npos) << slave;
+    EXPECT_EQ(slave.substr(last + 12, slave.find('\n', last) - last - 12), held) << slave << master;
+}
+
 TEST_F(ConsoleSessionTest, PatchEditsMadeWhileTheSlaveFetchesTheShowReachIt) {
     pcap = scratch + "/resync.pcap";
     ASSERT_NO_FATAL_FAILURE(start_capture(1, "udp port 6454", 120, pcap));
@@ -1181,6 +1288,255 @@ TEST_F(ConsoleSessionTest, PatchEditsMadeWhileTheSlaveFetchesTheShowReachIt) {
     ASSERT_GT(second.back().levels.size(), spot_channel + 2);
     EXPECT_EQ(int(second.back().levels[spot_channel + 1]), int(pan_out));
     EXPECT_EQ(int(second.back().levels[0]), int(master.back().levels[0]));
+}
+
+// A console of a session (mode 2) as SETUP's configure step leaves it, started before anything
+// was patched: no show, universe 1 on Art-Net Port-Address 1 but not switched on; a detect time
+// of 20 s.
+void fresh_session() {
+    for (const auto& [id, value] : configured_session(2)) set_setup_value(id, value);
+    set_setup_value(129, 667);   // "Hot takeover detect time"
+    settings_record_state.universes.flags[0] = universe_artnet_output | 1;
+}
+
+// The host's clock, as the capture stamps its frames.
+double wall_seconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The number the desk printed after the text ("" when it has not).
+double printed_number(const std::string& output, const std::string& text) {
+    const size_t at = output.find(text);
+    return at == std::string::npos ? 0.0 : std::atof(output.c_str() + at + text.size());
+}
+
+// The master's operator, once the test leaves the mark "patch-now": in PATCH's Heads view the
+// generic dimmer (SHIFT CHOOSE DIMMER), "10@1-1" and PATCH IT; PB1's fader up, "1 THRU 5 FULL
+// ENTER", REC onto PB1, CLEAR, GO on PB1.
+std::vector<DeskStep> patch_and_go_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 400; ++i)
+        steps.push_back([] {
+            static int stage = 0;
+            const auto deliver = [] {
+                for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+            };
+            switch (stage) {
+            case 0:
+                if (access((std::string(std::getenv("HOME")) + "/patch-now").c_str(), F_OK) != 0) return;
+                post_window_message(patch_window_id, message_command, command_open, 0);
+                post_window_message(patch_window_id, message_command, command_soft_button, 200);   // Heads view
+                deliver();
+                set_key_down(key_shift, 1);
+                post_window_message(patch_window_id, message_command, command_soft_button, 205);
+                deliver();
+                set_key_down(key_shift, 0);
+                set_command_line_text("10@1-1");
+                post_window_message(patch_window_id, message_command, command_soft_button, 206);
+                deliver();
+                if (patch_state.pending == pending_first_patch) {
+                    set_command_line_text("N");
+                    post_window_message(patch_window_id, message_command, command_key, 0x800000 | key_enter);
+                    deliver();
+                }
+                post_window_message(patch_window_id, message_close, 0, 0);
+                deliver();
+                std::printf("master patched %u heads at %.3f\n", unsigned(patched_head_count), wall_seconds());
+                break;
+            case 1:
+                post_main_fader(0, 255);
+                for (uint32_t k : {uint32_t('1'), uint32_t(key_thru), uint32_t('5'), uint32_t(key_full), uint32_t(key_enter)})
+                    press_panel_key(k);
+                break;
+            case 2:
+                press_panel_key(key_record);
+                press_panel_key(key_select_1);
+                break;
+            case 3: press_panel_key(key_clear); break;
+            case 4:
+                press_panel_key(key_go_1);
+                std::printf("master pressed GO at %.3f\n", wall_seconds());
+                break;
+            default: return;
+            }
+            ++stage;
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
+struct FreshSessionTest : ConsoleSessionTest {
+    FreshSessionTest() { net_prefix = "cvd"; }
+
+    // Console i, fresh, as a desk that the operator works (the steps), forked in its host.
+    void start_fresh_desk(int i, std::vector<DeskStep> steps) {
+        ASSERT_TRUE(write_status(home(i), hosts[i].address.c_str(), 0, fresh_session));
+        const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(own, 0);
+        ASSERT_TRUE(enter_network_namespace(hosts[i].ns));
+        consoles[i] = start_console_desk_child(home(i), desk_output(i), std::move(steps), 500ms);
+        const bool back = setns(own, CLONE_NEWNET) == 0;
+        close(own);
+        ASSERT_TRUE(back);
+        ASSERT_GT(consoles[i], 0);
+    }
+};
+
+// The session is set up on two fresh consoles before anything is patched; then the master's
+// operator patches, records and plays PB1. The master's ArtDmx is on the wire within a second of
+// the patch, with the cue within a second of GO, and OLA receives it; the slave outputs nothing.
+TEST_F(FreshSessionTest, AMasterPromotedBeforeThePatchOutputsWhatItPatches) {
+    std::string why;
+    ASSERT_TRUE(ola.start_node_in(hosts[2].ns, hosts[2].address, why)) << why;
+    ASSERT_TRUE(ola.patch_input(0, 1)) << "ola_patch of the node's input port to universe 1 failed";
+    recording = std::make_unique<OlaRecording>(ola, 1, "fresh");
+    ASSERT_TRUE(recording->started());
+    pcap = scratch + "/fresh.pcap";
+    ASSERT_NO_FATAL_FAILURE(start_capture(2, "udp port 6454", 150, pcap));
+    ASSERT_NO_FATAL_FAILURE(start_fresh_desk(0, patch_and_go_steps()));
+    ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    start(1, 0, fresh_session);
+    ASSERT_TRUE(log_shows(1, "Master clash - demoting to Slave", 20s)) << console_log_text(home(1));
+    ASSERT_TRUE(log_shows(1, "Synced to master show file", 30s)) << console_log_text(home(1)) << console_log_text(home(0));
+
+    QFile mark(QString::fromStdString(home(0) + "/patch-now"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    ASSERT_TRUE(desk_shows("master pressed GO at ", 20s, 0)) << run_command("cat '" + desk_output(0) + "'");
+    const std::string desk = run_command("cat '" + desk_output(0) + "'");
+    EXPECT_NE(desk.find("master patched 10 heads"), std::string::npos) << desk;
+    const double patched = printed_number(desk, " heads at "), went = printed_number(desk, "master pressed GO at ");
+    ASSERT_GT(patched, 0.0) << desk;
+
+    std::vector<ArtDmxFrame> master;
+    const auto lit = [&] {
+        master = artdmx_frames(pcap, hosts[0].address, "frame.time_epoch");
+        for (const ArtDmxFrame& f : master)
+            if (!f.levels.empty() && f.levels[0] == 255) return true;
+        return false;
+    };
+    EXPECT_TRUE(test_waits::wait_until(lit, 10000)) << "the master never sent the cue\n" << console_log_text(home(0));
+    ASSERT_FALSE(master.empty()) << "the master sent no ArtDmx\n" << console_log_text(home(0));
+    EXPECT_LE(master.front().time, patched + 1.0) << "first ArtDmx " << master.front().time - patched << " s after the patch";
+    double first_lit = 0.0;
+    for (const ArtDmxFrame& f : master)
+        if (!f.levels.empty() && f.levels[0] == 255) {
+            first_lit = f.time;
+            break;
+        }
+    EXPECT_GT(first_lit, 0.0);
+    EXPECT_LE(first_lit, went + 1.0) << "the cue came " << first_lit - went << " s after GO";
+    // OLA's node received it.
+    EXPECT_TRUE(test_waits::wait_until([&] {
+        for (const std::string& f : recording->frames_so_far())
+            if (std::atoi(f.c_str()) == 255) return true;
+        return false;
+    }, 10000)) << "OLA never received the cue";
+    stop_capture();
+    EXPECT_TRUE(frames_of(1).empty()) << "the slave output while the master lived";
+}
+
+// The slave's clock, 25 times as fast as its engine's from the moment it holds the master's show.
+uint32_t fast_from_tick = 0, fast_from_engine = 0;
+uint32_t fast_tick() { return fast_from_tick + (engine::engine_tick_for_log() - fast_from_engine) * 25; }
+
+// The slave's steps: once synchronised, the fast clock; then how long it has run on it.
+std::vector<DeskStep> fast_clock_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 2000; ++i)
+        steps.push_back([] {
+            static bool fast = false;
+            if (!fast) {
+                if (!(show_sync_flags & 0x4)) return;
+                fast_from_engine = engine::engine_tick_for_log();
+                fast_from_tick = current_engine_tick();
+                set_engine_tick_source(&fast_tick, nullptr);
+                fast = true;
+                std::printf("slave clock runs fast\n");
+            }
+            std::printf("slave clock on for %u min\n", unsigned(double(current_engine_tick() - fast_from_tick) / 33.3333 / 60));
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
+// Two fresh consoles of a session, the master never having loaded a show: once the slave holds the
+// master's show, an hour passes on its clock while it walks its counters to the master; the master
+// finds every page as the slave has it and resends none.
+TEST_F(FreshSessionTest, ASyncedPairLeftForAnHourResendsNoPage) {
+    pcap = scratch + "/hour.pcap";
+    ASSERT_NO_FATAL_FAILURE(start_capture(1, "tcp port 4911", 400, pcap));
+    start(0, 0, fresh_session);
+    ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    ASSERT_NO_FATAL_FAILURE(start_fresh_desk(1, fast_clock_steps()));
+    ASSERT_TRUE(log_shows(1, "Synced to master show file", 30s)) << console_log_text(home(1)) << console_log_text(home(0));
+    ASSERT_TRUE(desk_shows("slave clock runs fast", 10s)) << run_command("tail -3 '" + desk_output() + "'");
+    ASSERT_TRUE(desk_shows("slave clock on for 60 min", 200s)) << run_command("tail -3 '" + desk_output() + "'");
+    stop_capture();
+
+    // The slave walked its counters, pages included, to the master.
+    int page_tables = 0, pages_resent = 0;
+    for (const LinkMessage& m : link_messages(pcap)) {
+        if (m.bytes.size() < 44) continue;
+        const uint16_t type = comms_message_type(m.bytes.data());
+        if (type == 31 && m.from == hosts[1].address && get_u16(m.bytes.data() + 12) == 6) ++page_tables;
+        if (type == comms_item_sync && m.from == hosts[0].address && m.bytes.size() > 36 && m.bytes[36] == 'B') ++pages_resent;
+    }
+    EXPECT_GE(page_tables, 1) << "the slave sent no page counters";
+    EXPECT_EQ(pages_resent, 0);
+    const std::string master_log = console_log_text(home(0));
+    EXPECT_EQ(master_log.find("MC mismatch Bank"), std::string::npos) << master_log.substr(0, 4000);
+    const std::string slave_log = console_log_text(home(1));
+    EXPECT_EQ(slave_log.find("Dropped comms"), std::string::npos) << slave_log.substr(0, 4000);
+    EXPECT_EQ(slave_log.find("Promoting to Master"), std::string::npos);
+}
+
+// A session whose consoles take remote text again ("Ethernet remote protocol" rx without header,
+// set after SETUP's configure step reset it) and allow the third host: the slave follows the master
+// as configure leaves it (its sync addresses the master's). Remote text from the allowed host is
+// refused by both, each saying why: the master takes none in a session (and still empties its
+// port), the slave obeys only its master.
+TEST_F(FreshSessionTest, RemoteTextInASessionIsRefusedWithItsReason) {
+    const std::string allow = std::string(session_allow_list) + " " + hosts[2].address;
+    const auto remote_session = [allow](uint32_t master) {
+        return [allow, master] {
+            fresh_session();
+            set_setup_value(opt_ethernet_remote_protocol, 32769);   // "Keldwyn Rem (rx no header)"
+            set_setup_text_value(opt_remote_allow_list, allow.c_str());
+            set_setup_value(134, master);                    // "Show data sync IP"
+            set_setup_value(opt_playback_sync_ip, master);
+        };
+    };
+    start(0, 0, remote_session(0));
+    ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    start(1, 0, remote_session(inet_addr(hosts[0].address.c_str())));
+    ASSERT_TRUE(log_shows(1, "Set MS state SLAVE", 20s)) << console_log_text(home(1));
+
+    const char go[] = "5G";
+    for (int i = 0; i < 40; ++i) {
+        send_from_stranger(hosts[0].address, 6553, go, 2);
+        send_from_stranger(hosts[1].address, 6553, go, 2);
+    }
+    EXPECT_TRUE(log_shows(0, "Refused remote text from 127.10.0.3: the master of a net session takes no remote text", 10s))
+        << console_log_text(home(0));
+    EXPECT_TRUE(log_shows(1, "Refused remote text from 127.10.0.3: a slave of a net session obeys only its master 127.10.0.1",
+                          10s))
+        << console_log_text(home(1));
+    for (int i = 0; i < 2; ++i) {
+        const std::string log = console_log_text(home(i));
+        EXPECT_EQ(log.find("Refused remote text from untrusted"), std::string::npos) << log;
+        // Once per sender and reason.
+        size_t refusals = 0;
+        for (size_t at = log.find("Refused remote text from 127.10.0.3"); at != std::string::npos;
+             at = log.find("Refused remote text from 127.10.0.3", at + 1))
+            ++refusals;
+        EXPECT_EQ(refusals, 1u) << log;
+    }
+    // Nothing waits on the master's port.
+    const auto waiting = [this] {
+        return run_command("ip netns exec " + hosts[0].ns + " ss -Huan 'sport = :6553' | awk '{print $2}'");
+    };
+    EXPECT_TRUE(text_appears(waiting, "0\n", 5s)) << waiting();
 }
 
 }  // namespace

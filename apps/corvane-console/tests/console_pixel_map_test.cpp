@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -156,6 +159,69 @@ TEST_F(ConsolePixelMapTest, APixelMapFxPlaysOnItsGroupsGridAndMovesOverTime) {
         }
     ASSERT_TRUE(bad.empty()) << bad << "\n" << console_text();
     EXPECT_GE(columns_seen.size(), 4u) << frames << " frames with the bar\n" << console_text();
+}
+
+// A 24-bit BMP of one colour, written by hand: the test links no image library.
+bool write_one_colour_bmp(const std::string& path, uint16_t width, uint16_t height, uint8_t r, uint8_t g, uint8_t b) {
+    const uint32_t row = (3u * width + 3) & ~3u;
+    const uint32_t data = row * height;
+    std::vector<uint8_t> f(54 + data, 0);
+    auto put32 = [&f](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) f[at + k] = uint8_t(v >> 8 * k);
+    };
+    f[0] = 'B', f[1] = 'M';
+    put32(2, uint32_t(f.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    f[26] = 1;    // planes
+    f[28] = 24;   // bits per pixel
+    put32(34, data);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* px = &f[54 + y * row + 3 * x];
+            px[0] = b, px[1] = g, px[2] = r;
+        }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+    return bool(out);
+}
+
+// The pixel-map head on bank 1, picture 1 shows the show folder's bitmap001-001.bmp: a red picture
+// the grid's size puts 253 on every cell's red channel and nothing on green and blue.
+TEST_F(ConsolePixelMapTest, AShowFolderBitmapGoesOutOnTheGridsCells) {
+    ShowFolderSpec spec = pixel_show("pixel-bitmap");
+    spec.pixel_map_bitmap = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const std::string bitmaps = show_folder_data_path(home) + "/show/bitmaps";
+    run_command("mkdir -p '" + bitmaps + "'");
+    ASSERT_TRUE(write_one_colour_bmp(bitmaps + "/bitmap001-001.bmp", pixel_grid_width, pixel_grid_height, 255, 0, 0));
+
+    const uint32_t cells = uint32_t(pixel_grid_width) * pixel_grid_height;
+    std::vector<uint8_t> want(3 * cells, 0);
+    for (uint32_t i = 0; i < cells; ++i) want[3 * i] = 253;
+
+    Listener peer("127.255.255.255", artnet_port);
+    ASSERT_GT(peer.socket, 0);
+    console = start_console_program(home, home + "/console-output.txt");
+    ASSERT_GT(console, 0);
+
+    // Output starts five seconds after start; the picture is asked for once the cue plays.
+    std::vector<uint8_t> last;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    while (std::chrono::steady_clock::now() < end && last != want)
+        if (auto p = peer.take(200)) {
+            std::vector<uint8_t> s = slots_for(*p, 1);
+            if (s.size() >= want.size()) last.assign(s.begin(), s.begin() + long(want.size()));
+        }
+    ASSERT_EQ(last, want) << "the grid's channels never showed the red bitmap; channels that differ: "
+                          << differences(last, want) << "\n" << console_text();
+
+    // The picture decoding started with the engine stops with it: the console ends on its own.
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << console_text();
 }
 
 // An FX given a hue (a third of a turn: green) lights its bar in that colour alone.

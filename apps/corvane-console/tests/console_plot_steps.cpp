@@ -14,7 +14,9 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
-#include "vis/plot/plot_box.h"
+#include "hosted/plot_box.h"
+#include "vis/element.h"
+#include "vis/plot/items.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/scene.h"
 
@@ -64,6 +66,20 @@ void band_over_plot() {
     QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(port, &move);
     QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+void click_plot_cell(unsigned ch) {
+    PlotBox* box = plot_box();
+    if (!box || !box->view()) return;
+    for (QGraphicsItem* g : box->scene()->items()) {
+        if (g->type() != Plot::PlotHeadItemType) continue;
+        auto* i = static_cast<Plot::Item*>(g);
+        Vis::Element* e = i->element();
+        if (!e || e->firstChannel() != ch) continue;
+        Plot::View* view = box->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(i->scenePos()));
+        return;
+    }
 }
 
 void choose_group_front() {

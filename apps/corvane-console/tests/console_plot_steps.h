@@ -6,6 +6,8 @@
 void print_plot_box(const char* tag);
 // Drags a rubber band with the mouse over the whole drawn plot.
 void band_over_plot();
+// Clicks with the mouse on the first cell the plot draws of the head at console channel ch.
+void click_plot_cell(unsigned ch);
 // Turns the filter encoder to Group and picks Front from the elevation list, as the select dialog
 // answers.
 void choose_group_front();

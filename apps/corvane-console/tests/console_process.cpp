@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -21,6 +22,9 @@ pid_t start_console_program_with(const std::string& home, const std::string& out
                                  const std::string& display) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    // The program goes with the test process, however that ends: one left running would hold the
+    // test runner's output open and keep it waiting.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (before_start && !before_start()) _exit(126);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
@@ -51,6 +55,7 @@ int stop_console_program(pid_t& pid, int limit_ms) {
     while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (ended != pid) {
+        std::fprintf(stderr, "corvane-console %d did not stop within %d ms of SIGTERM: killed\n", int(pid), limit_ms);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         status = -1;

@@ -16,6 +16,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
@@ -50,6 +51,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/shell/window_layouts.h"
 
@@ -343,6 +345,95 @@ TEST_F(ConsolePrompts, UndoAfterLoadingAShowHasNothingOfTheShowBefore) {
         EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
 }
 
+// What the console holds: cue 1, a patched head, the show's name and the question up.
+void print_show_held(const char* tag) {
+    std::printf("%s cue1 %d patched %d show [%s] asked [%s]\n", tag, int(cue_table[1] != nullptr),
+                int(patched_head_list != nullptr), current_show_name,
+                confirm_dialog_state.open ? confirm_dialog_state.question : "");
+    std::fflush(stdout);
+}
+
+// A show file with bit flips (every 997th byte from byte 2000 XOR 0x55), loaded as the file
+// chooser of SETUP or File > Open loads it: the show held before stays with its name, and the
+// file's good copy beside it is offered; yes loads the copy under the file's name.
+TEST_F(ConsolePrompts, ADamagedShowFileLoadedOnARunningConsoleKeepsTheShowHeldBeforeAndOffersItsCopy) {
+    ShowFolderSpec spec;   // the cue-cycle show: a dimmer patched at 1, cue 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString folder = QString::fromStdString(show_folder_data_path(spec.home)) + "/show";
+    QFile good(QString::fromStdString(show_folder_show_path(spec)));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray good_bytes = good.readAll();
+    QByteArray damaged = good_bytes;
+    ASSERT_GT(damaged.size(), 3000);
+    for (int i = 2000; i < damaged.size(); i += 997) damaged[i] = char(damaged[i] ^ 0x55);
+    for (const auto& [name, bytes] : {std::pair{"damaged.shw", damaged}, std::pair{"damaged.sbk", good_bytes}}) {
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    std::vector<DeskStep> steps = once_started({
+        [] { print_show_held("before"); },
+        [] { queue_show_load("show/damaged.shw"); }, [] {}, [] { print_show_held("refused"); },
+        [] {
+            set_command_line_text("Y");
+            post_window_message(window_setup, message_command, command_key, 0x800000 | 13);
+        },
+        [] {}, [] {}, [] { print_show_held("copy"); }});
+    const std::string said = run(steps);
+    const std::string at_start = "before cue1 1 patched 1 show [";
+    const size_t before = said.find(at_start);
+    ASSERT_NE(before, std::string::npos) << said;
+    const size_t from = before + at_start.size();
+    const std::string held = said.substr(from, said.find(']', from) - from);
+    EXPECT_NE(held.find("cycle"), std::string::npos) << said;
+    const std::string copy = (folder + "/damaged.sbk").toStdString();
+    EXPECT_NE(said.find("refused cue1 1 patched 1 show [" + held + "] asked [Show file damaged - load its copy " + copy +
+                        "?]"),
+              std::string::npos)
+        << said << console_log_text(spec.home);
+    EXPECT_NE(console_log_text(spec.home).find("Kept the show held before"), std::string::npos) << said;
+    EXPECT_NE(said.find("copy cue1 1 patched 1 show [show/damaged.shw] asked []"), std::string::npos) << said;
+}
+
+// A damaged last show beside its good autosave on the first start of a data folder (the start
+// unpacks the head library and indexes it): the operator answers NO to its copy. The shut-down
+// saves nothing in its place, the status file keeps naming it, and the next start asks again.
+TEST_F(ConsolePrompts, ACopyDeclinedOnAFreshFolderIsAskedForAgainAtTheNextStart) {
+    ShowFolderSpec spec;   // the cue-cycle show beside its autosave
+    spec.home = home.toStdString();
+    spec.with_autosave_copy = true;
+    spec.setup_values = {{10, 1}};   // "Auto backup" On changes: the shut-down saves a changed show
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString folder = QString::fromStdString(show_folder_data_path(spec.home)) + "/show";
+    QDir heads(folder + "/heads");
+    for (const QString& name : heads.entryList(QDir::Files)) ASSERT_TRUE(heads.remove(name)) << name.toStdString();
+    QFile show(QString::fromStdString(show_folder_show_path(spec)));
+    ASSERT_TRUE(show.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(show.resize(show.size() / 2));
+    show.close();
+    const std::string question =
+        "asked [Last show file damaged - load its copy " + (folder + "/cycle.sbk").toStdString() + "?]";
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        std::vector<DeskStep> steps = once_started({
+            [] { print_show_held("start"); },
+            [] {
+                set_command_line_text("N");
+                post_window_message(window_setup, message_command, command_key, 0x800000 | 13);
+            },
+            [] {}, [] { print_show_held("declined"); }});
+        const std::string said = run(steps);
+        EXPECT_NE(said.find("start cue1 0 patched 0 show [] " + question), std::string::npos) << said;
+        EXPECT_NE(said.find("declined cue1 0 patched 0 show [] asked []"), std::string::npos) << said;
+        EXPECT_TRUE(heads.exists("headindex.csv")) << said;
+        EXPECT_NE(file_text(folder + "/status.dat").find("/cycle.shw\""), std::string::npos)
+            << file_text(folder + "/status.dat").substr(0, 300) << console_log_text(spec.home);
+        EXPECT_EQ(QDir(folder).entryList({"*.sbk"}, QDir::Files), QStringList{"cycle.sbk"}) << said;
+    }
+}
+
 // CTRL shows the layout buttons on the soft buttons whichever window is in front: with RECORD
 // pending, CTRL + soft button 200 records layout 1 and ends the command. With SHIFT + RECORD the
 // soft buttons are the pending record's Record Options: the same press records no layout, and the
@@ -386,6 +477,9 @@ TEST_F(ConsolePrompts, TypedFadeTimesShowInTheCueStackAsTyped) {
     } fades[] = {{Qt::Key_1, 33, " 1.00s"}, {Qt::Key_3, 99, " 3.00s"}, {Qt::Key_5, 166, " 5.00s"}, {Qt::Key_2, 66, " 2.00s"}};
     std::vector<DeskStep> actions = {
         [] {   // channel 1 at full, recorded onto PB1
+            // The step waits for GO and has times of its own, as the theatre modes record steps
+            // (a new show's first step follows on with the chase times).
+            stack_defaults.single.step_flags = stack_defaults.multi.step_flags = 0x7200;
             for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
         },
         [] {}, [] { press_panel_key(key_record); }, [] { press_panel_key(key_select_1); }, [] {},

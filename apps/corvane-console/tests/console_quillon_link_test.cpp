@@ -118,12 +118,13 @@ struct QuillonPairTest : ::testing::Test {
     int host_count = 2;
     size_t vis_host = 1;   // the console is on host 0
     bool library_heads = false;   // the console's show also holds one head of each library type
+    std::string net_prefix = "cvq";   // of the namespaces and links
 
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
         if (!tool_on_path("Xvfb") || !tool_on_path("xwininfo")) GTEST_SKIP() << "Xvfb and xwininfo are needed";
         std::string error;
-        ASSERT_TRUE(net.make("cvq", std::to_string(getpid()), "127.10.0.", host_count, error)) << error;
+        ASSERT_TRUE(net.make(net_prefix, std::to_string(getpid()), "127.10.0.", host_count, error)) << error;
         scratch = make_scratch_folder("cv-quillon-link");
         ASSERT_FALSE(scratch.empty());
     }
@@ -739,6 +740,81 @@ TEST_F(QuillonMultiConsoleTest, TheChosenConsolesFillTheFourSlotsAndAnotherTakes
     EXPECT_EQ(after.find("Received MC ZOVR from 127.10.0.6"), std::string::npos) << after;
     EXPECT_EQ(after.find("No free MC ZOVR"), std::string::npos) << after;
     EXPECT_EQ(occurrences(after, "Received MC ZOVR from "), 4u) << after;
+}
+
+// Two consoles of a net session (mode 2, a 60 s detect time) on the first two hosts, the
+// visualiser on the third, allowed by both. The first console starts first and is the master.
+struct QuillonSessionTest : QuillonPairTest {
+    pid_t slave = 0;
+    std::string slave_home;
+    QuillonSessionTest() {
+        host_count = 3;
+        vis_host = 2;
+        net_prefix = "cvd";
+        display.number = 70;
+    }
+    void TearDown() override {
+        if (slave > 0) {
+            kill(slave, SIGCONT);
+            stop_console_program(slave);
+        }
+        if (console > 0) kill(console, SIGCONT);
+        QuillonPairTest::TearDown();
+    }
+    static std::vector<std::pair<uint32_t, uint32_t>> session_values() {
+        return {{opt_standard_logging, 0}, {opt_extended_logging, 1}, {125, 1}, {126, 1}, {opt_net_session_id, 5},
+                {opt_net_session_mode, 2}, {opt_show_data_sync_type, 7}, {opt_playback_sync_type, 7},
+                {opt_playback_sync_port, 6553}, {opt_hot_takeover_mode, 1}, {129, 2000}};   // detect time 60 s
+    }
+    void start_session() {
+        spec.home = scratch + "/console";
+        spec.ip_address = "127.10.0.1";
+        spec.layout_heads = true;
+        spec.activate_playbacks = 1;
+        spec.setup_values = session_values();
+        spec.setup_texts = {{177, "127.10.0.1 127.10.0.2 127.10.0.3"}};   // "Remote allow list"
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        console_output = spec.home + "/console-output.txt";
+        console = in_host(0, [&] { return start_console_desk_child(spec.home, console_output, {}, 300ms); });
+        ASSERT_GT(console, 0);
+        ASSERT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "No Master found.  Promoting to Master", 20s))
+            << console_log_text(spec.home);
+        ShowFolderSpec second = spec;
+        second.home = slave_home = scratch + "/slave";
+        second.ip_address = "127.10.0.2";
+        second.show_name = "backup";
+        ASSERT_TRUE(write_show_folder(second, why)) << why;
+        slave = in_host(1, [&] { return start_console_desk_child(slave_home, slave_home + "/console-output.txt", {}, 300ms); });
+        ASSERT_GT(slave, 0);
+        ASSERT_TRUE(text_appears([&] { return console_log_text(slave_home); }, "Synced to master show file", 40s))
+            << console_log_text(slave_home) << console_log_text(spec.home);
+    }
+};
+
+// A fresh visualiser that hears the slave first (the master is held still meanwhile) asks the
+// slave, which never saves its show for a fetch; once it hears the master it turns to it and is
+// synced to the master's show.
+TEST_F(QuillonSessionTest, AFreshVisualiserBesideASessionFollowsItsMaster) {
+    start_session();
+    if (HasFatalFailure()) return;
+    kill(console, SIGSTOP);
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    const auto title = [&] { return window_tree(display.name); };
+    const bool asked_slave = text_appears(title, "\"Keldwyn Quillon: Grabbing show from ", 40s);
+    const std::string asked = title();
+    kill(console, SIGCONT);
+    ASSERT_TRUE(asked_slave) << everything() << console_log_text(slave_home);
+    EXPECT_NE(asked.find("127.10.0.2\""), std::string::npos) << asked;
+    EXPECT_TRUE(text_appears(title, "\"Keldwyn Quillon: Synced to ", 60s)) << everything() << console_log_text(slave_home);
+    EXPECT_NE(title().find(" : 127.10.0.1\""), std::string::npos) << title();
+    EXPECT_NE(vis_logs(vis_home).find("Console 127.10.0.2 follows the master 127.10.0.1 of its session: following the master"),
+              std::string::npos)
+        << vis_logs(vis_home);
+    // The master served the fetch.
+    EXPECT_NE(console_log_text(spec.home).find("KFTP got connection from 127.10.0.3"), std::string::npos)
+        << console_log_text(spec.home);
 }
 
 INSTANTIATE_TEST_SUITE_P(DmxPaths, ConsoleQuillonLinkTest, ::testing::Values(0, 1),

@@ -4,6 +4,7 @@
 // reach the worked console, whose PATCH window answers them with its question, which the client
 // mirrors in turn and answers, so that the worked console patches. Two consoles of one session
 // keep one show: what the master makes reaches the slave.
+#include "core/engine/engine_tick.h"
 #include "core/files/settings_record.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -246,11 +247,15 @@ struct ConsoleRemoteWindowsTest : ::testing::Test {
     BridgedHosts net;
     std::string scratch;
     pid_t desks[2] = {0, 0};
+    std::string net_prefix = "cvw";   // of the namespaces and links
+    // More setup values and "Activate playbacks on start" of the worked console's show.
+    std::vector<std::pair<uint32_t, uint32_t>> worked_values;
+    uint32_t worked_activate = 0;
 
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
         std::string error;
-        ASSERT_TRUE(net.make("cvw", std::to_string(getpid()), "127.11.0.", 2, error)) << error;
+        ASSERT_TRUE(net.make(net_prefix, std::to_string(getpid()), "127.11.0.", 2, error)) << error;
         scratch = make_scratch_folder("cv-remote-windows");
         ASSERT_FALSE(scratch.empty());
     }
@@ -275,6 +280,8 @@ struct ConsoleRemoteWindowsTest : ::testing::Test {
             spec.ip_address = "127.11.0.1";
             spec.setup_values = {{opt_standard_logging, 0}, {opt_extended_logging, 1}, {126, 1}, {125, 1},
                                  {opt_net_session_id, 5}};
+            for (const auto& v : worked_values) spec.setup_values.push_back(v);
+            spec.activate_playbacks = worked_activate;
             std::string why;
             ASSERT_TRUE(write_show_folder(spec, why)) << why;
         } else {
@@ -524,6 +531,56 @@ TEST_F(ConsoleRemoteWindowsTest, TheMastersProgrammerFxReachesTheSlavesProgramme
     ASSERT_TRUE(output_shows(0, "master marks its programmer fx", 20s)) << file_text(output(0));
     EXPECT_TRUE(output_shows(1, "slave programmer fx wave 50 channel 1", 30s))
         << file_text(output(1)) << console_log_text(home(1));
+}
+
+// The first universes' channel 1 as this console outputs it, with what the steps add.
+void print_output_level(const char* who) {
+    const uint8_t* frame = engine::engine_output_frame();
+    std::printf("%s outputs %d\n", who, frame ? int(frame[0]) : -1);
+}
+
+// A single-window client (started "wand") works a console whose DMX interfaces follow its first
+// universes ("Yes, auto DMX"): the console sends them to the client on the visualiser DMX link,
+// and the client's own output carries the console's levels.
+struct SingleWindowClientTest : ConsoleRemoteWindowsTest {
+    SingleWindowClientTest() {
+        net_prefix = "cvl";
+        worked_values = {{opt_wings_and_interfaces, 1}};
+        worked_activate = 1;   // PB1's cue is live
+    }
+};
+
+TEST_F(SingleWindowClientTest, TheInterfaceUniversesTheConsoleSendsReachTheClientsOutput) {
+    std::vector<DeskStep> worked, client;
+    worked.push_back([] { set_setup_text_value(177, "127.11.0.2"); });   // "Remote allow list"
+    for (int i = 0; i < 120; ++i) worked.push_back([] { print_output_level("worked"); });
+    static bool working = false;
+    for (int i = 0; i < 120; ++i)
+        client.push_back([] {
+            if (!working) {
+                for (const ConsoleListEntry& e : console_list)
+                    if (e.heard_tick && e.ip == 0x01000B7F) working = true;
+                if (!working) return;
+                set_command_line_text("x127.11.0.1");
+                run_setup_action(remote_control_action, 0, 0);
+                std::printf("client works 127.11.0.1\n");
+                return;
+            }
+            print_output_level("client");
+        });
+    start(0, std::move(worked));
+    start(1, std::move(client), {"wand"});
+    ASSERT_TRUE(output_shows(1, "client works 127.11.0.1", 40s)) << file_text(output(1));
+    // The worked console's dimmer is up (the cue on PB1): its level, as it outputs it.
+    std::string level;
+    ASSERT_TRUE(text_appears([&] {
+        const std::string text = file_text(output(0));
+        const size_t at = text.rfind("worked outputs ");
+        level = at == std::string::npos ? "" : text.substr(at + 15, text.find('\n', at) - at - 15);
+        return level.empty() || level == "0" || level == "-1" ? std::string() : std::string("up");
+    }, "up", 20s)) << file_text(output(0));
+    EXPECT_TRUE(output_shows(1, "client outputs " + level + "\n", 20s))
+        << file_text(output(1)) << console_log_text(home(0)) << console_log_text(home(1));
 }
 
 }  // namespace

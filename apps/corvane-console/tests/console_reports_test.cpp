@@ -1,6 +1,9 @@
 // The started console's paperwork: File, Print Paperwork writes the show's PDF into the show
 // folder, File, Print Window makes a PDF of the PATCH window's rows, and a window that draws
 // itself can not be printed. Read back with poppler's tools.
+// Before Qt's headers: a field of the head types is named as one of Qt's keywords.
+#include "core/heads/personality_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,10 +12,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "apps/corvane-console/tests/console_child.h"
 #include "apps/corvane-console/tests/console_process.h"
@@ -20,13 +25,19 @@
 #include "console/windows/cv_action.h"
 #include "console/windows/window_hooks.h"
 #include "core/input/core_startup.h"
+#include "core/input/shell_state.h"
+#include "core/show/channel_slots.h"
+#include "core/show/dimmer_curves.h"
+#include "core/show/layout_items.h"
+#include "core/show/patch_window.h"
+#include "reports/report_options.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_widgets.h"
-#include "reports/paperwork_dialog.h"
+#include "hosted/paperwork_dialog.h"
 #include "reports/report_dialog.h"
 #include "reports/tests/report_test_tools.h"
-#include "reports/window_report.h"
-#include "vis/plot/plot_box.h"
+#include "hosted/window_report.h"
+#include "hosted/plot_box.h"
 
 using namespace std::chrono_literals;
 
@@ -35,6 +46,7 @@ namespace {
 constexpr int patch_window = 3, drawn_window = 41;
 
 QString patch_pdf_path;
+QString sheets_folder;
 
 template <class Dialog>
 Dialog* open_dialog() {
@@ -120,6 +132,42 @@ void plot_paperwork_action() {
     });
 }
 
+// What the operator does with heads inserted into the 3D layout as they are patched: two batches of
+// RGB heads and a virtual dimmer for the show's RGB head, then every list of the Reports window
+// exported at the offered name, and a PDF where none can be written.
+void rig_and_sheets_action() {
+    if (!current_show_name[0]) {
+        QTimer::singleShot(200, &rig_and_sheets_action);
+        return;
+    }
+    console_settings.visualiser |= 1;   // "Auto insert heads into visualiser?" answered yes
+    current_personality = slot_of(10)->personality;
+    patch_heads(3, 100, 0, 20, true, "");
+    patch_heads(2, 200, 0, 30, true, "");
+    std::printf("virtual dimmer: %d\n", create_virtual_dimmer(10));
+    for (const LayoutItem* i = layout_item_list; i; i = i->next)
+        if (i->type == layout_head) std::printf("item %u at %g %g %g\n", i->head_number, i->x, i->y, i->z);
+    std::snprintf(report_folder, sizeof report_folder, "%s", sheets_folder.toUtf8().constData());
+    window_hooks().open_paperwork();
+    auto* reports = open_dialog<ReportDialog>();
+    if (!reports) {
+        std::printf("no report dialog\n");
+    } else {
+        for (const char* button : {"fixtureCSVButton", "dimmerCSVButton", "fixturePositionCSVButton"}) {
+            answer_file_dialog(QString());   // the offered name, as it stands
+            if (auto* b = reports->findChild<QPushButton*>(button)) b->click();
+        }
+        static QString text, title;
+        // A folder nobody can create files in, root included.
+        answer_file_dialog(QStringLiteral("/proc/paperwork.pdf"));
+        answer_message_box(&text, &title);
+        press(reports, "Create PDF...");
+        std::printf("pdf warning [%s]: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+    }
+    std::printf("sheets done\n");
+    std::fflush(stdout);
+}
+
 class ConsoleReports : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -179,6 +227,51 @@ TEST_F(ConsoleReports, PlotBoxPaperWorkWritesTheShowsPdfIntoTheShowFolder) {
     const QString pdf = QString::fromStdString(show_folder_data_path(spec.home)) + "/show/Gala.pdf";
     const std::string sheets = run_tool("pdftotext", {pdf, "-"});
     EXPECT_NE(sheets.find("Gala : Fixture Patch"), std::string::npos) << sheets;
+}
+
+// Each sheet keeps its own name, the rig stands where every head can be seen, and the console's
+// warning names the console.
+TEST_F(ConsoleReports, SheetsKeepTheirNamesAndAutoInsertedHeadsHideNoOther) {
+    spec.layout_heads = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    sheets_folder = root.path() + "/sheets";
+    ASSERT_TRUE(QDir().mkpath(sheets_folder));
+    pid_t console = start_console_child(home.toStdString(), output.toStdString(), {}, 1s, &rig_and_sheets_action);
+    ASSERT_GT(console, 0);
+    const std::string said = run_until(console, "sheets done", 60s);
+    ASSERT_NE(said.find("sheets done"), std::string::npos) << said;
+    EXPECT_NE(said.find("virtual dimmer: 1"), std::string::npos) << said;
+
+    // The five new heads (20-22, 30-31): no two at one place in the front view (x and height) nor
+    // in the plan (x and depth); the virtual dimmer has no item of its own.
+    std::vector<std::array<float, 4>> items;
+    for (size_t at = said.find("item "); at != std::string::npos; at = said.find("item ", at + 1)) {
+        std::array<float, 4> v{};
+        if (std::sscanf(said.c_str() + at, "item %f at %f %f %f", &v[0], &v[1], &v[2], &v[3]) == 4 && v[0] >= 20)
+            items.push_back(v);
+    }
+    ASSERT_EQ(items.size(), 5u) << said;
+    for (size_t a = 0; a < items.size(); ++a)
+        for (size_t b = a + 1; b < items.size(); ++b) {
+            EXPECT_FALSE(items[a][1] == items[b][1] && items[a][2] == items[b][2])
+                << "heads " << items[a][0] << " and " << items[b][0] << " in the front view\n" << said;
+            EXPECT_FALSE(items[a][1] == items[b][1] && items[a][3] == items[b][3])
+                << "heads " << items[a][0] << " and " << items[b][0] << " in the plan\n" << said;
+        }
+
+    const QString files = QDir(sheets_folder).entryList(QDir::Files).join(' ');
+    std::printf("sheets: %s\n", files.toUtf8().constData());
+    const std::string fixtures = file_text(sheets_folder + "/show_Gala-Fixture_Patch.csv");
+    const std::string dimmers = file_text(sheets_folder + "/show_Gala-Dimmer_Patch.csv");
+    EXPECT_NE(fixtures.find("RGB"), std::string::npos) << fixtures;
+    EXPECT_EQ(fixtures.find("Head Name"), std::string::npos) << "the dimmer sheet overwrote the fixtures\n" << fixtures;
+    EXPECT_NE(dimmers.find("Head No ,Head Name"), std::string::npos) << dimmers;
+    const std::string positions = file_text(sheets_folder + "/show_Gala-Positions.csv");
+    EXPECT_NE(positions.find("\n2 ,"), std::string::npos) << positions;
+    EXPECT_EQ(positions.find(" ,0 ,0 ,"), std::string::npos) << "a row without universe and address\n" << positions;
+    EXPECT_NE(said.find("pdf warning [Keldwyn Corvane]: Could not create PDF file"), std::string::npos)
+        << said;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/files/small_status_files.h"
 #include "core/files/status_file.h"
 #include "core/files/tests/typed_show_records.h"
@@ -507,6 +508,13 @@ void program_load_wash_action() {
     go_one_action();
 }
 
+// SETUP's load of the LED show over the started wash show, then GO 1.
+void setup_load_led_action() {
+    std::printf("setup load: %d\n", setup_load_show("show/led.shw"));
+    report_file_head();
+    go_one_action();
+}
+
 struct ConsoleShowCycleTest : ::testing::Test {
     OlaPeerNetwork net;
     std::string home;
@@ -620,6 +628,8 @@ struct ConsoleShowCycleTest : ::testing::Test {
         clear_show_file_tables();
         reset_channel_slots();
         clear_personality_list();
+        // The load told the engine of its patch; no engine runs here to take it.
+        drain_engine_queue();
         return levels;
     }
 };
@@ -1149,6 +1159,39 @@ TEST_F(ConsoleShowCycleTest, ASecondShowPatchesItsOwnHeadTypeUnderTheIdTheFirstS
         const std::string named = t == std::string::npos ? "" : status_text.substr(t + 1, status_text.find('\n', t + 1) - t - 1);
         EXPECT_NE(named.find("show/wash.shw"), std::string::npos) << "the status file names " << named;
     }
+}
+
+// A show loaded over another: the wire carries the new show's cue alone; the channels the old
+// show's wash held go out as 0 (also those the new show's LED takes over), not at its last levels.
+TEST_F(ConsoleShowCycleTest, AShowLoadedOverAnotherSendsNothingOnTheChannelsNoHeadHoldsNow) {
+    const std::string heads = std::string(CORVANE_SOURCE_DIR) + "/resources/heads/";
+    std::string why;
+    spec.show_name = "led";
+    spec.head_file = heads + "Generic_LED3ch_RGB.hed";
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    // The show the console starts with, named by the status file.
+    spec.show_name = "wash";
+    spec.head_file = heads + "Generic_Moving Wash_16 bit.hed";
+    ASSERT_TRUE(start_with_action(&setup_load_led_action));
+    const std::vector<std::string> frames = record_until("", 11s, 20s);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+    const std::string text = console_text();
+    EXPECT_NE(text.find("setup load: 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("file head: Generic_LED3ch_RGB"), std::string::npos) << text;
+    // The levels above the LED's three channels: the wash's before the load, none after it.
+    auto above_led = [](const std::string& frame) {
+        std::vector<int> lit;
+        std::stringstream in(frame);
+        int ch = 1;
+        for (std::string value; std::getline(in, value, ','); ++ch)
+            if (ch >= int(file_head_channel) + 3 && value != "0") lit.push_back(ch);
+        return lit;
+    };
+    bool wash_lit = false;
+    for (const std::string& f : frames) wash_lit = wash_lit || !above_led(f).empty();
+    EXPECT_TRUE(wash_lit) << "the wash never lit its channels: " << lit_channels(frames.front());
+    // The LED show's cue and nothing else: the LED keeps none of the wash's levels either.
+    EXPECT_EQ(lit_channels(frames.back()), lit_channels(expected_frame(true))) << text;
 }
 
 }  // namespace

@@ -435,3 +435,46 @@ TEST_F(ConsoleTypedValues, AHeadCountTypedForPatchItOverChosenRowsPatchesItOnce)
     EXPECT_NE(said.find("chosen heads 3 chosen cells 3"), std::string::npos) << said;
     EXPECT_NE(said.find("then heads 5 chosen cells 0"), std::string::npos) << said;
 }
+
+// A password typed into an "Enter password" dialog (the keyboard dialog), by the PC keyboard, the
+// front panel's keys and the dialog's own keys under the cursor, leaves no trace of its keys in the
+// console log, while the same keys typed at the command line are traced as usual.
+TEST_F(ConsoleTypedValues, APasswordTypedInAnEnterPasswordDialogLeavesItsKeysOutOfTheLog) {
+    run(once_started({
+        [] { set_setup_value(opt_standard_logging, 0); },
+        [] {},
+        [] {
+            log_printf_plain("== plain keys");
+            type_desk_text("qz");
+            press_panel_key('7');
+        },
+        [] {},
+        [] {
+            set_command_line_text("");
+            log_printf_plain("== secret keys");
+            open_keyboard_dialog(window_setup, "Enter password", "");
+        },
+        [] {},
+        [] {
+            type_desk_text("qz");
+            press_panel_key('7');
+            // The dialog's first key, clicked.
+            post_window_message(keyboard_dialog_id, message_command, command_key, dialog_key_pressed_bit | dialog_key_first);
+            post_window_message(keyboard_dialog_id, message_command, command_key, dialog_enter_from_mouse);
+        },
+        [] {}, [] { type_desk_key(Qt::Key_Escape); }, [] {},
+        [] { log_printf_plain("== keys done"); }}));
+    const std::string log = console_log_text(home.toStdString());
+    const std::vector<std::string> plain = key_traces(log, "== plain keys", "== secret keys");
+    const std::vector<std::string> secret = key_traces(log, "== secret keys", "== keys done");
+    for (const char* key : {"0071", "007a"})
+        EXPECT_NE(std::find(plain.begin(), plain.end(), key), plain.end()) << key << "\n" << log;
+    ASSERT_GE(secret.size(), 6u) << log;
+    for (const std::string& t : secret) EXPECT_TRUE(t == "0000" || t == "0000/00000000") << t << "\n" << log;
+    // Nothing of what was typed, in any line of the log.
+    const size_t from = log.find("== secret keys"), to = log.find("== keys done");
+    ASSERT_NE(from, std::string::npos);
+    const std::string typed_part = log.substr(from, to - from);
+    for (const char* shown : {"qz", "0071", "007a", "00000037"})
+        EXPECT_EQ(typed_part.find(shown), std::string::npos) << shown << "\n" << typed_part;
+}

@@ -28,7 +28,7 @@
 #include "vis/view/view.h"
 #include "console/windows/cv_action.h"
 #include "console/windows/window_widgets.h"
-#include "vis/window/vis_box.h"
+#include "hosted/vis_box.h"
 #include "vis/window/view_pane.h"
 #include "vis/window/vis_window.h"
 #include "vis/window/vis_window_control.h"

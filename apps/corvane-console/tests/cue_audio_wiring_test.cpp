@@ -6,6 +6,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
+#include "core/services/data_paths.h"
 #include "media/src/cue_audio.h"
 #include "media/src/audio_sink.h"
 #include "apps/corvane-console/tests/connected_console.h"
@@ -72,8 +73,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         old_dir = QDir::currentPath();
         QDir::setCurrent(dir.path());   // the data folder is the working folder here
-        QDir().mkdir("audio");
-        write_tone("audio/tone.wav");
+        // The show folder's audio folder, where the file manager copies sounds.
+        QDir().mkpath(show_file_path("audio"));
+        write_tone(show_file_path("audio/tone.wav"));
         set_audio_outputs(&outputs);
         stack = new_cue_stack(3);
         stack->steps = new_cue_steps(1);
@@ -108,7 +110,7 @@ protected:
     CueStack* stack = nullptr;
 };
 
-TEST_F(CueAudioWiring, AStartedStepPlaysItsSoundFromTheAudioFolder) {
+TEST_F(CueAudioWiring, AStartedStepPlaysItsSoundFromTheShowsAudioFolder) {
     stack->steps[0].audio_text = dup_show_text("tone.wav");
     playback_step_started(0, 0, 1);
     ASSERT_NE(playback_state.audio_player[0], nullptr) << "the playback's player is made on demand";

@@ -29,6 +29,7 @@
 #include "console/patch/palette_window.h"
 #include "console/patch/prog_info.h"
 #include "console/windows/panel_widgets.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/setup/help_window.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_options.h"
@@ -61,7 +62,14 @@
 #include "core/show/cue_table.h"
 #include "core/services/stop_signals.h"
 
+#include "console/shell/main_window.h"
+#include "console/shell/panel_input.h"
+#include "console/shell/panel_items.h"
+#include "console/shell/panel_modes.h"
+#include "console/windows/window_placement.h"
+
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -346,10 +354,77 @@ void restart_go() {
     go_on_pb1();
 }
 
-// After the restart from the Quit: GO on PB1; File > Save with Return (overwrite the show named
-// in the status file) answered yes; then New Show answered yes, in the normal programming mode.
+void patch_head_at(const char* head, const char* mode, const char* where);
+
+// The program's own on-screen panel, laid out for its size; the console windows' parent too.
+Panel& on_screen_panel() {
+    static Panel panel;
+    if (panel.width() != 1280) {
+        panel.resize(1280, 900);
+        set_panel_widget(&panel);
+        resize_panel(panel.width(), panel.height());
+    }
+    return panel;
+}
+
+void send_mouse(Panel& panel, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, panel.mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&panel, &e);
+}
+
+// PB1's on-screen fader grabbed by its knob at 0 and pulled far above its top (and aside) in one
+// quick move, then let go there, as a hurried operator does.
+void drag_pb1_fader_to_full() {
+    Panel& panel = on_screen_panel();
+    const PanelItem* fader = nullptr;
+    for (int i = 0; i < panel_item_table.count && !fader; ++i) {
+        const PanelItem& it = panel_item_table.items[i];
+        if (it.kind == PANEL_FADER && it.number == 0 && !(it.style & panel_style_playback_window)) fader = &it;
+    }
+    if (!fader) {
+        say("the panel has no PB1 fader");
+        return;
+    }
+    const int travel = fader->height - ((fader->style & panel_style_large) ? 37 : 27);
+    const int knob = fader->y + (255 - panel_values.fader_levels[0]) * travel / 255;
+    const QPoint from(fader->x + fader->width / 2, knob + 3), to(from.x() + 60, std::max(0, fader->y - 150));
+    send_mouse(panel, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send_mouse(panel, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send_mouse(panel, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    std::printf("PB1 on-screen fader at %u\n", unsigned(panel_values.fader_levels[0]));
+}
+
+// SETUP's DMX view: universe 2 on Art-Net Port-Address 2 (OLA's universe 2) and its output on;
+// then a moving spot patched at 2-1, whose pan, tilt and colour defaults light universe 2.
+void light_universe_2() {
+    on_screen_panel();
+    open_console_window(setup_window_id);
+    post_window_message(setup_window_id, message_command, command_layout_value, setup_view_dmx);
+    deliver();
+    set_cell(setup_window_id, 1, 3, "1");   // Out Type: Art-Net
+    set_cell(setup_window_id, 1, 4, "2");   // Out Uni
+    set_cell(setup_window_id, 1, 2, "Y");   // Status: enabled
+    post_window_message(setup_window_id, message_close, 0, 0);
+    deliver();
+    open_console_window(patch_window_id);
+    press_soft_button(patch_window_id, 200);
+    patch_head_at("Moving Spot", "8 bit", "1@2-1");
+    const ChannelSlot* spot = slot_of(513);
+    std::printf("universe 2: out type %d, channel 513 %s\n", (settings_record_state.universes.flags[1] & universe_artnet_output) ? 1 : 0,
+                spot && spot->personality ? spot->personality->file_name : "empty");
+    post_window_message(patch_window_id, message_close, 0, 0);
+    deliver();
+}
+
+// After the restart from the Quit: universe 2 lit by a spot; PB1's on-screen fader dragged to
+// full and GO on PB1; File > Save with Return (overwrite the show named in the status file)
+// answered yes; then New Show answered yes, in the normal programming mode.
 void restart_go_save_new_show() {
-    restart_go();
+    install_program_stop_signals();
+    report_message("restarted");
+    light_universe_2();
+    drag_pb1_fader_to_full();
+    go_on_pb1();
     then(4500, [] {
         run_setup_action(0x40011, 0, 0);
         answer(setup_window_id, "");
@@ -400,17 +475,9 @@ bool choose_in_file_manager(const char* text) {
     return false;
 }
 
-// PATCH: four dimmers at 1-1, then CHOOSE HEAD and, in the FILE MANAGER the console opens on its
-// head library, Generic > the head > the mode, patched at 1-11.
-void patch_dimmers_and_head(const char* head, const char* mode) {
-    open_console_window(patch_window_id);
-    press_soft_button(patch_window_id, 200);
-    set_key_down(key_shift, 1);
-    press_soft_button(patch_window_id, 205);
-    set_key_down(key_shift, 0);
-    set_command_line_text("4@1-1");
-    press_soft_button(patch_window_id, 206);
-    if (patch_state.pending == pending_first_patch) answer(patch_window_id, "N");
+// CHOOSE HEAD in the open PATCH window and, in the FILE MANAGER the console opens on its head
+// library, Generic > the head > the mode, patched where the text says ("1@1-11").
+void patch_head_at(const char* head, const char* mode, const char* where) {
     press_soft_button(patch_window_id, 204);
     report_message("choose head");
     if (patch_state.pending != pending_head_file && patch_state.pending != pending_none) answer(patch_window_id, "Y");
@@ -425,8 +492,21 @@ void patch_dimmers_and_head(const char* head, const char* mode) {
             deliver();
         }
     report_message("head chosen");
-    set_command_line_text("1@1-11");
+    set_command_line_text(where);
     press_soft_button(patch_window_id, 206);
+}
+
+// PATCH: four dimmers at 1-1, then the head from the head library at 1-11.
+void patch_dimmers_and_head(const char* head, const char* mode) {
+    open_console_window(patch_window_id);
+    press_soft_button(patch_window_id, 200);
+    set_key_down(key_shift, 1);
+    press_soft_button(patch_window_id, 205);
+    set_key_down(key_shift, 0);
+    set_command_line_text("4@1-1");
+    press_soft_button(patch_window_id, 206);
+    if (patch_state.pending == pending_first_patch) answer(patch_window_id, "N");
+    patch_head_at(head, mode, "1@1-11");
     const ChannelSlot* spot = slot_of(11);
     std::printf("patched %u heads, channel 11 %s head %u\n", unsigned(patched_head_count),
                 spot && spot->personality ? spot->personality->file_name : "empty", spot ? unsigned(spot->head_number) : 0u);
@@ -988,6 +1068,102 @@ void first_job_update() {
     });
 }
 
+// Enter on a cell of a window, the cursor put on it first.
+void enter_on_cell(int window, uint32_t row, uint32_t column) {
+    redraw_window(window, true);
+    const ConsoleWindow* w = console_window(window);
+    if (!w) return;
+    window_scroll_to(window, row * w->columns + column);
+    post_window_message(window, message_command, command_key, 0x800000 | key_enter);
+    deliver();
+}
+
+void report_pb1_steps(const char* when) {
+    const CueStack* s = page_table[1].stacks[0];
+    std::printf("%s: PB1 %u steps\n", when, s ? unsigned(s->step_count) : 0u);
+}
+
+// PB1 with two cues; in its CUE STACK window COPY from cue 1, Enter on the Cue id cell of the
+// End row, then on that row's Status cell.
+void first_job_copy_onto_cue_id() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    close_help_window();
+    type_full('1', '5');
+    then(600, [] {
+        record_on_pb1("copy cue 1", [] {
+            type_full('6', '9');
+            then(600, [] {
+                record_on_pb1("copy cue 2", [] {
+                    keys({key_select_1});
+                    then(400, [] {
+                        open_console_window(cue_stack_window_id);
+                        keys({key_copy});
+                        then(400, [] {
+                            enter_on_cell(cue_stack_window_id, 0, 0);
+                            report_message("copy source");
+                            enter_on_cell(cue_stack_window_id, 2, 1);
+                            report_message("onto cue id");
+                            report_pb1_steps("onto cue id");
+                            enter_on_cell(cue_stack_window_id, 2, 0);
+                            report_message("onto status");
+                            report_pb1_steps("onto status");
+                            say("copy done");
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
+// What COLOUR shows: its title, its current head and the legends of encoders A to C.
+void report_colour_window(const char* when) {
+    redraw_window(colour_window_id, true);
+    const ConsoleWindow* w = console_window(colour_window_id);
+    const ChannelSlot* head = palette_current_head(colour_window_id);
+    std::printf("%s: title [%s] current head %u legends", when, w ? w->title : "", head ? unsigned(head->channel) : 0u);
+    for (int encoder = first_encoder_button; encoder < first_encoder_button + 3; ++encoder)
+        std::printf(" [%s]", encoder_legend_texts(encoder).lines[0]);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// Twelve dimmers at 1-1 and six RGB LEDs at 1-101, heads 13 to 18, whose virtual dimmers take the
+// free channels from 13; with "Keypad always selects heads", "13 THRU 18 ENTER" on the keypad and
+// COLOUR.
+void first_job_keypad_led_colour() {
+    install_program_stop_signals();
+    set_up_artnet();
+    create_soft_buttons();
+    close_help_window();
+    open_console_window(patch_window_id);
+    press_soft_button(patch_window_id, 200);
+    set_key_down(key_shift, 1);
+    press_soft_button(patch_window_id, 205);
+    set_key_down(key_shift, 0);
+    set_command_line_text("12@1-1");
+    press_soft_button(patch_window_id, 206);
+    if (patch_state.pending == pending_first_patch) answer(patch_window_id, "N");
+    patch_head_at("LED3ch", "RGB", "6@1-101");
+    post_window_message(patch_window_id, message_close, 0, 0);
+    deliver();
+    keys({key_clear});
+    then(400, [] {
+        set_setup_value(opt_keypad_always_selects, 1);
+        keys({'1', '3', key_thru, '1', '8', key_enter});
+        then(600, [] {
+            report_message("leds selected");
+            keys({key_colour});
+            then(400, [] {
+                report_colour_window("colour");
+                say("colour shown");
+            });
+        });
+    });
+}
+
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -1096,21 +1272,33 @@ struct FirstJobTest : ::testing::Test {
         EXPECT_TRUE(output_has("level command: page 1 [Levels set @100%]")) << output();
         EXPECT_TRUE(output_has("record: page 1 [Recorded Cue id 1.00 on Playback 1 ]")) << output();
         EXPECT_TRUE(output_has("save: page 1 [Show saved ")) << output();
-        EXPECT_TRUE(output_has("/show/firstjob.shw]")) << output();
+        EXPECT_TRUE(output_has("save: page 1 [Show saved firstjob.shw in " + data("show") + "]")) << output();
     }
 
     // The show the Quit's autosave left (firstjob.sbk) is the one loaded: Save with Return asks
     // about the show file it writes, firstjob.shw, and writes that; New Show then erases it all
     // and the wire goes dark.
     void check_save_and_new_show() {
+        OlaRecording second(net, 2, "run" + std::to_string(runs) + "-universe2");
+        EXPECT_TRUE(second.started());
         const std::vector<std::string> changes = levels_seen("new show done", 20s);
+        std::vector<std::string> frames;
+        EXPECT_TRUE(second.stop(frames)) << "ola_recorder of universe 2 did not finish";
+        std::vector<std::string> second_changes;
+        for (const std::string& f : frames)
+            if (second_changes.empty() || second_changes.back() != lit_channels(f)) second_changes.push_back(lit_channels(f));
         const std::string run = file_bytes(output_file(runs));
         EXPECT_NE(run.find("overwrite asked: page 1 [Overwrite " + data("show/firstjob.shw") + " file?]"), std::string::npos) << run;
-        EXPECT_NE(run.find("overwritten: page 1 [Show saved " + data("show/firstjob.shw") + "]"), std::string::npos) << run;
+        EXPECT_NE(run.find("overwritten: page 1 [Show saved firstjob.shw in " + data("show") + "]"), std::string::npos) << run;
         EXPECT_NE(run.find("new show: page 1 [Programming erased.]"), std::string::npos) << run;
         EXPECT_NE(run.find("after the new show: cue 1 gone, PB1 empty, 0 heads"), std::string::npos) << run;
         ASSERT_FALSE(changes.empty()) << run;
         EXPECT_EQ(changes.back(), "dark") << joined(changes);
+        // Universe 2 carried the spot's defaults until the New Show; no head holds them after it.
+        EXPECT_NE(run.find("universe 2: out type 1, channel 513 Generic_Moving Spot_8 bit"), std::string::npos) << run;
+        ASSERT_FALSE(second_changes.empty()) << "OLA received no ArtDmx for universe 2\n" << run;
+        EXPECT_NE(second_changes.front(), "dark") << joined(second_changes);
+        EXPECT_EQ(second_changes.back(), "dark") << "universe 2 after the New Show: " << joined(second_changes);
     }
 
     void check_dbo_release(void (*action)(), const char* cue_recorded);
@@ -1124,6 +1312,10 @@ struct FirstJobTest : ::testing::Test {
         ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx after the restart\n" << output();
         EXPECT_EQ(changes.back(), lit) << "after the restart: " << joined(changes) << "\n" << output();
         EXPECT_NE(file_bytes(output_file(runs)).find("restarted: page 1"), std::string::npos) << output();
+        // Dragged in one quick move, the on-screen fader went to full: the cue's levels are the 255s above.
+        if (action == &restart_go_save_new_show) {
+            EXPECT_NE(file_bytes(output_file(runs)).find("PB1 on-screen fader at 255"), std::string::npos) << output();
+        }
         if (action == &restart_go_save_new_show) check_save_and_new_show();
         const int status = stop_console_program(console);
         EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
@@ -1131,6 +1323,7 @@ struct FirstJobTest : ::testing::Test {
 };
 
 TEST_F(FirstJobTest, RecordedOnPb1SavedAndQuitThePlaybackPlaysAgainAfterTheRestart) {
+    ASSERT_TRUE(net.patch_input(1, 2)) << "ola_patch of the node's second input port to universe 2 failed";
     start(&first_job_quit);
     const std::vector<std::string> changes = levels_seen("GO 1 played", 40s);
     const int status = wait_for_end(20s);
@@ -1415,6 +1608,31 @@ TEST_F(FirstJobTest, AnLedHeadsColourGoesOutAsTheProgrammerShowsIt) {
     for (const std::string& c : changes) full = full || level_of(c, 11) == 255;
     EXPECT_TRUE(full) << "red at 100% never went out as 255: " << joined(changes) << "\n" << output();
     EXPECT_EQ(level_of(changes.back(), 11), 150) << joined(changes);
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// COPY in the CUE STACK takes its destination in the Status column only: Enter on another cell
+// says so and the COPY waits for the right one, which then copies the cue.
+TEST_F(FirstJobTest, CopyOntoACuesIdCellSaysToSelectTheStatusColumn) {
+    start(&first_job_copy_onto_cue_id);
+    levels_seen("copy done", 60s);
+    for (const char* step : {"copy cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]", "copy source: page 1 [Select destination]",
+                             "onto cue id: page 1 [Select the destination in the Status column]", "onto cue id: PB1 2 steps",
+                             "onto status: PB1 3 steps"})
+        EXPECT_TRUE(output_has(step)) << step << "\n" << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// LEDs picked on the keypad with their virtual dimmers (which sit on channels numbered like the
+// LEDs): COLOUR takes the first LED as its current head and its encoders are the LEDs' own colours.
+TEST_F(FirstJobTest, ColourForLedsPickedOnTheKeypadTakesTheirColours) {
+    start(&first_job_keypad_led_colour);
+    levels_seen("colour shown", 60s);
+    for (const char* step : {"leds selected: page 1 [Selected head 13>18 (0%)]", "colour: title [COLOUR (LED3ch 13+v",
+                             "current head 101 legends [Red] [Green] [Blue]"})
+        EXPECT_TRUE(output_has(step)) << step << "\n" << output();
     const int status = stop_console_program(console);
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }

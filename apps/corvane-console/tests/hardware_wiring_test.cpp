@@ -36,6 +36,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/socket.h"
 #include "core/platform/tests/test_waits.h"
+#include "core/remote/remote_ports.h"
 #include "core/services/data_paths.h"
 // The host a scene-setter slot belongs to.
 static uint32_t scene_setter_host(size_t slot) { return scene_setter_table[slot].ip; }
@@ -429,3 +430,17 @@ TEST_F(PanelLinks, AMidiModulesTimecodeReachesTheEngine) {
 }
 
 }  // namespace
+
+// A command half read from the serial line before the port is opened again (a changed serial
+// setting) is forgotten: the first command on the new port is the one sent there.
+TEST_F(PanelLinks, ReopeningTheSerialPortForgetsAHalfReadCommand) {
+    static int page = 0;
+    set_subsystem_hook(H::change_page, [](const HookArgs& a) { return page = a.b, 1; });
+    set_setup_value(opt_serial_remote_protocol, 1);   // receive
+    inject_serial_input("1", 1);
+    EXPECT_EQ(receive_serial_remote_commands(), 0);
+    call_hook(H::open_serial_port, 0);
+    inject_serial_input("2P", 2);
+    EXPECT_EQ(receive_serial_remote_commands(), 1);
+    EXPECT_EQ(page, 2);
+}

@@ -12,6 +12,7 @@
 #include "core/input/key_dispatch.h"
 #include "core/input/key_layouts.h"
 #include "core/input/key_state.h"
+#include "core/input/console_services.h"
 #include "core/input/panel_devices.h"
 #include "core/input/shell_state.h"
 #include "core/show/display_times.h"
@@ -24,6 +25,9 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/wing_sections.h"
+#include "core/programmer/playback_legend_text.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/cue_table.h"
 // After the core headers: the widget headers bring Qt's keywords.
 #include "console/windows/command_button.h"
 #include "console/windows/keyboard_dialog.h"
@@ -33,6 +37,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -220,4 +226,48 @@ TEST_F(InputWiring, TheControlSurfaceResetClearsTheWingSectionPages) {
     EXPECT_EQ(wing_sections.page_offsets[17], 0);
     EXPECT_EQ(wing_sections.mode, 17);
     wing_sections = WingSections{};
+}
+
+namespace {
+int usb_writes = 0;
+int count_usb_write(const HookArgs&) { return ++usb_writes, 1; }
+}  // namespace
+
+// A Wexley Wing in slot 0 (on row 4) and its Top in slot 1: while a section mode is on, a Top
+// position shows its page only, not its playback's legend as well; the selection row's page
+// buttons still rebuild every legend.
+TEST_F(InputWiring, AWexleySectionPositionShowsOnlyItsPageWhileASectionModeIsOn) {
+    uint32_t setup_before[8];
+    std::memcpy(setup_before, wing_setup_word, sizeof setup_before);
+    for (uint32_t& w : wing_setup_word) w = 0;
+    wing_setup_word[0] = 0x40;
+    wing_setup_word[1] = 0x80;
+    wing_detected_state[0] = 1;
+    panel_hardware.rows[4].present = true;
+    panel_hardware.wings[0].row = 4;
+    set_subsystem_hook(SubsystemHook::write_usb_device, &count_usb_write);
+    CueStack* s = new_cue_stack(7);
+    std::snprintf(s->name, sizeof s->name, "Verse");
+    const uint16_t p = 10 + 24 + 12;   // the Top's position 12
+    playback_state.stack[p] = s;
+
+    wing_sections.mode = 6;   // "Cue Stack": no page, an empty legend
+    update_playback_legend(p);
+    EXPECT_STREQ(panel_hardware.wings[1].legend_text[12], "");
+    usb_writes = 0;
+    update_playback_legend(p);
+    EXPECT_EQ(usb_writes, 0) << "the position's legend changed back and forth";
+
+    wing_sections.mode = wing_section_choosing;
+    wing_sections.saved_mode = 3;
+    std::snprintf(panel_hardware.wings[1].legend_text[0], 13, "old");
+    wing_section_button(0, wing_section_previous_page, true);
+    EXPECT_STREQ(panel_hardware.wings[1].legend_text[0], "Play Back");
+
+    playback_state.stack[p] = nullptr;
+    free_cue_stack(s);
+    wing_sections = WingSections{};
+    std::memcpy(wing_setup_word, setup_before, sizeof setup_before);
+    wing_detected_state[0] = 0;
+    clear_panel_hardware();
 }

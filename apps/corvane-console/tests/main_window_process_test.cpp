@@ -135,7 +135,7 @@ struct WindowPixels {
 
 WindowPixels read_window(const std::string& display, unsigned long id) {
     WindowPixels out;
-    Display* d = XOpenDisplay(display.c_str());
+    Display* d = open_test_display(display);
     if (!d) return out;
     XWindowAttributes a{};
     if (XGetWindowAttributes(d, Window(id), &a) && a.map_state == IsViewable) {
@@ -449,4 +449,35 @@ TEST_F(MainWindowProcess, ChangingTheDataFolderEndsWithCode0WithoutAMainWindow) 
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
     EXPECT_TRUE(windows_titled(window_tree(display.name), "Corvane PC").empty());
     EXPECT_EQ(output_of(output()).find("corvane-console running"), std::string::npos) << output_of(output());
+}
+
+// The display going away ends the console as SIGTERM does: the shut-down saves the show (the
+// autosave of a show never saved, with the status file naming it) and the program exits with 0,
+// instead of Qt ending it with 1 (or an abort) and nothing saved.
+TEST_F(MainWindowProcess, ALostDisplayEndsTheConsoleAsSigtermDoesWithTheShowSaved) {
+    console = start({});
+    ASSERT_GT(console, 0);
+    ASSERT_NE(shown_window("Corvane PC"), 0u) << window_tree(display.name) << output_of(output());
+    const QString show_folder = home + "/Documents/Corvane/show";
+    // The first start indexes the heads folder in the background; the start-up is through by then.
+    const auto indexed_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!QFile::exists(show_folder + "/heads/headindex.csv") && std::chrono::steady_clock::now() < indexed_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(QDir(show_folder).entryList({"*.sbk"}, QDir::Files).isEmpty());
+
+    kill(display.pid, SIGTERM);
+    waitpid(display.pid, nullptr, 0);
+    display.pid = -1;
+    int status = 0;
+    pid_t ended = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((ended = waitpid(console, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(ended, console) << "the program kept running after its display went away\n" << output_of(output());
+    console = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << output_of(output());
+    EXPECT_EQ(QDir(show_folder).entryList({"*.sbk"}, QDir::Files).size(), 1) << output_of(output());
+    EXPECT_TRUE(QFile::exists(show_folder + "/status.dat")) << output_of(output());
+    EXPECT_NE(console_log_text(home.toStdString()).find("The display was lost; shutting down"), std::string::npos)
+        << console_log_text(home.toStdString());
 }

@@ -12,6 +12,7 @@
 #include "core/engine/engine_universe_modes.h"
 #include "core/files/settings_record.h"
 #include "core/files/tests/engine_queue_drain.h"
+#include "core/services/data_paths.h"
 
 // Before any Qt header: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/tests/window_harness.h"
@@ -357,8 +358,10 @@ protected:
             ASSERT_TRUE(pulse->start(why)) << why;
             qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse->address()));
         }
-        ASSERT_TRUE(QDir().mkpath("audio"));
-        write_left_right("audio/leftright.wav");
+        // The show folder's audio, not the data folder's.
+        const QString audio = show_file_path(QStringLiteral("audio"));
+        ASSERT_TRUE(QDir().mkpath(audio));
+        write_left_right(audio + "/leftright.wav");
         recorded = dir.filePath("heard.raw");
         recorder.start("parec", {"-d", pulse_test_monitor_name(), "--raw", "--format=s16le", "--rate=48000", "--channels=2",
                                  "--file-format=raw", recorded});

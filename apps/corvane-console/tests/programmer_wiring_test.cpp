@@ -1,9 +1,11 @@
 // Start-up sizes the patch and the programmer for every universe the console runs, not for the
 // single universe the show model starts with.
 #include "apps/corvane-console/programmer_wiring.h"
+#include "core/engine/engine_builders.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_state.h"
+#include "core/engine/engine_playback.h"
 #include "core/engine/engine_copy_frees.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
@@ -30,6 +32,7 @@
 #include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/playback_commands.h"
+#include "core/programmer/programming_modes.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/active_values.h"
@@ -56,12 +59,14 @@ void let_playback_drive(uint32_t channel, int slot) {
     c.source_count() = 1;
     c.source(0).playback = &engine::es.slots[slot];
 }
+const engine::EnginePlayback& engine_slot(int slot) { return engine::es.slots[slot]; }
 }  // namespace
 
 // After the core headers: the widget headers bring Qt's keywords.
 #include "apps/corvane-console/tests/connected_console.h"
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -82,7 +87,8 @@ std::vector<std::pair<int, int>> drain_engine_queue(std::vector<engine::EngineCo
     for (engine::EngineCommand c;;) {
         engine::take_engine_command(c);
         if (c.type == 0) break;
-        if (c.type == engine::cmd_load_playback || c.type == engine::cmd_playback_channel_list ||
+        if (c.type == engine::cmd_load_playback || c.type == engine::cmd_stack_update ||
+            c.type == engine::cmd_playback_channel_list ||
             c.type == engine::cmd_curve || c.type == engine::cmd_dimmer_curve)
             std::free(engine::get_pointer<void>(c, 1));
         if (c.type == engine::cmd_cue_copy) {
@@ -143,6 +149,52 @@ TEST(ProgrammerWiring, ClearReleasesEveryChannelOfAShowOfTwoHundredUniverses) {
     reset_command_state();
     free_programmer();
     console_settings.universe_count = 1;
+    reset_subsystem_hooks();
+}
+
+// "Programmer overrides FX" reaches the engine's programmer slot as the stack's values-override
+// bit and the programmer cue's block-FX bit: set by the programming modes of SETUP, by a show's
+// options when it loads, and from the start.
+TEST(ProgrammerWiring, ProgrammerOverridesFxReachesTheEngineProgrammerSlot) {
+    start_connected_console();
+    engine::clear_engine_rings();
+    engine::engine_init();
+    set_setup_value(opt_programmer_overrides_fx, 1);
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    ASSERT_EQ(patch_personality_at(1, 1, generic_spot_16ch(), "Spot"), 1);
+    rebuild_patch_indexes();
+    set_channel_programmer_value(1, 200, nullptr);
+    const auto engine_sees = [] {
+        engine::drain_engine_commands();
+        engine::process_engine_events();
+        const engine::EnginePlayback& p = engine_slot(203);
+        return std::make_pair(p.stack ? (p.stack->options.option_b & 0x800) != 0 : false,
+                              p.cue_data ? (p.cue_data->cue_options & 1) != 0 : false);
+    };
+    EXPECT_EQ(engine_sees(), std::make_pair(false, false)) << "a new show: No";
+    struct Case {
+        const char* how;
+        std::function<void()> change;
+        bool on;
+    } cases[] = {
+        {"Corvane II mode", [] { set_programming_mode(3); }, true},
+        {"Normal (live) mode", [] { set_programming_mode(0); }, false},
+        {"Film mode", [] { set_programming_mode(4); }, true},
+        {"Theatre tracking mode", [] { set_programming_mode(2); }, false},
+        {"a show loaded with Yes", [] { set_setup_value(opt_programmer_overrides_fx, 1); reinit_after_show_load(true); }, true},
+        {"a show loaded with No", [] { set_setup_value(opt_programmer_overrides_fx, 0); reinit_after_show_load(true); }, false},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(programmer_options.programmer_overrides_fx, c.on ? 1 : 0) << c.how;
+        EXPECT_EQ(engine_sees(), std::make_pair(c.on, c.on)) << c.how;
+    }
+    clear_programmer(0, 0);
+    for (uint16_t slot : {202, 203, 204}) engine::engine_post_reset_playback(slot);
+    free_programmer();
+    engine::drain_engine_commands();
+    engine::process_engine_events();
+    engine::clear_engine_rings();
     reset_subsystem_hooks();
 }
 
@@ -361,6 +413,20 @@ TEST(ProgrammerWiring, CopyWithADestinationTypedCopiesTheSelectedHeadsProgrammin
     EXPECT_TRUE(channel_slot_table[10].selection_flags & prog_in_programmer);
     EXPECT_EQ(command_mode & mode_copy, 0);
     EXPECT_EQ(recent_command_line_messages().back().text, "Copied head data");
+
+    // With GROUP pending the typed numbers are channel numbers: channel 19 is head 3's first.
+    ASSERT_EQ(patch_personality_at(19, 3, generic_rgb(), "RGB"), 1);
+    rebuild_patch_indexes();
+    select_head(1);
+    command_mode = mode_copy;
+    command_state.copy_kind = 0;
+    command_state.copy_destination_entered = 1;
+    set_command_line_text("19");
+    input_state.pending_key_word = key_group;   // GROUP typed before the numbers
+    EXPECT_EQ(handle_enter_key(key_press | key_from_panel | key_enter, 0), 1);
+    EXPECT_EQ(channel_slot_table[19].value, 200) << "channel 19 took head 1's programming";
+    EXPECT_EQ(recent_command_line_messages().back().text, "Copied head data");
+    input_state.pending_key_word = 0;
 
     set_command_line_text("");
     drain_engine_queue();

@@ -13,11 +13,14 @@
 #include "core/net/master_slave.h"
 #include "core/platform/socket.h"
 #include "core/programmer/step_commands.h"
+#include "core/remote/bang_command.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/playback_mirror.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/tests/osc_dump.h"
 #include "core/files/tests/engine_queue_drain.h"
+#include "apps/corvane-console/tests/connected_console.h"
+#include "console/windows/message_dialog.h"
 
 namespace {
 
@@ -76,3 +79,24 @@ TEST(RemoteWiring, TheMirrorIsPlayedOnBecomingMasterAndForgottenOnBecomingSlave)
 }
 
 }  // namespace
+
+namespace {
+int linked_sends = 0;
+}  // namespace
+
+// A bang text goes to the linked consoles once and at once, also while this console still waits
+// out its delay; the message window does not send it again when it comes up.
+TEST(RemoteWiring, ABangGoesToTheLinkedConsolesOnceAndAtOnce) {
+    start_connected_console();
+    set_subsystem_hook(SubsystemHook::send_message_to_linked_consoles, [](const HookArgs&) { return ++linked_sends, 1; });
+    set_setup_value(opt_message_window, 1);   // the main screen
+    for (const char* text : {"!2,10!Later", "!Now"}) {
+        linked_sends = 0;
+        EXPECT_EQ(run_bang_command(text), 1) << text;
+        EXPECT_EQ(linked_sends, 1) << text;
+        EXPECT_EQ(message_dialog_state.open, 1) << text;
+        close_message_dialog();
+    }
+    reset_subsystem_hooks();
+    reset_setup_values();
+}

@@ -56,11 +56,12 @@ TEST(SetupWindowProcess, AWindowSystemCloseQuitsThroughSetupWhenNoConfirmationIs
         sent = send_close_request(display.name, "Corvane PC");
         if (!sent) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(sent) << window_tree(display.name) << output_of(output);
+    ASSERT_TRUE(sent) << "no window titled \"Corvane PC\" to close within 10 s\n"
+                      << window_tree(display.name) << output_of(output);
     const int status = wait_for_exit(console, 10);
     if (console) stop_console_program(console);
-    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "wait status " << status << "\n" << output_of(output);
+    ASSERT_GE(status, 0) << "the console did not end within 10 s of the close request\n" << output_of(output);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << output_of(output);
 }
 
 }  // namespace

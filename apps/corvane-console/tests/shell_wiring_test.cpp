@@ -2,6 +2,9 @@
 // users and show tables once the console program is connected.
 #include "apps/corvane-console/console_wiring.h"
 #include "console/windows/window_messages.h"
+#include "core/input/console_services.h"
+#include "core/input/key_sources.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/window_hooks.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_events.h"
@@ -30,6 +33,7 @@
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/show/users.h"
 #include "core/files/settings_record.h"
+#include "core/files/dmx_input_wings.h"
 #include "core/output/universe_settings.h"
 #include "core/input/shell_state.h"
 #include "core/show/programmer_seam.h"
@@ -94,6 +98,37 @@ TEST_F(ShellWiring, StartingWithPb1LoadsPageOnesStackAndGoesIt) {
     tick();
     EXPECT_TRUE(engine::es.slots[0].flags & engine::pb_active);
     EXPECT_EQ(playback_state.active[0], 1);
+}
+
+// The start-up reset of the playbacks and masters leaves every wing without a mode and with a
+// wing's default settings: a split wing's page groups are the plain ones again.
+TEST_F(ShellWiring, TheMastersResetAtStartUpResetsEveryWing) {
+    wing_setup_word[0] = wing_split | 0x4;
+    engine::control_surface().wing_mode[0] = 7;
+    SettingsWingEntry& e = settings_record_state.wings[0];
+    e.words[wing_entry_start] = 40, e.words[wing_entry_count] = 6, e.words[wing_entry_sensitivity] = 3;
+    ASSERT_EQ(page_group_of_playback(24), 1);
+    call_hook(SubsystemHook::reset_programmer_masters);
+    EXPECT_EQ(wing_setup_word[0], 0u);
+    EXPECT_EQ(engine::control_surface().wing_mode[0], 0);
+    EXPECT_EQ(e.words[wing_entry_count], 24u);
+    EXPECT_EQ(e.words[wing_entry_start], 0u);
+    EXPECT_EQ(e.words[wing_entry_sensitivity], 0u);
+    EXPECT_EQ(page_group_of_playback(24), 2);
+}
+
+// LEFT, RIGHT and DOWN held with EXEC: the panel moves onto the external screen and back.
+TEST_F(ShellWiring, TheExecServiceChordMovesThePanelToTheExternalScreenAndBack) {
+    const uint16_t before = panel_metrics.origin_x;
+    for (uint32_t code : {key_left, key_right, key_down_arrow}) set_key_down(code, 1);
+    const uint32_t exec = board_key_for_code(229);
+    for (const uint16_t expected : {uint16_t(default_external_screen_width()), uint16_t(0)}) {
+        handle_board_key(exec, 1, 0);
+        handle_board_key(exec, 0, 0);
+        EXPECT_EQ(panel_metrics.origin_x, expected);
+    }
+    for (uint32_t code : {key_left, key_right, key_down_arrow}) set_key_down(code, 0);
+    panel_metrics.origin_x = before;
 }
 
 TEST_F(ShellWiring, StartUpActionsActOnlyOnWhatTheShowHolds) {

@@ -30,6 +30,7 @@
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
 #include "core/show/layout_items.h"
+#include "core/show/patch_window.h"
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
@@ -174,8 +175,28 @@ bool exec_grid_with_go(std::string& why) {
     return true;
 }
 
-bool build_cycle_show(bool exec_grid_go, bool layout_heads, bool colour_linked_form, const std::string& head_file,
-                      std::string& why) {
+// The RGB bar of the cue-cycle show: the RGB channels repeated once a cell.
+Personality* rgb_bar() {
+    if (Personality* p = find_personality_by_file("Test_RGB Bar")) return p;
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    if (register_personality("Test_RGB Bar", &id, 3, false, &p) == 0 || !p) return nullptr;
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Test");
+    std::snprintf(p->short_name, sizeof p->short_name, "RGB Bar");
+    const char* names[] = {"Red", "Green", "Blue"};
+    for (uint16_t k = 0; k < 3; ++k) {
+        p->channels[k].attribute = 16 + k;
+        p->channels[k].type = channel_ltp;
+        std::snprintf(p->channels[k].name, sizeof p->channels[k].name, "%s", names[k]);
+    }
+    p->options = person_repeat | person_rgb_mixing;
+    p->element_count = cell_head_cells;
+    finalise_personality_channels(p);
+    return p;
+}
+
+bool build_cycle_show(bool exec_grid_go, bool layout_heads, bool colour_linked_form, bool cell_head,
+                      const std::string& head_file, std::string& why) {
     std::vector<ShowFolderLevel> levels(std::begin(cycle_cue_levels), std::end(cycle_cue_levels));
     if (!head_file.empty()) {
         Personality* p = read_personality_file(head_file.c_str(), nullptr, false);
@@ -200,6 +221,21 @@ bool build_cycle_show(bool exec_grid_go, bool layout_heads, bool colour_linked_f
             set_layout_item_parent(item, 0);
             set_layout_item_position(item, x++, 5, 0, 0, 0, 0);
             rgb = item;
+        }
+        if (cell_head) {
+            Personality* bar = rgb_bar();
+            if (!bar || !patch_head(cell_head_channel, 9, bar)) {
+                why = "cannot patch the RGB bar";
+                return false;
+            }
+            rebuild_patch_indexes();
+            LayoutItem* item = find_layout_item(create_head_layout_item(cell_head_channel));
+            if (!item) {
+                why = "cannot place the RGB bar";
+                return false;
+            }
+            set_layout_item_parent(item, 0);
+            set_layout_item_position(item, 3, 5, 0, 0, 0, 0);
         }
         if (colour_linked_form) {
             LayoutItem* piece = find_layout_item(create_layout_object(kind_form, 0, "Cyc"));
@@ -312,7 +348,7 @@ bool pixel_map_fx_cue(uint16_t hue, std::string& why) {
     return true;
 }
 
-bool build_pixel_map_show(bool with_fx, uint16_t fx_hue, bool with_sound, std::string& why) {
+bool build_pixel_map_show(bool with_fx, uint16_t fx_hue, bool with_sound, bool with_bitmap, std::string& why) {
     const uint32_t cells = uint32_t(pixel_grid_width) * pixel_grid_height;
     for (uint32_t i = 0; i < cells; ++i)
         if (!patch(1 + 3 * i, i + 1, generic_rgb(), why)) return false;
@@ -331,6 +367,11 @@ bool build_pixel_map_show(bool with_fx, uint16_t fx_hue, bool with_sound, std::s
     if (with_fx) return pixel_map_fx_cue(fx_hue, why);
     std::vector<ShowFolderLevel> levels(std::begin(pixel_map_cue_levels), std::end(pixel_map_cue_levels));
     if (with_sound) levels.insert(levels.end(), std::begin(pixel_map_sound_levels), std::end(pixel_map_sound_levels));
+    if (with_bitmap) {
+        for (ShowFolderLevel& l : levels)
+            if (l.channel == pixel_map_head_channel + 18) l.level = 1;   // picture 1 ...
+        levels.push_back({pixel_map_head_channel + 17, 1});              // ... of bank 1
+    }
     return one_cue_on_pb1(levels.data(), levels.size(), why);
 }
 
@@ -534,10 +575,11 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         why = "cannot allocate the patch";
         return false;
     }
-    bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_fx_hue, spec.pixel_map_sound, why)
+    bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_fx_hue, spec.pixel_map_sound, spec.pixel_map_bitmap, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                  : spec.lit_spots > 0        ? build_lit_spots_show(spec.lit_spots, spec.lit_spots_moving, why)
-                                             : build_cycle_show(spec.exec_grid_go, spec.layout_heads, spec.colour_linked_form, spec.head_file, why);
+                                             : build_cycle_show(spec.exec_grid_go, spec.layout_heads, spec.colour_linked_form, spec.cell_head,
+                                                                spec.head_file, why);
     if (built && spec.pb1_waits_for_remote_trigger && cue_stack_table[1]) {
         cue_stack_table[1]->steps[0].step_flags |= step_trigger_c;
         recalc_stack_flags(cue_stack_table[1]);

@@ -30,6 +30,9 @@ struct ShowFolderSpec {
     // With layout_heads: a 3 m wide set piece stands behind the RGB head, which hangs on it with its
     // colour link set, so the piece wears the head's colour.
     bool colour_linked_form = false;
+    // With layout_heads: head 9 at cell_head_channel, an RGB bar of four cells (an RGB head type
+    // repeated four times), also 5 m up, at x 3.
+    bool cell_head = false;
     // The load show (dimmer_universes > 0) instead: 16-channel dimmers on every slot of that many
     // universes and a two-step chase on PB1 whose 2 s steps change every channel.
     int dimmer_universes = 0;
@@ -75,6 +78,9 @@ struct ShowFolderSpec {
     // With pixel_map_show: the pixel-map head plays the sound display (effect 32) instead, every
     // cell its shape's colour scaled by the level of band 4 on the left.
     bool pixel_map_sound = false;
+    // With pixel_map_show: the pixel-map head shows picture 1 of bank 1 (the show folder's
+    // bitmaps/bitmap001-001.bmp, which the caller writes) instead of shape 255.
+    bool pixel_map_bitmap = false;
     // Also (with the load show): grid 1 of media_feed_side x media_feed_side RGB heads on universe 2
     // (cell i is head media_feed_first_head + i on channels 513 + 3i .. 515 + 3i), its media feed
     // set to layer 1, the whole picture and full colours, but off and at level 0.
@@ -142,6 +148,7 @@ constexpr uint32_t library_head_channel = 1025, library_head_step = 64, library_
 constexpr uint32_t tracked_head_channel = 30;
 
 constexpr uint32_t file_head_channel = 200;
+constexpr uint32_t cell_head_channel = 300, cell_head_cells = 4;
 constexpr uint8_t file_head_pan_level = 77;
 
 // The spots: pan on +2 and +3 (fine), tilt on +4 and +5.

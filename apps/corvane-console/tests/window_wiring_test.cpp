@@ -242,6 +242,31 @@ TEST_F(WindowWiring, TheCoreAsksWhetherTheFrontWindowsItemWasJustTouchedAndTells
     reset_window_manager();
 }
 
+// A key typed on the command line posts an update to every shown window but those that keep
+// their selection through typing; hidden windows get none.
+TEST_F(WindowWiring, TypingOnTheCommandLineUpdatesTheShownWindows) {
+    constexpr int shown = 5, keeps_selection = 6, hidden = 7;
+    for (int id : {shown, keeps_selection}) {
+        console_window_table[id].state |= window_shown;
+        console_window_table[id].position = 9;   // floating, so shown wherever the screens are
+    }
+    console_window_table[keeps_selection].flags |= window_flag_keep_selection;
+    ASSERT_TRUE(window_is_shown(shown));
+    ASSERT_FALSE(window_is_shown(hidden));
+    enter_command_line_key(0x800000u | '4');
+    auto updates_of = [](int id) {
+        int n = 0;
+        for (uint32_t r = window_message_queue.read; r != window_message_queue.write; r = (r + 1) % window_ring_slots)
+            if (window_message_queue.entries[r].window == id && window_message_queue.entries[r].message == message_update) ++n;
+        return n;
+    };
+    EXPECT_EQ(updates_of(shown), 1);
+    EXPECT_EQ(updates_of(keeps_selection), 0);
+    EXPECT_EQ(updates_of(hidden), 0);
+    clear_command_line();
+    clear_window_messages();
+}
+
 TEST_F(WindowWiring, ATappedTempoRepaintsBothCommandLines) {
     playback_hooks().set_tap_flag();
     ASSERT_EQ(queued_window_messages(), 2);

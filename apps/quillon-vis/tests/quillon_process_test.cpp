@@ -133,6 +133,40 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     EXPECT_NE(vis_log.find("Stopping Quillon logger at "), std::string::npos) << vis_log;
 }
 
+// The heartbeat also runs the media-server watchdog, which starts the media task, and the CITP
+// discovery, which listens on UDP 4809; with no show patched the inputs are routed for one
+// universe: universe 1, which outputs nowhere, hears nothing, universe 2 keeps its Art-Net input.
+TEST(QuillonProcess, ItsHeartbeatRunsTheMediaStagesAndANewShowRoutesOneUniverse) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString data = home.path() + "/Documents/Corvane";
+    ASSERT_TRUE(QDir().mkpath(data + "/show/heads"));
+    const std::string h = home.path().toStdString(), d = data.toStdString();
+    std::string log;
+    const pid_t pid = start_quillon_until_room_built(h, log);
+    ASSERT_GT(pid, 0);
+    bool discovery = false, media_task = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(discovery && media_task) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        discovery = discovery || holds_udp_port(pid, 4809);
+        log = read_all(QString::fromStdString(log_path(read_all(h + "/output.txt"))).toStdString());
+        media_task = log.find("Starting media task") != std::string::npos;
+    }
+    EXPECT_TRUE(discovery) << "no CITP discovery socket on UDP 4809";
+    EXPECT_TRUE(media_task) << log;
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(wait_for_exit(pid, std::chrono::seconds(10), &status)) << read_all(h + "/output.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_all(h + "/output.txt");
+    // The universe flags: the count of universes, then one word each.
+    const QRegularExpression flags("^[0-9a-f]{4},00c8,([0-9a-f]{8}),([0-9a-f]{8}),", QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = flags.match(QString::fromStdString(read_all(d + "/show/qlstatus.dat")));
+    ASSERT_TRUE(m.hasMatch()) << read_all(d + "/show/qlstatus.dat");
+    EXPECT_EQ(m.captured(1), "00000000");
+    EXPECT_EQ(m.captured(2), "00100010");
+}
+
 // quillon-vis started headless with that home until its room is built, then stopped by SIGTERM;
 // gives its visualiser log, or "" when it did not start or stop cleanly.
 std::string run_quillon_once(const std::string& h) {
@@ -271,6 +305,45 @@ TEST(QuillonProcess, AnUnusableDataFolderEndsTheStartWithAnErrorCode) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << read_all(output);
     EXPECT_EQ(read_all(output).find("quillon-vis running"), std::string::npos) << read_all(output);
+}
+
+// A data folder that cannot be written, on a display: the box saying why waits for the operator,
+// and a stop signal meanwhile ends the start as the failed start it is, with exit code 1.
+TEST(QuillonProcess, AStopWhileTheUnwritableDataFolderBoxWaitsEndsWithOne) {
+    if (!tool_on_path("Xvfb") || !tool_on_path("xwininfo")) GTEST_SKIP() << "Xvfb and xwininfo are needed";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string h = home.path().toStdString(), output = h + "/output.txt";
+    // The data folder named is one no program can write in.
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/.local/share/Corvane"));
+    {
+        QFile pointer(home.path() + "/.local/share/Corvane/data_dir");
+        ASSERT_TRUE(pointer.open(QIODevice::WriteOnly));
+        pointer.write("/proc");
+    }
+    pid_t pid = spawn({QUILLON_PROGRAM}, output,
+                      {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "XDG_DATA_HOME=" + h + "/.local/share", "QT_QPA_PLATFORM=xcb",
+                       "DISPLAY=" + display.name, "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_GT(pid, 0);
+    const std::string box = "\"Corvane Installation Check\"";
+    bool shown = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!shown && std::chrono::steady_clock::now() < end) {
+        shown = window_tree(display.name).find(box) != std::string::npos;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(shown) << "no box " << box << " within 20 s\n" << window_tree(display.name) << read_all(output);
+    kill(pid, SIGTERM);
+    int status = 0;
+    const bool ended = wait_for_exit(pid, std::chrono::seconds(10), &status);
+    if (!ended) kill(pid, SIGKILL);
+    ASSERT_TRUE(ended) << "quillon-vis did not end within 10 s of SIGTERM\n" << read_all(output);
+    EXPECT_TRUE(WIFEXITED(status)) << "wait status " << status << "\n" << read_all(output);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << read_all(output);
+    EXPECT_NE(read_all(output).find("Corvane does not have permission to write to the data directory in /proc."),
+              std::string::npos) << read_all(output);
 }
 
 // With a display of its own the program opens its window: the title tells that it searches for

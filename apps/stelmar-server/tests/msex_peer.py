@@ -31,6 +31,9 @@ index = ('1,1,thumb_001_001.jpg,Sunrise over the long bay,1920,1080,250,25,001_a
          '1,2,thumb_001_002.jpg,b,640,360,50,50,002_b.nut\n')
 for where in (os.path.join(work, 'show', 'media'), thumbs):
     open(os.path.join(where, 'index.csv'), 'w').write(index)
+# Library 17 is an operator's folder elsewhere, linked into the media folder.
+outside = tempfile.mkdtemp()
+os.symlink(outside, os.path.join(work, 'show', 'media', '017'))
 
 # The server's interface: the namespace's loopback carries its address beside 127.0.0.1.
 subprocess.run(['ip', 'addr', 'add', SERVER + '/8', 'dev', 'lo'], check=True)
@@ -372,6 +375,16 @@ try:
               'index lines after recording: %r' % lines)
     recorded = [e for m in until_marker(good, msex(b'GEIn', bytes([1, 10, 0]))) for e in element_info(m)[1]]
     check([(e[0], e[1]) for e in recorded] == [(3, 'User_text'), (4, 'snapshot')], 'GEIn of library 10: %r' % (recorded,))
+    # What a record command writes stays inside the data folder: nothing through the linked library.
+    record(good, 1, text=b'Through the link')
+    record(good, 3, 17, 7)
+    record(good, 2)
+    time.sleep(0.3)
+    record(good, 3, 17, 8)
+    sources(good)
+    check(os.listdir(outside) == [], 'a record command wrote through the linked library: %r' % os.listdir(outside))
+    for lines in index_lines():
+        check(not any(l.startswith('17,7,') or l.startswith('17,8,') for l in lines), 'index lines of library 17: %r' % [l for l in lines if l.startswith('17,')])
 
     # A request in two pieces is answered once whole.
     m = msex(b'GVSr')

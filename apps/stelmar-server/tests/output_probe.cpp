@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
             if (command == "window") {
                 std::printf("0x%llx\n", (unsigned long long)server_output_window()->winId());
             } else if (command.startsWith("snapshot ")) {
-                server_output_window()->saveOutput(command.mid(9));
+                server_output_window()->saveOutput(command.mid(9), QString());
                 std::printf("ok\n");
             } else if (command == "no-control") {
                 // Hidden as a window only: the player window keeps its layout, menu bar hidden.

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -198,6 +199,64 @@ TEST(StelmarServer, StartFailuresEndWithExitCodeOne) {
             << said;
         EXPECT_EQ(said.find("Would you like to move"), std::string::npos) << said;
     }
+}
+
+// A data folder that cannot be written, on a display: a stop signal while the box saying why
+// waits for the operator ends the start as the failed start it is, with exit code 1.
+TEST(StelmarServer, AStopWhileTheUnwritableDataFolderBoxWaitsEndsWithOne) {
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "needs xdotool";
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(".local/share/Corvane"));
+    QFile pointer(home.filePath(".local/share/Corvane/data_dir"));
+    ASSERT_TRUE(pointer.open(QIODevice::WriteOnly));
+    pointer.write("EXE");
+    pointer.close();
+    QProcess server;
+    server.setWorkingDirectory("/proc");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    server.setProcessEnvironment(env);
+    server.start(STELMAR_SERVER_PROGRAM, QStringList{});
+    ASSERT_TRUE(server.waitForStarted(10000)) << "stelmar-server did not start within 10 s";
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown && server.state() == QProcess::Running; ++i) {
+        QProcess search;
+        search.start("xdotool", {"search", "--name", "^Corvane Installation Check$"});
+        shown = search.waitForFinished(5000) && !search.readAllStandardOutput().trimmed().isEmpty();
+        if (!shown) QThread::msleep(50);
+    }
+    EXPECT_TRUE(shown) << "no box \"Corvane Installation Check\" within 10 s";
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000)) << "stelmar-server did not end within 10 s of SIGTERM";
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << "ended by the signal";
+    EXPECT_EQ(server.exitCode(), 1);
+    const std::string said = server.readAllStandardError().toStdString();
+    EXPECT_NE(said.find("Corvane does not have permission to write to the data directory in /proc."), std::string::npos)
+        << said;
+}
+
+// A log folder that links out of the data folder takes no log of the server's: neither its own
+// log nor the conversion log below it (log/conversion, which the index rebuilt at start writes).
+TEST(StelmarServer, ALogFolderLinkedOutOfTheDataFolderTakesNoLog) {
+    QTemporaryDir work, outside;
+    ASSERT_TRUE(QFile::link(outside.path(), work.filePath("log")));
+    QDir(work.path()).mkpath("show/media/012_show");
+    QProcess server;
+    start_server(server, work);
+    ASSERT_TRUE(server.waitForStarted(5000)) << "stelmar-server did not start within 5 s";
+    const QString index = work.filePath("show/media/index.csv"), copy = work.filePath("thumbs/local/index.csv");
+    for (int i = 0; i < 1000 && !(QFile::exists(index) && QFile::exists(copy)); ++i) QThread::msleep(10);
+    EXPECT_TRUE(QFile::exists(index) && QFile::exists(copy)) << "the index rebuilt at start not there within 10 s";
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000)) << "stelmar-server did not end within 10 s of SIGTERM";
+    EXPECT_EQ(server.exitCode(), 0);
+    QDirIterator written(outside.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList found;
+    while (written.hasNext()) found << written.next();
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+    EXPECT_TRUE(server.readAllStandardError().contains("is a link out of the data folder or cannot be made: no log is written"));
 }
 
 // Without a display: help and version are answered all the same, a start ends with exit code 1

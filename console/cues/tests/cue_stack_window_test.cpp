@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/programmer/playback_control.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/cue_timecode.h"
 #include "core/show/cue_table.h"
@@ -2337,6 +2338,32 @@ TEST_F(CueStackButtons, WithoutTheModifyRightNoButtonFromTwoHundredFourChangesTh
     EXPECT_EQ(s->chase_words[0], 0);
     EXPECT_EQ(s->chase_step_ms, 250u);
     EXPECT_EQ(s->step_count, 2);
+}
+
+// While a long S press holds the CUE window over this one, a turn only brings this window back and
+// the playback selected before; the stack is not changed.
+TEST_F(CueStackButtons, ATurnWhileTheHeldCueWindowIsUpOnlyReturnsFromIt) {
+    CueStack* s = make_stack(2);
+    s->steps[0].step_flags = step_follows_chase;
+    s->chase_words[2] = 1;
+    show(csw, s);
+    static int ended = 0;
+    ended = 0;
+    set_subsystem_hook(SubsystemHook::end_window_hold, [](const HookArgs& a) {
+        if (a.a == 12) ++ended;
+        return 1;
+    });
+    select_playback(2);
+    select_hold_previous_playback = 5;
+    select_hold_window = 12;   // as a long S press on a one-step stack leaves it
+    turn_encoder(csw, 402, 1);
+    EXPECT_EQ(select_hold_window, 0);
+    EXPECT_EQ(selected_playback, 5);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(s->chase_words[2], 1) << "the turn went no further";
+    turn_encoder(csw, 402, 1);
+    EXPECT_EQ(s->chase_words[2], 2);
+    set_subsystem_hook(SubsystemHook::end_window_hold, nullptr);
 }
 
 TEST_F(CueStackButtons, ChaseEncodersTurnDirectionTypeFadesAndSpeed) {

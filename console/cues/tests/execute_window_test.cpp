@@ -340,6 +340,23 @@ TEST_F(ExecuteWindow, SetAndRemoveOnTheCursorCellByEnter) {
     EXPECT_EQ(exec_cell_item(exec_grid(1), 1), nullptr);
 }
 
+// An attribute encoder item steps cyan, magenta and yellow the way they look on an RGB head: a
+// typed 10 on cyan takes 10 off the red channel.
+TEST_F(ExecuteWindow, AnAttributeEncoderItemStepsAnRgbHeadsColourTheWayItLooks) {
+    patch(1, 1, make_type("RGB", {16, 17, 18}, person_rgb_mixing));
+    ASSERT_TRUE(allocate_programmer());
+    select_head(1);
+    set_channel_programmer_value(1, 100, nullptr);   // red 100: cyan 155
+    make_grid(1, 1, 1);
+    ExecGridItem* e = add_exec_item(1, 0, exec_encoder, 1, "Cyan", 0);
+    e->parameter = 16;
+    open_on(exe, 1, exec_view_execute);
+    set_command_line_text("10");
+    EXPECT_EQ(exec_item_press(exe, 1, 0), 1);
+    EXPECT_EQ(channel_slot_table[1].value, 90);
+    deselect_all_heads();
+}
+
 // Enter with no question open presses the cursor item, and the remote exec clients are refreshed
 // after it, so that they show what the press changed.
 TEST_F(ExecuteWindow, EnterWithoutAQuestionPressesThenRefreshesTheRemoteClients) {
@@ -687,12 +704,12 @@ TEST_F(ExecuteWindow, ABuskingFxButtonRunsItsStockWaveOnTheBlocksGroup) {
     EXPECT_EQ(programmer_cue->fx_count, 0);
     EXPECT_EQ(chase->run_state & exec_run_on, 0);
 
-    // Without the wave file nothing runs and the button stays off.
+    // Without the wave file nothing runs, the operator is told, and the button goes on all the same.
     clear_fx_tables();
     QFile::remove(QString::fromUtf8(path));
     EXPECT_EQ(exec_item_press(exe, 1, 1), 1);
     EXPECT_EQ(programmer_cue->fx_count, 0);
-    EXPECT_EQ(chase->run_state & exec_run_on, 0);
+    EXPECT_NE(chase->run_state & exec_run_on, 0);
     EXPECT_EQ(message(), "Can't open wve file");
     drain_engine_queue();   // the programmer went to the engine with the FX
     free_programmer();
@@ -779,7 +796,7 @@ protected:
 
 // A colour FX starts with the block's slot colours; an armed slot takes the next colour palette
 // of the block and the running FX is recoloured; pressing another colour FX turns the first's
-// button off but not its FX (here the other's wave file is missing, so only the press acts).
+// button off but not its FX (here the other's wave file is missing, so only its button goes on).
 TEST_F(ExecBusking, ColourSlotsFeedTheBlocksColourFx) {
     make_grid(1, 6, 1);
     add_exec_item(1, 0, exec_group, 0, "All", 1);
@@ -810,7 +827,7 @@ TEST_F(ExecBusking, ColourSlotsFeedTheBlocksColourFx) {
     ASSERT_TRUE(fx_wave_file_path(path, sizeof path, "colflick"));
     QFile::remove(QString::fromUtf8(path));
     exec_item_press(exe, 1, 2);
-    EXPECT_FALSE(lit(flick));
+    EXPECT_TRUE(lit(flick));
     EXPECT_FALSE(lit(two));
     EXPECT_EQ(programmer_cue->fx_count, 1) << "the 2 Col FX keeps running";
     EXPECT_EQ(programmer_fx("2col"), fx);

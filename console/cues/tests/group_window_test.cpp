@@ -133,6 +133,36 @@ TEST_F(GroupWindow, TheIntensityEncoderShowsTheFirstSelectedHeadsLevel) {
     deselect_all_heads();
 }
 
+// Button 407 and its encoder with REMOVE held take the intensity out of the programmer; with SET
+// held the button makes it active; neither steps the level.
+TEST_F(GroupWindow, HeldRemoveOrSetOnTheIntensityButtonActOnTheProgrammerNotTheLevel) {
+    patch(5, 5, make_type("Intensity", {0}));
+    focus_window(gw);
+    select_head(5);
+    ChannelSlot& head = channel_slot_table[5];
+    const auto in_programmer = [&] { return (head.selection_flags & SEL_IN_PROGRAMMER) != 0; };
+    set_channel_programmer_value(5, 255, nullptr);
+    ASSERT_TRUE(in_programmer());
+    set_key_down(key_remove, 1);
+    press_button(gw, 407);
+    set_key_down(key_remove, 0);
+    EXPECT_FALSE(in_programmer()) << "REMOVE held: intensity taken out";
+    EXPECT_NE(head.value, 127) << "no step";
+    set_key_down(key_set, 1);
+    press_button(gw, 407);
+    set_key_down(key_set, 0);
+    EXPECT_TRUE(in_programmer()) << "SET held: intensity made active";
+    EXPECT_NE(head.value, 127);
+    set_key_down(key_remove, 1);
+    turn_encoder(gw, 407, 3);
+    set_key_down(key_remove, 0);
+    EXPECT_FALSE(in_programmer()) << "REMOVE held on the encoder";
+    set_channel_programmer_value(5, 255, nullptr);
+    press_button(gw, 407);   // no key held: the step again
+    EXPECT_EQ(head.value, 127);
+    deselect_all_heads();
+}
+
 TEST_F(GroupWindow, TheHeadsViewListsPatchedOrSelectedHeads) {
     view(1);
     EXPECT_EQ(console_window(gw)->view & 0xff, 1);

@@ -139,6 +139,16 @@ TEST_F(MacroWindow, ARecordedMacroReplaysItsKeysAtTheirTimesOnTheClock) {
     EXPECT_FALSE(key_macro(3)->run_flags & macro_running);
 }
 
+// "Old macros" times and a level step's fade typed in seconds are kept whole past 65535 ticks.
+TEST_F(MacroWindow, TypedSecondsBeyondHalfAnHourAreKeptWhole) {
+    show_macro(7, macro_timing_ticks, {level_step(127)});
+    set_cell_text(mw, 0, 1, "3600");   // Time
+    set_cell_text(mw, 0, 6, "3600");   // P2, the fade
+    const KeyMacro* m = key_macro(7);
+    EXPECT_EQ(m->steps[0].time, 119998u);   // 3600 x 33.333, truncated
+    EXPECT_EQ(m->steps[0].param, 119998u);
+}
+
 TEST_F(MacroWindow, ALevelStepsPercentCellAndItsSetAgree) {
     KeyMacro* m = show_macro(7, macro_timing_ticks, {level_step(127)});
     EXPECT_EQ(cell(mw, 0, 3), "P0 PB1");

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/cues/tests/store_window_harness.h"
 #include "core/show/page_table.h"
+#include "core/show/show_hooks.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/record_cues.h"
@@ -172,15 +175,21 @@ TEST_F(StackStoreWindow, RecordingManyCuesOnAPlaybackKeepsToThePlaybacksStack) {
     forget_record_multiple_target();
 }
 
-TEST_F(StackStoreWindow, RemoveAnnouncesOnlyAStackItRemoved) {
+// A removed stack is announced first, while the peers' announcement can still name it; a stack a
+// page holds stays and is not announced.
+TEST_F(StackStoreWindow, RemoveAnnouncesAStackBeforeRemovingItAndOnlyOneThatGoes) {
     make_cue(1, "A");
     page_table[1].stacks[0] = make_stack(2, "On page", {1});
     make_stack(3, "Free", {1});
-    clear_show_link_calls();
+    static std::vector<std::pair<uint32_t, bool>> announced;   // stack, still there
+    announced.clear();
+    const auto kept = show_hooks().send_remove_cue_stack;
+    show_hooks().send_remove_cue_stack = [](uint32_t n) { announced.emplace_back(n, cue_stack_table[n] != nullptr); };
     for (uint32_t item : {1u, 2u}) remove_item(ss, item);
+    show_hooks().send_remove_cue_stack = kept;
     EXPECT_NE(cue_stack_table[2], nullptr);   // a page still holds it
     EXPECT_EQ(cue_stack_table[3], nullptr);
-    EXPECT_EQ(show_link_calls.send_remove_cue_stack, 1u);
+    EXPECT_EQ(announced, (std::vector<std::pair<uint32_t, bool>>{{3, true}}));
 }
 
 TEST_F(StackStoreWindow, RemoveUnusedAsksFirst) {

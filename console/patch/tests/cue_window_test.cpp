@@ -1246,8 +1246,7 @@ TEST_F(CueWindow, WithTwoFxTheCursorRowsFxTakesTheEncodersAndNamesTheLegends) {
     w->cursor = 6 * w->columns + 2;   // the second FX's parameters
     post_window_message(cw, message_command, command_cursor_moved, 0);
     deliver();
-    EXPECT_EQ(encoder_legend(407).rfind("Flickeri FX|Speed|", 0), std::string::npos);
-    EXPECT_EQ(encoder_legend(407).rfind("Flicker FX|Speed|", 0), 0u) << "seven letters of the wave's name";
+    EXPECT_EQ(encoder_legend(407).rfind("Flickering FX|Speed|", 0), 0u) << "the wave's whole name";
     turn_encoder(cw, 407, 100);
     EXPECT_EQ(fx.second->period_ms, 900u);
     EXPECT_EQ(fx.first->period_ms, 1000u) << "only the cursor row's FX";

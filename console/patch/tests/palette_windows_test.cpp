@@ -462,6 +462,29 @@ TEST_F(PaletteWindows, HoldingABeamEncoderListsTheRangesOfItsAttribute) {
     EXPECT_EQ(console_window(bw)->view & 0xff, beam_view_palettes);
 }
 
+// Encoder 406 turned or pressed while the ranges view is shown has the list built again on the next
+// redraw.
+TEST_F(PaletteWindows, EncoderSixInTheRangesViewHasTheListBuiltAgain) {
+    give_test_ranges(type_, 3, {{0, 9, 0, 0, "Open"}, {10, 29, 0, 0, "Dots"}, {30, 255, 0, 0, "Star"}});
+    type_->encoder_attribute[192 + 7] = uint8_t(gobo);
+    std::snprintf(type_->channels[3].name, sizeof type_->channels[3].name, "%s", "Gobo");
+    open_window(bw);
+    select_head(mover);
+    set_key_down(key_shift, 1);   // latched, so that a press keeps the view
+    post_window_message(bw, message_command, command_button_held, 407);
+    deliver();
+    set_key_down(key_shift, 0);
+    ASSERT_EQ(console_window(bw)->view & 0xff, beam_view_ranges);
+    EXPECT_EQ(title(bw), "BEAM : Gobo ranges (Mover 1)");
+    for (bool turned : {true, false}) {
+        grab(bw);   // drawn: the cells are current for the item count
+        ASSERT_EQ(console_window(bw)->rebuilt_count, console_window(bw)->item_count);
+        if (turned) turn_encoder(bw, 406, 1);
+        else press_button(bw, 406);
+        EXPECT_EQ(console_window(bw)->rebuilt_count, 0u) << (turned ? "turned" : "pressed");
+    }
+}
+
 TEST_F(PaletteWindows, ARangeNamingABitmapShowsItAsThePictureWithItsFile) {
     QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkpath("bitmaps"));

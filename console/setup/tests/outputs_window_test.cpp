@@ -4,6 +4,8 @@
 // Before any Qt header: the engine state and the head records have members named like Qt keywords.
 #include "core/input/subsystem_hooks.h"
 #include "core/engine/engine_drain.h"
+#include "core/engine/engine_playback.h"
+#include "core/engine/engine_stack_copy.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_queues.h"
@@ -93,6 +95,7 @@ void playback_five_drives_channel_one(int step) { playback_drives_channel_one(5,
 #include "console/windows/window_widgets.h"
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/stack_tests.h"
 #include "core/programmer/typed_attribute_entry.h"
@@ -1096,6 +1099,64 @@ TEST_F(OutputsPlan, LabelModesShowNamesNumbersOrLevels) {
     EXPECT_EQ(cell(ow, 0, 3), "");   // an empty cell
 }
 
+// "Head nos" numbers every placed head, a colour-mixing head without an intensity channel too;
+// "Head names" leaves that one blank.
+TEST_F(OutputsPlan, HeadNumbersStandUnderHeadsWithoutAnIntensityChannel) {
+    patch(5, 5, make_type("LED", {16, 17, 18}, person_rgb_mixing));
+    ASSERT_EQ(set_grid_cell(grid_table[1], 3, 5, 5, 0, 0, cell_used), 1);
+    ASSERT_EQ(grid_table[1]->cells[3].intensity, 0u);
+    ASSERT_NE(grid_table[1]->cells[3].colour[0], 0u);
+    const struct {
+        const char* mode;
+        const char* text;
+    } cases[] = {{"256", "5"}, {"128", ""}};   // "Head nos", "Head names"
+    for (const auto& c : cases) {
+        press_button(ow, 204);
+        answer(ow, c.mode);
+        EXPECT_EQ(cell(ow, 0, 3), c.text) << c.mode;
+    }
+}
+
+// A group number typed into a cell of a group grid is written there and sent to the engine; a
+// group without members places nothing.
+TEST_F(OutputsPlan, AGroupTypedIntoAGroupGridReachesTheEngine) {
+    select_head(2);
+    select_head(3);
+    ASSERT_EQ(record_group_from_selection(7), 1);
+    deselect_all_heads();
+    engine::drain_engine_commands();
+    group_table[7]->members[1] = 4;   // changed since the engine last heard of it
+    edit();
+    Grid* g = grid_table[1];
+    g->flags |= grid_of_groups;
+    for (uint32_t i = 0; i < 3; ++i) clear_grid_cell(g, i);
+    set_cell_text(ow, 0, 0, "7");
+    EXPECT_EQ(g->cells[0].head, 7u);
+    engine::drain_engine_commands();
+    const engine::EngineGroupCopy* copy = engine::engine_group_copy(7);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->member_count, 2u);
+    EXPECT_EQ(copy->members[1], 4u);
+    set_cell_text(ow, 0, 1, "9");
+    EXPECT_FALSE(g->cells[1].flags & cell_used);
+    g->flags &= ~grid_of_groups;
+}
+
+// Touching a head says "Selected head" with the command line's text and that head's own level,
+// not the selection's.
+TEST_F(OutputsPlan, TouchingAHeadNamesTheTypedTextAndTheHeadsOwnLevel) {
+    programmer_holds(2, 255);
+    engine_round();
+    select_head(1);
+    set_command_line_text("2");
+    set_key_down(key_shift, 1);   // added to head 1, whose level is 0
+    ASSERT_EQ(outputs_plan_touch(ow, 1), 1);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "Selected head 2 (100%)");
+    set_command_line_text("");
+    deselect_all_heads();
+}
+
 TEST_F(OutputsPlan, HeadTestBringsTheCursorsHeadUpAndTakesItDownAgain) {
     console_window(ow)->cursor = 1;
     press_button(ow, 402);
@@ -1447,6 +1508,24 @@ TEST_F(OutputsPlan, AnEmptyCellActsOnTheHeadsInLineBesideIt) {
     EXPECT_TRUE(selected(2));
     EXPECT_TRUE(selected(3));
     EXPECT_FALSE(selected(1));
+}
+
+// DRAG MOVE is the console's drag-and-drop flag: the MOVE key's lamp follows it, the pointer code
+// reads it, and SHIFT+MOVE on the keys lights the button as well.
+TEST_F(OutputsPlan, DragMoveTurnsTheConsolesDragAndDropOnAndOff) {
+    edit();
+    const auto lit = [] { return (SoftButtonBank::at(205)->faces[face_normal].style & 0xff) == 3; };
+    for (int on : {1, 0}) {
+        press_button(ow, 205);
+        EXPECT_EQ(command_state.drag_drop_move, on);
+        EXPECT_EQ(panel_hardware.front.key_lamp[lamp_move], on ? 4 : 0);
+        EXPECT_EQ(lit(), on == 1);
+    }
+    command_state.drag_drop_move = 1;   // as SHIFT+MOVE leaves it
+    title(ow);
+    outputs_set_soft_buttons(ow);
+    EXPECT_TRUE(lit());
+    command_state.drag_drop_move = 0;
 }
 
 TEST_F(OutputsPlan, ADragOverThePlanSelectsTheHeadsOfTheDraggedCells) {
@@ -2051,6 +2130,33 @@ TEST_F(OutputsPlanElements, TypedElementsStepThroughTheHeadAndOnToTheNext) {
     command_mode = 0;
     EXPECT_EQ(grid_table[1]->cells[1].intensity, 6u) << "the second element's channel";
     EXPECT_STREQ(command_line_text, "6.1");
+}
+
+// On an automatic multi-head grid a spread element stands for its head: rotating or shifting with
+// the cursor on it acts on the head's own cell, where the cursor goes.
+TEST_F(OutputsPlanElements, RotatingOrShiftingASpreadElementActsOnItsHeadsCell) {
+    Personality* bar = channel_slot_table[5].personality;
+    for (uint32_t k = 0; k < 2; ++k) bar->channels[k].element = uint16_t(k + 1);
+    ASSERT_EQ(resize_grid(1, 4, 1), 1);
+    Grid* g = grid_table[1];
+    for (uint32_t i = 0; i < 4; ++i) clear_grid_cell(g, i);
+    g->flags |= grid_expands_elements;
+    uint32_t cell = 0;
+    ASSERT_EQ(insert_duplicate_element_head(g, &channel_slot_table[5], &cell, 0, 0), 1);
+    ASSERT_TRUE(g->cells[1].flags & cell_expanded);
+    edit();
+    title(ow);
+    console_window(ow)->cursor = 1;
+    turn_encoder(ow, 405, 20);
+    EXPECT_EQ(console_window(ow)->cursor, 0u);
+    EXPECT_EQ(g->cells[0].rotation, 20);
+    console_window(ow)->cursor = 1;
+    turn_encoder(ow, 407, 1);   // one column to the right, onto its own spread element
+    EXPECT_EQ(g->cells[0].intensity, 0u);
+    EXPECT_EQ(g->cells[1].intensity, 5u) << "the head moved from its own cell";
+    EXPECT_EQ(g->cells[2].intensity, 6u);
+    EXPECT_EQ(console_window(ow)->cursor, 1u);
+    g->flags &= ~grid_expands_elements;
 }
 
 // MOVE on an automatic multi-head grid takes a head's spread elements along with its first one.

@@ -1086,7 +1086,7 @@ TEST_F(SetupShowFileTest, SavingAsTestWritesTheShowAndLoadingItBackGivesTheSameP
     const std::string saved = (dir.path() + "/show/test.shw").toStdString();
     EXPECT_TRUE(QFile::exists(QString::fromStdString(saved)));
     EXPECT_EQ(current_show_name, saved);
-    EXPECT_EQ(message(), "Show saved " + saved);
+    EXPECT_EQ(message(), "Show saved test.shw in " + (dir.path() + "/show").toStdString());
 
     test_patch_reset(2048);
     ASSERT_EQ(patch_summary(), "");
@@ -1096,6 +1096,19 @@ TEST_F(SetupShowFileTest, SavingAsTestWritesTheShowAndLoadingItBackGivesTheSameP
     EXPECT_EQ(message(), "Show loaded");
     EXPECT_EQ(patch_summary(), before);
 }
+
+// The wings of the input watches waiting for the engine, in order (read in place: the
+// commands stay queued).
+#pragma push_macro("slots")
+#undef slots
+std::vector<uint32_t> queued_input_watches() {
+    std::vector<uint32_t> wings;
+    const engine::EngineRing& ring = engine::engine_command_queue;
+    for (uint16_t i = ring.read_index; i != ring.write_index; i = uint16_t((i + 1) % engine::ring_slots))
+        if (ring.slots[i].type == engine::cmd_input_watch) wings.push_back(ring.slots[i].args[0] & 0xffff);
+    return wings;
+}
+#pragma pop_macro("slots")
 
 TEST_F(SetupShowFileTest, TheWingsSavedWithAShowComeBackWhenItLoadsWithTheConsoleSettings) {
     // As the program's wiring does: the settings record travels in the show file and a loaded
@@ -1133,7 +1146,7 @@ TEST_F(SetupShowFileTest, TheWingsSavedWithAShowComeBackWhenItLoadsWithTheConsol
     press_button(setup, 204);   // SAVE SHOW
     answer(setup, "wings");
     const std::string saved = (dir.path() + "/show/wings.shw").toStdString();
-    ASSERT_EQ(message(), "Show saved " + saved);
+    ASSERT_EQ(message(), "Show saved wings.shw in " + (dir.path() + "/show").toStdString());
 
     struct Case {
         uint32_t unticked;   // status options left out of the load
@@ -1160,8 +1173,11 @@ TEST_F(SetupShowFileTest, TheWingsSavedWithAShowComeBackWhenItLoadsWithTheConsol
         answer(setup, saved.c_str());
         EXPECT_EQ(setup_state.step, 4);
         setup_state.status_load_flags &= ~c.unticked;
+        engine::drain_engine_commands();
         answer(setup, "");   // DONE
         EXPECT_EQ(message(), "Console settings + show loaded");
+        // Only the DMX-input wing gets its input watch from the loaded settings.
+        EXPECT_EQ(queued_input_watches(), c.restored ? std::vector<uint32_t>{1} : std::vector<uint32_t>{}) << c.unticked;
         EXPECT_EQ(wing_summary(), c.restored ? before : fresh) << c.unticked;
         EXPECT_EQ(engine::control_surface().wing_fader_count[1], c.restored ? 12u : 0u);
         EXPECT_EQ((engine::control_surface().wing_mode[2] & 0xfe), c.restored ? 16 : 0);
@@ -2920,7 +2936,7 @@ TEST_F(SetupShowFileTest, AShowLoadedFromTheDriveIsSavedToTheHardDiskUnderANameO
         answer(setup, c.typed);
         const std::string saved = (dir.path() + "/show/").toStdString() + c.saved;
         EXPECT_TRUE(QFile::exists(QString::fromStdString(saved)));
-        EXPECT_EQ(message(), "Show saved to hard drive " + saved);
+        EXPECT_EQ(message(), "Show saved to hard drive " + std::string(c.saved) + " in " + (dir.path() + "/show").toStdString());
         EXPECT_EQ(current_show_name, saved);
         EXPECT_EQ(setup_state.step, 0);
     }

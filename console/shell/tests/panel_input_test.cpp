@@ -133,6 +133,28 @@ TEST_F(PanelInputTest, AFaderFollowsTheKnobItWasGrabbedBy) {
     EXPECT_EQ(queued(), (std::vector<int>{0x22, 0x80, 0x87, 0x22, 0x80, 0x86}));
 }
 
+// A quick drag reaches far past the fader's ends between two pointer events, over the window
+// area too: the fader follows to full and to 0, and is let go when the button is, there too.
+TEST_F(PanelInputTest, AFaderDraggedQuicklyPastItsEndsGoesToFullAndToZero) {
+    panel_metrics.origin_x = 0;   // the window area above the fader
+    panel_metrics.origin_y = 0;
+    panel_metrics.panel_width = 400;
+    panel_metrics.panel_height = 5;
+    panel_press(70, 210, 0);   // on the knob at 0
+    panel_drag(300, 2, 0);     // one move up and aside, into the window area
+    EXPECT_EQ(panel_values.fader_levels[3], 255);
+    panel_drag(70, 900, 0);    // one move far below the bottom
+    EXPECT_EQ(panel_values.fader_levels[3], 0);
+    panel_drag(75, -40, 0);    // above the panel itself
+    EXPECT_EQ(panel_values.fader_levels[3], 255);
+    EXPECT_EQ(queued(), (std::vector<int>{0x22, 0xFF, 0x87, 0x22, 0x80, 0x86, 0x22, 0xFF, 0x87}));
+    EXPECT_EQ(panel_release(300, 2, 0), 0);   // let go over the windows
+    EXPECT_EQ(panel_drag(300, 2, 0), 0);       // a free pointer there belongs to the windows
+    panel_drag(70, 300, 0);
+    EXPECT_EQ(panel_values.fader_levels[3], 255);
+    EXPECT_TRUE(queued().empty());
+}
+
 TEST_F(PanelInputTest, CtrlLatchesForOneKeyAndTheWindowAreaIsNotThePanels) {
     panel_press(160, 20, 0);
     EXPECT_TRUE(queued().empty());   // a latch key sends on release

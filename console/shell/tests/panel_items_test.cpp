@@ -53,13 +53,18 @@ TEST_F(PanelItemsTest, HitTestsTakeTheFirstItemOfTheLayerAndSkipFrames) {
     }
 }
 
-TEST_F(PanelItemsTest, AHeldFaderStaysTheDragTargetBesideAndJustBelowIt) {
+TEST_F(PanelItemsTest, AHeldFaderStaysTheDragTargetWhereverThePointerGoes) {
     add_panel_item(PANEL_KEY, 9, 0, 0, 0, 300, 300, "");
     add_panel_item(PANEL_FADER, 4, 0, 100, 50, 30, 200, "");
+    add_panel_item(PANEL_FADER, 5, 0, 140, 50, 30, 200, "");
     EXPECT_EQ(find_panel_drag_target(110, 260, 0)->number, 4);   // 10 below the bottom
     EXPECT_EQ(find_panel_drag_target(110, 261, 0), nullptr);
     EXPECT_EQ(find_panel_drag_target(10, 100, 0), nullptr);      // beside it, not held
+    EXPECT_EQ(find_held_panel_control(0), nullptr);
     panel_item_table.items[1].press_state = 1;
-    EXPECT_EQ(find_panel_drag_target(10, 100, 0)->number, 4);
-    EXPECT_EQ(find_panel_drag_target(10, 261, 0), nullptr);
+    // Held: beside it, far above and below it, and over the next fader.
+    for (const auto& [x, y] : {std::pair{10, 100}, std::pair{110, 0}, std::pair{110, 600}, std::pair{150, 100}})
+        EXPECT_EQ(find_panel_drag_target(x, y, 0)->number, 4) << x << "," << y;
+    EXPECT_EQ(find_held_panel_control(0)->number, 4);
+    EXPECT_EQ(find_held_panel_control(1), nullptr);
 }

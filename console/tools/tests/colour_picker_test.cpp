@@ -19,6 +19,9 @@
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/colour_schemes.h"
+#include "console/windows/window_colour_roles.h"
+#include "console/tools/colour_palette_list.h"
+#include "core/show/channel_slots.h"
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -423,7 +426,7 @@ TEST_F(ColourPickerPages, PaletteCellsShowTheirColourOrTheSchemeBackgroundAndThe
     auto inside = [&](int i) { return QColor(img.pixel(b * (i % columns) + 10, (i / columns) * cell_h + 10)); };
     EXPECT_GT(inside(6).green(), 250) << "palette 7 gives green";
     EXPECT_LT(inside(6).red(), 5);
-    EXPECT_EQ(inside(5), scheme_slot_colour(5)) << "no palette 6: the scheme's background";
+    EXPECT_EQ(inside(5), scheme_colour(SchemeRole::background)) << "no palette 6: the scheme's background";
     // Outside the wheel's circle the view shows the scheme's background.
     ColourWheel* wheel = w->colourWheel();
     const QColor corner(wheel->viewport()->grab().toImage().pixel(wheel->mapFromScene(QPointF(3, 3))));
@@ -431,6 +434,58 @@ TEST_F(ColourPickerPages, PaletteCellsShowTheirColourOrTheSchemeBackgroundAndThe
     palette_tables[2][6] = nullptr;
     free_palette(p);
     set_colour_scheme(scheme);
+}
+
+// A cell without a colour is filled with the scheme's background, grey in the light schemes and
+// black in the dark ones, and its name is drawn so that it shows there: black on the grey, white on
+// the black.
+TEST_F(ColourPickerPages, ACellWithoutAColourShowsTheBackgroundAndAReadableName) {
+    const int scheme = current_colour_scheme;
+    struct Case {
+        int scheme;
+        QRgb background, name;
+    };
+    for (const Case& c : {Case{1, 0xD4D0C8, 0x000000}, Case{4, 0x000000, 0xFFFFFF}}) {
+        set_colour_scheme(c.scheme);
+        ColourDialog* w = open();
+        w->colourSchemeChanged();
+        w->showPage(2);
+        QApplication::processEvents();
+        w->grab();
+        ColourGels* page = w->palettesPage();
+        const QImage img = page->grab().toImage();
+        // Cell 1 (palette 2 is not recorded, and the cell is not the highlighted one): its face, and
+        // its name "C2" at the centre, clear of the face's edges.
+        const int columns = std::max(1, page->width() / 80), b = page->width() / columns;
+        EXPECT_EQ(QColor(img.pixel(b + 10, 10)).rgb() & 0xFFFFFF, c.background) << c.scheme;
+        const QColor ink(c.name);
+        int name_pixels = 0;
+        for (int y = 12; y < 38; ++y)
+            for (int x = b + 12; x < 2 * b - 12; ++x) {
+                const QColor at(img.pixel(x, y));
+                name_pixels += std::abs(at.red() - ink.red()) < 60 && std::abs(at.green() - ink.green()) < 60 &&
+                               std::abs(at.blue() - ink.blue()) < 60;
+            }
+        EXPECT_GT(name_pixels, 4) << c.scheme << ": the name is drawn in the readable colour";
+    }
+    set_colour_scheme(scheme);
+}
+
+// A palette whose only colour channels belong to a 24-bit colour head gives no colour when no head
+// is selected, as it gives none to selected heads.
+TEST_F(ColourPickerPages, APaletteOfA24BitHeadGivesNoColourWithNothingSelected) {
+    Palette* p = new_palette(3);
+    p->id = uint16_t((3 << 12) | 7);
+    for (uint32_t k = 0; k < 3; ++k) p->entries[k] = PaletteEntry{rgb_start + k, uint8_t(k == 1 ? 255 : 0), 0, 0};
+    update_palette_attribute_mask(p);
+    palette_tables[2][6] = p;
+    ColourPaletteList palettes;
+    ASSERT_FALSE(palettes.colour(6).isNull) << "an ordinary RGB head gives green";
+    for (uint32_t k = 0; k < 3; ++k) channel_slot_table[rgb_start + k].patch_flags |= patch_24bit;
+    EXPECT_TRUE(palettes.colour(6).isNull);
+    for (uint32_t k = 0; k < 3; ++k) channel_slot_table[rgb_start + k].patch_flags &= ~patch_24bit;
+    palette_tables[2][6] = nullptr;
+    free_palette(p);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "console/shell/cv_message_box.h"
 #include "console/tools/curve_box.h"
+#include "console/tools/tests/curve_record_hook.h"
 #include "console/windows/cv_action.h"
 #include "console/windows/window_records.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -37,6 +38,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         widget_test_application();
+        connect_curve_record();
         reset_command_state();
         clear_user_curves();
         clear_window_record(curve_window_id);

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <cstring>
 
+#include "console/tools/tests/curve_record_hook.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "core/show/show_records.h"
 
@@ -17,7 +18,10 @@ namespace {
 struct SceneTest : ::testing::Test {
     // The application comes before the scene.
     struct App {
-        App() { widget_test_application(); }
+        App() {
+            widget_test_application();
+            connect_curve_record();
+        }
     } application;
     CurveEditor::Scene scene;
 

@@ -302,6 +302,25 @@ TEST_F(BoxsPaintingTest, CellsOfEachKindAreDrawnAtTheirPixels) {
     EXPECT_EQ(rgb(image, empty.center().x(), empty.center().y()), role_rgb(SchemeRole::background));
 }
 
+// A new title, and showing the window again, have the next redraw build the cells again; the same
+// title in other letter case keeps them.
+TEST_F(BoxsPaintingTest, ANewTitleOrShowingTheWindowBuildsTheCellsAgain) {
+    open_grid();
+    grab_window();
+    ASSERT_EQ(record().rebuilt_count, record().item_count);
+    set_window_title(test_window, "Grid");
+    grab_window();
+    ASSERT_EQ(record().rebuilt_count, record().item_count);
+    set_window_title(test_window, "GRID");
+    EXPECT_EQ(record().rebuilt_count, record().item_count) << "only the letter case differs";
+    set_window_title(test_window, "Other grid");
+    EXPECT_EQ(record().rebuilt_count, 0xffffffffu);
+    grab_window();
+    set_window_visible(test_window, 0x100);
+    set_window_visible(test_window, 1);
+    EXPECT_EQ(record().rebuilt_count, 0xffffffffu) << "shown again";
+}
+
 TEST_F(BoxsPaintingTest, ScrollBarShowsTrackCentreLineAndThumb) {
     ConsoleWindow& w = record();
     w.scroll_bar_width = 10;

@@ -198,6 +198,48 @@ TEST_F(CellPainterTest, AMediaItemsPictureIsDrawnFromItsFile) {
     set_show_folder_setting(QString());
 }
 
+// A show bitmap reference (0xFFFF4000 up) draws its built-in pattern: pattern 99, solid green,
+// over a picture cell's face and in a timeline entry's square.
+TEST_F(CellPainterTest, AShowBitmapReferenceDrawsItsPattern) {
+    constexpr uint32_t green_pattern = 0xFFFF4000u + 99;
+    const struct {
+        const char* kind;
+        uint16_t paint_flags;
+        QPoint inside;
+    } cases[] = {{"picture cell", 0, {40, 30}}, {"timeline entry", cell_timeline_bar, {16, 17}}};
+    for (const auto& c : cases) {
+        std::memset(&cell(), 0, sizeof(WindowCell));
+        cell().cell_flags = cell_drawn | cell_picture;
+        cell().paint_flags = c.paint_flags;
+        cell().media = green_pattern;
+        std::memcpy(bytes() + 64, &green_pattern, 4);   // the timeline's entry 0, at position 0
+        const QImage image = paint(60, 40);
+        EXPECT_EQ(at(image, 10 + c.inside.x(), 10 + c.inside.y()), 0x00FF00u) << c.kind;
+    }
+}
+
+// Text in a cell larger than 60 pixels is a quarter of its smaller side high, however large.
+TEST_F(CellPainterTest, CellTextIsAQuarterOfTheSmallerSide) {
+    for (int side : {80, 240}) {
+        std::memset(&cell(), 0, sizeof(WindowCell));
+        cell().cell_flags = cell_drawn;
+        std::snprintf(cell().text1, sizeof cell().text1, "%s", "H");
+        const QImage image = paint(side + 20, side);
+        const QRgb face = at(image, 10 + side / 2, 10 + side - 6);
+        int top = -1, bottom = -1;
+        for (int y = 4; y < side - 4; ++y)
+            for (int x = 4; x < side; ++x)
+                if (at(image, 10 + x, 10 + y) != face) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    break;
+                }
+        ASSERT_GE(top, 0) << side;
+        // A capital's height is about 70 % of the pixel size.
+        EXPECT_NEAR(bottom - top + 1, side / 4 * 7 / 10, side / 16) << side;
+    }
+}
+
 TEST_F(CellPainterTest, LargeIconSitsBottomRightAndItsTextOnlyInWideCells) {
     constexpr uint32_t icon_id = 0x2A000003;
     cache_plain_icon(icon_id, Qt::red);

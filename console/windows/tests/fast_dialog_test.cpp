@@ -192,9 +192,15 @@ TEST_F(FastDialogTest, RecordOptionsToggleTheirSettings) {
     EXPECT_NE(fast_dialog_state.states[1], 0);
     command_mode = 0x80;
     build_fast_menu();
-    const uint16_t kept = record_mode;
-    choose(0);   // an empty button changes nothing
-    EXPECT_EQ(record_mode, kept);
+    // Include mode shows the first two buttons empty; they still set merging, as outside copy mode.
+    record_mode = 0;
+    choose(0);
+    EXPECT_EQ(record_mode, 1);
+    choose(1);
+    EXPECT_EQ(record_mode, 2);
+    choose(1);
+    EXPECT_EQ(record_mode, 0);
+    EXPECT_TRUE(command_state.copy_unlinked) << "as copy mode left it";
     choose(9);
     EXPECT_EQ(fast_dialog_state.open, 0);
 }

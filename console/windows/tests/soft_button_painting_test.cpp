@@ -248,6 +248,28 @@ TEST_F(SoftButtonPainting, AWideHalvardEncoderStripMarksItsThirdsAndItsPushFunct
     EXPECT_TRUE(any_dark_pixel(image, QRect(2, 2, 10, 12)));
 }
 
+// A show bitmap image (-49152 up) draws its built-in pattern 32 x 32: here pattern 99, solid
+// green, centred under a fader button's title row and below an upright encoder's legend.
+TEST_F(SoftButtonPainting, AShowBitmapImageDrawsItsPatternOnFaderButtonsAndEncoders) {
+    constexpr int green_pattern = 99 - 49152;
+    auto f = button_of(303, soft_button_kind_fader, 60, 100);
+    f->faces[face_normal].image = green_pattern;
+    QImage image = grab_of(*f);
+    // Face (2, 2)-(57, 97): the bitmap from x 14, y 17.
+    EXPECT_EQ(pixel(image, 14, 17), 0x00FF00u);
+    EXPECT_EQ(pixel(image, 45, 48), 0x00FF00u);
+    EXPECT_NE(pixel(image, 13, 17), 0x00FF00u);
+
+    auto e = button_of(402, soft_button_kind_encoder, 66, 115);
+    e->encoderFaces[face_normal].image = green_pattern;
+    e->encoderFaces[face_normal].style = 2;
+    image = grab_of(*e);
+    // Face (2, 2)-(63, 112): centred at x 33, from y 51.
+    EXPECT_EQ(pixel(image, 17, 51), 0x00FF00u);
+    EXPECT_EQ(pixel(image, 48, 82), 0x00FF00u);
+    EXPECT_NE(pixel(image, 17, 50), 0x00FF00u);
+}
+
 TEST_F(SoftButtonPainting, AMediaPictureTakesTheBottom50RowsOfAnEncoderAndTheTopOfAFaderButton) {
     // Bitmap 3 of bank 1 in the show folder.
     QTemporaryDir folder;

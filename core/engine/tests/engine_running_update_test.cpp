@@ -136,6 +136,28 @@ TEST_F(RunningUpdateTest, ReplayedLevelsFadeUnlessTheJumpHadNoTimes) {
     }
 }
 
+// A replayed 16-bit intensity keeps its whole entry value, the fine byte with it, as the start
+// a kept level returns to.
+TEST_F(RunningUpdateTest, AReplayedSixteenBitIntensityStartsFromItsFineByteToo) {
+    patch(1, ch_intensity | ch_16bit, 0, 0xffff, 0, 0, 2);
+    patch(2, ch_intensity);
+    patch(3, ch_intensity);
+    patch(4, ch_intensity);
+    post_cue(1, {{3, 50}});
+    post_cue(2, {{1, 100}, {2, 77}});
+    post_cue(3, {{4, 60}});
+    load(0, {{1, 0, st_halts}, {2, 0, st_halts}, {3, 0, st_halts}}, tracking());
+    activate(0);
+    ticks(2);
+    control(0, 0x1 | 0x10, 2);   // step 1's levels are replayed
+    ticks(4);
+    ASSERT_EQ(es.slots[0].step, 2);
+    const PlaybackChannel& rec = es.slots[0].channels[1];
+    EXPECT_EQ(rec.owner & 0x07, 0x01) << "a kept level";
+    EXPECT_EQ(rec.start_value, (100u << 8) | 77u);
+    EXPECT_EQ(rec.target_value, (100u << 8) | 77u);
+}
+
 TEST_F(RunningUpdateTest, AJumpOverManyStepsCompletesWithinThreeEngineSteps) {
     stack_of_steps(121);
     control(0, 0x1, 120);

@@ -234,6 +234,27 @@ TEST_F(VolumeGridTest, AFlatHeadLightsEveryLayerAlike) {
     }
 }
 
+// A layer grid of another size keeps the base grid's cell numbering: its cell i gets pixel i
+// of the picture, for each cell both grids have.
+TEST_F(VolumeGridTest, ALayerGridOfAnotherSizeWritesEachCellItHas) {
+    struct Case {
+        uint16_t width, height;
+        uint32_t written;
+    } cases[] = {{2, 2, 4}, {8, 1, 8}, {1, 3, 3}};
+    make_volume(4, 2);
+    patch_pixel_head();
+    play_shape(255);
+    for (const Case& k : cases) {
+        upper.width = k.width;
+        upper.height = k.height;
+        steps(2);
+        for (uint32_t c = 0; c < 8; ++c) {
+            ASSERT_GT(red(c), 0) << "layer 0 cell " << c;
+            EXPECT_EQ(upper_red(c), c < k.written ? red(c) : 0) << k.width << "x" << k.height << " layer cell " << c;
+        }
+    }
+}
+
 TEST_F(VolumeGridTest, AVolumeLargerThanTheUniversesRendersNothing) {
     make_volume(4, 2);
     grid.layers = 60000;   // far more cells than the universes' pixels

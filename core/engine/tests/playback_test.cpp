@@ -1106,5 +1106,67 @@ TEST_F(PlaybackTest, AStoredFadeAfterAKeptDelayReachesTheTargetAtTheFaderLevel) 
     EXPECT_EQ(seen.back(), 127);
 }
 
+// The target a stored fade goes to after a kept delay takes the fader level as it is when the
+// delay ends: a level raised during the delay is reached, not the one the delay began with.
+TEST_F(PlaybackTest, AStoredFadeAfterAKeptDelayTakesTheLevelSetDuringTheDelay) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 255}}, {30, 10, 0, 0});
+    post_cue(2, {{1, 255}}, {20, 0, 0, 0});
+    load(1, {{1}, {2, 1, st_halts}}, halt_at_last());
+    activate(1, 256, 128);
+    ticks(20);
+    control(1, 0x4);   // GO while 10 steps of the first delay are left
+    engine_post_playback_levels(1, 256, 0, 256, 0);
+    std::vector<int> seen;
+    for (int k = 0; k < 30; ++k) {
+        tick();
+        seen.push_back(out(1));
+    }
+    EXPECT_NEAR(seen[14], 127, 14) << "half-way through the stored fade to full";
+    EXPECT_EQ(seen.back(), 255);
+}
+
+// The fade that follows a delay is taken when the delay ends: a playback held during the delay
+// has its intensities come in at once, not over the fade the step began with.
+TEST_F(PlaybackTest, AnIntensityDelayEndingOnAHeldPlaybackComesInAtOnce) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 255}}, {10, 20, 0, 0});
+    load(1, {{1}}, halt_at_last());
+    activate(1);
+    ticks(5);
+    engine_post_release_playback(1, 0, 1);   // held
+    ticks(4);
+    ASSERT_EQ(out(1), 0) << "still in the delay";
+    ticks(3);
+    EXPECT_EQ(out(1), 255);
+}
+
+// Paused while an intensity the new step leaves out fades down, the fade goes on from where it
+// stood when GO comes again, over the step's intensity-out time from the step's elapsed point.
+TEST_F(PlaybackTest, GoAfterAPauseGoesOnFadingAnIntensityTheStepLeftOut) {
+    patch(1, ch_intensity);
+    patch(2, ch_intensity);
+    post_cue(1, {{1, 255}, {2, 255}});
+    post_cue(2, {{2, 255}}, {0, 0, 0, 20});
+    load(1, {{1}, {2, 100, st_halts | st_zero_old_htp}}, halt_at_last());
+    activate(1);
+    ticks(3);
+    control(1, 0x4);   // GO: channel 1 fades out over 20 steps
+    ticks(10);
+    const int paused = out(1);
+    control(1, 0x8);   // pause
+    ticks(5);
+    EXPECT_EQ(out(1), paused);
+    control(1, 0x4);   // GO continues the same step
+    std::vector<int> seen;
+    for (int k = 0; k < 25; ++k) {
+        tick();
+        seen.push_back(out(1));
+    }
+    EXPECT_LT(seen[0], paused) << "the fade goes on";
+    for (size_t k = 1; k < seen.size(); ++k) EXPECT_LE(seen[k], seen[k - 1]) << "step " << k;
+    EXPECT_EQ(seen.back(), 0);
+}
+
 }  // namespace
 }  // namespace engine_test

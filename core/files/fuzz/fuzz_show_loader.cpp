@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a show from memory into emptied tables, then empties them again.
 #include "core/files/show_load.h"
 #include "core/input/command_line_messages.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/files/tests/file_hook_recorder.h"
 
 #include <cstddef>
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear_show_file_tables();
     load_show_text(reinterpret_cast<const char*>(data), size, 0);
     clear_show_file_tables();
+    drain_engine_queue();   // a whole load posts the channel clear and the patch; no engine takes them here
     clear_recent_command_line_messages();
     return 0;
 }

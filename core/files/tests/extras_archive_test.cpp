@@ -129,6 +129,7 @@ TEST_F(ExtrasArchive, TheWorkerKeepsTheArchiveItLastSavedOrLoaded) {
     EXPECT_TRUE(load_show_extras(show.c_str()));
     EXPECT_EQ(worker->archive_path, archive);
     EXPECT_EQ(worker->changes, 0);
+    EXPECT_EQ(worker->saved_changes, 0);
     EXPECT_FALSE(load_show_extras((dir.path() + "/show/Other.shw").toUtf8().constData()));
     EXPECT_TRUE(worker->archive_path.isEmpty());
 }

@@ -29,9 +29,10 @@ void settings_b() { file_hook_calls.settings_changed += 'b'; }
 void console_status(bool saved) { ++(saved ? file_hook_calls.console_status_sent : file_hook_calls.failed_saves_told); }
 bool expanding() { return file_hook_calls.heads_expanding; }
 const char* usb() { return file_hook_calls.usb_stick_path.c_str(); }
-void extras(const char* path) {
+void extras(const char* path, const std::function<void()>& written) {
     file_hook_calls.extras_archived.push_back(path);
     file_hook_calls.holdoff_ticks_while_archiving = keepalive_holdoff_ticks();
+    if (written) written();
 }
 int window_dirty(const HookArgs&) {
     ++file_hook_calls.windows_marked;

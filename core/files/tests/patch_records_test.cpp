@@ -4,6 +4,7 @@
 #include "core/files/record_writer.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
@@ -43,6 +44,7 @@ protected:
         reset_channel_slots();
         clear_personality_list();
         clear_show_file_tables();
+        drain_engine_queue();   // a load clears every channel in the engine, which no engine takes here
     }
     int read(const std::string& text) {
         auto r = std::make_unique<RecordReader>();

@@ -1,6 +1,7 @@
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/show_load.h"
 #include "core/files/show_record_table.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/files/tests/show_folder_log.h"
 #include "core/input/command_line_messages.h"
@@ -72,7 +73,10 @@ protected:
         reset_fixture_patch();
         clear_recent_command_line_messages();
     }
-    void TearDown() override { clear_show_file_tables(); }
+    void TearDown() override {
+        clear_show_file_tables();
+        drain_engine_queue();
+    }
 };
 
 TEST_P(DamagedShow, ReportsTheLineAndFailsTheLoad) {
@@ -94,6 +98,7 @@ class DamagedShowFile : public ShowFolderLog {
 protected:
     void TearDown() override {
         clear_show_file_tables();
+        drain_engine_queue();
         ShowFolderLog::TearDown();
     }
 };
@@ -118,7 +123,10 @@ protected:
         reset_fixture_patch();
         clear_recent_command_line_messages();
     }
-    void TearDown() override { clear_show_file_tables(); }
+    void TearDown() override {
+        clear_show_file_tables();
+        drain_engine_queue();
+    }
     int load(const std::string& text) { return load_show_text(text.data(), text.size(), 0); }
 };
 

@@ -10,6 +10,7 @@
 #include "core/files/show_load.h"
 #include "core/show/show_hooks.h"
 #include "core/files/show_save.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/platform/clock.h"
 #include "core/show/cue_table.h"
@@ -24,6 +25,7 @@
 #include "core/show/channel_slots.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +48,8 @@ protected:
         platform::set_clock(nullptr);
         set_data_folder(QString());
         clear_show_file_tables();
+        // The loads told the engine of their patch; no engine runs here to take it.
+        drain_engine_queue();
     }
     // Saves to path and returns the file's bytes.
     std::string save() {
@@ -163,12 +167,24 @@ TEST_F(ShowRoundTrip, LoadWritesTheStatusFileOnlyAfterAGoodLoad) {
     head_number_index[9] = 0;   // a derived index the load must build again
     file_hook_calls.status_file_names.clear();
     reload();
-    ASSERT_EQ(file_hook_calls.status_file_names.size(), 2u);
-    EXPECT_EQ(file_hook_calls.status_file_names[0], "");
-    EXPECT_EQ(file_hook_calls.status_file_names[1], path);
+    // Named once, after the load; never emptied first, which a failed write would leave behind.
+    ASSERT_EQ(file_hook_calls.status_file_names.size(), 1u);
+    EXPECT_EQ(file_hook_calls.status_file_names[0], path);
     EXPECT_STREQ(show_save_state.last_save_text.text, "Show loaded");
     EXPECT_STREQ(show_save_state.last_backup_text.text, "Show loaded");
     EXPECT_EQ(head_number_index[9], head_nine);
+    // A copy cut in half does not read whole: the status file is not written at all.
+    QFile whole(QString::fromStdString(path));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const std::string cut = path + ".cut.shw";
+    QFile half(QString::fromStdString(cut));
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly) && half.write(bytes.left(bytes.size() / 2)) == bytes.size() / 2);
+    half.close();
+    clear_show_file_tables();
+    file_hook_calls.status_file_names.clear();
+    EXPECT_EQ(load_show_file(cut.c_str(), 0), 0);
+    EXPECT_TRUE(file_hook_calls.status_file_names.empty());
 }
 
 // Callers name the show through data_path_utf8, whose buffer the console's status file write
@@ -187,8 +203,8 @@ TEST_F(ShowRoundTrip, TheStatusFileNamesTheShowLoadedThroughTheDataPathBuffer) {
     file_hook_calls.status_file_names.clear();
     EXPECT_EQ(load_show_file(data_path_utf8("show/fixture.shw"), 0), 1);
     show_file_hooks.save_status_file = recorder;
-    ASSERT_EQ(file_hook_calls.status_file_names.size(), 2u);
-    EXPECT_EQ(file_hook_calls.status_file_names[1], wanted);
+    ASSERT_EQ(file_hook_calls.status_file_names.size(), 1u);
+    EXPECT_EQ(file_hook_calls.status_file_names[0], wanted);
 }
 
 // After a load the visualiser rebuilds its rooms as for a new show (its settings from the show),

@@ -2,6 +2,7 @@
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -58,6 +59,8 @@ protected:
         platform::set_clock(nullptr);
         set_data_folder(QString());
         clear_show_file_tables();
+        // The loads told the engine of their patch; no engine runs here to take it.
+        drain_engine_queue();
     }
     // Saves with cue 1 named text, so every save is told apart.
     int save_named(const char* text) {

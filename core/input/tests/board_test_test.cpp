@@ -76,6 +76,17 @@ TEST_F(BoardTestMode, AnEncoderDirectionCountsAfterFortyTurnsInARow) {
     EXPECT_EQ(board_test.results[236 + 5], 2);
 }
 
+// Clearing the results (the Debug window's button) starts every encoder's count over at its
+// next turn.
+TEST_F(BoardTestMode, ClearedResultsStartTheEncoderCountsOver) {
+    for (int i = 0; i < 41; ++i) record_board_test(2, 5, 2);
+    clear_board_test_results();
+    for (int i = 0; i < 41; ++i) record_board_test(2, 5, 2);
+    EXPECT_EQ(board_test.results[236 + 5], 0);
+    record_board_test(2, 5, 2);
+    EXPECT_EQ(board_test.results[236 + 5], 2);
+}
+
 TEST_F(BoardTestMode, ShiftWithCtrlOnThePcKeyboardTogglesItWithoutTypingAnything) {
     set_command_line_text("plim");
     handle_pc_key(key_ctrl, 1, 0);

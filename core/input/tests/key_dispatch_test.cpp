@@ -3,6 +3,7 @@
 
 #include <QtCore/qnamespace.h>
 
+#include "core/input/board_test.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
@@ -16,6 +17,7 @@
 #include "core/input/panel_devices.h"
 #include "core/input/status_line.h"
 #include "core/input/window_ids.h"
+#include <cstdio>
 #include <tuple>
 
 namespace {
@@ -1199,4 +1201,120 @@ TEST_F(Keys, TheManualButtonsActOnEverySelectedPlayback) {
     EXPECT_EQ(count_prefix("handle_playback_button"), 0);
     dispatch_key(key_man_forward, 0);
     command_line_text[0] = 0;
+}
+
+// ALT + THRU is TIME's own button: the held key (and so a key macro's modifier and its recorded
+// button) is TIME's, not THRU's.
+TEST_F(Keys, AltThruHoldsTimesButton) {
+    const uint32_t alt = board_key_for_code(key_alt), thru = board_key_for_code(key_thru);
+    handle_board_key(alt, 1, 0);
+    handle_board_key(thru, 1, 0);
+    EXPECT_EQ(input_state.held_key_last.source, 1);
+    EXPECT_EQ(input_state.held_key_last.index, board_key_for_code(key_time));
+    handle_board_key(thru, 0, 0);
+    handle_board_key(alt, 0, 0);
+    command_line_text[0] = 0;
+}
+
+// While this console works another, keys go over; CTRL + CLOSE on the panel, CTRL + CLOSE or
+// CTRL + "1" on the PC keyboard, and BACKSPACE once the other console has gone, end that here.
+struct Forwarding : Keys {
+    static inline bool linked = true;
+    void SetUp() override {
+        Keys::SetUp();
+        remote_control_active = true;
+        linked = true;
+        set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return linked ? 1 : 0; });
+        clear_recent_hook_calls();
+    }
+    void TearDown() override {
+        remote_control_active = false;
+        board_test.panel_ctrl = false;
+        Keys::TearDown();
+    }
+};
+
+TEST_F(Forwarding, EveryOtherKeyGoesOverAndActsNotHere) {
+    const uint32_t one = board_key_for_code('1');
+    handle_board_key(one, 1, 0);
+    EXPECT_TRUE(called("forward_key_to_linked_console(4," + std::to_string(one) + ",1,0)"));
+    pc_key('2', '2', 1);
+    EXPECT_TRUE(called("forward_key_to_linked_console(0,50,1,0)"));
+    handle_wing_key(1, 5, 1);
+    EXPECT_TRUE(called("forward_key_to_linked_console(8,5,1,1)"));
+    EXPECT_STREQ(command_line_text, "");
+    EXPECT_TRUE(remote_control_active);
+}
+
+TEST_F(Forwarding, CtrlCloseOnThePanelEndsItAndLetsGoOfTheOtherConsolesCtrl) {
+    handle_board_key(board_key_for_code(key_ctrl), 1, 0);
+    clear_recent_hook_calls();
+    handle_board_key(board_key_for_code(key_close), 1, 0);
+    EXPECT_FALSE(remote_control_active);
+    EXPECT_TRUE(called("forward_key_to_linked_console(4,81,0,0)"));
+    EXPECT_EQ(count_prefix("forward_key_to_linked_console(4," + std::to_string(board_key_for_code(key_close))), 0);
+    EXPECT_TRUE(called("close_all_windows"));
+    EXPECT_TRUE(called("mark_all_windows_dirty"));
+    EXPECT_FALSE(board_test.panel_ctrl);
+}
+
+TEST_F(Forwarding, CtrlCloseOrCtrlOneOnThePcKeyboardEndsIt) {
+    for (const uint32_t code : {uint32_t(key_close), uint32_t('1')}) {
+        SCOPED_TRACE(code);
+        remote_control_active = true;
+        clear_recent_hook_calls();
+        set_key_down(key_ctrl, 1);
+        handle_pc_key(code, 1, 0);
+        set_key_down(key_ctrl, 0);
+        EXPECT_FALSE(remote_control_active);
+        EXPECT_TRUE(called("forward_key_to_linked_console(0,2,2,0)"));
+        EXPECT_TRUE(called("forward_key_to_linked_console(0,17,2,0)"));
+        EXPECT_TRUE(called("close_all_windows"));
+        EXPECT_TRUE(called("invalidate_all_windows"));
+    }
+}
+
+TEST_F(Forwarding, BackspaceEndsItOnlyOnceTheOtherConsoleHasGone) {
+    const uint32_t backspace = board_key_for_code(key_backspace);
+    handle_board_key(backspace, 1, 0);
+    EXPECT_TRUE(remote_control_active);
+    EXPECT_TRUE(called("forward_key_to_linked_console(4," + std::to_string(backspace) + ",1,0)"));
+    linked = false;
+    clear_recent_hook_calls();
+    handle_board_key(backspace, 1, 0);
+    EXPECT_FALSE(remote_control_active);
+    EXPECT_EQ(count_prefix("forward_key_to_linked_console"), 0);
+    EXPECT_EQ(messages().back(), "Stopped remote control");
+}
+
+// Both SHIFT keys on a locked desk: the board test toggle, then the lock's refusal.
+TEST_F(Keys, TheSecondShiftOnALockedDeskTogglesBoardTestAndIsRefused) {
+    std::snprintf(command_line_text, command_line_capacity, "plim");
+    desk_locked = true;
+    const uint32_t shift = board_key_for_code(key_shift);
+    set_key_down(key_shift, 1);   // the first SHIFT key
+    handle_board_key(shift, 1, 0);
+    EXPECT_TRUE(board_test.active);
+    ASSERT_GE(messages().size(), 2u);
+    EXPECT_EQ(messages()[messages().size() - 2], "Board test mode - hit a key");
+    EXPECT_EQ(messages().back(), "E:Desk is locked");
+    set_board_test(false);
+    desk_locked = false;
+    command_line_text[0] = 0;
+}
+
+TEST_F(Forwarding, APcKeyForAnOpenDialogGoesToThatDialogThere) {
+    struct Case {
+        SubsystemHook open;
+        int target;
+    } const cases[] = {{SubsystemHook::keyboard_dialog_open, 108},
+                       {SubsystemHook::confirm_dialog_open, 107},
+                       {SubsystemHook::select_dialog_open, 106}};
+    for (const Case& c : cases) {
+        set_subsystem_hook(c.open, &yes);
+        clear_recent_hook_calls();
+        pc_key('2', '2', 1);
+        EXPECT_TRUE(called("forward_key_to_linked_console(0,50,1," + std::to_string(c.target) + ")"));
+        set_subsystem_hook(c.open, nullptr);
+    }
 }

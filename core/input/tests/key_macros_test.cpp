@@ -251,6 +251,30 @@ TEST_F(KeyMacros, APcKeyTriggerRunsItsMacroOncePerPress) {
     EXPECT_EQ(count_calls("mark_window_dirty(20,0,0,0)"), 1);
 }
 
+// A PC key is recorded as its press (value 0) and, in keyboard mode 2, its release (2), each with
+// param 2; the recorded press replays as a press.
+TEST_F(KeyMacros, APcKeyIsRecordedAsItsPressAndRelease) {
+    set_setup_value(35, 2);
+    free_macros();
+    ASSERT_EQ(start_key_macro_recording(5, 0, -1, 0), 1);
+    handle_pc_key('7', 1, 0);
+    handle_pc_key('7', 2, 0);
+    const KeyMacro* m = key_macro(5);
+    ASSERT_NE(m, nullptr);
+    ASSERT_GE(m->step_count, 2u);
+    EXPECT_EQ(m->steps[0].kind, macro_step_pc_key);
+    EXPECT_EQ(m->steps[0].code, '7');
+    EXPECT_EQ(m->steps[0].value, 0u);
+    EXPECT_EQ(m->steps[0].param, 2u);
+    EXPECT_EQ(m->steps[1].value, 2u);
+    EXPECT_EQ(m->steps[1].param, 2u);
+    end_key_macro_recording();
+    command_line_text[0] = 0;
+    handle_pc_key('7', 0, 0);   // as the replay gives it
+    EXPECT_STREQ(command_line_text, "7");
+    command_line_text[0] = 0;
+}
+
 TEST_F(KeyMacros, AssigningTakesTheReleasedKeyWithTheHeldOneAndRefusesATakenKey) {
     const uint32_t k = index_of(key_clear), shift = index_of(key_shift);
     make_macro(6, 0, {});

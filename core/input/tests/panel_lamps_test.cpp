@@ -345,6 +345,24 @@ TEST_F(PanelLamps, MidiBytesTravelAsNibblesAndTheLampTestCoversEveryWingLamp) {
     ASSERT_EQ(usb_rows.size(), 1u);
     EXPECT_EQ(usb_rows[0].second, (Bytes{0x67, 0x86, 0x80, 0x89, 0x8c, 0x83, 0x8f, 0x87}));
 
+    // Every byte of a long block goes out, 63 to a message.
+    for (const int n : {20, 70}) {
+        usb_rows.clear();
+        std::vector<uint8_t> block(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) block[size_t(i)] = uint8_t(i + 1);
+        send_midi_to_modules(block.data(), n);
+        std::vector<uint8_t> got;
+        for (const auto& row : usb_rows) {
+            ASSERT_GE(row.second.size(), 2u);
+            EXPECT_EQ(row.second[0], 0x67);
+            EXPECT_EQ(size_t(row.second[1] & 0x7f), row.second.size() - 2);
+            for (size_t i = 2; i + 1 < row.second.size(); i += 2)
+                got.push_back(uint8_t((row.second[i] & 0x0f) | (row.second[i + 1] & 0x0f) << 4));
+        }
+        EXPECT_EQ(got, block) << n;
+        EXPECT_EQ(usb_rows.size(), n > 63 ? 2u : 1u) << n;
+    }
+
     usb_rows.clear();
     panel_hardware.rows[4].present = true;
     panel_hardware.rows[4].wing = 0;

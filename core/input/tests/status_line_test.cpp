@@ -2,7 +2,9 @@
 #include "core/input/console_services.h"
 #include "core/input/panel_devices.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
@@ -96,6 +98,39 @@ TEST_F(StatusLine, BackspaceDeletesThenCancelsEverything) {
     set_key_down(key_shift, 0);
     EXPECT_STREQ(command_line_text, "");
     EXPECT_EQ(command_mode, 0);
+}
+
+// Every change of the typed text refreshes the windows (they can show what it selects); a
+// redraw of the same text, or a key dropped on a full line, does not.
+TEST_F(StatusLine, ChangingTheTypedTextRefreshesTheWindows) {
+    draw_command_line();   // the windows have seen the empty line
+    clear_recent_hook_calls();
+    auto refreshes = [] {
+        const auto calls = recent_hook_calls();
+        return std::count(calls.begin(), calls.end(), std::string("refresh_windows_after_command_line"));
+    };
+    struct Step {
+        const char* what;
+        void (*act)();
+        long refreshes;
+    };
+    const Step steps[] = {
+        {"a digit typed", [] { type("1"); }, 1},
+        {"another digit", [] { type("2"); }, 2},
+        {"the same text drawn again", [] { draw_command_line(); }, 2},
+        {"backspace", [] { enter_command_line_key(0x800008); }, 3},
+        {"a text set: emptied, then filled", [] { set_command_line_text("5@7"); }, 5},
+        {"the line cleared", [] { clear_command_line(); }, 6},
+        {"clearing an empty line", [] { clear_command_line(); }, 6},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(refreshes(), step.refreshes) << step.what;
+    }
+    for (int i = 0; i < 999; ++i) enter_command_line_key(0x800000u | 'a');
+    clear_recent_hook_calls();
+    enter_command_line_key(0x800000u | 'a');   // the line is full: nothing changes
+    EXPECT_EQ(refreshes(), 0);
 }
 
 TEST_F(StatusLine, TypedTextStopsAt999Characters) {

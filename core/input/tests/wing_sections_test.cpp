@@ -70,6 +70,11 @@ void install_fake_objects() {
         auto it = cue_tests.find(a.a);
         return it == cue_tests.end() ? 0 : it->second;
     });
+    // The playbacks' legend builder above: here only the section positions.
+    set_subsystem_hook(H::update_all_playback_legends, [](const HookArgs&) {
+        update_wing_section_legends();
+        return 1;
+    });
     set_subsystem_hook(H::find_selected_attribute_channel, [](const HookArgs&) { return selected_attribute_channel; });
     set_subsystem_hook(H::channel_programmer_level, [](const HookArgs&) { return 40; });
     set_subsystem_hook(H::next_range_value, [](const HookArgs& a) { return a.b + 10; });

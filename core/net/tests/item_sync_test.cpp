@@ -1,6 +1,9 @@
 // Cue sync over real links in a private network namespace: this console is the master of two
 // slave peers, or the slave of the first one.
 #include "core/net/item_sync.h"
+#include "core/programmer/fx_waves.h"
+#include "core/show/patching.h"
+#include <functional>
 
 #include "core/files/cue_records.h"
 #include "core/files/fx_records.h"
@@ -842,6 +845,48 @@ TEST_F(ItemSyncTest, OutsideASessionALayoutItemRemovalGoesToALinkedVisualiser) {
     for (const Peer& p : peers) received(p);
 }
 
+// The removals the show model announces through its hooks: a freed wave (kind 9) and an emptied
+// page (kind 6, with the caller's value) go to every slave with their counters; an unpatched channel
+// (kind 17, counter 0) only while a visualiser is linked.
+TEST_F(ItemSyncTest, FreedWavesEmptiedPagesAndUnpatchedChannelsAreAnnounced) {
+    show_hooks().send_remove_wave = [](uint32_t n) { send_wave_removal(n); };
+    show_hooks().send_remove_channel = [](uint32_t n) { send_channel_removal(n); };
+    FxWave* w = new_fx_wave(12, 1, 1, 2);
+    w->change_count = 6;
+    insert_wave(w);
+    ASSERT_EQ(free_unused_waves(), 1);
+    page_table[3].change_count = 4;
+    ASSERT_EQ(send_page_removal(3, 2), 1);
+    for (const Peer& p : peers) {
+        const std::vector<Message> m = received(p);
+        ASSERT_EQ(m.size(), 2u);
+        EXPECT_EQ(get_u16(m[0].data() + 10), sync_to_slaves);
+        EXPECT_EQ(get_u16(m[0].data() + 12), 9u);
+        EXPECT_EQ(get_u32(m[0].data() + 24), 12u);
+        EXPECT_EQ(get_u32(m[0].data() + 20), 6u);
+        EXPECT_EQ(get_u16(m[1].data() + 12), 6u);
+        EXPECT_EQ(get_u16(m[1].data() + 14), 3u);
+        EXPECT_EQ(get_u16(m[1].data() + 16), 2u);
+        EXPECT_EQ(get_u32(m[1].data() + 20), 4u);
+    }
+    EXPECT_EQ(send_channel_removal(2), 0);   // not patched
+    EXPECT_EQ(send_channel_removal(1), 1);   // no visualiser linked: nothing sent
+    for (const Peer& p : peers) EXPECT_TRUE(received(p).empty());
+    comms_links[peers[1].link].link_flags = link_visualiser;
+    // With a visualiser linked every sync peer hears it (consoles ignore the kind).
+    ASSERT_EQ(unpatch_head(1, true), 1);
+    for (const Peer& p : peers) {
+        const std::vector<Message> m = received(p);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(get_u16(m[0].data() + 10), sync_to_slaves);
+        EXPECT_EQ(get_u16(m[0].data() + 12), 17u);
+        EXPECT_EQ(get_u32(m[0].data() + 24), 1u);
+        EXPECT_EQ(get_u32(m[0].data() + 20), 0u);
+    }
+    show_hooks().send_remove_wave = nullptr;
+    show_hooks().send_remove_channel = nullptr;
+}
+
 // A slave's block of cue counters where only cue 17 differs, and a cue the master lacks.
 TEST_F(ItemSyncTest, TheConsistencyCheckResendsOnlyTheCueThatDiffersAndRemovesWhatTheMasterLacks) {
     reset_consistency();
@@ -965,6 +1010,45 @@ TEST_F(SlaveItemSyncTest, ASlaveEditGoesToTheMasterOnlyWithItsCountUnchanged) {
     EXPECT_EQ(shown.back(), "Multiprogramming not supported in US");
 }
 
+// A slave's own head-type and layout edits go to its master (flags 1, counter unchanged) and to
+// the visualiser linked to it (flags 2); without a visualiser only to the master.
+TEST_F(SlaveItemSyncTest, ASlavesHeadTypeAndLayoutEditsAlsoReachItsVisualiser) {
+    comms_links[peers[0].link].link_flags = 0;   // the master announces no role to its slave
+    Personality* spot = make_type("Spot", {1, 2});
+    spot->change_counter = 5;
+    LayoutItem* item = append_new_layout_item();
+    item->id = 40;
+    item->type = 2;
+    item->kind = 1;
+    item->length = 4;
+    item->change_counter = 3;
+    struct Case {
+        const char* what;
+        std::function<int()> edit;
+        char letter;
+        uint32_t id, ct;
+    };
+    const Case cases[] = {{"head type", [&] { return personality_changed(spot->id); }, 'P', spot->id, 5},
+                          {"layout item", [] { return sync_layout_item_changed(40); }, 'H', 40, 3}};
+    for (bool visualiser : {false, true}) {
+        comms_links[peers[1].link].link_flags = visualiser ? link_visualiser : 0;
+        for (const Case& c : cases) {
+            ASSERT_EQ(c.edit(), 1) << c.what;
+            const std::vector<Message> to_master = received(peers[0]);
+            ASSERT_EQ(to_master.size(), 1u) << c.what;
+            EXPECT_EQ(get_u16(to_master[0].data() + 10), sync_to_master) << c.what;
+            EXPECT_EQ(get_u32(to_master[0].data() + 16), c.ct) << c.what;
+            const std::vector<Message> to_vis = received(peers[1]);
+            ASSERT_EQ(to_vis.size(), visualiser ? 1u : 0u) << c.what;
+            if (!visualiser) continue;
+            EXPECT_EQ(get_u16(to_vis[0].data() + 10), sync_to_slaves) << c.what;
+            EXPECT_EQ(get_u32(to_vis[0].data() + 24), c.id) << c.what;
+            EXPECT_EQ(char(to_vis[0][36]), c.letter) << c.what;
+        }
+    }
+    delete_layout_item(find_layout_item(40));
+}
+
 TEST_F(SlaveItemSyncTest, TheMastersRecordsApplyOnlyWhileSynchronisedAndOnlyFromTheMaster) {
     const std::string text = edited_cue_5("master", 50);
     send_from(peers[0], sync_to_slaves, 4, 5, text);
@@ -979,6 +1063,48 @@ TEST_F(SlaveItemSyncTest, TheMastersRecordsApplyOnlyWhileSynchronisedAndOnlyFrom
     EXPECT_STREQ(cue_table[5]->name, "master");
     EXPECT_EQ(shown.back(), "Sync failed id 5 ");
     EXPECT_TRUE(received(peers[0]).empty()) << "a master's record was sent back";
+}
+
+// A page of a master that never loaded a show counts 0, which its record reads back as 1: the
+// slave keeps the master's counter with the page, so the next check finds them agreeing.
+TEST_F(SlaveItemSyncTest, ASlaveKeepsTheMastersCounterWithTheItem) {
+    show_sync_flags |= 0x4;
+    const KindCase& page = kind_case("page");
+    page.make(page.id);
+    page_table[page.id].change_count = 0;
+    const std::string record = page.record(page.id);
+    page_table[page.id].change_count = 1;
+    send_from(peers[0], sync_to_slaves, 0, page.id, record);
+    EXPECT_STREQ(page_table[page.id].name, "Act two");
+    EXPECT_EQ(page_table[page.id].change_count, 0u);
+    make_cue(6, "six", 10);
+    send_from(peers[0], sync_to_slaves, 9, 6, record_of(cue_table[6]));
+    EXPECT_EQ(cue_table[6]->change_count, 9u);
+    for (const Peer& p : peers) received(p);
+    page.drop(page.id);
+}
+
+// A slave whose socket has not taken what was sent: the master's resends of a check wait for the
+// next one, so the link's resend area is not overrun and the link stays.
+TEST_F(ItemSyncTest, TheConsistencyCheckHoldsBackResendsALinkCannotTake) {
+    reset_consistency();
+    Message m(consistency_header_bytes + 4 * 100, 0);
+    put_u16(m.data() + 8, comms_consistency_table);
+    put_u16(m.data() + 10, sync_to_master);
+    put_u16(m.data() + 12, 2);
+    put_u16(m.data() + 16, 100);
+    put_u32(m.data() + consistency_header_bytes + 4 * 5, 2);   // cue 5 behind
+    stamp_comms_header(m.data(), uint32_t(m.size()));
+    comms_links[peers[1].link].resend_count = 10;   // bytes the socket did not take
+    deliver(peers[0], m);
+    EXPECT_EQ(sync_mismatch_count, 0u);
+    EXPECT_TRUE(received(peers[0]).empty());
+    EXPECT_TRUE(link_is_open(peers[1].link));
+    comms_links[peers[1].link].resend_count = 0;
+    deliver(peers[0], m);
+    EXPECT_EQ(sync_mismatch_count, 1u);
+    ASSERT_EQ(received(peers[0]).size(), 1u);
+    received(peers[1]);
 }
 
 // The stand-alone visualiser has no sync type: it takes the records of the console it follows

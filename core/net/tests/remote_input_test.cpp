@@ -1,5 +1,6 @@
 #include "core/net/remote_input.h"
 
+#include "core/input/base_task.h"
 #include "core/input/key_sources.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
@@ -180,12 +181,15 @@ TEST_F(RemoteInputTest, AKeyForAWindowBehindOpensItBeforeTheKeyIsHandled) {
         order.push_back("open " + std::to_string(a.a) + " " + std::to_string(a.b) + " " + std::to_string(a.c));
         return 1;
     });
+    // The key's handling shows where a console that works another passes it on.
     set_subsystem_hook(SubsystemHook::forward_key_to_linked_console, [](const HookArgs& a) {
         order.push_back("key " + std::to_string(a.b));
         return 1;
     });
+    remote_control_active = true;
     arrive({3, remote_pc_key, '1', 1, 0});
     arrive({19, remote_pc_key, '2', 1, 0});
+    remote_control_active = false;
     EXPECT_EQ(order, (std::vector<std::string>{"open 3 273 302", "key 49", "key 50"}));
     EXPECT_TRUE(posted.empty());
 }

@@ -274,10 +274,15 @@ TEST_F(SceneSetterNetwork, TheWandModeShowsLampsAndLegendsAndSendsItsKeys) {
     EXPECT_EQ(reached, (std::vector<std::string>{"legend(2,GO          )"}));
     sent();
     EXPECT_EQ(send_wand_key(11, true), 1);   // panel key 11 is wand key 9
-    EXPECT_EQ(send_wand_key(4, true), 0) << "beyond the wand's sixteen keys";
+    EXPECT_EQ(send_wand_key(4, true), 1);    // wand key 16
+    EXPECT_EQ(send_wand_key(14, false), 1);  // wand key 12
+    EXPECT_EQ(send_wand_key(24, true), 1);   // wand key 8
     EXPECT_EQ(send_wand_key(5, true), 0) << "not a wand key";
     EXPECT_EQ(send_wand_fader(2, 99), 1);
     EXPECT_EQ(sent(), (std::vector<Bytes>{frame(64, ss_key, {uint8_t(wand_key_swap(9)), 0x00}),
+                                          frame(64, ss_key, {uint8_t(wand_key_swap(16)), 0x00}),
+                                          frame(64, ss_key, {uint8_t(wand_key_swap(12)), 0xFF}),
+                                          frame(64, ss_key, {uint8_t(wand_key_swap(8)), 0x00}),
                                           frame(64, ss_fader, {2, 99})}));
 }
 

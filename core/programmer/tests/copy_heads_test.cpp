@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "core/heads/builtin_heads.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/attribute_filter.h"
@@ -11,7 +13,9 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/programmer/tests/test_head_types.h"
+#include "core/show/cue_table.h"
 #include "core/show/groups.h"
+#include "core/show/selection.h"
 #include "core/show/object_store.h"
 #include "core/input/status_line.h"
 
@@ -133,3 +137,47 @@ TEST_F(CopyHeads, NothingSelectedIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+int cue_value(uint16_t number, uint32_t channel) {
+    const Cue* c = cue_table[number];
+    for (uint32_t i = 0; c && i < c->entry_count; ++i)
+        if (c->entries[i].channel == channel) return c->entries[i].level;
+    return -1;
+}
+
+}  // namespace
+
+// Heads copied inside a cue: an RGB head dimmed by its virtual dimmer takes the source's
+// intensity there, and gives its virtual dimmer to a head with an intensity channel.
+TEST_F(CopyHeads, CopyingHeadsInACueCarriesIntensityToAndFromAVirtualDimmer) {
+    patch(60, 7, generic_rgb());
+    patch(70, 7, generic_dimmer());   // head 7's virtual dimmer
+    ASSERT_EQ(head_virtual_dimmer_channel(60), 70u);
+    struct Case {
+        uint32_t source_head, source_channel;
+        const char* typed;
+        uint32_t target_channel;
+    } cases[] = {
+        {1, 1, "7", 70},    // head 1's intensity onto head 7's virtual dimmer
+        {60, 70, "4", 30},  // head 7's virtual dimmer onto head 4's intensity
+    };
+    for (const Case& c : cases) {
+        Cue* cue = new_cue(1, 1, 0);
+        ASSERT_NE(cue, nullptr);
+        cue->entries[0] = CueEntry{c.source_channel, 150, 0, 0};
+        cue->entry_count = 1;
+        cue_table[1] = cue;
+        deselect_all_heads();
+        select_head(c.source_head);
+        std::snprintf(command_state.copy_destination_text, sizeof command_state.copy_destination_text, "%s", c.typed);
+        command_state.copy_destination_groups = false;
+        EXPECT_EQ(copy_heads_in_cue(1), 1) << c.typed;
+        EXPECT_EQ(cue_value(1, c.target_channel), 150) << c.typed;
+        free_cue(cue_table[1]);
+        cue_table[1] = nullptr;
+    }
+    command_state.copy_destination_text[0] = 0;
+    deselect_all_heads();
+}

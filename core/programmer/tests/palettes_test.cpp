@@ -643,6 +643,11 @@ TEST_F(Palettes, ACueMadeFromAPaletteFollowsItAndIsAnnounced) {
     EXPECT_STREQ(cue->name, "Warm");
     EXPECT_EQ(cue->icon_id, 0x2A000007u);
     EXPECT_EQ(make_cue_from_palette(col1, 12), 0) << "the number is taken";
+    deselect_all_heads();   // no head of the palette chosen: the cue is made, empty
+    ASSERT_EQ(make_cue_from_palette(col1, 13), 1);
+    ASSERT_NE(cue_table[13], nullptr);
+    EXPECT_EQ(cue_table[13]->entry_count, 0u);
+    EXPECT_STREQ(cue_table[13]->name, "Warm");
     push_changed_stacks_to_engine();
     EXPECT_NE(std::find(announced.begin(), announced.end(), 12), announced.end());
     reset_playback_hooks();

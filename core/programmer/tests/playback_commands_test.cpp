@@ -332,11 +332,10 @@ TEST_F(PlaybackCommands, AnEmptyProgrammerOverASelectedGroupRecordsItsGroupMaste
     EXPECT_EQ(rebuild_group_stack_cue(s), 0);
     ASSERT_NE(cue_table[number], nullptr);
     EXPECT_EQ(cue_table[number]->entry_count, 1u);
-    // An emptied group leaves its master a cue that masters nothing.
+    // An emptied group deletes its master's cue and says it made none.
     g->member_count = 0;
-    EXPECT_EQ(rebuild_group_stack_cue(s), 1);
-    ASSERT_NE(cue_table[number], nullptr);
-    EXPECT_EQ(cue_table[number]->entry_count, 0u);
+    EXPECT_EQ(rebuild_group_stack_cue(s), 0);
+    EXPECT_EQ(cue_table[number], nullptr);
     group_table[6] = nullptr;
     free_group(g);
     selection_state.selected_group = 0;

@@ -96,6 +96,25 @@ TEST_F(PlaybackLevelsTest, TheFaderActivatesAndOnlyReleasesWhenAsked) {
     }
 }
 
+// Any of the three levels above "Level above 0 to activate LTP" counts; at it, none does.
+TEST_F(PlaybackLevelsTest, ALevelCountsOnlyAboveTheThreshold) {
+    struct Case {
+        int32_t fader, test, flash;
+        bool above;
+    } cases[] = {{0, 0, 0, false}, {20, 0, 0, false}, {21, 0, 0, true}, {0, 21, 0, true}, {0, 0, 256, true},
+                 {20, 20, 20, false}};
+    playback_options.ltp_threshold = 20;
+    for (const Case& c : cases) {
+        playback_state.fader_level[5] = c.fader;
+        playback_state.test_level[5] = c.test;
+        playback_state.flash_level[5] = c.flash;
+        EXPECT_EQ(playback_level_above_threshold(5), c.above) << c.fader << " " << c.test << " " << c.flash;
+    }
+    playback_state.fader_level[5] = playback_state.test_level[5] = playback_state.flash_level[5] = 0;
+    playback_options.ltp_threshold = 0;
+    EXPECT_FALSE(playback_level_above_threshold(202)) << "no such playback";
+}
+
 TEST_F(PlaybackLevelsTest, AHeldPlaybackIsReleasedWhenItsLevelsFall) {
     loaded(0, 1, sa_fader_controls_htp, sb_htp_always);
     set_playback_fader_level(0, 100);

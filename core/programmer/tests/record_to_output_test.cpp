@@ -101,6 +101,9 @@ protected:
         selection_state = SelectionState{};
         programmer_options = ProgrammerOptions{};
         show_settings = ShowSettings{};
+        // Recorded steps wait for GO and take their cue's times, as the theatre modes record them.
+        stack_defaults = StackDefaults{};
+        stack_defaults.single.step_flags = stack_defaults.multi.step_flags = 0x7200;
         engine::control_surface().grand_master_level = engine::control_surface().programmer_master_level = 256;
         engine::control_surface().prog_level_override = 0xffff;
         reset_programmer_command_state();
@@ -289,11 +292,11 @@ TEST_F(RecordToOutput, ARecordedCueGoneOnPlaybackOneOutputsItsLevels) {
     EXPECT_EQ(after[dimmer_channel - 1], 0);
 }
 
-// Two cues recorded onto PB1 from the stack defaults a new show starts with: the first holds
-// however long the operator waits, the next GO fades to the second over its time, and that holds.
+// Two cues recorded onto PB1 with the first-step flags of the Theatre non tracking mode: the first
+// holds however long the operator waits, the next GO fades to the second over its time, and that
+// holds.
 TEST_F(RecordToOutput, ATwoCueStackHoldsEachCueUntilTheNextGo) {
     const PageReloads reloads;
-    stack_defaults = StackDefaults{};
     global_stack_defaults = GlobalStackDefaults{};
     record_dimmer_cue_onto_pb1(1, 200, 0);
     record_dimmer_cue_onto_pb1(2, 50, 20);
@@ -317,7 +320,6 @@ TEST_F(RecordToOutput, ATwoCueStackHoldsEachCueUntilTheNextGo) {
 // it, then no more than a tick.
 TEST_F(RecordToOutput, ARecordedStackMadeAChaseStepsByItselfAndCrossfadesAsItsXfadeSays) {
     const PageReloads reloads;
-    stack_defaults = StackDefaults{};
     global_stack_defaults = GlobalStackDefaults{};
     record_dimmer_cue_onto_pb1(1, 200, 0);
     record_dimmer_cue_onto_pb1(2, 50, 0);

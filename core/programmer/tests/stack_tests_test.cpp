@@ -2,6 +2,7 @@
 // injected clock.
 #include <string>
 
+#include "core/show/programmer_seam.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -109,6 +110,10 @@ TEST_F(StackTests, AStackTestRunsAtTheTestRateMasterWhileItLasts) {
 }
 
 TEST_F(StackTests, ACueTestPlaysThroughATemporaryStackThatGoesAfterwards) {
+    // The temporary stack's step waits for GO and takes the cue's own times, as the theatre
+    // modes record steps (a new show's steps would take the chase times).
+    const StackDefaults kept = stack_defaults;
+    stack_defaults.single.step_flags = stack_defaults.multi.step_flags = 0x7200;
     ASSERT_EQ(test_cue(1, 256, false), 1);
     int q = -1;
     ASSERT_TRUE(get_cue_test_playback(1, &q));
@@ -133,6 +138,7 @@ TEST_F(StackTests, ACueTestPlaysThroughATemporaryStackThatGoesAfterwards) {
     ASSERT_TRUE(get_cue_test_playback(1, &q));
     EXPECT_EQ(playback_test_flags(uint16_t(q)), playback_tests_cue);
     test_cue(1, 0, false);
+    stack_defaults = kept;
 }
 
 TEST_F(StackTests, TheTypedPerCentSetsTheTestLevel) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine/engine_clock.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/playback_clock.h"
 #include "core/show/page_table.h"
@@ -168,6 +169,31 @@ TEST_F(StepCommands, RawBytesGoToTheRemotePort) {
             << c.text;
     }
     remote_transport = RemoteTransport{};
+}
+
+// "N" sends every byte of its list to the MIDI modules, however long the list.
+TEST_F(StepCommands, MidiBytesAllGoToTheModules) {
+    static std::vector<uint8_t> midi;
+    midi.clear();
+    set_subsystem_hook(SubsystemHook::write_usb_device, [](const HookArgs& a) {
+        const auto* m = reinterpret_cast<const uint8_t*>(a.text);
+        for (size_t i = 2; i + 1 < size_t(a.out_size); i += 2) midi.push_back(uint8_t((m[i] & 0x0f) | (m[i + 1] & 0x0f) << 4));
+        return 1;
+    });
+    panel_hardware.rows[7].present = true;
+    panel_hardware.rows[7].device_type = panel_midi_module;
+    open_midi_module(7);
+    set_setup_value(opt_midi_out_type, 1);
+    std::string text = "N";
+    std::vector<uint8_t> want;
+    for (int i = 1; i <= 20; ++i) {
+        text += std::to_string(i) + ",";
+        want.push_back(uint8_t(i));
+    }
+    EXPECT_EQ(run_step_macro_text(0, text.c_str()), 1);
+    EXPECT_EQ(midi, want);
+    set_subsystem_hook(SubsystemHook::write_usb_device, nullptr);
+    clear_panel_hardware();
 }
 
 TEST_F(StepCommands, GoJumpsAndReleases) {

@@ -214,6 +214,21 @@ TEST_F(Automations, AScheduledMessageRunsAtItsTimeOnly) {
     EXPECT_EQ(bangs().size(), 2u);
 }
 
+// A pass ten minutes late still runs what its gap held, once.
+TEST_F(Automations, APassMinutesLateRunsTheScheduledMessagesItsGapHeld) {
+    add(trigger_scheduled, 20 * 360000 + 30 * 6000, 0, 0, 32, 0);   // 20:30:00, every day
+    LocalTime t;
+    t.year = 2026, t.month = 12, t.day = 26, t.weekday = 5;
+    t.hour = 20, t.minute = 25, t.second = 0;
+    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
+    t.minute = 35;
+    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
+    EXPECT_EQ(bangs(), (std::vector<std::string>{"!Scheduled Event"}));
+    t.second = 1;
+    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
+    EXPECT_EQ(bangs().size(), 1u);
+}
+
 // The next timed event and the time left until it: daily events that have passed count from
 // tomorrow, dated ones only while still to come on a day their text allows; any-second times
 // count at their time of day, any-minute and any-hour ones never.

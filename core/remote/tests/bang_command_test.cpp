@@ -56,8 +56,9 @@ TEST(BangText, TheMessageWindowOptionChoosesScreenAndNetwork) {
         std::vector<std::string> shown, sent;
     } cases[] = {
         {0, {}, {}},                          // no message window: nothing at all
-        {1, {"Hi/2/10/1"}, {}},               // shown; the window passes it on itself
+        {1, {"Hi/2/10/1"}, {"Hi/10/1"}},     // shown after its delay, sent at once
         {1 | 8, {}, {"Hi/10/1"}},             // network only
+        {1 | 4, {"Hi/2/10/1"}, {}},           // no network
         {1 | 8 | 4, {}, {}},
     };
     for (const Case& c : cases) {

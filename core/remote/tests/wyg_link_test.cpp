@@ -15,7 +15,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <thread>
+#include <chrono>
 
+#include "core/engine/engine_state.h"
 #include "core/files/settings_record.h"
 #include "core/heads/head_index.h"
 #include "core/show/mapped_heads.h"
@@ -25,6 +28,8 @@
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
 #include "core/output/tests/private_network.h"
+#include "core/platform/socket.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/net/peer_trust.h"
 #include "core/input/shell_state.h"
 #include "core/show/selection.h"
@@ -155,38 +160,59 @@ TEST_F(WygLinkTest, AResentUniverseMarksItsHeadsReplaceable) {
     EXPECT_EQ(marked(), "rrrrrrrrrrrr");
 }
 
-std::vector<std::string>& mirrored_log() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-// While this console shows another one's display, the visualiser link's socket stays closed.
-TEST_F(WygLinkTest, AConsoleShowingAnothersDisplayOpensNoWygSocket) {
+// While this console shows another one's display its socket is open for the universes the worked
+// console sends it, which reach its output frame, and nobody else's.
+TEST_F(WygLinkTest, AConsoleShowingAnothersDisplayTakesOnlyThatConsolesUniversesIntoItsOutput) {
     REQUIRE_PRIVATE_NETWORK();
     set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
-    mirrored_log().clear();
-    set_console_log_mirror([](bool, const char* format, va_list args) {
-        char line[200];
-        std::vsnprintf(line, sizeof line, format, args);
-        mirrored_log().emplace_back(line);
-    });
-    const uint32_t worked = inet_addr("127.0.0.5");
+    const uint32_t worked = inet_addr("127.0.0.5"), stranger_console = inet_addr("127.0.0.6");
     const CommsLink kept = comms_links[0];
     comms_links[0].socket = 99;   // a live link to the worked console
     comms_links[0].ip = worked;
     console_role = 1;
     set_remote_target(worked);
+    const uint32_t universes = engine::es.universe_count;
+    engine::es.universe_count = 1;
     wyg_link_tick();
-    const bool opened_while_showing =
-        std::find(mirrored_log().begin(), mirrored_log().end(), "Opened Wyg socket") != mirrored_log().end();
+    // A universe of levels 1, 2, 3, ... as a type-8 packet, sent from an address to port 4913.
+    const auto send_universe = [](uint32_t from, uint16_t universe, uint32_t source, uint8_t first) {
+        std::vector<uint8_t> m = zovr(8, 547);
+        put16(m, 8, 547);
+        put16(m, 10, universe);
+        m[12] = uint8_t(source);
+        put16(m, 32, 512);
+        for (int i = 0; i < 512; ++i) m[34 + size_t(i)] = uint8_t(first + i);
+        int s = create_socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GT(s, 0);
+        ASSERT_TRUE(bind_socket(s, from, 0));
+        ASSERT_EQ(send_datagram(s, inet_addr("127.0.0.1"), 4913, m.data(), m.size()), int(m.size()));
+        close_socket(s);
+    };
+    std::vector<uint8_t> output(512, 0);
+    send_universe(worked, 0, 0, 10);
+    const bool got = test_waits::wait_until([&] {
+        vis_link_read_dmx(output.data());
+        return output[0] != 0;
+    });
+    // Then a stranger's and one marked to be ignored, and a mark that they were read past.
+    send_universe(stranger_console, 0, 0, 50);
+    send_universe(worked, 0, 2, 60);
+    send_universe(worked, 0, 1, 70);   // a preview packet: no preview frame here, the output untouched
+    send_universe(worked, 1, 0, 80);   // beyond the universe count
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    vis_link_read_dmx(output.data());
     console_role = 0;
     set_remote_target(0);
     comms_links[0] = kept;
     wyg_link_tick();
-    set_console_log_mirror(nullptr);
-    EXPECT_FALSE(opened_while_showing);
-    EXPECT_NE(std::find(mirrored_log().begin(), mirrored_log().end(), "Opened Wyg socket"), mirrored_log().end())
-        << "opened once the console is its own again";
+    engine::es.universe_count = universes;
+    ASSERT_TRUE(got) << "nothing reached the output frame";
+    EXPECT_EQ(output[0], 10) << "the worked console's levels, not the stranger's or the ignored ones";
+    EXPECT_EQ(output[511], uint8_t(10 + 511));
+    // No longer showing it: nothing more is laid over the frame.
+    std::fill(output.begin(), output.end(), 0);
+    vis_link_read_dmx(output.data());
+    EXPECT_EQ(output[0], 0);
 }
 
 TEST_F(WygLinkTest, WithoutAWygUniverseTheCompanionIsNotHeard) {

@@ -122,3 +122,36 @@ TEST(DataFolderTree, CreatesFoldersAndTouchesShippedFiles) {
     EXPECT_FALSE(check_data_folder_tree());
     set_data_folder(QString());
 }
+
+// Inside the data folder every level below it is made when missing and must be a folder of its
+// own; a link at any level is refused, the data folder itself may be one. Outside it only the
+// last level is checked.
+TEST(OwnFolder, EveryLevelBelowTheDataFolderIsAFolderOfItsOwn) {
+    QTemporaryDir place, outside;
+    const QString data = place.path() + "/data";
+    ASSERT_TRUE(QDir().mkpath(place.path() + "/real"));
+    ASSERT_TRUE(QFile::link(place.path() + "/real", data));   // the operator's link to the data folder
+    ASSERT_TRUE(QFile::link(outside.path(), place.path() + "/real/log"));
+    set_data_folder(data);
+    struct Case {
+        QString path;
+        bool own;
+    };
+    const Case cases[] = {
+        {data + "/log", false},
+        {data + "/log/conversion", false},
+        {data + "/show/media/017", true},
+        {data + "/show/media/../../log/conversion", false},
+        {data, true},
+        {outside.path() + "/mine/inner", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(make_own_folder(c.path.toUtf8().constData()), c.own);
+    }
+    EXPECT_TRUE(QDir(data + "/show/media/017").exists());
+    EXPECT_FALSE(QFileInfo::exists(outside.path() + "/conversion"));
+    ASSERT_TRUE(QFile::link(outside.path(), data + "/show/media/018"));
+    EXPECT_FALSE(make_own_folder((data + "/show/media/018").toUtf8().constData()));
+    set_data_folder(QString());
+}

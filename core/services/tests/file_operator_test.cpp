@@ -223,10 +223,17 @@ TEST_F(FileCopies, AQueueWhoseEntriesEachStartAtOnceEndsOnce) {
     for (const char* name : {"a.hed", "b.hed", "c.hed"}) EXPECT_EQ(read(QString("out/") + name), name);
 }
 
-TEST_F(FileCopies, AnEmptyCompletedQueueEndsAndANeverCompletedOneLogsTheStall) {
+// Completing a queue only marks it complete: an empty one ends at the next pass a kick starts.
+TEST_F(FileCopies, AnEmptyCompletedQueueEndsAtItsKickAndANeverCompletedOneLogsTheStall) {
     QEventLoop loop;
     QPointer<FileOperator> empty = new_file_copy_queue("Copying @src", "Copied @src", recorder(loop));
     complete_file_queue(empty);
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(called) << "ended before anything set it going";
+    ASSERT_TRUE(empty);
+    make_copy_kick(empty)();
     wait(loop);
     EXPECT_TRUE(called);
     EXPECT_TRUE(success);

@@ -1,5 +1,6 @@
 #include "media/src/file_utils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <arpa/inet.h>
 #include <cstdio>
 
+#include "core/services/data_paths.h"
 #include "media/src/interface_choices.h"
 
 namespace {
@@ -128,6 +130,37 @@ TEST(FileUtils, MoveReplacesTheTargetInOneRenameAndAFailedMoveKeepsIt) {
 
 // The interface list both stand-alone programs offer: usable addresses only, "name address", the
 // mask beside the address in the entry's data, and the last entry of the active address current.
+// A media job's copy, move or new folder inside the data folder never goes through a linked
+// folder below it; the file it would have replaced there stays.
+TEST(FileUtils, NothingIsWrittenThroughALinkedFolderOfTheDataFolder) {
+    QTemporaryDir data, outside;
+    ASSERT_TRUE(QDir(data.path()).mkpath("show/media"));
+    ASSERT_TRUE(QFile::link(outside.path(), data.filePath("show/media/017")));
+    {
+        QFile kept(outside.filePath("001_kept.txt"));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write("kept");
+    }
+    set_data_folder(data.path());
+    const QString source = data.filePath("new.txt");
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("new");
+        file.close();
+        const QString target = data.filePath("show/media/017/001_kept.txt");
+        EXPECT_FALSE(move ? move_file_replace(source, target, true) : copy_file_replace(source, target));
+        EXPECT_FALSE(make_dir(data.filePath("show/media/017/sub")));
+        QFile kept(outside.filePath("001_kept.txt"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "kept");
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"001_kept.txt"});
+    }
+    EXPECT_TRUE(make_dir(data.filePath("show/media/018/sub")));
+    set_data_folder(QString());
+}
+
 TEST(InterfaceChoices, ListUsableAddressesAndFindTheLastActiveOne) {
     const auto entry = [](const char* name, const char* address, const char* mask, bool up) {
         InterfaceAddress a;

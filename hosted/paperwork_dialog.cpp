@@ -1,4 +1,4 @@
-#include "reports/paperwork_dialog.h"
+#include "hosted/paperwork_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QPrinter>

@@ -8,8 +8,8 @@
 #include "core/show/grid_store.h"
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
-#include "vis/plot/plot_box.h"
-#include "reports/paperwork_dialog.h"
+#include "hosted/plot_box.h"
+#include "hosted/paperwork_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -52,7 +52,6 @@ public:
     CorvaneReportDialog(unsigned windowId, const QString& namePrefix, QWidget* parent);
 
     bool printable() const { return printableFlag; }
-    CorvaneBoxesTableModel& tableModel() { return model; }
     QString defaultFileName() const;
     void applyColumnChoices();
     QList<QPointer<QCheckBox>> columnBoxes() const { return boxes; }

@@ -20,7 +20,7 @@
 #include "vis/room_slots.h"
 #include "vis/settings.h"
 #include "vis/view/view.h"
-#include "vis/window/vis_box.h"
+#include "hosted/vis_box.h"
 #include "vis/window/vis_window_control.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // CREATE GRID of the plot box: a pixel-map grid with a cell for every plotted head, laid out as
 // on the plot, in the smallest grid that keeps them apart.
 #include "core/show/grid_store.h"
-#include "vis/plot/plot_box.h"
+#include "hosted/plot_box.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "reports/window_report.h"
+#include "hosted/window_report.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>

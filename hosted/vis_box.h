@@ -28,7 +28,6 @@ public:
     ~VisBox() override;
 
     Vis::View* view() const { return view_; }
-    bool roomDark() const { return roomDark_; }
 
     void refresh() override;
     void windowFocused() override;

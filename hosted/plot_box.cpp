@@ -1,7 +1,7 @@
 // After the show records: the head type record has a field named like Qt's "slots" keyword.
 #include "core/show/channel_slots.h"
 #include "core/show/selection.h"
-#include "vis/plot/plot_box.h"
+#include "hosted/plot_box.h"
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>
@@ -15,7 +15,7 @@
 #include "console/windows/cv_action.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_messages.h"
-#include "reports/paperwork_dialog.h"
+#include "hosted/paperwork_dialog.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/scene.h"
 #include "vis/room.h"

@@ -20,7 +20,7 @@
 #include "reports/report_options.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "reports/tests/report_test_tools.h"
-#include "reports/window_report.h"
+#include "hosted/window_report.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vis/window/vis_box.h"
+#include "hosted/vis_box.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>

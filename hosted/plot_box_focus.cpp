@@ -2,7 +2,7 @@
 // focus-line encoders on the shared focus line.
 #include "core/programmer/palette_table.h"
 #include "core/show/channel_slots.h"
-#include "vis/plot/plot_box.h"
+#include "hosted/plot_box.h"
 
 #include <QCoreApplication>
 #include <cmath>
