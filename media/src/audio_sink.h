@@ -20,6 +20,9 @@ public:
     virtual QAudio::State state() const = 0;
     virtual QAudio::Error error() const = 0;
     virtual void stop() = 0;
+    // Fills the output's free room with silence, so that what it holds is heard at once and
+    // nothing older waits behind the next sound.
+    virtual void fillWithSilence() {}
     // Drops what the output holds and starts it again, empty, on its device and rate: cheaper
     // than opening a new one. False when the output cannot, and must be opened anew.
     virtual bool restart() { return false; }

@@ -201,7 +201,12 @@ void AudioStream::setSpeed(float s) {
 void AudioStream::updateAudible() {
     const bool was = audible_;
     audible_ = gain_ > 0 && std::fabs(speed_ - 1.0f) < 0.00015259022f && forward_;
-    if (was && !audible_ && device_) emit audioLevel(-1, -1);
+    if (was && !audible_ && device_) {
+        // The sound stops now: the device is left to play out only what it holds, behind which
+        // silence keeps the sound system from holding back (and later playing) the last audio.
+        if (output_) output_->fillWithSilence();
+        emit audioLevel(-1, -1);
+    }
 }
 
 void AudioStream::updateMatrix() { matrix_ = audio_matrix(gain_ * volume_ * master_volume_, pan_); }
@@ -525,12 +530,15 @@ void AudioStream::writeAvailable() {
     } else if (free < period_size_) {
         log(LogCategory::A, "Not enough free to write (%d/%d)", free, size);
     } else {
-        while (!queue_.empty()) {
+        // Running dry is a fault only when the queue ends before the device or the audio in
+        // step does: a last chunk that empties the queue exactly is the normal end.
+        bool limited = false;
+        while (!queue_.empty() && !limited) {
             const int n = writeChunk();
             ready -= n;
-            if (n <= 0 || !output_ || output_->bytesFree() < period_size_ || ready < period_size_) break;
+            limited = n <= 0 || !output_ || output_->bytesFree() < period_size_ || ready < period_size_;
         }
-        if (queue_.empty()) log(LogCategory::E, "Unexpectedly run out of audio frames!");
+        if (!limited) log(LogCategory::E, "Unexpectedly run out of audio frames!");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QAudioDeviceInfo>
 #include <QAudioOutput>
 #include <QIODevice>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -22,7 +23,11 @@ QAudioFormat stereo16(int rate) {
     return format;
 }
 
-// A QAudioOutput started in push mode; it lives in the thread that opened it.
+// A QAudioOutput started in push mode; it lives in the thread that opened it. Stopping Qt's
+// output plays out what the sound system holds and waits for it (ALSA drains, and a sound
+// server behind it can hold seconds), so a stop here only parks the output: the device's free
+// room is filled with silence, which also pushes through audio the server held back below its
+// start threshold, and the output stays open for the next start. Only the sink's end stops it.
 class QtAudioSink : public AudioSink {
 public:
     QtAudioSink(const QAudioDeviceInfo& device, const AudioSinkFormat& f) : output_(device, stereo16(f.rate)) {
@@ -30,31 +35,42 @@ public:
         output_.setCategory(f.category);
         output_.setVolume(1.0);
         QObject::connect(&output_, &QAudioOutput::stateChanged, [this](QAudio::State s) {
-            if (stateChanged) stateChanged(s);
+            if (stateChanged && !parked_) stateChanged(s);
         });
         device_ = output_.start();
     }
     ~QtAudioSink() override { output_.stop(); }
     bool started() const { return device_ != nullptr; }
-    qint64 write(const char* data, qint64 bytes) override { return device_ ? device_->write(data, bytes) : 0; }
+    qint64 write(const char* data, qint64 bytes) override {
+        return device_ && !parked_ ? device_->write(data, bytes) : 0;
+    }
     int bytesFree() const override { return output_.bytesFree(); }
     int bufferSize() const override { return output_.bufferSize(); }
     int periodSize() const override { return output_.periodSize(); }
-    QAudio::State state() const override { return output_.state(); }
+    QAudio::State state() const override { return parked_ ? QAudio::StoppedState : output_.state(); }
     QAudio::Error error() const override { return output_.error(); }
     void stop() override {
-        output_.stop();
-        device_ = nullptr;
+        if (parked_ || !device_) return;
+        fillWithSilence();
+        parked_ = true;
+        if (stateChanged) stateChanged(QAudio::StoppedState);
+    }
+    void fillWithSilence() override {
+        if (!device_ || parked_) return;
+        const QByteArray zeros(std::max(output_.periodSize(), 4), '\0');
+        for (int i = 0; i < 64 && output_.bytesFree() >= 4; ++i)
+            if (device_->write(zeros.constData(), std::min<qint64>(zeros.size(), output_.bytesFree() & ~3)) <= 0) break;
     }
     bool restart() override {
-        output_.stop();
-        device_ = output_.start();
+        if (!device_) device_ = output_.start();
+        parked_ = false;
         return device_ != nullptr;
     }
 
 private:
     QAudioOutput output_;
     QIODevice* device_ = nullptr;
+    bool parked_ = false;
 };
 
 class QtAudioOutputs : public AudioOutputs {
