@@ -20,9 +20,6 @@ public:
     virtual QAudio::State state() const = 0;
     virtual QAudio::Error error() const = 0;
     virtual void stop() = 0;
-    // Fills the output's free room with silence, so that what it holds is heard at once and
-    // nothing older waits behind the next sound.
-    virtual void fillWithSilence() {}
     // Drops what the output holds and starts it again, empty, on its device and rate: cheaper
     // than opening a new one. False when the output cannot, and must be opened anew.
     virtual bool restart() { return false; }
@@ -34,6 +31,9 @@ struct AudioSinkFormat {
     int rate = 48000;          // Hz; 2 channels of signed 16-bit samples
     int bufferBytes = 0;       // the device buffer asked for
     QString category;          // the output's category text ("Stelmar layer %1")
+    // The output never runs dry (silence fills in, unseen) and a stop keeps it open: for a
+    // stream whose audio must play as soon as it is written, and stop as soon as it is not.
+    bool keepRunning = false;
 };
 
 // The platform's devices that can also open a sink.

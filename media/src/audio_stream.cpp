@@ -130,6 +130,7 @@ void AudioStream::start(const QString& fileName, float frameRate, int rate, int 
         f.rate = rate;
         f.bufferBytes = int(int64_t(rate) * duration / 1000000) * bytes_per_frame_;
         f.category = QString("Stelmar layer %1").arg(QChar(context_.letter));
+        f.keepRunning = true;
         if (output_) output_->stateChanged = nullptr;
         output_ = outputs.open(device_index_, f);
         if (!output_) return;
@@ -201,12 +202,7 @@ void AudioStream::setSpeed(float s) {
 void AudioStream::updateAudible() {
     const bool was = audible_;
     audible_ = gain_ > 0 && std::fabs(speed_ - 1.0f) < 0.00015259022f && forward_;
-    if (was && !audible_ && device_) {
-        // The sound stops now: the device is left to play out only what it holds, behind which
-        // silence keeps the sound system from holding back (and later playing) the last audio.
-        if (output_) output_->fillWithSilence();
-        emit audioLevel(-1, -1);
-    }
+    if (was && !audible_ && device_) emit audioLevel(-1, -1);
 }
 
 void AudioStream::updateMatrix() { matrix_ = audio_matrix(gain_ * volume_ * master_volume_, pan_); }

@@ -7,7 +7,8 @@ the sound following the pictures the server shows. The layer's gain at 0 silence
 drop folder is converted into the library, and its 750 Hz tone then plays on the layer the same way.
 File and Speed changed together, in one ArtDmx frame or in two 5 ms apart, 10 times each (the layer
 tests make 50 of each on a test clock): the tone is heard after every load at speed 1 and after none
-at another speed."""
+at another speed. While a clip sounds, a new clip (a 720p one among them) with Speed 1.5 sent 5 to 400 ms
+after it: the sound stops within 300 ms and stays off."""
 import array, glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 server, ffmpeg = sys.argv[1], sys.argv[2]
@@ -18,6 +19,11 @@ subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=
                 '-f', 'lavfi', '-i', 'sine=f=1000:r=48000:d=8', '-c:v', 'mjpeg', '-c:a', 'pcm_s16le', '-shortest',
                 os.path.join(bank, '001_tone.mov')], check=True)
 shutil.copy(os.path.join(bank, '001_tone.mov'), os.path.join(bank, '002_tone.mov'))
+# A 720p movie takes the decoder long enough to open that a speed sent just after it finds the
+# sound's start still on its way.
+subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=green:size=1280x720:rate=25:duration=8',
+                '-f', 'lavfi', '-i', 'sine=f=1000:r=48000:d=8', '-c:v', 'mjpeg', '-q:v', '8', '-c:a', 'pcm_s16le',
+                '-shortest', os.path.join(bank, '003_tone_720p.mov')], check=True)
 # AAC is not played in a movie as it is: the drop folder's conversion gives the library's copy PCM
 # sound. Made here, put in the drop folder of a user library once the server runs.
 drop = os.path.join(work, 'convert', '010_Clips')
@@ -160,6 +166,28 @@ try:
                                                                           speed, peak(heard)))
             previous = u
     if heard_wrong: failures.append('the sound after File and Speed: %s' % '; '.join(heard_wrong[:8]))
+    # While a clip sounds at speed 1, a new clip at speed 1, then speed 1.5 some milliseconds
+    # later: the sound stops with the speed, whatever the layer's sound had reached by then (its
+    # start still pending, or the first periods handed to the device), and stays off. What the
+    # device held at the change may sound in the first 300 ms of the recording, nothing after it.
+    late = []
+    for k, gap in enumerate((0.005, 0.05, 0.1, 0.2, 0.4, 0.1, 0.2, 0.02, 0.15, 0.3)):
+        file = 3 if k % 2 == 0 else 1
+        send(control(26, 1, 2, raw_speed(1.0)), 1.5)
+        clip = control(26, 1, file, raw_speed(1.0))
+        end = time.time() + gap
+        while True:
+            seq[0] = seq[0] % 255 + 1
+            sender.sendto(artdmx(clip, seq[0]), ('127.0.0.1', 6454))
+            if time.time() + 0.005 >= end: break
+            time.sleep(min(0.03, end - time.time()))
+        time.sleep(max(0, end - time.time()))
+        heard = record(control(26, 1, file, raw_speed(1.5)), 2.5)
+        after = heard[48000 * 3 // 10:]
+        if peak(after) >= 2000:
+            loud = [300 + i // 48 for i in range(0, len(after) - 4800, 4800) if peak(after[i:i + 4800]) >= 2000]
+            late.append('clip %d, speed 1.5 %d ms after it: sounding at %s ms' % (file, gap * 1000, loud[:6]))
+    if late: failures.append('the sound after a speed sent just after a clip: %s' % '; '.join(late))
     converted = record_until(control(26, 10, 1), lambda h: abs(frequency(h) - 750) <= 5 and not silent_windows(h), 30)
     f = frequency(converted)
     if abs(f - 750) > 5: failures.append('the converted AAC movie: measured %.1f Hz' % f)
