@@ -433,7 +433,7 @@ TEST(MediaLayer, TheBeepSoundsWithinOneFrameOfTheFlash) {
 }
 
 // A speed change that comes and goes between two frames silences the sound for a moment; it then
-// plays on from the picture shown, and the pictures follow it again.
+// plays on from the picture shown, following the pictures again.
 TEST(MediaLayer, AfterASpeedChangeAndBackTheSoundPlaysOn) {
     application();
     MediaLogCapture log;
@@ -702,7 +702,7 @@ namespace {
 
 // File and Speed as the console sends them: in one DMX frame, or in two a few milliseconds apart
 // (the second may come while the file is still opening, or after it opened); clips without sound,
-// and clips with sound, whose pictures follow the sound while it is heard.
+// and clips with sound, which follows the pictures while it is heard.
 struct LoadSpeedCase {
     const char* name;
     int gap_ms;   // -1: one frame
