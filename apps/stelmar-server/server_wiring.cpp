@@ -12,23 +12,12 @@
 #include "media/src/player.h"
 #include "media/src/video_window.h"
 
-#include <QThread>
 #include <cstring>
 #include <memory>
 
 namespace {
 
 std::unique_ptr<ServerDmxInput> dmx_input;
-
-// For tests of a slow output: STELMAR_FRAME_HOLD_MS (1 to 1000) holds the GUI thread that long
-// after every frame the output window composes, as a machine too slow for the movie would.
-// Unset, nothing is connected.
-void hold_frames_when_asked(VideoWindow* window) {
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("STELMAR_FRAME_HOLD_MS", &ok);
-    if (!window || !ok || ms < 1 || ms > 1000) return;
-    QObject::connect(window, &VideoWindow::buffersSwapped, window, [ms] { QThread::msleep(ulong(ms)); });
-}
 
 }  // namespace
 
@@ -90,7 +79,6 @@ bool start_media_engine(QString* error) {
     set_server_interface_follower(follow);
     follow(server_interface_address());
     if (open_pixel_map_network(dmx_input->artnetSocket())) dmx_input->ignoreOwnOutput(pixel_map_source_address());
-    hold_frames_when_asked(player->outputWindow());
     player->showWindow();
     // Consoles browse the player over CITP/MSEX; the timer ends with the player.
     start_msex_service(player->mediaManager(), player);

@@ -31,6 +31,9 @@ struct AudioSinkFormat {
     int rate = 48000;          // Hz; 2 channels of signed 16-bit samples
     int bufferBytes = 0;       // the device buffer asked for
     QString category;          // the output's category text ("Stelmar layer %1")
+    // The output never runs dry (silence fills in, unseen) and a stop keeps it open: for a
+    // stream whose audio must play as soon as it is written, and stop as soon as it is not.
+    bool keepRunning = false;
 };
 
 // The platform's devices that can also open a sink.

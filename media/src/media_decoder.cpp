@@ -491,7 +491,7 @@ bool MediaDecoder::seekToFrame(Frame& request, bool flush) {
         handleDecodeError(error, current_frame_);
         ok = false;
     } else {
-        if (!was_first && !pictures_only_) {
+        if (!was_first) {
             const FrameType type = last_action_ == RESTART ? LOOP : JUMP;
             decoder_log(LogCategory::A, LogCategory::A, letter(), "MediaDecoder::seekToFrame last %s - emitting %s",
                         end_action_name(last_action_), frame_type_name(type));
@@ -659,7 +659,7 @@ bool MediaDecoder::getFrame(Frame& request, bool probe) {
                 break;
             }
         }
-        if (audio_codec_ && !(pictures_only_ && video_codec_)) {
+        if (audio_codec_) {
             while (!done && !failed) {
                 const int r = avcodec_receive_frame(audio_codec_, request.picture.get());
                 if (r == AVERROR(EAGAIN)) break;
@@ -703,7 +703,7 @@ bool MediaDecoder::getFrame(Frame& request, bool probe) {
                 record("avcodec_decode_video2()", r);
                 failed = true;
             }
-        } else if (packet_->stream_index == audio_index_ && audio_codec_ && !(pictures_only_ && video_codec_)) {
+        } else if (packet_->stream_index == audio_index_ && audio_codec_) {
             r = avcodec_send_packet(audio_codec_, packet_);
             if (r < 0 && r != AVERROR(EAGAIN)) {
                 record("avcodec_decode_audio4()", r);

@@ -81,8 +81,6 @@ public:
     int64_t frameLengthUs() const { return frame_length_us_; }
     // The video stream's first time: frame n starts at startUs() + n × frameLengthUs().
     int64_t startUs() const { return start_us_; }
-    // Pictures only: the sound is left in its packets (a layer's sound has a decoder of its own).
-    void setPicturesOnly(bool on) { pictures_only_ = on; }
     bool allKeyFrames();
     bool isInterlaced();
 
@@ -157,7 +155,6 @@ private:
     std::shared_ptr<AVFrame> only_picture_;   // the picture of a one-frame medium, once decoded
 
     bool first_seek_ = true;
-    bool pictures_only_ = false;
     bool quiet_ = false;
     bool audio_only_ = false;
     bool scanned_ = false;

@@ -18,13 +18,15 @@ extern "C" {
 // the layer: frames directly (the layer locks), the opening's outcome queued to the layer's thread.
 class LayerDecoder : public QObject, public DecoderEvents {
 public:
-    LayerDecoder(MediaLayer* layer, const LayerContext& context) : layer_(layer), decoder_(context, this) {
-        decoder_.setPicturesOnly(true);
-    }
+    LayerDecoder(MediaLayer* layer, const LayerContext& context) : layer_(layer), decoder_(context, this) {}
     MediaDecoder& decoder() { return decoder_; }
 
     void newFrame(const Frame& f) override { layer_->queueFrame(f); }
-    // The sound is decoded by the layer's audio stream, from the file itself.
+    // Audio blocks and the jump and loop markers go to the layer's audio stream, in its thread.
+    void newAudioFrame(const Frame& f) override {
+        AudioStream* s = layer_->audio_stream_;
+        QMetaObject::invokeMethod(s, [s, f] { s->queueFrame(f); }, Qt::QueuedConnection);
+    }
     void audioOpen(const QString&, float rate, int sampleRate, int channels, int format) override {
         AudioStream* s = layer_->audio_stream_;
         QMetaObject::invokeMethod(s, [=, file = file_] { s->start(file, rate, sampleRate, channels, format); },
@@ -137,6 +139,7 @@ MediaLayer::MediaLayer(const LayerContext& context)
         layer_log(LogCategory::D, letter, "Audio Bye.");
     }, Qt::DirectConnection);
     connect(this, &MediaLayer::stopAudio, stream, &AudioStream::stop);
+    connect(this, &MediaLayer::renderingVideoFrame, stream, &AudioStream::synchToVideo);
     connect(this, &MediaLayer::setMasterVolume, stream, &AudioStream::setMasterVolume);
     connect(this, &MediaLayer::setMasterVolume, this, [this](float v) { master_volume_ = v; }, Qt::DirectConnection);
     connect(this, &MediaLayer::setAudioDevice, stream, &AudioStream::setDevice);
@@ -181,13 +184,7 @@ void MediaLayer::flushDecoder() {
 }
 
 void MediaLayer::flushAudio() {
-    AudioStream* s = audio_stream_;
-    if (audio_thread_.isRunning()) QMetaObject::invokeMethod(s, [s] { s->fill(); }, Qt::BlockingQueuedConnection);
-}
-
-void MediaLayer::setTimeSource(TimeSource* time) {
-    time_ = time ? time : &own_time_;
-    audio_stream_->setTimeSource(time_);
+    if (audio_thread_.isRunning()) QMetaObject::invokeMethod(audio_stream_, [] {}, Qt::BlockingQueuedConnection);
 }
 
 void MediaLayer::setPixelSink(IPixelLayer* sink) {
@@ -213,7 +210,6 @@ uint32_t MediaLayer::remainingFrames() const {
 
 void MediaLayer::closeMedium() {
     current_frame_index_ = 0;
-    sound_cue_ = 0;
     playback_.reset();
     if (audio_playback_) {
         disconnect(audio_stopped_connection_);
@@ -353,7 +349,6 @@ void MediaLayer::nameMissing(const QString& item) {
 
 void MediaLayer::reset() {
     std::lock_guard lock(mutex_);
-    sound_cue_ = 0;
     short_name_.clear();
     setEnabled(false);
     current_frame_index_ = 0;
@@ -479,90 +474,13 @@ void MediaLayer::setTile(int tile) { sink_->setTile(tile); }
 void MediaLayer::prepareFrame(SequenceNumber sequence, LayerIndex layer) {
     if (layer != context_.index) return;
     std::lock_guard lock(mutex_);
-    if (!playback_ || followSound(sequence, layer)) return;
-    playback_->prepareFrame(sequence, layer, level_);
+    if (playback_) playback_->prepareFrame(sequence, layer, level_);
 }
 
 void MediaLayer::skipFrame(SequenceNumber sequence, LayerIndex layer) {
     if (layer != context_.index) return;
     std::lock_guard lock(mutex_);
-    // While the pictures follow the sound, the next prepared frame is the one heard then.
-    if (playback_ && sound_cue_ <= 0) playback_->skipFrame(sequence);
-}
-
-int64_t MediaLayer::frameStartUs(uint32_t frame) const {
-    const MediaDecoder& d = worker_->decoder();
-    return d.startUs() + int64_t(frame) * d.frameLengthUs();
-}
-
-void MediaLayer::stopFollowingSound() {
-    if (sound_cue_ <= 0) {
-        sound_cue_ = 0;
-        return;
-    }
-    sound_cue_ = 0;
-    AudioStream* s = audio_stream_;
-    QMetaObject::invokeMethod(s, [s] { s->pause(); }, Qt::QueuedConnection);
-}
-
-// The sound plays on its own output clock; the picture shown is the one of the moment heard, so
-// a slow output drops pictures and a sound that is not yet heard holds the picture.
-bool MediaLayer::followSound(SequenceNumber sequence, LayerIndex layer) {
-    AudioStream* s = audio_stream_;
-    if (media_mode_ != VIDEO_AND_AUDIO || !s->audible() || !s->canPlay() || !playback_->playing()) {
-        stopFollowingSound();
-        return false;
-    }
-    // The sound was silenced on its side (a speed or gain change that came and went between two
-    // frames): it is cued again from the picture shown.
-    if (sound_cue_ > 0 && s->pausedCue() == sound_cue_) sound_cue_ = 0;
-    const FrameStepper st = playback_->stepper();
-    const SoundRange range{st.startFrame, st.endFrame, st.mode == LOOP_MODE};
-    const bool moved = playback_->cues() != sound_playback_cues_;
-    // The sound ended first, or never started: the frame clock leads until the next cue.
-    if (sound_cue_ != 0 && !moved && (sound_cue_ < 0 || s->finishedCue() == sound_cue_)) return false;
-    if (sound_cue_ == 0 || moved) {
-        sound_cue_ = ++sound_cues_sent_;
-        sound_playback_cues_ = playback_->cues();
-        sound_range_ = range;
-        const int id = sound_cue_;
-        const int64_t from = frameStartUs(st.currentFrame), start = frameStartUs(st.startFrame),
-                      end = frameStartUs(st.endFrame + 1);
-        QMetaObject::invokeMethod(s, [=] { s->cue(id, from, start, end, range.loop); }, Qt::QueuedConnection);
-        shown_frame_ = st.currentFrame;
-        sound_cued_at_ms_ = time_->timeMs();
-        playback_->prepareFrame(sequence, layer, level_);
-        return true;
-    }
-    if (!(range == sound_range_)) {
-        sound_range_ = range;
-        const int64_t start = frameStartUs(st.startFrame), end = frameStartUs(st.endFrame + 1);
-        QMetaObject::invokeMethod(s, [=] { s->setRange(start, end, range.loop); }, Qt::QueuedConnection);
-    }
-    const int64_t heard = s->clockUs(time_->timeMs());
-    const int64_t length = worker_->decoder().frameLengthUs();
-    if (length <= 0) return false;
-    if (heard < 0) {
-        // Not heard yet: the picture waits for it, but not for an output that never plays.
-        if (time_->timeMs() - sound_cued_at_ms_ < sound_wait_limit_ms) return true;
-        if (media_log_enabled(LogCategory::W)) media_log_tagged(LogCategory::W, context_.letter, "The sound did not start: the pictures go on without it");
-        stopFollowingSound();
-        sound_cue_ = -1;
-        return false;
-    }
-    // The frame prepared now is shown that many output frames after the one showing: the one
-    // heard then, to the nearest frame.
-    const int64_t ahead = std::clamp<int64_t>(int64_t(sequence) - int64_t(display_sequence_), 1, 3);
-    const int64_t at = (heard + ahead * length + length / 2 - worker_->decoder().startUs()) / length;
-    const uint32_t wanted = uint32_t(std::clamp<int64_t>(at, st.startFrame, st.endFrame));
-    // Behind the picture shown: hold it, unless the sound looped back to the range's start.
-    const bool wrapped = range.loop && shown_frame_ > wanted && shown_frame_ - wanted > (st.endFrame - st.startFrame) / 2;
-    if (wanted == shown_frame_ || (wanted < shown_frame_ && !wrapped)) return true;
-    // Further on than the next: the pictures between are dropped.
-    shown_frame_ = wanted;
-    playback_->moveTo(wanted);
-    playback_->prepareFrame(sequence, layer, level_);
-    return true;
+    if (playback_) playback_->skipFrame(sequence);
 }
 
 void MediaLayer::currentFrame(SequenceNumber sequence) {
@@ -684,6 +602,10 @@ bool MediaLayer::renderFromQueue(SequenceNumber sequence) {
             f.rendered = true;
         }
         draw = true;
+        // The sound follows the pictures shown: it needs only their times.
+        Frame timing = f;
+        timing.clearPicture();
+        emit renderingVideoFrame(timing);
     } else {
         layer_log(LogCategory::V, context_.letter, "MediaLayer::renderFromQueue() ~%lld zero intensity", (long long)sequence);
     }

@@ -38,9 +38,6 @@ public:
     ~MediaLayer() override;
 
     const LayerContext& context() const { return context_; }
-    // The clock the output frames are timed by (the frame clock's); the layer's own monotonic
-    // one until set. Set before the first load; kept by the caller.
-    void setTimeSource(TimeSource* time);
     // The layer's sound, for tests that watch it.
     const AudioStream& audioStream() const { return *audio_stream_; }
     // The layer's drawing step (owned); null installs one that draws nothing.
@@ -50,8 +47,7 @@ public:
     void waitThreads();
     // Returns once the decoder has handled every request made before the call.
     void flushDecoder();
-    // Returns once the audio stream has handled everything sent to it before the call and has
-    // filled its output.
+    // Returns once the audio stream has handled everything sent to it before the call.
     void flushAudio();
 
     // The controller's operations.
@@ -115,6 +111,8 @@ signals:
     // Meter levels (layer, audio present, left, right); (layer, false, 0, 0) when the sound ends.
     void audioLevel(LayerIndex layer, bool present, float left, float right);
     void stopAudio();
+    // Each frame drawn, without its picture: the audio stream follows it.
+    void renderingVideoFrame(const Frame& frame);
     // Inputs the shell connects: the output's master volume and the configured audio device.
     void setMasterVolume(float volume);
     void setAudioDevice(uint index);
@@ -145,9 +143,6 @@ private:
     void logFrameTaken(const Frame& f, SequenceNumber sequence) const;
     void statusUpdate();
     void reissueRefusedLoad();
-    bool followSound(SequenceNumber sequence, LayerIndex layer);
-    void stopFollowingSound();
-    int64_t frameStartUs(uint32_t frame) const;
     void createAudioPlayback();
     void audioStatus(float seconds);
     void dropAudioPlayback();
@@ -209,20 +204,6 @@ private:
     float gain_ = 0;
     // The controller's audio pan: a sound-only file keeps it through new files and level changes.
     float pan_ = 0.5f;
-    // The pictures follow the sound while a cue of it plays.
-    ElapsedTimeSource own_time_;
-    TimeSource* time_ = &own_time_;
-    int sound_cue_ = 0;          // the cue sent; 0 while the pictures go by the frame clock, -1 given up
-    int sound_cues_sent_ = 0;
-    uint32_t sound_playback_cues_ = 0;
-    uint32_t shown_frame_ = 0;
-    TimeSource::TimeMs sound_cued_at_ms_ = 0;
-    static constexpr TimeSource::TimeMs sound_wait_limit_ms = 1000;
-    struct SoundRange {
-        uint32_t start = 0, end = 0;
-        bool loop = false;
-        bool operator==(const SoundRange& o) const { return start == o.start && end == o.end && loop == o.loop; }
-    } sound_range_;
     std::atomic<float> master_volume_{1};
     std::atomic<int> audio_device_{-1};   // the output chosen last, -1 before any
     Thumbnail* thumbnail_ = nullptr;

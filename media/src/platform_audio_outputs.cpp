@@ -6,6 +6,8 @@
 #include <QAudioDeviceInfo>
 #include <QAudioOutput>
 #include <QIODevice>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -23,38 +25,106 @@ QAudioFormat stereo16(int rate) {
 }
 
 // A QAudioOutput started in push mode; it lives in the thread that opened it.
+//
+// With keepRunning the output never runs dry: whenever it holds less than a period, silence
+// tops it up. A sound system that finds its stream empty may sleep for seconds (a sound server
+// behind ALSA does), and audio written then waits that long: the sound of a clip's first
+// frames would be heard after the layer went silent, and a jump would wait for a drain that
+// does not come. The silence is kept out of sight: the output counts as idle once the audio
+// written to it has played, and a stop only parks it (Qt's stop plays out and waits for what
+// the sound system holds), the output staying open for the next start.
 class QtAudioSink : public AudioSink {
 public:
-    QtAudioSink(const QAudioDeviceInfo& device, const AudioSinkFormat& f) : output_(device, stereo16(f.rate)) {
+    QtAudioSink(const QAudioDeviceInfo& device, const AudioSinkFormat& f)
+        : output_(device, stereo16(f.rate)), keep_running_(f.keepRunning) {
         if (f.bufferBytes > 0) output_.setBufferSize(f.bufferBytes);
         output_.setCategory(f.category);
         output_.setVolume(1.0);
         QObject::connect(&output_, &QAudioOutput::stateChanged, [this](QAudio::State s) {
+            if (keep_running_ && s != QAudio::StoppedState) return;   // reported from what was written
             if (stateChanged) stateChanged(s);
         });
         device_ = output_.start();
+        if (keep_running_ && device_) {
+            QObject::connect(&top_up_, &QTimer::timeout, [this] { topUp(); });
+            top_up_.start(5);
+        }
     }
-    ~QtAudioSink() override { output_.stop(); }
+    ~QtAudioSink() override {
+        top_up_.stop();
+        output_.stop();
+    }
     bool started() const { return device_ != nullptr; }
-    qint64 write(const char* data, qint64 bytes) override { return device_ ? device_->write(data, bytes) : 0; }
+    qint64 write(const char* data, qint64 bytes) override {
+        if (!device_ || parked_) return 0;
+        const qint64 accepted = device_->write(data, bytes);
+        if (accepted > 0 && keep_running_) {
+            silence_tail_ = 0;
+            if (!holding_) {
+                holding_ = true;
+                if (stateChanged) stateChanged(QAudio::ActiveState);
+            }
+        }
+        return accepted;
+    }
     int bytesFree() const override { return output_.bytesFree(); }
     int bufferSize() const override { return output_.bufferSize(); }
     int periodSize() const override { return output_.periodSize(); }
-    QAudio::State state() const override { return output_.state(); }
+    QAudio::State state() const override {
+        if (parked_) return QAudio::StoppedState;
+        if (!keep_running_ || output_.state() == QAudio::StoppedState) return output_.state();
+        return realHeld() > 0 ? QAudio::ActiveState : QAudio::IdleState;
+    }
     QAudio::Error error() const override { return output_.error(); }
     void stop() override {
-        output_.stop();
-        device_ = nullptr;
+        if (!keep_running_) {
+            output_.stop();
+            device_ = nullptr;
+            return;
+        }
+        if (parked_ || !device_) return;
+        parked_ = true;
+        if (stateChanged) stateChanged(QAudio::StoppedState);
     }
     bool restart() override {
-        output_.stop();
-        device_ = output_.start();
+        if (!keep_running_) {
+            output_.stop();
+            device_ = output_.start();
+            return device_ != nullptr;
+        }
+        parked_ = false;
         return device_ != nullptr;
     }
 
 private:
+    int held() const { return std::max(0, output_.bufferSize() - output_.bytesFree()); }
+    // The bytes the output holds that were written to it, not silence: the silence written
+    // since the last write sits behind them and plays last.
+    int realHeld() const { return std::max(0, held() - silence_tail_); }
+
+    void topUp() {
+        if (!device_ || output_.state() == QAudio::StoppedState) return;
+        const int h = held();
+        silence_tail_ = std::min(silence_tail_, h);
+        const int period = std::max(output_.periodSize(), 4);
+        if (h < period) {
+            const QByteArray zeros((period - h) & ~3, '\0');
+            const qint64 n = zeros.isEmpty() ? 0 : device_->write(zeros.constData(), zeros.size());
+            if (n > 0) silence_tail_ += int(n);
+        }
+        if (holding_ && realHeld() == 0) {
+            holding_ = false;
+            if (stateChanged && !parked_) stateChanged(QAudio::IdleState);
+        }
+    }
+
     QAudioOutput output_;
     QIODevice* device_ = nullptr;
+    const bool keep_running_;
+    bool parked_ = false;
+    bool holding_ = false;     // audio written is still to be played
+    int silence_tail_ = 0;     // bytes of silence written since the last write
+    QTimer top_up_;
 };
 
 class QtAudioOutputs : public AudioOutputs {

@@ -147,17 +147,6 @@ FrameStepper Playback::stepper() const {
     return stepper_;
 }
 
-uint32_t Playback::cues() const {
-    std::lock_guard lock(mutex_);
-    return cues_;
-}
-
-void Playback::moveTo(uint32_t n) {
-    std::lock_guard lock(mutex_);
-    stepper_.currentFrame = std::clamp(n, stepper_.startFrame, stepper_.endFrame);
-    stepper_.wrapped = false;
-}
-
 bool Playback::playing() const {
     std::lock_guard lock(mutex_);
     return playing_;
@@ -195,7 +184,6 @@ void Playback::setMode(PlayMode m) {
     std::lock_guard lock(mutex_);
     playback_log(LogCategory::V, context_.letter, "Playback::setMode(%s)", play_mode_name(m));
     events_->setEnabled(true);
-    const uint32_t before = stepper_.currentFrame;
     stepper_.setMode(m);
     float speed = stepper_.speed;
     if (reversed_) {
@@ -210,7 +198,6 @@ void Playback::setMode(PlayMode m) {
     } else if (pinned) {
         stepper_.resetToStart();
     }
-    if (stepper_.currentFrame != before) ++cues_;
     setSpeed(speed);
 }
 
@@ -218,7 +205,6 @@ void Playback::restart() {
     if (!restart_pending_) playback_log(LogCategory::V, context_.letter, "Playback::restart() restartPending = true");
     restart_pending_ = true;
     got_first_frame_ = false;
-    ++cues_;
     events_->directionChange(!reversed_);
 }
 
@@ -254,9 +240,7 @@ void Playback::changedLimit() {
 
 void Playback::setStartFrame(uint32_t n) {
     std::lock_guard lock(mutex_);
-    const uint32_t before = stepper_.currentFrame;
     const bool adjust = stepper_.setStartFrame(n);
-    if (stepper_.currentFrame != before) ++cues_;
     playback_log(LogCategory::V, context_.letter, "Playback::setStartFrame(%u) [%u-%u-%u] playing %d needToAdjust %d", n,
                  stepper_.startFrame, stepper_.currentFrame, stepper_.endFrame, int(playing_), int(adjust));
     if (adjust) changedLimit();
@@ -264,9 +248,7 @@ void Playback::setStartFrame(uint32_t n) {
 
 void Playback::setEndFrame(uint32_t n) {
     std::lock_guard lock(mutex_);
-    const uint32_t before = stepper_.currentFrame;
     const bool adjust = stepper_.setEndFrame(n);
-    if (stepper_.currentFrame != before) ++cues_;
     playback_log(LogCategory::V, context_.letter, "Playback::setEndFrame(%u) [%u-%u-%u] playing %d needToAdjust %d", n,
                  stepper_.startFrame, stepper_.currentFrame, stepper_.endFrame, int(playing_), int(adjust));
     if (adjust) changedLimit();

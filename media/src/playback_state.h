@@ -78,12 +78,6 @@ public:
     void decoderError(int code);
 
     FrameStepper stepper() const;
-    // Counts the times the playback was put on a new position other than by stepping on (start,
-    // restart, a mode or range change that moved it): whoever follows it re-positions then.
-    uint32_t cues() const;
-    // Puts the playback on frame n of its range without a jump of its own (the layer follows
-    // its sound).
-    void moveTo(uint32_t n);
     bool playing() const;
     bool reversed() const;
 
@@ -104,6 +98,5 @@ private:
     float last_sent_speed_ = -98765.4296875f;
     bool restart_pending_ = false;
     bool got_first_frame_ = false;
-    uint32_t cues_ = 0;
     mutable std::recursive_mutex mutex_;
 };

@@ -315,7 +315,6 @@ bool Player::setUp() {
         auto layer = std::make_shared<MediaLayer>(context);
         layer->setPixelSink(new PixelLayer(context));
         layer->setScreenSize(size);
-        layer->setTimeSource(&clock.clock());
         clock.clock().registerLayer(&layer->context());
         connect(&clock, &FrameClockDriver::prepareFrame, layer.get(), &MediaLayer::prepareFrame, Qt::DirectConnection);
         connect(&clock, &FrameClockDriver::skipFrame, layer.get(), &MediaLayer::skipFrame, Qt::DirectConnection);

@@ -3,12 +3,12 @@
 test's own whose only sink is a null sink: ArtDmx selects a movie with a 1 kHz tone on layer 1,
 with audio gain and the output's audio volume up; the sink's monitor records the tone from the
 started server, and its measured frequency is 1000 +- 5 Hz with no silent 10 ms in two seconds of it,
-while the server's output is held 200 ms after every frame it composes (a machine far too slow for
-the movie's 25 frames a second). The layer's gain at 0 silences it. A movie with AAC sound put in the
+the sound following the pictures the server shows. The layer's gain at 0 silences it. A movie with AAC sound put in the
 drop folder is converted into the library, and its 750 Hz tone then plays on the layer the same way.
 File and Speed changed together, in one ArtDmx frame or in two 5 ms apart, 10 times each (the layer
 tests make 50 of each on a test clock): the tone is heard after every load at speed 1 and after none
-at another speed."""
+at another speed. While a clip sounds, a new clip (a 720p one among them) with Speed 1.5 sent 5 to 400 ms
+after it: the sound stops within 300 ms and stays off."""
 import array, glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 server, ffmpeg = sys.argv[1], sys.argv[2]
@@ -19,6 +19,11 @@ subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=
                 '-f', 'lavfi', '-i', 'sine=f=1000:r=48000:d=8', '-c:v', 'mjpeg', '-c:a', 'pcm_s16le', '-shortest',
                 os.path.join(bank, '001_tone.mov')], check=True)
 shutil.copy(os.path.join(bank, '001_tone.mov'), os.path.join(bank, '002_tone.mov'))
+# A 720p movie takes the decoder long enough to open that a speed sent just after it finds the
+# sound's start still on its way.
+subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=green:size=1280x720:rate=25:duration=8',
+                '-f', 'lavfi', '-i', 'sine=f=1000:r=48000:d=8', '-c:v', 'mjpeg', '-q:v', '8', '-c:a', 'pcm_s16le',
+                '-shortest', os.path.join(bank, '003_tone_720p.mov')], check=True)
 # AAC is not played in a movie as it is: the drop folder's conversion gives the library's copy PCM
 # sound. Made here, put in the drop folder of a user library once the server runs.
 drop = os.path.join(work, 'convert', '010_Clips')
@@ -28,8 +33,6 @@ subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=
                 '-f', 'lavfi', '-i', 'sine=f=750:r=48000:d=8', '-c:v', 'mjpeg', '-c:a', 'aac', '-shortest', aac_movie],
                check=True)
 
-# The render lines of the media log (category R) show how often the output composed a frame.
-open(os.path.join(work, 'extendedlogging'), 'w').write('80\n')
 
 pulse_dir = os.path.join(work, 'pulse')
 os.makedirs(pulse_dir, mode=0o700)
@@ -117,7 +120,7 @@ def silent_windows(s, rate=48000):
     return [i * 10 // w for i in range(rate // 20, len(s) - rate // 20 - w, w) if peak(s[i:i + w]) < 2000]
 
 failures = []
-proc = subprocess.Popen([server], cwd=work, env=dict(env, STELMAR_FRAME_HOLD_MS='200'))
+proc = subprocess.Popen([server], cwd=work, env=env)
 try:
     # Gain 1.0: the movie opens and sounds.
     first = record_until(control(26), lambda h: peak(h) >= 2000, 30)
@@ -125,8 +128,7 @@ try:
     heard = record(control(26), 2.0)
     f = frequency(heard)
     if abs(f - 1000) > 5: failures.append('measured %.1f Hz' % f)
-    # The movie's sound is decoded ahead of the pictures: however slowly the window presents, the
-    # tone has no gap.
+    # The sound follows the pictures shown, frame by frame: the tone has no gap.
     gaps = silent_windows(heard)
     if gaps: failures.append('silent 10 ms windows at %s ms of %d' % (gaps[:10], len(heard) * 1000 // 48000))
     # Gain 0; what the sound server still holds plays out first.
@@ -164,6 +166,28 @@ try:
                                                                           speed, peak(heard)))
             previous = u
     if heard_wrong: failures.append('the sound after File and Speed: %s' % '; '.join(heard_wrong[:8]))
+    # While a clip sounds at speed 1, a new clip at speed 1, then speed 1.5 some milliseconds
+    # later: the sound stops with the speed, whatever the layer's sound had reached by then (its
+    # start still pending, or the first periods handed to the device), and stays off. What the
+    # device held at the change may sound in the first 300 ms of the recording, nothing after it.
+    late = []
+    for k, gap in enumerate((0.005, 0.05, 0.1, 0.2, 0.4, 0.1, 0.2, 0.02, 0.15, 0.3)):
+        file = 3 if k % 2 == 0 else 1
+        send(control(26, 1, 2, raw_speed(1.0)), 1.5)
+        clip = control(26, 1, file, raw_speed(1.0))
+        end = time.time() + gap
+        while True:
+            seq[0] = seq[0] % 255 + 1
+            sender.sendto(artdmx(clip, seq[0]), ('127.0.0.1', 6454))
+            if time.time() + 0.005 >= end: break
+            time.sleep(min(0.03, end - time.time()))
+        time.sleep(max(0, end - time.time()))
+        heard = record(control(26, 1, file, raw_speed(1.5)), 2.5)
+        after = heard[48000 * 3 // 10:]
+        if peak(after) >= 2000:
+            loud = [300 + i // 48 for i in range(0, len(after) - 4800, 4800) if peak(after[i:i + 4800]) >= 2000]
+            late.append('clip %d, speed 1.5 %d ms after it: sounding at %s ms' % (file, gap * 1000, loud[:6]))
+    if late: failures.append('the sound after a speed sent just after a clip: %s' % '; '.join(late))
     converted = record_until(control(26, 10, 1), lambda h: abs(frequency(h) - 750) <= 5 and not silent_windows(h), 30)
     f = frequency(converted)
     if abs(f - 750) > 5: failures.append('the converted AAC movie: measured %.1f Hz' % f)
@@ -178,11 +202,6 @@ finally:
     # The configured device is the sound server's null sink, named in the log.
     if 'Audio output to ' not in logs: failures.append('the log does not name the audio output')
     if 'Unexpectedly run out of audio frames!' in logs: failures.append('the layer\'s sound output ran dry')
-    # The hold made the output slow: at most five frames a second, against the movie's 25.
-    composed = [float(line.split()[0]) for line in logs.splitlines() if 'VideoWindow::renderNow() end ' in line]
-    span = composed[-1] - composed[0] if len(composed) > 1 else 0
-    if span < 2: failures.append('too few composed frames logged (%d over %.1f s)' % (len(composed), span))
-    elif (len(composed) - 1) / span > 6: failures.append('the output composed %.1f frames a second' % ((len(composed) - 1) / span))
     if failures: print("\n".join(l for l in logs.splitlines() if " R " not in l[:12])[-6000:])
     shutil.rmtree(work, ignore_errors=True)
 if code != 0: failures.append('the server ended with %d' % code)

@@ -94,7 +94,6 @@ struct Stage : FrameClockEvents {
 
     void add(MediaLayer& layer) {
         layers.push_back(&layer);
-        layer.setTimeSource(&time);
         clock.registerLayer(&layer.context());
         QObject::connect(&layer, &MediaLayer::speedChange,
                          [this](const LayerContext& c, float period) { clock.speedChange(c, period); });
@@ -434,7 +433,7 @@ TEST(MediaLayer, TheBeepSoundsWithinOneFrameOfTheFlash) {
 }
 
 // A speed change that comes and goes between two frames silences the sound for a moment; it then
-// plays on from the picture shown, and the pictures follow it again.
+// plays on from the picture shown, following the pictures again.
 TEST(MediaLayer, AfterASpeedChangeAndBackTheSoundPlaysOn) {
     application();
     MediaLogCapture log;
@@ -632,9 +631,10 @@ class MediaLayerSlowOutput : public ::testing::TestWithParam<SlowOutputCase> {};
 
 }  // namespace
 
-// The output presents a frame only every 200 ms, a fifth of the movie's rate: the sound plays on
-// without a gap, and the pictures shown are those of the moment heard, the ones between dropped.
-TEST_P(MediaLayerSlowOutput, TheSoundPlaysWithoutGapsAndThePicturesFollowIt) {
+// The output presents a frame only every 200 ms, a fifth of the movie's rate: the pictures keep
+// the movie's pace on the frame clock, the ones between dropped, and the sound follows the
+// pictures: each one drawn reaches the audio stream with its times and without its picture.
+TEST_P(MediaLayerSlowOutput, ThePicturesKeepTheMoviesPaceAndTheSoundFollowsThem) {
     application();
     MediaLogCapture log;
     ClockedAudio audio;
@@ -649,6 +649,13 @@ TEST_P(MediaLayerSlowOutput, TheSoundPlaysWithoutGapsAndThePicturesFollowIt) {
         stage.present_delay_ms = 200;
         MediaLayer layer(media_layer_context(0));
         RecordingSink* sink = play_on(stage, layer);
+        struct Followed {
+            int64_t start_us;
+            bool picture;
+        };
+        std::vector<Followed> followed;
+        QObject::connect(&layer, &MediaLayer::renderingVideoFrame,
+                         [&](const Frame& f) { followed.push_back({f.startUs, f.picture != nullptr}); });
         layer.setGainPan(1, 0.5f);
         layer.load(file, 0, 99, ONCE, 1.0f);
         ASSERT_TRUE(stage.wait_opened(layer));
@@ -660,42 +667,27 @@ TEST_P(MediaLayerSlowOutput, TheSoundPlaysWithoutGapsAndThePicturesFollowIt) {
         }
         layer.waitThreads();
 
-        const double began = audio.firstLoudMs(2000);
-        std::lock_guard<std::mutex> lock(audio.mutex);
-        std::vector<int16_t> left;
-        size_t first_loud_write = audio.writes.size();
-        for (size_t w = 0; w < audio.writes.size(); ++w) {
-            for (size_t i = 0; i < audio.writes[w].samples.size(); i += 2) {
-                if (first_loud_write == audio.writes.size() && std::abs(int(audio.writes[w].samples[i])) > 2000)
-                    first_loud_write = w;
-                if (first_loud_write != audio.writes.size()) left.push_back(audio.writes[w].samples[i]);
-            }
-        }
-        ASSERT_LT(first_loud_write, audio.writes.size()) << "the tone was written";
-        ASSERT_GE(left.size(), size_t(48000 * 2)) << "two seconds of sound written";
-        // The device never ran dry once the sound had begun.
-        for (size_t w = first_loud_write + 1; w < audio.writes.size(); ++w)
-            EXPECT_GT(audio.writes[w].waiting_frames, 0) << "write " << w << " at " << audio.writes[w].at_ms << " ms";
-        // No silent 10 ms in what was written.
-        for (size_t start = 0; start + 480 <= left.size(); start += 480) {
-            int peak = 0;
-            for (size_t i = start; i < start + 480; ++i) peak = std::max(peak, std::abs(int(left[i])));
-            EXPECT_GT(peak, 2000) << "silent at " << start / 48 << " ms of the sound";
-        }
-        // When the sound began, and so which moment of it was heard at each upload.
-        ASSERT_GE(began, 0);
+        ASSERT_GE(sink->uploads.size(), 5u);
+        const auto [first_frame, first_at] = sink->uploads.front();
         FrameNumber most_dropped = 0;
         for (size_t k = 1; k < sink->uploads.size(); ++k) {
             const auto [frame, at] = sink->uploads[k];
-            if (double(at) < began + 100) continue;
-            const double heard_ms = double(at) - began;
-            // A picture shows for one slow output frame after it was chosen: up to 200 ms and one
-            // movie frame behind the sound, never ahead of it.
-            EXPECT_LE(double(frame) * 40, heard_ms + 40) << "frame " << frame << " at " << at;
-            EXPECT_GE(double(frame) * 40, heard_ms - 240) << "frame " << frame << " at " << at;
+            // The movie's frame due at that clock time, give or take one slow output frame.
+            const double due = double(first_frame) + double(at - first_at) / 40.0;
+            EXPECT_NEAR(double(frame), due, 6.0) << "frame " << frame << " at " << at;
             most_dropped = std::max(most_dropped, frame - sink->uploads[k - 1].first);
         }
         EXPECT_GE(most_dropped, 3u) << "pictures between were dropped";
+        // Every frame drawn went to the sound as its times alone, the frames' own, in order.
+        ASSERT_GE(followed.size(), sink->uploads.size());
+        for (size_t k = 0; k < followed.size(); ++k) {
+            EXPECT_FALSE(followed[k].picture) << k;
+            EXPECT_EQ(followed[k].start_us % 40000, 0) << k;
+            if (k) {
+                EXPECT_GE(followed[k].start_us, followed[k - 1].start_us) << k;
+            }
+        }
+        EXPECT_EQ(followed.back().start_us, int64_t(sink->uploads.back().first) * 40000);
     }
     set_audio_outputs(nullptr);
 }
@@ -710,7 +702,7 @@ namespace {
 
 // File and Speed as the console sends them: in one DMX frame, or in two a few milliseconds apart
 // (the second may come while the file is still opening, or after it opened); clips without sound,
-// and clips with sound, whose pictures follow the sound while it is heard.
+// and clips with sound, which follows the pictures while it is heard.
 struct LoadSpeedCase {
     const char* name;
     int gap_ms;   // -1: one frame
