@@ -90,7 +90,7 @@ void FocusLineData::setActive(bool on, bool updateVosk) {
         send(1);
         return;
     }
-    if (!active) return;
+    // Said also when the line was off already: a peer's "off" reaches every view as it is.
     active = false;
     Q_EMIT activeChanged(false);
 }

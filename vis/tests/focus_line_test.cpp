@@ -64,8 +64,13 @@ TEST(FocusLine, EndPointsAndEditors) {
     line.setLength(8);
     EXPECT_EQ(recalc.count(), 2);
     EXPECT_FLOAT_EQ(sent.back().length, 8);
+    QSignalSpy switched(&line, &FocusLineData::activeChanged);
     line.decEditors();
     EXPECT_FALSE(line.active);
+    line.setActive(false);   // off already: said again
+    ASSERT_EQ(switched.count(), 2);
+    EXPECT_FALSE(switched.at(0).at(0).toBool());
+    EXPECT_FALSE(switched.at(1).at(0).toBool());
     reset_vis_hooks();
 }
 
