@@ -78,7 +78,7 @@ uint32_t vis_split_element_channels(const Personality* p, Vis::FixtureSpec& spec
         }
         templates.emplace_back(body, p, f);
         lists.push_back(body);
-        const Personality* part = (!repeat && p->other_part) ? p->other_part : p;
+        const Personality* part = p->other_part ? p->other_part : p;
         for (uint32_t i = 0; i < E; ++i) {
             std::vector<uint32_t> list;
             for (uint32_t k = 0; k < P; ++k) list.push_back(s + i * P + k);

@@ -32,8 +32,7 @@ void FocusLineData::recompute() {
 }
 
 void FocusLineData::send(uint32_t activeWord) const {
-    if (!vis_hooks().send_focus_line) return;
-    vis_hooks().send_focus_line({activeWord, position.x(), position.y(), position.z(), yRotation, zRotation, length});
+    vis_send_focus_line({activeWord, position.x(), position.y(), position.z(), yRotation, zRotation, length});
 }
 
 void FocusLineData::reannounce() {
@@ -90,7 +89,7 @@ void FocusLineData::setActive(bool on, bool updateVosk) {
         send(1);
         return;
     }
-    if (!active) return;
+    // Said also when the line was off already: a peer's "off" reaches every view as it is.
     active = false;
     Q_EMIT activeChanged(false);
 }
@@ -159,5 +158,10 @@ void vis_set_focus_line_from_values(uint32_t active, const float (&v)[6]) {
 
 int vis_clear_focus_line() {
     vis_get_focus_line_data()->clearData();
+    return 1;
+}
+
+int vis_send_focus_line(const FocusLineRecord& r) {
+    if (vis_hooks().send_focus_line) vis_hooks().send_focus_line(r);
     return 1;
 }

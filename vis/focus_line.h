@@ -86,3 +86,5 @@ int vis_set_focus_line_from_console(const FocusLineRecord& record);
 // The same from the focus-line message's values: x, y, z, the two rotations and the length.
 void vis_set_focus_line_from_values(uint32_t active, const float (&values)[6]);
 int vis_clear_focus_line();
+// The line as the peer consoles are told it (a program without peers sends nothing).
+int vis_send_focus_line(const FocusLineRecord& record);

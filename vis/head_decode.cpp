@@ -119,3 +119,7 @@ void vis_decode_layout_heads(Vis::Room& room, VisImage image, uint32_t offset) {
     for (const LayoutItem* item = layout_item_list; item; item = item->next)
         if (item->type == layout_head) vis_decode_head_dmx(room, *item, image, offset);
 }
+
+void vis_decode_extra_room_heads(Vis::Room& room, uint32_t offset) { vis_decode_layout_heads(room, vis_dmx_image(), offset); }
+
+void vis_decode_all_heads(Vis::Room& room) { vis_decode_layout_heads(room, vis_preview_dmx_image(), 0); }

@@ -49,7 +49,7 @@ int vis_update_rooms() {
             std::shared_ptr<Vis::Room> extra = vis_get_room(k);
             bool extraLooks = false;
             if (withMutexTimeOut(extra.get(), [&] {
-                    vis_decode_layout_heads(*extra, vis_dmx_image(), uint32_t(k) * block);
+                    vis_decode_extra_room_heads(*extra, uint32_t(k) * block);
                     extraLooks = extra->lookWatch.passDone(*extra, vis_dmx_image(), false);
                 }))
                 Q_EMIT extra->roomHasBeenUpdated(extraLooks);
@@ -58,7 +58,7 @@ int vis_update_rooms() {
                 vis_room_exists(vis_split_preview_room) ? vis_get_room(vis_split_preview_room) : nullptr) {
             bool previewLooks = false;
             if (withMutexTimeOut(preview.get(), [&] {
-                    vis_decode_layout_heads(*preview, vis_preview_dmx_image(), 0);
+                    vis_decode_all_heads(*preview);
                     previewLooks = preview->lookWatch.passDone(*preview, vis_preview_dmx_image(), false);
                 }))
                 Q_EMIT preview->roomHasBeenUpdated(previewLooks);

@@ -42,6 +42,7 @@
 #include "core/platform/socket.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_show_hooks.h"
+#include "core/show/show_hooks.h"
 #include "core/services/data_paths.h"
 #include "core/show/layout_items.h"
 #include "core/engine/palette_layout.h"
@@ -210,6 +211,10 @@ void connect_quillon_program() {
     vis_hooks().icon_image = &icon_texture_picture;
     vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
     vis_hooks().console_linked = [] { return any_link_is_console(); };
+    // The console's groups, made, changed or removed there and synchronised here, reach the
+    // live room.
+    show_hooks().vis_update_group = &vis_group_changed;
+    show_hooks().vis_remove_group = &vis_group_removed;
     // The window's File, Paperwork: the report dialog on the live room.
     vis_hooks().open_report_dialog = &exec_report_dialog;
     // The settings' connection check is the program's heartbeat: one pass, then the state.

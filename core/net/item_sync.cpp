@@ -36,6 +36,7 @@
 #include "core/programmer/fx_waves.h"
 #include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
+#include "core/show/group_seam.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
 #include "core/show/object_store.h"
@@ -150,8 +151,10 @@ const ItemOps group_ops{
     [](RecordReader& r, bool) { return read_group_record(r, true) != nullptr; },
     [](uint32_t id) { return delete_group(id) != 0; },
     [](uint32_t id) {
-        // The group's automatic grid follows its new members.
+        // The group's automatic grid follows its new members; the visualiser's live room takes
+        // the group as it now stands (or drops it when it was removed).
         build_group_grid(id, false);
+        vis_update_group(id);
         request_data_windows_redraw();
     },
 };

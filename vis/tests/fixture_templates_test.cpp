@@ -88,6 +88,20 @@ TEST_F(FixtureTemplates, ElementsAfterTheBodyStartBehindItsChannels) {
     EXPECT_EQ(b.spec.type, 0x1200u);
 }
 
+// Identical elements described by an additional head decode that head's channels: cells of
+// red, green and blue make a colour-mixing fixture, whatever the repeated head's own channels.
+TEST_F(FixtureTemplates, IdenticalElementsTakeTheAdditionalHeadsChannels) {
+    Personality* cell = make_head_type("RGBCell", {{16}, {17}, {18}});
+    Personality* p = make_head_type("Quad", {{0}, {0}, {0}}, {}, person_repeat);
+    p->other_part = cell;
+    p->element_count = 4;
+    Built b = spec_of(p);
+    EXPECT_EQ(b.elements, 4u);
+    ASSERT_EQ(b.templates.size(), 5u);
+    EXPECT_EQ(b.templates[2].channels(), (std::vector<uint32_t>{3, 4, 5}));   // element 1
+    EXPECT_EQ(b.spec.colourMix, 1);
+}
+
 TEST_F(FixtureTemplates, MovingHeadSizesFromTheName) {
     Built mid = spec_of(make_head_type("Mover 575", {{4}, {5}}, {}, person_moving_yoke));
     EXPECT_FLOAT_EQ(mid.spec.baseWidth, 0.3f);

@@ -64,9 +64,28 @@ TEST(FocusLine, EndPointsAndEditors) {
     line.setLength(8);
     EXPECT_EQ(recalc.count(), 2);
     EXPECT_FLOAT_EQ(sent.back().length, 8);
+    QSignalSpy switched(&line, &FocusLineData::activeChanged);
     line.decEditors();
     EXPECT_FALSE(line.active);
+    line.setActive(false);   // off already: said again
+    ASSERT_EQ(switched.count(), 2);
+    EXPECT_FALSE(switched.at(0).at(0).toBool());
+    EXPECT_FALSE(switched.at(1).at(0).toBool());
     reset_vis_hooks();
+}
+
+// The record goes to the peers as it is given, also when the line here is elsewhere.
+TEST(FocusLine, ARecordIsSentToThePeersAsGiven) {
+    vis_hooks().send_focus_line = &record;
+    sent.clear();
+    EXPECT_EQ(vis_send_focus_line({1, 1.5f, 2.0f, 0.5f, 30.0f, -45.0f, 8.0f}), 1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].active, 1u);
+    EXPECT_EQ(QVector3D(sent[0].x, sent[0].y, sent[0].z), QVector3D(1.5f, 2.0f, 0.5f));
+    EXPECT_FLOAT_EQ(sent[0].zRotation, -45.0f);
+    EXPECT_FLOAT_EQ(sent[0].length, 8.0f);
+    reset_vis_hooks();
+    EXPECT_EQ(vis_send_focus_line({}), 1);   // no peers: nothing to send to
 }
 
 }  // namespace

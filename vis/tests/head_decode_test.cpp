@@ -2,6 +2,8 @@
 // heads at and beyond the edges of the image, and the motion head that moves a set object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/show/layout_items.h"
 #include "vis/head_decode.h"
 #include "vis/room.h"
@@ -193,6 +195,39 @@ TEST_F(HeadDecode, EachExtraRoomOfTheFourViewsShowsItsOwnBlockOfTheFrame) {
     vis_update_rooms();
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(red(k), 60 * (k + 1) / 255.0f) << k;
     settings->setQuadNumChans(0);
+}
+
+// Live beside preview: the split-preview room shows the preview frame the engine chose for it,
+// or the shown frame when it chose none; the live room shows the shown frame.
+TEST_F(HeadDecode, TheSplitPreviewRoomShowsItsOwnFrame) {
+    Personality* rgb = make_head_type("RGB", {{16}, {17}, {18}}, {}, person_rgb_mixing);
+    patch(1, 1, rgb);
+    const uint32_t item = place_head(1);
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    vis_update_rooms();
+    std::shared_ptr<Room> preview = vis_get_room(vis_split_preview_room);
+    // The shown frame has red 40 on head 1, the other frame red 200.
+    vis_hooks().read_dmx_frame = [](VisFrame f, uint8_t* dst, uint32_t count) {
+        std::fill(dst, dst + count, uint8_t(0));
+        if (count) dst[0] = f == VisFrame::preview_output ? 40 : 200;
+        return count;
+    };
+    const auto red = [&](Room& room) {
+        auto* f = dynamic_cast<Fixture*>(room.object(item));
+        return f ? colour(f->elements[0]).x() : -1.0f;
+    };
+    vis_set_dmx_buffer(engine::buffer_preview_output);
+    vis_set_preview_dmx_buffer(engine::buffer_output);
+    vis_take_dmx_frames();
+    vis_decode_all_heads(*preview);
+    EXPECT_FLOAT_EQ(red(*preview), 200 / 255.0f) << "the frame chosen for the preview room";
+    vis_set_preview_dmx_buffer(engine::buffer_none);
+    vis_take_dmx_frames();
+    vis_decode_all_heads(*preview);
+    EXPECT_FLOAT_EQ(red(*preview), 40 / 255.0f) << "no frame chosen: the shown one";
+    vis_decode_extra_room_heads(*live, 0);
+    EXPECT_FLOAT_EQ(red(*live), 40 / 255.0f);
+    vis_set_dmx_buffer(engine::buffer_output);
 }
 
 TEST_F(HeadDecode, NothingIsDecodedWhileNoViewIsOpen) {

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "apps/quillon-vis/quillon_wiring.h"
@@ -15,7 +17,11 @@
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
 #include "core/platform/socket.h"
+#include "core/show/groups.h"
+#include "core/show/object_store.h"
 #include "vis/focus_line.h"
+#include "vis/room.h"
+#include "vis/room_slots.h"
 
 namespace {
 
@@ -103,6 +109,23 @@ TEST(QuillonConsoleLink, TheFocusLineGoesBackToTheConsoleWhereItWasPut) {
     reset_comms_links();
     reset_setup_values();
     vis_clear_focus_line();
+}
+
+// The console's groups, synchronised into the shared show model here, reach the live room the
+// views pick groups from: a group removed there leaves the room, a changed one takes its name.
+TEST(QuillonConsoleLink, TheConsolesGroupChangesReachTheLiveRoom) {
+    connect_quillon_program();
+    std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
+    Group* g = new_group(6, 1);
+    g->members[0] = 1;
+    std::snprintf(g->name, sizeof g->name, "%s", "Wash");
+    group_table[6] = g;
+    ASSERT_EQ(copy_group(6, 7), 1);
+    ASSERT_EQ(live->groups.count(7), 1u) << "a group made by the core";
+    EXPECT_EQ(live->groups[7].name, "Wash");
+    delete_group(7);
+    EXPECT_EQ(live->groups.count(7), 0u) << "a group removed by the core";
+    delete_group(6);
 }
 
 }  // namespace

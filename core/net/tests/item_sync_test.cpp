@@ -735,6 +735,27 @@ TEST_F(ItemSyncTest, AReceivedGroupGetsItsAutomaticGrid) {
     delete_grid(max_user_grids + group.id);
 }
 
+// A group taken from another console reaches the visualiser's live room as a group edited here
+// does.
+TEST_F(ItemSyncTest, AReceivedGroupReachesTheVisualiser) {
+    static std::vector<uint32_t> told;
+    told.clear();
+    show_hooks().vis_update_group = [](uint32_t n) { told.push_back(n); };
+    const KindCase& group = kind_cases[1];
+    ASSERT_STREQ(group.name, "group");
+    group.make(group.id);
+    const std::string record = group.record(group.id);
+    group.drop(group.id);
+    told.clear();
+    send_from(peers[0], sync_to_master, 3, group.id, record);
+    ASSERT_NE(group_table[group.id], nullptr);
+    EXPECT_EQ(told, std::vector<uint32_t>{group.id}) << "a received group";
+    for (const Peer& p : peers) received(p);
+    show_hooks().vis_update_group = nullptr;
+    group.drop(group.id);
+    delete_grid(max_user_grids + group.id);
+}
+
 // The session hears of a group edit as the group alone: its automatic grid, rebuilt by the editor,
 // is rebuilt by every console from the group, and no removal of it goes out.
 TEST_F(ItemSyncTest, AGroupRecordedAgainGoesOutAloneAndKeepsItsAutomaticGrid) {
