@@ -75,7 +75,7 @@ uint32_t next_choice(const SetupOption& o) {
 }  // namespace
 
 // Applies the typed text to the option of a row: 1 once handled (a typed number that is no choice
-// of a list leaves the list's setting as it was), 0 when refused, and
+// of a list, or a number that does not parse, leaves the setting as it was), 0 when refused, and
 // item_op_quick_set (-3) for nothing typed on an option that does not step, whose prompt then
 // opens again.
 int apply_setup_option(int row, const char* text) {
@@ -93,9 +93,9 @@ int apply_setup_option(int row, const char* text) {
     // The LTP level and the fader hysteresis are levels: held to 0-255, and nothing typed is 0.
     const bool level_option =
         id == setup_option_id("Level above 0 to activate LTP") || id == setup_option_id("Hysteresis on fader / encoder moves");
+    // A number that does not parse leaves the setting as it was; the SET is still taken.
     if (level_option) {
-        if (typed && !parse_number(text, n)) return 0;
-        set_setup_value(id, uint32_t(n < 0 ? 0 : n > 255 ? 255 : n));
+        if (!typed || parse_number(text, n)) set_setup_value(id, uint32_t(n < 0 ? 0 : n > 255 ? 255 : n));
     } else switch (type) {
     case setup_choice16:
     case setup_choice32:
@@ -153,8 +153,8 @@ int apply_setup_option(int row, const char* text) {
         set_setup_value(id, uint32_t(std::strtoul(text, nullptr, 16)));
         break;
     default:
-        if (!parse_number(text, n)) return 0;
-        set_setup_value(id, uint32_t(n));
+        if (!typed) return 0;
+        if (parse_number(text, n)) set_setup_value(id, uint32_t(n));
         break;
     }
     apply_setup_side_effects();

@@ -1480,7 +1480,7 @@ TEST_F(SetupFileStepsTest, TheLevelOptionsAreHeldToALevel) {
         const struct {
             const char* typed;
             uint32_t kept;
-        } cases[] = {{"300", 255}, {"40", 40}, {"", 0}, {"-5", 0}};
+        } cases[] = {{"300", 255}, {"40", 40}, {"", 0}, {"-5", 0}, {"abc", 7}};
         for (const auto& c : cases) {
             set_setup_value(id, 7);
             EXPECT_EQ(apply_setup_option(row, c.typed), 1) << name << " [" << c.typed << "]";
@@ -1509,6 +1509,18 @@ TEST_F(SetupFileStepsTest, ATypedNumberThatIsNoChoiceLeavesTheListOptionAsItWas)
         EXPECT_EQ(setup_value(id), c.kept) << typed;
     }
     set_setup_value(id, first);
+    // A plain number option: text that is no number leaves it as it was.
+    int number_row = -1;
+    for (int i = 1; i < setup_option_count && number_row < 0; ++i)
+        if ((setup_options[i].type & 0x1ff) == setup_number && setup_options[i].value && setup_options[i].choice_count == 0)
+            number_row = i;
+    ASSERT_GE(number_row, 0);
+    const uint32_t number_id = setup_options[number_row].id;
+    const uint32_t before = setup_value(number_id);
+    set_setup_value(number_id, 12);
+    EXPECT_EQ(apply_setup_option(number_row, "twelve"), 1) << setup_options[number_row].name;
+    EXPECT_EQ(setup_value(number_id), 12u) << setup_options[number_row].name;
+    set_setup_value(number_id, before);
 }
 
 // A start with a profile to choose asks on SETUP: no cancels, yes offers the profiles.
