@@ -47,20 +47,42 @@ bool segment_char(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '.';
 }
 
+// Walks an address from its start; a match moves the position on only when it succeeds. The
+// end is the message's length: the address's NUL (or anything past the length) ends it.
+struct OscAddressCursor {
+    const OscMessage& message;
+    size_t start = 0, end = 0, position = 0, number_start = 0;
+
+    explicit OscAddressCursor(const OscMessage& m) : message(m), end(m.length) {}
+    char at(size_t i) const { return i < end ? char(message.start[i]) : 0; }
+    static bool ends_segment(char c) { return c == 0 || c == ',' || c == '/'; }
+
+    // '/' characters, then a run of letters, digits, '+' and '.' ended by '/', NUL or ','.
+    bool segment(std::string& out) {
+        size_t p = position;
+        while (at(p) == '/') ++p;
+        const size_t first = p;
+        while (segment_char(at(p))) ++p;
+        if (p == first || !ends_segment(at(p))) return false;
+        out.assign(reinterpret_cast<const char*>(message.start) + first, p - first);
+        if (!out.empty() && out.find_first_not_of("0123456789") == std::string::npos) number_start = first;
+        position = p;
+        return true;
+    }
+    // Only '/' characters left before the NUL or a ','.
+    bool at_end() const {
+        size_t p = position;
+        while (at(p) == '/') ++p;
+        return at(p) == 0 || at(p) == ',';
+    }
+};
+
 // The address's segments up to its NUL or a ','; false when a segment holds another character.
 bool split_address(const OscMessage& m, std::vector<std::string>& segments) {
-    std::string current;
-    for (size_t i = 0;; ++i) {
-        const char c = i < m.length ? char(m.start[i]) : 0;
-        if (c == 0 || c == ',' || c == '/') {
-            if (!current.empty()) segments.push_back(current);
-            current.clear();
-            if (c != '/') return true;
-            continue;
-        }
-        if (!segment_char(c)) return false;
-        current += c;
-    }
+    OscAddressCursor cursor(m);
+    std::string segment;
+    while (cursor.segment(segment)) segments.push_back(segment);
+    return cursor.at_end();
 }
 
 bool digits(const std::string& s) {
