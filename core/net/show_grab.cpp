@@ -252,10 +252,7 @@ void finish_archive_fetches() {
         const uint32_t status = load_grabbed_show(archive_fetches[size_t(archive_load)].local.c_str(), operator_grab_settings,
                                                   operator_grab_mask);
         loaded = status == 0;
-        if (!loaded) {
-            log_printf("Grab show load show file failed");
-            grab_status = status;
-        }
+        if (!loaded) grab_status = status;
         if (loaded && !operator_grab) show_message("Auto load and run show", false);
     }
     if (operator_grab) {
