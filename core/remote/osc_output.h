@@ -25,6 +25,6 @@ private:
 };
 // Made on first use, never destroyed.
 OscSocket& osc_socket();
-// Builds the message from its text form and sends it: 1 when sent, 0 when the text is not a
-// message (logged) or transmit is off.
+// Builds the message from its text form and sends it (OscTextMessage): 1 when built and handed
+// to the socket, 0 when the text is not a message (logged) or transmit is off.
 int send_osc_text(const char* text);
