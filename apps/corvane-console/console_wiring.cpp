@@ -27,7 +27,10 @@
 #include "apps/corvane-console/window_wiring.h"
 #include "apps/corvane-console/wing_section_wiring.h"
 #include "console/setup/production_test.h"
+#include "core/input/base_task.h"
 #include "core/input/status_line.h"
+#include "core/net/file_transfer.h"
+#include "core/remote/web_server.h"
 
 void connect_console_program() {
     install_command_line_message_hooks();
@@ -58,6 +61,14 @@ void connect_console_program() {
     connect_hardware_to_console();
     connect_remote_to_console();
     connect_net_to_console();
+    // "init threads", every pass: the Polvane interface's worker, the file-transfer server (once
+    // remote access or show sync is on) and the web server (once its option is on).
+    set_base_stage_function(BaseStage::init_threads, [] {
+        run_polvane_stage();
+        kftp_thread_tick();
+        start_web_task();
+        return 0;
+    });
     connect_media_servers_to_console();
     connect_embedded_player_to_console();
 }

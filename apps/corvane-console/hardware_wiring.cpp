@@ -110,13 +110,13 @@ int run_scene_setter_stage() {
 
 // The Polvane's worker follows "Polvane mode"; its RDM outcomes reach the RDM layer here, on the
 // GUI thread.
+}  // namespace
+
 int run_polvane_stage() {
     start_usb_dmx_interface_thread(setup_value(opt_polvane_mode) & 0xffff);
     polvane_flush_rdm_responses(current_engine_tick());
     return 0;
 }
-
-}  // namespace
 
 void connect_hardware_to_console() {
     using H = SubsystemHook;
@@ -146,7 +146,6 @@ void connect_hardware_to_console() {
     set_subsystem_hook(H::wand_send_fader, [](const HookArgs& a) {
         return a.a >= 0 && a.a <= 12 ? send_wand_fader(uint8_t(a.a), uint8_t(a.b)) : 0;
     });
-    set_base_stage_function(BaseStage::init_threads, &run_polvane_stage);
     set_subsystem_hook(H::close_polvane_interface, [](const HookArgs&) { return stop_usb_dmx_interface(), 1; });
     set_subsystem_hook(H::set_panel_button_legend, [](const HookArgs& a) {
         return a.text && a.a >= 0 ? (set_panel_button_legend(uint32_t(a.a), a.text), 1) : 0;

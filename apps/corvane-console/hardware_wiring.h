@@ -4,3 +4,6 @@
 // through the FTDI slots and the front panel's serial link with the DMX of their modules, the
 // scene setters and wand, and the Polvane interface's worker.
 void connect_hardware_to_console();
+// The Polvane interface's part of the base-task stage "init threads": its worker starts once the
+// option asks for it, and its RDM answers are handed on.
+int run_polvane_stage();

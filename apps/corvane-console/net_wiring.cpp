@@ -148,11 +148,7 @@ void connect_net_to_console() {
     set_base_stage_function(BaseStage::check_em_board, &emu_board_tick);
     set_base_stage_function(BaseStage::check_multi_prog, &check_sync_link);
     // The master/slave election and the fade of a takeover snapshot.
-    // The file-transfer server starts with the election, once remote access or show sync is on.
-    set_base_stage_function(BaseStage::check_ms_state, [] {
-        kftp_thread_tick();
-        return ms_state_tick();
-    });
+    set_base_stage_function(BaseStage::check_ms_state, &ms_state_tick);
     // A slave fetches its master's show before it follows it item by item.
     set_base_stage_function(BaseStage::check_show_sync, &show_sync_tick);
     set_subsystem_hook(SubsystemHook::stop_kftp_thread, [](const HookArgs&) {

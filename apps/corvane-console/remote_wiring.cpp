@@ -264,10 +264,9 @@ void connect_remote_to_console() {
     // The engine thread's position tracker works from the settings as this pass leaves them.
     engine::engine_hooks().poll_position_tracker = &tracker_tick;
     engine::engine_hooks().tracked_channel_value = &tracked_channel_value;
-    // The web server starts the first pass its option is on; its requests run here.
+    // The web server's requests run here (it starts in "init threads").
     set_base_stage_function(BaseStage::remote_ethernet, [] {
         publish_tracker_settings(setup_value(opt_remote_tracker_protocol), setup_value(opt_ip_address), is_remote_client());
-        start_web_task();
         run_web_requests();
         return receive_remote_commands();
     });

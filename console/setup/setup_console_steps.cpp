@@ -269,7 +269,7 @@ int step_grab_run() {
     if (!command_line_text[0]) return 1;
     const int index = std::atoi(command_line_text);
     set_command_line_text("");
-    if (!grab_show(index, with_settings, uint16_t(setup_state.status_load_flags))) show_message("Grab show failed", true);
+    if (!grab_and_load_show(index, with_settings, uint16_t(setup_state.status_load_flags))) show_message("Grab show failed", true);
     return 1;
 }
 

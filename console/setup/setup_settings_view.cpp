@@ -74,10 +74,11 @@ uint32_t next_choice(const SetupOption& o) {
 
 }  // namespace
 
-// Applies the typed text to the option of a row: 1 when the value changed, 0 when refused, and
+// Applies the typed text to the option of a row: 1 once handled (a typed number that is no choice
+// of a list, or a number that does not parse, leaves the setting as it was), 0 when refused, and
 // item_op_quick_set (-3) for nothing typed on an option that does not step, whose prompt then
 // opens again.
-int set_setup_option_from_text(int row, const char* text) {
+int apply_setup_option(int row, const char* text) {
     if (row < 0 || row >= setup_option_count || !setup_options[row].value) {
         show_message("Nothing to set", true);
         return 0;
@@ -92,9 +93,9 @@ int set_setup_option_from_text(int row, const char* text) {
     // The LTP level and the fader hysteresis are levels: held to 0-255, and nothing typed is 0.
     const bool level_option =
         id == setup_option_id("Level above 0 to activate LTP") || id == setup_option_id("Hysteresis on fader / encoder moves");
+    // A number that does not parse leaves the setting as it was; the SET is still taken.
     if (level_option) {
-        if (typed && !parse_number(text, n)) return 0;
-        set_setup_value(id, uint32_t(n < 0 ? 0 : n > 255 ? 255 : n));
+        if (!typed || parse_number(text, n)) set_setup_value(id, uint32_t(n < 0 ? 0 : n > 255 ? 255 : n));
     } else switch (type) {
     case setup_choice16:
     case setup_choice32:
@@ -102,7 +103,9 @@ int set_setup_option_from_text(int row, const char* text) {
         if (!typed) {
             v = next_choice(o);
         } else if (!choice_from_text(o, text, v)) {
-            return 0;
+            // A number that is none of the list's values leaves the setting as it was; the SET
+            // is still taken.
+            break;
         }
         if (type == setup_choice_float)
             set_setup_float_value(id, float(v));
@@ -150,8 +153,8 @@ int set_setup_option_from_text(int row, const char* text) {
         set_setup_value(id, uint32_t(std::strtoul(text, nullptr, 16)));
         break;
     default:
-        if (!parse_number(text, n)) return 0;
-        set_setup_value(id, uint32_t(n));
+        if (!typed) return 0;
+        if (parse_number(text, n)) set_setup_value(id, uint32_t(n));
         break;
     }
     apply_setup_side_effects();
@@ -175,7 +178,7 @@ int set_setup_option_by_id(uint32_t id, uint32_t value) {
             std::snprintf(text, sizeof text, "%x", value);
         else
             std::snprintf(text, sizeof text, "%u", value);
-        set_setup_option_from_text(row, text);
+        apply_setup_option(row, text);
         return 1;
     }
     return 0;
@@ -268,7 +271,7 @@ int settings_set_item(uint32_t window_row, uint32_t column) {
     if (net_session_mode() != 0 && session_locked(row)) return 0;
     const CommandLineMessage before = current_command_line_message();
     const uint64_t errors_before = command_line_errors_posted();
-    const int result = set_setup_option_from_text(row, command_line_text);
+    const int result = apply_setup_option(row, command_line_text);
     // What the option's follow-up said (a note, a changed default, a refusal) stays on the line
     // once the SET ends.
     const CommandLineMessage said = current_command_line_message();

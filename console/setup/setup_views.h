@@ -103,7 +103,7 @@ int setup_highest_zone();
 int setup_universe_zone(int u);
 
 // The option setter for typed text; the copies of the options follow at once.
-int set_setup_option_from_text(int row, const char* text);
+int apply_setup_option(int row, const char* text);
 // The option with this id (rows 1-189; ids 0 and 0xffff name none) set to a value as if typed, its
 // follow-up included: 1, or 0 when no option has the id.
 int set_setup_option_by_id(uint32_t id, uint32_t value);

@@ -331,7 +331,7 @@ int wings_set_item(uint32_t row, uint32_t column) {
         return 0;
     }
     if (row == 0) {
-        if (column == 1) return set_setup_option_from_text(wings_option_row(), command_line_text);
+        if (column == 1) return apply_setup_option(wings_option_row(), command_line_text);
         if (column == 5) change_page(0, uint16_t(std::min<uint32_t>(typed_number(), 0xffff)));
         return column == 5;
     }

@@ -22,6 +22,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/window_hooks.h"
+#include "media/src/sound_input_reader.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
 #include "core/input/mouse_pan_tilt.h"
@@ -110,6 +111,7 @@ void Panel::resizeEvent(QResizeEvent* event) {
 CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* panel), int (*start_core)())
     : RootWindow(-1, nullptr) {
     main_window = this;
+    set_sound_levels_receiver(this);
     connect(&tick_timer, &QTimer::timeout, this, &CvMainWindow::Tick);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     // The random selection order differs from run to run: its generator starts from the time too.
@@ -151,6 +153,7 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
 
 CvMainWindow::~CvMainWindow() {
     main_window = nullptr;
+    set_sound_levels_receiver(nullptr);
     delete halvard_window.data();
     for (auto& [monitor, window] : monitor_windows) delete window.data();
     monitor_windows.clear();
@@ -356,3 +359,5 @@ void CvMainWindow::closeEvent(QCloseEvent* event) {
     closeRequested();
     event->ignore();
 }
+
+void CvMainWindow::setFrequencyLevels(FrequencySpectrum spectrum) { feed_sound_to_light(spectrum); }

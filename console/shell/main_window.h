@@ -11,6 +11,7 @@
 
 #include "console/shell/root_window.h"
 #include "core/input/core_startup.h"
+#include "media/src/spectrum_analyser.h"
 
 class HalvardPlaybackWindow;
 class HalvardWingWindow;
@@ -89,6 +90,8 @@ signals:
 
 public slots:
     void Tick();
+    // The sound input's fourteen band levels, to sound-to-light.
+    void setFrequencyLevels(FrequencySpectrum spectrum);
     void updateTitle();
     void closeRequested();
     // Queued from the panel hardware code when the Halvard wing comes or goes.

@@ -27,14 +27,30 @@
 #include <string>
 #include <thread>
 
+#include <QThread>
+
 namespace {
 
 constexpr size_t max_path_chars = 151;
 
 std::mutex server_mutex;
-std::thread server_thread;
+// The server's thread, one for the program's life: it accepts connections and hands them to the
+// workers until stop_kftp_thread asks it to stop.
+class KFTPThread : public QThread {
+public:
+    std::atomic<bool> stop_requested{false};
+
+protected:
+    void run() override;
+};
+
+// Never destroyed: it may still be waking from its last accept while the program ends.
+KFTPThread& kftp_thread() {
+    static KFTPThread* const thread = new KFTPThread;
+    return *thread;
+}
+
 std::atomic<int> listener{-1};
-std::atomic<bool> stop_requested{false};
 std::atomic<bool> server_finished{true};
 bool kftp_started = false;
 uint32_t kftp_address = 0;   // the address the running server listens on
@@ -129,7 +145,7 @@ void serve_on_worker(Worker& w, int s, uint32_t peer) {
 Worker* free_worker() {
     std::unique_lock<std::mutex> held(workers_mutex);
     for (;;) {
-        if (stop_requested.load()) return nullptr;
+        if (kftp_thread().stop_requested.load()) return nullptr;
         for (Worker& w : workers)
             if (!w.busy) {
                 if (w.thread.joinable()) w.thread.join();
@@ -153,7 +169,7 @@ void stop_workers() {
     }
 }
 
-void serve() {
+void KFTPThread::run() {
     while (!stop_requested.load()) {
         Worker* w = free_worker();
         if (!w) break;
@@ -317,10 +333,9 @@ int kftp_serve_connection(int s, uint32_t) {
 
 uint16_t start_kftp_server(uint32_t address, uint16_t port) {
     std::lock_guard<std::mutex> lock(server_mutex);
-    if (server_thread.joinable()) {
-        if (!server_finished.load()) return 0;
-        server_thread.join();
-    }
+    KFTPThread& thread = kftp_thread();
+    if (thread.isRunning() && !server_finished.load()) return 0;
+    thread.wait();
     int s = create_socket(AF_INET, SOCK_STREAM, 0);
     if (s <= 0) {   // 0 is "no socket"
         log_printf("KFTP Socket failed");
@@ -343,22 +358,23 @@ uint16_t start_kftp_server(uint32_t address, uint16_t port) {
     socklen_t length = sizeof bound;
     getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length);
     listener.store(s);
-    stop_requested.store(false);
+    thread.stop_requested.store(false);
     server_finished.store(false);
-    server_thread = std::thread(serve);
+    thread.start();
     return ntohs(bound.sin_port);
 }
 
 void stop_kftp_thread() {
     std::lock_guard<std::mutex> lock(server_mutex);
-    stop_requested.store(true);
+    KFTPThread& thread = kftp_thread();
+    thread.stop_requested.store(true);
     const int s = listener.exchange(-1);
     if (s >= 0) ::shutdown(s, SHUT_RDWR);   // wakes the blocked accept
     {
         std::lock_guard<std::mutex> held(workers_mutex);
         worker_freed.notify_all();   // a server waiting for a free worker sees the stop
     }
-    if (server_thread.joinable()) server_thread.join();
+    thread.wait();
     stop_workers();
     if (s >= 0) ::close(s);
     server_finished.store(true);

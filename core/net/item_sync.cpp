@@ -545,6 +545,41 @@ int send_item_sync(int kind, uint32_t id, uint16_t flags, int origin) {
     return result;
 }
 
+int send_cue_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_scene, id, flags); }
+int send_cue_stack_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_stack, id, flags); }
+int send_palette_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_palette, id, flags); }
+int send_group_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_group, id, flags); }
+int send_page_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_page, id, flags); }
+int send_text_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_text, id, flags); }
+int send_fx_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_fx, id, flags); }
+int send_wave_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_wave, id, flags); }
+int send_personality_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_personality, id, flags); }
+int send_automation_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_automation, id, flags); }
+int send_curve_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_curve, id, flags); }
+int send_grid_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_grid, id, flags); }
+int send_exec_grid_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_exec_grid, id, flags); }
+int send_key_macro_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_key_macro, id, flags); }
+int send_view_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_view, id, flags); }
+int send_layout_item_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_layout_item, id, flags); }
+int send_lamp_sync(uint32_t id, uint16_t flags) { return send_item_sync(kind_lamp, id, flags); }
+
+namespace {
+
+// A change goes out through its kind's sender.
+using KindSender = int (*)(uint32_t id, uint16_t flags);
+KindSender kind_sender(int kind) {
+    static const KindSender senders[item_kind_count] = {
+        &send_cue_sync,         &send_cue_stack_sync, &send_palette_sync,  &send_group_sync,
+        &send_page_sync,        &send_text_sync,      &send_fx_sync,       &send_wave_sync,
+        &send_personality_sync, &send_automation_sync, &send_curve_sync,   &send_grid_sync,
+        &send_exec_grid_sync,   &send_key_macro_sync, &send_view_sync,     &send_layout_item_sync,
+        &send_lamp_sync,
+    };
+    return senders[kind];
+}
+
+}  // namespace
+
 int item_changed(int kind, uint32_t id) {
     if (kind < 0 || kind >= item_kind_count || !kind_ops[kind]) return 0;
     uint32_t* counter = kind_ops[kind]->counter(id);
@@ -552,12 +587,12 @@ int item_changed(int kind, uint32_t id) {
     show_changed_mark = true;
     if (applying) return 1;
     if (sync_slave()) {
-        send_item_sync(kind, id, sync_to_master, -1);
+        kind_sender(kind)(id, sync_to_master);
         return 1;
     }
     ++*counter;
     set_ack(kind, id, -1);
-    if (sync_master()) send_item_sync(kind, id, sync_to_slaves, -1);
+    if (sync_master()) kind_sender(kind)(id, sync_to_slaves);
     return 1;
 }
 
@@ -641,7 +676,7 @@ int personality_changed(uint32_t id) {
     // A visualiser follows this console's head types also when it leads no session or follows a
     // master (a slave's own edit then goes to its master and to its visualiser).
     if (!applying && !sync_master() && any_link_is_visualiser())
-        send_item_sync(kind_personality, id, sync_to_slaves, -1);
+        send_personality_sync(id, sync_to_slaves);
     return result;
 }
 
@@ -649,7 +684,7 @@ int lamp_state_changed(uint32_t channel) {
     if (sync_slave() || !valid_channel(channel) || !channel_slot_table[channel].personality) return 0;
     show_changed_mark = true;
     if (applying) return 1;
-    if (sync_master() || any_link_is_visualiser()) send_item_sync(kind_lamp, channel, sync_to_slaves, -1);
+    if (sync_master() || any_link_is_visualiser()) send_lamp_sync(channel, sync_to_slaves);
     return 1;
 }
 
@@ -683,7 +718,7 @@ int sync_layout_item_changed(uint32_t id) {
     const int result = item_changed(kind_layout_item, id);
     // A visualiser follows this console's 3D layout also when it leads no session or follows a master.
     if (result && !applying && !sync_master() && any_link_is_visualiser())
-        send_item_sync(kind_layout_item, id, sync_to_slaves, -1);
+        send_layout_item_sync(id, sync_to_slaves);
     return result;
 }
 int send_remove_curve(uint32_t id) { return id != 0 ? send_item_removal(kind_curve, id) : 0; }

@@ -33,6 +33,24 @@ int send_item_removal(int kind, uint32_t id);
 // Sends the item with the flags; `origin` is the link a passed-on change came from (-1 none). 1
 // when sent on at least one link.
 int send_item_sync(int kind, uint32_t id, uint16_t flags, int origin = -1);
+// Each kind's sender: its item with the flags, to the master or the slaves (as send_item_sync).
+int send_cue_sync(uint32_t id, uint16_t flags);
+int send_cue_stack_sync(uint32_t id, uint16_t flags);
+int send_palette_sync(uint32_t id, uint16_t flags);
+int send_group_sync(uint32_t id, uint16_t flags);
+int send_page_sync(uint32_t id, uint16_t flags);
+int send_text_sync(uint32_t id, uint16_t flags);
+int send_fx_sync(uint32_t id, uint16_t flags);
+int send_wave_sync(uint32_t id, uint16_t flags);
+int send_personality_sync(uint32_t id, uint16_t flags);
+int send_automation_sync(uint32_t id, uint16_t flags);
+int send_curve_sync(uint32_t id, uint16_t flags);
+int send_grid_sync(uint32_t id, uint16_t flags);
+int send_exec_grid_sync(uint32_t id, uint16_t flags);
+int send_key_macro_sync(uint32_t id, uint16_t flags);
+int send_view_sync(uint32_t id, uint16_t flags);
+int send_layout_item_sync(uint32_t id, uint16_t flags);
+int send_lamp_sync(uint32_t id, uint16_t flags);
 // The acknowledged counter (-1: not seen in step since its last change).
 int32_t item_change_ack(int kind, uint32_t id);
 // The item's change counter; false when this console holds no such item.

@@ -239,7 +239,13 @@ void finish_archive_fetches() {
         else log_printf(f.fetched ? "Grabbed show ok" : "Grab of show failed");
         ConsoleListEntry& e = console_list[f.entry];
         if (f.fetched && e.ip == f.ip) e.grab_stamp = f.saved_tick;
-        if (!f.fetched) grab_status = 8;
+        if (f.fetched) continue;
+        grab_status = 8;
+        if (!f.kftp) {
+            // The share copy left no file: nothing was fetched.
+            log_printf("Grab show file copy failed");
+            grab_status = 4;
+        }
     }
     bool loaded = false;
     if (archive_load >= 0 && archive_fetches[size_t(archive_load)].fetched) {
@@ -374,7 +380,7 @@ int auto_grab_shows() {
     return 1;
 }
 
-int grab_show(int index, bool with_settings, uint16_t settings_mask) {
+int grab_show(int index) {
     if (heads_library_expanding()) {
         grab_status = grab_heads_expanding;
         log_printf("grab_show() failed because heads are being updated");
@@ -404,11 +410,22 @@ int grab_show(int index, bool with_settings, uint16_t settings_mask) {
         return 0;
     }
     archive_fetches.assign(1, f);
+    archive_load = -1;
+    start_archive_fetches();
+    return 1;
+}
+
+int grab_and_load_show(int index, bool with_settings, uint16_t settings_mask) {
+    grab_status = 0;
+    if (!grab_show(index)) {
+        log_printf("Grab show failed");
+        return 0;
+    }
+    // The fetch ends on the worker; this thread loads it once it has (finish_archive_fetches).
     archive_load = 0;
     operator_grab = true;
     operator_grab_settings = with_settings;
     operator_grab_mask = settings_mask;
-    start_archive_fetches();
     return 1;
 }
 

@@ -22,13 +22,16 @@ extern uint16_t grab_port;
 // heard since its save request (by file transfer, or from the console's file share), and a
 // Grabber loads the show of the console it follows. 1 when fetches started.
 int auto_grab_shows();
-// The operator's grab of the show of console-list entry index (SETUP): the show file is fetched
-// on a worker (by file transfer, or from the console's share) and loaded, with the show's settings
-// when asked (settings_mask the groups of them it may change, as a load's settings_load_mask);
-// "Grabbed show ok" or "Grab show failed" once it has ended. Only from a trusted console. 1 when
-// the fetch started, else 0 with grab_status saying why (5 no such entry, 6 not in use, 7 no
-// address, 8 untrusted, no show file or a fetch still running, 9 heads expanding).
-int grab_show(int index, bool with_settings, uint16_t settings_mask = settings_mask_show_load);
+// The fetch of the show of console-list entry index on a worker (by file transfer, or from the
+// console's share), under the same name in this console's show folder. Only from a trusted
+// console. 1 when the fetch started, else 0 with grab_status saying why (5 no such entry, 6 not
+// in use, 7 no address, 8 untrusted, no show file or a fetch still running, 9 heads expanding).
+int grab_show(int index);
+// The operator's grab (SETUP): grab_show, then the fetched show is loaded, with the show's
+// settings when asked (settings_mask the groups of them it may change, as a load's
+// settings_load_mask); "Grabbed show ok" or "Grab show failed" once it has ended. 1 when the
+// fetch started, else 0 with grab_status as grab_show leaves it.
+int grab_and_load_show(int index, bool with_settings, uint16_t settings_mask = settings_mask_show_load);
 // A slave's (or the visualiser's) fetch of the show of the console at ip (network order): by file
 // transfer when that console runs its server, else copied from its share, on a worker; the
 // show-sync pass loads it once it has come. 1 when the fetch started, else 0 with grab_status

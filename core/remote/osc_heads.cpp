@@ -53,7 +53,9 @@ void rebuild_osc_head_list() {
         std::snprintf(text, sizeof text, "%.*s%s", int(strnlen(s->text, sizeof s->text)), s->text,
                       h.float_argument ? ",1.0" : h.int_argument ? ",1" : "");
         // A text that is not a message keeps the head in the list without a template.
-        h.length = build_osc_text_message(text, h.message, sizeof h.message);
+        OscTextMessage built_text(text);
+        h.length = built_text.build(true) && built_text.length() <= sizeof h.message ? built_text.length() : 0;
+        if (h.length) std::memcpy(h.message, built_text.message(), h.length);
         // The value goes into the last argument: only where that is the placeholder.
         OscMessage built;
         if ((h.float_argument || h.int_argument) && h.length &&
@@ -85,6 +87,6 @@ void send_osc_heads() {
         } else if (h.int_argument) {
             put_be32(h.message + h.length - 4, value);
         }
-        send_osc_datagram(h.message, h.length);
+        osc_socket().send(h.message, h.length);
     }
 }

@@ -24,7 +24,6 @@
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
 
-OscFeedback osc_feedback;
 
 namespace {
 
@@ -48,20 +47,42 @@ bool segment_char(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '.';
 }
 
+// Walks an address from its start; a match moves the position on only when it succeeds. The
+// end is the message's length: the address's NUL (or anything past the length) ends it.
+struct OscAddressCursor {
+    const OscMessage& message;
+    size_t start = 0, end = 0, position = 0, number_start = 0;
+
+    explicit OscAddressCursor(const OscMessage& m) : message(m), end(m.length) {}
+    char at(size_t i) const { return i < end ? char(message.start[i]) : 0; }
+    static bool ends_segment(char c) { return c == 0 || c == ',' || c == '/'; }
+
+    // '/' characters, then a run of letters, digits, '+' and '.' ended by '/', NUL or ','.
+    bool segment(std::string& out) {
+        size_t p = position;
+        while (at(p) == '/') ++p;
+        const size_t first = p;
+        while (segment_char(at(p))) ++p;
+        if (p == first || !ends_segment(at(p))) return false;
+        out.assign(reinterpret_cast<const char*>(message.start) + first, p - first);
+        if (!out.empty() && out.find_first_not_of("0123456789") == std::string::npos) number_start = first;
+        position = p;
+        return true;
+    }
+    // Only '/' characters left before the NUL or a ','.
+    bool at_end() const {
+        size_t p = position;
+        while (at(p) == '/') ++p;
+        return at(p) == 0 || at(p) == ',';
+    }
+};
+
 // The address's segments up to its NUL or a ','; false when a segment holds another character.
 bool split_address(const OscMessage& m, std::vector<std::string>& segments) {
-    std::string current;
-    for (size_t i = 0;; ++i) {
-        const char c = i < m.length ? char(m.start[i]) : 0;
-        if (c == 0 || c == ',' || c == '/') {
-            if (!current.empty()) segments.push_back(current);
-            current.clear();
-            if (c != '/') return true;
-            continue;
-        }
-        if (!segment_char(c)) return false;
-        current += c;
-    }
+    OscAddressCursor cursor(m);
+    std::string segment;
+    while (cursor.segment(segment)) segments.push_back(segment);
+    return cursor.at_end();
 }
 
 bool digits(const std::string& s) {
@@ -95,7 +116,7 @@ bool dispatch_playback(const std::vector<std::string>& s, const OscMessage& m) {
             run_text("%u,%uL", n, uint32_t(level));
             if (level == 0) run_text("%uR", n);
         }
-        note_playback_level(int(n));
+        osc_feedback().note_playback_level(int(n));
         return true;
     }
     if (s.size() != 3) return false;
@@ -127,28 +148,21 @@ ExecGrid* grid_named(const std::string& name) {
     return nullptr;
 }
 
-bool dispatch_exec(const std::vector<std::string>& s, const OscMessage& m) {
-    if (s.size() < 2 || s.size() > 3) return false;
-    ExecGrid* grid = nullptr;
-    if (s.size() == 3) {
-        const uint32_t g = digits(s[1]) ? number_of(s[1]) : 0;
-        grid = g ? (g <= max_exec_grids ? exec_grid_table[g] : nullptr) : grid_named(s[1]);
-    } else {
-        grid = exec_grid_table[1];
-    }
+}  // namespace
+
+bool osc_exec_item(const OscMessage& m, uint32_t grid_number, const std::string& grid_name, uint32_t row, uint32_t item,
+                   const std::string& item_name) {
+    ExecGrid* grid = grid_number ? (grid_number <= max_exec_grids ? exec_grid_table[grid_number] : nullptr)
+                                 : grid_named(grid_name);
     if (!grid || !grid->cells) return true;
-    const std::string& item = s.back();
     const uint32_t cells = uint32_t(grid->rows) * grid->columns;
-    uint32_t index = 0;
-    const size_t x = item.find_first_of("Xx");
-    if (digits(item) && number_of(item) != 0) {
-        index = number_of(item);
-    } else if (x != std::string::npos && digits(item.substr(0, x)) && digits(item.substr(x + 1))) {
-        const uint32_t row = number_of(item.substr(0, x)), column = number_of(item.substr(x + 1));
-        if (row && column && column <= grid->columns) index = (row - 1) * grid->columns + column;
-    } else {
+    uint32_t index = item;
+    if (row) {
+        // The item is the column of that row.
+        index = item && item <= grid->columns ? (row - 1) * grid->columns + item : 0;
+    } else if (!item) {
         for (uint32_t i = 0; i < cells && !index; ++i)
-            if (grid->cells[i] && item == std::string(grid->cells[i]->name, strnlen(grid->cells[i]->name, 16)))
+            if (grid->cells[i] && item_name == std::string(grid->cells[i]->name, strnlen(grid->cells[i]->name, 16)))
                 index = i + 1;
     }
     if (index == 0 || index > cells || !grid->cells[index - 1]) return true;
@@ -176,8 +190,31 @@ bool dispatch_exec(const std::vector<std::string>& s, const OscMessage& m) {
     call_hook(SubsystemHook::exec_item_press, execute_window, grid->id, int(index - 1));
     show_message("", false);
     call_hook(SubsystemHook::mark_window_dirty, execute_window);
-    note_exec_item(grid->id, index);
+    osc_feedback().note_exec_item(grid->id, index);
     return true;
+}
+
+namespace {
+
+// /exec/ITEM or /exec/GRID/ITEM: a grid by number or name (grid 1 without one); an item by index,
+// by ROWxCOLUMN or by name.
+bool dispatch_exec(const std::vector<std::string>& s, const OscMessage& m) {
+    if (s.size() < 2 || s.size() > 3) return false;
+    uint32_t grid_number = 1;
+    std::string grid_name;
+    if (s.size() == 3) {
+        grid_number = digits(s[1]) ? number_of(s[1]) : 0;
+        if (!grid_number) grid_name = s[1];
+    }
+    const std::string& item = s.back();
+    const size_t x = item.find_first_of("Xx");
+    if (digits(item) && number_of(item) != 0) return osc_exec_item(m, grid_number, grid_name, 0, number_of(item), "");
+    if (x != std::string::npos && digits(item.substr(0, x)) && digits(item.substr(x + 1))) {
+        const uint32_t row = number_of(item.substr(0, x)), column = number_of(item.substr(x + 1));
+        if (!row || !column) return true;
+        return osc_exec_item(m, grid_number, grid_name, row, column, "");
+    }
+    return osc_exec_item(m, grid_number, grid_name, 0, 0, item);
 }
 
 bool dispatch_rpc(const std::vector<std::string>& s, OscMessage& m) {
@@ -206,10 +243,10 @@ bool dispatch_feedback(const std::vector<std::string>& s) {
     if (s.size() != 2) return false;
     std::string mode;
     for (char c : s[1]) mode += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (mode == "off") set_osc_feedback_mode(false, false);
-    else if (mode == "pb+exec") set_osc_feedback_mode(true, true);
-    else if (mode == "pb") set_osc_feedback_mode(false, true);
-    else if (mode == "exec") set_osc_feedback_mode(true, false);
+    if (mode == "off") osc_feedback().set_mode(false, false);
+    else if (mode == "pb+exec") osc_feedback().set_mode(true, true);
+    else if (mode == "pb") osc_feedback().set_mode(false, true);
+    else if (mode == "exec") osc_feedback().set_mode(true, false);
     return true;
 }
 
@@ -244,6 +281,8 @@ int dispatch_osc_datagram(const uint8_t* data, size_t length) {
     OscMessage m;
     if (is_osc_bundle(data, length)) {
         OscBundle bundle{data, length, 16};
+        // Every element acts now, whatever time the bundle names.
+        (void)osc_bundle_time_tag(bundle);
         int handled = 0;
         while (next_bundle_element(bundle, m)) handled += dispatch_osc_message(m) ? 1 : 0;
         return handled;
@@ -253,13 +292,13 @@ int dispatch_osc_datagram(const uint8_t* data, size_t length) {
 }
 
 int receive_osc() {
-    if (!osc_receive_enabled() || !open_osc_socket()) return 0;
+    if (!osc_receive_enabled() || !osc_socket().open()) return 0;
     int handled = 0;
     uint8_t buffer[osc_datagram_max];
     // Bounded, so a flood of datagrams cannot hold the GUI thread in this stage.
     for (int i = 0; i < osc_datagrams_per_pass; ++i) {
         uint32_t source = 0;
-        const int n = receive_datagram(osc_socket_handle(), buffer, sizeof buffer, &source, nullptr);
+        const int n = receive_datagram(osc_socket().handle(), buffer, sizeof buffer, &source, nullptr);
         if (n < 0) break;
         if (!remote_source_trusted(source)) {
             log_refused_peer(source, "OSC message");
@@ -270,17 +309,21 @@ int receive_osc() {
     return handled;
 }
 
-void set_osc_feedback_mode(bool exec_on, bool playback_on) {
-    OscFeedback& f = osc_feedback;
-    f.exec_on = exec_on;
-    f.playback_on = playback_on;
+OscFeedback& osc_feedback() {
+    static OscFeedback f;
+    return f;
+}
+
+void OscFeedback::set_mode(bool exec_on, bool playback_on) {
+    exec = exec_on;
+    playback = playback_on;
     const uint32_t now = engine::engine_tick.load();
-    if (!f.mode_set_before || now - f.last_mode_tick >= one_second_ticks) {
-        if (f.exec_on) send_exec_feedback(true);
-        if (f.playback_on) send_playback_feedback(true);
+    if (!mode_set_before || now - last_mode_tick >= one_second_ticks) {
+        if (exec) send_exec_feedback(true);
+        if (playback) send_playback_feedback(true);
     }
-    f.mode_set_before = true;
-    f.last_mode_tick = now;
+    mode_set_before = true;
+    last_mode_tick = now;
 }
 
 void set_osc_exec_state_source(OscExecStateSource source) { exec_state_source = source; }
@@ -293,17 +336,13 @@ bool exec_item_feedback_value(uint16_t grid, uint32_t item, int32_t& value, floa
     return exec_item_state(grid, item, value, fraction);
 }
 
-namespace {
-
-OscExecSlot* exec_slot(uint32_t grid, uint32_t item) {
+OscExecSlot* OscFeedback::exec_slot(uint32_t grid, uint32_t item) {
     if (grid < 1 || grid > osc_feedback_grids || item < 1 || item > osc_feedback_items) return nullptr;
-    if (!osc_feedback.exec_slots) osc_feedback.exec_slots = new OscExecSlot[osc_feedback_grids * osc_feedback_items];
-    return &osc_feedback.exec_slots[(grid - 1) * osc_feedback_items + item - 1];
+    if (!exec_slots) exec_slots = new OscExecSlot[osc_feedback_grids * osc_feedback_items];
+    return &exec_slots[(grid - 1) * osc_feedback_items + item - 1];
 }
 
-}  // namespace
-
-void send_exec_feedback(bool all) {
+void OscFeedback::send_exec_feedback(bool all) {
     for (uint16_t grid = 1; grid <= osc_feedback_grids; ++grid) {
         const ExecGrid* g = exec_grid_table[grid];
         if (!g || !g->cells) continue;
@@ -324,7 +363,7 @@ void send_exec_feedback(bool all) {
     }
 }
 
-void note_exec_item(uint16_t grid, uint32_t item) {
+void OscFeedback::note_exec_item(uint16_t grid, uint32_t item) {
     int32_t value = 0;
     float fraction = 0;
     if (grid > osc_feedback_grids || !exec_item_feedback_value(grid, item, value, fraction)) return;
@@ -333,35 +372,35 @@ void note_exec_item(uint16_t grid, uint32_t item) {
     if (slot && slot->item == exec_grid_table[grid]->cells[item - 1]) slot->value = value;
 }
 
-void reset_osc_feedback() {
-    delete[] osc_feedback.exec_slots;
-    osc_feedback = OscFeedback{};
+void OscFeedback::reset() {
+    delete[] exec_slots;
+    *this = OscFeedback{};
 }
 
-void send_playback_feedback(bool all) {
+void OscFeedback::send_playback_feedback(bool all) {
     for (int n = 1; n <= 10; ++n) {
         const int32_t level = main_playback_level(n);
-        if (!all && level == osc_feedback.playback_levels[n - 1]) continue;
-        osc_feedback.playback_levels[n - 1] = level;
+        if (!all && level == playback_levels[n - 1]) continue;
+        playback_levels[n - 1] = level;
         char text[40];
         std::snprintf(text, sizeof text, "/pb/%d,%f", n, double(level) / 256.0);
         send_osc_text(text);
     }
 }
 
-void note_playback_level(int n) {
-    if (n >= 1 && n <= 10) osc_feedback.playback_levels[n - 1] = main_playback_level(n);
+void OscFeedback::note_playback_level(int n) {
+    if (n >= 1 && n <= 10) playback_levels[n - 1] = main_playback_level(n);
 }
 
-void osc_feedback_tick() {
+void OscFeedback::tick() {
     if (!osc_transmit_enabled()) return;
-    if (osc_feedback.exec_on) send_exec_feedback(false);
-    if (osc_feedback.playback_on) send_playback_feedback(false);
+    if (exec) send_exec_feedback(false);
+    if (playback) send_playback_feedback(false);
 }
 
 int run_osc_stage() {
     const int handled = receive_osc();
-    osc_feedback_tick();
+    osc_feedback().tick();
     send_osc_heads();
     return handled;
 }

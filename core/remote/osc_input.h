@@ -4,6 +4,7 @@
 // base-task stage "osc".
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/remote/osc_message.h"
 
@@ -16,6 +17,11 @@ bool osc_receive_enabled();
 int receive_osc();
 // Non-zero when the address was one of the console's.
 int dispatch_osc_message(OscMessage& message);
+// Presses the exec item an OSC address names: grid by number, or by name when grid_number is 0;
+// item by index (row 0), by column of row, or by name when both are 0. The first argument says
+// how (a level for a fader item, on/off for a latching one). True when handled.
+bool osc_exec_item(const OscMessage& message, uint32_t grid_number, const std::string& grid_name, uint32_t row,
+                   uint32_t item, const std::string& item_name);
 // Handles one received datagram (a message or a bundle); the number of messages handled.
 int dispatch_osc_datagram(const uint8_t* data, size_t length);
 
@@ -36,26 +42,33 @@ struct OscExecSlot {
 
 // Feedback of exec items (grids 1-10, "/exec/G/I,value") and of the main playbacks (1-10,
 // "/pb/N,level"): only changes, or everything once when switched on (at most once a second).
-struct OscFeedback {
-    bool exec_on = false;
-    bool playback_on = false;
+class OscFeedback {
+public:
+    // Every pass of the stage: the changes, while transmit is on.
+    void tick();
+    void send_exec_feedback(bool all);
+    void send_playback_feedback(bool all);
+    void set_mode(bool exec_on, bool playback_on);
+    // An item the console itself just pressed for OSC: its cached value follows, so it is not echoed.
+    void note_exec_item(uint16_t grid, uint32_t item);
+    void note_playback_level(int playback);
+    // Forgets the feedback state (show load, tests).
+    void reset();
+    bool exec_on() const { return exec; }
+    bool playback_on() const { return playback; }
+
+private:
+    OscExecSlot* exec_slot(uint32_t grid, uint32_t item);
+    bool exec = false;
+    bool playback = false;
     uint32_t last_mode_tick = 0;
     bool mode_set_before = false;
     int32_t playback_levels[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     OscExecSlot* exec_slots = nullptr;   // osc_feedback_grids x osc_feedback_items, made on first use
 };
-extern OscFeedback osc_feedback;
-void set_osc_feedback_mode(bool exec_on, bool playback_on);
+// Made on first use.
+OscFeedback& osc_feedback();
 // The feedback value of an item of types 1-8 (macro to position palette); false for others.
 bool exec_item_feedback_value(uint16_t grid, uint32_t item, int32_t& value, float& fraction);
-void send_exec_feedback(bool all);
-void send_playback_feedback(bool all);
-// An item the console itself just pressed for OSC: its cached value follows, so it is not echoed.
-void note_exec_item(uint16_t grid, uint32_t item);
-void note_playback_level(int playback);
-void osc_feedback_tick();
-// Forgets the feedback state (show load, tests).
-void reset_osc_feedback();
-
 // The whole stage: receive, feedback, then the OSC heads.
 int run_osc_stage();

@@ -47,6 +47,11 @@ bool is_osc_bundle(const uint8_t* buffer, size_t length) {
     return length >= 16 && std::memcmp(buffer, "#bundle", 8) == 0;
 }
 
+uint64_t osc_bundle_time_tag(const OscBundle& bundle) {
+    if (bundle.length < 16) return 0;
+    return uint64_t(big_endian_word(bundle.start + 8)) << 32 | big_endian_word(bundle.start + 12);
+}
+
 bool next_bundle_element(OscBundle& bundle, OscMessage& message) {
     while (bundle.cursor + 4 <= bundle.length) {
         const int32_t size = int32_t(big_endian_word(bundle.start + bundle.cursor));

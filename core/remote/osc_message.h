@@ -16,13 +16,15 @@ struct OscMessage {
 // arguments would start past the end).
 int parse_osc_message(OscMessage& message, const uint8_t* buffer, size_t length);
 
-// A bundle's time tag (bytes 8-15) is not read: every element acts at once, in order.
 struct OscBundle {
     const uint8_t* start = nullptr;
     size_t length = 0;
     size_t cursor = 16;
 };
 bool is_osc_bundle(const uint8_t* buffer, size_t length);
+// The bundle's time tag (bytes 8-15), 0 when the bundle is shorter. It is read and ignored: every
+// element acts at once, in order.
+uint64_t osc_bundle_time_tag(const OscBundle& bundle);
 // The next element that parses; false at the end or when an element's size is negative or runs
 // past the bundle.
 bool next_bundle_element(OscBundle& bundle, OscMessage& message);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/programmer/osc_encode.h"
+#include "core/remote/osc_output.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ bool address_char(char c) { return printable(c) && !std::strchr(" \"#*,?[\\]{}",
 
 // One argument token from position p; false when there is none or it fails: ended by a control
 // character other than the text's end, or by a lone trailing backslash.
-bool next_token(const char* text, size_t& p, std::string& token) {
+bool next_osc_text_token(const char* text, size_t& p, std::string& token) {
     token.clear();
     while (text[p] == ' ') ++p;
     while (text[p] == ',') ++p;
@@ -64,7 +65,7 @@ size_t build_osc_text_message(const char* whole, uint8_t* out, size_t capacity) 
     size_t slot = 0, string_count = 0;
     std::string token;
     // A token that fails ends the arguments; those before it stay.
-    while (next_token(text, p, token)) {
+    while (next_osc_text_token(text, p, token)) {
         const bool negative = token.find('-') != std::string::npos;
         if (only_of(token, "0123456789-")) {
             int64_t v = 0;
@@ -107,4 +108,24 @@ size_t build_osc_text_message(const char* whole, uint8_t* out, size_t capacity) 
     }
     const int n = osc_encode_message(out, capacity, address.c_str(), tags.c_str(), slots);
     return n > 0 ? size_t(n) : 0;
+}
+
+OscTextMessage::OscTextMessage(const char* from) {
+    std::strncpy(text, from ? from : "", osc_text_max);
+    text[osc_text_max] = 0;
+}
+
+bool OscTextMessage::build(bool build_only) {
+    if (!build_only && !osc_transmit_enabled()) return false;
+    uint8_t bytes[512];
+    const size_t n = build_osc_text_message(text, bytes, sizeof bytes);
+    if (!n) return false;
+    built = std::make_unique<uint8_t[]>(n);
+    std::memcpy(built.get(), bytes, n);
+    built_length = n;
+    if (build_only) return true;
+    osc_socket().send(built.get(), built_length);
+    built.reset();
+    built_length = 0;
+    return true;
 }

@@ -4,6 +4,7 @@
 // else a string ("\," stands for a comma inside one).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 constexpr size_t osc_text_max = 99;
 
@@ -11,3 +12,21 @@ constexpr size_t osc_text_max = 99;
 // first osc_text_max characters count; the arguments end at the first token that fails (a control
 // character, a lone trailing backslash, an integer outside 32 bits).
 size_t build_osc_text_message(const char* text, uint8_t* out, size_t capacity);
+
+// One outgoing message built from its text form. build(false) also sends it (only while OSC
+// transmit is on) and lets it go; build(true) keeps it for the caller to read.
+class OscTextMessage {
+public:
+    explicit OscTextMessage(const char* text);
+    OscTextMessage(const OscTextMessage&) = delete;
+    OscTextMessage& operator=(const OscTextMessage&) = delete;
+    // True when a message was built.
+    bool build(bool build_only);
+    const uint8_t* message() const { return built.get(); }
+    size_t length() const { return built_length; }
+
+private:
+    char text[osc_text_max + 1];
+    std::unique_ptr<uint8_t[]> built;
+    size_t built_length = 0;
+};

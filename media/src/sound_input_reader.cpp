@@ -45,8 +45,13 @@ bool feeds_sound_to_light() {
     return input < 1 || input > 4;
 }
 
+QPointer<QObject> levels_receiver;
+
 void to_sound_to_light(FrequencySpectrum spectrum) {
-    if (feeds_sound_to_light()) engine::process_audio_band_frame(spectrum.levels);
+    // A receiver without the slot would lose the levels: they go straight on then.
+    if (!levels_receiver || !QMetaObject::invokeMethod(levels_receiver.data(), "setFrequencyLevels", Qt::DirectConnection,
+                                                       Q_ARG(FrequencySpectrum, spectrum)))
+        feed_sound_to_light(spectrum);
 }
 
 bool is_usable(const QAudioFormat& f) {
@@ -277,6 +282,15 @@ void SpectrumAnalyser::timerEvent(QTimerEvent* event) {
     }
     if (!list.isEmpty()) openAudioIn(list.first());
 }
+
+void feed_sound_to_light(const FrequencySpectrum& spectrum) {
+    if (!feeds_sound_to_light()) return;
+    uint8_t frame[sizeof spectrum.levels];
+    std::memcpy(frame, spectrum.levels, sizeof frame);
+    engine::process_audio_band_frame(frame);
+}
+
+void set_sound_levels_receiver(QObject* receiver) { levels_receiver = receiver; }
 
 bool start_sound_input() {
     if (analyser) return analyser->isOpen();

@@ -12,6 +12,14 @@
 #include <cstdint>
 #include <vector>
 
+struct FrequencySpectrum;
+class QObject;
+// The levels to sound-to-light, unless "Audio input" is a panel module (1 to 4), whose own frames
+// feed it then.
+void feed_sound_to_light(const FrequencySpectrum& spectrum);
+// The main window takes the analyser's levels (its slot setFrequencyLevels); with none they go
+// straight to sound-to-light.
+void set_sound_levels_receiver(QObject* receiver);
 // Starts the watchdog, which opens a device on its second tick; true when a device is open.
 bool start_sound_input();
 void stop_sound_input();

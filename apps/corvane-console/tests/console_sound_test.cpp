@@ -55,7 +55,7 @@ void choose_sound_card_in_setup_action() {
     int row = -1;
     for (int r = 0; r < setup_option_count; ++r)
         if (setup_options[r].id == opt_audio_input) row = r;
-    const int set = row >= 0 ? set_setup_option_from_text(row, "5") : 0;
+    const int set = row >= 0 ? apply_setup_option(row, "5") : 0;
     std::printf("sound: audio input set %d to %u, listening %d\n", set, unsigned(setup_value(opt_audio_input)),
                 sound_input_watchdog_interval() > 0 ? 1 : 0);
     std::fflush(stdout);

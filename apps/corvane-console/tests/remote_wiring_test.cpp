@@ -37,7 +37,7 @@ TEST(RemoteWiring, StepOscCommandReachesOscDump) {
     EXPECT_EQ(run_step_macro_text(0, "K/pb/2,2"), 1);
     EXPECT_EQ(dump.line(1000), "/pb/2 i 2");   // nothing came out in between
 
-    close_osc_socket();
+    osc_socket().close();
     reset_subsystem_hooks();
     reset_setup_values();
 }

@@ -327,7 +327,7 @@ TEST_F(SetupWindowTest, AListThatDoesNotStepAsksAgainWhenNothingIsTyped) {
     const int index = setup_option_index(setup_option_id("Scroll bars"));
     const uint16_t type = setup_options[index].type;
     setup_options[index].type = uint16_t(type | 0x200);
-    EXPECT_EQ(set_setup_option_from_text(index, ""), item_op_quick_set);
+    EXPECT_EQ(apply_setup_option(index, ""), item_op_quick_set);
     EXPECT_EQ(setup_value(setup_option_id("Scroll bars")), 0u);
     command_state.set_prompted = 0;
     set_cell(row_of("Scroll bars", 11), 1, "");   // the first Enter asks
@@ -1457,12 +1457,12 @@ TEST_F(SetupFileStepsTest, AShowFolderThatIsNotThereIsRefused) {
     const uint32_t id = setup_option_id("Show file path");
     const std::string before = setup_text_value(id);
     const std::string folder_before = show_dir_path();
-    EXPECT_EQ(set_setup_option_from_text(row, "nowhere"), 0);
+    EXPECT_EQ(apply_setup_option(row, "nowhere"), 0);
     EXPECT_EQ(message(), "Show folder not found");
     EXPECT_EQ(setup_text_value(id), before);
     EXPECT_EQ(show_dir_path(), folder_before);
     ASSERT_TRUE(QDir(dir.path()).mkpath("tour"));
-    EXPECT_EQ(set_setup_option_from_text(row, "tour"), 1);
+    EXPECT_EQ(apply_setup_option(row, "tour"), 1);
     EXPECT_EQ(QDir(QString::fromUtf8(show_dir_path())).canonicalPath(), QDir(dir.path() + "/tour").canonicalPath());
     set_setup_text_value(id, before.c_str());
     apply_setup_side_effects();
@@ -1480,13 +1480,47 @@ TEST_F(SetupFileStepsTest, TheLevelOptionsAreHeldToALevel) {
         const struct {
             const char* typed;
             uint32_t kept;
-        } cases[] = {{"300", 255}, {"40", 40}, {"", 0}, {"-5", 0}};
+        } cases[] = {{"300", 255}, {"40", 40}, {"", 0}, {"-5", 0}, {"abc", 7}};
         for (const auto& c : cases) {
             set_setup_value(id, 7);
-            EXPECT_EQ(set_setup_option_from_text(row, c.typed), 1) << name << " [" << c.typed << "]";
+            EXPECT_EQ(apply_setup_option(row, c.typed), 1) << name << " [" << c.typed << "]";
             EXPECT_EQ(setup_value(id), c.kept) << name << " [" << c.typed << "]";
         }
     }
+}
+
+// A list option takes only its own values: another typed number is still a finished SET, and
+// the stored choice stays.
+TEST_F(SetupFileStepsTest, ATypedNumberThatIsNoChoiceLeavesTheListOptionAsItWas) {
+    const int row = setup_option_index(setup_option_id("Scroll bars"));
+    ASSERT_GE(row, 0);
+    const SetupOption& o = setup_options[row];
+    ASSERT_GE(o.choice_count, 2);
+    const uint32_t id = o.id;
+    const uint32_t first = o.choices[0].value, second = o.choices[1].value;
+    set_setup_value(id, first);
+    const struct {
+        const char* typed;
+        uint32_t kept;
+    } cases[] = {{"999", first}, {nullptr, second}};
+    for (const auto& c : cases) {
+        const std::string typed = c.typed ? c.typed : std::to_string(second);
+        EXPECT_EQ(apply_setup_option(row, typed.c_str()), 1) << typed;
+        EXPECT_EQ(setup_value(id), c.kept) << typed;
+    }
+    set_setup_value(id, first);
+    // A plain number option: text that is no number leaves it as it was.
+    int number_row = -1;
+    for (int i = 1; i < setup_option_count && number_row < 0; ++i)
+        if ((setup_options[i].type & 0x1ff) == setup_number && setup_options[i].value && setup_options[i].choice_count == 0)
+            number_row = i;
+    ASSERT_GE(number_row, 0);
+    const uint32_t number_id = setup_options[number_row].id;
+    const uint32_t before = setup_value(number_id);
+    set_setup_value(number_id, 12);
+    EXPECT_EQ(apply_setup_option(number_row, "twelve"), 1) << setup_options[number_row].name;
+    EXPECT_EQ(setup_value(number_id), 12u) << setup_options[number_row].name;
+    set_setup_value(number_id, before);
 }
 
 // A start with a profile to choose asks on SETUP: no cancels, yes offers the profiles.

@@ -22,6 +22,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/core_startup.h"
+#include "core/engine/sound_to_light.h"
 #include "core/input/setup_options.h"
 #include "core/show/selection_order.h"
 #include "console/windows/window_hooks.h"
@@ -96,6 +97,31 @@ TEST_F(MainWindowTest, TheDeskWindowSitsAtItsPlaceAndHandsThePanelOverBeforeTheC
 
 // A random selection order is not the same shuffle in every run: the window's start seeds it
 // from the clock (any clock reading but 1 gives another first draw than the fixed start).
+// The sound input hands its levels to the main window by the slot's name: the window takes them
+// on to sound-to-light, unless "Audio input" is a panel module, whose own frames feed it then.
+TEST_F(MainWindowTest, TheSoundInputsLevelsReachSoundToLightThroughTheWindow) {
+    auto window = open({});
+    FrequencySpectrum spectrum;
+    for (int i = 0; i < 14; ++i) spectrum.levels[i] = uint8_t(10 * (i + 1));
+    const uint32_t input_before = setup_value(opt_audio_input);
+    for (const uint32_t input : {0u, 2u}) {
+        SCOPED_TRACE(input);
+        set_setup_value(opt_audio_input, input);
+        engine::reset_sound_to_light();
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "setFrequencyLevels", Qt::DirectConnection,
+                                              Q_ARG(FrequencySpectrum, spectrum)));
+        const uint8_t* frame = engine::last_audio_band_frame();
+        if (input == 0) {
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(std::vector<uint8_t>(frame, frame + 14), std::vector<uint8_t>(spectrum.levels, spectrum.levels + 14));
+        } else {
+            EXPECT_TRUE(frame == nullptr || frame[0] == 0);
+        }
+    }
+    set_setup_value(opt_audio_input, input_before);
+    engine::reset_sound_to_light();
+}
+
 TEST_F(MainWindowTest, TheWindowsStartSeedsTheRandomSelectionOrder) {
     seed_selection_shuffle(1);
     std::minstd_rand fixed_start(1);

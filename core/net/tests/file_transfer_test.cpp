@@ -569,11 +569,11 @@ TEST_F(FileTransferTest, TheOperatorGrabsTheShowOfAChosenTrustedConsole) {
         uint32_t status;
     } refused[] = {{1, 8}, {2, 6}, {10, 5}};   // untrusted, not heard, beyond the list
     for (const Refused& r : refused) {
-        EXPECT_EQ(grab_show(r.index, false), 0) << r.index;
+        EXPECT_EQ(grab_and_load_show(r.index, false), 0) << r.index;
         EXPECT_EQ(grab_status, r.status) << r.index;
     }
     // The settings groups the operator ticked hold for this load only.
-    ASSERT_EQ(grab_show(0, true, 0x3), 1);
+    ASSERT_EQ(grab_and_load_show(0, true, 0x3), 1);
     for (int i = 0; i < 500 && loaded.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         show_sync_tick();
@@ -591,6 +591,53 @@ TEST_F(FileTransferTest, TheOperatorGrabsTheShowOfAChosenTrustedConsole) {
     reset_console_list();
     reset_subsystem_hooks();
     current_show_name[0] = 0;
+}
+
+// The operator's grab from a console without its file-transfer server copies from its share; a
+// copy that brings no file is "Grab show file copy failed" (status 4) and nothing loads.
+TEST_F(FileTransferTest, TheOperatorsGrabFromAShareThatGivesNoFileLoadsNothing) {
+    static int loads;
+    loads = 0;
+    set_subsystem_hook(SubsystemHook::load_show_file, [](const HookArgs&) { return ++loads, 1; });
+    static std::mutex lines_mutex;
+    static std::vector<std::string> lines;
+    lines.clear();
+    set_console_log_mirror([](bool, const char* format, va_list args) {
+        char text[300];
+        std::vsnprintf(text, sizeof text, format, args);
+        std::lock_guard<std::mutex> held(lines_mutex);
+        lines.push_back(text);
+    });
+    static std::vector<std::string> shown;
+    shown.clear();
+    set_command_line_sink([](const CommandLineMessage& m) { shown.push_back(m.text); });
+    reset_console_list();
+    reset_show_grab();
+    grab_port = port;
+    ConsoleListEntry& e = console_list[0];
+    e.heard_tick = 5;
+    e.ip = make_ipv4(127, 0, 0, 1);
+    e.flags = 0;   // no file-transfer server; files not shared under the product folder
+    std::snprintf(e.show_name, sizeof e.show_name, "show/archive/s.shw");
+    std::snprintf(e.working_folder, sizeof e.working_folder, "C:/no-such-console-folder");
+    ASSERT_EQ(grab_and_load_show(0, false), 1);
+    for (int i = 0; i < 500 && shown.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        show_sync_tick();
+    }
+    set_console_log_mirror(nullptr);
+    ASSERT_FALSE(shown.empty()) << "the grab did not end";
+    EXPECT_EQ(shown.back(), "Grab show failed");
+    EXPECT_EQ(grab_status, 4u);
+    EXPECT_EQ(loads, 0);
+    {
+        std::lock_guard<std::mutex> held(lines_mutex);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Grab show file copy failed"), lines.end());
+    }
+    set_command_line_sink(nullptr);
+    reset_show_grab();
+    reset_console_list();
+    reset_subsystem_hooks();
 }
 
 // A grabbed show loads with the faders reset first; one that fails to load leaves the console's
@@ -635,7 +682,7 @@ TEST_F(FileTransferTest, AGrabbedShowThatFailsToLoadLeavesTheOldShowFileAlone) {
         std::snprintf(e.show_name, sizeof e.show_name, "show/archive/g.shw");
         steps.clear();
         load_result = c.load_result;
-        ASSERT_EQ(grab_show(0, false), 1);
+        ASSERT_EQ(grab_and_load_show(0, false), 1);
         for (int i = 0; i < 500 && std::find(steps.begin(), steps.end(), "load") == steps.end(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             show_sync_tick();

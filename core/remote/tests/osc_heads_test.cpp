@@ -45,7 +45,7 @@ struct OscHeads : ::testing::Test {
     void TearDown() override {
         engine::es.buffers.output = saved_output;
         engine::es.channel_count = saved_count;
-        close_osc_socket();
+        osc_socket().close();
         reset_channel_slots();
         rebuild_osc_head_list();
         clear_personality_list();

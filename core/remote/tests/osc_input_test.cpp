@@ -132,14 +132,14 @@ struct OscDispatch : playback_test::PlaybackFixture {
     void SetUp() override {
         PlaybackFixture::SetUp();
         exec_states.clear();
-        reset_osc_feedback();
+        osc_feedback().reset();
         set_osc_exec_state_source(&fake_exec_state);
     }
     void TearDown() override {
         reset_subsystem_hooks();
         set_osc_exec_state_source(nullptr);
-        reset_osc_feedback();
-        close_osc_socket();
+        osc_feedback().reset();
+        osc_socket().close();
         for (int g : {1, 2}) {
             free_exec_grid(exec_grid_table[g]);   // with its items
             exec_grid_table[g] = nullptr;
@@ -250,19 +250,19 @@ TEST_F(OscDispatch, ExecFeedbackSendsEveryStateOnceThenChanges) {
     EXPECT_EQ(send("/feedback/EXEC"), 1);
     EXPECT_EQ(dump.line(1000), "/exec/1/1 f 1.000000");
     EXPECT_EQ(dump.line(1000), "/exec/1/2 f 0.000000");
-    osc_feedback_tick();
+    osc_feedback().tick();
     EXPECT_EQ(dump.line(300), "") << "nothing changed";
 
     exec_states[102] = 1;
-    osc_feedback_tick();
+    osc_feedback().tick();
     EXPECT_EQ(dump.line(1000), "/exec/1/2 f 1.000000");
-    osc_feedback_tick();
+    osc_feedback().tick();
     EXPECT_EQ(dump.line(300), "");
 
     // The press turns item 1 off; the cache follows it, so feedback does not send it back.
     set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs&) { return exec_states[101] = 0, 1; });
     EXPECT_EQ(send("/exec/1/1,0"), 1);
-    osc_feedback_tick();
+    osc_feedback().tick();
     EXPECT_EQ(dump.line(300), "");
 
     // Asked again within a second: only the flags change.
@@ -273,7 +273,7 @@ TEST_F(OscDispatch, ExecFeedbackSendsEveryStateOnceThenChanges) {
     EXPECT_EQ(dump.line(1000), "/exec/1/1 f 0.000000");
     EXPECT_EQ(send("/feedback/OFF"), 1);
     exec_states[101] = 1;
-    osc_feedback_tick();
+    osc_feedback().tick();
     EXPECT_EQ(dump.line(1000), "/exec/1/2 f 1.000000") << "the rest of the full state";
     EXPECT_EQ(dump.line(300), "") << "feedback is off";
 }

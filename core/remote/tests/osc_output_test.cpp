@@ -19,7 +19,7 @@ protected:
         use_loopback_osc_settings(port);
     }
     void TearDown() override {
-        close_osc_socket();
+        osc_socket().close();
         console_role = 0;
     }
     uint16_t port = 0;
