@@ -325,6 +325,46 @@ void first_job_two_cues() {
     then(600, record_first_cue);
 }
 
+void record_on_pb1(const char* what, std::function<void()> next);
+
+// The stack defaults a new stack takes: its one-cue words, and the several-cue words it takes
+// with its second step.
+void print_stack_defaults(const char* when) {
+    const StackDefaults& d = stack_defaults;
+    std::printf("%s: one cue %x %x, several %x %x\n", when, unsigned(d.single.option_a), unsigned(d.single.step_flags),
+                unsigned(d.multi.option_a), unsigned(d.multi.step_flags));
+}
+
+// Two cues on PB1 in a live show: one GO, then the stack runs on by itself.
+void record_two_cues_then_one_go() {
+    record_on_pb1("live cue 1", [] {
+        type_full('6', '9');
+        then(600, [] {
+            record_on_pb1("live cue 2", [] {
+                const CueStack* s = page_table[1].stacks[0];
+                std::printf("live stack: option A %x, steps %x %x\n", s ? unsigned(stack_option_a(s)) : 0u,
+                            s && s->step_count > 0 ? unsigned(s->steps[0].step_flags) : 0u,
+                            s && s->step_count > 1 ? unsigned(s->steps[1].step_flags) : 0u);
+                panel_key(key_go_1);
+                then(9000, [] { say("live run done"); });
+            });
+        });
+    });
+}
+
+// A new show's stack defaults; then Normal (live) chosen in SETUP, "1 THRU 5 FULL ENTER", REC onto
+// PB1, CLEAR, "6 THRU 9 FULL ENTER", REC onto PB1, CLEAR, and GO once.
+void first_job_live_cues() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    print_stack_defaults("new show words");
+    choose_programming_mode("0");
+    print_stack_defaults("live words");
+    type_full('1', '5');
+    then(600, record_two_cues_then_one_go);
+}
+
 // File > Save: the name typed in the keyboard dialog; then Quit, answered yes (or, for the SIGTERM
 // run, nothing more: the parent sends the signal).
 void save_then_quit() {
@@ -1405,6 +1445,36 @@ TEST_F(FirstJobTest, TwoCuesRecordedOnPb1HoldEachUntilTheNextGo) {
     EXPECT_EQ(std::find(held + 1, played.end(), lit), played.end()) << "cue 1 came round again: " << joined(played);
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played.back(), cue_2) << joined(changes) << "\n" << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// A new show's stacks halt at a single cue and run a stack of several cues as a chase. In Normal
+// (live) two cues recorded onto PB1 follow on from each other after one GO: the wire goes from cue
+// 1 to cue 2 and round to cue 1 again with no further GO.
+TEST_F(FirstJobTest, TwoCuesRecordedInNormalModeFollowOnAfterOneGo) {
+    start(&first_job_live_cues);
+    const std::vector<std::string> changes = levels_seen("live run done", 40s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_TRUE(output_has("new show words: one cue a01f 6000, several 801f 1100")) << output();
+    EXPECT_TRUE(output_has("programming mode: page 1 [Normal (live) mode set.]")) << output();
+    EXPECT_TRUE(output_has("live words: one cue a01f 6000, several 801f 5300")) << output();
+    EXPECT_TRUE(output_has("live cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]")) << output();
+    EXPECT_TRUE(output_has("live stack: option A 801f, steps 5300 5300")) << output();
+    const auto last_dark = std::find(changes.rbegin(), changes.rend(), "dark");
+    ASSERT_NE(last_dark, changes.rend()) << "CLEAR never darkened the programmer's levels: " << joined(changes);
+    const std::vector<std::string> played(last_dark.base(), changes.end());
+    auto first_from = [&played](size_t from, auto up) {
+        for (size_t i = from; i < played.size(); ++i)
+            if (up(played[i])) return i;
+        return played.size();
+    };
+    auto cue_1 = [](const std::string& c) { return level_of(c, 1) >= 200 && level_of(c, 6) < 50; };
+    auto cue_2 = [](const std::string& c) { return level_of(c, 6) >= 200 && level_of(c, 1) < 50; };
+    const size_t one = first_from(0, cue_1), two = first_from(one, cue_2), again = first_from(two, cue_1);
+    EXPECT_LT(one, played.size()) << "cue 1 never played: " << joined(played);
+    EXPECT_LT(two, played.size()) << "cue 2 never followed: " << joined(played);
+    EXPECT_LT(again, played.size()) << "the stack did not go round: " << joined(played);
     const int status = stop_console_program(console);
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
