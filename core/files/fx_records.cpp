@@ -150,18 +150,7 @@ FxWave* load_wave_record(RecordReader& r, bool keep_file_id, uint16_t* file_id, 
 
     FxWave* same_name = nullptr;
     FxWave* reused = nullptr;
-    if (keep_file_id && sync) {
-        // Another console's version of a wave: the wave of that id is refilled in place, so the
-        // FX that play it keep it.
-        if (id == 0 || id >= 200) {
-            show_record_parse_error(r, "Wave ID oor");
-            return nullptr;
-        }
-        if (FxWave* w = find_wave(id)) {
-            if (!resize_fx_wave(w, heads, attribs, steps)) return nullptr;
-            reused = w;
-        }
-    } else if (keep_file_id) {
+    if (keep_file_id) {
         for (FxWave* w = wave_list; w; w = w->next) {
             if (strcasecmp(w->name, name) == 0 && !same_name) {
                 notice(r, "Named wave already loaded");

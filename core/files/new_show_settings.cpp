@@ -41,11 +41,11 @@ int load_default_settings() {
     const uint16_t words[4] = {256, 0, 1, 1};   // "Xfade" whole step, normal repeat, "Running", forward
     std::memcpy(chase.default_words, words, sizeof words);
     chase.default_dword = 0;
-    stack_defaults = StackDefaults{};   // the first steps' flags among them
-    // A new show's stacks: the fader and flash activate and release the stack, the fader sets the
-    // level of its intensities, and a release goes back to the first step.
-    constexpr uint32_t new_show_stack_option_a = 0x801f;
-    stack_defaults.single.option_a = stack_defaults.multi.option_a = new_show_stack_option_a;
+    stack_defaults = StackDefaults{};
+    stack_defaults.single.option_a = new_show_single_option_a;
+    stack_defaults.multi.option_a = new_show_multi_option_a;
+    stack_defaults.single.step_flags = new_show_single_step_flags;
+    stack_defaults.multi.step_flags = new_show_multi_step_flags;
     stack_defaults.derive_from_previous = true;
     for (uint16_t& t : programmer_options.default_times) t = 0;
     for (uint16_t* t : {&programmer_options.default_fx_in_fade, &programmer_options.default_fx_out_fade,

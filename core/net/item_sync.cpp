@@ -2,6 +2,7 @@
 
 #include "core/files/cue_records.h"
 #include "core/files/fx_records.h"
+#include "core/files/show_load.h"
 #include "core/files/layout_records.h"
 #include "core/files/palette_records.h"
 #include "core/files/patch_records.h"
@@ -48,10 +49,12 @@
 #include "core/show/programmer_seam.h"
 #include "core/show/show_link_seam.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 const ItemKind item_kinds[item_kind_count] = {
     {"scene", 'S', 2, 1, 5000, true},      {"stack", 'C', 3, 1, 2000, true},
@@ -307,7 +310,33 @@ const ItemOps fx_ops{
     [](uint32_t) { redraw({window_fx, window_cue_stack, window_cue}); },
 };
 
+<<<<<<< HEAD
 // A wave that FX still play here is never freed under them: only an unused one is removed.
+=======
+// Another console's wave is found by its name: a wave of that name is refilled in place (the FX
+// that play it keep it) and is not passed on again. A wave new here takes the sender's number when
+// no wave holds it, so the cues and programmer FX that name that number find it; otherwise the
+// load's wave-id map leads the sender's number to the wave that now holds the record.
+bool load_synced_wave(RecordReader& r) {
+    std::vector<const FxWave*> had;
+    for (const FxWave* w = wave_list; w; w = w->next) had.push_back(w);
+    uint16_t theirs = 0;
+    FxWave* wave = load_wave_record(r, false, &theirs, true, false);
+    if (!wave) return false;
+    if (wave->id == theirs || theirs == 0 || theirs > 200) return true;
+    const bool is_new = std::find(had.begin(), had.end(), wave) == had.end();
+    if (is_new && theirs < 200 && !find_wave(theirs)) {
+        unlink_wave(wave);
+        wave->id = theirs;
+        insert_wave(wave);
+        return true;
+    }
+    show_load_state.wave_id_remap[theirs] = wave->id;
+    return true;
+}
+
+// A wave that FX still play is never freed under them: wave removals are not acted on.
+>>>>>>> r17_words
 const ItemOps wave_ops{
     [](uint32_t id) -> uint32_t* {
         FxWave* w = id < 200 ? find_wave(uint16_t(id)) : nullptr;
@@ -318,8 +347,13 @@ const ItemOps wave_ops{
         if (wave) write_wave_record(w, wave);
         return wave != nullptr;
     },
+<<<<<<< HEAD
     [](RecordReader& r, bool) { return load_wave_record(r, true, nullptr, true, true) != nullptr; },
     [](uint32_t id) { return free_wave_if_unused(uint16_t(id)); },
+=======
+    [](RecordReader& r, bool) { return load_synced_wave(r); },
+    [](uint32_t) { return false; },
+>>>>>>> r17_words
     [](uint32_t) { redraw({window_fx, window_cue, window_fx_editor}); },
 };
 

@@ -20,6 +20,7 @@ constexpr uint32_t fader_and_flash_activate = 0xf;   // fader and flash activate
 constexpr uint32_t recalculate_on_jumps = 0x200000;
 constexpr uint32_t zero_old_htp_and_fx = 0x1200;
 constexpr uint16_t default_fade = 99;   // ticks: about three seconds
+constexpr uint32_t live_step_flags = step_follows_chase | step_follows_previous;
 
 void set_named(const char* name, uint32_t value) {
     if (const uint32_t id = setup_option_id(name)) set_setup_value(id, value);
@@ -34,11 +35,12 @@ void each_stack_default(F change) {
 
 }  // namespace
 
+// Tracking changes the current (several-cue) words only; a stack takes them when it gets its
+// second step.
 void set_tracking_option(bool on) {
-    each_stack_default([on](StackOptionDefaults& d) {
-        d.option_a = on ? d.option_a | recalculate_on_jumps : d.option_a & ~recalculate_on_jumps;
-        d.step_flags = on ? d.step_flags & ~zero_old_htp_and_fx : d.step_flags | zero_old_htp_and_fx;
-    });
+    StackOptionDefaults& d = stack_defaults.multi;
+    d.option_a = on ? d.option_a | recalculate_on_jumps : d.option_a & ~recalculate_on_jumps;
+    d.step_flags = on ? d.step_flags & ~zero_old_htp_and_fx : d.step_flags | zero_old_htp_and_fx;
     set_named("Programmer tracking", on ? 1 : 0);
     programmer_options.programmer_tracking = on ? 1 : 0;
     std::snprintf(operation_result_text, sizeof operation_result_text, "%s",
@@ -73,9 +75,10 @@ int set_programming_mode(uint32_t mode) {
     if (!normal) t[1] = t[3] = t[5] = default_fade;   // intensity in, intensity out, position
     each_stack_default([normal](StackOptionDefaults& d) {
         d.option_a = normal ? d.option_a | fader_and_flash_activate : d.option_a & ~fader_and_flash_activate;
-        // Recorded cues hold for the next GO in every mode; a chase is made by the operator.
-        d.step_flags = normal ? (d.step_flags | recorded_step_flags) & ~uint32_t(step_follows_chase) : recorded_step_flags;
     });
+    // Live steps follow on from each other; in the other modes every step waits for GO.
+    uint32_t& current_steps = stack_defaults.multi.step_flags;
+    current_steps = normal ? (current_steps | live_step_flags) & ~uint32_t(step_wait_for_go) : recorded_step_flags;
     set_tracking_option(mode >= 2);
     programming_mode_word = uint16_t(mode + 1);
 

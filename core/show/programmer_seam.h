@@ -21,7 +21,11 @@ struct ShowSettings {
 };
 extern ShowSettings show_settings;
 
-// Default options of a stack with one cue and with several cues.
+// Default options of a stack with one cue and with several cues. A stack starts with the one-cue
+// words (the show's fixed words); the several-cue words are the current ones the programming modes
+// and tracking change. When a stack passes from one step to two, every bit where the two words
+// differ takes the several-cue value in the stack's option words and its first step's flags; bits
+// where they agree stay as the stack has them.
 struct StackOptionDefaults {
     uint32_t option_a = 0, option_b = 0;
     uint16_t option_value = 0;
@@ -29,9 +33,16 @@ struct StackOptionDefaults {
 };
 // A recorded cue waits for the next GO ("Step halts before executing"; "Step follows last" gives
 // the step before it the length of its cue's times), and in a stack of several cues it zeroes the
-// intensities of earlier cues ("Zero old HTP"). A chase is what the operator makes one.
+// intensities of earlier cues ("Zero old HTP").
 constexpr uint32_t recorded_step_flags = step_wait_for_go | step_follows_previous;
 constexpr uint32_t zero_old_htp_flag = 0x1000;
+// A new show's words: a one-cue stack halts at its step and waits for GO; the steps of a stack of
+// several cues follow on as a chase ("Step controlled as a chase", "Zero old HTP"); the fader and
+// flash activate and release either, the fader sets the level of its intensities, and a release
+// goes back to the first step.
+constexpr uint32_t new_show_single_option_a = 0xa01f, new_show_multi_option_a = 0x801f;
+constexpr uint32_t new_show_single_step_flags = recorded_step_flags;
+constexpr uint32_t new_show_multi_step_flags = zero_old_htp_flag | step_follows_chase;
 struct StackDefaults {
     StackOptionDefaults single{0, 0, 0, recorded_step_flags};
     StackOptionDefaults multi{0, 0, 0, recorded_step_flags | zero_old_htp_flag};

@@ -2467,7 +2467,7 @@ void print_programming(const char* tag) {
                 int(colour_palette_holds(1, spot_colour[0])), int(colour_palette_holds(1, spot_colour[1])),
                 int(colour_palette_holds(2, spot_colour[0])), int(colour_palette_holds(2, spot_colour[1])),
                 int(setup_value(setup_option_id("Programmer tracking"))),
-                int((stack_defaults.single.option_a & 0x200000) != 0), current_command_line_message().text.c_str());
+                int((stack_defaults.multi.option_a & 0x200000) != 0), current_command_line_message().text.c_str());
 }
 
 }  // namespace

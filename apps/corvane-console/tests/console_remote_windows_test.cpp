@@ -533,6 +533,60 @@ TEST_F(ConsoleRemoteWindowsTest, TheMastersProgrammerFxReachesTheSlavesProgramme
         << file_text(output(1)) << console_log_text(home(1));
 }
 
+// Once synchronised, the slave makes wave 50 "Pulse" (its lowest free number is lower) and sends
+// it to the master; the master says which number its "Pulse" has.
+void wave_slave_steps(std::vector<DeskStep>& steps) {
+    for (int i = 0; i < 160; ++i)
+        steps.push_back([] {
+            if (!sync_slave() || !(show_sync_flags & 0x4)) return;
+            std::printf("slave is synchronised\n");
+            constexpr uint16_t wave_id = 50;
+            if (find_wave(wave_id)) return;
+            FxWave* w = new_fx_wave(wave_id, 1, 1, 2);
+            if (!w) return;
+            std::snprintf(w->name, sizeof w->name, "Pulse");
+            w->samples[1] = 200;
+            insert_wave(w);
+            sync_wave_changed(wave_id);
+            std::printf("slave sends wave 50\n");
+        });
+}
+
+void wave_master_steps(std::vector<DeskStep>& steps) {
+    for (int i = 0; i < 160; ++i)
+        steps.push_back([] {
+            for (const FxWave* w = wave_list; w; w = w->next)
+                if (!std::strcmp(w->name, "Pulse")) std::printf("master wave Pulse is %u\n", unsigned(w->id));
+        });
+}
+
+// A wave a slave makes keeps its number on the master, so the cues and FX of both consoles that
+// name the number play the same wave.
+TEST_F(ConsoleRemoteWindowsTest, AWaveTheSlaveMakesKeepsItsNumberOnTheMaster) {
+    ShowFolderSpec spec;
+    spec.home = home(0);
+    spec.ip_address = "127.11.0.1";
+    spec.setup_values = session_options;
+    spec.setup_texts = {{177, session_allow_list}};
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ASSERT_TRUE(write_status_file_folder(home(1), "127.11.0.2", "255.255.255.0", [] {
+        for (const auto& [id, value] : session_options) set_setup_value(id, value);
+        set_setup_text_value(177, session_allow_list);
+        settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
+    }));
+    std::vector<DeskStep> master, slave;
+    wave_master_steps(master);
+    wave_slave_steps(slave);
+    start_desk(0, std::move(master));
+    ASSERT_TRUE(text_appears([this] { return console_log_text(home(0)); }, "Promoting to Master", 20s))
+        << console_log_text(home(0));
+    start_desk(1, std::move(slave));
+    ASSERT_TRUE(output_shows(1, "slave sends wave 50", 60s)) << console_log_text(home(1)) << file_text(output(1));
+    EXPECT_TRUE(output_shows(0, "master wave Pulse is 50\n", 30s)) << file_text(output(0)) << console_log_text(home(0));
+    EXPECT_EQ(file_text(output(0)).find("master wave Pulse is 1\n"), std::string::npos) << file_text(output(0));
+}
+
 // The first universes' channel 1 as this console outputs it, with what the steps add.
 void print_output_level(const char* who) {
     const uint8_t* frame = engine::engine_output_frame();

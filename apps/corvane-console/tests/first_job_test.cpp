@@ -193,6 +193,19 @@ void patch_ten_dimmers() {
 // After each stage the next one runs a little later, once the base task has taken the keys.
 void then(int ms, std::function<void()> next) { QTimer::singleShot(ms, std::move(next)); }
 
+// SETUP's PROG MODE answered yes and a mode chosen, as an operator picks the way of working before
+// the first cue. Theatre non tracking ("1"): each cue holds a whole state and waits for GO.
+void choose_programming_mode(const char* mode) {
+    open_console_window(setup_window_id);
+    press_soft_button(setup_window_id, 401);
+    answer(setup_window_id, "Y");
+    answer(setup_window_id, mode);
+    report_message("programming mode");
+    post_window_message(setup_window_id, message_close, 0, 0);
+    deliver();
+}
+constexpr const char* theatre_non_tracking = "1";
+
 // GO on PB1; a moment later the child says so, for the parent to stop recording.
 void go_on_pb1() {
     panel_key(key_go_1);
@@ -267,11 +280,12 @@ void type_full(uint32_t from, uint32_t to) {
     for (uint32_t k : {from, uint32_t(key_thru), to, uint32_t(key_full), uint32_t(key_enter)}) panel_key(k);
 }
 
-// A second cue on PB1: GO, and a few seconds later GO again.
+// A second cue on PB1: GO, and a few seconds later GO again; the theatre's default fade of about
+// 3 s has time to end.
 void second_go() {
     say("cue 1 held");
     panel_key(key_go_1);
-    then(1500, [] { say("GO 2 played"); });
+    then(4500, [] { say("GO 2 played"); });
 }
 
 void record_second_cue() {
@@ -282,7 +296,7 @@ void record_second_cue() {
         panel_key(key_clear);
         then(1000, [] {
             panel_key(key_go_1);
-            then(3500, second_go);
+            then(5000, second_go);
         });
     });
 }
@@ -300,14 +314,56 @@ void record_first_cue() {
     });
 }
 
-// "1 THRU 5 FULL ENTER", REC onto PB1, CLEAR; "6 THRU 9 FULL ENTER", REC onto PB1, CLEAR; GO on
-// PB1, and GO again once the first cue has had seconds to move on by itself.
+// Theatre non tracking chosen; "1 THRU 5 FULL ENTER", REC onto PB1, CLEAR; "6 THRU 9 FULL ENTER",
+// REC onto PB1, CLEAR; GO on PB1, and GO again once the first cue has had seconds to move on by
+// itself.
 void first_job_two_cues() {
     install_program_stop_signals();
     set_up_artnet();
     patch_ten_dimmers();
+    choose_programming_mode(theatre_non_tracking);
     type_full('1', '5');
     then(600, record_first_cue);
+}
+
+void record_on_pb1(const char* what, std::function<void()> next);
+
+// The stack defaults a new stack takes: its one-cue words, and the several-cue words it takes
+// with its second step.
+void print_stack_defaults(const char* when) {
+    const StackDefaults& d = stack_defaults;
+    std::printf("%s: one cue %x %x, several %x %x\n", when, unsigned(d.single.option_a), unsigned(d.single.step_flags),
+                unsigned(d.multi.option_a), unsigned(d.multi.step_flags));
+}
+
+// Two cues on PB1 in a live show: one GO, then the stack runs on by itself.
+void record_two_cues_then_one_go() {
+    record_on_pb1("live cue 1", [] {
+        type_full('6', '9');
+        then(600, [] {
+            record_on_pb1("live cue 2", [] {
+                const CueStack* s = page_table[1].stacks[0];
+                std::printf("live stack: option A %x, steps %x %x\n", s ? unsigned(stack_option_a(s)) : 0u,
+                            s && s->step_count > 0 ? unsigned(s->steps[0].step_flags) : 0u,
+                            s && s->step_count > 1 ? unsigned(s->steps[1].step_flags) : 0u);
+                panel_key(key_go_1);
+                then(9000, [] { say("live run done"); });
+            });
+        });
+    });
+}
+
+// A new show's stack defaults; then Normal (live) chosen in SETUP, "1 THRU 5 FULL ENTER", REC onto
+// PB1, CLEAR, "6 THRU 9 FULL ENTER", REC onto PB1, CLEAR, and GO once.
+void first_job_live_cues() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    print_stack_defaults("new show words");
+    choose_programming_mode("0");
+    print_stack_defaults("live words");
+    type_full('1', '5');
+    then(600, record_two_cues_then_one_go);
 }
 
 // File > Save: the name typed in the keyboard dialog; then Quit, answered yes (or, for the SIGTERM
@@ -601,9 +657,10 @@ void record_on_pb1(const char* what, std::function<void()> next) {
 
 void first_hour_playback();
 
-// Cue 1: group 1 at 50%. Cue 2: the spot at full in position palette 1. Page 2's PB1: the four
+// A theatre show's mode chosen first. Cue 1: group 1 at 50%. Cue 2: the spot at full in position palette 1. Page 2's PB1: the four
 // dimmers full; then back to page 1.
 void first_hour_cues() {
+    choose_programming_mode(theatre_non_tracking);
     keys({key_clear});
     then(400, [] {
         touch_item(group_window_id, 0);
@@ -659,10 +716,10 @@ void first_hour_cues() {
     });
 }
 
-// GO on PB1 twice, a while apart: cue 1, then cue 2.
+// GO on PB1 twice, a while apart (cue 1's fade has ended): cue 1, then cue 2.
 void go_twice(const char* done, std::function<void()> next) {
     panel_key(key_go_1);
-    then(1500, [done, next] {
+    then(3500, [done, next] {
         panel_key(key_go_1);
         then(1500, [done, next] {
             std::printf("PB1 at step %u\n", unsigned(playback_state.current_step[0]) + 1);
@@ -695,13 +752,14 @@ void first_hour_again() {
                 unsigned(patched_head_count), group_at(1) ? unsigned(group_at(1)->member_count) : 0u,
                 page_table[1].stacks[0] ? unsigned(page_table[1].stacks[0]->step_count) : 0u,
                 page_table[2].stacks[0] ? unsigned(page_table[2].stacks[0]->step_count) : 0u);
-    // The fader brought up starts PB1 at cue 1; GO then plays cue 2.
+    // The theatre show's stack waits for GO: the fader up, GO plays cue 1, the next GO cue 2.
     raise_pb1_fader();
-    then(1500, [] {
-        std::printf("PB1 at step %u after the fader\n", unsigned(playback_state.current_step[0]) + 1);
+    panel_key(key_go_1);
+    then(3500, [] {
+        std::printf("PB1 at step %u after the first GO\n", unsigned(playback_state.current_step[0]) + 1);
         panel_key(key_go_1);
     });
-    then(5000, [] {
+    then(7000, [] {
         // Once cue 2's fade is through, PB1's fader brought down to half.
         std::printf("PB1 at step %u\n", unsigned(playback_state.current_step[0]) + 1);
         post_main_fader(0, 128);
@@ -801,6 +859,7 @@ void first_job_dbo() {
     install_program_stop_signals();
     set_up_artnet();
     patch_ten_dimmers();
+    choose_programming_mode(theatre_non_tracking);
     type_full('1', '3');
     then(600, [] {
         record_on_pb1("dbo cue 1", [] {
@@ -1043,6 +1102,7 @@ void first_job_update() {
     install_program_stop_signals();
     set_up_artnet();
     patch_ten_dimmers();
+    choose_programming_mode(theatre_non_tracking);
     close_help_window();
     keys({'1', key_thru, '2', key_at, '5', '0', key_enter});
     then(600, [] {
@@ -1418,7 +1478,10 @@ TEST_F(FirstJobTest, AStackCopiedFromPb1ToPb2PlaysFromPb2) {
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
-// Two cues recorded onto PB1 make a cue stack: GO plays the first, which holds until the next GO
+int level_of(const std::string& change, int channel);
+
+// In a theatre show (Theatre non tracking chosen in SETUP) two cues recorded onto PB1 make a cue
+// stack: GO plays the first, which holds until the next GO
 // (a stack that ran on by itself would flip between the two on the wire), and that GO brings the
 // second in place of the first.
 TEST_F(FirstJobTest, TwoCuesRecordedOnPb1HoldEachUntilTheNextGo) {
@@ -1428,12 +1491,50 @@ TEST_F(FirstJobTest, TwoCuesRecordedOnPb1HoldEachUntilTheNextGo) {
     EXPECT_TRUE(output_has("record 1: page 1 [Recorded Cue id 1.00 on Playback 1 ]")) << output();
     EXPECT_TRUE(output_has("record 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]")) << output();
     EXPECT_TRUE(output_has("cue 1 held")) << output();
-    // What PB1 sent after the second CLEAR darkened the programmer: cue 1 once, then cue 2.
+    // What PB1 sent after the second CLEAR darkened the programmer: cue 1 fading in to its look and
+    // held there, then cue 2 in its place; never cue 1 again (a stack running on by itself would
+    // go round to it), and nothing of cue 2 before its GO.
     const std::string cue_2 = "6=255 7=255 8=255 9=255 ";
     const auto last_dark = std::find(changes.rbegin(), changes.rend(), "dark");
     ASSERT_NE(last_dark, changes.rend()) << "CLEAR never darkened the programmer's levels: " << joined(changes);
     const std::vector<std::string> played(last_dark.base(), changes.end());
-    EXPECT_EQ(played, (std::vector<std::string>{lit, cue_2})) << joined(changes) << "\n" << output();
+    const auto held = std::find(played.begin(), played.end(), lit);
+    ASSERT_NE(held, played.end()) << "cue 1 never reached its look: " << joined(changes) << "\n" << output();
+    for (auto c = played.begin(); c != held; ++c)
+        for (int ch : {6, 7, 8, 9}) EXPECT_EQ(level_of(*c, ch), 0) << "cue 2 before its GO: " << joined(played);
+    EXPECT_EQ(std::find(held + 1, played.end(), lit), played.end()) << "cue 1 came round again: " << joined(played);
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.back(), cue_2) << joined(changes) << "\n" << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// A new show's stacks halt at a single cue and run a stack of several cues as a chase. In Normal
+// (live) two cues recorded onto PB1 follow on from each other after one GO: the wire goes from cue
+// 1 to cue 2 and round to cue 1 again with no further GO.
+TEST_F(FirstJobTest, TwoCuesRecordedInNormalModeFollowOnAfterOneGo) {
+    start(&first_job_live_cues);
+    const std::vector<std::string> changes = levels_seen("live run done", 40s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_TRUE(output_has("new show words: one cue a01f 6000, several 801f 1100")) << output();
+    EXPECT_TRUE(output_has("programming mode: page 1 [Normal (live) mode set.]")) << output();
+    EXPECT_TRUE(output_has("live words: one cue a01f 6000, several 801f 5300")) << output();
+    EXPECT_TRUE(output_has("live cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]")) << output();
+    EXPECT_TRUE(output_has("live stack: option A 801f, steps 5300 5300")) << output();
+    const auto last_dark = std::find(changes.rbegin(), changes.rend(), "dark");
+    ASSERT_NE(last_dark, changes.rend()) << "CLEAR never darkened the programmer's levels: " << joined(changes);
+    const std::vector<std::string> played(last_dark.base(), changes.end());
+    auto first_from = [&played](size_t from, auto up) {
+        for (size_t i = from; i < played.size(); ++i)
+            if (up(played[i])) return i;
+        return played.size();
+    };
+    auto cue_1 = [](const std::string& c) { return level_of(c, 1) >= 200 && level_of(c, 6) < 50; };
+    auto cue_2 = [](const std::string& c) { return level_of(c, 6) >= 200 && level_of(c, 1) < 50; };
+    const size_t one = first_from(0, cue_1), two = first_from(one, cue_2), again = first_from(two, cue_1);
+    EXPECT_LT(one, played.size()) << "cue 1 never played: " << joined(played);
+    EXPECT_LT(two, played.size()) << "cue 2 never followed: " << joined(played);
+    EXPECT_LT(again, played.size()) << "the stack did not go round: " << joined(played);
     const int status = stop_console_program(console);
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
@@ -1479,7 +1580,7 @@ TEST_F(FirstJobTest, TheFirstHourFromPatchToPlaybackSurvivesARestart) {
     for (const char* step : {"head chosen: page 1 [Chose Generic_Moving Spot_8 bit.hed]",
                              "patched 5 heads, channel 11 Generic_Moving Spot_8 bit head 5",
                              "palette: page 1 [Recorded Palette entry POS 1]", "dimmers selected: page 1 [Selected head 1>4 (0%)]",
-                             "group 1: 4 members, selected 4", "group at 50: page 1 [Levels set @50%]",
+                             "group 1: 4 members, selected 4", "Message: Levels set @50%", "group at 50: page 1 [",
                              "cue 1: page 1 [Recorded Cue id 1.00 on Playback 1 ]", "palette applied: page 1 [Set POS 1]",
                              "channel 13: in programmer 1 level 168", "channel 14: in programmer 1 level 148",
                              "colour channel: in programmer 1 level 20", "cue 2 fades: in 66 out 66",
@@ -1487,9 +1588,10 @@ TEST_F(FirstJobTest, TheFirstHourFromPatchToPlaybackSurvivesARestart) {
                              "page 2 cue: page 2 [Recorded Cue id 1.00 on Playback 1 ]", "back to page 1: page 1",
                              "page 1 PB1 2 steps, page 2 PB1 1 steps", "PB1 at step 2", "save: page 1 [Show saved "})
         EXPECT_TRUE(output_has(step)) << step << "\n" << output();
-    // The encoders moved the spot's pan and tilt from their defaults; cue 1 put the group at 50%.
+    // The encoders moved the spot's pan and tilt from their defaults; cue 1 put the group at 50%,
+    // and in the theatre show the spot, which cue 1 does not hold, stood at its defaults.
     const std::string spot = "11=255 12=15 13=168 14=148 15=20 17=128 18=128 19=128 ";
-    EXPECT_NE(std::find(first.begin(), first.end(), "1=127 2=127 3=127 4=127 12=15 13=168 14=148 17=128 18=128 19=128 "), first.end())
+    EXPECT_NE(std::find(first.begin(), first.end(), "1=127 2=127 3=127 4=127 12=15 13=128 14=128 17=128 18=128 19=128 "), first.end())
         << joined(first);
     ASSERT_FALSE(first.empty()) << output();
     EXPECT_EQ(first.back(), spot) << joined(first);

@@ -1475,7 +1475,7 @@ TEST_F(ExecuteWindow, ASetupOptionItemSetsItsOptionAsSetupDoes) {
     const StackDefaults defaults = stack_defaults;
     exec_item_press(exe, 1, 0);
     EXPECT_EQ(setup_value(15), 1u);
-    EXPECT_TRUE(stack_defaults.single.option_a & 0x200000);   // "Recalculate state on jumps"
+    EXPECT_TRUE(stack_defaults.multi.option_a & 0x200000);   // "Recalculate state on jumps" for several cues
     EXPECT_EQ(message(), "Tracking on (cue stack default parameters modified)");
     exec_item_press(exe, 1, 1);
     EXPECT_EQ(setup_value(45), 0u);

@@ -3143,7 +3143,7 @@ TEST_F(SetupWindowTest, AProgrammingModeChosenAfterTheQuestionSetsTheOptionsAndS
         const char* said;
     } cases[] = {
         {"2", 1, 1, 0, 99, 0x6000, false, "Theatre tracking mode set."},
-        {"0", 0, 0, 0, 0, 0x7200, true, "Normal (live) mode set."},
+        {"0", 0, 0, 0, 0, 0x5300, true, "Normal (live) mode set."},
         {"1", 0, 1, 0, 99, 0x7200, false, "Theatre non tracking mode set."},
         {"4", 1, 0, 1, 99, 0x6000, false, "Film mode set."},
     };
@@ -3163,9 +3163,11 @@ TEST_F(SetupWindowTest, AProgrammingModeChosenAfterTheQuestionSetsTheOptionsAndS
         EXPECT_EQ(programmer_options.default_times[1], c.fade) << c.mode;   // intensity-in fade
         EXPECT_EQ(programmer_options.default_times[5], c.fade) << c.mode;   // position fade
         EXPECT_EQ(programmer_options.default_times[0], 0) << c.mode;
-        EXPECT_EQ(stack_defaults.single.step_flags & 0x7300, c.step_flags) << c.mode;
+        EXPECT_EQ(stack_defaults.multi.step_flags & 0x7300, c.step_flags) << c.mode;
+        EXPECT_EQ(stack_defaults.single.step_flags, kept.single.step_flags) << "a one-cue stack's step is the show's";
         EXPECT_EQ((stack_defaults.multi.option_a & 0xf) == 0xf, c.activates) << c.mode;
-        EXPECT_EQ((stack_defaults.single.option_a & 0x200000) != 0, c.tracking == 1) << c.mode;
+        EXPECT_EQ((stack_defaults.single.option_a & 0xf) == 0xf, c.activates) << c.mode;
+        EXPECT_EQ((stack_defaults.multi.option_a & 0x200000) != 0, c.tracking == 1) << c.mode;
         EXPECT_EQ(message(), c.said);
         EXPECT_EQ(programming_mode_word, uint16_t(std::atoi(c.mode) + 1));
     }

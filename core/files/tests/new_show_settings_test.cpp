@@ -76,7 +76,12 @@ TEST_F(NewShowSettings, AShowStartsFromItsOwnStartValues) {
     EXPECT_EQ(global_stack_defaults.default_words[0], 256);
     EXPECT_EQ(global_stack_defaults.default_words[2], 1);   // running
     EXPECT_EQ(global_stack_defaults.default_words[3], 1);   // forward
-    EXPECT_EQ(stack_defaults.single.option_a, 0x801fu);   // the fader and flash options a new stack takes
+    // A new stack halts at its one step; once it has several they follow on as a chase.
+    EXPECT_EQ(stack_defaults.single.option_a, 0xa01fu);
+    EXPECT_EQ(stack_defaults.multi.option_a, 0x801fu);
+    EXPECT_EQ(stack_defaults.single.step_flags, 0x6000u);
+    EXPECT_EQ(stack_defaults.multi.step_flags, 0x1100u);
+    EXPECT_EQ(stack_defaults.single.option_b | stack_defaults.multi.option_b, 0u);
     EXPECT_TRUE(stack_defaults.derive_from_previous);
     EXPECT_EQ(programmer_options.default_times[1], 0);
     EXPECT_EQ(programmer_options.programmer_tracking, 0);

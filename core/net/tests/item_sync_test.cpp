@@ -7,6 +7,7 @@
 
 #include "core/files/cue_records.h"
 #include "core/files/fx_records.h"
+#include "core/files/show_load.h"
 #include "core/files/layout_records.h"
 #include "core/files/record_writer.h"
 #include "core/files/palette_records.h"
@@ -822,6 +823,75 @@ TEST_F(ItemSyncTest, AReceivedWaveRefillsTheWaveTheFxPlay) {
     EXPECT_EQ(written([w](RecordWriter& out) { write_wave_record(out, w); }), theirs);
     unlink_wave(w);
     free_fx_wave(w);
+}
+
+// Another console's wave is found by its name: a local wave of another name under the same number
+// is left as it is, a wave of the received name is refilled (never a second one of that name), the
+// sender's number leads to it, and nothing received is marked to go out again.
+TEST_F(ItemSyncTest, AReceivedWaveIsTakenByItsName) {
+    static std::vector<uint32_t> marked;
+    marked.clear();
+    show_hooks().wave_changed = [](uint32_t wave) { marked.push_back(wave); };
+    std::memset(show_load_state.wave_id_remap, 0, sizeof show_load_state.wave_id_remap);
+    FxWave* theirs = new_fx_wave(12, 2, 1, 4);
+    std::snprintf(theirs->name, sizeof theirs->name, "Saw");
+    for (uint32_t i = 0; i < 8; ++i) theirs->samples[i] = uint16_t(i * 30);
+    const std::string record = written([theirs](RecordWriter& out) { write_wave_record(out, theirs); });
+    free_fx_wave(theirs);
+
+    FxWave* mine = new_fx_wave(12, 1, 1, 2);   // the same number, another name
+    std::snprintf(mine->name, sizeof mine->name, "Sine");
+    mine->samples[0] = 99;
+    mine->change_count = 3;   // in step with the slave's count
+    insert_wave(mine);
+    send_from(peers[0], sync_to_master, 3, 12, record);
+    EXPECT_STREQ(find_wave(12)->name, "Sine");
+    EXPECT_EQ(mine->samples[0], 99);
+    auto saws = [] {
+        std::vector<FxWave*> found;
+        for (FxWave* w = wave_list; w; w = w->next)
+            if (!std::strcmp(w->name, "Saw")) found.push_back(w);
+        return found;
+    };
+    ASSERT_EQ(saws().size(), 1u);
+    FxWave* saw = saws()[0];
+    EXPECT_EQ(saw->samples[7], 210);
+    EXPECT_EQ(show_load_state.wave_id_remap[12], saw->id) << "the sender's number leads to the wave";
+    send_from(peers[0], sync_to_master, 3, 12, record);
+    EXPECT_EQ(saws().size(), 1u) << "the wave of that name is refilled";
+    EXPECT_EQ(saws()[0], saw);
+    EXPECT_TRUE(marked.empty());
+    for (FxWave* w : {saw, mine}) {
+        unlink_wave(w);
+        free_fx_wave(w);
+    }
+    std::memset(show_load_state.wave_id_remap, 0, sizeof show_load_state.wave_id_remap);
+    show_hooks().wave_changed = nullptr;
+}
+
+// A wave new here keeps the sender's number when no wave holds it, whatever the lowest free number
+// is, so the FX that name that number on both consoles play the same wave.
+TEST_F(ItemSyncTest, AWaveNewHereKeepsTheSendersFreeNumber) {
+    FxWave* theirs = new_fx_wave(50, 1, 1, 2);
+    std::snprintf(theirs->name, sizeof theirs->name, "Pulse");
+    theirs->samples[1] = 200;
+    const std::string record = written([theirs](RecordWriter& out) { write_wave_record(out, theirs); });
+    free_fx_wave(theirs);
+    FxWave* mine = new_fx_wave(1, 1, 1, 2);
+    std::snprintf(mine->name, sizeof mine->name, "Sine");
+    insert_wave(mine);
+    send_from(peers[0], sync_to_master, 1, 50, record);
+    FxWave* pulse = find_wave(50);
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_STREQ(pulse->name, "Pulse");
+    EXPECT_EQ(pulse->samples[1], 200);
+    EXPECT_EQ(find_wave(2), nullptr) << "not the lowest free number";
+    EXPECT_EQ(wave_list, mine) << "the list stays in number order";
+    EXPECT_EQ(mine->next, pulse);
+    for (FxWave* w : {pulse, mine}) {
+        unlink_wave(w);
+        free_fx_wave(w);
+    }
 }
 
 // A head type removed on a master with a visualiser linked: every peer hears the removal with the

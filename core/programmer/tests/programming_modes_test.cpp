@@ -29,15 +29,19 @@ TEST_F(ProgrammingModes, TrackingFollowsTheModeAndSaysTheDefaultsChanged) {
     EXPECT_EQ(named("Programmer tracking"), 1u);
     EXPECT_EQ(programmer_options.programmer_tracking, 1);
     EXPECT_STREQ(operation_result_text, "Tracking on (cue stack default parameters modified)");
-    EXPECT_TRUE(stack_defaults.single.option_a & 0x200000) << "Recalculate state on jumps";
+    EXPECT_TRUE(stack_defaults.multi.option_a & 0x200000) << "Recalculate state on jumps";
+    EXPECT_FALSE(stack_defaults.single.option_a & 0x200000) << "a one-cue stack's words are the show's";
+    EXPECT_EQ(stack_defaults.multi.step_flags & 0x7300, 0x6000u) << "steps wait for GO and keep old levels";
     EXPECT_EQ(stack_defaults.single.option_a & 0xf, 0u);
 
     set_programming_mode(0);   // Normal (live)
     EXPECT_EQ(named("Programmer tracking"), 0u);
     EXPECT_STREQ(operation_result_text, "Tracking off (cue stack default parameters modified)");
-    EXPECT_FALSE(stack_defaults.single.option_a & 0x200000);
+    EXPECT_FALSE(stack_defaults.multi.option_a & 0x200000);
     EXPECT_EQ(stack_defaults.single.option_a & 0xf, 0xfu) << "fader and flash activate and release again";
     EXPECT_EQ(stack_defaults.multi.option_a & 0xf, 0xfu);
+    EXPECT_EQ(stack_defaults.multi.step_flags & 0x7300, 0x5300u) << "live steps follow on; no GO to wait for";
+    EXPECT_EQ(stack_defaults.single.step_flags, StackDefaults{}.single.step_flags);
     EXPECT_EQ(programming_mode_word, 1);
 }
 
