@@ -706,16 +706,18 @@ bool walk_block(const Walk& w, std::vector<uint32_t>& left, uint32_t first, uint
     uint32_t* const marks = w.marks;
     const uint32_t tag = w.tag;
     const bool soloing = w.soloing;
-    // Lane entries are fetched this many list entries ahead (a resting one's too: looking at
-    // its mark first costs more than the fetch).
+    // Lane entries of a scattered stretch of the list are fetched this many entries ahead (a
+    // resting one's too: looking at its mark first costs more than the fetch). A stretch of
+    // neighbouring channels is read in order, which the processor fetches ahead by itself.
     constexpr uint32_t ahead = 32;
     bool awake = false;
     uint32_t slow[rest_block_size];
     for (uint32_t from = first; from < end; from += rest_block_size) {
         const uint32_t to = std::min(end, from + rest_block_size);
         uint32_t slow_count = 0;
+        const bool scattered = numbers[to - 1] - numbers[from] != to - 1 - from;
         for (uint32_t i = from; i < to; ++i) {
-            if (i + ahead < fetch_end) __builtin_prefetch(&lanes[numbers[i + ahead]]);
+            if (scattered && i + ahead < fetch_end) __builtin_prefetch(&lanes[numbers[i + ahead]]);
             const uint32_t number = numbers[i];
             if (resting) {
                 if (const int byte = resting_byte(marks, tag, number); byte >= 0) {
