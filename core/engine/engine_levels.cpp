@@ -629,11 +629,15 @@ struct Walk {
 constexpr uint32_t quick_excluded_flags =
     ch_follows | ch_16bit | ch_level_not_stored | ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
 
+// Every test is taken whole and joined without branches: a branch between them made the
+// compiler spill the half-word fields and read them back as words, a stall on every channel.
 inline bool is_quick_channel(const ChannelLane& c, bool soloing) {
-    const uint32_t odd = uint32_t(c.link_state) | c.pixmap_grid | (c.flags & quick_excluded_flags) |
+    const uint32_t flags = c.flags;
+    const uint32_t count = c.source_count;
+    const uint32_t odd = uint32_t(c.link_state) | c.pixmap_grid | (flags & quick_excluded_flags) |
                          (c.flags2 & plain_flags2_mask) | (c.timing_mode & curved_timing) | uint32_t(soloing);
-    const bool holders = c.source_count == 1 || ((c.flags & ch_ltp) && c.source_count != 0);
-    return odd == 0 && holders && c.first_source.counter != 1;
+    const uint32_t holders = uint32_t(count == 1) | (uint32_t((flags & ch_ltp) != 0) & uint32_t(count != 0));
+    return (uint32_t(odd == 0) & holders & uint32_t(c.first_source.counter != 1)) != 0;
 }
 
 // compute_plain_channel and the rest decision for such a channel; true when it stays awake.
@@ -665,52 +669,69 @@ inline bool step_quick_channel(ChannelLane& c, uint32_t number, uint8_t* out, ui
     return true;
 }
 
-// One block of the walk, entries [first, end); true when a channel there is still awake after
-// it. `resting` tells whether the array keeps rest marks (the live one). The walk's fields are
-// copied to locals: every output byte store could alias them otherwise.
+// The channels of a stretch of the walk that take the long way, stepped after the stretch's
+// quick ones: each writes only its own channel's state, so the order changes nothing, and the
+// quick loop keeps no call and no spilled register.
 template <bool resting>
-bool walk_block(const Walk& w, std::vector<uint32_t>& left, uint32_t first, uint32_t end, uint32_t fetch_end) {
-    EngineChannel* const records = w.records;
-    ChannelLane* const lanes = w.lanes;
-    const uint32_t* const numbers = w.numbers;
-    uint8_t* const out = w.out;
-    uint32_t* const marks = w.marks;
-    const uint32_t tag = w.tag;
-    const bool soloing = w.soloing;
-    // Lane entries are fetched this many list entries ahead; resting entries cost no fetch, so
-    // the distance covers them too.
-    constexpr uint32_t ahead = 32;
+bool step_slow_channels(const Walk& w, std::vector<uint32_t>& left, const uint32_t* slow, uint32_t count) {
     bool awake = false;
-    for (uint32_t i = first; i < end; ++i) {
-        if (i + ahead < fetch_end) {
-            const uint32_t later = numbers[i + ahead];
-            if (!resting || resting_byte(marks, tag, later) < 0) __builtin_prefetch(&lanes[later]);
-        }
-        const uint32_t number = numbers[i];
-        if (resting) {
-            if (const int byte = resting_byte(marks, tag, number); byte >= 0) {
-                out[number - 1] = uint8_t(byte);
-                continue;
-            }
-        }
-        if (ChannelLane& lane = lanes[number]; is_quick_channel(lane, soloing)) {
-            if (step_quick_channel<resting>(lane, number, out, marks, tag)) awake = true;
-            continue;
-        }
-        EngineChannel& c = records[number];
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t number = slow[k];
+        EngineChannel& c = w.records[number];
         if (steps_on_its_own(c)) {
             // A fade that ended in this step put its exact target in the slot: the channel
             // rests from the next step, once that value is out.
             const PlainStepStart start = plain_step_start(c);
-            compute_plain_channel(c, number, out);
+            compute_plain_channel(c, number, w.out);
             if (resting && stood_still(c, start))
-                put_to_rest(marks, tag, number, out[number - 1]);
+                put_to_rest(w.marks, w.tag, number, w.out[number - 1]);
             else
                 awake = true;
         } else {
             left.push_back(number);
             awake = true;
         }
+    }
+    return awake;
+}
+
+// One block of the walk, entries [first, end); true when a channel there is still awake after
+// it. `resting` tells whether the array keeps rest marks (the live one). The walk's fields are
+// copied to locals: every output byte store could alias them otherwise.
+template <bool resting>
+bool walk_block(const Walk& w, std::vector<uint32_t>& left, uint32_t first, uint32_t end, uint32_t fetch_end) {
+    ChannelLane* const lanes = w.lanes;
+    const uint32_t* const numbers = w.numbers;
+    uint8_t* const out = w.out;
+    uint32_t* const marks = w.marks;
+    const uint32_t tag = w.tag;
+    const bool soloing = w.soloing;
+    // Lane entries of a scattered stretch of the list are fetched this many entries ahead (a
+    // resting one's too: looking at its mark first costs more than the fetch). A stretch of
+    // neighbouring channels is read in order, which the processor fetches ahead by itself.
+    constexpr uint32_t ahead = 32;
+    bool awake = false;
+    uint32_t slow[rest_block_size];
+    for (uint32_t from = first; from < end; from += rest_block_size) {
+        const uint32_t to = std::min(end, from + rest_block_size);
+        uint32_t slow_count = 0;
+        const bool scattered = numbers[to - 1] - numbers[from] != to - 1 - from;
+        for (uint32_t i = from; i < to; ++i) {
+            if (scattered && i + ahead < fetch_end) __builtin_prefetch(&lanes[numbers[i + ahead]]);
+            const uint32_t number = numbers[i];
+            if (resting) {
+                if (const int byte = resting_byte(marks, tag, number); byte >= 0) {
+                    out[number - 1] = uint8_t(byte);
+                    continue;
+                }
+            }
+            if (ChannelLane& lane = lanes[number]; is_quick_channel(lane, soloing)) {
+                awake |= step_quick_channel<resting>(lane, number, out, marks, tag);
+                continue;
+            }
+            slow[slow_count++] = number;
+        }
+        if (slow_count != 0) awake |= step_slow_channels<resting>(w, left, slow, slow_count);
     }
     return awake;
 }

@@ -78,6 +78,71 @@ TEST(DatagramBatch, SendsInOrderAndReportsRefusals) {
 
 namespace {
 
+uint16_t bound_port(int s) {
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length);
+    return ntohs(bound.sin_port);
+}
+
+// Runs of one length to one receiver, broken by other lengths and another receiver: every
+// datagram arrives alone, whole and in its receiver's order, and a refused run reports each of
+// its datagrams once.
+TEST(DatagramBatch, RunsOfEqualDatagramsArriveOneByOne) {
+    int first = create_socket(AF_INET, SOCK_DGRAM, 0), second = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_TRUE(bind_socket(first, loopback(), 0));
+    ASSERT_TRUE(bind_socket(second, loopback(), 0));
+    const uint16_t ports[2] = {bound_port(first), bound_port(second)};
+    static DatagramBatch batch;
+    batch.socket = create_socket(AF_INET, SOCK_DGRAM, 0);
+    struct Sent {
+        int receiver;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Sent> sent;
+    for (int i = 0; i < 150; ++i) {
+        // Mostly 530-byte datagrams to the first receiver, every 20th to the second, every
+        // 7th shorter.
+        const int receiver = i % 20 == 19 ? 1 : 0;
+        std::vector<uint8_t> d(i % 7 == 6 ? 100 : 530);
+        for (size_t k = 0; k < d.size(); ++k) d[k] = uint8_t(i * 31 + k);
+        ASSERT_TRUE(queue_datagram(batch, loopback(), ports[receiver], d.data(), d.size(), &note_refused));
+        sent.push_back({receiver, d});
+    }
+    ASSERT_TRUE(flush_datagrams(batch, &note_refused));
+    const int sockets[2] = {first, second};
+    for (int r = 0; r < 2; ++r) {
+        for (const Sent& s : sent) {
+            if (s.receiver != r) continue;
+            uint8_t d[1024];
+            ASSERT_EQ(receive_datagram(sockets[r], d, sizeof d, nullptr, nullptr), int(s.bytes.size()));
+            EXPECT_EQ(std::memcmp(d, s.bytes.data(), s.bytes.size()), 0);
+        }
+        uint8_t d[1024];
+        EXPECT_EQ(receive_datagram(sockets[r], d, sizeof d, nullptr, nullptr), receive_would_block);
+    }
+    refused.clear();
+    for (int i = 0; i < 3; ++i) {
+        uint8_t d[4] = {uint8_t(i), 0, 0, 0};
+        queue_datagram(batch, loopback(), 0, d, sizeof d, &note_refused);   // port 0 is refused
+    }
+    uint8_t last[4] = {9, 9, 9, 9};
+    queue_datagram(batch, loopback(), ports[0], last, sizeof last, &note_refused);
+    EXPECT_FALSE(flush_datagrams(batch, &note_refused));
+    ASSERT_EQ(refused.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(refused[size_t(i)][0], i);
+    uint8_t d[8];
+    ASSERT_EQ(receive_datagram(first, d, sizeof d, nullptr, nullptr), 4);
+    EXPECT_EQ(d[0], 9);
+    close_socket(batch.socket);
+    close_socket(first);
+    close_socket(second);
+}
+
+}  // namespace
+
+namespace {
+
 int bound_socket(const char* address, uint16_t* port) {
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     EXPECT_TRUE(bind_socket(s, inet_addr(address), 0));
