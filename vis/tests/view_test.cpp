@@ -291,6 +291,28 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
 }
 
+// The eye's distance is bounded by 500 m, or by the room's diagonal / 53.130104 in a larger room;
+// a smaller room afterwards keeps the larger bound.
+TEST_F(ViewTest, AHugeRoomLetsTheEyeGoBackFurtherAndASmallerOneKeepsThatReach) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    view->setDistance(900);
+    EXPECT_FLOAT_EQ(view->camera().distance, 500);
+    room->setDimensionsAndDatum({30000, 20000, 40000}, {0, 0, 0});   // 53 851.6 m corner to corner
+    room->finishBuild(false);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(view->camera().maxDistance, 53851.648f / 53.130104f, 0.01f);
+    view->setDistance(900);
+    EXPECT_FLOAT_EQ(view->camera().distance, 900);
+    room->setDimensionsAndDatum({10, 4, 8}, {0, 0, 0});
+    room->finishBuild(false);
+    QCoreApplication::processEvents();
+    view->setDistance(950);
+    EXPECT_FLOAT_EQ(view->camera().distance, 950);
+}
+
 // While the console's GUI thread is slow the next five finished frames run the reduced GPU queue;
 // the settings hear once when it is over, and a new request in between starts the five again.
 TEST_F(ViewTest, ASlowGuiThreadReducesTheGpuQueueForFiveFrames) {

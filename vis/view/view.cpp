@@ -450,6 +450,10 @@ void View::loadDimensions() {
     }
     if (cameraFitted) resetCamera();
     else changed();
+    // A room of more than 26.5 km corner to corner lets the eye go back further: the bound grows
+    // with the diagonal / 53.130104 and never shrinks with a smaller room.
+    const float reach = dims.length() / 53.130104f;
+    if (reach > 500 && reach > orbit.maxDistance) orbit.maxDistance = reach;
 }
 
 void View::resetCamera() {
