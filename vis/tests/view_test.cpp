@@ -291,6 +291,35 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
 }
 
+// A room reset releases the render worker's textures once: in the first draw after it, a live
+// frame or a palette snapshot, whichever begins first.
+TEST_F(ViewTest, ASnapshotDrawnFirstAfterARoomResetTakesTheResetFromTheNextLiveFrame) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    std::vector<bool> liveResets, snapshotResets;
+    QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData*, bool reset) { liveResets.push_back(reset); });
+    QObject::connect(view.get(), &View::requestSnapshotGL3,
+                     [&](std::shared_ptr<RoomRenderer>, RenderData*, bool reset, SnapshotData) { snapshotResets.push_back(reset); });
+    int completed = 0;
+    QObject::connect(view.get(), &View::snapshotComplete, [&](uint) { ++completed; });
+
+    // Hidden, the view draws no frame: the rebuilt room waits for the snapshot.
+    view->hide();
+    room->finishBuild(false);
+    QCoreApplication::processEvents();
+    view->requestSnapshot(7, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed == 1; }, 10000)) << "waiting for the snapshot to be drawn";
+    ASSERT_EQ(snapshotResets.size(), 1u);
+    EXPECT_TRUE(snapshotResets[0]);
+    EXPECT_TRUE(liveResets.empty());
+
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !liveResets.empty(); }, 10000)) << "waiting for the next live frame";
+    EXPECT_FALSE(liveResets[0]);
+}
+
 // The eye's distance is bounded by 500 m, or by the room's diagonal / 53.130104 in a larger room;
 // a smaller room afterwards keeps the larger bound.
 TEST_F(ViewTest, AHugeRoomLetsTheEyeGoBackFurtherAndASmallerOneKeepsThatReach) {
