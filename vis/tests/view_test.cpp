@@ -96,13 +96,21 @@ protected:
         front.target = QVector3D(0, 1, 0);
         front.azimuth = 180;     // towards the rear wall
         front.distance = 3.5f;   // inside the 8 m deep room
-        front.zoom = 50;
+        front.zoom = 39;   // nearly the widest field of view the camera allows
         view->setCamera(front);
         view->show();
         if (QTest::qWaitForWindowExposed(view.get(), 5000) && QTest::qWaitFor([&] { return view->startFinished(); }, 10000) &&
             view->rendererStarted())
             settle(*view);
         return view;
+    }
+    // The same camera turned to look up at the board from 15 degrees below, so the top corners of
+    // the picture look past the rear wall's top.
+    static void lookUpFromBelow(View& view) {
+        OrbitCamera c = view.camera();
+        c.elevation = -15;
+        view.setCamera(c);
+        settle(view);
     }
     static void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
@@ -121,6 +129,7 @@ TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
         std::unique_ptr<View> view = openView();
         ASSERT_TRUE(view->rendererStarted()) << i;
         ASSERT_GE(view->framesDrawn(), 1) << i;
+        lookUpFromBelow(*view);
         const QImage picture = view->grabFramebuffer();
         EXPECT_NEAR(picture.pixelColor(80, 60).red(), 153, 8) << i;   // the board in the middle, in grey60
         EXPECT_LT(picture.pixelColor(2, 60).red(), 80) << i;     // the room's dim rear wall beyond it
@@ -466,6 +475,10 @@ TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeV
     EXPECT_FLOAT_EQ(view->camera().elevation, -90);
     view->setTargetY(-5);
     EXPECT_FLOAT_EQ(view->camera().target.y(), -4 / 1.5f);
+    view->setZoom(100);
+    EXPECT_FLOAT_EQ(view->camera().zoom, 40);   // the widest field of view
+    view->adjustZoom(-100);
+    EXPECT_FLOAT_EQ(view->camera().zoom, 1);
 
     // Outside the camera mode the mouse does not move the camera.
     view->setSelectMode(SelectFixtures);
@@ -509,6 +522,7 @@ TEST_F(ViewTest, TheFixedFunctionPathDrawsTheRoomAndNeverPicks) {
     ASSERT_TRUE(view->rendererStarted()) << qPrintable(view->statusText());
     EXPECT_FALSE(view->newRendering());
     ASSERT_GE(view->framesDrawn(), 1);
+    lookUpFromBelow(*view);
     const QImage picture = view->grabFramebuffer();
     EXPECT_GT(picture.pixelColor(80, 60).red(), 150);   // the board in the middle, flat light grey
     const QColor wall = picture.pixelColor(2, 60);     // the rear wall beyond it, darker
