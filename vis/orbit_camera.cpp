@@ -50,7 +50,7 @@ void OrbitCamera::clampAll() {
     azimuth = wrap_degrees(azimuth);
     elevation = std::isfinite(elevation) ? std::clamp(elevation, -90.0f, 90.0f) : 0;
     distance = std::isfinite(distance) ? std::clamp(distance, 0.001f, maxDistance) : 10;
-    zoom = std::isfinite(zoom) ? std::clamp(zoom, 1.0f, 179.0f) : initial_field_of_view;
+    zoom = std::isfinite(zoom) ? std::clamp(zoom, 1.0f, 40.0f) : initial_field_of_view;
 }
 
 OrbitCamera fit_room_camera(const QVector3D& dims, int viewWidth, int viewHeight) {

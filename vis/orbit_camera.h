@@ -13,7 +13,7 @@ struct OrbitCamera {
     float azimuth = 0;     // degrees, -180 to 180
     float elevation = 0;   // degrees, -90 (from below) to 90 (from above)
     float distance = 10;   // metres from the target, 0.001 to maxDistance
-    float zoom = initial_field_of_view;
+    float zoom = initial_field_of_view;   // field of view, degrees, 1 to 40
     float maxDistance = 500;
 
     // The direction the eye looks along.

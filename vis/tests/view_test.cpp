@@ -96,13 +96,21 @@ protected:
         front.target = QVector3D(0, 1, 0);
         front.azimuth = 180;     // towards the rear wall
         front.distance = 3.5f;   // inside the 8 m deep room
-        front.zoom = 50;
+        front.zoom = 39;   // nearly the widest field of view the camera allows
         view->setCamera(front);
         view->show();
         if (QTest::qWaitForWindowExposed(view.get(), 5000) && QTest::qWaitFor([&] { return view->startFinished(); }, 10000) &&
             view->rendererStarted())
             settle(*view);
         return view;
+    }
+    // The same camera turned to look up at the board from 15 degrees below, so the top corners of
+    // the picture look past the rear wall's top.
+    static void lookUpFromBelow(View& view) {
+        OrbitCamera c = view.camera();
+        c.elevation = -15;
+        view.setCamera(c);
+        settle(view);
     }
     static void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
@@ -121,6 +129,7 @@ TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
         std::unique_ptr<View> view = openView();
         ASSERT_TRUE(view->rendererStarted()) << i;
         ASSERT_GE(view->framesDrawn(), 1) << i;
+        lookUpFromBelow(*view);
         const QImage picture = view->grabFramebuffer();
         EXPECT_NEAR(picture.pixelColor(80, 60).red(), 153, 8) << i;   // the board in the middle, in grey60
         EXPECT_LT(picture.pixelColor(2, 60).red(), 80) << i;     // the room's dim rear wall beyond it
@@ -291,6 +300,57 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
 }
 
+// A room reset releases the render worker's textures once: in the first draw after it, a live
+// frame or a palette snapshot, whichever begins first.
+TEST_F(ViewTest, ASnapshotDrawnFirstAfterARoomResetTakesTheResetFromTheNextLiveFrame) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    std::vector<bool> liveResets, snapshotResets;
+    QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData*, bool reset) { liveResets.push_back(reset); });
+    QObject::connect(view.get(), &View::requestSnapshotGL3,
+                     [&](std::shared_ptr<RoomRenderer>, RenderData*, bool reset, SnapshotData) { snapshotResets.push_back(reset); });
+    int completed = 0;
+    QObject::connect(view.get(), &View::snapshotComplete, [&](uint) { ++completed; });
+
+    // Hidden, the view draws no frame: the rebuilt room waits for the snapshot.
+    view->hide();
+    room->finishBuild(false);
+    QCoreApplication::processEvents();
+    view->requestSnapshot(7, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed == 1; }, 10000)) << "waiting for the snapshot to be drawn";
+    ASSERT_EQ(snapshotResets.size(), 1u);
+    EXPECT_TRUE(snapshotResets[0]);
+    EXPECT_TRUE(liveResets.empty());
+
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !liveResets.empty(); }, 10000)) << "waiting for the next live frame";
+    EXPECT_FALSE(liveResets[0]);
+}
+
+// The eye's distance is bounded by 500 m, or by the room's diagonal / 53.130104 in a larger room;
+// a smaller room afterwards keeps the larger bound.
+TEST_F(ViewTest, AHugeRoomLetsTheEyeGoBackFurtherAndASmallerOneKeepsThatReach) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    view->setDistance(900);
+    EXPECT_FLOAT_EQ(view->camera().distance, 500);
+    room->setDimensionsAndDatum({30000, 20000, 40000}, {0, 0, 0});   // 53 851.6 m corner to corner
+    room->finishBuild(false);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(view->camera().maxDistance, 53851.648f / 53.130104f, 0.01f);
+    view->setDistance(900);
+    EXPECT_FLOAT_EQ(view->camera().distance, 900);
+    room->setDimensionsAndDatum({10, 4, 8}, {0, 0, 0});
+    room->finishBuild(false);
+    QCoreApplication::processEvents();
+    view->setDistance(950);
+    EXPECT_FLOAT_EQ(view->camera().distance, 950);
+}
+
 // While the console's GUI thread is slow the next five finished frames run the reduced GPU queue;
 // the settings hear once when it is over, and a new request in between starts the five again.
 TEST_F(ViewTest, ASlowGuiThreadReducesTheGpuQueueForFiveFrames) {
@@ -415,6 +475,10 @@ TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeV
     EXPECT_FLOAT_EQ(view->camera().elevation, -90);
     view->setTargetY(-5);
     EXPECT_FLOAT_EQ(view->camera().target.y(), -4 / 1.5f);
+    view->setZoom(100);
+    EXPECT_FLOAT_EQ(view->camera().zoom, 40);   // the widest field of view
+    view->adjustZoom(-100);
+    EXPECT_FLOAT_EQ(view->camera().zoom, 1);
 
     // Outside the camera mode the mouse does not move the camera.
     view->setSelectMode(SelectFixtures);
@@ -458,6 +522,7 @@ TEST_F(ViewTest, TheFixedFunctionPathDrawsTheRoomAndNeverPicks) {
     ASSERT_TRUE(view->rendererStarted()) << qPrintable(view->statusText());
     EXPECT_FALSE(view->newRendering());
     ASSERT_GE(view->framesDrawn(), 1);
+    lookUpFromBelow(*view);
     const QImage picture = view->grabFramebuffer();
     EXPECT_GT(picture.pixelColor(80, 60).red(), 150);   // the board in the middle, flat light grey
     const QColor wall = picture.pixelColor(2, 60);     // the rear wall beyond it, darker

@@ -113,6 +113,7 @@ View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     connect(pw, &PrepareWorker::donePreparingForSnapshotGL3, rw, &RenderWorker::doSnapshotGL3);
     connect(rw, &RenderWorker::beginningRender, this, &View::renderBegun, Qt::QueuedConnection);
     connect(rw, &RenderWorker::doneRendering, this, &View::renderDone, Qt::QueuedConnection);
+    connect(rw, &RenderWorker::beginningSnapshot, this, &View::snapshotBegun, Qt::QueuedConnection);
     connect(rw, &RenderWorker::fpsChanged, this, &View::fpsChanged, Qt::QueuedConnection);
     connect(rw, &RenderWorker::snapshotPicture, this, &View::writeSnapshotIcon, Qt::QueuedConnection);
     connect(rw, &RenderWorker::snapshotComplete, this, &View::snapshotComplete, Qt::QueuedConnection);
@@ -450,6 +451,10 @@ void View::loadDimensions() {
     }
     if (cameraFitted) resetCamera();
     else changed();
+    // A room of more than 26.5 km corner to corner lets the eye go back further: the bound grows
+    // with the diagonal / 53.130104 and never shrinks with a smaller room.
+    const float reach = dims.length() / 53.130104f;
+    if (reach > 500 && reach > orbit.maxDistance) orbit.maxDistance = reach;
 }
 
 void View::resetCamera() {
@@ -503,6 +508,12 @@ void View::renderBegun(uint id) {
     framePending = false;
     roomReset = false;
     nextRenderer = 1 - int(id);
+}
+
+void View::snapshotBegun() {
+    // The snapshot's draw has released the worker's textures for the reset room: the live frames
+    // need not do it again.
+    roomReset = false;
 }
 
 void View::renderDone(uint id) {

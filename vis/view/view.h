@@ -176,6 +176,8 @@ protected:
 private:
     void renderBegun(uint rendererId);
     void renderDone(uint rendererId);
+    // Whichever begins first after a room reset, a live frame or a snapshot, takes the reset.
+    void snapshotBegun();
     void setReducedGPUQueue(bool reduced);
     void itemClicked(uint itemId, uint elementId);
     void writeSnapshotIcon(uint iconId, const QImage& picture);

@@ -388,11 +388,10 @@ void SettingsDialog::setRenderOptions(uint32_t options) {
     checkRendererOptions();
 }
 
-// The new renderer chosen in the dialog opens its group, greyed when the dialog opened on the old
-// one; going back to the old renderer leaves the group's other options to hand.
+// Only the options the old renderer cannot draw follow the renderer buttons; the group keeps the
+// state the dialog was opened with, and the other options stay to hand on either renderer.
 void SettingsDialog::checkRendererOptions() {
     const bool gl3 = openGl3Button->isChecked();
-    if (gl3) openGl3OptionsBox->setEnabled(true);
     for (int i : {blur_edges, render_shadows, fixtures_cast_shadows}) boxes[i]->setEnabled(gl3);
 }
 
