@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "core/heads/builtin_heads.h"
+#include "core/input/command_line_messages.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/patching.h"
 #include "core/programmer/palette_table.h"
 #include "core/show/selection.h"
@@ -192,6 +194,24 @@ TEST_F(RoomFocus, FocusValuesOfOneHeadOnlyTryTheLock) {
     EXPECT_TRUE(live->getFocusValues(below).empty());
     release = true;
     other.join();
+}
+
+// Spreading by selected groups with no group selected aims nothing: the operator is told, and the
+// programmer still gets its (empty) focus.
+TEST_F(RoomFocus, SpreadingByGroupsWithNoSelectedGroupSaysNotAllHeadsWereFocused) {
+    select_head_and_update(1, true);
+    vis_update_rooms();
+    const uint16_t mode = programmer_fan.group_mode;
+    programmer_fan.group_mode = 2;
+    clear_recent_command_line_messages();
+    applied.assign(1, FocusEntry{});
+    live->focusSelection(QVector3D(0, 0, 2));
+    programmer_fan.group_mode = mode;
+    EXPECT_TRUE(applied.empty());
+    bool told = false;
+    for (const CommandLineMessage& m : recent_command_line_messages())
+        told = told || (m.error && m.text == "Not all heads could be focused on that point");
+    EXPECT_TRUE(told);
 }
 
 }  // namespace
