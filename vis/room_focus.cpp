@@ -29,7 +29,7 @@ void Room::selectTarget(uint itemId, uint elementId, bool selectFixture) {
     Element* e = o->elementById(selectFixture ? 0 : elementId);
     if (!e) return;
     const bool select = !(e->flags & 2);
-    if (selectFixture) e->selectWhole(select, true);
+    if (selectFixture) e->setSelected(select, true);
     else e->selectInConsole(select, true);
 }
 

@@ -214,4 +214,22 @@ TEST_F(RoomFocus, SpreadingByGroupsWithNoSelectedGroupSaysNotAllHeadsWereFocused
     EXPECT_TRUE(told);
 }
 
+// Excluding a selected head from the console selection keeps it selected but excluded (state 2);
+// a second toggle takes it back (3). A program that follows a console hears each toggle.
+TEST_F(RoomFocus, AnElementTogglesItsHeadsExclusionInTheConsole) {
+    actions.clear();
+    vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { actions.emplace_back(channel, action); };
+    select_head_and_update(17, false);
+    vis_update_rooms();
+    ASSERT_EQ(head(1)->flags, 3u);
+    head(1)->toggleExclusionInConsole();
+    vis_update_rooms();
+    EXPECT_EQ(head(1)->flags, 2u);
+    head(1)->toggleExclusionInConsole();
+    vis_update_rooms();
+    EXPECT_EQ(head(1)->flags, 3u);
+    EXPECT_EQ(actions, (std::vector<std::pair<uint32_t, uint32_t>>{{17, 1}, {17, 1}}));
+    vis_hooks().send_channel_action = nullptr;
+}
+
 }  // namespace
