@@ -141,8 +141,8 @@ TEST(Room, ChannelTargetsListEachElementsFirstChannel) {
 
 namespace {
 
-// Views, the stage plot and the console link address the room's signals and slots by their place
-// in the meta-object: signals first, then the slots.
+// The room's signals and slots keep one fixed meta-object order, signals first: whoever looks one
+// up by its index finds the same method in every build.
 TEST(Room, SignalsAndSlotsKeepTheirMetaObjectOrder) {
     const char* expected[] = {"resetting", "roomHasBeenCreated", "newShowFile", "thisRoomHasBeenChanged",
                               "roomHasBeenUpdated", "datumChanged", "dimensionsChanged", "snapshotRequested",
