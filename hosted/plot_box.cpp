@@ -249,7 +249,9 @@ void PlotBox::buildActions() {
         applyChoice(PurposeElevation, 0);
         applyChoice(PurposeFilter, 0);
         applyChoice(PurposeLegend, 0);
-        fitWholePlot();
+        if (!view_) return;
+        view_->setScaleFactor(1.0f, false);
+        view_->readBaseScaleFactor();
     });
     zoom_ = encoder(this, QStringLiteral("Zoom"), QString(), false);
     connect(view_, &Plot::View::scaleFactorChanged, zoom_, [this](float f) { zoom_->setEncoderText(2, QString::number(qRound(f * 100))); });

@@ -1,6 +1,7 @@
 #include "vis/element.h"
 
 #include "core/show/selection.h"
+#include "core/show/subselection.h"
 #include "vis/room_slots.h"
 #include "vis/vis_hooks.h"
 
@@ -17,6 +18,13 @@ void select_channel_in_console(uint32_t c, bool selected, bool additive) {
 }
 
 void Element::selectInConsole(bool selected, bool additive) { select_channel_in_console(firstChannel(), selected, additive); }
+
+void Element::toggleExclusionInConsole() {
+    const uint32_t c = firstChannel();
+    if (c == 0) return;
+    toggle_head_exclusion(c);
+    if (vis_hooks().send_channel_action) vis_hooks().send_channel_action(c, 1);
+}
 
 bool Element::setSelectionNumber(uint32_t n) {
     if (n == selectionNumber) return false;

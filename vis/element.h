@@ -57,12 +57,14 @@ public:
     virtual PlaneHit beamHitOnPlane(const QVector3D&, const QVector3D&, const QMatrix4x4&) const { return {}; }
     virtual bool canFocus() const { return false; }
     // Selects or deselects the whole head: a fixture does itself and every one of its elements.
-    virtual void selectWhole(bool, bool) {}
+    virtual void setSelected(bool, bool) {}
     virtual void collectChannels(std::vector<uint32_t>&) const {}
     virtual bool isSelected() const { return (flags & 2) != 0; }
 
     // Selects or deselects the head owning the first channel in the console.
     void selectInConsole(bool selected, bool additive);
+    // Excludes the head owning the first channel from the console selection, or takes it back.
+    void toggleExclusionInConsole();
     bool setSelectionNumber(uint32_t n);
     // Reads the first channel's selection: its bit 1 unchanged, 257 changed to selected, 256 to not.
     uint32_t refreshSelection();

@@ -196,7 +196,7 @@ bool StaticFixture::applyLayout(const ObjectLayout& layout) {
     return Fixture::applyLayout(layout);
 }
 
-void Fixture::selectWhole(bool selected, bool additive) {
+void Fixture::setSelected(bool selected, bool additive) {
     selectInConsole(selected, additive);
     // The head alone replaces the selection; its parts join it.
     for (std::vector<LightElement>* v : {&elements, &subElements})

@@ -60,7 +60,7 @@ public:
 
     // The fixture-level attributes, before its elements take their own.
     int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
-    void selectWhole(bool selected, bool additive) override;
+    void setSelected(bool selected, bool additive) override;
     void collectChannels(std::vector<uint32_t>& out) const override;
     bool isSelected() const override;
     PlaneHit beamHitOnPlane(const QVector3D& point, const QVector3D& normal, const QMatrix4x4& frame) const override;

@@ -98,7 +98,6 @@ public:
     void storeGroup(uint32_t group, const QString& name);
     void updateGroup(uint32_t group, const QString& name);
     void removeGroup(uint32_t group);
-    void requestSnapShot(uint32_t iconId, uint32_t options);
     // The console's selection read back into the elements, once per tick under the room's mutex;
     // true when any element's selection changed.
     bool syncSelection();
@@ -143,8 +142,6 @@ public:
     LookWatch lookWatch;
 
 Q_SIGNALS:
-    void hasCvSelectionChanged(bool any);
-    void attributeTargetsStateChanged();
     void resetting();
     void roomHasBeenCreated();
     void newShowFile();
@@ -155,25 +152,30 @@ Q_SIGNALS:
     void dimensionsChanged(const QVector3D& dimensions);
     void snapshotRequested(uint iconId, uint options);
     void groupChanged(uint groupId);
+    void hasCvSelectionChanged(bool any);
     void objectMoved(uint itemId);
+    void attributeTargetsStateChanged();
 
 public Q_SLOTS:
-    void selectTarget(uint itemId, uint elementId, bool selectFixture);
+    void cloneRoom(const Vis::Room& src, bool newShow);
+    void setDimensionsAndDatum(const QVector3D& dimensions, const QVector3D& datum);
     void deselectAll();
-    void focusSelection(const QVector3D& pos1, const QVector3D& pos2);
-    void focusSelection(const QVector3D& pos);
+    void requestSnapShot(uint iconId, uint options);
     // The views finished a snapshot of this room.
     void snapshotComplete(uint iconId);
+    void selectTarget(uint itemId, uint elementId, bool selectFixture);
+    void focusSelection(const QVector3D& pos1, const QVector3D& pos2);
+    void focusSelection(const QVector3D& pos);
     // Only try the room's lock: empty (or false) while another thread holds it.
     Vis::HeadPanTilts getFocusValues(const QVector3D& pos);
     bool getFocusValue(uint32_t chan, float x, float y, float z, uint16_t* pan, uint16_t* tilt);
     // A console grid from where the selected fixtures' beams meet the plane; on the GUI thread.
     Vis::GridError createGridFromPlane(uint gridNo, const QSize& gridSize, const QVector3D& gridPos,
                                        const QMatrix4x4& gridRot);
-    void cloneRoom(const Vis::Room& src, bool newShow);
+
+public:
     // Every later rebuild of src is cloned into this room.
     void follow(const Vis::Room& src);
-    void setDimensionsAndDatum(const QVector3D& dimensions, const QVector3D& datum);
 
 private:
     std::vector<uint32_t> plotObjectIds(bool floor) const;

@@ -29,7 +29,7 @@ void Room::selectTarget(uint itemId, uint elementId, bool selectFixture) {
     Element* e = o->elementById(selectFixture ? 0 : elementId);
     if (!e) return;
     const bool select = !(e->flags & 2);
-    if (selectFixture) e->selectWhole(select, true);
+    if (selectFixture) e->setSelected(select, true);
     else e->selectInConsole(select, true);
 }
 
@@ -148,7 +148,8 @@ void Room::focusSelection(const QVector3D& pos1, const QVector3D& pos2) {
         lines.push_back(std::move(line));
     }
     std::vector<FocusEntry> entries;
-    bool ok = true;
+    // Spreading by groups with none selected gives no line: nothing was aimed.
+    bool ok = !lines.empty();
     const uint32_t blocks = programmer_fan.block_size, wings = programmer_fan.repeat;
     for (const std::vector<Entry>& line : lines) {
         uint32_t m = 0;

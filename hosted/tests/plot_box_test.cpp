@@ -136,6 +136,28 @@ TEST_F(PlotBoxTest, AReopenedBoxShowsThePlotTheLastOneLeft) {
     EXPECT_EQ(console_window_table[plot_window_id].layout_params[0], 0x0105);
 }
 
+// Reset View brings back the plain plan at zoom 1; it does not end following the selection.
+TEST_F(PlotBoxTest, ResetViewKeepsFollowingTheSelection) {
+    hang({{0, 0}, {1, 0}, {2, 1}});
+    select_head_and_update(1, false);
+    open();
+    box->refresh();
+    box->scene()->setFilter(Plot::FilterFlown);
+    box->scene()->setElevation(Plot::ElevationFront);
+    box->shiftButtonAction(4)->trigger(true);
+    ASSERT_EQ(box->buttonAction(4)->buttonLine(0), QStringLiteral("FOLLOW"));
+    box->view()->setScaleFactor(1.5f);
+    CvAction* reset = box->encoderAction(3);
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->encoderLine(0), QStringLiteral("Reset"));
+    reset->trigger(false);
+    EXPECT_EQ(box->scene()->filter, Plot::FilterAll);
+    EXPECT_EQ(box->scene()->elevation, Plot::ElevationPlan);
+    EXPECT_FLOAT_EQ(box->view()->requestedScaleFactor, 1.0f);
+    EXPECT_EQ(box->buttonAction(4)->buttonLine(0), QStringLiteral("FOLLOW"));
+    EXPECT_TRUE(box->shiftButtonAction(4)->isChecked());
+}
+
 TEST_F(PlotBoxTest, TheFilterEncoderStepsOncePerFifteenCounts) {
     hang({{0, 0}});
     open();

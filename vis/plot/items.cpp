@@ -145,8 +145,8 @@ void Item::mousePressEvent(QGraphicsSceneMouseEvent* event) {
             Vis::Element* head = o ? o->elementByNumber(0) : nullptr;
             if (!head || !clickable) return QGraphicsItem::mousePressEvent(event);
             if (s->filter == FilterSelected) s->toggleExclusion(*head);
-            else if (head->isSelected()) head->selectWhole(false, false);
-            else head->selectWhole(true, additive);
+            else if (head->isSelected()) head->setSelected(false, false);
+            else head->setSelected(true, additive);
             event->accept();
             return;
         }

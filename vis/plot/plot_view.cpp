@@ -113,7 +113,7 @@ void View::readScaleFactor() {
 
 void View::setSelectMode(Plot::SelectMode s) { setDragMode(s == SelectItems ? RubberBandDrag : NoDrag); }
 
-void View::applyPinch(double scale) {
+void View::applyPinchGesture(double scale) {
     setScaleFactor(float((scale + 2) * scaleFactor / 3), false);
     if (scene_) scene_->stopRubberBanding();
 }
@@ -163,13 +163,15 @@ bool View::viewportEvent(QEvent* event) {
 }
 
 void View::handleGestureEvent(QGestureEvent* event) {
-    if (auto* pan = static_cast<QPanGesture*>(event->gesture(Qt::PanGesture))) {
-        // The new value is truncated, not the step, so steps of under a pixel are not all lost.
-        setHScroll(int(horizontalScrollBar()->value() - pan->delta().x()));
-        setVScroll(int(verticalScrollBar()->value() - pan->delta().y()));
-        if (scene_) scene_->stopRubberBanding();
-    }
-    if (auto* pinch = static_cast<QPinchGesture*>(event->gesture(Qt::PinchGesture))) applyPinch(pinch->scaleFactor());
+    if (auto* pan = static_cast<QPanGesture*>(event->gesture(Qt::PanGesture))) applyPanGesture(pan->delta());
+    if (auto* pinch = static_cast<QPinchGesture*>(event->gesture(Qt::PinchGesture))) applyPinchGesture(pinch->scaleFactor());
+}
+
+void View::applyPanGesture(const QPointF& delta) {
+    // The new value is truncated, not the step, so steps of under a pixel are not all lost.
+    setHScroll(int(horizontalScrollBar()->value() - delta.x()));
+    setVScroll(int(verticalScrollBar()->value() - delta.y()));
+    if (scene_) scene_->stopRubberBanding();
 }
 
 void View::resizeEvent(QResizeEvent* event) {

@@ -38,8 +38,10 @@ public Q_SLOTS:
     void readBaseScaleFactor();
     void readScaleFactor();
     void setSelectMode(Plot::SelectMode s);
+
+public:
     // A pinch step, damped to a third.
-    void applyPinch(double scale);
+    void applyPinchGesture(double scale);
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -55,6 +57,7 @@ protected:
 private:
     bool roomBuilt() const;
     void handleGestureEvent(QGestureEvent* event);
+    void applyPanGesture(const QPointF& delta);
 
     Scene* scene_;
     int edgeScrollTimer = 0;

@@ -494,10 +494,6 @@ bool Scene::anySelected(Vis::RoomObject& object) const {
     return false;
 }
 
-void Scene::toggleExclusion(Vis::Element& e) {
-    if (!e.firstChannel()) return;
-    toggle_head_exclusion(e.firstChannel());
-    if (vis_hooks().send_channel_action) vis_hooks().send_channel_action(e.firstChannel(), 1);
-}
+void Scene::toggleExclusion(Vis::Element& e) { e.toggleExclusionInConsole(); }
 
 }  // namespace Plot

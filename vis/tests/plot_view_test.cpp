@@ -77,7 +77,7 @@ TEST_F(PlotViewZoom, StepsContinuousZoomAndPinches) {
             case -1: widget->bumpScaleFactor(false); break;
             case 2: widget->adjustScaleFactor(500); break;
             case -2: widget->adjustScaleFactor(-500); break;
-            default: widget->applyPinch(1.3); break;
+            default: widget->applyPinchGesture(1.3); break;
         }
         EXPECT_NEAR(widget->scaleFactor, c.to, 1e-5) << "from " << c.from << " action " << c.action;
     }

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "core/heads/builtin_heads.h"
+#include "core/input/command_line_messages.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/patching.h"
 #include "core/programmer/palette_table.h"
 #include "core/show/selection.h"
@@ -192,6 +194,42 @@ TEST_F(RoomFocus, FocusValuesOfOneHeadOnlyTryTheLock) {
     EXPECT_TRUE(live->getFocusValues(below).empty());
     release = true;
     other.join();
+}
+
+// Spreading by selected groups with no group selected aims nothing: the operator is told, and the
+// programmer still gets its (empty) focus.
+TEST_F(RoomFocus, SpreadingByGroupsWithNoSelectedGroupSaysNotAllHeadsWereFocused) {
+    select_head_and_update(1, true);
+    vis_update_rooms();
+    const uint16_t mode = programmer_fan.group_mode;
+    programmer_fan.group_mode = 2;
+    clear_recent_command_line_messages();
+    applied.assign(1, FocusEntry{});
+    live->focusSelection(QVector3D(0, 0, 2));
+    programmer_fan.group_mode = mode;
+    EXPECT_TRUE(applied.empty());
+    bool told = false;
+    for (const CommandLineMessage& m : recent_command_line_messages())
+        told = told || (m.error && m.text == "Not all heads could be focused on that point");
+    EXPECT_TRUE(told);
+}
+
+// Excluding a selected head from the console selection keeps it selected but excluded (state 2);
+// a second toggle takes it back (3). A program that follows a console hears each toggle.
+TEST_F(RoomFocus, AnElementTogglesItsHeadsExclusionInTheConsole) {
+    actions.clear();
+    vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { actions.emplace_back(channel, action); };
+    select_head_and_update(17, false);
+    vis_update_rooms();
+    ASSERT_EQ(head(1)->flags, 3u);
+    head(1)->toggleExclusionInConsole();
+    vis_update_rooms();
+    EXPECT_EQ(head(1)->flags, 2u);
+    head(1)->toggleExclusionInConsole();
+    vis_update_rooms();
+    EXPECT_EQ(head(1)->flags, 3u);
+    EXPECT_EQ(actions, (std::vector<std::pair<uint32_t, uint32_t>>{{17, 1}, {17, 1}}));
+    vis_hooks().send_channel_action = nullptr;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The room: its counters and build announcements, the object store and the element templates.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
+
+#include <QMetaMethod>
 
 #include "vis/room.h"
 #include "vis/set_objects.h"
@@ -137,6 +140,25 @@ TEST(Room, ChannelTargetsListEachElementsFirstChannel) {
 }  // namespace
 
 namespace {
+
+// The room's signals and slots keep one fixed meta-object order, signals first: whoever looks one
+// up by its index finds the same method in every build.
+TEST(Room, SignalsAndSlotsKeepTheirMetaObjectOrder) {
+    const char* expected[] = {"resetting", "roomHasBeenCreated", "newShowFile", "thisRoomHasBeenChanged",
+                              "roomHasBeenUpdated", "datumChanged", "dimensionsChanged", "snapshotRequested",
+                              "groupChanged", "hasCvSelectionChanged", "objectMoved", "attributeTargetsStateChanged",
+                              "cloneRoom", "setDimensionsAndDatum", "deselectAll", "requestSnapShot",
+                              "snapshotComplete", "selectTarget", "focusSelection", "focusSelection",
+                              "getFocusValues", "getFocusValue", "createGridFromPlane"};
+    const QMetaObject& m = Room::staticMetaObject;
+    ASSERT_EQ(m.methodCount() - m.methodOffset(), int(std::size(expected)));
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        const QMetaMethod method = m.method(m.methodOffset() + i);
+        EXPECT_EQ(method.name().toStdString(), expected[i]) << i;
+        EXPECT_EQ(method.methodType(), i < 12 ? QMetaMethod::Signal : QMetaMethod::Slot) << i;
+    }
+    EXPECT_EQ(m.method(m.indexOfMethod("focusSelection(QVector3D,QVector3D)")).methodIndex() - m.methodOffset(), 18);
+}
 
 TEST(CameraFinish, OrbitLookAtAndTheKindOneDepth) {
     Vis::CameraState orbit;
