@@ -310,9 +310,6 @@ const ItemOps fx_ops{
     [](uint32_t) { redraw({window_fx, window_cue_stack, window_cue}); },
 };
 
-<<<<<<< HEAD
-// A wave that FX still play here is never freed under them: only an unused one is removed.
-=======
 // Another console's wave is found by its name: a wave of that name is refilled in place (the FX
 // that play it keep it) and is not passed on again. A wave new here takes the sender's number when
 // no wave holds it, so the cues and programmer FX that name that number find it; otherwise the
@@ -335,8 +332,7 @@ bool load_synced_wave(RecordReader& r) {
     return true;
 }
 
-// A wave that FX still play is never freed under them: wave removals are not acted on.
->>>>>>> r17_words
+// A wave that FX still play here is never freed under them: only an unused one is removed.
 const ItemOps wave_ops{
     [](uint32_t id) -> uint32_t* {
         FxWave* w = id < 200 ? find_wave(uint16_t(id)) : nullptr;
@@ -347,13 +343,8 @@ const ItemOps wave_ops{
         if (wave) write_wave_record(w, wave);
         return wave != nullptr;
     },
-<<<<<<< HEAD
-    [](RecordReader& r, bool) { return load_wave_record(r, true, nullptr, true, true) != nullptr; },
-    [](uint32_t id) { return free_wave_if_unused(uint16_t(id)); },
-=======
     [](RecordReader& r, bool) { return load_synced_wave(r); },
-    [](uint32_t) { return false; },
->>>>>>> r17_words
+    [](uint32_t id) { return free_wave_if_unused(uint16_t(id)); },
     [](uint32_t) { redraw({window_fx, window_cue, window_fx_editor}); },
 };
 
