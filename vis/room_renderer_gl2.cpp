@@ -3,6 +3,7 @@
 // faces in five greys, then every lit beam as its stack of additive slices, all kept inside
 // the room by six clip planes, and the light each beam throws onto the surfaces in its picture.
 // No shadows, no picking, no post passes.
+#include <algorithm>
 #include <cstring>
 
 #include <QOpenGLBuffer>
@@ -10,6 +11,7 @@
 #include <QOpenGLFunctions_2_0>
 
 #include "vis/gl_resources.h"
+#include "vis/moving_meshes.h"
 #include "vis/room_renderer.h"
 #include "vis/texture_store.h"
 #include "vis/vis_log.h"
@@ -126,18 +128,39 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
         const std::vector<const ObjectMesh*> owners = recordMeshes(objectData.size());
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
         gl->glPolygonOffset(1, 1);
+        // A mover's base is drawn black and its yoke part by part: the outside at 0.1, the faces
+        // towards the head at 0.15 of the room's brightness.
+        std::vector<const YokedMesh*> yokes(objectData.size(), nullptr);
+        for (const std::unique_ptr<ObjectMesh>& m : meshes)
+            if (const auto* yoked = dynamic_cast<const YokedMesh*>(m.get()); yoked && yoked->yokeDataIndex < yokes.size())
+                yokes[yoked->yokeDataIndex] = yoked;
+        const float yoke_shades[2] = {0.1f, 0.15f};
         for (uint32_t i = 0; i < objectData.size(); ++i) {
             const ObjectData& d = *objectData.at(i);
             if (d.bodyTriCount == 0) continue;
+            gl->glPushMatrix();
+            gl->glMultMatrixf(d.modelMatrix);
+            if (const YokedMesh* yoke = yokes[i]; yoke && !yoke->mountParts.empty()) {
+                for (size_t k = 0; k < yoke->mountParts.size(); ++k) {
+                    const DrawRange& part = yoke->mountParts[k];
+                    const float c = yoke_shades[std::min<size_t>(k, 1)] * room;
+                    gl->glColor3f(c, c, c);
+                    draw_triangles(*gl, part.triOffset, part.triCount);
+                    gl->glColor3f(c * 0.5f, c * 0.5f, c * 0.5f);
+                    draw_lines(*gl, part.lineOffset, part.lineCount);
+                }
+                gl->glPopMatrix();
+                continue;
+            }
             // A set object lit by a colour-linked head (or showing a media server's preview) wears
             // that colour, as on the shader path.
-            // Any other set object: the room's brightness of its own colour.
-            const QVector3D c = d.fixtureFlag            ? paint[i]
+            // Any other set object, and every fixture part: the room's brightness of its own colour.
+            const bool base = owners[i] && dynamic_cast<const YokedMesh*>(owners[i]);
+            const QVector3D c = base                    ? QVector3D(0, 0, 0)
+                                : d.fixtureFlag         ? paint[i] * room
                                 : d.attachColour[3] > 0 ? QVector3D(d.attachColour[0], d.attachColour[1], d.attachColour[2])
                                 : owners[i]             ? owners[i]->colour * room
                                                         : QVector3D(0.8f, 0.8f, 0.8f) * room;
-            gl->glPushMatrix();
-            gl->glMultMatrixf(d.modelMatrix);
             gl->glColor3f(c.x(), c.y(), c.z());
             draw_triangles(*gl, d.bodyTriOffset, int32_t(d.bodyTriCount));
             gl->glColor3f(c.x() * 0.5f, c.y() * 0.5f, c.z() * 0.5f);

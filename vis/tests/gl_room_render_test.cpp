@@ -28,6 +28,8 @@
 #include "vis/fixture_body.h"
 #include "vis/render_config.h"
 #include "vis/gl_resources.h"
+#include "vis/mesh_primitives.h"
+#include "vis/moving_meshes.h"
 #include "vis/render_worker.h"
 #include "vis/rigging_meshes.h"
 #include "vis/room_renderer.h"
@@ -445,6 +447,89 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathASetObjectShowsItsOwnColour) {
         ASSERT_TRUE(r.renderGL2(fb));
         const QImage picture = r.outputImageGL2(fb);
         EXPECT_NEAR(picture.pixelColor(65, 45).green(), 153 * brightness, 3) << brightness;
+    }
+    r.shutdownGL2(fb);
+    compat.doneCurrent();
+    context->makeCurrent(surface.get());
+}
+
+// On the fixed-function path a moving head's base is black, its yoke is drawn part by part (the
+// outside at 0.1, the faces towards the head at 0.15 of the room's brightness) and a head's body
+// takes the room's brightness of its dark paint, all in front of a grey wall.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverShowsABlackBaseAndAYokeInTwoGreys) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    ASSERT_TRUE(compat.makeCurrent(&compat_surface));
+    FramebufferFunctions fb;
+    ASSERT_TRUE(fb.resolve());
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    r.dimensions = QVector3D(10, 4, 8);
+    const RenderData& rd = r.renderData;
+    const auto place = [&](uint32_t index, const QMatrix4x4& model, const DrawRange& range) {
+        write_record_matrices(*r.objectData.at(index), model, rd.view, rd.vpMatrix);
+        write_record_range(*r.objectData.at(index), range);
+    };
+    const auto translated = [](float x, float y, float z) {
+        QMatrix4x4 m;
+        m.translate(x, y, z);
+        return m;
+    };
+    // A 6 m grey wall 2 m behind everything.
+    auto wall = std::make_unique<ObjectMesh>(r.objectData, 1, false);
+    const float wall_size[3] = {6, 6, 0.2f};
+    appendBox(wall->range, r.geometry, wall_size, QMatrix4x4());
+    place(wall->dataIndex, translated(0, 2, -2), wall->range);
+    // The mover: a 1.6 x 0.6 x 1 base hanging from (0, 4, 0), its yoke 0.4 thick below it.
+    const QVector3D base_size(1.6f, 0.6f, 1);
+    auto mover = std::make_unique<MovingFixtureMesh>(r.objectData, 2, nullptr);
+    const float base[3] = {base_size.x(), base_size.y(), base_size.z()};
+    appendBox(mover->range, r.geometry, base, translated(0, -0.3f, 0));
+    std::vector<DrawRange> parts = buildYoke(r.geometry, base_size, 0.4f, 0.8f, 0.6f, QVector3D(0.8f, 0.3f, 0.3f));
+    const DrawRange yoke = r.geometry.mergeRanges(parts);
+    mover->mountParts = parts;
+    place(mover->dataIndex, translated(0, 4, 0), mover->range);
+    place(mover->yokeDataIndex, translated(0, 4, 0), yoke);
+    // A head's body: a 1 m box at (2.5, 0.5, 0).
+    auto head = std::make_unique<FixtureMesh>(r.objectData, 3, true);
+    const float head_size[3] = {1, 1, 1};
+    appendBox(head->range, r.geometry, head_size, QMatrix4x4());
+    head->colour = QVector3D(0.05f, 0.05f, 0.05f);
+    place(head->dataIndex, translated(2.5f, 0.5f, 0), head->range);
+    const uint32_t base_record = mover->dataIndex, yoke_record = mover->yokeDataIndex;
+    r.meshes.resize(4);
+    r.meshes[1] = std::move(wall);
+    r.meshes[2] = std::move(mover);
+    r.meshes[3] = std::move(head);
+    ASSERT_TRUE(r.initialiseGL2(fb));
+    for (const float b : {1.0f, 0.5f}) {
+        r.renderData.roomBrightness = b;
+        // Seen from the front: the base, the yoke's cross bar under it, and the head.
+        place(base_record, translated(0, 4, 0), r.meshes[2]->range);
+        place(yoke_record, translated(0, 4, 0), yoke);
+        ASSERT_TRUE(r.renderGL2(fb));
+        const QImage front = r.outputImageGL2(fb);
+        EXPECT_NEAR(front.pixelColor(20, 13).green(), 153 * b, 3) << "the wall beside the base, " << b;
+        EXPECT_EQ(front.pixelColor(40, 13).green(), 0) << "the base, " << b;
+        EXPECT_NEAR(front.pixelColor(40, 18).green(), 0.1 * 255 * b, 2) << "the yoke's outside, " << b;
+        EXPECT_NEAR(front.pixelColor(65, 45).green(), 0.05 * 255 * b, 2) << "the head's body, " << b;
+        // Turned to show the yoke's underside between its arms.
+        QMatrix4x4 turned = translated(0, 2, 0);
+        turned.rotate(-90, 1, 0, 0);
+        place(base_record, turned, r.meshes[2]->range);
+        place(yoke_record, turned, yoke);
+        ASSERT_TRUE(r.renderGL2(fb));
+        EXPECT_NEAR(r.outputImageGL2(fb).pixelColor(40, 30).green(), 0.15 * 255 * b, 2) << "the yoke's inside, " << b;
     }
     r.shutdownGL2(fb);
     compat.doneCurrent();
