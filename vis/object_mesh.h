@@ -87,6 +87,8 @@ struct LensDraw {
     QVector3D colour;
     float layer = 0;
     uint32_t selectId[4] = {0, 0, 0, 0};
+    // The texture number the fixed-function path shows on it; 0 for none.
+    uint32_t texture = 0;
 };
 
 class ObjectMesh {

@@ -188,17 +188,31 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
             gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
             gl->glDisable(GL_TEXTURE_2D);
         }
-        // Lenses over their bodies, each in the light it sends out.
+        // Lenses over their bodies, each in the light it sends out through its picture (the spot,
+        // or its gobo's); bulbs glow plain.
         gl->glPolygonOffset(-1, -1);
+        gl->glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl->glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        gl->glEnable(GL_BLEND);
+        gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         for (const LensDraw& lens : lensDraws()) {
             const ObjectData* d = objectData.at(lens.dataIndex);
             if (!d) continue;
+            const unsigned picture = lens.texture && textureStore ? textureStore->iconTextureGL2(int(lens.texture)) : 0;
+            if (picture) gl->glEnable(GL_TEXTURE_2D);
+            else gl->glDisable(GL_TEXTURE_2D);
+            gl->glBindTexture(GL_TEXTURE_2D, picture);
             gl->glPushMatrix();
             gl->glMultMatrixf(d->modelMatrix);
             gl->glColor3f(lens.colour.x(), lens.colour.y(), lens.colour.z());
             draw_triangles(*gl, lens.range.triOffset, lens.range.triCount);
             gl->glPopMatrix();
         }
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        gl->glDisable(GL_TEXTURE_2D);
+        gl->glDisable(GL_BLEND);
+        gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
         if (drawRoomBox) drawRoomBoxGL2(*gl);
 

@@ -536,6 +536,61 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverShowsABlackBaseAndAYokeInTwoGre
     context->makeCurrent(surface.get());
 }
 
+// On the fixed-function path a lens shows the spot picture in its element's light, and a head of
+// the style that shows its gobos shows each lens through its gobo's picture: a ring picture leaves
+// the middle of the lens dark.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathLensesShowTheSpotOrTheirGobo) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    ASSERT_TRUE(compat.makeCurrent(&compat_surface));
+    FramebufferFunctions fb;
+    ASSERT_TRUE(fb.resolve());
+    TextureStore store;
+    store.releaseAllGL2();
+    store.loadPendingGL2();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    r.dimensions = QVector3D(10, 4, 8);
+    r.meshes.resize(3);
+    // Two heads at (-2, 2, 0) and (2, 2, 0), each a lens of 1 m facing the camera, lit white.
+    for (const uint32_t id : {1u, 2u}) {
+        auto head = std::make_unique<FixtureMesh>(r.objectData, id, true);
+        ElementDraw lens;
+        lens.range = appendLensDisc(r.geometry, 1, QMatrix4x4(), false);
+        lens.colour[0] = lens.colour[1] = lens.colour[2] = 1;
+        lens.gobo = 12;   // the outer of three rings
+        lens.elementNumber = 1;
+        head->elementDraws.push_back(lens);
+        head->perElementTexture = id == 2;
+        QMatrix4x4 model;
+        model.translate(id == 1 ? -2.0f : 2.0f, 2, 0);
+        write_record_matrices(*r.objectData.at(head->dataIndex), model, r.renderData.view, r.renderData.vpMatrix);
+        r.meshes[id] = std::move(head);
+    }
+    ASSERT_TRUE(r.initialiseGL2(fb));
+    ASSERT_TRUE(r.renderGL2(fb));
+    const QImage picture = r.outputImageGL2(fb);
+    EXPECT_GT(picture.pixelColor(20, 30).green(), 200) << "the spot's middle";
+    EXPECT_GT(picture.pixelColor(27, 30).green(), 200) << "the spot further out";
+    EXPECT_LT(picture.pixelColor(60, 30).green(), 30) << "the ring picture's middle";
+    EXPECT_GT(picture.pixelColor(68, 30).green(), 200) << "on the ring";
+    r.shutdownGL2(fb);
+    store.releaseAllGL2();
+    compat.doneCurrent();
+    context->makeCurrent(surface.get());
+}
+
 // Pixels of the focus line's marks: yellow, red and green alike, no blue.
 int yellow_in_row(const QImage& picture, int y, int from, int to) {
     int n = 0;
