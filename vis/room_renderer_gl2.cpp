@@ -12,6 +12,7 @@
 
 #include "vis/gl_resources.h"
 #include "vis/moving_meshes.h"
+#include "vis/preview_images.h"
 #include "vis/room_renderer.h"
 #include "vis/texture_store.h"
 #include "vis/vis_log.h"
@@ -152,8 +153,12 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
                 gl->glPopMatrix();
                 continue;
             }
-            // A set object lit by a colour-linked head (or showing a media server's preview) wears
-            // that colour, as on the shader path.
+            if (const auto* form = dynamic_cast<const FormMesh*>(owners[i])) {
+                drawFormGL2(*gl, *form, d, room);
+                gl->glPopMatrix();
+                continue;
+            }
+            // A set object lit by a colour-linked head wears that colour, as on the shader path.
             // Any other set object, and every fixture part: the room's brightness of its own colour.
             const bool base = owners[i] && dynamic_cast<const YokedMesh*>(owners[i]);
             const QVector3D c = base                    ? QVector3D(0, 0, 0)
@@ -166,27 +171,6 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
             gl->glColor3f(c.x() * 0.5f, c.y() * 0.5f, c.z() * 0.5f);
             draw_lines(*gl, d.bodyLineOffset, int32_t(d.bodyLineCount));
             gl->glPopMatrix();
-        }
-        // Pictures and media-server previews on the faces of forms, over the faces drawn plain.
-        const std::vector<std::pair<const FormMesh*, unsigned>> faces = pictureFaces();
-        if (!faces.empty()) {
-            gl->glPolygonOffset(-1, -1);
-            gl->glEnable(GL_TEXTURE_2D);
-            gl->glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            gl->glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
-            gl->glColor3f(1, 1, 1);
-            for (const auto& [form, texture] : faces) {
-                const ObjectData* d = objectData.at(form->dataIndex);
-                if (!d) continue;
-                gl->glBindTexture(GL_TEXTURE_2D, texture);
-                gl->glPushMatrix();
-                gl->glMultMatrixf(d->modelMatrix);
-                draw_triangles(*gl, form->faceRange.triOffset, form->faceRange.triCount);
-                gl->glPopMatrix();
-            }
-            gl->glBindTexture(GL_TEXTURE_2D, 0);
-            gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            gl->glDisable(GL_TEXTURE_2D);
         }
         // Lenses over their bodies, each in the light it sends out through its picture (the spot,
         // or its gobo's); bulbs glow plain.
@@ -249,6 +233,42 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     gl->glPopAttrib();
     gl->glFinish();
     return buffers;
+}
+
+// A form's solid in the room's brightness b of a dark grey (or its attachment colour), then its
+// picture face: a media server's preview once one has come, else its picture, lit by b x min(1.5b,
+// 1). A form without a face, or whose face is the 20 % grey, shows its outline instead.
+void RoomRenderer::drawFormGL2(QOpenGLFunctions_2_0& gl, const FormMesh& form, const ObjectData& d, float b) {
+    const bool attached = d.attachColour[3] > 0;
+    const QVector3D attach(d.attachColour[0], d.attachColour[1], d.attachColour[2]);
+    const QVector3D solid = attached ? attach : QVector3D(0.2f, 0.2f, 0.2f) * b;
+    gl.glColor3f(solid.x(), solid.y(), solid.z());
+    draw_triangles(gl, form.range.triOffset, form.range.triCount);
+    const bool face = !form.faceRange.empty();
+    const unsigned preview = face && form.showsPreview && previewImages ? previewImages->displayedTexture(form.mediaServer) : 0;
+    unsigned picture = preview;
+    QVector3D lit(0.8f, 0.8f, 0.8f);
+    if (!preview) {
+        if (!face || form.faceRange.texture == 23) {
+            gl.glColor3f(0.8f * b, 0.8f * b, 0.8f * b);
+            draw_lines(gl, form.range.lineOffset, form.range.lineCount);
+            return;
+        }
+        lit = attached ? attach : QVector3D(1, 1, 1) * (b * std::min(1.5f * b, 1.0f));
+        picture = textureStore ? textureStore->iconTextureGL2(form.faceRange.texture) : 0;
+    }
+    gl.glPolygonOffset(-2, -2);
+    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (picture) gl.glEnable(GL_TEXTURE_2D);
+    gl.glBindTexture(GL_TEXTURE_2D, picture);
+    gl.glColor3f(lit.x(), lit.y(), lit.z());
+    draw_triangles(gl, form.faceRange.triOffset, form.faceRange.triCount);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glDisable(GL_TEXTURE_2D);
+    gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glPolygonOffset(1, 1);
 }
 
 void RoomRenderer::drawRoomBoxGL2(QOpenGLFunctions_2_0& gl) {

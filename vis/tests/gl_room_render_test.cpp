@@ -591,6 +591,58 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathLensesShowTheSpotOrTheirGobo) {
     context->makeCurrent(surface.get());
 }
 
+// On the fixed-function path a form's solid takes 0.2 of the room's brightness b and its picture
+// face its picture (60 % grey until one is loaded) lit by b x min(1.5b, 1). Turned 45 degrees the
+// face is seen on the left, the plain side on the right.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathAFormShowsItsSolidDarkAndItsFaceLit) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    ASSERT_TRUE(compat.makeCurrent(&compat_surface));
+    FramebufferFunctions fb;
+    ASSERT_TRUE(fb.resolve());
+    TextureStore store;
+    store.releaseAllGL2();
+    store.loadPendingGL2();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    r.dimensions = QVector3D(10, 4, 8);
+    auto form = std::make_unique<FormMesh>(r.objectData, 5);
+    const FormGeometry box = buildFormGeometry(r.geometry, 0x506, 2, 2, 2);
+    form->range = box.solid;
+    form->faceRange = box.face;
+    ASSERT_EQ(form->faceRange.texture, 24);
+    write_record_range(*r.objectData.at(form->dataIndex), form->range);
+    QMatrix4x4 model;
+    model.translate(0, 1, 0);
+    model.rotate(-45, 0, 1, 0);
+    write_record_matrices(*r.objectData.at(form->dataIndex), model, r.renderData.view, r.renderData.vpMatrix);
+    r.meshes.resize(6);
+    r.meshes[5] = std::move(form);
+    ASSERT_TRUE(r.initialiseGL2(fb));
+    for (const float b : {1.0f, 0.5f}) {
+        r.renderData.roomBrightness = b;
+        ASSERT_TRUE(r.renderGL2(fb));
+        const QImage picture = r.outputImageGL2(fb);
+        EXPECT_NEAR(picture.pixelColor(33, 30).green(), 153 * b * std::min(1.5f * b, 1.0f), 3) << "the face, " << b;
+        EXPECT_NEAR(picture.pixelColor(47, 30).green(), 0.2 * 255 * b, 3) << "the side, " << b;
+    }
+    r.shutdownGL2(fb);
+    store.releaseAllGL2();
+    compat.doneCurrent();
+    context->makeCurrent(surface.get());
+}
+
 // Pixels of the focus line's marks: yellow, red and green alike, no blue.
 int yellow_in_row(const QImage& picture, int y, int from, int to) {
     int n = 0;
