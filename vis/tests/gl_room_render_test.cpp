@@ -409,6 +409,57 @@ TEST_F(GlRoomRender, ASetObjectWearsThePictureOfItsRange) {
     shared.destroy();
 }
 
+// On the shader path a mover's base wears its 15 % grey picture and its yoke, part by part, the
+// 15 % grey outside and the 20 % grey on the faces towards the head.
+TEST_F(GlRoomRender, AMoversBaseAndYokeWearTheirGreys) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    TextureStore store;
+    store.releaseAllGL3();
+    store.loadPendingGL3();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    r.renderData.roomBrightness = 1;
+    const QVector3D base_size(1.6f, 0.6f, 1);
+    auto mover = std::make_unique<MovingFixtureMesh>(r.objectData, 2, nullptr);
+    const float base[3] = {base_size.x(), base_size.y(), base_size.z()};
+    QMatrix4x4 hang;
+    hang.translate(0, -0.3f, 0);
+    appendBox(mover->range, r.geometry, base, hang);
+    mover->range.texture = fixture_body_texture;
+    std::vector<DrawRange> parts = buildYoke(r.geometry, base_size, 0.4f, 0.8f, 0.6f, QVector3D(0.8f, 0.3f, 0.3f));
+    const DrawRange yoke = r.geometry.mergeRanges(parts);
+    mover->mountParts = parts;
+    const uint32_t base_record = mover->dataIndex, yoke_record = mover->yokeDataIndex;
+    const auto place = [&](const QMatrix4x4& model) {
+        for (const uint32_t i : {base_record, yoke_record}) {
+            write_record_matrices(*r.objectData.at(i), model, r.renderData.view, r.renderData.vpMatrix);
+            write_record_range(*r.objectData.at(i), i == base_record ? r.meshes[2]->range : yoke);
+        }
+    };
+    r.meshes.resize(3);
+    r.meshes[2] = std::move(mover);
+    ASSERT_TRUE(r.initialiseGL3());
+    QMatrix4x4 front;
+    front.translate(0, 4, 0);
+    place(front);
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage seen = r.outputImageGL3();
+    EXPECT_NEAR(seen.pixelColor(40, 13).green(), 38, 3) << "the base";
+    EXPECT_NEAR(seen.pixelColor(40, 18).green(), 38, 3) << "the yoke's outside";
+    // Turned to show the yoke's underside between its arms.
+    QMatrix4x4 turned;
+    turned.translate(0, 2, 0);
+    turned.rotate(-90, 1, 0, 0);
+    place(turned);
+    ASSERT_TRUE(r.renderGL3(shared));
+    EXPECT_NEAR(r.outputImageGL3().pixelColor(40, 30).green(), 51, 3) << "the yoke's inside";
+    r.shutdownGL3();
+    shared.destroy();
+}
+
 // On the fixed-function path a set object's mesh is drawn in the room's brightness of its own
 // colour (0.6 grey unless set), in flat colour.
 TEST_F(GlRoomRender, OnTheFixedFunctionPathASetObjectShowsItsOwnColour) {
