@@ -257,8 +257,10 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     // stand out from them.
     const unsigned boxPicture = textureStore ? textureStore->iconTexture(roomBox.texture) : 0;
     // A set object wears the picture of its range's texture number (the rigging's grey), and so
-    // do a mover's base and, part by part, its yoke.
-    const std::vector<const ObjectMesh*> owners = recordMeshes(objects.size());
+    // do a head's body, a mover's base and, part by part, its yoke.
+    std::vector<const ObjectMesh*> owners = recordMeshes(objects.size());
+    for (const FixtureMesh* head : heads)
+        if (head->dataIndex < owners.size()) owners[head->dataIndex] = head;
     std::vector<const YokedMesh*> yokes(objects.size(), nullptr);
     for (const std::unique_ptr<ObjectMesh>& m : meshes)
         if (const auto* yoked = dynamic_cast<const YokedMesh*>(m.get()); yoked && yoked->yokeDataIndex < yokes.size())
@@ -267,7 +269,8 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         if (!drawn(i)) continue;
         const ObjectData& d = *objects.at(i);
         const ObjectMesh* owner = i < owners.size() ? owners[i] : nullptr;
-        const bool pictured = !d.fixtureFlag || (dynamic_cast<const YokedMesh*>(owner) && owner->range.texture);
+        // A fixture part whose range names no picture keeps its paint.
+        const bool pictured = !d.fixtureFlag || (owner && owner->range.texture);
         if (const YokedMesh* yoke = yokes[i]; yoke && !yoke->mountParts.empty() && textureStore) {
             shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", QVector3D(1, 1, 1));
             gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,

@@ -409,9 +409,9 @@ TEST_F(GlRoomRender, ASetObjectWearsThePictureOfItsRange) {
     shared.destroy();
 }
 
-// On the shader path a mover's base wears its 15 % grey picture and its yoke, part by part, the
-// 15 % grey outside and the 20 % grey on the faces towards the head.
-TEST_F(GlRoomRender, AMoversBaseAndYokeWearTheirGreys) {
+// On the shader path a mover's base and its head's body wear their 15 % grey picture and its
+// yoke, part by part, the 15 % grey outside and the 20 % grey on the faces towards the head.
+TEST_F(GlRoomRender, AMoversBaseYokeAndHeadWearTheirGreys) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.create()) << shared.error.toStdString();
     TextureStore store;
@@ -432,6 +432,17 @@ TEST_F(GlRoomRender, AMoversBaseAndYokeWearTheirGreys) {
     std::vector<DrawRange> parts = buildYoke(r.geometry, base_size, 0.4f, 0.8f, 0.6f, QVector3D(0.8f, 0.3f, 0.3f));
     const DrawRange yoke = r.geometry.mergeRanges(parts);
     mover->mountParts = parts;
+    // Its head's body: a 1 m box at (2.5, 0.5, 0), of the body picture.
+    auto head = std::make_unique<FixtureMesh>(r.objectData, 3, true);
+    const float head_size[3] = {1, 1, 1};
+    appendBox(head->range, r.geometry, head_size, QMatrix4x4());
+    head->range.texture = fixture_body_texture;
+    head->colour = QVector3D(0.05f, 0.05f, 0.05f);
+    QMatrix4x4 beside;
+    beside.translate(2.5f, 0.5f, 0);
+    write_record_matrices(*r.objectData.at(head->dataIndex), beside, r.renderData.view, r.renderData.vpMatrix);
+    write_record_range(*r.objectData.at(head->dataIndex), head->range);
+    mover->head = std::move(head);
     const uint32_t base_record = mover->dataIndex, yoke_record = mover->yokeDataIndex;
     const auto place = [&](const QMatrix4x4& model) {
         for (const uint32_t i : {base_record, yoke_record}) {
@@ -449,6 +460,7 @@ TEST_F(GlRoomRender, AMoversBaseAndYokeWearTheirGreys) {
     const QImage seen = r.outputImageGL3();
     EXPECT_NEAR(seen.pixelColor(40, 13).green(), 38, 3) << "the base";
     EXPECT_NEAR(seen.pixelColor(40, 18).green(), 38, 3) << "the yoke's outside";
+    EXPECT_NEAR(seen.pixelColor(65, 45).green(), 38, 3) << "the head's body";
     // Turned to show the yoke's underside between its arms.
     QMatrix4x4 turned;
     turned.translate(0, 2, 0);
