@@ -164,6 +164,11 @@ public:
                         const RenderData& rd) override;
     void collectLensHeads(std::vector<const FixtureMesh*>& out) const override { out.push_back(this); }
     void collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const override;
+    // As bar b of a multi-tilt head: that bar's beam matrix and element b's selection, and per
+    // frame element b's light and the beam from its first cell. Past any of the counts, nothing.
+    void syncBar(ObjectDataArray& data, const RoomObject& fixture, size_t b);
+    void updateBar(BeamArray& beams, RoomObject& fixture, std::vector<BeamRenderData>& records, const RenderData& rd,
+                   size_t b);
 
     std::vector<ElementDraw> elementDraws;
     bool perElementTexture = false;

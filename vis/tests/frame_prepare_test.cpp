@@ -555,6 +555,29 @@ TEST(MovingMeshes, MirrorsGetTheirPlateAndMultiTiltHeadsABarEach) {
     EXPECT_EQ(container->barMeshes.size(), 4u);
     EXPECT_NE(container->barMeshes[0]->dataIndex, container->barMeshes[1]->dataIndex);
     EXPECT_EQ(container->mountParts.size(), 2u);
+    // Bar i follows element i, in its light and in its record's selection; an index past the
+    // bars changes nothing.
+    for (uint32_t i = 0; i < 4; ++i) {
+        bars.elements[i].intensity = 1;
+        bars.elements[i].colour = QVector3D(0.1f * float(i + 1), 0, 0);
+        bars.elements[i].flags = i == 2 ? 1 : 0;
+    }
+    BeamArray beams;
+    std::vector<BeamRenderData> beamRecords;
+    for (int i = 0; i < 4; ++i) beamRecords.emplace_back(beams);
+    container->syncWithObject(data, bars);
+    container->updateElements(beams, bars, beamRecords, RenderData{});
+    for (uint32_t i = 0; i < 4; ++i) {
+        const FixtureMesh& bar = *container->barMeshes[i];
+        EXPECT_FLOAT_EQ(bar.elementDraws[0].colour[0], 0.1f * float(i + 1)) << i;
+        EXPECT_EQ(data.at(bar.dataIndex)->selectId[3], i == 2 ? 1u : 0u) << i;
+    }
+    FixtureMesh& first_bar = *container->barMeshes[0];
+    first_bar.matricesDirty = false;
+    first_bar.syncBar(data, bars, 4);
+    first_bar.updateBar(beams, bars, beamRecords, RenderData{}, 4);
+    EXPECT_FALSE(first_bar.matricesDirty);
+    EXPECT_FLOAT_EQ(first_bar.elementDraws[0].colour[0], 0.1f);
 
     // A multi-tilt head type without bars draws nothing: no base, no yoke.
     FixtureSpec bare = mover(0x1400);
