@@ -42,6 +42,24 @@ QMatrix4x4 at(float x, float y, float z) {
     return m;
 }
 
+// A beam shows its element's gobo, else its lens kind's picture: the spot for lens kind 1, the
+// narrow beam for 2 and 4, the wash for any other; and the record takes that number each frame.
+TEST(BeamRenderData, TheBeamsPictureIsTheGoboElseTheLensKinds) {
+    const struct {
+        uint32_t gobo, lensKind, texture;
+    } cases[] = {{0, 0, 2}, {0, 1, 1}, {0, 2, 3}, {0, 3, 2}, {0, 4, 3}, {0, 9, 2}, {12, 1, 12}, {7, 2, 7}};
+    BeamArray beams;
+    BeamRenderData b(beams);
+    for (const auto& c : cases) {
+        LightElement e = lit_element();
+        e.gobo = c.gobo;
+        e.lensKind = c.lensKind;
+        EXPECT_EQ(BeamRenderData::textureNumberFor(e), c.texture) << c.gobo << " " << c.lensKind;
+        b.update(e, at(0, 5, 0), QMatrix4x4(), RenderData{}, 1, beams);
+        EXPECT_EQ(b.texture, c.texture) << c.gobo << " " << c.lensKind;
+    }
+}
+
 TEST(BeamRenderData, DarkBeamsAreInvisibleAndBlack) {
     BeamArray beams;
     BeamRenderData b(beams);
