@@ -215,6 +215,48 @@ TEST(ObjectMesh, FactoryByRenderKindAndMatricesWrittenOnce) {
     EXPECT_EQ(data.at(p->dataIndex)->bodyTriCount, uint32_t(p->range.triCount));
 }
 
+// A curved truss's braces are tubes turned onto their direction by a quarter turn about y after
+// their rise (the side braces) or about y alone (the flat ones), so each tube's first rim vertex
+// lies where that turn puts it. A full circle has no end frames: its braces follow the chords.
+TEST(Rigging, CurvedTrussBracesTakeTheirTurns) {
+    GeometryBuffer g;
+    const float W = 4, D = 0.3f, H = 0.3f, R = W / 2;
+    const uint32_t first = g.vertexCount();
+    buildCurvedTrussGeometry(g, 360, W, D, H);
+    const int n = curvedTrussBays(360, W, H);
+    ASSERT_GT(n, 1);
+    const double beta = 360.0 / n, phi = beta / 2 * 0.017453292519943295;
+    const float Hp = H - 0.025f, Ri = R - D + 0.025f;
+    const float C = float(2 * Ri * std::sin(phi)), r = float((R - 0.025f) * std::sin(phi));
+    const float B = float((D - 0.025f) * std::cos(phi)), zo = float(0.025f - R * std::cos(phi));
+    const float deg = 57.29577951308232f;
+    const float ai = std::atan2(Hp, C) * deg, ao = std::atan2(Hp, 2 * r) * deg, gm = std::atan2(C / 2 + r, B) * deg;
+    const uint32_t chords = 4 * 73 * 7, tube = 2 * 7;   // 72 slices of 6-sided chord, 6-sided braces
+    const struct {
+        int bay;
+        int brace;
+        QVector3D start;
+        float x, y;   // the turn: Ry(y) Rx(x)
+    } cases[] = {{0, 0, {C / 2, 0.0125f, float(-Ri * std::cos(phi))}, -ai, -90},
+                 {0, 1, {-r, 0.0125f, zo}, -ao, 90},
+                 {0, 2, {r, 0.025f, zo}, 0, -gm},
+                 {0, 3, {-r, Hp, zo}, 0, gm},
+                 {1, 0, {-C / 2, 0.0125f, float(-Ri * std::cos(phi))}, -ai, 90},
+                 {1, 1, {r, 0.0125f, zo}, -ao, -90},
+                 {1, 2, {-r, 0.025f, zo}, 0, gm}};
+    for (const auto& c : cases) {
+        QMatrix4x4 place, turn;
+        rotationFromEulerDegrees(place, 0, float((c.bay + 0.5 - n / 2.0) * beta), 0);
+        place.translate(c.start);
+        rotationFromEulerDegrees(turn, c.x, c.y, 0);
+        const QVector3D expected = transformPoint(place * turn, QVector3D(0, 0.0125f, 0));
+        const float* got = g.vertices[first + chords + uint32_t(c.bay * 4 + c.brace) * tube].position;
+        EXPECT_NEAR(got[0], expected.x(), 1e-5) << c.bay << " " << c.brace;
+        EXPECT_NEAR(got[1], expected.y(), 1e-5) << c.bay << " " << c.brace;
+        EXPECT_NEAR(got[2], expected.z(), 1e-5) << c.bay << " " << c.brace;
+    }
+}
+
 TEST(Rigging, PipeCapsTrussBaysAndFormFaces) {
     GeometryBuffer g;
     const uint32_t first = g.vertexCount();
