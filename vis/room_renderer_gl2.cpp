@@ -322,8 +322,20 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
     // Each record's object box in world space, so a beam is projected only onto what it reaches;
     // records without a box of their own (parts of a head) are always drawn.
     std::vector<const QVector3D*> boxes(objectData.size(), nullptr);
-    for (const std::unique_ptr<ObjectMesh>& m : meshes)
+    // Movers and multi-tilt heads take no projected light: neither their base and yoke nor
+    // their heads.
+    std::vector<bool> unlit(objectData.size(), false);
+    for (const std::unique_ptr<ObjectMesh>& m : meshes) {
         if (m && m->dataIndex < boxes.size()) boxes[m->dataIndex] = &m->corners[8];
+        const auto* yoked = dynamic_cast<const YokedMesh*>(m.get());
+        if (!yoked) continue;
+        std::vector<const FixtureMesh*> heads;
+        yoked->collectLensHeads(heads);
+        for (const uint32_t i : {yoked->dataIndex, yoked->yokeDataIndex})
+            if (i < unlit.size()) unlit[i] = true;
+        for (const FixtureMesh* head : heads)
+            if (head->dataIndex < unlit.size()) unlit[head->dataIndex] = true;
+    }
     for (const auto& [itemId, list] : beamRecords) {
         (void)itemId;
         for (const BeamRenderData& b : list) {
@@ -340,7 +352,7 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
             projectionClipper.setFrustum(source, b.sidePlanes[0], b.sidePlanes[1], b.sidePlanes[2], b.sidePlanes[3]);
             for (uint32_t i = 0; i < objectData.size(); ++i) {
                 const ObjectData& o = *objectData.at(i);
-                if (o.bodyTriCount == 0) continue;
+                if (o.bodyTriCount == 0 || unlit[i]) continue;
                 if (boxes[i] && !projectionClipper.boxInFrustum(boxes[i])) continue;
                 QMatrix4x4 model;
                 std::memcpy(model.data(), o.modelMatrix, sizeof(o.modelMatrix));

@@ -706,6 +706,81 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAFormShowsItsSolidDarkAndItsFaceLit) 
     context->makeCurrent(surface.get());
 }
 
+// On the fixed-function path a beam's light is projected onto a set object under it, but not
+// onto a mover's base there: movers take no projected light.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverTakesNoProjectedLight) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    ASSERT_TRUE(compat.makeCurrent(&compat_surface));
+    FramebufferFunctions fb;
+    ASSERT_TRUE(fb.resolve());
+    TextureStore store;
+    store.releaseAllGL2();
+    store.loadPendingGL2();
+    // Seen from straight above, 40 pixels a metre; a 20 degree beam from (0, 3, 0) down onto a
+    // 0.6 m block standing at the middle.
+    const auto shot = [&](bool mover, float intensity) {
+        RoomRenderer r;
+        r.clearObjects();
+        r.textureStore = &store;
+        RenderData& rd = r.renderData;
+        rd.viewportWidth = rd.viewportHeight = 80;
+        rd.view.lookAt({0, 10, 0}, {0, 0, 0}, {0, 0, -1});
+        rd.projection.ortho(-1, 1, -1, 1, 5, 11);
+        rd.vpMatrix = rd.projection * rd.view;
+        rd.cameraPos = QVector3D(0, 10, 0);
+        rd.setRoomDimensions({10, 4, 8});
+        rd.glPath = 0;
+        rd.roomBrightness = 1;
+        r.dimensions = QVector3D(10, 4, 8);
+        std::unique_ptr<ObjectMesh> block =
+            mover ? std::unique_ptr<ObjectMesh>(std::make_unique<MovingFixtureMesh>(r.objectData, 2, nullptr))
+                  : std::make_unique<ObjectMesh>(r.objectData, 2, false);
+        const float size[3] = {0.6f, 0.6f, 0.6f};
+        appendBox(block->range, r.geometry, size, QMatrix4x4());
+        if (!mover) block->colour = QVector3D(0, 0, 0);   // as dark as a mover's base
+        QMatrix4x4 model;
+        model.translate(0, 0.3f, 0);
+        write_record_matrices(*r.objectData.at(block->dataIndex), model, rd.view, rd.vpMatrix);
+        write_record_range(*r.objectData.at(block->dataIndex), block->range);
+        r.meshes.resize(3);
+        r.meshes[2] = std::move(block);
+        r.beamRecords[7].emplace_back(r.beams);
+        LightElement e;
+        e.intensity = intensity;
+        e.lampOn = 1;
+        e.colour = QVector3D(1, 1, 1);
+        e.focusedBeamAngle = 20;
+        e.iris = 1;
+        e.pointSourceDistance = 0.1f;
+        e.enabled = 1;
+        e.version = 1;
+        QMatrix4x4 at;
+        at.translate(0, 3, 0);
+        r.beamRecords[7][0].update(e, at, QMatrix4x4(), rd, 1, r.beams);
+        r.beamRecords[7][0].enabled = false;   // the light on the block alone, without the beam's haze
+        EXPECT_TRUE(r.initialiseGL2(fb));
+        EXPECT_TRUE(r.renderGL2(fb));
+        const int grey = qGray(r.outputImageGL2(fb).pixel(40, 40));
+        r.shutdownGL2(fb);
+        return grey;
+    };
+    EXPECT_GT(shot(false, 1), shot(false, 0) + 40) << "a set object takes the light";
+    EXPECT_EQ(shot(true, 1), 0) << "a mover's base does not";
+    store.releaseAllGL2();
+    compat.doneCurrent();
+    context->makeCurrent(surface.get());
+}
+
 // Pixels of the focus line's marks: yellow, red and green alike, no blue.
 int yellow_in_row(const QImage& picture, int y, int from, int to) {
     int n = 0;
