@@ -144,7 +144,16 @@ void BeamRenderData::update(const LightElement& e, const QMatrix4x4& E, const QM
     const float m = e.intensity * rd.beamBrightness / (float(emitterCount) / 10.0f + 0.8f);
     b->colour[0] = e.colour.x() * m, b->colour[1] = e.colour.y() * m, b->colour[2] = e.colour.z() * m;
     b->colour[3] = (e.iris * 0.5f) * (e.iris * 0.5f);
-    texture = e.beamTexture();
+    texture = textureNumberFor(e);
+}
+
+uint32_t BeamRenderData::textureNumberFor(const LightElement& e) {
+    if (e.gobo) return e.gobo;
+    switch (e.lensKind) {
+        case 1: return 1;
+        case 2: case 4: return 3;
+        default: return 2;
+    }
 }
 
 void BeamRenderData::applyGL2Projection(const QMatrix4x4& objectModel, QOpenGLFunctions_2_0& gl,

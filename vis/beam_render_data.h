@@ -51,6 +51,9 @@ struct BeamRenderData {
     // Fixed-function path, on the render thread: the texture matrix and the five clip planes that
     // project this beam onto an object drawn with that model matrix (the caller enables the planes).
     void applyGL2Projection(const QMatrix4x4& objectModel, QOpenGLFunctions_2_0& gl, const BeamArray& beams) const;
+    // The texture number the beam shows: the element's gobo, else its lens kind's picture (the
+    // spot, the wash or the narrow beam).
+    static uint32_t textureNumberFor(const LightElement& e);
     // The beam volume as the slice stack, in the beam's texture (textureFor gives its GL name).
     void drawGL2Slices(const std::function<unsigned(uint32_t)>& textureFor, const GeometryBuffer& geometry,
                        QOpenGLFunctions_2_0& gl, BeamArray& beams) const;

@@ -92,13 +92,5 @@ void LightElement::advance(uint32_t ms) {
     }
 }
 
-uint32_t LightElement::beamTexture() const {
-    if (gobo) return gobo;
-    switch (lensKind) {
-        case 1: return 1;
-        case 2: case 4: return 3;
-        default: return 2;
-    }
-}
 
 }  // namespace Vis

@@ -81,8 +81,6 @@ public:
     int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
     void advance(uint32_t ms) override;
     bool changesByItself() const override { return goboSpeed != 0 || strobePeriodMs != 0; }
-    // The texture its beam shows: its gobo, else the lens kind's picture.
-    uint32_t beamTexture() const;
 
     uint32_t beamClass = 0;
     uint32_t lensKind = 0;

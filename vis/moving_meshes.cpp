@@ -167,38 +167,42 @@ void MultiTiltMesh::writeMatrices(ObjectDataArray& data, bool force, const QMatr
     writeYoke(data, force, view, vp);
 }
 
+void FixtureMesh::syncBar(ObjectDataArray& data, const RoomObject& o, size_t b) {
+    const auto& f = static_cast<const MultiTiltFixture&>(o);
+    if (b >= f.bars.size() || b >= f.elements.size()) return;
+    modelMatrix = f.bars[b].beamMatrix;
+    matricesDirty = true;
+    if (ObjectData* d = data.at(dataIndex)) d->selectId[3] = selection_state(f.elements[b].flags);
+}
+
+void FixtureMesh::updateBar(BeamArray& beams, RoomObject& o, std::vector<BeamRenderData>& records, const RenderData& rd,
+                            size_t b) {
+    const auto& f = static_cast<const MultiTiltFixture&>(o);
+    if (elementDraws.empty() || b >= f.elements.size() || b >= f.bars.size() || b >= records.size()) return;
+    const QMatrix4x4 M = f.worldRotation * f.bars[b].tiltMatrix;
+    const LightElement& e = f.elements[b];
+    ElementDraw& draw = elementDraws.front();
+    const QVector3D c = e.intensity * e.colour;
+    draw.colour[0] = c.x(), draw.colour[1] = c.y(), draw.colour[2] = c.z();
+    draw.gobo = e.gobo;
+    draw.flags = e.flags;
+    if (e.cellPositions.empty()) return;
+    QMatrix4x4 E;
+    E.translate(transformPoint(M, e.cellPositions.front()) + f.bars[b].lensOrigin);
+    records[b].update(e, E * M, M, rd, f.cellCount(), beams);
+}
+
 void MultiTiltMesh::syncWithObject(ObjectDataArray& data, const RoomObject& o) {
     ObjectMesh::syncWithObject(data, o);
-    const auto& f = static_cast<const MultiTiltFixture&>(o);
-    for (size_t b = 0; b < barMeshes.size() && b < f.bars.size() && b < f.elements.size(); ++b) {
-        FixtureMesh& bar = *barMeshes[b];
-        bar.modelMatrix = f.bars[b].beamMatrix;
-        bar.matricesDirty = true;
-        if (ObjectData* d = data.at(bar.dataIndex)) d->selectId[3] = selection_state(f.elements[b].flags);
-    }
     syncYoke(data, o);
+    for (size_t b = 0; b < barMeshes.size(); ++b) barMeshes[b]->syncBar(data, o, b);
 }
 
 void MultiTiltMesh::updateElements(BeamArray& beams, RoomObject& o, std::vector<BeamRenderData>& records,
                                    const RenderData& rd) {
-    auto& f = static_cast<MultiTiltFixture&>(o);
-    yokeMatrix = f.yokeMatrix;
+    yokeMatrix = static_cast<const MultiTiltFixture&>(o).yokeMatrix;
     yokeDirty = true;
-    for (size_t b = 0; b < barMeshes.size(); ++b) {
-        FixtureMesh& bar = *barMeshes[b];
-        if (bar.elementDraws.empty() || b >= f.elements.size() || b >= f.bars.size() || b >= records.size()) continue;
-        const QMatrix4x4 M = f.worldRotation * f.bars[b].tiltMatrix;
-        const LightElement& e = f.elements[b];
-        ElementDraw& draw = bar.elementDraws.front();
-        const QVector3D c = e.intensity * e.colour;
-        draw.colour[0] = c.x(), draw.colour[1] = c.y(), draw.colour[2] = c.z();
-        draw.gobo = e.gobo;
-        draw.flags = e.flags;
-        if (e.cellPositions.empty()) continue;
-        QMatrix4x4 E;
-        E.translate(transformPoint(M, e.cellPositions.front()) + f.bars[b].lensOrigin);
-        records[b].update(e, E * M, M, rd, f.cellCount(), beams);
-    }
+    for (size_t b = 0; b < barMeshes.size(); ++b) barMeshes[b]->updateBar(beams, o, records, rd, b);
 }
 
 std::unique_ptr<ObjectMesh> buildMovingHeadMesh(const Fixture& f, GeometryBuffer& g, TemplateMeshCache& templates,

@@ -138,9 +138,12 @@ void FixtureMesh::updateElements(BeamArray& beams, RoomObject& o, std::vector<Be
 
 namespace {
 
+// The spot picture of the texture table, which lenses show unless they show their gobos.
+constexpr uint32_t spot_texture = 1;
+
 LensDraw lens_draw(const ObjectDataArray& data, uint32_t dataIndex, const DrawRange& range, const float colour[3],
-                   float layer, uint32_t elementNumber, uint32_t flags) {
-    LensDraw out{dataIndex, range, QVector3D(colour[0], colour[1], colour[2]), layer, {0, 0, 0, 0}};
+                   float layer, uint32_t elementNumber, uint32_t flags, uint32_t texture) {
+    LensDraw out{dataIndex, range, QVector3D(colour[0], colour[1], colour[2]), layer, {0, 0, 0, 0}, texture};
     if (const ObjectData* d = data.at(dataIndex)) out.selectId[0] = d->selectId[0], out.selectId[1] = d->selectId[1];
     out.selectId[2] = elementNumber & 0xFFFF;
     out.selectId[3] = selection_state(flags);
@@ -153,12 +156,12 @@ void FixtureMesh::collectLensDraws(const ObjectDataArray& data, std::vector<Lens
     // Only heads of the style that shows its gobos on the lenses do; the others show the spot.
     for (const ElementDraw& d : elementDraws)
         out.push_back(lens_draw(data, dataIndex, d.range, d.colour, perElementTexture ? float(lensLayerForGobo(d.gobo)) : 0.0f,
-                                d.elementNumber, d.flags));
+                                d.elementNumber, d.flags, perElementTexture ? d.gobo : spot_texture));
 }
 
 void BulbStringMesh::collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const {
     for (const BulbDraw& d : bulbDraws)
-        out.push_back(lens_draw(data, dataIndex, d.range, d.colour, float(bulb_lens_layer), d.elementNumber, d.flags));
+        out.push_back(lens_draw(data, dataIndex, d.range, d.colour, float(bulb_lens_layer), d.elementNumber, d.flags, 0));
 }
 
 void BulbStringMesh::updateElements(BeamArray&, RoomObject& o, std::vector<BeamRenderData>&, const RenderData&) {

@@ -87,6 +87,8 @@ struct LensDraw {
     QVector3D colour;
     float layer = 0;
     uint32_t selectId[4] = {0, 0, 0, 0};
+    // The texture number the fixed-function path shows on it; 0 for none.
+    uint32_t texture = 0;
 };
 
 class ObjectMesh {
@@ -162,6 +164,11 @@ public:
                         const RenderData& rd) override;
     void collectLensHeads(std::vector<const FixtureMesh*>& out) const override { out.push_back(this); }
     void collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const override;
+    // As bar b of a multi-tilt head: that bar's beam matrix and element b's selection, and per
+    // frame element b's light and the beam from its first cell. Past any of the counts, nothing.
+    void syncBar(ObjectDataArray& data, const RoomObject& fixture, size_t b);
+    void updateBar(BeamArray& beams, RoomObject& fixture, std::vector<BeamRenderData>& records, const RenderData& rd,
+                   size_t b);
 
     std::vector<ElementDraw> elementDraws;
     bool perElementTexture = false;

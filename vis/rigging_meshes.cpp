@@ -131,18 +131,20 @@ DrawRange buildCurvedTrussGeometry(GeometryBuffer& g, float theta, float W, floa
     const float side_i = std::sqrt(C * C + Hp * Hp), side_o = std::sqrt(4 * r * r + Hp * Hp);
     const float flat = std::sqrt(B * B + (C / 2 + r) * (C / 2 + r));
     const float zo = float(chord - R * std::cos(phi));
+    constexpr float deg = float(180 / pi);
+    const float ai_deg = ai * deg, ao_deg = ao * deg, gm_deg = gm * deg;
     for (int i = 0; i < n; ++i) {
         const QMatrix4x4 bay = euler(0, float((i + 0.5 - n / 2.0) * beta), 0);
         const float m = i % 2 == 0 ? 1.0f : -1.0f;   // odd bays mirror in x
-        auto brace_from = [&](QVector3D start, QVector3D dir, float length) {
-            start.setX(start.x() * m);
-            dir.setX(dir.x() * m);
-            p.tube_between(brace, start, start + dir * length, bay);
+        // Each tube's +z is turned onto its brace's direction: the side braces by a quarter turn
+        // about y after their rise, the flat ones about y alone.
+        auto brace_from = [&](const QVector3D& start, const QMatrix4x4& turn, float length) {
+            p.tube(brace, 6, length, bay * at(start.x() * m, start.y(), start.z()) * turn, bay * turn);
         };
-        brace_from({C / 2, brace, float(-Ri * std::cos(phi))}, {-std::cos(ai), std::sin(ai), 0}, side_i);
-        brace_from({-r, brace, zo}, {std::cos(ao), std::sin(ao), 0}, side_o);
-        brace_from({r, chord, zo}, {-std::sin(gm), 0, std::cos(gm)}, flat);
-        brace_from({-r, Hp, zo}, {std::sin(gm), 0, std::cos(gm)}, flat);
+        brace_from({C / 2, brace, float(-Ri * std::cos(phi))}, euler(-ai_deg, -90 * m, 0), side_i);
+        brace_from({-r, brace, zo}, euler(-ao_deg, 90 * m, 0), side_o);
+        brace_from({r, chord, zo}, euler(0, -gm_deg * m, 0), flat);
+        brace_from({-r, Hp, zo}, euler(0, gm_deg * m, 0), flat);
     }
     return p.finish();
 }

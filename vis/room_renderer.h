@@ -121,6 +121,7 @@ public:
     bool renderGL2(const FramebufferFunctions& fb);
     // The room's inner faces in their greys and its outline.
     void drawRoomBoxGL2(QOpenGLFunctions_2_0& gl);
+    void drawFormGL2(QOpenGLFunctions_2_0& gl, const FormMesh& form, const ObjectData& d, float brightness);
     // Every lit beam's picture added onto the surfaces inside it (no shadows on this path).
     void drawProjectionsGL2(QOpenGLFunctions_2_0& gl);
     QImage outputImageGL2(const FramebufferFunctions& fb);

@@ -256,16 +256,37 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     // The floor and the rear wall wear the room box's picture, a dim grey, so the lit objects
     // stand out from them.
     const unsigned boxPicture = textureStore ? textureStore->iconTexture(roomBox.texture) : 0;
-    // A set object wears the picture of its range's texture number (the rigging's grey).
-    const std::vector<const ObjectMesh*> owners = recordMeshes(objects.size());
+    // A set object wears the picture of its range's texture number (the rigging's grey), and so
+    // do a head's body, a mover's base and, part by part, its yoke.
+    std::vector<const ObjectMesh*> owners = recordMeshes(objects.size());
+    for (const FixtureMesh* head : heads)
+        if (head->dataIndex < owners.size()) owners[head->dataIndex] = head;
+    std::vector<const YokedMesh*> yokes(objects.size(), nullptr);
+    for (const std::unique_ptr<ObjectMesh>& m : meshes)
+        if (const auto* yoked = dynamic_cast<const YokedMesh*>(m.get()); yoked && yoked->yokeDataIndex < yokes.size())
+            yokes[yoked->yokeDataIndex] = yoked;
     for (uint32_t i = 0; i < objects.size(); ++i) {
         if (!drawn(i)) continue;
         const ObjectData& d = *objects.at(i);
-        const QVector3D body = d.fixtureFlag ? paint[i] : QVector3D(1, 1, 1);
-        shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", body);
         const ObjectMesh* owner = i < owners.size() ? owners[i] : nullptr;
+        // A fixture part whose range names no picture keeps its paint.
+        const bool pictured = !d.fixtureFlag || (owner && owner->range.texture);
+        if (const YokedMesh* yoke = yokes[i]; yoke && !yoke->mountParts.empty() && textureStore) {
+            shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", QVector3D(1, 1, 1));
+            gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
+                                  sizeof(ObjectData));
+            for (const DrawRange& part : yoke->mountParts) {
+                const unsigned picture = textureStore->iconTexture(part.texture);
+                gl->glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
+                gl->glDrawElements(GL_TRIANGLES, GLsizei(part.triCount), GL_UNSIGNED_INT, byte_offset(part.triOffset));
+            }
+            gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
+            continue;
+        }
+        const QVector3D body = pictured ? QVector3D(1, 1, 1) : paint[i];
+        shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", body);
         const unsigned picture = i == boxIndex ? boxPicture
-                                 : !d.fixtureFlag && owner && owner->range.texture && textureStore
+                                 : pictured && owner && owner->range.texture && textureStore
                                      ? textureStore->iconTexture(owner->range.texture)
                                      : 0;
         const bool own = i == boxIndex || picture != 0;

@@ -187,7 +187,7 @@ bool SharedRenderDataGL3::create(int textureFormat) {
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     createNoiseTexture(*gl);
     beamTextures.create(*gl, textureFormat);
-    loadBeamTextureArray(*gl, beamTextures);
+    loadBeamTextures(*gl, beamTextures);
     gl->glGenTextures(1, &shadowMap);
     gl->glBindTexture(GL_TEXTURE_2D, shadowMap);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

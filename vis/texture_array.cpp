@@ -48,7 +48,7 @@ void TextureArray::destroy(QOpenGLFunctions_3_3_Core& gl) {
     texture = 0;
 }
 
-void loadBeamTextureArray(QOpenGLFunctions_3_3_Core& gl, TextureArray& array) {
+void loadBeamTextures(QOpenGLFunctions_3_3_Core& gl, TextureArray& array) {
     const std::vector<const char*>& layers = beamTextureLayers();
     gl.glBindTexture(GL_TEXTURE_2D_ARRAY, array.texture);
     for (int i = 0; i < int(layers.size()); ++i) array.loadLayer(gl, i, QString::fromLatin1(layers[size_t(i)]));

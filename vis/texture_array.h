@@ -28,6 +28,6 @@ struct TextureArray {
 };
 
 // The beam and lens shapes, in the layer order the lenses' layer numbers count.
-void loadBeamTextureArray(QOpenGLFunctions_3_3_Core& gl, TextureArray& array);
+void loadBeamTextures(QOpenGLFunctions_3_3_Core& gl, TextureArray& array);
 
 }  // namespace Vis

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vis/beam_render_data.h"
 #include "vis/fixture.h"
 
 namespace {
@@ -205,7 +206,7 @@ TEST(LightElement, FixtureOverridesWinOverTheElementsOwnValues) {
     s.gobo = gobo_open_code;
     e.applyState(s, o, false);
     EXPECT_EQ(e.gobo, 0u);
-    EXPECT_EQ(e.beamTexture(), 2u);
+    EXPECT_EQ(BeamRenderData::textureNumberFor(e), 2u);
 }
 
 }  // namespace

@@ -42,6 +42,24 @@ QMatrix4x4 at(float x, float y, float z) {
     return m;
 }
 
+// A beam shows its element's gobo, else its lens kind's picture: the spot for lens kind 1, the
+// narrow beam for 2 and 4, the wash for any other; and the record takes that number each frame.
+TEST(BeamRenderData, TheBeamsPictureIsTheGoboElseTheLensKinds) {
+    const struct {
+        uint32_t gobo, lensKind, texture;
+    } cases[] = {{0, 0, 2}, {0, 1, 1}, {0, 2, 3}, {0, 3, 2}, {0, 4, 3}, {0, 9, 2}, {12, 1, 12}, {7, 2, 7}};
+    BeamArray beams;
+    BeamRenderData b(beams);
+    for (const auto& c : cases) {
+        LightElement e = lit_element();
+        e.gobo = c.gobo;
+        e.lensKind = c.lensKind;
+        EXPECT_EQ(BeamRenderData::textureNumberFor(e), c.texture) << c.gobo << " " << c.lensKind;
+        b.update(e, at(0, 5, 0), QMatrix4x4(), RenderData{}, 1, beams);
+        EXPECT_EQ(b.texture, c.texture) << c.gobo << " " << c.lensKind;
+    }
+}
+
 TEST(BeamRenderData, DarkBeamsAreInvisibleAndBlack) {
     BeamArray beams;
     BeamRenderData b(beams);
@@ -195,6 +213,48 @@ TEST(ObjectMesh, FactoryByRenderKindAndMatricesWrittenOnce) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->range.texture, rigging_texture);
     EXPECT_EQ(data.at(p->dataIndex)->bodyTriCount, uint32_t(p->range.triCount));
+}
+
+// A curved truss's braces are tubes turned onto their direction by a quarter turn about y after
+// their rise (the side braces) or about y alone (the flat ones), so each tube's first rim vertex
+// lies where that turn puts it. A full circle has no end frames: its braces follow the chords.
+TEST(Rigging, CurvedTrussBracesTakeTheirTurns) {
+    GeometryBuffer g;
+    const float W = 4, D = 0.3f, H = 0.3f, R = W / 2;
+    const uint32_t first = g.vertexCount();
+    buildCurvedTrussGeometry(g, 360, W, D, H);
+    const int n = curvedTrussBays(360, W, H);
+    ASSERT_GT(n, 1);
+    const double beta = 360.0 / n, phi = beta / 2 * 0.017453292519943295;
+    const float Hp = H - 0.025f, Ri = R - D + 0.025f;
+    const float C = float(2 * Ri * std::sin(phi)), r = float((R - 0.025f) * std::sin(phi));
+    const float B = float((D - 0.025f) * std::cos(phi)), zo = float(0.025f - R * std::cos(phi));
+    const float deg = 57.29577951308232f;
+    const float ai = std::atan2(Hp, C) * deg, ao = std::atan2(Hp, 2 * r) * deg, gm = std::atan2(C / 2 + r, B) * deg;
+    const uint32_t chords = 4 * 73 * 7, tube = 2 * 7;   // 72 slices of 6-sided chord, 6-sided braces
+    const struct {
+        int bay;
+        int brace;
+        QVector3D start;
+        float x, y;   // the turn: Ry(y) Rx(x)
+    } cases[] = {{0, 0, {C / 2, 0.0125f, float(-Ri * std::cos(phi))}, -ai, -90},
+                 {0, 1, {-r, 0.0125f, zo}, -ao, 90},
+                 {0, 2, {r, 0.025f, zo}, 0, -gm},
+                 {0, 3, {-r, Hp, zo}, 0, gm},
+                 {1, 0, {-C / 2, 0.0125f, float(-Ri * std::cos(phi))}, -ai, 90},
+                 {1, 1, {r, 0.0125f, zo}, -ao, -90},
+                 {1, 2, {-r, 0.025f, zo}, 0, gm}};
+    for (const auto& c : cases) {
+        QMatrix4x4 place, turn;
+        rotationFromEulerDegrees(place, 0, float((c.bay + 0.5 - n / 2.0) * beta), 0);
+        place.translate(c.start);
+        rotationFromEulerDegrees(turn, c.x, c.y, 0);
+        const QVector3D expected = transformPoint(place * turn, QVector3D(0, 0.0125f, 0));
+        const float* got = g.vertices[first + chords + uint32_t(c.bay * 4 + c.brace) * tube].position;
+        EXPECT_NEAR(got[0], expected.x(), 1e-5) << c.bay << " " << c.brace;
+        EXPECT_NEAR(got[1], expected.y(), 1e-5) << c.bay << " " << c.brace;
+        EXPECT_NEAR(got[2], expected.z(), 1e-5) << c.bay << " " << c.brace;
+    }
 }
 
 TEST(Rigging, PipeCapsTrussBaysAndFormFaces) {
@@ -555,6 +615,29 @@ TEST(MovingMeshes, MirrorsGetTheirPlateAndMultiTiltHeadsABarEach) {
     EXPECT_EQ(container->barMeshes.size(), 4u);
     EXPECT_NE(container->barMeshes[0]->dataIndex, container->barMeshes[1]->dataIndex);
     EXPECT_EQ(container->mountParts.size(), 2u);
+    // Bar i follows element i, in its light and in its record's selection; an index past the
+    // bars changes nothing.
+    for (uint32_t i = 0; i < 4; ++i) {
+        bars.elements[i].intensity = 1;
+        bars.elements[i].colour = QVector3D(0.1f * float(i + 1), 0, 0);
+        bars.elements[i].flags = i == 2 ? 1 : 0;
+    }
+    BeamArray beams;
+    std::vector<BeamRenderData> beamRecords;
+    for (int i = 0; i < 4; ++i) beamRecords.emplace_back(beams);
+    container->syncWithObject(data, bars);
+    container->updateElements(beams, bars, beamRecords, RenderData{});
+    for (uint32_t i = 0; i < 4; ++i) {
+        const FixtureMesh& bar = *container->barMeshes[i];
+        EXPECT_FLOAT_EQ(bar.elementDraws[0].colour[0], 0.1f * float(i + 1)) << i;
+        EXPECT_EQ(data.at(bar.dataIndex)->selectId[3], i == 2 ? 1u : 0u) << i;
+    }
+    FixtureMesh& first_bar = *container->barMeshes[0];
+    first_bar.matricesDirty = false;
+    first_bar.syncBar(data, bars, 4);
+    first_bar.updateBar(beams, bars, beamRecords, RenderData{}, 4);
+    EXPECT_FALSE(first_bar.matricesDirty);
+    EXPECT_FLOAT_EQ(first_bar.elementDraws[0].colour[0], 0.1f);
 
     // A multi-tilt head type without bars draws nothing: no base, no yoke.
     FixtureSpec bare = mover(0x1400);

@@ -28,6 +28,8 @@
 #include "vis/fixture_body.h"
 #include "vis/render_config.h"
 #include "vis/gl_resources.h"
+#include "vis/mesh_primitives.h"
+#include "vis/moving_meshes.h"
 #include "vis/render_worker.h"
 #include "vis/rigging_meshes.h"
 #include "vis/room_renderer.h"
@@ -407,6 +409,69 @@ TEST_F(GlRoomRender, ASetObjectWearsThePictureOfItsRange) {
     shared.destroy();
 }
 
+// On the shader path a mover's base and its head's body wear their 15 % grey picture and its
+// yoke, part by part, the 15 % grey outside and the 20 % grey on the faces towards the head.
+TEST_F(GlRoomRender, AMoversBaseYokeAndHeadWearTheirGreys) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    TextureStore store;
+    store.releaseAllGL3();
+    store.loadPendingGL3();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    r.renderData.roomBrightness = 1;
+    const QVector3D base_size(1.6f, 0.6f, 1);
+    auto mover = std::make_unique<MovingFixtureMesh>(r.objectData, 2, nullptr);
+    const float base[3] = {base_size.x(), base_size.y(), base_size.z()};
+    QMatrix4x4 hang;
+    hang.translate(0, -0.3f, 0);
+    appendBox(mover->range, r.geometry, base, hang);
+    mover->range.texture = fixture_body_texture;
+    std::vector<DrawRange> parts = buildYoke(r.geometry, base_size, 0.4f, 0.8f, 0.6f, QVector3D(0.8f, 0.3f, 0.3f));
+    const DrawRange yoke = r.geometry.mergeRanges(parts);
+    mover->mountParts = parts;
+    // Its head's body: a 1 m box at (2.5, 0.5, 0), of the body picture.
+    auto head = std::make_unique<FixtureMesh>(r.objectData, 3, true);
+    const float head_size[3] = {1, 1, 1};
+    appendBox(head->range, r.geometry, head_size, QMatrix4x4());
+    head->range.texture = fixture_body_texture;
+    head->colour = QVector3D(0.05f, 0.05f, 0.05f);
+    QMatrix4x4 beside;
+    beside.translate(2.5f, 0.5f, 0);
+    write_record_matrices(*r.objectData.at(head->dataIndex), beside, r.renderData.view, r.renderData.vpMatrix);
+    write_record_range(*r.objectData.at(head->dataIndex), head->range);
+    mover->head = std::move(head);
+    const uint32_t base_record = mover->dataIndex, yoke_record = mover->yokeDataIndex;
+    const auto place = [&](const QMatrix4x4& model) {
+        for (const uint32_t i : {base_record, yoke_record}) {
+            write_record_matrices(*r.objectData.at(i), model, r.renderData.view, r.renderData.vpMatrix);
+            write_record_range(*r.objectData.at(i), i == base_record ? r.meshes[2]->range : yoke);
+        }
+    };
+    r.meshes.resize(3);
+    r.meshes[2] = std::move(mover);
+    ASSERT_TRUE(r.initialiseGL3());
+    QMatrix4x4 front;
+    front.translate(0, 4, 0);
+    place(front);
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage seen = r.outputImageGL3();
+    EXPECT_NEAR(seen.pixelColor(40, 13).green(), 38, 3) << "the base";
+    EXPECT_NEAR(seen.pixelColor(40, 18).green(), 38, 3) << "the yoke's outside";
+    EXPECT_NEAR(seen.pixelColor(65, 45).green(), 38, 3) << "the head's body";
+    // Turned to show the yoke's underside between its arms.
+    QMatrix4x4 turned;
+    turned.translate(0, 2, 0);
+    turned.rotate(-90, 1, 0, 0);
+    place(turned);
+    ASSERT_TRUE(r.renderGL3(shared));
+    EXPECT_NEAR(r.outputImageGL3().pixelColor(40, 30).green(), 51, 3) << "the yoke's inside";
+    r.shutdownGL3();
+    shared.destroy();
+}
+
 // On the fixed-function path a set object's mesh is drawn in the room's brightness of its own
 // colour (0.6 grey unless set), in flat colour.
 TEST_F(GlRoomRender, OnTheFixedFunctionPathASetObjectShowsItsOwnColour) {
@@ -447,6 +512,271 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathASetObjectShowsItsOwnColour) {
         EXPECT_NEAR(picture.pixelColor(65, 45).green(), 153 * brightness, 3) << brightness;
     }
     r.shutdownGL2(fb);
+    compat.doneCurrent();
+    context->makeCurrent(surface.get());
+}
+
+// On the fixed-function path a moving head's base is black, its yoke is drawn part by part (the
+// outside at 0.1, the faces towards the head at 0.15 of the room's brightness) and a head's body
+// takes the room's brightness of its dark paint, all in front of a grey wall.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverShowsABlackBaseAndAYokeInTwoGreys) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    ASSERT_TRUE(compat.makeCurrent(&compat_surface));
+    FramebufferFunctions fb;
+    ASSERT_TRUE(fb.resolve());
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    r.dimensions = QVector3D(10, 4, 8);
+    const RenderData& rd = r.renderData;
+    const auto place = [&](uint32_t index, const QMatrix4x4& model, const DrawRange& range) {
+        write_record_matrices(*r.objectData.at(index), model, rd.view, rd.vpMatrix);
+        write_record_range(*r.objectData.at(index), range);
+    };
+    const auto translated = [](float x, float y, float z) {
+        QMatrix4x4 m;
+        m.translate(x, y, z);
+        return m;
+    };
+    // A 6 m grey wall 2 m behind everything.
+    auto wall = std::make_unique<ObjectMesh>(r.objectData, 1, false);
+    const float wall_size[3] = {6, 6, 0.2f};
+    appendBox(wall->range, r.geometry, wall_size, QMatrix4x4());
+    place(wall->dataIndex, translated(0, 2, -2), wall->range);
+    // The mover: a 1.6 x 0.6 x 1 base hanging from (0, 4, 0), its yoke 0.4 thick below it.
+    const QVector3D base_size(1.6f, 0.6f, 1);
+    auto mover = std::make_unique<MovingFixtureMesh>(r.objectData, 2, nullptr);
+    const float base[3] = {base_size.x(), base_size.y(), base_size.z()};
+    appendBox(mover->range, r.geometry, base, translated(0, -0.3f, 0));
+    std::vector<DrawRange> parts = buildYoke(r.geometry, base_size, 0.4f, 0.8f, 0.6f, QVector3D(0.8f, 0.3f, 0.3f));
+    const DrawRange yoke = r.geometry.mergeRanges(parts);
+    mover->mountParts = parts;
+    place(mover->dataIndex, translated(0, 4, 0), mover->range);
+    place(mover->yokeDataIndex, translated(0, 4, 0), yoke);
+    // A head's body: a 1 m box at (2.5, 0.5, 0).
+    auto head = std::make_unique<FixtureMesh>(r.objectData, 3, true);
+    const float head_size[3] = {1, 1, 1};
+    appendBox(head->range, r.geometry, head_size, QMatrix4x4());
+    head->colour = QVector3D(0.05f, 0.05f, 0.05f);
+    place(head->dataIndex, translated(2.5f, 0.5f, 0), head->range);
+    const uint32_t base_record = mover->dataIndex, yoke_record = mover->yokeDataIndex;
+    r.meshes.resize(4);
+    r.meshes[1] = std::move(wall);
+    r.meshes[2] = std::move(mover);
+    r.meshes[3] = std::move(head);
+    ASSERT_TRUE(r.initialiseGL2(fb));
+    for (const float b : {1.0f, 0.5f}) {
+        r.renderData.roomBrightness = b;
+        // Seen from the front: the base, the yoke's cross bar under it, and the head.
+        place(base_record, translated(0, 4, 0), r.meshes[2]->range);
+        place(yoke_record, translated(0, 4, 0), yoke);
+        ASSERT_TRUE(r.renderGL2(fb));
+        const QImage front = r.outputImageGL2(fb);
+        EXPECT_NEAR(front.pixelColor(20, 13).green(), 153 * b, 3) << "the wall beside the base, " << b;
+        EXPECT_EQ(front.pixelColor(40, 13).green(), 0) << "the base, " << b;
+        EXPECT_NEAR(front.pixelColor(40, 18).green(), 0.1 * 255 * b, 2) << "the yoke's outside, " << b;
+        EXPECT_NEAR(front.pixelColor(65, 45).green(), 0.05 * 255 * b, 2) << "the head's body, " << b;
+        // Turned to show the yoke's underside between its arms.
+        QMatrix4x4 turned = translated(0, 2, 0);
+        turned.rotate(-90, 1, 0, 0);
+        place(base_record, turned, r.meshes[2]->range);
+        place(yoke_record, turned, yoke);
+        ASSERT_TRUE(r.renderGL2(fb));
+        EXPECT_NEAR(r.outputImageGL2(fb).pixelColor(40, 30).green(), 0.15 * 255 * b, 2) << "the yoke's inside, " << b;
+    }
+    r.shutdownGL2(fb);
+    compat.doneCurrent();
+    context->makeCurrent(surface.get());
+}
+
+// On the fixed-function path a lens shows the spot picture in its element's light, and a head of
+// the style that shows its gobos shows each lens through its gobo's picture: a ring picture leaves
+// the middle of the lens dark.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathLensesShowTheSpotOrTheirGobo) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    ASSERT_TRUE(compat.makeCurrent(&compat_surface));
+    FramebufferFunctions fb;
+    ASSERT_TRUE(fb.resolve());
+    TextureStore store;
+    store.releaseAllGL2();
+    store.loadPendingGL2();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    r.dimensions = QVector3D(10, 4, 8);
+    r.meshes.resize(3);
+    // Two heads at (-2, 2, 0) and (2, 2, 0), each a lens of 1 m facing the camera, lit white.
+    for (const uint32_t id : {1u, 2u}) {
+        auto head = std::make_unique<FixtureMesh>(r.objectData, id, true);
+        ElementDraw lens;
+        lens.range = appendLensDisc(r.geometry, 1, QMatrix4x4(), false);
+        lens.colour[0] = lens.colour[1] = lens.colour[2] = 1;
+        lens.gobo = 12;   // the outer of three rings
+        lens.elementNumber = 1;
+        head->elementDraws.push_back(lens);
+        head->perElementTexture = id == 2;
+        QMatrix4x4 model;
+        model.translate(id == 1 ? -2.0f : 2.0f, 2, 0);
+        write_record_matrices(*r.objectData.at(head->dataIndex), model, r.renderData.view, r.renderData.vpMatrix);
+        r.meshes[id] = std::move(head);
+    }
+    ASSERT_TRUE(r.initialiseGL2(fb));
+    ASSERT_TRUE(r.renderGL2(fb));
+    const QImage picture = r.outputImageGL2(fb);
+    EXPECT_GT(picture.pixelColor(20, 30).green(), 200) << "the spot's middle";
+    EXPECT_GT(picture.pixelColor(27, 30).green(), 200) << "the spot further out";
+    EXPECT_LT(picture.pixelColor(60, 30).green(), 30) << "the ring picture's middle";
+    EXPECT_GT(picture.pixelColor(68, 30).green(), 200) << "on the ring";
+    r.shutdownGL2(fb);
+    store.releaseAllGL2();
+    compat.doneCurrent();
+    context->makeCurrent(surface.get());
+}
+
+// On the fixed-function path a form's solid takes 0.2 of the room's brightness b and its picture
+// face its picture (60 % grey until one is loaded) lit by b x min(1.5b, 1). Turned 45 degrees the
+// face is seen on the left, the plain side on the right.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathAFormShowsItsSolidDarkAndItsFaceLit) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    ASSERT_TRUE(compat.makeCurrent(&compat_surface));
+    FramebufferFunctions fb;
+    ASSERT_TRUE(fb.resolve());
+    TextureStore store;
+    store.releaseAllGL2();
+    store.loadPendingGL2();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    r.dimensions = QVector3D(10, 4, 8);
+    auto form = std::make_unique<FormMesh>(r.objectData, 5);
+    const FormGeometry box = buildFormGeometry(r.geometry, 0x506, 2, 2, 2);
+    form->range = box.solid;
+    form->faceRange = box.face;
+    ASSERT_EQ(form->faceRange.texture, 24);
+    write_record_range(*r.objectData.at(form->dataIndex), form->range);
+    QMatrix4x4 model;
+    model.translate(0, 1, 0);
+    model.rotate(-45, 0, 1, 0);
+    write_record_matrices(*r.objectData.at(form->dataIndex), model, r.renderData.view, r.renderData.vpMatrix);
+    r.meshes.resize(6);
+    r.meshes[5] = std::move(form);
+    ASSERT_TRUE(r.initialiseGL2(fb));
+    for (const float b : {1.0f, 0.5f}) {
+        r.renderData.roomBrightness = b;
+        ASSERT_TRUE(r.renderGL2(fb));
+        const QImage picture = r.outputImageGL2(fb);
+        EXPECT_NEAR(picture.pixelColor(33, 30).green(), 153 * b * std::min(1.5f * b, 1.0f), 3) << "the face, " << b;
+        EXPECT_NEAR(picture.pixelColor(47, 30).green(), 0.2 * 255 * b, 3) << "the side, " << b;
+    }
+    r.shutdownGL2(fb);
+    store.releaseAllGL2();
+    compat.doneCurrent();
+    context->makeCurrent(surface.get());
+}
+
+// On the fixed-function path a beam's light is projected onto a set object under it, but not
+// onto a mover's base there: movers take no projected light.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverTakesNoProjectedLight) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    ASSERT_TRUE(compat.makeCurrent(&compat_surface));
+    FramebufferFunctions fb;
+    ASSERT_TRUE(fb.resolve());
+    TextureStore store;
+    store.releaseAllGL2();
+    store.loadPendingGL2();
+    // Seen from straight above, 40 pixels a metre; a 20 degree beam from (0, 3, 0) down onto a
+    // 0.6 m block standing at the middle.
+    const auto shot = [&](bool mover, float intensity) {
+        RoomRenderer r;
+        r.clearObjects();
+        r.textureStore = &store;
+        RenderData& rd = r.renderData;
+        rd.viewportWidth = rd.viewportHeight = 80;
+        rd.view.lookAt({0, 10, 0}, {0, 0, 0}, {0, 0, -1});
+        rd.projection.ortho(-1, 1, -1, 1, 5, 11);
+        rd.vpMatrix = rd.projection * rd.view;
+        rd.cameraPos = QVector3D(0, 10, 0);
+        rd.setRoomDimensions({10, 4, 8});
+        rd.glPath = 0;
+        rd.roomBrightness = 1;
+        r.dimensions = QVector3D(10, 4, 8);
+        std::unique_ptr<ObjectMesh> block =
+            mover ? std::unique_ptr<ObjectMesh>(std::make_unique<MovingFixtureMesh>(r.objectData, 2, nullptr))
+                  : std::make_unique<ObjectMesh>(r.objectData, 2, false);
+        const float size[3] = {0.6f, 0.6f, 0.6f};
+        appendBox(block->range, r.geometry, size, QMatrix4x4());
+        if (!mover) block->colour = QVector3D(0, 0, 0);   // as dark as a mover's base
+        QMatrix4x4 model;
+        model.translate(0, 0.3f, 0);
+        write_record_matrices(*r.objectData.at(block->dataIndex), model, rd.view, rd.vpMatrix);
+        write_record_range(*r.objectData.at(block->dataIndex), block->range);
+        r.meshes.resize(3);
+        r.meshes[2] = std::move(block);
+        r.beamRecords[7].emplace_back(r.beams);
+        LightElement e;
+        e.intensity = intensity;
+        e.lampOn = 1;
+        e.colour = QVector3D(1, 1, 1);
+        e.focusedBeamAngle = 20;
+        e.iris = 1;
+        e.pointSourceDistance = 0.1f;
+        e.enabled = 1;
+        e.version = 1;
+        QMatrix4x4 at;
+        at.translate(0, 3, 0);
+        r.beamRecords[7][0].update(e, at, QMatrix4x4(), rd, 1, r.beams);
+        r.beamRecords[7][0].enabled = false;   // the light on the block alone, without the beam's haze
+        EXPECT_TRUE(r.initialiseGL2(fb));
+        EXPECT_TRUE(r.renderGL2(fb));
+        const int grey = qGray(r.outputImageGL2(fb).pixel(40, 40));
+        r.shutdownGL2(fb);
+        return grey;
+    };
+    EXPECT_GT(shot(false, 1), shot(false, 0) + 40) << "a set object takes the light";
+    EXPECT_EQ(shot(true, 1), 0) << "a mover's base does not";
+    store.releaseAllGL2();
     compat.doneCurrent();
     context->makeCurrent(surface.get());
 }

@@ -362,7 +362,7 @@ TEST_F(GlShaderPrograms, TheWireFocusLinesMarksRunFromItsStart) {
 TEST_F(GlShaderPrograms, ALensTakesItsShapeFromItsLayerOfTheBeamArray) {
     TextureArray beams(11, 512, 512);
     beams.create(*gl, GL_RGBA8);
-    loadBeamTextureArray(*gl, beams);
+    loadBeamTextures(*gl, beams);
     bind_unit(0, 0);
     gl->glBindTexture(GL_TEXTURE_2D_ARRAY, beams.texture);
     // The object's own select value: the lens writes its element's instead.

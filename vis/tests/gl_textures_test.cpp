@@ -224,7 +224,7 @@ TEST_F(GlTextures, TheBeamArrayHoldsTheSpotTheRingsAndWhiteInItsLayers) {
     const TextureFormatContext offered = {card, context->hasExtension("GL_ARB_texture_compression_bptc"),
                                           context->hasExtension("GL_EXT_texture_compression_s3tc")};
     beams.create(*gl, choose_texture_format(offered, texture_format_rgba));
-    loadBeamTextureArray(*gl, beams);
+    loadBeamTextures(*gl, beams);
     std::vector<uint8_t> t(size_t(512) * 512 * 11 * 4);
     gl->glBindTexture(GL_TEXTURE_2D_ARRAY, beams.texture);
     gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -261,8 +261,8 @@ TEST_F(VisWindowTest, AHeadAtFullLightsItsBeamInTheThreeDPaneAndAtZeroItGoesDark
     EXPECT_GT(on.red(), off_wall.red() + 60) << "the full head's beam is lit";
     EXPECT_EQ(lit.pixelColor(neighbour.toPoint()), lit.pixelColor(view->roomPointToPixel({1.3f, 0.6f, 0}).toPoint()))
         << "a head at 0 lights nothing";
-    // Its body hangs dark against the grey rear wall.
-    EXPECT_LT(lit.pixelColor(view->roomPointToPixel({1, 2.5f, 0}).toPoint()).red(), off_wall.red() / 2);
+    // Its body, of the 15 % grey body picture, hangs dark against the grey rear wall.
+    EXPECT_LT(lit.pixelColor(view->roomPointToPixel({1, 2.5f, 0}).toPoint()).red(), off_wall.red() * 3 / 5);
 
     frame()[1] = 0;
     const QImage dark = picture();
@@ -911,7 +911,8 @@ TEST_F(VisWindowTest, TheTestRoomMatchesItsGoldenImageOnEachPath) {
             }
         EXPECT_LE(differing, image.width() * image.height() / 50) << c.golden;
         // Known points: the lit beam half way down, under the dark heads either side nothing, the
-        // rear wall away from them, the riser's top in the room's light.
+        // rear wall away from them, the riser's top in the room's light (on the fixed-function
+        // path a form's solid is 0.2 of the room's brightness, here full).
         const QPoint beam = view.roomPointToPixel({0, 1.2f, 0}).toPoint();
         const QPoint unlit = view.roomPointToPixel({-1, 1.2f, 0}).toPoint();
         const QPoint wall = view.roomPointToPixel({-4, 1.5f, -4}).toPoint();
@@ -920,7 +921,8 @@ TEST_F(VisWindowTest, TheTestRoomMatchesItsGoldenImageOnEachPath) {
         EXPECT_GT(image.pixelColor(beam).red(), image.pixelColor(wall).red() + 30) << c.golden;
         EXPECT_LT(image.pixelColor(unlit).red(), image.pixelColor(beam).red() - 30) << c.golden;
         EXPECT_GT(image.pixelColor(wall).red(), 10) << c.golden;
-        EXPECT_GT(image.pixelColor(top).red(), image.pixelColor(wall).red()) << c.golden;
+        if (c.newRendering) EXPECT_GT(image.pixelColor(top).red(), image.pixelColor(wall).red()) << c.golden;
+        else EXPECT_NEAR(image.pixelColor(top).red(), 51, 4) << c.golden;
     }
     vis_remove_view();
     frame()[1] = 0;
