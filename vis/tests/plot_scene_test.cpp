@@ -555,11 +555,11 @@ TEST(PlotSceneFrame, TheRulerTicksLabelsAndClipsInsideTheFrame) {
 TEST_F(PlotScene, ASquarePageTurnsAWidePlotUpright) {
     const QRectF plan = scene->sceneRect();
     ASSERT_GT(plan.width(), plan.height());
-    const QRectF fit = scene->printRect(QRectF(0, 0, 100, 100));
+    const QRectF fit = scene->fitToPage(QRectF(0, 0, 100, 100));
     EXPECT_LT(fit.width(), fit.height());
     EXPECT_DOUBLE_EQ(fit.height(), 100);
     // A wide page takes it as it is.
-    const QRectF wide = scene->printRect(QRectF(0, 0, 200, 100));
+    const QRectF wide = scene->fitToPage(QRectF(0, 0, 200, 100));
     EXPECT_GT(wide.width(), wide.height());
 }
 
