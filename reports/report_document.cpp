@@ -223,7 +223,7 @@ void ReportDocument::printPlotPage(Plot::Scene* plot, QPrinter* printer, quint16
     painter->save();
     painter->setBrush(Qt::NoBrush);
     painter->setPen(normal_pen(true));
-    draw_plot(painter.get(), plot, plot->printRect(contentRect));
+    draw_plot(painter.get(), plot, plot->fitToPage(contentRect));
     painter->restore();
     pagePending = true;
 }

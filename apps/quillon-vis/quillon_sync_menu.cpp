@@ -170,7 +170,8 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     enable(settings.connectionState);
     // The paperwork of this program is saved as PDF or CSV; it has no printing.
     reports_in_visualiser = true;
-    file->addSeparator();
+    // The File menu already ends in a separator: Exit comes straight after it.
+    if (file->actions().isEmpty() || !file->actions().back()->isSeparator()) file->addSeparator();
     auto* exit = file->addAction(QObject::tr("E&xit"));
     exit->setStatusTip(QObject::tr("Quit Quillon"));
     // The platform's Quit key; a platform that names none (a bare X server) gets Ctrl+Q.

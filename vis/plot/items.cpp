@@ -75,8 +75,8 @@ void LabelItem::place(bool turned, const QSizeF& symbol) {
             setRotation(0);
         }
     } else {
-        // Screen-sized text: the label's own pixels are centred on the anchor.
-        setPos(-labelOffset);
+        // Screen-sized text: the label's own pixels are centred on the offset point itself.
+        setPos(labelOffset);
         setTransform(QTransform::fromTranslate(-std::round(t.width() / 2), -std::round(t.height() / 2)));
         const double on_screen = symbol.height() * s->viewScale;
         if (!s->views().isEmpty() && on_screen < 0.6 * std::round(t.height())) shown = false;

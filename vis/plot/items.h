@@ -26,7 +26,8 @@ public:
     int type() const override { return PlotLabelItemType; }
     QRectF boundingRect() const override { return QGraphicsSimpleTextItem::boundingRect(); }
     void applyFontMode(bool small);
-    // Centres the text on -labelOffset in the parent's units. Text scaled with the drawing shrinks
+    // Centres the text on -labelOffset in the parent's units when it scales with the drawing, on
+    // labelOffset when it keeps its screen size. Text scaled with the drawing shrinks
     // to fit inside the symbol (its outline's size, in the parent's units); screen-sized text is
     // hidden while the symbol is less high on screen than 0.6 of the text's height.
     void place(bool turned, const QSizeF& symbol);

@@ -468,7 +468,7 @@ float Scene::heightForWidth(float width) const {
     return r.width() > 0 ? float(width * r.height() / r.width()) : 0.f;
 }
 
-QRectF Scene::printRect(const QRectF& area) {
+QRectF Scene::fitToPage(const QRectF& area) {
     const QRectF r = sceneRect();
     // A square page or plot counts as upright.
     const bool areaWide = area.width() > area.height();

@@ -62,7 +62,7 @@ public:
     QRectF rubberBandRect() const { return QRectF(bandStart, bandEnd).normalized(); }
     float heightForWidth(float width) const;
     QRectF drawingBounds() const;
-    QRectF printRect(const QRectF& area);
+    QRectF fitToPage(const QRectF& area);
     // Plot points to room points and plot directions to room directions, through the inverses of
     // the full and attach matrices (so right in landscape and in the custom elevation).
     QVector3D planeToRoomPoint(const QPointF& p) const;

@@ -226,6 +226,44 @@ TEST(PlotHeadLabels, ScreenSizedTextHidesOnAFixtureTooThinForIt) {
     scene.removeItem(item.get());
 }
 
+// A label moved off the fixture's centre: scaled with the drawing its text is centred on the
+// point opposite the offset, kept at screen size it is centred on the offset point itself.
+TEST(PlotHeadLabels, AnOffsetLabelIsCentredByItsTextMode) {
+    widget_test_application();
+    auto room = std::make_shared<Vis::Room>();
+    Vis::FixtureSpec spec;
+    spec.type = 0x200, spec.style = 7;
+    spec.headWidth = 2, spec.headHeight = 0.5f, spec.headDepth = 0.5f;
+    std::unique_ptr<Vis::Fixture> made = Vis::createFixture(spec);
+    ASSERT_TRUE(made);
+    made->itemId = 5;
+    made->headNumber = 12;
+    Vis::Fixture* fixture = made.get();
+    room->objects[5] = std::move(made);
+    Scene scene(room);
+    View view(&scene);
+    view.resize(400, 200);
+    view.setTransform(QTransform::fromScale(100, 100));
+    std::unique_ptr<ObjectItem> item(createObjectItem(*fixture, scene.projection));
+    scene.addItem(item.get());
+    const QPointF offset(0.5, -0.2);
+    item->setLabelOffset(offset);
+    for (const bool scaled : {true, false}) {
+        scene.setTransformText(scaled);
+        item->updateLabelFont();
+        item->refreshLook();
+        scene.centreTextLabels();
+        ASSERT_EQ(item->label->text(), QStringLiteral("12"));
+        ASSERT_TRUE(item->label->isVisible()) << scaled;
+        // Where the text shows in the view's pixels, and where it should be centred.
+        const QRectF shown = item->label->deviceTransform(view.viewportTransform()).mapRect(item->label->boundingRect());
+        const QPointF anchor = view.viewportTransform().map(item->mapToScene(scaled ? -offset : offset));
+        EXPECT_NEAR(shown.center().x(), anchor.x(), 1.0) << scaled;
+        EXPECT_NEAR(shown.center().y(), anchor.y(), 1.0) << scaled;
+    }
+    scene.removeItem(item.get());
+}
+
 TEST(PlotScenePoints, ClicksMapBackThroughTheWholeProjection) {
     widget_test_application();
     struct Case {
@@ -555,11 +593,11 @@ TEST(PlotSceneFrame, TheRulerTicksLabelsAndClipsInsideTheFrame) {
 TEST_F(PlotScene, ASquarePageTurnsAWidePlotUpright) {
     const QRectF plan = scene->sceneRect();
     ASSERT_GT(plan.width(), plan.height());
-    const QRectF fit = scene->printRect(QRectF(0, 0, 100, 100));
+    const QRectF fit = scene->fitToPage(QRectF(0, 0, 100, 100));
     EXPECT_LT(fit.width(), fit.height());
     EXPECT_DOUBLE_EQ(fit.height(), 100);
     // A wide page takes it as it is.
-    const QRectF wide = scene->printRect(QRectF(0, 0, 200, 100));
+    const QRectF wide = scene->fitToPage(QRectF(0, 0, 200, 100));
     EXPECT_GT(wide.width(), wide.height());
 }
 

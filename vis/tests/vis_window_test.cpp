@@ -664,6 +664,25 @@ TEST_F(VisWindowTest, APellixShowHidesTheLiveViewsNewWindowsAndTrainingWindows) 
     }
 }
 
+// A training window is a secondary 3D window on its console's room: it offers Live View, not
+// the main window's entries, and its one pane shows room slot 2. The pane menus it merges are
+// known to the meta-type system by the name its connections use.
+TEST_F(VisWindowTest, ATrainingWindowIsASecondary3DWindowOnItsConsolesRoom) {
+    VisWindow training(2, nullptr);
+    EXPECT_EQ(training.mode(), WinMode3D);
+    const std::vector<WindowChild*> panes = training.panes();
+    ASSERT_EQ(panes.size(), 1u);
+    auto* pane = dynamic_cast<ViewPane*>(panes.front());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->slot(), 2);
+    ASSERT_NE(training.modeAction(WinModeLive), nullptr);
+    bool offersNewWindows = false;
+    for (QAction* a : training.findChildren<QAction*>())
+        offersNewWindows |= a->text() == QLatin1String("Open New Window") || a->text() == QLatin1String("Open Training Window");
+    EXPECT_FALSE(offersNewWindows);
+    EXPECT_NE(QMetaType::type("std::vector<QPointer<QMenu>>"), int(QMetaType::UnknownType));
+}
+
 // The stand-alone visualiser's title follows the connection state; the console's stays fixed.
 TEST_F(VisWindowTest, TheTitleFollowsTheConnectionStateAndTurnsIntoTheFirewallHint) {
     VisWindow console(true, WinMode3D, nullptr);
@@ -766,6 +785,22 @@ TEST_F(VisWindowTest, TheSettingsDialogChangesTheSharedSettingsAsItIsWorked) {
     EXPECT_FLOAT_EQ(settings->roomBrightness, 0.8f);
     window.close();
     settings->setRenderOptions(0x400, 0xFFFFFFFF);
+}
+
+// The File menu: Paperwork, a separator, Settings and About, and a closing separator, each
+// entry with its tip and its key.
+TEST_F(VisWindowTest, TheFileMenuHoldsPaperworkThenSettingsAndAboutBetweenSeparators) {
+    VisWindow window(nullptr);
+    std::vector<std::string> layout;
+    for (QAction* a : window.fileMenu()->actions())
+        layout.push_back(a->isSeparator() ? std::string("--") : a->text().toStdString() + " | " + a->toolTip().toStdString());
+    EXPECT_EQ(layout, (std::vector<std::string>{"&Paperwork | Create paperwork for this show", "--",
+                                                "&Settings | Change Quillon settings", "&About | About Quillon", "--"}));
+    const QList<QAction*> entries = window.fileMenu()->actions();
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(entries[0]->shortcut(), QKeySequence(QKeySequence::Print));
+    EXPECT_EQ(entries[2]->menuRole(), QAction::PreferencesRole);
+    EXPECT_EQ(entries[3]->menuRole(), QAction::AboutRole);
 }
 
 TEST_F(VisWindowTest, FileSettingsOpensTheDialogAndWhatIsChangedStaysAfterItCloses) {

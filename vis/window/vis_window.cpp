@@ -34,8 +34,11 @@
 #include "vis/window/widget_param_store.h"
 #include "vis/network_inputs.h"
 #include "vis/zovr_receiver.h"
+#include "media/src/file_utils.h"
 
-#include <arpa/inet.h>
+
+// The merged pane menus travel through queued connections and properties as one value.
+Q_DECLARE_METATYPE(std::vector<QPointer<QMenu>>)
 
 namespace Vis {
 
@@ -61,6 +64,7 @@ VisWindowGeometry& vis_window_geometry() { return settings_record_state.vis_wind
 
 VisWindowPrivate::VisWindowPrivate(bool main, WinMode m, int training, VisWindow* w)
     : QObject(w), mode(m), isMain(main), trainingIndex(training), window(w) {
+    qRegisterMetaType<std::vector<QPointer<QMenu>>>("std::vector<QPointer<QMenu>>");
     plotStore = new Plot::ParamStore(this);
     for (WidgetParamStore*& store : viewStores) store = new WidgetParamStore(this);
     settings = vis_get_settings();
@@ -95,6 +99,7 @@ void VisWindowPrivate::buildMenus() {
     QAction* about = fileMenu->addAction(tr("&About"), window, &VisWindow::about);
     set_tip(about, tr("About Quillon"));
     about->setMenuRole(QAction::AboutRole);
+    fileMenu->addSeparator();
 
     windowMenu = new QMenu(tr("&Window"), window);
     fullScreenAction = windowMenu->addAction(tr("Full Screen"));
@@ -383,10 +388,7 @@ void VisWindowPrivate::createGrid() {
 void VisWindowPrivate::updateMCLabels() {
     for (int slot = 0; slot < 4; ++slot) {
         if (!panes[slot]) continue;
-        char address[INET_ADDRSTRLEN] = "0.0.0.0";
-        const uint32_t ip = mc_slot_ip(slot);
-        inet_ntop(AF_INET, &ip, address, sizeof address);
-        panes[slot]->setOutputName(tr("Console IP %1").arg(QString::fromLatin1(address)));
+        panes[slot]->setOutputName(tr("Console IP %1").arg(ip_address_text(mc_slot_ip(slot))));
     }
 }
 
@@ -403,7 +405,7 @@ void VisWindowPrivate::openNewTrainingWindow() {
     const uint32_t universes = vis_patched_universes();
     settings->setQuadNumChans(universes * 512);
     vis_enable_network_inputs(universes * uint32_t(highestTrainingIndex), true);
-    auto* training = new VisWindow(false, WinMode3D, nextTrainingIndex, window);
+    auto* training = new VisWindow(nextTrainingIndex, window);
     training->setGeometry(64, 64, 800, 600);
     training->show();
     nextTrainingIndex = nextTrainingIndex % 3 + 1;
@@ -495,6 +497,8 @@ VisWindow::VisWindow(bool isMain, WinMode mode, int trainingIndex, QWidget* pare
 VisWindow::VisWindow(bool isMain, WinMode mode, QWidget* parent) : VisWindow(isMain, mode, 0, parent) {}
 
 VisWindow::VisWindow(QWidget* parent) : VisWindow(true, WinMode3D, 0, parent) {}
+
+VisWindow::VisWindow(int trainingIndex, QWidget* parent) : VisWindow(false, WinMode3D, trainingIndex, parent) {}
 
 WinMode VisWindow::mode() const { return d->mode; }
 

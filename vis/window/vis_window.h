@@ -53,6 +53,8 @@ public:
     VisWindow(bool isMain, Vis::WinMode mode, int trainingIndex, QWidget* parent);
     VisWindow(bool isMain, Vis::WinMode mode, QWidget* parent);
     explicit VisWindow(QWidget* parent);
+    // A training window: a secondary 3D window on the room of its training console (1 to 3).
+    VisWindow(int trainingIndex, QWidget* parent);
 
     Vis::WinMode mode() const;
     // The panes of the current mode, in layout order.
