@@ -152,7 +152,7 @@ int main(int argc, char* argv[]) {
         return start_failure;
     }
 
-    platform::set_current_thread_name("GUI");
+    platform::set_current_thread_name("stelmar-server_gui");
     // Before any box: a stop signal closes a box that waits for the operator, and a start that
     // cannot go on still ends as a failed start.
     if (!install_stop_signals(&app, &request_stop)) return start_failure;

@@ -219,7 +219,12 @@ void SmPixmapEngine::applyPicture(SmPixmapOptions& options, const QImage& image,
                 k_blue = level * factor(options.blue());
     for (int x = 0; x < columns; ++x)
         for (int y = 0; y < rows; ++y) {
-            if (!head.at(options, x, y) || head.firstChannel() == 0) continue;
+            try {
+                head.at(options, x, y);
+            } catch (const SmPixmapInvalidHeadException&) {
+                continue;
+            }
+            if (head.firstChannel() == 0) continue;
             const QRgb p = image.pixel(flip_x ? columns - 1 - x : x, flip_y ? rows - 1 - y : y);
             head.write(scaled(k_red, (p >> 16) & 0xff), scaled(k_green, (p >> 8) & 0xff), scaled(k_blue, p & 0xff));
         }

@@ -183,7 +183,7 @@ void SmPixmapOptions::setBlue(float v) { setOption(blue_option, unit(v)); }
 
 SmPixmapHead::SmPixmapHead() : frame_(engine::engine_output_frame()), channel_count_(engine::engine_output_channel_count()) {}
 
-bool SmPixmapHead::at(SmPixmapOptions& options, int x, int y) {
+void SmPixmapHead::at(SmPixmapOptions& options, int x, int y) {
     const int n = options.gridNumber();
     std::shared_lock lock(grid_locks[n]);
     const Grid* g = grid_table[n];
@@ -192,16 +192,19 @@ bool SmPixmapHead::at(SmPixmapOptions& options, int x, int y) {
         throw SmPixmapGridDeletedException();
     }
     head_ = first_ = 0;
-    if (x < 0 || y < 0 || x >= g->width || y >= g->height || !g->cells) return false;
-    const GridCell& cell = g->cells[size_t(x) + size_t(y) * g->width];
-    if (cell.head >= head_lookup_size || head_lookup_table[cell.head] > channel_count_) return false;
-    head_ = cell.head;
-    first_ = head_lookup_table[cell.head];
-    red_ = cell.colour[0];
-    green_ = cell.colour[1];
-    blue_ = cell.colour[2];
-    intensity_ = cell.intensity;
-    return true;
+    const GridCell* cell = x < 0 || y < 0 || x >= g->width || y >= g->height || !g->cells
+                               ? nullptr
+                               : &g->cells[size_t(x) + size_t(y) * g->width];
+    if (!cell || cell->head >= head_lookup_size || head_lookup_table[cell->head] > channel_count_) {
+        lock.unlock();
+        throw SmPixmapInvalidHeadException();
+    }
+    head_ = cell->head;
+    first_ = head_lookup_table[cell->head];
+    red_ = cell->colour[0];
+    green_ = cell->colour[1];
+    blue_ = cell->colour[2];
+    intensity_ = cell->intensity;
 }
 
 void SmPixmapHead::put(uint32_t channel, uint8_t value) {

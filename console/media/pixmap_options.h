@@ -18,6 +18,13 @@ public:
     SmPixmapGridDeletedException* clone() const override { return new SmPixmapGridDeletedException(*this); }
 };
 
+// A cell outside the grid, or one whose head number or first channel is out of range.
+class SmPixmapInvalidHeadException : public QException {
+public:
+    void raise() const override { throw *this; }
+    SmPixmapInvalidHeadException* clone() const override { return new SmPixmapInvalidHeadException(*this); }
+};
+
 constexpr int pixmap_feed_grids = 10;   // grids 1-10 can take the feed
 constexpr unsigned pixmap_whole_output = 10;   // layer 10: the whole output (9 the text layer)
 
@@ -88,11 +95,10 @@ public:
     // On another frame of count channels (channel n at byte n - 1).
     SmPixmapHead(uint8_t* frame, uint32_t count) : frame_(frame), channel_count_(count) {}
 
-    // Takes cell (x, y) of the options' grid: false, with firstChannel() 0, for a cell outside
-    // it or a head number or first channel out of range (a grid may hold many such cells: they
-    // are passed over every step, so this is no error). No head, or one not patched: true with
-    // firstChannel() 0. Throws SmPixmapGridDeletedException for a missing grid.
-    bool at(SmPixmapOptions& options, int x, int y);
+    // Takes cell (x, y) of the options' grid. Throws SmPixmapInvalidHeadException, with
+    // firstChannel() 0, for a cell outside it or a head number or first channel out of range, and
+    // SmPixmapGridDeletedException for a missing grid. No head, or one not patched: firstChannel() 0.
+    void at(SmPixmapOptions& options, int x, int y);
     // Colour heads: intensity 255 and the three colours; intensity-only heads the mean of them.
     void write(uint8_t red, uint8_t green, uint8_t blue);
 

@@ -25,12 +25,8 @@ namespace ScreenCapture {
 
 namespace {
 
-// A feed the operator adds is named by its number, so that its video source is never nameless.
-int add_named_feed() {
-    const int id = Controller::instance()->addFeed(new Feed(nullptr));
-    if (id >= 0) Controller::instance()->feeds()[size_t(id)]->setName(QStringLiteral("Feed %1").arg(id + 1));
-    return id;
-}
+// A new feed starts without a name: the operator names it in the editor.
+int add_new_feed() { return Controller::instance()->addFeed(new Feed(nullptr)); }
 
 }  // namespace
 
@@ -200,7 +196,7 @@ Window::Window(QWidget* parent) : QMainWindow(parent) {
     // Both act on the press, not on the release.
     connect(add, &QPushButton::pressed, this, &Window::addFeed);
     connect(remove, &QPushButton::pressed, this, &Window::removeFeed);
-    if (Controller::instance()->feeds().empty()) add_named_feed();
+    if (Controller::instance()->feeds().empty()) add_new_feed();
     connect(edit, &QCheckBox::clicked, this, &Window::setEditWidgetActive);
     connect(Controller::instance(), &Controller::feedsChanged, this, &Window::populateFeeds);
     populateFeeds();
@@ -301,7 +297,7 @@ void Window::setEditWidgetActive(bool on) {
 }
 
 void Window::addFeed() {
-    const int id = add_named_feed();
+    const int id = add_new_feed();
     if (id >= 0) setSelected(true, uint(id));
 }
 

@@ -155,8 +155,15 @@ TEST_F(CaptureWindow, AddAndRemoveChangeTheFeedsAndTheListNeverEndsEmpty) {
     child<QPushButton>(window, "addFeed")->click();
     child<QPushButton>(window, "addFeed")->click();
     ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 3u);
-    // The new feed is selected: the editor shows its default output, 64 high.
+    // The new feed is selected: the editor shows its default output, 64 high, and its name, none yet.
     EXPECT_EQ(child<QSpinBox>(window, "outH")->value(), 64);
+    EXPECT_EQ(child<QLineEdit>(window, "feedName")->text(), "");
+    QApplication::processEvents();   // the tiles of a rebuild replace the ones before
+    QStringList names;
+    for (ScreenCapture::FeedWidget* tile : window.findChildren<ScreenCapture::FeedWidget*>())
+        names << tile->findChild<QLabel*>("name")->text();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{" 1 : ", " 2 : ", " 3 : "}));
     ScreenCapture::Controller::instance()->feeds()[2]->setName("Desk");
     Answer answer;
     answer.next(QMessageBox::Cancel);

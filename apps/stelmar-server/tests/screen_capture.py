@@ -235,12 +235,12 @@ for run in range(2):
 saved = open(os.path.join(work, 'tystatus.dat')).read()
 check('ef,0b,0,500,400,400,179,1,143,64,05,"F11",1;\n' in saved, 'the twelfth feed kept: %r' % saved)
 
-# Without a status file the first feed is made, and named.
+# Without a status file the first feed is made, still without a name.
 os.remove(os.path.join(work, 'tystatus.dat'))
 server = subprocess.Popen([program, '-s'], cwd=work, env=env)
 try:
     sources = video_sources()
-    check(sources == [(0, 'Feed 1')], 'the first feed\'s source: %r' % sources)
+    check(sources == [(0, '')], 'the first feed\'s source: %r' % sources)
 finally:
     stop_server()
 

@@ -60,15 +60,15 @@ TEST(StelmarServer, StartsItsLogAndFrameClockAndStopsCleanly) {
         text = log_text(log_dir);
     }
     EXPECT_GE(last_frame(text), 4) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression("^\\d{5}\\.\\d{3} I GUI      Keldwyn Stelmar starting at \\d\\d:\\d\\d:\\d\\d$",
+    EXPECT_TRUE(text.contains(QRegularExpression("^\\d{5}\\.\\d{3} I stelmar- Keldwyn Stelmar starting at \\d\\d:\\d\\d:\\d\\d$",
                                                  QRegularExpression::MultilineOption)))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("I GUI      Enabled logging for DV"));
-    EXPECT_TRUE(text.contains("D GUI      [-] /V\\aster period "));
+    EXPECT_TRUE(text.contains("I stelmar- Enabled logging for DV"));
+    EXPECT_TRUE(text.contains("D stelmar- [-] /V\\aster period "));
     // The set-up's lines: the GL check, the audio devices, the server's identity.
-    EXPECT_TRUE(text.contains("D GUI      Player::checkOpenGLVersion() - window->initialiseGLContext()")) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression("D GUI      \\d+ audio devices\n"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression("I GUI      SW: [^,]+, host: [^,]+, IP: [0-9.]*, server ID: \\d+, universe: \\d+\n")))
+    EXPECT_TRUE(text.contains("D stelmar- Player::checkOpenGLVersion() - window->initialiseGLContext()")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("D stelmar- \\d+ audio devices\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("I stelmar- SW: [^,]+, host: [^,]+, IP: [0-9.]*, server ID: \\d+, universe: \\d+\n")))
         << text.toStdString();
 
     server.terminate();
@@ -76,11 +76,11 @@ TEST(StelmarServer, StartsItsLogAndFrameClockAndStopsCleanly) {
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server.exitCode(), 0);
     text = log_text(log_dir);
-    EXPECT_TRUE(text.contains("D GUI      app.exec() returned 0"));
-    EXPECT_EQ(text.count("D GUI      Player::start()"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("D stelmar- app.exec() returned 0"));
+    EXPECT_EQ(text.count("D stelmar- Player::start()"), 1) << text.toStdString();
     // A first start leaves its settings file with the defaults.
     EXPECT_TRUE(QFile::exists(work.filePath("mpstatus.dat")));
-    EXPECT_TRUE(text.trimmed().section('\n', -1).contains("I GUI      Stopping logger at "));
+    EXPECT_TRUE(text.trimmed().section('\n', -1).contains("I stelmar- Stopping logger at "));
 }
 
 // The visible windows titled exactly "Stelmar", by xdotool; empty without it. Qt titles an
@@ -117,7 +117,7 @@ TEST(StelmarServer, BelowOpenGl32ItSaysSoAndFails) {
     EXPECT_NE(server.exitCode(), 0);
     const QString errors = QString::fromUtf8(server.readAllStandardError());
     EXPECT_TRUE(errors.contains("Stelmar needs OpenGL 3.2 or above.\nThe version detected is 3.1")) << errors.toStdString();
-    EXPECT_TRUE(log_text(QDir(work.filePath("log"))).contains(" F GUI      Stelmar needs OpenGL 3.2. Detected 3.1"));
+    EXPECT_TRUE(log_text(QDir(work.filePath("log"))).contains(" F stelmar- Stelmar needs OpenGL 3.2. Detected 3.1"));
 }
 
 TEST(StelmarServer, HelpListsTheScreenCaptureOption) {

@@ -45,7 +45,7 @@ def stop(proc):
     proc.send_signal(signal.SIGTERM)
     check(proc.wait(20) == 0, 'SIGTERM ends with exit code 0')
     log = sorted(glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))[-1]
-    check(' I GUI      Stopping logger at ' in open(log).read().strip().split('\n')[-1], 'the log ends with its stop line')
+    check(' I stelmar- Stopping logger at ' in open(log).read().strip().split('\n')[-1], 'the log ends with its stop line')
 
 try:
     check(until(wm_running), 'the window manager runs')

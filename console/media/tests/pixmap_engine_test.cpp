@@ -217,6 +217,19 @@ TEST_F(PixmapEngineTest, APictureBecomesTheHeadsLevelsThroughTheGridsFactorsAndF
     EXPECT_THROW(SmPixmapEngine::applyPicture(o, picture), SmPixmapGridDeletedException);
 }
 
+// A cell whose head number is beyond the head table is passed over; the cells after it still
+// take their colours.
+TEST_F(PixmapEngineTest, AnUnusableCellIsSkippedAndTheNextCellsAreWritten) {
+    SmPixmapOptions& o = rgb_grid(5, 3, 1);
+    grid_table[5]->cells[0].head = head_lookup_size;
+    QImage picture(3, 1, QImage::Format_RGB32);
+    for (int x = 0; x < 3; ++x) picture.setPixel(x, 0, qRgb(10 * (x + 1), 0, 0));
+    EXPECT_NO_THROW(SmPixmapEngine::applyPicture(o, picture));
+    EXPECT_EQ(head_levels(1), (std::vector<uint8_t>{0, 0, 0, 0})) << "the unusable cell's head";
+    EXPECT_EQ(head_levels(2), (std::vector<uint8_t>{255, 20, 0, 0}));
+    EXPECT_EQ(head_levels(3), (std::vector<uint8_t>{255, 30, 0, 0}));
+}
+
 TEST_F(PixmapEngineTest, FlipYTakesTheBottomRowForTheTopCells) {
     Grid* g = make_pixmap_grid(8, 1, 2);
     set_pixmap_cell(g, 0, {1, 10, 11, 12, 13, 0});

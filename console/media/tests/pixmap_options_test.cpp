@@ -204,7 +204,7 @@ TEST_F(PixmapOptionsTest, APixelGoesOnTheChannelsTheCellHas) {
     }
 }
 
-TEST_F(PixmapOptionsTest, CellsThatCannotBeUsedAreAnsweredFalseAndGiveTheLockBack) {
+TEST_F(PixmapOptionsTest, CellsThatCannotBeUsedThrowAndGiveTheLockBack) {
     Grid* g = make_pixmap_grid(7, 2, 2);
     set_pixmap_cell(g, 0, {1, 5, 5, 6, 7, 0});
     set_pixmap_cell(g, 1, {0, 0, 0, 0, 0, 0});                // no head
@@ -222,7 +222,10 @@ TEST_F(PixmapOptionsTest, CellsThatCannotBeUsedAreAnsweredFalseAndGiveTheLockBac
                  {-1, 0, false, 0}, {2, 0, false, 0}, {0, 2, false, 0}};
     for (const Case& c : cases) {
         head.at(o, 0, 0);   // a usable cell first: an unusable one leaves nothing of it behind
-        EXPECT_EQ(head.at(o, c.x, c.y), c.usable) << c.x << "," << c.y;
+        if (c.usable)
+            EXPECT_NO_THROW(head.at(o, c.x, c.y)) << c.x << "," << c.y;
+        else
+            EXPECT_THROW(head.at(o, c.x, c.y), SmPixmapInvalidHeadException) << c.x << "," << c.y;
         EXPECT_EQ(head.firstChannel(), c.first) << c.x << "," << c.y;
         ASSERT_TRUE(grid_locks[7].try_lock()) << c.x << "," << c.y;
         grid_locks[7].unlock();
