@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <netinet/in.h>
-#include <netinet/udp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -255,84 +254,36 @@ bool queue_datagram(DatagramBatch& batch, uint32_t address, uint16_t port, const
     return ok;
 }
 
-namespace {
-
-// Errors that say the socket or its route cannot take segmented sends at all (a device without
-// checksum offload gives EIO); a refused destination gives others.
-bool segments_unsupported(int error) { return error == EIO || error == ENOPROTOOPT || error == EOPNOTSUPP; }
-
-}  // namespace
-
 bool flush_datagrams(DatagramBatch& batch, DatagramFailure on_failure) {
     const int n = batch.count;
     batch.count = 0;
     if (n == 0) return true;
-    // Neighbouring datagrams of one length to one destination go as one message the kernel cuts
-    // into them (UDP segmentation): one route lookup and one buffer for the run instead of one
-    // each. Every datagram still leaves on its own, with the same bytes.
-    constexpr size_t control_space = CMSG_SPACE(sizeof(uint16_t));
     sockaddr_in to[DatagramBatch::capacity];
     iovec parts[DatagramBatch::capacity];
     mmsghdr messages[DatagramBatch::capacity];
-    int first_of[DatagramBatch::capacity];
-    int count_of[DatagramBatch::capacity];
-    alignas(cmsghdr) uint8_t control[DatagramBatch::capacity][control_space];
-    int m = 0;
-    for (int i = 0; i < n; ++m) {
-        int run = 1;
-        if (!batch.whole_only && batch.length[i] != 0)
-            while (i + run < n && batch.address[i + run] == batch.address[i] && batch.port[i + run] == batch.port[i] &&
-                   batch.length[i + run] == batch.length[i])
-                ++run;
-        to[m] = sockaddr_in{};
-        to[m].sin_family = AF_INET;
-        to[m].sin_addr.s_addr = batch.address[i];
-        to[m].sin_port = htons(batch.port[i]);
-        for (int k = i; k < i + run; ++k) parts[k] = iovec{batch.data[k], batch.length[k]};
-        messages[m] = mmsghdr{};
-        messages[m].msg_hdr.msg_name = &to[m];
-        messages[m].msg_hdr.msg_namelen = sizeof to[m];
-        messages[m].msg_hdr.msg_iov = &parts[i];
-        messages[m].msg_hdr.msg_iovlen = size_t(run);
-        if (run > 1) {
-            std::memset(control[m], 0, control_space);
-            messages[m].msg_hdr.msg_control = control[m];
-            messages[m].msg_hdr.msg_controllen = control_space;
-            cmsghdr* c = CMSG_FIRSTHDR(&messages[m].msg_hdr);
-            c->cmsg_level = SOL_UDP;
-            c->cmsg_type = UDP_SEGMENT;
-            c->cmsg_len = CMSG_LEN(sizeof(uint16_t));
-            const uint16_t segment = uint16_t(batch.length[i]);
-            std::memcpy(CMSG_DATA(c), &segment, sizeof segment);
-        }
-        first_of[m] = i;
-        count_of[m] = run;
-        i += run;
+    for (int i = 0; i < n; ++i) {
+        to[i] = sockaddr_in{};
+        to[i].sin_family = AF_INET;
+        to[i].sin_addr.s_addr = batch.address[i];
+        to[i].sin_port = htons(batch.port[i]);
+        parts[i] = iovec{batch.data[i], batch.length[i]};
+        messages[i] = mmsghdr{};
+        messages[i].msg_hdr.msg_name = &to[i];
+        messages[i].msg_hdr.msg_namelen = sizeof to[i];
+        messages[i].msg_hdr.msg_iov = &parts[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
     }
     bool ok = true;
-    for (int next = 0; next < m;) {
-        int sent = batch.socket > 0 ? sendmmsg(batch.socket, messages + next, unsigned(m - next), MSG_NOSIGNAL) : -1;
+    for (int next = 0; next < n;) {
+        int sent = batch.socket > 0 ? sendmmsg(batch.socket, messages + next, unsigned(n - next), MSG_NOSIGNAL) : -1;
         if (sent > 0) {
             next += sent;
             continue;
         }
         if (sent < 0 && errno == EINTR) continue;
-        if (count_of[next] > 1) {
-            // The run was refused whole: its datagrams go one by one, each refusal reported.
-            if (sent < 0 && segments_unsupported(errno)) batch.whole_only = true;
-            for (int k = first_of[next]; k < first_of[next] + count_of[next]; ++k) {
-                if (send_datagram(batch.socket, batch.address[k], batch.port[k], batch.data[k], batch.length[k]) ==
-                    int(batch.length[k]))
-                    continue;
-                ok = false;
-                if (on_failure) on_failure(batch.data[k], batch.length[k]);
-            }
-            ++next;
-            continue;
-        }
         // The datagram at `next` was refused: report it and go on with the rest.
         ok = false;
-        if (on_failure) on_failure(batch.data[first_of[next]], batch.length[first_of[next]]);
+        if (on_failure) on_failure(batch.data[next], batch.length[next]);
         ++next;
     }
     return ok;

@@ -61,7 +61,6 @@ struct DatagramBatch {
     static constexpr size_t max_length = 640;
     int socket = 0;
     int count = 0;
-    bool whole_only = false;   // the socket refused a segmented send: every datagram goes alone
     uint32_t address[capacity];
     uint16_t port[capacity];
     size_t length[capacity];
