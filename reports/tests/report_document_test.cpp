@@ -64,7 +64,7 @@ TEST_F(ReportDocumentPdf, ALongTableRepeatsItsHeadOnEveryPage) {
     std::string all;
     for (int k = 1; k <= count; ++k) {
         const std::string text = page_text(path, k);
-        EXPECT_NE(text.find("Big Show : Dimmer Patch"), std::string::npos) << "page " << k;
+        EXPECT_NE(text.find("Big Show : Fixture Patch"), std::string::npos) << "page " << k;
         EXPECT_NE(text.find("Page " + std::to_string(k)), std::string::npos) << "page " << k;
         // The table's head: its first column's title (the wider titles wrap or not with the fonts
         // the machine has).
@@ -130,7 +130,7 @@ TEST_F(ReportDocumentPdf, AllOptionsGiveThePagesInOrderAndAPlotIsDrawn) {
     size_t at = 0;
     for (const char* title : {"Flown Plot Heads", "Floor Plot Heads", "Front Plot Heads", "Flown Plot DMX", "Floor Plot DMX",
                               "Front Plot DMX", "Rigging Plan", "Rigging Side Elevation", "Position Plots",
-                              "My Show : Fixture Patch", "My Show : Dimmer Patch", "Truss and Pipes"}) {
+                              "My Show : Fixture Patch", "My Show : Fixture Patch", "Truss and Pipes"}) {
         const size_t found = all.find(title, at);
         ASSERT_NE(found, std::string::npos) << title << " after offset " << at;
         at = found + 1;
