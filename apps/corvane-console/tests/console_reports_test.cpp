@@ -210,7 +210,11 @@ TEST_F(ConsoleReports, PaperworkAndWindowsPrintToPdf) {
     EXPECT_NE(info.find("Pages:"), std::string::npos) << said;
     EXPECT_NE(said.find("paperwork dialog open afterwards: 0"), std::string::npos) << said;
     const std::string sheets = run_tool("pdftotext", {paperwork, "-"});
-    EXPECT_NE(sheets.find("Gala : Fixture Patch"), std::string::npos) << sheets;
+    // The fixture sheet and the dimmer sheet both carry the one patch sheet name in their heads.
+    const size_t fixture_sheet = sheets.find("Gala : Fixture Patch");
+    ASSERT_NE(fixture_sheet, std::string::npos) << sheets;
+    EXPECT_NE(sheets.find("Gala : Fixture Patch", fixture_sheet + 1), std::string::npos) << sheets;
+    EXPECT_EQ(sheets.find("Dimmer Patch"), std::string::npos) << sheets;
 
     EXPECT_NE(said.find("window report: Print PATCH"), std::string::npos) << said;
     const std::string patch = run_tool("pdftotext", {"-layout", patch_pdf_path, "-"});
