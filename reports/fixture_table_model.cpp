@@ -236,7 +236,5 @@ FixtureTableModel* make_dimmer_sheet(QObject* parent) {
                                   FixtureTableModel::Dmx1, FixtureTableModel::Dmx2, FixtureTableModel::Dmx3,
                                   FixtureTableModel::Dmx4, FixtureTableModel::Dmx5, FixtureTableModel::Dmx6},
                                  FixtureTableModel::IncludeDimmers, parent);
-    // Its own title and file name: the dimmer export must not offer to overwrite the fixture sheet.
-    model->setTableName(FixtureTableModel::tr("Dimmer Patch"));
     return model;
 }

@@ -54,9 +54,6 @@ FixturePositionTableModel::FixturePositionTableModel(QObject* parent) : ReportTa
     for (const LayoutItem* item = layout_item_list; item; item = item->next) {
         if (item->type != layout_head) continue;
         const uint32_t c = item->channel;
-        // A virtual dimmer is part of the head it serves, which has the head's row; an item an older
-        // show gave it has no place of its own.
-        if (channel_slot_table && valid_channel(c) && (channel_slot_table[c].selection_flags & SEL_VDIM_ENTRY)) continue;
         Entry e;
         e.head_number = item->head_number;
         if (channel_slot_table && valid_channel(c)) {

@@ -22,10 +22,10 @@
 
 namespace {
 
-// The program the operator runs names the box.
+// The reports window's boxes carry the visualiser's name in both programs: the plots it prints are
+// the visualiser's.
 void warn(QWidget* parent, const QString& text) {
-    const char* title = reports_in_visualiser ? "Keldwyn Quillon" : "Keldwyn Corvane";
-    QMessageBox::warning(parent, QString::fromLatin1(title), text, QMessageBox::Ok);
+    QMessageBox::warning(parent, QStringLiteral("Keldwyn Quillon"), text, QMessageBox::Ok);
 }
 
 }  // namespace

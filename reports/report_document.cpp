@@ -139,8 +139,7 @@ void ReportDocument::printTable(ReportTableModel* model, QPrinter* printer) {
         painter->drawLine(int(contentRect.left()), int(y), int(contentRect.left() + width), int(y));
     };
     auto vline = [&](float x, float top, float bottom) { painter->drawLine(int(x), int(top), int(x), int(bottom)); };
-    // A sheet without rows prints nothing, its note neither: no page without content.
-    if (model->rowCount() == 0) return;
+    // Every table starts on a fresh page, also one without rows; its note is still placed.
     if (pagePending || currentY > contentRect.top() || pageLandscape) newPage(printer, false);
     for (int r = 0; r < model->rowCount(); ++r) {
         if (currentY + row_height > contentBottom()) newPage(printer);
@@ -254,8 +253,9 @@ void ReportDocument::printPositionPlots(Plot::Scene* plot, QPrinter* printer) {
         painter->restore();
         free_area.setTop(free_area.top() + block);
     }
-    // Only a page that holds plots is ended: no blank page when no position has two items.
-    if (!first_page) pagePending = true;
+    // The run of positions ends its page, also when no position had two items on it.
+    if (first_page && pagePending) newPage(printer, false);
+    pagePending = true;
 }
 
 bool ReportDocument::printTableReport(QPrinter* printer, ReportTableModel* model) {
@@ -313,6 +313,8 @@ bool ReportDocument::print(QPrinter* printer, std::shared_ptr<Vis::Room> room, V
             printPlotPage(&plot, printer, 7, tr_doc("Rigging Side Elevation"));
         }
         if (options & Vis::PositionPlots) printPositionPlots(&plot, printer);
+        // The last plot page is ended too: the sheets, or nothing, follow on a fresh page.
+        if (pagePending) newPage(printer, false);
     }
     std::vector<std::unique_ptr<ReportTableModel>> tables;
     currentY = float(contentRect.top());

@@ -51,8 +51,8 @@ public:
 
     QString documentName;
     int pageNumber = 1;
-    // A plot page is done: what comes next starts a new page, and a report that ends here ends
-    // without an empty one.
+    // A plot page is done: the next page is started when its orientation is known (the next plot's,
+    // or portrait after the plots).
     bool pagePending = false;
     int lastError = 0;
     bool forVisualiser = false;

@@ -118,7 +118,7 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     QMenu* file = window.fileMenu();
     QAction* first = file->actions().isEmpty() ? nullptr : file->actions().front();
     auto* load = new QAction(QObject::tr("&Load Show"), file);
-    load->setStatusTip(QObject::tr("Load a Corvane show file"));
+    Vis::set_action_tip(load, QObject::tr("Load a Corvane show file"));
     load->setShortcut(QKeySequence::Open);
     file->insertAction(first, load);
     QObject::connect(load, &QAction::triggered, &window, [&window, &settings] {
@@ -138,7 +138,7 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
                                    ViewsLoad{"Load Show Multi Console", "Load a Corvane show file and show in Multi Console View",
                                              QuillonShowViews::multi_console}}) {
         auto* a = new QAction(QObject::tr(entry.text), file);
-        a->setStatusTip(QObject::tr(entry.tip));
+        Vis::set_action_tip(a, QObject::tr(entry.tip));
         file->insertAction(first, a);
         const QuillonShowViews views = entry.views;
         QObject::connect(a, &QAction::triggered, &window, [&window, &settings, views] {
@@ -155,9 +155,9 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
         });
     }
     auto* start = new QAction(QObject::tr("Start network sync"), file);
-    start->setStatusTip(QObject::tr("Start synchronisation with console"));
+    Vis::set_action_tip(start, QObject::tr("Start synchronisation with console"));
     auto* stop = new QAction(QObject::tr("Stop network sync"), file);
-    stop->setStatusTip(QObject::tr("Disconnect from console, but continue to read ArtNet data"));
+    Vis::set_action_tip(stop, QObject::tr("Disconnect from console, but continue to read ArtNet data"));
     file->insertAction(first, start);
     file->insertAction(first, stop);
     QObject::connect(start, &QAction::triggered, &window, [&window] { quillon_start_sync(window); });
@@ -173,7 +173,7 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     // The File menu already ends in a separator: Exit comes straight after it.
     if (file->actions().isEmpty() || !file->actions().back()->isSeparator()) file->addSeparator();
     auto* exit = file->addAction(QObject::tr("E&xit"));
-    exit->setStatusTip(QObject::tr("Quit Quillon"));
+    Vis::set_action_tip(exit, QObject::tr("Quit Quillon"));
     // The platform's Quit key; a platform that names none (a bare X server) gets Ctrl+Q.
     exit->setShortcuts(QKeySequence::Quit);
     if (exit->shortcut().isEmpty()) exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));

@@ -104,6 +104,38 @@ TEST_F(ReportDialogs, FixtureExportWritesTheChosenFileAndAFailedWriteIsSaid) {
     EXPECT_TRUE(dialog.isVisible());
 }
 
+// Both patch sheets carry one table name: the dimmer export offers the fixture export's file.
+TEST_F(ReportDialogs, TheDimmerExportOffersTheFixturePatchName) {
+    head(1, 1, head_type("Generic Dimmer", "Generic", "Dimmer", "", 1, 1), "House Left");
+    std::strcpy(report_folder, QDir(dir.path()).absolutePath().toUtf8().constData());
+    saved_report_options = 0x0015;
+    ReportDialog dialog(std::make_shared<Vis::Room>(), nullptr);
+    dialog.show();
+    answer_file_dialog(QString());   // the offered name, as it stands
+    dialog.dimmerCSV();
+    const std::string written = file_text(dir.path() + "/My_Show-Fixture_Patch.csv");
+    EXPECT_EQ(written.rfind("Head No ,Head Name ,Beam Angle ,Gel ,Position ,Hang ,DMX", 0), 0u) << written;
+    EXPECT_NE(written.find("House Left"), std::string::npos) << written;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"My_Show-Fixture_Patch.csv"});
+}
+
+// A PDF that cannot be written is said in a box named for the visualiser, in the console too, and
+// the dialog stays for another try.
+TEST_F(ReportDialogs, AFailedPdfIsSaidInTheVisualisersNameAndTheDialogStays) {
+    ASSERT_FALSE(reports_in_visualiser);
+    saved_report_options = 0x0011;
+    ReportDialog dialog(std::make_shared<Vis::Room>(), nullptr);
+    dialog.show();
+    QString text, title;
+    // A folder nobody can create files in, root included.
+    answer_file_dialog(QStringLiteral("/proc/paperwork.pdf"));
+    answer_message_box(&text, &title);
+    dialog.pdf();
+    EXPECT_EQ(title.toStdString(), "Keldwyn Quillon");
+    EXPECT_EQ(text.toStdString(), "Could not create PDF file");
+    EXPECT_TRUE(dialog.isVisible());
+}
+
 TEST_F(ReportDialogs, TheVisualisersDialogHasNoPrintButAPdfNamingIt) {
     reports_in_visualiser = true;
     {

@@ -173,15 +173,20 @@ TEST_F(ReportModels, PositionsListHeadItemsByHeadNumber) {
     ChannelSlot& virtual_dimmer = head(169, 30, spot, "Dimmer");
     virtual_dimmer.patch_flags |= patch_no_output;
     layout_head_item(169, 30, spot->id, 0, 0, 0, 0);
-    // A virtual dimmer's item, as older shows have them: the head it serves has the row.
-    ChannelSlot& vdim = head(300, 7, spot, "Vdim");
+    // A virtual dimmer's item, as older shows have them: every head item has its row, this one
+    // without a DMX address.
+    ChannelSlot& vdim = head(300, 40, spot, "Vdim");
     vdim.patch_flags |= patch_no_output;
     vdim.selection_flags |= SEL_VDIM_ENTRY;
-    layout_head_item(300, 7, spot->id, 0, 4, 4, 4);
+    layout_head_item(300, 40, spot->id, 0, 4, 4, 4);
 
     FixturePositionTableModel m;
     EXPECT_EQ(m.tableName(), "Positions");
-    ASSERT_EQ(m.rowCount(), 3);
+    ASSERT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(cell(m, 3, 0), "40");
+    EXPECT_EQ(cell(m, 3, 1), "Vdim");
+    EXPECT_EQ(cell(m, 3, 5), "0");
+    EXPECT_EQ(cell(m, 3, 7), "4m");
     // The head without a DMX address has none in the list either.
     EXPECT_EQ(cell(m, 2, 1), "Dimmer");
     EXPECT_EQ(cell(m, 2, 5), "0");

@@ -52,13 +52,12 @@ bool multi_console_view(WinMode m) { return m >= WinModeSplitMC && m <= WinModeQ
 constexpr int mc_label_interval_ms = 600;
 void (*window_dressing)(VisWindow&) = nullptr;
 
-// An entry's tip is its tool tip and, where a status bar shows one, its status tip.
-void set_tip(QAction* a, const QString& tip) {
+}  // namespace
+
+void set_action_tip(QAction* a, const QString& tip) {
     a->setToolTip(tip);
     a->setStatusTip(tip);
 }
-
-}  // namespace
 
 VisWindowGeometry& vis_window_geometry() { return settings_record_state.vis_window; }
 
@@ -89,31 +88,31 @@ VisWindowPrivate::~VisWindowPrivate() = default;
 void VisWindowPrivate::buildMenus() {
     fileMenu = new QMenu(tr("&File"), window);
     QAction* paperwork = fileMenu->addAction(tr("&Paperwork"), window, &VisWindow::openReportDialog);
-    set_tip(paperwork, tr("Create paperwork for this show"));
+    set_action_tip(paperwork, tr("Create paperwork for this show"));
     paperwork->setShortcut(QKeySequence::Print);
     fileMenu->addSeparator();
     QAction* settingsEntry = fileMenu->addAction(tr("&Settings"), window, &VisWindow::setSettings);
-    set_tip(settingsEntry, tr("Change Quillon settings"));
+    set_action_tip(settingsEntry, tr("Change Quillon settings"));
     settingsEntry->setShortcut(QKeySequence::Preferences);
     settingsEntry->setMenuRole(QAction::PreferencesRole);
     QAction* about = fileMenu->addAction(tr("&About"), window, &VisWindow::about);
-    set_tip(about, tr("About Quillon"));
+    set_action_tip(about, tr("About Quillon"));
     about->setMenuRole(QAction::AboutRole);
     fileMenu->addSeparator();
 
     windowMenu = new QMenu(tr("&Window"), window);
     fullScreenAction = windowMenu->addAction(tr("Full Screen"));
-    set_tip(fullScreenAction, tr("Use full screen"));
+    set_action_tip(fullScreenAction, tr("Use full screen"));
     fullScreenAction->setShortcut(QKeySequence::FullScreen);
     fullScreenAction->setCheckable(true);
     connect(fullScreenAction, &QAction::toggled, window, &VisWindow::setFullScreen);
     if (isMain) {
         openAction = windowMenu->addAction(tr("Open New Window"));
         QAction* open = openAction;
-        set_tip(open, tr("Open a new window"));
+        set_action_tip(open, tr("Open a new window"));
         connect(open, &QAction::triggered, this, &VisWindowPrivate::openNewWindow);
         trainingAction = windowMenu->addAction(tr("Open Training Window"));
-        set_tip(trainingAction, tr("Open a new window using different ArtNet universes"));
+        set_action_tip(trainingAction, tr("Open a new window using different ArtNet universes"));
         trainingAction->setEnabled(false);
         connect(trainingAction, &QAction::triggered, this, &VisWindowPrivate::openNewTrainingWindow);
     }
@@ -131,7 +130,7 @@ void VisWindowPrivate::buildMenus() {
                                ModeEntry{WinMode3DPlot, "3D/Plot View", "Show 3D visualisation and 2D Plot"}}) {
         if (e.mode == WinModeLive && isMain) continue;
         QAction* a = windowMenu->addAction(tr(e.text));
-        set_tip(a, tr(e.tip));
+        set_action_tip(a, tr(e.tip));
         a->setCheckable(true);
         viewModes->addAction(a);
         const WinMode m = e.mode;
@@ -143,7 +142,7 @@ void VisWindowPrivate::buildMenus() {
                                ModeEntry{WinModeTriMC, "Tri MC View", "View 2 consoles and overall output from Multi Console session"},
                                ModeEntry{WinModeQuadMC, "Quad MC View", "View 4 consoles in Multi Console session."}}) {
         QAction* a = windowMenu->addAction(tr(e.text));
-        set_tip(a, tr(e.tip));
+        set_action_tip(a, tr(e.tip));
         a->setCheckable(true);
         mcModes->addAction(a);
         const WinMode m = e.mode;
@@ -160,7 +159,7 @@ void VisWindowPrivate::buildMenus() {
     if (multi_console_view(mode)) mcLabelTimer->start();
     windowMenu->addSeparator();
     verticalSplit = windowMenu->addAction(tr("Vertical Split"));
-    set_tip(verticalSplit, tr("Divide split views vertically instead of horizontally"));
+    set_action_tip(verticalSplit, tr("Divide split views vertically instead of horizontally"));
     verticalSplit->setCheckable(true);
     connect(verticalSplit, &QAction::toggled, this, [this](bool on) {
         if (!splitter) return;
@@ -168,13 +167,13 @@ void VisWindowPrivate::buildMenus() {
         splitter->adjustSize();
     });
     QAction* show = windowMenu->addAction(tr("Show Tool Bars"));
-    set_tip(show, tr("Show all the tool bars"));
+    set_action_tip(show, tr("Show all the tool bars"));
     connect(show, &QAction::triggered, this, [this] {
         Q_EMIT showToolbars();
         settings->setRenderOption(toolbars_hidden, false);
     });
     QAction* hide = windowMenu->addAction(tr("Hide Tool Bars"));
-    set_tip(hide, tr("Hide all the tool bars"));
+    set_action_tip(hide, tr("Hide all the tool bars"));
     connect(hide, &QAction::triggered, this, [this] { settings->setRenderOption(toolbars_hidden, true); });
     rebuildMenuBar();
 }

@@ -104,6 +104,8 @@ void set_vis_window_dressing(void (*dress)(VisWindow& window));
 namespace Vis {
 // The page the web button opens: the host behind "http://", at most 99 characters in all.
 QUrl vis_web_url(const QByteArray& host);
+// A menu entry's tip: its tool tip and, where a status bar shows one, its status tip.
+void set_action_tip(QAction* action, const QString& tip);
 }
 
 namespace Vis {

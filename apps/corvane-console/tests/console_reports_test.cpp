@@ -134,7 +134,7 @@ void plot_paperwork_action() {
 
 // What the operator does with heads inserted into the 3D layout as they are patched: two batches of
 // RGB heads and a virtual dimmer for the show's RGB head, then every list of the Reports window
-// exported at the offered name, and a PDF where none can be written.
+// exported (the dimmer list under a name of its own), and a PDF where none can be written.
 void rig_and_sheets_action() {
     if (!current_show_name[0]) {
         QTimer::singleShot(200, &rig_and_sheets_action);
@@ -153,9 +153,16 @@ void rig_and_sheets_action() {
     if (!reports) {
         std::printf("no report dialog\n");
     } else {
-        for (const char* button : {"fixtureCSVButton", "dimmerCSVButton", "fixturePositionCSVButton"}) {
-            answer_file_dialog(QString());   // the offered name, as it stands
-            if (auto* b = reports->findChild<QPushButton*>(button)) b->click();
+        // The dimmer sheet offers the fixture sheet's name: the operator gives it its own.
+        const struct {
+            const char* button;
+            QString name;
+        } exports[] = {{"fixtureCSVButton", QString()},
+                       {"dimmerCSVButton", sheets_folder + "/show_Gala-Dimmers.csv"},
+                       {"fixturePositionCSVButton", QString()}};
+        for (const auto& e : exports) {
+            answer_file_dialog(e.name);   // empty: the offered name, as it stands
+            if (auto* b = reports->findChild<QPushButton*>(e.button)) b->click();
         }
         static QString text, title;
         // A folder nobody can create files in, root included.
@@ -203,7 +210,11 @@ TEST_F(ConsoleReports, PaperworkAndWindowsPrintToPdf) {
     EXPECT_NE(info.find("Pages:"), std::string::npos) << said;
     EXPECT_NE(said.find("paperwork dialog open afterwards: 0"), std::string::npos) << said;
     const std::string sheets = run_tool("pdftotext", {paperwork, "-"});
-    EXPECT_NE(sheets.find("Gala : Fixture Patch"), std::string::npos) << sheets;
+    // The fixture sheet and the dimmer sheet both carry the one patch sheet name in their heads.
+    const size_t fixture_sheet = sheets.find("Gala : Fixture Patch");
+    ASSERT_NE(fixture_sheet, std::string::npos) << sheets;
+    EXPECT_NE(sheets.find("Gala : Fixture Patch", fixture_sheet + 1), std::string::npos) << sheets;
+    EXPECT_EQ(sheets.find("Dimmer Patch"), std::string::npos) << sheets;
 
     EXPECT_NE(said.find("window report: Print PATCH"), std::string::npos) << said;
     const std::string patch = run_tool("pdftotext", {"-layout", patch_pdf_path, "-"});
@@ -263,14 +274,14 @@ TEST_F(ConsoleReports, SheetsKeepTheirNamesAndAutoInsertedHeadsHideNoOther) {
     const QString files = QDir(sheets_folder).entryList(QDir::Files).join(' ');
     std::printf("sheets: %s\n", files.toUtf8().constData());
     const std::string fixtures = file_text(sheets_folder + "/show_Gala-Fixture_Patch.csv");
-    const std::string dimmers = file_text(sheets_folder + "/show_Gala-Dimmer_Patch.csv");
+    const std::string dimmers = file_text(sheets_folder + "/show_Gala-Dimmers.csv");
     EXPECT_NE(fixtures.find("RGB"), std::string::npos) << fixtures;
     EXPECT_EQ(fixtures.find("Head Name"), std::string::npos) << "the dimmer sheet overwrote the fixtures\n" << fixtures;
     EXPECT_NE(dimmers.find("Head No ,Head Name"), std::string::npos) << dimmers;
     const std::string positions = file_text(sheets_folder + "/show_Gala-Positions.csv");
     EXPECT_NE(positions.find("\n2 ,"), std::string::npos) << positions;
     EXPECT_EQ(positions.find(" ,0 ,0 ,"), std::string::npos) << "a row without universe and address\n" << positions;
-    EXPECT_NE(said.find("pdf warning [Keldwyn Corvane]: Could not create PDF file"), std::string::npos)
+    EXPECT_NE(said.find("pdf warning [Keldwyn Quillon]: Could not create PDF file"), std::string::npos)
         << said;
 }
 

@@ -467,6 +467,44 @@ TEST(QuillonFileMenu, ExitClosesTheWindowAndThePaperworkHasNoPrint) {
     reset_comms_links();
 }
 
+// Hovering a File entry tells what it does: each entry of the program's window carries its tip.
+TEST(QuillonFileMenu, EveryEntryShowsItsTipOnHover) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_file_tips_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    qRegisterMetaType<int32_t>("int32_t");
+    connect_quillon_program();
+    set_vis_window_dressing(quillon_dress_window);
+    auto* window = new VisWindow(nullptr);
+    const struct {
+        const char* text;
+        const char* tip;
+    } entries[] = {
+        {"&Load Show", "Load a Corvane show file"},
+        {"Load Show Quad Training", "Load a Corvane show file and show in Quad View"},
+        {"Load Show Multi Console", "Load a Corvane show file and show in Multi Console View"},
+        {"Start network sync", "Start synchronisation with console"},
+        {"Stop network sync", "Disconnect from console, but continue to read ArtNet data"},
+        {"&Paperwork", "Create paperwork for this show"},
+        {"&Settings", "Change Quillon settings"},
+        {"&About", "About Quillon"},
+        {"E&xit", "Quit Quillon"},
+    };
+    for (const auto& e : entries) {
+        QAction* a = file_action(*window, e.text);
+        ASSERT_NE(a, nullptr) << e.text;
+        EXPECT_EQ(a->toolTip().toStdString(), e.tip) << e.text;
+        EXPECT_EQ(a->statusTip().toStdString(), e.tip) << e.text;
+    }
+    set_vis_window_dressing(nullptr);
+    delete window;
+    reports_in_visualiser = false;
+    reset_console_follow();
+    reset_comms_links();
+}
+
 // Where each named view sits in the framed grid: {name, row, column, column span}.
 struct GridCell {
     std::string name;
