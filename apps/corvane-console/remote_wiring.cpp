@@ -22,6 +22,8 @@
 #include "console/windows/window_redraw.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
+#include "core/files/show_record_table.h"
+#include "core/files/small_show_records.h"
 #include "core/input/setup_options.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
@@ -284,6 +286,9 @@ void connect_remote_to_console() {
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);
     set_subsystem_hook(H::automation_has_events, [](const HookArgs& a) { return automation_type_exists(uint32_t(a.a)) ? 1 : 0; });
+    // A show load, an import or a synchronised automation starts the triggers' latches afresh.
+    add_show_table_clearer(&reset_automation_runtime);
+    set_automation_loaded_sink(&reset_automation_runtime_of);
     window_hooks().open_midi_device_dialog = [] { open_midi_device_dialog(main_window); };
     set_bang_message_sink([](const char* text, int delay, int duration, uint32_t flags) {
         return open_message_dialog(text, delay, duration, flags, MessageOrigin::passed_on);

@@ -135,6 +135,8 @@ Automation* find_automation(uint16_t id) {
     return nullptr;
 }
 
+void (*automation_loaded_sink)(uint16_t) = nullptr;
+
 Automation* append_automation() {
     Automation* a = new_automation();
     if (!a) return nullptr;
@@ -145,6 +147,8 @@ Automation* append_automation() {
 }
 
 }  // namespace
+
+void set_automation_loaded_sink(void (*sink)(uint16_t id)) { automation_loaded_sink = sink; }
 
 int first_free_automation_id() {
     bool used[max_automations] = {};
@@ -211,7 +215,9 @@ Automation* read_automation_record(RecordReader& r, bool strict, bool replace) {
             }
         free_automation(a);
     }
-    return r.record_failed ? nullptr : a;
+    if (r.record_failed) return nullptr;
+    if (automation_loaded_sink) automation_loaded_sink(a->id);
+    return a;
 }
 
 int remove_automation_record(Automation* a) {

@@ -38,6 +38,9 @@ const char* show_text(uint32_t number);
 int read_view_record(RecordReader& r, bool replace);
 int write_view_record(RecordWriter& w, uint32_t number);
 Automation* read_automation_record(RecordReader& r, bool strict, bool replace);
+// Told the id of each automation a record has just loaded or replaced, so the owner of the
+// triggers' run-time state starts it afresh (null: nobody is told).
+void set_automation_loaded_sink(void (*sink)(uint16_t id));
 // Unlinks and frees the automation; 0 when it is not in the list.
 int remove_automation_record(Automation* a);
 int remove_automation_record(uint16_t id);

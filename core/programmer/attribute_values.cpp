@@ -268,6 +268,13 @@ void adjust_selected_heads_attribute(uint32_t attribute, int32_t step, const Pro
     done();
 }
 
+void adjust_selected_heads_attribute_fine(uint32_t attribute, int32_t step, const ProgrammerTimes* times, bool invert) {
+    const uint8_t shift = key_down[key_shift];
+    key_down[key_shift] = 1;
+    adjust_selected_heads_attribute(attribute, step, times, invert);
+    key_down[key_shift] = shift;
+}
+
 void set_fan_mode(bool on) {
     if (!on) {
         programmer_fan.on = false;

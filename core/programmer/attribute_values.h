@@ -13,6 +13,8 @@ constexpr int fan_lamp = 63;
 // form 3: 24-bit value, 2: 16-bit, else 8-bit. times may be rewritten (divide among the heads).
 void set_selected_heads_attribute(uint32_t attribute, uint32_t value, ProgrammerTimes* times, int form);
 void adjust_selected_heads_attribute(uint32_t attribute, int32_t step, const ProgrammerTimes* times, bool invert);
+// The same in fine units: SHIFT is held for the call, as the operator's would be, then given back.
+void adjust_selected_heads_attribute_fine(uint32_t attribute, int32_t step, const ProgrammerTimes* times, bool invert);
 void set_fan_mode(bool on);
 void step_selected_heads_rotation_range(uint32_t attribute);
 // Hue delta in turns (1.0 = 360 degrees), saturation and value deltas in 0..1.

@@ -444,3 +444,7 @@ void reset_automation_runtime() {
     for (Runtime& r : runtime) r = Runtime{};
     dmx_input_copy.clear();
 }
+
+void reset_automation_runtime_of(uint16_t id) {
+    if (id < automation_id_limit) runtime[id] = Runtime{};
+}

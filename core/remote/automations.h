@@ -52,3 +52,5 @@ int remove_automation(Automation* a);
 void store_automation_dmx_input(uint32_t first, const uint8_t* bytes, uint32_t count);
 // Latches, last values and the input copy back to nothing (a show was loaded; tests).
 void reset_automation_runtime();
+// The latch and last value of one id back to nothing: its automation was loaded or replaced.
+void reset_automation_runtime_of(uint16_t id);

@@ -185,12 +185,9 @@ void execute_remote_h_command(const uint32_t* f, int count) {
         case 7:
         case 8: {
             if (count < 3 || n >= 64 || m >= 256) break;
-            // A fine step holds the console's SHIFT for the call, as the operator's would.
-            const bool fine = count >= 4 && f[3] != 0;
-            const uint8_t shift = key_down[key_shift];
-            if (fine) key_down[key_shift] = 1;
-            adjust_selected_heads_attribute(n, function == 7 ? int32_t(m) : -int32_t(m), nullptr, true);
-            key_down[key_shift] = shift;
+            const int32_t step = function == 7 ? int32_t(m) : -int32_t(m);
+            if (count >= 4 && f[3] != 0) adjust_selected_heads_attribute_fine(n, step, nullptr, true);
+            else adjust_selected_heads_attribute(n, step, nullptr, true);
             mark_data_windows_dirty();
             break;
         }

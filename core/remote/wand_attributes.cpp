@@ -91,7 +91,7 @@ int turn_wand_encoder(uint16_t id, int16_t value) {
     }
     const ChannelSlot* head = first_selected_slot();
     if (!head) return 0;
-    adjust_selected_heads_attribute(position, type_has(head->personality, position) ? step : step / 256, nullptr, false);
+    adjust_selected_heads_attribute_fine(position, type_has(head->personality, position) ? step : step / 256, nullptr, false);
     if (wand_attribute_value_text(position, text, sizeof text)) post_command_line_message(text, false);
     call_hook(SubsystemHook::mark_data_windows_dirty);
     return 1;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "apps/corvane-console/console_wiring.h"
 #include "core/input/core_startup.h"
@@ -13,6 +15,9 @@
 #include "core/net/master_slave.h"
 #include "core/platform/socket.h"
 #include "core/programmer/step_commands.h"
+#include "core/files/record_reader.h"
+#include "core/files/small_show_records.h"
+#include "core/remote/automations.h"
 #include "core/remote/bang_command.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/playback_mirror.h"
@@ -97,6 +102,42 @@ TEST(RemoteWiring, ABangGoesToTheLinkedConsolesOnceAndAtOnce) {
         EXPECT_EQ(message_dialog_state.open, 1) << text;
         close_message_dialog();
     }
+    reset_subsystem_hooks();
+    reset_setup_values();
+}
+
+namespace {
+
+int remote_runs = 0;
+
+Automation* read_remote_automation() {
+    // Id 0: the remote contact, on and off, runs a message.
+    const std::string text = "D,0000,0005,00000002,0,0,0,0,\"\",20,0,0,0,0,0,\"\";";
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
+    char letters[record_field_capacity];
+    EXPECT_TRUE(show_record_read_line(*r, letters));
+    return read_automation_record(*r, true, true);
+}
+
+}  // namespace
+
+// An automation that a show load or the item sync brings in under an id starts without the last
+// contact state its id's earlier automation saw, so the contact as it stands runs it.
+TEST(RemoteWiring, ALoadedAutomationDoesNotKeepItsIdsLastState) {
+    connect_console_program();
+    set_subsystem_hook(SubsystemHook::run_bang_command, [](const HookArgs&) { return ++remote_runs, 1; });
+    ASSERT_NE(read_remote_automation(), nullptr);
+    remote_runs = 0;
+    remote_input_automations(1);
+    EXPECT_EQ(remote_runs, 1);
+    remote_input_automations(1);
+    EXPECT_EQ(remote_runs, 1) << "the contact did not change";
+    ASSERT_NE(read_remote_automation(), nullptr);   // replaced, as the item sync does
+    remote_input_automations(1);
+    EXPECT_EQ(remote_runs, 2) << "the replaced automation kept the old one's last state";
+    remove_automation_record(uint16_t(0));
+    reset_automation_runtime();
     reset_subsystem_hooks();
     reset_setup_values();
 }

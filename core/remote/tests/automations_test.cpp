@@ -6,15 +6,18 @@
 
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/engine/engine_clock.h"
+#include "core/files/record_reader.h"
 #include "core/files/small_show_records.h"
 #include "core/input/input_events.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/serial_ports.h"
+#include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/programmer/page_changes.h"
@@ -104,6 +107,52 @@ TEST_F(Automations, ThresholdFiresOncePerCrossingAndRearmsAtOrBelow) {
     EXPECT_TRUE(ps.active[0]);
     dmx_input(1, 128);
     EXPECT_FALSE(ps.active[0]) << "re-armed at 127, fired again above it";
+}
+
+// A record that loads or replaces an automation (a show load, an import, a synchronised one)
+// gives it a fresh latch and last value, not those its id's earlier holder left: with the input
+// still above the threshold, the new automation fires.
+TEST_F(Automations, ALoadedAutomationStartsOutsideItsTrigger) {
+    if (patch_channel_count() < 1) {
+        ASSERT_TRUE(allocate_channel_slots());
+    }
+    loaded(0, 2);
+    set_automation_loaded_sink(&reset_automation_runtime_of);
+    // Id 0: DMX input channel 1 above 127 activates PB 0.
+    const std::string record = "D,0000,0006,00000001,00000001,0000007f,0,0,\"\",3,0,0,0,0,0,\"\";";
+    const auto read = [&](bool strict, bool replace) {
+        auto r = std::make_unique<RecordReader>();
+        show_record_reader_from_memory(*r, record.data(), record.size(), record_format_version, 0);
+        char letters[record_field_capacity];
+        EXPECT_TRUE(show_record_read_line(*r, letters));
+        return read_automation_record(*r, strict, replace);
+    };
+    struct Case {
+        const char* how;
+        bool strict, replace, from_empty_list;
+    };
+    for (const Case& c : {Case{"synchronised over the old one", true, true, false}, Case{"show load", true, false, true},
+                         Case{"import", false, false, true}}) {
+        reset_automation_runtime();
+        automation_list = nullptr;
+        made.clear();
+        add(trigger_dmx_input, 1, 1, 127, 3, 0);
+        dmx_input(1, 200);
+        ASSERT_TRUE(ps.active[0]) << c.how;
+        release_playback(0, false, false);
+        if (c.from_empty_list) automation_list = nullptr;
+        Automation* a = read(c.strict, c.replace);
+        ASSERT_NE(a, nullptr) << c.how;
+        ASSERT_EQ(a->id, 0) << c.how;
+        check_automation_triggers();
+        EXPECT_TRUE(ps.active[0]) << c.how << ": the new automation fired on the standing input";
+        release_playback(0, false, false);
+        if (c.from_empty_list) remove_automation_record(a);
+        for (Automation* m : made) delete m;
+        made.clear();
+        automation_list = nullptr;
+    }
+    set_automation_loaded_sink(nullptr);
 }
 
 TEST_F(Automations, ExecActionsPressReleaseTypeALevelAndToggle) {

@@ -14,9 +14,11 @@
 #include "core/heads/personality.h"
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/net/peer_trust.h"
 #include "core/output/tests/private_network.h"
+#include "core/programmer/attribute_values.h"
 #include "core/show/selection.h"
 
 namespace {
@@ -106,6 +108,42 @@ TEST_F(WandColourTest, EncoderTurnsTheSelectedHeadsAttribute) {
     send(wand_encoder, {1, 0, 3, 0});
     EXPECT_EQ(current_command_line_message().text, "Board test mode.  Wand enc A val -3");
     EXPECT_EQ(at(2).value, pan);
+}
+
+// On a 16-bit attribute a wand encoder step is one fine unit, as the SHIFTed encoder's is; an
+// 8-bit one moves by the step. The operator's SHIFT is as it was afterwards.
+TEST_F(WandColourTest, AnEncoderStepOnASixteenBitAttributeIsAFineUnit) {
+    patch(1, 1, make_type("Mover", {4, 4, 5, 5, 13}, 0, {0, channel_fine, 0, channel_fine, 0}));
+    select({1});
+    std::string why;
+    if (!let_in_wand(why)) GTEST_SKIP() << why;
+    const auto value16 = [](uint32_t coarse) { return at(coarse).value << 8 | at(coarse + 1).value; };
+    struct Case {
+        uint8_t id_low, id_high, step_low, step_high;   // encoder id and its signed step, low byte first
+        uint32_t channel;
+        bool fine;
+        int change;
+    };
+    const Case cases[] = {
+        {1, 0, 0xfb, 0xff, 1, true, 5},            // pan, step -5: five fine units up
+        {2, 0, 3, 0, 3, true, -3},                 // tilt
+        {0x05, 0x01, 0xfe, 0xff, 3, true, 2},      // attribute 5 by number
+        {0x0d, 0x01, 0xfc, 0xff, 5, false, 4},     // zoom, 8-bit: four steps
+    };
+    for (const Case& c : cases) {
+        set_selected_heads_attribute(4, 0x8000, nullptr, 2);
+        set_selected_heads_attribute(5, 0x8000, nullptr, 2);
+        set_selected_heads_attribute(13, 100, nullptr, 0);
+        const int before = c.fine ? value16(c.channel) : at(c.channel).value;
+        send(wand_encoder, {c.id_low, c.id_high, c.step_low, c.step_high});
+        const int after = c.fine ? value16(c.channel) : at(c.channel).value;
+        EXPECT_EQ(after - before, c.change) << "encoder " << int(c.id_low);
+        EXPECT_FALSE(shift_held()) << "encoder " << int(c.id_low);
+    }
+    set_key_down(key_shift, 1);
+    send(wand_encoder, {1, 0, 0xff, 0xff});
+    EXPECT_TRUE(shift_held()) << "the operator's SHIFT stays held";
+    set_key_down(key_shift, 0);
 }
 
 }  // namespace
