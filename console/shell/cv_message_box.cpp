@@ -106,7 +106,7 @@ void CvMessageBox::buttonPressed(QAbstractButton* button) {
     case QDialogButtonBox::NoRole:
         emit noPressed();
         emit dismissed(false);
-        QDialog::reject();
+        reject();
         break;
     default:
         emit dismissed(false);

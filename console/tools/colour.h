@@ -43,7 +43,8 @@ struct Colour {
     bool isGrey() const { return red == green && green == blue; }
     bool isSimilar(const Colour& other) const;
     bool operator==(const Colour& o) const {
-        return (isNull && o.isNull) || (!isNull && !o.isNull && hue == o.hue && saturation == o.saturation && intensity == o.intensity);
+        // Only hue, saturation and intensity count; a null colour holds zeros there.
+        return (isNull && o.isNull) || (hue == o.hue && saturation == o.saturation && intensity == o.intensity);
     }
     bool operator!=(const Colour& o) const { return !(*this == o); }
 

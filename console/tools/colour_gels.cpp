@@ -44,9 +44,11 @@ void ColourGelList::setType(int type) {
 
 const PickerGel* ColourGelList::entry(unsigned i) {
     const std::vector<PickerGel>& l = lists[gelType];
-    if (requested != 0) {
+    // The typed gel stands in cell 0; other cells keep their own gel, so a filter built before the
+    // number was typed still finds the gels it kept.
+    if (requested != 0 && i == 0) {
         for (const PickerGel& g : l)
-            if (g.number == requested) return i == 0 ? &g : nullptr;
+            if (g.number == requested) return &g;
     }
     return i < l.size() ? &l[i] : nullptr;
 }

@@ -117,6 +117,17 @@ TEST_F(CvMessageBoxTest, AProgressBoxCancelsAndClosesItselfAtTheEndOnlyWithAutoC
     cancelled->button(CvMessageBox::ButtonCancel)->click();
     EXPECT_EQ(canceled.count(), 1);
     EXPECT_EQ(dismissed.count(), 1);
+
+    // A No button on a progress box rejects it like Cancel does.
+    QPointer<CvProgressBox> declined = new CvProgressBox("Copying", 0, 10, nullptr);
+    declined->setButtons(CvMessageBox::ButtonNo);
+    show_box_without_blocking(declined);
+    QSignalSpy declined_canceled(declined, &CvProgressBox::canceled), no(declined, &CvMessageBox::noPressed);
+    declined->button(CvMessageBox::ButtonNo)->click();
+    EXPECT_EQ(no.count(), 1);
+    EXPECT_EQ(declined_canceled.count(), 1);
+    run_deferred_deletes();
+    EXPECT_TRUE(declined.isNull());
 }
 
 TEST_F(CvMessageBoxTest, TheTextIsPaintedInTheColourScheme) {

@@ -137,6 +137,36 @@ TEST_F(ColourPicker, AGelPutsItsColourOnTheHeadsAndTypedNumbersNarrowTheList) {
     reset_gel_table();
 }
 
+// The similar-colour filter is built before a number is typed: its cells past the first keep
+// their own gels.
+TEST_F(ColourPicker, ATypedNumberLeavesTheFilteredCellsPastTheFirstTheirGels) {
+    reset_gel_table();
+    define_gel(1001, "Red", 0xFF0000);
+    define_gel(1002, "Orange Red", 0xFF2000);   // about 7.5 degrees: kept beside red
+    define_gel(1003, "Blue", 0x0000FF);
+    index_gel_names();
+    select_head(rgb_start);
+    ColourDialog* w = open();
+    w->gelList()->buildAll();
+    w->showPage(1);
+    QAction* filter = nullptr;
+    for (QAction* a : w->findChildren<QAction*>())
+        if (a->text() == "Filter similar") filter = a;
+    ASSERT_NE(filter, nullptr);
+    filter->setChecked(true);
+    w->gelClicked(0);   // red: the filter now keeps red and orange red
+    ASSERT_EQ(byte(rgb_start), 0xFF);
+    ASSERT_EQ(byte(rgb_start + 1), 0x00);
+    w->nameEntry("1");
+    EXPECT_EQ(w->gelList()->name(1), "L002");
+    EXPECT_FALSE(w->gelList()->colour(1).isNull);
+    w->gelClicked(1);
+    EXPECT_EQ(byte(rgb_start), 0xFF);
+    EXPECT_NEAR(byte(rgb_start + 1), 0x20, 2) << "the second filtered cell applies orange red";
+    EXPECT_EQ(byte(rgb_start + 2), 0x00);
+    reset_gel_table();
+}
+
 TEST_F(ColourPicker, AHueAndSaturationHeadLoadsAndSavesItsTwoChannelsOnly) {
     select_head(hs_start);
     set_channel_programmer_value(hs_start, 128, nullptr);

@@ -97,6 +97,33 @@ TEST(Colour, HueDifferenceAndSimilarityRunTheShorterWayRound) {
     EXPECT_EQ(f.hue16(), 65535);
 }
 
+TEST(Colour, EqualityComparesHueSaturationAndIntensityOnly) {
+    Colour black, grey_at_hue, other_rgb;
+    black.setRgb(0, 0, 0);
+    grey_at_hue.setHsv(12000, 0, 0);
+    other_rgb.setHsv(0, 65535, 65535);
+    other_rgb.red = 1;   // the red, green and blue half is not compared
+    Colour red;
+    red.setHsv(0, 65535, 65535);
+    struct Case {
+        const char* what;
+        Colour a, b;
+        bool equal;
+    } cases[] = {
+        {"two null colours", Colour(), Colour(), true},
+        {"null and black: all three zero", Colour(), black, true},
+        {"black and null", black, Colour(), true},
+        {"null and a black of another hue", Colour(), grey_at_hue, false},
+        {"same hue, saturation and intensity", red, other_rgb, true},
+        {"different hue", red, grey_at_hue, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.a == c.b, c.equal);
+        EXPECT_EQ(c.a != c.b, !c.equal);
+    }
+}
+
 TEST(Colour, OffsetsScaleDownOrMoveTowardFullAndCyanIsRedNegated) {
     Colour base;
     base.setHsv(27000, 30000, 40000);
