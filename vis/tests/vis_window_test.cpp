@@ -731,7 +731,7 @@ class TitleTranslator : public QTranslator {
 public:
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override {
-        if (qstrcmp(context, "Vis::VisWindow") != 0) return QString();
+        if (qstrcmp(context, "VisWindow") != 0) return QString();
         for (const char* s : {"Keldwyn Quillon: ", "(%1)", "Trying to connect to %1", "Keldwyn Quillon: Check firewall settings!"})
             if (qstrcmp(source, s) == 0) return QStringLiteral("<%1>").arg(QLatin1String(s));
         return QString();
