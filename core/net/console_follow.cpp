@@ -18,7 +18,9 @@ namespace {
 
 constexpr double one_second = 33.3333;
 
-constexpr double attempt_expiry = 99.9999;   // 3 s
+// Past the window's firewall hint, which comes 5 s into trying: the operator sees it before the
+// visualiser gives up on the console.
+constexpr double attempt_expiry = 6 * one_second;
 
 bool ran_once = false;
 uint32_t last_second_tick = 0;
@@ -82,11 +84,12 @@ int follow_console_tick() {
             next_sync_tick = 0;
             // A request made on a link that went is not answered on the next one.
             grab_requested = false;
-            // A chosen console that has not been heard for 3 s of trying is forgotten, so the
-            // visualiser goes on to a console that is there.
+            // A chosen console that has not been heard for 6 s of trying is forgotten, so the
+            // visualiser goes on to a console that is there; with none there it stays chosen
+            // and the window keeps its firewall hint.
             if (vis_chosen_console_ip != 0) {
                 if (attempt_running && double(now) > double(attempt_tick) + attempt_expiry &&
-                    !console_listed(vis_chosen_console_ip)) {
+                    !console_listed(vis_chosen_console_ip) && first_leading_console_ip() != 0) {
                     vis_chosen_console_ip = 0;
                     attempt_running = false;
                 } else if (!attempt_running) {
@@ -121,7 +124,7 @@ void vis_choose_console(uint32_t ip) {
     vis_sync_stopped = false;
     if (any_link_is_console()) drop_all_links();
     set_setup_value(opt_show_data_sync_ip, 0);
-    attempt_running = false;   // a new choice gets its own 3 s
+    attempt_running = false;   // a new choice gets its own 6 s
     ran_once = false;   // asked at once, not a second later
 }
 

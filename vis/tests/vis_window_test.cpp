@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QTranslator>
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <cmath>
@@ -722,6 +723,34 @@ TEST_F(VisWindowTest, TheTitleFollowsTheConnectionStateAndTurnsIntoTheFirewallHi
     Q_EMIT settings->connectionStateChanged(2, QStringLiteral("Desk 10.0.0.8"));
     window.checkTitle();
     EXPECT_EQ(window.windowTitle().toStdString(), "Keldwyn Quillon: Grabbing show from Desk 10.0.0.8");
+}
+
+// A language taken: every part of the title comes from the window's translation, the prefix, the
+// show file's brackets and the firewall hint as well.
+class TitleTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override {
+        if (qstrcmp(context, "VisWindow") != 0) return QString();
+        for (const char* s : {"Keldwyn Quillon: ", "(%1)", "Trying to connect to %1", "Keldwyn Quillon: Check firewall settings!"})
+            if (qstrcmp(source, s) == 0) return QStringLiteral("<%1>").arg(QLatin1String(s));
+        return QString();
+    }
+};
+
+TEST_F(VisWindowTest, TheTitleIsTranslatedWhole) {
+    TitleTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    VisWindow window(true, WinMode3D, nullptr);
+    window.followConnectionState();
+    const std::shared_ptr<Settings> settings = vis_get_settings();
+    Q_EMIT settings->connectionStateChanged(4, QStringLiteral("/shows/gala.cvs"));
+    EXPECT_EQ(window.windowTitle().toStdString(), "<Keldwyn Quillon: ><(/shows/gala.cvs)>");
+    Q_EMIT settings->connectionStateChanged(1, QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(window.windowTitle().toStdString(), "<Keldwyn Quillon: ><Trying to connect to 10.0.0.7>");
+    window.checkTitle();
+    EXPECT_EQ(window.windowTitle().toStdString(), "<Keldwyn Quillon: Check firewall settings!>");
+    QCoreApplication::removeTranslator(&translator);
 }
 
 TEST_F(VisWindowTest, TheSettingsDialogChangesTheSharedSettingsAsItIsWorked) {

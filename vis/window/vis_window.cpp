@@ -550,11 +550,11 @@ void VisWindow::updateTitle(int32_t state, const QString& info) {
         case 3: text = tr("Synced to %1").arg(info); break;
         case 4:
             if (d->trainingIndex >= 1 && d->trainingIndex <= 3) text = tr("Console %1").arg(d->trainingIndex + 1);
-            else if (d->trainingIndex == 0 || d->trainingIndex == 4 || d->trainingIndex == 5) text = QStringLiteral("(%1)").arg(info);
+            else if (d->trainingIndex == 0 || d->trainingIndex == 4 || d->trainingIndex == 5) text = tr("(%1)").arg(info);
             break;
         default: break;
     }
-    const QString title = QStringLiteral("Keldwyn Quillon: ") + text;
+    const QString title = tr("Keldwyn Quillon: ") + text;
     setWindowTitle(title);
     if (state == 1) {
         d->connectingTitle = title;
@@ -563,7 +563,7 @@ void VisWindow::updateTitle(int32_t state, const QString& info) {
 }
 
 void VisWindow::checkTitle() {
-    if (windowTitle() == d->connectingTitle) setWindowTitle(QStringLiteral("Keldwyn Quillon: Check firewall settings!"));
+    if (windowTitle() == d->connectingTitle) setWindowTitle(tr("Keldwyn Quillon: Check firewall settings!"));
 }
 
 void VisWindow::openReportDialog() {

@@ -440,6 +440,48 @@ TEST(QuillonProcess, WithADisplayItShowsItsWindowSearchingForConsoles) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A chosen console that never answers, with no other console about: the title says it tries that
+// console, turns into the firewall hint after 5 s, and keeps the hint, the choice standing.
+TEST(QuillonProcess, AChosenConsoleThatNeverAnswersLeavesTheFirewallHintInTheTitle) {
+    if (!tool_on_path("Xvfb") || !tool_on_path("xwininfo")) GTEST_SKIP() << "Xvfb and xwininfo are needed";
+    VirtualDisplay display;
+    display.number = 109;
+    ASSERT_TRUE(display.start());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString data = home.path() + "/Documents/Corvane";
+    ASSERT_TRUE(QDir().mkpath(data));
+    {
+        QFile choice(data + "/quillon-console.txt");
+        ASSERT_TRUE(choice.open(QIODevice::WriteOnly));
+        choice.write("127.0.0.5\n");
+    }
+    const std::string h = home.path().toStdString(), output = h + "/output.txt";
+    pid_t pid = spawn({QUILLON_PROGRAM}, output,
+                      {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name,
+                       "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_GT(pid, 0);
+    const auto titled = [&](const std::string& title) { return window_tree(display.name).find("\"" + title + "\"") != std::string::npos; };
+    const auto wait_for_title = [&](const std::string& title, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!titled(title) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return titled(title);
+    };
+    const std::string trying = "Keldwyn Quillon: Trying to connect to 127.0.0.5", hint = "Keldwyn Quillon: Check firewall settings!";
+    EXPECT_TRUE(wait_for_title(trying, std::chrono::seconds(20))) << "no title " << trying << " within 20 s\n"
+                                                                  << window_tree(display.name) << read_all(output);
+    EXPECT_TRUE(wait_for_title(hint, std::chrono::seconds(10))) << "no title " << hint << " within 10 s\n"
+                                                                << window_tree(display.name) << read_all(output);
+    // Past the time after which a console heard would have taken over, the hint still stands.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    EXPECT_TRUE(titled(hint)) << window_tree(display.name);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(wait_for_exit(pid, std::chrono::seconds(10), &status)) << "quillon-vis did not end within 10 s of SIGTERM\n"
+                                                                        << read_all(output);
+    EXPECT_TRUE(WIFEXITED(status));
+}
+
 // The started program's 3D pane draws the room it holds: a screenshot of its window (ImageMagick's
 // import, as the X server has it) shows the grey rear wall and floor of the empty 28 x 20 x 20 m
 // room across the middle of the pane, with black around the room.

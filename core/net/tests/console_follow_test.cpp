@@ -1,7 +1,7 @@
 // The stand-alone visualiser's following of a console, over real sockets in a private network
 // namespace: the console at 127.10.0.2 is asked for a visualiser link on UDP 4910, its connection
 // is the one taken, and the link is kept alive once a second; without a choice the first console
-// heard is asked, and a choice that is never heard is forgotten.
+// heard is asked, and a choice that is never heard gives way to a console that is.
 #include "core/net/console_follow.h"
 
 #include "core/input/engine_tick_source.h"
@@ -130,21 +130,23 @@ TEST_F(ConsoleFollowTest, TheChosenConsoleIsAskedForAVisualiserLinkAndKeptAlive)
     EXPECT_FALSE(peer_is_trusted(console_ip));
 }
 
-// Who is asked, second by second: the operator's choice while it is heard or still within its 3 s
-// of trying, else the first console heard; a choice never heard is forgotten after 3 s.
+// Who is asked, second by second: the operator's choice while it is heard or still within its 6 s
+// of trying (past the window's 5 s firewall hint), else the first console heard; a choice never
+// heard gives way after that to a console that is heard, and with none heard it stays.
 TEST_F(ConsoleFollowTest, TheChoiceOrElseTheFirstConsoleHeardIsAsked) {
     const uint32_t other = make_ipv4(127, 10, 0, 3);
     const struct {
         bool heard;
         uint32_t chosen;
-        uint32_t chosen_after;   // the choice after 4 s
-        bool asked;              // the console at console_ip got link requests
+        uint32_t chosen_at_hint;   // the choice after 5 s
+        uint32_t chosen_after;     // the choice after 8 s
+        bool asked;                // the console at console_ip got link requests
     } cases[] = {
-        {true, 0, 0, true},                       // heard, nothing chosen: followed of its own accord
-        {false, 0, 0, false},                     // nothing heard, nothing chosen: nobody asked
-        {true, console_ip, console_ip, true},     // chosen and heard: the choice stands
-        {false, console_ip, 0, true},             // chosen, never heard: asked, then forgotten
-        {true, other, 0, true},                   // a choice never heard gives way to the one heard
+        {true, 0, 0, 0, true},                                  // heard, nothing chosen: followed of its own accord
+        {false, 0, 0, 0, false},                                // nothing heard, nothing chosen: nobody asked
+        {true, console_ip, console_ip, console_ip, true},       // chosen and heard: the choice stands
+        {false, console_ip, console_ip, console_ip, true},      // chosen, nothing heard: asked, and kept
+        {true, other, other, 0, true},                          // a choice never heard gives way to the one heard
     };
     for (const auto& c : cases) {
         reset_console_follow();
@@ -155,11 +157,14 @@ TEST_F(ConsoleFollowTest, TheChoiceOrElseTheFirstConsoleHeardIsAsked) {
         if (c.heard) hear_console();
         if (c.chosen) vis_choose_console(c.chosen);
         follow_console_tick();
-        for (int s = 0; s < 4; ++s) {
+        const std::string which = std::string("heard ") + (c.heard ? "yes" : "no") + ", chosen " + std::to_string(c.chosen);
+        for (int s = 1; s <= 8; ++s) {
             pass_a_second();
             if (c.heard) console_list[0].heard_tick = fake_tick;
+            if (s == 5) {
+                EXPECT_EQ(vis_chosen_console_ip, c.chosen_at_hint) << which;
+            }
         }
-        const std::string which = std::string("heard ") + (c.heard ? "yes" : "no") + ", chosen " + std::to_string(c.chosen);
         EXPECT_EQ(vis_chosen_console_ip, c.chosen_after) << which;
         EXPECT_EQ(took_request(flags), c.asked) << which;
         if (c.asked) {
