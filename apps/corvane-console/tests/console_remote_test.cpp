@@ -456,6 +456,9 @@ TEST_F(ConsoleRemoteTest, OscExecFeedbackReachesOscDumpAndAnExecAddressPressesTh
     ASSERT_GT(oscdump, 0);
     ASSERT_TRUE(test_waits::wait_until([&] { return !listening_addresses(false, 9000, net.peer_ns).empty(); }, 20000))
         << "oscdump does not listen";
+    // The request is one datagram: sent before the console's OSC input is open, it is lost.
+    ASSERT_TRUE(test_waits::wait_until([&] { return !listening_addresses(false, 8000, net.console_ns).empty(); }, 20000))
+        << "the console's OSC input does not listen";
     int status = 0;
     in_peer_shell("oscsend 127.10.0.1 8000 /feedback/EXEC", &status);
     ASSERT_EQ(status, 0);

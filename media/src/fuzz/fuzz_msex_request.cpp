@@ -11,7 +11,7 @@ namespace {
 int element_count(void*, int library) { return library % 7; }
 
 bool element_lookup(void*, int library, int element, msex::ElementDetails* d) {
-    if ((library + element) % 3 != 0) return false;
+    if ((int64_t(library) + element) % 3 != 0) return false;   // any two numbers the request may carry
     d->name = std::string(size_t(unsigned(element) % 40u), 'n');   // a name of up to 39 letters, whatever the number
     return true;
 }
