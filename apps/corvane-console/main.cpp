@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
             shutdown_console(1, 0);
         }))
         return 1;
-    if (!watch_for_lost_display(&shut_down_on_lost_display)) log_printf_plain("The display connection is not watched");
+    if (!watch_for_lost_display(&shut_down_on_lost_display, [] { return requested_exit_code() < 0 ? 1 : requested_exit_code(); }))
+        log_printf_plain("The display connection is not watched");
 
     log_printf_plain("Console started, data folder %s", data_path_utf8(""));
     log_missing_sound_output(audio_outputs());

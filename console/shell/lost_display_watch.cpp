@@ -5,6 +5,8 @@
 #include <qpa/qplatformnativeinterface.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <glib.h>
 #include <xcb/xcb.h>
 
@@ -54,11 +56,26 @@ gboolean lost_dispatch(GSource*, GSourceFunc, gpointer) {
 
 GSourceFuncs lost_funcs = {lost_prepare, lost_check, lost_dispatch, nullptr, nullptr, nullptr};
 
+int (*lost_exit_code)() = nullptr;
+
+// Qt may meet the broken connection first outside the event loop (a flush or a sync inside a
+// paint) and end the process with exit(1) there: the shut-down then runs here, on the same thread
+// with every object still in place, and the process ends before exit tears the statics down
+// under threads still running.
+void shut_down_at_exit() {
+    if (handled || !connection_broken()) return;
+    handled = true;
+    in_handler = true;
+    if (lost_handler) lost_handler();
+    std::fflush(nullptr);
+    std::_Exit(lost_exit_code ? lost_exit_code() : 0);
+}
+
 }  // namespace
 
 bool display_was_lost() { return handled; }
 
-bool watch_for_lost_display(void (*on_lost)()) {
+bool watch_for_lost_display(void (*on_lost)(), int (*exit_code)()) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     display_connection =
@@ -66,6 +83,8 @@ bool watch_for_lost_display(void (*on_lost)()) {
                : nullptr;
     if (!display_connection) return false;
     lost_handler = on_lost;
+    lost_exit_code = exit_code;
+    std::atexit(&shut_down_at_exit);
     GSource* source = g_source_new(&lost_funcs, sizeof(GSource));
     g_source_set_priority(source, G_PRIORITY_HIGH);
     g_source_set_can_recurse(source, TRUE);
