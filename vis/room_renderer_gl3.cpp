@@ -102,6 +102,16 @@ bool RoomRenderer::initialiseGL3() {
     if (!projectionFramebuffer) gl->glGenFramebuffers(1, &projectionFramebuffer);
     if (!objectBuffer) gl->glGenBuffers(1, &objectBuffer);
     if (!beamBuffer) gl->glGenBuffers(1, &beamBuffer);
+    // The geometry's buffers, filled at once with what the buffer holds; a rebuild uploads again.
+    gl->glBindVertexArray(vertexArray);
+    geometry.createBuffers(false);
+    if (geometry.upload()) {
+        for (GLuint a = 0; a < 3; ++a) gl->glEnableVertexAttribArray(a);
+        gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(0));
+        gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
+        gl->glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(offsetof(Vertex, normal)));
+    }
+    gl->glBindVertexArray(0);
     resizeOwnTexturesGL3(8, 8);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     const GLenum status = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER);

@@ -835,6 +835,7 @@ TEST_F(GlRoomRender, OnTheShaderPathEachMeshDrawsItselfAndAnEmptyOneNothing) {
     r.meshes[1] = std::move(counted);
     r.meshes[2] = std::move(empty);
     ASSERT_TRUE(r.initialiseGL3());
+    EXPECT_TRUE(r.geometry.uploaded) << "the geometry goes up as the path starts";
     ASSERT_TRUE(r.renderGL3(shared));
     const QImage picture = r.outputImageGL3();
     EXPECT_EQ(seen.body, 1);
