@@ -41,7 +41,6 @@
 #include "core/remote/position_tracker.h"
 #include "core/net/sync_roles.h"
 #include "core/net/window_mirror_messages.h"
-#include "core/remote/power_commands.h"
 #include "core/remote/remote_ports.h"
 #include "core/remote/remote_sync.h"
 #include "core/remote/remote_text.h"
@@ -281,7 +280,6 @@ void connect_remote_to_console() {
         if (!a.out || a.out_size < 5) return 0;
         return lamp_head_levels(reinterpret_cast<uint8_t*>(a.out)) ? 1 : 0;
     });
-    set_subsystem_hook(H::run_shutdown_command, [](const HookArgs& a) { return run_power_command(a.a); });
     set_subsystem_hook(H::reset_touch_monitors, [](const HookArgs&) { return reset_usb_touch_monitors(); });
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);

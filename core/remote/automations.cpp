@@ -260,12 +260,9 @@ int run_automation(Automation* a, uint32_t level) {
         case 40:
         case 41:
         case 42: return page_action(*a);
-        // The console's own orderly shutdown; nothing of the show reaches a command line. A
-        // trigger fires without a question, so only as Setup and the hardware allow.
+        // The console's own orderly shutdown; nothing of the show reaches the command line.
         case 43:
-        case 44:
-            if (remote_power_allowed()) shutdown_console(action == 43 ? 2 : 3, 12);
-            return 0;
+        case 44: shutdown_console(action == 43 ? 2 : 3, 12); return 0;
         default: return 0;
     }
 }
