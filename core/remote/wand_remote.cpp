@@ -63,12 +63,12 @@ uint64_t selection_signature() {
     return uint64_t(first ? first->channel : 0) << 32 | count_selected_heads();
 }
 
-bool heard_lately(const WandRemote& r) { return r.id != 0 && engine::engine_tick.load() - r.last_heard < wand_present_ticks; }
+bool heard_lately(const WandRemoteEntry& r) { return r.id != 0 && engine::engine_tick.load() - r.last_heard < wand_present_ticks; }
 
 int32_t wand_id(uint32_t address) { return int32_t(address); }
 
-WandRemote* find_wand(uint32_t address) {
-    for (WandRemote& r : wand_remote_table)
+WandRemoteEntry* find_wand(uint32_t address) {
+    for (WandRemoteEntry& r : wand_remote_table)
         if (address && r.id == wand_id(address)) return &r;
     return nullptr;
 }
@@ -192,7 +192,7 @@ void answer_hello(const WandMessage& m, uint32_t source) {
         log_printf("Wand hello from %s refused: wrong key", address);
         return;
     }
-    note_wand_remote_seen(wand_id(source));
+    register_wand_remote(wand_id(source));
     uint8_t* p = payload_area();
     char host[64] = {};
     if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
@@ -242,7 +242,7 @@ void send_exec_bitmaps(uint32_t address, uint16_t grid) {
 // takes the level, the typed level cleared again.
 void set_exec_cell_level(uint16_t grid, uint16_t id, int percent) {  // percent: what is typed
     if (!grid_of(grid)) return;
-    const uint32_t cell = map_wand_grid_item(grid, id);
+    const uint32_t cell = wand_cell_to_item(grid, id);
     if (!grid_item(grid_of(grid), cell)) return;
     char typed[8];
     std::snprintf(typed, sizeof typed, "%i", percent);
@@ -290,7 +290,7 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
     }
     // Only a wand whose hello was accepted is obeyed.
     if (!find_wand(source)) return;
-    note_wand_remote_seen(wand_id(source));
+    register_wand_remote(wand_id(source));
     const uint16_t grid = get_wand_remote_value(wand_id(source));
     const uint16_t id = wand_word(m, 0), value = wand_word(m, 2);
     switch (m.type) {
@@ -301,7 +301,7 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         break;
     case wand_exec_button: {
         if (!grid_of(grid)) return;
-        const uint32_t cell = map_wand_grid_item(grid, id);
+        const uint32_t cell = wand_cell_to_item(grid, id);
         // A page-link item turns the wand to its grid; the console's own page stays.
         if (const int target = call_hook(SubsystemHook::exec_page_item_target, grid, int(cell))) {
             set_wand_remote_value(wand_id(source), uint16_t(target));
@@ -390,7 +390,7 @@ int send_wand_status(bool force) {
     // The wand asks for the attribute names again when the heads or the legend changed.
     if (selection_changed || legend_changed) bits |= 0x80000000u;
     int sent = 0;
-    for (const WandRemote& r : wand_remote_table) {
+    for (const WandRemoteEntry& r : wand_remote_table) {
         if (!heard_lately(r)) continue;
         uint8_t* p = payload_area();
         p[0] = uint8_t(bits);
@@ -404,7 +404,7 @@ int send_wand_status(bool force) {
 }
 
 int wand_remote_recently_seen() {
-    for (const WandRemote& r : wand_remote_table)
+    for (const WandRemoteEntry& r : wand_remote_table)
         if (heard_lately(r)) {
             send_wand_status(false);
             return 1;
@@ -414,7 +414,7 @@ int wand_remote_recently_seen() {
 
 int send_wand_exec_pages() {
     int sent = 0;
-    for (const WandRemote& r : wand_remote_table) {
+    for (const WandRemoteEntry& r : wand_remote_table) {
         if (!heard_lately(r) || !r.value) continue;
         send_exec_page(uint32_t(r.id), true);
         ++sent;
@@ -462,7 +462,7 @@ void close_wand_socket() {
 
 void reset_wand_remote() {
     close_wand_socket();
-    for (WandRemote& r : wand_remote_table) r = WandRemote{};
+    for (WandRemoteEntry& r : wand_remote_table) r = WandRemoteEntry{};
     last_status = StatusMemory{};
     sequence = 0;
 }
