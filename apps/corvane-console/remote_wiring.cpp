@@ -87,13 +87,14 @@ const ExecGridItem* grid_item(uint16_t grid, uint32_t cell) {
 }
 
 // The wand's cell word, from the EXECUTE window's cell of the item: 0x100 + level for a fader,
-// 0x200 + value for a dial, else 1 for a running item; 0x400 for flash items.
+// 0x200 + value for a dial, else the cell's state byte (1 on); 0x400 for flash items.
 uint16_t wand_cell_word(uint16_t grid, uint32_t cell) {
     const ExecGridItem* i = grid_item(grid, cell);
     if (!i) return 0;
     WindowCell shown{};
     exec_item_cell(execute_window_id, grid, cell, &shown);
-    uint16_t word = (i->run_state & exec_run_on) ? 1 : 0;
+    uint16_t word = uint8_t(shown.colour);
+    if (word == 0 && (i->run_state & exec_run_on)) word = 1;
     if (shown.cell_flags & cell_fader) word = uint16_t(0x100 + std::min<uint16_t>(shown.value, 255));
     else if (shown.cell_flags & cell_dial) word = uint16_t(0x200 + std::min<uint16_t>(shown.value, 255));
     if (i->flags & exec_style_flash) word |= 0x400;
