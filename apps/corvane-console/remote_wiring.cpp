@@ -41,7 +41,6 @@
 #include "core/remote/position_tracker.h"
 #include "core/net/sync_roles.h"
 #include "core/net/window_mirror_messages.h"
-#include "core/remote/power_commands.h"
 #include "core/remote/remote_ports.h"
 #include "core/remote/remote_sync.h"
 #include "core/remote/remote_text.h"
@@ -88,13 +87,14 @@ const ExecGridItem* grid_item(uint16_t grid, uint32_t cell) {
 }
 
 // The wand's cell word, from the EXECUTE window's cell of the item: 0x100 + level for a fader,
-// 0x200 + value for a dial, else 1 for a running item; 0x400 for flash items.
+// 0x200 + value for a dial, else the cell's state byte (1 on); 0x400 for flash items.
 uint16_t wand_cell_word(uint16_t grid, uint32_t cell) {
     const ExecGridItem* i = grid_item(grid, cell);
     if (!i) return 0;
     WindowCell shown{};
     exec_item_cell(execute_window_id, grid, cell, &shown);
-    uint16_t word = (i->run_state & exec_run_on) ? 1 : 0;
+    uint16_t word = uint8_t(shown.colour);
+    if (word == 0 && (i->run_state & exec_run_on)) word = 1;
     if (shown.cell_flags & cell_fader) word = uint16_t(0x100 + std::min<uint16_t>(shown.value, 255));
     else if (shown.cell_flags & cell_dial) word = uint16_t(0x200 + std::min<uint16_t>(shown.value, 255));
     if (i->flags & exec_style_flash) word |= 0x400;
@@ -281,7 +281,6 @@ void connect_remote_to_console() {
         if (!a.out || a.out_size < 5) return 0;
         return lamp_head_levels(reinterpret_cast<uint8_t*>(a.out)) ? 1 : 0;
     });
-    set_subsystem_hook(H::run_shutdown_command, [](const HookArgs& a) { return run_power_command(a.a); });
     set_subsystem_hook(H::reset_touch_monitors, [](const HookArgs&) { return reset_usb_touch_monitors(); });
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);

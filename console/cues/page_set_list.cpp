@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/cues/page_window.h"
+#include "core/input/status_line.h"
 #include "core/services/file_access.h"
 #include "core/show/page_table.h"
 
@@ -18,18 +19,10 @@ uint16_t first_empty_page_after(uint16_t page) {
     return 0;
 }
 
-// The page a line names: by its name, or a page without a name by the "Page %i" a save wrote
-// for it.
+// The first page whose name is the line's (its first 15 characters).
 uint16_t page_named(const char* line) {
-    char unnamed[16];
-    for (uint16_t p = 1; p <= last_listed_page; ++p) {
-        const char* name = page_table[p].name;
-        if (name[0] && std::strncmp(name, line, 15) == 0) return p;
-        if (!name[0] && page_has_stacks(p)) {
-            std::snprintf(unnamed, sizeof unnamed, "Page %i", int(p));
-            if (std::strcmp(unnamed, line) == 0) return p;
-        }
-    }
+    for (uint16_t p = 1; p <= last_listed_page; ++p)
+        if (std::strncmp(page_table[p].name, line, 15) == 0) return p;
     return 0;
 }
 
@@ -48,8 +41,9 @@ int save_page_set_list(const char* path) {
     return written ? 1 : 0;
 }
 
-int load_page_set_list(const char* path) {
-    FILE* f = path ? fopen_utf8(path, "r") : nullptr;
+int load_page_set_list() {
+    if (!command_line_text[0]) return 0;
+    FILE* f = fopen_utf8(command_line_text, "r");
     if (!f) return 0;
     char line[10000];
     uint16_t target = 1;

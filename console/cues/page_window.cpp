@@ -100,7 +100,7 @@ void page_window_button(int id, int button) {
         break;
     case 207:
         set_list_pending = set_list_loading;
-        if (auto choose = window_hooks().open_file_chooser) choose(id, show_dir_path(), ".txt", 17);
+        open_keyboard_dialog(id, "Enter set list file name", "");
         break;
     default: break;
     }
@@ -109,12 +109,9 @@ void page_window_button(int id, int button) {
 void page_enter(int id, int parameter) {
     if (set_list_pending == set_list_loading) {
         set_list_pending = set_list_none;
-        const std::string chosen = store_take_typed_answer();
-        if (chosen.empty()) return;
-        const std::string path = store_show_folder_file(chosen, "txt");
-        if (path.empty()) return;
-        if (load_page_set_list(path.c_str())) post_command_line_message("Loaded set list", false);
-        else post_command_line_message("Can't open set list file", true);
+        const int loaded = load_page_set_list();
+        store_take_typed_answer();
+        if (loaded) post_command_line_message("Loaded set list", false);
         return;
     }
     if (set_list_pending == set_list_saving) {
@@ -124,6 +121,7 @@ void page_enter(int id, int parameter) {
         const std::string path = store_show_folder_file(typed, "txt");
         if (path.empty()) return;
         clear_command_line_message();
+        // A file that could not be written is said so, not left to look saved.
         if (!save_page_set_list(path.c_str())) {
             post_command_line_message("Can't create set list file", true);
             return;

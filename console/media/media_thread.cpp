@@ -1,5 +1,7 @@
 #include "console/media/media_thread.h"
 
+#include "core/output/worker_threads.h"
+
 #include <QTimer>
 
 #include "console/media/arkaos_link.h"
@@ -122,7 +124,7 @@ void pass_entry(int i) {
 }  // namespace
 
 void MediaThread::run() {
-    platform::set_current_thread_name("MEDIA");
+    run_in_thread_hook("MEDIA");
     QTimer timer;
     connect(&timer, &QTimer::timeout, this, &MediaThread::Tick, Qt::DirectConnection);
     timer.start(50);

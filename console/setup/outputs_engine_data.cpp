@@ -346,9 +346,9 @@ int outputs_request_engine_data() {
     } else if (inputs) {
         for (uint16_t u : universes) {
             const uint32_t first = uint32_t(u) * universe_channels + 1;
-            if (first + universe_channels - 1 <= n) engine::engine_post_read_dmx_input(first, universe_channels, request_tag);
+            if (first + universe_channels - 1 <= n) engine::engine_post_read_dmx_output(first, universe_channels, request_tag);
         }
-        if (all_levels) engine::engine_post_read_dmx_input(1, n, request_tag);
+        if (all_levels) engine::engine_post_read_dmx_output(1, n, request_tag);
         if (others && patched)
             engine::engine_post_read_channel_sources(1, patched, uint16_t(engine::source_words_input), request_tag);
     } else {

@@ -69,7 +69,9 @@ void format_dmx_address(uint32_t address, char* dst) {
 
 void format_ipv4(char* dst, int a, int b, int c, int d) { std::snprintf(dst, 16, "%i.%i.%i.%i", a, b, c, d); }
 
-int run_process(const std::string& program, const std::vector<std::string>& arguments) {
+namespace {
+
+int start_and_wait(const std::string& program, const std::vector<std::string>& arguments) {
     QStringList args;
     for (const std::string& a : arguments) args << QString::fromStdString(a);
     QProcess process;
@@ -78,6 +80,20 @@ int run_process(const std::string& program, const std::vector<std::string>& argu
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit) return -2;
     return process.exitCode();
+}
+
+ProcessRunner process_runner = &start_and_wait;
+
+}  // namespace
+
+int run_process(const std::string& program, const std::vector<std::string>& arguments) {
+    return process_runner(program, arguments);
+}
+
+ProcessRunner set_process_runner(ProcessRunner runner) {
+    const ProcessRunner previous = process_runner;
+    process_runner = runner ? runner : &start_and_wait;
+    return previous;
 }
 
 void update_wing_fitted_flags() {

@@ -24,6 +24,10 @@ void format_ipv4(char* dst, int a, int b, int c, int d);
 // Runs program with its arguments (no shell), waits and returns its exit code; negative when it
 // did not start.
 int run_process(const std::string& program, const std::vector<std::string>& arguments);
+// Who runs the processes: the operating system unless a test puts a recorder in its place
+// (nullptr puts the operating system back). Returns the runner it replaced.
+using ProcessRunner = int (*)(const std::string& program, const std::vector<std::string>& arguments);
+ProcessRunner set_process_runner(ProcessRunner runner);
 
 // The 8 wings: detected-state words (from the panel code) and setup words (kept by setup).
 extern uint32_t wing_detected_state[8];

@@ -482,20 +482,16 @@ void set_application_exit(void (*exit_with)(int)) { exit_hook = exit_with; }
 int requested_exit_code() { return last_exit_code; }
 void set_program_restarter(void (*restart)()) { restart_hook = restart; }
 
+// The machine's own commands, fixed: power off or restart ten seconds after the command
+// returns, which leaves the program time to end.
 void power_off_computer() {
-    if (!call_hook(H::console_hardware_present)) {
-        log_printf_plain("Shutdown of the computer requested; not run on a PC");
-        return;
-    }
-    call_hook(H::run_shutdown_command, 2);
+    log_printf_plain("Powering the computer off");
+    run_process("/usr/bin/systemd-run", {"--on-active=10", "/usr/bin/systemctl", "poweroff"});
 }
 
 void restart_computer() {
-    if (!call_hook(H::console_hardware_present)) {
-        log_printf_plain("Restart of the computer requested; not run on a PC");
-        return;
-    }
-    call_hook(H::run_shutdown_command, 3);
+    log_printf_plain("Restarting the computer");
+    run_process("/usr/bin/systemd-run", {"--on-active=10", "/usr/bin/systemctl", "reboot"});
 }
 
 bool remote_power_allowed() {

@@ -72,8 +72,8 @@ int requested_exit_code();
 // How a restart starts the program again (the program's own path, no arguments).
 void set_program_restarter(void (*restart)());
 
-// Shutting the machine down or restarting it is for the console hardware only; on a PC the
-// request is logged and nothing runs. The power command itself is the remote subsystem's.
+// The last step of a shutdown of kind 2 powers the machine off, of kind 3 restarts it: a fixed
+// command run through run_process.
 void power_off_computer();
 void restart_computer();
 // A power-off or restart asked from a press or a trigger: only when Setup's "Allow remote Power

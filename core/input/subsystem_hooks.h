@@ -87,7 +87,7 @@
     X(apply_console_mode_to_panel, 0)                                                              \
     X(engine_post_palette_list, 0) X(check_window_layout, 0) X(panel_animation_tick, 0)             \
     X(window_housekeeping_tick, 0) X(window_screen_index, 0) X(cycle_window_screen, 0)              \
-    X(console_type_word, 0) X(run_shutdown_command, 0)                                            \
+    X(console_type_word, 0)                                                                        \
     /* the remote panels (scene setters) a wing of them lights: a panel, b lamp or line, c state */ \
     X(remote_panel_set_lamp, 0) X(remote_panel_set_legend, 0)                                     \
     /* a Halvard wing on its own monitor has come: its window opens (queued on the main window) */ \

@@ -50,6 +50,14 @@ void network_settings_changed() {
 
 // A chosen wireless mode brings the addresses and name it needs. This platform has no supported
 // wireless adapter and reports no system software version, so the mode goes back to disabled.
+}  // namespace
+
+int wifi_adapter_present() { return 0; }   // no wireless adapter is detected on this platform
+
+void report_wifi_unsupported() { show_message("WiFi adapter only supported on Halm Tovar consoles", false); }
+
+namespace {
+
 void wireless_mode_changed() {
     const uint32_t mode = setup_value(opt_wireless_mode);
     if (setup_value(opt_wireless_ip) == 0) {
@@ -72,7 +80,7 @@ void wireless_mode_changed() {
         set_setup_text_value(opt_wireless_ssid, host);   // held to the setting's own size
     }
     if (mode == 0) return;
-    show_message("WiFi adapter only supported on Halm Tovar consoles", false);
+    if (!wifi_adapter_present()) report_wifi_unsupported();
     const uint32_t version = 0;   // no system software version here
     if (version <= 0x030208ffu) {
         set_setup_value(opt_wireless_mode, 0);

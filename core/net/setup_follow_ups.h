@@ -24,3 +24,8 @@ int next_show_file_name(char* out, size_t size);
 // Deletes the lower-numbered .shw and .sbk files of a numbered show name (relative to the data
 // folder), never the name itself; false for a name that is not numbered or a file that stayed.
 bool remove_older_numbered_shows(const char* name);
+
+// The wireless modes of the network settings: no wireless adapter is detected on this platform
+// (0), and the comment that says so on the command line.
+int wifi_adapter_present();
+void report_wifi_unsupported();

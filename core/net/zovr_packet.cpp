@@ -1,22 +1,10 @@
 #include "core/net/zovr_packet.h"
 
+#include "core/net/comms_message.h"
+
 #include <cstring>
 
 namespace {
-
-void put_u16(uint8_t* at, uint16_t value) {
-    at[0] = uint8_t(value);
-    at[1] = uint8_t(value >> 8);
-}
-
-void put_u32(uint8_t* at, uint32_t value) {
-    put_u16(at, uint16_t(value));
-    put_u16(at + 2, uint16_t(value >> 16));
-}
-
-uint16_t get_u16(const uint8_t* at) { return uint16_t(at[0] | (at[1] << 8)); }
-
-uint32_t get_u32(const uint8_t* at) { return get_u16(at) | (uint32_t(get_u16(at + 2)) << 16); }
 
 void put_header(uint8_t* out, uint16_t type, size_t length) {
     std::memcpy(out, "ZOVR", 4);

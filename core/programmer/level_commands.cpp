@@ -725,7 +725,7 @@ int select_from_command_line(bool groups) {
     return 1;
 }
 
-uint8_t zone_proximity_level(uint32_t item_id, float x, float, float z) {
+uint8_t zone_level(uint32_t item_id, float x, float, float z) {
     const LayoutItem* item = find_layout_item(item_id);
     if (!item || item->type != 2 || item->kind != 4 || item->model_code != 0x30003) return 0;
     const float r = item->width / 2;

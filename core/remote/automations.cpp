@@ -260,12 +260,9 @@ int run_automation(Automation* a, uint32_t level) {
         case 40:
         case 41:
         case 42: return page_action(*a);
-        // The console's own orderly shutdown; nothing of the show reaches a command line. A
-        // trigger fires without a question, so only as Setup and the hardware allow.
+        // The console's own orderly shutdown; nothing of the show reaches the command line.
         case 43:
-        case 44:
-            if (remote_power_allowed()) shutdown_console(action == 43 ? 2 : 3, 12);
-            return 0;
+        case 44: shutdown_console(action == 43 ? 2 : 3, 12); return 0;
         default: return 0;
     }
 }
@@ -280,7 +277,7 @@ static void check_tracker(Automation* a) {
     const TrackerPosition t = tracker_position(int(index));
     const uint32_t now = engine::engine_tick.load();
     if (t.tick == 0 || double(now - t.tick) >= 33.3333) return;
-    const uint8_t z = zone_proximity_level(parameter2(*a), t.x, t.y, t.z);
+    const uint8_t z = zone_level(parameter2(*a), t.x, t.y, t.z);
     const uint32_t mode = mode_of(*a);
     if (mode == 0 && z != 0) run_automation(a, z);
     else if (mode == 1 && z <= 254) run_automation(a, 255u - z);
@@ -302,7 +299,7 @@ int check_automation_triggers() {
     const uint32_t channels = patch_channel_count();
     if (dmx && channels) {
         if (dmx_input_copy.size() != channels + 1) dmx_input_copy.assign(channels + 1, 0);
-        engine::engine_post_read_dmx_input(1, channels, automation_dmx_request);
+        engine::engine_post_read_dmx_output(1, channels, automation_dmx_request);
     }
     return 0;
 }

@@ -44,7 +44,7 @@ constexpr uint32_t exec_item_fader = 0x100, exec_item_signed_step = 0x800;
 bool has_state_window(uint32_t kind) { return (kind >= 1 && kind <= 8) || kind == 15; }
 
 bool segment_char(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '.';
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+';
 }
 
 // Walks an address from its start; a match moves the position on only when it succeeds. The
@@ -57,12 +57,20 @@ struct OscAddressCursor {
     char at(size_t i) const { return i < end ? char(message.start[i]) : 0; }
     static bool ends_segment(char c) { return c == 0 || c == ',' || c == '/'; }
 
-    // '/' characters, then a run of letters, digits, '+' and '.' ended by '/', NUL or ','.
+    // '/' characters, then a run of letters, digits and '+' ended by '/', NUL or ','; a run of
+    // digits may go on with '.' and at least one digit (the X.Y of /pb/N/X.Y).
     bool segment(std::string& out) {
         size_t p = position;
         while (at(p) == '/') ++p;
         const size_t first = p;
         while (segment_char(at(p))) ++p;
+        const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+        if (at(p) == '.' && p > first && is_digit(at(p + 1))) {
+            bool all_digits = true;
+            for (size_t i = first; i < p; ++i) all_digits = all_digits && is_digit(at(i));
+            if (all_digits)
+                for (++p; is_digit(at(p));) ++p;
+        }
         if (p == first || !ends_segment(at(p))) return false;
         out.assign(reinterpret_cast<const char*>(message.start) + first, p - first);
         if (!out.empty() && out.find_first_not_of("0123456789") == std::string::npos) number_start = first;
@@ -233,7 +241,7 @@ bool dispatch_midi(const OscMessage& m) {
     if (!osc_arg_midi(m, b)) return true;
     // OSC 'm': port, status, data 1, data 2.
     const uint8_t status = b[1];
-    if (status == 0xf1 || status < 0x80) return true;
+    if (status == 0xf1) return true;
     const uint8_t bytes[4] = {status, b[2], b[3], 0};
     post_midi_event(uint32_t(status & 0x0f) + 1, 0, 4, bytes);
     return true;

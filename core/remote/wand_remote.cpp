@@ -15,6 +15,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
+#include "core/input/key_sources.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -54,21 +55,26 @@ struct StatusMemory {
     bool sent = false;
     uint32_t bits = 0;
     char text[100] = {};
-    uint64_t selection = 0;   // first selected channel and the count of selected heads
+    uint64_t selection = 0;   // a hash of the selected heads, in selection order
     char legend[40] = {};     // encoder button 407's first legend line
 } last_status;
 
+// The selection as a whole: another head anywhere in it, or another order, gives another value.
 uint64_t selection_signature() {
-    const ChannelSlot* first = first_selected_slot();
-    return uint64_t(first ? first->channel : 0) << 32 | count_selected_heads();
+    uint64_t hash = 1469598103934665603ull;
+    for (const ChannelSlot* s = first_selected_slot(); s; s = s->next_selected) {
+        hash ^= s->channel;
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
 
-bool heard_lately(const WandRemote& r) { return r.id != 0 && engine::engine_tick.load() - r.last_heard < wand_present_ticks; }
+bool heard_lately(const WandRemoteEntry& r) { return r.id != 0 && engine::engine_tick.load() - r.last_heard < wand_present_ticks; }
 
 int32_t wand_id(uint32_t address) { return int32_t(address); }
 
-WandRemote* find_wand(uint32_t address) {
-    for (WandRemote& r : wand_remote_table)
+WandRemoteEntry* find_wand(uint32_t address) {
+    for (WandRemoteEntry& r : wand_remote_table)
         if (address && r.id == wand_id(address)) return &r;
     return nullptr;
 }
@@ -83,7 +89,7 @@ uint8_t* payload_area() { return wand_payload(); }
 
 void put16(uint8_t* p, uint16_t v) { put_u16(p, v); }
 
-uint32_t mode_bits() {
+uint32_t command_mode_bit() {
     if (command_mode & mode_record) return 16;
     if (command_mode & mode_copy) return 1024;
     if (command_mode & mode_move) return 512;
@@ -93,11 +99,33 @@ uint32_t mode_bits() {
     return 0;
 }
 
+constexpr const char* are_you_sure = ".  Are you sure?";
+
+bool ends_with(const std::string& text, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// The command mode's bit, then the further key and prompt states the wand shows: 8 SHIFT held,
+// 0x100 a yes/no question waiting, 1 the desk locked, 0x40 the message an error, 2 something
+// typed on the command line, 0x80 a progress message, 0x20 a password or key being typed.
+uint32_t mode_bits() {
+    uint32_t bits = command_mode_bit();
+    const CommandLineMessage message = current_command_line_message();
+    if (shift_held()) bits |= 8;
+    if (ends_with(message.text, are_you_sure)) bits |= 0x100;
+    if (desk_locked) bits |= 1;
+    if (message.error) bits |= 0x40;
+    if (command_line_text[0]) bits |= 2;
+    if (message.progress) bits |= 0x80;
+    if (secret_typing()) bits |= 0x20;
+    return bits;
+}
+
 void status_text(char* out, size_t size) {
     std::string message = current_command_line_message().text;
-    const std::string sure = ".  Are you sure?";
-    if (message.size() >= sure.size() && message.compare(message.size() - sure.size(), sure.size(), sure) == 0)
-        message.replace(message.size() - sure.size(), sure.size(), "? Yes(1) No (0)");
+    if (ends_with(message, are_you_sure))
+        message.replace(message.size() - std::strlen(are_you_sure), std::strlen(are_you_sure), "? Yes(1) No (0)");
     if (message.empty()) message = " ";
     // A password or key being typed reaches the wands as stars.
     std::string line = command_line_text;
@@ -105,9 +133,14 @@ void status_text(char* out, size_t size) {
     std::snprintf(out, size, "%s\n%s", message.c_str(), line.c_str());
 }
 
-// use_stored: the grid the wand shows; else the grid asked for, where 1 keeps the wand's grid
-// when it shows one.
-void send_exec_page(uint32_t address, bool use_stored, uint16_t requested = 0) {
+uint16_t handled_request_id = 0;   // the id word of the message being handled
+
+}  // namespace
+
+// use_stored: the grid the wand shows; else the grid the message being handled asks for, where 1
+// keeps the wand's grid when it shows one.
+int send_wand_exec_page(uint32_t address, bool use_stored) {
+    const uint16_t requested = handled_request_id;
     const uint16_t stored = get_wand_remote_value(wand_id(address));
     const uint16_t grid = use_stored || (requested == 1 && stored) ? stored : requested;
     const ExecGrid* g = grid_of(grid);
@@ -115,7 +148,7 @@ void send_exec_page(uint32_t address, bool use_stored, uint16_t requested = 0) {
     uint8_t* p = payload_area();
     if (!g) {
         send_wand_message(address, wand_exec_page, 826);
-        return;
+        return 1;
     }
     const int columns = g->columns;
     const int shown_columns = std::min<int>(columns, wand_max_grid_side), shown_rows = std::min<int>(g->rows, wand_max_grid_side);
@@ -156,7 +189,10 @@ void send_exec_page(uint32_t address, bool use_stored, uint16_t requested = 0) {
             p = payload_area();
         }
     }
+    return 1;
 }
+
+namespace {
 
 // A colour pick (cyan, magenta, yellow bytes) for the selected heads: heads that mix by hue and
 // saturation take it converted, the others the three bytes on their mixing attributes.
@@ -192,7 +228,7 @@ void answer_hello(const WandMessage& m, uint32_t source) {
         log_printf("Wand hello from %s refused: wrong key", address);
         return;
     }
-    note_wand_remote_seen(wand_id(source));
+    register_wand_remote(wand_id(source));
     uint8_t* p = payload_area();
     char host[64] = {};
     if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
@@ -242,7 +278,7 @@ void send_exec_bitmaps(uint32_t address, uint16_t grid) {
 // takes the level, the typed level cleared again.
 void set_exec_cell_level(uint16_t grid, uint16_t id, int percent) {  // percent: what is typed
     if (!grid_of(grid)) return;
-    const uint32_t cell = map_wand_grid_item(grid, id);
+    const uint32_t cell = wand_cell_to_item(grid, id);
     if (!grid_item(grid_of(grid), cell)) return;
     char typed[8];
     std::snprintf(typed, sizeof typed, "%i", percent);
@@ -290,9 +326,10 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
     }
     // Only a wand whose hello was accepted is obeyed.
     if (!find_wand(source)) return;
-    note_wand_remote_seen(wand_id(source));
+    register_wand_remote(wand_id(source));
     const uint16_t grid = get_wand_remote_value(wand_id(source));
     const uint16_t id = wand_word(m, 0), value = wand_word(m, 2);
+    handled_request_id = id;
     switch (m.type) {
     case wand_key:
         if (value != 1 || id >= wand_key_count) return;
@@ -301,11 +338,11 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         break;
     case wand_exec_button: {
         if (!grid_of(grid)) return;
-        const uint32_t cell = map_wand_grid_item(grid, id);
+        const uint32_t cell = wand_cell_to_item(grid, id);
         // A page-link item turns the wand to its grid; the console's own page stays.
         if (const int target = call_hook(SubsystemHook::exec_page_item_target, grid, int(cell))) {
             set_wand_remote_value(wand_id(source), uint16_t(target));
-            send_exec_page(source, true);
+            send_wand_exec_page(source, true);
             break;
         }
         log_printf("Remote button id %i, status %04x", int(id), unsigned(value));
@@ -315,7 +352,7 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         } else {
             call_hook(SubsystemHook::exec_item_flash_on, grid, int(cell));
         }
-        send_exec_page(source, true);
+        send_wand_exec_page(source, true);
         break;
     }
     case wand_colour:
@@ -323,7 +360,7 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         send_wand_status(false);
         break;
     case wand_exec_page_request:
-        send_exec_page(source, false, id);
+        send_wand_exec_page(source, false);
         send_wand_status(false);
         break;
     case wand_encoder:
@@ -390,7 +427,7 @@ int send_wand_status(bool force) {
     // The wand asks for the attribute names again when the heads or the legend changed.
     if (selection_changed || legend_changed) bits |= 0x80000000u;
     int sent = 0;
-    for (const WandRemote& r : wand_remote_table) {
+    for (const WandRemoteEntry& r : wand_remote_table) {
         if (!heard_lately(r)) continue;
         uint8_t* p = payload_area();
         p[0] = uint8_t(bits);
@@ -404,7 +441,7 @@ int send_wand_status(bool force) {
 }
 
 int wand_remote_recently_seen() {
-    for (const WandRemote& r : wand_remote_table)
+    for (const WandRemoteEntry& r : wand_remote_table)
         if (heard_lately(r)) {
             send_wand_status(false);
             return 1;
@@ -414,34 +451,33 @@ int wand_remote_recently_seen() {
 
 int send_wand_exec_pages() {
     int sent = 0;
-    for (const WandRemote& r : wand_remote_table) {
-        if (!heard_lately(r) || !r.value) continue;
-        send_exec_page(uint32_t(r.id), true);
+    for (const WandRemoteEntry& r : wand_remote_table) {
+        if (!heard_lately(r)) continue;
+        send_wand_exec_page(uint32_t(r.id), true);   // a wand without a grid: the empty page
         ++sent;
     }
     return sent;
 }
 
-int wand_tick() {
-    if (setup_value(opt_enable_remote_control) == 0) return 0;
-    // Tried on every pass until it opens (the console's address may come later than remote
-    // control); the failure is logged once until then.
-    if (!wand_socket) {
-        wand_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
-        if (wand_socket && set_socket_nonblocking(wand_socket) && enable_socket_broadcast(wand_socket) &&
-            enable_socket_reuse(wand_socket) &&
-            // Wands broadcast their hello: the port is taken on the console's device.
-            bind_socket_to_own_interface(wand_socket, setup_value(opt_ip_address), "Wand") &&
-            bind_socket(wand_socket, 0, wand_port)) {
-            log_printf_plain("Wand UDP set as first available");
-            open_failure_logged = false;
-        } else {
-            close_socket(wand_socket);
-            if (!open_failure_logged) log_printf_plain("Wand UDP failed to open");
-            open_failure_logged = true;
-        }
+int open_wand_socket() {
+    if (wand_socket) return 1;
+    wand_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
+    if (wand_socket && set_socket_nonblocking(wand_socket) && enable_socket_broadcast(wand_socket) &&
+        enable_socket_reuse(wand_socket) &&
+        // Wands broadcast their hello: the port is taken on the console's device.
+        bind_socket_to_own_interface(wand_socket, setup_value(opt_ip_address), "Wand") &&
+        bind_socket(wand_socket, 0, wand_port)) {
+        log_printf_plain("Wand UDP set as first available");
+        open_failure_logged = false;
+        return 1;
     }
-    if (!wand_socket) return 1;
+    close_socket(wand_socket);
+    if (!open_failure_logged) log_printf_plain("Wand UDP failed to open");
+    open_failure_logged = true;
+    return 0;
+}
+
+int receive_wand_messages() {
     // A bounded number a pass, so a flood cannot hold the GUI thread.
     for (int i = 0; i < 64; ++i) {
         uint8_t bytes[wand_receive_capacity];
@@ -453,6 +489,14 @@ int wand_tick() {
     return 1;
 }
 
+int wand_tick() {
+    if (setup_value(opt_enable_remote_control) == 0) return 0;
+    // Tried on every pass until it opens (the console's address may come later than remote
+    // control); the failure is logged once until then.
+    if (!wand_socket && !open_wand_socket()) return 1;
+    return receive_wand_messages();
+}
+
 int wand_socket_handle() { return wand_socket; }
 
 void close_wand_socket() {
@@ -462,7 +506,7 @@ void close_wand_socket() {
 
 void reset_wand_remote() {
     close_wand_socket();
-    for (WandRemote& r : wand_remote_table) r = WandRemote{};
+    for (WandRemoteEntry& r : wand_remote_table) r = WandRemoteEntry{};
     last_status = StatusMemory{};
     sequence = 0;
 }

@@ -21,6 +21,14 @@ void set_wand_cell_word_source(uint16_t (*cell_word)(uint16_t grid, uint32_t cel
 // Base-task stage "wand": opens the socket the first time remote control is enabled, then
 // handles what the wands sent. 0 when remote control is off.
 int wand_tick();
+// The UDP socket on port 4920; 1 when open.
+int open_wand_socket();
+// Reads the waiting datagrams and acts on each; 1.
+int receive_wand_messages();
+// The exec page (0x8003) and its item names (0x8004) to the wand at address: with use_stored
+// the grid the wand shows, else the grid the message being handled asks for (1: the wand's own
+// grid when it shows one); no grid gives the empty page. 1.
+int send_wand_exec_page(uint32_t address, bool use_stored);
 // The payload area of the one send buffer, cleared so that no message carries an earlier one's
 // bytes; send_wand_message sends the payload of that length to the wand at address.
 uint8_t* wand_payload();
@@ -31,8 +39,8 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source);
 int send_wand_status(bool force);
 // 1 when a wand was heard lately (and the status was pushed).
 int wand_remote_recently_seen();
-// An exec grid changed: every wand heard lately gets its own grid's page and names again; how
-// many wands were sent it.
+// An exec grid changed: every wand heard lately gets its own grid's page and names again (a wand
+// without a grid the empty page); how many wands were sent it.
 int send_wand_exec_pages();
 
 // The open socket, 0 while none is open.

@@ -23,6 +23,7 @@
 #include "core/programmer/programmer.h"
 #include "core/remote/remote_trust.h"
 #include "core/services/data_paths.h"
+#include "core/services/file_access.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 #include "core/show/groups.h"
@@ -91,8 +92,11 @@ const uint8_t* preview_frame(const engine::DmxFrame&) {
     return (s.vis_flags & 0x2) && s.buffers.preview_output ? s.buffers.preview_output : nullptr;
 }
 
+// A universe sent from the preview frame is tested for changes of the preview levels it sends:
+// tested by the output's changes instead, a preview edit would reach the visualiser only on the
+// universe's once-a-second refresh.
 bool due(uint32_t u, uint32_t tick, bool preview) {
-    const bool changed = preview ? engine::preview_universe_changed(u) : engine::universe_output_changed(u);
+    const bool changed = preview ? engine::universe_preview_changed(u) : engine::universe_output_changed(u);
     return changed || u % 33 == tick % 33;
 }
 
@@ -136,9 +140,10 @@ void wyg_patch_head(const uint8_t* m, size_t length) {
 
 }  // namespace
 
-int wyg_open_socket(uint32_t tick) {
+int wyg_open_socket() {
     std::lock_guard<std::mutex> hold(socket_lock);
     if (link_socket.load() > 0) return 1;
+    const uint32_t tick = current_engine_tick();
     if (opened_once && tick - last_open_tick < reopen_ticks) return 0;
     opened_once = true;
     last_open_tick = tick;
@@ -157,7 +162,7 @@ int wyg_open_socket(uint32_t tick) {
     return 1;
 }
 
-int wyg_ensure_socket(uint32_t tick) { return link_socket.load(std::memory_order_acquire) > 0 ? 1 : wyg_open_socket(tick); }
+int wyg_ensure_socket() { return link_socket.load(std::memory_order_acquire) > 0 ? 1 : wyg_open_socket(); }
 
 void close_wyg_socket() {
     std::lock_guard<std::mutex> hold(socket_lock);
@@ -179,7 +184,8 @@ void wyg_send_dmx(const engine::DmxFrame& frame) {
     }
     wyg_present = true;
     s.vis_flags |= wyg_present_flag;
-    if (!wyg_ensure_socket(frame.tick)) return;
+    // The GUI thread's stage opens the socket; without it the engine sends nothing.
+    if (link_socket.load(std::memory_order_acquire) <= 0) return;
     const uint8_t* preview = preview_frame(frame);
     const uint32_t broadcast = htonl(s.settings.own_ip | ~s.settings.subnet_mask);
     uint8_t packet[zovr_wyg_dmx_size];
@@ -219,7 +225,7 @@ int vis_link_send_slot_universe(const engine::DmxFrame& frame, uint32_t u, uint3
 
 void vis_link_send_frame(const engine::DmxFrame& frame) {
     if (const uint32_t peer = peer_address.load(std::memory_order_relaxed)) {
-        if (!wyg_ensure_socket(frame.tick)) return;
+        if (!wyg_ensure_socket()) return;
         if (preview_frame(frame)) {
             for (uint32_t u = 0; u < frame.universe_count; ++u) vis_link_send_universe(frame, u, peer, 1, uint16_t(u));
             return;
@@ -233,13 +239,13 @@ void vis_link_send_frame(const engine::DmxFrame& frame) {
     }
     if (!wyg_link_is_live()) return;
     const uint32_t announcer = announcer_address.load(std::memory_order_relaxed);
-    if (!announcer || !wyg_ensure_socket(frame.tick)) return;
+    if (!announcer || !wyg_ensure_socket()) return;
     for (uint32_t u = 0; u < frame.universe_count; ++u) vis_link_send_universe(frame, u, announcer, 3, uint16_t(u));
 }
 
 void vis_link_send_interface_frame(const engine::DmxFrame& frame) {
     const uint32_t client = interface_address.load(std::memory_order_relaxed);
-    if (!client || !wyg_ensure_socket(frame.tick)) return;
+    if (!client || !wyg_ensure_socket()) return;
     uint16_t slot = 0;
     for (uint32_t u = 0; u < frame.universe_count && slot < 4; ++u)
         if (engine::engine_universe_flags(u) & interface_output_bits) vis_link_send_slot_universe(frame, u, client, slot++);
@@ -313,7 +319,7 @@ int wyg_check_patch() {
         return 0;
     }
     const std::string path = std::string(show_dir_path()) + "/wygpatch.csv";
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = fopen_utf8(path.c_str(), "r");
     if (!f) {
         post_command_line_message("No patch check file", true);
         log_printf("No patch check file");
@@ -326,6 +332,7 @@ int wyg_check_patch() {
     while (std::fgets(line, sizeof line, f)) {
         int universe = 0, channel = 0, mode = 0, head = 0, extra = 0;
         char name[256] = {};
+        // The head-type name runs to the line's end: head-type names may hold blanks.
         if (std::sscanf(line, "%i,%i,%i,%i,%i,%255[^\r\n]", &universe, &channel, &mode, &head, &extra, name) < 6) continue;
         if (universe <= 0 || channel <= 0 || mode == 0 || head <= 0 || !name[0]) continue;
         if (!patch_visualiser_personality(uint32_t(head), uint32_t(universe - 1) * 512 + uint32_t(channel), uint32_t(mode), name,
@@ -459,13 +466,13 @@ int wyg_link_tick() {
     // engine reads the universes the followed console sends it (vis_link_read_dmx).
     if (remote_target_linked()) {
         followed_address.store(remote_target(), std::memory_order_relaxed);
-        wyg_ensure_socket(tick);
+        wyg_ensure_socket();
         return 0;
     }
     followed_address.store(0, std::memory_order_relaxed);
     if (!show_universe_goes_to_wyg() && !net_session_configured() && !peer_address.load() && !interface_address.load())
         return 0;
-    if (!wyg_ensure_socket(tick)) return 0;
+    if (!wyg_ensure_socket()) return 0;
     wyg_receive();
     return 0;
 }

@@ -18,9 +18,9 @@ constexpr uint16_t wyg_link_port = 4913, visualiser_dmx_port = 4912;
 // Universe flag: send this universe to the Wyg link.
 constexpr uint32_t universe_wyg_output = 0x10000000;
 
-// Opens the socket, at most every 2 s (67 ticks) of `tick`; 1 when open.
-int wyg_open_socket(uint32_t tick);
-int wyg_ensure_socket(uint32_t tick);
+// Opens the socket, at most every 2 s (67 engine ticks); 1 when open.
+int wyg_open_socket();
+int wyg_ensure_socket();
 void close_wyg_socket();
 
 // An announcement heard within 5 s, a net session configured and the session id matching.

@@ -742,6 +742,21 @@ TEST_F(ConsoleRemoteTest, AWandOfTheTrustedPeerIsAnsweredOnItsPort) {
     EXPECT_NE(console_text().find("Wand UDP set as first available"), std::string::npos) << console_text();
 }
 
+// The exec page a wand is sent carries each cell's state byte as the EXECUTE window shows it: the
+// grid's "Go" cue stack item (grid cell 5, the wand's cell 20 on its second row) reads as off, 2.
+TEST_F(ConsoleRemoteTest, AWandsExecPageCarriesTheCellsStateAsTheExecuteWindowShowsIt) {
+    spec.setup_values = {{125, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    spec.exec_grid_go = true;
+    start_console();
+    int status = 0;
+    const std::string said = net.in_peer(std::string("python3 ") + CORVANE_SOURCE_DIR + "/core/remote/tests/wand_peer.py " +
+                                             OlaPeerNetwork::console_address + " " + OlaPeerNetwork::peer_address +
+                                             " page 1",
+                                         &status);
+    ASSERT_EQ(status, 0) << said << console_text();
+    EXPECT_NE(said.find("exec page 1 4x2 cells [20:0002]"), std::string::npos) << said << console_text();
+}
+
 // The window state a wand is sent says whether the window shows column titles, and the titles go
 // with it, one per column; an opened window reads as open and shown to the wand.
 TEST_F(ConsoleRemoteTest, AWandIsSentColumnTitlesOnlyForWindowsThatShowThemAndSeesAnOpenedWindowOpen) {

@@ -53,10 +53,11 @@ protected:
         press_button(pw, 206);
         answer(pw, name);
     }
-    // The file the chooser of LOAD SET LIST (button 207) handed back.
-    void load_from(const std::string& chosen) {
+    // The set list file typed for LOAD SET LIST (button 207): a path, relative to the working
+    // folder unless absolute.
+    void load_from(const std::string& typed) {
         press_button(pw, 207);
-        answer(pw, chosen.c_str());
+        answer(pw, typed.c_str());
     }
 };
 
@@ -235,10 +236,25 @@ TEST_F(PageWindow, ASavedSetListIsPlainTextAndLoadingItReordersThePagesByName) {
     copy_or_move(pw, mode_move, 9, 1);
     ASSERT_STREQ(page_table[1].name, "Act one");
     EXPECT_EQ(file_text(folder_ / "now.txt"), "Encore\nAct one\nPage 4\n");
-    load_from("now.txt");
+    load_from((folder_ / "now.txt").string());
     EXPECT_STREQ(page_table[1].name, "Encore");
     EXPECT_STREQ(page_table[2].name, "Act one");
-    EXPECT_EQ(page_table[3].stacks[0], cue_stack_table[2]);   // "Page 4" finds the page without a name
+}
+
+// A line finds a page by its name only: "Page 2", as a save writes a page without a name, finds
+// no page; the page at its place still steps aside to the next empty page.
+TEST_F(PageWindow, ASetListLineFindsPagesByNameOnly) {
+    program_page(1, 1, "Act one");
+    program_page(2, 2, "");
+    const auto file = folder_ / "unnamed.txt";
+    std::FILE* f = std::fopen(file.string().c_str(), "w");
+    std::fputs("Page 2\nAct one\n", f);
+    std::fclose(f);
+    load_from(file.string());
+    EXPECT_EQ(message(), "Loaded set list");
+    EXPECT_EQ(page_table[1].stacks[0], nullptr) << "the unnamed page was found by \"Page 2\"";
+    EXPECT_EQ(page_table[2].stacks[0], cue_stack_table[1]);   // Act one, second in the list
+    EXPECT_EQ(page_table[4].stacks[0], cue_stack_table[2]);   // stepped aside twice
 }
 
 TEST_F(PageWindow, SetListNamesOutsideTheShowFolderAreRefused) {
@@ -251,14 +267,16 @@ TEST_F(PageWindow, SetListNamesOutsideTheShowFolderAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_TRUE(std::filesystem::is_empty(folder_));
 
-    std::FILE* f = std::fopen(outside.c_str(), "w");
-    std::fputs("Act one\n", f);
-    std::fclose(f);
-    load_from(outside);
-    EXPECT_EQ(message(), "File must be in the show folder");
-    std::filesystem::remove(outside);
-    load_from("missing.txt");
-    EXPECT_EQ(message(), "Can't open set list file");
+}
+
+// A set list that cannot be opened loads nothing and says nothing more.
+TEST_F(PageWindow, ASetListThatCannotBeOpenedChangesNothing) {
+    program_page(1, 1, "Act one");
+    load_from((folder_ / "missing.txt").string());
+    EXPECT_EQ(message(), "");
+    EXPECT_STREQ(page_table[1].name, "Act one");
+    load_from("");
+    EXPECT_EQ(message(), "");
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ TEST_F(DrainTest, AnInputReadReachesUniversesPastTheFirstSixteenBitsOfChannels) 
     const uint32_t first = 149u * 512 + 1;
     es.buffers.dmx_input[first - 1] = 21;
     es.buffers.dmx_input[first] = 22;
-    ASSERT_EQ(engine_post_read_dmx_input(first, 2, 7), 1);
+    ASSERT_EQ(engine_post_read_dmx_output(first, 2, 7), 1);
     drain_engine_commands();
     process_engine_events();
     EXPECT_EQ(got_request, 7u);
@@ -261,7 +261,7 @@ TEST_F(DrainTest, AnInputReadReachesUniversesPastTheFirstSixteenBitsOfChannels) 
     EXPECT_EQ(got_bytes[0], 21);
     EXPECT_EQ(got_bytes[1], 22);
     // The whole frame at once, and no more.
-    EXPECT_EQ(engine_post_read_dmx_input(1, max_channels + 1, 7), 0);
+    EXPECT_EQ(engine_post_read_dmx_output(1, max_channels + 1, 7), 0);
     engine_event_handlers().dmx_input_read = nullptr;
 }
 

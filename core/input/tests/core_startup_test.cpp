@@ -6,6 +6,7 @@
 #include "core/input/status_line.h"
 
 #include "core/input/console_log.h"
+#include "core/input/console_services.h"
 #include "core/services/data_paths.h"
 
 #include <QDir>
@@ -270,11 +271,46 @@ TEST_F(CoreStartup, RestartStartsTheProgramAgainAndExitsWith12) {
     EXPECT_TRUE(called("send_link_closing(0,8,0,0)"));   // a restart, for a software change
 }
 
-TEST_F(CoreStartup, MachineShutdownOnAPcIsLoggedNotRun) {
-    start_console_core();
-    shutdown_console(2, 0);
-    run_until_exit();
-    EXPECT_EQ(exits, std::vector<int>{0});
-    EXPECT_NE(log_text().find("Shutdown of the computer requested; not run on a PC"), std::string::npos);
-    EXPECT_TRUE(called("console_hardware_present"));
+std::vector<std::string> machine_commands;
+
+int record_machine_command(const std::string& program, const std::vector<std::string>& arguments) {
+    std::string line = program;
+    for (const std::string& a : arguments) line += " " + a;
+    machine_commands.push_back(line);
+    return 0;
+}
+
+// The shutdown's last step runs the machine's command for a power-off or a restart, once, after
+// everything else has closed (recorded here: a test never powers off its machine).
+class MachineShutdown : public CoreStartup {
+protected:
+    ProcessRunner previous = nullptr;
+    void SetUp() override {
+        CoreStartup::SetUp();
+        machine_commands.clear();
+        previous = set_process_runner(&record_machine_command);
+    }
+    void TearDown() override {
+        set_process_runner(previous);
+        CoreStartup::TearDown();
+    }
+    void expect_command_at_the_end(uint32_t kind, const std::string& command, const char* said) {
+        start_console_core();
+        shutdown_console(kind, 0);
+        EXPECT_TRUE(machine_commands.empty()) << "ran before the last step";
+        run_until_exit();
+        EXPECT_EQ(exits, std::vector<int>{0});
+        EXPECT_EQ(machine_commands, std::vector<std::string>{command});
+        EXPECT_NE(log_text().find(said), std::string::npos);
+    }
+};
+
+TEST_F(MachineShutdown, APowerOffRunsTheMachinesCommandAtTheLastStep) {
+    expect_command_at_the_end(2, "/usr/bin/systemd-run --on-active=10 /usr/bin/systemctl poweroff",
+                              "Powering the computer off");
+}
+
+TEST_F(MachineShutdown, ARestartRunsTheMachinesCommandAtTheLastStep) {
+    expect_command_at_the_end(3, "/usr/bin/systemd-run --on-active=10 /usr/bin/systemctl reboot",
+                              "Restarting the computer");
 }

@@ -278,12 +278,12 @@ TEST(ZoneLevel, FallsOffWithDistance) {
     item->model_code = 0x30003;
     item->width = 4;
     append_layout_item(item);
-    EXPECT_EQ(zone_proximity_level(9, 0, 50, 0), 255);
-    EXPECT_EQ(zone_proximity_level(9, 1, 0, 0), 127);
-    EXPECT_EQ(zone_proximity_level(9, 0, 0, 2), 0);
-    EXPECT_EQ(zone_proximity_level(8, 0, 0, 0), 0);
+    EXPECT_EQ(zone_level(9, 0, 50, 0), 255);
+    EXPECT_EQ(zone_level(9, 1, 0, 0), 127);
+    EXPECT_EQ(zone_level(9, 0, 0, 2), 0);
+    EXPECT_EQ(zone_level(8, 0, 0, 0), 0);
     item->kind = 3;
-    EXPECT_EQ(zone_proximity_level(9, 0, 0, 0), 0);
+    EXPECT_EQ(zone_level(9, 0, 0, 0), 0);
     clear_layout_items();
 }
 

@@ -25,13 +25,13 @@
 #include "core/show/programmer_seam.h"
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_text.h"
-#include "core/remote/power_commands.h"
 #include "core/remote/position_tracker.h"
 #include "core/show/layout_items.h"
 #include "core/show/object_store.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/base_task.h"
 #include "core/input/core_startup.h"
+#include "core/input/console_services.h"
 #include "core/input/setup_options.h"
 #include "core/remote/remote_ports.h"
 #include "core/remote/scheduled_automations.h"
@@ -474,50 +474,41 @@ TEST(ScheduleDates, DateTextsAndSunTimes) {
 
 namespace {
 
-int hardware_present = 0;
 std::vector<std::string> commands;
 
-// A power action fires from a trigger without a question: it shuts down only as Setup and the
-// hardware allow, and the machine's command, fixed, goes to the runner put in its place.
-TEST_F(Automations, PowerActionsOfTriggersNeedSetupAndTheHardware) {
-    set_subsystem_hook(SubsystemHook::console_hardware_present, [](const HookArgs&) { return hardware_present; });
-    set_subsystem_hook(SubsystemHook::run_shutdown_command, [](const HookArgs& a) { return run_power_command(a.a); });
-    set_power_command_runner([](const std::string& program, const std::vector<std::string>& arguments) {
-        std::string line = program;
-        for (const std::string& a : arguments) line += " " + a;
-        commands.push_back(line);
-        return 0;
-    });
+int record_command(const std::string& program, const std::vector<std::string>& arguments) {
+    std::string line = program;
+    for (const std::string& a : arguments) line += " " + a;
+    commands.push_back(line);
+    return 0;
+}
+
+// A power action fires from its trigger at once, without a question, and the last step of the
+// shutdown runs the machine's fixed command (here into a recorder, never the machine's).
+TEST_F(Automations, PowerActionsOfTriggersShutDownAndRunTheMachinesCommand) {
+    const ProcessRunner previous = set_process_runner(&record_command);
     add(trigger_osc, 0, 0, 0, 43, 0, "/power/off");
     add(trigger_osc, 0, 0, 0, 44, 0, "/power/restart");
     struct Case {
         const char* address;
-        uint32_t allowed;
-        int hardware;
         uint32_t shutdown;
         const char* command;
-    } cases[] = {{"/power/off", 0, 1, 0, ""},
-                 {"/power/off", 1, 0, 0, ""},
-                 {"/power/off", 1, 1, 2, "/sbin/shutdown -P now"},
-                 {"/power/restart", 1, 1, 3, "/sbin/shutdown -r now"}};
+    } cases[] = {{"/power/off", 2, "/usr/bin/systemd-run --on-active=10 /usr/bin/systemctl poweroff"},
+                 {"/power/restart", 3, "/usr/bin/systemd-run --on-active=10 /usr/bin/systemctl reboot"}};
     for (const Case& c : cases) {
         shutdown_request = 0;
         commands.clear();
-        set_setup_value(opt_allow_remote_power_off, c.allowed);
-        hardware_present = c.hardware;
         uint8_t m[128];
         const size_t n = build_osc_text_message((std::string(c.address) + "/,1").c_str(), m, sizeof m);
         ASSERT_GT(n, 0u);
         dispatch_osc_datagram(m, n);
-        EXPECT_EQ(shutdown_request, c.shutdown) << c.address << " " << c.allowed << c.hardware;
-        // The last step of the shutdown runs the machine's command.
+        EXPECT_EQ(shutdown_request, c.shutdown) << c.address;
         if (shutdown_request == 2) power_off_computer();
         if (shutdown_request == 3) restart_computer();
-        EXPECT_EQ(commands, c.command[0] ? std::vector<std::string>{c.command} : std::vector<std::string>{}) << c.address;
+        EXPECT_EQ(commands, std::vector<std::string>{c.command}) << c.address;
     }
     shutdown_request = 0;
-    set_setup_value(opt_allow_remote_power_off, 0);
-    set_power_command_runner(nullptr);
+    set_process_runner(previous);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Received OSC: the codec's bounds and coercions on hand-made datagrams, and the address table
 // driving real playbacks and exec items.
 #include "core/remote/osc_input.h"
+#include "core/input/input_events.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,26 @@ TEST_F(OscDispatch, PlaybackAddressesRunRemoteText) {
     EXPECT_EQ(send("/pb/3/no-such"), 0);
 }
 
+// /midi posts the argument's status and data bytes as they came; only a quarter frame (F1) stays out.
+TEST_F(OscDispatch, MidiAddressPostsEveryStatusButTheQuarterFrame) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    set_subsystem_hook(SubsystemHook::handle_midi_message, [](const HookArgs& a) {
+        seen.emplace_back(a.text, a.out_size);
+        return 1;
+    });
+    for (uint8_t status : {uint8_t(0x90), uint8_t(0xf1), uint8_t(0x45)}) {
+        std::vector<uint8_t> m = message_of("/midi");
+        ASSERT_EQ(m.size(), 12u);
+        m[9] = 'm';   // the type tags ",m": the text builder writes only i, f and s
+        const uint8_t argument[4] = {0, status, 0x3c, 0x7f};
+        m.insert(m.end(), argument, argument + 4);
+        dispatch_osc_datagram(m.data(), m.size());
+    }
+    drain_input_events();
+    EXPECT_EQ(seen, (std::vector<std::string>{std::string("\x90\x3c\x7f\x00", 4), std::string("\x45\x3c\x7f\x00", 4)}));
+}
+
 TEST_F(OscDispatch, ExecItemsArePressedByRowAndColumn) {
     ExecGrid* grid = new_exec_grid(2, 4, 5);
     ASSERT_TRUE(grid);
@@ -197,6 +218,11 @@ TEST_F(OscDispatch, ExecItemsArePressedByRowAndColumn) {
     send("/exec/2/21");
     send("/exec/2/4X9");
     EXPECT_EQ(presses, (std::vector<int>{213, 206, 206}));
+    // A segment is letters, digits and '+': a name with a '.' in the address matches nothing.
+    std::snprintf(grid->cells[7]->name, sizeof grid->cells[7]->name, "Re.d");
+    presses.clear();
+    send("/exec/2/Re.d");
+    EXPECT_TRUE(presses.empty());
 
     // A fader item is pressed with its level typed, ends snapped to 0 and 100.
     grid->cells[0]->flags = 0x100;

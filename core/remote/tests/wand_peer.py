@@ -2,10 +2,12 @@
 then asks for the window list and the PATCH window and prints what came back. With further
 arguments "window N" it asks for window N with its first items and prints the fields of the
 window state, the column titles and the item records; "open N" opens window N first; "names B" asks for the attribute names with
-id bit 0 = B and prints the slots."""
+id bit 0 = B and prints the slots; "page G" asks for exec grid G and "press C" presses wand cell C
+(with the exec page that follows), each printing the page's non-zero cell words; "wait MS" waits."""
 import socket
 import struct
 import sys
+import time
 
 KEY_CONSTANT = 0x5A
 
@@ -105,6 +107,18 @@ def window_fields(s, console, window):
                 offset = end
 
 
+def exec_page(s, console, kind, word, sequence):
+    s.sendto(message(kind, struct.pack("<HH", word, 1), sequence), (console, 4920))
+    for plain in answers(s, 0x8003):
+        if struct.unpack_from("<H", plain, 18)[0] != 0x8003:
+            continue
+        p = plain[22:]
+        grid, columns, rows = struct.unpack_from("<HHH", p, 4)
+        words = ["%d:%04x" % (c, struct.unpack_from("<H", p, 26 + 2 * c)[0]) for c in range(400)
+                 if struct.unpack_from("<H", p, 26 + 2 * c)[0]]
+        print("exec page %d %dx%d cells [%s]" % (grid, columns, rows, " ".join(words)))
+
+
 def attribute_names(s, console, head_order):
     s.sendto(message(7, struct.pack("<HH", head_order, 0), 40 + head_order), (console, 4920))
     for plain in answers(s, 0x8005):
@@ -142,6 +156,12 @@ def browse(s, console, asks=()):
             s.sendto(message(12, struct.pack("<HHH", 1, number, 0), 50 + number), (console, 4920))
         elif what == "names":
             attribute_names(s, console, number)
+        elif what == "page":
+            exec_page(s, console, 6, number, 60)
+        elif what == "press":
+            exec_page(s, console, 4, number, 61)
+        elif what == "wait":
+            time.sleep(number / 1000.0)
     return 0
 
 

@@ -17,6 +17,9 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_sources.h"
+#include "core/show/channel_slots.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -285,6 +288,63 @@ TEST_F(WandRemoteTest, StatusIsPushedOnlyWhenItChangesAndCarriesNoOldBytes) {
     for (uint8_t b : empty[0].payload) ASSERT_EQ(b, 0);
 }
 
+uint32_t status_bits(const Received& r) {
+    return uint32_t(r.payload[0]) | uint32_t(r.payload[1]) << 8 | uint32_t(r.payload[2]) << 16 | uint32_t(r.payload[3]) << 24;
+}
+
+// Beside the command mode the status carries the console's key and prompt states, one bit each.
+TEST_F(WandRemoteTest, TheStatusCarriesTheKeyAndPromptStates) {
+    TestWand wand("127.0.0.2");
+    ASSERT_GE(wand.socket, 0);
+    wand.exchange(wand_hello, words({0, 0}, ""));
+    struct Case {
+        void (*set)();
+        void (*unset)();
+        uint32_t bit;
+    } cases[] = {
+        {[] { set_key_down(key_shift, 1); }, [] { set_key_down(key_shift, 0); }, 8},
+        {[] { post_command_line_message("Delete cue 3.  Are you sure?", false); }, [] { clear_command_line_message(); }, 0x100},
+        {[] { desk_locked = true; }, [] { desk_locked = false; }, 1},
+        {[] { post_command_line_message("No such cue", true); }, [] { clear_command_line_message(); }, 0x40},
+        {[] { set_command_line_text("12"); }, [] { set_command_line_text(""); }, 2},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        send_wand_status(true);
+        const std::vector<Received> on = wand.take();
+        c.unset();
+        send_wand_status(true);
+        const std::vector<Received> off = wand.take();
+        ASSERT_EQ(on.size(), 1u) << c.bit;
+        ASSERT_EQ(off.size(), 1u) << c.bit;
+        EXPECT_EQ(status_bits(on[0]) & 0xffff, c.bit) << std::hex << c.bit;
+        EXPECT_EQ(status_bits(off[0]) & 0xffff, 0u) << std::hex << c.bit;
+    }
+}
+
+// Any change of the selected heads pushes the status, flagged by bit 31: another head in the
+// selection as well as another count or first head.
+TEST_F(WandRemoteTest, AnotherSelectionOfTheSameSizeAndFirstHeadPushesTheStatus) {
+    TestWand wand("127.0.0.2");
+    ASSERT_GE(wand.socket, 0);
+    wand.exchange(wand_hello, words({0, 0}, ""));
+    ChannelSlot first{}, second{}, other{};
+    first.channel = 1, second.channel = 5, other.channel = 9;
+    ChannelSlot* const kept = selected_head_first;
+    selected_head_first = &first;
+    first.next_selected = &second;
+    send_wand_status(true);
+    wand.take();
+    EXPECT_EQ(send_wand_status(false), 0);
+    first.next_selected = &other;
+    const int pushed = send_wand_status(false);
+    const std::vector<Received> status = wand.take();
+    selected_head_first = kept;
+    EXPECT_EQ(pushed, 1);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_TRUE(status_bits(status[0]) & 0x80000000u);
+}
+
 // A window of 300 items of three long texts, the "Patch" window, 2 views, on the console.
 struct FakeWindows {
     static inline std::vector<std::string> calls;
@@ -436,12 +496,18 @@ TEST_F(WandRemoteTest, AnExecFadersPressKeepsWhatTheItemSaid) {
     }
 }
 
-// A grid change reaches every wand heard lately that shows a grid, and no other.
-TEST_F(WandRemoteTest, AnExecGridChangeResendsThePageOfEachWandShowingOne) {
+// A grid change reaches every wand heard lately: its grid's page, or the empty page while it
+// shows no grid; a wand not heard lately gets nothing.
+TEST_F(WandRemoteTest, AnExecGridChangeResendsThePageOfEveryWandHeardLately) {
     TestWand shows("127.0.0.2");
     ASSERT_GE(shows.socket, 0);
     shows.exchange(wand_hello, words({0, 0}, ""));
-    EXPECT_EQ(send_wand_exec_pages(), 0) << "no grid chosen yet";
+    EXPECT_EQ(send_wand_exec_pages(), 1) << "a wand without a grid";
+    const std::vector<Received> empty = shows.take();
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(empty[0].type, wand_exec_page);
+    EXPECT_EQ(word_at(empty[0].payload, 6), 0) << "no columns";
+    EXPECT_EQ(word_at(empty[0].payload, 8), 0) << "no rows";
     shows.exchange(wand_exec_page_request, words({3, 0}));
     EXPECT_EQ(send_wand_exec_pages(), 1);
     const std::vector<Received> again = shows.take();

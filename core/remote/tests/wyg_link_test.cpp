@@ -28,6 +28,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
+#include "core/net/zovr_packet.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
 #include "core/platform/tests/test_waits.h"
@@ -303,4 +304,45 @@ TEST(WygSourceFlag, IsTakenOffOnlyWhenTheWygSenderHadSetIt) {
     e.universe_mapping[0] = kept_mapping;
     e.vis_flags = kept_vis;
     reset_wyg_link();
+}
+
+// The engine's Wyg sender sends on the socket the GUI thread's stage opened and opens none of its
+// own: until the stage has run, a Wyg universe goes nowhere.
+TEST_F(WygLinkTest, TheWygSenderSendsOnlyOnTheSocketTheStageOpened) {
+    REQUIRE_PRIVATE_NETWORK();
+    set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
+    engine::EngineState& e = engine::es;
+    const uint32_t kept_flags = e.universe_flags[0], kept_mapping = e.universe_mapping[0], kept_vis = e.vis_flags;
+    e.universe_flags[0] = universe_wyg_output;
+    e.universe_mapping[0] = 0x1;   // to this computer
+    int listener = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GT(listener, 0);
+    ASSERT_TRUE(bind_socket(listener, inet_addr("127.0.0.1"), visualiser_dmx_port));
+    ASSERT_TRUE(set_socket_nonblocking(listener));
+    std::vector<uint8_t> levels(512, 7);
+    engine::DmxFrame frame{};
+    frame.output = levels.data();
+    frame.universe_count = 1;
+    frame.tick = 33;   // universe 0's refresh tick
+    const auto received = [&] {
+        uint8_t buffer[1000];
+        uint32_t from = 0;
+        uint16_t port = 0;
+        return receive_datagram(listener, buffer, sizeof buffer, &from, &port);
+    };
+    wyg_send_dmx(frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int before_stage = received();
+    wyg_link_tick();
+    wyg_send_dmx(frame);
+    int after_stage = receive_would_block;
+    test_waits::wait_until([&] { return (after_stage = received()) > 0; });
+    close_socket(listener);
+    e.universe_flags[0] = 0;
+    wyg_send_dmx(frame);   // the sender lets go of the source flag
+    e.universe_flags[0] = kept_flags;
+    e.universe_mapping[0] = kept_mapping;
+    e.vis_flags = kept_vis;
+    EXPECT_EQ(before_stage, receive_would_block) << "the engine opened a socket of its own";
+    EXPECT_EQ(after_stage, int(zovr_wyg_dmx_size)) << "nothing sent once the stage opened the socket";
 }
