@@ -81,9 +81,9 @@ void send_control_state_on_request() {
 void send_changed_channels() {
     if (programmer_sync_on()) {
         const uint32_t to = sync_slave() ? master_ip() : 0;
-        if (channel_recalc_pending && send_programmer_sync_to(to, changed_channels_code) != 0) {
+        if (channels_changed && send_programmer_sync_to(to, changed_channels_code) != 0) {
             clear_channel_marks(prog_sync_changed);
-            channel_recalc_pending = false;
+            channels_changed = false;
         }
         // Changed FX of the programmer cue go as the whole cue.
         if (take_programmer_fx_sync_marks()) send_programmer_sync_to(to, programmer_cue_code);

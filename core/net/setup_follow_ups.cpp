@@ -328,11 +328,11 @@ void setup_training_console(uint32_t n) {
         t.flags[u] = universe_artnet_output | universe_artnet_input;
         t.second[u] = t.third[u] = 0;
         universe_unicast_table[u] = {};
-        set_table_output_address(t, u, uint16_t(u));
-        set_table_input_address(t, u, uint16_t(u));
+        set_universe_output_address(t, u, uint16_t(u));
+        set_universe_input_address(t, u, uint16_t(u));
     }
     for (uint32_t i = 0; i < used && int(i) < count; ++i) {
-        set_table_output_address(t, int(i), uint16_t(used * (n - 1) + i));
+        set_universe_output_address(t, int(i), uint16_t(used * (n - 1) + i));
         t.flags[i] |= universe_output_enabled;
     }
     post_settings();

@@ -157,7 +157,7 @@ int handle_universe_setup(const uint8_t* m, uint32_t length) {
         // The three words are replaced whole: an input of the sender's protocol at its address.
         t.flags[u] = input_flags_by_code[code];
         t.second[u] = t.third[u] = 0;
-        if (code != 0) set_table_input_address(t, u, address);
+        if (code != 0) set_universe_input_address(t, u, address);
         changed = changed || before[0] != t.flags[u] || before[1] != t.second[u] || before[2] != t.third[u];
     }
     // The engine takes the new table; its senders and receivers open what the universes ask for.

@@ -9,7 +9,7 @@
 #include "core/show/channel_slots.h"
 #include "core/heads/personality.h"
 
-bool channel_recalc_pending = false;
+bool channels_changed = false;
 bool control_recalc_pending = false;
 bool pan_tilt_fine = false;
 ProgrammerOptions programmer_options{};
@@ -34,7 +34,7 @@ int mark_channel_for_recalc(uint32_t ch) {
             if (e && e->personality == p && e->attribute == s->attribute) mark_slot(*e);
         }
     }
-    channel_recalc_pending = true;
+    channels_changed = true;
     control_recalc_pending = true;
     return 1;
 }

@@ -71,7 +71,7 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
     UniverseTable& t = settings_record_state.universes;
     for (const Case& c : cases) {
         t.flags[2] = universe_output_enabled | c.input_flag;
-        set_table_input_address(t, 2, c.input_address);   // universe 3 listens
+        set_universe_input_address(t, 2, c.input_address);   // universe 3 listens
         quillon_tick();
         ASSERT_NE(c.socket(), 0) << c.protocol;
 

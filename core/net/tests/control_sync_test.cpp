@@ -50,7 +50,7 @@ struct ControlSyncTest : ProgrammerTest {
         reset_control_sync();
         reset_live_sync();
         reset_show_grab();
-        control_recalc_pending = channel_recalc_pending = false;
+        control_recalc_pending = channels_changed = false;
         alloc_comms_buffers();
         int pair[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -224,7 +224,7 @@ TEST_F(ControlSyncTest, EachSyncClearsOnlyItsOwnMarksAndOnlyOnceSent) {
     EXPECT_EQ(get_u16(m.data() + 16), 5);
     EXPECT_FALSE(at(5).selection_flags & prog_control_changed);
     EXPECT_TRUE(at(5).selection_flags & prog_sync_changed);   // the programmer sync's, untouched
-    EXPECT_TRUE(channel_recalc_pending);
+    EXPECT_TRUE(channels_changed);
     // The slave's controlled universes go to the master with the engine's output.
     const std::vector<TakenCommand> posted = take_commands();
     const TakenCommand* peers = last_of(posted, engine::cmd_sync_universes);

@@ -342,13 +342,13 @@ TEST_F(ChannelMarks, AMultiElementHeadSendsAllItsElementsOfTheChangedAttribute) 
     };
     for (const auto& c : cases) {
         for (uint32_t ch = 1; ch <= 70; ++ch) at(ch).selection_flags &= ~prog_sync_changed;
-        channel_recalc_pending = false;
+        channels_changed = false;
         EXPECT_EQ(mark_channel_for_recalc(c.changed), 1);
         std::vector<uint32_t> marked;
         for (uint32_t ch = 1; ch <= 70; ++ch)
             if (at(ch).selection_flags & prog_sync_changed) marked.push_back(ch);
         EXPECT_EQ(marked, c.marked) << c.changed;
-        EXPECT_TRUE(channel_recalc_pending);
+        EXPECT_TRUE(channels_changed);
     }
 }
 
