@@ -70,19 +70,19 @@ void send_control_state_on_request() {
     if (!sends_to_master()) return;
     if (control_sync_state != control_programmer_heads && control_sync_state != control_channels_in_use) return;
     // A change of this console's programmer, here or by a programmer-sync message applied here.
-    if (!control_recalc_pending && !programmer_sync_received) return;
+    if (!control_recalc_pending && !prog_sync_changed) return;
     if (!send_control_state_to_master()) return;
     // These states name their channels afresh; the marks of a changed-channels state are not theirs.
     clear_channel_marks(prog_control_changed);
     control_recalc_pending = false;
-    programmer_sync_received = false;
+    prog_sync_changed = false;
 }
 
 void send_changed_channels() {
     if (programmer_sync_on()) {
         const uint32_t to = sync_slave() ? master_ip() : 0;
         if (channels_changed && send_programmer_sync_to(to, changed_channels_code) != 0) {
-            clear_channel_marks(prog_sync_changed);
+            clear_channel_marks(prog_changed_since_sync);
             channels_changed = false;
         }
         // Changed FX of the programmer cue go as the whole cue.

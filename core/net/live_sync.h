@@ -19,7 +19,7 @@ void send_control_state_on_request();
 // once a link took them.
 void send_changed_channels();
 void reset_live_sync();
-// Clears a mark (prog_sync_changed, prog_control_changed) on every patched channel.
+// Clears a mark (prog_changed_since_sync, prog_control_changed) on every patched channel.
 void clear_channel_marks(uint32_t mark);
 // The channels changed since the control sync last sent them count as sent: a new sync type
 // starts from what the programmer changes next.

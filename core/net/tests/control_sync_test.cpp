@@ -223,7 +223,7 @@ TEST_F(ControlSyncTest, EachSyncClearsOnlyItsOwnMarksAndOnlyOnceSent) {
     ASSERT_EQ(m.size(), 20u);
     EXPECT_EQ(get_u16(m.data() + 16), 5);
     EXPECT_FALSE(at(5).selection_flags & prog_control_changed);
-    EXPECT_TRUE(at(5).selection_flags & prog_sync_changed);   // the programmer sync's, untouched
+    EXPECT_TRUE(at(5).selection_flags & prog_changed_since_sync);   // the programmer sync's, untouched
     EXPECT_TRUE(channels_changed);
     // The slave's controlled universes go to the master with the engine's output.
     const std::vector<TakenCommand> posted = take_commands();
@@ -262,7 +262,7 @@ TEST_F(ControlSyncTest, AProgrammerChangedByTheMasterIsAskedForAgain) {
         i += length;
     }
     EXPECT_TRUE(named);
-    EXPECT_FALSE(programmer_sync_received);
+    EXPECT_FALSE(prog_sync_changed);
     take_commands();
 }
 
