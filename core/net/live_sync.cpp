@@ -27,7 +27,7 @@ bool sends_to_master() { return (sync_slave() || slave_control()) && master_ip()
 // Sends this console's control state to the master; true when a link took it.
 bool send_control_state_to_master() {
     if (send_control_state_to_ip(master_ip()) == 0) return false;
-    post_sync_peers();
+    engine_post_sync_peers(0);
     return true;
 }
 
@@ -42,11 +42,11 @@ void forget_unsent_control_changes() {
     control_recalc_pending = false;
 }
 
-void post_sync_peers() {
+int engine_post_sync_peers(uint16_t spare) {
     bool synced[control_universe_count];
     for (int u = 0; u < control_universe_count; ++u) synced[u] = control_universe_flags[u] == 1;
     const uint32_t peer = sends_to_master() && control_sync_state != control_nothing ? master_ip() : 0;
-    engine::engine_post_sync_universes(0, peer, synced, control_universe_count);
+    return engine::engine_post_sync_universes(spare, peer, synced, control_universe_count);
 }
 
 void send_selection_sync() {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // The universes this console controls go to its master with the engine's output (the engine's
-// sync peer); with no control, or no master, the engine sends none.
-void post_sync_peers();
+// sync peer); with no control, or no master, the engine sends none. The engine command's result.
+int engine_post_sync_peers(uint16_t spare);
 // A changed selection: with programmer sync the selection's ownership requests, else the control
 // state of a console that controls one head or the selected heads.
 void send_selection_sync();

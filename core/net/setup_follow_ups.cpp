@@ -243,10 +243,10 @@ void apply_net_option_follow_up(uint32_t id) {
             engine::engine_post_channel_flags(0);
             show_sync_flags &= ~0x4u;
             log_trace(28, 4, setup_value(opt_show_data_sync_ip), setup_value(id));
-            post_sync_peers();
+            engine_post_sync_peers(0);
             break;
         }
-        case opt_show_data_sync_ip: post_sync_peers(); break;
+        case opt_show_data_sync_ip: engine_post_sync_peers(0); break;
         case opt_hot_takeover_detect_time:
             // The status file keeps no detect time below 67 ticks (a restart would make it 5 s):
             // the least it keeps is set, and the operator told.
