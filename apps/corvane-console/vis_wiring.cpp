@@ -190,6 +190,8 @@ void connect_visualiser_to_console() {
     vis_hooks().send_focus_line = &send_focus_line;
     vis_link_hooks().set_focus_line = &vis_set_focus_line_from_values;
     vis_link_hooks().reload_icon = &reload_snapshot_icon;
+    // The engine owns the protocol sockets: it takes the new table and opens them again itself.
+    vis_link_hooks().reopen_universe_sockets = [] { call_hook(SubsystemHook::engine_post_settings); };
     vis_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().write_snapshot_icon = &write_picture_icon;
     vis_hooks().icon_image = &icon_texture_picture;

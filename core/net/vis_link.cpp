@@ -160,8 +160,7 @@ int handle_universe_setup(const uint8_t* m, uint32_t length) {
         if (code != 0) set_universe_input_address(t, u, address);
         changed = changed || before[0] != t.flags[u] || before[1] != t.second[u] || before[2] != t.third[u];
     }
-    // The engine takes the new table; its senders and receivers open what the universes ask for.
-    if (changed) call_hook(SubsystemHook::engine_post_settings);
+    if (changed && link_hooks.reopen_universe_sockets) link_hooks.reopen_universe_sockets();
     return changed ? 1 : 0;
 }
 

@@ -54,6 +54,8 @@ struct VisLinkHooks {
     // The stand-alone visualiser only: draw a requested snapshot (the console leaves it empty).
     void (*draw_snapshot)(uint32_t icon_id, uint32_t argument) = nullptr;
     void (*set_focus_line)(uint32_t active, const float (&values)[6]) = nullptr;
+    // After a universe setup changed the universes: the protocol sockets open again for them.
+    void (*reopen_universe_sockets)() = nullptr;
 };
 VisLinkHooks& vis_link_hooks();
 
