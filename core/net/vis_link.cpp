@@ -206,15 +206,20 @@ void handle_snapshot_done(const uint8_t* m, uint32_t length) {
     link_hooks.reload_icon(icon);
 }
 
-void apply_selection_object(PaletteEntry* entries, uint32_t count) {
-    if (count == 0) return;
-    std::stable_sort(entries, entries + count, [](const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; });
+Palette selection_object(PaletteEntry* entries, uint32_t count) {
     Palette object{};
     object.id = palette_id(2, 0);
     object.flags = 1;
     object.entry_count = count;
     object.capacity = count;
     object.entries = entries;
+    return object;
+}
+
+void apply_palette_object(Palette& object) {
+    if (object.entry_count == 0 || !object.entries) return;
+    std::stable_sort(object.entries, object.entries + object.entry_count,
+                     [](const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; });
     apply_palette_to_selected_heads(object.id, ~uint64_t(0), false, &object, nullptr);
 }
 
@@ -230,7 +235,8 @@ void handle_selection_object(const uint8_t* m, uint32_t length) {
         if (channel < 1 || channel > channel_count) continue;
         entries.push_back({channel, uint8_t(e >> 24), 0, 0});
     }
-    apply_selection_object(entries.data(), uint32_t(entries.size()));
+    Palette object = selection_object(entries.data(), uint32_t(entries.size()));
+    apply_palette_object(object);
 }
 
 int send_selection_object(const PaletteEntry* entries, uint32_t count) {
