@@ -176,8 +176,6 @@ void derive_sync_role() {
         case 4: master = control_master = true; break;
         case 6: control_master = true; break;
         case 3: slave = true; break;
-        // A console that follows a controlling console takes its show data as a slave does.
-        case 5: slave = true; break;
         case 7:
             slave = ms_state == ms_slave;
             master = control_master = ms_state == ms_master;
