@@ -1263,16 +1263,19 @@ TEST_F(SlaveItemSyncTest, ASynchronisedSlaveWalksEveryKindsCountersPastTheMaster
     for (uint32_t p : {0x2000u, 0x3000u, 0x4000u, 0x1000u}) expected.emplace_back(4, p);
     for (uint32_t c = 0; c <= 5000; c += 100) expected.emplace_back(2, c);
     for (uint32_t c = 0; c <= 2000; c += 100) expected.emplace_back(3, c);
-    for (uint16_t k : {6, 8, 10, 11, 13, 14, 15}) expected.emplace_back(k, 1);
-    expected.emplace_back(16, 300);
+    // Every block is sent, also one that lists no item.
+    for (uint16_t k : {6, 8, 9, 10, 11, 13, 14, 18, 15}) expected.emplace_back(k, 1);
+    for (uint32_t i = 0; i <= 102900; i += 100) expected.emplace_back(16, i);
     expected.emplace_back(19, 1);
     EXPECT_EQ(blocks, expected);
     // Cue 5's counter in its block, the head type's and the layout item's in theirs.
     ASSERT_EQ(m.size(), expected.size());
-    EXPECT_EQ(get_u32(m[9].data() + consistency_header_bytes + 4 * 5), 3u);
-    const Message& person = m[expected.size() - 3];
-    EXPECT_EQ(get_u32(person.data() + consistency_header_bytes + 4 * (channel_slot_table[1].personality->id - 1)), 2u);
-    EXPECT_EQ(get_u32(m[expected.size() - 2].data() + consistency_header_bytes + 4 * 42), 6u);
+    const auto block = [&](uint16_t kind, uint32_t first) -> const Message& {
+        return m[size_t(std::find(expected.begin(), expected.end(), std::make_pair(kind, first)) - expected.begin())];
+    };
+    EXPECT_EQ(get_u32(block(2, 0).data() + consistency_header_bytes + 4 * 5), 3u);
+    EXPECT_EQ(get_u32(block(15, 1).data() + consistency_header_bytes + 4 * (channel_slot_table[1].personality->id - 1)), 2u);
+    EXPECT_EQ(get_u32(block(16, 300).data() + consistency_header_bytes + 4 * 42), 6u);
     EXPECT_EQ(slave_resync_step(false), 0) << "a new walk before 60 s";
     EXPECT_TRUE(received(peers[1]).empty());
     delete_layout_item(item);
