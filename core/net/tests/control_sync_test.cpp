@@ -143,6 +143,23 @@ TEST_F(ControlSyncTest, TakeBackClearsTheSlavesStateOnce) {
     EXPECT_EQ(recent_command_line_messages().size(), 1u);
 }
 
+// The programmer's channels, and none while the programmer works blind.
+TEST_F(ControlSyncTest, TheSlaveSendsItsProgrammerHeadsButNoneInBlind) {
+    set_channel_programmer_value(7, 100, nullptr);
+    control_sync_state = control_programmer_heads;
+    for (const bool blind : {false, true}) {
+        blind_mode = blind;
+        ASSERT_EQ(send_control_state(0), 1) << blind;
+        const std::vector<uint8_t> m = sent();
+        ASSERT_EQ(m.size(), blind ? 18u : 20u) << blind;
+        EXPECT_EQ(get_u16(m.data() + 14), blind ? 0 : 1) << blind;
+        if (!blind) {
+            EXPECT_EQ(get_u16(m.data() + 16), 7);
+        }
+    }
+    blind_mode = false;
+}
+
 TEST_F(ControlSyncTest, TheSlaveSendsItsSelectedHeads) {
     select({4, 13});   // heads 2 and 5
     control_sync_state = control_selected_heads;
