@@ -30,13 +30,13 @@ int vis_enable_network_inputs(uint32_t count, bool enable) {
     for (uint32_t u = 0; u < n; ++u) {
         const int i = int(u);
         t.flags[u] &= ~input_bits;
-        set_table_input_address(t, i, 0);
+        set_universe_input_address(t, i, 0);
         if (enable) {
             t.flags[u] |= universe_artnet_input;
-            set_table_input_address(t, i, uint16_t(u));
+            set_universe_input_address(t, i, uint16_t(u));
         } else if (const uint32_t input = input_for_output(t.flags[u])) {
             t.flags[u] |= input;
-            set_table_input_address(t, i, table_output_address(t, i));
+            set_universe_input_address(t, i, table_output_address(t, i));
         }
     }
     // The engine takes the table and re-opens its network sockets on its own thread.

@@ -191,8 +191,8 @@ void connect_net_to_console() {
     show_hooks().send_remove_grid = [](uint32_t grid) { send_grid_removal(grid); };
     show_hooks().page_changed = [](uint32_t page) { sync_page_changed(page); };
     show_hooks().send_remove_key_macro = [](uint32_t macro) { send_key_macro_removal(macro); };
-    show_hooks().send_remove_automation = [](uint32_t kind, uint32_t id, int32_t ct) {
-        send_removal_command(uint16_t(kind), id, ct);
+    show_hooks().send_remove_layout_item = [](uint32_t id, int32_t ct) {
+        send_removal_command(16, id, ct);
     };
     show_hooks().layout_item_changed = [](uint32_t item) { sync_layout_item_changed(item); };
     show_hooks().media_text_changed = [](uint32_t text) { text_changed(text); };
@@ -214,7 +214,7 @@ void connect_net_to_console() {
     playback_hooks().sync_mark_cue_channels = [](uint16_t cue) {
         mark_cue_channels_for_recalc(cue <= max_cue_number ? cue_table[cue] : nullptr);
     };
-    playback_hooks().send_remove_palette = [](uint16_t palette) { send_palette_removal(palette); };
+    playback_hooks().send_remove_palette = [](uint16_t palette) { send_remove_palette(palette); };
     set_subsystem_hook(SubsystemHook::key_macro_changed, [](const HookArgs& a) {
         sync_key_macro_changed(uint32_t(a.a));
         return 1;

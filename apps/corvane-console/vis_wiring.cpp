@@ -62,7 +62,8 @@ void apply_focus_entries(const FocusEntry* entries, uint32_t count) {
     std::vector<PaletteEntry> list;
     list.reserve(count);
     for (uint32_t i = 0; i < count; ++i) list.push_back({entries[i].channel, entries[i].value, 0, 0});
-    apply_selection_object(list.data(), uint32_t(list.size()));
+    Palette object = selection_object(list.data(), uint32_t(list.size()));
+    apply_palette_object(object);
 }
 
 // The focus line travels between the visualiser and the linked consoles.
@@ -190,6 +191,8 @@ void connect_visualiser_to_console() {
     vis_hooks().send_focus_line = &send_focus_line;
     vis_link_hooks().set_focus_line = &vis_set_focus_line_from_values;
     vis_link_hooks().reload_icon = &reload_snapshot_icon;
+    // The engine owns the protocol sockets: it takes the new table and opens them again itself.
+    vis_link_hooks().reopen_universe_sockets = [] { call_hook(SubsystemHook::engine_post_settings); };
     vis_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().write_snapshot_icon = &write_picture_icon;
     vis_hooks().icon_image = &icon_texture_picture;

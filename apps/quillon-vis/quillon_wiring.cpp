@@ -190,6 +190,13 @@ void connect_quillon_program() {
     };
     // The focus line the console followed shows here too, and one moved here moves there.
     vis_link_hooks().set_focus_line = &vis_set_focus_line_from_values;
+    // A console's universe setup: the sockets open again on the universes it routes here, sACN
+    // with the multicast groups they ask for.
+    vis_link_hooks().reopen_universe_sockets = [] {
+        take_settings_universes();
+        open_artnet_socket();
+        open_input_sockets();
+    };
     vis_hooks().send_focus_line = [](const FocusLineRecord& r) {
         const float values[6] = {r.x, r.y, r.z, r.yRotation, r.zRotation, r.length};
         send_focus_line_to_links(r.active, values);

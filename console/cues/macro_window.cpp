@@ -131,7 +131,7 @@ int set_item(int id, uint32_t item) {
         m->word = icon_id_from_file_name(QString::fromUtf8(command_line_text));
     } else {
         std::snprintf(m->name, sizeof m->name, "%.15s", command_line_text);
-        note_key_macro_change(m);
+        key_macro_changed(m);
     }
     mark_window_dirty(id);
     return 1;
@@ -173,7 +173,7 @@ int copy_item(int id, uint32_t destination, uint32_t item) {
     m->next_step = 0;
     m->change_counter = 1;
     key_macro_table[destination + 1] = m;
-    note_key_macro_change(m);
+    key_macro_changed(m);
     mark_window_dirty(id);
     return 1;
 }

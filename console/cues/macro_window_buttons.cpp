@@ -143,7 +143,7 @@ int macros_view_button(int id, int b, bool shift) {
     case 208:
         if (KeyMacro* m = cursor_macro(id)) {
             m->trigger_kind = m->trigger_code = m->modifier_kind = m->modifier_code = 0;
-            note_key_macro_change(m);
+            key_macro_changed(m);
             post_command_line_message("Deassigned key from macro", false);
         }
         return 1;

@@ -291,7 +291,7 @@ int set_key_macro_step_value(uint32_t item, uint32_t macro, uint32_t columns, bo
         break;
     default: break;
     }
-    note_key_macro_change(&m);
+    key_macro_changed(&m);
     return 1;
 }
 

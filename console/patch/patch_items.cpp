@@ -149,7 +149,7 @@ int patch_remove_item(uint32_t item) {
         const uint32_t id = li->id;
         const int32_t counter = li->change_counter;
         delete_layout_item(li);
-        send_remove_automation(vis_item_removal_kind, id, counter);
+        send_remove_layout_item(id, counter);
         vis_change_flags |= layout_items_changed;
         mark_window_dirty(patch_window_id);
         return item_op_done;

@@ -16,6 +16,3 @@ int patch_move_item(uint32_t destination, uint32_t source);
 int patch_copy_item(uint32_t destination, uint32_t source);
 // The framework asks before a COPY whose destination is its source: a clone runs in place.
 int patch_copy_in_place();
-// The kind the Vis view's REM announces to linked consoles: the layout item's own kind, so that
-// nothing else of the same number (an automation) is removed on them.
-inline constexpr uint32_t vis_item_removal_kind = 16;

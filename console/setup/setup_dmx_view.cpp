@@ -44,7 +44,7 @@ uint32_t& zone_word(int u) { return table().third[u]; }
 uint32_t& mapping(int u) { return table().second[u]; }
 
 uint16_t output_number(int u) { return table_output_address(table(), u); }
-void set_output_number(int u, uint32_t n) { set_table_output_address(table(), u, uint16_t(n)); }
+void set_output_number(int u, uint32_t n) { set_universe_output_address(table(), u, uint16_t(n)); }
 
 int configured_universes() { return int(console_settings.universe_count); }
 
@@ -67,7 +67,7 @@ const SelectChoice visualiser_choices[] = {{0, "Quillon"},       {1, "Capture (r
                                            {3, "Wysiwyg (rem)"}, {4, "Wysiwyg (same PC)"}};
 
 uint16_t input_number(int u) { return table_input_address(table(), u); }
-void set_input_number(int u, uint32_t n) { set_table_input_address(table(), u, uint16_t(n)); }
+void set_input_number(int u, uint32_t n) { set_universe_input_address(table(), u, uint16_t(n)); }
 
 const char* const visualiser_names[] = {"Quillon", "Capture (rem)", "Capture (same PC)", "Wysiwyg (rem)",
                                         "Wysiwyg (same PC)"};

@@ -64,31 +64,44 @@ bool choice_from_text(const SetupOption& o, const char* text, uint32_t& out) {
     return false;
 }
 
-// The option's next list value after the stored one, wrapping.
+// The option's next list value after the stored one, wrapping; a stored value that is no
+// choice stays.
 uint32_t next_choice(const SetupOption& o) {
     const uint32_t now = setup_value(o.id);
     for (int i = 0; i < o.choice_count; ++i)
         if (o.choices[i].value == now) return o.choices[(i + 1) % o.choice_count].value;
-    return o.choice_count ? o.choices[0].value : now;
+    return now;
+}
+
+bool parse_unsigned(const char* text, int base, unsigned long& out) {
+    char* end = nullptr;
+    out = std::strtoul(text, &end, base);
+    return end != text;
+}
+
+bool parse_float(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text;
 }
 
 }  // namespace
 
 // Applies the typed text to the option of a row: 1 once handled (a typed number that is no choice
-// of a list, or a number that does not parse, leaves the setting as it was), 0 when refused, and
+// of a list, or a number that does not parse, leaves the setting as it was; nothing typed on a
+// number or address leaves it too), 0 for a row without a setting or a refused value, and
 // item_op_quick_set (-3) for nothing typed on an option that does not step, whose prompt then
 // opens again.
 int apply_setup_option(int row, const char* text) {
-    if (row < 0 || row >= setup_option_count || !setup_options[row].value) {
-        show_message("Nothing to set", true);
-        return 0;
-    }
+    if (row < 0 || row >= setup_option_count || !setup_options[row].value) return 0;
     const SetupOption& o = setup_options[row];
     const uint32_t id = o.id;
     const uint16_t type = o.type & 0x1ff;
     const bool typed = text[0] != 0;
     if (!typed && (o.type & no_step_bit)) return item_op_quick_set;
     long n = 0;
+    unsigned long u = 0;
+    double f = 0;
     uint32_t v = 0;
     // The LTP level and the fader hysteresis are levels: held to 0-255, and nothing typed is 0.
     const bool level_option =
@@ -128,7 +141,7 @@ int apply_setup_option(int row, const char* text) {
         break;
     }
     case setup_ipv4:
-        if (!typed) return 0;
+        if (!typed) break;
         // A choice from the console's own addresses comes back as the address's value.
         // Anything but four octets (or 0, no address) is refused: run-together or half-typed text
         // must not become some other address.
@@ -140,21 +153,19 @@ int apply_setup_option(int row, const char* text) {
         set_setup_value(id, v);
         break;
     case setup_float:
-        if (!typed) return 0;
-        set_setup_float_value(id, float(std::atof(text)));
+        if (typed && parse_float(text, f)) set_setup_float_value(id, float(f));
         break;
     case setup_ticks:
-        if (!typed) return 0;
-        set_setup_value(id, seconds_to_setting_ticks(std::atof(text)));
+        if (typed && parse_float(text, f)) set_setup_value(id, seconds_to_setting_ticks(f));
         break;
     case setup_hex16:
+        if (typed && parse_unsigned(text, 10, u)) set_setup_value(id, uint32_t(uint16_t(u)));
+        break;
     case setup_mask32:
-        if (!typed) return 0;
-        set_setup_value(id, uint32_t(std::strtoul(text, nullptr, 16)));
+        if (typed && parse_unsigned(text, 16, u)) set_setup_value(id, uint32_t(u));
         break;
     default:
-        if (!typed) return 0;
-        if (parse_number(text, n)) set_setup_value(id, uint32_t(n));
+        if (typed && parse_number(text, n)) set_setup_value(id, uint32_t(n));
         break;
     }
     apply_setup_side_effects();
@@ -168,13 +179,13 @@ int set_setup_option_by_id(uint32_t id, uint32_t value) {
     for (int row = 1; row < setup_option_count; ++row) {
         if (setup_options[row].id != id) continue;
         char text[24];
-        // An address is typed as its four numbers and a hexadecimal option as its digits: the
+        // An address is typed as its four numbers and a mask as its eight hexadecimal digits: the
         // setter reads those forms, and a decimal number there would be some other value.
         const uint16_t type = setup_options[row].type & 0x1ff;
         if (type == setup_ipv4)
             std::snprintf(text, sizeof text, "%u.%u.%u.%u", value & 0xff, value >> 8 & 0xff, value >> 16 & 0xff,
                           value >> 24);
-        else if (type == setup_hex16 || type == setup_mask32)
+        else if (type == setup_mask32)
             std::snprintf(text, sizeof text, "%x", value);
         else
             std::snprintf(text, sizeof text, "%u", value);

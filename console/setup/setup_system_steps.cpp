@@ -83,7 +83,7 @@ UniverseChoices& universe_choices() {
 // The choice goes to the master, and the engine sends it the universes now controlled.
 int end_control_step() {
     send_control_state_to_ip(setup_value(opt_show_data_sync_ip));
-    post_sync_peers();
+    engine_post_sync_peers(0);
     setup_state.step = 0;
     return 1;
 }

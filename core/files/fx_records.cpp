@@ -204,7 +204,7 @@ FxWave* load_wave_record(RecordReader& r, bool keep_file_id, uint16_t* file_id, 
     else
         wave->flags &= 0x7FFF;
     if (!reused) insert_wave(wave);
-    if (sync) mark_wave_for_sync(wave->id);
+    if (sync) wave_changed(wave->id);
     show_changed_mark = true;
     return wave;
 }

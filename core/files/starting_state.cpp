@@ -63,7 +63,7 @@ void reset_options_to_defaults() {
         t.flags[u] = universe_artnet_output | universe_artnet_input;
         t.second[u] = t.third[u] = 0;
         universe_unicast_table[u] = {};
-        set_table_output_address(t, u, uint16_t(u));
-        set_table_input_address(t, u, uint16_t(u));
+        set_universe_output_address(t, u, uint16_t(u));
+        set_universe_input_address(t, u, uint16_t(u));
     }
 }

@@ -28,7 +28,7 @@ KeyMacroRecorder& rec = key_macro_recorder;
 constexpr uint16_t key_macro_code = 200;
 constexpr double ticks_per_second = 33.3333;
 
-void changed(KeyMacro* m) { note_key_macro_change(m); }
+void changed(KeyMacro* m) { key_macro_changed(m); }
 void mark_macro_window() { call_hook(H::mark_window_dirty, window_macro); }
 
 bool is_macro_key_step(const KeyMacroStep& s) {

@@ -30,7 +30,7 @@ int sort_key_macro_steps(uint16_t number) {
     return 1;
 }
 
-void note_key_macro_change(KeyMacro* m) {
+void key_macro_changed(KeyMacro* m) {
     if (m && !call_hook(SubsystemHook::key_macro_changed, m->number)) ++m->change_counter;
 }
 
@@ -48,7 +48,7 @@ int renumber_key_macro(uint16_t number, uint16_t to) {
     key_macro_table[to] = m;
     key_macro_table[number] = nullptr;
     m->number = to;
-    note_key_macro_change(m);
+    key_macro_changed(m);
     // The cue stacks' track slots and the automations that name the macro follow it.
     call_hook(SubsystemHook::renumber_key_macro_links, number, to);
     return 1;
@@ -67,7 +67,7 @@ int delete_key_macro_step(uint16_t number, uint32_t index) {
     KeyMacro* m = key_macro(number);
     if (!m) return 0;
     remove_key_macro_steps(m, index, 1);
-    note_key_macro_change(m);
+    key_macro_changed(m);
     return 1;
 }
 

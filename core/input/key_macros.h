@@ -74,7 +74,7 @@ extern KeyMacroRecorder key_macro_recorder;
 KeyMacro* key_macro(uint32_t n);   // null when there is none
 // Every edit of a macro ends here: the session's item sync counts the change and sends it; a
 // program without it counts the change itself.
-void note_key_macro_change(KeyMacro* m);
+void key_macro_changed(KeyMacro* m);
 
 // Every input source offers its events here before acting; non-zero: the event was taken (an
 // assignment or a trigger) and must not act further. Recording returns 0.

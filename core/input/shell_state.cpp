@@ -45,6 +45,6 @@ uint32_t copy_key_macro(uint32_t n) {
     copy->change_counter = 1;
     for (uint32_t i = 0; i < m->step_count; ++i) copy->steps[i] = m->steps[i];
     key_macro_table[to] = copy;
-    note_key_macro_change(copy);
+    key_macro_changed(copy);
     return to;
 }

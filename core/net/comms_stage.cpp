@@ -62,7 +62,10 @@ void run_cycle() {
 
 }  // namespace
 
-uint32_t followed_console_ip() { return sync_slave() ? setup_value(opt_show_data_sync_ip) : 0; }
+// A Slave Control console keeps its own show but links to the console it is controlled by.
+uint32_t followed_console_ip() {
+    return sync_slave() || setup_value(opt_show_data_sync_type) == 5 ? setup_value(opt_show_data_sync_ip) : 0;
+}
 
 int comms_link_tick() {
     if (comms_closed) return 0;

@@ -168,19 +168,11 @@ constexpr WalkStep walk_steps[] = {
 };
 constexpr uint32_t walk_step_count = sizeof walk_steps / sizeof walk_steps[0];
 
-// Sends the block and moves the walk on; a block of a kind whose empty entries the master skips
-// is sent only when it lists an item, so the walk over the sparse kinds (layout items above all)
-// fits the 60 s between walks.
+// Sends the block and moves the walk on.
 void walk_one_block() {
     const WalkStep& s = walk_steps[resync_step - 1];
     const uint32_t first = s.base + resync_position;
-    const CheckedKind* c = checked_kind(s.kind);
-    bool worth_sending = !c->zero_skipped;
-    for (uint32_t i = 0; i < s.block && !worth_sending; ++i) {
-        int32_t ct = 0;
-        worth_sending = listed_counter(s.kind, first + i, ct) && ct != 0;
-    }
-    if (worth_sending) send_consistency_table(s.block, sync_to_master, s.kind, first);
+    send_consistency_table(s.block, sync_to_master, s.kind, first);
     resync_position += s.block;
     if (resync_position > s.last_position) {
         resync_position = 0;

@@ -98,7 +98,9 @@ int send_control_state(int n) {
                 if (head_base_channel(s->channel) == s->channel) channels.push_back(s->channel);
             break;
         case control_programmer_heads:
-            for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) channels.push_back(s->channel);
+            // Blind programming is not on stage: a console in blind asks for none of them.
+            if (!blind_mode)
+                for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) channels.push_back(s->channel);
             break;
         case control_group:
             // A user who may not use the group asks for nothing.

@@ -669,7 +669,7 @@ int text_changed(uint32_t id) { return id >= 1 && id <= max_show_texts ? item_ch
 int sync_grid_changed(uint32_t id) { return item_changed(kind_grid, id); }
 // Callers may hand a palette's reference word (bit 15 set).
 int sync_palette_changed(uint32_t id) { return item_changed(kind_palette, id & 0x7fff); }
-int send_palette_removal(uint32_t id) { return send_item_removal(kind_palette, id & 0x7fff); }
+int send_remove_palette(uint32_t id) { return send_item_removal(kind_palette, id & 0x7fff); }
 int sync_page_changed(uint32_t page) { return page >= 1 ? item_changed(kind_page, page) : 0; }
 int sync_key_macro_changed(uint32_t id) { return item_changed(kind_key_macro, id); }
 int curve_changed(uint32_t id) { return id != 0 ? item_changed(kind_curve, id) : 0; }
@@ -736,7 +736,7 @@ int send_channel_removal(uint32_t channel) {
 }
 int sync_wave_changed(uint32_t id) { return item_changed(kind_wave, id); }
 int automation_changed(uint32_t id) { return item_changed(kind_automation, id); }
-int send_automation_removal(uint32_t id) { return send_item_removal(kind_automation, id); }
+int send_remove_automation(uint32_t id) { return send_item_removal(kind_automation, id); }
 int sync_exec_grid_changed(uint32_t id) { return item_changed(kind_exec_grid, id); }
 int send_remove_exec_grid(uint32_t id) { return send_item_removal(kind_exec_grid, id); }
 int sync_layout_item_changed(uint32_t id) {
@@ -763,10 +763,10 @@ static bool accepted_from(int link, uint16_t flags) {
     return (flags & sync_to_master) && sync_master() && l.trusted && (l.link_flags & link_show_sync);
 }
 
-void receive_item_sync(int link, const uint8_t* m, uint32_t length) {
-    if (length < 40) return;
+int receive_item_sync(int link, const uint8_t* m, uint32_t length) {
+    if (length < 40) return 0;
     const uint16_t flags = get_u16(m + 10);
-    if (!accepted_from(link, flags)) return;
+    if (!accepted_from(link, flags)) return 0;
     uint32_t id = get_u32(m + 24);
     if (id == 0) id = get_u16(m + 20);
     const size_t text_length = length - 39;
@@ -781,6 +781,7 @@ void receive_item_sync(int link, const uint8_t* m, uint32_t length) {
         log_printf("%s", message);
         log_trace(28, 13, id, 0);
     }
+    return 1;
 }
 
 // Palette entries and curves show their id in hex, and no id when refused; lamps say nothing.
@@ -859,20 +860,24 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
 }
 
 void receive_item_command(int link, const uint8_t* m, uint32_t length) {
-    if (length < 40) return;
+    if (length < 40 || !accepted_from(link, get_u16(m + 10))) return;
+    apply_item_command(link, m);
+}
+
+int apply_item_command(int, const uint8_t* m) {
     const uint16_t flags = get_u16(m + 10);
-    if (!accepted_from(link, flags)) return;
     uint32_t id = get_u32(m + 24);
     if (id == 0) id = get_u16(m + 14);
     const int32_t ct = int32_t(get_u32(m + 20));
     const bool from_master = !(flags & sync_to_master);
     const uint16_t removal = get_u16(m + 12);
     const int k = kind_for_removal(removal);
-    if (k < 0) return;
+    // Pages always exist and the patch is the master's: consoles ignore both removals.
+    if (k < 0 || k == kind_page || k == kind_lamp) return 1;
     const ItemOps& ops = *kind_ops[k];
     const uint32_t* held = ops.counter(id);
     // A head type goes whatever its counter, but never while patched (its remove refuses that).
-    if (!held || !(from_master || k == kind_personality || int32_t(*held) == ct)) return;
+    if (!held || !(from_master || k == kind_personality || int32_t(*held) == ct)) return 1;
     applying = true;
     const bool removed = ops.remove(id);
     applying = false;
@@ -881,6 +886,7 @@ void receive_item_command(int link, const uint8_t* m, uint32_t length) {
     set_ack(k, id, 0);
     if (removed && !from_master && sync_master()) send_item_command(sync_to_slaves, removal, id, 0, ct);
     if (removed) ops.refresh(id);   // a refused removal changed nothing to show
+    return 1;
 }
 
 void slave_patch_changed() {

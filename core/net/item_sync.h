@@ -69,7 +69,7 @@ int text_changed(uint32_t text);
 int sync_grid_changed(uint32_t grid);
 int send_grid_removal(uint32_t grid);
 int sync_palette_changed(uint32_t palette);   // type << 12 | number
-int send_palette_removal(uint32_t palette);
+int send_remove_palette(uint32_t palette);
 int sync_page_changed(uint32_t page);
 int sync_key_macro_changed(uint32_t macro);
 int send_key_macro_removal(uint32_t macro);
@@ -86,7 +86,7 @@ int send_page_removal(uint32_t page, uint16_t value);
 // A patched channel about to be unpatched, to the linked visualisers only; 0 for an unpatched channel.
 int send_channel_removal(uint32_t channel);
 int automation_changed(uint32_t automation);
-int send_automation_removal(uint32_t automation);
+int send_remove_automation(uint32_t automation);
 int sync_exec_grid_changed(uint32_t grid);
 int send_remove_exec_grid(uint32_t grid);
 // A head type changed here (its editor's hook): counted and sent like every item, and to a
@@ -97,7 +97,8 @@ int personality_changed(uint32_t personality);
 int lamp_state_changed(uint32_t channel);
 // A head type's removal, to the master or the slaves, and once more to any visualiser link.
 int send_personality_removal(uint32_t personality);
-// Layout items are removed through send_removal_command (their callers hold the counter).
+// Layout items are removed through send_removal_command (their callers hold the counter: the
+// show layer's send_remove_layout_item).
 int sync_layout_item_changed(uint32_t item);
 // The removal of an item whose kind the caller names (automations, layout items, personalities),
 // with the item's change counter, to the master or the slaves.
@@ -107,9 +108,13 @@ int send_item_command(uint16_t flags, uint16_t kind, uint32_t id, uint16_t value
 // A patch change tried on a slave: it is out of step and fetches its master's show again.
 void slave_patch_changed();
 
-// The dispatcher's handlers of type 29 and 32 (length is the message's framed length).
-void receive_item_sync(int link, const uint8_t* message, uint32_t length);
+// The dispatcher's handlers of type 29 and 32 (length is the message's framed length). A type 29
+// from a console that is neither this console's master nor a slave of it is dropped (0).
+int receive_item_sync(int link, const uint8_t* message, uint32_t length);
 void receive_item_command(int link, const uint8_t* message, uint32_t length);
+// Carries out an accepted item command (40 bytes): removes the item it names when it exists and,
+// from a slave, when its counter is the one this console holds. Always 1.
+int apply_item_command(int link, const uint8_t* message);
 // Applies the records of one item-sync text; 1 when every record loaded.
 int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t length, uint16_t flags, uint32_t id,
                     uint16_t format, int link);

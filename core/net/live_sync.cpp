@@ -27,7 +27,7 @@ bool sends_to_master() { return (sync_slave() || slave_control()) && master_ip()
 // Sends this console's control state to the master; true when a link took it.
 bool send_control_state_to_master() {
     if (send_control_state_to_ip(master_ip()) == 0) return false;
-    post_sync_peers();
+    engine_post_sync_peers(0);
     return true;
 }
 
@@ -42,11 +42,11 @@ void forget_unsent_control_changes() {
     control_recalc_pending = false;
 }
 
-void post_sync_peers() {
+int engine_post_sync_peers(uint16_t spare) {
     bool synced[control_universe_count];
     for (int u = 0; u < control_universe_count; ++u) synced[u] = control_universe_flags[u] == 1;
     const uint32_t peer = sends_to_master() && control_sync_state != control_nothing ? master_ip() : 0;
-    engine::engine_post_sync_universes(0, peer, synced, control_universe_count);
+    return engine::engine_post_sync_universes(spare, peer, synced, control_universe_count);
 }
 
 void send_selection_sync() {
@@ -70,20 +70,20 @@ void send_control_state_on_request() {
     if (!sends_to_master()) return;
     if (control_sync_state != control_programmer_heads && control_sync_state != control_channels_in_use) return;
     // A change of this console's programmer, here or by a programmer-sync message applied here.
-    if (!control_recalc_pending && !programmer_sync_received) return;
+    if (!control_recalc_pending && !prog_sync_changed) return;
     if (!send_control_state_to_master()) return;
     // These states name their channels afresh; the marks of a changed-channels state are not theirs.
     clear_channel_marks(prog_control_changed);
     control_recalc_pending = false;
-    programmer_sync_received = false;
+    prog_sync_changed = false;
 }
 
 void send_changed_channels() {
     if (programmer_sync_on()) {
         const uint32_t to = sync_slave() ? master_ip() : 0;
-        if (channel_recalc_pending && send_programmer_sync_to(to, changed_channels_code) != 0) {
-            clear_channel_marks(prog_sync_changed);
-            channel_recalc_pending = false;
+        if (channels_changed && send_programmer_sync_to(to, changed_channels_code) != 0) {
+            clear_channel_marks(prog_changed_since_sync);
+            channels_changed = false;
         }
         // Changed FX of the programmer cue go as the whole cue.
         if (take_programmer_fx_sync_marks()) send_programmer_sync_to(to, programmer_cue_code);

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // The universes this console controls go to its master with the engine's output (the engine's
-// sync peer); with no control, or no master, the engine sends none.
-void post_sync_peers();
+// sync peer); with no control, or no master, the engine sends none. The engine command's result.
+int engine_post_sync_peers(uint16_t spare);
 // A changed selection: with programmer sync the selection's ownership requests, else the control
 // state of a console that controls one head or the selected heads.
 void send_selection_sync();
@@ -19,7 +19,7 @@ void send_control_state_on_request();
 // once a link took them.
 void send_changed_channels();
 void reset_live_sync();
-// Clears a mark (prog_sync_changed, prog_control_changed) on every patched channel.
+// Clears a mark (prog_changed_since_sync, prog_control_changed) on every patched channel.
 void clear_channel_marks(uint32_t mark);
 // The channels changed since the control sync last sent them count as sent: a new sync type
 // starts from what the programmer changes next.

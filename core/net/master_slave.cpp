@@ -176,8 +176,6 @@ void derive_sync_role() {
         case 4: master = control_master = true; break;
         case 6: control_master = true; break;
         case 3: slave = true; break;
-        // A console that follows a controlling console takes its show data as a slave does.
-        case 5: slave = true; break;
         case 7:
             slave = ms_state == ms_slave;
             master = control_master = ms_state == ms_master;
@@ -345,8 +343,9 @@ void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_f
         if (request_flags & 0x2) {
             if (ms_state != ms_slave) {
                 log_trace(26, 12, 0, 0);
+                log_printf("Demoted to Slave by other console");
                 set_ms_state(ms_slave);
-                report("Demoted to Slave by other console");
+                show_message("Demoted to Slave by other console", true);
             }
         } else if (request_flags & 0x4) {
             set_setup_value(opt_hot_takeover_mode, own_mode == 1 ? 5 : 1);
@@ -391,17 +390,6 @@ int configure_net_mode() {
     const uint32_t mode = setup_value(opt_net_session_mode);
     log_trace(26, 13, mode, setup_value(opt_net_session_id));
     log_printf("User configure net mode %i", int(mode));
-    if (setup_value(opt_ethernet_remote_protocol) != 0) {
-        // The session's consoles speak to each other on the remote port: other remote text there
-        // would be taken as the master's playbacks.
-        const char* why = mode == 1 || mode == 2
-                              ? "Ethernet remote protocol set to None: the session syncs playbacks on port 6553; its master "
-                                "takes no remote text, a slave only its master's"
-                              : "Ethernet remote protocol set to None by the change of Net session mode: set it again for "
-                                "remote text";
-        show_message(why, false);
-        log_printf("%s", why);
-    }
     set_setup_value(opt_ethernet_remote_protocol, 0);
     if (mode == 0) {
         set_setup_value(opt_show_data_sync_type, 0);

@@ -18,7 +18,7 @@
 #include <vector>
 
 uint16_t prog_sync_links = 0;
-bool programmer_sync_received = false;
+bool prog_sync_changed = false;
 
 namespace {
 
@@ -208,7 +208,7 @@ int send_programmer_sync(int n, uint16_t code) {
     }
     if (code & prog_sync_cue) return send_programmer_cue(n, code);
     const bool all = code & prog_sync_all;
-    auto taken = [&](const ChannelSlot& s) { return all || (s.selection_flags & prog_sync_changed); };
+    auto taken = [&](const ChannelSlot& s) { return all || (s.selection_flags & prog_changed_since_sync); };
     // First the channels that are out of the programmer or in it with nothing set.
     uint8_t* m = start_message(n, code);
     uint32_t count = 0;
@@ -276,7 +276,7 @@ void receive_programmer_sync(int n, const uint8_t* m, uint32_t length) {
             return;
         }
         if (code & prog_sync_ownership) {
-            programmer_sync_received = true;
+            prog_sync_changed = true;
             return;
         }
     } else {
@@ -302,14 +302,14 @@ void receive_programmer_sync(int n, const uint8_t* m, uint32_t length) {
                 ChannelSlot* s = slot_of(ch);
                 if (s && s->personality) owner_of(ch) = uint32_t(n + 1) | ownership_kind(e);
             }
-            programmer_sync_received = true;
+            prog_sync_changed = true;
             return;
         }
     }
     if (code & prog_sync_cue) {
         take_programmer_cue(m, length, code);
         programmer_sync_flags.values_changed = programmer_sync_flags.channels_changed = true;
-        programmer_sync_received = true;
+        prog_sync_changed = true;
         return;
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -319,12 +319,12 @@ void receive_programmer_sync(int n, const uint8_t* m, uint32_t length) {
             apply_entry(n, get_u32(m + 28 + 4 * i));
     }
     programmer_sync_flags.values_changed = programmer_sync_flags.channels_changed = true;
-    programmer_sync_received = true;
+    prog_sync_changed = true;
     if (sync_master()) pass_on(n, m, length);
 }
 
 void reset_programmer_sync() {
     owners.clear();
     prog_sync_links = 0;
-    programmer_sync_received = false;
+    prog_sync_changed = false;
 }

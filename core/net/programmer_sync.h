@@ -16,7 +16,7 @@ constexpr uint32_t prog_request_bits = 0x4000000 | 0x8000000;
 uint32_t prog_owner(uint32_t channel);
 extern uint16_t prog_sync_links;
 // Raised by every programmer-sync message applied here (the show-sync stage reads it).
-extern bool programmer_sync_received;
+extern bool prog_sync_changed;
 
 int send_programmer_sync(int link, uint16_t code);
 // On every open console link: with ip 0 the links to slaves or the master (0x0080), else the link

@@ -251,10 +251,10 @@ void apply_net_option_follow_up(uint32_t id) {
             engine::engine_post_channel_flags(0);
             show_sync_flags &= ~0x4u;
             log_trace(28, 4, setup_value(opt_show_data_sync_ip), setup_value(id));
-            post_sync_peers();
+            engine_post_sync_peers(0);
             break;
         }
-        case opt_show_data_sync_ip: post_sync_peers(); break;
+        case opt_show_data_sync_ip: engine_post_sync_peers(0); break;
         case opt_hot_takeover_detect_time:
             // The status file keeps no detect time below 67 ticks (a restart would make it 5 s):
             // the least it keeps is set, and the operator told.
@@ -336,11 +336,11 @@ void setup_training_console(uint32_t n) {
         t.flags[u] = universe_artnet_output | universe_artnet_input;
         t.second[u] = t.third[u] = 0;
         universe_unicast_table[u] = {};
-        set_table_output_address(t, u, uint16_t(u));
-        set_table_input_address(t, u, uint16_t(u));
+        set_universe_output_address(t, u, uint16_t(u));
+        set_universe_input_address(t, u, uint16_t(u));
     }
     for (uint32_t i = 0; i < used && int(i) < count; ++i) {
-        set_table_output_address(t, int(i), uint16_t(used * (n - 1) + i));
+        set_universe_output_address(t, int(i), uint16_t(used * (n - 1) + i));
         t.flags[i] |= universe_output_enabled;
     }
     post_settings();

@@ -163,7 +163,7 @@ void finish_fetch() {
     }
     show_sync_flags |= 0x4u;
     // The master learns at once what this console controls and sends its whole programmer.
-    post_sync_peers();
+    engine_post_sync_peers(0);
     send_control_state_to_ip(master);
     send_programmer_sync_to(master, prog_sync_request);
     log_trace(28, 1, master, 0);

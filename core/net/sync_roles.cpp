@@ -36,7 +36,7 @@ int check_sync_link() {
     bool up = false;
     if (sync_master() || sync_control_master()) {
         for (const CommsLink& l : comms_links) up = up || (l.socket && (l.link_flags & link_show_sync));
-    } else if (sync_slave()) {
+    } else if (sync_slave() || sync_type() == 5) {   // a slave, or a Slave Control console
         const uint32_t ip = setup_value(opt_show_data_sync_ip);
         up = ip != 0 && find_link(ip) >= 0;
     }

@@ -157,11 +157,10 @@ int handle_universe_setup(const uint8_t* m, uint32_t length) {
         // The three words are replaced whole: an input of the sender's protocol at its address.
         t.flags[u] = input_flags_by_code[code];
         t.second[u] = t.third[u] = 0;
-        if (code != 0) set_table_input_address(t, u, address);
+        if (code != 0) set_universe_input_address(t, u, address);
         changed = changed || before[0] != t.flags[u] || before[1] != t.second[u] || before[2] != t.third[u];
     }
-    // The engine takes the new table; its senders and receivers open what the universes ask for.
-    if (changed) call_hook(SubsystemHook::engine_post_settings);
+    if (changed && link_hooks.reopen_universe_sockets) link_hooks.reopen_universe_sockets();
     return changed ? 1 : 0;
 }
 
@@ -207,15 +206,20 @@ void handle_snapshot_done(const uint8_t* m, uint32_t length) {
     link_hooks.reload_icon(icon);
 }
 
-void apply_selection_object(PaletteEntry* entries, uint32_t count) {
-    if (count == 0) return;
-    std::stable_sort(entries, entries + count, [](const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; });
+Palette selection_object(PaletteEntry* entries, uint32_t count) {
     Palette object{};
     object.id = palette_id(2, 0);
     object.flags = 1;
     object.entry_count = count;
     object.capacity = count;
     object.entries = entries;
+    return object;
+}
+
+void apply_palette_object(Palette& object) {
+    if (object.entry_count == 0 || !object.entries) return;
+    std::stable_sort(object.entries, object.entries + object.entry_count,
+                     [](const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; });
     apply_palette_to_selected_heads(object.id, ~uint64_t(0), false, &object, nullptr);
 }
 
@@ -231,7 +235,8 @@ void handle_selection_object(const uint8_t* m, uint32_t length) {
         if (channel < 1 || channel > channel_count) continue;
         entries.push_back({channel, uint8_t(e >> 24), 0, 0});
     }
-    apply_selection_object(entries.data(), uint32_t(entries.size()));
+    Palette object = selection_object(entries.data(), uint32_t(entries.size()));
+    apply_palette_object(object);
 }
 
 int send_selection_object(const PaletteEntry* entries, uint32_t count) {

@@ -41,9 +41,12 @@ struct PaletteEntry;
 int send_selection_object(const PaletteEntry* entries, uint32_t count);
 // Type 41: the channels and bytes of a visualiser's selection object applied to the selection.
 void handle_selection_object(const uint8_t* message, uint32_t length);
-// A selection object (channel, byte) applied to the selected heads with the default options; the
-// visualiser inside this program uses it too.
-void apply_selection_object(PaletteEntry* entries, uint32_t count);
+// A selection object: an unnamed position palette over the entries (channel, byte), which stay
+// the caller's. apply_palette_object applies it to the selected heads with the default options;
+// the visualiser inside this program uses it too. An object without entries does nothing.
+struct Palette;
+Palette selection_object(PaletteEntry* entries, uint32_t count);
+void apply_palette_object(Palette& object);
 // Type 44 to every link: the focus line (active, position x y z, two rotations and its length).
 void send_focus_line_to_links(uint32_t active, const float (&values)[6]);
 void handle_focus_line(const uint8_t* message, uint32_t length);
@@ -54,6 +57,8 @@ struct VisLinkHooks {
     // The stand-alone visualiser only: draw a requested snapshot (the console leaves it empty).
     void (*draw_snapshot)(uint32_t icon_id, uint32_t argument) = nullptr;
     void (*set_focus_line)(uint32_t active, const float (&values)[6]) = nullptr;
+    // After a universe setup changed the universes: the protocol sockets open again for them.
+    void (*reopen_universe_sockets)() = nullptr;
 };
 VisLinkHooks& vis_link_hooks();
 

@@ -188,6 +188,21 @@ void refresh_acn_component_id() {
     sacn_state.cid_address = output_engine.ip_address;
 }
 
+int open_requested_multicast() {
+    if (sacn_state.socket == 0) return 0;
+    int joined = 0;
+    for (int u = 0; u < max_universes; ++u) {
+        if (!(engine_universe_table.flags[u] & universe_sacn_input)) continue;
+        const uint32_t number = uint32_t(universe_input_address(u)) + 1;
+        if (number > 63999) continue;
+        if (join_multicast_group(sacn_state.socket, sacn_multicast_group(number), sacn_state.own_address))
+            ++joined;
+        else
+            log_printf("sACN - couldn't open requested multicast uni %i", int(number));
+    }
+    return joined;
+}
+
 int open_sacn_socket(bool even_unused) {
     empty_source_table();
     const uint32_t own = output_engine.ip_address;
@@ -221,13 +236,7 @@ int open_sacn_socket(bool even_unused) {
     }
     sacn_state.socket = s;
     sacn_state.refused_address = 0;
-    for (int u = 0; u < max_universes; ++u) {
-        if (!(engine_universe_table.flags[u] & universe_sacn_input)) continue;
-        const uint32_t number = uint32_t(universe_input_address(u)) + 1;
-        if (number > 63999) continue;
-        if (!join_multicast_group(s, sacn_multicast_group(number), own))
-            log_printf("sACN - couldn't open requested multicast uni %i", int(number));
-    }
+    open_requested_multicast();
     log_printf("sACN socket opened ok");
     set_socket_buffer_sizes(s);
     merge_enabled();

@@ -54,6 +54,9 @@ void reset_sacn_state();   // closes the socket (tests)
 void refresh_acn_component_id();
 
 // With even_unused the socket opens while no universe uses sACN (a receiver that listens from its start).
+// The socket joins the multicast group of every universe with sACN input (open_requested_multicast,
+// also after the universes changed; the number of groups joined).
+int open_requested_multicast();
 int open_sacn_socket(bool even_unused = false);
 int sacn_output(const uint8_t* output_frames, uint8_t* input_frames, uint32_t output_rate_mode);
 int sacn_send_universe(int universe, const uint8_t* output_frames, uint8_t* input_frames, uint32_t output_rate_mode);

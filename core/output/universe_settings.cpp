@@ -68,14 +68,14 @@ bool table_has_network_input(const UniverseTable& t, int universe) {
     return universe >= 0 && universe < max_universes && (t.flags[universe] & network_inputs);
 }
 
-void set_table_input_address(UniverseTable& t, int universe, uint16_t address) {
+void set_universe_input_address(UniverseTable& t, int universe, uint16_t address) {
     if (universe < 0 || universe >= max_universes) return;
     t.third[universe] = (t.third[universe] & ~0x00FF0000u) | uint32_t((address >> 8) & 0xFF) << 16;
     t.second[universe] = (t.second[universe] & ~0xF0000000u) | uint32_t((address >> 4) & 0xF) << 28;
     t.flags[universe] = (t.flags[universe] & ~0xF0u) | uint32_t(address & 0xF) << 4;
 }
 
-void set_table_output_address(UniverseTable& t, int universe, uint16_t address) {
+void set_universe_output_address(UniverseTable& t, int universe, uint16_t address) {
     if (universe < 0 || universe >= max_universes) return;
     t.third[universe] = (t.third[universe] & ~0x0000FF00u) | uint32_t((address >> 8) & 0xFF) << 8;
     t.second[universe] = (t.second[universe] & ~0x0F000000u) | uint32_t((address >> 4) & 0xF) << 24;

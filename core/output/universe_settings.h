@@ -83,8 +83,8 @@ bool table_has_network_output(const UniverseTable& table, int universe);
 bool table_has_network_input(const UniverseTable& table, int universe);
 // Store a 15-bit input (output) address in a copy of the table (the console's own on the GUI
 // thread, which the engine takes with its settings); universes out of range are ignored.
-void set_table_input_address(UniverseTable& table, int universe, uint16_t address);
-void set_table_output_address(UniverseTable& table, int universe, uint16_t address);
+void set_universe_input_address(UniverseTable& table, int universe, uint16_t address);
+void set_universe_output_address(UniverseTable& table, int universe, uint16_t address);
 
 // An unchanged universe is still sent on the tick where tick mod 33 equals universe mod 33.
 bool is_universe_refresh_tick(uint32_t tick, int universe);

@@ -9,14 +9,14 @@
 #include "core/show/channel_slots.h"
 #include "core/heads/personality.h"
 
-bool channel_recalc_pending = false;
+bool channels_changed = false;
 bool control_recalc_pending = false;
 bool pan_tilt_fine = false;
 ProgrammerOptions programmer_options{};
 
 namespace {
 
-void mark_slot(ChannelSlot& s) { s.selection_flags |= prog_sync_changed | prog_control_changed; }
+void mark_slot(ChannelSlot& s) { s.selection_flags |= prog_changed_since_sync | prog_control_changed; }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ int mark_channel_for_recalc(uint32_t ch) {
     const Personality* p = s->personality;
     if (!personality_is_multi_element(p)) {
         mark_slot(*s);
-    } else if (!(s->selection_flags & prog_sync_changed) && s->head_offset < ch) {
+    } else if (!(s->selection_flags & prog_changed_since_sync) && s->head_offset < ch) {
         // The elements of a head go out together: every channel of the head with this attribute.
         const uint32_t first = ch - s->head_offset;
         for (uint32_t k = 0; k < p->channel_count; ++k) {
@@ -34,7 +34,7 @@ int mark_channel_for_recalc(uint32_t ch) {
             if (e && e->personality == p && e->attribute == s->attribute) mark_slot(*e);
         }
     }
-    channel_recalc_pending = true;
+    channels_changed = true;
     control_recalc_pending = true;
     return 1;
 }

@@ -11,7 +11,7 @@ int mark_channel_for_recalc(uint32_t ch);
 // they mark nothing). 0 for no such cue.
 struct Cue;
 int mark_cue_channels_for_recalc(const Cue* cue);
-extern bool channel_recalc_pending;
+extern bool channels_changed;
 // The control sync's own flag beside its own channel mark: the two syncs send apart and clear
 // only what they sent.
 extern bool control_recalc_pending;

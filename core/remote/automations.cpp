@@ -426,7 +426,7 @@ Automation* insert_automation(uint32_t position) {
 
 int remove_automation(Automation* a) {
     if (!a) return 0;
-    send_automation_removal(a->id);
+    send_remove_automation(a->id);
     remove_automation_record(a);
     return 1;
 }

@@ -288,7 +288,7 @@ int remove_head_layout_items(uint32_t ch) {
             const int32_t counter = i->change_counter;
             delete_layout_item(i);
             // Announced once it is gone.
-            send_remove_automation(16, id, counter);
+            send_remove_layout_item(id, counter);
         }
         i = next;
     }

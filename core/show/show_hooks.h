@@ -26,7 +26,7 @@ struct CueStack;
     X(page_changed, void, (uint32_t page), "show-data sync")                                        \
     X(cue_stack_changed, void, (uint32_t stack), "show-data sync")                                  \
     X(send_remove_grid, void, (uint32_t grid), "show-data sync")                                    \
-    X(send_remove_automation, void, (uint32_t kind, uint32_t id, int32_t change_counter), "show-data sync") \
+    X(send_remove_layout_item, void, (uint32_t id, int32_t change_counter), "show-data sync") \
     X(send_sync_status_to_links, void, (), "show-data sync")                                       \
     X(layout_item_changed, void, (uint32_t item), "show-data sync")                                 \
     X(media_text_changed, void, (uint32_t text), "show-data sync")                                   \

@@ -66,7 +66,7 @@ void page_changed(uint32_t page) {
 void cue_stack_changed(uint32_t n) {
     if (auto f = show_hooks().cue_stack_changed) f(n);
 }
-void mark_wave_for_sync(uint32_t wave) {
+void wave_changed(uint32_t wave) {
     if (auto f = show_hooks().wave_changed) f(wave);
 }
 void send_remove_wave(uint32_t wave) {
@@ -81,8 +81,8 @@ void send_remove_channel(uint32_t channel) {
 void send_remove_grid(uint32_t n) {
     if (auto f = show_hooks().send_remove_grid) f(n);
 }
-void send_remove_automation(uint32_t kind, uint32_t id, int32_t change_counter) {
-    if (auto f = show_hooks().send_remove_automation) f(kind, id, change_counter);
+void send_remove_layout_item(uint32_t id, int32_t change_counter) {
+    if (auto f = show_hooks().send_remove_layout_item) f(id, change_counter);
 }
 void send_sync_status_to_links() {
     if (auto f = show_hooks().send_sync_status_to_links) f();

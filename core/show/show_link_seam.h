@@ -43,15 +43,15 @@ void send_remove_key_macro(uint32_t n);
 void page_changed(uint32_t page);
 void cue_stack_changed(uint32_t n);
 // An FX wave read in from a wave file: the show-data sync sends it to the other consoles.
-void mark_wave_for_sync(uint32_t wave);
+void wave_changed(uint32_t wave);
 // Removal announcements of a freed wave, an emptied page (with the caller's second number) and a
 // channel about to be unpatched.
 void send_remove_wave(uint32_t wave);
 void send_remove_page(uint32_t page, uint16_t value);
 void send_remove_channel(uint32_t channel);
 void send_remove_grid(uint32_t n);
-// Announces a removed show item (kind 16: a layout item) with its id and change counter.
-void send_remove_automation(uint32_t kind, uint32_t id, int32_t change_counter);
+// Announces a layout item's removal with its id and change counter.
+void send_remove_layout_item(uint32_t id, int32_t change_counter);
 // The show-sync status (visualiser view and source) to every sync peer.
 void send_sync_status_to_links();
 

@@ -876,7 +876,7 @@ std::vector<DeskStep> record_each_item_steps() {
                 m->number = 7;
                 m->steps[0] = KeyMacroStep{0, 1, uint16_t(key_go_1), 1, 0};
                 key_macro_table[7] = m;
-                note_key_macro_change(m);
+                key_macro_changed(m);
                 break;
             }
             case 5:

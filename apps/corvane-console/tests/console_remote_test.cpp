@@ -836,7 +836,7 @@ TEST_F(ConsoleRemoteTest, ADmxInputWingsFaderPutsItsChannelIntoTheProgrammer) {
     constexpr uint16_t input_address = 9;
     spec.universe_flags = {{0, universe_artnet_input}};
     spec.more_settings = [] {
-        set_table_input_address(settings_record_state.universes, 0, input_address);
+        set_universe_input_address(settings_record_state.universes, 0, input_address);
         SettingsWingEntry& wing = settings_record_state.wings[0];
         wing.words[0] = 0x0004;   // DMX In
         wing.words[1] = 4;        // "DMX chans" from channel 1

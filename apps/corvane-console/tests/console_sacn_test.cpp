@@ -59,7 +59,7 @@ TEST(ConsoleSacn, TheHigherPrioritySourceDrivesTheInputUntilItEndsItsStream) {
     ASSERT_TRUE(write_status_file_folder(home, "127.0.0.1", "255.255.255.0", [] {
         UniverseTable& t = settings_record_state.universes;
         t.flags[0] = universe_output_enabled | universe_artnet_output | universe_sacn_input;
-        set_table_input_address(t, 0, input_address);
+        set_universe_input_address(t, 0, input_address);
         t.second[0] |= 16;   // universe mode: merge the input frame into the output (highest wins)
     }));
     Listener peer("127.0.0.255", artnet_port);

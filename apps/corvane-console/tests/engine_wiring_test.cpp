@@ -179,8 +179,8 @@ TEST(EngineWiring, AChannelsNetworkAddressIsItsUniversesPortAddress) {
     UniverseTable& t = settings_record_state.universes;
     t = UniverseTable{};
     t.flags[1] = universe_output_enabled | universe_artnet_output | universe_sacn_input;
-    set_table_output_address(t, 1, 0x105);
-    set_table_input_address(t, 1, 7);
+    set_universe_output_address(t, 1, 0x105);
+    set_universe_input_address(t, 1, 7);
     EXPECT_EQ(channel_output_address(512 + 3), 0x105u * 512 + 3);
     EXPECT_EQ(channel_input_address(512 + 3), 7u * 512 + 3);
     EXPECT_EQ(channel_output_address(3), 0u) << "universe 1 has no network output";

@@ -299,12 +299,12 @@ TEST_F(ShellWiring, TheStatusLineNamesTheFaderModeTheIncludedStepAndABlockedUser
                           Case{art, universe_artnet_output, 7, false}, Case{sacn, sacn, 7, true}}) {
         for (int u = 0; u < 200; ++u) {
             table.flags[u] = universe_output_enabled | universe_artnet_output;
-            set_table_output_address(table, u, uint16_t(1000 + u));
+            set_universe_output_address(table, u, uint16_t(1000 + u));
         }
         table.flags[3] = c.first_flags;
-        set_table_output_address(table, 3, 7);
+        set_universe_output_address(table, 3, 7);
         table.flags[181] = c.second_flags;
-        set_table_output_address(table, 181, c.second_address);
+        set_universe_output_address(table, 181, c.second_address);
         format_status_flags(flags);
         EXPECT_EQ(std::string(flags).find("Out Cflct ") != std::string::npos, c.conflict)
             << c.first_flags << " " << c.second_flags << " " << c.second_address << ": " << flags;

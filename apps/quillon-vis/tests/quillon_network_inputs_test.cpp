@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 
@@ -19,6 +21,9 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
+#include "core/net/comms_message.h"
+#include "core/net/vis_link.h"
+#include "core/input/core_startup.h"
 #include "core/platform/socket.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/layout_items.h"
@@ -71,7 +76,7 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
     UniverseTable& t = settings_record_state.universes;
     for (const Case& c : cases) {
         t.flags[2] = universe_output_enabled | c.input_flag;
-        set_table_input_address(t, 2, c.input_address);   // universe 3 listens
+        set_universe_input_address(t, 2, c.input_address);   // universe 3 listens
         quillon_tick();
         ASSERT_NE(c.socket(), 0) << c.protocol;
 
@@ -105,6 +110,37 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
         EXPECT_TRUE(udp_port_bound(c.port)) << c.protocol;
         t.flags[5] = 0;
     }
+    reset_sacn_state();
+    reset_pathport_state();
+}
+
+// The universe setup of the followed console routes its sACN output here: the visualiser's sACN
+// socket joins the multicast group of every universe that now listens on sACN.
+TEST(QuillonNetworkInputs, AConsolesUniverseSetupJoinsTheSacnGroupsOfItsUniverses) {
+    REQUIRE_PRIVATE_NETWORK();
+    connect_quillon_program();
+    output_engine.ip_address = make_ipv4(127, 0, 0, 1);
+    output_engine.subnet_mask = make_ipv4(255, 0, 0, 0);
+    quillon_tick();
+    const auto joined = [] {
+        std::ifstream igmp("/proc/net/igmp");
+        std::stringstream text;
+        text << igmp.rdbuf();
+        return text.str().find("0500FFEF") != std::string::npos;   // 239.255.0.5, sACN universe 5
+    };
+    ASSERT_FALSE(joined());
+    const int universes = console_universe_count;
+    console_universe_count = 3;
+    std::vector<uint8_t> m(16 + 4 * 3, 0);
+    put_u16(m.data() + 12, 3);
+    put_u16(m.data() + 14 + 4 * 2, 4);       // universe 3: address 4 ...
+    put_u16(m.data() + 16 + 4 * 2, 4);       // ... over sACN
+    EXPECT_EQ(handle_universe_setup(m.data(), uint32_t(m.size())), 1);
+    EXPECT_NE(sacn_state.socket, 0);
+    EXPECT_TRUE(joined());
+    console_universe_count = universes;
+    UniverseTable& t = settings_record_state.universes;
+    for (int u = 0; u < 3; ++u) t.flags[u] = t.second[u] = t.third[u] = 0;
     reset_sacn_state();
     reset_pathport_state();
 }

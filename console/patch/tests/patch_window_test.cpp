@@ -364,9 +364,9 @@ TEST_F(PatchWindow, RemoveInTheHeadsViewUnpatchesTheHeadAfterConfirmation) {
 TEST_F(PatchWindow, VisViewRemoveAnnouncesALayoutItemRemoval) {
     const uint32_t id = create_layout_object(kind_truss, 0, "truss");
     ASSERT_NE(id, 0u);
-    static uint32_t kind = 0, removed = 0;
-    kind = removed = 0;
-    show_hooks().send_remove_automation = [](uint32_t k, uint32_t i, int32_t) { kind = k, removed = i; };
+    static uint32_t removed = 0;
+    removed = 0;
+    show_hooks().send_remove_layout_item = [](uint32_t i, int32_t) { removed = i; };
     press_button(pw, 203);
     post_window_message(pw, message_command, command_column_header, 2);   // the objects
     deliver();
@@ -374,7 +374,6 @@ TEST_F(PatchWindow, VisViewRemoveAnnouncesALayoutItemRemoval) {
     apply_mode(pw, mode_remove, 0);
     EXPECT_EQ(find_layout_item(id), nullptr);
     EXPECT_EQ(removed, id);
-    EXPECT_EQ(kind, vis_item_removal_kind);
 }
 
 bool patch_test_running() { return patch_test_state.channel_test || patch_test_state.head_test; }

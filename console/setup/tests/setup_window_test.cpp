@@ -1523,6 +1523,44 @@ TEST_F(SetupFileStepsTest, ATypedNumberThatIsNoChoiceLeavesTheListOptionAsItWas)
     set_setup_value(number_id, before);
 }
 
+// Nothing typed, or text that is no number, leaves a number, time, mask, address or float option
+// as it was, and the SET is still taken; nothing typed on a list whose stored value is none of
+// its choices leaves that value too.
+TEST_F(SetupFileStepsTest, NothingOrNoNumberTypedLeavesTheOptionAsItWas) {
+    for (const uint16_t type : {setup_number, setup_ticks, setup_float, setup_mask32, setup_ipv4, setup_signed}) {
+        int row = -1;
+        for (int i = 1; i < setup_option_count && row < 0; ++i)
+            if ((setup_options[i].type & 0x1ff) == type && setup_options[i].value && setup_options[i].choice_count == 0 &&
+                !(setup_options[i].type & 0x200))
+                row = i;
+        if (row < 0) continue;
+        const SetupOption& o = setup_options[row];
+        const auto raw = [&] {
+            uint32_t bits = 0;
+            std::memcpy(&bits, o.value, type == setup_number || type == setup_ticks ? 2 : 4);
+            return bits;
+        };
+        const uint32_t saved = raw();
+        // A value no follow-up changes: a port, a time above the least kept, a float of 1.5.
+        const uint32_t before = type == setup_float ? 0x3fc00000u : type == setup_ipv4 ? 0x0100007fu : 100u;
+        std::memcpy(o.value, &before, type == setup_number || type == setup_ticks ? 2 : 4);
+        // An address that is no address is refused with its own error.
+        for (const char* typed : {"", "xyz"}) {
+            if (type == setup_ipv4 && typed[0]) continue;
+            EXPECT_EQ(apply_setup_option(row, typed), 1) << o.name << " [" << typed << "]";
+            EXPECT_EQ(raw(), before) << o.name << " [" << typed << "]";
+        }
+        std::memcpy(o.value, &saved, type == setup_number || type == setup_ticks ? 2 : 4);
+    }
+    const int row = setup_option_index(setup_option_id("Scroll bars"));
+    ASSERT_GE(row, 0);
+    const uint32_t id = setup_options[row].id, before = setup_value(id);
+    set_setup_value(id, 77);
+    EXPECT_EQ(apply_setup_option(row, ""), 1);
+    EXPECT_EQ(setup_value(id), 77u);
+    set_setup_value(id, before);
+}
+
 // A start with a profile to choose asks on SETUP: no cancels, yes offers the profiles.
 TEST_F(SetupFileStepsTest, TheStartUpProfileQuestionChoosesAProfileOrCancels) {
     const std::string show = save_show("base");

@@ -50,7 +50,7 @@ struct ControlSyncTest : ProgrammerTest {
         reset_control_sync();
         reset_live_sync();
         reset_show_grab();
-        control_recalc_pending = channel_recalc_pending = false;
+        control_recalc_pending = channels_changed = false;
         alloc_comms_buffers();
         int pair[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -143,6 +143,23 @@ TEST_F(ControlSyncTest, TakeBackClearsTheSlavesStateOnce) {
     EXPECT_EQ(recent_command_line_messages().size(), 1u);
 }
 
+// The programmer's channels, and none while the programmer works blind.
+TEST_F(ControlSyncTest, TheSlaveSendsItsProgrammerHeadsButNoneInBlind) {
+    set_channel_programmer_value(7, 100, nullptr);
+    control_sync_state = control_programmer_heads;
+    for (const bool blind : {false, true}) {
+        blind_mode = blind;
+        ASSERT_EQ(send_control_state(0), 1) << blind;
+        const std::vector<uint8_t> m = sent();
+        ASSERT_EQ(m.size(), blind ? 18u : 20u) << blind;
+        EXPECT_EQ(get_u16(m.data() + 14), blind ? 0 : 1) << blind;
+        if (!blind) {
+            EXPECT_EQ(get_u16(m.data() + 16), 7);
+        }
+    }
+    blind_mode = false;
+}
+
 TEST_F(ControlSyncTest, TheSlaveSendsItsSelectedHeads) {
     select({4, 13});   // heads 2 and 5
     control_sync_state = control_selected_heads;
@@ -223,8 +240,8 @@ TEST_F(ControlSyncTest, EachSyncClearsOnlyItsOwnMarksAndOnlyOnceSent) {
     ASSERT_EQ(m.size(), 20u);
     EXPECT_EQ(get_u16(m.data() + 16), 5);
     EXPECT_FALSE(at(5).selection_flags & prog_control_changed);
-    EXPECT_TRUE(at(5).selection_flags & prog_sync_changed);   // the programmer sync's, untouched
-    EXPECT_TRUE(channel_recalc_pending);
+    EXPECT_TRUE(at(5).selection_flags & prog_changed_since_sync);   // the programmer sync's, untouched
+    EXPECT_TRUE(channels_changed);
     // The slave's controlled universes go to the master with the engine's output.
     const std::vector<TakenCommand> posted = take_commands();
     const TakenCommand* peers = last_of(posted, engine::cmd_sync_universes);
@@ -262,7 +279,7 @@ TEST_F(ControlSyncTest, AProgrammerChangedByTheMasterIsAskedForAgain) {
         i += length;
     }
     EXPECT_TRUE(named);
-    EXPECT_FALSE(programmer_sync_received);
+    EXPECT_FALSE(prog_sync_changed);
     take_commands();
 }
 

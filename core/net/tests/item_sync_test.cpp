@@ -349,7 +349,7 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return *palette_slot(uint16_t(id)) != nullptr; },
      [](uint32_t id) { return written([id](RecordWriter& w) { write_palette_record(w, *palette_slot(uint16_t(id))); }); },
      [](uint32_t id) { free_palette(*palette_slot(uint16_t(id))), *palette_slot(uint16_t(id)) = nullptr; },
-     &sync_palette_changed, &send_palette_removal},
+     &sync_palette_changed, &send_remove_palette},
     // Every page exists: dropping one empties it.
     {"page", 4, 3, 0, 6,
      [](uint32_t id) {
@@ -468,7 +468,7 @@ const KindCase kind_cases[] = {
          });
      },
      [](uint32_t id) { remove_automation_record(uint16_t(id)); },
-     &automation_changed, &send_automation_removal},
+     &automation_changed, &send_remove_automation},
     // An exec grid travels with the records of its items.
     {"exec grid", 12, 7, 8, 11,
      [](uint32_t id) {
@@ -718,6 +718,25 @@ TEST_F(ItemSyncTest, ARemovedLayoutItemMarksThePatchChanged) {
     EXPECT_EQ(find_layout_item(item.id), nullptr);
     EXPECT_EQ(patch_changed & patch_changed_layout, patch_changed_layout);
     for (const Peer& p : peers) received(p);
+}
+
+// Pages always exist: a page removal a slave sends changes nothing, not even the page's
+// acknowledged counter.
+TEST_F(ItemSyncTest, APageRemovalFromASlaveIsIgnored) {
+    ASSERT_EQ(sync_page_changed(3), 1);
+    for (const Peer& p : peers) received(p);
+    const int page_kind = int(item_kind_for_letter('B') - item_kinds);
+    ASSERT_EQ(item_change_ack(page_kind, 3), -1);
+    Message m(40, 0);
+    put_u16(m.data() + 8, comms_item_command);
+    put_u16(m.data() + 10, sync_to_master);
+    put_u16(m.data() + 12, 6);
+    put_u32(m.data() + 20, page_table[3].change_count);
+    put_u32(m.data() + 24, 3);
+    stamp_comms_header(m.data(), 40);
+    deliver(peers[0], m);
+    EXPECT_EQ(item_change_ack(page_kind, 3), -1);
+    for (const Peer& p : peers) EXPECT_TRUE(received(p).empty());
 }
 
 // A group taken from another console gets its automatic grid, as a group made here does.
@@ -1244,16 +1263,19 @@ TEST_F(SlaveItemSyncTest, ASynchronisedSlaveWalksEveryKindsCountersPastTheMaster
     for (uint32_t p : {0x2000u, 0x3000u, 0x4000u, 0x1000u}) expected.emplace_back(4, p);
     for (uint32_t c = 0; c <= 5000; c += 100) expected.emplace_back(2, c);
     for (uint32_t c = 0; c <= 2000; c += 100) expected.emplace_back(3, c);
-    for (uint16_t k : {6, 8, 10, 11, 13, 14, 15}) expected.emplace_back(k, 1);
-    expected.emplace_back(16, 300);
+    // Every block is sent, also one that lists no item.
+    for (uint16_t k : {6, 8, 9, 10, 11, 13, 14, 18, 15}) expected.emplace_back(k, 1);
+    for (uint32_t i = 0; i <= 102900; i += 100) expected.emplace_back(16, i);
     expected.emplace_back(19, 1);
     EXPECT_EQ(blocks, expected);
     // Cue 5's counter in its block, the head type's and the layout item's in theirs.
     ASSERT_EQ(m.size(), expected.size());
-    EXPECT_EQ(get_u32(m[9].data() + consistency_header_bytes + 4 * 5), 3u);
-    const Message& person = m[expected.size() - 3];
-    EXPECT_EQ(get_u32(person.data() + consistency_header_bytes + 4 * (channel_slot_table[1].personality->id - 1)), 2u);
-    EXPECT_EQ(get_u32(m[expected.size() - 2].data() + consistency_header_bytes + 4 * 42), 6u);
+    const auto block = [&](uint16_t kind, uint32_t first) -> const Message& {
+        return m[size_t(std::find(expected.begin(), expected.end(), std::make_pair(kind, first)) - expected.begin())];
+    };
+    EXPECT_EQ(get_u32(block(2, 0).data() + consistency_header_bytes + 4 * 5), 3u);
+    EXPECT_EQ(get_u32(block(15, 1).data() + consistency_header_bytes + 4 * (channel_slot_table[1].personality->id - 1)), 2u);
+    EXPECT_EQ(get_u32(block(16, 300).data() + consistency_header_bytes + 4 * 42), 6u);
     EXPECT_EQ(slave_resync_step(false), 0) << "a new walk before 60 s";
     EXPECT_TRUE(received(peers[1]).empty());
     delete_layout_item(item);

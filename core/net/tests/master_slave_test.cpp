@@ -8,6 +8,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_message.h"
+#include "core/net/comms_stage.h"
 #include "core/net/console_list.h"
 #include "core/net/control_sync.h"
 #include "core/net/peer_trust.h"
@@ -174,6 +175,36 @@ TEST_F(MasterSlaveTest, OnlyASlaveFollowsTheMasterAndKeepsASwapCopy) {
     }
     current_show_name[0] = 0;
     set_data_folder(QString());
+}
+
+// The sync roles by "Show data sync type": a Slave Control console takes no role (it keeps its own
+// show and edits it freely) but still links to the console that controls it.
+TEST_F(MasterSlaveTest, EachSyncTypeGivesItsRolesAndSlaveControlNone) {
+    const uint32_t master = ip(2);
+    set_setup_value(opt_show_data_sync_ip, master);
+    const struct {
+        uint32_t type, state;
+        bool slave, sync_master, control_master;
+        uint32_t followed;
+    } cases[] = {
+        {3, 0, true, false, false, master},        {4, 0, false, true, true, 0},
+        {5, 0, false, false, false, master},       {6, 0, false, false, true, 0},
+        {7, ms_slave, true, false, false, master}, {7, ms_master, false, true, true, 0},
+        {1, 0, false, false, false, 0},            {2, 0, false, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        set_setup_value(opt_show_data_sync_type, c.type);
+        ms_state = c.state;
+        derive_sync_role();
+        EXPECT_EQ(sync_slave(), c.slave) << c.type << " " << c.state;
+        EXPECT_EQ(sync_master(), c.sync_master) << c.type << " " << c.state;
+        EXPECT_EQ(sync_control_master(), c.control_master) << c.type << " " << c.state;
+        EXPECT_EQ(followed_console_ip(), c.followed) << c.type << " " << c.state;
+    }
+    ms_state = 0;
+    set_setup_value(opt_show_data_sync_type, 0);
+    set_setup_value(opt_show_data_sync_ip, 0);
+    derive_sync_role();
 }
 
 TEST_F(MasterSlaveTest, AMasterThatStartedLaterDoesNotMakeThisOneYield) {

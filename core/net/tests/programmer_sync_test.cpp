@@ -114,7 +114,7 @@ struct ProgrammerSyncTest : ProgrammerTest {
             if (ch % 7 == 0) continue;
             set_channel_programmer_value(ch, uint8_t(ch * 13), nullptr);
             at(ch).fade_time = uint16_t(ch);
-            at(ch).selection_flags |= prog_sync_changed;
+            at(ch).selection_flags |= prog_changed_since_sync;
             changed.push_back(ch);
         }
         return changed;
@@ -239,8 +239,8 @@ TEST_F(ProgrammerSyncTest, TheShowSyncStageSendsTheChangedChannelsOnce) {
         }
         EXPECT_EQ(channels, (std::vector<uint32_t>{3, 40}));
     }
-    EXPECT_FALSE(channel_recalc_pending);
-    EXPECT_FALSE(at(3).selection_flags & prog_sync_changed);
+    EXPECT_FALSE(channels_changed);
+    EXPECT_FALSE(at(3).selection_flags & prog_changed_since_sync);
     set_tick(5001);
     show_sync_tick();
     for (const Peer& p : peers) EXPECT_TRUE(received(p).empty());
@@ -260,17 +260,17 @@ TEST_F(ProgrammerSyncTest, ACuesChannelsAreMarkedWithItsFxButNotGroupNumbers) {
     on_channels->next = on_groups;
     cue->fx_list = on_channels;
     cue->fx_count = 2;
-    channel_recalc_pending = false;
+    channels_changed = false;
     EXPECT_EQ(mark_cue_channels_for_recalc(nullptr), 0);
     ASSERT_EQ(mark_cue_channels_for_recalc(cue), 1);
     std::vector<uint32_t> marked;
     for (uint32_t ch = 1; ch <= 2048; ++ch)
-        if (at(ch).selection_flags & prog_sync_changed) marked.push_back(ch);
+        if (at(ch).selection_flags & prog_changed_since_sync) marked.push_back(ch);
     EXPECT_EQ(marked, (std::vector<uint32_t>{7, 9, 12}));
-    EXPECT_TRUE(channel_recalc_pending);
+    EXPECT_TRUE(channels_changed);
     free_cue(cue);
-    for (uint32_t ch : marked) at(ch).selection_flags &= ~prog_sync_changed;
-    channel_recalc_pending = false;
+    for (uint32_t ch : marked) at(ch).selection_flags &= ~prog_changed_since_sync;
+    channels_changed = false;
 }
 
 TEST_F(ProgrammerSyncTest, OnlySyncLinksWithTheModeOn) {

@@ -133,27 +133,20 @@ TEST_F(SetupFollowUpsTest, EqualProgInTheUsIsSetBackToNone) {
     EXPECT_EQ(ms_state, ms_master);
 }
 
-// A session started from SETUP sets "Ethernet remote protocol" to None and says so, with why, on
-// the command line; a protocol already None is not mentioned.
-TEST_F(SetupFollowUpsTest, ASessionThatResetsTheRemoteProtocolSaysWhy) {
+// A change of "Net session mode" sets "Ethernet remote protocol" to None, whatever the mode, and
+// says nothing about it.
+TEST_F(SetupFollowUpsTest, AChangeOfTheSessionModeSetsTheRemoteProtocolToNone) {
     const struct {
         uint32_t protocol, mode;
-        const char* said;   // nullptr: nothing about the protocol
-    } cases[] = {
-        {1, 2, "Ethernet remote protocol set to None: the session syncs playbacks on port 6553"},
-        {32771, 1, "Ethernet remote protocol set to None: the session syncs playbacks on port 6553"},
-        {3, 0, "Ethernet remote protocol set to None by the change of Net session mode"},
-        {0, 2, nullptr},
-    };
+    } cases[] = {{1, 2}, {32771, 1}, {3, 0}, {0, 2}};
     for (const auto& c : cases) {
         set_setup_value(opt_ethernet_remote_protocol, c.protocol);
         set_setup_value(opt_net_session_mode, c.mode);
         clear_command_line_message();
         apply_net_option_follow_up(opt_net_session_mode);
-        EXPECT_EQ(setup_value(opt_ethernet_remote_protocol), 0u);
+        EXPECT_EQ(setup_value(opt_ethernet_remote_protocol), 0u) << c.protocol << " " << c.mode;
         const std::string said = current_command_line_message().text;
-        if (c.said) EXPECT_EQ(said.rfind(c.said, 0), 0u) << c.protocol << " " << c.mode << ": " << said;
-        else EXPECT_EQ(said.find("Ethernet remote protocol"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Ethernet remote protocol"), std::string::npos) << said;
     }
 }
 

@@ -179,7 +179,7 @@ struct PathportOutputTest : ::testing::Test {
 TEST_F(PathportOutputTest, PassSendsAReplyThenEachUniverseAndRefusesWideAddresses) {
     engine_universe_table.flags[0] = universe_output_enabled | universe_pathport_output | (0x2 << 0);
     engine_universe_table.flags[1] = universe_output_enabled | universe_pathport_output;
-    set_table_output_address(engine_universe_table, 1, 200);
+    set_universe_output_address(engine_universe_table, 1, 200);
     for (int i = 0; i < 512; ++i) out[i] = uint8_t(255 - i);
     Listener peer("127.0.0.9", 13792);
     ASSERT_GT(peer.socket, 0);

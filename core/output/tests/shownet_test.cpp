@@ -170,7 +170,7 @@ TEST(ShownetOutput, PassBroadcastsEachUniverseAndRefusesWideAddresses) {
     output_engine.engine_universe_count = 64;
     engine_universe_table.flags[0] = universe_output_enabled | universe_shownet_output | 0x1;
     engine_universe_table.flags[1] = universe_output_enabled | universe_shownet_output;
-    set_table_output_address(engine_universe_table, 1, 130);
+    set_universe_output_address(engine_universe_table, 1, 130);
     std::vector<uint8_t> out(size_t(max_universes) * dmx_slots), in(out.size());
     for (int i = 0; i < 512; ++i) out[i] = uint8_t(i % 3);
     Listener peer("127.255.255.255", shownet_port);

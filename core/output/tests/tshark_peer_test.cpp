@@ -123,7 +123,7 @@ TEST_F(TsharkPeerTest, ArtPollReplyDecodes) {
     ASSERT_GT(broadcast.socket, 0);
     ASSERT_EQ(open_artnet_socket(), 1);
     engine_universe_table.flags[0] = 0x3;
-    set_table_input_address(engine_universe_table, 1, 0x15);   // sub-net 1, universe 5
+    set_universe_input_address(engine_universe_table, 1, 0x15);   // sub-net 1, universe 5
     ASSERT_EQ(send_artnet_poll_reply(), 1);
     auto p = broadcast.take();
     ASSERT_TRUE(p);

@@ -75,24 +75,24 @@ TEST_F(UniverseSettingsTest, SettingTheInputAddressLeavesOtherBitsAlone) {
     engine_universe_table.flags[3] = universe_output_enabled | universe_artnet_input | 0x5;
     engine_universe_table.second[3] = 0x0F000002;
     engine_universe_table.third[3] = 0x00000F07;
-    set_table_input_address(engine_universe_table, 3, 0x12A4);
+    set_universe_input_address(engine_universe_table, 3, 0x12A4);
     EXPECT_EQ(universe_input_address(3), 0x12A4);
     EXPECT_EQ(engine_universe_table.flags[3], universe_output_enabled | universe_artnet_input | 0x45);
     EXPECT_EQ(engine_universe_table.second[3], 0xAF000002u);
     EXPECT_EQ(engine_universe_table.third[3], 0x00120F07u);
-    set_table_input_address(engine_universe_table, 200, 0xFFFF);   // out of range: nothing changes anywhere
+    set_universe_input_address(engine_universe_table, 200, 0xFFFF);   // out of range: nothing changes anywhere
     EXPECT_EQ(universe_input_address(199), 0);
 }
 
 TEST_F(UniverseSettingsTest, AddressesSetAndReadBackWithoutTouchingTheOtherDirection) {
-    set_table_input_address(engine_universe_table, 3, 0x7ff);
-    set_table_output_address(engine_universe_table, 3, 0x123);
+    set_universe_input_address(engine_universe_table, 3, 0x7ff);
+    set_universe_output_address(engine_universe_table, 3, 0x123);
     EXPECT_EQ(universe_output_address(3), 0x123);
     EXPECT_EQ(universe_input_address(3), 0x7ff);
     EXPECT_EQ(engine_universe_table.flags[3] & 0xf, 3u);
     EXPECT_EQ((engine_universe_table.second[3] >> 24) & 0xf, 2u);
     EXPECT_EQ((engine_universe_table.third[3] >> 8) & 0xff, 1u);
-    set_table_output_address(engine_universe_table, 200, 0x1);   // above the table: ignored
+    set_universe_output_address(engine_universe_table, 200, 0x1);   // above the table: ignored
     EXPECT_EQ(universe_output_address(200), 0);
 }
 

@@ -341,14 +341,14 @@ TEST_F(ChannelMarks, AMultiElementHeadSendsAllItsElementsOfTheChangedAttribute) 
         {60, {60}},
     };
     for (const auto& c : cases) {
-        for (uint32_t ch = 1; ch <= 70; ++ch) at(ch).selection_flags &= ~prog_sync_changed;
-        channel_recalc_pending = false;
+        for (uint32_t ch = 1; ch <= 70; ++ch) at(ch).selection_flags &= ~prog_changed_since_sync;
+        channels_changed = false;
         EXPECT_EQ(mark_channel_for_recalc(c.changed), 1);
         std::vector<uint32_t> marked;
         for (uint32_t ch = 1; ch <= 70; ++ch)
-            if (at(ch).selection_flags & prog_sync_changed) marked.push_back(ch);
+            if (at(ch).selection_flags & prog_changed_since_sync) marked.push_back(ch);
         EXPECT_EQ(marked, c.marked) << c.changed;
-        EXPECT_TRUE(channel_recalc_pending);
+        EXPECT_TRUE(channels_changed);
     }
 }
 

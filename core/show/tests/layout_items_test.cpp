@@ -327,7 +327,7 @@ TEST_F(Layout, RebuildFollowsThePatchAndRemovalsAreAnnounced) {
     const uint32_t id = find_head_layout_item(2)->id;
     clear_show_link_calls();
     ASSERT_EQ(remove_head_layout_items(2), 1);
-    EXPECT_EQ(show_link_calls.send_remove_automation, 1u);
+    EXPECT_EQ(show_link_calls.send_remove_layout_item, 1u);
     EXPECT_EQ(show_link_calls.last_removed_item, id);
     select_head(2);
     add_selected_head_layout_items();

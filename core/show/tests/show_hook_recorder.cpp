@@ -76,7 +76,7 @@ void fill_show_hooks() {
     h.page_changed = [](uint32_t) { ++l().page_changed; };
     h.cue_stack_changed = [](uint32_t) { ++l().cue_stack_changed; };
     h.send_remove_grid = [](uint32_t) { ++l().send_remove_grid; };
-    h.send_remove_automation = [](uint32_t, uint32_t id, int32_t) { ++l().send_remove_automation, l().last_removed_item = id; };
+    h.send_remove_layout_item = [](uint32_t id, int32_t) { ++l().send_remove_layout_item, l().last_removed_item = id; };
     h.link_media_server_heads = [] { ++l().link_media_server_heads; };
     h.rebuild_osc_heads = [] { ++l().rebuild_osc_heads; };
     h.mark_data_windows_dirty = [] { ++l().mark_data_windows_dirty; };

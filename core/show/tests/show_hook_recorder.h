@@ -30,7 +30,7 @@ struct ShowLinkCalls {
     uint32_t page_changed = 0;
     uint32_t cue_stack_changed = 0;
     uint32_t send_remove_grid = 0;
-    uint32_t send_remove_automation = 0;
+    uint32_t send_remove_layout_item = 0;
     uint32_t last_removed_item = 0;  // the id of the last item announced as removed
 };
 extern ShowLinkCalls show_link_calls;
