@@ -117,11 +117,11 @@ bool MediaDecoder::reopen() { return openMedium(file_name_, nullptr, false, audi
 bool MediaDecoder::openMedium(const QString& name, AVIOContext* io, bool quiet, bool audioOnly) {
     quiet_ = quiet;
     audio_only_ = audioOnly;
-    description_ = QString("'%1' ").arg(short_media_path(name));
+    description_ = QString("'%1' ").arg(media_short_name(name));
     if (isOpen() || format_) close();
     std::lock_guard codec(codec_lock());
     file_name_ = name;
-    short_name_ = short_media_path(name);
+    short_name_ = media_short_name(name);
     last_error_ = DecoderError();
 
     format_ = avformat_alloc_context();
@@ -161,7 +161,7 @@ bool MediaDecoder::openMedium(const QString& name, AVIOContext* io, bool quiet, 
         close();
         return false;
     }
-    if (audio_index_ >= 0 && !is_supported_audio_codec(audio_codec_->codec_id, quiet || no_video_)) {
+    if (audio_index_ >= 0 && !isSupportedAudioCodec(audio_codec_->codec_id, quiet || no_video_)) {
         if (!quiet && media_log_enabled(LogCategory::E))
             media_log_tagged(LogCategory::E, letter(), "Unsupported audio codec (%s) in '%s'",
                              avcodec_get_name(audio_codec_->codec_id), latin(short_name_).constData());

@@ -251,7 +251,7 @@ void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, Play
     closeMedium();
     // The layer's sound goes at the speed of the block that loaded it, not at the last one set alone.
     emit audio_stream_->speedChanged(speed);
-    if (!file.isEmpty() && is_audio_file(file)) {
+    if (!file.isEmpty() && isAudioFile(file)) {
         queue_.clear();
         pending_ = {file, start, end, mode, speed, QString()};
         createAudioPlayback();

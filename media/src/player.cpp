@@ -251,7 +251,7 @@ bool Player::setUp() {
     FrameClockDriver& clock = e.timing.engine();
     TimeSource* time = &clock.clock();
     if (media_log_enabled(LogCategory::D)) {
-        const QStringList devices = audio_outputs().available();
+        const QStringList devices = availableAudioOutputDevices();
         media_log(LogCategory::D, "%d audio devices", int(devices.size()));
         for (const QString& d : devices) media_log(LogCategory::D, "Audio device: %s", d.toUtf8().constData());
     }
@@ -595,7 +595,7 @@ uint32_t player_layer_time(unsigned layer) {
 }
 
 void Player::logAudioOutput() {
-    const QStringList devices = audio_outputs().available();
+    const QStringList devices = availableAudioOutputDevices();
     const int index = int(configuration_.audioDevice());
     if (index >= 0 && index < devices.size() && media_log_enabled(LogCategory::I))
         media_log(LogCategory::I, "Audio output to %s", devices[index].toUtf8().constData());

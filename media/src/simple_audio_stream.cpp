@@ -89,7 +89,7 @@ void SimpleAudioStream::handleNewMedia(const QString& file, float start, float e
     }
     duration_ms_.store(decoder_->durationMs());
     const int format = sample_format_of(*decoder_);
-    if (!is_supported_sample_format(format)) {
+    if (!isSupportedSampleFormat(format)) {
         const char* name = format >= 0 ? av_get_sample_fmt_name(AVSampleFormat(format)) : nullptr;
         log(LogCategory::E, "Audio sample format (%s) not supported yet", name ? name : "none");
         stopPlayback();
