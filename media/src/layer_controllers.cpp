@@ -97,7 +97,7 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
     p.root().update(cursor);
     if (p.keystone.changed()) {
         const KeystoneGroup& k = p.keystone;
-        const bool outdated = k.outdated();
+        const bool outdated = keystone_is_outdated(k);
         if (outdated && !warned_) {
             media_log(LogCategory::E, "Show contains out-of-date output layer personality: ignoring keystoning.");
             warned_ = true;
