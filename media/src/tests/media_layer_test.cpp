@@ -1,10 +1,11 @@
 // A media layer driven by the frame clock on a fake time: which decoded frames it hands its pixel
 // layer, and when; the master choice between layers of different rates; loads that overlap.
-#include "media/src/frame_clock.h"
+#include "media/src/engine.h"
 #include "media/src/audio_sink.h"
 #include "media/src/media_layer.h"
 #include "media/src/layer_controllers.h"
 #include "media/library/media_index.h"
+#include "media/src/tests/engine_events.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/tests/test_media.h"
 
@@ -67,15 +68,17 @@ QCoreApplication& application() {
 }
 
 // The frame clock and the output, as the window and the shell wire them, on one thread.
-struct Stage : FrameClockEvents {
+struct Stage : EngineEvents {
     FakeTime time;
     std::vector<MediaLayer*> layers;
-    FrameClock clock{50.0f, &time, 0, this};
+    Engine clock{50.0f, &time, 0};
     SequenceNumber render_due = 0;
     bool swap_due = false;
     // How long the output takes to present a frame (0: at once).
     int present_delay_ms = 0;
     TimeSource::TimeMs present_at = 0;
+
+    Stage() { relay_engine_events(clock, this); }
 
     void prepareFrame(SequenceNumber s, LayerIndex l) override {
         for (MediaLayer* m : layers) m->prepareFrame(s, l);
