@@ -97,6 +97,7 @@ MediaLayer::MediaLayer(const LayerContext& context)
     : context_(context), sink_(std::make_unique<NullPixelSink>()), screen_placement_(MediaPlacement::SCREEN, context.index) {
     qRegisterMetaType<PlaybackStatus>("PlaybackStatus");
     qRegisterMetaType<LayerContext>("LayerContext");
+    qRegisterMetaType<MediaMode>("MediaMode");
     qRegisterMetaType<SequenceNumber>("SequenceNumber");
     qRegisterMetaType<LayerIndex>("LayerIndex");
     qRegisterMetaType<Frame>("Frame");
@@ -321,7 +322,7 @@ void MediaLayer::opened(const QString& file, MediaMode mode) {
         stopSpeaker();
         statusUpdate();
     }
-    emit mediaModeChanged(context_.index, mode);
+    emit mediaMode(context_.index, mode);
     reissueRefusedLoad();
 }
 
@@ -358,7 +359,7 @@ void MediaLayer::reset() {
     media_mode_ = NO_MEDIA;
     stopSpeaker();
     emit stopAudio();
-    emit mediaModeChanged(context_.index, NO_MEDIA);
+    emit mediaMode(context_.index, NO_MEDIA);
     emit audioLevel(context_.index, false, 0, 0);
     if (audio_stopped_connection_) disconnect(audio_stopped_connection_);
     statusUpdate();

@@ -23,6 +23,7 @@
 
 // Frames travel to the audio thread by queued signals.
 Q_DECLARE_METATYPE(Frame)
+Q_DECLARE_METATYPE(MediaMode)
 
 class LayerDecoder;
 class Thumbnail;
@@ -107,7 +108,8 @@ signals:
     void closeStream();
     void openStream(const QString& file, bool quiet);
     void frameChangeSignal();
-    void mediaModeChanged(LayerIndex layer, int mode);
+    // What the open medium holds (NO_MEDIA when the layer is reset).
+    void mediaMode(LayerIndex layer, MediaMode mode);
     // Meter levels (layer, audio present, left, right); (layer, false, 0, 0) when the sound ends.
     void audioLevel(LayerIndex layer, bool present, float left, float right);
     void stopAudio();

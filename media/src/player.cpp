@@ -325,7 +325,7 @@ bool Player::setUp() {
         connect(e.window.get(), &VideoWindow::masterVolumeChanged, layer.get(), &MediaLayer::setMasterVolume);
         connect(layer.get(), &MediaLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
         connect(layer.get(), &MediaLayer::audioLevel, e.hud_layer.get(), &HUDLayer::setAudioLevel);
-        connect(layer.get(), &MediaLayer::mediaModeChanged, e.hud_layer.get(), &HUDLayer::setMediaMode);
+        connect(layer.get(), qOverload<LayerIndex, MediaMode>(&MediaLayer::mediaMode), e.hud_layer.get(), &HUDLayer::setMediaMode);
         connect(&configuration_, &Configuration::audioDeviceChanged, layer.get(), &MediaLayer::setAudioDevice);
         emit layer->setAudioDevice(configuration_.audioDevice());
         e.window->addLayer(layer);

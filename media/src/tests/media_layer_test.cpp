@@ -1131,7 +1131,8 @@ TEST(MediaLayer, AnEmptyNameOrATextFileEmptiesTheLayerWithoutTheDecoder) {
         std::vector<float> periods;
         std::vector<MediaMode> modes;
         QObject::connect(&layer, &MediaLayer::speedChange, [&](const LayerContext&, float p) { periods.push_back(p); });
-        QObject::connect(&layer, &MediaLayer::mediaModeChanged, [&](LayerIndex, int m) { modes.push_back(MediaMode(m)); });
+        QObject::connect(&layer, qOverload<LayerIndex, MediaMode>(&MediaLayer::mediaMode),
+                         [&](LayerIndex, MediaMode m) { modes.push_back(m); });
         // What the layer asks of its decoder: close the last medium, open this one (not quietly).
         std::vector<std::string> asked;
         QObject::connect(&layer, &MediaLayer::closeStream, [&] { asked.push_back("close"); });
