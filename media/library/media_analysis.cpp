@@ -85,8 +85,7 @@ void MediaAnalysis::analyse(const QString& path, bool quick) {
         properties = text_media_properties();
         return;
     }
-    DecoderEvents events;
-    MediaDecoder decoder(media_layer_context(0), &events);
+    MediaDecoder decoder(media_layer_context(0));
     if (!decoder.open(path, true, false)) throw NotMediaFileFormat{path};
     MediaProperties p;
     const AVCodecContext* video = decoder.videoCodec();

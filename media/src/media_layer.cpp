@@ -14,30 +14,22 @@ extern "C" {
 }
 #include <QMetaObject>
 
-// The layer's decoder, living in the layer's video thread. What the decoder reports goes back to
-// the layer: frames directly (the layer locks), the opening's outcome queued to the layer's thread.
-class LayerDecoder : public QObject, public DecoderEvents {
+// The layer's decoder, living in the layer's video thread. The opening's outcome goes back to the
+// layer queued to the layer's thread, named by the file the layer asked for.
+class LayerDecoder : public QObject {
 public:
-    LayerDecoder(MediaLayer* layer, const LayerContext& context) : layer_(layer), decoder_(context, this) {}
+    LayerDecoder(MediaLayer* layer, const LayerContext& context) : layer_(layer), decoder_(context) {
+        // A child moves with the worker into the video thread.
+        decoder_.setParent(this);
+        connect(&decoder_, &MediaDecoder::error, this, [l = layer_](int code) {
+            QMetaObject::invokeMethod(l, [l, code] { l->streamError(code); }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
+        connect(&decoder_, &MediaDecoder::opened, this, [this](const QString&, MediaMode mode) {
+            QMetaObject::invokeMethod(layer_, [l = layer_, f = file_, mode] { l->opened(f, mode); }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
+    }
     MediaDecoder& decoder() { return decoder_; }
 
-    void newFrame(const Frame& f) override { layer_->queueFrame(f); }
-    // Audio blocks and the jump and loop markers go to the layer's audio stream, in its thread.
-    void newAudioFrame(const Frame& f) override {
-        AudioStream* s = layer_->audio_stream_;
-        QMetaObject::invokeMethod(s, [s, f] { s->queueFrame(f); }, Qt::QueuedConnection);
-    }
-    void audioOpen(const QString&, float rate, int sampleRate, int channels, int format) override {
-        AudioStream* s = layer_->audio_stream_;
-        QMetaObject::invokeMethod(s, [=, file = file_] { s->start(file, rate, sampleRate, channels, format); },
-                                  Qt::QueuedConnection);
-    }
-    void error(int code) override {
-        QMetaObject::invokeMethod(layer_, [l = layer_, code] { l->streamError(code); }, Qt::QueuedConnection);
-    }
-    void opened(const QString&, MediaMode mode) override {
-        QMetaObject::invokeMethod(layer_, [l = layer_, f = file_, mode] { l->opened(f, mode); }, Qt::QueuedConnection);
-    }
     void open(const QString& file, bool quiet) {
         file_ = file;
         decoder_.open(file, quiet, false);
@@ -116,6 +108,8 @@ MediaLayer::MediaLayer(const LayerContext& context)
     connect(&video_thread_, &QThread::finished, worker_.get(),
             [letter = context_.letter] { layer_log(LogCategory::D, letter, "Bye."); }, Qt::DirectConnection);
     connect(this, &MediaLayer::frameChangeSignal, this, &MediaLayer::frameChange);
+    // Pictures arrive on the video thread: the layer queues them under its lock.
+    connect(&worker_->decoder(), &MediaDecoder::newFrame, this, &MediaLayer::newFrame, Qt::DirectConnection);
     // Both reach the decoder queued, in its own thread.
     connect(this, &MediaLayer::openStream, worker_.get(), &LayerDecoder::open);
     connect(this, &MediaLayer::closeStream, worker_.get(), &LayerDecoder::close);
@@ -140,6 +134,9 @@ MediaLayer::MediaLayer(const LayerContext& context)
         layer_log(LogCategory::D, letter, "Audio Bye.");
     }, Qt::DirectConnection);
     connect(this, &MediaLayer::stopAudio, stream, &AudioStream::stop);
+    // Audio blocks and the jump and loop markers reach the stream in its own thread.
+    connect(&worker_->decoder(), &MediaDecoder::audioOpen, stream, &AudioStream::start);
+    connect(&worker_->decoder(), &MediaDecoder::newAudioFrame, stream, &AudioStream::queueFrame);
     connect(this, &MediaLayer::renderingVideoFrame, stream, &AudioStream::synchToVideo);
     connect(this, &MediaLayer::setMasterVolume, stream, &AudioStream::setMasterVolume);
     connect(this, &MediaLayer::setMasterVolume, this, [this](float v) { master_volume_ = v; }, Qt::DirectConnection);
@@ -491,11 +488,6 @@ void MediaLayer::currentFrame(SequenceNumber sequence) {
     emit frameChangeSignal();
 }
 
-void MediaLayer::PlaybackRelay::requestFrame(const Frame& request) {
-    LayerDecoder* w = layer_->worker_.get();
-    QMetaObject::invokeMethod(w, [w, request] { w->decoder().seekToAndGet(request); }, Qt::QueuedConnection);
-}
-
 void MediaLayer::PlaybackRelay::shutdownLater() {
     MediaLayer* l = layer_;
     QMetaObject::invokeMethod(l, [l] {
@@ -504,7 +496,7 @@ void MediaLayer::PlaybackRelay::shutdownLater() {
     }, Qt::QueuedConnection);
 }
 
-void MediaLayer::queueFrame(const Frame& frame) {
+void MediaLayer::newFrame(const Frame& frame) {
     std::lock_guard lock(mutex_);
     if (!queue_.empty() && queue_.back().sequence == frame.sequence) {
         layer_log(LogCategory::V, context_.letter, "MediaLayer::newFrame() dropping %p for ~%lld [%u]",

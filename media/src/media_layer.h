@@ -21,9 +21,6 @@
 #include <atomic>
 #include <mutex>
 
-// Frames travel to the audio thread by queued signals.
-Q_DECLARE_METATYPE(Frame)
-Q_DECLARE_METATYPE(MediaMode)
 
 class LayerDecoder;
 class Thumbnail;
@@ -132,7 +129,8 @@ private:
     // From the decoder.
     void opened(const QString& file, MediaMode mode);
     void streamError(int code);
-    void queueFrame(const Frame& frame);
+    // A decoded frame, on the video thread.
+    void newFrame(const Frame& frame);
 
     void reset();
     void closeMedium();
@@ -155,7 +153,6 @@ private:
     public:
         explicit PlaybackRelay(MediaLayer* layer) : layer_(layer) {}
         void speedChange(const LayerContext& c, float periodMs) override { emit layer_->speedChange(c, periodMs); }
-        void requestFrame(const Frame& request) override;
         void shutdownLater() override;
         void setEnabled(bool on) override { layer_->setEnabled(on); }
         void directionChange(bool forward) override;

@@ -272,7 +272,7 @@ void Playback::prepareFrame(SequenceNumber sequence, LayerIndex, float level) {
     const EndAction action = stepper_.endAction();
     playback_log(LogCategory::V, context_.letter, "%s %s [%u %u %u] ~%lld >>", "Playback::prepareFrame()",
                  action_name(action), stepper_.startFrame, stepper_.currentFrame, stepper_.endFrame, (long long)sequence);
-    events_->requestFrame(Frame(sequence, stepper_.currentFrame, action, level));
+    emit decoder_->seekToAndGetFrameRequest(Frame(sequence, stepper_.currentFrame, action, level));
     if (!got_first_frame_) {
         playback_log(LogCategory::V, context_.letter, "%s gotFirstFrame = true", "Playback::prepareFrame()");
         got_first_frame_ = true;

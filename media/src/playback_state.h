@@ -47,14 +47,13 @@ struct PlaybackStatus {
 };
 
 // What a playback tells its layer: the new frame period for the clock, the direction for the
-// audio stream, a frame request for the decoder, and that it must shut down after a decoder error
+// audio stream, and that it must shut down after a decoder error
 // (the layer runs shutdown() on its next event-loop pass).
 class PlaybackEvents {
 public:
     virtual ~PlaybackEvents() = default;
     virtual void speedChange(const LayerContext&, float /*periodMs*/) {}
     virtual void directionChange(bool /*isForward*/) {}
-    virtual void requestFrame(const Frame&) {}
     virtual void shutdownLater() {}
     virtual void setEnabled(bool) {}
 };

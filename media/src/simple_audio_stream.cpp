@@ -23,7 +23,7 @@ int sample_rate_of(const MediaDecoder& d) { return d.audioCodec() ? d.audioCodec
 
 SimpleAudioStream::SimpleAudioStream(const LayerContext& context, int device)
     : context_(context), device_index_(device >= 0 ? device : cached_default_audio_device_index()),
-      decoder_(std::make_unique<MediaDecoder>(context, &no_events_)) {
+      decoder_(std::make_unique<MediaDecoder>(context)) {
     connect(this, &SimpleAudioStream::mediaChanged, this,
             [this](const QString& f, uint s, uint e) { handleNewMedia(f, float(s), float(e)); });
     connect(this, &SimpleAudioStream::volumeChanged, this, &SimpleAudioStream::handleVolumeChange);

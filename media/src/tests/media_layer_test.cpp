@@ -179,9 +179,9 @@ int wait_for_nice(const std::string& name, int expected) {
 
 struct MediaLayerQueueProbe {
     static void queue(MediaLayer& layer, SequenceNumber sequence, FrameNumber index) {
-        layer.queueFrame(Frame(sequence, index, CONTINUE, 1.0f));
+        layer.newFrame(Frame(sequence, index, CONTINUE, 1.0f));
     }
-    static void queue(MediaLayer& layer, const Frame& frame) { layer.queueFrame(frame); }
+    static void queue(MediaLayer& layer, const Frame& frame) { layer.newFrame(frame); }
 };
 
 namespace {

@@ -127,15 +127,19 @@ struct PlaybackRecorder : PlaybackEvents {
     int shutdowns = 0;
     void speedChange(const LayerContext&, float period) override { periods.push_back(period); }
     void directionChange(bool forward) override { directions.push_back(forward); }
-    void requestFrame(const Frame& f) override { requests.push_back(f); }
     void shutdownLater() override { ++shutdowns; }
 };
 
 struct PlaybackTest : ::testing::Test {
     MediaLogCapture log{LogCategory::V};
     PlaybackRecorder events;
-    DecoderEvents decoded;
-    MediaDecoder decoder{media_layer_context(0), &decoded};
+    MediaDecoder decoder{media_layer_context(0)};
+    // The requests the playback sends the decoder are recorded, not served.
+    PlaybackTest() {
+        QObject::disconnect(&decoder, &MediaDecoder::seekToAndGetFrameRequest, &decoder, &MediaDecoder::seekToAndGet);
+        QObject::connect(&decoder, &MediaDecoder::seekToAndGetFrameRequest,
+                         [this](const Frame& f) { events.requests.push_back(f); });
+    }
 };
 
 TEST_F(PlaybackTest, SpeedSetsTheLayersPeriod) {
