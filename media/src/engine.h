@@ -12,8 +12,6 @@
 #include <atomic>
 #include <cstdint>
 
-Q_DECLARE_METATYPE(LayerContext)
-
 class Engine : public QObject, public TimeSource {
     Q_OBJECT
 public:

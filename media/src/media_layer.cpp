@@ -313,8 +313,11 @@ void MediaLayer::opened(const QString& file, MediaMode mode) {
         const QSize size = video ? QSize(video->width, video->height) : QSize(0, 0);
         screen_placement_.setMediaSize(size);
         mask_placement_.setScreenSize(size);
-        playback_ = std::make_unique<Playback>(&relay_, context_, decoder, pending_.start, pending_.end, pending_.mode,
+        playback_ = std::make_unique<Playback>(this, context_, decoder, pending_.start, pending_.end, pending_.mode,
                                                pending_.speed);
+        // Forwarded on whichever thread the playback sends it; the shell queues it to the clock.
+        connect(playback_.get(), &Playback::speedChange, this, &MediaLayer::speedChange, Qt::DirectConnection);
+        connect(playback_.get(), &Playback::directionChange, audio_stream_, &AudioStream::setForward);
         playback_->start();
         stopSpeaker();
         statusUpdate();
@@ -406,11 +409,6 @@ void MediaLayer::setGainPan(float gain, float pan) {
     pan_ = pan;
 }
 
-void MediaLayer::PlaybackRelay::directionChange(bool forward) {
-    AudioStream* s = layer_->audio_stream_;
-    QMetaObject::invokeMethod(s, [s, forward] { s->setForward(forward); }, Qt::QueuedConnection);
-}
-
 // A value that comes while an open is out belongs to the medium being opened (and to a load
 // waiting for it): the playback made when the open ends starts with it.
 template <typename T>
@@ -486,14 +484,6 @@ void MediaLayer::currentFrame(SequenceNumber sequence) {
     display_sequence_ = sequence;
     frame_change_pending_ = true;
     emit frameChangeSignal();
-}
-
-void MediaLayer::PlaybackRelay::shutdownLater() {
-    MediaLayer* l = layer_;
-    QMetaObject::invokeMethod(l, [l] {
-        std::lock_guard lock(l->mutex_);
-        if (l->playback_) l->playback_->shutdown();
-    }, Qt::QueuedConnection);
 }
 
 void MediaLayer::newFrame(const Frame& frame) {

@@ -148,21 +148,7 @@ private:
     void dropAudioPlayback();
     void stopSpeaker();
 
-    // What the playback asks of its layer.
-    class PlaybackRelay : public PlaybackEvents {
-    public:
-        explicit PlaybackRelay(MediaLayer* layer) : layer_(layer) {}
-        void speedChange(const LayerContext& c, float periodMs) override { emit layer_->speedChange(c, periodMs); }
-        void shutdownLater() override;
-        void setEnabled(bool on) override { layer_->setEnabled(on); }
-        void directionChange(bool forward) override;
-
-    private:
-        MediaLayer* layer_;
-    };
-
     LayerContext context_;
-    PlaybackRelay relay_{this};
     std::unique_ptr<IPixelLayer> sink_;
     std::unique_ptr<LayerDecoder> worker_;
     std::unique_ptr<Playback> playback_;
