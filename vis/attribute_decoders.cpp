@@ -50,19 +50,24 @@ public:
     float min, max;
 };
 
-std::vector<DecoderRange> usable(std::vector<DecoderRange> ranges) {
-    for (DecoderRange& r : ranges)
-        if (r.high == 0) r.low = 0, r.high = 1;
-    return ranges;
+// The limits a matched entry computes with: an entry whose hi is 0 counts as 0 to 1, so nothing is
+// ever divided by 0. The lookup itself uses the entry's own limits.
+struct Limits {
+    float low, high;
+};
+template <class E>
+Limits limits_of(const E& e) {
+    return e.high == 0 ? Limits{0, 1} : Limits{float(e.low), float(e.high)};
 }
 
 float ranged(const DecoderRange& r, float x, float min, float max, float scale, float current) {
-    const float span = float(r.high) - float(r.low);
+    const Limits l = limits_of(r);
+    const float span = l.high - l.low;
     switch (r.kind) {
         case 0: return min;
         case 1: return max;
-        case 2: return span > 0 ? min + scale * (x - r.low) / span : min;
-        case 3: return span > 0 ? min + scale * (r.high - x) / span : min;
+        case 2: return span > 0 ? min + scale * (x - l.low) / span : min;
+        case 3: return span > 0 ? min + scale * (l.high - x) / span : min;
         case 4: return min + scale * 0.5f;
         default: return current;
     }
@@ -71,7 +76,7 @@ float ranged(const DecoderRange& r, float x, float min, float max, float scale, 
 class RangedDecoder8 : public Cloneable<RangedDecoder8> {
 public:
     RangedDecoder8(uint32_t c, FloatField t, float lo, float hi, float sc, std::vector<DecoderRange> r)
-        : ch(c), target(t), min(lo), max(hi), scale(sc), ranges(usable(std::move(r))) {}
+        : ch(c), target(t), min(lo), max(hi), scale(sc), ranges(std::move(r)) {}
     void apply(const uint8_t* h, AttributeState& s) const override {
         if (const DecoderRange* r = match(ranges, h[ch])) s.*target = ranged(*r, h[ch], min, max, scale, s.*target);
     }
@@ -84,7 +89,7 @@ public:
 class RangedDecoder16 : public Cloneable<RangedDecoder16> {
 public:
     RangedDecoder16(uint32_t c, uint32_t f, FloatField t, float lo, float hi, float sc, std::vector<DecoderRange> r)
-        : coarse(c), fine(f), target(t), min(lo), max(hi), scale(sc), ranges(usable(std::move(r))) {}
+        : coarse(c), fine(f), target(t), min(lo), max(hi), scale(sc), ranges(std::move(r)) {}
     void apply(const uint8_t* h, AttributeState& s) const override {
         if (const DecoderRange* r = match(ranges, h[coarse])) {
             const float x = pair_value(h, coarse, fine) / 65535.0f * 255.0f;
@@ -203,15 +208,17 @@ public:
         const bool wide = rot_fine != no_decoder_channel;
         const float p = wide ? pair_value(h, rot, rot_fine) : float(h[rot]);
         switch (g->mode) {
+            case 0:
+            case 3:
+                s.goboAngle = 0;
+                s.goboSpeed = 0;
+                return;
             case 1:
                 s.goboSpeed = 0;
                 s.goboAngle = (wide ? p / 65535.0f : p / 255.0f) * 360.0f;
                 return;
             case 2: break;
-            default:
-                s.goboAngle = 0;
-                s.goboSpeed = 0;
-                return;
+            default: return;   // a kind this table does not know leaves the rotation as it is
         }
         const RotationEntry* r = match(rotations, h[rot]);
         const float x = wide ? p / 65535.0f * 255.0f : p;
@@ -219,11 +226,12 @@ public:
             s.goboSpeed = 1e-8f;   // rotating without visible motion: the reached angle stays
             return;
         }
-        const float span = float(r->high) - float(r->low);
+        const Limits l = limits_of(*r);
+        const float span = l.high - l.low;
         switch (r->kind) {
-            case 1: s.goboAngle = span > 0 ? (x - r->low) * 360.0f / span : 0; s.goboSpeed = 0; break;
-            case 2: case 4: s.goboSpeed = base_speed + (span > 0 ? (x - r->low) * speed_scale / span : 0); break;
-            case 3: case 5: s.goboSpeed = base_speed + (span > 0 ? (r->high - x) * speed_scale / span : 0); break;
+            case 1: s.goboAngle = span > 0 ? (x - l.low) * 360.0f / span : 0; s.goboSpeed = 0; break;
+            case 2: case 4: s.goboSpeed = base_speed + (span > 0 ? (x - l.low) * speed_scale / span : 0); break;
+            case 3: case 5: s.goboSpeed = base_speed + (span > 0 ? (l.high - x) * speed_scale / span : 0); break;
             default: return;
         }
         if (r->kind == 4 || r->kind == 5) s.goboSpeed = -s.goboSpeed;
