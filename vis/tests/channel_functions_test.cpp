@@ -200,4 +200,34 @@ TEST(DecoderFunctions, RangesAndGoboEdges) {
     EXPECT_FLOAT_EQ(moving.goboSpeed, 0.5f);
 }
 
+// The functions by their own classes, as a fixture's element template holds them.
+TEST(ChannelFunctions, EachClassScalesOrWritesTheBeamState) {
+    const uint8_t head[] = {255, 0, 128, 64, 0};
+    AttributeState white;
+    RgbFunction(0, 1, 2).apply(head, white);
+    EXPECT_FLOAT_EQ(white.red, 1.0f);
+    EXPECT_FLOAT_EQ(white.green, 0.0f);
+    EXPECT_FLOAT_EQ(white.blue, 128.0f / 255.0f);
+    AttributeState cyan;
+    CmyFunction(0, 1, 4).apply(head, cyan);
+    EXPECT_FLOAT_EQ(cyan.red, 0.0f) << "cyan 255 takes all the red";
+    AttributeState red;
+    HueSaturationFunction(0, 0).apply(head, red);
+    EXPECT_FLOAT_EQ(red.red, 1.0f);
+    EXPECT_FLOAT_EQ(red.green, 0.0f);
+    EXPECT_FLOAT_EQ(red.blue, 0.0f);
+    AttributeState lerped;
+    LerpFunction16(2, 3, &AttributeState::iris, 0.5f, 1.0f).apply(head, lerped);
+    EXPECT_FLOAT_EQ(lerped.iris, 0.5f + (128 * 256 + 64) / 65535.0f * 0.5f);
+    // The 16-bit indexed gobo turns to the pair's share of a full turn; its copy shares nothing.
+    GoboRotationFunction16 indexed(0, 2, 3, {{0, 255, 1, 5}}, {}, 0, 0);
+    std::unique_ptr<ChannelFunction> copy = indexed.clone();
+    indexed.gobos.clear();
+    AttributeState turned;
+    copy->apply(head, turned);
+    EXPECT_EQ(turned.gobo, 5u);
+    EXPECT_FLOAT_EQ(turned.goboAngle, (128 * 256 + 64) / 65535.0f * 360.0f);
+    EXPECT_NE(dynamic_cast<GoboRotationFunction16*>(copy.get()), nullptr);
+}
+
 }  // namespace
