@@ -37,7 +37,9 @@ void LayerController::decodeLatest() {
 }
 
 MediaLayerController::MediaLayerController(MediaLayer* layer, const medialib::MediaLibrary* library)
-    : layer_(layer), library_(library), personality_(layer->context()) {}
+    : layer_(layer), library_(library), personality_(layer->context()) {
+    layer_->setTimeSource(this);
+}
 
 void MediaLayerController::decode(const IDMXValue::channel* block) {
     MediaLayerPersonality& p = personality_;
@@ -84,7 +86,7 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
     if (p.position.mirror.changed()) layer_->setTile(p.position.mirror.value());
     const PositionGroup& pos = p.position;
     MediaPlacement& placement = layer_->screenPlacement();
-    placement.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value(), timeMs());
+    placement.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value());
     placement.setMirror(pos.mirror.value());
     placement.setStretchMode(pos.stretch.value());
     layer_->maskPlacement().setMirror(p.mask.mirror.value());

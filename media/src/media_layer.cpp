@@ -464,6 +464,12 @@ void MediaLayer::setColourFx(float red, float green, float blue, int fx, int p1,
     sink_->setColourFx(red, green, blue, fx, p1, p2, p3);
 }
 
+void MediaLayer::setTimeSource(TimeSource* source) {
+    // The placements keep the sizes the shell gave them: only their clock changes.
+    screen_placement_.setTimeSource(source);
+    mask_placement_.setTimeSource(source);
+}
+
 void MediaLayer::setPhysicalFx(int fx, int p1, int p2, int p3) { sink_->setPhysicalFx(fx, p1, p2, p3); }
 void MediaLayer::setTile(int tile) { sink_->setTile(tile); }
 

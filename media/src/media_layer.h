@@ -70,6 +70,9 @@ public:
     // Where the mask sits on the picture (texture space).
     MediaPlacement& maskPlacement() { return mask_placement_; }
     void setScreenSize(const QSize& size) { screen_placement_.setScreenSize(size); }
+    // The clock both placements move by: the controller's DMX time. Until then their values carry
+    // no time and are not carried on between reads.
+    void setTimeSource(TimeSource* source);
 
     // The layer's live picture: while the medium is sound only it shows a speaker (owned by the
     // caller; null for none).

@@ -992,6 +992,31 @@ TEST(MediaLayer, AMissingItemIsLoggedOnceAndNamedInTheLayersStatus) {
     layer.waitThreads();
 }
 
+// The controller gives the layer its DMX time: the placements time each read by it, so a moving
+// position is carried on between reads at its measured rate.
+TEST(MediaLayer, ItsPlacementsMoveByTheControllersDmxTime) {
+    application();
+    QTemporaryDir root;
+    medialib::MediaLibrary library(root.filePath("show/media/index.csv"), 0);
+    MediaLayer layer(media_layer_context(0));
+    MediaLayerController controller(&layer, &library);
+    EXPECT_EQ(layer.screenPlacement().motion(0).timeSource, &controller);
+    EXPECT_EQ(layer.maskPlacement().motion(0).timeSource, &controller);
+    uint8_t block[dmx_block_size] = {};
+    block[0] = 255;   // Intensity
+    for (int k = 0; k < 3; ++k) {
+        const int x = 0x8000 + 0x100 * k;   // Position X moving right by the same step each read
+        block[1] = uint8_t(x >> 8);
+        block[2] = uint8_t(x & 0xff);
+        controller.receive(block, 40 * k);
+        QCoreApplication::processEvents();
+    }
+    const MotionBinding& x = layer.screenPlacement().motion(0);
+    EXPECT_EQ(x.time, 80) << "the value carries the time of its read";
+    EXPECT_GT(x.averageRate, 0.0) << "with times the rate is measured";
+    layer.waitThreads();
+}
+
 // The layer's time, which the console's GO waits read: the shown frame's time into the medium in
 // hundredths of a second, whatever the clip's rate; 0 once the layer is blanked.
 TEST(MediaLayer, ItsTimeIsTheShownFramesTimeInHundredths) {
