@@ -11,11 +11,6 @@ namespace {
 
 constexpr int clip_frames = 50;
 
-struct CountFrames : DecoderEvents {
-    int64_t pictures = 0;
-    void newFrame(const Frame& f) override { pictures += f.picture ? 1 : 0; }
-};
-
 QTemporaryDir& scratch() {
     static QTemporaryDir dir;
     return dir;
@@ -42,8 +37,9 @@ double ffmpeg_fps(const QString& file) {
 
 void decode_clip(benchmark::State& state, const QString& file) {
     const double reference = ffmpeg_fps(file);
-    CountFrames events;
-    MediaDecoder decoder(media_layer_context(0), &events);
+    MediaDecoder decoder(media_layer_context(0));
+    int64_t pictures = 0;
+    QObject::connect(&decoder, &MediaDecoder::newFrame, [&pictures](const Frame& f) { pictures += f.picture ? 1 : 0; });
     if (!decoder.open(file, true, false)) {
         state.SkipWithError("the clip does not open");
         return;

@@ -2,7 +2,7 @@
 // read of the control universe through the ten personalities and controllers' hand-over. Both
 // count the heap allocations they make (counter allocs, per iteration).
 #include "media/src/dmx_decoder.h"
-#include "media/src/frame_clock.h"
+#include "media/src/engine.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -36,8 +36,7 @@ struct Discard : DMXReceiver {
 
 void BM_FrameClockMillisecond(benchmark::State& state) {
     SteppedTime time;
-    FrameClockEvents none;
-    FrameClock clock(40.0f, &time, 0, &none);
+    Engine clock(40.0f, &time, 0);
     LayerContext layers[8];
     for (int i = 0; i < 8; ++i) {
         layers[i] = media_layer_context(i);

@@ -22,7 +22,7 @@ struct Builder {
     const Personality* p;
     uint32_t base;
     const std::vector<uint32_t>& list;
-    std::vector<std::unique_ptr<AttributeDecoder>>& out;
+    std::vector<std::unique_ptr<ChannelFunction>>& out;
 
     const PersonalityChannel* def(uint32_t i) const {
         if (i < base || i - base >= p->channel_count) return nullptr;

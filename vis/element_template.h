@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "vis/attribute_decoders.h"
+#include "vis/channel_functions.h"
 
 struct Personality;
 
@@ -29,7 +29,7 @@ public:
     uint32_t span() const { return byte_span; }
 
 private:
-    std::vector<std::unique_ptr<AttributeDecoder>> decoders;
+    std::vector<std::unique_ptr<ChannelFunction>> decoders;
     std::vector<uint32_t> channel_list;
     uint32_t byte_span = 0;
 };

@@ -93,7 +93,7 @@ QStringList conversion_arguments(const MediaAnalysis& a, const QString& input, c
     if (p.hasAudio) {
         if (audio_to_convert(p)) {
             args << "-c:a" << "pcm_s16le" << "-ac" << "2";
-            if (p.sampleRateNeedsChange) args << "-af" << QStringLiteral("aresample=%1").arg(nearest_supported_sample_rate(p.sampleRate));
+            if (p.sampleRateNeedsChange) args << "-af" << QStringLiteral("aresample=%1").arg(nearestSupportedSampleRate(p.sampleRate));
         } else {
             args << "-c:a" << "copy";
         }

@@ -85,8 +85,7 @@ void MediaAnalysis::analyse(const QString& path, bool quick) {
         properties = text_media_properties();
         return;
     }
-    DecoderEvents events;
-    MediaDecoder decoder(media_layer_context(0), &events);
+    MediaDecoder decoder(media_layer_context(0));
     if (!decoder.open(path, true, false)) throw NotMediaFileFormat{path};
     MediaProperties p;
     const AVCodecContext* video = decoder.videoCodec();
@@ -116,8 +115,8 @@ void MediaAnalysis::analyse(const QString& path, bool quick) {
         p.allIntra = decoder.allKeyFrames();
         p.interlaced = decoder.isInterlaced();
     }
-    p.sampleRateNeedsChange = p.hasAudio && !is_supported_sample_rate(p.sampleRate);
-    p.audioCodecOk = !p.hasAudio || is_supported_audio_codec(p.audioCodec, !p.hasVideo);
+    p.sampleRateNeedsChange = p.hasAudio && !isSupportedSampleRate(p.sampleRate);
+    p.audioCodecOk = !p.hasAudio || isSupportedAudioCodec(p.audioCodec, !p.hasVideo);
     if (p.hasAudio && !p.hasVideo) {
         p.sizeText = QStringLiteral("1,1");
         p.rateNumerator = p.rateDenominator = 0;

@@ -9,7 +9,7 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-bool is_supported_audio_codec(int codec_id, bool audio_only) {
+bool isSupportedAudioCodec(int codec_id, bool audio_only) {
     if (audio_only) return codec_id != AV_CODEC_ID_VORBIS;
     switch (codec_id) {
     case AV_CODEC_ID_PCM_S16LE:
@@ -21,25 +21,25 @@ bool is_supported_audio_codec(int codec_id, bool audio_only) {
     }
 }
 
-bool is_supported_sample_rate(int rate) { return rate == 48000 || rate == 44100 || rate == 22050; }
+bool isSupportedSampleRate(int rate) { return rate == 48000 || rate == 44100 || rate == 22050; }
 
-int nearest_supported_sample_rate(int rate) {
+int nearestSupportedSampleRate(int rate) {
     if (rate <= 22050) return 22050;
     if (rate <= 44100) return 44100;
     return 48000;
 }
 
-bool is_supported_sample_format(int format) {
+bool isSupportedSampleFormat(int format) {
     return format == AV_SAMPLE_FMT_U8 || format == AV_SAMPLE_FMT_S16 || format == AV_SAMPLE_FMT_S16P ||
            format == AV_SAMPLE_FMT_FLTP;
 }
 
-bool is_audio_file(const QString& path) {
+bool isAudioFile(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == "wav" || suffix == "mp3" || suffix == "m4a" || suffix == "wma";
 }
 
-int default_audio_device_index(AudioOutputDevices& devices) {
+int defaultAudioDeviceIndex(AudioOutputDevices& devices) {
     const QStringList list = devices.available();
     const QString default_device = devices.defaultDevice();
     int found = 0;

@@ -5,12 +5,12 @@
 #include <QStringList>
 
 // Audio-only media take any codec but Vorbis; media with video take 16-bit and 8-bit PCM only.
-bool is_supported_audio_codec(int codec_id, bool audio_only);
-bool is_supported_sample_rate(int rate);
-int nearest_supported_sample_rate(int rate);
-bool is_supported_sample_format(int format);
+bool isSupportedAudioCodec(int codec_id, bool audio_only);
+bool isSupportedSampleRate(int rate);
+int nearestSupportedSampleRate(int rate);
+bool isSupportedSampleFormat(int format);
 // wav, mp3, m4a and wma, in any case.
-bool is_audio_file(const QString& path);
+bool isAudioFile(const QString& path);
 
 // The platform's audio outputs.
 class AudioOutputDevices {
@@ -22,4 +22,4 @@ public:
 
 // Logs each device ("Audio device %d '%s' %c", '*' for the default) and gives the position of the
 // last one equal to the default, 0 when none is.
-int default_audio_device_index(AudioOutputDevices& devices);
+int defaultAudioDeviceIndex(AudioOutputDevices& devices);

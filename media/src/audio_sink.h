@@ -58,7 +58,13 @@ bool check_audio_device(AudioOutputs& outputs, int index, char letter);
 bool sound_output_present(AudioOutputs& outputs);
 // Logs once, "No sound output: no sound device found", when outputs have no device that plays.
 void log_missing_sound_output(AudioOutputs& outputs);
-// The default device's position by default_audio_device_index, worked out once for the outputs
+// The installed outputs' default device and device list: a device is named everywhere by its
+// position in that list.
+QString defaultAudioOutputDevice();
+QStringList availableAudioOutputDevices();
+// defaultAudioDeviceIndex over the installed outputs.
+int defaultAudioDeviceIndex();
+// The default device's position by defaultAudioDeviceIndex, worked out once for the outputs
 // installed (again after set_audio_outputs).
 int cached_default_audio_device_index();
 const char* audio_state_name(QAudio::State state);

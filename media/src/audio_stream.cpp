@@ -90,7 +90,7 @@ void AudioStream::start(const QString& fileName, float frameRate, int rate, int 
     if (output_) stop();
     if (channels >= 3 && media_log_enabled(LogCategory::W))
         media_log(LogCategory::W, "%s has too many audio channels (%d). It may not be decoded properly.",
-                  qPrintable(short_media_path(fileName)), channels);
+                  qPrintable(media_short_name(fileName)), channels);
     const int old_rate = sample_rate_;
     sample_rate_ = rate;
     frame_rate_ = frameRate > 0 ? frameRate : 25;
@@ -100,7 +100,7 @@ void AudioStream::start(const QString& fileName, float frameRate, int rate, int 
     last_video_ = Frame();
     last_video_.startUs = last_video_.endUs = no_video;
     last_video_.action = CONTINUE;
-    if (!is_supported_sample_format(format)) {
+    if (!isSupportedSampleFormat(format)) {
         const char* name = format >= 0 ? av_get_sample_fmt_name(AVSampleFormat(format)) : nullptr;
         log(LogCategory::E, "Audio sample format (%s) not supported yet", name ? name : "none");
         return;

@@ -18,7 +18,7 @@
 class AudioStream : public QObject {
     Q_OBJECT
 public:
-    enum State { PENDING = 0, PLAYING = 1, FLUSHING = 2 };
+    enum AudioStreamState { PENDING = 0, PLAYING = 1, FLUSHING = 2 };
 
     explicit AudioStream(const LayerContext& context);
     ~AudioStream() override;
@@ -39,7 +39,7 @@ public:
     void setGainPan(float gain, float pan);
     void setSpeed(float s);
 
-    State state() const { return state_; }
+    AudioStreamState state() const { return state_; }
     bool audible() const { return audible_; }
     const AudioMatrix& matrix() const { return matrix_; }
     int periodSize() const { return period_size_; }
@@ -81,7 +81,7 @@ private:
     void log(LogCategory c, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
     LayerContext context_;
-    State state_ = PENDING;
+    AudioStreamState state_ = PENDING;
     float frame_rate_ = 25;
     int sample_rate_ = 0;
     int sample_format_ = -1;

@@ -3,6 +3,7 @@
 // decoded data is shared and freed with the last copy.
 #include "media/src/media_types.h"
 
+#include <QMetaType>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -58,3 +59,7 @@ struct Frame {
 using FrameQueue = std::deque<Frame>;
 
 void remove_discarded_frames(FrameQueue& queue);
+
+// Frames and media modes travel through queued signals.
+Q_DECLARE_METATYPE(Frame)
+Q_DECLARE_METATYPE(MediaMode)

@@ -31,14 +31,19 @@ void DMXDecoder::readDmx() {
     if (enabled_) decode();
 }
 
+bool DMXDecoder::inputStampChanged(uint64_t stamp) {
+    const bool changed = stamp != last_stamp_;
+    last_stamp_ = stamp;
+    return changed;
+}
+
 void DMXDecoder::decode() {
     const TimeSource::TimeMs t = time_ ? time_->timeMs() : 0;
     uint8_t fresh[512];
     uint64_t stamp = last_stamp_;
     const bool source = input_ && input_->read(fresh, &stamp);
     if (!source) std::memset(fresh, 0, sizeof fresh);
-    const bool stampChanged = stamp != last_stamp_;
-    last_stamp_ = stamp;
+    const bool stampChanged = inputStampChanged(stamp);
     bool differs = false;
     {
         std::lock_guard lock(universe_mutex_);

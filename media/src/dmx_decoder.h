@@ -59,6 +59,8 @@ signals:
 
 private:
     void decode();
+    // Keeps the input's receive stamp of this read; true when it differs from the last read's.
+    bool inputStampChanged(uint64_t stamp);
 
     DmxInput* input_;
     TimeSource* time_;

@@ -25,22 +25,22 @@ bool dmx_value_group::valid() const {
     return std::all_of(children_.begin(), children_.end(), [](IDMXValue* c) { return c->valid(); });
 }
 
-ColourEffectGroup::ColourEffectGroup()
+ColourGroup::ColourGroup()
     : dmx_value_group("Colour"), red(dmx_level, "Red", "R", 255, 0, 255), green(dmx_level, "Green", "G", 255, 0, 255),
-      blue(dmx_level, "Blue", "B", 255, 0, 255), effect(dmx_colour_fx, "Col effect", "Fx", 0, 0, 9),
-      paramR(dmx_integer, "Fx param R", "FxR", 0, 0, 255), paramG(dmx_integer, "Fx param G", "FxG", 0, 0, 255),
-      paramB(dmx_integer, "Fx param B", "FxB", 0, 0, 255) {
-    for (IDMXValue* v : std::initializer_list<IDMXValue*>{&red, &green, &blue, &effect, &paramR, &paramG, &paramB})
-        addValue(v);
+      blue(dmx_level, "Blue", "B", 255, 0, 255) {
+    for (IDMXValue* v : std::initializer_list<IDMXValue*>{&red, &green, &blue}) addValue(v);
+}
+
+ColourEffectGroup::ColourEffectGroup()
+    : effect(dmx_colour_fx, "Col effect", "Fx", 0, 0, 9), paramR(dmx_integer, "Fx param R", "FxR", 0, 0, 255),
+      paramG(dmx_integer, "Fx param G", "FxG", 0, 0, 255), paramB(dmx_integer, "Fx param B", "FxB", 0, 0, 255) {
+    for (IDMXValue* v : std::initializer_list<IDMXValue*>{&effect, &paramR, &paramG, &paramB}) addValue(v);
 }
 
 TextColourGroup::TextColourGroup()
-    : dmx_value_group("Colour"), red(dmx_level, "Red", "R", 255, 0, 255), green(dmx_level, "Green", "G", 255, 0, 255),
-      blue(dmx_level, "Blue", "B", 255, 0, 255), bgRed(dmx_level, "Bg red", "BgR", 255, 0, 255),
-      bgGreen(dmx_level, "Bg green", "BgG", 255, 0, 255), bgBlue(dmx_level, "Bg blue", "BgB", 255, 0, 255),
-      bgTransparency(dmx_level, "Bg transp", "BgT", 255, 0, 255) {
-    for (IDMXValue* v : std::initializer_list<IDMXValue*>{&red, &green, &blue, &bgRed, &bgGreen, &bgBlue, &bgTransparency})
-        addValue(v);
+    : bgRed(dmx_level, "Bg red", "BgR", 255, 0, 255), bgGreen(dmx_level, "Bg green", "BgG", 255, 0, 255),
+      bgBlue(dmx_level, "Bg blue", "BgB", 255, 0, 255), bgTransparency(dmx_level, "Bg transp", "BgT", 255, 0, 255) {
+    for (IDMXValue* v : std::initializer_list<IDMXValue*>{&bgRed, &bgGreen, &bgBlue, &bgTransparency}) addValue(v);
 }
 
 PositionGroup::PositionGroup(int variant)
@@ -71,8 +71,8 @@ KeystoneGroup::KeystoneGroup()
     for (IDMXValue* v : std::initializer_list<IDMXValue*>{&a, &b, &c, &d, &e, &f, &x, &y}) addValue(v);
 }
 
-bool KeystoneGroup::outdated() const {
-    for (const LevelValue* v : {&c, &d, &e, &f, &x, &y})
+bool keystone_is_outdated(const KeystoneGroup& k) {
+    for (const LevelValue* v : {&k.c, &k.d, &k.e, &k.f, &k.x, &k.y})
         if (v->raw() != 32896) return false;
     return true;
 }
@@ -83,6 +83,10 @@ PhysicalFxGroup::PhysicalFxGroup()
     for (IDMXValue* v : std::initializer_list<IDMXValue*>{&fx, &p1, &p2, &p3}) addValue(v);
 }
 
+void format_layer_name(char (&name)[10], const LayerContext& context) {
+    std::snprintf(name, sizeof name, "Layer %c", context.letter);
+}
+
 MediaLayerPersonality::MediaLayerPersonality(const LayerContext& context)
     : name_{}, root_(name_), intensity(dmx_level, "Intensity", "", 255, 0, 255),
       blend(dmx_blend_mode, "Blend", "", 0, 0, 3), folder(dmx_integer, "Folder", "", 0, 0, 255),
@@ -91,7 +95,7 @@ MediaLayerPersonality::MediaLayerPersonality(const LayerContext& context)
       playMode(dmx_play_mode, "Play mode", "", 2, 0, 7), transition(dmx_time, "Transition", "", 6555, 0, 65535),
       maskIntensity(dmx_level, "Mask insty", "", 255, 0, 255), audioGain(dmx_gain, "Audio gain", "", 0, 0, 255),
       audioPan(dmx_level, "Audio pan", "", 128, 0, 255) {
-    std::snprintf(name_, sizeof name_, "Layer %c", context.letter);
+    format_layer_name(name_, context);
     root_.addValue(&intensity);
     root_.addGroup(&position);
     root_.addGroup(&colour);

@@ -59,15 +59,21 @@ using LevelValue = DMXValue<float>;
 using IntValue = DMXValue<int>;
 using UnsignedValue = DMXValue<unsigned>;
 
-struct ColourEffectGroup : dmx_value_group {
-    ColourEffectGroup();
+// Red, green and blue; the media and output layers add their colour effect, the text layer its
+// background colour.
+struct ColourGroup : dmx_value_group {
+    ColourGroup();
     LevelValue red, green, blue;
+};
+
+struct ColourEffectGroup : ColourGroup {
+    ColourEffectGroup();
     IntValue effect, paramR, paramG, paramB;
 };
 
-struct TextColourGroup : dmx_value_group {
+struct TextColourGroup : ColourGroup {
     TextColourGroup();
-    LevelValue red, green, blue, bgRed, bgGreen, bgBlue, bgTransparency;
+    LevelValue bgRed, bgGreen, bgBlue, bgTransparency;
 };
 
 // Variant 0: with mirror and stretch; 1: with mirror; 2: neither.
@@ -89,9 +95,13 @@ struct MaskGroup : dmx_value_group {
 struct KeystoneGroup : dmx_value_group {
     KeystoneGroup();
     LevelValue a, b, c, d, e, f, x, y;
-    // Shows made for the older output personality hold 128 on C to Y.
-    bool outdated() const;
 };
+
+// Shows made for the older output personality hold 128 on Keystone C to Y (A and B not tested).
+bool keystone_is_outdated(const KeystoneGroup& keystone);
+
+// A media layer personality's root group name, "Layer %c" with the layer's letter.
+void format_layer_name(char (&name)[10], const LayerContext& context);
 
 struct PhysicalFxGroup : dmx_value_group {
     PhysicalFxGroup();

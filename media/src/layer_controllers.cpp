@@ -9,7 +9,12 @@
 #include <QMetaObject>
 #include <cstring>
 
-LayerController::LayerController() = default;
+LayerController::LayerController() {
+    qRegisterMetaType<const IDMXValue::channel*>("const IDMXValue::channel*");
+    // Queued also when a block arrives on the controller's own thread, so a decode never runs
+    // inside the decoder's read.
+    connect(this, &LayerController::dmxChangedSignal, this, &LayerController::decodeLatest, Qt::QueuedConnection);
+}
 
 void LayerController::receive(const IDMXValue::channel* block, TimeSource::TimeMs t) {
     dmx_time_ = t;
@@ -18,8 +23,7 @@ void LayerController::receive(const IDMXValue::channel* block, TimeSource::TimeM
         std::memcpy(block_, block, sizeof block_);
     }
     // One decode at a time is queued; it takes the newest block when it runs.
-    if (!decode_pending_.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { decodeLatest(); }, Qt::QueuedConnection);
+    if (!decode_pending_.exchange(true)) emit dmxChangedSignal(block);
 }
 
 void LayerController::decodeLatest() {
@@ -33,7 +37,9 @@ void LayerController::decodeLatest() {
 }
 
 MediaLayerController::MediaLayerController(MediaLayer* layer, const medialib::MediaLibrary* library)
-    : layer_(layer), library_(library), personality_(layer->context()) {}
+    : layer_(layer), library_(library), personality_(layer->context()) {
+    layer_->setTimeSource(this);
+}
 
 void MediaLayerController::decode(const IDMXValue::channel* block) {
     MediaLayerPersonality& p = personality_;
@@ -80,7 +86,7 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
     if (p.position.mirror.changed()) layer_->setTile(p.position.mirror.value());
     const PositionGroup& pos = p.position;
     MediaPlacement& placement = layer_->screenPlacement();
-    placement.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value(), timeMs());
+    placement.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value());
     placement.setMirror(pos.mirror.value());
     placement.setStretchMode(pos.stretch.value());
     layer_->maskPlacement().setMirror(p.mask.mirror.value());
@@ -97,7 +103,7 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
     p.root().update(cursor);
     if (p.keystone.changed()) {
         const KeystoneGroup& k = p.keystone;
-        const bool outdated = k.outdated();
+        const bool outdated = keystone_is_outdated(k);
         if (outdated && !warned_) {
             media_log(LogCategory::E, "Show contains out-of-date output layer personality: ignoring keystoning.");
             warned_ = true;
@@ -125,7 +131,7 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
     }
     if (Mask* mask = window_->cutoutMask()) {
         if (p.mask.folder.changed() || p.mask.file.changed())
-            mask->setMaskFile(library_ && p.mask.folder.value() >= 0 && p.mask.file.value() >= 0
+            mask->loadMask(library_ && p.mask.folder.value() >= 0 && p.mask.file.value() >= 0
                                ? library_->mediaFilePath(uint32_t(p.mask.folder.value()), uint32_t(p.mask.file.value()))
                                : QString());
         if (p.mask.invert.changed()) mask->setInvert(p.mask.invert.value());

@@ -6,11 +6,14 @@
 #include "media/src/dmx_decoder.h"
 #include "media/src/media_placement.h"
 
+#include <QMetaType>
 #include <QObject>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+Q_DECLARE_METATYPE(const IDMXValue::channel*)
 
 class MediaLayer;
 class TextLayer;
@@ -30,14 +33,24 @@ class LayerController : public QObject, public DMXReceiver, public TimeSource {
     Q_OBJECT
 public:
     LayerController();
+    // In the decoder's thread: stamps the read's time, keeps a copy of the block and signals it.
     void receive(const IDMXValue::channel* block, TimeSource::TimeMs t) override;
-    TimeMs timeMs() override { return dmx_time_.load(); }
+    // The time of the last read: the time base of the placements this controller drives.
+    virtual TimeMs dmxTime() { return dmx_time_.load(); }
+    TimeMs timeMs() override { return dmxTime(); }
+
+signals:
+    // A block arrived (the decoder's bytes); the decode runs on the controller's own thread.
+    void dmxChangedSignal(const IDMXValue::channel* block);
 
 protected:
     virtual void decode(const IDMXValue::channel* block) = 0;
 
-private:
+private slots:
+    // Decodes the copy kept by the newest receive: the decoder's buffer may be rewritten by then.
     void decodeLatest();
+
+private:
 
     std::atomic<TimeMs> dmx_time_{0};
     std::mutex block_mutex_;

@@ -83,9 +83,12 @@ QString DecoderError::text() const {
     return QString("%1: %2").arg(context, QString::fromUtf8(buffer));
 }
 
-MediaDecoder::MediaDecoder(const LayerContext& context, DecoderEvents* events)
-    : context_(context), events_(events), media_sequence_((int64_t(context.index) + 1) * 1000) {
+MediaDecoder::MediaDecoder(const LayerContext& context)
+    : context_(context), media_sequence_((int64_t(context.index) + 1) * 1000) {
+    qRegisterMetaType<Frame>("Frame");
+    qRegisterMetaType<MediaMode>("MediaMode");
     packet_ = av_packet_alloc();
+    connect(this, &MediaDecoder::seekToAndGetFrameRequest, this, &MediaDecoder::seekToAndGet);
 }
 
 MediaDecoder::~MediaDecoder() {
@@ -117,11 +120,11 @@ bool MediaDecoder::reopen() { return openMedium(file_name_, nullptr, false, audi
 bool MediaDecoder::openMedium(const QString& name, AVIOContext* io, bool quiet, bool audioOnly) {
     quiet_ = quiet;
     audio_only_ = audioOnly;
-    description_ = QString("'%1' ").arg(short_media_path(name));
+    description_ = QString("'%1' ").arg(media_short_name(name));
     if (isOpen() || format_) close();
     std::lock_guard codec(codec_lock());
     file_name_ = name;
-    short_name_ = short_media_path(name);
+    short_name_ = media_short_name(name);
     last_error_ = DecoderError();
 
     format_ = avformat_alloc_context();
@@ -161,7 +164,7 @@ bool MediaDecoder::openMedium(const QString& name, AVIOContext* io, bool quiet, 
         close();
         return false;
     }
-    if (audio_index_ >= 0 && !is_supported_audio_codec(audio_codec_->codec_id, quiet || no_video_)) {
+    if (audio_index_ >= 0 && !isSupportedAudioCodec(audio_codec_->codec_id, quiet || no_video_)) {
         if (!quiet && media_log_enabled(LogCategory::E))
             media_log_tagged(LogCategory::E, letter(), "Unsupported audio codec (%s) in '%s'",
                              avcodec_get_name(audio_codec_->codec_id), latin(short_name_).constData());
@@ -190,9 +193,9 @@ bool MediaDecoder::openMedium(const QString& name, AVIOContext* io, bool quiet, 
     ++media_sequence_;
     const MediaMode mode = video_index_ >= 0 ? (audio_index_ >= 0 ? VIDEO_AND_AUDIO : VIDEO_ONLY)
                                              : (audio_index_ >= 0 ? AUDIO_ONLY : NO_MEDIA);
-    events_->opened(short_name_, mode);
+    emit opened(short_name_, mode);
     if (audio_index_ >= 0)
-        events_->audioOpen(short_name_, float(frameRate()), audio_codec_->sample_rate,
+        emit audioOpen(short_name_, float(frameRate()), audio_codec_->sample_rate,
                            audio_codec_->ch_layout.nb_channels, audio_codec_->sample_fmt);
     return true;
 }
@@ -388,7 +391,7 @@ void MediaDecoder::reportError(const DecoderError& error) {
     if (media_log_enabled(LogCategory::E))
         media_log_tagged(LogCategory::E, letter(), "'%s', %s", latin(short_name_).constData(),
                          latin(error.text()).constData());
-    events_->error(error.code);
+    emit MediaDecoder::error(error.code);
     close();
 }
 
@@ -405,7 +408,7 @@ void MediaDecoder::handleDecodeError(const DecoderError& error, int64_t frame) {
         if (media_log_enabled(LogCategory::F))
             media_log_tagged(LogCategory::F, letter(), "'%s' More than %u errors: giving up",
                              latin(short_name_).constData(), error_limit);
-        events_->error(error.code);
+        emit MediaDecoder::error(error.code);
         close();
     }
 }
@@ -495,7 +498,7 @@ bool MediaDecoder::seekToFrame(Frame& request, bool flush) {
             const FrameType type = last_action_ == RESTART ? LOOP : JUMP;
             decoder_log(LogCategory::A, LogCategory::A, letter(), "MediaDecoder::seekToFrame last %s - emitting %s",
                         end_action_name(last_action_), frame_type_name(type));
-            events_->newAudioFrame(Frame(type, request.mediaSequence));
+            emit newAudioFrame(Frame(type, request.mediaSequence));
         }
         next_index_ = target;
     }
@@ -511,7 +514,7 @@ void MediaDecoder::seekToAndGet(Frame request) {
         decoder_log(LogCategory::t, LogCategory::t, letter(), "seekToAndGet [%u] ~%lld not decoding", request.index,
                     (long long)request.sequence);
         request.clearPicture();
-        events_->newFrame(request);
+        emit newFrame(request);
         return;
     }
     if (!seekToFrame(request, true)) return;
@@ -535,7 +538,7 @@ void MediaDecoder::emitMarker(const Frame& request) {
     decoder_log(LogCategory::A, LogCategory::t, 0, "[%c] [V] MediaDecoder emitting marker ~%llu (m~%lld) %f-%f", letter(),
                 (unsigned long long)marker.sequence, (long long)marker.mediaSequence, marker.startUs / 1e6,
                 marker.endUs / 1e6);
-    events_->newFrame(marker);
+    emit newFrame(marker);
 }
 
 void MediaDecoder::noteRealEnd() {
@@ -576,7 +579,7 @@ bool MediaDecoder::takeAudioBlock(Frame& request, bool probe, SequenceNumber rem
     if (probe) return true;
     decoder_log(LogCategory::A, LogCategory::A, letter(), "[A] MediaDecoder emitting ~%lld (m~%lld) pts %f-%f",
                 (long long)request.sequence, (long long)request.mediaSequence, request.startUs / 1e6, request.endUs / 1e6);
-    events_->newAudioFrame(request);
+    emit newAudioFrame(request);
     AVFrame* fresh = av_frame_alloc();
     request.setPicture(fresh);
     return !fresh;
@@ -598,7 +601,7 @@ bool MediaDecoder::getFrame(Frame& request, bool probe) {
         request.setStart(toUs(only_picture_->pts == AV_NOPTS_VALUE ? 0 : only_picture_->pts, tb.num, tb.den));
         request.endUs = request.startUs + frame_length_us_;
         request.type = VIDEO;
-        events_->newFrame(request);
+        emit newFrame(request);
         request.clearPicture();
         return true;
     }
@@ -640,7 +643,7 @@ bool MediaDecoder::getFrame(Frame& request, bool probe) {
                     decoder_log(LogCategory::A, LogCategory::t, 0, "[%c] [V] MediaDecoder emitting %p ~%llu (m~%lld) %f-%f",
                                 letter(), static_cast<void*>(picture), (unsigned long long)request.sequence,
                                 (long long)request.mediaSequence, request.startUs / 1e6, request.endUs / 1e6);
-                    events_->newFrame(request);
+                    emit newFrame(request);
                     request.clearPicture();
                 }
                 error_count_ = 0;

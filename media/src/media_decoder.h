@@ -1,11 +1,12 @@
 #pragma once
 // Opens one layer's medium with FFmpeg, works out its frame rate, count and duration, positions on
 // a requested frame and decodes pictures and audio blocks in the codec's own formats. Requests come
-// as Frames; what the decoder produces leaves through its DecoderEvents. Audio-only media are
-// paced by marker frames instead of pictures.
+// as Frames (seekToAndGetFrameRequest, queued into the decoder's thread); what the decoder produces
+// leaves as its signals. Audio-only media are paced by marker frames instead of pictures.
 #include "media/src/decoded_frame.h"
 #include "media/src/media_types.h"
 
+#include <QObject>
 #include <QString>
 #include <atomic>
 #include <mutex>
@@ -15,17 +16,6 @@ struct AVFormatContext;
 struct AVIOContext;
 struct AVPacket;
 struct AVStream;
-
-class DecoderEvents {
-public:
-    virtual ~DecoderEvents() = default;
-    virtual void newFrame(const Frame&) {}
-    virtual void newAudioFrame(const Frame&) {}
-    virtual void error(int /*code*/) {}
-    virtual void opened(const QString& /*shortName*/, MediaMode) {}
-    virtual void audioOpen(const QString& /*shortName*/, float /*frameRate*/, int /*rate*/, int /*channels*/,
-                           int /*format*/) {}
-};
 
 // The last failure: where it happened and FFmpeg's code. Printed "%1: %2" with FFmpeg's text.
 struct DecoderError {
@@ -49,12 +39,13 @@ constexpr int picture_side_cap = 8192;
 void set_output_texture_limit(int largestTextureSide);
 int largest_picture_side();
 
-class MediaDecoder {
+class MediaDecoder : public QObject {
+    Q_OBJECT
 public:
     static constexpr unsigned error_limit = 10;
 
-    MediaDecoder(const LayerContext& context, DecoderEvents* events);
-    ~MediaDecoder();
+    explicit MediaDecoder(const LayerContext& context);
+    ~MediaDecoder() override;
     MediaDecoder(const MediaDecoder&) = delete;
     MediaDecoder& operator=(const MediaDecoder&) = delete;
 
@@ -63,10 +54,7 @@ public:
     // it after close()); name is only used for the log.
     bool open(const QString& name, AVIOContext* io, bool quiet, bool audioOnly);
     bool reopen();
-    void close();
 
-    // Positions on the request's frame when it must, then decodes it.
-    void seekToAndGet(Frame request);
     bool seekToFrame(Frame& request, bool flush);
     bool getFrame(Frame& request, bool probe);
     Frame getAudioFrame();
@@ -100,6 +88,22 @@ public:
     // their frame.
     int64_t decodedPictures() const { return decoded_pictures_; }
 
+signals:
+    // A picture (or an audio-only medium's marker) for a request; connected directly, it arrives
+    // on the decoder's thread.
+    void newFrame(const Frame& frame);
+    void error(int code);
+    // A request for one frame; the decoder's own connection serves it in the decoder's thread.
+    void seekToAndGetFrameRequest(const Frame& request);
+    void opened(const QString& shortName, MediaMode mode);
+    void audioOpen(const QString& fileName, float frameRate, int rate, int channels, int format);
+    void newAudioFrame(const Frame& frame);
+
+public slots:
+    void close();
+    // Positions on the request's frame when it must, then decodes it.
+    void seekToAndGet(Frame request);
+
 private:
     bool openMedium(const QString& name, AVIOContext* io, bool quiet, bool audioOnly);
     void openVideo();
@@ -121,7 +125,6 @@ private:
     void keepFramePositionsInRange();
 
     LayerContext context_;
-    DecoderEvents* events_;
     std::recursive_timed_mutex mutex_;
 
     AVFormatContext* format_ = nullptr;

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <cstdlib>
 
-QString short_media_path(const QString& path) {
+QString media_short_name(const QString& path) {
     static const QRegularExpression bank_and_file("/(\\d+_*[^/]*/\\d+_.+)$");
     const QRegularExpressionMatch match = bank_and_file.match(path);
     return match.hasMatch() ? match.captured(1) : path;

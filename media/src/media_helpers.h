@@ -5,7 +5,7 @@
 
 // "001/001_Test_card.png" of ".../media/001/001_Test_card.png": the numbered bank folder and the
 // numbered file; the whole path when it has no such ending.
-QString short_media_path(const QString& path);
+QString media_short_name(const QString& path);
 // About -1 to +1, from the C library's rand().
 float random_unit();
 

@@ -14,30 +14,22 @@ extern "C" {
 }
 #include <QMetaObject>
 
-// The layer's decoder, living in the layer's video thread. What the decoder reports goes back to
-// the layer: frames directly (the layer locks), the opening's outcome queued to the layer's thread.
-class LayerDecoder : public QObject, public DecoderEvents {
+// The layer's decoder, living in the layer's video thread. The opening's outcome goes back to the
+// layer queued to the layer's thread, named by the file the layer asked for.
+class LayerDecoder : public QObject {
 public:
-    LayerDecoder(MediaLayer* layer, const LayerContext& context) : layer_(layer), decoder_(context, this) {}
+    LayerDecoder(MediaLayer* layer, const LayerContext& context) : layer_(layer), decoder_(context) {
+        // A child moves with the worker into the video thread.
+        decoder_.setParent(this);
+        connect(&decoder_, &MediaDecoder::error, this, [l = layer_](int code) {
+            QMetaObject::invokeMethod(l, [l, code] { l->streamError(code); }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
+        connect(&decoder_, &MediaDecoder::opened, this, [this](const QString&, MediaMode mode) {
+            QMetaObject::invokeMethod(layer_, [l = layer_, f = file_, mode] { l->opened(f, mode); }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
+    }
     MediaDecoder& decoder() { return decoder_; }
 
-    void newFrame(const Frame& f) override { layer_->queueFrame(f); }
-    // Audio blocks and the jump and loop markers go to the layer's audio stream, in its thread.
-    void newAudioFrame(const Frame& f) override {
-        AudioStream* s = layer_->audio_stream_;
-        QMetaObject::invokeMethod(s, [s, f] { s->queueFrame(f); }, Qt::QueuedConnection);
-    }
-    void audioOpen(const QString&, float rate, int sampleRate, int channels, int format) override {
-        AudioStream* s = layer_->audio_stream_;
-        QMetaObject::invokeMethod(s, [=, file = file_] { s->start(file, rate, sampleRate, channels, format); },
-                                  Qt::QueuedConnection);
-    }
-    void error(int code) override {
-        QMetaObject::invokeMethod(layer_, [l = layer_, code] { l->streamError(code); }, Qt::QueuedConnection);
-    }
-    void opened(const QString&, MediaMode mode) override {
-        QMetaObject::invokeMethod(layer_, [l = layer_, f = file_, mode] { l->opened(f, mode); }, Qt::QueuedConnection);
-    }
     void open(const QString& file, bool quiet) {
         file_ = file;
         decoder_.open(file, quiet, false);
@@ -97,6 +89,7 @@ MediaLayer::MediaLayer(const LayerContext& context)
     : context_(context), sink_(std::make_unique<NullPixelSink>()), screen_placement_(MediaPlacement::SCREEN, context.index) {
     qRegisterMetaType<PlaybackStatus>("PlaybackStatus");
     qRegisterMetaType<LayerContext>("LayerContext");
+    qRegisterMetaType<MediaMode>("MediaMode");
     qRegisterMetaType<SequenceNumber>("SequenceNumber");
     qRegisterMetaType<LayerIndex>("LayerIndex");
     qRegisterMetaType<Frame>("Frame");
@@ -115,6 +108,8 @@ MediaLayer::MediaLayer(const LayerContext& context)
     connect(&video_thread_, &QThread::finished, worker_.get(),
             [letter = context_.letter] { layer_log(LogCategory::D, letter, "Bye."); }, Qt::DirectConnection);
     connect(this, &MediaLayer::frameChangeSignal, this, &MediaLayer::frameChange);
+    // Pictures arrive on the video thread: the layer queues them under its lock.
+    connect(&worker_->decoder(), &MediaDecoder::newFrame, this, &MediaLayer::newFrame, Qt::DirectConnection);
     // Both reach the decoder queued, in its own thread.
     connect(this, &MediaLayer::openStream, worker_.get(), &LayerDecoder::open);
     connect(this, &MediaLayer::closeStream, worker_.get(), &LayerDecoder::close);
@@ -139,6 +134,9 @@ MediaLayer::MediaLayer(const LayerContext& context)
         layer_log(LogCategory::D, letter, "Audio Bye.");
     }, Qt::DirectConnection);
     connect(this, &MediaLayer::stopAudio, stream, &AudioStream::stop);
+    // Audio blocks and the jump and loop markers reach the stream in its own thread.
+    connect(&worker_->decoder(), &MediaDecoder::audioOpen, stream, &AudioStream::start);
+    connect(&worker_->decoder(), &MediaDecoder::newAudioFrame, stream, &AudioStream::queueFrame);
     connect(this, &MediaLayer::renderingVideoFrame, stream, &AudioStream::synchToVideo);
     connect(this, &MediaLayer::setMasterVolume, stream, &AudioStream::setMasterVolume);
     connect(this, &MediaLayer::setMasterVolume, this, [this](float v) { master_volume_ = v; }, Qt::DirectConnection);
@@ -251,7 +249,7 @@ void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, Play
     closeMedium();
     // The layer's sound goes at the speed of the block that loaded it, not at the last one set alone.
     emit audio_stream_->speedChanged(speed);
-    if (!file.isEmpty() && is_audio_file(file)) {
+    if (!file.isEmpty() && isAudioFile(file)) {
         queue_.clear();
         pending_ = {file, start, end, mode, speed, QString()};
         createAudioPlayback();
@@ -315,13 +313,16 @@ void MediaLayer::opened(const QString& file, MediaMode mode) {
         const QSize size = video ? QSize(video->width, video->height) : QSize(0, 0);
         screen_placement_.setMediaSize(size);
         mask_placement_.setScreenSize(size);
-        playback_ = std::make_unique<Playback>(&relay_, context_, decoder, pending_.start, pending_.end, pending_.mode,
+        playback_ = std::make_unique<Playback>(this, context_, decoder, pending_.start, pending_.end, pending_.mode,
                                                pending_.speed);
+        // Forwarded on whichever thread the playback sends it; the shell queues it to the clock.
+        connect(playback_.get(), &Playback::speedChange, this, &MediaLayer::speedChange, Qt::DirectConnection);
+        connect(playback_.get(), &Playback::directionChange, audio_stream_, &AudioStream::setForward);
         playback_->start();
         stopSpeaker();
         statusUpdate();
     }
-    emit mediaModeChanged(context_.index, mode);
+    emit mediaMode(context_.index, mode);
     reissueRefusedLoad();
 }
 
@@ -358,7 +359,7 @@ void MediaLayer::reset() {
     media_mode_ = NO_MEDIA;
     stopSpeaker();
     emit stopAudio();
-    emit mediaModeChanged(context_.index, NO_MEDIA);
+    emit mediaMode(context_.index, NO_MEDIA);
     emit audioLevel(context_.index, false, 0, 0);
     if (audio_stopped_connection_) disconnect(audio_stopped_connection_);
     statusUpdate();
@@ -406,11 +407,6 @@ void MediaLayer::setGainPan(float gain, float pan) {
     if (audio_playback_) audio_playback_->setGainPan(gain * level_, pan);
     gain_ = gain;
     pan_ = pan;
-}
-
-void MediaLayer::PlaybackRelay::directionChange(bool forward) {
-    AudioStream* s = layer_->audio_stream_;
-    QMetaObject::invokeMethod(s, [s, forward] { s->setForward(forward); }, Qt::QueuedConnection);
 }
 
 // A value that comes while an open is out belongs to the medium being opened (and to a load
@@ -468,6 +464,12 @@ void MediaLayer::setColourFx(float red, float green, float blue, int fx, int p1,
     sink_->setColourFx(red, green, blue, fx, p1, p2, p3);
 }
 
+void MediaLayer::setTimeSource(TimeSource* source) {
+    // The placements keep the sizes the shell gave them: only their clock changes.
+    screen_placement_.setTimeSource(source);
+    mask_placement_.setTimeSource(source);
+}
+
 void MediaLayer::setPhysicalFx(int fx, int p1, int p2, int p3) { sink_->setPhysicalFx(fx, p1, p2, p3); }
 void MediaLayer::setTile(int tile) { sink_->setTile(tile); }
 
@@ -490,20 +492,7 @@ void MediaLayer::currentFrame(SequenceNumber sequence) {
     emit frameChangeSignal();
 }
 
-void MediaLayer::PlaybackRelay::requestFrame(const Frame& request) {
-    LayerDecoder* w = layer_->worker_.get();
-    QMetaObject::invokeMethod(w, [w, request] { w->decoder().seekToAndGet(request); }, Qt::QueuedConnection);
-}
-
-void MediaLayer::PlaybackRelay::shutdownLater() {
-    MediaLayer* l = layer_;
-    QMetaObject::invokeMethod(l, [l] {
-        std::lock_guard lock(l->mutex_);
-        if (l->playback_) l->playback_->shutdown();
-    }, Qt::QueuedConnection);
-}
-
-void MediaLayer::queueFrame(const Frame& frame) {
+void MediaLayer::newFrame(const Frame& frame) {
     std::lock_guard lock(mutex_);
     if (!queue_.empty() && queue_.back().sequence == frame.sequence) {
         layer_log(LogCategory::V, context_.letter, "MediaLayer::newFrame() dropping %p for ~%lld [%u]",

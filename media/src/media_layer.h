@@ -21,8 +21,6 @@
 #include <atomic>
 #include <mutex>
 
-// Frames travel to the audio thread by queued signals.
-Q_DECLARE_METATYPE(Frame)
 
 class LayerDecoder;
 class Thumbnail;
@@ -72,6 +70,9 @@ public:
     // Where the mask sits on the picture (texture space).
     MediaPlacement& maskPlacement() { return mask_placement_; }
     void setScreenSize(const QSize& size) { screen_placement_.setScreenSize(size); }
+    // The clock both placements move by: the controller's DMX time. Until then their values carry
+    // no time and are not carried on between reads.
+    void setTimeSource(TimeSource* source);
 
     // The layer's live picture: while the medium is sound only it shows a speaker (owned by the
     // caller; null for none).
@@ -107,7 +108,8 @@ signals:
     void closeStream();
     void openStream(const QString& file, bool quiet);
     void frameChangeSignal();
-    void mediaModeChanged(LayerIndex layer, int mode);
+    // What the open medium holds (NO_MEDIA when the layer is reset).
+    void mediaMode(LayerIndex layer, MediaMode mode);
     // Meter levels (layer, audio present, left, right); (layer, false, 0, 0) when the sound ends.
     void audioLevel(LayerIndex layer, bool present, float left, float right);
     void stopAudio();
@@ -130,7 +132,8 @@ private:
     // From the decoder.
     void opened(const QString& file, MediaMode mode);
     void streamError(int code);
-    void queueFrame(const Frame& frame);
+    // A decoded frame, on the video thread.
+    void newFrame(const Frame& frame);
 
     void reset();
     void closeMedium();
@@ -148,22 +151,7 @@ private:
     void dropAudioPlayback();
     void stopSpeaker();
 
-    // What the playback asks of its layer.
-    class PlaybackRelay : public PlaybackEvents {
-    public:
-        explicit PlaybackRelay(MediaLayer* layer) : layer_(layer) {}
-        void speedChange(const LayerContext& c, float periodMs) override { emit layer_->speedChange(c, periodMs); }
-        void requestFrame(const Frame& request) override;
-        void shutdownLater() override;
-        void setEnabled(bool on) override { layer_->setEnabled(on); }
-        void directionChange(bool forward) override;
-
-    private:
-        MediaLayer* layer_;
-    };
-
     LayerContext context_;
-    PlaybackRelay relay_{this};
     std::unique_ptr<IPixelLayer> sink_;
     std::unique_ptr<LayerDecoder> worker_;
     std::unique_ptr<Playback> playback_;

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-void MotionValue::set(float v, TimeSource::TimeMs now) {
+void MotionBinding::set(float v, TimeSource::TimeMs now) {
     previousTime = time;
     previousValue = value;
     time = now;
@@ -52,12 +52,12 @@ MediaPlacement::MediaPlacement(Space space, int layerIndex) : space_(space), lay
 
 void MediaPlacement::setScreenSize(const QSize& s) {
     screen_ = s;
-    for (MotionValue& m : motion_) m.restartClock();
+    for (MotionBinding& m : motion_) m.restartClock();
 }
 
 void MediaPlacement::setMediaSize(const QSize& s) {
     media_ = s;
-    for (MotionValue& m : motion_) m.restartClock();
+    for (MotionBinding& m : motion_) m.restartClock();
 }
 
 void MediaPlacement::setLayerPlacement(int index, const MediaPlacement* placement) {
@@ -67,6 +67,15 @@ void MediaPlacement::setLayerPlacement(int index, const MediaPlacement* placemen
 void MediaPlacement::set(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ, TimeSource::TimeMs now) {
     const float v[5] = {offsetX, offsetY, zoomX, zoomY, rotateZ};
     for (int k = 0; k < 5; ++k) motion_[k].set(v[k], now);
+}
+
+void MediaPlacement::setTimeSource(TimeSource* source) {
+    for (MotionBinding& m : motion_) m.timeSource = source;
+}
+
+void MediaPlacement::set(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ) {
+    const float v[5] = {offsetX, offsetY, zoomX, zoomY, rotateZ};
+    for (int k = 0; k < 5; ++k) motion_[k].set(v[k]);
 }
 
 void MediaPlacement::setStretchMode(int mode) {

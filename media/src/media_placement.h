@@ -9,7 +9,7 @@
 // One moving placement value with an estimate of how fast it moves, so that the picture can move
 // on smoothly between DMX reads: the average rate over the last five samples, started again when
 // the value jumps by more than a tenth of its recent average.
-struct MotionValue {
+struct MotionBinding {
     float value = 0;
     TimeSource::TimeMs time = -1, previousTime = -1;
     float previousValue = 0;
@@ -17,8 +17,12 @@ struct MotionValue {
     float values[4] = {}, valueLeft = 0, valueSum = 0;
     int count = 0;
     double latestRate = 0, averageRate = 0, averageValue = 0;
+    // The clock the value's times are read from; none until the placement is given one.
+    TimeSource* timeSource = nullptr;
 
     void set(float v, TimeSource::TimeMs now);
+    // The value as read now on the binding's clock (time −1 without one).
+    void set(float v) { set(v, timeSource ? timeSource->timeMs() : -1); }
     float at(TimeSource::TimeMs t) const { return averageRate != 0 ? float(value + averageRate * double(t - time)) : value; }
     void restartClock() { time = previousTime = -1; }
 };
@@ -33,14 +37,18 @@ public:
     void setMediaSize(const QSize& s);
     // Links another layer's placement for the Layer-n stretch modes (0 to 7).
     void setLayerPlacement(int index, const MediaPlacement* placement);
+    // The clock that times the moving values from now on (the layer controller's DMX time).
+    void setTimeSource(TimeSource* source);
     // The five moving values as read at time now.
-    void set(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ, TimeSource::TimeMs now = -1);
+    void set(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ, TimeSource::TimeMs now);
+    // The same as read now on the placement's clock.
+    void set(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ);
     void setMirror(unsigned mirror) { mirror_ = mirror & 15; }
     void setStretchMode(int mode);
     QMatrix4x4 matrix();
     // The matrix with the moving values carried on to time t at their estimated rates.
     QMatrix4x4 matrixAt(TimeSource::TimeMs t);
-    const MotionValue& motion(int n) const { return motion_[n]; }
+    const MotionBinding& motion(int n) const { return motion_[n]; }
     const QSize& screenSize() const { return screen_; }
     double scaleX() const { return scale_x_; }
     double scaleY() const { return scale_y_; }
@@ -52,7 +60,7 @@ private:
     QMatrix4x4 compute(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ);
 
     // Offset x and y, zoom x and y, rotation.
-    MotionValue motion_[5];
+    MotionBinding motion_[5];
     unsigned mirror_ = 0;
     int stretch_ = 0;
     double scale_x_ = 1, scale_y_ = 1;

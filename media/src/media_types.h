@@ -1,5 +1,6 @@
 #pragma once
 // The small types every part of the media engine passes around.
+#include <QMetaType>
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +30,9 @@ struct LayerContext {
         return c;
     }
 };
+
+// Contexts travel with the layers' speed changes through queued signals.
+Q_DECLARE_METATYPE(LayerContext)
 
 // The letter of a layer index: '1' to '8' for the media layers, 't' text, 'o' output, '#' index 10,
 // 'h' HUD, '-' any other.

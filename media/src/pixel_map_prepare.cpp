@@ -108,16 +108,12 @@ std::unique_ptr<engine::PixelPicture> read_picture(const QString& path, uint32_t
 // Movies are kept at most this wide and tall: a pixel map samples a source pixel per cell.
 constexpr int movie_max_side = 256;
 
-struct KeepFrame : DecoderEvents {
-    Frame last;
-    void newFrame(const Frame& f) override { last = f; }
-};
-
 // Every frame of a movie through the media decoder, scaled down to fit movie_max_side and cut
 // where the frames would pass the picture limit.
 std::unique_ptr<engine::PixelPicture> read_movie(const QString& path, uint32_t index) {
-    KeepFrame events;
-    MediaDecoder decoder(media_layer_context(0), &events);
+    Frame last;
+    MediaDecoder decoder(media_layer_context(0));
+    QObject::connect(&decoder, &MediaDecoder::newFrame, [&last](const Frame& f) { last = f; });
     if (!decoder.open(path, true, false) || !decoder.hasVideo()) return nullptr;
     const AVCodecContext* codec = decoder.videoCodec();
     if (!codec) return nullptr;
@@ -129,9 +125,9 @@ std::unique_ptr<engine::PixelPicture> read_movie(const QString& path, uint32_t i
     SwsContext* scaler = nullptr;
     const int64_t count = decoder.frameCount();
     for (FrameNumber n = 0; int64_t(n) < count; ++n) {
-        events.last = Frame();
+        last = Frame();
         decoder.seekToAndGet(Frame(n + 1, n, CONTINUE, 1.0f));
-        const AVFrame* f = events.last.picture.get();
+        const AVFrame* f = last.picture.get();
         if (!f || f->width <= 0 || f->height <= 0) break;
         if (!scaler) {
             const double k = std::min(1.0, double(movie_max_side) / std::max(f->width, f->height));

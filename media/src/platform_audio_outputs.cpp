@@ -172,6 +172,12 @@ AudioOutputs& audio_outputs() {
     return o ? *o : qt_outputs();
 }
 
+QString defaultAudioOutputDevice() { return audio_outputs().defaultDevice(); }
+
+QStringList availableAudioOutputDevices() { return audio_outputs().available(); }
+
+int defaultAudioDeviceIndex() { return defaultAudioDeviceIndex(audio_outputs()); }
+
 namespace {
 // The default device's position in the installed outputs' list, worked out on first use.
 std::mutex default_index_mutex;
@@ -217,7 +223,7 @@ void log_missing_sound_output(AudioOutputs& outputs) {
 int cached_default_audio_device_index() {
     const std::lock_guard<std::mutex> lock(default_index_mutex);
     if (!default_index_known) {
-        default_index = default_audio_device_index(audio_outputs());
+        default_index = defaultAudioDeviceIndex();
         default_index_known = true;
     }
     return default_index;

@@ -3,6 +3,7 @@
 #include "media/src/media_decoder.h"
 #include "media/src/media_log.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -134,9 +135,12 @@ EndAction FrameStepper::endAction() const {
     }
 }
 
-Playback::Playback(PlaybackEvents* events, const LayerContext& context, MediaDecoder* decoder, uint32_t start,
+Playback::Playback(Enableable* enableable, const LayerContext& context, MediaDecoder* decoder, uint32_t start,
                    uint32_t end, PlayMode mode, float speed)
-    : events_(events), context_(context), decoder_(decoder) {
+    : enableable_(enableable), context_(context), decoder_(decoder) {
+    qRegisterMetaType<LayerContext>("LayerContext");
+    qRegisterMetaType<FrameNumber>("FrameNumber");
+    qRegisterMetaType<Frame>("Frame");
     context_.name = "playback";
     const uint32_t count = decoder->isOpen() ? uint32_t(std::clamp<int64_t>(decoder->frameCount(), 0, UINT32_MAX)) : 0;
     stepper_.init(count, mode, start, end, speed);
@@ -161,7 +165,7 @@ void Playback::sendSpeed(float s) {
     if (s != last_sent_speed_) {
         const float period = s == 0 ? 0.0f : float(1000.0 / (decoder_->frameRate() * std::fabs(s)));
         playback_log(LogCategory::V, context_.letter, "Playback::sendSpeed() %f, period %f", double(s), double(period));
-        events_->speedChange(context_, period);
+        emit speedChange(context_, period);
     }
     last_sent_speed_ = s;
     playing_ = s != 0;
@@ -170,7 +174,7 @@ void Playback::sendSpeed(float s) {
 void Playback::reverseDirection() {
     reversed_ = !reversed_;
     stepper_.setSpeed(-stepper_.speed);
-    events_->directionChange(!reversed_);
+    emit directionChange(!reversed_);
 }
 
 void Playback::setSpeed(float v) {
@@ -183,14 +187,14 @@ void Playback::setSpeed(float v) {
 void Playback::setMode(PlayMode m) {
     std::lock_guard lock(mutex_);
     playback_log(LogCategory::V, context_.letter, "Playback::setMode(%s)", play_mode_name(m));
-    events_->setEnabled(true);
+    enableable_->setEnabled(true);
     stepper_.setMode(m);
     float speed = stepper_.speed;
     if (reversed_) {
         speed = -speed;
         reversed_ = false;
     }
-    events_->directionChange(true);
+    emit directionChange(true);
     const bool pinned = m == FIRST_FRAME || m == LAST_FRAME;
     if (!playing_) {
         if (play_mode_runs(m) || pinned) stepper_.resetToStart();
@@ -205,7 +209,7 @@ void Playback::restart() {
     if (!restart_pending_) playback_log(LogCategory::V, context_.letter, "Playback::restart() restartPending = true");
     restart_pending_ = true;
     got_first_frame_ = false;
-    events_->directionChange(!reversed_);
+    emit directionChange(!reversed_);
 }
 
 void Playback::play() {
@@ -226,7 +230,7 @@ void Playback::start() {
         playback_log(LogCategory::W, context_.letter, "Reopened '%s'", decoder_->shortName().toUtf8().constData());
     }
     play();
-    events_->setEnabled(true);
+    enableable_->setEnabled(true);
 }
 
 void Playback::changedLimit() {
@@ -272,7 +276,7 @@ void Playback::prepareFrame(SequenceNumber sequence, LayerIndex, float level) {
     const EndAction action = stepper_.endAction();
     playback_log(LogCategory::V, context_.letter, "%s %s [%u %u %u] ~%lld >>", "Playback::prepareFrame()",
                  action_name(action), stepper_.startFrame, stepper_.currentFrame, stepper_.endFrame, (long long)sequence);
-    events_->requestFrame(Frame(sequence, stepper_.currentFrame, action, level));
+    emit decoder_->seekToAndGetFrameRequest(Frame(sequence, stepper_.currentFrame, action, level));
     if (!got_first_frame_) {
         playback_log(LogCategory::V, context_.letter, "%s gotFirstFrame = true", "Playback::prepareFrame()");
         got_first_frame_ = true;
@@ -351,7 +355,7 @@ void Playback::decoderError(int code) {
     const QString text = QString("stream error (%1)").arg(code);
     playback_log(LogCategory::E, context_.letter, "Aborting from %s: %s, x%f, %u->%u", text.toUtf8().constData(),
                  play_mode_name(stepper_.mode), double(stepper_.speed), stepper_.currentFrame, stepper_.nextFrame());
-    events_->shutdownLater();
+    QTimer::singleShot(0, this, &Playback::shutdown);
 }
 
 void Playback::shutdown() {

@@ -5,7 +5,9 @@
 #include "media/src/decoded_frame.h"
 #include "media/src/media_types.h"
 #include "media/src/mode_names.h"
+#include "media/src/render_target.h"
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <mutex>
@@ -46,22 +48,12 @@ struct PlaybackStatus {
     uint32_t count = 0;
 };
 
-// What a playback tells its layer: the new frame period for the clock, the direction for the
-// audio stream, a frame request for the decoder, and that it must shut down after a decoder error
-// (the layer runs shutdown() on its next event-loop pass).
-class PlaybackEvents {
+// The play state of one layer's open medium. It asks the layer's decoder for frames, tells the
+// frame clock the layer's period and the audio stream its direction, and switches the layer on.
+class Playback : public QObject {
+    Q_OBJECT
 public:
-    virtual ~PlaybackEvents() = default;
-    virtual void speedChange(const LayerContext&, float /*periodMs*/) {}
-    virtual void directionChange(bool /*isForward*/) {}
-    virtual void requestFrame(const Frame&) {}
-    virtual void shutdownLater() {}
-    virtual void setEnabled(bool) {}
-};
-
-class Playback {
-public:
-    Playback(PlaybackEvents* events, const LayerContext& context, MediaDecoder* decoder, uint32_t start, uint32_t end,
+    Playback(Enableable* enableable, const LayerContext& context, MediaDecoder* decoder, uint32_t start, uint32_t end,
              PlayMode mode, float speed);
 
     void start();
@@ -73,13 +65,21 @@ public:
     void skipFrame(SequenceNumber sequence);
     void renderedFrame(const Frame& frame);
     void stop();
-    void shutdown();
-    // The decoder reported an error with this code.
+    // The decoder reported an error with this code: aborts, and shuts down on the next pass of the
+    // playback's event loop.
     void decoderError(int code);
 
     FrameStepper stepper() const;
     bool playing() const;
     bool reversed() const;
+
+signals:
+    void speedChange(const LayerContext& context, float periodMs);
+    void directionChange(bool isForward);
+
+public slots:
+    // Stops and closes the decoder.
+    void shutdown();
 
 private:
     void followRealEnd();
@@ -89,7 +89,7 @@ private:
     void play();
     void changedLimit();
 
-    PlaybackEvents* events_;
+    Enableable* enableable_;
     LayerContext context_;
     MediaDecoder* decoder_;
     FrameStepper stepper_;

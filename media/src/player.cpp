@@ -209,7 +209,7 @@ void Player::delayedStart() {
 bool Player::checkOpenGLVersion() {
     Engine& e = *engine_;
     init_media_gl_resources();
-    TimeSource* time = &e.timing.engine().clock();
+    TimeSource* time = &e.timing.engine();
     const QString status = program.status_file;
     // The stand-alone server reads its words from its settings file below; the console's come
     // with its show and are kept, unless the show never had any.
@@ -248,10 +248,10 @@ bool Player::checkOpenGLVersion() {
 
 bool Player::setUp() {
     Engine& e = *engine_;
-    FrameClockDriver& clock = e.timing.engine();
-    TimeSource* time = &clock.clock();
+    ::Engine& clock = e.timing.engine();
+    TimeSource* time = &clock;
     if (media_log_enabled(LogCategory::D)) {
-        const QStringList devices = audio_outputs().available();
+        const QStringList devices = availableAudioOutputDevices();
         media_log(LogCategory::D, "%d audio devices", int(devices.size()));
         for (const QString& d : devices) media_log(LogCategory::D, "Audio device: %s", d.toUtf8().constData());
     }
@@ -315,17 +315,17 @@ bool Player::setUp() {
         auto layer = std::make_shared<MediaLayer>(context);
         layer->setPixelSink(new PixelLayer(context));
         layer->setScreenSize(size);
-        clock.clock().registerLayer(&layer->context());
-        connect(&clock, &FrameClockDriver::prepareFrame, layer.get(), &MediaLayer::prepareFrame, Qt::DirectConnection);
-        connect(&clock, &FrameClockDriver::skipFrame, layer.get(), &MediaLayer::skipFrame, Qt::DirectConnection);
-        connect(&clock, &FrameClockDriver::currentFrame, layer.get(), &MediaLayer::currentFrame, Qt::DirectConnection);
-        connect(layer.get(), &MediaLayer::speedChange, &clock, &FrameClockDriver::speedChange);
+        clock.registerLayer(&layer->context());
+        connect(&clock, &::Engine::prepareFrame, layer.get(), &MediaLayer::prepareFrame, Qt::DirectConnection);
+        connect(&clock, &::Engine::skipFrame, layer.get(), &MediaLayer::skipFrame, Qt::DirectConnection);
+        connect(&clock, &::Engine::currentFrame, layer.get(), &MediaLayer::currentFrame, Qt::DirectConnection);
+        connect(layer.get(), &MediaLayer::speedChange, &clock, &::Engine::speedChange);
         connect(e.window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
         connect(e.window.get(), &VideoWindow::outputResized, layer.get(), &MediaLayer::setScreenSize);
         connect(e.window.get(), &VideoWindow::masterVolumeChanged, layer.get(), &MediaLayer::setMasterVolume);
         connect(layer.get(), &MediaLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
         connect(layer.get(), &MediaLayer::audioLevel, e.hud_layer.get(), &HUDLayer::setAudioLevel);
-        connect(layer.get(), &MediaLayer::mediaModeChanged, e.hud_layer.get(), &HUDLayer::setMediaMode);
+        connect(layer.get(), qOverload<LayerIndex, MediaMode>(&MediaLayer::mediaMode), e.hud_layer.get(), &HUDLayer::setMediaMode);
         connect(&configuration_, &Configuration::audioDeviceChanged, layer.get(), &MediaLayer::setAudioDevice);
         emit layer->setAudioDevice(configuration_.audioDevice());
         e.window->addLayer(layer);
@@ -417,10 +417,10 @@ bool Player::setUp() {
     e.window->connectOutput();
     e.window->setEnabled(true);
 
-    connect(&clock, &FrameClockDriver::render, e.window.get(), &VideoWindow::renderLayers, Qt::DirectConnection);
-    connect(&clock, &FrameClockDriver::swapBuffer, e.window.get(), &VideoWindow::renderRequest);
-    connect(e.window.get(), &VideoWindow::buffersSwapped, &clock, &FrameClockDriver::verticalSynch);
-    connect(&clock, &FrameClockDriver::readDmx, e.decoder.get(), &DMXDecoder::readDmx);
+    connect(&clock, &::Engine::render, e.window.get(), &VideoWindow::renderLayers, Qt::DirectConnection);
+    connect(&clock, &::Engine::swapBuffer, e.window.get(), &VideoWindow::renderRequest);
+    connect(e.window.get(), &VideoWindow::buffersSwapped, &clock, &::Engine::verticalSynch);
+    connect(&clock, &::Engine::readDmx, e.decoder.get(), &DMXDecoder::readDmx);
     // A still output is composed again only when a control value moved.
     connect(e.decoder.get(), &DMXDecoder::universeChanged, e.window.get(), [window] { window->markChanged(); },
             Qt::DirectConnection);
@@ -557,7 +557,7 @@ void Player::setUpPixelMapOutput() {
     e.pixmap_source = std::make_unique<ComposedFrameSource>(e.window.get());
     e.pixmaps = std::make_unique<PixmapOutput>();
     e.pixmaps->setImageSource(e.pixmap_source.get());
-    connect(&e.timing.engine(), &FrameClockDriver::readDmx, this, [this] {
+    connect(&e.timing.engine(), &::Engine::readDmx, this, [this] {
         if (!engine_ || !engine_->pixmaps || engine_->pixmaps->layout().pixmaps.empty()) return;
         engine_->pixmap_source->refresh();
         engine_->pixmaps->sendFrame();
@@ -595,7 +595,7 @@ uint32_t player_layer_time(unsigned layer) {
 }
 
 void Player::logAudioOutput() {
-    const QStringList devices = audio_outputs().available();
+    const QStringList devices = availableAudioOutputDevices();
     const int index = int(configuration_.audioDevice());
     if (index >= 0 && index < devices.size() && media_log_enabled(LogCategory::I))
         media_log(LogCategory::I, "Audio output to %s", devices[index].toUtf8().constData());

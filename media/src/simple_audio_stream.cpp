@@ -23,7 +23,7 @@ int sample_rate_of(const MediaDecoder& d) { return d.audioCodec() ? d.audioCodec
 
 SimpleAudioStream::SimpleAudioStream(const LayerContext& context, int device)
     : context_(context), device_index_(device >= 0 ? device : cached_default_audio_device_index()),
-      decoder_(std::make_unique<MediaDecoder>(context, &no_events_)) {
+      decoder_(std::make_unique<MediaDecoder>(context)) {
     connect(this, &SimpleAudioStream::mediaChanged, this,
             [this](const QString& f, uint s, uint e) { handleNewMedia(f, float(s), float(e)); });
     connect(this, &SimpleAudioStream::volumeChanged, this, &SimpleAudioStream::handleVolumeChange);
@@ -89,7 +89,7 @@ void SimpleAudioStream::handleNewMedia(const QString& file, float start, float e
     }
     duration_ms_.store(decoder_->durationMs());
     const int format = sample_format_of(*decoder_);
-    if (!is_supported_sample_format(format)) {
+    if (!isSupportedSampleFormat(format)) {
         const char* name = format >= 0 ? av_get_sample_fmt_name(AVSampleFormat(format)) : nullptr;
         log(LogCategory::E, "Audio sample format (%s) not supported yet", name ? name : "none");
         stopPlayback();

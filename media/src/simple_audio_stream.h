@@ -94,7 +94,6 @@ private:
     std::atomic<int64_t> start_us_{0};
     std::atomic<int64_t> end_us_{0};
     std::atomic<int32_t> duration_ms_{0};
-    DecoderEvents no_events_;
     std::unique_ptr<MediaDecoder> decoder_;
     FrameQueue queue_;
     std::vector<int16_t> chunk_;

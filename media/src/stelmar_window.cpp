@@ -153,7 +153,7 @@ void StelmarWindow::buildMenus(QMenuBar* bar) {
 
 // The platform's output devices as read when the menu is built, the configured one checked.
 void StelmarWindow::buildAudioDevicesMenu(QMenu* media) {
-    const QStringList devices = audio_outputs().available();
+    const QStringList devices = availableAudioOutputDevices();
     if (devices.isEmpty()) {
         media->addAction(tr("&Audio devices"))->setEnabled(false);
         return;

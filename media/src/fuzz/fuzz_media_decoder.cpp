@@ -65,8 +65,7 @@ struct MemoryInput {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     av_log_set_level(AV_LOG_QUIET);
-    DecoderEvents events;
-    MediaDecoder decoder(media_layer_context(0), &events);
+    MediaDecoder decoder(media_layer_context(0));
     {
         MemoryInput input(data, size);
         if (input.io && decoder.open("fuzz", input.io, false, false)) {

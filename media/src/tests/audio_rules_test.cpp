@@ -22,20 +22,20 @@ TEST(AudioRules, CodecsFollowWhetherTheMediumHasVideo) {
         {AV_CODEC_ID_PCM_S16BE, false, true}, {AV_CODEC_ID_PCM_U8, false, true},   {AV_CODEC_ID_PCM_S16LE_PLANAR, false, true},
         {AV_CODEC_ID_PCM_S16BE_PLANAR, false, true}, {AV_CODEC_ID_PCM_S24LE, false, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_supported_audio_codec(c.codec, c.audio_only), c.accepted) << c.codec;
+    for (const Case& c : cases) EXPECT_EQ(isSupportedAudioCodec(c.codec, c.audio_only), c.accepted) << c.codec;
 }
 
 TEST(AudioRules, RatesFormatsAndFileNames) {
-    EXPECT_FALSE(is_supported_sample_rate(32000));
-    EXPECT_EQ(nearest_supported_sample_rate(32000), 44100);
-    EXPECT_EQ(nearest_supported_sample_rate(22050), 22050);
-    EXPECT_EQ(nearest_supported_sample_rate(96000), 48000);
-    EXPECT_TRUE(is_supported_sample_format(AV_SAMPLE_FMT_S16P));
-    EXPECT_TRUE(is_supported_sample_format(AV_SAMPLE_FMT_FLTP));
-    EXPECT_FALSE(is_supported_sample_format(AV_SAMPLE_FMT_S32));
-    EXPECT_TRUE(is_audio_file("media/CLIP.WAV"));
-    EXPECT_TRUE(is_audio_file("clip.Mp3"));
-    EXPECT_FALSE(is_audio_file("clip.ogg"));
+    EXPECT_FALSE(isSupportedSampleRate(32000));
+    EXPECT_EQ(nearestSupportedSampleRate(32000), 44100);
+    EXPECT_EQ(nearestSupportedSampleRate(22050), 22050);
+    EXPECT_EQ(nearestSupportedSampleRate(96000), 48000);
+    EXPECT_TRUE(isSupportedSampleFormat(AV_SAMPLE_FMT_S16P));
+    EXPECT_TRUE(isSupportedSampleFormat(AV_SAMPLE_FMT_FLTP));
+    EXPECT_FALSE(isSupportedSampleFormat(AV_SAMPLE_FMT_S32));
+    EXPECT_TRUE(isAudioFile("media/CLIP.WAV"));
+    EXPECT_TRUE(isAudioFile("clip.Mp3"));
+    EXPECT_FALSE(isAudioFile("clip.ogg"));
 }
 
 struct ListedDevices : AudioOutputDevices {
@@ -50,13 +50,13 @@ TEST(AudioDevices, DefaultIsTheLastMatchingPositionElseZero) {
     ListedDevices devices;
     devices.names = QStringList{"hdmi", "speakers", "usb", "speakers"};
     devices.default_name = "speakers";
-    EXPECT_EQ(default_audio_device_index(devices), 3);
+    EXPECT_EQ(defaultAudioDeviceIndex(devices), 3);
     EXPECT_EQ(log.matching("Audio device 1 'speakers' *").size(), 1u);
     const auto usb = log.matching("Audio device 2 'usb' ");
     ASSERT_EQ(usb.size(), 1u);
     EXPECT_EQ(usb[0].back(), ' ') << "only the default is starred";
     devices.default_name = "none here";
-    EXPECT_EQ(default_audio_device_index(devices), 0);
+    EXPECT_EQ(defaultAudioDeviceIndex(devices), 0);
 }
 
 // Outputs that list devices and open none.
@@ -84,6 +84,18 @@ TEST(AudioDevices, TheRememberedDefaultFollowsTheInstalledOutputs) {
     set_audio_outputs(&one);
     EXPECT_EQ(cached_default_audio_device_index(), 0);
     EXPECT_TRUE(check_audio_device(one, cached_default_audio_device_index(), 'A'));
+    set_audio_outputs(nullptr);
+}
+
+// The player's and the window's device menus and the streams' default read the installed outputs.
+TEST(AudioDevices, TheNamedDeviceQueriesReadTheInstalledOutputs) {
+    ListedOutputs three;
+    three.devices.names = QStringList{"hdmi", "usb", "speakers"};
+    three.devices.default_name = "usb";
+    set_audio_outputs(&three);
+    EXPECT_EQ(availableAudioOutputDevices(), three.devices.names);
+    EXPECT_EQ(defaultAudioOutputDevice(), "usb");
+    EXPECT_EQ(defaultAudioDeviceIndex(), 1);
     set_audio_outputs(nullptr);
 }
 

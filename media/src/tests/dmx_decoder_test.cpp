@@ -204,7 +204,7 @@ TEST(DMXDecoder, ChannelsBeyond500ChangeNothingAndOldKeystonesAreKnown) {
         decoder.readDmx();
         auto* output = dynamic_cast<OutputLayerPersonality*>(decoder.personality(9));
         ASSERT_NE(output, nullptr);
-        EXPECT_EQ(output->keystone.outdated(), c.outdated) << int(c.a_and_b) << " " << int(c.y_fine);
+        EXPECT_EQ(keystone_is_outdated(output->keystone), c.outdated) << int(c.a_and_b) << " " << int(c.y_fine);
     }
 }
 
@@ -292,6 +292,33 @@ TEST(DMXValueGroup, UpdatesItsChildrenInOrderAndDescribesThem) {
     EXPECT_TRUE(t.inner.changed());
     EXPECT_EQ(t.mode.value(), 2);
     EXPECT_EQ(t.framesUnchanged(), 0u) << "the least over the children";
+}
+
+// The media, output and text layers' colour groups share their first three channels: red, green
+// and blue of a "Colour" group.
+TEST(DMXPersonality, ColourGroupsBeginWithRedGreenAndBlue) {
+    ColourEffectGroup effect;
+    TextColourGroup text;
+    for (ColourGroup* g : std::initializer_list<ColourGroup*>{&effect, &text}) {
+        const uint8_t frame[] = {255, 0, 128, 0, 0, 0, 0};
+        const uint8_t* cursor = frame;
+        g->update(cursor);
+        EXPECT_STREQ(g->name(), "Colour");
+        EXPECT_EQ(g->channelCount(), 7);
+        EXPECT_FLOAT_EQ(g->red.value(), 1.0f);
+        EXPECT_FLOAT_EQ(g->green.value(), 0.0f);
+        EXPECT_FLOAT_EQ(g->blue.value(), 0.5f);
+    }
+    ColourGroup plain;
+    EXPECT_EQ(plain.channelCount(), 3);
+}
+
+TEST(DMXPersonality, AMediaLayersRootIsNamedByItsLetter) {
+    char name[10];
+    format_layer_name(name, media_layer_context(2));
+    EXPECT_STREQ(name, "Layer 3");
+    MediaLayerPersonality p(media_layer_context(7));
+    EXPECT_STREQ(p.root().name(), "Layer 8");
 }
 
 TEST(DMXValueGroup, AnEmptyGroupReadsNothing) {

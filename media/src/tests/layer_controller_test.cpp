@@ -9,6 +9,7 @@
 #include "media/src/video_window.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -39,6 +40,20 @@ TEST(LayerController, DecodesTheBlockAsHandedOverNotAsLaterRewritten) {
     ASSERT_EQ(controller.decoded.size(), 1u);
     EXPECT_EQ(controller.decoded[0][0], 7);
     EXPECT_EQ(controller.timeMs(), 30);
+}
+
+// Each read stamps the controller's DMX time and signals the block handed over.
+TEST(LayerController, AReadStampsTheDmxTimeAndSignalsTheBlock) {
+    RecordingController controller;
+    QSignalSpy changed(&controller, &LayerController::dmxChangedSignal);
+    uint8_t block[dmx_block_size] = {};
+    controller.receive(block, 120);
+    EXPECT_EQ(controller.dmxTime(), 120);
+    EXPECT_EQ(controller.timeMs(), 120) << "the placements' time base is the DMX time";
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<const IDMXValue::channel*>(), block);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller.decoded.size(), 1u);
 }
 
 TEST(LayerController, BlocksArrivingBeforeADecodeRunsAreDecodedOnceAsTheNewest) {

@@ -1,10 +1,14 @@
 #include "media/src/media_decoder.h"
+#include "media/src/tests/decoder_events.h"
 
 #include "media/src/tests/claimed_png.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/tests/test_media.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
+#include <atomic>
 #include <algorithm>
 #include <cstdlib>
 #include <QTemporaryDir>
@@ -21,7 +25,7 @@ extern "C" {
 
 namespace {
 
-struct DecoderRecorder : DecoderEvents {
+struct DecoderRecorder : DecoderListener {
     std::vector<Frame> frames, audio;
     std::vector<int> errors;
     std::vector<MediaMode> modes;
@@ -48,7 +52,8 @@ Frame request(FrameNumber index, SequenceNumber sequence = 1) { return Frame(seq
 struct MediaDecoderTest : ::testing::Test {
     MediaLogCapture log{LogCategory::t, LogCategory::D};
     DecoderRecorder events;
-    MediaDecoder decoder{media_layer_context(0), &events};
+    MediaDecoder decoder{media_layer_context(0)};
+    MediaDecoderTest() { listen_to_decoder(decoder, &events); }
 };
 
 struct EveryFormat : MediaDecoderTest, ::testing::WithParamInterface<const char*> {};
@@ -173,6 +178,35 @@ TEST_F(MediaDecoderTest, ConsecutiveRequestsSeekOnce) {
     decoder.seekToAndGet(request(6));   // the frame just decoded again
     EXPECT_EQ(log.matching("MediaDecoder::seekToFrame() ts = ").size(), 2u);
     EXPECT_TRUE(picture_bytes(events.frames[4]) == picture_bytes(events.frames[3]));
+}
+
+// A layer's playback asks for frames on the decoder's own signal from the clock's thread; the
+// request is served in the decoder's thread, where the picture is delivered.
+TEST_F(MediaDecoderTest, ARequestSignalledFromAnotherThreadIsServedInTheDecodersThread) {
+    int argc = 1;
+    char name[] = "media_decoder_test";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
+    QThread video;
+    std::atomic<QThread*> delivered_on{nullptr};
+    std::atomic<FrameNumber> index{9999};
+    QObject::connect(&decoder, &MediaDecoder::newFrame, [&](const Frame& f) {
+        index = f.index;
+        delivered_on = QThread::currentThread();
+    });
+    decoder.moveToThread(&video);
+    video.start();
+    emit decoder.seekToAndGetFrameRequest(request(3));
+    for (int i = 0; i < 5000 && !delivered_on; ++i) QThread::msleep(1);
+    QMetaObject::invokeMethod(&decoder, [&decoder = decoder] { decoder.moveToThread(QCoreApplication::instance()->thread()); },
+                              Qt::BlockingQueuedConnection);
+    video.quit();
+    video.wait();
+    ASSERT_NE(delivered_on.load(), nullptr) << "waited 5 s for the requested frame";
+    EXPECT_EQ(delivered_on.load(), &video);
+    EXPECT_EQ(index.load(), 3u);
 }
 
 TEST_F(MediaDecoderTest, FrameOneRightAfterFrameZeroIsFrameOne) {

@@ -9,9 +9,9 @@
 namespace {
 
 TEST(MediaHelpers, ShortNameIsTheBankFolderAndTheNumberedFile) {
-    EXPECT_EQ(short_media_path("/data/show/media/001/001_Test_card.png"), "001/001_Test_card.png");
-    EXPECT_EQ(short_media_path("/tmp/clip.mov"), "/tmp/clip.mov");
-    EXPECT_EQ(short_media_path(""), "");
+    EXPECT_EQ(media_short_name("/data/show/media/001/001_Test_card.png"), "001/001_Test_card.png");
+    EXPECT_EQ(media_short_name("/tmp/clip.mov"), "/tmp/clip.mov");
+    EXPECT_EQ(media_short_name(""), "");
 }
 
 TEST(MediaHelpers, DmxReadsAreBigEndianAndAdvance) {

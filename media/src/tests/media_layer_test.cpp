@@ -1,10 +1,11 @@
 // A media layer driven by the frame clock on a fake time: which decoded frames it hands its pixel
 // layer, and when; the master choice between layers of different rates; loads that overlap.
-#include "media/src/frame_clock.h"
+#include "media/src/engine.h"
 #include "media/src/audio_sink.h"
 #include "media/src/media_layer.h"
 #include "media/src/layer_controllers.h"
 #include "media/library/media_index.h"
+#include "media/src/tests/engine_events.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/tests/test_media.h"
 
@@ -67,15 +68,17 @@ QCoreApplication& application() {
 }
 
 // The frame clock and the output, as the window and the shell wire them, on one thread.
-struct Stage : FrameClockEvents {
+struct Stage : EngineEvents {
     FakeTime time;
     std::vector<MediaLayer*> layers;
-    FrameClock clock{50.0f, &time, 0, this};
+    Engine clock{50.0f, &time, 0};
     SequenceNumber render_due = 0;
     bool swap_due = false;
     // How long the output takes to present a frame (0: at once).
     int present_delay_ms = 0;
     TimeSource::TimeMs present_at = 0;
+
+    Stage() { relay_engine_events(clock, this); }
 
     void prepareFrame(SequenceNumber s, LayerIndex l) override {
         for (MediaLayer* m : layers) m->prepareFrame(s, l);
@@ -176,9 +179,9 @@ int wait_for_nice(const std::string& name, int expected) {
 
 struct MediaLayerQueueProbe {
     static void queue(MediaLayer& layer, SequenceNumber sequence, FrameNumber index) {
-        layer.queueFrame(Frame(sequence, index, CONTINUE, 1.0f));
+        layer.newFrame(Frame(sequence, index, CONTINUE, 1.0f));
     }
-    static void queue(MediaLayer& layer, const Frame& frame) { layer.queueFrame(frame); }
+    static void queue(MediaLayer& layer, const Frame& frame) { layer.newFrame(frame); }
 };
 
 namespace {
@@ -989,6 +992,31 @@ TEST(MediaLayer, AMissingItemIsLoggedOnceAndNamedInTheLayersStatus) {
     layer.waitThreads();
 }
 
+// The controller gives the layer its DMX time: the placements time each read by it, so a moving
+// position is carried on between reads at its measured rate.
+TEST(MediaLayer, ItsPlacementsMoveByTheControllersDmxTime) {
+    application();
+    QTemporaryDir root;
+    medialib::MediaLibrary library(root.filePath("show/media/index.csv"), 0);
+    MediaLayer layer(media_layer_context(0));
+    MediaLayerController controller(&layer, &library);
+    EXPECT_EQ(layer.screenPlacement().motion(0).timeSource, &controller);
+    EXPECT_EQ(layer.maskPlacement().motion(0).timeSource, &controller);
+    uint8_t block[dmx_block_size] = {};
+    block[0] = 255;   // Intensity
+    for (int k = 0; k < 3; ++k) {
+        const int x = 0x8000 + 0x100 * k;   // Position X moving right by the same step each read
+        block[1] = uint8_t(x >> 8);
+        block[2] = uint8_t(x & 0xff);
+        controller.receive(block, 40 * k);
+        QCoreApplication::processEvents();
+    }
+    const MotionBinding& x = layer.screenPlacement().motion(0);
+    EXPECT_EQ(x.time, 80) << "the value carries the time of its read";
+    EXPECT_GT(x.averageRate, 0.0) << "with times the rate is measured";
+    layer.waitThreads();
+}
+
 // The layer's time, which the console's GO waits read: the shown frame's time into the medium in
 // hundredths of a second, whatever the clip's rate; 0 once the layer is blanked.
 TEST(MediaLayer, ItsTimeIsTheShownFramesTimeInHundredths) {
@@ -1128,7 +1156,8 @@ TEST(MediaLayer, AnEmptyNameOrATextFileEmptiesTheLayerWithoutTheDecoder) {
         std::vector<float> periods;
         std::vector<MediaMode> modes;
         QObject::connect(&layer, &MediaLayer::speedChange, [&](const LayerContext&, float p) { periods.push_back(p); });
-        QObject::connect(&layer, &MediaLayer::mediaModeChanged, [&](LayerIndex, int m) { modes.push_back(MediaMode(m)); });
+        QObject::connect(&layer, qOverload<LayerIndex, MediaMode>(&MediaLayer::mediaMode),
+                         [&](LayerIndex, MediaMode m) { modes.push_back(m); });
         // What the layer asks of its decoder: close the last medium, open this one (not quietly).
         std::vector<std::string> asked;
         QObject::connect(&layer, &MediaLayer::closeStream, [&] { asked.push_back("close"); });

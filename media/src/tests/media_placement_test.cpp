@@ -34,7 +34,7 @@ TEST(MediaPlacement, ALayerCannotTakeItsOwnScaleButAnothersIt) {
 }
 
 TEST(MediaPlacement, MovingValuesAreCarriedOnAtTheirAverageRateAndAJumpStartsAgain) {
-    MotionValue v;
+    MotionBinding v;
     v.set(100, 0);
     v.set(101, 40);
     v.set(102, 80);

@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 #include "media/src/media_decoder.h"
 #include "media/src/pixel_layer.h"
+#include "media/src/tests/decoder_events.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/tests/test_media.h"
@@ -17,7 +18,7 @@ extern "C" {
 
 namespace {
 
-struct Collect : DecoderEvents {
+struct Collect : DecoderListener {
     std::vector<Frame> frames;
     void newFrame(const Frame& f) override { frames.push_back(f); }
 };
@@ -25,7 +26,8 @@ struct Collect : DecoderEvents {
 // The first picture of a file as the engine's decoder delivers it.
 Frame decode_first(const QString& file) {
     Collect events;
-    MediaDecoder decoder(media_layer_context(0), &events);
+    MediaDecoder decoder(media_layer_context(0));
+    listen_to_decoder(decoder, &events);
     if (!decoder.open(file, true, false)) return {};
     decoder.seekToAndGet(Frame(SequenceNumber(1), FrameNumber(0), CONTINUE, 1.0f));
     return events.frames.empty() ? Frame() : events.frames.front();

@@ -4,7 +4,9 @@
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/tests/test_media.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -120,27 +122,33 @@ TEST(FrameStepper, EndBelowTheCurrentFrameMovesIt) {
     EXPECT_FALSE(s.setEndFrame(8)) << "a larger end leaves a frame inside the range alone";
 }
 
-struct PlaybackRecorder : PlaybackEvents {
+struct PlaybackRecorder {
     std::vector<float> periods;
     std::vector<bool> directions;
     std::vector<Frame> requests;
-    int shutdowns = 0;
-    void speedChange(const LayerContext&, float period) override { periods.push_back(period); }
-    void directionChange(bool forward) override { directions.push_back(forward); }
-    void requestFrame(const Frame& f) override { requests.push_back(f); }
-    void shutdownLater() override { ++shutdowns; }
+    void follow(Playback& p) {
+        QObject::connect(&p, &Playback::speedChange, [this](const LayerContext&, float period) { periods.push_back(period); });
+        QObject::connect(&p, &Playback::directionChange, [this](bool forward) { directions.push_back(forward); });
+    }
 };
 
 struct PlaybackTest : ::testing::Test {
     MediaLogCapture log{LogCategory::V};
     PlaybackRecorder events;
-    DecoderEvents decoded;
-    MediaDecoder decoder{media_layer_context(0), &decoded};
+    EnableableFlag layer;
+    MediaDecoder decoder{media_layer_context(0)};
+    // The requests the playback sends the decoder are recorded, not served.
+    PlaybackTest() {
+        QObject::disconnect(&decoder, &MediaDecoder::seekToAndGetFrameRequest, &decoder, &MediaDecoder::seekToAndGet);
+        QObject::connect(&decoder, &MediaDecoder::seekToAndGetFrameRequest,
+                         [this](const Frame& f) { events.requests.push_back(f); });
+    }
 };
 
 TEST_F(PlaybackTest, SpeedSetsTheLayersPeriod) {
     ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
-    Playback playback(&events, media_layer_context(0), &decoder, 0, UINT32_MAX, LOOP_MODE, 2.5f);
+    Playback playback(&layer, media_layer_context(0), &decoder, 0, UINT32_MAX, LOOP_MODE, 2.5f);
+    events.follow(playback);
     playback.start();
     ASSERT_EQ(events.periods.size(), 1u);
     EXPECT_NEAR(events.periods[0], 26.667f, 0.001f);
@@ -156,7 +164,8 @@ TEST_F(PlaybackTest, SpeedSetsTheLayersPeriod) {
 
 TEST_F(PlaybackTest, BounceTellsTheAudioTheDirection) {
     ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
-    Playback playback(&events, media_layer_context(0), &decoder, 0, 9, BOUNCE, 1.0f);
+    Playback playback(&layer, media_layer_context(0), &decoder, 0, 9, BOUNCE, 1.0f);
+    events.follow(playback);
     playback.start();
     for (int i = 0; i < 11; ++i) playback.prepareFrame(SequenceNumber(i), 0, 1.0f);
     EXPECT_EQ(events.requests[9].index, 9u);
@@ -169,7 +178,8 @@ TEST_F(PlaybackTest, BounceTellsTheAudioTheDirection) {
 
 TEST_F(PlaybackTest, OnceStopsTheClockWhenItsLastFrameIsShown) {
     ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
-    Playback playback(&events, media_layer_context(0), &decoder, 0, 3, ONCE, 1.0f);
+    Playback playback(&layer, media_layer_context(0), &decoder, 0, 3, ONCE, 1.0f);
+    events.follow(playback);
     playback.start();
     for (int i = 0; i < 6; ++i) playback.prepareFrame(SequenceNumber(i), 0, 1.0f);
     ASSERT_EQ(events.requests.size(), 4u);
@@ -181,7 +191,8 @@ TEST_F(PlaybackTest, OnceStopsTheClockWhenItsLastFrameIsShown) {
 
 TEST_F(PlaybackTest, StopFrameOfTheRunBeforeARestartIsIgnored) {
     ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
-    Playback playback(&events, media_layer_context(0), &decoder, 0, 1, ONCE, 1.0f);
+    Playback playback(&layer, media_layer_context(0), &decoder, 0, 1, ONCE, 1.0f);
+    events.follow(playback);
     playback.start();
     playback.prepareFrame(1, 0, 1.0f);
     playback.prepareFrame(2, 0, 1.0f);   // frame 1 carries STOP: the run has ended
@@ -197,14 +208,22 @@ TEST_F(PlaybackTest, StopFrameOfTheRunBeforeARestartIsIgnored) {
 
 TEST_F(PlaybackTest, DecoderErrorAbortsAndShutsTheDecoder) {
     ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
-    Playback playback(&events, media_layer_context(0), &decoder, 0, 9, LOOP_MODE, 1.0f);
+    Playback playback(&layer, media_layer_context(0), &decoder, 0, 9, LOOP_MODE, 1.0f);
+    events.follow(playback);
     playback.start();
+    EXPECT_TRUE(layer.isEnabled()) << "playing switches the layer on";
+    int argc = 1;
+    char name[] = "playback_state_test";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
     playback.decoderError(-5);
-    EXPECT_EQ(events.shutdowns, 1);
     EXPECT_EQ(log.matching("Aborting from stream error (-5): Loop, x1.000000, 0->1").size(), 1u);
-    playback.shutdown();
+    EXPECT_TRUE(decoder.isOpen()) << "the shut-down waits for the playback's next event-loop pass";
+    QCoreApplication::processEvents();
     EXPECT_FALSE(decoder.isOpen());
     EXPECT_EQ(events.periods.back(), 0.0f);
+    EXPECT_EQ(log.matching("shutdown for '").size(), 1u);
 }
 
 }  // namespace

@@ -7,22 +7,13 @@
 // fake clock. All of its operations run on one thread; only timeMs() may be read from others.
 #include "media/src/media_types.h"
 
+#include <QMetaType>
+#include <QObject>
 #include <atomic>
 #include <cstdint>
 
-// What the clock asks of the layers and the output.
-class FrameClockEvents {
-public:
-    virtual ~FrameClockEvents() = default;
-    virtual void swapBuffer(SequenceNumber) {}
-    virtual void render(SequenceNumber) {}
-    virtual void prepareFrame(SequenceNumber, LayerIndex) {}
-    virtual void skipFrame(SequenceNumber, LayerIndex) {}
-    virtual void currentFrame(SequenceNumber) {}
-    virtual void readDmx() {}
-};
-
-class FrameClock : public TimeSource {
+class Engine : public QObject, public TimeSource {
+    Q_OBJECT
 public:
     enum State { STALLED = 0, STALLED_PREPARE = 1, STALLED_RENDER = 2, RENDERING = 3 };
 
@@ -43,15 +34,10 @@ public:
     // Milliseconds since midnight of the wall clock, for the drift correction.
     using TimeOfDayMs = int (*)();
 
-    FrameClock(float initialPeriodMs, TimeSource* source, uint64_t synchIntervalMs, FrameClockEvents* events);
+    Engine(float initialPeriodMs, TimeSource* source, uint64_t synchIntervalMs);
 
     // One step: read the clock, prepare, skip, render or present what is due, ask for DMX.
     void millisecond();
-    // A layer's new frame period; 0 stops its clock. Takes effect at the next master choice.
-    void speedChange(const LayerContext& context, float periodMs);
-    void enableRendering(bool on);
-    // The output reports that it presented the frame asked for.
-    void verticalSynch();
     // Binds a slot to its layer (the context must outlive the clock) and makes it inactive.
     void registerLayer(const LayerContext* context);
     void reset();
@@ -65,6 +51,28 @@ public:
     SequenceNumber currentSequence() const { return sequence_; }
     const Details& details(int slot) const { return details_[slot]; }
     int64_t clockCorrectionMs() const { return correction_ms_; }
+
+signals:
+    void swapBuffer(SequenceNumber sequence);
+    void render(SequenceNumber sequence);
+    void prepareFrame(SequenceNumber sequence, LayerIndex layer);
+    void skipFrame(SequenceNumber sequence, LayerIndex layer);
+    void currentFrame(SequenceNumber sequence);
+    void stopRequest(int timerId);
+    void readDmx();
+
+public slots:
+    // A layer's new frame period; 0 stops its clock. Takes effect at the next master choice.
+    void speedChange(const LayerContext& context, float periodMs);
+    void enableRendering(bool on);
+    // The output reports that it presented the frame asked for.
+    void verticalSynch();
+    // Kills the timer in the engine's own thread.
+    void stopTimer(int timerId) { killTimer(timerId); }
+
+protected:
+    // Every event of the engine's timer is one step.
+    void timerEvent(QTimerEvent*) override { millisecond(); }
 
 private:
     Details& master() { return details_[master_]; }
@@ -91,7 +99,6 @@ private:
     void applyPuppetPeriods();
     void frameIsDue(int64_t delta, float t);
 
-    FrameClockEvents* events_;
     Details details_[slot_count];
     int master_ = default_slot;
     bool awaiting_swap_ = false;
@@ -111,4 +118,4 @@ private:
     TimeOfDayMs time_of_day_;
 };
 
-const char* frame_clock_state_name(int state);
+const char* engine_state_name(int state);

@@ -1,4 +1,4 @@
-#include "media/src/frame_clock.h"
+#include "media/src/engine.h"
 
 #include "media/src/media_log.h"
 
@@ -22,36 +22,40 @@ void clock_log(LogCategory category, char letter, const char* format, ...) {
     va_end(args);
 }
 
-char letter_of(const FrameClock::Details& d) { return d.context->letter; }
+char letter_of(const Engine::Details& d) { return d.context->letter; }
 
 }  // namespace
 
-const char* frame_clock_state_name(int state) {
+const char* engine_state_name(int state) {
     switch (state) {
-    case FrameClock::STALLED: return "STALLED";
-    case FrameClock::STALLED_PREPARE: return "STALLED_PREPARE";
-    case FrameClock::STALLED_RENDER: return "STALLED_RENDER";
-    case FrameClock::RENDERING: return "RENDERING";
+    case Engine::STALLED: return "STALLED";
+    case Engine::STALLED_PREPARE: return "STALLED_PREPARE";
+    case Engine::STALLED_RENDER: return "STALLED_RENDER";
+    case Engine::RENDERING: return "RENDERING";
     default: return "<unknown Engine::State>";
     }
 }
 
-FrameClock::FrameClock(float initialPeriodMs, TimeSource* source, uint64_t synchIntervalMs, FrameClockEvents* events)
-    : events_(events), source_(source), synch_interval_ms_(synchIntervalMs), time_of_day_(&wall_time_of_day_ms) {
+Engine::Engine(float initialPeriodMs, TimeSource* source, uint64_t synchIntervalMs)
+    : source_(source), synch_interval_ms_(synchIntervalMs), time_of_day_(&wall_time_of_day_ms) {
+    qRegisterMetaType<SequenceNumber>("SequenceNumber");
+    qRegisterMetaType<LayerIndex>("LayerIndex");
+    qRegisterMetaType<LayerContext>("LayerContext");
     for (Details& d : details_) d.context = &default_context;
     Details& own = details_[default_slot];
     makeMaster(own);
     own.pendingPeriodMs = initialPeriodMs;
     setPeriodMs(own);
+    connect(this, &Engine::stopRequest, this, &Engine::stopTimer);
 }
 
-void FrameClock::makeInactive(Details& d) {
+void Engine::makeInactive(Details& d) {
     clock_log(LogCategory::V, letter_of(d), "Engine::Details::inactive()");
     d.periodMs = inactive_period;
     d.ticksLeft = 0;
 }
 
-void FrameClock::setPeriodMs(Details& d) {
+void Engine::setPeriodMs(Details& d) {
     if (d.pendingPeriodMs == inactive_period) return;
     if (d.pendingPeriodMs == 0) {
         makeInactive(d);
@@ -74,24 +78,24 @@ void FrameClock::setPeriodMs(Details& d) {
     d.pendingPeriodMs = inactive_period;
 }
 
-void FrameClock::resetTicksLeft(Details& d) {
+void Engine::resetTicksLeft(Details& d) {
     clock_log(LogCategory::V, letter_of(d), "Engine::Details::resetTicksLeft() was %u", unsigned(int64_t(d.ticksLeft)));
     d.ticksLeft = 0;
 }
 
-void FrameClock::makeMaster(Details& d) {
+void Engine::makeMaster(Details& d) {
     d.isMaster = true;
     const LogCategory category = media_log_enabled(LogCategory::D) ? LogCategory::D : LogCategory::V;
     if (media_log_enabled(category))
         media_log(category, "[%c] /V\\aster period %.3f", letter_of(d), double(d.periodMs));
 }
 
-void FrameClock::makePuppet(Details& d) {
+void Engine::makePuppet(Details& d) {
     clock_log(LogCategory::V, letter_of(d), "puppet period %.3f", double(d.periodMs));
     d.isMaster = false;
 }
 
-bool FrameClock::chooseMaster() {
+bool Engine::chooseMaster() {
     float best = inactive_period;
     int winner = -1;
     for (int i = 0; i < default_slot; ++i) {
@@ -109,45 +113,45 @@ bool FrameClock::chooseMaster() {
     return true;
 }
 
-void FrameClock::updateMaster() {
+void Engine::updateMaster() {
     if (chooseMaster() && master().active()) resetTicksLeft(master());
 }
 
-void FrameClock::advanceMaster() {
+void Engine::advanceMaster() {
     if (master().active()) master().ticksLeft += master().periodMs;
     ++sequence_;
-    events_->currentFrame(sequence_);
+    emit currentFrame(sequence_);
 }
 
-void FrameClock::startNewFrame() {
+void Engine::startNewFrame() {
     updateMaster();
     advanceMaster();
     clock_log(LogCategory::V, letter_of(master()), "Engine::startNewFrame() %.3f left ~%lld", double(master().ticksLeft),
               (long long)sequence_);
 }
 
-void FrameClock::signalNextFrame() {
-    events_->prepareFrame(sequence_ + 1, masterLayer());
+void Engine::signalNextFrame() {
+    emit prepareFrame(sequence_ + 1, masterLayer());
     clock_log(LogCategory::V, letter_of(master()), "Engine::signalNextFrame() emit render ~%lld", (long long)sequence_);
-    events_->render(sequence_);
+    emit render(sequence_);
 }
 
-void FrameClock::frameDue() {
+void Engine::frameDue() {
     clock_log(LogCategory::V, letter_of(master()), "Engine::frameDue() period %.3f, %.3f left ~%lld",
               double(master().periodMs), double(master().ticksLeft), (long long)sequence_);
     awaiting_swap_ = true;
     synch_error_ = false;
-    events_->swapBuffer(sequence_);
+    emit swapBuffer(sequence_);
 }
 
-bool FrameClock::swapCompleted() {
+bool Engine::swapCompleted() {
     if (!awaiting_swap_) return true;
     clock_log(LogCategory::V, letter_of(master()), "Video synch error. period=%.3fms", double(master().periodMs));
     synch_error_ = true;
     return false;
 }
 
-int64_t FrameClock::advanceClock() {
+int64_t Engine::advanceClock() {
     const int64_t raw = source_->timeMs();
     const int64_t corrected = raw + correction_ms_;
     const int64_t delta = corrected - last_time_ms_.load(std::memory_order_relaxed);
@@ -167,7 +171,7 @@ int64_t FrameClock::advanceClock() {
     return delta;
 }
 
-void FrameClock::clockSynch(int64_t elapsed) {
+void Engine::clockSynch(int64_t elapsed) {
     const int now = time_of_day_();
     if (last_synch_time_ >= 0) {
         const int32_t diff = int32_t(now - last_synch_time_) - int32_t(elapsed);
@@ -182,7 +186,7 @@ void FrameClock::clockSynch(int64_t elapsed) {
     last_synch_time_ = now;
 }
 
-void FrameClock::checkDmx(int64_t delta) {
+void Engine::checkDmx(int64_t delta) {
     if (delta > 30) {
         if (media_log_enabled(LogCategory::W)) media_log(LogCategory::W, "Dmx check late %lld", (long long)delta);
         while (delta > 30) delta -= 30;
@@ -190,11 +194,11 @@ void FrameClock::checkDmx(int64_t delta) {
     dmx_countdown_ms_ -= delta;
     if (dmx_countdown_ms_ <= 0) {
         dmx_countdown_ms_ += 30;
-        events_->readDmx();
+        emit readDmx();
     }
 }
 
-void FrameClock::prepareOtherLayers(bool twoAhead) {
+void Engine::prepareOtherLayers(bool twoAhead) {
     for (int i = 0; i < default_slot; ++i) {
         Details& d = details_[i];
         if (!d.active() || d.isMaster || d.ticksLeft >= 0.5f) continue;
@@ -208,11 +212,11 @@ void FrameClock::prepareOtherLayers(bool twoAhead) {
         d.ticksLeft += d.periodMs;
         clock_log(LogCategory::V, letter_of(d), "Engine::prepareOtherLayers() %.3f left, period %.3f ~%lld",
                   double(d.ticksLeft), double(d.periodMs), (long long)target);
-        events_->prepareFrame(target, d.context->index);
+        emit prepareFrame(target, d.context->index);
     }
 }
 
-void FrameClock::skipOneFrame() {
+void Engine::skipOneFrame() {
     const SequenceNumber skipped = sequence_ + 1;
     for (int i = 0; i < default_slot; ++i) {
         Details& d = details_[i];
@@ -220,14 +224,14 @@ void FrameClock::skipOneFrame() {
         d.ticksLeft += d.periodMs;
         clock_log(LogCategory::V, letter_of(d), "Engine::skipOneFrame() %.3f left, period %.3f ~%lld", double(d.ticksLeft),
                   double(d.periodMs), (long long)skipped);
-        events_->skipFrame(skipped, d.context->index);
+        emit skipFrame(skipped, d.context->index);
     }
     clock_log(LogCategory::V, letter_of(master()), "Engine::skipOneFrame(): %.3f left, period %.3f ~%lld",
               double(master().ticksLeft), double(master().periodMs), (long long)skipped);
-    events_->skipFrame(skipped, masterLayer());
+    emit skipFrame(skipped, masterLayer());
 }
 
-unsigned FrameClock::skipLateFrames() {
+unsigned Engine::skipLateFrames() {
     updateMaster();
     unsigned skipped = 0;
     while (master().ticksLeft <= 0) {
@@ -238,22 +242,22 @@ unsigned FrameClock::skipLateFrames() {
     return skipped;
 }
 
-void FrameClock::resynchronise(const char* reason) {
+void Engine::resynchronise(const char* reason) {
     const unsigned n = skipLateFrames();
     if (master_ != default_slot) {
         const LogCategory category = n >= 3 ? LogCategory::E : n == 2 ? LogCategory::W : LogCategory::V;
         clock_log(category, letter_of(master()), "%s %u frames (period %.3f ms)", reason, n, double(master().periodMs));
     }
-    events_->prepareFrame(sequence_ + 1, masterLayer());
+    emit prepareFrame(sequence_ + 1, masterLayer());
     state_ = rendering_enabled_ ? STALLED_RENDER : STALLED_PREPARE;
 }
 
-void FrameClock::applyPuppetPeriods() {
+void Engine::applyPuppetPeriods() {
     for (int i = 0; i < default_slot; ++i)
         if (details_[i].active() && !details_[i].isMaster) setPeriodMs(details_[i]);
 }
 
-void FrameClock::millisecond() {
+void Engine::millisecond() {
     const int64_t delta = advanceClock();
     if (delta > 3) clock_log(LogCategory::V, 0, "Engine::millisecond() tick late by %d", int(delta));
     applyPuppetPeriods();
@@ -266,9 +270,9 @@ void FrameClock::millisecond() {
     checkDmx(delta);
 }
 
-void FrameClock::frameIsDue(int64_t delta, float t) {
+void Engine::frameIsDue(int64_t delta, float t) {
     clock_log(LogCategory::V, letter_of(master()), "-- Engine::millisecond() delta=%d left=%.3f ~%lld, %s --", int(delta),
-              double(t), (long long)sequence_, frame_clock_state_name(state_));
+              double(t), (long long)sequence_, engine_state_name(state_));
     const float period = master().periodMs;
     const float late = -t;
     if (late >= period) {
@@ -292,7 +296,7 @@ void FrameClock::frameIsDue(int64_t delta, float t) {
         clock_log(LogCategory::E, letter_of(master()), "Frame too late: skipping ~%lld (period=%.3fms, late=%.3f)",
                   (long long)sequence_, double(period), double(t));
         startNewFrame();
-        events_->render(sequence_);
+        emit render(sequence_);
         return;
     }
     switch (state_) {
@@ -302,7 +306,7 @@ void FrameClock::frameIsDue(int64_t delta, float t) {
     case STALLED_PREPARE:
         if (rendering_enabled_) state_ = STALLED_RENDER;
         startNewFrame();
-        events_->prepareFrame(sequence_ + 1, masterLayer());
+        emit prepareFrame(sequence_ + 1, masterLayer());
         break;
     case STALLED_RENDER:
         startNewFrame();
@@ -318,13 +322,13 @@ void FrameClock::frameIsDue(int64_t delta, float t) {
     }
 }
 
-void FrameClock::speedChange(const LayerContext& context, float periodMs) {
+void Engine::speedChange(const LayerContext& context, float periodMs) {
     clock_log(LogCategory::V, context.letter, "Engine::speedChange() %f", double(periodMs));
     if (context.index < 0 || context.index >= slot_count) return;
     details_[context.index].pendingPeriodMs = periodMs;
 }
 
-void FrameClock::enableRendering(bool on) {
+void Engine::enableRendering(bool on) {
     rendering_enabled_ = on;
     if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Engine::enableRendering() %s", on ? "true" : "false");
     if (!on) {
@@ -332,12 +336,12 @@ void FrameClock::enableRendering(bool on) {
         return;
     }
     if (state_ == STALLED) {
-        events_->prepareFrame(sequence_ + 1, masterLayer());
+        emit prepareFrame(sequence_ + 1, masterLayer());
         state_ = STALLED_RENDER;
     }
 }
 
-void FrameClock::verticalSynch() {
+void Engine::verticalSynch() {
     if (!awaiting_swap_) return;
     advanceClock();
     const float period = master().periodMs;
@@ -357,13 +361,13 @@ void FrameClock::verticalSynch() {
     signalNextFrame();
 }
 
-void FrameClock::registerLayer(const LayerContext* context) {
+void Engine::registerLayer(const LayerContext* context) {
     if (!context || context->index < 0 || context->index >= slot_count) return;
     details_[context->index].context = context;
     makeInactive(details_[context->index]);
 }
 
-void FrameClock::reset() {
+void Engine::reset() {
     master().ticksLeft = master().periodMs;
     last_time_ms_.store(source_->timeMs(), std::memory_order_relaxed);
     awaiting_swap_ = false;

@@ -154,9 +154,12 @@ TEST(DecoderFunctions, RangesAndGoboEdges) {
     EXPECT_FLOAT_EQ(s.iris, 0.1f + 0.8f) << "kind 3 is at the top of its span at lo";
     falling->apply(at200, s);
     EXPECT_FLOAT_EQ(s.iris, 0.1f) << "and at the low value at hi";
-    auto zero_high = ranged_decoder8(0, &AttributeState::iris, 0, 1, 1, {{5, 0, 2}});
+    auto zero_high = ranged_decoder8(0, &AttributeState::iris, 0.2f, 1, 1, {{0, 0, 3}});
     zero_high->apply(at0, s);
-    EXPECT_FLOAT_EQ(s.iris, 0.0f) << "hi 0 counts as 0..1, never a division by 0";
+    EXPECT_FLOAT_EQ(s.iris, 0.2f + 1.0f) << "hi 0 counts as 0..1, never a division by 0";
+    const uint8_t at1[] = {1};
+    zero_high->apply(at1, s);
+    EXPECT_FLOAT_EQ(s.iris, 1.2f) << "yet the entry is looked up by its own limits: 1 lies outside 0..0";
 
     const uint8_t head[] = {10, 250};
     auto rotating = gobo_rotation_decoder(0, 1, no_decoder_channel, {{0, 9, 2, 0}, {10, 19, 2, 7}},
@@ -179,6 +182,52 @@ TEST(DecoderFunctions, RangesAndGoboEdges) {
     copy->apply(spin, turned);
     EXPECT_EQ(turned.gobo, 7u) << "a clone keeps its own tables";
     EXPECT_FLOAT_EQ(turned.goboSpeed, 3.0f);
+
+    // A rotation entry with hi 0 computes over 0..1: falling from the top of its span at 0.
+    auto falling_spin = gobo_rotation_decoder(0, 1, no_decoder_channel, {{0, 255, 2, 4}}, {{0, 0, 3}}, 1.0f, 2.0f);
+    AttributeState fast;
+    const uint8_t still[] = {20, 0};
+    falling_spin->apply(still, fast);
+    EXPECT_FLOAT_EQ(fast.goboSpeed, 3.0f);
+    // A gobo entry of a kind beyond the four known ones selects its gobo and leaves the rotation.
+    auto unknown = gobo_rotation_decoder(0, 1, no_decoder_channel, {{0, 255, 7, 4}}, {{0, 255, 2}}, 1.0f, 2.0f);
+    AttributeState moving;
+    moving.goboAngle = 45;
+    moving.goboSpeed = 0.5f;
+    unknown->apply(still, moving);
+    EXPECT_EQ(moving.gobo, 4u);
+    EXPECT_FLOAT_EQ(moving.goboAngle, 45.0f);
+    EXPECT_FLOAT_EQ(moving.goboSpeed, 0.5f);
+}
+
+// The functions by their own classes, as a fixture's element template holds them.
+TEST(ChannelFunctions, EachClassScalesOrWritesTheBeamState) {
+    const uint8_t head[] = {255, 0, 128, 64, 0};
+    AttributeState white;
+    RgbFunction(0, 1, 2).apply(head, white);
+    EXPECT_FLOAT_EQ(white.red, 1.0f);
+    EXPECT_FLOAT_EQ(white.green, 0.0f);
+    EXPECT_FLOAT_EQ(white.blue, 128.0f / 255.0f);
+    AttributeState cyan;
+    CmyFunction(0, 1, 4).apply(head, cyan);
+    EXPECT_FLOAT_EQ(cyan.red, 0.0f) << "cyan 255 takes all the red";
+    AttributeState red;
+    HueSaturationFunction(0, 0).apply(head, red);
+    EXPECT_FLOAT_EQ(red.red, 1.0f);
+    EXPECT_FLOAT_EQ(red.green, 0.0f);
+    EXPECT_FLOAT_EQ(red.blue, 0.0f);
+    AttributeState lerped;
+    LerpFunction16(2, 3, &AttributeState::iris, 0.5f, 1.0f).apply(head, lerped);
+    EXPECT_FLOAT_EQ(lerped.iris, 0.5f + (128 * 256 + 64) / 65535.0f * 0.5f);
+    // The 16-bit indexed gobo turns to the pair's share of a full turn; its copy shares nothing.
+    GoboRotationFunction16 indexed(0, 2, 3, {{0, 255, 1, 5}}, {}, 0, 0);
+    std::unique_ptr<ChannelFunction> copy = indexed.clone();
+    indexed.gobos.clear();
+    AttributeState turned;
+    copy->apply(head, turned);
+    EXPECT_EQ(turned.gobo, 5u);
+    EXPECT_FLOAT_EQ(turned.goboAngle, (128 * 256 + 64) / 65535.0f * 360.0f);
+    EXPECT_NE(dynamic_cast<GoboRotationFunction16*>(copy.get()), nullptr);
 }
 
 }  // namespace

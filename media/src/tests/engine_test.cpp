@@ -1,5 +1,15 @@
-#include "media/src/frame_clock.h"
+#include "media/src/engine.h"
 
+#include "media/src/tests/engine_events.h"
+#include "media/src/timing_engine.h"
+
+#include "core/platform/thread_name.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <mutex>
+#include <string>
 #include "media/src/tests/media_log_capture.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +22,7 @@ struct FakeTime : TimeSource {
     TimeMs timeMs() override { return now; }
 };
 
-struct Recorder : FrameClockEvents {
+struct Recorder : EngineEvents {
     std::vector<SequenceNumber> current, renders, swap;
     std::vector<std::pair<SequenceNumber, LayerIndex>> prepare, skip;
     int dmx = 0;
@@ -28,10 +38,11 @@ struct FrameClockTest : ::testing::Test {
     MediaLogCapture log{LogCategory::V, LogCategory::D};
     FakeTime time;
     Recorder events;
-    FrameClock clock{50.0f, &time, 0, &events};
+    Engine clock{50.0f, &time, 0};
     LayerContext layers[8];
 
     FrameClockTest() {
+        relay_engine_events(clock, &events);
         for (int i = 0; i < 8; ++i) {
             layers[i] = media_layer_context(i);
             clock.registerLayer(&layers[i]);
@@ -52,13 +63,13 @@ struct FrameClockTest : ::testing::Test {
 };
 
 TEST_F(FrameClockTest, IdleClockIsItsOwnFiftyMillisecondMaster) {
-    const FrameClock::Details& own = clock.details(FrameClock::default_slot);
+    const Engine::Details& own = clock.details(Engine::default_slot);
     EXPECT_EQ(clock.masterIndex(), 8);
     EXPECT_TRUE(own.isMaster);
     EXPECT_FLOAT_EQ(own.periodMs, 50.0f);
     EXPECT_EQ(own.context->index, no_layer);
     EXPECT_EQ(own.context->letter, '-');
-    EXPECT_EQ(clock.state(), FrameClock::STALLED);
+    EXPECT_EQ(clock.state(), Engine::STALLED);
     for (int i = 0; i < 8; ++i) EXPECT_FALSE(clock.details(i).active());
 
     run_ms(1000);
@@ -159,9 +170,9 @@ TEST_F(FrameClockTest, RenderingPresentsEachFrameAfterTheSwapReport) {
     run_ms(60);
     ASSERT_EQ(clock.masterIndex(), 0);
     clock.enableRendering(true);
-    EXPECT_EQ(clock.state(), FrameClock::STALLED_RENDER);
+    EXPECT_EQ(clock.state(), Engine::STALLED_RENDER);
     run_ms(40);
-    EXPECT_EQ(clock.state(), FrameClock::RENDERING);
+    EXPECT_EQ(clock.state(), Engine::RENDERING);
     ASSERT_EQ(events.renders.size(), 1u);
     run_ms(40);
     ASSERT_EQ(events.swap.size(), 1u);
@@ -185,11 +196,11 @@ TEST_F(FrameClockTest, FrameMoreThanHalfAPeriodLateWhileRenderingIsSkipped) {
     clock.enableRendering(true);
     run_ms(80);
     clock.verticalSynch();
-    ASSERT_EQ(clock.state(), FrameClock::RENDERING);
+    ASSERT_EQ(clock.state(), Engine::RENDERING);
     const float left = clock.details(0).ticksLeft;
     jump_ms(int(left + 24));   // 0.6 periods late
     EXPECT_EQ(log.matching("Frame too late: skipping").size(), 1u);
-    EXPECT_EQ(clock.state(), FrameClock::RENDERING);
+    EXPECT_EQ(clock.state(), Engine::RENDERING);
 }
 
 FakeTime* wall_base = nullptr;
@@ -202,7 +213,8 @@ TEST(FrameClockSynch, WallClockDriftIsCorrectedUpToTenMilliseconds) {
     wall_base = &time;
     wall_drift_ms = 0;
     Recorder events;
-    FrameClock clock(50.0f, &time, 1000, &events);
+    Engine clock(50.0f, &time, 1000);
+    relay_engine_events(clock, &events);
     clock.setTimeOfDaySource(&fake_time_of_day_ms);
     clock.reset();
     auto second = [&] {
@@ -220,6 +232,36 @@ TEST(FrameClockSynch, WallClockDriftIsCorrectedUpToTenMilliseconds) {
     second();
     EXPECT_EQ(clock.clockCorrectionMs(), 10);
     EXPECT_EQ(log.matching("clock synch ignoring large delta 11").size(), 1u);
+}
+
+// The shell's clock: the engine itself runs in "timing_engine", stepped by its timer, and its
+// requests leave as its own signals from there.
+TEST(TimingEngine, TheEngineStepsInItsOwnThreadAndSignalsFromThere) {
+    int argc = 1;
+    char name[] = "engine_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    std::atomic<int> reads{0};
+    std::mutex m;
+    std::string thread_name;
+    {
+        TimingEngine timing;
+        Engine& engine = timing.engine();
+        QObject::connect(&engine, &Engine::readDmx, &engine, [&] {
+            {
+                const std::lock_guard<std::mutex> lock(m);
+                thread_name = platform::current_thread_name();
+            }
+            ++reads;
+        }, Qt::DirectConnection);
+        timing.start();
+        for (int i = 0; i < 5000 && reads < 2; ++i) QThread::msleep(1);
+        ASSERT_GE(reads.load(), 2) << "waited 5 s for two DMX requests of the running engine";
+        timing.stop();
+        EXPECT_GT(engine.timeMs(), 0);
+    }
+    const std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(thread_name, "timing_engine");
 }
 
 }  // namespace
