@@ -90,7 +90,7 @@ protected:
     // A view facing the board from the front, shown and drawn at least once.
     template <typename V = View>
     std::unique_ptr<V> openView(bool newRendering = true) {
-        auto view = std::make_unique<V>(room, nullptr, newRendering);
+        auto view = std::make_unique<V>(room, newRendering ? GL3 : GL2);
         view->resize(160, 120);
         OrbitCamera front;
         front.target = QVector3D(0, 1, 0);
@@ -179,7 +179,7 @@ TEST_F(ViewTest, EachPathAsksForItsOwnFormatAndAnOpaqueWidget) {
     start();
     if (!app) return;
     for (const bool gl3 : {true, false}) {
-        View view(room, nullptr, gl3);
+        View view(room, gl3 ? GL3 : GL2);
         const QSurfaceFormat f = view.format();
         EXPECT_EQ(f.majorVersion(), gl3 ? 3 : 2) << gl3;
         EXPECT_EQ(f.minorVersion(), gl3 ? 3 : 0) << gl3;
@@ -266,7 +266,7 @@ TEST_F(ViewTest, AMovedDatumShiftsTheEyeUntilTheCameraIsNextSet) {
 TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMoved) {
     start();
     if (!app) return;
-    View view(room);
+    View view(room, GL3);
     view.resize(160, 120);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 5000));
@@ -390,7 +390,7 @@ TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     if (!app) return;
     std::shared_ptr<Settings> settings = vis_get_settings();
     settings->setRenderOption(0x400, true);
-    auto* view = new View(room);
+    auto* view = new View(room, GL3);
     QPointer<View> alive(view);
     QSignalSpy failed(view, &View::initialisationFailed);
     // The operator is told once, in a box of its own; its OK goes on.
@@ -592,7 +592,7 @@ TEST_F(ViewTest, ASlowGuiTickThrottlesTheNextFiveFramesThenHandsBack) {
     start();
     if (!app) return;
     Settings settings;
-    View view(room, nullptr, true);
+    View view(room, GL3);
     view.connectSettings(&settings, false);
     QSignalSpy resets(&view, &View::resetReduceGPUQueue);
     EXPECT_EQ(view.drawsPerWait(), 10);

@@ -57,8 +57,9 @@ bool call_and_wait(Worker* worker, Slot slot, Args... args) {
 
 }  // namespace
 
-View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
-    : QOpenGLWidget(parent), room(std::move(r)), newRendering_(newRendering) {
+View::View(std::shared_ptr<Room> r, OpenGLVersion glVersion, QWidget* parent)
+    : QOpenGLWidget(parent), room(std::move(r)), newRendering_(glVersion == GL3) {
+    const bool newRendering = newRendering_;
     // Every frame covers the whole widget: nothing of what lies beneath is drawn first.
     setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
     setAttribute(Qt::WA_TranslucentBackground, false);

@@ -31,6 +31,10 @@ struct CameraState;
 // How the mouse works in a view: it moves the camera, or a click picks fixtures or their elements.
 enum SelectMode : int { MoveCamera = 0, SelectFixtures = 1, SelectElements = 2 };
 
+// The render path of a view: the fixed-function path (an OpenGL 2.0 compatibility context: no
+// shadows, no picking) or the shader path (OpenGL 3.3 core). Fixed for the view's life.
+enum OpenGLVersion : uint8_t { GL2 = 0, GL3 = 1 };
+
 // The projections a view shows; bit 0x10 marks those a DMX camera in the room drives.
 enum Projection : int32_t {
     Perspective = 0, TopView = 1, FrontView = 2, SideView = 3, FreeView = 4, DMXPerspective = 17, DMXOrthographic = 18
@@ -47,9 +51,7 @@ QPoint pick_point(const QPoint& at, qreal ratio);
 class View : public QOpenGLWidget {
     Q_OBJECT
 public:
-    // newRendering picks the shader path (OpenGL 3.3 core), else the fixed-function path (an
-    // OpenGL 2.0 compatibility context: no shadows, no picking). Fixed for the view's life.
-    explicit View(std::shared_ptr<Room> room, QWidget* parent = nullptr, bool newRendering = true);
+    View(std::shared_ptr<Room> room, OpenGLVersion glVersion, QWidget* parent = nullptr);
     ~View() override;
 
     bool newRendering() const { return newRendering_; }
