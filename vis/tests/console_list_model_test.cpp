@@ -220,6 +220,8 @@ TEST_F(ConsoleChoiceListTest, AClickInTheVisualiserDialogChoosesTheConsole) {
     EXPECT_EQ(picked, 0u);
     dialog.listClicked(dialog.consoleModel()->index(1, 1));
     EXPECT_EQ(picked, make_ipv4(10, 0, 0, 7));
+    dialog.setConIpAddr(make_ipv4(10, 0, 0, 9));
+    EXPECT_EQ(picked, make_ipv4(10, 0, 0, 9));
 }
 
 // The Network tab lists the host's interfaces with the one in use chosen, as the media server
