@@ -77,6 +77,10 @@ QSlider* brightness_slider(QWidget* parent, const char* name, int minimum) {
 }  // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
+    // The option word and the connection state travel by their own names, also through queued
+    // connections and signal spies.
+    qRegisterMetaType<RenderOptions>("Vis::RenderOptions");
+    qRegisterMetaType<ConnectionState>("Vis::ConnectionState");
     setObjectName(QStringLiteral("settingsDialog"));
     resize(422, 721);
     setWindowTitle(tr_dialog("Quillon Settings"));
