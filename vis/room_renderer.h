@@ -22,6 +22,7 @@
 #include "vis/object_mesh.h"
 #include "vis/projection_clipper.h"
 #include "vis/render_data.h"
+#include "vis/snapshot_options.h"
 
 class QOpenGLFunctions_2_0;
 class QOpenGLFunctions_3_3_Core;
@@ -209,7 +210,7 @@ bool throttle_point(int& counter, int drawsPerWait);
 // A palette snapshot's request, passed through the prepare pass untouched.
 struct SnapshotData {
     uint32_t iconId = 0;
-    uint32_t options = 0;
+    SnapshotOptions options = 0;
 };
 
 }  // namespace Vis

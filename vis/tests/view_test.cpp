@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <tuple>
 #include <cstdlib>
 #include <memory>
 
@@ -327,6 +328,41 @@ TEST_F(ViewTest, ASnapshotDrawnFirstAfterARoomResetTakesTheResetFromTheNextLiveF
     view->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !liveResets.empty(); }, 10000)) << "waiting for the next live frame";
     EXPECT_FALSE(liveResets[0]);
+}
+
+// The global focus line reaches the view's frame record: each announcement of its place counts a
+// change, also one that repeats the place; only a new on/off state counts for the switch.
+TEST_F(ViewTest, EveryFocusLineAnnouncementCountsAChangeAndOnlyANewStateOfTheSwitchDoes) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    RenderData* record = nullptr;
+    QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData* rd, bool) { record = rd; });
+    view->setCamera(view->camera());   // one more frame, to see the record
+    view->setAzimuth(view->camera().azimuth + 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record != nullptr; }, 10000)) << "waiting for a frame to be prepared";
+    ASSERT_TRUE(settle(*view));
+    const auto read = [&] {
+        std::lock_guard<std::mutex> hold(*record->mutex);
+        return std::make_tuple(record->version, record->focusLineActive, record->focusLinePosition, record->focusLineLength);
+    };
+    FocusLineData* line = vis_get_focus_line_data();
+    const int32_t before = std::get<0>(read());
+    Q_EMIT line->allChanged(QVector3D(1, 2, 3), 10, 20, 4);
+    EXPECT_EQ(std::get<0>(read()), before + 1);
+    EXPECT_EQ(std::get<2>(read()), QVector3D(1, 2, 3));
+    EXPECT_FLOAT_EQ(std::get<3>(read()), 4.0f);
+    Q_EMIT line->allChanged(QVector3D(1, 2, 3), 10, 20, 4);
+    EXPECT_EQ(std::get<0>(read()), before + 2) << "an unchanged place still counts";
+    const uint8_t on = std::get<1>(read());
+    Q_EMIT line->activeChanged(on != 0);
+    EXPECT_EQ(std::get<0>(read()), before + 2) << "the same switch state counts nothing";
+    Q_EMIT line->activeChanged(on == 0);
+    EXPECT_EQ(std::get<0>(read()), before + 3);
+    EXPECT_EQ(std::get<1>(read()), on == 0 ? 1 : 0);
+    Q_EMIT line->activeChanged(on != 0);
+    settle(*view);
 }
 
 // The eye's distance is bounded by 500 m, or by the room's diagonal / 53.130104 in a larger room;

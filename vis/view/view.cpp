@@ -30,6 +30,9 @@ namespace Vis {
 
 namespace {
 
+// Only the beams light a snapshot: the palette's look, not the room.
+constexpr float snapshot_beam_brightness = 0.8f, snapshot_room_brightness = 0.0f;
+
 QSurfaceFormat view_format(bool newRendering) {
     QSurfaceFormat f;
     if (newRendering) {
@@ -83,6 +86,17 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion glVersion, QWidget* parent)
     renderData.mutex = &renderDataMutex;
     renderData.glPath = newRendering ? 1 : 0;
     snapshotRenderData.mutex = &snapshotMutex;
+    {
+        // Every snapshot: 256 x 256 at ratio 1, only the beams lit. The view's own camera,
+        // brightness and size never reach it.
+        RenderData& snap = snapshotRenderData;
+        snap.viewportWidth = snap.viewportHeight = snapshot_render_size;
+        // The view's convention: the settings' middle brightness is the renderer's own strength.
+        snap.beamBrightness = 2.0f * snapshot_beam_brightness;
+        snap.roomBrightness = snapshot_room_brightness;
+        snap.glPath = newRendering ? 1 : 0;
+        snap.dirty = 1;
+    }
     for (int i = 0; i < 2; ++i) {
         renderers[i].rendererId = uint32_t(i);
         renderers[i].initialised = true;
@@ -127,30 +141,39 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion glVersion, QWidget* parent)
     prepareWorker->moveToThread(vis_start_prepare_thread());
     renderWorker->moveToThread(vis_start_render_thread());
     FocusLineData* line = vis_get_focus_line_data();
-    connect(line, &FocusLineData::activeChanged, this, &View::copyFocusLine);
-    connect(line, &FocusLineData::allChanged, this, &View::copyFocusLine);
-    copyFocusLine();
+    connect(line, &FocusLineData::activeChanged, this, &View::setFocusLineActive);
+    connect(line, &FocusLineData::allChanged, this, &View::setFocusLineData);
+    if (line->active) {
+        setFocusLineActive(true);
+        setFocusLineData(line->position, line->yRotation, line->zRotation, line->length);
+    }
 }
 
-void View::copyFocusLine() {
-    const FocusLineData* line = vis_get_focus_line_data();
+void View::setFocusLineActive(bool active) {
     {
         std::lock_guard<std::mutex> hold(renderDataMutex);
-        // The console announces its focus line far more often than it moves: only a change
-        // starts a frame.
-        const uint8_t show = line->active ? 1 : 0;
-        if (renderData.showFocusLine == show && renderData.focusLinePosition == line->position &&
-            renderData.focusLineYAngle == line->yRotation && renderData.focusLineZAngle == line->zRotation &&
-            renderData.focusLineLength == line->length)
-            return;
-        renderData.showFocusLine = show;
-        renderData.focusLinePosition = line->position;
-        renderData.focusLineYAngle = line->yRotation;
-        renderData.focusLineZAngle = line->zRotation;
-        renderData.focusLineLength = line->length;
-        renderData.dirty = 1;
+        if (bool(renderData.focusLineActive) == active) return;
+        renderData.focusLineActive = active ? 1 : 0;
+        ++renderData.version;
     }
     changed();
+}
+
+void View::setFocusLineData(const QVector3D& position, float yRotation, float zRotation, float length) {
+    bool moved = false;
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        moved = renderData.focusLinePosition != position || renderData.focusLineYRotation != yRotation ||
+                renderData.focusLineZRotation != zRotation || renderData.focusLineLength != length;
+        renderData.focusLinePosition = position;
+        renderData.focusLineYRotation = yRotation;
+        renderData.focusLineZRotation = zRotation;
+        renderData.focusLineLength = length;
+        ++renderData.version;
+    }
+    // Frames are made on change only: the console announces its line far more often than it
+    // moves, and only a move needs a frame of its own.
+    if (moved) changed();
 }
 
 View::~View() {
@@ -450,6 +473,7 @@ void View::loadDimensions() {
         renderData.setRoomDimensions(dims);
         renderData.dirty = 1;
     }
+    loadSnapshotDimensions(dims);
     if (cameraFitted) resetCamera();
     else changed();
     // A room of more than 26.5 km corner to corner lets the eye go back further: the bound grows
@@ -467,6 +491,7 @@ void View::resetCamera() {
         renderData.setRoomDimensions(dims);
         w = renderData.viewportWidth, h = renderData.viewportHeight;
     }
+    loadSnapshotDimensions(dims);
     // Before its first resize the view has no size of its own yet: fit a 4:3 picture.
     if (w <= 1 || h <= 1) w = 4, h = 3;
     perspectiveCamera = fit_room_camera(dims, w, h);
@@ -477,6 +502,13 @@ void View::resetCamera() {
     orbit = perspectiveCamera;
     cameraFitted = true;
     applyCamera();
+}
+
+void View::loadSnapshotDimensions(const QVector3D& dims) {
+    std::lock_guard<std::mutex> hold(snapshotMutex);
+    snapshotRenderData.setRoomDimensions(dims);
+    fit_room_camera(dims, snapshot_render_size, snapshot_render_size).writeTo(snapshotRenderData);
+    ++snapshotRenderData.version;
 }
 
 void View::roomUpdated(bool lookChanged) {

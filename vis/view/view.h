@@ -126,7 +126,10 @@ public Q_SLOTS:
     // to the room and only the beams lit, scaled to 64 x 64 and stored under the icon id. The
     // view's own frames, camera and size stay as they are; snapshotComplete always follows, and a
     // picture that could not be drawn writes no icon.
-    void requestSnapshot(uint iconId, uint options);
+    void requestSnapshot(uint iconId, Vis::SnapshotOptions options);
+    // The global focus line, drawn with the next frame.
+    void setFocusLineActive(bool active);
+    void setFocusLineData(const QVector3D& position, float yRotation, float zRotation, float length);
     // Once a pass: the room's first active DMX camera takes the view over (its place, angles,
     // zoom and brightness) until it goes off; then the settings give the projection back.
     void followDMXCamera();
@@ -192,8 +195,8 @@ private:
     // The size the frames are drawn at: the widget's logical size times its pixel ratio, which a
     // move to another screen may change alone.
     void takeViewSize(int width, int height, qreal ratio);
-    // The focus line as the frames draw it, on every change of it.
-    void copyFocusLine();
+    // The snapshot record's room dimensions and its camera fitted to them.
+    void loadSnapshotDimensions(const QVector3D& dims);
     // The GL start of the chosen path: the workers' contexts, shared with the widget's, and their
     // shared data; the reason it failed, empty when it started.
     QString initialiseGL();
