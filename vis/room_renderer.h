@@ -56,9 +56,9 @@ public:
     void clearObjects();
     // The room's walls and floor, from the copied dimensions and datum.
     void buildRoomBox();
-    void addObjectMesh(const RoomObject& object, const TextureLoader& loader, PreviewImageMap* previews);
+    void addRenderObject(const RoomObject& object, const TextureLoader& loader, PreviewImageMap* previews);
     ObjectMesh* mesh(uint32_t itemId) const { return itemId < meshes.size() ? meshes[itemId].get() : nullptr; }
-    void writeAllMatrices();
+    void updateObjectTransforms();
     // The colour each object record is drawn in, and the heads whose lenses are drawn.
     std::vector<QVector3D> recordPaint(size_t records, std::vector<const FixtureMesh*>& heads) const;
     // The mesh whose own record each record is (none for the records a mesh keeps beside it).
