@@ -667,6 +667,34 @@ TEST_F(ViewTest, AMoveToAScreenOfAnotherPixelRatioDrawsAndPicksAtTheNewRatio) {
     EXPECT_EQ(picked.at(0).at(0).value<quint32>(), 41u);
 }
 
+// The frames are drawn at the widget's size times its pixel ratio, cut towards zero; a new size of
+// the room makes a new frame at once.
+TEST_F(ViewTest, TheFrameSizeIsCutTowardsZeroAndANewRoomSizeMakesAFrame) {
+    start();
+    if (!app) return;
+    std::unique_ptr<RatioView> view = openView<RatioView>();
+    ASSERT_TRUE(view->rendererStarted());
+    RenderData* record = nullptr;
+    int prepared = 0;
+    QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData* rd, bool) {
+        record = rd;
+        ++prepared;
+    });
+    view->ratio = 1.5;
+    view->resize(161, 121);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record != nullptr; }, 10000)) << "waiting for a frame at the new size";
+    ASSERT_TRUE(settle(*view));
+    {
+        std::lock_guard<std::mutex> hold(*record->mutex);
+        EXPECT_EQ(record->viewportWidth, 241);    // 241.5
+        EXPECT_EQ(record->viewportHeight, 181);   // 181.5
+    }
+    const int before = prepared;
+    Q_EMIT room->dimensionsChanged(room->dimensions);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prepared > before; }, 10000)) << "waiting for the frame of the new room size";
+    settle(*view);
+}
+
 // All views draw on the one render thread, and a view's tear-down waits for that thread. Closing
 // one view while another draws frame after frame, with the GUI thread busy for a moment just
 // before (as in a long tick), leaves the program running and the other view drawing.

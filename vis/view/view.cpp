@@ -103,7 +103,8 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion glVersion, QWidget* parent)
     }
     resetCamera();
     if (room) {
-        connect(room.get(), &Room::roomHasBeenCreated, this, &View::loadDimensions);
+        connect(room.get(), &Room::roomHasBeenCreated, this, &View::roomHasReset);
+        connect(room.get(), &Room::dimensionsChanged, this, &View::setViewportChanged);
         connect(room.get(), &Room::newShowFile, this, &View::resetCamera);
         connect(room.get(), &Room::datumChanged, this, &View::setRoomDatum);
         connect(room.get(), &Room::roomHasBeenUpdated, this, &View::roomUpdated);
@@ -482,6 +483,16 @@ void View::loadDimensions() {
     if (reach > 500 && reach > orbit.maxDistance) orbit.maxDistance = reach;
 }
 
+void View::roomHasReset() { loadDimensions(); }
+
+void View::setViewportChanged() {
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        renderData.dirty = 1;
+    }
+    changed();
+}
+
 void View::resetCamera() {
     QVector3D dims;
     if (room) ::withMutex(room.get(), [&] { dims = room->dimensions; });
@@ -742,8 +753,9 @@ void View::initializeGL() {
 void View::takeViewSize(int w, int h, qreal ratio) {
     std::lock_guard<std::mutex> hold(renderDataMutex);
     logicalWidth = w, logicalHeight = h, pixelRatio = ratio;
-    renderData.viewportWidth = std::max(1, int(std::lround(w * ratio)));
-    renderData.viewportHeight = std::max(1, int(std::lround(h * ratio)));
+    // Cut towards zero, as the copy onto the widget takes the widget's size in device pixels.
+    renderData.viewportWidth = std::max(1, int(ratio * w));
+    renderData.viewportHeight = std::max(1, int(ratio * h));
     renderData.dirty = 1;
 }
 

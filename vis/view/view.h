@@ -136,6 +136,10 @@ public Q_SLOTS:
     // Starts the next frame when the view is shown, no frame is waiting to be drawn, the renderer
     // it goes into is ready and something changed since the last one.
     void startPreparingNextFrame();
+    // The room was built anew: its dimensions are taken again and the next frame resets.
+    void roomHasReset();
+    // The room's size changed: the camera's matrices are made again with the next frame.
+    void setViewportChanged();
     // The renderers' throttle limit (0 while the GUI thread is slow, else 10).
     int drawsPerWait() const { return renderers[0].drawsPerWait.load(); }
 
@@ -256,7 +260,7 @@ private:
     bool ignoreNextProjection = false;
     int selectMode_ = MoveCamera;
     uint16_t source_ = 0;
-    float beamBrightness_ = 0.5f, roomBrightness_ = 1.0f;
+    float beamBrightness_ = 0.5f, roomBrightness_ = 0.5f;
     bool newRendering_ = true;
     std::unique_ptr<CameraState> dmxCamera;   // the DMX camera last followed
     bool dmxCameraOn = false;     // it is active now
