@@ -347,6 +347,8 @@ TEST_F(ViewTest, EveryFocusLineAnnouncementCountsAChangeAndOnlyANewStateOfTheSwi
         std::lock_guard<std::mutex> hold(*record->mutex);
         return std::make_tuple(record->version, record->focusLineActive, record->focusLinePosition, record->focusLineLength);
     };
+    // Hidden, the view prepares no frame: only the view itself counts in the record.
+    view->hide();
     FocusLineData* line = vis_get_focus_line_data();
     const int32_t before = std::get<0>(read());
     Q_EMIT line->allChanged(QVector3D(1, 2, 3), 10, 20, 4);
@@ -362,6 +364,7 @@ TEST_F(ViewTest, EveryFocusLineAnnouncementCountsAChangeAndOnlyANewStateOfTheSwi
     EXPECT_EQ(std::get<0>(read()), before + 3);
     EXPECT_EQ(std::get<1>(read()), on == 0 ? 1 : 0);
     Q_EMIT line->activeChanged(on != 0);
+    view->show();
     settle(*view);
 }
 
