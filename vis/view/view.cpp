@@ -136,6 +136,7 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion glVersion, QWidget* parent)
     connect(rw, &RenderWorker::sharedDataInitialised, this, &View::workerStarted, Qt::QueuedConnection);
     if (selectWorker) {
         connect(this, &View::requestSelectItemAtPos, selectWorker.data(), &SelectWorker::selectTargetAtPos);
+        connect(rw, &RenderWorker::selectTextureChanged, selectWorker.data(), &SelectWorker::setSelectTexture);
         connect(selectWorker.data(), &SelectWorker::targetSelected, this, &View::itemClicked, Qt::QueuedConnection);
         selectWorker->moveToThread(vis_start_prepare_thread());
     }
