@@ -264,7 +264,7 @@ void Widget::buildToolBar() {
         const bool on = settings_->showSourceMenu && !settings_->isPellix;
         if (sourceComboAction_) sourceComboAction_->setVisible(on);
         sourceSeparator_->setVisible(on);
-        sourceLabel_->setVisible(on);
+        if (sourceLabel_) sourceLabel_->setVisible(on);
     };
     showSource();
     connect(settings_.get(), &Settings::showSourceMenuChanged, this, showSource);
@@ -300,7 +300,7 @@ void Widget::swapViewIntensity() {
 void Widget::updateIsPellix(bool pellix) {
     if (selectElements_) selectElements_->setVisible(!pellix);
     if (fixedSource_ || pellix) {
-        menus = {viewMenu_};
+        if (viewMenu_) menus = {viewMenu_};
     } else if (viewMenu_ && sourceMenu_) {
         menus = {viewMenu_, sourceMenu_};
     }

@@ -4,6 +4,10 @@
 // brightness, reset) and, where the source can be chosen, its "Source" menu. A pane of a fixed
 // source names its output in the highlight colours instead. While the tool bar is hidden a thin
 // bar over the view shows the source, the projection and the frame rate.
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
 #include <memory>
@@ -12,12 +16,8 @@
 #include "vis/view/view.h"
 #include "vis/window/window_child.h"
 
-class QAction;
 class QComboBox;
-class QMenu;
-class QActionGroup;
 class QFrame;
-class QLabel;
 
 namespace Vis {
 
@@ -75,12 +75,12 @@ private:
 
     int slot_;
     bool fixedSource_ = false;
-    QAction* selectElements_ = nullptr;
+    QPointer<QAction> selectElements_;
     QAction* reset_ = nullptr;
     QAction* fit_ = nullptr;
     QAction* intensity_ = nullptr;
-    QMenu* viewMenu_ = nullptr;
-    QMenu* sourceMenu_ = nullptr;
+    QPointer<QMenu> viewMenu_;
+    QPointer<QMenu> sourceMenu_;
     QPointer<QComboBox> sourceCombo_;
     QAction* sourceComboAction_ = nullptr;
     QAction* sourceSeparator_ = nullptr;
@@ -89,13 +89,13 @@ private:
     QString outputName_;
     QActionGroup* modeGroup_ = nullptr;
     QActionGroup* projectionGroup_ = nullptr;
-    QActionGroup* sourceGroup_ = nullptr;
+    QPointer<QActionGroup> sourceGroup_;
     QAction* createGrid_ = nullptr;
     QFrame* overlayBar_ = nullptr;
     QFrame* toolbarFrame_ = nullptr;
     QLabel* projectionLabel_ = nullptr;
     QLabel* fpsLabel_ = nullptr;
-    QLabel* sourceLabel_ = nullptr;
+    QPointer<QLabel> sourceLabel_;
     bool labelsPlaced_ = false;
     QPointer<View> view_;
     std::shared_ptr<Settings> settings_;
