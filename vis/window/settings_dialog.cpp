@@ -34,6 +34,23 @@ namespace {
 
 constexpr uint32_t new_rendering = 0x400;
 
+// The host's interfaces into the combo, the one in use chosen; each item carries its address and
+// mask.
+void fill_interface_combo(QComboBox& combo) {
+    int active = -1;
+    for (const InterfaceChoice& c : interface_choices(host_interface_addresses(), setup_value(opt_ip_address), &active))
+        combo.addItem(c.text, QVariant::fromValue(c.data));
+    if (active >= 0) combo.setCurrentIndex(active);
+}
+
+// Moves the program to the interface of a combo item; true when that changed it. The program
+// decides (its hook); without one nothing changes.
+bool apply_interface_choice(const QVariant& chosen) {
+    if (!chosen.isValid() || !vis_hooks().choose_interface) return false;
+    const quint64 data = chosen.toULongLong();
+    return vis_hooks().choose_interface(interface_choice_address(data), interface_choice_mask(data));
+}
+
 // The check boxes against their render option bits: on means the bit set, or clear.
 struct OptionBox {
     const char* name;
@@ -220,19 +237,13 @@ void SettingsDialog::reconnectInterfaceCombo() {
     if (!ipAddrCombo) return;
     disconnect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
     ipAddrCombo->clear();
-    int active = -1;
-    for (const InterfaceChoice& c : interface_choices(host_interface_addresses(), setup_value(opt_ip_address), &active))
-        ipAddrCombo->addItem(c.text, QVariant::fromValue(c.data));
-    if (active >= 0) ipAddrCombo->setCurrentIndex(active);
+    fill_interface_combo(*ipAddrCombo);
     connect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
 }
 
 void SettingsDialog::updateInterface(int index) {
-    if (!ipAddrCombo || index < 0 || !vis_hooks().choose_interface) return;
-    const QVariant chosen = ipAddrCombo->itemData(index);
-    if (!chosen.isValid()) return;
-    const quint64 data = chosen.toULongLong();
-    if (vis_hooks().choose_interface(interface_choice_address(data), interface_choice_mask(data))) refreshConsoleList();
+    if (!ipAddrCombo || index < 0) return;
+    if (apply_interface_choice(ipAddrCombo->itemData(index))) refreshConsoleList();
 }
 
 void SettingsDialog::updateConsoleList() {
