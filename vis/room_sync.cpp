@@ -211,6 +211,11 @@ bool sync_trackers(Vis::Room& room) {
 
 }  // namespace
 
+void vis_apply_layout_flags(Vis::Room& room) {
+    for (const LayoutItem* item = layout_item_list; item; item = item->next)
+        if (Vis::RoomObject* o = room.object(item->id)) o->plotFlag = uint8_t(item->flags & 1);
+}
+
 void vis_apply_layout_placements(Vis::Room& room) {
     for (const LayoutItem* item = layout_item_list; item; item = item->next) {
         Vis::RoomObject* o = room.object(item->id);
@@ -237,6 +242,7 @@ bool vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
         vis_change_flags &= uint16_t(~flags);
     }
     room.objectsMoved = false;
+    vis_apply_layout_flags(room);
     if (layoutMoved) vis_apply_layout_placements(room);
     if (vis_has_views()) vis_decode_layout_heads(room, vis_dmx_image(), 0);
     const bool selection = room.syncSelection();
