@@ -141,11 +141,8 @@ void TextureStore::releaseAll() {
     textures.clear();
     std::lock_guard hold(mutex);
     idsByPath.clear();
-    // Only the pictures this program carries: a table entry without a picture has nothing to read.
-    for (const TextureEntry& e : textureTable()) {
-        const QString name = QString::fromLatin1(e.resource);
-        if (!builtin_picture(name).isNull() || QFile::exists(name)) queue.emplace_back(e.number, name);
-    }
+    // The whole built-in set: a picture this program lacks is logged when its load fails.
+    for (const TextureEntry& e : textureTable()) queue.emplace_back(e.number, QString::fromLatin1(e.resource));
 }
 
 void TextureStore::releaseAllGL2() { releaseAll(); }
