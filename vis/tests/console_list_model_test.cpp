@@ -237,6 +237,7 @@ TEST_F(ConsoleChoiceListTest, PickingAnInterfaceMovesTheVisualiserToIt) {
         picked_interface[0] = address, picked_interface[1] = mask;
         return true;
     };
+    hear(0, make_ipv4(10, 0, 0, 7), open_console, "A");
     Vis::SettingsDialog dialog;
     QComboBox* list = dialog.interfaceCombo();
     ASSERT_NE(list, nullptr);
@@ -248,6 +249,9 @@ TEST_F(ConsoleChoiceListTest, PickingAnInterfaceMovesTheVisualiserToIt) {
     list->setCurrentIndex(0);
     EXPECT_EQ(picked_interface[0], make_ipv4(127, 10, 0, 5));
     EXPECT_EQ(picked_interface[1], make_ipv4(255, 0, 0, 0));
+    // The consoles heard stay listed until they age out.
+    EXPECT_NE(console_list[0].heard_tick, 0u);
+    EXPECT_EQ(dialog.consoleModel()->rowCount(), 1);
 }
 
 }  // namespace

@@ -243,7 +243,8 @@ void SettingsDialog::reconnectInterfaceCombo() {
 
 void SettingsDialog::updateInterface(int index) {
     if (!ipAddrCombo || index < 0) return;
-    if (apply_interface_choice(ipAddrCombo->itemData(index))) refreshConsoleList();
+    // The program re-opens its sockets on the new interface; the consoles heard age out as usual.
+    apply_interface_choice(ipAddrCombo->itemData(index));
 }
 
 void SettingsDialog::updateConsoleList() {
