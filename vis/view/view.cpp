@@ -105,7 +105,7 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion glVersion, QWidget* parent)
     if (room) {
         connect(room.get(), &Room::roomHasBeenCreated, this, &View::roomHasReset);
         connect(room.get(), &Room::dimensionsChanged, this, &View::setViewportChanged);
-        connect(room.get(), &Room::newShowFile, this, &View::resetCamera);
+        connect(room.get(), &Room::newShowFile, this, &View::resetCameraViews);
         connect(room.get(), &Room::datumChanged, this, &View::setRoomDatum);
         connect(room.get(), &Room::roomHasBeenUpdated, this, &View::roomUpdated);
         // Queued: the request may come while the view is in the middle of its own drawing.
