@@ -106,6 +106,16 @@ GlSetup& gl_setup(bool gl3) {
 
 // A room of 20 x 8 m seen from the audience, with N heads in rows 3 m up, each beam lit, and a
 // bar hung over them.
+// A mesh of that range at `at`, its record written as the prepare pass writes it.
+void place_mesh(RoomRenderer& r, uint32_t id, std::unique_ptr<ObjectMesh> m, const DrawRange& range, const QMatrix4x4& at) {
+    m->range = range;
+    m->modelMatrix = at;
+    m->writeMatrices(r.objectData, true, r.renderData.view, r.renderData.vpMatrix);
+    m->storeRanges(r.objectData, {});
+    if (r.meshes.size() <= id) r.meshes.resize(size_t(id) + 1);
+    r.meshes[id] = std::move(m);
+}
+
 void fill_room(RoomRenderer& r, int heads, bool gl3) {
     r.clearObjects();
     r.textureStore = &gl_setup(gl3).pictures;
@@ -133,20 +143,16 @@ void fill_room(RoomRenderer& r, int heads, bool gl3) {
         FixtureBody bar;
         const float bar_size[3] = {19.5f, 0.3f, 0.3f};
         buildFixtureBody(bar, r.geometry, 1, bar_size, 0.1f);
-        const uint32_t index = append_object_record(r.objectData, uint32_t(heads + 1), false);
         QMatrix4x4 at;
         at.translate(0, 3.6f, 0);
-        write_record_matrices(*r.objectData.at(index), at, rd.view, rd.vpMatrix);
-        write_record_range(*r.objectData.at(index), bar.body);
+        place_mesh(r, uint32_t(heads + 1), std::make_unique<ObjectMesh>(r.objectData, uint32_t(heads + 1), false), bar.body, at);
     }
     const int per_row = 40;
     for (int i = 0; i < heads; ++i) {
         const float x = -9.5f + 19.0f * float(i % per_row) / float(per_row - 1), z = -3.5f + 0.5f * float(i / per_row);
-        const uint32_t index = append_object_record(r.objectData, uint32_t(i + 1), true);
         QMatrix4x4 at;
         at.translate(x, 3, z);
-        write_record_matrices(*r.objectData.at(index), at, rd.view, rd.vpMatrix);
-        write_record_range(*r.objectData.at(index), body.body);
+        place_mesh(r, uint32_t(i + 1), std::make_unique<FixtureMesh>(r.objectData, uint32_t(i + 1), true), body.body, at);
         std::vector<BeamRenderData>& beams = r.beamRecords[uint32_t(i + 1)];
         beams.emplace_back(r.beams);
         LightElement e;

@@ -21,6 +21,13 @@ public:
     // The yoke record's matrices (when the yoke moved or when forced) and selection state.
     void writeYoke(ObjectDataArray& data, bool force, const QMatrix4x4& view, const QMatrix4x4& viewProjection);
     void syncYoke(ObjectDataArray& data, const RoomObject& object);
+    // No beam throws its light onto a moving fixture.
+    void drawGL2(const GeometryBuffer&, QOpenGLFunctions_2_0&) const override {}
+    // The base black, then the yoke part by part at 0.1 and 0.15 of the brightness.
+    void drawMountGL2(QOpenGLFunctions_2_0& gl, float brightness) const;
+    // The base, then the yoke's record bound and its parts in their pictures.
+    void drawMountGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                      SharedRenderDataGL3& shared) const;
 
     std::vector<DrawRange> mountParts;
     uint32_t yokeDataIndex = 0;
@@ -37,6 +44,14 @@ public:
     void syncWithObject(ObjectDataArray& data, const RoomObject& object) override;
     void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
                         const RenderData& rd) override;
+
+    // The head first, then base and yoke.
+    void drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                         const SharedRenderDataGL2& shared, float brightness) const override;
+    void drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                 SharedRenderDataGL3& shared) const override;
+    void drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                    SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const override;
 
     void collectLensHeads(std::vector<const FixtureMesh*>& out) const override {
         if (head) head->collectLensHeads(out);
@@ -58,6 +73,14 @@ public:
     void syncWithObject(ObjectDataArray& data, const RoomObject& object) override;
     void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
                         const RenderData& rd) override;
+
+    // Every bar first, then base and yoke.
+    void drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                         const SharedRenderDataGL2& shared, float brightness) const override;
+    void drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                 SharedRenderDataGL3& shared) const override;
+    void drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                    SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const override;
 
     void collectLensHeads(std::vector<const FixtureMesh*>& out) const override {
         for (const std::unique_ptr<FixtureMesh>& bar : barMeshes) out.push_back(bar.get());

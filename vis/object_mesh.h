@@ -18,11 +18,23 @@
 #include "vis/geometry_buffer.h"
 #include "vis/render_data.h"
 
+class QOpenGLFunctions_2_0;
+class QOpenGLFunctions_3_3_Core;
+
 namespace Vis {
 
 class RoomObject;
 class Fixture;
 class PreviewImageMap;
+class TextureStore;
+struct SharedRenderDataGL3;
+
+// What the fixed-function passes draw a mesh with: the render worker's texture store and its
+// media servers' preview pictures (either may be missing).
+struct SharedRenderDataGL2 {
+    TextureStore* textures = nullptr;
+    PreviewImageMap* previews = nullptr;
+};
 
 // Turns a picture file name into a texture number of the renderer's texture store.
 using TextureLoader = std::function<int(const QString&)>;
@@ -103,6 +115,18 @@ public:
     virtual void loadResources(const TextureLoader&, PreviewImageMap*) {}
     virtual bool updatesElements() const { return false; }
     virtual void updateElements(BeamArray&, RoomObject&, std::vector<BeamRenderData>&, const RenderData&) {}
+    // The fixed-function colour pass (room brightness b): the attachment colour when the record
+    // shows one, else b x colour.
+    virtual void drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                                 const SharedRenderDataGL2& shared, float brightness) const;
+    // The fixed-function passes without colour (a beam's projection onto the mesh).
+    virtual void drawGL2(const GeometryBuffer& g, QOpenGLFunctions_2_0& gl) const;
+    // The shader path's body pass: the record bound to the objectData block, the range's picture.
+    virtual void drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                         SharedRenderDataGL3& shared) const;
+    // The shader path's lens pass (the lens program bound): every lens and bulb in its light.
+    virtual void drawLenses(QOpenGLFunctions_3_3_Core&, const ObjectDataArray&, const GeometryBuffer&,
+                            SharedRenderDataGL3&, const QMatrix4x4& /*viewProjection*/) const {}
     // False for meshes that draw nothing.
     virtual bool draws() const { return true; }
     // The heads whose lenses this mesh carries (itself, a moving head's head, a bar of each tilt).
@@ -126,6 +150,10 @@ class EmptyObjectMesh : public ObjectMesh {
 public:
     using ObjectMesh::ObjectMesh;
     std::unique_ptr<ObjectMesh> clone() const override { return std::make_unique<EmptyObjectMesh>(*this); }
+    void drawGL2Coloured(QOpenGLFunctions_2_0&, const ObjectDataArray&, const GeometryBuffer&, const SharedRenderDataGL2&,
+                         float) const override {}
+    void drawGL2(const GeometryBuffer&, QOpenGLFunctions_2_0&) const override {}
+    void drawGL3(QOpenGLFunctions_3_3_Core&, const ObjectDataArray&, const GeometryBuffer&, SharedRenderDataGL3&) const override {}
     bool draws() const override { return false; }
 };
 
@@ -136,6 +164,12 @@ public:
     std::unique_ptr<ObjectMesh> clone() const override { return std::make_unique<FormMesh>(*this); }
     void syncWithObject(ObjectDataArray& data, const RoomObject& object) override;
     void loadResources(const TextureLoader& loader, PreviewImageMap* previews) override;
+    // The solid dark (or white while it shows a preview), then the preview, the picture or the outline.
+    void drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                         const SharedRenderDataGL2& shared, float brightness) const override;
+    // The solid, then the face in its picture or in the media server's preview once one has come.
+    void drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                 SharedRenderDataGL3& shared) const override;
     void setMediaServer(uint32_t n);
 
     DrawRange faceRange;
@@ -164,6 +198,11 @@ public:
                         const RenderData& rd) override;
     void collectLensHeads(std::vector<const FixtureMesh*>& out) const override { out.push_back(this); }
     void collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const override;
+    // The body at b x colour, then each element's lens cells through the spot picture or their gobo's.
+    void drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                         const SharedRenderDataGL2& shared, float brightness) const override;
+    void drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                    SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const override;
     // As bar b of a multi-tilt head: that bar's beam matrix and element b's selection, and per
     // frame element b's light and the beam from its first cell. Past any of the counts, nothing.
     void syncBar(ObjectDataArray& data, const RoomObject& fixture, size_t b);
@@ -192,6 +231,11 @@ public:
     void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
                         const RenderData& rd) override;
     void collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const override;
+    // The bulbs in their light, then the rod at b x 0.2.
+    void drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                         const SharedRenderDataGL2& shared, float brightness) const override;
+    void drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                    SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const override;
 
     std::vector<BulbDraw> bulbDraws;
 };

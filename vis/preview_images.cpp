@@ -41,7 +41,7 @@ void PreviewImageMap::addRequested() {
     std::lock_guard hold_requests(requestMutex);
     std::lock_guard hold_images(imageMutex);
     for (uint32_t n : requests)
-        if (n >= 1 && n <= preview_max_server && !images.count(n)) images.emplace(n, PreviewEntry{});
+        if (n <= preview_max_server && !images.count(n)) images.emplace(n, PreviewEntry{});
 }
 
 uint32_t PreviewImageMap::elapsedMs() {
@@ -81,7 +81,8 @@ void PreviewImageMap::updateTextures(uint32_t dt) {
             }
         }
         PreviewPicture picture;
-        const bool got = vis_hooks().media_live_image && vis_hooks().media_live_image(number - 1, picture);
+        // Number 0 is the slot of no media server: it never has a picture.
+        const bool got = number >= 1 && vis_hooks().media_live_image && vis_hooks().media_live_image(number - 1, picture);
         // A picture whose bytes do not cover its size is none: nothing is read past its end.
         const uint64_t needed = uint64_t(picture.width) * picture.height * 4;
         if (got && picture.width && picture.height && picture.bytes.size() >= needed)

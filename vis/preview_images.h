@@ -35,7 +35,7 @@ public:
     // Any thread: a media server's preview is wanted (1-based).
     void request(uint32_t server);
     std::vector<uint32_t> requested();
-    // Render side: one entry per requested server numbered up to 50; the requests stay.
+    // Render side: one entry per requested number up to 50; the requests stay.
     void addRequested();
 
     // Render thread, context current (one form for each path; they behave alike): the entries

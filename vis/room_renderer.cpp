@@ -85,28 +85,6 @@ void RoomRenderer::buildRoomBox() {
     roomBox.texture = 15;
 }
 
-std::vector<QVector3D> RoomRenderer::recordPaint(size_t records, std::vector<const FixtureMesh*>& heads) const {
-    // Fixtures wear their meshes' paint; every other record stays white under its texture.
-    std::vector<QVector3D> paint(records, QVector3D(1, 1, 1));
-    for (const std::unique_ptr<ObjectMesh>& m : meshes) {
-        if (!m) continue;
-        if (m->dataIndex < paint.size()) paint[m->dataIndex] = m->colour;
-        if (const auto* yoked = dynamic_cast<const YokedMesh*>(m.get()); yoked && yoked->yokeDataIndex < paint.size())
-            paint[yoked->yokeDataIndex] = m->colour;
-        m->collectLensHeads(heads);
-    }
-    for (const FixtureMesh* head : heads)
-        if (head->dataIndex < paint.size()) paint[head->dataIndex] = head->colour;
-    return paint;
-}
-
-std::vector<const ObjectMesh*> RoomRenderer::recordMeshes(size_t records) const {
-    std::vector<const ObjectMesh*> owners(records, nullptr);
-    for (const std::unique_ptr<ObjectMesh>& m : meshes)
-        if (m && m->dataIndex < owners.size()) owners[m->dataIndex] = m.get();
-    return owners;
-}
-
 std::vector<LensDraw> RoomRenderer::lensDraws() const {
     std::vector<LensDraw> out;
     for (const std::unique_ptr<ObjectMesh>& m : meshes)

@@ -59,10 +59,6 @@ public:
     void addRenderObject(const RoomObject& object, const TextureLoader& loader, PreviewImageMap* previews);
     ObjectMesh* mesh(uint32_t itemId) const { return itemId < meshes.size() ? meshes[itemId].get() : nullptr; }
     void updateObjectTransforms();
-    // The colour each object record is drawn in, and the heads whose lenses are drawn.
-    std::vector<QVector3D> recordPaint(size_t records, std::vector<const FixtureMesh*>& heads) const;
-    // The mesh whose own record each record is (none for the records a mesh keeps beside it).
-    std::vector<const ObjectMesh*> recordMeshes(size_t records) const;
     // Every lens and bulb the lens pass draws, in mesh order.
     std::vector<LensDraw> lensDraws() const;
     // The forms whose face shows a picture file or a media server's preview, each with the GL
@@ -99,7 +95,7 @@ public:
     // The beams' haze into the beam target, blurred once each way and merged onto the picture.
     // The lit lenses are added there too, so they glow.
     void drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride,
-                      const std::vector<LensDraw>& lenses, uint32_t objectCount, uint32_t objectStride);
+                      const std::vector<LensDraw>& lenses, const ObjectDataArray& objects);
     void resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height);
     // The selection glow's source and its blur, at 1 / 2.2 of the view.
     void resizeGlowTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height);
@@ -122,7 +118,6 @@ public:
     bool renderGL2(const FramebufferFunctions& fb);
     // The room's inner faces in their greys and its outline.
     void drawRoomBoxGL2(QOpenGLFunctions_2_0& gl);
-    void drawFormGL2(QOpenGLFunctions_2_0& gl, const FormMesh& form, const ObjectData& d, float brightness);
     // Every lit beam's picture added onto the surfaces inside it (no shadows on this path).
     void drawProjectionsGL2(QOpenGLFunctions_2_0& gl);
     QImage outputImageGL2(const FramebufferFunctions& fb);

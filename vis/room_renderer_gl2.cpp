@@ -4,7 +4,6 @@
 // the room by six clip planes, and the light each beam throws onto the surfaces in its picture.
 // No shadows, no picking, no post passes.
 #include <algorithm>
-#include <cstring>
 
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
@@ -32,10 +31,6 @@ const void* byte_offset(uint32_t offset) { return reinterpret_cast<const void*>(
 
 void draw_triangles(QOpenGLFunctions_2_0& gl, uint32_t offset, int32_t count) {
     if (count > 0) gl.glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, byte_offset(offset));
-}
-
-void draw_lines(QOpenGLFunctions_2_0& gl, uint32_t offset, int32_t count) {
-    if (count > 0) gl.glDrawElements(GL_LINES, GLsizei(count), GL_UNSIGNED_INT, byte_offset(offset));
 }
 
 // The room's six walls as world-space clip planes, each 1 cm outside its wall.
@@ -122,81 +117,15 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
         gl->glEnableClientState(GL_VERTEX_ARRAY);
         gl->glVertexPointer(3, GL_FLOAT, sizeof(Vertex), byte_offset(0));
 
-        // Bodies in flat colours, their outlines darker over them.
+        // Every mesh in its colours: bodies flat, lenses and form faces through their pictures.
         const float room = renderData.roomBrightness;
-        std::vector<const FixtureMesh*> heads;
-        const std::vector<QVector3D> paint = recordPaint(objectData.size(), heads);
-        const std::vector<const ObjectMesh*> owners = recordMeshes(objectData.size());
+        const SharedRenderDataGL2 shared{textureStore, previewImages};
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
         gl->glPolygonOffset(1, 1);
-        // A mover's base is drawn black and its yoke part by part: the outside at 0.1, the faces
-        // towards the head at 0.15 of the room's brightness.
-        std::vector<const YokedMesh*> yokes(objectData.size(), nullptr);
-        for (const std::unique_ptr<ObjectMesh>& m : meshes)
-            if (const auto* yoked = dynamic_cast<const YokedMesh*>(m.get()); yoked && yoked->yokeDataIndex < yokes.size())
-                yokes[yoked->yokeDataIndex] = yoked;
-        const float yoke_shades[2] = {0.1f, 0.15f};
-        for (uint32_t i = 0; i < objectData.size(); ++i) {
-            const ObjectData& d = *objectData.at(i);
-            if (d.bodyTriCount == 0) continue;
-            gl->glPushMatrix();
-            gl->glMultMatrixf(d.modelMatrix);
-            if (const YokedMesh* yoke = yokes[i]; yoke && !yoke->mountParts.empty()) {
-                for (size_t k = 0; k < yoke->mountParts.size(); ++k) {
-                    const DrawRange& part = yoke->mountParts[k];
-                    const float c = yoke_shades[std::min<size_t>(k, 1)] * room;
-                    gl->glColor3f(c, c, c);
-                    draw_triangles(*gl, part.triOffset, part.triCount);
-                    gl->glColor3f(c * 0.5f, c * 0.5f, c * 0.5f);
-                    draw_lines(*gl, part.lineOffset, part.lineCount);
-                }
-                gl->glPopMatrix();
-                continue;
-            }
-            if (const auto* form = dynamic_cast<const FormMesh*>(owners[i])) {
-                drawFormGL2(*gl, *form, d, room);
-                gl->glPopMatrix();
-                continue;
-            }
-            // A set object lit by a colour-linked head wears that colour, as on the shader path.
-            // Any other set object, and every fixture part: the room's brightness of its own colour.
-            const bool base = owners[i] && dynamic_cast<const YokedMesh*>(owners[i]);
-            const QVector3D c = base                    ? QVector3D(0, 0, 0)
-                                : d.fixtureFlag         ? paint[i] * room
-                                : d.attachColour[3] > 0 ? QVector3D(d.attachColour[0], d.attachColour[1], d.attachColour[2])
-                                : owners[i]             ? owners[i]->colour * room
-                                                        : QVector3D(0.8f, 0.8f, 0.8f) * room;
-            gl->glColor3f(c.x(), c.y(), c.z());
-            draw_triangles(*gl, d.bodyTriOffset, int32_t(d.bodyTriCount));
-            gl->glColor3f(c.x() * 0.5f, c.y() * 0.5f, c.z() * 0.5f);
-            draw_lines(*gl, d.bodyLineOffset, int32_t(d.bodyLineCount));
-            gl->glPopMatrix();
-        }
-        // Lenses over their bodies, each in the light it sends out through its picture (the spot,
-        // or its gobo's); bulbs glow plain.
-        gl->glPolygonOffset(-1, -1);
-        gl->glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        gl->glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        gl->glEnable(GL_BLEND);
         gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        for (const LensDraw& lens : lensDraws()) {
-            const ObjectData* d = objectData.at(lens.dataIndex);
-            if (!d) continue;
-            const unsigned picture = lens.texture && textureStore ? textureStore->iconTextureGL2(int(lens.texture)) : 0;
-            if (picture) gl->glEnable(GL_TEXTURE_2D);
-            else gl->glDisable(GL_TEXTURE_2D);
-            gl->glBindTexture(GL_TEXTURE_2D, picture);
-            gl->glPushMatrix();
-            gl->glMultMatrixf(d->modelMatrix);
-            gl->glColor3f(lens.colour.x(), lens.colour.y(), lens.colour.z());
-            draw_triangles(*gl, lens.range.triOffset, lens.range.triCount);
-            gl->glPopMatrix();
-        }
-        gl->glBindTexture(GL_TEXTURE_2D, 0);
-        gl->glDisable(GL_TEXTURE_2D);
-        gl->glDisable(GL_BLEND);
-        gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        for (const std::unique_ptr<ObjectMesh>& m : meshes)
+            if (m) m->drawGL2Coloured(*gl, objectData, geometry, shared, room);
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
         if (drawRoomBox) drawRoomBoxGL2(*gl);
 
@@ -233,42 +162,6 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     gl->glPopAttrib();
     gl->glFinish();
     return buffers;
-}
-
-// A form's solid in the room's brightness b of a dark grey (or its attachment colour), then its
-// picture face: a media server's preview once one has come, else its picture, lit by b x min(1.5b,
-// 1). A form without a face, or whose face is the 20 % grey, shows its outline instead.
-void RoomRenderer::drawFormGL2(QOpenGLFunctions_2_0& gl, const FormMesh& form, const ObjectData& d, float b) {
-    const bool attached = d.attachColour[3] > 0;
-    const QVector3D attach(d.attachColour[0], d.attachColour[1], d.attachColour[2]);
-    const QVector3D solid = attached ? attach : QVector3D(0.2f, 0.2f, 0.2f) * b;
-    gl.glColor3f(solid.x(), solid.y(), solid.z());
-    draw_triangles(gl, form.range.triOffset, form.range.triCount);
-    const bool face = !form.faceRange.empty();
-    const unsigned preview = face && form.showsPreview && previewImages ? previewImages->displayedTexture(form.mediaServer) : 0;
-    unsigned picture = preview;
-    QVector3D lit(0.8f, 0.8f, 0.8f);
-    if (!preview) {
-        if (!face || form.faceRange.texture == 23) {
-            gl.glColor3f(0.8f * b, 0.8f * b, 0.8f * b);
-            draw_lines(gl, form.range.lineOffset, form.range.lineCount);
-            return;
-        }
-        lit = attached ? attach : QVector3D(1, 1, 1) * (b * std::min(1.5f * b, 1.0f));
-        picture = textureStore ? textureStore->iconTextureGL2(form.faceRange.texture) : 0;
-    }
-    gl.glPolygonOffset(-2, -2);
-    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
-    gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    if (picture) gl.glEnable(GL_TEXTURE_2D);
-    gl.glBindTexture(GL_TEXTURE_2D, picture);
-    gl.glColor3f(lit.x(), lit.y(), lit.z());
-    draw_triangles(gl, form.faceRange.triOffset, form.faceRange.triCount);
-    gl.glBindTexture(GL_TEXTURE_2D, 0);
-    gl.glDisable(GL_TEXTURE_2D);
-    gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    gl.glPolygonOffset(1, 1);
 }
 
 void RoomRenderer::drawRoomBoxGL2(QOpenGLFunctions_2_0& gl) {
@@ -319,23 +212,6 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
     gl.glDisable(GL_CLIP_PLANE5);
     for (int i = 0; i < 5; ++i) gl.glEnable(GLenum(GL_CLIP_PLANE0 + i));
     const QMatrix4x4 world;
-    // Each record's object box in world space, so a beam is projected only onto what it reaches;
-    // records without a box of their own (parts of a head) are always drawn.
-    std::vector<const QVector3D*> boxes(objectData.size(), nullptr);
-    // Movers and multi-tilt heads take no projected light: neither their base and yoke nor
-    // their heads.
-    std::vector<bool> unlit(objectData.size(), false);
-    for (const std::unique_ptr<ObjectMesh>& m : meshes) {
-        if (m && m->dataIndex < boxes.size()) boxes[m->dataIndex] = &m->corners[8];
-        const auto* yoked = dynamic_cast<const YokedMesh*>(m.get());
-        if (!yoked) continue;
-        std::vector<const FixtureMesh*> heads;
-        yoked->collectLensHeads(heads);
-        for (const uint32_t i : {yoked->dataIndex, yoked->yokeDataIndex})
-            if (i < unlit.size()) unlit[i] = true;
-        for (const FixtureMesh* head : heads)
-            if (head->dataIndex < unlit.size()) unlit[head->dataIndex] = true;
-    }
     for (const auto& [itemId, list] : beamRecords) {
         (void)itemId;
         for (const BeamRenderData& b : list) {
@@ -350,17 +226,11 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
             projectionClipper.clear();
             projectionClipper.setViewer(source);
             projectionClipper.setFrustum(source, b.sidePlanes[0], b.sidePlanes[1], b.sidePlanes[2], b.sidePlanes[3]);
-            for (uint32_t i = 0; i < objectData.size(); ++i) {
-                const ObjectData& o = *objectData.at(i);
-                if (o.bodyTriCount == 0 || unlit[i]) continue;
-                if (boxes[i] && !projectionClipper.boxInFrustum(boxes[i])) continue;
-                QMatrix4x4 model;
-                std::memcpy(model.data(), o.modelMatrix, sizeof(o.modelMatrix));
-                b.applyGL2Projection(model, gl, beams);
-                gl.glPushMatrix();
-                gl.glMultMatrixf(o.modelMatrix);
-                draw_triangles(gl, o.bodyTriOffset, int32_t(o.bodyTriCount));
-                gl.glPopMatrix();
+            // Only onto what the beam's pyramid reaches; a mesh that takes no light draws nothing.
+            for (const std::unique_ptr<ObjectMesh>& m : meshes) {
+                if (!m || !m->draws() || !projectionClipper.boxInFrustum(&m->corners[8])) continue;
+                b.applyGL2Projection(m->modelMatrix, gl, beams);
+                m->drawGL2(geometry, gl);
             }
             if (drawRoomBox && roomFaces.triCount > 0) {
                 // The room box is built in world coordinates; only its faces turned to the camera

@@ -102,6 +102,16 @@ bool RoomRenderer::initialiseGL3() {
     if (!projectionFramebuffer) gl->glGenFramebuffers(1, &projectionFramebuffer);
     if (!objectBuffer) gl->glGenBuffers(1, &objectBuffer);
     if (!beamBuffer) gl->glGenBuffers(1, &beamBuffer);
+    // The geometry's buffers, filled at once with what the buffer holds; a rebuild uploads again.
+    gl->glBindVertexArray(vertexArray);
+    geometry.createBuffers(false);
+    if (geometry.upload()) {
+        for (GLuint a = 0; a < 3; ++a) gl->glEnableVertexAttribArray(a);
+        gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(0));
+        gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
+        gl->glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(offsetof(Vertex, normal)));
+    }
+    gl->glBindVertexArray(0);
     resizeOwnTexturesGL3(8, 8);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     const GLenum status = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -226,9 +236,8 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glDisable(GL_BLEND);
     gl->glDisable(GL_CULL_FACE);
 
-    std::vector<const FixtureMesh*> heads;
-    const std::vector<QVector3D> paint = recordPaint(objects.size(), heads);
     const std::vector<LensDraw> lenses = lensDraws();
+    const std::vector<std::pair<const FormMesh*, unsigned>> faces = pictureFaces();
     auto drawn = [&](uint32_t i) {
         const ObjectData& d = *objects.at(i);
         return d.bodyTriCount != 0 && (i != boxIndex || drawRoomBox);
@@ -256,63 +265,26 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     // The floor and the rear wall wear the room box's picture, a dim grey, so the lit objects
     // stand out from them.
     const unsigned boxPicture = textureStore ? textureStore->iconTexture(roomBox.texture) : 0;
-    // A set object wears the picture of its range's texture number (the rigging's grey), and so
-    // do a head's body, a mover's base and, part by part, its yoke.
-    std::vector<const ObjectMesh*> owners = recordMeshes(objects.size());
-    for (const FixtureMesh* head : heads)
-        if (head->dataIndex < owners.size()) owners[head->dataIndex] = head;
-    std::vector<const YokedMesh*> yokes(objects.size(), nullptr);
+    // Every mesh's body pass: a set object wears the picture of its range's texture number (the
+    // rigging's grey), and so do a head's body, a mover's base and, part by part, its yoke; a
+    // form's face its picture or its media server's preview.
+    shared.objectBuffer = objectBuffer;
+    shared.objectStride = objectStride;
+    shared.textures = textureStore;
+    shared.previews = previewImages;
     for (const std::unique_ptr<ObjectMesh>& m : meshes)
-        if (const auto* yoked = dynamic_cast<const YokedMesh*>(m.get()); yoked && yoked->yokeDataIndex < yokes.size())
-            yokes[yoked->yokeDataIndex] = yoked;
-    for (uint32_t i = 0; i < objects.size(); ++i) {
-        if (!drawn(i)) continue;
-        const ObjectData& d = *objects.at(i);
-        const ObjectMesh* owner = i < owners.size() ? owners[i] : nullptr;
-        // A fixture part whose range names no picture keeps its paint.
-        const bool pictured = !d.fixtureFlag || (owner && owner->range.texture);
-        if (const YokedMesh* yoke = yokes[i]; yoke && !yoke->mountParts.empty() && textureStore) {
-            shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", QVector3D(1, 1, 1));
-            gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
-                                  sizeof(ObjectData));
-            for (const DrawRange& part : yoke->mountParts) {
-                const unsigned picture = textureStore->iconTexture(part.texture);
-                gl->glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
-                gl->glDrawElements(GL_TRIANGLES, GLsizei(part.triCount), GL_UNSIGNED_INT, byte_offset(part.triOffset));
-            }
-            gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
-            continue;
-        }
-        const QVector3D body = pictured ? QVector3D(1, 1, 1) : paint[i];
-        shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", body);
-        const unsigned picture = i == boxIndex ? boxPicture
-                                 : pictured && owner && owner->range.texture && textureStore
-                                     ? textureStore->iconTexture(owner->range.texture)
-                                     : 0;
-        const bool own = i == boxIndex || picture != 0;
-        if (own) gl->glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
-        gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
+        if (m) m->drawGL3(*gl, objects, geometry, shared);
+    if (drawn(boxIndex)) {
+        const ObjectData& d = *objects.at(boxIndex);
+        shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", QVector3D(1, 1, 1));
+        gl->glBindTexture(GL_TEXTURE_2D, boxPicture ? boxPicture : shared.whiteTexture);
+        gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(boxIndex) * objectStride,
                               sizeof(ObjectData));
         gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
-        if (own) gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
-    }
-
-    throttleCheckGL3(*gl);
-
-    // Pictures and media-server previews on the faces of forms, over the faces drawn plain.
-    const std::vector<std::pair<const FormMesh*, unsigned>> faces = pictureFaces();
-    if (!faces.empty()) {
-        shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", QVector3D(1, 1, 1));
-        for (const auto& [form, texture] : faces) {
-            if (form->dataIndex >= objects.size()) continue;
-            gl->glBindTexture(GL_TEXTURE_2D, texture);
-            gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
-                                  GLintptr(form->dataIndex) * objectStride, sizeof(ObjectData));
-            gl->glDrawElements(GL_TRIANGLES, GLsizei(form->faceRange.triCount), GL_UNSIGNED_INT,
-                               byte_offset(form->faceRange.triOffset));
-        }
         gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
     }
+    throttleCheckGL3(*gl);
+
     secondPassGL3(*gl, shared);
     throttleCheckGL3(*gl);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -325,18 +297,10 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
         gl->glPolygonOffset(-1, -1);
         shared.program(ShaderProgram::Lens)->bind();
-        const GLint lensSelect = shared.program(ShaderProgram::Lens)->uniformLocation("elementSelectId");
         gl->glActiveTexture(GL_TEXTURE0);
         gl->glBindTexture(GL_TEXTURE_2D_ARRAY, shared.beamTextures.texture);
-        for (const LensDraw& d : lenses) {
-            if (d.dataIndex >= objects.size() || d.range.triCount <= 0) continue;
-            gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
-                                  GLintptr(d.dataIndex) * objectStride, sizeof(ObjectData));
-            shared.program(ShaderProgram::Lens)->setUniformValue("colour", d.colour);
-            shared.program(ShaderProgram::Lens)->setUniformValue("goboTex", d.layer);
-            gl->glUniform4ui(lensSelect, d.selectId[0], d.selectId[1], d.selectId[2], d.selectId[3]);
-            gl->glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
-        }
+        for (const std::unique_ptr<ObjectMesh>& m : meshes)
+            if (m) m->drawLenses(*gl, objects, geometry, shared, renderData.vpMatrix);
         gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
         gl->glDepthFunc(GL_LESS);
@@ -355,7 +319,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     // at the end, for drivers whose beams flicker otherwise.
     const bool finishes = (renderData.renderOptions & render_option_extra_gl_finishes) != 0;
     if (finishes) gl->glFinish();
-    drawBeamsGL3(*gl, shared, beamStride, lenses, objects.size(), objectStride);
+    drawBeamsGL3(*gl, shared, beamStride, lenses, objects);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
     gl->glDrawBuffers(2, both);
@@ -599,7 +563,7 @@ void RoomRenderer::clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl) {
 }
 
 void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride,
-                                const std::vector<LensDraw>& lenses, uint32_t objectCount, uint32_t objectStride) {
+                                const std::vector<LensDraw>& lenses, const ObjectDataArray& objects) {
     if (!shared.program(ShaderProgram::Blur) || !shared.program(ShaderProgram::BeamMerge)) return;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     const int bw = beamWidth, bh = beamHeight;
@@ -640,20 +604,12 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
         gl.glEnable(GL_POLYGON_OFFSET_FILL);
         gl.glPolygonOffset(-1, -1);
         shared.program(ShaderProgram::Lens)->bind();
-        const GLint lensSelect = shared.program(ShaderProgram::Lens)->uniformLocation("elementSelectId");
         gl.glActiveTexture(GL_TEXTURE0);
         gl.glBindTexture(GL_TEXTURE_2D_ARRAY, shared.beamTextures.texture);
         shared.program(ShaderProgram::Lens)->setUniformValue("glow", true);
         shared.program(ShaderProgram::Lens)->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
-        for (const LensDraw& d : lenses) {
-            if (d.dataIndex >= objectCount || d.range.triCount <= 0) continue;
-            gl.glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
-                                 GLintptr(d.dataIndex) * objectStride, sizeof(ObjectData));
-            shared.program(ShaderProgram::Lens)->setUniformValue("colour", d.colour);
-            shared.program(ShaderProgram::Lens)->setUniformValue("goboTex", d.layer);
-            gl.glUniform4ui(lensSelect, d.selectId[0], d.selectId[1], d.selectId[2], d.selectId[3]);
-            gl.glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
-        }
+        for (const std::unique_ptr<ObjectMesh>& m : meshes)
+            if (m) m->drawLenses(gl, objects, geometry, shared, renderData.vpMatrix);
         shared.program(ShaderProgram::Lens)->setUniformValue("glow", false);
         gl.glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
         gl.glDisable(GL_POLYGON_OFFSET_FILL);

@@ -18,6 +18,8 @@ class QOpenGLFunctions_3_3_Core;
 
 namespace Vis {
 
+class PreviewImageMap;
+
 // Uniform block bindings, the same in every program that declares the block.
 constexpr unsigned beam_data_binding = 1;
 constexpr unsigned static_beam_data_binding = 2;
@@ -78,6 +80,13 @@ struct SharedRenderDataGL3 {
     void createNoiseTexture(QOpenGLFunctions_3_3_Core& gl);
     bool ready = false;
     QString error;
+
+    // The frame being drawn, set by its renderer before the passes: the object-data uniform
+    // buffer with its record stride, and the render worker's pictures and previews.
+    unsigned objectBuffer = 0;
+    uint32_t objectStride = 0;
+    TextureStore* textures = nullptr;
+    PreviewImageMap* previews = nullptr;
 };
 
 }  // namespace Vis

@@ -141,8 +141,11 @@ void TextureStore::releaseAll() {
     textures.clear();
     std::lock_guard hold(mutex);
     idsByPath.clear();
-    // The whole built-in set: a picture this program lacks is logged when its load fails.
-    for (const TextureEntry& e : textureTable()) queue.emplace_back(e.number, QString::fromLatin1(e.resource));
+    registerTextureTable(*this);
+}
+
+void registerTextureTable(TextureStore& store) {
+    for (const TextureEntry& e : textureTable()) store.queue.emplace_back(e.number, QString::fromLatin1(e.resource));
 }
 
 void TextureStore::releaseAllGL2() { releaseAll(); }

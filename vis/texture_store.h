@@ -78,6 +78,12 @@ private:
     std::deque<std::pair<int, QString>> queue;
     std::map<QString, int> idsByPath;
     int nextId = 31;
+
+    friend void registerTextureTable(TextureStore& store);
 };
+
+// Queues every row of the visualiser texture table, in table order, for loading; the store calls
+// it under its mutex each time it is cleared.
+void registerTextureTable(TextureStore& store);
 
 }  // namespace Vis

@@ -75,16 +75,38 @@ protected:
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
 
+    // Puts a mesh at `model` as the prepare pass leaves it: its model matrix, the world corners of
+    // a cube of that side about its origin, and its record's matrices and ranges.
+    static void placeMesh(RoomRenderer& r, ObjectMesh& m, const QMatrix4x4& model, float side = 1) {
+        m.modelMatrix = model;
+        const float h = side / 2;
+        const QVector3D local[8] = {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h},
+                                    {-h, h, -h},  {h, h, -h},  {h, h, h},  {-h, h, h}};
+        for (int i = 0; i < 8; ++i) m.corners[i] = local[i], m.corners[8 + i] = model.map(local[i]);
+        m.writeMatrices(r.objectData, true, r.renderData.view, r.renderData.vpMatrix);
+        m.storeRanges(r.objectData, {});
+    }
+
+    // A set object's mesh of that range at `model`, stored under its item id.
+    static ObjectMesh& addMesh(RoomRenderer& r, uint32_t itemId, const DrawRange& range, const QMatrix4x4& model,
+                               float side = 1) {
+        auto m = std::make_unique<ObjectMesh>(r.objectData, itemId, false);
+        m->range = range;
+        placeMesh(r, *m, model, side);
+        if (r.meshes.size() <= itemId) r.meshes.resize(size_t(itemId) + 1);
+        r.meshes[itemId] = std::move(m);
+        return *r.meshes[itemId];
+    }
+
     // A 1 m box at (x, 0.5, 0) with that item id.
     void addBox(RoomRenderer& r, uint32_t itemId, float x) {
         FixtureBody body;
         const float size[3] = {1, 1, 1};
         buildFixtureBody(body, r.geometry, 1, size, 0);
-        const uint32_t index = append_object_record(r.objectData, itemId, false);
+        body.body.texture = 0;   // no picture: white under its shading
         QMatrix4x4 model;
         model.translate(x, 0.5f, 0);
-        write_record_matrices(*r.objectData.at(index), model, r.renderData.view, r.renderData.vpMatrix);
-        write_record_range(*r.objectData.at(index), body.body);
+        addMesh(r, itemId, body.body, model);
     }
 
     // A 20 degree beam hanging at (0, 3, 0), pointing down; dark when `lit` is false.
@@ -281,11 +303,9 @@ TEST_F(GlRoomRender, ABlockInTheBeamShadowsItsHaze) {
     FixtureBody body;
     const float size[3] = {0.6f, 0.05f, 0.6f};
     buildFixtureBody(body, r.geometry, 1, size, 0);
-    const uint32_t index = append_object_record(r.objectData, 5, false);
     QMatrix4x4 model;
     model.translate(0.3f, 2.4f, 0);
-    write_record_matrices(*r.objectData.at(index), model, rd.view, rd.vpMatrix);
-    write_record_range(*r.objectData.at(index), body.body);
+    addMesh(r, 5, body.body, model, 0.6f);
     setBeam(r, true);
     ASSERT_TRUE(r.initialiseGL3());
     const auto shot = [&](uint32_t options) {
@@ -354,7 +374,7 @@ TEST_F(GlRoomRender, TheRoomBrightnessLightsObjectsByHowSquarelyTheyFaceTheCamer
     QMatrix4x4 turned;
     turned.translate(2.5f, 0.5f, 0);
     turned.rotate(60, 0, 1, 0);
-    write_record_matrices(*r.objectData.at(1), turned, r.renderData.view, r.renderData.vpMatrix);
+    placeMesh(r, *r.meshes[2], turned);
     ASSERT_TRUE(r.initialiseGL3());
     struct Case {
         float brightness;
@@ -374,8 +394,8 @@ TEST_F(GlRoomRender, TheRoomBrightnessLightsObjectsByHowSquarelyTheyFaceTheCamer
     shared.destroy();
 }
 
-// A set object's mesh wears the picture its range names, the rigging's grey60; a record of no
-// mesh stays white.
+// A set object's mesh wears the picture its range names, the rigging's grey60; one whose range
+// names no picture stays white.
 TEST_F(GlRoomRender, ASetObjectWearsThePictureOfItsRange) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.create()) << shared.error.toStdString();
@@ -396,8 +416,7 @@ TEST_F(GlRoomRender, ASetObjectWearsThePictureOfItsRange) {
     pipe->range.texture = rigging_texture;
     QMatrix4x4 model;
     model.translate(2.5f, 0.5f, 0);
-    write_record_matrices(*r.objectData.at(pipe->dataIndex), model, r.renderData.view, r.renderData.vpMatrix);
-    write_record_range(*r.objectData.at(pipe->dataIndex), pipe->range);
+    placeMesh(r, *pipe, model);
     r.meshes.resize(3);
     r.meshes[2] = std::move(pipe);
     ASSERT_TRUE(r.initialiseGL3());
@@ -440,15 +459,12 @@ TEST_F(GlRoomRender, AMoversBaseYokeAndHeadWearTheirGreys) {
     head->colour = QVector3D(0.05f, 0.05f, 0.05f);
     QMatrix4x4 beside;
     beside.translate(2.5f, 0.5f, 0);
-    write_record_matrices(*r.objectData.at(head->dataIndex), beside, r.renderData.view, r.renderData.vpMatrix);
-    write_record_range(*r.objectData.at(head->dataIndex), head->range);
+    placeMesh(r, *head, beside);
     mover->head = std::move(head);
-    const uint32_t base_record = mover->dataIndex, yoke_record = mover->yokeDataIndex;
+    const uint32_t yoke_record = mover->yokeDataIndex;
     const auto place = [&](const QMatrix4x4& model) {
-        for (const uint32_t i : {base_record, yoke_record}) {
-            write_record_matrices(*r.objectData.at(i), model, r.renderData.view, r.renderData.vpMatrix);
-            write_record_range(*r.objectData.at(i), i == base_record ? r.meshes[2]->range : yoke);
-        }
+        placeMesh(r, *r.meshes[2], model);
+        write_record_range(*r.objectData.at(yoke_record), yoke);
     };
     r.meshes.resize(3);
     r.meshes[2] = std::move(mover);
@@ -500,8 +516,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathASetObjectShowsItsOwnColour) {
     pipe->range = body.body;
     QMatrix4x4 model;
     model.translate(2.5f, 0.5f, 0);
-    write_record_matrices(*r.objectData.at(pipe->dataIndex), model, r.renderData.view, r.renderData.vpMatrix);
-    write_record_range(*r.objectData.at(pipe->dataIndex), pipe->range);
+    placeMesh(r, *pipe, model);
     r.meshes.resize(3);
     r.meshes[2] = std::move(pipe);
     ASSERT_TRUE(r.initialiseGL2(fb));
@@ -538,11 +553,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverShowsABlackBaseAndAYokeInTwoGre
     r.clearObjects();
     frontCamera(r.renderData);
     r.dimensions = QVector3D(10, 4, 8);
-    const RenderData& rd = r.renderData;
-    const auto place = [&](uint32_t index, const QMatrix4x4& model, const DrawRange& range) {
-        write_record_matrices(*r.objectData.at(index), model, rd.view, rd.vpMatrix);
-        write_record_range(*r.objectData.at(index), range);
-    };
+    const auto place = [&](ObjectMesh& m, const QMatrix4x4& model) { placeMesh(r, m, model); };
     const auto translated = [](float x, float y, float z) {
         QMatrix4x4 m;
         m.translate(x, y, z);
@@ -552,7 +563,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverShowsABlackBaseAndAYokeInTwoGre
     auto wall = std::make_unique<ObjectMesh>(r.objectData, 1, false);
     const float wall_size[3] = {6, 6, 0.2f};
     appendBox(wall->range, r.geometry, wall_size, QMatrix4x4());
-    place(wall->dataIndex, translated(0, 2, -2), wall->range);
+    place(*wall, translated(0, 2, -2));
     // The mover: a 1.6 x 0.6 x 1 base hanging from (0, 4, 0), its yoke 0.4 thick below it.
     const QVector3D base_size(1.6f, 0.6f, 1);
     auto mover = std::make_unique<MovingFixtureMesh>(r.objectData, 2, nullptr);
@@ -561,15 +572,13 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverShowsABlackBaseAndAYokeInTwoGre
     std::vector<DrawRange> parts = buildYoke(r.geometry, base_size, 0.4f, 0.8f, 0.6f, QVector3D(0.8f, 0.3f, 0.3f));
     const DrawRange yoke = r.geometry.mergeRanges(parts);
     mover->mountParts = parts;
-    place(mover->dataIndex, translated(0, 4, 0), mover->range);
-    place(mover->yokeDataIndex, translated(0, 4, 0), yoke);
+    write_record_range(*r.objectData.at(mover->yokeDataIndex), yoke);
     // A head's body: a 1 m box at (2.5, 0.5, 0).
     auto head = std::make_unique<FixtureMesh>(r.objectData, 3, true);
     const float head_size[3] = {1, 1, 1};
     appendBox(head->range, r.geometry, head_size, QMatrix4x4());
     head->colour = QVector3D(0.05f, 0.05f, 0.05f);
-    place(head->dataIndex, translated(2.5f, 0.5f, 0), head->range);
-    const uint32_t base_record = mover->dataIndex, yoke_record = mover->yokeDataIndex;
+    place(*head, translated(2.5f, 0.5f, 0));
     r.meshes.resize(4);
     r.meshes[1] = std::move(wall);
     r.meshes[2] = std::move(mover);
@@ -578,8 +587,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverShowsABlackBaseAndAYokeInTwoGre
     for (const float b : {1.0f, 0.5f}) {
         r.renderData.roomBrightness = b;
         // Seen from the front: the base, the yoke's cross bar under it, and the head.
-        place(base_record, translated(0, 4, 0), r.meshes[2]->range);
-        place(yoke_record, translated(0, 4, 0), yoke);
+        place(*r.meshes[2], translated(0, 4, 0));
         ASSERT_TRUE(r.renderGL2(fb));
         const QImage front = r.outputImageGL2(fb);
         EXPECT_NEAR(front.pixelColor(20, 13).green(), 153 * b, 3) << "the wall beside the base, " << b;
@@ -589,8 +597,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverShowsABlackBaseAndAYokeInTwoGre
         // Turned to show the yoke's underside between its arms.
         QMatrix4x4 turned = translated(0, 2, 0);
         turned.rotate(-90, 1, 0, 0);
-        place(base_record, turned, r.meshes[2]->range);
-        place(yoke_record, turned, yoke);
+        place(*r.meshes[2], turned);
         ASSERT_TRUE(r.renderGL2(fb));
         EXPECT_NEAR(r.outputImageGL2(fb).pixelColor(40, 30).green(), 0.15 * 255 * b, 2) << "the yoke's inside, " << b;
     }
@@ -638,7 +645,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathLensesShowTheSpotOrTheirGobo) {
         head->perElementTexture = id == 2;
         QMatrix4x4 model;
         model.translate(id == 1 ? -2.0f : 2.0f, 2, 0);
-        write_record_matrices(*r.objectData.at(head->dataIndex), model, r.renderData.view, r.renderData.vpMatrix);
+        placeMesh(r, *head, model);
         r.meshes[id] = std::move(head);
     }
     ASSERT_TRUE(r.initialiseGL2(fb));
@@ -685,11 +692,10 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAFormShowsItsSolidDarkAndItsFaceLit) 
     form->range = box.solid;
     form->faceRange = box.face;
     ASSERT_EQ(form->faceRange.texture, 24);
-    write_record_range(*r.objectData.at(form->dataIndex), form->range);
     QMatrix4x4 model;
     model.translate(0, 1, 0);
     model.rotate(-45, 0, 1, 0);
-    write_record_matrices(*r.objectData.at(form->dataIndex), model, r.renderData.view, r.renderData.vpMatrix);
+    placeMesh(r, *form, model, 2);
     r.meshes.resize(6);
     r.meshes[5] = std::move(form);
     ASSERT_TRUE(r.initialiseGL2(fb));
@@ -750,8 +756,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverTakesNoProjectedLight) {
         if (!mover) block->colour = QVector3D(0, 0, 0);   // as dark as a mover's base
         QMatrix4x4 model;
         model.translate(0, 0.3f, 0);
-        write_record_matrices(*r.objectData.at(block->dataIndex), model, rd.view, rd.vpMatrix);
-        write_record_range(*r.objectData.at(block->dataIndex), block->range);
+        placeMesh(r, *block, model, 0.6f);
         r.meshes.resize(3);
         r.meshes[2] = std::move(block);
         r.beamRecords[7].emplace_back(r.beams);
@@ -776,6 +781,128 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverTakesNoProjectedLight) {
     };
     EXPECT_GT(shot(false, 1), shot(false, 0) + 40) << "a set object takes the light";
     EXPECT_EQ(shot(true, 1), 0) << "a mover's base does not";
+    store.releaseAllGL2();
+    compat.doneCurrent();
+    context->makeCurrent(surface.get());
+}
+
+// A set object that counts the passes it is asked to draw itself in, and draws as one.
+class CountingMesh : public ObjectMesh {
+public:
+    using ObjectMesh::ObjectMesh;
+    void drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                         const SharedRenderDataGL2& shared, float b) const override {
+        ++coloured;
+        ObjectMesh::drawGL2Coloured(gl, data, g, shared, b);
+    }
+    void drawGL2(const GeometryBuffer& g, QOpenGLFunctions_2_0& gl) const override {
+        ++plain;
+        ObjectMesh::drawGL2(g, gl);
+    }
+    void drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                 SharedRenderDataGL3& shared) const override {
+        ++body;
+        ObjectMesh::drawGL3(gl, data, g, shared);
+    }
+    void drawLenses(QOpenGLFunctions_3_3_Core&, const ObjectDataArray&, const GeometryBuffer&, SharedRenderDataGL3&,
+                    const QMatrix4x4&) const override {
+        ++lenses;
+    }
+    mutable int coloured = 0, plain = 0, body = 0, lenses = 0;
+};
+
+// Each mesh draws itself: on the shader path its body pass and its lens pass once a frame; an
+// empty mesh draws nothing there, even over a range.
+TEST_F(GlRoomRender, OnTheShaderPathEachMeshDrawsItselfAndAnEmptyOneNothing) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    r.renderData.roomBrightness = 1;
+    FixtureBody body;
+    const float size[3] = {1, 1, 1};
+    buildFixtureBody(body, r.geometry, 1, size, 0);
+    body.body.texture = 0;
+    r.meshes.resize(3);
+    auto counted = std::make_unique<CountingMesh>(r.objectData, 1, false);
+    counted->range = body.body;
+    auto empty = std::make_unique<EmptyObjectMesh>(r.objectData, 2, false);
+    empty->range = body.body;
+    placeMesh(r, *counted, QMatrix4x4(1, 0, 0, -2.5f, 0, 1, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 1));
+    placeMesh(r, *empty, QMatrix4x4(1, 0, 0, 2.5f, 0, 1, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 1));
+    const CountingMesh& seen = *counted;
+    r.meshes[1] = std::move(counted);
+    r.meshes[2] = std::move(empty);
+    ASSERT_TRUE(r.initialiseGL3());
+    EXPECT_TRUE(r.geometry.uploaded) << "the geometry goes up as the path starts";
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage picture = r.outputImageGL3();
+    EXPECT_EQ(seen.body, 1);
+    EXPECT_GE(seen.lenses, 1);
+    EXPECT_NEAR(picture.pixelColor(15, 45).green(), 255, 3) << "the counted box";
+    EXPECT_EQ(picture.pixelColor(65, 45), QColor(0, 0, 0)) << "the empty mesh's box";
+    r.shutdownGL3();
+    shared.destroy();
+}
+
+// On the fixed-function path too: each mesh draws itself in its colour pass, and in the plain
+// pass for every beam whose pyramid reaches it; an empty mesh draws nothing, even over a range.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathEachMeshDrawsItselfAndAnEmptyOneNothing) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    ASSERT_TRUE(compat.makeCurrent(&compat_surface));
+    FramebufferFunctions fb;
+    ASSERT_TRUE(fb.resolve());
+    TextureStore store;
+    store.releaseAllGL2();
+    store.loadPendingGL2();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    r.renderData.roomBrightness = 1;
+    r.dimensions = QVector3D(10, 4, 8);
+    FixtureBody body;
+    const float size[3] = {1, 1, 1};
+    buildFixtureBody(body, r.geometry, 1, size, 0);
+    r.meshes.resize(4);
+    // One box under the beam at (0, 3, 0), one far outside it, and an empty mesh.
+    const auto at = [](float x) { return QMatrix4x4(1, 0, 0, x, 0, 1, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 1); };
+    auto under = std::make_unique<CountingMesh>(r.objectData, 1, false);
+    auto aside = std::make_unique<CountingMesh>(r.objectData, 2, false);
+    auto empty = std::make_unique<EmptyObjectMesh>(r.objectData, 3, false);
+    for (ObjectMesh* m : {static_cast<ObjectMesh*>(under.get()), static_cast<ObjectMesh*>(aside.get()),
+                          static_cast<ObjectMesh*>(empty.get())})
+        m->range = body.body;
+    placeMesh(r, *under, at(0));
+    placeMesh(r, *aside, at(-3));
+    placeMesh(r, *empty, at(3));
+    const CountingMesh &lit = *under, &dark = *aside;
+    r.meshes[1] = std::move(under);
+    r.meshes[2] = std::move(aside);
+    r.meshes[3] = std::move(empty);
+    r.renderData.glPath = 0;   // the beam's side planes are the fixed-function path's
+    setBeam(r, true);
+    ASSERT_TRUE(r.initialiseGL2(fb));
+    ASSERT_TRUE(r.renderGL2(fb));
+    const QImage picture = r.outputImageGL2(fb);
+    EXPECT_EQ(lit.coloured, 1);
+    EXPECT_EQ(dark.coloured, 1);
+    EXPECT_EQ(lit.plain, 1) << "the beam reaches it";
+    EXPECT_EQ(dark.plain, 0) << "the beam misses it";
+    EXPECT_NEAR(picture.pixelColor(10, 45).green(), 153, 3) << "the box aside, 0.6 grey";
+    EXPECT_EQ(picture.pixelColor(70, 45), QColor(0, 0, 0)) << "the empty mesh's box";
+    r.shutdownGL2(fb);
     store.releaseAllGL2();
     compat.doneCurrent();
     context->makeCurrent(surface.get());
@@ -921,11 +1048,10 @@ TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
     FixtureBody body;
     const float size[3] = {0.2f, 0.02f, 0.2f};
     buildFixtureBody(body, r.geometry, 1, size, 0);
-    const uint32_t index = append_object_record(r.objectData, 9, false);
+    body.body.texture = 0;
     QMatrix4x4 model;
     model.translate(0, 0.01f, 0.3f);
-    write_record_matrices(*r.objectData.at(index), model, rd.view, rd.vpMatrix);
-    write_record_range(*r.objectData.at(index), body.body);
+    const uint32_t index = addMesh(r, 9, body.body, model, 0.2f).dataIndex;
     float* tile = r.objectData.at(index)->attachColour;
     tile[0] = tile[1] = tile[2] = 0.2f, tile[3] = 1;
     r.beamRecords[7].emplace_back(r.beams);

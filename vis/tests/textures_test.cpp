@@ -89,7 +89,7 @@ TEST(Textures, EveryTableEntryButTheUnassignedOneHasAPictureOfItsSize) {
 
 namespace {
 
-TEST(PreviewImages, OnlyServersOneToFiftyGetOneEntryEach) {
+TEST(PreviewImages, OnlyNumbersZeroToFiftyGetOneEntryEach) {
     Vis::PreviewImageMap map;
     map.request(3);
     map.request(3);
@@ -101,7 +101,7 @@ TEST(PreviewImages, OnlyServersOneToFiftyGetOneEntryEach) {
     EXPECT_TRUE(map.entry(3, e));
     EXPECT_TRUE(map.entry(50, e));
     EXPECT_FALSE(map.entry(51, e));
-    EXPECT_FALSE(map.entry(0, e));
+    EXPECT_TRUE(map.entry(0, e));
     EXPECT_EQ(e.displayedTexture, 0u);   // nothing shown before a picture came
     EXPECT_EQ(map.requested().size(), 5u);   // the requests stay
 }

@@ -1,0 +1,274 @@
+// The object meshes' draw operations: the fixed-function colour and plain passes, the shader
+// path's body pass and its lens pass. Render thread only, with the context current and the
+// geometry buffer's two buffers bound.
+#include <algorithm>
+#include <cstdint>
+
+#include <QOpenGLFunctions_2_0>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+
+#include "vis/moving_meshes.h"
+#include "vis/object_mesh.h"
+#include "vis/preview_images.h"
+#include "vis/shader_programs.h"
+#include "vis/texture_store.h"
+
+namespace Vis {
+
+namespace {
+
+const void* byte_offset(uint32_t offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); }
+
+template <typename Gl>
+void draw_triangles(Gl& gl, const DrawRange& r) {
+    if (r.triCount > 0) gl.glDrawElements(GL_TRIANGLES, GLsizei(r.triCount), GL_UNSIGNED_INT, byte_offset(r.triOffset));
+}
+
+template <typename Gl>
+void draw_lines(Gl& gl, const DrawRange& r) {
+    if (r.lineCount > 0) gl.glDrawElements(GL_LINES, GLsizei(r.lineCount), GL_UNSIGNED_INT, byte_offset(r.lineOffset));
+}
+
+void set_colour(QOpenGLFunctions_2_0& gl, const QVector3D& c) {
+    const GLfloat rgb[3] = {c.x(), c.y(), c.z()};
+    gl.glColor3fv(rgb);
+}
+
+QVector3D attach_colour(const ObjectData& d) { return {d.attachColour[0], d.attachColour[1], d.attachColour[2]}; }
+
+unsigned gl2_texture(const SharedRenderDataGL2& shared, uint32_t number) {
+    return shared.textures && number ? shared.textures->iconTextureGL2(int(number)) : 0u;
+}
+
+unsigned gl3_texture(const SharedRenderDataGL3& shared, uint32_t number) {
+    return shared.textures && number ? shared.textures->iconTexture(int(number)) : 0u;
+}
+
+void bind_record(QOpenGLFunctions_3_3_Core& gl, const SharedRenderDataGL3& shared, uint32_t index) {
+    gl.glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, shared.objectBuffer,
+                         GLintptr(index) * GLintptr(shared.objectStride), sizeof(ObjectData));
+}
+
+void set_body_colour(SharedRenderDataGL3& shared, const QVector3D& c) {
+    if (QOpenGLShaderProgram* p = shared.program(ShaderProgram::Object)) p->setUniformValue("bodyColour", c);
+}
+
+// The lens program's draw of one lens or bulb, over the record its head is drawn with.
+void draw_lens(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, const LensDraw& d) {
+    QOpenGLShaderProgram* lens = shared.program(ShaderProgram::Lens);
+    if (!lens || d.range.triCount <= 0) return;
+    bind_record(gl, shared, d.dataIndex);
+    lens->setUniformValue("colour", d.colour);
+    lens->setUniformValue("goboTex", d.layer);
+    gl.glUniform4ui(lens->uniformLocation("elementSelectId"), d.selectId[0], d.selectId[1], d.selectId[2], d.selectId[3]);
+    draw_triangles(gl, d.range);
+}
+
+}  // namespace
+
+void ObjectMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer&,
+                                 const SharedRenderDataGL2&, float b) const {
+    const ObjectData* d = data.at(dataIndex);
+    gl.glPushMatrix();
+    gl.glMultMatrixf(modelMatrix.constData());
+    set_colour(gl, d && d->attachColour[3] > 0 ? attach_colour(*d) : colour * b);
+    draw_triangles(gl, range);
+    gl.glPopMatrix();
+}
+
+void ObjectMesh::drawGL2(const GeometryBuffer&, QOpenGLFunctions_2_0& gl) const {
+    gl.glPushMatrix();
+    gl.glMultMatrixf(modelMatrix.constData());
+    draw_triangles(gl, range);
+    gl.glPopMatrix();
+}
+
+void ObjectMesh::drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
+                         SharedRenderDataGL3& shared) const {
+    if (range.triCount <= 0) return;
+    bind_record(gl, shared, dataIndex);
+    // A fixture part whose range names no picture wears its own paint.
+    const ObjectData* d = data.at(dataIndex);
+    const bool pictured = !(d && d->fixtureFlag) || range.texture;
+    set_body_colour(shared, pictured ? QVector3D(1, 1, 1) : colour);
+    const unsigned picture = pictured ? gl3_texture(shared, uint32_t(range.texture)) : 0;
+    gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
+    draw_triangles(gl, range);
+    gl.glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
+}
+
+void FormMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer&,
+                               const SharedRenderDataGL2& shared, float b) const {
+    const ObjectData* d = data.at(dataIndex);
+    const bool attached = d && d->attachColour[3] > 0;
+    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
+    gl.glPushMatrix();
+    gl.glMultMatrixf(modelMatrix.constData());
+    set_colour(gl, attached ? attach_colour(*d) : QVector3D(0.2f, 0.2f, 0.2f) * b);
+    draw_triangles(gl, range);
+    const bool face = !faceRange.empty();
+    const unsigned preview = face && showsPreview && shared.previews ? shared.previews->displayedTexture(mediaServer) : 0;
+    // Faces lie on the solid: drawn nearer, so they win its depth.
+    gl.glPolygonOffset(-2, -2);
+    if (preview) {
+        // The preview comes bottom row first, as every texture here, so it stands upright on the
+        // face as it is, the same as on the shader path.
+        set_colour(gl, QVector3D(0.8f, 0.8f, 0.8f));
+        gl.glEnable(GL_TEXTURE_2D);
+        gl.glBindTexture(GL_TEXTURE_2D, preview);
+        draw_triangles(gl, faceRange);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        gl.glDisable(GL_TEXTURE_2D);
+    } else if (!face || faceRange.texture == 23) {
+        set_colour(gl, QVector3D(0.8f, 0.8f, 0.8f) * b);
+        draw_lines(gl, range);
+    } else {
+        set_colour(gl, attached ? attach_colour(*d) : QVector3D(1, 1, 1) * (b * std::min(1.5f * b, 1.0f)));
+        gl.glEnable(GL_TEXTURE_2D);
+        gl.glBindTexture(GL_TEXTURE_2D, gl2_texture(shared, uint32_t(faceRange.texture)));
+        draw_triangles(gl, faceRange);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        gl.glDisable(GL_TEXTURE_2D);
+    }
+    gl.glPolygonOffset(1, 1);
+    gl.glPopMatrix();
+    gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void FormMesh::drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                       SharedRenderDataGL3& shared) const {
+    ObjectMesh::drawGL3(gl, data, g, shared);
+    if (faceRange.empty()) return;
+    const unsigned picture = showsPreview ? (shared.previews ? shared.previews->displayedTexture(mediaServer) : 0)
+                                          : gl3_texture(shared, uint32_t(faceRange.texture));
+    // Until its media server's preview has come, the face is not drawn.
+    if (!picture) return;
+    bind_record(gl, shared, dataIndex);
+    set_body_colour(shared, QVector3D(1, 1, 1));
+    gl.glBindTexture(GL_TEXTURE_2D, picture);
+    draw_triangles(gl, faceRange);
+    gl.glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
+}
+
+void FixtureMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray&, const GeometryBuffer&,
+                                  const SharedRenderDataGL2& shared, float b) const {
+    gl.glPushMatrix();
+    gl.glMultMatrixf(modelMatrix.constData());
+    set_colour(gl, colour * b);
+    draw_triangles(gl, range);
+    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
+    gl.glEnable(GL_BLEND);
+    gl.glEnable(GL_TEXTURE_2D);
+    // The lenses lie on the body's face: drawn nearer, so they win its depth.
+    gl.glPolygonOffset(-1, -1);
+    if (!perElementTexture) gl.glBindTexture(GL_TEXTURE_2D, gl2_texture(shared, 1));
+    for (const ElementDraw& d : elementDraws) {
+        if (perElementTexture) gl.glBindTexture(GL_TEXTURE_2D, gl2_texture(shared, d.gobo));
+        gl.glColor3fv(d.colour);
+        draw_triangles(gl, d.range);
+    }
+    gl.glPolygonOffset(1, 1);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_TEXTURE_2D);
+    gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glPopMatrix();
+}
+
+void FixtureMesh::drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
+                             SharedRenderDataGL3& shared, const QMatrix4x4&) const {
+    std::vector<LensDraw> draws;
+    collectLensDraws(data, draws);
+    for (const LensDraw& d : draws) draw_lens(gl, shared, d);
+}
+
+void BulbStringMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray&, const GeometryBuffer&,
+                                     const SharedRenderDataGL2&, float b) const {
+    gl.glPushMatrix();
+    gl.glMultMatrixf(modelMatrix.constData());
+    gl.glPolygonOffset(-1, -1);
+    for (const BulbDraw& d : bulbDraws) {
+        gl.glColor3fv(d.colour);
+        draw_triangles(gl, d.range);
+    }
+    gl.glPolygonOffset(1, 1);
+    set_colour(gl, colour * b);
+    draw_triangles(gl, range);
+    gl.glPopMatrix();
+}
+
+void BulbStringMesh::drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
+                                SharedRenderDataGL3& shared, const QMatrix4x4&) const {
+    std::vector<LensDraw> draws;
+    collectLensDraws(data, draws);
+    for (const LensDraw& d : draws) draw_lens(gl, shared, d);
+}
+
+void YokedMesh::drawMountGL2(QOpenGLFunctions_2_0& gl, float b) const {
+    gl.glPushMatrix();
+    gl.glMultMatrixf(modelMatrix.constData());
+    set_colour(gl, QVector3D(0, 0, 0) * b);
+    draw_triangles(gl, range);
+    if (!mountParts.empty()) {
+        gl.glMultMatrixf(yokeMatrix.constData());
+        const float shades[2] = {0.1f, 0.15f};
+        // Past the outside and the inner faces, every part takes the inner shade.
+        for (size_t k = 0; k < mountParts.size(); ++k) {
+            set_colour(gl, QVector3D(1, 1, 1) * (shades[std::min<size_t>(k, 1)] * b));
+            draw_triangles(gl, mountParts[k]);
+        }
+    }
+    gl.glPopMatrix();
+}
+
+void YokedMesh::drawMountGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                             SharedRenderDataGL3& shared) const {
+    ObjectMesh::drawGL3(gl, data, g, shared);
+    bind_record(gl, shared, yokeDataIndex);
+    set_body_colour(shared, QVector3D(1, 1, 1));
+    for (const DrawRange& part : mountParts) {
+        const unsigned picture = gl3_texture(shared, uint32_t(part.texture));
+        gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
+        draw_triangles(gl, part);
+    }
+    gl.glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
+}
+
+void MovingFixtureMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                                        const SharedRenderDataGL2& shared, float b) const {
+    if (head) head->drawGL2Coloured(gl, data, g, shared, b);
+    drawMountGL2(gl, b);
+}
+
+void MovingFixtureMesh::drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                                SharedRenderDataGL3& shared) const {
+    if (head) head->drawGL3(gl, data, g, shared);
+    drawMountGL3(gl, data, g, shared);
+}
+
+void MovingFixtureMesh::drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                                   SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    if (head) head->drawLenses(gl, data, g, shared, viewProjection);
+}
+
+void MultiTiltMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                                    const SharedRenderDataGL2& shared, float b) const {
+    for (const std::unique_ptr<FixtureMesh>& bar : barMeshes) bar->drawGL2Coloured(gl, data, g, shared, b);
+    drawMountGL2(gl, b);
+}
+
+void MultiTiltMesh::drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                            SharedRenderDataGL3& shared) const {
+    for (const std::unique_ptr<FixtureMesh>& bar : barMeshes) bar->drawGL3(gl, data, g, shared);
+    drawMountGL3(gl, data, g, shared);
+}
+
+void MultiTiltMesh::drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                               SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    for (const std::unique_ptr<FixtureMesh>& bar : barMeshes) bar->drawLenses(gl, data, g, shared, viewProjection);
+}
+
+}  // namespace Vis
