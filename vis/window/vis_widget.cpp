@@ -61,8 +61,7 @@ Widget::Widget(int slot, std::shared_ptr<Settings> settings, bool followSettings
                QWidget* parent)
     : WindowChild(parent), slot_(slot), fixedSource_(!showSourceSelector) {
     const bool gridPlane = check_grid_plane_marker();
-    // While a pane shows a room, the rooms decode the console's DMX every pass.
-    vis_add_view();
+    // The view counts itself among the open views while it lives.
     view_ = new View(vis_get_room(slot), glVersion, this);
     // The pane's view draws with the shared options and brightness.
     settings_ = settings ? std::move(settings) : vis_get_settings();
@@ -334,8 +333,8 @@ void Widget::gridFromPlaneDialog() {
 
 Widget::~Widget() {
     QObject::disconnect(sourceConnection_);
+    paneLayout()->removeWidget(view_);
     delete view_.data();
-    vis_remove_view();
 }
 
 View* Widget::view() const { return view_; }
