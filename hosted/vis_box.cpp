@@ -217,7 +217,7 @@ void VisBox::showEvent(QShowEvent* event) {
 void VisBox::createView() {
     deleteView();
     const bool newRenderer = (settings_->renderOptions & new_rendering) != 0;
-    auto* v = new Vis::View(vis_get_room(0), this, newRenderer);
+    auto* v = new Vis::View(vis_get_room(0), newRenderer ? Vis::GL3 : Vis::GL2, this);
     view_ = v;
     vis_add_view();
     if (!feeding_) vis_feed_console_output(true);

@@ -128,7 +128,7 @@ void PrepareWorker::prepare(RoomRenderer* renderer, RenderData* rd) {
             renderer->dimensions = r->dimensions;
             renderer->buildRoomBox();
             for (const uint32_t id : r->objectIds())
-                if (RoomObject* o = r->object(id)) renderer->addObjectMesh(*o, textureLoader, previewImages);
+                if (RoomObject* o = r->object(id)) renderer->addRenderObject(*o, textureLoader, previewImages);
             // The cleared copy makes the next pass take the render data again.
         }
         renderer->showSelection = r->hasCvSelection && !(renderer->renderData.renderOptions & render_option_hide_selection);
@@ -151,7 +151,7 @@ void PrepareWorker::prepare(RoomRenderer* renderer, RenderData* rd) {
             if (mesh->updatesElements()) mesh->updateElements(renderer->beams, *o, records, renderer->renderData);
         }
     });
-    renderer->writeAllMatrices();
+    renderer->updateObjectTransforms();
 }
 
 void PrepareWorker::prepareForRenderGL2(RoomRenderer* renderer, RenderData* rd, bool hasRoomReset) {

@@ -37,9 +37,9 @@ struct RenderData {
     uint8_t dirty = 1;
     uint8_t glPath = 1;   // 0 the fixed-function path, 1 the shader path
     // The focus line while focusing uses it: its middle, its turns about y then z (degrees), its length.
-    uint8_t showFocusLine = 0;
+    uint8_t focusLineActive = 0;
     QVector3D focusLinePosition;
-    float focusLineYAngle = 0, focusLineZAngle = 0, focusLineLength = 5;
+    float focusLineYRotation = 0, focusLineZRotation = 0, focusLineLength = 5;
 
     void setRoomDimensions(const QVector3D& d) {
         roomDimensions = d;

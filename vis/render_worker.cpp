@@ -20,6 +20,7 @@ RenderWorker::RenderWorker(QObject* parent) : QObject(parent) {
     qRegisterMetaType<Vis::RenderData*>();
     qRegisterMetaType<std::shared_ptr<Vis::RoomRenderer>>();
     qRegisterMetaType<Vis::SnapshotData>("SnapshotData");
+    qRegisterMetaType<GLuint>("GLuint");
     if (const std::shared_ptr<RenderConfig> config = vis_render_config()) {
         connect(config.get(), &RenderConfig::floatValueChanged, this, &RenderWorker::updateRenderConfigFloat,
                 Qt::QueuedConnection);
@@ -199,6 +200,7 @@ void RenderWorker::initialiseRendererGL3(RoomRenderer* room) {
 }
 
 void RenderWorker::publishSelectTexture(const RoomRenderer& room) {
+    // The fence tells the select worker when the texture it was given is wholly drawn.
     if (!selectTarget) return;
     auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
     std::lock_guard hold(selectTarget->mutex);
@@ -211,9 +213,13 @@ void RenderWorker::publishSelectTexture(const RoomRenderer& room) {
 }
 
 void RenderWorker::doRenderGL3(RoomRenderer* room, bool resetTextures) {
-    if (shuttingDown.load() || !context || !room || !sharedGL3.ready) return;
+    if (!room) return;
+    const auto announceSelectTexture = [this, room] {
+        Q_EMIT selectTextureChanged(room->selectIdTexture, QSize(room->selectWidth, room->selectHeight));
+    };
+    if (shuttingDown.load() || !context || !sharedGL3.ready) return announceSelectTexture();
     waitUntilNotShown(*room);
-    if (shuttingDown.load()) return;
+    if (shuttingDown.load()) return announceSelectTexture();
     Q_EMIT beginningRender(room->rendererId);
     if (makeCurrent()) {
         if (selectTarget) {
@@ -225,6 +231,7 @@ void RenderWorker::doRenderGL3(RoomRenderer* room, bool resetTextures) {
         if (room->renderGL3(sharedGL3)) publishSelectTexture(*room);
         context->doneCurrent();
     }
+    announceSelectTexture();
     Q_EMIT doneRendering(room->rendererId);
     if (frameClock.isValid()) frameRate.addInterval(float(frameClock.restart()));
     else frameClock.start();

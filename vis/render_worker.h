@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QSize>
+#include <qopengl.h>
 #include <QString>
 
 #include "vis/frame_rate.h"
@@ -80,6 +82,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     void beginningRender(uint rendererId);
     void doneRendering(uint rendererId);
+    // After every shader-path render request: the renderer's select texture and its size, for
+    // the select worker.
+    void selectTextureChanged(GLuint tex, QSize size);
     void requestPrepareSnapshotGL2(std::shared_ptr<Vis::RoomRenderer> room, Vis::RenderData* renderData,
                                    bool hasRoomReset, Vis::SnapshotData snapshotData);
     void requestPrepareSnapshotGL3(std::shared_ptr<Vis::RoomRenderer> room, Vis::RenderData* renderData,

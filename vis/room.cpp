@@ -31,6 +31,8 @@ void CameraState::finish(const QVector3D& D) {
 }
 
 Room::Room(QObject* parent) : QObject(parent) {
+    // Snapshot requests travel queued and under the options' own name.
+    qRegisterMetaType<SnapshotOptions>("Vis::SnapshotOptions");
     reset();
     connect(vis_get_focus_line_data(), &FocusLineData::recalcLine, this,
             qOverload<const QVector3D&, const QVector3D&>(&Room::focusSelection));
@@ -225,7 +227,7 @@ void Room::removeGroup(uint32_t g) {
     Q_EMIT groupChanged(g);
 }
 
-void Room::requestSnapShot(uint32_t iconId, uint32_t options) { Q_EMIT snapshotRequested(iconId, options); }
+void Room::requestSnapShot(uint32_t iconId, SnapshotOptions options) { Q_EMIT snapshotRequested(iconId, options); }
 
 void Room::snapshotComplete(uint iconId) { vis_snapshot_ack(iconId); }
 

@@ -22,6 +22,7 @@
 #include "vis/grid_from_plane.h"
 #include "vis/look_watch.h"
 #include "vis/room_object.h"
+#include "vis/snapshot_options.h"
 
 namespace Vis {
 
@@ -150,7 +151,7 @@ Q_SIGNALS:
     void roomHasBeenUpdated(bool lookChanged);
     void datumChanged(const QVector3D& datum);
     void dimensionsChanged(const QVector3D& dimensions);
-    void snapshotRequested(uint iconId, uint options);
+    void snapshotRequested(uint iconId, Vis::SnapshotOptions options);
     void groupChanged(uint groupId);
     void hasCvSelectionChanged(bool any);
     void objectMoved(uint itemId);
@@ -160,7 +161,7 @@ public Q_SLOTS:
     void cloneRoom(const Vis::Room& src, bool newShow);
     void setDimensionsAndDatum(const QVector3D& dimensions, const QVector3D& datum);
     void deselectAll();
-    void requestSnapShot(uint iconId, uint options);
+    void requestSnapShot(uint iconId, SnapshotOptions options);
     // The views finished a snapshot of this room.
     void snapshotComplete(uint iconId);
     void selectTarget(uint itemId, uint elementId, bool selectFixture);

@@ -107,7 +107,7 @@ std::vector<std::pair<const FormMesh*, unsigned>> RoomRenderer::pictureFaces() c
     return out;
 }
 
-void RoomRenderer::addObjectMesh(const RoomObject& o, const TextureLoader& loader, PreviewImageMap* previews) {
+void RoomRenderer::addRenderObject(const RoomObject& o, const TextureLoader& loader, PreviewImageMap* previews) {
     if (meshes.size() <= o.itemId) meshes.resize(size_t(o.itemId) + 1);
     std::unique_ptr<ObjectMesh> m = createObjectMesh(o, geometry, templateMeshes, bodyMeshes, objectData);
     if (m) m->loadResources(loader, previews);
@@ -117,7 +117,7 @@ void RoomRenderer::addObjectMesh(const RoomObject& o, const TextureLoader& loade
     for (uint32_t i = 0; i < o.cellCount(); ++i) list.emplace_back(beams);
 }
 
-void RoomRenderer::writeAllMatrices() {
+void RoomRenderer::updateObjectTransforms() {
     for (const std::unique_ptr<ObjectMesh>& m : meshes)
         if (m) m->writeMatrices(objectData, viewProjectionChanged, renderData.view, renderData.vpMatrix);
 }

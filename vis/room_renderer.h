@@ -22,6 +22,7 @@
 #include "vis/object_mesh.h"
 #include "vis/projection_clipper.h"
 #include "vis/render_data.h"
+#include "vis/snapshot_options.h"
 
 class QOpenGLFunctions_2_0;
 class QOpenGLFunctions_3_3_Core;
@@ -55,9 +56,9 @@ public:
     void clearObjects();
     // The room's walls and floor, from the copied dimensions and datum.
     void buildRoomBox();
-    void addObjectMesh(const RoomObject& object, const TextureLoader& loader, PreviewImageMap* previews);
+    void addRenderObject(const RoomObject& object, const TextureLoader& loader, PreviewImageMap* previews);
     ObjectMesh* mesh(uint32_t itemId) const { return itemId < meshes.size() ? meshes[itemId].get() : nullptr; }
-    void writeAllMatrices();
+    void updateObjectTransforms();
     // Every lens and bulb the lens pass draws, in mesh order.
     std::vector<LensDraw> lensDraws() const;
     // The forms whose face shows a picture file or a media server's preview, each with the GL
@@ -204,7 +205,7 @@ bool throttle_point(int& counter, int drawsPerWait);
 // A palette snapshot's request, passed through the prepare pass untouched.
 struct SnapshotData {
     uint32_t iconId = 0;
-    uint32_t options = 0;
+    SnapshotOptions options = 0;
 };
 
 }  // namespace Vis

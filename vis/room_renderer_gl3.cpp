@@ -737,11 +737,11 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
             }
         }
     }
-    if (renderData.showFocusLine) {
+    if (renderData.focusLineActive) {
         QMatrix4x4 model;
         model.translate(renderData.focusLinePosition);
-        model.rotate(renderData.focusLineZAngle, 0, 0, 1);
-        model.rotate(renderData.focusLineYAngle, 0, 1, 0);
+        model.rotate(renderData.focusLineZRotation, 0, 0, 1);
+        model.rotate(renderData.focusLineYRotation, 0, 1, 0);
         model.scale(renderData.focusLineLength, 1, 1);
         const QMatrix4x4 mvp = renderData.vpMatrix * model;
         // The marks count from the line's start as the window shows it.

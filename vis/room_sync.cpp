@@ -176,24 +176,6 @@ void rebuild(Vis::Room& room, uint16_t flags) {
 // The spread rules the focus line aims by, as last seen.
 uint16_t seen_fan_words[3] = {};
 
-void refresh_layout(Vis::Room& room, bool moved) {
-    if (!moved) return;
-    for (const LayoutItem* item = layout_item_list; item; item = item->next) {
-        Vis::RoomObject* o = room.object(item->id);
-        if (!o) {
-            if (item->id == room.datumItemId && item->id)
-                room.setDimensionsAndDatum(room.dimensions, QVector3D(item->x, item->y, item->z));
-            continue;
-        }
-        const bool a = o->setPosition(QVector3D(item->x, item->y, item->z));
-        const bool b = o->setRotation(QVector3D(item->rx, item->ry, item->rz));
-        if (a || b) {
-            Q_EMIT room.objectMoved(item->id);
-            room.objectsMoved = true;
-        }
-    }
-}
-
 // One tracker's mark: updated within the last 60 engine ticks, stale from 16 on, labelled with
 // the tracker's name or its number.
 void sync_tracker(Vis::TrackerMark& m, int i) {
@@ -229,6 +211,28 @@ bool sync_trackers(Vis::Room& room) {
 
 }  // namespace
 
+void vis_apply_layout_flags(Vis::Room& room) {
+    for (const LayoutItem* item = layout_item_list; item; item = item->next)
+        if (Vis::RoomObject* o = room.object(item->id)) o->plotFlag = uint8_t(item->flags & 1);
+}
+
+void vis_apply_layout_placements(Vis::Room& room) {
+    for (const LayoutItem* item = layout_item_list; item; item = item->next) {
+        Vis::RoomObject* o = room.object(item->id);
+        if (!o) {
+            if (item->id == room.datumItemId && item->id)
+                room.setDimensionsAndDatum(room.dimensions, QVector3D(item->x, item->y, item->z));
+            continue;
+        }
+        const bool a = o->setPosition(QVector3D(item->x, item->y, item->z));
+        const bool b = o->setRotation(QVector3D(item->rx, item->ry, item->rz));
+        if (a || b) {
+            Q_EMIT room.objectMoved(item->id);
+            room.objectsMoved = true;
+        }
+    }
+}
+
 bool vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
     const uint32_t builds = room.buildCount, changes = room.changeCounter;
     const uint16_t flags = vis_change_flags;
@@ -238,7 +242,8 @@ bool vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
         vis_change_flags &= uint16_t(~flags);
     }
     room.objectsMoved = false;
-    refresh_layout(room, layoutMoved);
+    vis_apply_layout_flags(room);
+    if (layoutMoved) vis_apply_layout_placements(room);
     if (vis_has_views()) vis_decode_layout_heads(room, vis_dmx_image(), 0);
     const bool selection = room.syncSelection();
     // Other spread rules, or moved heads, aim the focus line's heads again.

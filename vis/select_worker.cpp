@@ -42,25 +42,37 @@ void SelectWorker::initialiseGL() {
     context->doneCurrent();
 }
 
+void SelectWorker::setSelectTexture(GLuint tex, QSize size) {
+    selectTexture = tex;
+    selectWidth = size.width();
+    selectHeight = size.height();
+}
+
 void SelectWorker::selectTargetAtPos(QPoint pos) {
     if (!context || !readFramebuffer || !target || !context->makeCurrent(surface)) return;
     auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
     SelectId id;
     if (gl) {
         std::lock_guard hold(target->mutex);
-        const bool inside = target->texture && pos.x() >= 0 && pos.y() >= 0 && pos.x() < target->width &&
-                            pos.y() < target->height;
+        // Only a wholly drawn frame is read: not one the render thread is drawing into again.
+        const bool inside = selectTexture && target->texture == selectTexture && pos.x() >= 0 && pos.y() >= 0 &&
+                            pos.x() < selectWidth && pos.y() < selectHeight;
         if (inside) {
             if (target->fence)
                 gl->glClientWaitSync(static_cast<GLsync>(target->fence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
             gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
-            // Attached every pick: a resized renderer's new texture may carry its old name.
-            gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->texture, 0);
+            // A resized renderer's new texture may carry its old name: its new size attaches it too.
+            const QSize size(selectWidth, selectHeight);
+            if (selectTexture != attachedTexture || size != attachedSize) {
+                gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, selectTexture, 0);
+                attachedTexture = selectTexture;
+                attachedSize = size;
+            }
             gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
             gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
             // The texture's rows run bottom up.
             uint16_t texel[4] = {0, 0, 0, 0};
-            gl->glReadPixels(pos.x(), target->height - pos.y() - 1, 1, 1, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, texel);
+            gl->glReadPixels(pos.x(), selectHeight - pos.y() - 1, 1, 1, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, texel);
             gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, context->defaultFramebufferObject());
             id = decode_select_id(texel);
         }

@@ -1,13 +1,16 @@
 #pragma once
 // Picking on the shader path: the select id under a pixel, read back from the select texture of
 // the frame a view last finished, in a context of its own (shared with the view's) on the prepare
-// thread. The render thread publishes each finished frame's select texture with a fence under the
-// target's lock; the read waits for that fence and holds the lock, so it never lands mid-frame.
+// thread. The render worker announces each renderer's select texture with its size; it also
+// publishes each finished frame's texture with a fence under the target's lock, and the read
+// waits for that fence and holds the lock, so it never lands mid-frame.
 #include <cstdint>
 #include <mutex>
 
 #include <QObject>
 #include <QPoint>
+#include <QSize>
+#include <qopengl.h>
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -37,6 +40,8 @@ public:
 
 public Q_SLOTS:
     void initialiseGL();
+    // The select texture of the renderer the render worker finished last, with its size.
+    void setSelectTexture(GLuint tex, QSize size);
     // pos in device pixels from the view's top left.
     void selectTargetAtPos(QPoint pos);
     void deleteContext(QThread* guiThread);
@@ -47,6 +52,10 @@ Q_SIGNALS:
 private:
     SelectTarget* target;
     unsigned readFramebuffer = 0;
+    GLuint attachedTexture = 0;
+    QSize attachedSize;
+    GLuint selectTexture = 0;
+    int selectWidth = 0, selectHeight = 0;
 };
 
 }  // namespace Vis

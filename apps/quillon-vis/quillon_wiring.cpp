@@ -50,7 +50,6 @@
 #include "vis/console_levels.h"
 #include "vis/focus_line.h"
 #include "vis/network_inputs.h"
-#include "vis/render_config.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/settings.h"
@@ -151,10 +150,11 @@ bool use_quillon_interface(uint32_t address, uint32_t mask) {
     set_setup_value(opt_ip_address, address);
     set_setup_value(opt_subnet_mask, mask);
     // The Art-Net socket carries the console requests and hellos on the same interface; the other
-    // protocols' sockets follow on the next pass.
+    // protocols' sockets and their groups move with it at once.
     output_engine.ip_address = address;
     output_engine.subnet_mask = mask;
     open_artnet_socket();
+    open_input_sockets();
     set_vis_link_interface(address);
     return true;
 }
@@ -165,14 +165,11 @@ void choose_quillon_interface() {
     take_settings_universes();
     const InterfaceAddress chosen = choose_default_interface(host_interface_addresses());
     set_setup_value(opt_ip_address, 0);
-    use_quillon_interface(chosen.address, chosen.mask);
-    open_input_sockets();
+    if (!use_quillon_interface(chosen.address, chosen.mask)) open_input_sockets();
 }
 
 void connect_quillon_program() {
     reset_vis_hooks();
-    // The settings dialog's tuning tabs edit it; every 3D view made afterwards draws with it.
-    if (!Vis::vis_render_config()) Vis::vis_render_config() = std::make_shared<Vis::RenderConfig>();
     vis_hooks().read_dmx_frame = &read_received_frame;
     // A head picked here is picked on the console followed, which sends its selection back.
     vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { send_channel_action(channel, action); };

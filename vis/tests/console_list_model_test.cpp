@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,10 +105,10 @@ TEST_F(ConsoleChoiceListTest, OnlyAConsoleOpenToTheVisualiserCanBeChosenAndTheOt
     EXPECT_EQ(model.consoleAddress(9), 0u);
 }
 
-// Two consoles of one session on hosts of one name: each row says its console's role, a change of
-// role shows at the next refresh, and the console tried is the session's master, also when the
-// slave was heard first or chosen.
-TEST_F(ConsoleChoiceListTest, ASessionsConsolesSayWhichIsMasterAndTheMasterIsTried) {
+// Two consoles of one session on hosts of one name: each row shows the console's own name alone;
+// the console the follower tries is the session's master, also when the slave was heard first or
+// chosen, while the mark stays on the console asked for (or, with none, the first one heard).
+TEST_F(ConsoleChoiceListTest, ASessionsConsolesShowTheirNamesAndTheMasterIsTried) {
     hear(0, make_ipv4(10, 0, 0, 8), open_console, "vm");
     hear(1, make_ipv4(10, 0, 0, 7), open_console, "vm");
     const auto in_session = [](int entry, uint32_t state) {
@@ -118,27 +119,24 @@ TEST_F(ConsoleChoiceListTest, ASessionsConsolesSayWhichIsMasterAndTheMasterIsTri
     in_session(0, 2);
     in_session(1, 1);
     ConsoleListModel model;
-    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("vm Net5 Slave"));
-    EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("vm Net5 Master"));
-    EXPECT_EQ(model.currentRow(), 1);
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("vm"));
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("vm"));
+    EXPECT_EQ(model.currentRow(), 0);
     EXPECT_EQ(vis_follow_target(), make_ipv4(10, 0, 0, 7));
+    vis_chosen_console_ip = make_ipv4(10, 0, 0, 7);
+    model.updateConsoleList();
+    EXPECT_EQ(model.currentRow(), 1);
     vis_chosen_console_ip = make_ipv4(10, 0, 0, 8);
+    model.updateConsoleList();
+    EXPECT_EQ(model.currentRow(), 0);
     EXPECT_EQ(vis_follow_target(), make_ipv4(10, 0, 0, 7));
     // The master of another session is not this slave's.
     console_list[1].session_id = 6;
     EXPECT_EQ(vis_follow_target(), make_ipv4(10, 0, 0, 8));
-    console_list[1].session_id = 5;
-    // The slave took over: its row says so.
-    in_session(0, 1);
-    in_session(1, 2);
-    model.updateConsoleList();
-    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("vm Net5 Master"));
-    EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("vm Net5 Slave"));
-    EXPECT_EQ(model.currentRow(), 0);
 }
 
 // A console only heard carries no mark; the one chosen does, with the letter of the connection
-// state (the further multi-console choices a "c"), and a refresh that finds the same consoles moves the mark without resetting the table.
+// state (further multi-console choices carry none), and a refresh that finds the same consoles moves the mark without resetting the table.
 TEST_F(ConsoleChoiceListTest, TheChosenConsoleCarriesTheStateLetterAndSameRowsAreNotReset) {
     // With none chosen the first console heard is the one tried: it carries the letter. A sender
     // that is no console (neither shared files nor the console bit) is passed over.
@@ -181,16 +179,13 @@ TEST_F(ConsoleChoiceListTest, TheChosenConsoleCarriesTheStateLetterAndSameRowsAr
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(model.rowCount(), 3);
 
-    // The further consoles chosen for the multi-console slots are marked "c"; let go, unmarked.
+    // The further consoles chosen for the multi-console slots carry no letter.
     vis_chosen_consoles[0] = make_ipv4(10, 0, 0, 8);
     vis_chosen_consoles[1] = make_ipv4(10, 0, 0, 9);
     model.updateConsoleList();
-    EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("c"));
+    EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), QStringLiteral(" "));
     EXPECT_EQ(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("t"));
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral(" "));
-    vis_chosen_consoles[1] = 0;
-    model.updateConsoleList();
-    EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), QStringLiteral(" "));
 }
 
 TEST_F(ConsoleChoiceListTest, ConsolesSilentForTenSecondsDropOutAndRefreshEmptiesTheList) {
@@ -199,9 +194,7 @@ TEST_F(ConsoleChoiceListTest, ConsolesSilentForTenSecondsDropOutAndRefreshEmptie
     hear(1, make_ipv4(10, 0, 0, 8), open_console, "B");
     ConsoleListModel model;
     fake_tick += 134;   // A is 334 ticks old, B 134
-    model.ageConsoles();
-    model.updateConsoleList();
-    ASSERT_EQ(model.rowCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 1; }, 3000)) << "the silent console dropping out";
     EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("B"));
     model.refreshConsoleList();
     EXPECT_EQ(model.rowCount(), 0);
@@ -227,6 +220,8 @@ TEST_F(ConsoleChoiceListTest, AClickInTheVisualiserDialogChoosesTheConsole) {
     EXPECT_EQ(picked, 0u);
     dialog.listClicked(dialog.consoleModel()->index(1, 1));
     EXPECT_EQ(picked, make_ipv4(10, 0, 0, 7));
+    dialog.setConIpAddr(make_ipv4(10, 0, 0, 9));
+    EXPECT_EQ(picked, make_ipv4(10, 0, 0, 9));
 }
 
 // The Network tab lists the host's interfaces with the one in use chosen, as the media server
@@ -242,6 +237,7 @@ TEST_F(ConsoleChoiceListTest, PickingAnInterfaceMovesTheVisualiserToIt) {
         picked_interface[0] = address, picked_interface[1] = mask;
         return true;
     };
+    hear(0, make_ipv4(10, 0, 0, 7), open_console, "A");
     Vis::SettingsDialog dialog;
     QComboBox* list = dialog.interfaceCombo();
     ASSERT_NE(list, nullptr);
@@ -253,6 +249,9 @@ TEST_F(ConsoleChoiceListTest, PickingAnInterfaceMovesTheVisualiserToIt) {
     list->setCurrentIndex(0);
     EXPECT_EQ(picked_interface[0], make_ipv4(127, 10, 0, 5));
     EXPECT_EQ(picked_interface[1], make_ipv4(255, 0, 0, 0));
+    // The consoles heard stay listed until they age out.
+    EXPECT_NE(console_list[0].heard_tick, 0u);
+    EXPECT_EQ(dialog.consoleModel()->rowCount(), 1);
 }
 
 }  // namespace

@@ -942,7 +942,7 @@ TEST_F(GlRoomRender, TheDatumAxesAndTheFocusLineAreDrawnOverTheRoom) {
     EXPECT_EQ(yellow_in_row(plain, 45, 0, 79), 0);
 
     r.datum = QVector3D(1, 0.5f, 0);
-    r.renderData.showFocusLine = 1;
+    r.renderData.focusLineActive = 1;
     r.renderData.focusLinePosition = QVector3D(0, 0.5f, -1);   // behind the boxes, 0.5 m up
     r.renderData.focusLineLength = 6;
     ASSERT_TRUE(r.renderGL3(shared));
@@ -960,7 +960,7 @@ TEST_F(GlRoomRender, TheDatumAxesAndTheFocusLineAreDrawnOverTheRoom) {
     EXPECT_EQ(yellow_in_row(lined, 30, 0, 79), 0);
 
     // Turned a quarter about z it stands upright at x = 0.
-    r.renderData.focusLineZAngle = 90;
+    r.renderData.focusLineZRotation = 90;
     r.renderData.focusLineLength = 2;
     ASSERT_TRUE(r.renderGL3(shared));
     const QImage upright = r.outputImageGL3();

@@ -195,8 +195,10 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
     EXPECT_EQ(store.pendingCount(), 0u);
     EXPECT_EQ(store.textureCount(), 1u);
 
-    // A release frees the files' textures; they come back only when asked for anew.
+    // A release frees the files' textures; they come back only when asked for anew. The built-in
+    // set is queued again, all 30 of it.
     store.releaseAllGL3();
+    EXPECT_EQ(store.pendingCount(), 30u);
     EXPECT_EQ(store.iconTexture(first), 0u);
     store.loadPendingGL3();
     EXPECT_EQ(store.iconTexture(first), 0u);

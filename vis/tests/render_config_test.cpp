@@ -74,66 +74,28 @@ TEST_F(RenderConfigTest, ValuesStartAtTheTableDefaultsAndEveryStoreIsAnnouncedUn
     EXPECT_EQ(floats.count(), before);
 }
 
-TEST_F(RenderConfigTest, TheVisualiserDialogsConfigTabsEditTheValuesLiveAndTheConsolesHasNone) {
+// Neither program edits the render configuration: the console's dialog has the 3D Settings tab
+// alone, the visualiser's adds only its Network tab, and a configuration handed to either gets no
+// tab and no editor.
+TEST_F(RenderConfigTest, NeitherProgramsDialogShowsTheConfigTabs) {
     RenderConfig config;
     {
         SettingsDialog console_dialog;
         console_dialog.setRenderConfig(config);
         ASSERT_EQ(console_dialog.tabs()->count(), 1);
-        EXPECT_EQ(console_dialog.configFloatEditor(BeamSamples), nullptr);
+        EXPECT_EQ(console_dialog.tabs()->tabText(0), QStringLiteral("3D Settings"));
     }
     vis_hooks().choose_console = [](uint32_t) {};
     SettingsDialog dialog;
     dialog.setRenderConfig(config);
-    ASSERT_EQ(dialog.tabs()->count(), 4);
-    EXPECT_EQ(dialog.tabs()->tabText(2), QStringLiteral("Config Floats"));
-    EXPECT_EQ(dialog.tabs()->tabText(3), QStringLiteral("Config Bools"));
-    EXPECT_EQ(dialog.tabs()->currentIndex(), 0);
-    auto* alpha = dialog.findChild<QLabel*>(QStringLiteral("label_5"));
-    ASSERT_NE(alpha, nullptr);
-    EXPECT_TRUE(alpha->text().contains(QStringLiteral("#ff0000;\">ALPHA</span>"))) << alpha->text().toStdString();
-    EXPECT_TRUE(alpha->text().contains(QStringLiteral("They will not get saved.")));
-
-    QDoubleSpinBox* samples = dialog.configFloatEditor(BeamSamples);
-    ASSERT_NE(samples, nullptr);
-    EXPECT_EQ(samples->value(), 12.0);
-    EXPECT_EQ(samples->maximum(), 64.0);
-    EXPECT_EQ(samples->singleStep(), 1.0);
-    EXPECT_EQ(samples->toolTip(), RenderConfig::floatDescription(BeamSamples));
-    dialog.tabs()->setCurrentIndex(2);
-    samples->selectAll();
-    QTest::keyClicks(samples, QStringLiteral("20"));
-    EXPECT_FLOAT_EQ(config.floatValue(BeamSamples), 20.0f);
-    QTest::keyClick(samples, Qt::Key_Up);
-    EXPECT_FLOAT_EQ(config.floatValue(BeamSamples), 21.0f);
-    QDoubleSpinBox* bias = dialog.configFloatEditor(ProjectionShadowBiasFactor);
-    ASSERT_NE(bias, nullptr);
-    EXPECT_NEAR(bias->value(), 0.0007, 1e-9);
-    EXPECT_NEAR(bias->minimum(), 0.00001, 1e-12);   // shown to the table's finest step
-
-    // A change from elsewhere shows in its editor without coming back.
-    QSignalSpy floats(&config, &RenderConfig::floatValueChanged);
+    ASSERT_EQ(dialog.tabs()->count(), 2);
+    EXPECT_EQ(dialog.tabs()->tabText(1), QStringLiteral("Network"));
+    EXPECT_EQ(dialog.findChild<QWidget*>(QStringLiteral("renderConfigFloatsTab")), nullptr);
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("resetConfigButton")), nullptr);
+    EXPECT_TRUE(dialog.findChildren<QDoubleSpinBox*>().isEmpty());
+    // A change of the configuration reaches nothing in the dialog.
     config.setFloatValue(NoiseSpeed, 32);
-    EXPECT_EQ(dialog.configFloatEditor(NoiseSpeed)->value(), 32.0);
-    EXPECT_EQ(floats.count(), 1);
-
-    QCheckBox* beams = dialog.configBoolEditor(RenderBeams);
-    ASSERT_NE(beams, nullptr);
-    EXPECT_EQ(beams->text(), QStringLiteral("Render Beams"));
-    EXPECT_TRUE(beams->isChecked());
-    dialog.tabs()->setCurrentIndex(3);
-    beams->click();
-    EXPECT_FALSE(config.boolValue(RenderBeams));
-
-    auto* reset = dialog.findChild<QPushButton*>(QStringLiteral("resetConfigButton"));
-    ASSERT_NE(reset, nullptr);
-    EXPECT_EQ(reset->text(), QStringLiteral("Reset to defaults"));
-    dialog.tabs()->setCurrentIndex(2);
-    reset->click();
-    EXPECT_FLOAT_EQ(config.floatValue(BeamSamples), 12.0f);
-    EXPECT_EQ(samples->value(), 12.0);
-    EXPECT_TRUE(config.boolValue(RenderBeams));
-    EXPECT_TRUE(beams->isChecked());
+    EXPECT_FLOAT_EQ(config.floatValue(NoiseSpeed), 32.0f);
 }
 
 }  // namespace

@@ -159,6 +159,23 @@ TEST_F(RoomSync, MovedItemsMoveTheirObjectsAndSaySo) {
     EXPECT_TRUE(live->objectsMoved);
 }
 
+// Bit 0 of a layout item's flags marks its room object on every pass, set and cleared, without a
+// rebuild.
+TEST_F(RoomSync, ALayoutItemsFirstFlagMarksItsObjectOnEveryPass) {
+    const uint32_t pipe = object_item(kind_pipe, 0x20001, 6, 1, 1);
+    vis_update_rooms();
+    ASSERT_NE(live->object(pipe), nullptr);
+    EXPECT_EQ(live->object(pipe)->plotFlag, 0);
+    const uint32_t builds = live->buildCount;
+    find_layout_item(pipe)->flags |= 1;
+    vis_update_rooms();
+    EXPECT_EQ(live->buildCount, builds);
+    EXPECT_EQ(live->object(pipe)->plotFlag, 1);
+    find_layout_item(pipe)->flags &= ~1u;
+    vis_update_rooms();
+    EXPECT_EQ(live->object(pipe)->plotFlag, 0);
+}
+
 // In a program that follows a console (quillon-vis installs the hook) a move or turn made here, or
 // a drag in the plot, also goes to the console, as the change made; without the hook nothing goes.
 std::vector<std::string>& sent_moves() {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <tuple>
 #include <cstdlib>
 #include <memory>
 
@@ -90,7 +91,7 @@ protected:
     // A view facing the board from the front, shown and drawn at least once.
     template <typename V = View>
     std::unique_ptr<V> openView(bool newRendering = true) {
-        auto view = std::make_unique<V>(room, nullptr, newRendering);
+        auto view = std::make_unique<V>(room, newRendering ? GL3 : GL2);
         view->resize(160, 120);
         OrbitCamera front;
         front.target = QVector3D(0, 1, 0);
@@ -179,7 +180,7 @@ TEST_F(ViewTest, EachPathAsksForItsOwnFormatAndAnOpaqueWidget) {
     start();
     if (!app) return;
     for (const bool gl3 : {true, false}) {
-        View view(room, nullptr, gl3);
+        View view(room, gl3 ? GL3 : GL2);
         const QSurfaceFormat f = view.format();
         EXPECT_EQ(f.majorVersion(), gl3 ? 3 : 2) << gl3;
         EXPECT_EQ(f.minorVersion(), gl3 ? 3 : 0) << gl3;
@@ -266,7 +267,7 @@ TEST_F(ViewTest, AMovedDatumShiftsTheEyeUntilTheCameraIsNextSet) {
 TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMoved) {
     start();
     if (!app) return;
-    View view(room);
+    View view(room, GL3);
     view.resize(160, 120);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 5000));
@@ -327,6 +328,44 @@ TEST_F(ViewTest, ASnapshotDrawnFirstAfterARoomResetTakesTheResetFromTheNextLiveF
     view->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !liveResets.empty(); }, 10000)) << "waiting for the next live frame";
     EXPECT_FALSE(liveResets[0]);
+}
+
+// The global focus line reaches the view's frame record: each announcement of its place counts a
+// change, also one that repeats the place; only a new on/off state counts for the switch.
+TEST_F(ViewTest, EveryFocusLineAnnouncementCountsAChangeAndOnlyANewStateOfTheSwitchDoes) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    RenderData* record = nullptr;
+    QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData* rd, bool) { record = rd; });
+    view->setCamera(view->camera());   // one more frame, to see the record
+    view->setAzimuth(view->camera().azimuth + 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record != nullptr; }, 10000)) << "waiting for a frame to be prepared";
+    ASSERT_TRUE(settle(*view));
+    const auto read = [&] {
+        std::lock_guard<std::mutex> hold(*record->mutex);
+        return std::make_tuple(record->version, record->focusLineActive, record->focusLinePosition, record->focusLineLength);
+    };
+    // Hidden, the view prepares no frame: only the view itself counts in the record.
+    view->hide();
+    FocusLineData* line = vis_get_focus_line_data();
+    const int32_t before = std::get<0>(read());
+    Q_EMIT line->allChanged(QVector3D(1, 2, 3), 10, 20, 4);
+    EXPECT_EQ(std::get<0>(read()), before + 1);
+    EXPECT_EQ(std::get<2>(read()), QVector3D(1, 2, 3));
+    EXPECT_FLOAT_EQ(std::get<3>(read()), 4.0f);
+    Q_EMIT line->allChanged(QVector3D(1, 2, 3), 10, 20, 4);
+    EXPECT_EQ(std::get<0>(read()), before + 2) << "an unchanged place still counts";
+    const uint8_t on = std::get<1>(read());
+    Q_EMIT line->activeChanged(on != 0);
+    EXPECT_EQ(std::get<0>(read()), before + 2) << "the same switch state counts nothing";
+    Q_EMIT line->activeChanged(on == 0);
+    EXPECT_EQ(std::get<0>(read()), before + 3);
+    EXPECT_EQ(std::get<1>(read()), on == 0 ? 1 : 0);
+    Q_EMIT line->activeChanged(on != 0);
+    view->show();
+    settle(*view);
 }
 
 // The eye's distance is bounded by 500 m, or by the room's diagonal / 53.130104 in a larger room;
@@ -390,7 +429,7 @@ TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     if (!app) return;
     std::shared_ptr<Settings> settings = vis_get_settings();
     settings->setRenderOption(0x400, true);
-    auto* view = new View(room);
+    auto* view = new View(room, GL3);
     QPointer<View> alive(view);
     QSignalSpy failed(view, &View::initialisationFailed);
     // The operator is told once, in a box of its own; its OK goes on.
@@ -592,7 +631,7 @@ TEST_F(ViewTest, ASlowGuiTickThrottlesTheNextFiveFramesThenHandsBack) {
     start();
     if (!app) return;
     Settings settings;
-    View view(room, nullptr, true);
+    View view(room, GL3);
     view.connectSettings(&settings, false);
     QSignalSpy resets(&view, &View::resetReduceGPUQueue);
     EXPECT_EQ(view.drawsPerWait(), 10);
@@ -629,6 +668,34 @@ TEST_F(ViewTest, AMoveToAScreenOfAnotherPixelRatioDrawsAndPicksAtTheNewRatio) {
     send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picked.count() >= 1; }, 10000));
     EXPECT_EQ(picked.at(0).at(0).value<quint32>(), 41u);
+}
+
+// The frames are drawn at the widget's size times its pixel ratio, cut towards zero; a new size of
+// the room makes a new frame at once.
+TEST_F(ViewTest, TheFrameSizeIsCutTowardsZeroAndANewRoomSizeMakesAFrame) {
+    start();
+    if (!app) return;
+    std::unique_ptr<RatioView> view = openView<RatioView>();
+    ASSERT_TRUE(view->rendererStarted());
+    RenderData* record = nullptr;
+    int prepared = 0;
+    QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData* rd, bool) {
+        record = rd;
+        ++prepared;
+    });
+    view->ratio = 1.5;
+    view->resize(161, 121);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record != nullptr; }, 10000)) << "waiting for a frame at the new size";
+    ASSERT_TRUE(settle(*view));
+    {
+        std::lock_guard<std::mutex> hold(*record->mutex);
+        EXPECT_EQ(record->viewportWidth, 241);    // 241.5
+        EXPECT_EQ(record->viewportHeight, 181);   // 181.5
+    }
+    const int before = prepared;
+    Q_EMIT room->dimensionsChanged(room->dimensions);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prepared > before; }, 10000)) << "waiting for the frame of the new room size";
+    settle(*view);
 }
 
 // All views draw on the one render thread, and a view's tear-down waits for that thread. Closing

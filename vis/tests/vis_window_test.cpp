@@ -61,7 +61,7 @@
 #include "vis/view/view.h"
 #include "vis/window/grid_from_plane_dialog.h"
 #include "vis/window/settings_dialog.h"
-#include "vis/window/view_pane.h"
+#include "vis/window/vis_widget.h"
 #include "vis/window/vis_window.h"
 #include "vis/window/vis_window_control.h"
 
@@ -119,19 +119,19 @@ protected:
     // Every 3D view of the window has drawn at least once.
     static void wait_for_views(VisWindow& w) {
         for (WindowChild* p : w.panes())
-            if (auto* pane = qobject_cast<ViewPane*>(p)) {
+            if (auto* pane = qobject_cast<Widget*>(p)) {
                 View* v = pane->view();
                 EXPECT_TRUE(QTest::qWaitFor([&] { return v->startFinished(); }, 5000) && wait_for_frame(*v));
             }
         settle();
     }
     // The window shown at that size with its 3D pane drawn once; the pane.
-    static ViewPane* show_3d_pane(VisWindow& window, int width, int height) {
+    static Widget* show_3d_pane(VisWindow& window, int width, int height) {
         window.resize(width, height);
         window.show();
         settle();
         wait_for_views(window);
-        return window.panes().empty() ? nullptr : qobject_cast<ViewPane*>(window.panes().front());
+        return window.panes().empty() ? nullptr : qobject_cast<Widget*>(window.panes().front());
     }
     // The view's picture after a room update and a frame drawn for it.
     static QImage next_picture(View* view) {
@@ -172,7 +172,7 @@ TEST_F(VisWindowTest, EveryModeLaysOutAndDrawsItsPanes) {
         int views = 0;
         bool plot = false;
         for (WindowChild* p : window.panes()) {
-            if (auto* pane = qobject_cast<ViewPane*>(p)) {
+            if (auto* pane = qobject_cast<Widget*>(p)) {
                 ++views;
                 EXPECT_TRUE(pane->view()->rendererStarted()) << c.name;
                 EXPECT_GE(pane->view()->framesDrawn(), 1) << c.name;
@@ -192,7 +192,7 @@ TEST_F(VisWindowTest, EveryModeLaysOutAndDrawsItsPanes) {
         EXPECT_EQ(menus.front()->text(), QStringLiteral("&File"));
         EXPECT_EQ(menus.back()->text(), QStringLiteral("&Window"));
         const bool plot_active = qobject_cast<Plot::Widget*>(window.activePane()) != nullptr;
-        auto* active3d = qobject_cast<ViewPane*>(window.activePane());
+        auto* active3d = qobject_cast<Widget*>(window.activePane());
         EXPECT_EQ(menus.size(), plot_active || (active3d && active3d->fixedSource()) ? 3 : 4) << c.name;
     }
 }
@@ -224,7 +224,7 @@ TEST_F(VisWindowTest, TheThreeDPaneShowsTheConsolesLiveOutput) {
         return out;
     };
     VisWindow window(true, WinMode3D, nullptr);
-    ViewPane* pane = show_3d_pane(window, 320, 240);
+    Widget* pane = show_3d_pane(window, 320, 240);
     ASSERT_NE(pane, nullptr);
     // With the pane open the live room decodes the console's output every pass.
     vis_update_rooms();
@@ -246,7 +246,7 @@ TEST_F(VisWindowTest, TheThreeDPaneShowsTheConsolesLiveOutput) {
 
 TEST_F(VisWindowTest, AHeadAtFullLightsItsBeamInTheThreeDPaneAndAtZeroItGoesDark) {
     VisWindow window(true, WinMode3D, nullptr);
-    ViewPane* pane = show_3d_pane(window, 640, 480);
+    Widget* pane = show_3d_pane(window, 640, 480);
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
     auto picture = [view] { return next_picture(view); };
@@ -283,7 +283,7 @@ TEST_F(VisWindowTest, ABeamTakesItsHeadsColourAndLevel) {
     set_layout_item_parent(find_layout_item(place_head(10, 4, 2.5f, 0)), 0);
     vis_update_rooms();
     VisWindow window(true, WinMode3D, nullptr);
-    ViewPane* pane = show_3d_pane(window, 640, 480);
+    Widget* pane = show_3d_pane(window, 640, 480);
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
     auto beam_colour = [&](uint8_t dim, uint8_t r, uint8_t g, uint8_t b) {
@@ -563,7 +563,7 @@ TEST_F(VisWindowTest, TheConsolesSplitPreviewRequestSplitsTheThreeDViewUntilItEn
     settle();
     auto views = [&] {
         int n = 0;
-        for (WindowChild* p : window.panes()) n += qobject_cast<ViewPane*>(p) != nullptr;
+        for (WindowChild* p : window.panes()) n += qobject_cast<Widget*>(p) != nullptr;
         return n;
     };
     auto request = [&](bool on) {
@@ -673,7 +673,7 @@ TEST_F(VisWindowTest, ATrainingWindowIsASecondary3DWindowOnItsConsolesRoom) {
     EXPECT_EQ(training.mode(), WinMode3D);
     const std::vector<WindowChild*> panes = training.panes();
     ASSERT_EQ(panes.size(), 1u);
-    auto* pane = dynamic_cast<ViewPane*>(panes.front());
+    auto* pane = dynamic_cast<Widget*>(panes.front());
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->slot(), 2);
     ASSERT_NE(training.modeAction(WinModeLive), nullptr);
@@ -788,7 +788,7 @@ TEST_F(VisWindowTest, TheSettingsDialogChangesTheSharedSettingsAsItIsWorked) {
     window.show();
     settle();
     ASSERT_FALSE(window.panes().empty());
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    auto* pane = qobject_cast<Widget*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(pane->view()->newRendering());
     EXPECT_FLOAT_EQ(pane->view()->beamBrightness(), 0.37f);   // the panes draw with the shared settings
@@ -799,7 +799,7 @@ TEST_F(VisWindowTest, TheSettingsDialogChangesTheSharedSettingsAsItIsWorked) {
     for (const char* off : {"blurEdges", "renderShadows", "fixturesCastShadows"}) EXPECT_FALSE(dialog.checkBox(off)->isEnabled()) << off;
     for (const char* on : {"highQualityBeams", "showSelectedFixtures", "extraGlFinishes"}) EXPECT_TRUE(dialog.checkBox(on)->isEnabled()) << on;
     settle();
-    pane = qobject_cast<ViewPane*>(window.panes().front());
+    pane = qobject_cast<Widget*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
     EXPECT_FALSE(pane->view()->newRendering());
 
@@ -899,7 +899,7 @@ TEST_F(VisWindowTest, OnTheOldRendererAHeadAtFullLightsItsBeamAndAtZeroItGoesDar
     std::shared_ptr<Settings> settings = vis_get_settings();
     settings->setRenderOption(0x400, false);
     VisWindow window(true, WinMode3D, nullptr);
-    ViewPane* pane = show_3d_pane(window, 640, 480);
+    Widget* pane = show_3d_pane(window, 640, 480);
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
     ASSERT_FALSE(view->newRendering());
@@ -944,7 +944,7 @@ TEST_F(VisWindowTest, TheTestRoomMatchesItsGoldenImageOnEachPath) {
         const char* golden;
     };
     for (const PathCase& c : {PathCase{true, "view_test_room_gl3.png"}, PathCase{false, "view_test_room_gl2.png"}}) {
-        View view(live, nullptr, c.newRendering);
+        View view(live, c.newRendering ? GL3 : GL2);
         view.resize(240, 160);
         OrbitCamera cam;
         cam.target = QVector3D(0, 1.5f, 0);
@@ -1005,7 +1005,7 @@ TEST_F(VisWindowTest, ABlockInTheBeamShadowsTheFloorOnlyWhileShadowsAreDrawn) {
     frame()[0] = 0, frame()[1] = 255, frame()[2] = 0;
     vis_add_view();
     vis_update_rooms();
-    View view(live, nullptr, true);
+    View view(live, GL3);
     view.resize(240, 160);
     OrbitCamera cam;
     cam.target = QVector3D(0, 0.5f, 0);
@@ -1048,7 +1048,7 @@ TEST_F(VisWindowTest, TheTopViewShowsTheLightPoolsAndTheShadowWithoutBeams) {
     frame()[0] = frame()[1] = frame()[2] = 255;
     vis_add_view();
     vis_update_rooms();
-    View view(live, nullptr, true);
+    View view(live, GL3);
     view.resize(240, 160);
     ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
@@ -1098,7 +1098,7 @@ TEST_F(VisWindowTest, FromAboveTheBeamsHazeLeavesNoSquareAroundItsPool) {
     };
     for (const PathCase c : {PathCase{true, 0x400}, PathCase{false, 0}}) {
         SCOPED_TRACE(c.newRendering ? "new rendering" : "old rendering");
-        View view(live, nullptr, c.newRendering);
+        View view(live, c.newRendering ? GL3 : GL2);
         view.resize(240, 160);
         ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted());
@@ -1136,7 +1136,7 @@ TEST_F(VisWindowTest, ASelectedHeadGlowsRedAndEdgesAreSmoothedOnlyWhenAsked) {
     select_head_and_update(1, false);
     vis_add_view();
     vis_update_rooms();
-    View view(live, nullptr, true);
+    View view(live, GL3);
     view.resize(240, 160);
     OrbitCamera cam;
     cam.target = QVector3D(0, 2, 0);
@@ -1191,7 +1191,7 @@ TEST_F(VisWindowTest, TheFixedFunctionPathThrowsTheLightPoolsOntoAnEvenFloor) {
     frame()[0] = frame()[2] = 255;
     vis_add_view();
     vis_update_rooms();
-    View view(live, nullptr, false);
+    View view(live, GL2);
     view.resize(240, 160);
     OrbitCamera cam;
     cam.target = QVector3D(0, 0.5f, 0);
@@ -1239,7 +1239,7 @@ TEST_F(VisWindowTest, TheFixedFunctionPathThrowsTheLightPoolsOntoAnEvenFloor) {
 // from the camera and shades the floor, the rear wall and a side wall in their own greys.
 TEST_F(VisWindowTest, TheFixedFunctionPathShadesTheRoomsFacesAndCullsTheNearWall) {
     if (!app) return;
-    View view(live, nullptr, false);
+    View view(live, GL2);
     view.resize(240, 160);
     OrbitCamera cam;
     cam.target = QVector3D(0, 1.5f, 0);
@@ -1285,7 +1285,7 @@ TEST_F(VisWindowTest, AColourLinkedFormWearsItsHeadsColourOnEachPath) {
     vis_update_rooms();
     for (const bool gl3 : {true, false}) {
         SCOPED_TRACE(gl3 ? "shader path" : "fixed-function path");
-        View view(live, nullptr, gl3);
+        View view(live, gl3 ? GL3 : GL2);
         view.resize(240, 160);
         OrbitCamera cam;
         cam.target = QVector3D(0, 1, 0);
@@ -1328,7 +1328,7 @@ TEST_F(VisWindowTest, AMovingHeadGivenAShapeKeepsItsBeamInTheThreeDView) {
         if (const auto* f = dynamic_cast<const MovingFixture*>(live->object(id))) mover = f;
     ASSERT_NE(mover, nullptr) << "the head with pan and tilt is a moving head";
     ASSERT_TRUE(mover->styleApplied);
-    View view(live, nullptr, true);
+    View view(live, GL3);
     view.resize(240, 160);
     OrbitCamera cam;
     cam.target = QVector3D(1, 1.5f, 0);
@@ -1359,7 +1359,7 @@ TEST_F(VisWindowTest, TheFixedFunctionBeamFadesTowardsItsEdge) {
     if (!app) return;
     vis_add_view();
     vis_update_rooms();
-    View view(live, nullptr, false);
+    View view(live, GL2);
     view.resize(240, 160);
     OrbitCamera cam;
     cam.target = QVector3D(0, 1.5f, 0);
@@ -1418,7 +1418,7 @@ TEST_F(VisWindowTest, ASnapshotRequestGivesA64PixelIconWithTheLitBeamAndIsReport
     vis_update_rooms();
     for (const bool gl3 : {true, false}) {
         written.clear();
-        View view(live, nullptr, gl3);
+        View view(live, gl3 ? GL3 : GL2);
         view.resize(240, 160);
         ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted()) << gl3;
@@ -1456,7 +1456,7 @@ TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovin
     if (!app) return;
     vis_add_view();
     vis_update_rooms();
-    View view(live, nullptr, true);
+    View view(live, GL3);
     view.resize(240, 160);
     OrbitCamera cam;
     cam.target = QVector3D(0, 2.5f, 0);
@@ -1499,7 +1499,7 @@ TEST_F(VisWindowTest, TheThreeDPanesToolBarChoosesTheSourceAndTheBrightnessToggl
         window.resize(640, 300);
         window.show();
         settle();
-        auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+        auto* pane = qobject_cast<Widget*>(window.panes().front());
         ASSERT_NE(pane, nullptr);
         ASSERT_FALSE(pane->fixedSource());
         QStringList bar;
@@ -1542,9 +1542,9 @@ TEST_F(VisWindowTest, TheThreeDPanesToolBarChoosesTheSourceAndTheBrightnessToggl
     split.resize(640, 300);
     split.show();
     settle();
-    ViewPane* live = nullptr;
+    Widget* live = nullptr;
     for (WindowChild* p : split.panes())
-        if (auto* v = qobject_cast<ViewPane*>(p); v && v->fixedSource()) live = v;
+        if (auto* v = qobject_cast<Widget*>(p); v && v->fixedSource()) live = v;
     if (split.mode() != WinModeLivePreview) return;   // no live preview on this console
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(live->sourceCombo(), nullptr);
@@ -1567,7 +1567,7 @@ TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSourc
         window.resize(400, 300);
         window.show();
         settle();
-        auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+        auto* pane = qobject_cast<Widget*>(window.panes().front());
         ASSERT_NE(pane, nullptr);
         // Its menus are the window's while it is the active pane.
         QStringList titles;
@@ -1595,7 +1595,7 @@ TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSourc
     VisWindow old(true, WinMode3D, nullptr);
     old.show();
     settle();
-    auto* oldPane = qobject_cast<ViewPane*>(old.panes().front());
+    auto* oldPane = qobject_cast<Widget*>(old.panes().front());
     ASSERT_NE(oldPane, nullptr);
     QAction* select = action(oldPane->modeActions(), "Select &Elements");
     ASSERT_NE(select, nullptr);
@@ -1610,7 +1610,7 @@ TEST_F(VisWindowTest, OnlyTheMainPaneFollowsTheSharedProjection) {
     if (!app) return;
     std::shared_ptr<Settings> settings = vis_get_settings();
     settings->resetVisualiser(true);
-    auto choose = [](ViewPane* pane, const char* text) {
+    auto choose = [](Widget* pane, const char* text) {
         for (QAction* a : pane->projectionActions()->actions())
             if (a->text() == QString::fromLatin1(text)) a->trigger();
     };
@@ -1618,14 +1618,14 @@ TEST_F(VisWindowTest, OnlyTheMainPaneFollowsTheSharedProjection) {
     window.resize(640, 480);
     window.show();
     settle();
-    ViewPane *main = nullptr, *live = nullptr;
+    Widget *main = nullptr, *live = nullptr;
     for (WindowChild* p : window.panes())
-        if (auto* pane = qobject_cast<ViewPane*>(p)) (pane->slot() == 0 ? main : live) = pane;
+        if (auto* pane = qobject_cast<Widget*>(p)) (pane->slot() == 0 ? main : live) = pane;
     ASSERT_NE(main, nullptr);
     ASSERT_NE(live, nullptr);
     ASSERT_EQ(live->slot(), 4);
     struct Step {
-        ViewPane* pane;   // null: the shared settings choose
+        Widget* pane;   // null: the shared settings choose
         const char* text;
         int32_t projection;
         int32_t main, live, shared;
@@ -1657,7 +1657,7 @@ TEST_F(VisWindowTest, CreateGridMakesAConsoleGridFromTheSelectedHeadsFocusAndSay
     window.resize(480, 360);
     window.show();
     settle();
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    auto* pane = qobject_cast<Widget*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->createGridAction(), nullptr);
     // The marker is looked for whenever a pane is built: no restart needed.
@@ -1668,7 +1668,7 @@ TEST_F(VisWindowTest, CreateGridMakesAConsoleGridFromTheSelectedHeadsFocusAndSay
     window.setMode(WinModePlot);
     window.setMode(WinMode3D);
     settle();
-    pane = qobject_cast<ViewPane*>(window.panes().front());
+    pane = qobject_cast<Widget*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
     QAction* create = pane->createGridAction();
     ASSERT_NE(create, nullptr);
@@ -1751,7 +1751,7 @@ TEST_F(VisWindowTest, TheStatusBarOverTheViewShowsSourceProjectionAndFrameRateWh
     std::shared_ptr<Settings> settings = vis_get_settings();
     settings->resetVisualiser(true);
     VisWindow window(true, WinMode3D, nullptr);
-    ViewPane* pane = show_3d_pane(window, 480, 360);
+    Widget* pane = show_3d_pane(window, 480, 360);
     ASSERT_NE(pane, nullptr);
     EXPECT_FALSE(pane->overlayBar()->isVisible());
     EXPECT_TRUE(pane->toolBar()->isAncestorOf(pane->projectionLabel()));
@@ -1816,7 +1816,7 @@ TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
         std::copy(head, head + 20, h);
         frame()[1] = 255;   // the middle dimmer's beam
         VisWindow window(true, WinMode3D, nullptr);
-        ViewPane* pane = show_3d_pane(window, 480, 360);
+        Widget* pane = show_3d_pane(window, 480, 360);
         ASSERT_NE(pane, nullptr);
         View* view = pane->view();
         auto picture = [view] { return next_picture(view); };
@@ -1881,7 +1881,7 @@ TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
 TEST_F(VisWindowTest, APanesCameraAndMouseModeSurviveAModeChange) {
     if (!app) return;
     VisWindow window(true, WinMode3D, nullptr);
-    ViewPane* pane = show_3d_pane(window, 480, 360);
+    Widget* pane = show_3d_pane(window, 480, 360);
     ASSERT_NE(pane, nullptr);
     pane->view()->setCameraParams(1.5f, 2.0f, -1.0f, 35.0f, 20.0f, 30.0f, 12.0f);
     pane->view()->setSelectMode(SelectFixtures);
@@ -1892,7 +1892,7 @@ TEST_F(VisWindowTest, APanesCameraAndMouseModeSurviveAModeChange) {
     window.setMode(WinMode3D);
     settle();
     wait_for_views(window);
-    pane = qobject_cast<ViewPane*>(window.panes().front());
+    pane = qobject_cast<Widget*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
     const OrbitCamera& now = pane->view()->camera();
     EXPECT_EQ(now.target, kept.target);
@@ -1911,7 +1911,7 @@ TEST_F(VisWindowTest, TheSettingsDialogsBeamAndRoomControlsChangeTheThreeDPanesP
     settings->setRenderOptions(0x400, 0xFFFFFFFF);
     settings->resetVisualiser(true);
     VisWindow window(true, WinMode3D, nullptr);
-    ViewPane* pane = show_3d_pane(window, 640, 480);
+    Widget* pane = show_3d_pane(window, 640, 480);
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
     auto picture = [view] { return next_picture(view); };

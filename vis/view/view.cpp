@@ -30,6 +30,9 @@ namespace Vis {
 
 namespace {
 
+// Only the beams light a snapshot: the palette's look, not the room.
+constexpr float snapshot_beam_brightness = 0.8f, snapshot_room_brightness = 0.0f;
+
 QSurfaceFormat view_format(bool newRendering) {
     QSurfaceFormat f;
     if (newRendering) {
@@ -57,8 +60,9 @@ bool call_and_wait(Worker* worker, Slot slot, Args... args) {
 
 }  // namespace
 
-View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
-    : QOpenGLWidget(parent), room(std::move(r)), newRendering_(newRendering) {
+View::View(std::shared_ptr<Room> r, OpenGLVersion glVersion, QWidget* parent)
+    : QOpenGLWidget(parent), room(std::move(r)), newRendering_(glVersion == GL3) {
+    const bool newRendering = newRendering_;
     // Every frame covers the whole widget: nothing of what lies beneath is drawn first.
     setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
     setAttribute(Qt::WA_TranslucentBackground, false);
@@ -82,14 +86,26 @@ View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     renderData.mutex = &renderDataMutex;
     renderData.glPath = newRendering ? 1 : 0;
     snapshotRenderData.mutex = &snapshotMutex;
+    {
+        // Every snapshot: 256 x 256 at ratio 1, only the beams lit. The view's own camera,
+        // brightness and size never reach it.
+        RenderData& snap = snapshotRenderData;
+        snap.viewportWidth = snap.viewportHeight = snapshot_render_size;
+        // The view's convention: the settings' middle brightness is the renderer's own strength.
+        snap.beamBrightness = 2.0f * snapshot_beam_brightness;
+        snap.roomBrightness = snapshot_room_brightness;
+        snap.glPath = newRendering ? 1 : 0;
+        snap.dirty = 1;
+    }
     for (int i = 0; i < 2; ++i) {
         renderers[i].rendererId = uint32_t(i);
         renderers[i].initialised = true;
     }
     resetCamera();
     if (room) {
-        connect(room.get(), &Room::roomHasBeenCreated, this, &View::loadDimensions);
-        connect(room.get(), &Room::newShowFile, this, &View::resetCamera);
+        connect(room.get(), &Room::roomHasBeenCreated, this, &View::roomHasReset);
+        connect(room.get(), &Room::dimensionsChanged, this, &View::setViewportChanged);
+        connect(room.get(), &Room::newShowFile, this, &View::resetCameraViews);
         connect(room.get(), &Room::datumChanged, this, &View::setRoomDatum);
         connect(room.get(), &Room::roomHasBeenUpdated, this, &View::roomUpdated);
         // Queued: the request may come while the view is in the middle of its own drawing.
@@ -120,36 +136,46 @@ View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     connect(rw, &RenderWorker::sharedDataInitialised, this, &View::workerStarted, Qt::QueuedConnection);
     if (selectWorker) {
         connect(this, &View::requestSelectItemAtPos, selectWorker.data(), &SelectWorker::selectTargetAtPos);
+        connect(rw, &RenderWorker::selectTextureChanged, selectWorker.data(), &SelectWorker::setSelectTexture);
         connect(selectWorker.data(), &SelectWorker::targetSelected, this, &View::itemClicked, Qt::QueuedConnection);
         selectWorker->moveToThread(vis_start_prepare_thread());
     }
     prepareWorker->moveToThread(vis_start_prepare_thread());
     renderWorker->moveToThread(vis_start_render_thread());
     FocusLineData* line = vis_get_focus_line_data();
-    connect(line, &FocusLineData::activeChanged, this, &View::copyFocusLine);
-    connect(line, &FocusLineData::allChanged, this, &View::copyFocusLine);
-    copyFocusLine();
+    connect(line, &FocusLineData::activeChanged, this, &View::setFocusLineActive);
+    connect(line, &FocusLineData::allChanged, this, &View::setFocusLineData);
+    if (line->active) {
+        setFocusLineActive(true);
+        setFocusLineData(line->position, line->yRotation, line->zRotation, line->length);
+    }
 }
 
-void View::copyFocusLine() {
-    const FocusLineData* line = vis_get_focus_line_data();
+void View::setFocusLineActive(bool active) {
     {
         std::lock_guard<std::mutex> hold(renderDataMutex);
-        // The console announces its focus line far more often than it moves: only a change
-        // starts a frame.
-        const uint8_t show = line->active ? 1 : 0;
-        if (renderData.showFocusLine == show && renderData.focusLinePosition == line->position &&
-            renderData.focusLineYAngle == line->yRotation && renderData.focusLineZAngle == line->zRotation &&
-            renderData.focusLineLength == line->length)
-            return;
-        renderData.showFocusLine = show;
-        renderData.focusLinePosition = line->position;
-        renderData.focusLineYAngle = line->yRotation;
-        renderData.focusLineZAngle = line->zRotation;
-        renderData.focusLineLength = line->length;
-        renderData.dirty = 1;
+        if (bool(renderData.focusLineActive) == active) return;
+        renderData.focusLineActive = active ? 1 : 0;
+        ++renderData.version;
     }
     changed();
+}
+
+void View::setFocusLineData(const QVector3D& position, float yRotation, float zRotation, float length) {
+    bool moved = false;
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        moved = renderData.focusLinePosition != position || renderData.focusLineYRotation != yRotation ||
+                renderData.focusLineZRotation != zRotation || renderData.focusLineLength != length;
+        renderData.focusLinePosition = position;
+        renderData.focusLineYRotation = yRotation;
+        renderData.focusLineZRotation = zRotation;
+        renderData.focusLineLength = length;
+        ++renderData.version;
+    }
+    // Frames are made on change only: the console announces its line far more often than it
+    // moves, and only a move needs a frame of its own.
+    if (moved) changed();
 }
 
 View::~View() {
@@ -449,12 +475,23 @@ void View::loadDimensions() {
         renderData.setRoomDimensions(dims);
         renderData.dirty = 1;
     }
+    loadSnapshotDimensions(dims);
     if (cameraFitted) resetCamera();
     else changed();
     // A room of more than 26.5 km corner to corner lets the eye go back further: the bound grows
     // with the diagonal / 53.130104 and never shrinks with a smaller room.
     const float reach = dims.length() / 53.130104f;
     if (reach > 500 && reach > orbit.maxDistance) orbit.maxDistance = reach;
+}
+
+void View::roomHasReset() { loadDimensions(); }
+
+void View::setViewportChanged() {
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        renderData.dirty = 1;
+    }
+    changed();
 }
 
 void View::resetCamera() {
@@ -466,6 +503,7 @@ void View::resetCamera() {
         renderData.setRoomDimensions(dims);
         w = renderData.viewportWidth, h = renderData.viewportHeight;
     }
+    loadSnapshotDimensions(dims);
     // Before its first resize the view has no size of its own yet: fit a 4:3 picture.
     if (w <= 1 || h <= 1) w = 4, h = 3;
     perspectiveCamera = fit_room_camera(dims, w, h);
@@ -476,6 +514,13 @@ void View::resetCamera() {
     orbit = perspectiveCamera;
     cameraFitted = true;
     applyCamera();
+}
+
+void View::loadSnapshotDimensions(const QVector3D& dims) {
+    std::lock_guard<std::mutex> hold(snapshotMutex);
+    snapshotRenderData.setRoomDimensions(dims);
+    fit_room_camera(dims, snapshot_render_size, snapshot_render_size).writeTo(snapshotRenderData);
+    ++snapshotRenderData.version;
 }
 
 void View::roomUpdated(bool lookChanged) {
@@ -709,8 +754,9 @@ void View::initializeGL() {
 void View::takeViewSize(int w, int h, qreal ratio) {
     std::lock_guard<std::mutex> hold(renderDataMutex);
     logicalWidth = w, logicalHeight = h, pixelRatio = ratio;
-    renderData.viewportWidth = std::max(1, int(std::lround(w * ratio)));
-    renderData.viewportHeight = std::max(1, int(std::lround(h * ratio)));
+    // Cut towards zero, as the copy onto the widget takes the widget's size in device pixels.
+    renderData.viewportWidth = std::max(1, int(ratio * w));
+    renderData.viewportHeight = std::max(1, int(ratio * h));
     renderData.dirty = 1;
 }
 

@@ -31,6 +31,10 @@ struct CameraState;
 // How the mouse works in a view: it moves the camera, or a click picks fixtures or their elements.
 enum SelectMode : int { MoveCamera = 0, SelectFixtures = 1, SelectElements = 2 };
 
+// The render path of a view: the fixed-function path (an OpenGL 2.0 compatibility context: no
+// shadows, no picking) or the shader path (OpenGL 3.3 core). Fixed for the view's life.
+enum OpenGLVersion : uint8_t { GL2 = 0, GL3 = 1 };
+
 // The projections a view shows; bit 0x10 marks those a DMX camera in the room drives.
 enum Projection : int32_t {
     Perspective = 0, TopView = 1, FrontView = 2, SideView = 3, FreeView = 4, DMXPerspective = 17, DMXOrthographic = 18
@@ -47,9 +51,7 @@ QPoint pick_point(const QPoint& at, qreal ratio);
 class View : public QOpenGLWidget {
     Q_OBJECT
 public:
-    // newRendering picks the shader path (OpenGL 3.3 core), else the fixed-function path (an
-    // OpenGL 2.0 compatibility context: no shadows, no picking). Fixed for the view's life.
-    explicit View(std::shared_ptr<Room> room, QWidget* parent = nullptr, bool newRendering = true);
+    View(std::shared_ptr<Room> room, OpenGLVersion glVersion, QWidget* parent = nullptr);
     ~View() override;
 
     bool newRendering() const { return newRendering_; }
@@ -124,13 +126,20 @@ public Q_SLOTS:
     // to the room and only the beams lit, scaled to 64 x 64 and stored under the icon id. The
     // view's own frames, camera and size stay as they are; snapshotComplete always follows, and a
     // picture that could not be drawn writes no icon.
-    void requestSnapshot(uint iconId, uint options);
+    void requestSnapshot(uint iconId, Vis::SnapshotOptions options);
+    // The global focus line, drawn with the next frame.
+    void setFocusLineActive(bool active);
+    void setFocusLineData(const QVector3D& position, float yRotation, float zRotation, float length);
     // Once a pass: the room's first active DMX camera takes the view over (its place, angles,
     // zoom and brightness) until it goes off; then the settings give the projection back.
     void followDMXCamera();
     // Starts the next frame when the view is shown, no frame is waiting to be drawn, the renderer
     // it goes into is ready and something changed since the last one.
     void startPreparingNextFrame();
+    // The room was built anew: its dimensions are taken again and the next frame resets.
+    void roomHasReset();
+    // The room's size changed: the camera's matrices are made again with the next frame.
+    void setViewportChanged();
     // The renderers' throttle limit (0 while the GUI thread is slow, else 10).
     int drawsPerWait() const { return renderers[0].drawsPerWait.load(); }
 
@@ -190,8 +199,8 @@ private:
     // The size the frames are drawn at: the widget's logical size times its pixel ratio, which a
     // move to another screen may change alone.
     void takeViewSize(int width, int height, qreal ratio);
-    // The focus line as the frames draw it, on every change of it.
-    void copyFocusLine();
+    // The snapshot record's room dimensions and its camera fitted to them.
+    void loadSnapshotDimensions(const QVector3D& dims);
     // The GL start of the chosen path: the workers' contexts, shared with the widget's, and their
     // shared data; the reason it failed, empty when it started.
     QString initialiseGL();
@@ -251,7 +260,7 @@ private:
     bool ignoreNextProjection = false;
     int selectMode_ = MoveCamera;
     uint16_t source_ = 0;
-    float beamBrightness_ = 0.5f, roomBrightness_ = 1.0f;
+    float beamBrightness_ = 0.5f, roomBrightness_ = 0.5f;
     bool newRendering_ = true;
     std::unique_ptr<CameraState> dmxCamera;   // the DMX camera last followed
     bool dmxCameraOn = false;     // it is active now

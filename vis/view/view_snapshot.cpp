@@ -12,39 +12,12 @@
 
 namespace Vis {
 
-namespace {
-
-// Only the beams light the snapshot: the palette's look, not the room.
-constexpr float snapshot_beam_brightness = 0.8f, snapshot_room_brightness = 0.0f;
-
-}  // namespace
-
-void View::requestSnapshot(uint iconId, uint options) {
+void View::requestSnapshot(uint iconId, SnapshotOptions options) {
     if (!started || !renderWorker || !prepareWorker || !room) {
         vis_log_line(1, "Could not draw the snapshot for icon %x", iconId);
         // Whoever asked is never left waiting, drawn or not.
         Q_EMIT snapshotComplete(iconId);
         return;
-    }
-    QVector3D dims;
-    ::withMutex(room.get(), [&] { dims = room->dimensions; });
-    uint32_t renderOptions = 0;
-    {
-        std::lock_guard<std::mutex> hold(renderDataMutex);
-        renderOptions = renderData.renderOptions;
-    }
-    {
-        std::lock_guard<std::mutex> hold(snapshotMutex);
-        RenderData& snap = snapshotRenderData;
-        snap.renderOptions = renderOptions;
-        snap.glPath = newRendering_ ? 1 : 0;
-        snap.setRoomDimensions(dims);
-        snap.viewportWidth = snap.viewportHeight = snapshot_render_size;
-        // The view's convention: the settings' middle brightness is the renderer's own strength.
-        snap.beamBrightness = 2.0f * snapshot_beam_brightness;
-        snap.roomBrightness = snapshot_room_brightness;
-        fit_room_camera(dims, snapshot_render_size, snapshot_render_size).writeTo(snap);
-        snap.dirty = 1;
     }
     auto snapshot = std::make_shared<RoomRenderer>();
     snapshot->rendererId = 2;

@@ -22,10 +22,10 @@ constexpr uint16_t console_discovery = 32;
 
 QString tr_list(const char* text) { return QCoreApplication::translate("ConsoleListModel", text); }
 
-// The console followed now, else the one the program tries.
+// The console linked now, else the one the operator asked for.
 uint32_t preferred_console() {
     const uint32_t linked = any_link_is_console() ? setup_value(opt_show_data_sync_ip) : 0;
-    return linked ? linked : vis_follow_target();
+    return linked ? linked : vis_chosen_console_ip;
 }
 
 }  // namespace
@@ -91,18 +91,11 @@ QVariant ConsoleListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case 0:
-            if (!current) return r.chosen ? QStringLiteral("c") : QStringLiteral(" ");
+            if (!current) return QStringLiteral(" ");
             return connectionState == 1 ? QStringLiteral("t") : connectionState == 2 ? QStringLiteral("s")
                                                               : connectionState == 3 ? QStringLiteral("S")
                                                                                      : QStringLiteral("c");
-        case 1: {
-            // Consoles of one session may share a host name: the role tells them apart.
-            char state[32];
-            console_state_text(e, state, sizeof state);
-            return (QString::fromUtf8(e.name, int(qstrnlen(e.name, sizeof e.name))) + QLatin1Char(' ') +
-                    QString::fromLatin1(state))
-                .trimmed();
-        }
+        case 1: return QString::fromUtf8(e.name, int(qstrnlen(e.name, sizeof e.name)));
         case 2: return ip_address_text(e.ip);
         case 3: return showFile;
         default: return {};
@@ -127,6 +120,8 @@ void ConsoleListModel::rowChanged(int row) { Q_EMIT dataChanged(index(row, 0), i
 
 void ConsoleListModel::updateConsoleList() {
     const uint32_t preferred = preferred_console();
+    // Neither linked nor asked for: the first console heard that can be followed.
+    const uint32_t fallback = preferred == 0 ? first_active_console_ip() : 0;
     const uint32_t own = setup_value(opt_ip_address), mask = setup_value(opt_subnet_mask);
     std::vector<ConsoleRow> fresh;
     int newCurrent = -1;
@@ -139,9 +134,8 @@ void ConsoleListModel::updateConsoleList() {
         r.sameSubnet = ((e.ip ^ own) & mask) == 0;
         r.remoteAccess = (e.flags & hello_remote_access) != 0;
         r.consoleFlag = (e.flags & hello_console) != 0;
-        r.chosen = vis_console_is_chosen(e.ip);
-        r.role = e.ms_state | e.session_id << 8;
-        if (newCurrent < 0 && preferred != 0 && e.ip == preferred) newCurrent = int(fresh.size());
+        if (newCurrent < 0 && ((preferred != 0 && e.ip == preferred) || (fallback != 0 && e.ip == fallback)))
+            newCurrent = int(fresh.size());
         fresh.push_back(r);
     }
     if (fresh == rows) {
@@ -173,8 +167,8 @@ void ConsoleListModel::refreshConsoleList() {
     updateConsoleList();
 }
 
-void ConsoleListModel::setConnectionState(int state) {
-    connectionState = state;
+void ConsoleListModel::setConnectionState(Vis::ConnectionState c) {
+    connectionState = c;
     if (hasCurrentRow) Q_EMIT dataChanged(index(currentRow_, 0), index(currentRow_, 0));
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The consoles the stand-alone visualiser has heard, as the table the operator picks the console
 // to follow from: name, address and show of each, the console followed (or about to be) marked
-// with a letter of its connection state, the further consoles chosen for the multi-console
-// slots with "c", and rows that cannot be followed greyed out with a tool
+// with a letter of its connection state, and rows that cannot be followed greyed out with a tool
 // tip saying why. Consoles silent for 10 s drop out; the network is asked for new ones each second.
 // GUI thread only: the console list is filled on the same thread.
 #include <QAbstractListModel>
 #include <cstdint>
 #include <vector>
+
+#include "vis/settings.h"
 
 namespace Vis {
 
@@ -32,22 +33,20 @@ public Q_SLOTS:
     void updateConsoleList();
     // Forgets every console heard and asks the network again.
     void refreshConsoleList();
-    void setConnectionState(int state);
-    // Drops consoles not heard for 10 s and asks the network for new ones.
-    void ageConsoles();
+    void setConnectionState(Vis::ConnectionState c);
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    // Drops consoles not heard for 10 s and asks the network for new ones.
+    void ageConsoles();
 
 private:
     struct ConsoleRow {
         int entry = 0;
         bool remoteControl = false, sameSubnet = false, remoteAccess = false, consoleFlag = false;
-        bool chosen = false;   // one of the consoles the operator chose
-        uint32_t role = 0;     // its session state and session, as its name shows them
         bool operator==(const ConsoleRow& o) const {
             return entry == o.entry && remoteControl == o.remoteControl && sameSubnet == o.sameSubnet &&
-                   remoteAccess == o.remoteAccess && consoleFlag == o.consoleFlag && chosen == o.chosen && role == o.role;
+                   remoteAccess == o.remoteAccess && consoleFlag == o.consoleFlag;
         }
     };
     bool entryUsed(const ConsoleRow& row) const;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -13,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
@@ -35,6 +33,23 @@ namespace Vis {
 namespace {
 
 constexpr uint32_t new_rendering = 0x400;
+
+// The host's interfaces into the combo, the one in use chosen; each item carries its address and
+// mask.
+void fill_interface_combo(QComboBox& combo) {
+    int active = -1;
+    for (const InterfaceChoice& c : interface_choices(host_interface_addresses(), setup_value(opt_ip_address), &active))
+        combo.addItem(c.text, QVariant::fromValue(c.data));
+    if (active >= 0) combo.setCurrentIndex(active);
+}
+
+// Moves the program to the interface of a combo item; true when that changed it. The program
+// decides (its hook); without one nothing changes.
+bool apply_interface_choice(const QVariant& chosen) {
+    if (!chosen.isValid() || !vis_hooks().choose_interface) return false;
+    const quint64 data = chosen.toULongLong();
+    return vis_hooks().choose_interface(interface_choice_address(data), interface_choice_mask(data));
+}
 
 // The check boxes against their render option bits: on means the bit set, or clear.
 struct OptionBox {
@@ -79,6 +94,10 @@ QSlider* brightness_slider(QWidget* parent, const char* name, int minimum) {
 }  // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
+    // The option word and the connection state travel by their own names, also through queued
+    // connections and signal spies.
+    qRegisterMetaType<RenderOptions>("Vis::RenderOptions");
+    qRegisterMetaType<ConnectionState>("Vis::ConnectionState");
     setObjectName(QStringLiteral("settingsDialog"));
     resize(422, 721);
     setWindowTitle(tr_dialog("Quillon Settings"));
@@ -218,19 +237,14 @@ void SettingsDialog::reconnectInterfaceCombo() {
     if (!ipAddrCombo) return;
     disconnect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
     ipAddrCombo->clear();
-    int active = -1;
-    for (const InterfaceChoice& c : interface_choices(host_interface_addresses(), setup_value(opt_ip_address), &active))
-        ipAddrCombo->addItem(c.text, QVariant::fromValue(c.data));
-    if (active >= 0) ipAddrCombo->setCurrentIndex(active);
+    fill_interface_combo(*ipAddrCombo);
     connect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
 }
 
 void SettingsDialog::updateInterface(int index) {
-    if (!ipAddrCombo || index < 0 || !vis_hooks().choose_interface) return;
-    const QVariant chosen = ipAddrCombo->itemData(index);
-    if (!chosen.isValid()) return;
-    const quint64 data = chosen.toULongLong();
-    if (vis_hooks().choose_interface(interface_choice_address(data), interface_choice_mask(data))) refreshConsoleList();
+    if (!ipAddrCombo || index < 0) return;
+    // The program re-opens its sockets on the new interface; the consoles heard age out as usual.
+    apply_interface_choice(ipAddrCombo->itemData(index));
 }
 
 void SettingsDialog::updateConsoleList() {
@@ -253,123 +267,27 @@ void SettingsDialog::refreshNetworkTab() {
 }
 
 void SettingsDialog::listClicked(const QModelIndex& index) {
-    if (!consoleList || !vis_hooks().choose_console) return;
+    if (!consoleList) return;
     const uint32_t ip = consoleList->consoleAddress(index.row());
-    if (ip != 0) vis_hooks().choose_console(ip);
+    if (ip != 0) setConIpAddr(ip);
 }
 
-void SettingsDialog::setConnectionState(int state, const QString&) {
+void SettingsDialog::setConIpAddr(uint ip) {
+    // The follower asks that console next; the one already linked is kept as it is.
+    if (vis_hooks().choose_console) vis_hooks().choose_console(ip);
+}
+
+void SettingsDialog::setConnectionState(ConnectionState state, const QString&) {
     if (consoleList) consoleList->setConnectionState(state);
 }
 
-void SettingsDialog::setRenderConfig(RenderConfig& config) {
-    // The console's dialog is the drawing settings alone.
-    if (!vis_hooks().choose_console || floatEditors[0]) return;
-    buildConfigTabs(config);
-}
+// The render configuration has no editor in either program: its values stay at the table's
+// defaults, which the shaders are built with.
+void SettingsDialog::setRenderConfig(RenderConfig&) {}
 
-namespace {
+void SettingsDialog::renderConfigFloatValueChanged(ConfigFloat, float) {}
 
-// "These settings are ALPHA build only.  They will not get saved." with ALPHA in red.
-QLabel* alpha_label(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::RichText);
-    l->setText(tr_dialog("<p>These settings are <span style=\" color:#ff0000;\">ALPHA</span> build only.  They will not get saved.</p>"));
-    return l;
-}
-
-// The decimals that show a table value exactly (at least one, at most six).
-int decimals_of(float value) {
-    double scaled = std::fabs(double(value));
-    if (scaled == 0) return 1;
-    for (int d = 0; d < 6; ++d, scaled *= 10)
-        if (std::round(scaled) != 0 && std::fabs(scaled - std::round(scaled)) < 1e-3 * scaled) return std::max(d, 1);
-    return 6;
-}
-
-}  // namespace
-
-void SettingsDialog::buildConfigTabs(RenderConfig& config) {
-    auto* floats = new QWidget;
-    floats->setObjectName(QStringLiteral("renderConfigFloatsTab"));
-    auto* floatsColumn = new QVBoxLayout(floats);
-    floatsColumn->addWidget(alpha_label(floats, "label_5"));
-    auto* floatsWidget = new QWidget(floats);
-    floatsWidget->setObjectName(QStringLiteral("configFloatsWidget"));
-    auto* floatsGrid = new QGridLayout(floatsWidget);
-    floatsGrid->setObjectName(QStringLiteral("configFloatsGrid"));
-    for (int c = 0; c < ConfigFloatCount; ++c) {
-        const ConfigFloatInfo& info = configFloatInfo[c];
-        auto* name = new QLabel(QString::fromLatin1(info.name), floatsWidget);
-        auto* edit = new QDoubleSpinBox(floatsWidget);
-        edit->setDecimals(std::max(decimals_of(info.step), decimals_of(info.lowerLimit)));
-        edit->setRange(info.lowerLimit, info.upperLimit);
-        edit->setSingleStep(info.step);
-        edit->setValue(config.floatValue(ConfigFloat(c)));
-        edit->setProperty("configFloat", c);
-        const QString about = RenderConfig::floatDescription(ConfigFloat(c));
-        name->setToolTip(about);
-        edit->setToolTip(about);
-        floatsGrid->addWidget(name, c, 0);
-        floatsGrid->addWidget(edit, c, 1);
-        connect(edit, qOverload<double>(&QDoubleSpinBox::valueChanged), &config, &RenderConfig::setFloatValueProp);
-        floatEditors[c] = edit;
-    }
-    floatsColumn->addWidget(floatsWidget);
-    auto* resetRow = new QWidget(floats);
-    resetRow->setObjectName(QStringLiteral("widget"));
-    auto* resetLayout = new QHBoxLayout(resetRow);
-    resetLayout->setObjectName(QStringLiteral("horizontalLayout_2"));
-    auto* reset = new QPushButton(tr_dialog("Reset to defaults"), resetRow);
-    reset->setObjectName(QStringLiteral("resetConfigButton"));
-    resetLayout->addWidget(reset);
-    resetLayout->addStretch(1);
-    floatsColumn->addWidget(resetRow);
-    floatsColumn->addStretch(1);
-    connect(reset, &QPushButton::clicked, &config, &RenderConfig::resetAll);
-
-    auto* bools = new QWidget;
-    bools->setObjectName(QStringLiteral("renderConfigBoolsTab"));
-    auto* boolsColumn = new QVBoxLayout(bools);
-    boolsColumn->addWidget(alpha_label(bools, "label_6"));
-    auto* boolsWidget = new QWidget(bools);
-    boolsWidget->setObjectName(QStringLiteral("configBoolsWidget"));
-    auto* boolsGrid = new QGridLayout(boolsWidget);
-    boolsGrid->setObjectName(QStringLiteral("configBoolsGrid"));
-    for (int b = 0; b < ConfigBoolCount; ++b) {
-        auto* box = new QCheckBox(QString::fromLatin1(configBoolInfo[b].name), boolsWidget);
-        box->setChecked(config.boolValue(ConfigBool(b)));
-        box->setToolTip(RenderConfig::boolDescription(ConfigBool(b)));
-        box->setProperty("configBool", b);
-        boolsGrid->addWidget(box, b, 0);
-        connect(box, &QCheckBox::toggled, &config, &RenderConfig::setBoolValueProp);
-        boolEditors[b] = box;
-    }
-    boolsColumn->addWidget(boolsWidget);
-    boolsColumn->addStretch(1);
-    connect(&config, &RenderConfig::floatValueChanged, this, &SettingsDialog::renderConfigFloatValueChanged);
-    connect(&config, &RenderConfig::boolValueChanged, this, &SettingsDialog::renderConfigBoolValueChanged);
-    tabWidget->addTab(floats, tr_dialog("Config Floats"));
-    tabWidget->addTab(bools, tr_dialog("Config Bools"));
-}
-
-void SettingsDialog::renderConfigFloatValueChanged(ConfigFloat c, float v) {
-    QDoubleSpinBox* edit = configFloatEditor(c);
-    if (!edit) return;
-    // The editor shows the value; only the operator's own edits go back to the configuration.
-    const QSignalBlocker quiet(edit);
-    edit->setValue(v);
-}
-
-void SettingsDialog::renderConfigBoolValueChanged(ConfigBool c, bool v) {
-    QCheckBox* box = configBoolEditor(c);
-    if (!box) return;
-    const QSignalBlocker quiet(box);
-    box->setChecked(v);
-}
+void SettingsDialog::renderConfigBoolValueChanged(ConfigBool, bool) {}
 
 QCheckBox* SettingsDialog::checkBox(const char* objectName) const {
     for (QCheckBox* b : boxes)
@@ -377,7 +295,7 @@ QCheckBox* SettingsDialog::checkBox(const char* objectName) const {
     return nullptr;
 }
 
-void SettingsDialog::setRenderOptions(uint32_t options) {
+void SettingsDialog::setRenderOptions(RenderOptions options) {
     for (int i = 0; i < 11; ++i) {
         const bool set = (options & option_boxes[i].bit) != 0;
         boxes[i]->setChecked(set == option_boxes[i].onSets);

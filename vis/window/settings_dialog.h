@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "vis/render_config.h"
+#include "vis/settings.h"
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QGroupBox;
 class QRadioButton;
 class QSlider;
@@ -20,7 +20,6 @@ class QModelIndex;
 namespace Vis {
 
 class ConsoleListModel;
-class Settings;
 
 class SettingsDialog : public QDialog {
     Q_OBJECT
@@ -40,21 +39,18 @@ public:
     QTableView* consoleTable() const { return consoleView; }
     QComboBox* interfaceCombo() const { return ipAddrCombo; }
     ConsoleListModel* consoleModel() const { return consoleList; }
-    // The render configuration's editors (quillon-vis, once a configuration is set; else null).
-    QDoubleSpinBox* configFloatEditor(ConfigFloat c) const { return c >= 0 && c < ConfigFloatCount ? floatEditors[c] : nullptr; }
-    QCheckBox* configBoolEditor(ConfigBool b) const { return b >= 0 && b < ConfigBoolCount ? boolEditors[b] : nullptr; }
 
     // Loads the dialog from the shared settings, then wires its signals to them (in that order,
     // so loading sends nothing back).
     void attach(Settings* settings);
 
 Q_SIGNALS:
-    void renderOptionsChanged(uint32_t options, uint32_t mask);
+    void renderOptionsChanged(Vis::RenderOptions options, Vis::RenderOptions mask);
     void beamBrightnessChanged(float value, bool updateConsole);
     void roomBrightnessChanged(float value, bool updateConsole);
 
 public Q_SLOTS:
-    void setRenderOptions(uint32_t options);
+    void setRenderOptions(Vis::RenderOptions options);
     void checkRendererOptions();
     void setBeamBrightness(float value);
     void updateBeamBrightness(int value);
@@ -67,19 +63,20 @@ public Q_SLOTS:
     void refreshConsoleList();
     void refreshNetworkTab();
     void listClicked(const QModelIndex& index);
-    void setConnectionState(int state, const QString& info);
+    // The console the visualiser is to follow (0 = none).
+    void setConIpAddr(uint ip);
+    void setConnectionState(Vis::ConnectionState state, const QString& info);
     // The interface picked in the list: the visualiser moves to it and asks for consoles again.
     void updateInterface(int index);
     // The host's interfaces into the list, the one in use chosen.
     void reconnectInterfaceCombo();
-    // The two tabs of the render configuration's values, which edit it live and are not saved.
+    // The render configuration has no tabs here: these take nothing.
     void setRenderConfig(Vis::RenderConfig& renderConfig);
     void renderConfigFloatValueChanged(Vis::ConfigFloat c, float v);
     void renderConfigBoolValueChanged(Vis::ConfigBool c, bool v);
 
 private:
     void buildNetworkTab();
-    void buildConfigTabs(RenderConfig& config);
 
     QTabWidget* tabWidget = nullptr;
     QSlider* roomBrightnessSlider = nullptr;
@@ -91,8 +88,6 @@ private:
     QTableView* consoleView = nullptr;
     QComboBox* ipAddrCombo = nullptr;
     ConsoleListModel* consoleList = nullptr;
-    QDoubleSpinBox* floatEditors[ConfigFloatCount] = {};
-    QCheckBox* boolEditors[ConfigBoolCount] = {};
     bool cameraEnabled = false;
 };
 

@@ -30,7 +30,7 @@
 #include "vis/vis_hooks.h"
 #include "vis/window/settings_dialog.h"
 #include "vis/view/view.h"
-#include "vis/window/view_pane.h"
+#include "vis/window/vis_widget.h"
 #include "vis/window/widget_param_store.h"
 #include "vis/network_inputs.h"
 #include "vis/zovr_receiver.h"
@@ -333,7 +333,7 @@ void VisWindowPrivate::createVisWidget(int slot, bool onlyWindow) {
     // Slot 0 chooses its source, but in the multi-console layouts; the other slots show one source.
     const bool chooseSource = slot == 0 && !(mode >= WinModeQuad && mode <= WinModeQuadMC);
     // Only the main pane follows the shared projection and camera resets.
-    auto* pane = new ViewPane(slot, slot == 0, newRendering, chooseSource, window);
+    auto* pane = new Widget(slot, settings, slot == 0, chooseSource, newRendering ? GL3 : GL2, window);
     panes[slot] = pane;
     // Once the view runs, its position's camera comes back to it, then follows it.
     QPointer<View> view = pane->view();
@@ -503,7 +503,7 @@ WinMode VisWindow::mode() const { return d->mode; }
 
 std::vector<WindowChild*> VisWindow::panes() const {
     std::vector<WindowChild*> out;
-    for (const QPointer<ViewPane>& p : d->panes)
+    for (const QPointer<Widget>& p : d->panes)
         if (p) out.push_back(p);
     if (d->plotPane) out.push_back(d->plotPane);
     return out;
@@ -655,7 +655,7 @@ void VisWindow::resizeEvent(QResizeEvent* event) {
 
 void VisWindow::closeEvent(QCloseEvent* event) {
     d->closing = true;
-    for (QPointer<ViewPane>& p : d->panes) {
+    for (QPointer<Widget>& p : d->panes) {
         delete p.data();
         p = nullptr;
     }

@@ -31,7 +31,7 @@ class Widget;
 namespace Vis {
 
 class Settings;
-class ViewPane;
+class Widget;
 class WidgetParamStore;
 class WindowChild;
 
@@ -116,7 +116,7 @@ public:
     VisWindowPrivate(bool isMain, WinMode mode, int trainingIndex, VisWindow* window);
     ~VisWindowPrivate() override;
 
-    QPointer<ViewPane> panes[5];
+    QPointer<Widget> panes[5];
     WidgetParamStore* viewStores[5] = {};   // the camera of each 3D pane position
     std::shared_ptr<Settings> settings;
     WinMode mode;

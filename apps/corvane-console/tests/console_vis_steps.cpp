@@ -29,7 +29,7 @@
 #include "console/windows/cv_action.h"
 #include "console/windows/window_widgets.h"
 #include "hosted/vis_box.h"
-#include "vis/window/view_pane.h"
+#include "vis/window/vis_widget.h"
 #include "vis/window/vis_window.h"
 #include "vis/window/vis_window_control.h"
 
@@ -50,10 +50,10 @@ void print_vis_window(const char* tag, const char* folder) {
     int views = 0, plot = 0, panes = 0, old = 0;
     if (w) {
         for (Vis::WindowChild* p : w->panes())
-            if (auto* pane = qobject_cast<Vis::ViewPane*>(p)) wait_for_view(pane->view());
+            if (auto* pane = qobject_cast<Vis::Widget*>(p)) wait_for_view(pane->view());
         for (Vis::WindowChild* p : w->panes()) {
             ++panes;
-            if (auto* pane = qobject_cast<Vis::ViewPane*>(p)) {
+            if (auto* pane = qobject_cast<Vis::Widget*>(p)) {
                 views += pane->view()->framesDrawn() > 0;
                 old += !pane->view()->newRendering();
             }
@@ -145,24 +145,24 @@ void press_vis_grid_dialog_ok(int grid, int columns, int rows) {
 
 namespace {
 
-Vis::ViewPane* first_view_pane() {
+Vis::Widget* first_view_pane() {
     VisWindow* w = vis_window();
     for (Vis::WindowChild* p : w ? w->panes() : std::vector<Vis::WindowChild*>{})
-        if (auto* pane = qobject_cast<Vis::ViewPane*>(p)) return pane;
+        if (auto* pane = qobject_cast<Vis::Widget*>(p)) return pane;
     return nullptr;
 }
 
-Vis::ViewPane* view_pane_of_slot(int slot) {
+Vis::Widget* view_pane_of_slot(int slot) {
     VisWindow* w = vis_window();
     for (Vis::WindowChild* p : w ? w->panes() : std::vector<Vis::WindowChild*>{})
-        if (auto* pane = qobject_cast<Vis::ViewPane*>(p); pane && pane->slot() == slot) return pane;
+        if (auto* pane = qobject_cast<Vis::Widget*>(p); pane && pane->slot() == slot) return pane;
     return nullptr;
 }
 
 }  // namespace
 
 void press_vis_slot_button(int slot, const char* text) {
-    if (Vis::ViewPane* pane = view_pane_of_slot(slot))
+    if (Vis::Widget* pane = view_pane_of_slot(slot))
         for (QAction* a : pane->toolBar()->actions())
             if (a->text() == QString::fromUtf8(text)) a->trigger();
 }
@@ -170,7 +170,7 @@ void press_vis_slot_button(int slot, const char* text) {
 void print_vis_slot_projections(const char* tag) {
     std::printf("%s projections", tag);
     for (int slot = 0; slot < 5; ++slot)
-        if (Vis::ViewPane* pane = view_pane_of_slot(slot)) {
+        if (Vis::Widget* pane = view_pane_of_slot(slot)) {
             QAction* checked = pane->projectionActions()->checkedAction();
             std::printf(" slot %d view %d button %d", slot, pane->view()->projection(), checked ? checked->data().toInt() : -1);
         }
@@ -178,13 +178,13 @@ void print_vis_slot_projections(const char* tag) {
 }
 
 void press_vis_pane_button(const char* text) {
-    if (Vis::ViewPane* pane = first_view_pane())
+    if (Vis::Widget* pane = first_view_pane())
         for (QAction* a : pane->toolBar()->actions())
             if (a->text() == QString::fromUtf8(text)) a->trigger();
 }
 
 void set_vis_pane_camera(float azimuth, float elevation, float distance, float zoom) {
-    if (Vis::ViewPane* pane = first_view_pane()) {
+    if (Vis::Widget* pane = first_view_pane()) {
         const Vis::OrbitCamera& c = pane->view()->camera();
         pane->view()->setCameraParams(c.target.x(), c.target.y(), c.target.z(), azimuth, elevation, distance, zoom);
         pane->view()->setSelectMode(Vis::SelectFixtures);
@@ -192,7 +192,7 @@ void set_vis_pane_camera(float azimuth, float elevation, float distance, float z
 }
 
 void print_vis_pane_camera(const char* tag) {
-    Vis::ViewPane* pane = first_view_pane();
+    Vis::Widget* pane = first_view_pane();
     if (!pane) {
         std::printf("%s camera none\n", tag);
         return;
@@ -203,7 +203,7 @@ void print_vis_pane_camera(const char* tag) {
 }
 
 void print_vis_status_bar(const char* tag) {
-    Vis::ViewPane* pane = first_view_pane();
+    Vis::Widget* pane = first_view_pane();
     if (!pane) {
         std::printf("%s status bar none\n", tag);
         return;
@@ -215,7 +215,7 @@ void print_vis_status_bar(const char* tag) {
 }
 
 void print_vis_pane_projection(const char* tag, const char* folder) {
-    Vis::ViewPane* pane = first_view_pane();
+    Vis::Widget* pane = first_view_pane();
     if (!pane) {
         std::printf("%s projection none\n", tag);
         return;

@@ -18,6 +18,7 @@
 #include "core/output/pathport_codec.h"
 #include "core/output/sacn.h"
 #include "core/output/sacn_codec.h"
+#include "core/output/shownet.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
@@ -194,17 +195,29 @@ TEST(QuillonWiring, APellixShowHidesTheSourceMenuAndCamerasWaitForALinkedConsole
     reset_vis_hooks();
 }
 
-// The stand-alone visualiser holds the tuning values its settings dialog's Config tabs edit, so
-// its views' render workers follow them; a second wiring keeps the same configuration.
-TEST(QuillonWiring, TheProgramHoldsTheTuningValuesItsViewsFollow) {
+// The stand-alone visualiser makes no render configuration: its views draw with the table's
+// defaults, as the console's do.
+TEST(QuillonWiring, TheProgramMakesNoRenderConfiguration) {
     Vis::vis_render_config().reset();
     connect_quillon_program();
-    const std::shared_ptr<Vis::RenderConfig> config = Vis::vis_render_config();
-    ASSERT_NE(config, nullptr);
-    EXPECT_FLOAT_EQ(config->floatValue(Vis::BeamMaxDistance), 1500);
+    EXPECT_EQ(Vis::vis_render_config(), nullptr);
+    reset_vis_hooks();
+}
+
+// A newly chosen interface moves the Pathport and ShowNet inputs with it at once, not on a later
+// pass.
+TEST(QuillonNetworkInputs, AChosenInterfaceReopensTheInputSocketsAtOnce) {
+    REQUIRE_PRIVATE_NETWORK();
     connect_quillon_program();
-    EXPECT_EQ(Vis::vis_render_config(), config);
-    Vis::vis_render_config().reset();
+    use_quillon_interface(make_ipv4(127, 0, 0, 1), make_ipv4(255, 0, 0, 0));
+    close_socket(pathport_state.socket);
+    close_socket(shownet_state.socket);
+    ASSERT_EQ(pathport_state.socket, 0);
+    ASSERT_TRUE(use_quillon_interface(make_ipv4(127, 0, 0, 1), make_ipv4(255, 255, 0, 0)));
+    EXPECT_GT(pathport_state.socket, 0) << "Pathport's socket waited for a pass";
+    EXPECT_GT(shownet_state.socket, 0) << "ShowNet's socket waited for a pass";
+    EXPECT_TRUE(udp_port_bound(pathport_port));
+    reset_pathport_state();
     reset_vis_hooks();
 }
 

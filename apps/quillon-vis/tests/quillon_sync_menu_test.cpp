@@ -47,7 +47,7 @@
 #include "core/net/console_follow.h"
 #include "core/net/peer_trust.h"
 #include "vis/settings.h"
-#include "vis/window/view_pane.h"
+#include "vis/window/vis_widget.h"
 #include "vis/window/vis_window.h"
 #include "vis/zovr_receiver.h"
 #include "reports/report_options.h"
@@ -211,7 +211,7 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     std::vector<int> rooms;
     for (VisWindow* w : window->findChildren<VisWindow*>()) {
         titles.push_back(w->windowTitle().toStdString());
-        for (Vis::ViewPane* p : w->findChildren<Vis::ViewPane*>()) rooms.push_back(p->slot());
+        for (Vis::Widget* p : w->findChildren<Vis::Widget*>()) rooms.push_back(p->slot());
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Keldwyn Quillon: Console 2", "Keldwyn Quillon: Console 3"}));
     EXPECT_EQ(rooms, (std::vector<int>{1, 2}));
@@ -221,7 +221,7 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     training->trigger();
     rooms.clear();
     for (VisWindow* w : window->findChildren<VisWindow*>())
-        for (Vis::ViewPane* p : w->findChildren<Vis::ViewPane*>()) rooms.push_back(p->slot());
+        for (Vis::Widget* p : w->findChildren<Vis::Widget*>()) rooms.push_back(p->slot());
     EXPECT_EQ(rooms, (std::vector<int>{1, 2, 3, 1}));
     vis_sync_stopped = false;
     quillon_check_connection_state(*settings, quillon_link_view());
@@ -523,7 +523,7 @@ std::vector<GridCell> grid_cells(VisWindow& w) {
     for (int i = 0; i < grid->count(); ++i) {
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(i, &row, &column, &rows, &columns);
-        auto* pane = qobject_cast<Vis::ViewPane*>(grid->itemAt(i)->widget());
+        auto* pane = qobject_cast<Vis::Widget*>(grid->itemAt(i)->widget());
         cells.push_back({pane ? pane->outputName().toStdString() : "?", row, column, columns});
     }
     std::sort(cells.begin(), cells.end(), [](const GridCell& a, const GridCell& b) {
@@ -532,8 +532,8 @@ std::vector<GridCell> grid_cells(VisWindow& w) {
     return cells;
 }
 
-Vis::ViewPane* pane_named(VisWindow& w, const QString& name) {
-    for (Vis::ViewPane* p : w.findChildren<Vis::ViewPane*>())
+Vis::Widget* pane_named(VisWindow& w, const QString& name) {
+    for (Vis::Widget* p : w.findChildren<Vis::Widget*>())
         if (p->outputName() == name) return p;
     return nullptr;
 }

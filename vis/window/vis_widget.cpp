@@ -1,4 +1,4 @@
-#include "vis/window/view_pane.h"
+#include "vis/window/vis_widget.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -57,14 +57,14 @@ void highlight(QLabel* label) {
 
 }  // namespace
 
-ViewPane::ViewPane(int slot, bool followSettings, bool newRendering, bool showSourceSelector, QWidget* parent)
+Widget::Widget(int slot, std::shared_ptr<Settings> settings, bool followSettings, bool showSourceSelector, OpenGLVersion glVersion,
+               QWidget* parent)
     : WindowChild(parent), slot_(slot), fixedSource_(!showSourceSelector) {
     const bool gridPlane = check_grid_plane_marker();
-    // While a pane shows a room, the rooms decode the console's DMX every pass.
-    vis_add_view();
-    view_ = new View(vis_get_room(slot), this, newRendering);
+    // The view counts itself among the open views while it lives.
+    view_ = new View(vis_get_room(slot), glVersion, this);
     // The pane's view draws with the shared options and brightness.
-    settings_ = vis_get_settings();
+    settings_ = settings ? std::move(settings) : vis_get_settings();
     view_->connectSettings(settings_.get(), followSettings);
     view_->setFocusPolicy(Qt::StrongFocus);
     view_->setMinimumSize(120, 90);
@@ -74,7 +74,7 @@ ViewPane::ViewPane(int slot, bool followSettings, bool newRendering, bool showSo
         createGrid_ = new QAction(tr("Create Grid"), this);
         createGrid_->setToolTip(tr("Create a pixmap grid from where beams hit the stage."));
         createGrid_->setStatusTip(createGrid_->toolTip());
-        connect(createGrid_, &QAction::triggered, this, &ViewPane::gridFromPlaneDialog);
+        connect(createGrid_, &QAction::triggered, this, &Widget::gridFromPlaneDialog);
     }
     buildMenus();
     buildStatusLabels();
@@ -87,12 +87,12 @@ ViewPane::ViewPane(int slot, bool followSettings, bool newRendering, bool showSo
     paneLayout()->addWidget(view_, 1);
     view_->installEventFilter(this);
     connect(settings_.get(), &Settings::sourceChanged, this, [this](uint16_t s) { setSource(s); });
-    connect(settings_.get(), &Settings::roomBrightnessChanged, this, &ViewPane::setViewIntensity);
-    connect(settings_.get(), &Settings::isPellixChanged, this, &ViewPane::updateIsPellix);
+    connect(settings_.get(), &Settings::roomBrightnessChanged, this, &Widget::setViewIntensity);
+    connect(settings_.get(), &Settings::isPellixChanged, this, &Widget::updateIsPellix);
     updateIsPellix(settings_->isPellix);
 }
 
-void ViewPane::buildActions() {
+void Widget::buildActions() {
     View* v = view_;
     auto make = [this](QActionGroup* group, const ActionSpec& spec) {
         auto* a = new QAction(spec.icon ? toolIcon(QString::fromLatin1(spec.icon)) : QIcon(), tr(spec.text), this);
@@ -143,10 +143,10 @@ void ViewPane::buildActions() {
     setProjection(v->projection());
 
     intensity_ = new QAction(tr("Intensity"), this);
-    connect(intensity_, &QAction::triggered, this, &ViewPane::swapViewIntensity);
+    connect(intensity_, &QAction::triggered, this, &Widget::swapViewIntensity);
 }
 
-void ViewPane::buildMenus() {
+void Widget::buildMenus() {
     viewMenu_ = new QMenu(tr("3D &View"), this);
     viewMenu_->addAction(fit_);
     for (QAction* a : projectionGroup_->actions()) viewMenu_->addAction(a);
@@ -175,7 +175,7 @@ void ViewPane::buildMenus() {
     menus.push_back(sourceMenu_);
 }
 
-void ViewPane::buildStatusLabels() {
+void Widget::buildStatusLabels() {
     fpsLabel_ = new QLabel(QStringLiteral(" FPS: 100 "));
     fpsLabel_->setAlignment(Qt::AlignCenter);
     fpsLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -199,7 +199,7 @@ void ViewPane::buildStatusLabels() {
         sourceLabel_->setText(QStringLiteral("Output"));
         sourceLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         sourceLabel_->setMinimumSize(sourceLabel_->sizeHint());
-        connect(this, &ViewPane::outputNameChanged, sourceLabel_, &QLabel::setText);
+        connect(this, &Widget::outputNameChanged, sourceLabel_, &QLabel::setText);
     } else {
         sourceLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         sourceLabel_->setFixedSize(sourceLabel_->sizeHint());
@@ -213,7 +213,7 @@ void ViewPane::buildStatusLabels() {
     projectionLabel_->setText(view_->projection() == Perspective || view_->projection() == DMXPerspective ? tr("Pers") : tr("Orth"));
 }
 
-void ViewPane::buildToolBar() {
+void Widget::buildToolBar() {
     QToolBar* bar = toolBar();
     for (QAction* a : modeGroup_->actions()) bar->addAction(a);
     bar->addSeparator();
@@ -226,7 +226,7 @@ void ViewPane::buildToolBar() {
         fixedSourceLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         fixedSourceLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         highlight(fixedSourceLabel_);
-        connect(this, &ViewPane::outputNameChanged, fixedSourceLabel_, &QLabel::setText);
+        connect(this, &Widget::outputNameChanged, fixedSourceLabel_, &QLabel::setText);
         bar->addWidget(fixedSourceLabel_);
     } else {
         sourceCombo_ = new QComboBox(this);
@@ -263,14 +263,14 @@ void ViewPane::buildToolBar() {
         const bool on = settings_->showSourceMenu && !settings_->isPellix;
         if (sourceComboAction_) sourceComboAction_->setVisible(on);
         sourceSeparator_->setVisible(on);
-        sourceLabel_->setVisible(on);
+        if (sourceLabel_) sourceLabel_->setVisible(on);
     };
     showSource();
     connect(settings_.get(), &Settings::showSourceMenuChanged, this, showSource);
     connect(settings_.get(), &Settings::isPellixChanged, this, showSource);
 }
 
-void ViewPane::setProjection(int32_t p) {
+void Widget::setProjection(ProjectionType p) {
     if (projectionLabel_) projectionLabel_->setText(p == Perspective || p == DMXPerspective ? tr("Pers") : tr("Orth"));
     // A DMX camera drives the view: the projection choices wait until it lets go.
     const bool own = p >= Perspective && p <= FreeView;
@@ -278,12 +278,12 @@ void ViewPane::setProjection(int32_t p) {
     if (own) check_value(projectionGroup_, p);
 }
 
-void ViewPane::setSource(uint16_t source) {
+void Widget::setSource(Source source) {
     if (fixedSource_ || source > 4) return;
     check_value(sourceGroup_, source);
 }
 
-void ViewPane::setViewIntensity(float i) {
+void Widget::setViewIntensity(float i) {
     if (!intensity_) return;
     const bool lit = i > 0.5f;
     intensity_->setText(lit ? tr("Dark") : tr("Light"));
@@ -291,21 +291,21 @@ void ViewPane::setViewIntensity(float i) {
     intensity_->setStatusTip(intensity_->toolTip());
 }
 
-void ViewPane::swapViewIntensity() {
+void Widget::swapViewIntensity() {
     if (!settings_) return;
     settings_->setRoomBrightness(settings_->roomBrightness < 0.5f ? 1.0f : 0.1f, true);
 }
 
-void ViewPane::updateIsPellix(bool pellix) {
+void Widget::updateIsPellix(bool pellix) {
     if (selectElements_) selectElements_->setVisible(!pellix);
     if (fixedSource_ || pellix) {
-        menus = {viewMenu_};
+        if (viewMenu_) menus = {viewMenu_};
     } else if (viewMenu_ && sourceMenu_) {
         menus = {viewMenu_, sourceMenu_};
     }
 }
 
-void ViewPane::showToolbar() {
+void Widget::showToolbar() {
     if (labelsPlaced_ && !toolBar()->isHidden()) return;
     labelsPlaced_ = true;
     overlayBar_->hide();
@@ -316,7 +316,7 @@ void ViewPane::showToolbar() {
     WindowChild::showToolbar();
 }
 
-void ViewPane::hideToolbar() {
+void Widget::hideToolbar() {
     if (labelsPlaced_ && toolBar()->isHidden()) return;
     labelsPlaced_ = true;
     WindowChild::hideToolbar();
@@ -326,26 +326,26 @@ void ViewPane::hideToolbar() {
     overlayBar_->show();
 }
 
-void ViewPane::gridFromPlaneDialog() {
+void Widget::gridFromPlaneDialog() {
     auto* dialog = new GridFromPlaneDialog(this);
     dialog->show();
 }
 
-ViewPane::~ViewPane() {
+Widget::~Widget() {
     QObject::disconnect(sourceConnection_);
+    paneLayout()->removeWidget(view_);
     delete view_.data();
-    vis_remove_view();
 }
 
-View* ViewPane::view() const { return view_; }
+View* Widget::view() const { return view_; }
 
-QComboBox* ViewPane::sourceCombo() const { return sourceCombo_; }
+QComboBox* Widget::sourceCombo() const { return sourceCombo_; }
 
-void ViewPane::setOutputName(const QString& name) {
+void Widget::setOutputName(const QString& name) {
     outputName_ = name;
     Q_EMIT outputNameChanged(QStringLiteral(" %1 ").arg(name));
 }
 
-QString ViewPane::outputName() const { return outputName_; }
+QString Widget::outputName() const { return outputName_; }
 
 }  // namespace Vis

@@ -4,36 +4,34 @@
 // brightness, reset) and, where the source can be chosen, its "Source" menu. A pane of a fixed
 // source names its output in the highlight colours instead. While the tool bar is hidden a thin
 // bar over the view shows the source, the projection and the frame rate.
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
 #include <memory>
 
+#include "vis/settings.h"
+#include "vis/view/view.h"
 #include "vis/window/window_child.h"
 
-class QAction;
 class QComboBox;
-class QMenu;
-class QActionGroup;
 class QFrame;
-class QLabel;
 
 namespace Vis {
 
-class Settings;
-class View;
-
-class ViewPane : public WindowChild {
+class Widget : public WindowChild {
     Q_OBJECT
 public:
     // A following pane (the window's main one) shares the settings' projection, camera resets and
     // DMX camera; the others keep their own.
-    ViewPane(int slot, bool followSettings, bool newRendering, bool showSourceSelector, QWidget* parent = nullptr);
-    ~ViewPane() override;
+    Widget(int slot, std::shared_ptr<Settings> settings, bool followSettings, bool showSourceSelector, OpenGLVersion glVersion,
+           QWidget* parent = nullptr);
+    ~Widget() override;
 
     int slot() const { return slot_; }
     View* view() const;
-    // The name a fixed-source pane shows for what it visualises, framed by a blank each side.
-    void setOutputName(const QString& name);
     QString outputName() const;
     bool fixedSource() const { return fixedSource_; }
     QComboBox* sourceCombo() const;
@@ -54,16 +52,20 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     // The projection actions follow a projection of the pane's own; a DMX camera disables them.
-    void setProjection(int32_t projection);
-    void setSource(uint16_t source);
+    void setProjection(ProjectionType projection);
+    void setSource(Source source);
     void setViewIntensity(float intensity);
     // Light up a dark room, darken a lit one.
     void swapViewIntensity();
-    void updateIsPellix(bool pellix);
-    void showToolbar() override;
-    void hideToolbar() override;
+    // The name a fixed-source pane shows for what it visualises, framed by a blank each side.
+    void setOutputName(const QString& name);
+    // The pane shows the connection state nowhere; the window's title does.
+    void onConnectionStateChange() {}
     // A new grid-from-plane dialog, shown without blocking; it lives until the pane goes.
     void gridFromPlaneDialog();
+    void showToolbar() override;
+    void hideToolbar() override;
+    void updateIsPellix(bool pellix);
 
 private:
     void buildActions();
@@ -73,12 +75,12 @@ private:
 
     int slot_;
     bool fixedSource_ = false;
-    QAction* selectElements_ = nullptr;
+    QPointer<QAction> selectElements_;
     QAction* reset_ = nullptr;
     QAction* fit_ = nullptr;
     QAction* intensity_ = nullptr;
-    QMenu* viewMenu_ = nullptr;
-    QMenu* sourceMenu_ = nullptr;
+    QPointer<QMenu> viewMenu_;
+    QPointer<QMenu> sourceMenu_;
     QPointer<QComboBox> sourceCombo_;
     QAction* sourceComboAction_ = nullptr;
     QAction* sourceSeparator_ = nullptr;
@@ -87,13 +89,13 @@ private:
     QString outputName_;
     QActionGroup* modeGroup_ = nullptr;
     QActionGroup* projectionGroup_ = nullptr;
-    QActionGroup* sourceGroup_ = nullptr;
+    QPointer<QActionGroup> sourceGroup_;
     QAction* createGrid_ = nullptr;
     QFrame* overlayBar_ = nullptr;
     QFrame* toolbarFrame_ = nullptr;
     QLabel* projectionLabel_ = nullptr;
     QLabel* fpsLabel_ = nullptr;
-    QLabel* sourceLabel_ = nullptr;
+    QPointer<QLabel> sourceLabel_;
     bool labelsPlaced_ = false;
     QPointer<View> view_;
     std::shared_ptr<Settings> settings_;
