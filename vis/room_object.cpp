@@ -174,7 +174,7 @@ int RoomObject::viewFace(const QMatrix4x4& view) const {
     return 1;
 }
 
-std::pair<bool, float> RoomObject::plotOrientation(const QMatrix4x4& view, bool side) {
+PlotOrientation RoomObject::plotOrientation(const QMatrix4x4& view, bool side) {
     const int plot = viewFace(view);
     const QMatrix4x4 m = view * worldRotation;
     const QVector3D ref = plot == 0 ? QVector3D(1, 0, 0) : plot == 1 ? QVector3D(0, 0, 1) : QVector3D(-1, 0, 0);

@@ -157,9 +157,10 @@ TEST_F(ReportDocumentPdf, AllOptionsGiveThePagesInOrderAndAPlotIsDrawn) {
     EXPECT_GT(dark, 50);
 }
 
-// A head number wider than its head's symbol is printed inside the symbol: on the rendered floor
-// plot the symbol's outline shows on both sides of the number's box, along the number's middle row.
-TEST_F(ReportDocumentPdf, AHeadNumberLiesInsideItsSymbolOnThePrintedPlot) {
+// A head number is printed centred on its head's symbol, at the same size however many digits it
+// has: on the rendered floor plot, just above the number's box, the symbol's outline shows as far
+// to the left of the number's middle as to its right.
+TEST_F(ReportDocumentPdf, AHeadNumberIsCentredOnItsSymbolOnThePrintedPlot) {
     Personality* dimmer = head_type("Generic Dimmer", "Generic", "Dimmer", "", 1, 1);
     head(20, 12345, dimmer);
     layout_head_item(20, 12345, dimmer->id, 0, 3, 0.5f, 3);   // on the floor, away from the datum
@@ -182,6 +183,8 @@ TEST_F(ReportDocumentPdf, AHeadNumberLiesInsideItsSymbolOnThePrintedPlot) {
     QImage plot(image + ".pgm");
     ASSERT_FALSE(plot.isNull());
     const QString boxes = QString::fromStdString(run_tool("pdftotext", {"-bbox", "-f", p, "-l", p, path, "-"}));
+    double heights[2] = {0, 0};
+    int n = 0;
     for (const char* number : {"12345", "101"}) {
         const QRegularExpressionMatch m =
             QRegularExpression(QString("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">%1<").arg(number))
@@ -189,15 +192,20 @@ TEST_F(ReportDocumentPdf, AHeadNumberLiesInsideItsSymbolOnThePrintedPlot) {
         ASSERT_TRUE(m.hasMatch()) << number << "\n" << boxes.toStdString();
         const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble(), x1 = m.captured(3).toDouble(),
                      y1 = m.captured(4).toDouble();
-        const int row = int((y0 + y1) / 2), reach = int(x1 - x0) + 4;
-        const auto dark_between = [&](int from, int to) {
-            for (int x = std::max(0, from); x <= std::min(plot.width() - 1, to); ++x)
-                if (qGray(plot.pixel(x, row)) < 160) return true;
-            return false;
+        heights[n++] = y1 - y0;
+        const int row = int(y0) - 2, middle = int((x0 + x1) / 2), reach = 4 * int(x1 - x0) + 20;
+        ASSERT_GE(row, 0);
+        const auto first_dark = [&](int step) {
+            for (int x = middle; x >= 0 && x < plot.width() && std::abs(x - middle) <= reach; x += step)
+                if (qGray(plot.pixel(x, row)) < 160) return std::abs(x - middle);
+            return -1;
         };
-        EXPECT_TRUE(dark_between(int(x0) - reach, int(x0) - 1)) << number << " has no outline on its left";
-        EXPECT_TRUE(dark_between(int(x1) + 1, int(x1) + reach)) << number << " has no outline on its right";
+        const int left = first_dark(-1), right = first_dark(1);
+        ASSERT_GT(left, 0) << number << " has no outline on its left";
+        ASSERT_GT(right, 0) << number << " has no outline on its right";
+        EXPECT_LE(std::abs(left - right), 2) << number << ": outline " << left << " px left, " << right << " px right";
     }
+    EXPECT_NEAR(heights[0], heights[1], 0.5);
 }
 
 // Heads flown on no position, a truss on the floor: the floor plots show no fixture and get no

@@ -378,7 +378,7 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
                                        float(plot_length(o, va, {1, 0, 0})), float(plot_length(o, va, {0, 0, 1})));
             else if (curved) {
                 const QRectF r =
-                    curvedTrussSideRect(*curved, va * o.worldRotation, o.plotOrientation(va, projection.landscape).second, h);
+                    curvedTrussSideRect(*curved, va * o.worldRotation, o.plotOrientation(va, projection.landscape).rotation, h);
                 path.addRect(r);
                 addTrussLattice(path, r);
             }
@@ -405,7 +405,7 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
                 t = face == FaceTop ? o.size.z() : o.size.y();
             }
             const QRectF r = face == FaceTop ? QRectF(-d / 2, -t / 2, d, t) : QRectF(-d / 2, 0, d, t);
-            if (face != FaceTop) item->setLabelOffset(QPointF(0, o.plotOrientation(va, projection.landscape).first ? t / 2 : -t / 2));
+            if (face != FaceTop) item->setLabelOffset(QPointF(0, o.plotOrientation(va, projection.landscape).flipped ? t / 2 : -t / 2));
             path.addRect(r);
             addTrussLattice(path, r);
             break;
@@ -433,15 +433,14 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
         }
         default:
             if (auto* f = dynamic_cast<Vis::Fixture*>(&o))
-                buildFixtureOutline(path, item, *f, face, h, o.plotOrientation(va, projection.landscape).first);
+                buildFixtureOutline(path, item, *f, face, h, o.plotOrientation(va, projection.landscape).flipped);
             break;
     }
     item->setOutlinePath(path);
     const QPointF pos = o.plotPoint(projection.fullMatrix);
     item->homePos = pos;
     item->setPos(pos);
-    const auto [flip, rotation] = o.plotOrientation(va, projection.landscape);
-    item->setRotationAndFlip(flip, rotation);
+    item->setRotationAndFlip(o.plotOrientation(va, projection.landscape));
     return item;
 }
 

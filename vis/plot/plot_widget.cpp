@@ -263,7 +263,8 @@ void Widget::populateGroupCombo() {
     QComboBox* combo = groupCombo_;
     if (!combo || !scene_) return;
     {
-        // A refill is not a choice: the scene hears only the group it ends on.
+        // A refill is not a choice: unquiet, its clear would choose group 0 and then the first entry,
+        // so a group added in the console would lose the operator's group. The scene hears only the end.
         const QSignalBlocker quiet(combo);
         combo->clear();
         if (scene_->room)

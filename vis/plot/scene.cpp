@@ -293,8 +293,7 @@ void Scene::objectHasMoved(uint itemId) {
     const QPointF p = o->plotPoint(projection.fullMatrix);
     item->homePos = p;
     item->setPos(p);
-    const auto [flip, rotation] = o->plotOrientation(projection.viewAttachMatrix, projection.landscape);
-    item->setRotationAndFlip(flip, rotation);
+    item->setRotationAndFlip(o->plotOrientation(projection.viewAttachMatrix, projection.landscape));
 }
 
 void Scene::attributeTargetsStateChanged() {
