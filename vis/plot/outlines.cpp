@@ -361,6 +361,23 @@ QRectF curvedTrussSideRect(const Vis::CurvedTruss& c, const QMatrix4x4& m, float
     return QRectF(left, -h, right - left, h);
 }
 
+void setCurvedTrussOutline(ObjectItem* item, Vis::RoomObject& o, const QMatrix4x4& va) {
+    QPainterPath path;
+    auto* curved = dynamic_cast<Vis::CurvedTruss*>(&o);
+    const ViewFace face = ViewFace(o.viewFace(va));
+    if (curved && face == FaceTop) {
+        path = curvedTrussBand(curved->arcDiameter() / 2, curved->trussWidth(), curved->arcAngle,
+                               float(plot_length(o, va, {1, 0, 0})), float(plot_length(o, va, {0, 0, 1})));
+    } else if (curved) {
+        // Seen from a side the arc's turn on the plot does not depend on the landscape flag.
+        const float rotation = o.plotOrientation(va, false).rotation;
+        const QRectF r = curvedTrussSideRect(*curved, va * o.worldRotation, rotation, face_size(o.size, face).height());
+        path.addRect(r);
+        addTrussLattice(path, r);
+    }
+    item->setOutlinePath(path);
+}
+
 ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
     auto* item = new ObjectItem(o);
     const uint32_t type = o.typeCode();
@@ -371,19 +388,7 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
     const double w = fs.width(), h = fs.height();
     QPainterPath path;
     switch (o.renderKind()) {
-        case 0: {
-            auto* curved = dynamic_cast<Vis::CurvedTruss*>(&o);
-            if (curved && face == FaceTop)
-                path = curvedTrussBand(curved->arcDiameter() / 2, curved->trussWidth(), curved->arcAngle,
-                                       float(plot_length(o, va, {1, 0, 0})), float(plot_length(o, va, {0, 0, 1})));
-            else if (curved) {
-                const QRectF r =
-                    curvedTrussSideRect(*curved, va * o.worldRotation, o.plotOrientation(va, projection.landscape).rotation, h);
-                path.addRect(r);
-                addTrussLattice(path, r);
-            }
-            break;
-        }
+        case 0: setCurvedTrussOutline(item, o, va); break;
         case 1:
             if (type == 0x502 || ((type == 0x503 || type == 0x504) && face == FaceTop)) path.addEllipse(QRectF(-w / 2, -h / 2, w, h));
             else if (type == 0x504) {
@@ -436,7 +441,7 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
                 buildFixtureOutline(path, item, *f, face, h, o.plotOrientation(va, projection.landscape).flipped);
             break;
     }
-    item->setOutlinePath(path);
+    if (o.renderKind() != 0) item->setOutlinePath(path);
     const QPointF pos = o.plotPoint(projection.fullMatrix);
     item->homePos = pos;
     item->setPos(pos);
