@@ -417,8 +417,8 @@ TEST_F(VisWindowTest, ThePlotsAttachObjectZoomAndScrollSurviveAModeChange) {
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->scene()->filter, Plot::FilterAttachObject);
     EXPECT_EQ(pane->scene()->attachObject, far);
-    ASSERT_NE(pane->attachObjectCombo(), nullptr);
-    EXPECT_EQ(pane->attachObjectCombo()->currentText(), far == a ? QStringLiteral("Far A") : QStringLiteral("Far B"));
+    ASSERT_NE(pane->attachObjectCombo.data(), nullptr);
+    EXPECT_EQ(pane->attachObjectCombo.data()->currentText(), far == a ? QStringLiteral("Far A") : QStringLiteral("Far B"));
     EXPECT_FLOAT_EQ(pane->view()->scaleFactor, zoomWas);
     EXPECT_NEAR(pane->view()->horizontalScrollBar()->value(), hWas, 1);
     EXPECT_NEAR(pane->view()->verticalScrollBar()->value(), vWas, 1);
@@ -523,10 +523,10 @@ TEST_F(VisWindowTest, RefillingTheGroupListChoosesNoGroupOnTheWay) {
     std::vector<uint16_t> chosen;
     QObject::connect(pane->scene(), &Plot::Scene::groupChanged, [&](uint16_t g) { chosen.push_back(g); });
     pane->scene()->setFilter(Plot::FilterGroup);
-    ASSERT_NE(pane->groupCombo(), nullptr);
-    EXPECT_EQ(pane->groupCombo()->count(), 2);
-    EXPECT_EQ(pane->groupCombo()->itemText(1), QStringLiteral(" 7: Back"));
-    EXPECT_EQ(pane->groupCombo()->currentData().toUInt(), 7u);
+    ASSERT_NE(pane->groupCombo.data(), nullptr);
+    EXPECT_EQ(pane->groupCombo.data()->count(), 2);
+    EXPECT_EQ(pane->groupCombo.data()->itemText(1), QStringLiteral(" 7: Back"));
+    EXPECT_EQ(pane->groupCombo.data()->currentData().toUInt(), 7u);
     pane->populateGroupCombo();
     EXPECT_TRUE(chosen.empty()) << chosen.size();
     EXPECT_EQ(pane->scene()->group, 7u);
