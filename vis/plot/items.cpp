@@ -304,8 +304,8 @@ void ObjectItem::setSelectMode(SelectMode mode) {
         case SelectWholeFixtures: clickable = isFixture; setVisible(true); break;
         case SubSelectFixtures: {
             Vis::Element* e = element();
-            clickable = isFixture && e && e->isSelected();
-            setVisible(!isFixture || clickable);
+            clickable = isFixture;
+            setVisible(!isFixture || (e && e->isSelected()));
             break;
         }
         default: clickable = false; setVisible(true); break;
@@ -349,7 +349,7 @@ void ObjectItem::refreshLook() {
 
 void ObjectItem::setDisplayMode(DisplayMode mode) {
     outline->setBrush(Qt::NoBrush);
-    if (mode == DisplayGels && isFixture) {
+    if (mode == DisplayGels) {
         if (const Vis::RoomObject* o = roomObject()) {
             const Vis::RoomObject::ColourFilter gel = o->colourFilter();
             const QVector3D g(gel.red, gel.green, gel.blue);
