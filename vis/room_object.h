@@ -107,6 +107,8 @@ public:
     // The stage plot: where the object's mark goes under the plot's view, and which way it turns.
     virtual QPointF plotPoint(const QMatrix4x4& view) const;
     virtual PlotOrientation plotOrientation(const QMatrix4x4& view, bool side);
+    // The box's (width, height) seen on face 0 (x, z), 1 (z, y) or 2 (x, y); (-1, -1) for another.
+    std::pair<double, double> faceSize(int face) const;
 
     bool setPosition(const QVector3D& p);
     bool setRotation(const QVector3D& degrees);
