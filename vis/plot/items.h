@@ -25,7 +25,9 @@ class LabelItem : public QGraphicsSimpleTextItem {
 public:
     explicit LabelItem(QGraphicsItem* parent) : QGraphicsSimpleTextItem(parent) {}
     int type() const override { return PlotLabelItemType; }
-    QRectF boundingRect() const override { return labelBounds; }
+    // Qt paints and repaints the label only inside this rectangle, in its own units (text pixels,
+    // scaled or screen-sized); labelBounds is its place in the parent's units, for the parent's bounds.
+    QRectF boundingRect() const override { return QGraphicsSimpleTextItem::boundingRect(); }
     void applyFontMode(bool small);
     // Text scaled with the drawing is centred on -labelOffset in the parent's units; screen-sized
     // text on labelOffset, hidden while its item (itemSize scene units high) is less high on screen

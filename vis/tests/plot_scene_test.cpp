@@ -229,6 +229,41 @@ TEST(PlotHeadLabels, ADeselectedHeadShowsNoOrderNumberAfterTheLabelsArePlaced) {
     scene.removeItem(item.get());
 }
 
+// The scene finds a label where its text is drawn, scaled with the drawing or at screen size, so
+// a repaint of any part of the text draws it again.
+TEST(PlotHeadLabels, TheSceneFindsALabelWhereItsTextIsDrawn) {
+    widget_test_application();
+    auto room = std::make_shared<Vis::Room>();
+    Vis::FixtureSpec spec;
+    spec.type = 0x200, spec.style = 7;
+    spec.headWidth = 2, spec.headHeight = 0.5f, spec.headDepth = 0.5f;
+    std::unique_ptr<Vis::Fixture> made = Vis::createFixture(spec);
+    ASSERT_TRUE(made);
+    made->itemId = 5;
+    made->headNumber = 12345;
+    Vis::Fixture* fixture = made.get();
+    room->objects[5] = std::move(made);
+    Scene scene(room);
+    View view(&scene);
+    view.resize(400, 200);
+    view.setTransform(QTransform::fromScale(100, 100));
+    std::unique_ptr<ObjectItem> item(createObjectItem(*fixture, scene.projection));
+    scene.addItem(item.get());
+    for (const bool scaled : {true, false}) {
+        scene.setTransformText(scaled);
+        item->updateLabelFont();
+        item->refreshLook();
+        scene.centreTextLabels();
+        ASSERT_TRUE(item->label->isVisible()) << scaled;
+        // A pixel of the text towards its right end, in the view and in the scene.
+        const QRectF text = item->label->deviceTransform(view.viewportTransform()).mapRect(text_rect(*item->label));
+        const QPoint pixel(int(text.left() + text.width() * 0.8), int(text.center().y()));
+        const QList<QGraphicsItem*> found = view.items(QRect(pixel, QSize(2, 2)));
+        EXPECT_TRUE(found.contains(item->label)) << scaled;
+    }
+    scene.removeItem(item.get());
+}
+
 // Screen-sized text on a long, thin fixture (a batten seen from above) hides while the fixture is
 // thinner on screen than 0.6 of the text's height, however long it is.
 TEST(PlotHeadLabels, ScreenSizedTextHidesOnAFixtureTooThinForIt) {
