@@ -29,7 +29,9 @@ void set_pen_if_changed(QGraphicsPathItem* outline, const QColor& c) {
     if (outline->pen().color() != c) outline->setPen(outline_pen(c));
 }
 
-// The outline's height in scene units as the first view shows it.
+// The outline's height in scene units as the first view shows it. Measured in whole pixels, it is
+// only as good as the zoom it was taken at: a head measured before the view was fitted (at one
+// pixel a metre) would count as a metre high, so the items measure again at every new zoom.
 float measured_pixel_size(const QGraphicsPathItem* outline, Scene* s) {
     const QRect r = s->views().front()->mapFromScene(outline->boundingRect()).boundingRect();
     return float((r.bottom() - r.top() + 1) / double(s->viewScale));
@@ -254,7 +256,10 @@ void HeadItem::placeLabel() {
     prepareGeometryChange();
     Scene* s = plotScene();
     if (!s) return;
-    if (!s->transformText && pixelSize == 0 && !s->views().isEmpty()) pixelSize = measured_pixel_size(outline, s);
+    if (!s->transformText && (pixelSize == 0 || pixelScale != s->viewScale) && !s->views().isEmpty()) {
+        pixelSize = measured_pixel_size(outline, s);
+        pixelScale = s->viewScale;
+    }
     // The numbers of a fixture the page shows upside down turn with its own label to read upright.
     if (const Vis::RoomObject* o = roomObject()) label->place(s, pixelSize, o->labelFlipped != 0, float(rotation()));
     cachedBounds = QRectF();
@@ -364,7 +369,10 @@ void ObjectItem::placeLabel() {
     prepareGeometryChange();
     Scene* s = plotScene();
     if (!s) return;
-    if (!s->transformText && pixelSize == 0 && !s->views().isEmpty()) pixelSize = measured_pixel_size(outline, s);
+    if (!s->transformText && (pixelSize == 0 || pixelScale != s->viewScale) && !s->views().isEmpty()) {
+        pixelSize = measured_pixel_size(outline, s);
+        pixelScale = s->viewScale;
+    }
     if (const Vis::RoomObject* o = s->room ? s->room->object(roomObjectId) : nullptr)
         label->place(s, pixelSize, o->labelFlipped != 0, float(rotation()));
     cachedBounds = QRectF();

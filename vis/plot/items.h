@@ -92,6 +92,7 @@ private:
     void init();
     mutable QRectF cachedBounds;
     float pixelSize = 0;
+    float pixelScale = 0;   // the view's scale pixelSize was measured at
 };
 
 class ObjectItem : public Item {
@@ -127,6 +128,7 @@ protected:
 private:
     mutable QRectF cachedBounds;
     float pixelSize = 0;
+    float pixelScale = 0;   // the view's scale pixelSize was measured at
 };
 
 }  // namespace Plot

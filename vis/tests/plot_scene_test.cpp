@@ -281,8 +281,7 @@ TEST(PlotHeadLabels, ScreenSizedTextHidesOnAFixtureTooThinForIt) {
     Scene scene(room);
     View view(&scene);
     view.resize(400, 200);
-    // The item measures its height on screen once, at the zoom it is first placed at.
-    view.setTransform(QTransform::fromScale(100, 100));
+    // Placed first before the view is zoomed, as a plot is built before its view is fitted.
     scene.setTransformText(false);
     std::unique_ptr<ObjectItem> item(createObjectItem(*fixture, scene.projection));
     scene.addItem(item.get());
@@ -532,8 +531,6 @@ TEST_F(PlotScene, LabelsAreCentredOnTheirSymbol) {
     const QRectF symbol = head->outline->sceneBoundingRect();
     View view(scene.get());
     view.resize(400, 200);
-    // The item measures its height on screen once, at the zoom it is first placed at.
-    view.setTransform(QTransform::fromScale(100, 100));
     scene->setTransformText(false);
     struct Zoom {
         double pixels_per_metre;
