@@ -95,9 +95,9 @@ PlotBox::PlotBox(QWidget* parent, int id) : QtBox(parent, id) {
     }));
     connections_.push_back(connect(s, &Plot::Scene::viewChanged, this, &PlotBox::onSceneViewChanged));
 
-    for (int e = 0; e < 4; ++e) elevationChoices_.push_back(choice(e, QString::fromLatin1(Plot::elevationName(e))));
-    for (int f : {0, 1, 2, 3, 5, 4}) filterChoices_.push_back(choice(f, QString::fromLatin1(Plot::filterName(f))));
-    for (int d : {0, 2, 3, 4, 1}) displayModeChoices_.push_back(choice(d, Plot::displayModeName(d)));
+    for (int e = 0; e < 4; ++e) elevationChoices.push_back(choice(e, QString::fromLatin1(Plot::elevationName(e))));
+    for (int f : {0, 1, 2, 3, 5, 4}) filterChoices.push_back(choice(f, QString::fromLatin1(Plot::filterName(f))));
+    for (int d : {0, 2, 3, 4, 1}) displayModeChoices.push_back(choice(d, Plot::displayModeName(d)));
     if (room) {
         connections_.push_back(connect(room.get(), &Vis::Room::groupChanged, this, &PlotBox::updateGroupsList));
         connections_.push_back(connect(room.get(), &Vis::Room::roomHasBeenCreated, this, &PlotBox::updateGroupsList));
@@ -145,7 +145,7 @@ void PlotBox::storeParams() {
 
 void PlotBox::buildActions() {
     Plot::Scene* s = scene_;
-    modeGroup_ = new CvActionGroup(true, this);
+    modeGroup = new CvActionGroup(true, this);
     struct ViewButton {
         CvAction** action;
         const char* text;
@@ -156,7 +156,7 @@ void PlotBox::buildActions() {
                                 ViewButton{&viewDesign_, "DESIGN", Plot::SelectItems}}) {
         CvAction* a = button(this, "VIEW", v.text);
         a->setCheckable(true);
-        modeGroup_->addAction(a);
+        modeGroup->addAction(a);
         const Plot::SelectMode mode = v.mode;
         connect(a, &CvAction::toggled, this, [this, mode](bool on) {
             if (on && scene_) scene_->setSelectMode(mode);
@@ -172,35 +172,35 @@ void PlotBox::buildActions() {
     set_legend_lines(legendEncoder_, s->displayMode);
     connect(s, &Plot::Scene::displayModeChanged, legendEncoder_, [this](Plot::DisplayMode m) { set_legend_lines(legendEncoder_, m); });
     connect(legendEncoder_, &CvAction::encoderTurned, this,
-            [this](float d) { stepList(PurposeLegend, displayModeChoices_, scene_->displayMode, truncated(d) > 0); });
+            [this](float d) { stepList(PurposeLegend, displayModeChoices, scene_->displayMode, truncated(d) > 0); });
     connect(legendEncoder_, &CvAction::buttonActivated, this,
-            [this](bool shift) { stepList(PurposeLegend, displayModeChoices_, scene_->displayMode, shift); });
+            [this](bool shift) { stepList(PurposeLegend, displayModeChoices, scene_->displayMode, shift); });
     connect(legendEncoder_, &CvAction::buttonHeld, this, [this] {
-        openList(PurposeLegend, displayModeChoices_, scene_->displayMode, "Please select legend data to display");
+        openList(PurposeLegend, displayModeChoices, scene_->displayMode, "Please select legend data to display");
     });
 
     elevation_ = button(this, "CHANGE", "ELEVATION", CvAction::StateMarkLeft);
     connect(elevation_, &CvAction::buttonActivated, this,
-            [this] { openList(PurposeElevation, elevationChoices_, scene_->elevation, "Please select an elevation"); });
+            [this] { openList(PurposeElevation, elevationChoices, scene_->elevation, "Please select an elevation"); });
 
     filterEncoder_ = encoder(this, QStringLiteral("All"), QStringLiteral("Heads"), true);
     connect(filterEncoder_, &CvAction::encoderTurned, this,
-            [this](float d) { stepList(PurposeFilter, filterChoices_, scene_->filter, truncated(d) > 0); });
+            [this](float d) { stepList(PurposeFilter, filterChoices, scene_->filter, truncated(d) > 0); });
     connect(filterEncoder_, &CvAction::buttonActivated, this,
-            [this](bool shift) { stepList(PurposeFilter, filterChoices_, scene_->filter, shift); });
+            [this](bool shift) { stepList(PurposeFilter, filterChoices, scene_->filter, shift); });
     connect(filterEncoder_, &CvAction::buttonHeld, this,
-            [this] { openList(PurposeFilter, filterChoices_, scene_->filter, "Please select a filter to use"); });
+            [this] { openList(PurposeFilter, filterChoices, scene_->filter, "Please select a filter to use"); });
 
     attachEncoder_ = encoder(this, QString(), QString(), true);
     connect(s, &Plot::Scene::attachObjectNameChanged, attachEncoder_, [this](const QString& n) { attachEncoder_->setEncoderText(0, n); });
     connect(attachEncoder_, &CvAction::encoderTurned, this, [this](float d) {
-        stepList(PurposeAttachObject, attachObjectChoices_, int32_t(scene_->attachObject), truncated(d) > 0);
+        stepList(PurposeAttachObject, attachObjectChoices, int32_t(scene_->attachObject), truncated(d) > 0);
     });
     connect(attachEncoder_, &CvAction::buttonActivated, this, [this](bool shift) {
-        stepList(PurposeAttachObject, attachObjectChoices_, int32_t(scene_->attachObject), shift);
+        stepList(PurposeAttachObject, attachObjectChoices, int32_t(scene_->attachObject), shift);
     });
     connect(attachEncoder_, &CvAction::buttonHeld, this, [this] {
-        openList(PurposeAttachObject, attachObjectChoices_, int32_t(scene_->attachObject), "Please select an Attach Object to view");
+        openList(PurposeAttachObject, attachObjectChoices, int32_t(scene_->attachObject), "Please select an Attach Object to view");
     });
 
     groupEncoder_ = encoder(this, QString(), QString(), true);
@@ -211,11 +211,11 @@ void PlotBox::buildActions() {
     connect(s, &Plot::Scene::groupChanged, groupEncoder_, group_lines);
     group_lines(uint16_t(s->group));
     connect(groupEncoder_, &CvAction::encoderTurned, this,
-            [this](float d) { stepList(PurposeGroup, groupChoices_, int32_t(scene_->group), truncated(d) > 0); });
+            [this](float d) { stepList(PurposeGroup, groupChoices, int32_t(scene_->group), truncated(d) > 0); });
     connect(groupEncoder_, &CvAction::buttonActivated, this,
-            [this](bool shift) { stepList(PurposeGroup, groupChoices_, int32_t(scene_->group), shift); });
+            [this](bool shift) { stepList(PurposeGroup, groupChoices, int32_t(scene_->group), shift); });
     connect(groupEncoder_, &CvAction::buttonHeld, this,
-            [this] { openList(PurposeGroup, groupChoices_, int32_t(scene_->group), "Please select a group to view"); });
+            [this] { openList(PurposeGroup, groupChoices, int32_t(scene_->group), "Please select a group to view"); });
     setFilterActionText(s->filter);
     connect(s, &Plot::Scene::filterChanged, this, &PlotBox::setFilterActionText);
     s->setAttachObjectToFirst();
@@ -380,19 +380,19 @@ void PlotBox::setFilterActionText(Plot::Filter f) {
 }
 
 void PlotBox::updateGroupsList() {
-    groupChoices_.clear();
+    groupChoices.clear();
     std::shared_ptr<Vis::Room> room = scene_ ? scene_->room : nullptr;
     if (!room) return;
-    for (const uint32_t g : room->groupIds()) groupChoices_.push_back(choice(int32_t(g), room->groupName(g)));
+    for (const uint32_t g : room->groupIds()) groupChoices.push_back(choice(int32_t(g), room->groupName(g)));
 }
 
 void PlotBox::updateAttachObjectsList() {
-    attachObjectChoices_.clear();
+    attachObjectChoices.clear();
     std::shared_ptr<Vis::Room> room = scene_ ? scene_->room : nullptr;
     if (!room) return;
     for (const uint32_t id : room->attachObjectIds()) {
         Vis::RoomObject* o = room->object(id);
-        if (o && !room->objectsAttachedTo(id).empty()) attachObjectChoices_.push_back(choice(int32_t(id), o->name));
+        if (o && !room->objectsAttachedTo(id).empty()) attachObjectChoices.push_back(choice(int32_t(id), o->name));
     }
 }
 
@@ -428,14 +428,14 @@ void PlotBox::stepList(uint16_t purpose, const std::vector<SelectChoice>& list, 
 }
 
 void PlotBox::openList(uint16_t purpose, const std::vector<SelectChoice>& list, int32_t current, const char* prompt) {
-    selectPurpose_ = purpose;
+    selectPurpose = purpose;
     chooseFromList(list.data(), int(list.size()), current, QCoreApplication::translate("PlotBox", prompt));
 }
 
 int PlotBox::commandEntered(const QString& text, int) {
-    if (selectPurpose_ == PurposeNone || selectPurpose_ > PurposeFocusBase) return 0;
-    const uint16_t purpose = selectPurpose_;
-    selectPurpose_ = PurposeNone;
+    if (selectPurpose == PurposeNone || selectPurpose > PurposeFocusBase) return 0;
+    const uint16_t purpose = selectPurpose;
+    selectPurpose = PurposeNone;
     close_select_dialog();
     bool ok = false;
     const uint v = text.trimmed().toUInt(&ok);

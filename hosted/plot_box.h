@@ -32,8 +32,13 @@ public:
 
     Plot::Scene* scene() const;
     Plot::View* view() const;
-    uint16_t purpose() const { return selectPurpose_; }
-    const std::vector<SelectChoice>& focusBaseChoices() const { return focusBaseChoices_; }
+
+    // The select lists, which of them the select dialog shows, and the view and focus buttons'
+    // exclusive group.
+    std::vector<SelectChoice> elevationChoices, filterChoices, attachObjectChoices, groupChoices, displayModeChoices,
+        focusBaseChoices;
+    uint16_t selectPurpose = PurposeNone;
+    CvActionGroup* modeGroup = nullptr;
 
     void refresh() override;
     void windowFocused() override;
@@ -72,12 +77,8 @@ private:
     QPointer<Plot::View> view_;
     std::shared_ptr<Vis::Settings> settings_;
     std::vector<QMetaObject::Connection> connections_;
-    std::vector<SelectChoice> elevationChoices_, filterChoices_, attachObjectChoices_, groupChoices_,
-        displayModeChoices_, focusBaseChoices_;
-    uint16_t selectPurpose_ = PurposeNone;
     bool changingFollow_ = false, followEndedByPress_ = false;
     bool recordRead_ = false;   // the first focus has applied the window record's parameters
-    CvActionGroup* modeGroup_ = nullptr;
     CvAction* viewHeads_ = nullptr;
     CvAction* viewElements_ = nullptr;
     CvAction* viewDesign_ = nullptr;

@@ -39,7 +39,7 @@ void PlotBox::buildFocusActions() {
         if (f.colour) a->setStateBit(f.colour, true);
         a->setCheckable(true);
         a->setStateBit(CvAction::StateTemporary, true);
-        modeGroup_->addAction(a);
+        modeGroup->addAction(a);
         *f.action = a;
     }
     connect(focusTarget_, &CvAction::toggled, this, [this](bool on) {
@@ -66,10 +66,10 @@ void PlotBox::buildFocusActions() {
     focusBase_ = new CvAction(QStringLiteral("Base"), QStringLiteral("Position"), this);
     connect(focusBase_, &CvAction::buttonActivated, this, [this] { settings_->toggleFocusBaseType(); });
     connect(focusBase_, &CvAction::buttonHeld, this, [this] {
-        if (selectPurpose_ != PurposeFocusBase) rebuildFocusBaseChoices();
+        if (selectPurpose != PurposeFocusBase) rebuildFocusBaseChoices();
         const uint8_t t = settings_->focusBaseType;
         const int32_t current = t == 2 ? 0 : t == 3 ? int32_t(settings_->focusBasePalette + 3) : t == 1 ? 1 : 2;
-        openList(PurposeFocusBase, focusBaseChoices_, current, "Please select a base position palette");
+        openList(PurposeFocusBase, focusBaseChoices, current, "Please select a base position palette");
     });
     connections_.push_back(connect(settings_.get(), &Vis::Settings::focusBaseTypeChanged, this, &PlotBox::updateFocusLineBase));
     connections_.push_back(connect(settings_.get(), &Vis::Settings::focusBasePaletteChanged, this, &PlotBox::updateFocusLineBase));
@@ -158,12 +158,12 @@ void PlotBox::updateFocusLineBase() {
 }
 
 void PlotBox::rebuildFocusBaseChoices() {
-    focusBaseChoices_.clear();
+    focusBaseChoices.clear();
     auto add = [this](int32_t v, const QString& text) {
         SelectChoice c{v, {}};
         const QByteArray utf8 = utf8_cut(text, int(sizeof c.text) - 1);
         std::memcpy(c.text, utf8.constData(), size_t(utf8.size()));
-        focusBaseChoices_.push_back(c);
+        focusBaseChoices.push_back(c);
     };
     add(0, QStringLiteral("Current Position"));
     add(1, QStringLiteral("Locate Position"));

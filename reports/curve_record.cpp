@@ -30,6 +30,7 @@ Curve& fill_curve_from_editor(Curve& curve, const CurveEditorContents& editor) {
         curve.handles[i][1] = handle_coordinate(h.y);
         curve.handle_bytes[i] = h.type;
     }
+    if (editor.rebuild_curve) editor.rebuild_curve();
     for (int i = 0; i < 255; ++i) {
         double v = editor.value_at ? editor.value_at(i) : 0;
         if (!(v > 0)) v = 0;   // also a value that is not a number

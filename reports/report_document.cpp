@@ -36,11 +36,10 @@ ReportDocument::~ReportDocument() {
     if (painter && painter->isActive()) painter->end();
 }
 
-bool ReportDocument::begin(QPrinter* printer, bool landscape) {
+bool ReportDocument::begin(QPrinter* printer) {
     printTime = QDateTime::currentDateTime();
     jobPrinter = printer;
-    printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    pageLandscape = landscape;
+    printer->setPageOrientation(QPageLayout::Portrait);
     painter = std::make_unique<QPainter>();
     if (!painter->begin(printer)) {
         lastError = 1;
@@ -55,8 +54,6 @@ bool ReportDocument::begin(QPrinter* printer, bool landscape) {
     lineHeight = float(metrics.height());
     measurePage(printer);
     pageNumber = 1;
-    pagePending = false;
-    pageUsed = false;
     painter->setPen(normal_pen(false));
     return true;
 }
@@ -82,20 +79,8 @@ void ReportDocument::measurePage(QPrinter* printer) {
     currentY = float(contentRect.top());
 }
 
-void ReportDocument::newPage(QPrinter* printer, bool landscape) {
-    if (landscape != pageLandscape) {
-        // The next page takes the new layout; the painter draws on it in its device pixels.
-        printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        pageLandscape = landscape;
-    }
-    newPage(printer);
-    measurePage(printer);
-}
-
 void ReportDocument::newPage(QPrinter* printer) {
     if (!printer->newPage()) lastError = 2;
-    pagePending = false;
-    pageUsed = false;
     ++pageNumber;
     currentY = float(contentRect.top());
 }
@@ -107,7 +92,6 @@ void ReportDocument::setBold(bool bold) {
 }
 
 void ReportDocument::drawPageHeader(const QString& title) {
-    pageUsed = true;
     const int h = painter->fontMetrics().height();
     const QRect band(int(pageRect.left()) + 2 * h, int(pageRect.top()), int(pageRect.width()) - 4 * h, 5 * h);
     setBold(true);
@@ -140,7 +124,7 @@ void ReportDocument::printTable(ReportTableModel* model, QPrinter* printer) {
     };
     auto vline = [&](float x, float top, float bottom) { painter->drawLine(int(x), int(top), int(x), int(bottom)); };
     // Every table starts on a fresh page, also one without rows; its note is still placed.
-    if (pagePending || currentY > contentRect.top() || pageLandscape) newPage(printer, false);
+    if (currentY > contentRect.top()) newPage(printer);
     for (int r = 0; r < model->rowCount(); ++r) {
         if (currentY + row_height > contentBottom()) newPage(printer);
         if (currentY == float(contentRect.top())) {
@@ -203,28 +187,22 @@ void draw_plot(QPainter* painter, Plot::Scene* plot, const QRectF& target) {
     painter->restore();
 }
 
-// Whether the plot, the right way up, is wider than high; the plot is left the right way up.
-bool plot_is_wide(Plot::Scene* plot) {
-    plot->setLandscape(false);
-    const QRectF r = plot->sceneRect();
-    return r.width() > r.height();
-}
-
 }  // namespace
 
 void ReportDocument::printPlotPage(Plot::Scene* plot, QPrinter* printer, quint16 view, const QString& title) {
     plot->setView(view);
+    plot->centreTextLabels();
+    plot->resetSceneRect();
     if (plot->isPlotEmpty() || !plot->showsFixtures()) return;
-    const bool wide = plot_is_wide(plot);
-    if (pagePending || (pageUsed && wide != pageLandscape)) newPage(printer, wide);
     drawPageHeader(title);
     drawPageFooter();
     painter->save();
     painter->setBrush(Qt::NoBrush);
     painter->setPen(normal_pen(true));
+    // A plot wider than the page is turned on it by the scene, so its long side runs down the page.
     draw_plot(painter.get(), plot, plot->fitToPage(contentRect));
     painter->restore();
-    pagePending = true;
+    newPage(printer);
 }
 
 void ReportDocument::printPositionPlots(Plot::Scene* plot, QPrinter* printer) {
@@ -237,7 +215,7 @@ void ReportDocument::printPositionPlots(Plot::Scene* plot, QPrinter* printer) {
         if (!plot->hasAttachedItems()) continue;
         const float block = plot->heightForWidth(float(contentRect.width())) + 3 * lineHeight;
         if (block > free_area.height()) {
-            if (!first_page || pagePending || pageLandscape) newPage(printer, false);
+            if (!first_page) newPage(printer);
             first_page = false;
             drawPageHeader(QStringLiteral("Position Plots"));
             drawPageFooter();
@@ -254,8 +232,7 @@ void ReportDocument::printPositionPlots(Plot::Scene* plot, QPrinter* printer) {
         free_area.setTop(free_area.top() + block);
     }
     // The run of positions ends its page, also when no position had two items on it.
-    if (first_page && pagePending) newPage(printer, false);
-    pagePending = true;
+    newPage(printer);
 }
 
 bool ReportDocument::printTableReport(QPrinter* printer, ReportTableModel* model) {
@@ -272,29 +249,13 @@ bool ReportDocument::print(QPrinter* printer, std::shared_ptr<Vis::Room> room, V
         return false;
     }
     forVisualiser = reports_in_visualiser;
+    if (!begin(printer)) return false;
     std::unique_ptr<Plot::Scene> plots;
-    bool first_page_wide = false;
-    if (options & Vis::Plots) {
-        // The first page opens in the orientation of the first plot it will hold.
-        plots = std::make_unique<Plot::Scene>(room);
-        std::vector<quint16> views;
-        if (options & (Vis::HeadNumberPlots | Vis::DmxNumberPlots)) {
-            views = {1, 2};
-            if (options & Vis::FrontViewPlots) views.push_back(3);
-        }
-        if (options & Vis::RiggingPlots) views.insert(views.end(), {4, 7});
-        for (const quint16 view : views) {
-            plots->setView(view);
-            if (plots->isPlotEmpty() || !plots->showsFixtures()) continue;
-            first_page_wide = plot_is_wide(plots.get());
-            break;
-        }
-    }
-    if (!begin(printer, first_page_wide)) return false;
+    if (options & Vis::Plots) plots = std::make_unique<Plot::Scene>(room);
     if (plots) {
         Plot::Scene& plot = *plots;
-        plot.setTheme(Plot::ThemePrint);
         plot.setFrameWidth(2 * charWidth);
+        plot.setTheme(Plot::ThemePrint);
         plot.setLocusSize(int(1.5f * charWidth));
         if (options & Vis::HeadNumberPlots) {
             plot.setDisplayMode(0);
@@ -313,8 +274,6 @@ bool ReportDocument::print(QPrinter* printer, std::shared_ptr<Vis::Room> room, V
             printPlotPage(&plot, printer, 7, tr_doc("Rigging Side Elevation"));
         }
         if (options & Vis::PositionPlots) printPositionPlots(&plot, printer);
-        // The last plot page is ended too: the sheets, or nothing, follow on a fresh page.
-        if (pagePending) newPage(printer, false);
     }
     std::vector<std::unique_ptr<ReportTableModel>> tables;
     currentY = float(contentRect.top());

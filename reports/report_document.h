@@ -31,14 +31,11 @@ public:
     ReportDocument(const ReportDocument&) = delete;
     ReportDocument& operator=(const ReportDocument&) = delete;
 
-    // Starts the job on a page turned to landscape when asked (a report that opens with a wide plot).
-    bool begin(QPrinter* printer, bool landscape = false);
+    // Starts the job on a portrait page; wide plots are turned on the page by the scene.
+    bool begin(QPrinter* printer);
     // Ends the job; false when the output could not be finished (a PDF not written out).
     bool end();
     void newPage(QPrinter* printer);
-    // A new page in the orientation asked for: plots lie on the page the right way up, the long
-    // side of the page along their long side.
-    void newPage(QPrinter* printer, bool landscape);
     void drawPageHeader(const QString& title);
     void drawPageFooter();
     void setBold(bool bold);
@@ -51,9 +48,6 @@ public:
 
     QString documentName;
     int pageNumber = 1;
-    // A plot page is done: the next page is started when its orientation is known (the next plot's,
-    // or portrait after the plots).
-    bool pagePending = false;
     int lastError = 0;
     bool forVisualiser = false;
 
@@ -66,8 +60,6 @@ private:
     QPrinter* jobPrinter = nullptr;
     QRectF pageRect;
     QRectF contentRect;
-    bool pageLandscape = false;
-    bool pageUsed = false;   // something is drawn on the current page
     float currentY = 0;
     float charWidth = 0;
     float lineHeight = 0;

@@ -174,7 +174,16 @@ int RoomObject::viewFace(const QMatrix4x4& view) const {
     return 1;
 }
 
-std::pair<bool, float> RoomObject::plotOrientation(const QMatrix4x4& view, bool side) {
+std::pair<double, double> RoomObject::faceSize(int face) const {
+    switch (face) {
+        case 0: return {size.x(), size.z()};
+        case 1: return {size.z(), size.y()};
+        case 2: return {size.x(), size.y()};
+        default: return {-1, -1};
+    }
+}
+
+PlotOrientation RoomObject::plotOrientation(const QMatrix4x4& view, bool side) {
     const int plot = viewFace(view);
     const QMatrix4x4 m = view * worldRotation;
     const QVector3D ref = plot == 0 ? QVector3D(1, 0, 0) : plot == 1 ? QVector3D(0, 0, 1) : QVector3D(-1, 0, 0);

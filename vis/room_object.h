@@ -13,6 +13,12 @@
 #include <QString>
 #include <QVector3D>
 
+// How a room object faces the plot: mirrored vertically or not, and turned by `rotation` degrees.
+struct PlotOrientation {
+    bool flipped = false;
+    float rotation = 0;
+};
+
 namespace Vis {
 
 class Element;
@@ -100,7 +106,9 @@ public:
     virtual void updateCorners();
     // The stage plot: where the object's mark goes under the plot's view, and which way it turns.
     virtual QPointF plotPoint(const QMatrix4x4& view) const;
-    virtual std::pair<bool, float> plotOrientation(const QMatrix4x4& view, bool side);
+    virtual PlotOrientation plotOrientation(const QMatrix4x4& view, bool side);
+    // The box's (width, height) seen on face 0 (x, z), 1 (z, y) or 2 (x, y); (-1, -1) for another.
+    std::pair<double, double> faceSize(int face) const;
 
     bool setPosition(const QVector3D& p);
     bool setRotation(const QVector3D& degrees);

@@ -95,7 +95,7 @@ void CurvedTruss::updateCorners() {
     set_box_corners(corners, size.x(), size.y(), -R, chordOffset, size.x() / 2);
 }
 
-std::pair<bool, float> CurvedTruss::plotOrientation(const QMatrix4x4& view, bool side) {
+PlotOrientation CurvedTruss::plotOrientation(const QMatrix4x4& view, bool side) {
     if (viewFace(view) == 0) return RoomObject::plotOrientation(view, side);
     // Seen from the side the arc is drawn by the way its open side points.
     const QVector3D p = transformPoint(view * worldRotation, {0, -1, 0});

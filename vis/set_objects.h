@@ -63,7 +63,7 @@ public:
     int renderKind() const override { return 0; }
     QString label(uint8_t kind, uint32_t options) const override;
     void updateCorners() override;
-    std::pair<bool, float> plotOrientation(const QMatrix4x4& view, bool side) override;
+    PlotOrientation plotOrientation(const QMatrix4x4& view, bool side) override;
 
     float arcAngle = 0, arcWidth = 0, arcDepth = 0, arcHeight = 0, chordOffset = 0;
     // The arc's outer diameter and the truss's own width across it, as the plot names them.

@@ -409,15 +409,13 @@ void Scene::setCurve(const Curve& curve) {
     setName(QString::fromUtf8(curve.name, int(strnlen(curve.name, sizeof curve.name))));
 }
 
-Curve Scene::curve() const {
+Curve Scene::curve() {
     CurveEditorContents contents;
     for (const Handle* h : handles_) contents.handles.append({h->x(), h->value(), h->cpt()});
     contents.name = name_;
-    // The record is sampled from the handles as they are now, not from the drawn curve.
-    CurveSpline spline;
-    for (const Handle* h : handles_) spline.addPoint(h->x(), h->value(), h->cpt() != 0);
-    spline.build();
-    contents.value_at = [&spline](double x) { return double(spline.valueAt(float(x))); };
+    // The record is sampled from the drawn curve, rebuilt from the handles as they are now.
+    contents.rebuild_curve = [this] { rebuildCurve(); };
+    contents.value_at = [this](double x) { return double(curve_->spline().valueAt(float(x))); };
     Curve record{};
     if (auto fill = window_hooks().fill_curve_from_editor) fill(record, contents);
     return record;

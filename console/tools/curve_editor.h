@@ -82,7 +82,7 @@ public:
     const QList<Handle*>& handles() const { return handles_; }
     const QString& name() const { return name_; }
     // A record built from the handles: the sampled table (count 255), the handles and the name.
-    Curve curve() const;
+    Curve curve();
 
 signals:
     void hasSelectionChanged(bool hasSelection);

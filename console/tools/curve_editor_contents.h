@@ -13,10 +13,11 @@ struct CurveEditorHandle {
 };
 
 // What the curve box hands over when a curve is stored: the handles in editor order, the name,
-// and the editor's curve rebuilt from those handles (output at an input level).
+// the rebuild of the editor's curve from those handles, and that curve's output at an input level.
 struct CurveEditorContents {
     QVector<CurveEditorHandle> handles;
     QString name;
+    std::function<void()> rebuild_curve;
     std::function<double(double)> value_at;
 };
 

@@ -654,7 +654,7 @@ int select_only_head(uint32_t ch) {
     return finish_update();
 }
 
-int move_heads_to_selection_end(const uint32_t* channels, uint32_t count) {
+int reselect_heads_in_order(const uint32_t* channels, uint32_t count) {
     deselect_heads_and_update(channels, count);
     return select_heads_and_update(channels, count, true);
 }

@@ -85,7 +85,7 @@ int deselect_head_and_update(uint32_t ch);
 int deselect_heads_and_update(const uint32_t* channels, uint32_t count);
 int deselect_all_and_update();
 int select_only_head(uint32_t ch);
-int move_heads_to_selection_end(const uint32_t* channels, uint32_t count);
+int reselect_heads_in_order(const uint32_t* channels, uint32_t count);
 
 // Stepping and sub-selection (set_head_stepping, channel_in_element_selection, ...).
 #include "core/show/subselection.h"

@@ -324,7 +324,7 @@ TEST_F(PlotBoxTest, PaletteBasesShowAndStoreTheirNumberOnce) {
     settle();
     EXPECT_EQ(box->encoderAction(0)->encoderLine(0), QStringLiteral("5:Stage"));
     box->encoderAction(0)->hold();
-    const auto& choices = box->focusBaseChoices();
+    const auto& choices = box->focusBaseChoices;
     ASSERT_EQ(choices.size(), 4u);
     EXPECT_EQ(choices[3].value, 7);
     EXPECT_STREQ(choices[3].text, "5: Stage");

@@ -43,6 +43,22 @@ TEST(CurveRecord, HandlesAreFlooredAndValuesClamped) {
     EXPECT_EQ(curve.words[0], 0u);
 }
 
+// The editor's curve is rebuilt from its handles before it is sampled: the record holds the curve
+// the handles give, not one drawn before the last handle change.
+TEST(CurveRecord, TheEditorsCurveIsRebuiltBeforeItIsSampled) {
+    Curve curve{};
+    CurveEditorContents editor;
+    editor.handles = {{0, 0, 0}, {255, 65535, 0}};
+    double level = 100;   // the curve as drawn before the rebuild
+    int rebuilds = 0;
+    editor.rebuild_curve = [&] { ++rebuilds, level = 200; };
+    editor.value_at = [&](double) { return level; };
+    fill_curve_from_editor(curve, editor);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(curve.points[0], 200);
+    EXPECT_EQ(curve.points[254], 200);
+}
+
 TEST(CurveRecord, AnEmptyEditorAndTooManyHandles) {
     Curve curve{};
     CurveEditorContents editor;

@@ -157,14 +157,15 @@ TEST_F(ReportDocumentPdf, AllOptionsGiveThePagesInOrderAndAPlotIsDrawn) {
     EXPECT_GT(dark, 50);
 }
 
-// A head number wider than its head's symbol is printed inside the symbol: on the rendered floor
-// plot the symbol's outline shows on both sides of the number's box, along the number's middle row.
-TEST_F(ReportDocumentPdf, AHeadNumberLiesInsideItsSymbolOnThePrintedPlot) {
+// A head number is printed centred on its head's symbol, at the same size however many digits it
+// has: on the rendered floor plot, just above the number's box, the symbol's outline shows as far
+// to the left of the number's middle as to its right.
+TEST_F(ReportDocumentPdf, AHeadNumberIsCentredOnItsSymbolOnThePrintedPlot) {
     Personality* dimmer = head_type("Generic Dimmer", "Generic", "Dimmer", "", 1, 1);
     head(20, 12345, dimmer);
     layout_head_item(20, 12345, dimmer->id, 0, 3, 0.5f, 3);   // on the floor, away from the datum
     head(21, 101, dimmer);
-    layout_head_item(21, 101, dimmer->id, 0, 5, 0.5f, 3);
+    layout_head_item(21, 101, dimmer->id, 0, 3, 0.5f, 5);   // a plot higher than wide, not turned on the page
     const QString path = dir.path() + "/number.pdf";
     auto printer = pdf_printer(path);
     ReportDocument document("Numbers.shw");
@@ -182,6 +183,8 @@ TEST_F(ReportDocumentPdf, AHeadNumberLiesInsideItsSymbolOnThePrintedPlot) {
     QImage plot(image + ".pgm");
     ASSERT_FALSE(plot.isNull());
     const QString boxes = QString::fromStdString(run_tool("pdftotext", {"-bbox", "-f", p, "-l", p, path, "-"}));
+    double heights[2] = {0, 0};
+    int n = 0;
     for (const char* number : {"12345", "101"}) {
         const QRegularExpressionMatch m =
             QRegularExpression(QString("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">%1<").arg(number))
@@ -189,15 +192,20 @@ TEST_F(ReportDocumentPdf, AHeadNumberLiesInsideItsSymbolOnThePrintedPlot) {
         ASSERT_TRUE(m.hasMatch()) << number << "\n" << boxes.toStdString();
         const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble(), x1 = m.captured(3).toDouble(),
                      y1 = m.captured(4).toDouble();
-        const int row = int((y0 + y1) / 2), reach = int(x1 - x0) + 4;
-        const auto dark_between = [&](int from, int to) {
-            for (int x = std::max(0, from); x <= std::min(plot.width() - 1, to); ++x)
-                if (qGray(plot.pixel(x, row)) < 160) return true;
-            return false;
+        heights[n++] = y1 - y0;
+        const int row = int(y0) - 2, middle = int((x0 + x1) / 2), reach = 4 * int(x1 - x0) + 20;
+        ASSERT_GE(row, 0);
+        const auto first_dark = [&](int step) {
+            for (int x = middle; x >= 0 && x < plot.width() && std::abs(x - middle) <= reach; x += step)
+                if (qGray(plot.pixel(x, row)) < 160) return std::abs(x - middle);
+            return -1;
         };
-        EXPECT_TRUE(dark_between(int(x0) - reach, int(x0) - 1)) << number << " has no outline on its left";
-        EXPECT_TRUE(dark_between(int(x1) + 1, int(x1) + reach)) << number << " has no outline on its right";
+        const int left = first_dark(-1), right = first_dark(1);
+        ASSERT_GT(left, 0) << number << " has no outline on its left";
+        ASSERT_GT(right, 0) << number << " has no outline on its right";
+        EXPECT_LE(std::abs(left - right), 2) << number << ": outline " << left << " px left, " << right << " px right";
     }
+    EXPECT_NEAR(heights[0], heights[1], 0.5);
 }
 
 // Heads flown on no position, a truss on the floor: the floor plots show no fixture and get no
@@ -265,9 +273,9 @@ TEST_F(ReportDocumentPdf, PositionPlotsWithoutAPositionStillEndTheirPage) {
     for (int k = 1; k <= 2; ++k) EXPECT_EQ(QString::fromStdString(page_text(path, k)).trimmed(), QString()) << k;
 }
 
-// A row of twenty heads is a wide plot: its pages lie in landscape with the drawing the right way
-// up across the page, and the sheets after them go back to portrait.
-TEST_F(ReportDocumentPdf, AWidePlotLiesOnALandscapePageTheRightWayUp) {
+// A row of twenty heads is a wide plot: the pages stay upright and the scene turns the drawing, so
+// that the row runs down the page's long side; the sheets after it are upright too.
+TEST_F(ReportDocumentPdf, AWidePlotIsTurnedOnAnUprightPage) {
     Personality* spot = head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 1, 20);
     const uint32_t truss = layout_group("LX1", 0x10001, 0, 6, 0).id;
     for (uint32_t n = 1; n <= 20; ++n) {
@@ -281,22 +289,22 @@ TEST_F(ReportDocumentPdf, AWidePlotLiesOnALandscapePageTheRightWayUp) {
     vis_update_rooms();
     ASSERT_TRUE(document.print(printer.get(), live, Vis::Plots | Vis::HeadNumberPlots | Vis::PatchSheets | Vis::FixtureSheet));
     live.reset();
+    // The plot's page (the floor plot has no heads), then the sheet on the page the plot's end starts.
     ASSERT_EQ(pages(path), 2);
-    EXPECT_TRUE(page_is_landscape(path, 1));
-    EXPECT_FALSE(page_is_landscape(path, 2));
+    for (int k = 1; k <= 2; ++k) EXPECT_FALSE(page_is_landscape(path, k)) << k;
     EXPECT_NE(page_text(path, 1).find("Row Show : Flown Plot Heads"), std::string::npos) << page_text(path, 1);
     EXPECT_NE(page_text(path, 2).find("Row Show : Fixture Patch"), std::string::npos) << page_text(path, 2);
-    // Rendered, the drawing spans most of the page's width: the row runs along the long side.
+    // Rendered, the drawing spans most of the page's height: the row runs along the long side.
     const QString image = dir.path() + "/row";
     run_tool("pdftoppm", {"-f", "1", "-l", "1", "-r", "40", "-gray", "-singlefile", path, image});
     QImage plot(image + ".pgm");
     ASSERT_FALSE(plot.isNull());
-    ASSERT_GT(plot.width(), plot.height());
-    int left = plot.width(), right = 0;
-    for (int y = plot.height() / 6; y < plot.height() * 5 / 6; ++y)
+    ASSERT_GT(plot.height(), plot.width());
+    int top = plot.height(), bottom = 0;
+    for (int y = plot.height() / 10; y < plot.height() * 9 / 10; ++y)
         for (int x = 0; x < plot.width(); ++x)
-            if (qGray(plot.pixel(x, y)) < 160) left = std::min(left, x), right = std::max(right, x);
-    EXPECT_GT(right - left, plot.width() * 6 / 10) << left << " to " << right << " of " << plot.width();
+            if (qGray(plot.pixel(x, y)) < 160) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GT(bottom - top, plot.height() * 5 / 10) << top << " to " << bottom << " of " << plot.height();
 }
 
 TEST_F(ReportDocumentPdf, APdfThatCannotBeCreatedIsErrorOne) {

@@ -1,5 +1,6 @@
 #include "vis/plot/items.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QBrush>
@@ -28,6 +29,14 @@ void set_pen_if_changed(QGraphicsPathItem* outline, const QColor& c) {
     if (outline->pen().color() != c) outline->setPen(outline_pen(c));
 }
 
+// The outline's height in scene units as the first view shows it. Measured in whole pixels, it is
+// only as good as the zoom it was taken at: a head measured before the view was fitted (at one
+// pixel a metre) would count as a metre high, so the items measure again at every new zoom.
+float measured_pixel_size(const QGraphicsPathItem* outline, Scene* s) {
+    const QRect r = s->views().front()->mapFromScene(outline->boundingRect()).boundingRect();
+    return float((r.bottom() - r.top() + 1) / double(s->viewScale));
+}
+
 }  // namespace
 
 // Labels
@@ -44,8 +53,7 @@ void LabelItem::applyFontMode(bool small) {
             f.setPixelSize(px);
             setFont(f);
         }
-        // A label already shrunk to its symbol keeps its size until it is placed again.
-        if (!(scale() > 0 && scale() <= 0.01)) setScale(0.01);
+        if (scale() != 0.01) setScale(0.01);
     } else {
         setFlag(ItemIgnoresTransformations, true);
         if (rotation() != 0) setRotation(0);
@@ -54,34 +62,45 @@ void LabelItem::applyFontMode(bool small) {
     }
 }
 
-void LabelItem::place(bool turned, const QSizeF& symbol) {
-    auto* s = dynamic_cast<Scene*>(scene());
-    if (!s) return;
+void LabelItem::place(Scene* s, float itemSize, bool turned, float rotationDegrees) {
     const QRectF t = QGraphicsSimpleTextItem::boundingRect();
-    bool shown = !text().isEmpty();
     if (s->transformText) {
+        setVisible(true);
         const double w = t.width(), h = t.height();
-        // A label larger than its symbol (three digits on a small lens) would cover its neighbours.
-        double k = 0.01;
-        if (symbol.width() > 0 && w * k > 0.9 * symbol.width()) k = 0.9 * symbol.width() / w;
-        if (symbol.height() > 0 && h * k > 0.9 * symbol.height()) k = 0.9 * symbol.height() / h;
-        if (scale() != k) setScale(k);
-        setTransform(QTransform());
         if (turned) {
-            setPos(w * k / 2 - labelOffset.x(), h * k / 2 - labelOffset.y());
+            setPos(w / 200 - labelOffset.x(), h / 200 - labelOffset.y());
             setRotation(180);
         } else {
-            setPos(-w * k / 2 - labelOffset.x(), -h * k / 2 - labelOffset.y());
+            setPos(-w / 200 - labelOffset.x(), -h / 200 - labelOffset.y());
             setRotation(0);
         }
+        labelBounds = QRectF(0, 0, w / 100, h / 100);
     } else {
-        // Screen-sized text: the label's own pixels are centred on the offset point itself.
-        setPos(labelOffset);
-        setTransform(QTransform::fromTranslate(-std::round(t.width() / 2), -std::round(t.height() / 2)));
-        const double on_screen = symbol.height() * s->viewScale;
-        if (!s->views().isEmpty() && on_screen < 0.6 * std::round(t.height())) shown = false;
+        const QList<QGraphicsView*> views = s->views();
+        if (views.isEmpty()) return;
+        const int W = qRound(t.width()), H = qRound(t.height());
+        if (itemSize * s->viewScale < 0.6 * H) {
+            setVisible(false);
+        } else {
+            setVisible(true);
+            // Half the text's pixels in the parent's units.
+            QPointF half = views.front()->mapToScene(QPoint(W / 2, H / 2)) - s->viewOrigin;
+            if (parentItem() && parentItem()->parentItem()) half = mapFromScene(half) - mapFromScene(s->viewOrigin);
+            const double ox = half.x(), oy = half.y();
+            QTransform turn;
+            turn.rotate(-rotationDegrees);
+            setPos(turn.map(QPointF(-ox, -oy)) + labelOffset);
+            double x0 = 999999, y0 = 999999, x1 = -999999, y1 = -999999;
+            for (const QPointF& c : {QPointF(-ox, -oy), QPointF(ox, -oy), QPointF(ox, oy), QPointF(-ox, oy)}) {
+                const QPointF r = turn.map(c);
+                x0 = std::min(x0, r.x());
+                y0 = std::min(y0, r.y());
+                x1 = std::max(x1, r.x());
+                y1 = std::max(y1, r.y());
+            }
+            labelBounds = QRectF(QPointF(x0, y0), QPointF(x1, y1)).translated(labelOffset);
+        }
     }
-    setVisible(shown);
     update();
 }
 
@@ -198,11 +217,7 @@ void HeadItem::init() {
 }
 
 QRectF HeadItem::boundingRect() const {
-    if (cachedBounds.width() == 0) {
-        cachedBounds = outline->boundingRect();
-        if (label->isVisible() && !(label->flags() & ItemIgnoresTransformations))
-            cachedBounds |= label->mapRectToParent(label->boundingRect());
-    }
+    if (cachedBounds.width() == 0) cachedBounds = outline->boundingRect() | label->labelBounds;
     return cachedBounds;
 }
 
@@ -228,7 +243,9 @@ void HeadItem::refreshLook() {
             setLabelText(QString::number(e->selectionNumber));
             label->setVisible(true);
         } else {
+            // Emptied as well, so that placing the labels again shows no stale order number.
             label->setVisible(false);
+            setLabelText(QString());
         }
     }
     if (s->filter == FilterSelected && parentItem() && parentItem()->type() == PlotObjectItemType)
@@ -237,12 +254,15 @@ void HeadItem::refreshLook() {
 
 void HeadItem::placeLabel() {
     prepareGeometryChange();
-    cachedBounds = QRectF();
     Scene* s = plotScene();
-    const Vis::RoomObject* o = roomObject();
-    if (!s || !o) return;
+    if (!s) return;
+    if (!s->transformText && (pixelSize == 0 || pixelScale != s->viewScale) && !s->views().isEmpty()) {
+        pixelSize = measured_pixel_size(outline, s);
+        pixelScale = s->viewScale;
+    }
     // The numbers of a fixture the page shows upside down turn with its own label to read upright.
-    label->place(o->labelFlipped != 0 && s->transformText, outline->path().boundingRect().size());
+    if (const Vis::RoomObject* o = roomObject()) label->place(s, pixelSize, o->labelFlipped != 0, float(rotation()));
+    cachedBounds = QRectF();
 }
 
 void HeadItem::setLabelText(const QString& text) {
@@ -252,9 +272,8 @@ void HeadItem::setLabelText(const QString& text) {
 }
 
 QVariant HeadItem::itemChange(GraphicsItemChange change, const QVariant& value) {
-    const QVariant r = Item::itemChange(change, value);
     if (change == ItemSceneHasChanged) refreshLook();
-    return r;
+    return Item::itemChange(change, value);
 }
 
 // Objects
@@ -274,11 +293,7 @@ ObjectItem::~ObjectItem() {
 }
 
 QRectF ObjectItem::boundingRect() const {
-    if (cachedBounds.width() == 0) {
-        cachedBounds = outline->transform().mapRect(outline->boundingRect());
-        if (label->isVisible() && !label->text().isEmpty() && !(label->flags() & ItemIgnoresTransformations))
-            cachedBounds |= label->mapRectToParent(label->QGraphicsSimpleTextItem::boundingRect());
-    }
+    if (cachedBounds.width() == 0) cachedBounds = outline->transform().mapRect(outline->boundingRect()) | label->labelBounds;
     return cachedBounds;
 }
 
@@ -294,8 +309,8 @@ void ObjectItem::setSelectMode(SelectMode mode) {
         case SelectWholeFixtures: clickable = isFixture; setVisible(true); break;
         case SubSelectFixtures: {
             Vis::Element* e = element();
-            clickable = isFixture && e && e->isSelected();
-            setVisible(!isFixture || clickable);
+            clickable = isFixture;
+            setVisible(!isFixture || (e && e->isSelected()));
             break;
         }
         default: clickable = false; setVisible(true); break;
@@ -339,7 +354,7 @@ void ObjectItem::refreshLook() {
 
 void ObjectItem::setDisplayMode(DisplayMode mode) {
     outline->setBrush(Qt::NoBrush);
-    if (mode == DisplayGels && isFixture) {
+    if (mode == DisplayGels) {
         if (const Vis::RoomObject* o = roomObject()) {
             const Vis::RoomObject::ColourFilter gel = o->colourFilter();
             const QVector3D g(gel.red, gel.green, gel.blue);
@@ -352,21 +367,25 @@ void ObjectItem::setDisplayMode(DisplayMode mode) {
 
 void ObjectItem::placeLabel() {
     prepareGeometryChange();
-    cachedBounds = QRectF();
     Scene* s = plotScene();
-    if (!s || !s->room) return;
-    Vis::RoomObject* o = s->room->object(roomObjectId);
-    if (!o) return;
-    label->place(o->labelFlipped != 0 && s->transformText, outline->path().boundingRect().size());
+    if (!s) return;
+    if (!s->transformText && (pixelSize == 0 || pixelScale != s->viewScale) && !s->views().isEmpty()) {
+        pixelSize = measured_pixel_size(outline, s);
+        pixelScale = s->viewScale;
+    }
+    if (const Vis::RoomObject* o = s->room ? s->room->object(roomObjectId) : nullptr)
+        label->place(s, pixelSize, o->labelFlipped != 0, float(rotation()));
+    cachedBounds = QRectF();
 }
 
-void ObjectItem::setRotationAndFlip(bool flip, float r) {
-    if (r == float(rotation()) && flip == flipped) return;
-    setRotation(r);
-    if (flip != flipped) {
-        flipped = flip;
-        outline->setTransform(QTransform(outline->transform()).scale(1, -1));
+void ObjectItem::setRotationAndFlip(const PlotOrientation& o) {
+    if (o.rotation == float(rotation()) && o.flipped == flipped) return;
+    setRotation(o.rotation);
+    if (o.flipped != flipped) {
+        flipped = o.flipped;
+        setOutlineTransform(QTransform(outline->transform()).scale(1, -1));
     }
+    pixelSize = 0;
     placeLabel();
 }
 
@@ -380,6 +399,7 @@ void ObjectItem::setOutlinePath(const QPainterPath& path) {
     prepareGeometryChange();
     outline->setPath(path);
     cachedBounds = QRectF();
+    pixelSize = 0;
 }
 
 void ObjectItem::setLabelOffset(const QPointF& o) {

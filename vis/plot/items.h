@@ -9,6 +9,7 @@
 #include <QGraphicsSimpleTextItem>
 
 #include "vis/plot/plot_types.h"
+#include "vis/room_object.h"
 
 namespace Vis {
 class Element;
@@ -24,13 +25,15 @@ class LabelItem : public QGraphicsSimpleTextItem {
 public:
     explicit LabelItem(QGraphicsItem* parent) : QGraphicsSimpleTextItem(parent) {}
     int type() const override { return PlotLabelItemType; }
+    // Qt paints and repaints the label only inside this rectangle, in its own units (text pixels,
+    // scaled or screen-sized); labelBounds is its place in the parent's units, for the parent's bounds.
     QRectF boundingRect() const override { return QGraphicsSimpleTextItem::boundingRect(); }
     void applyFontMode(bool small);
-    // Centres the text on -labelOffset in the parent's units when it scales with the drawing, on
-    // labelOffset when it keeps its screen size. Text scaled with the drawing shrinks
-    // to fit inside the symbol (its outline's size, in the parent's units); screen-sized text is
-    // hidden while the symbol is less high on screen than 0.6 of the text's height.
-    void place(bool turned, const QSizeF& symbol);
+    // Text scaled with the drawing is centred on -labelOffset in the parent's units; screen-sized
+    // text on labelOffset, hidden while its item (itemSize scene units high) is less high on screen
+    // than 0.6 of the text's height.
+    void place(Scene* scene, float itemSize, bool turned, float rotation);
+    QRectF labelBounds;
     QPointF labelOffset;
 };
 
@@ -49,7 +52,7 @@ public:
     virtual void setDisplayMode(DisplayMode);
     virtual void updateLabelFont() = 0;
     virtual void placeLabel() = 0;
-    virtual void setRotationAndFlip(bool, float) {}
+    virtual void setRotationAndFlip(const PlotOrientation&) {}
 
     uint32_t objectId = 0;
     uint32_t elementIndex = 0;
@@ -88,6 +91,8 @@ protected:
 private:
     void init();
     mutable QRectF cachedBounds;
+    float pixelSize = 0;
+    float pixelScale = 0;   // the view's scale pixelSize was measured at
 };
 
 class ObjectItem : public Item {
@@ -104,10 +109,10 @@ public:
     void setDisplayMode(DisplayMode mode) override;
     void updateLabelFont() override { label->applyFontMode(isFixture); }
     void placeLabel() override;
-    void setRotationAndFlip(bool flip, float rotation) override;
+    void setRotationAndFlip(const PlotOrientation& orientation) override;
     void setLabelText(const QString& text);
     void setOutlinePath(const QPainterPath& path);
-    void setOutlineTransform(const QTransform& t) { outline->setTransform(t); cachedBounds = QRectF(); }
+    void setOutlineTransform(const QTransform& t) { outline->setTransform(t); }
     void setLabelOffset(const QPointF& offset);
 
     uint32_t roomObjectId = 0;
@@ -122,6 +127,8 @@ protected:
 
 private:
     mutable QRectF cachedBounds;
+    float pixelSize = 0;
+    float pixelScale = 0;   // the view's scale pixelSize was measured at
 };
 
 }  // namespace Plot

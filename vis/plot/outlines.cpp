@@ -15,14 +15,6 @@ namespace {
 
 void polyline(QPainterPath& p, std::initializer_list<QPointF> points, bool closed);
 
-QSizeF face_size(const QVector3D& s, ViewFace f) {
-    switch (f) {
-        case FaceTop: return {s.x(), s.z()};
-        case FaceSide: return {s.z(), s.y()};
-        default: return {s.x(), s.y()};
-    }
-}
-
 double plot_length(const Vis::RoomObject& o, const QMatrix4x4& viewAttach, const QVector3D& v) {
     const QVector3D p = (viewAttach * o.worldRotation).mapVector(v);
     return std::hypot(p.x(), p.y());
@@ -361,29 +353,33 @@ QRectF curvedTrussSideRect(const Vis::CurvedTruss& c, const QMatrix4x4& m, float
     return QRectF(left, -h, right - left, h);
 }
 
+void setCurvedTrussOutline(ObjectItem* item, Vis::RoomObject& o, const QMatrix4x4& va) {
+    QPainterPath path;
+    auto* curved = dynamic_cast<Vis::CurvedTruss*>(&o);
+    const ViewFace face = ViewFace(o.viewFace(va));
+    if (curved && face == FaceTop) {
+        path = curvedTrussBand(curved->arcDiameter() / 2, curved->trussWidth(), curved->arcAngle,
+                               float(plot_length(o, va, {1, 0, 0})), float(plot_length(o, va, {0, 0, 1})));
+    } else if (curved) {
+        // Seen from a side the arc's turn on the plot does not depend on the landscape flag.
+        const float rotation = o.plotOrientation(va, false).rotation;
+        const QRectF r = curvedTrussSideRect(*curved, va * o.worldRotation, rotation, o.faceSize(face).second);
+        path.addRect(r);
+        addTrussLattice(path, r);
+    }
+    item->setOutlinePath(path);
+}
+
 ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
     auto* item = new ObjectItem(o);
     const uint32_t type = o.typeCode();
     if (type & 0x10000) item->setZValue(-1);
     const QMatrix4x4& va = projection.viewAttachMatrix;
     const ViewFace face = ViewFace(o.viewFace(va));
-    const QSizeF fs = face_size(o.size, face);
-    const double w = fs.width(), h = fs.height();
+    const auto [w, h] = o.faceSize(face);
     QPainterPath path;
     switch (o.renderKind()) {
-        case 0: {
-            auto* curved = dynamic_cast<Vis::CurvedTruss*>(&o);
-            if (curved && face == FaceTop)
-                path = curvedTrussBand(curved->arcDiameter() / 2, curved->trussWidth(), curved->arcAngle,
-                                       float(plot_length(o, va, {1, 0, 0})), float(plot_length(o, va, {0, 0, 1})));
-            else if (curved) {
-                const QRectF r =
-                    curvedTrussSideRect(*curved, va * o.worldRotation, o.plotOrientation(va, projection.landscape).second, h);
-                path.addRect(r);
-                addTrussLattice(path, r);
-            }
-            break;
-        }
+        case 0: setCurvedTrussOutline(item, o, va); break;
         case 1:
             if (type == 0x502 || ((type == 0x503 || type == 0x504) && face == FaceTop)) path.addEllipse(QRectF(-w / 2, -h / 2, w, h));
             else if (type == 0x504) {
@@ -405,7 +401,7 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
                 t = face == FaceTop ? o.size.z() : o.size.y();
             }
             const QRectF r = face == FaceTop ? QRectF(-d / 2, -t / 2, d, t) : QRectF(-d / 2, 0, d, t);
-            if (face != FaceTop) item->setLabelOffset(QPointF(0, o.plotOrientation(va, projection.landscape).first ? t / 2 : -t / 2));
+            if (face != FaceTop) item->setLabelOffset(QPointF(0, o.plotOrientation(va, projection.landscape).flipped ? t / 2 : -t / 2));
             path.addRect(r);
             addTrussLattice(path, r);
             break;
@@ -433,15 +429,14 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
         }
         default:
             if (auto* f = dynamic_cast<Vis::Fixture*>(&o))
-                buildFixtureOutline(path, item, *f, face, h, o.plotOrientation(va, projection.landscape).first);
+                buildFixtureOutline(path, item, *f, face, h, o.plotOrientation(va, projection.landscape).flipped);
             break;
     }
-    item->setOutlinePath(path);
+    if (o.renderKind() != 0) item->setOutlinePath(path);
     const QPointF pos = o.plotPoint(projection.fullMatrix);
     item->homePos = pos;
     item->setPos(pos);
-    const auto [flip, rotation] = o.plotOrientation(va, projection.landscape);
-    item->setRotationAndFlip(flip, rotation);
+    item->setRotationAndFlip(o.plotOrientation(va, projection.landscape));
     return item;
 }
 

@@ -46,6 +46,8 @@ QPainterPath curvedTrussBand(float radius, float width, float angleDegrees, floa
 // the plot turns by rotation (degrees), h high above its origin; m takes the object's local
 // directions to the plot's.
 QRectF curvedTrussSideRect(const Vis::CurvedTruss& truss, const QMatrix4x4& m, float rotation, double h);
+// Builds and sets the outline of a curved truss for the face the view sees.
+void setCurvedTrussOutline(ObjectItem* item, Vis::RoomObject& object, const QMatrix4x4& viewAttachMatrix);
 
 // The item for one room object, placed and turned for the projection; owned by the caller.
 ObjectItem* createObjectItem(Vis::RoomObject& object, const Projection& projection);

@@ -101,7 +101,7 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     const ElevationSpec elevation_specs[3] = {{"Plan", "ProjTop", "Show plan elevation"},
                                               {"Front", "ProjFront", "Show front elevation"},
                                               {"Side", "ProjSide", "Show side elevation"}};
-    QAction* elevations[3];
+    QAction** elevations[3] = {&planAction, &frontAction, &sideAction};
     for (int e = 0; e < 3; ++e) {
         auto* a = new QAction(toolIcon(QString::fromLatin1(elevation_specs[e].icon)), tr(elevation_specs[e].text), this);
         a->setToolTip(tr(elevation_specs[e].tip));
@@ -111,22 +111,22 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
             a->setChecked(scene_->elevation == e);
         });
         connect(s, &Scene::elevationChanged, a, [a, e](Elevation now) { a->setChecked(now == e); });
-        elevations[e] = a;
+        *elevations[e] = a;
     }
     Q_EMIT s->elevationChanged(s->elevation);
 
-    auto* resetAction = new QAction(toolIcon(QStringLiteral("ResetView")), tr("&Reset View"), this);
-    resetAction->setToolTip(tr("Return view to defaults"));
-    connect(resetAction, &QAction::triggered, this, &Widget::resetView);
-    auto* wholePlot = new QAction(toolIcon(QStringLiteral("WholePlot")), tr("Fit to &Whole Plot"), this);
-    wholePlot->setToolTip(tr("Set zoom to 100%"));
-    connect(wholePlot, &QAction::triggered, view_, [this] { view_->setScaleFactor(1.0f, false); });
-    auto* fitSelected = new QAction(toolIcon(QStringLiteral("FitToSelected")), tr("Fit To &Selected"), this);
-    fitSelected->setToolTip(tr("Zoom to fit all selected fixtures"));
-    connect(fitSelected, &QAction::triggered, view_, &View::fitToSelected);
+    resetViewAction = new QAction(toolIcon(QStringLiteral("ResetView")), tr("&Reset View"), this);
+    resetViewAction->setToolTip(tr("Return view to defaults"));
+    connect(resetViewAction, &QAction::triggered, this, [this] { resetView(); });
+    wholePlotAction = new QAction(toolIcon(QStringLiteral("WholePlot")), tr("Fit to &Whole Plot"), this);
+    wholePlotAction->setToolTip(tr("Set zoom to 100%"));
+    connect(wholePlotAction, &QAction::triggered, view_, [this] { view_->setScaleFactor(1.0f, false); });
+    fitSelectedAction = new QAction(toolIcon(QStringLiteral("FitToSelected")), tr("Fit To &Selected"), this);
+    fitSelectedAction->setToolTip(tr("Zoom to fit all selected fixtures"));
+    connect(fitSelectedAction, &QAction::triggered, view_, &View::fitToSelected);
     // Focusing and fitting need heads selected on the console.
     const bool selected = room && room->hasCvSelection;
-    for (QAction* a : {focusTargetAction, focusHoldAction, fitSelected}) {
+    for (QAction* a : {focusTargetAction, focusHoldAction, fitSelectedAction}) {
         a->setEnabled(selected);
         if (room) connect(room.get(), &Vis::Room::hasCvSelectionChanged, a, &QAction::setEnabled);
     }
@@ -136,7 +136,8 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     bar->addAction(viewElementsAction);
     bar->addAction(designModeAction);
     bar->addSeparator();
-    auto* display = new QComboBox(this);
+    displayModeCombo = new QComboBox(this);
+    QComboBox* display = displayModeCombo;
     display->setEditable(false);
     for (int d : {0, 2, 3, 4, 1}) display->addItem(displayModeName(d), d);
     connect(display, qOverload<int>(&QComboBox::currentIndexChanged), s,
@@ -144,15 +145,15 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     connect(s, &Scene::displayModeChanged, display, [display](DisplayMode d) { show_item_with_data(display, d); });
     bar->addWidget(display);
     bar->addSeparator();
-    bar->addAction(resetAction);
-    for (QAction* a : elevations) bar->addAction(a);   // plan, front, side
+    bar->addAction(resetViewAction);
+    for (QAction* a : {planAction, frontAction, sideAction}) bar->addAction(a);
     bar->addWidget(new QLabel(tr(" Filter:"), this));
-    filterCombo_ = new QComboBox(this);
-    for (int f : {0, 1, 2, 3, 5, 4}) filterCombo_->addItem(QString::fromLatin1(filterName(f)), f);
-    connect(filterCombo_, qOverload<int>(&QComboBox::currentIndexChanged), s,
-            [this] { scene_->setFilter(filterCombo_->currentData().toInt()); });
+    filterCombo = new QComboBox(this);
+    for (int f : {0, 1, 2, 3, 5, 4}) filterCombo->addItem(QString::fromLatin1(filterName(f)), f);
+    connect(filterCombo, qOverload<int>(&QComboBox::currentIndexChanged), s,
+            [this] { scene_->setFilter(filterCombo->currentData().toInt()); });
     connect(s, &Scene::filterChanged, this, &Widget::filterHasChanged);
-    bar->addWidget(filterCombo_);
+    bar->addWidget(filterCombo);
     dataArea = new QWidget(this);
     dataArea->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     dataArea->setFixedWidth(200);
@@ -173,8 +174,8 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     });
     zoomSlider->setValue(int(view_->scaleFactor * 10));
     bar->addWidget(zoomSlider);
-    bar->addAction(wholePlot);
-    bar->addAction(fitSelected);
+    bar->addAction(wholePlotAction);
+    bar->addAction(fitSelectedAction);
     bar->addSeparator();
     bar->addAction(focusTargetAction);
     bar->addAction(focusHoldAction);
@@ -184,9 +185,9 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     auto* menu = new QMenu(tr("&Plot"), this);
     for (QAction* a : {viewHeadsAction, viewElementsAction, designModeAction, focusHoldAction}) menu->addAction(a);
     menu->addSeparator();
-    for (QAction* a : elevations) menu->addAction(a);
+    for (QAction* a : {planAction, frontAction, sideAction}) menu->addAction(a);
     menu->addSeparator();
-    for (QAction* a : {resetAction, wholePlot, fitSelected}) menu->addAction(a);
+    for (QAction* a : {resetViewAction, wholePlotAction, fitSelectedAction}) menu->addAction(a);
     menus.push_back(menu);
 
     if (store) store->connectScene(s);
@@ -211,8 +212,6 @@ Widget::~Widget() = default;
 
 Scene* Widget::scene() const { return scene_; }
 View* Widget::view() const { return view_; }
-QComboBox* Widget::groupCombo() const { return groupCombo_; }
-QComboBox* Widget::attachObjectCombo() const { return attachObjectCombo_; }
 
 void Widget::resizeEvent(QResizeEvent*) {
     if (view_) view_->readBaseScaleFactor();
@@ -223,7 +222,7 @@ void Widget::showEvent(QShowEvent*) {
 }
 
 void Widget::filterHasChanged(Filter f) {
-    show_item_with_data(filterCombo_, f);
+    show_item_with_data(filterCombo, f);
     clearDataWidget();
     if (f == FilterGroup) loadGroupCombo();
     else if (f == FilterAttachObject) loadAttachObjectCombo();
@@ -239,20 +238,20 @@ void Widget::clearDataWidget() {
         }
         child->deleteLater();
     }
-    groupCombo_ = nullptr;
-    attachObjectCombo_ = nullptr;
+    groupCombo = nullptr;
+    attachObjectCombo = nullptr;
 }
 
 void Widget::loadGroupCombo() {
     auto* label = new QLabel(tr("Group:"), dataArea);
     label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    groupCombo_ = new QComboBox(dataArea);
-    groupCombo_->setEditable(false);
-    groupCombo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    groupCombo = new QComboBox(dataArea);
+    groupCombo->setEditable(false);
+    groupCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     dataArea->layout()->addWidget(label);
-    dataArea->layout()->addWidget(groupCombo_);
+    dataArea->layout()->addWidget(groupCombo);
     populateGroupCombo();
-    QComboBox* combo = groupCombo_;
+    QComboBox* combo = groupCombo;
     connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), scene_,
             [this, combo] { scene_->setGroup(combo->currentData().toUInt()); });
     connect(scene_, &Scene::groupChanged, combo, [combo](uint16_t g) { show_item_with_data(combo, g); });
@@ -260,10 +259,11 @@ void Widget::loadGroupCombo() {
 }
 
 void Widget::populateGroupCombo() {
-    QComboBox* combo = groupCombo_;
+    QComboBox* combo = groupCombo;
     if (!combo || !scene_) return;
     {
-        // A refill is not a choice: the scene hears only the group it ends on.
+        // A refill is not a choice: unquiet, its clear would choose group 0 and then the first entry,
+        // so a group added in the console would lose the operator's group. The scene hears only the end.
         const QSignalBlocker quiet(combo);
         combo->clear();
         if (scene_->room)
@@ -278,13 +278,13 @@ void Widget::populateGroupCombo() {
 void Widget::loadAttachObjectCombo() {
     auto* label = new QLabel(tr("Attach Object:"), dataArea);
     label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    attachObjectCombo_ = new QComboBox(dataArea);
-    attachObjectCombo_->setEditable(false);
-    attachObjectCombo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    attachObjectCombo = new QComboBox(dataArea);
+    attachObjectCombo->setEditable(false);
+    attachObjectCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     dataArea->layout()->addWidget(label);
-    dataArea->layout()->addWidget(attachObjectCombo_);
+    dataArea->layout()->addWidget(attachObjectCombo);
     populateAttachObjects();
-    QComboBox* combo = attachObjectCombo_;
+    QComboBox* combo = attachObjectCombo;
     connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), scene_,
             [this, combo] { scene_->setAttachObject(combo->currentData().toUInt()); });
     connect(scene_, &Scene::attachObjectChanged, combo, [combo](uint id) { show_item_with_data(combo, id); });
@@ -292,7 +292,7 @@ void Widget::loadAttachObjectCombo() {
 }
 
 void Widget::populateAttachObjects() {
-    QComboBox* combo = attachObjectCombo_;
+    QComboBox* combo = attachObjectCombo;
     if (!combo || !scene_) return;
     {
         const QSignalBlocker quiet(combo);

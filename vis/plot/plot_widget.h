@@ -27,13 +27,22 @@ public:
 
     Scene* scene() const;
     View* view() const;
-    QComboBox* groupCombo() const;
-    QComboBox* attachObjectCombo() const;
-    QAction* viewHeadsAction = nullptr;
     QAction* viewElementsAction = nullptr;
+    QAction* viewHeadsAction = nullptr;
     QAction* designModeAction = nullptr;
-    QAction* focusTargetAction = nullptr;
     QAction* focusHoldAction = nullptr;
+    QAction* focusTargetAction = nullptr;
+    QAction* resetViewAction = nullptr;
+    QAction* wholePlotAction = nullptr;
+    QAction* fitSelectedAction = nullptr;
+    QAction* planAction = nullptr;
+    QAction* sideAction = nullptr;
+    QAction* frontAction = nullptr;
+    QPointer<QComboBox> filterCombo, displayModeCombo;
+    QSlider* zoomSlider = nullptr;
+    QWidget* dataArea = nullptr;
+    // The combo the data area holds for the filter, or none.
+    QPointer<QComboBox> groupCombo, attachObjectCombo;
 
 public Q_SLOTS:
     void clearDataWidget();
@@ -42,7 +51,6 @@ public Q_SLOTS:
     void loadAttachObjectCombo();
     void populateAttachObjects();
     void updateIsPellix(bool pellix);
-    void resetView();
 
 protected:
     // The pane's size decides the whole-plot zoom: shown or resized, the view fits again.
@@ -51,12 +59,10 @@ protected:
 
 private:
     void filterHasChanged(Plot::Filter f);
+    void resetView();
 
     QPointer<Scene> scene_;
     QPointer<View> view_;
-    QWidget* dataArea = nullptr;
-    QPointer<QComboBox> groupCombo_, attachObjectCombo_, filterCombo_;
-    QSlider* zoomSlider = nullptr;
 };
 
 }  // namespace Plot

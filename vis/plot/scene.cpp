@@ -293,8 +293,7 @@ void Scene::objectHasMoved(uint itemId) {
     const QPointF p = o->plotPoint(projection.fullMatrix);
     item->homePos = p;
     item->setPos(p);
-    const auto [flip, rotation] = o->plotOrientation(projection.viewAttachMatrix, projection.landscape);
-    item->setRotationAndFlip(flip, rotation);
+    item->setRotationAndFlip(o->plotOrientation(projection.viewAttachMatrix, projection.landscape));
 }
 
 void Scene::attributeTargetsStateChanged() {
@@ -410,10 +409,18 @@ void Scene::rebuild() {
 }
 
 QRectF Scene::drawingBounds() const {
-    // Screen-sized labels have no extent in metres: they stay out of the drawing's bounds.
+    // Screen-sized labels have no extent in metres: they stay out of the drawing's bounds. The
+    // others count by their text as it is drawn now, not by the place they were last given, so a
+    // plot built again has the same rectangle; the items' own bounds add nothing their children lack.
     QRectF r;
-    for (QGraphicsItem* g : items())
-        if (!(g->flags() & QGraphicsItem::ItemIgnoresTransformations) && !g->sceneBoundingRect().isNull()) r |= g->sceneBoundingRect();
+    for (QGraphicsItem* g : items()) {
+        if (g->flags() & QGraphicsItem::ItemIgnoresTransformations) continue;
+        if (g->type() == PlotObjectItemType || g->type() == PlotHeadItemType) continue;
+        const QRectF b = g->type() == PlotLabelItemType
+                             ? g->mapRectToScene(static_cast<LabelItem*>(g)->QGraphicsSimpleTextItem::boundingRect())
+                             : g->sceneBoundingRect();
+        if (!b.isNull()) r |= b;
+    }
     return r;
 }
 

@@ -176,7 +176,11 @@ private:
     void refreshDisplayMode();
     std::vector<Item*> plotItems() const;
     bool handlePress(QGraphicsSceneMouseEvent* event);
-    Item* itemNear(QGraphicsSceneMouseEvent* event) const;
+    // The first item a picker takes from the items around a click, searched ever wider up to 29 pixels.
+    Item* itemNear(QGraphicsSceneMouseEvent* event, Item* (*picker)(const QList<QGraphicsItem*>& items)) const;
+    // A head wins over an object nearer the top: the click goes to its fixture even where another
+    // body covers it.
+    static Item* pickPreferringHeads(const QList<QGraphicsItem*>& items);
     void focusAt(const QPointF& scenePos);
     void pushUndo(const MoveCommand& command);
     void createFocusLine();

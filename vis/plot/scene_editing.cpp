@@ -98,7 +98,7 @@ void Scene::stopRubberBanding() {
     std::vector<uint32_t> channels;
     for (const auto& [x, ch] : order)
         if (ch) channels.push_back(ch);
-    if (!channels.empty()) move_heads_to_selection_end(channels.data(), uint32_t(channels.size()));
+    if (!channels.empty()) reselect_heads_in_order(channels.data(), uint32_t(channels.size()));
     const QRectF old = rubberBandRect();
     rubberBandActive = false;
     bandItems.clear();
@@ -116,7 +116,16 @@ QRectF Scene::sceneRectSelected() {
     return r.adjusted(-r.width() / 20, -r.height() / 20, r.width() / 20, r.height() / 20);
 }
 
-Item* Scene::itemNear(QGraphicsSceneMouseEvent* event) const {
+Item* Scene::pickPreferringHeads(const QList<QGraphicsItem*>& items) {
+    Item* first = nullptr;
+    for (QGraphicsItem* g : items) {
+        if (g->type() == PlotHeadItemType) return static_cast<Item*>(g);
+        if (!first && clickable_item(g)) first = static_cast<Item*>(g);
+    }
+    return first;
+}
+
+Item* Scene::itemNear(QGraphicsSceneMouseEvent* event, Item* (*picker)(const QList<QGraphicsItem*>& items)) const {
     QWidget* w = event->widget();
     QGraphicsView* view = w ? qobject_cast<QGraphicsView*>(w->parentWidget()) : nullptr;
     if (!view) return nullptr;
@@ -124,14 +133,7 @@ Item* Scene::itemNear(QGraphicsSceneMouseEvent* event) const {
     for (int i = 1; i < 30; ++i) {
         const QPointF d = view->mapToScene(i, i) - view->mapToScene(0, 0);
         const QRectF box(at - QPointF(std::fabs(d.x()), std::fabs(d.y())), at + QPointF(std::fabs(d.x()), std::fabs(d.y())));
-        Item* first = nullptr;
-        for (QGraphicsItem* g : items(box, Qt::IntersectsItemShape, Qt::DescendingOrder)) {
-            // A head wins over an object nearer the top: the click goes to its fixture even where
-            // another body covers it.
-            if (g->type() == PlotHeadItemType) return static_cast<Item*>(g);
-            if (!first && clickable_item(g)) first = static_cast<Item*>(g);
-        }
-        if (first) return first;
+        if (Item* item = picker(items(box, Qt::IntersectsItemShape, Qt::DescendingOrder))) return item;
     }
     return nullptr;
 }
@@ -152,7 +154,7 @@ bool Scene::handlePress(QGraphicsSceneMouseEvent* event) {
     QGraphicsItem* hit = itemAt(event->scenePos(), QTransform());
     Item* target = nullptr;
     if (clickable_item(hit)) target = static_cast<Item*>(hit);
-    else target = itemNear(event);
+    else target = itemNear(event, &Scene::pickPreferringHeads);
     for (QGraphicsItem* g = target; g && !event->isAccepted(); g = g->parentItem()) {
         if (!is_plot_item(g)) continue;
         event->setAccepted(true);

@@ -28,6 +28,9 @@ namespace {
 
 using namespace Plot;
 
+// The text's own rectangle (a label's bounding rectangle is its place in its parent's units).
+QRectF text_rect(const LabelItem& label) { return label.QGraphicsSimpleTextItem::boundingRect(); }
+
 class PlotScene : public VisShowTest {
 protected:
     std::shared_ptr<Vis::Room> live;
@@ -187,6 +190,80 @@ TEST(PlotHeadLabels, TurnWithAFixtureThePageShowsUpsideDown) {
     }
 }
 
+// A head that is no longer selected shows no order number, also after the labels are placed again
+// (as every zoom of the view does).
+TEST(PlotHeadLabels, ADeselectedHeadShowsNoOrderNumberAfterTheLabelsArePlaced) {
+    widget_test_application();
+    auto room = std::make_shared<Vis::Room>();
+    Vis::FixtureSpec spec;
+    spec.type = 0x1200, spec.style = 7;
+    spec.headWidth = 0.9f, spec.headHeight = 0.2f, spec.headDepth = 0.3f;
+    spec.columns = 3, spec.rows = 1;
+    std::unique_ptr<Vis::Fixture> made = Vis::createFixture(spec);
+    ASSERT_TRUE(made);
+    for (uint32_t i = 0; i < 3; ++i) {
+        made->setElement(i, Vis::LensSpec{}, Vis::AttributeState{});
+        made->elements[i].cellPositions = {QVector3D(0.3f * (float(i) - 1), 0, 0)};
+        made->elements[i].lensRadius = 0.1f;
+    }
+    made->itemId = 5;
+    Vis::Fixture* fixture = made.get();
+    room->objects[5] = std::move(made);
+    Scene scene(room);
+    scene.setDisplayMode(DisplaySelectionOrder);
+    std::unique_ptr<ObjectItem> item(createObjectItem(*fixture, scene.projection));
+    scene.addItem(item.get());
+    std::vector<HeadItem*> heads;
+    for (QGraphicsItem* child : item->childItems())
+        if (child->type() == PlotHeadItemType) heads.push_back(static_cast<HeadItem*>(child));
+    ASSERT_EQ(heads.size(), 3u);
+    for (uint32_t i = 1; i <= 3; ++i) fixture->elementByNumber(i)->flags = 3, fixture->elementByNumber(i)->selectionNumber = i;
+    for (HeadItem* h : heads) h->refreshLook();
+    ASSERT_TRUE(heads[0]->label->isVisible());
+    ASSERT_FALSE(heads[0]->label->text().isEmpty());
+    for (uint32_t i = 1; i <= 3; ++i) fixture->elementByNumber(i)->flags = 1;
+    for (HeadItem* h : heads) h->refreshLook();
+    scene.centreTextLabels();
+    for (HeadItem* h : heads)
+        EXPECT_TRUE(!h->label->isVisible() || h->label->text().isEmpty()) << h->label->text().toStdString();
+    scene.removeItem(item.get());
+}
+
+// The scene finds a label where its text is drawn, scaled with the drawing or at screen size, so
+// a repaint of any part of the text draws it again.
+TEST(PlotHeadLabels, TheSceneFindsALabelWhereItsTextIsDrawn) {
+    widget_test_application();
+    auto room = std::make_shared<Vis::Room>();
+    Vis::FixtureSpec spec;
+    spec.type = 0x200, spec.style = 7;
+    spec.headWidth = 2, spec.headHeight = 0.5f, spec.headDepth = 0.5f;
+    std::unique_ptr<Vis::Fixture> made = Vis::createFixture(spec);
+    ASSERT_TRUE(made);
+    made->itemId = 5;
+    made->headNumber = 12345;
+    Vis::Fixture* fixture = made.get();
+    room->objects[5] = std::move(made);
+    Scene scene(room);
+    View view(&scene);
+    view.resize(400, 200);
+    view.setTransform(QTransform::fromScale(100, 100));
+    std::unique_ptr<ObjectItem> item(createObjectItem(*fixture, scene.projection));
+    scene.addItem(item.get());
+    for (const bool scaled : {true, false}) {
+        scene.setTransformText(scaled);
+        item->updateLabelFont();
+        item->refreshLook();
+        scene.centreTextLabels();
+        ASSERT_TRUE(item->label->isVisible()) << scaled;
+        // A pixel of the text towards its right end, in the view and in the scene.
+        const QRectF text = item->label->deviceTransform(view.viewportTransform()).mapRect(text_rect(*item->label));
+        const QPoint pixel(int(text.left() + text.width() * 0.8), int(text.center().y()));
+        const QList<QGraphicsItem*> found = view.items(QRect(pixel, QSize(2, 2)));
+        EXPECT_TRUE(found.contains(item->label)) << scaled;
+    }
+    scene.removeItem(item.get());
+}
+
 // Screen-sized text on a long, thin fixture (a batten seen from above) hides while the fixture is
 // thinner on screen than 0.6 of the text's height, however long it is.
 TEST(PlotHeadLabels, ScreenSizedTextHidesOnAFixtureTooThinForIt) {
@@ -204,6 +281,7 @@ TEST(PlotHeadLabels, ScreenSizedTextHidesOnAFixtureTooThinForIt) {
     Scene scene(room);
     View view(&scene);
     view.resize(400, 200);
+    // Placed first before the view is zoomed, as a plot is built before its view is fitted.
     scene.setTransformText(false);
     std::unique_ptr<ObjectItem> item(createObjectItem(*fixture, scene.projection));
     scene.addItem(item.get());
@@ -212,7 +290,7 @@ TEST(PlotHeadLabels, ScreenSizedTextHidesOnAFixtureTooThinForIt) {
     ASSERT_EQ(item->label->text(), QStringLiteral("12"));
     const QRectF symbol = item->outline->path().boundingRect();
     ASSERT_GT(symbol.width(), 8 * symbol.height());
-    const double text_height = item->label->boundingRect().height();
+    const double text_height = text_rect(*item->label).height();
     struct Zoom {
         double symbol_heights_of_text;   // the symbol's height on screen, in text heights
         bool shown;
@@ -256,7 +334,7 @@ TEST(PlotHeadLabels, AnOffsetLabelIsCentredByItsTextMode) {
         ASSERT_EQ(item->label->text(), QStringLiteral("12"));
         ASSERT_TRUE(item->label->isVisible()) << scaled;
         // Where the text shows in the view's pixels, and where it should be centred.
-        const QRectF shown = item->label->deviceTransform(view.viewportTransform()).mapRect(item->label->boundingRect());
+        const QRectF shown = item->label->deviceTransform(view.viewportTransform()).mapRect(text_rect(*item->label));
         const QPointF anchor = view.viewportTransform().map(item->mapToScene(scaled ? -offset : offset));
         EXPECT_NEAR(shown.center().x(), anchor.x(), 1.0) << scaled;
         EXPECT_NEAR(shown.center().y(), anchor.y(), 1.0) << scaled;
@@ -381,7 +459,7 @@ TEST_F(PlotScene, EndMeasuredRiggingAtTheOriginStandsWhereItIsMeasured) {
         ObjectItem* drawn = scene->itemForObject(id);
         ASSERT_NE(drawn, nullptr);
         const QVector3D at = scene->projection.fullMatrix.map(o->worldCentre);
-        const QPointF centre = drawn->sceneBoundingRect().center();
+        const QPointF centre = drawn->outline->sceneBoundingRect().center();
         EXPECT_NEAR(centre.x(), at.x(), 0.05) << "plotted at " << centre.x() << "," << centre.y();
         EXPECT_NEAR(centre.y(), at.y(), 0.05) << "plotted at " << centre.x() << "," << centre.y();
     }
@@ -422,9 +500,9 @@ TEST_F(PlotScene, DisplayModesSetTheLabels) {
     EXPECT_EQ(scene->displayMode, DisplayDmxAddresses);
 }
 
-// Head numbers of three digits and more stay inside their symbol when labels scale with the
-// drawing, and screen-sized labels hide while the symbol is too small on screen to carry them.
-TEST_F(PlotScene, LabelsFitTheirSymbol) {
+// Head numbers scaled with the drawing are centred on their symbol at a hundredth of their font
+// size, however long; screen-sized labels hide while the symbol is too small on screen to carry them.
+TEST_F(PlotScene, LabelsAreCentredOnTheirSymbol) {
     Personality* dimmer = make_type("Dim", {0});
     patch(20, 101, dimmer);
     patch(21, 12345, dimmer);
@@ -437,11 +515,17 @@ TEST_F(PlotScene, LabelsFitTheirSymbol) {
         for (QGraphicsItem* i : scene->items())
             if (auto* o = dynamic_cast<ObjectItem*>(i); o && o->label->text() == QLatin1String(number)) head = o;
         ASSERT_NE(head, nullptr) << number;
-        const QRectF symbol = head->outline->sceneBoundingRect(), text = head->label->sceneBoundingRect();
+        const QRectF symbol = head->outline->sceneBoundingRect();
+        const QRectF text = head->label->sceneTransform().mapRect(text_rect(*head->label));
         ASSERT_GT(symbol.width(), 0);
         EXPECT_TRUE(head->label->isVisible());
-        EXPECT_TRUE(symbol.contains(text)) << number << ": " << symbol.width() << " wide, text " << text.width();
-        EXPECT_NEAR(text.center().x(), symbol.center().x(), 1e-3) << number;
+        EXPECT_DOUBLE_EQ(head->label->scale(), 0.01) << number;
+        EXPECT_NEAR(text.width(), text_rect(*head->label).width() / 100, 1e-6) << number;
+        const QPointF anchor = head->mapToScene(-head->label->labelOffset);
+        EXPECT_NEAR(text.center().x(), anchor.x(), 1e-3) << number;
+        EXPECT_NEAR(text.center().y(), anchor.y(), 1e-3) << number;
+        // The item's bounds take in the label's place.
+        EXPECT_TRUE(head->boundingRect().contains(head->label->labelBounds)) << number;
     }
 
     const QRectF symbol = head->outline->sceneBoundingRect();
@@ -452,7 +536,7 @@ TEST_F(PlotScene, LabelsFitTheirSymbol) {
         double pixels_per_metre;
         bool shown;
     };
-    const double text_height = head->label->boundingRect().height();
+    const double text_height = text_rect(*head->label).height();
     for (const Zoom z : {Zoom{0.3 * text_height / symbol.height(), false}, Zoom{3 * text_height / symbol.height(), true}}) {
         view.setTransform(QTransform::fromScale(z.pixels_per_metre, z.pixels_per_metre));
         scene->centreTextLabels();

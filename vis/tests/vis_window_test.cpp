@@ -417,8 +417,8 @@ TEST_F(VisWindowTest, ThePlotsAttachObjectZoomAndScrollSurviveAModeChange) {
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->scene()->filter, Plot::FilterAttachObject);
     EXPECT_EQ(pane->scene()->attachObject, far);
-    ASSERT_NE(pane->attachObjectCombo(), nullptr);
-    EXPECT_EQ(pane->attachObjectCombo()->currentText(), far == a ? QStringLiteral("Far A") : QStringLiteral("Far B"));
+    ASSERT_NE(pane->attachObjectCombo.data(), nullptr);
+    EXPECT_EQ(pane->attachObjectCombo.data()->currentText(), far == a ? QStringLiteral("Far A") : QStringLiteral("Far B"));
     EXPECT_FLOAT_EQ(pane->view()->scaleFactor, zoomWas);
     EXPECT_NEAR(pane->view()->horizontalScrollBar()->value(), hWas, 1);
     EXPECT_NEAR(pane->view()->verticalScrollBar()->value(), vWas, 1);
@@ -523,10 +523,10 @@ TEST_F(VisWindowTest, RefillingTheGroupListChoosesNoGroupOnTheWay) {
     std::vector<uint16_t> chosen;
     QObject::connect(pane->scene(), &Plot::Scene::groupChanged, [&](uint16_t g) { chosen.push_back(g); });
     pane->scene()->setFilter(Plot::FilterGroup);
-    ASSERT_NE(pane->groupCombo(), nullptr);
-    EXPECT_EQ(pane->groupCombo()->count(), 2);
-    EXPECT_EQ(pane->groupCombo()->itemText(1), QStringLiteral(" 7: Back"));
-    EXPECT_EQ(pane->groupCombo()->currentData().toUInt(), 7u);
+    ASSERT_NE(pane->groupCombo.data(), nullptr);
+    EXPECT_EQ(pane->groupCombo.data()->count(), 2);
+    EXPECT_EQ(pane->groupCombo.data()->itemText(1), QStringLiteral(" 7: Back"));
+    EXPECT_EQ(pane->groupCombo.data()->currentData().toUInt(), 7u);
     pane->populateGroupCombo();
     EXPECT_TRUE(chosen.empty()) << chosen.size();
     EXPECT_EQ(pane->scene()->group, 7u);
@@ -665,6 +665,27 @@ TEST_F(VisWindowTest, APellixShowHidesTheLiveViewsNewWindowsAndTrainingWindows) 
     }
 }
 
+// A mode entry asks for its mode whenever it is checked, by a click or otherwise; a mode the
+// window refuses (no live preview on a Pellix console, no Live View in the main window) leaves
+// the check mark on the mode it shows.
+TEST_F(VisWindowTest, ACheckedModeEntrySetsItsModeAndARefusedOneGivesTheMarkBack) {
+    VisWindow main(true, WinMode3D, nullptr);
+    main.modeAction(WinModePlot)->setChecked(true);
+    EXPECT_EQ(main.mode(), WinModePlot);
+    main.modeAction(WinMode3D)->setChecked(true);
+    EXPECT_EQ(main.mode(), WinMode3D);
+    const std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setIsPellix(true);
+    main.modeAction(WinModeLivePreview)->setChecked(true);
+    EXPECT_EQ(main.mode(), WinMode3D);
+    EXPECT_TRUE(main.modeAction(WinMode3D)->isChecked());
+    EXPECT_FALSE(main.modeAction(WinModeLivePreview)->isChecked());
+    main.modeAction(WinModeLive)->setChecked(true);
+    EXPECT_EQ(main.mode(), WinMode3D);
+    EXPECT_TRUE(main.modeAction(WinMode3D)->isChecked());
+    settings->setIsPellix(false);
+}
+
 // A training window is a secondary 3D window on its console's room: it offers Live View, not
 // the main window's entries, and its one pane shows room slot 2. The pane menus it merges are
 // known to the meta-type system by the name its connections use.
@@ -677,10 +698,16 @@ TEST_F(VisWindowTest, ATrainingWindowIsASecondary3DWindowOnItsConsolesRoom) {
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->slot(), 2);
     ASSERT_NE(training.modeAction(WinModeLive), nullptr);
-    bool offersNewWindows = false;
-    for (QAction* a : training.findChildren<QAction*>())
-        offersNewWindows |= a->text() == QLatin1String("Open New Window") || a->text() == QLatin1String("Open Training Window");
+    bool offersNewWindows = false, offersLive = false;
+    for (QAction* m : training.menuBar()->actions()) {
+        if (m->text() != QLatin1String("&Window") || !m->menu()) continue;
+        for (QAction* a : m->menu()->actions()) {
+            offersNewWindows |= a->text() == QLatin1String("Open New Window") || a->text() == QLatin1String("Open Training Window");
+            offersLive |= a == training.modeAction(WinModeLive);
+        }
+    }
     EXPECT_FALSE(offersNewWindows);
+    EXPECT_TRUE(offersLive);
     EXPECT_NE(QMetaType::type("std::vector<QPointer<QMenu>>"), int(QMetaType::UnknownType));
 }
 

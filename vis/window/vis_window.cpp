@@ -106,15 +106,17 @@ void VisWindowPrivate::buildMenus() {
     fullScreenAction->setShortcut(QKeySequence::FullScreen);
     fullScreenAction->setCheckable(true);
     connect(fullScreenAction, &QAction::toggled, window, &VisWindow::setFullScreen);
+    // Every window has every action; its menu shows those for its kind of window.
+    openAction = new QAction(tr("Open New Window"), window);
+    set_action_tip(openAction, tr("Open a new window"));
+    connect(openAction, &QAction::triggered, this, &VisWindowPrivate::openNewWindow);
+    trainingAction = new QAction(tr("Open Training Window"), window);
+    set_action_tip(trainingAction, tr("Open a new window using different ArtNet universes"));
+    trainingAction->setEnabled(false);
+    connect(trainingAction, &QAction::triggered, this, &VisWindowPrivate::openNewTrainingWindow);
     if (isMain) {
-        openAction = windowMenu->addAction(tr("Open New Window"));
-        QAction* open = openAction;
-        set_action_tip(open, tr("Open a new window"));
-        connect(open, &QAction::triggered, this, &VisWindowPrivate::openNewWindow);
-        trainingAction = windowMenu->addAction(tr("Open Training Window"));
-        set_action_tip(trainingAction, tr("Open a new window using different ArtNet universes"));
-        trainingAction->setEnabled(false);
-        connect(trainingAction, &QAction::triggered, this, &VisWindowPrivate::openNewTrainingWindow);
+        windowMenu->addAction(openAction);
+        windowMenu->addAction(trainingAction);
     }
     windowMenu->addSeparator();
     viewModes = new QActionGroup(window);
@@ -128,13 +130,16 @@ void VisWindowPrivate::buildMenus() {
                                ModeEntry{WinModeLive, "Live View", "Show visualisation of live data"},
                                ModeEntry{WinModeLivePreview, "Live/Preview View", "Show preview and live visualisation separately"},
                                ModeEntry{WinMode3DPlot, "3D/Plot View", "Show 3D visualisation and 2D Plot"}}) {
-        if (e.mode == WinModeLive && isMain) continue;
-        QAction* a = windowMenu->addAction(tr(e.text));
+        QAction* a = new QAction(tr(e.text), window);
+        if (!(e.mode == WinModeLive && isMain)) windowMenu->addAction(a);
         set_action_tip(a, tr(e.tip));
         a->setCheckable(true);
         viewModes->addAction(a);
         const WinMode m = e.mode;
-        connect(a, &QAction::triggered, this, [this, m] { setMode(m); });
+        // Also the entry switched off asks: for the mode still shown, which changes nothing.
+        connect(a, &QAction::toggled, this, [this, m] {
+            if (!movingMarks) setMode(m);
+        });
         modeActions[m] = a;
     }
     mcModes = new QActionGroup(window);
@@ -146,7 +151,9 @@ void VisWindowPrivate::buildMenus() {
         a->setCheckable(true);
         mcModes->addAction(a);
         const WinMode m = e.mode;
-        connect(a, &QAction::triggered, this, [this, m] { setMode(m); });
+        connect(a, &QAction::toggled, this, [this, m] {
+            if (!movingMarks) setMode(m);
+        });
         modeActions[m] = a;
     }
     if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
@@ -198,17 +205,21 @@ void VisWindowPrivate::setActiveWidget(WindowChild* w) {
     rebuildMenuBar();
 }
 
+void VisWindowPrivate::checkRendererOption(uint32_t options, bool setupWidgetsIfChanged) {
+    if (bool(options & new_rendering) == newRendering) return;
+    newRendering = options & new_rendering;
+    if (setupWidgetsIfChanged) setupWidgets();
+}
+
 void VisWindowPrivate::updateRenderOptions(uint32_t options) {
-    // Another renderer: every 3D pane is made again with it.
-    if (bool(options & new_rendering) != newRendering) {
-        newRendering = options & new_rendering;
-        setupWidgets();
-    }
     const bool hidden = options & toolbars_hidden;
-    if (hidden == toolbarsHidden) return;
-    toolbarsHidden = hidden;
-    if (hidden) Q_EMIT hideToolbars();
-    else Q_EMIT showToolbars();
+    if (hidden != toolbarsHidden) {
+        toolbarsHidden = hidden;
+        if (hidden) Q_EMIT hideToolbars();
+        else Q_EMIT showToolbars();
+    }
+    // Another renderer: every 3D pane is made again with it.
+    checkRendererOption(options, true);
 }
 
 void VisWindowPrivate::livePreviewEnabledHasChanged(bool e) {
@@ -217,15 +228,16 @@ void VisWindowPrivate::livePreviewEnabledHasChanged(bool e) {
 }
 
 void VisWindowPrivate::setMode(WinMode m) {
+    const WinMode asked = m;
     if (m == WinModeLivePreview && !settings->isLivePreviewEnabled()) m = WinMode3D;
     if (m == WinModeLive && isMain) m = WinMode3D;
     // Only the console's own split is undone when its request ends: any other mode forgets it.
     if (m != WinModeLivePreview) tempSplitPreview = false;
+    // A refused entry does not keep the check mark.
+    if (m != asked) checkModeEntry(m);
     if (m == mode) return;
     mode = m;
-    // A mode set by a load or a sync start checks its own entry, as a click on it would (the
-    // entries act on triggered, which checking does not send; its group unchecks the others).
-    if (modeActions[m] && !modeActions[m]->isChecked()) modeActions[m]->setChecked(true);
+    checkModeEntry(m);
     viewModes->setEnabled(!multi_view(m));
     mcModes->setVisible(multi_console_view(m));
     if (multi_console_view(m)) mcLabelTimer->start();
@@ -233,6 +245,15 @@ void VisWindowPrivate::setMode(WinMode m) {
     if (multi_view(m)) settings->setRenderOption(toolbars_hidden, true);
     if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
     setupWidgets();
+}
+
+// A mode set by a load, a sync start or the end of live preview checks its own entry, so the old
+// mode's entry does not stay checked; the entries' toggles meanwhile ask for nothing.
+void VisWindowPrivate::checkModeEntry(WinMode m) {
+    if (!modeActions[m] || modeActions[m]->isChecked()) return;
+    movingMarks = true;
+    modeActions[m]->setChecked(true);
+    movingMarks = false;
 }
 
 void VisWindowPrivate::setupWidgets() {
@@ -414,7 +435,7 @@ void VisWindowPrivate::setTempSplitPreview(bool on) {
     if (on) {
         if (mode != WinMode3D || vis_split_preview_room_exists()) return;
         if (QAction* a = modeActions[WinModeLivePreview]) {
-            if (!a->isChecked()) a->trigger();
+            a->setChecked(true);
         } else {
             setMode(WinModeLivePreview);
         }
@@ -446,7 +467,7 @@ void VisWindowPrivate::openNewWindow() {
     WinMode next = mode;
     switch (mode) {
         case WinModeLivePreview:
-            modeActions[WinMode3D]->trigger();
+            modeActions[WinMode3D]->setChecked(true);
             next = WinModeLive;
             break;
         case WinModeSplitMC:
@@ -457,7 +478,7 @@ void VisWindowPrivate::openNewWindow() {
             next = WinModeLive;
             break;
         case WinMode3DPlot:
-            modeActions[WinMode3D]->trigger();
+            modeActions[WinMode3D]->setChecked(true);
             next = WinModePlot;
             break;
         case WinMode3D: next = WinModePlot; break;

@@ -146,6 +146,7 @@ public:
     QAction* openAction = nullptr;       // main window only: "Open New Window"
     int nextTrainingIndex = 1;           // 1, 2, 3, 1, ...: the room slot of the next training window
     int highestTrainingIndex = 1;        // never decreases: that many training blocks listen
+    bool movingMarks = false;            // setMode checks the entry of its mode itself
     bool tempSplitPreview = false;       // the live/preview split is the console's, undone when it ends
     bool followsConnection = false;      // the stand-alone visualiser's windows show its state
     QString connectingTitle;
@@ -157,25 +158,28 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void setMode(Vis::WinMode mode);
-    void setActiveWidget(Vis::WindowChild* widget);
-    void updateRenderOptions(uint32_t options);
+    // The console asks for a live/preview split while a 3D view shows its room, and ends it.
+    void setTempSplitPreview(bool on);
     void livePreviewEnabledHasChanged(bool e);
-    // "Console IP a.b.c.d" on each multi-console view, from the console slot of its number.
-    void updateMCLabels();
+    // The product's home page in the system browser.
+    void openWeb();
+    void setActiveWidget(Vis::WindowChild* widget);
+    // Takes the renderer choice from the options; the 3D panes are made again only when asked.
+    void checkRendererOption(uint32_t options, bool setupWidgetsIfChanged);
+    void updateRenderOptions(uint32_t options);
     // The stand-alone visualiser's state: the training windows may open only while the show
     // comes from a file, and a followed console ends the quad and multi-console layouts.
     void updateConnectionState(int32_t state);
     // A window of its own for the next training console (slots 1 to 3), on that console's block of
     // universes.
     void openNewTrainingWindow();
-    // The product's home page in the system browser.
-    void openWeb();
-    // The console asks for a live/preview split while a 3D view shows its room, and ends it.
-    void setTempSplitPreview(bool on);
     // A Pellix console has no live or preview output and no training consoles.
     void updateIsPellix(bool isPellix);
 
 public:
+    void checkModeEntry(Vis::WinMode m);
+    // "Console IP a.b.c.d" on each multi-console view, from the console slot of its number.
+    void updateMCLabels();
     void setupWidgets();
     void createVisWidget(int slot, bool onlyWindow);
     void createPlotWidget(bool onlyWindow);

@@ -251,7 +251,7 @@ TEST_F(SelectionSources, UpdateEntryPointsFollowTheAdditiveRule) {
     console_settings.select_multiple_groups = 2;
     EXPECT_TRUE(head_select_is_additive());
     const uint32_t both[] = {4, 10};
-    move_heads_to_selection_end(both, 2);
+    reselect_heads_in_order(both, 2);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({1, 2, 3}));
     selection_state.selection_programmed = 1;
     deselect_all_and_update();
