@@ -13,7 +13,7 @@
 #include "console/shell/console_style.h"
 #include "console/tools/colour_programmer.h"
 #include "console/windows/command_button.h"
-#include "console/windows/window_colour_roles.h"
+#include "console/windows/colour_schemes.h"
 #include "console/windows/key_forwarding.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
@@ -147,7 +147,7 @@ void ColourDialog::colourSchemeChanged() {
     for (QWidget* w : {static_cast<QWidget*>(top), static_cast<QWidget*>(bottom), static_cast<QWidget*>(fader_groups[0]),
                        static_cast<QWidget*>(fader_groups[1]), static_cast<QWidget*>(fader_groups[2])})
         w->setStyle(console_style());
-    wheel->setBackgroundBrush(scheme_colour(SchemeRole::background));
+    wheel->setBackgroundBrush(QColor(QRgb(scheme_background)));
     update();
 }
 

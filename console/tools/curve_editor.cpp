@@ -13,7 +13,6 @@
 
 #include "console/windows/button_painting.h"
 #include "console/windows/colour_schemes.h"
-#include "console/windows/window_colour_roles.h"
 #include "console/windows/window_hooks.h"
 #include "console/tools/curve_editor_contents.h"
 #include "core/input/command_keys.h"
@@ -60,8 +59,8 @@ namespace CurveEditor {
 
 // Background 0xD4D0C8 or black, text black or white, grid grey; handles red (0xB00000 in the dark
 // schemes), the selected ones cyan (yellow in the dark schemes).
-QColor background_colour() { return scheme_colour(SchemeRole::background); }
-QColor text_colour() { return scheme_slot_colour(scheme_line_colour); }
+QColor background_colour() { return QColor(QRgb(scheme_background)); }
+QColor text_colour() { return QColor(QRgb(scheme_text_colour)); }
 QColor grid_colour() { return scheme_slot_colour(4); }
 QColor handle_colour() { return scheme_slot_colour(3); }
 QColor selected_handle_colour() { return scheme_slot_colour(2); }
