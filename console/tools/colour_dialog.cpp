@@ -229,7 +229,8 @@ void ColourDialog::toolbarClicked(QAction* action) {
         state.setSelected(state.selectedEnd() == ColourState::End ? ColourState::Start : ColourState::End);
     } else if (action == multiAction) {
         const int m = state.multiMode();
-        if (m == 3 || m == 1 || m == 2) state.setMultiMode(m == 3 ? 1 : m == 1 ? 2 : 3);
+        // Any other value stays, and is announced all the same.
+        state.setMultiMode(m == 3 ? 1 : m == 1 ? 2 : m == 2 ? 3 : m);
     }
     updateLabels();
 }

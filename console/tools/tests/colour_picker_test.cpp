@@ -8,6 +8,7 @@
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include <QAction>
+#include <QSignalSpy>
 #include <QApplication>
 #include <algorithm>
 #include <string>
@@ -612,3 +613,29 @@ TEST_F(ColourPickerFocus, TheGelGridTakingTheFocusKeepsTheConsolesKeysOnThePicke
 }
 
 }  // namespace
+
+// Multi steps Both, Head, Element; a value outside those stays, yet the views are told again.
+TEST_F(ColourPickerPages, TheMultiActionStepsItsThreeValuesAndAnnouncesAnyOther) {
+    select_head(rgb_start);
+    ColourDialog* w = open();
+    ColourState* state = w->colourState();
+    QAction* multi = w->action("Multi");
+    ASSERT_NE(multi, nullptr);
+    state->setMultiMode(3);
+    QSignalSpy changed(state, &ColourState::multiChanged), selection(state, &ColourState::colourSelectionChanged);
+    w->toolbarClicked(multi);
+    EXPECT_EQ(state->multiMode(), 1);
+    w->toolbarClicked(multi);
+    EXPECT_EQ(state->multiMode(), 2);
+    w->toolbarClicked(multi);
+    EXPECT_EQ(state->multiMode(), 3);
+    state->setMultiMode(0);
+    changed.clear();
+    selection.clear();
+    w->toolbarClicked(multi);
+    EXPECT_EQ(state->multiMode(), 0);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 0);
+    ASSERT_EQ(selection.size(), 1);
+    EXPECT_EQ(selection.at(0).at(0).toUInt(), 0u);
+}
