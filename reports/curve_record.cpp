@@ -17,7 +17,7 @@ uint16_t handle_coordinate(double v) {
 
 }  // namespace
 
-Curve& fill_curve_from_editor(Curve& curve, const CurveEditorContents& editor) {
+curve_t& fill_curve_from_editor(curve_t& curve, const CurveEditorContents& editor) {
     const uint16_t id = curve.id;
     std::memset(&curve, 0, sizeof curve);
     curve.id = id;

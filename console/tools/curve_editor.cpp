@@ -394,7 +394,7 @@ void Scene::adjustSelectedType(int) {
     emitSelectionValues();
 }
 
-void Scene::setCurve(const Curve& curve) {
+void Scene::setCurve(const curve_t& curve) {
     clear();
     const int count = std::min<int>(curve.handle_count, curve_handle_capacity);
     if (count < 2) {
@@ -408,7 +408,7 @@ void Scene::setCurve(const Curve& curve) {
     setName(QString::fromUtf8(curve.name, int(strnlen(curve.name, sizeof curve.name))));
 }
 
-Curve Scene::curve() const {
+curve_t Scene::curve() const {
     CurveEditorContents contents;
     for (const Handle* h : handles_) contents.handles.append({h->x(), h->value(), h->cpt()});
     contents.name = name_;
@@ -417,7 +417,7 @@ Curve Scene::curve() const {
     for (const Handle* h : handles_) spline.addPoint(h->x(), h->value(), h->cpt() != 0);
     spline.build();
     contents.value_at = [&spline](double x) { return double(spline.valueAt(float(x))); };
-    Curve record{};
+    curve_t record{};
     if (auto fill = window_hooks().fill_curve_from_editor) fill(record, contents);
     return record;
 }
