@@ -387,9 +387,10 @@ void Scene::cycleSelectedY(bool shift) {
 
 void Scene::adjustSelectedType(int) {
     const QList<Handle*> selected = selectedHandles();
-    if (selected.isEmpty()) return;
-    const uint8_t type = selected.first()->cpt() == 1 ? 0 : 1;
-    for (Handle* h : selected) h->setCpt(type);
+    if (!selected.isEmpty()) {
+        const uint8_t type = selected.first()->cpt() == 1 ? 0 : 1;
+        for (Handle* h : selected) h->setCpt(type);
+    }
     rebuildCurve();
     emitSelectionValues();
 }

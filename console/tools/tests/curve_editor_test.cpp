@@ -147,3 +147,20 @@ TEST_F(SceneTest, TheSceneIsTheGridWithItsOverhangs) {
     EXPECT_DOUBLE_EQ(r.top(), -0.06 * 65535);
     EXPECT_DOUBLE_EQ(r.bottom(), 65535 + 0.06 * 65535);
 }
+
+// Toggling the type with nothing selected changes no handle, yet still tells the window there is
+// no selection, so its encoders follow.
+TEST_F(SceneTest, TogglingTheTypeWithoutASelectionOnlyReportsTheEmptySelection) {
+    scene.addHandle();
+    scene.addHandle();
+    scene.clearSelection();
+    QSignalSpy has(&scene, &CurveEditor::Scene::hasSelectionChanged);
+    scene.adjustSelectedType(0);
+    ASSERT_EQ(has.size(), 1);
+    EXPECT_FALSE(has.at(0).at(0).toBool());
+    EXPECT_EQ(scene.handles()[0]->cpt(), scene.handles()[1]->cpt());
+    select_only(0);
+    const uint8_t before = scene.handles()[0]->cpt();
+    scene.adjustSelectedType(0);
+    EXPECT_NE(scene.handles()[0]->cpt(), before);
+}
