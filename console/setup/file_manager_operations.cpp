@@ -426,7 +426,7 @@ int file_manager_toggle_user_tag(int id) {
 namespace {
 // One library job on its worker, with the File Manager's overlay and its text while it runs.
 int start_watched_heads_job(void (ExpandHeadsThread::*job)(), const char* overlay_text) {
-    const int started = start_heads_job(job, overlay_text, "Please wait...");
+    const int started = start_heads_job(job, overlay_text, nullptr);
     if (started)
         if (auto watch = window_hooks().watch_head_library_job) watch(overlay_text);
     return started;
