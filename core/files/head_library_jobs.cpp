@@ -266,7 +266,7 @@ void note_head_library_progress(int percent) { library_worker().percent = percen
 bool stop_head_library_job(int ms) {
     LibraryWorker& w = library_worker();
     w.stop = true;
-    // The running job holds the lock until it has ended; jobs still waiting for it end at once.
+    // The running job holds the lock until it has ended; a job waiting for it runs next, asked to stop too.
     if (!heads_expand_mutex.try_lock_for(std::chrono::milliseconds(ms))) return false;
     heads_expand_mutex.unlock();
     std::unique_lock held(w.lock);
