@@ -145,8 +145,8 @@ void CvMessageBox::setButtons(Buttons buttons) {
     layoutButtons();
 }
 
-void CvMessageBox::insertWidget(int index, QWidget* widget) {
-    layout_->insertWidget(index, widget);
+void CvProgressBox::insertWidget(int index, QWidget* widget) {
+    boxLayout()->insertWidget(index, widget);
     adjustSize();
 }
 
