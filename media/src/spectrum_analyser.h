@@ -63,7 +63,7 @@ qlonglong write_sound_ring(QByteArray& ring, int& writePosition, const QByteArra
 class SpectrumAnalyser : public QObject {
     Q_OBJECT
 public:
-    SpectrumAnalyser();
+    explicit SpectrumAnalyser(QObject* parent = nullptr);
     ~SpectrumAnalyser() override;
 
     QAudioDeviceInfo currentDevice() const { return current; }
