@@ -26,8 +26,8 @@ curve_t& fill_curve_from_editor(curve_t& curve, const CurveEditorContents& edito
     curve.handle_count = uint16_t(handles);
     for (int i = 0; i < handles; ++i) {
         const CurveEditorHandle& h = editor.handles[i];
-        curve.handles[i][0] = handle_coordinate(h.x);
-        curve.handles[i][1] = handle_coordinate(h.y);
+        curve.handle_x[i] = handle_coordinate(h.x);
+        curve.handle_value[i] = handle_coordinate(h.y);
         curve.handle_bytes[i] = h.type;
     }
     for (int i = 0; i < 255; ++i) {

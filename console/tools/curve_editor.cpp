@@ -403,7 +403,7 @@ void Scene::setCurve(const curve_t& curve) {
         addHandle();
     } else {
         for (int i = 0; i < count; ++i)
-            addHandle(QPointF(curve.handles[i][0], curve.handles[i][1]), curve.handle_bytes[i]);
+            addHandle(QPointF(curve.handle_x[i], curve.handle_value[i]), curve.handle_bytes[i]);
     }
     spreadHandles();
     setName(QString::fromUtf8(curve.name, int(strnlen(curve.name, sizeof curve.name))));

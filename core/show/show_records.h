@@ -238,7 +238,8 @@ struct Curve {
     uint16_t point_count;
     uint16_t points[256];
     uint16_t handle_count;
-    uint16_t handles[256][2];
+    uint16_t handle_x[256];
+    uint16_t handle_value[256];
     uint8_t handle_bytes[256];
     char name[16];
     uint32_t change_counter;

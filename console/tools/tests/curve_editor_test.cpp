@@ -85,8 +85,9 @@ TEST_F(SceneTest, RemovingKeepsTwoHandlesAndRespreadsTheRest) {
 TEST_F(SceneTest, StoredCurvesAreShownStretchedAndWithoutHandlesAsTheLine) {
     Curve c{};
     c.handle_count = 3;
-    const uint16_t handles[3][2] = {{10, 0}, {105, 20000}, {200, 65535}};
-    std::memcpy(c.handles, handles, sizeof handles);
+    const uint16_t xs[3] = {10, 105, 200}, values[3] = {0, 20000, 65535};
+    std::memcpy(c.handle_x, xs, sizeof xs);
+    std::memcpy(c.handle_value, values, sizeof values);
     c.handle_bytes[1] = 1;
     std::strcpy(c.name, "Warm");
     scene.setCurve(c);
@@ -131,8 +132,8 @@ TEST_F(SceneTest, TheRecordHoldsTheSampledTableTheHandlesAndACutName) {
     for (int i = 0; i <= 254; ++i) ASSERT_EQ(c.points[i], 257 * i) << i;
     EXPECT_EQ(c.points[255], 0) << "the engine reads 65535 beyond the count";
     EXPECT_EQ(c.handle_count, 2);
-    EXPECT_EQ(c.handles[1][0], 255);
-    EXPECT_EQ(c.handles[1][1], 65535);
+    EXPECT_EQ(c.handle_x[1], 255);
+    EXPECT_EQ(c.handle_value[1], 65535);
     EXPECT_STREQ(c.name, "Twenty characte");
 
     for (int i = 0; i < 300; ++i) scene.addHandle(QPointF(100, 100), 1);
