@@ -9,6 +9,7 @@
 
 #include "core/engine/real_fft_512.h"
 #include "core/engine/sound_to_light.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/setup_options.h"
 
@@ -119,6 +120,46 @@ SpectrumAnalyser::SpectrumAnalyser(QObject* parent) : QObject(parent) {
     connect(worker, &SpectrumAnalyserThread::calculationComplete, this, &SpectrumAnalyser::calculationComplete);
     worker_thread.setObjectName("Spectrum analyser");
     worker_thread.start();
+    connect(&mixer_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &SpectrumAnalyser::alsaCtlFinished);
+}
+
+void SpectrumAnalyser::startInstallStep(int step) {
+    install_step = step;
+    static const struct {
+        const char* program;
+        QStringList arguments;
+    } steps[] = {
+        {"/usr/bin/apt-get", {"-y", "remove", "alsa-utils", "libsamplerate0", "alsa-base"}},
+        {"/usr/bin/dpkg", {"-i", "/var/cache/apt/archives/libsamplerate0_0.1.8-5_i386.deb"}},
+        {"/usr/bin/dpkg", {"-i", "/var/cache/apt/archives/alsa-base_1.0.25+3~deb7u1_all.deb"}},
+        {"/usr/bin/dpkg", {"-i", "/var/cache/apt/archives/alsa-utils_1.0.25-4_i386.deb"}},
+    };
+    if (step < 1 || step > 4) return;
+    install_process.start(QString::fromLatin1(steps[step - 1].program), steps[step - 1].arguments,
+                          QIODevice::ReadWrite);
+}
+
+void SpectrumAnalyser::alsaInstalled(int, QProcess::ExitStatus) {
+    if (install_step < 1 || install_step > 4) return;
+    if (install_step < 4) {
+        startInstallStep(install_step + 1);
+    } else {
+        install_step = 0;
+        post_command_line_message("Sound support has been installed. Please reboot now!", true);
+    }
+    log_printf("%s", install_process.readAllStandardError().constData());
+    log_printf("%s", install_process.readAllStandardOutput().constData());
+}
+
+void SpectrumAnalyser::alsaCtlFinished(int, QProcess::ExitStatus) {
+    if (mixer_step == 1) {
+        mixer_step = 2;
+        mixer_process.start(QStringLiteral("/usr/sbin/alsactl"),
+                            {"restore", "-f", "/var/lib/alsa/asound.state.cv"}, QIODevice::ReadWrite);
+    } else if (mixer_step == 2) {
+        mixer_step = 0;
+    }
 }
 
 SpectrumAnalyser::~SpectrumAnalyser() {
