@@ -17,7 +17,7 @@ uint16_t handle_coordinate(double v) {
 
 }  // namespace
 
-Curve& fill_curve_from_editor(Curve& curve, const CurveEditorContents& editor) {
+curve_t& fill_curve_from_editor(curve_t& curve, const CurveEditorContents& editor) {
     const uint16_t id = curve.id;
     std::memset(&curve, 0, sizeof curve);
     curve.id = id;
@@ -26,8 +26,8 @@ Curve& fill_curve_from_editor(Curve& curve, const CurveEditorContents& editor) {
     curve.handle_count = uint16_t(handles);
     for (int i = 0; i < handles; ++i) {
         const CurveEditorHandle& h = editor.handles[i];
-        curve.handles[i][0] = handle_coordinate(h.x);
-        curve.handles[i][1] = handle_coordinate(h.y);
+        curve.handle_x[i] = handle_coordinate(h.x);
+        curve.handle_value[i] = handle_coordinate(h.y);
         curve.handle_bytes[i] = h.type;
     }
     if (editor.rebuild_curve) editor.rebuild_curve();

@@ -4,6 +4,7 @@
 #include "console/tools/curve_editor_contents.h"
 
 struct Curve;
+using curve_t = Curve;
 
 // Clears the record (its id stays: it names the curve's slot) and fills it; the same record.
-Curve& fill_curve_from_editor(Curve& curve, const CurveEditorContents& editor);
+curve_t& fill_curve_from_editor(curve_t& curve, const CurveEditorContents& editor);

@@ -15,7 +15,7 @@ void connect_reports_to_console() {
     window_hooks().open_paperwork = [] { open_paperwork_dialog(main_window); };
     // The visualiser window's File, Paperwork.
     vis_hooks().open_report_dialog = &exec_report_dialog;
-    window_hooks().fill_curve_from_editor = [](Curve& curve, const CurveEditorContents& editor) {
+    window_hooks().fill_curve_from_editor = [](curve_t& curve, const CurveEditorContents& editor) {
         fill_curve_from_editor(curve, editor);
     };
 }

@@ -15,6 +15,7 @@
 #include "core/services/file_access.h"
 #include "core/files/head_library_compare.h"
 #include "core/files/head_library_jobs.h"
+#include "core/files/expand_heads_thread.h"
 #include "core/files/library_files.h"
 #include "core/programmer/record_palettes.h"
 #include "core/files/show_load.h"
@@ -423,9 +424,9 @@ int file_manager_toggle_user_tag(int id) {
 }
 
 namespace {
-// One library job on the worker, with the File Manager's overlay and its text while it runs.
-int start_watched_heads_job(int (*body)(), const char* overlay_text) {
-    const int started = start_head_library_job(body, "Please wait...");
+// One library job on its worker, with the File Manager's overlay and its text while it runs.
+int start_watched_heads_job(void (ExpandHeadsThread::*job)(), const char* overlay_text) {
+    const int started = start_heads_job(job, overlay_text, nullptr);
     if (started)
         if (auto watch = window_hooks().watch_head_library_job) watch(overlay_text);
     return started;
@@ -433,16 +434,15 @@ int start_watched_heads_job(int (*body)(), const char* overlay_text) {
 }  // namespace
 
 int start_recreate_index_job() {
-    return start_watched_heads_job([] { return build_head_index_table(true); },
-                                   "Please wait for the index to be recreated...");
+    return start_watched_heads_job(&ExpandHeadsThread::recreate_index, "Please wait for the index to be recreated...");
 }
 
 int start_regen_heads_job() {
-    return start_watched_heads_job(&regenerate_head_library, "Please wait while the heads are expanded...");
+    return start_watched_heads_job(&ExpandHeadsThread::regen_heads, "Please wait while the heads are expanded...");
 }
 
 int start_remove_heads_job() {
-    return start_watched_heads_job(&reinstall_head_library, "Please wait while the heads library is refreshed...");
+    return start_watched_heads_job(&ExpandHeadsThread::remove_heads, "Please wait while the heads library is refreshed...");
 }
 
 int check_show_round_trip(const char* path) {

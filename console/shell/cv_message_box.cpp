@@ -15,8 +15,6 @@ namespace {
 constexpr uint32_t option_confirmation_requests = 45;
 constexpr uint32_t confirm_default_yes = 2;
 constexpr const char* flag_property = "cvButtonFlag";
-// The dialogs' background slot: grey in scheme 4, black in scheme 3.
-constexpr int scheme_window_background_slot = 5;
 
 QString rgb_property(const char* name, const QColor& c) {
     return QStringLiteral("%1: rgb(%2, %3, %4);").arg(QLatin1String(name)).arg(c.red()).arg(c.green()).arg(c.blue());
@@ -64,8 +62,8 @@ void CvMessageBox::buildLayout() {
 }
 
 void CvMessageBox::updateColours() {
-    const QString background = rgb_property("background-color", scheme_slot_colour(scheme_window_background_slot));
-    const QString text = rgb_property("color", scheme_slot_colour(scheme_line_colour));
+    const QString background = rgb_property("background-color", QColor(QRgb(scheme_window_background)));
+    const QString text = rgb_property("color", QColor(QRgb(scheme_text_colour)));
     main_->setStyleSheet("QLabel {" + background + text + "font-weight: bold;}");
     informative_->setStyleSheet("QLabel {" + background + text + "}");
     update();
@@ -147,8 +145,8 @@ void CvMessageBox::setButtons(Buttons buttons) {
     layoutButtons();
 }
 
-void CvMessageBox::insertWidget(int index, QWidget* widget) {
-    layout_->insertWidget(index, widget);
+void CvProgressBox::insertWidget(int index, QWidget* widget) {
+    boxLayout()->insertWidget(index, widget);
     adjustSize();
 }
 

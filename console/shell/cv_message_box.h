@@ -46,7 +46,7 @@ public slots:
 
 protected:
     void updateColours();
-    void insertWidget(int index, QWidget* widget);
+    QVBoxLayout* boxLayout() const { return layout_; }
 
 private:
     void buildLayout();
@@ -80,6 +80,9 @@ public slots:
     void reject() override;
 
 private:
+    // Into the box's column (the bar goes between the informative text and the spacer).
+    void insertWidget(int index, QWidget* widget);
+
     QProgressBar* bar_ = nullptr;
     bool autoClose_ = false;
 };

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -13,7 +14,7 @@
 
 bool download_md5_matches(const QString& expected, const QString& actual) {
     if (expected.size() < 32) return true;
-    return expected.compare(actual, Qt::CaseInsensitive) == 0;
+    return expected == actual;
 }
 
 FileDownloader::FileDownloader() = default;
@@ -28,8 +29,8 @@ FileDownloader::~FileDownloader() {
 }
 
 void FileDownloader::addFile(const QString& url, const QString& path, const QString& name, int size,
-                             const QString& md5, bool) {
-    queue_.append(new FileDownloadItem{url, path, path + QStringLiteral(".download"), name, size, md5});
+                             const QString& md5, bool useTempFile) {
+    queue_.append(new FileDownloadItem{url, path, path + QStringLiteral(".download"), name, size, md5, useTempFile});
 }
 
 bool FileDownloader::askToDownload(bool retry) {
@@ -100,6 +101,14 @@ void FileDownloader::next() {
         progress_->setLabelText(QStringLiteral("Downloading %1").arg(current_->name));
         progress_->setValue(0);
     }
+    if (current_->use_temp_file) {
+        QTemporaryFile temp;
+        temp.setAutoRemove(false);
+        if (temp.open()) {
+            current_->work_path = temp.fileName();
+            temp.close();
+        }
+    }
     auto* d = new UrlDownloader(current_->url, current_->work_path);
     download_ = d;
     if (progress_) connect(progress_, &CvProgressBox::canceled, d, &UrlDownloader::cancel);
@@ -123,6 +132,16 @@ void FileDownloader::fileDownloaded() {
     if (!download_md5_matches(item->md5, file_md5_hex(item->work_path))) {
         QFile::remove(item->work_path);
         failed_.append(item);
+    } else if (item->use_temp_file && item->work_path != item->target_path) {
+        if (QFile::exists(item->target_path)) QFile::remove(item->target_path);
+        const bool copied = QFile::copy(item->work_path, item->target_path);
+        QFile::remove(item->work_path);
+        if (copied) {
+            emit downloadedfile(item->target_path);
+            delete item;
+        } else {
+            failed_.append(item);
+        }
     } else if (std::rename(QFile::encodeName(item->work_path).constData(),
                            QFile::encodeName(item->target_path).constData()) != 0) {
         // The old file stays; the new one is offered again with the others that failed.

@@ -14,12 +14,15 @@
 struct FileDownloadItem {
     QString url;
     QString target_path;
-    // Every file arrives beside its target first and replaces it only once its check passed, so a
-    // failed or wrong download never removes the file that was there.
+    // A file without a temporary file of its own arrives beside its target and replaces it only
+    // once its check passed, so a failed or wrong download never removes the file that was there.
     QString work_path;
     QString name;
     int size = 0;
+    // Lower-case hexadecimal; checked only when 32 characters or more.
     QString md5;
+    // Fetched into a temporary file first, then copied to the target.
+    bool use_temp_file = false;
 };
 
 class FileDownloader : public QObject {
@@ -64,6 +67,6 @@ private:
     QList<FileDownloadItem*> failed_;
 };
 
-// The MD5 check of a download: 32 hexadecimal digits or more, in either case; a shorter text is
-// no digest and is not checked.
+// The MD5 check of a download: a text of 32 characters or more must equal the file's lower-case
+// digest exactly; a shorter text is no digest and is not checked.
 bool download_md5_matches(const QString& expected, const QString& actual);

@@ -6,13 +6,10 @@
 #include <memory>
 
 #include "console/shell/cv_message_box.h"
-#include "console/windows/boxs.h"
-#include "console/windows/window_widgets.h"
 #include "core/files/head_library_jobs.h"
 
 namespace {
 
-constexpr int file_manager_window_id = 18;
 constexpr int poll_ms = 100;
 
 QPointer<CvProgressBox> shown_box;
@@ -23,18 +20,13 @@ CvProgressBox* head_library_progress_box() { return shown_box; }
 
 void watch_head_library_job(const QString& text) {
     if (!head_library_job_busy()) return;
-    QPointer<Boxs> manager = qobject_cast<Boxs*>(window_widget(file_manager_window_id));
-    if (manager) {
-        manager->setOverlayText(text);
-        manager->start_progress_overlay();
-    }
+    // The File Manager's overlay runs with the job's thread; this follows a job that takes a while.
     auto* timer = new QTimer;
     auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, manager, text, waited] {
+    QObject::connect(timer, &QTimer::timeout, [timer, text, waited] {
         *waited += poll_ms;
         const int percent = head_library_job_percent();
         if (!head_library_job_busy()) {
-            if (manager) manager->stop_progress_overlay();
             if (shown_box) {
                 shown_box->setAutoClose(true);
                 shown_box->setValue(shown_box->progressBar()->maximum());

@@ -111,7 +111,8 @@ void Panel::resizeEvent(QResizeEvent* event) {
 CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* panel), int (*start_core)())
     : RootWindow(-1, nullptr) {
     main_window = this;
-    set_sound_levels_receiver(this);
+    // The sound input's analyser is this window's child; its levels come to setFrequencyLevels.
+    start_sound_input(this);
     connect(&tick_timer, &QTimer::timeout, this, &CvMainWindow::Tick);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     // The random selection order differs from run to run: its generator starts from the time too.
@@ -153,7 +154,6 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
 
 CvMainWindow::~CvMainWindow() {
     main_window = nullptr;
-    set_sound_levels_receiver(nullptr);
     delete halvard_window.data();
     for (auto& [monitor, window] : monitor_windows) delete window.data();
     monitor_windows.clear();

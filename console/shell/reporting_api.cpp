@@ -285,7 +285,7 @@ void ReportingAPI::handleAnswer(const QByteArray& body, const QByteArray& sent) 
 
 void heads_library_downloaded(const QString& name) {
     if (name.isEmpty()) return;
-    start_head_library_expansion();
+    start_expand_heads_job();
     watch_head_library_job(QStringLiteral("Please wait while the heads are expanded..."));
     post_command_line_message("Updated to latest heads", false);
 }

@@ -13,7 +13,7 @@
 #include "console/shell/console_style.h"
 #include "console/tools/colour_programmer.h"
 #include "console/windows/command_button.h"
-#include "console/windows/window_colour_roles.h"
+#include "console/windows/colour_schemes.h"
 #include "console/windows/key_forwarding.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
@@ -33,7 +33,7 @@ ColourDialog::ColourDialog(QWidget* parent) : CvDialog(window_id, parent) {
     resize(800, 500);
 
     pages = new QStackedLayout;
-    gels = new ColourGels(&gel_filter, this);
+    gels = new ColourGels(&gelFilter, this);
     if (!palette_list) palette_list = new ColourPaletteList;
     palettes = new ColourGels(palette_list, this);
 
@@ -87,7 +87,10 @@ ColourDialog::ColourDialog(QWidget* parent) : CvDialog(window_id, parent) {
         fader_groups[g] = new QFrame(faders_page);
         fader_groups[g]->setFrameStyle(QFrame::StyledPanel);
         auto* row = new QHBoxLayout(fader_groups[g]);
-        for (Colour::Type t : groups[g]) row->addWidget(new ColourFader(&state, t, fader_groups[g]));
+        for (Colour::Type t : groups[g]) {
+            faders[t] = new ColourFader(&state, t, fader_groups[g]);
+            row->addWidget(faders[t]);
+        }
         faders_row->addWidget(fader_groups[g]);
     }
     addPage(faders_page, tr("Faders"), &ColourDialog::setBottomActions);
@@ -110,7 +113,7 @@ ColourDialog::ColourDialog(QWidget* parent) : CvDialog(window_id, parent) {
     connect(reset, &QAction::triggered, &state, &ColourState::resetRelative);
     connect(gelType, &QAction::triggered, this, &ColourDialog::toggleGelType);
     connect(filterSimilar, &QAction::toggled, this, [this](bool on) {
-        gel_filter.setEnabled(on);
+        gelFilter.setEnabled(on);
         if (currentPage() == 1) gels->update();
     });
     connect(toggleFadersAction, &QAction::triggered, this, &ColourDialog::toggleFaders);
@@ -147,7 +150,7 @@ void ColourDialog::colourSchemeChanged() {
     for (QWidget* w : {static_cast<QWidget*>(top), static_cast<QWidget*>(bottom), static_cast<QWidget*>(fader_groups[0]),
                        static_cast<QWidget*>(fader_groups[1]), static_cast<QWidget*>(fader_groups[2])})
         w->setStyle(console_style());
-    wheel->setBackgroundBrush(scheme_colour(SchemeRole::background));
+    wheel->setBackgroundBrush(QColor(QRgb(scheme_background)));
     update();
 }
 
@@ -165,7 +168,7 @@ void ColourDialog::showPage(int page) {
 }
 
 void ColourDialog::tabChanged(QAction* action) {
-    gel_list.setRequested(0);
+    gelList.setRequested(0);
     pages->setCurrentIndex(action->data().toInt());
     action->setChecked(true);
 }
@@ -229,7 +232,8 @@ void ColourDialog::toolbarClicked(QAction* action) {
         state.setSelected(state.selectedEnd() == ColourState::End ? ColourState::Start : ColourState::End);
     } else if (action == multiAction) {
         const int m = state.multiMode();
-        if (m == 3 || m == 1 || m == 2) state.setMultiMode(m == 3 ? 1 : m == 1 ? 2 : 3);
+        // Any other value stays, and is announced all the same.
+        state.setMultiMode(m == 3 ? 1 : m == 1 ? 2 : m == 2 ? 3 : m);
     }
     updateLabels();
 }
@@ -240,23 +244,23 @@ void ColourDialog::updateLabels() {
     const int m = state.multiMode();
     multiAction->setText(tr("Multi") + ":\n" + (m == 3 ? tr("Both") : m & 1 ? tr("Head") : m & 2 ? tr("Element") : QString()));
     static const char* const makers[] = {"", "Lee", "Rosco", "GAM", "Apollo"};
-    gelType->setText(tr("Gel type") + ":\n" + makers[gel_list.type() >= 1 && gel_list.type() <= 4 ? gel_list.type() : 0]);
+    gelType->setText(tr("Gel type") + ":\n" + makers[gelList.type() >= 1 && gelList.type() <= 4 ? gelList.type() : 0]);
     if (currentPage() == 2) palettes->update();
 }
 
 void ColourDialog::gelClicked(uint index) {
-    const Colour c = gel_filter.colour(index);
+    const Colour c = gelFilter.colour(index);
     if (!c.isNull) state.adjust(c);
 }
 
 void ColourDialog::toggleGelType() {
-    const int t = gel_list.type();
-    gel_list.setType(t == ColourGelList::Lee     ? ColourGelList::Rosco
+    const int t = gelList.type();
+    gelList.setType(t == ColourGelList::Lee     ? ColourGelList::Rosco
                      : t == ColourGelList::Rosco  ? ColourGelList::Apollo
                      : t == ColourGelList::Apollo ? ColourGelList::Gam
                                                   : ColourGelList::Lee);
     // The filter keeps indexes into the list shown; they belong to the maker just left.
-    gel_filter.rebuild();
+    gelFilter.rebuild();
     gels->scrollToTop();
     updateLabels();
 }
@@ -294,8 +298,8 @@ void ColourDialog::windowMessage(int message, int code, int parameter) {
 }
 
 void ColourDialog::updateGelFilter() {
-    gel_filter.setReference(state.selectedColour());
-    gel_list.setRequested(0);
+    gelFilter.setReference(state.selectedColour());
+    gelList.setRequested(0);
     if (currentPage() == 1) gels->update();
 }
 
@@ -303,7 +307,7 @@ void ColourDialog::nameEntry(const QString& entry) {
     if (isHidden()) return;
     bool digits = !entry.isEmpty();
     for (QChar ch : entry) digits = digits && ch.isDigit();
-    gel_list.setRequested(digits ? entry.toInt() : 0);
+    gelList.setRequested(digits ? entry.toInt() : 0);
     gels->update();
 }
 

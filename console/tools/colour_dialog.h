@@ -26,7 +26,7 @@ public:
     ColourWheel* colourWheel() { return wheel; }
     ColourGels* gelsPage() { return gels; }
     ColourGels* palettesPage() { return palettes; }
-    ColourGelList* gelList() { return &gel_list; }
+    ColourGelList* gelListModel() { return &gelList; }
     // The context toolbar under the wheel and pages.
     QToolBar* contextBar() const { return bottom; }
     QAction* action(const QString& text) const;
@@ -66,13 +66,14 @@ private:
     ColourState state;
     ColourWheel* wheel;
     ColourPreview* preview;
-    ColourGelList gel_list;
-    ColourGelFilter gel_filter{&gel_list};
+    ColourGelList gelList;
+    ColourGelFilter gelFilter{&gelList};
     ColourGels* gels;
     ColourGels* palettes;
     QStackedLayout* pages;
     QToolBar* top;
     QToolBar* bottom;
+    ColourFader* faders[9] = {};   // by their type
     QFrame* fader_groups[3];   // red-green-blue, cyan-magenta-yellow, hue-saturation-intensity
     int fanType = ColourState::FanSymmetric;
     QAction *fan, *relative, *typeAction, *selectedAction, *multiAction, *reset, *gelType, *filterSimilar, *toggleFadersAction;

@@ -10,14 +10,13 @@
 #include "console/windows/button_painting.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/panel_layout.h"
-#include "console/windows/window_colour_roles.h"
 #include "core/heads/gel_table.h"
 
 QColor screen_colour(const Colour& c) { return QColor::fromHsvF(c.hueF() >= 1 ? 0 : c.hueF(), c.saturationF(), c.intensityF()); }
 
-std::vector<PickerGel> ColourGelList::build(int type) {
+std::vector<ColourGelList::GelEntry> ColourGelList::build(int type) {
     const int start = type >= 1 && type <= 4 ? type * 1000 : 0;
-    std::vector<PickerGel> out;
+    std::vector<GelEntry> out;
     for (int e = start; e < start + 999; ++e) {
         if (!gel_table[e].defined) continue;
         // The library's table already holds 0xRRGGBB, the packed order the picker reads.
@@ -42,12 +41,12 @@ void ColourGelList::setType(int type) {
     format = formats[type];
 }
 
-const PickerGel* ColourGelList::entry(unsigned i) {
-    const std::vector<PickerGel>& l = lists[gelType];
+const ColourGelList::GelEntry* ColourGelList::entry(unsigned i) {
+    const std::vector<GelEntry>& l = lists[gelType];
     // The typed gel stands in cell 0; other cells keep their own gel, so a filter built before the
     // number was typed still finds the gels it kept.
     if (requested != 0 && i == 0) {
-        for (const PickerGel& g : l)
+        for (const GelEntry& g : l)
             if (g.number == requested) return &g;
     }
     return i < l.size() ? &l[i] : nullptr;
@@ -58,21 +57,21 @@ unsigned ColourGelList::count() {
     bool none = true;
     for (const auto& l : lists) none = none && l.empty();
     if (none) buildAll();
-    const std::vector<PickerGel>& l = lists[gelType];
+    const std::vector<GelEntry>& l = lists[gelType];
     if (requested != 0)
-        for (const PickerGel& g : l)
+        for (const GelEntry& g : l)
             if (g.number == requested) return 1;
     return unsigned(l.size());
 }
 
 QString ColourGelList::name(unsigned i) {
-    const PickerGel* g = entry(i);
+    const GelEntry* g = entry(i);
     if (!g || g->number == 0) return QString();
     return format.arg(g->number, 3, 10, QChar('0'));
 }
 
 Colour ColourGelList::colour(unsigned i) {
-    const PickerGel* g = entry(i);
+    const GelEntry* g = entry(i);
     return g ? g->colour : Colour();
 }
 
@@ -124,7 +123,7 @@ void ColourGels::paintEvent(QPaintEvent*) {
             g.setColorAt(1, screen_colour(end));
             p.fillRect(face, g);
         } else {
-            p.fillRect(face, c.isNull ? scheme_colour(SchemeRole::background) : screen_colour(c));
+            p.fillRect(face, c.isNull ? QColor(QRgb(scheme_background)) : screen_colour(c));
         }
         // Black on light colours, white on dark ones; a cell without a colour counts as dark.
         p.setPen(c.intensityF() < 0.8 ? Qt::white : Qt::black);

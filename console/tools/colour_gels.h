@@ -17,16 +17,17 @@ struct ColourListModel {
     virtual Colour endColour(unsigned) { return Colour(); }
 };
 
-struct PickerGel {
-    int number;   // within its maker, 0..998
-    Colour colour;
-};
-
 class ColourGelList : public ColourListModel {
 public:
     enum Maker { None = 0, Lee = 1, Rosco = 2, Gam = 3, Apollo = 4 };
+    // One gel of the list; nested, as the fixture library's gel table has a GelEntry of its own.
+    struct GelEntry {
+        int number;  // within its maker, 0..998
+        Colour colour;
+    };
+
     ColourGelList() { buildAll(); setType(Lee); }
-    static std::vector<PickerGel> build(int type);
+    static std::vector<GelEntry> build(int type);
     void buildAll();
     void setType(int type);
     int type() const { return gelType; }
@@ -36,11 +37,11 @@ public:
     Colour colour(unsigned i) override;
 
 private:
-    const PickerGel* entry(unsigned i);
+    const GelEntry* entry(unsigned i);
     int gelType = Lee;
     QString format = "L%1";
     int requested = 0;
-    std::vector<PickerGel> lists[5];
+    std::vector<GelEntry> lists[5];
 };
 
 // Only the gels within ten degrees of hue of a reference colour, while switched on and the

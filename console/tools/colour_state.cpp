@@ -154,13 +154,13 @@ void ColourState::adjust(Colour col) {
         emit colourChanged(0);
     } else {
         const unsigned n = pointCount();
-        if (n == 0) return;
         struct Hsi {
             float h, s, i;
         };
         auto triple = [](const Colour& c) { return Hsi{float(c.hueF()), float(c.saturationF()), float(c.intensityF())}; };
         Hsi start = selected == End ? triple(pointColour(0)) : triple(col);
-        Hsi end = selected == End ? triple(col) : triple(pointColour(n - 1));
+        // Without points there is no end to take; nothing is written, the signals still go.
+        Hsi end = selected == End ? triple(col) : n ? triple(pointColour(n - 1)) : Hsi{0, 0, 0};
         if (end.s == 0) end.h = start.h;
         if (start.s == 0) start.h = end.h;
         float dh = end.h - start.h;

@@ -347,7 +347,7 @@ void ColourFader::paintEvent(QPaintEvent*) {
     labelRect = QRect(QPoint(margin, height() - margin - labelHeight), QPoint(width() - 1 - margin, height() - margin - 1));
     QRect frame = labelRect;
     draw_soft_button(p, frame, 0, 2);
-    const QColor text = scheme_slot_colour(scheme_line_colour);
+    const QColor text = QColor(QRgb(scheme_text_colour));
     const QColor label_colours[] = {text, text, text, Qt::red, Qt::green, QColor(0x55, 0x55, 0xFF), Qt::cyan, Qt::magenta, Qt::yellow};
     p.setPen(type >= Colour::Hue && type <= Colour::Yellow ? label_colours[type] : text);
     p.drawText(labelRect, Qt::AlignCenter, label);

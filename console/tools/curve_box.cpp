@@ -39,7 +39,7 @@ CvAction* encoder(QObject* parent, const char* l0, const char* l1) {
 }
 
 // Posts user curve n to the engine under both of its numbers.
-void post_user_curve(uint n, const Curve& c) {
+void post_user_curve(uint n, const curve_t& c) {
     engine::engine_post_dimmer_curve(uint16_t(n + 3), c.points, c.point_count);
     engine::engine_post_curve(uint16_t(n + 19), c.points, c.point_count);
 }
@@ -135,7 +135,7 @@ bool CurveBox::canDelete() { return !hasUnsavedChanges(); }
 
 void CurveBox::loadCurve() {
     if (!scene_) return;
-    const Curve* stored = current_ >= 1 && current_ <= user_curve_count ? user_curve_table[current_] : nullptr;
+    const curve_t* stored = current_ >= 1 && current_ <= user_curve_count ? user_curve_table[current_] : nullptr;
     if (stored) scene_->setCurve(*stored);
     else scene_->clear();
     QTimer::singleShot(0, this, &CurveBox::disableResetSaveActions);
@@ -147,11 +147,11 @@ void CurveBox::saveCurve() {
 
 void CurveBox::commitCurve() {
     const uint n = current_;
-    Curve*& slot = user_curve_table[n];
+    curve_t*& slot = user_curve_table[n];
     if (scene_ && scene_->handles().size() >= 2) {
         if (!slot) slot = new_curve(uint16_t(n));
         if (slot) {
-            Curve built = scene_->curve();
+            curve_t built = scene_->curve();
             built.id = slot->id;
             built.change_counter = slot->change_counter;
             *slot = built;
@@ -184,7 +184,7 @@ void CurveBox::updateCurveNameAndNumber() {
     curveEncoder_->setEncoderText(1, QString::number(current_));
     curveEncoder_->setEncoderText(2, scene_->name());
     if (current_ >= 1 && current_ <= user_curve_count && user_curve_table[current_]) {
-        Curve* c = user_curve_table[current_];
+        curve_t* c = user_curve_table[current_];
         qstring_to_buffer(scene_->name(), c->name, int(sizeof c->name));
         refresh_user_curve_names();
     }

@@ -13,7 +13,6 @@
 
 #include "console/windows/button_painting.h"
 #include "console/windows/colour_schemes.h"
-#include "console/windows/window_colour_roles.h"
 #include "console/windows/window_hooks.h"
 #include "console/tools/curve_editor_contents.h"
 #include "core/input/command_keys.h"
@@ -60,8 +59,8 @@ namespace CurveEditor {
 
 // Background 0xD4D0C8 or black, text black or white, grid grey; handles red (0xB00000 in the dark
 // schemes), the selected ones cyan (yellow in the dark schemes).
-QColor background_colour() { return scheme_colour(SchemeRole::background); }
-QColor text_colour() { return scheme_slot_colour(scheme_line_colour); }
+QColor background_colour() { return QColor(QRgb(scheme_background)); }
+QColor text_colour() { return QColor(QRgb(scheme_text_colour)); }
 QColor grid_colour() { return scheme_slot_colour(4); }
 QColor handle_colour() { return scheme_slot_colour(3); }
 QColor selected_handle_colour() { return scheme_slot_colour(2); }
@@ -388,14 +387,15 @@ void Scene::cycleSelectedY(bool shift) {
 
 void Scene::adjustSelectedType(int) {
     const QList<Handle*> selected = selectedHandles();
-    if (selected.isEmpty()) return;
-    const uint8_t type = selected.first()->cpt() == 1 ? 0 : 1;
-    for (Handle* h : selected) h->setCpt(type);
+    if (!selected.isEmpty()) {
+        const uint8_t type = selected.first()->cpt() == 1 ? 0 : 1;
+        for (Handle* h : selected) h->setCpt(type);
+    }
     rebuildCurve();
     emitSelectionValues();
 }
 
-void Scene::setCurve(const Curve& curve) {
+void Scene::setCurve(const curve_t& curve) {
     clear();
     const int count = std::min<int>(curve.handle_count, curve_handle_capacity);
     if (count < 2) {
@@ -403,20 +403,20 @@ void Scene::setCurve(const Curve& curve) {
         addHandle();
     } else {
         for (int i = 0; i < count; ++i)
-            addHandle(QPointF(curve.handles[i][0], curve.handles[i][1]), curve.handle_bytes[i]);
+            addHandle(QPointF(curve.handle_x[i], curve.handle_value[i]), curve.handle_bytes[i]);
     }
     spreadHandles();
     setName(QString::fromUtf8(curve.name, int(strnlen(curve.name, sizeof curve.name))));
 }
 
-Curve Scene::curve() {
+curve_t Scene::curve() {
     CurveEditorContents contents;
     for (const Handle* h : handles_) contents.handles.append({h->x(), h->value(), h->cpt()});
     contents.name = name_;
     // The record is sampled from the drawn curve, rebuilt from the handles as they are now.
     contents.rebuild_curve = [this] { rebuildCurve(); };
     contents.value_at = [this](double x) { return double(curve_->spline().valueAt(float(x))); };
-    Curve record{};
+    curve_t record{};
     if (auto fill = window_hooks().fill_curve_from_editor) fill(record, contents);
     return record;
 }

@@ -12,6 +12,7 @@
 #include "console/tools/curve_spline.h"
 
 struct Curve;
+using curve_t = Curve;
 class QDebug;
 class QGraphicsPathItem;
 class QGraphicsSimpleTextItem;
@@ -82,7 +83,7 @@ public:
     const QList<Handle*>& handles() const { return handles_; }
     const QString& name() const { return name_; }
     // A record built from the handles: the sampled table (count 255), the handles and the name.
-    Curve curve();
+    curve_t curve();
 
 signals:
     void hasSelectionChanged(bool hasSelection);
@@ -92,7 +93,7 @@ signals:
     void nameChanged(QString name);
 
 public slots:
-    void setCurve(const Curve& curve);
+    void setCurve(const curve_t& curve);
     void setName(const QString& name);
     void clear();
     void addHandle();

@@ -51,7 +51,7 @@ public:
     int init_window_record();
     void window_proc_entry(int message, int code, int parameter);
     void activate();
-    void setOverlayText(const QString& text);
+    Q_INVOKABLE void setOverlayText(const QString& text);
 
     // 2 when the paint hook painted the window itself, else 1; 0 when the window is too low.
     int paintHeader(QPainter& painter);

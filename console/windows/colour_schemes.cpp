@@ -14,6 +14,9 @@ uint32_t scheme_colours[scheme_slot_count] = {
     0xFFFFFF, 0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, 0x808080, 0x000000};
 uint16_t scheme_flat_style = 0;
 uint16_t current_colour_scheme = 1;
+uint32_t scheme_background = 0xD4D0C8;
+uint32_t scheme_window_background = 0xFFFFFF;
+uint32_t scheme_text_colour = 0x000000;
 
 namespace {
 
@@ -60,6 +63,9 @@ void set_colour_scheme(int scheme) {
     }
     if (scheme == 3 || scheme == 4) scheme_flat_style = 1;
     if (halvard_layout_active() || console_panel_mode() == 16) scheme_colours[scheme_panel_background] = 0x000000;
+    scheme_background = scheme_colours[scheme_button_face];
+    scheme_window_background = scheme_colours[5];
+    scheme_text_colour = scheme_colours[scheme_line_colour];
 
     // Windows that exist repaint in the new colours; the Qt-drawn ones restyle their own parts.
     refresh_all_windows();

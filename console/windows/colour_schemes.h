@@ -22,6 +22,11 @@ enum SchemeSlot : int {
 
 QColor scheme_slot_colour(int slot);
 
+// The roles the Qt-drawn windows and dialogs read, 0xRRGGBB, kept with the slots they come from.
+extern uint32_t scheme_background;         // 0xD4D0C8 light, black dark
+extern uint32_t scheme_window_background;  // white light, 0x606060 in 4, black in 3
+extern uint32_t scheme_text_colour;        // black light, white dark
+
 // Liberation Sans at 15 pixels in the Halvard layout, else the current family at 11 pixels.
 void set_application_font();
 // Schemes 1 to 5; 0 counts as 1, anything above 5 only sets the font.

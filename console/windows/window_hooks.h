@@ -10,6 +10,7 @@
 class QAction;
 class QMenu;
 struct Curve;
+using curve_t = Curve;
 struct CurveEditorContents;
 
 // name, result, parameters, the subsystem that will own it
@@ -69,7 +70,7 @@ struct CurveEditorContents;
     /* File, Print Paperwork: the report dialog on the visualiser's live room */                   \
     X(open_paperwork, void, (), "reports")                                                         \
     /* the curve editor stores a curve: the show's curve record made from what was drawn */       \
-    X(fill_curve_from_editor, void, (Curve& curve, const CurveEditorContents& editor), "reports")  \
+    X(fill_curve_from_editor, void, (curve_t& curve, const CurveEditorContents& editor), "reports")  \
     /* the name and colour state of cell `item` of an EXECUTE page, for the wing page panel; 0 when empty */ \
     X(execute_item_cell, int, (uint16_t page, uint32_t item, char* name, size_t name_size, int* state), "execute window") \
     /* the progress overlay and box of the head library job just started */                         \

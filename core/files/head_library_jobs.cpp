@@ -1,4 +1,5 @@
 #include "core/files/head_library_jobs.h"
+#include "core/files/expand_heads_thread.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -13,9 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 
-#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -47,12 +47,11 @@ constexpr const char* obsolete_head_name = "Acme IM-575S-8ch";
 
 bool stopping() { return library_file_hooks.heads_expansion_stop && library_file_hooks.heads_expansion_stop(); }
 
-// The worker's state, shared between the GUI thread and the job.
+// The jobs' state, shared between the GUI thread and the workers.
 struct LibraryWorker {
     std::mutex lock;
     std::condition_variable ended;
-    std::thread thread;
-    bool running = false;        // a job has started and not yet ended
+    int pending = 0;             // jobs started and not yet ended, waiting ones included
     bool marks_pending = false;  // ended, the GUI thread's marks still to come
     std::atomic<bool> icons_expanded{false};   // the icon list to rebuild with the marks
     std::atomic<bool> stop{false};
@@ -60,10 +59,11 @@ struct LibraryWorker {
     // A program that ends while a job runs waits for it rather than abort.
     ~LibraryWorker() {
         stop = true;
-        if (thread.joinable()) thread.join();
+        std::unique_lock held(lock);
+        ended.wait_for(held, std::chrono::seconds(30), [&] { return pending == 0; });
     }
 };
-LibraryWorker& worker() {
+LibraryWorker& library_worker() {
     static LibraryWorker w;
     return w;
 }
@@ -132,7 +132,7 @@ int remove_old_named_head_file() {
 int expand_head_library() {
     const int expanded = expand_heads_library(heads_folder_path().c_str());
     if (stopping()) return expanded;
-    if (expand_icon_library((show_folder() + "/icons/").toUtf8().constData())) worker().icons_expanded = true;
+    if (expand_icon_library((show_folder() + "/icons/").toUtf8().constData())) library_worker().icons_expanded = true;
     if (stopping()) return expanded;
     if (!expanded) {
         build_head_index_table(false);
@@ -160,70 +160,121 @@ int reinstall_head_library() {
     return regenerate_head_library();
 }
 
-int start_head_library_job(int (*body)(), const char* wait_text) {
-    LibraryWorker& w = worker();
-    std::unique_lock held(w.lock);
-    if (w.running) return 0;
-    if (w.thread.joinable()) w.thread.join();   // the last job has ended
-    w.running = true;
-    w.stop = false;
+std::atomic<uint32_t> heads_expand_busy{0};
+std::timed_mutex heads_expand_mutex;
+
+ExpandHeadsThread::ExpandHeadsThread(QObject* overlay_target) : worker_(new QThread), overlay_(overlay_target) {}
+
+void ExpandHeadsThread::run_job(int (*operation)()) {
+    heads_expand_mutex.lock();
+    heads_expand_busy = 1;
+    // The library work yields to everything else the console does.
+    QThread::currentThread()->setPriority(QThread::LowestPriority);
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
+    LibraryWorker& w = library_worker();
     w.percent = 0;
-    held.unlock();
+    operation();
+    heads_expand_busy = 0;
+    emit finished_expanding();
+    worker_->quit();
+    {
+        std::lock_guard done(w.lock);
+        --w.pending;
+        w.marks_pending = true;
+        w.percent = -1;
+    }
+    w.ended.notify_all();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { finish_head_library_job(); }, Qt::QueuedConnection);
+    heads_expand_mutex.unlock();
+}
+
+void ExpandHeadsThread::expand_heads() { run_job(&expand_head_library); }
+void ExpandHeadsThread::recreate_index() { run_job([] { return build_head_index_table(true); }); }
+void ExpandHeadsThread::regen_heads() { run_job(&regenerate_head_library); }
+void ExpandHeadsThread::remove_heads() { run_job(&reinstall_head_library); }
+
+namespace {
+
+// Steps 1 to 3 of a start: the object on its thread, the overlay, the deletions; the caller
+// connects the job and starts the thread.
+ExpandHeadsThread* make_heads_job(const char* overlay_text, const char* wait_text) {
+    if (heads_expand_busy) return nullptr;
+    LibraryWorker& w = library_worker();
+    {
+        std::lock_guard held(w.lock);
+        if (w.pending == 0) w.stop = false;
+        ++w.pending;
+    }
+    QObject* target = library_file_hooks.heads_job_overlay_target ? library_file_hooks.heads_job_overlay_target() : nullptr;
+    auto* job = new ExpandHeadsThread(target);
+    QThread* thread = job->worker();
+    job->moveToThread(thread);
+    if (target) {
+        QObject::connect(thread, SIGNAL(started()), target, SLOT(start_progress_overlay()));
+        QObject::connect(thread, SIGNAL(finished()), target, SLOT(stop_progress_overlay()));
+        QMetaObject::invokeMethod(target, "setOverlayText", Qt::DirectConnection,
+                                  Q_ARG(QString, QString::fromUtf8(overlay_text ? overlay_text : "")));
+    }
+    QObject::connect(thread, &QThread::finished, job, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->setObjectName(QStringLiteral("Expand threads"));
     // Posted, not shown: showing clears the typed text, which may be an answer waiting for its
     // window (the start-up expansion comes while the operator may already work).
     if (wait_text) post_command_line_message(wait_text, false);
-    w.thread = std::thread([body] {
-        // The library work yields to everything else the console does.
-        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
-        pthread_setname_np(pthread_self(), "Expand threads");
-        body();
-        LibraryWorker& me = worker();
-        {
-            std::lock_guard done(me.lock);
-            me.running = false;
-            me.marks_pending = true;
-            me.percent = -1;
-        }
-        me.ended.notify_all();
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { finish_head_library_job(); }, Qt::QueuedConnection);
-    });
+    return job;
+}
+
+}  // namespace
+
+int start_heads_job(void (ExpandHeadsThread::*slot)(), const char* overlay_text, const char* wait_text) {
+    ExpandHeadsThread* job = make_heads_job(overlay_text, wait_text);
+    if (!job) return 0;
+    QObject::connect(job->worker(), &QThread::started, job, slot, Qt::QueuedConnection);
+    job->worker()->start(QThread::InheritPriority);
     return 1;
 }
 
-int start_head_library_expansion() {
+int start_head_library_job(int (*body)(), const char* wait_text) {
+    ExpandHeadsThread* job = make_heads_job(nullptr, wait_text);
+    if (!job) return 0;
+    QObject::connect(job->worker(), &QThread::started, job, [job, body] { job->run_job(body); }, Qt::QueuedConnection);
+    job->worker()->start(QThread::InheritPriority);
+    return 1;
+}
+
+int start_expand_heads_job() {
     // The gel table is read on this (the GUI) thread, where every reader of it runs; the job
     // only expands the heads.
     load_gel_table((heads_folder_path() + "/allcols.csv").c_str());
-    return start_head_library_job(&expand_head_library, "Please wait while the heads are expanded...");
+    return start_heads_job(&ExpandHeadsThread::expand_heads, "Please wait while the heads are expanded...",
+                           "Please wait while the heads are expanded...");
 }
 
 bool head_library_job_busy() {
-    LibraryWorker& w = worker();
+    LibraryWorker& w = library_worker();
     std::lock_guard held(w.lock);
-    return w.running;
+    return heads_expand_busy || w.pending > 0;
 }
 
-bool head_library_stop_requested() { return worker().stop; }
+bool head_library_stop_requested() { return library_worker().stop; }
 
-int head_library_job_percent() { return worker().percent; }
+int head_library_job_percent() { return library_worker().percent; }
 
-void note_head_library_progress(int percent) { worker().percent = percent; }
+void note_head_library_progress(int percent) { library_worker().percent = percent; }
 
 bool stop_head_library_job(int ms) {
-    LibraryWorker& w = worker();
-    std::unique_lock held(w.lock);
-    if (!w.running && !w.thread.joinable()) return true;
+    LibraryWorker& w = library_worker();
     w.stop = true;
-    const bool ended = w.ended.wait_for(held, std::chrono::milliseconds(ms), [&] { return !w.running; });
-    if (!ended) return false;   // it goes on to its next step and stops there
-    held.unlock();
-    if (w.thread.joinable()) w.thread.join();
-    return true;
+    // The running job holds the lock until it has ended; a job waiting for it runs next, asked to stop too.
+    if (!heads_expand_mutex.try_lock_for(std::chrono::milliseconds(ms))) return false;
+    heads_expand_mutex.unlock();
+    std::unique_lock held(w.lock);
+    return w.ended.wait_for(held, std::chrono::milliseconds(ms), [&] { return w.pending == 0; });
 }
 
 int finish_head_library_job() {
-    LibraryWorker& w = worker();
+    LibraryWorker& w = library_worker();
     {
         std::lock_guard held(w.lock);
         if (!w.marks_pending) return 0;

@@ -18,13 +18,29 @@ int remove_old_demo_shows();
 int remove_obsolete_head_file();
 int remove_old_named_head_file();
 
-// The library worker: one job at a time on a thread of its own, started from the GUI thread.
-// "Please wait..." is shown as it starts; when it ends the GUI thread marks the loaded head files.
-// 0 when a job is still running (nothing started).
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+// The job object and its worker thread: core/files/expand_heads_thread.h.
+class ExpandHeadsThread;
+
+// 1 while a library job runs its operation, else 0; written only by the job's worker thread.
+// Show saving, the File Manager and the multi-console code leave the library alone while it is set.
+extern std::atomic<uint32_t> heads_expand_busy;
+// Held by the worker for the whole of a job: a second job waits on it, the shut-down too.
+extern std::timed_mutex heads_expand_mutex;
+
+// Starts one job unless a job is running (`heads_expand_busy`); a request while one runs is
+// dropped. The overlay text goes to the File Manager's overlay; a wait text, when given, to the
+// command line. 1 when a job was started.
+int start_heads_job(void (ExpandHeadsThread::*job)(), const char* overlay_text, const char* wait_text);
+// The start-up expansion (the base task's request and the heads update): the gel table
+// "allcols.csv" is read first, on the calling thread.
+int start_expand_heads_job();
+// A job running another operation on the same worker (the stand-alone visualiser's expansion).
 int start_head_library_job(int (*body)(), const char* wait_text);
-// The start-up expansion, as the base task asks for it: the gel table "allcols.csv" is read first,
-// on the calling thread.
-int start_head_library_expansion();
+// True from a start until its job has ended: set already while the job waits for its thread.
 bool head_library_job_busy();
 // True while the console asks the running job to stop at its next step.
 bool head_library_stop_requested();

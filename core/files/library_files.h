@@ -3,6 +3,8 @@
 // byte copy of a file with progress texts.
 #include <cstdint>
 
+class QObject;
+
 // What these operations ask of owners not built yet: the shut-down's stop request to the expansion
 // job (background jobs) and the programmer's FX recording. An empty hook does nothing: the
 // expansion runs to its end and every FX is saved as it is.
@@ -13,6 +15,8 @@ struct LibraryFileHooks {
     void (*heads_expansion_progress)(int percent) = nullptr;
     // An FX that plays a cue of its own gets a private copy of it, so its X record carries the steps.
     void (*make_fx_self_contained)(uint16_t fx_id) = nullptr;
+    // The widget whose progress overlay runs while a library job does (the File Manager window's).
+    QObject* (*heads_job_overlay_target)() = nullptr;
 };
 extern LibraryFileHooks library_file_hooks;
 

@@ -268,7 +268,7 @@ int read_curve_record(RecordReader& r) {
     c->handle_count = uint16_t(handles > 256 ? 256 : handles);
     for (uint32_t i = 0; i < handles && record_has_more(r); ++i) {
         const uint16_t a = show_record_read_hex(r), b = show_record_read_hex(r);
-        if (i < 256) c->handles[i][0] = a, c->handles[i][1] = b;
+        if (i < 256) c->handle_x[i] = a, c->handle_value[i] = b;
     }
     if (r.show_file_version > 66)
         for (uint32_t i = 0; i < handles && record_has_more(r); ++i) {
@@ -294,7 +294,7 @@ int write_curve_record(RecordWriter& w, uint32_t number) {
         show_record_printf(w, (i + 1) % 16 ? "%04x," : "%04x,\n", c->points[i]);
     show_record_printf(w, "%04x,\n", c->handle_count);
     for (uint32_t i = 0; i < c->handle_count; ++i)
-        show_record_printf(w, (i + 1) % 8 ? "%04x,%04x," : "%04x,%04x,\n", c->handles[i][0], c->handles[i][1]);
+        show_record_printf(w, (i + 1) % 8 ? "%04x,%04x," : "%04x,%04x,\n", c->handle_x[i], c->handle_value[i]);
     for (uint32_t i = 0; i < c->handle_count; ++i)
         show_record_printf(w, (i + 1) % 8 ? "%02x," : "%02x,\n", c->handle_bytes[i]);
     show_record_printf(w, "%08x;\n", loaded_change_count(c->change_counter));

@@ -13,8 +13,9 @@
 namespace {
 
 struct DataFolderState {
-    bool relocated = false;
-    QString absolute;        // absolute path of the data folder, no trailing separator
+    bool data_folder_relocated = false;
+    QDir data_folder{QStringLiteral(".")};
+    QString absolute;        // data_folder's absolute path, no trailing separator, for the hot paths
     QString show_setting;    // "Show file path"
 };
 
@@ -33,7 +34,7 @@ void replace_state(DataFolderState next) {
 }
 
 QString resolve(const DataFolderState& s, const QString& rel) {
-    if (!s.relocated) return rel;
+    if (!s.data_folder_relocated) return rel;
     if (rel.startsWith(':')) return rel;
     if (rel.isEmpty()) return s.absolute;
     return QDir(s.absolute).absoluteFilePath(rel);
@@ -84,7 +85,7 @@ const char* data_path_utf8(const char* rel) {
 void make_data_path_in_place(char* path) {
     if (!path) return;
     auto s = snapshot();
-    if (!s->relocated) return;
+    if (!s->data_folder_relocated) return;
     QString text = QString::fromUtf8(path);
     if (text.startsWith(s->absolute)) return;
     into_path_buffer(path, resolve(*s, text).toUtf8());
@@ -92,7 +93,7 @@ void make_data_path_in_place(char* path) {
 
 QByteArray data_path_from_utf8(const QByteArray& rel) {
     auto s = snapshot();
-    if (!s->relocated || rel.startsWith(':')) return rel;
+    if (!s->data_folder_relocated || rel.startsWith(':')) return rel;
     int end = rel.indexOf('\0');
     QString text = QString::fromUtf8(end < 0 ? rel : rel.left(end));
     return resolve(*s, text).toUtf8();
@@ -101,7 +102,7 @@ QByteArray data_path_from_utf8(const QByteArray& rel) {
 void strip_data_path_in_place(char* path) {
     if (!path) return;
     auto s = snapshot();
-    if (!s->relocated) return;
+    if (!s->data_folder_relocated) return;
     QString text = QString::fromUtf8(path);
     if (!text.startsWith(s->absolute)) return;
     QString rest = text.mid(s->absolute.size());
@@ -111,7 +112,7 @@ void strip_data_path_in_place(char* path) {
 
 QString strip_data_path(const QString& path) {
     auto s = snapshot();
-    if (!s->relocated || !path.startsWith(s->absolute)) return path;
+    if (!s->data_folder_relocated || !path.startsWith(s->absolute)) return path;
     QString rest = path.mid(s->absolute.size());
     if (!rest.isEmpty() && (rest[0] == '/' || rest[0] == '\\')) rest.remove(0, 1);
     return rest;
@@ -135,12 +136,13 @@ const QStringList& data_dir_path_list() {
     return list;
 }
 
-bool data_dir_is_default() { return !snapshot()->relocated; }
+bool data_dir_is_default() { return !snapshot()->data_folder_relocated; }
 
 void set_data_folder(const QString& folder) {
     DataFolderState next = *snapshot();
-    next.relocated = !folder.isEmpty();
-    next.absolute = next.relocated ? QDir(folder).absolutePath() : QDir(".").absolutePath();
+    next.data_folder_relocated = !folder.isEmpty();
+    next.data_folder = QDir(next.data_folder_relocated ? folder : QStringLiteral("."));
+    next.absolute = next.data_folder.absolutePath();
     replace_state(std::move(next));
 }
 

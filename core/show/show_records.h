@@ -233,14 +233,17 @@ struct HeadModeList {
 
 struct Curve {
     uint16_t id;
-    uint16_t points[256];
-    char name[16];
     // What the show file carries beside the levels: the editor's words and handles.
     uint32_t words[3];
     uint16_t point_count;
+    uint16_t points[256];
     uint16_t handle_count;
-    uint16_t handles[256][2];
+    uint16_t handle_x[256];
+    uint16_t handle_value[256];
     uint8_t handle_bytes[256];
+    char name[16];
     uint32_t change_counter;
 };
+// The curve tools' name for the record they edit and sample.
+using curve_t = Curve;
 

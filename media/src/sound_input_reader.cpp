@@ -9,6 +9,7 @@
 
 #include "core/engine/real_fft_512.h"
 #include "core/engine/sound_to_light.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/setup_options.h"
 
@@ -36,7 +37,7 @@ QList<QAudioDeviceInfo> system_inputs() {
 }
 SoundInputLister lister = &system_inputs;
 
-std::unique_ptr<SpectrumAnalyser> analyser;
+QPointer<SpectrumAnalyser> analyser;
 
 // The sound card feeds sound-to-light unless a panel module is the audio input (1 to 4): that
 // module's frames feed it then, and mixing both would confuse its levels and beats.
@@ -45,14 +46,9 @@ bool feeds_sound_to_light() {
     return input < 1 || input > 4;
 }
 
-QPointer<QObject> levels_receiver;
+QPointer<QObject> analyser_owner;
 
-void to_sound_to_light(FrequencySpectrum spectrum) {
-    // A receiver without the slot would lose the levels: they go straight on then.
-    if (!levels_receiver || !QMetaObject::invokeMethod(levels_receiver.data(), "setFrequencyLevels", Qt::DirectConnection,
-                                                       Q_ARG(FrequencySpectrum, spectrum)))
-        feed_sound_to_light(spectrum);
-}
+void to_sound_to_light(FrequencySpectrum spectrum) { feed_sound_to_light(spectrum); }
 
 bool is_usable(const QAudioFormat& f) {
     return f.codec() == "audio/pcm" && f.sampleSize() == 16 && f.sampleType() == QAudioFormat::SignedInt &&
@@ -115,7 +111,7 @@ qlonglong write_sound_ring(QByteArray& ring, int& writePosition, const QByteArra
     return writePosition != 0 && frameSize > 0 ? (length - writePosition) / frameSize : 0;
 }
 
-SpectrumAnalyser::SpectrumAnalyser() {
+SpectrumAnalyser::SpectrumAnalyser(QObject* parent) : QObject(parent) {
     worker = new SpectrumAnalyserThread(&ringLock);
     // The system's default input until a device is opened; a test's fixed list has none.
     if (lister == &system_inputs) current = QAudioDeviceInfo::defaultInputDevice();
@@ -124,6 +120,46 @@ SpectrumAnalyser::SpectrumAnalyser() {
     connect(worker, &SpectrumAnalyserThread::calculationComplete, this, &SpectrumAnalyser::calculationComplete);
     worker_thread.setObjectName("Spectrum analyser");
     worker_thread.start();
+    connect(&mixer_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &SpectrumAnalyser::alsaCtlFinished);
+}
+
+void SpectrumAnalyser::startInstallStep(int step) {
+    install_step = step;
+    static const struct {
+        const char* program;
+        QStringList arguments;
+    } steps[] = {
+        {"/usr/bin/apt-get", {"-y", "remove", "alsa-utils", "libsamplerate0", "alsa-base"}},
+        {"/usr/bin/dpkg", {"-i", "/var/cache/apt/archives/libsamplerate0_0.1.8-5_i386.deb"}},
+        {"/usr/bin/dpkg", {"-i", "/var/cache/apt/archives/alsa-base_1.0.25+3~deb7u1_all.deb"}},
+        {"/usr/bin/dpkg", {"-i", "/var/cache/apt/archives/alsa-utils_1.0.25-4_i386.deb"}},
+    };
+    if (step < 1 || step > 4) return;
+    install_process.start(QString::fromLatin1(steps[step - 1].program), steps[step - 1].arguments,
+                          QIODevice::ReadWrite);
+}
+
+void SpectrumAnalyser::alsaInstalled(int, QProcess::ExitStatus) {
+    if (install_step < 1 || install_step > 4) return;
+    if (install_step < 4) {
+        startInstallStep(install_step + 1);
+    } else {
+        install_step = 0;
+        post_command_line_message("Sound support has been installed. Please reboot now!", true);
+    }
+    log_printf("%s", install_process.readAllStandardError().constData());
+    log_printf("%s", install_process.readAllStandardOutput().constData());
+}
+
+void SpectrumAnalyser::alsaCtlFinished(int, QProcess::ExitStatus) {
+    if (mixer_step == 1) {
+        mixer_step = 2;
+        mixer_process.start(QStringLiteral("/usr/sbin/alsactl"),
+                            {"restore", "-f", "/var/lib/alsa/asound.state.cv"}, QIODevice::ReadWrite);
+    } else if (mixer_step == 2) {
+        mixer_step = 0;
+    }
 }
 
 SpectrumAnalyser::~SpectrumAnalyser() {
@@ -290,16 +326,26 @@ void feed_sound_to_light(const FrequencySpectrum& spectrum) {
     engine::process_audio_band_frame(frame);
 }
 
-void set_sound_levels_receiver(QObject* receiver) { levels_receiver = receiver; }
-
-bool start_sound_input() {
-    if (analyser) return analyser->isOpen();
-    analyser = std::make_unique<SpectrumAnalyser>();
-    QObject::connect(analyser.get(), &SpectrumAnalyser::spectrumChanged, &to_sound_to_light);
-    return false;
+bool start_sound_input(QObject* owner) {
+    if (owner) analyser_owner = owner;
+    if (analyser && analyser->parent() == analyser_owner.data()) return analyser->isOpen();
+    const bool open = analyser && analyser->isOpen();
+    if (analyser) {
+        // Made before its owner: the owner takes it over, levels and all.
+        analyser->setParent(analyser_owner.data());
+        QObject::disconnect(analyser.data(), &SpectrumAnalyser::spectrumChanged, nullptr, nullptr);
+    } else {
+        analyser = new SpectrumAnalyser(analyser_owner.data());
+    }
+    // An owner without the slot would lose the levels: they go straight on then.
+    if (!analyser_owner ||
+        !QObject::connect(analyser.data(), SIGNAL(spectrumChanged(FrequencySpectrum)), analyser_owner.data(),
+                          SLOT(setFrequencyLevels(FrequencySpectrum))))
+        QObject::connect(analyser.data(), &SpectrumAnalyser::spectrumChanged, &to_sound_to_light);
+    return open;
 }
 
-void stop_sound_input() { analyser.reset(); }
+void stop_sound_input() { delete analyser.data(); }
 
 void set_sound_input_device(const QAudioDeviceInfo& device) {
     if (!analyser) start_sound_input();

@@ -17,11 +17,11 @@ class QObject;
 // The levels to sound-to-light, unless "Audio input" is a panel module (1 to 4), whose own frames
 // feed it then.
 void feed_sound_to_light(const FrequencySpectrum& spectrum);
-// The main window takes the analyser's levels (its slot setFrequencyLevels); with none they go
-// straight to sound-to-light.
-void set_sound_levels_receiver(QObject* receiver);
-// Starts the watchdog, which opens a device on its second tick; true when a device is open.
-bool start_sound_input();
+// Makes the one analyser (once) and starts its watchdog, which opens a device on its second tick;
+// true when a device is open. The main window makes it at start-up with itself as owner: the
+// analyser is its child and its levels go to the owner's slot setFrequencyLevels, also when it is
+// made again later. Without an owner the levels go straight to sound-to-light.
+bool start_sound_input(QObject* owner = nullptr);
 void stop_sound_input();
 // The operator's choice, opened at once; starts the watchdog when it was not running.
 void set_sound_input_device(const QAudioDeviceInfo& device);

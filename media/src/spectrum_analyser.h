@@ -13,6 +13,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QThread>
 
 #include <cstdint>
@@ -63,12 +64,17 @@ qlonglong write_sound_ring(QByteArray& ring, int& writePosition, const QByteArra
 class SpectrumAnalyser : public QObject {
     Q_OBJECT
 public:
-    SpectrumAnalyser();
+    explicit SpectrumAnalyser(QObject* parent = nullptr);
     ~SpectrumAnalyser() override;
 
     QAudioDeviceInfo currentDevice() const { return current; }
     int watchdogInterval() const { return watchdogPeriod; }
     bool isOpen() const { return device != nullptr; }
+    // The sound-support installation of consoles that run Linux, step 1 to 4 (0 starts nothing).
+    // Nothing in the program starts it; each step, when it ends, starts the next.
+    void startInstallStep(int step);
+    int installStep() const { return install_step; }
+    int mixerStep() const { return mixer_step; }
 
 public Q_SLOTS:
     void setAudioInDevice(const QAudioDeviceInfo& device);
@@ -77,6 +83,8 @@ public Q_SLOTS:
     void calculate(QByteArray buffer, QAudioFormat audioFormat, uint bytesPerSample, qulonglong windowOffset);
     void calculationComplete(FrequencySpectrum spectrum);
     void handleStateChanged(QAudio::State state);
+    void alsaInstalled(int exitCode, QProcess::ExitStatus exitStatus);
+    void alsaCtlFinished(int exitCode, QProcess::ExitStatus exitStatus);
 
 Q_SIGNALS:
     // A new set of levels, or all zeros when the input stops.
@@ -108,4 +116,7 @@ private:
     int writePosition = 0;                // in bytes
     bool told_format = false;   // the unusable format was logged for the device now open
     int watchdogTimer = 0, watchdogPeriod = 0;
+    // The installation's and the mixer settings' commands, each run without waiting.
+    QProcess install_process, mixer_process;
+    int install_step = 0, mixer_step = 0;
 };

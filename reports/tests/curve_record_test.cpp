@@ -28,9 +28,9 @@ TEST(CurveRecord, HandlesAreFlooredAndValuesClamped) {
     EXPECT_EQ(curve.id, 7) << "the record keeps the slot it is stored in";
     EXPECT_EQ(curve.point_count, 255);
     EXPECT_EQ(curve.handle_count, 2);
-    EXPECT_EQ(curve.handles[0][0], 12);
-    EXPECT_EQ(curve.handles[0][1], 0) << "below the bottom is the bottom";
-    EXPECT_EQ(curve.handles[1][1], 65535) << "a handle at the top keeps its full output";
+    EXPECT_EQ(curve.handle_x[0], 12);
+    EXPECT_EQ(curve.handle_value[0], 0) << "below the bottom is the bottom";
+    EXPECT_EQ(curve.handle_value[1], 65535) << "a handle at the top keeps its full output";
     EXPECT_EQ(curve.handle_bytes[0], 1);
     EXPECT_EQ(curve.handle_bytes[2], 0) << "the rest is cleared";
     EXPECT_EQ(curve.points[3], 0) << "not a number gives 0";

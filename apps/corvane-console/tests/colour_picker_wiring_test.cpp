@@ -123,7 +123,7 @@ TEST_F(ColourPickerWiring, TheConsolesCursorAndEnterKeysPickAGelWhileThePickerIs
     define_gel(1026, "Bright Pink", 0xFF0080);
     define_gel(1106, "Primary Red", 0xFF0000);
     index_gel_names();
-    picker->gelList()->buildAll();
+    picker->gelListModel()->buildAll();
     picker->showPage(1);
     (void)picker->grab();   // lays the gel grid out in columns
     EXPECT_EQ(key_target_window(), ColourDialog::window_id);

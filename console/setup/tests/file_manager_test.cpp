@@ -11,6 +11,8 @@
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
 #include "core/files/head_library_jobs.h"
+#include "core/files/library_files.h"
+#include "console/windows/boxs.h"
 #include "core/files/head_mode_list.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/show_fixture.h"
@@ -55,6 +57,9 @@
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "console/setup/file_manager.h"
@@ -1049,4 +1054,29 @@ TEST_F(FileManagerTest, ExpandHeadsRegeneratesTheLibraryWithItsOverlayText) {
     window_hooks().watch_head_library_job = nullptr;
 }
 
+
+// A library job runs the File Manager window's overlay with its text while its thread runs, and
+// stops it when the thread has ended.
+TEST_F(FileManagerTest, TheFileManagersOverlayRunsWithTheLibraryJobsThread) {
+    static Boxs* target;
+    Boxs overlay(nullptr, fm);
+    target = &overlay;
+    library_file_hooks.heads_job_overlay_target = [] { return static_cast<QObject*>(target); };
+    std::unique_lock job_waits(heads_expand_mutex);   // the job's thread runs, its operation waits
+    ASSERT_EQ(start_recreate_index_job(), 1);
+    auto run_until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    EXPECT_EQ(overlay.overlayText, "Please wait for the index to be recreated...");
+    EXPECT_TRUE(run_until([&] { return overlay.overlayOn; })) << "no overlay while the job's thread runs";
+    job_waits.unlock();
+    EXPECT_TRUE(run_until([&] { return !head_library_job_busy() && !overlay.overlayOn; }))
+        << "the overlay outlived the job";
+    library_file_hooks.heads_job_overlay_target = nullptr;
+    finish_head_library_job();
+}
 }  // namespace

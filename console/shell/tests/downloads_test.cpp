@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -128,14 +129,18 @@ TEST_F(Downloads, AnAnswerLargerThanTheCapIsStopped) {
 
 TEST_F(Downloads, TheQueueAsksWithTheTotalSizeAndChecksEachMd5BeforeReplacing) {
     const QByteArray big = library;
-    const QString right = QString::fromLatin1(QCryptographicHash::hash(big, QCryptographicHash::Md5).toHex()).toUpper();
+    const QString right = QString::fromLatin1(QCryptographicHash::hash(big, QCryptographicHash::Md5).toHex());
     const QString wrong = QString(32, QLatin1Char('0'));
+    const QString capitals =
+        QString::fromLatin1(QCryptographicHash::hash("new contents", QCryptographicHash::Md5).toHex()).toUpper();
     write(local("heads.zip"), "the old library");
     write(local("small.txt"), "old small");
+    write(local("icons.txt"), "old icons");
 
     FileDownloader q;
     q.addFile(url("small.txt"), local("small.txt"), "small.txt", 12, wrong, false);
-    q.addFile(url("library.zip"), local("heads.zip"), "Heads library", 1572864 - 12, right, false);
+    q.addFile(url("library.zip"), local("heads.zip"), "Heads library", 1572864 - 24, right, false);
+    q.addFile(url("small.txt"), local("icons.txt"), "icons.txt", 12, capitals, false);
     QSignalSpy done(&q, &FileDownloader::done), arrived(&q, &FileDownloader::downloadedfile);
     q.askToDownload(false);
     ASSERT_NE(q.confirmationBox(), nullptr);
@@ -146,14 +151,15 @@ TEST_F(Downloads, TheQueueAsksWithTheTotalSizeAndChecksEachMd5BeforeReplacing) {
 
     ASSERT_TRUE(wait_until([&] { return q.confirmationBox() && q.confirmationBox()->text() == "Some files failed to download"; }));
     EXPECT_EQ(arrived.size(), 1);
-    EXPECT_EQ(arrived.at(0).at(0).toString(), local("heads.zip")) << "an MD5 in capitals matches";
+    EXPECT_EQ(arrived.at(0).at(0).toString(), local("heads.zip"));
     EXPECT_EQ(read(local("heads.zip")), big);
     EXPECT_EQ(read(local("small.txt")), "old small") << "a wrong MD5 never removes the file that was there";
-    EXPECT_TRUE(q.confirmationBox()->informativeText().contains("small.txt<br/>"));
+    EXPECT_EQ(read(local("icons.txt")), "old icons") << "an MD5 in capitals is no lower-case digest: no match";
+    EXPECT_TRUE(q.confirmationBox()->informativeText().contains("small.txt<br/>icons.txt<br/>"));
     EXPECT_FALSE(q.confirmationBox()->informativeText().contains("Heads library"));
     q.confirmationBox()->button(CvMessageBox::ButtonCancel)->click();
     EXPECT_EQ(done.size(), 1);
-    EXPECT_EQ(QDir(here.path()).entryList(QDir::Files), (QStringList{"heads.zip", "small.txt"}));
+    EXPECT_EQ(QDir(here.path()).entryList(QDir::Files), (QStringList{"heads.zip", "icons.txt", "small.txt"}));
 }
 
 // The error lines appear in the standard critical box over the progress box; the downloader ends
@@ -223,4 +229,48 @@ TEST_F(Downloads, CancelInTheProgressBoxEndsTheTransfer) {
         << "the transfer went on after the operator cancelled it";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(QDir(here.path()).entryList(QDir::Files), QStringList{}) << "a cancelled download leaves nothing behind";
+}
+
+// A file asked for through a temporary file arrives away from its target and is copied there
+// whole once it is complete.
+TEST_F(Downloads, AFileFetchedThroughATemporaryFileLeavesNothingBesideItsTargetWhileItArrives) {
+    QTcpServer slow;
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost, 0));
+    QPointer<QTcpSocket> peer;
+    QByteArray asked;
+    const QByteArray body = QByteArray(65536, 'a') + QByteArray(65536, 'b');
+    QObject::connect(&slow, &QTcpServer::newConnection, [&] {
+        peer = slow.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] {
+            asked += peer->readAll();
+            if (!asked.contains("\r\n\r\n")) return;
+            peer->write("HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n");
+            peer->write(body.left(65536));
+        });
+    });
+    write(local("heads.all"), "the old library");
+    FileDownloader q;
+    q.addFile(QStringLiteral("http://127.0.0.1:%1/heads.all").arg(slow.serverPort()), local("heads.all"), "heads.all",
+              body.size(), QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex()),
+              true);
+    QSignalSpy done(&q, &FileDownloader::done), arrived(&q, &FileDownloader::downloadedfile);
+    q.askToDownload(false);
+    q.confirmationBox()->button(CvMessageBox::ButtonOk)->click();
+    ASSERT_TRUE(wait_until([&] { return peer && asked.contains("\r\n\r\n") && peer->bytesToWrite() == 0; }))
+        << "the download never reached the server";
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    // The file being written may have no name yet: the process's open files show where it lies.
+    QStringList open_here;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget().startsWith(here.path())) open_here << fd.symLinkTarget();
+    EXPECT_TRUE(open_here.isEmpty()) << "the half-arrived file lies beside its target: " << open_here.join(" ").toStdString();
+    EXPECT_EQ(QDir(here.path()).entryList(QDir::Files), QStringList{"heads.all"});
+    peer->write(body.mid(65536));
+    peer->disconnectFromHost();
+    ASSERT_TRUE(wait_until([&] { return done.size() == 1; })) << "the download never ended";
+    ASSERT_EQ(arrived.size(), 1);
+    EXPECT_EQ(arrived.at(0).at(0).toString(), local("heads.all"));
+    EXPECT_EQ(read(local("heads.all")), body);
+    EXPECT_EQ(QDir(here.path()).entryList(QDir::Files), QStringList{"heads.all"});
 }

@@ -15,6 +15,7 @@
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/tests/shell_test_application.h"
+#include "media/src/spectrum_analyser.h"
 #include "console/windows/halvard_wing_window.h"
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/window_placement.h"
@@ -118,6 +119,25 @@ TEST_F(MainWindowTest, TheSoundInputsLevelsReachSoundToLightThroughTheWindow) {
             EXPECT_TRUE(frame == nullptr || frame[0] == 0);
         }
     }
+    set_setup_value(opt_audio_input, input_before);
+    engine::reset_sound_to_light();
+}
+
+// The window makes the one sound analyser as its own child; the analyser's levels come to the
+// window, which hands them to sound-to-light.
+TEST_F(MainWindowTest, TheWindowMakesTheSoundAnalyserAsItsChildAndTakesItsLevels) {
+    auto window = open({});
+    auto* analyser = window->findChild<SpectrumAnalyser*>();
+    ASSERT_NE(analyser, nullptr) << "the main window made no analyser of its own";
+    FrequencySpectrum spectrum;
+    for (int i = 0; i < 14; ++i) spectrum.levels[i] = uint8_t(5 * (i + 1));
+    const uint32_t input_before = setup_value(opt_audio_input);
+    set_setup_value(opt_audio_input, 0);
+    engine::reset_sound_to_light();
+    emit analyser->spectrumChanged(spectrum);
+    const uint8_t* frame = engine::last_audio_band_frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(frame, frame + 14), std::vector<uint8_t>(spectrum.levels, spectrum.levels + 14));
     set_setup_value(opt_audio_input, input_before);
     engine::reset_sound_to_light();
 }

@@ -8,6 +8,7 @@
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include <QAction>
+#include <QSignalSpy>
 #include <QApplication>
 #include <algorithm>
 #include <string>
@@ -120,9 +121,9 @@ TEST_F(ColourPicker, AGelPutsItsColourOnTheHeadsAndTypedNumbersNarrowTheList) {
     index_gel_names();
     select_head(rgb_start);
     ColourDialog* w = open();
-    w->gelList()->buildAll();
+    w->gelListModel()->buildAll();
     w->showPage(1);
-    ColourGelList& gels = *w->gelList();
+    ColourGelList& gels = *w->gelListModel();
     ASSERT_EQ(gels.count(), 2u) << "white is never listed";
     EXPECT_EQ(gels.name(0), "L026");
     w->nameEntry("106");
@@ -147,7 +148,7 @@ TEST_F(ColourPicker, ATypedNumberLeavesTheFilteredCellsPastTheFirstTheirGels) {
     index_gel_names();
     select_head(rgb_start);
     ColourDialog* w = open();
-    w->gelList()->buildAll();
+    w->gelListModel()->buildAll();
     w->showPage(1);
     QAction* filter = nullptr;
     for (QAction* a : w->findChildren<QAction*>())
@@ -158,8 +159,8 @@ TEST_F(ColourPicker, ATypedNumberLeavesTheFilteredCellsPastTheFirstTheirGels) {
     ASSERT_EQ(byte(rgb_start), 0xFF);
     ASSERT_EQ(byte(rgb_start + 1), 0x00);
     w->nameEntry("1");
-    EXPECT_EQ(w->gelList()->name(1), "L002");
-    EXPECT_FALSE(w->gelList()->colour(1).isNull);
+    EXPECT_EQ(w->gelListModel()->name(1), "L002");
+    EXPECT_FALSE(w->gelListModel()->colour(1).isNull);
     w->gelClicked(1);
     EXPECT_EQ(byte(rgb_start), 0xFF);
     EXPECT_NEAR(byte(rgb_start + 1), 0x20, 2) << "the second filtered cell applies orange red";
@@ -255,7 +256,7 @@ TEST_F(ColourPickerPalettes, TheConsolesArrowAndEnterKeysMoveAndApplyTheGelHighl
     index_gel_names();
     select_head(rgb_start);
     ColourDialog* w = open();
-    w->gelList()->buildAll();
+    w->gelListModel()->buildAll();
     w->showPage(1);
     w->resize(950, 500);
     w->gelsPage()->repaint();
@@ -581,7 +582,7 @@ TEST_F(ColourPickerGelKeys, AWheelStepMovesTheHighlightUpARow) {
     index_gel_names();
     select_head(rgb_start);
     ColourDialog* w = open();
-    w->gelList()->buildAll();
+    w->gelListModel()->buildAll();
     w->showPage(1);
     w->grab();   // lays the grid out in columns
     ASSERT_LT(w->gelsPage()->width() / 80, 12) << "more than one row";
@@ -612,3 +613,29 @@ TEST_F(ColourPickerFocus, TheGelGridTakingTheFocusKeepsTheConsolesKeysOnThePicke
 }
 
 }  // namespace
+
+// Multi steps Both, Head, Element; a value outside those stays, yet the views are told again.
+TEST_F(ColourPickerPages, TheMultiActionStepsItsThreeValuesAndAnnouncesAnyOther) {
+    select_head(rgb_start);
+    ColourDialog* w = open();
+    ColourState* state = w->colourState();
+    QAction* multi = w->action("Multi");
+    ASSERT_NE(multi, nullptr);
+    state->setMultiMode(3);
+    QSignalSpy changed(state, &ColourState::multiChanged), selection(state, &ColourState::colourSelectionChanged);
+    w->toolbarClicked(multi);
+    EXPECT_EQ(state->multiMode(), 1);
+    w->toolbarClicked(multi);
+    EXPECT_EQ(state->multiMode(), 2);
+    w->toolbarClicked(multi);
+    EXPECT_EQ(state->multiMode(), 3);
+    state->setMultiMode(0);
+    changed.clear();
+    selection.clear();
+    w->toolbarClicked(multi);
+    EXPECT_EQ(state->multiMode(), 0);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 0);
+    ASSERT_EQ(selection.size(), 1);
+    EXPECT_EQ(selection.at(0).at(0).toUInt(), 0u);
+}

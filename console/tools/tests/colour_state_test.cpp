@@ -1,6 +1,8 @@
 // The picker state: recognising fans and modes in loaded colours, and spreading an edit.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <vector>
 
 #include "console/tools/colour_state.h"
@@ -110,6 +112,21 @@ TEST(ColourState, AFanOfOnePointTakesTheEditedColourWithoutDividingByZero) {
     l.state.adjust(G);
     EXPECT_EQ(l.state.colourAt(0).hue, 12000);
     EXPECT_EQ(l.state.colourAt(1).hue, 12000);
+}
+
+// A fan whose cells have no head counts has no points: nothing is written, yet the picker is
+// told the selection and the colours were edited, so its views redraw.
+TEST(ColourState, AFanWithoutPointsChangesNoColourButStillAnnouncesTheEdit) {
+    Loaded l;
+    l.load({R, R, R}, {});
+    l.state.setMode(ColourState::FanLinear);
+    ASSERT_EQ(l.state.pointCount(), 0u);
+    QSignalSpy selected(&l.state, &ColourState::selectedColourChanged), all(&l.state, &ColourState::allColoursChanged);
+    l.state.adjust(G);
+    EXPECT_EQ(selected.size(), 1);
+    EXPECT_EQ(all.size(), 1);
+    EXPECT_EQ(l.state.colourAt(0).hue, 0);
+    EXPECT_EQ(l.state.colourAt(2).hue, 0);
 }
 
 // Each fan point is start + k x (end - start) / (n - 1) in floats, multiplied first: a point

@@ -85,8 +85,9 @@ TEST_F(SceneTest, RemovingKeepsTwoHandlesAndRespreadsTheRest) {
 TEST_F(SceneTest, StoredCurvesAreShownStretchedAndWithoutHandlesAsTheLine) {
     Curve c{};
     c.handle_count = 3;
-    const uint16_t handles[3][2] = {{10, 0}, {105, 20000}, {200, 65535}};
-    std::memcpy(c.handles, handles, sizeof handles);
+    const uint16_t xs[3] = {10, 105, 200}, values[3] = {0, 20000, 65535};
+    std::memcpy(c.handle_x, xs, sizeof xs);
+    std::memcpy(c.handle_value, values, sizeof values);
     c.handle_bytes[1] = 1;
     std::strcpy(c.name, "Warm");
     scene.setCurve(c);
@@ -131,8 +132,8 @@ TEST_F(SceneTest, TheRecordHoldsTheSampledTableTheHandlesAndACutName) {
     for (int i = 0; i <= 254; ++i) ASSERT_EQ(c.points[i], 257 * i) << i;
     EXPECT_EQ(c.points[255], 0) << "the engine reads 65535 beyond the count";
     EXPECT_EQ(c.handle_count, 2);
-    EXPECT_EQ(c.handles[1][0], 255);
-    EXPECT_EQ(c.handles[1][1], 65535);
+    EXPECT_EQ(c.handle_x[1], 255);
+    EXPECT_EQ(c.handle_value[1], 65535);
     EXPECT_STREQ(c.name, "Twenty characte");
 
     for (int i = 0; i < 300; ++i) scene.addHandle(QPointF(100, 100), 1);
@@ -146,4 +147,21 @@ TEST_F(SceneTest, TheSceneIsTheGridWithItsOverhangs) {
     EXPECT_DOUBLE_EQ(r.right(), 255 + 0.06 * 255);
     EXPECT_DOUBLE_EQ(r.top(), -0.06 * 65535);
     EXPECT_DOUBLE_EQ(r.bottom(), 65535 + 0.06 * 65535);
+}
+
+// Toggling the type with nothing selected changes no handle, yet still tells the window there is
+// no selection, so its encoders follow.
+TEST_F(SceneTest, TogglingTheTypeWithoutASelectionOnlyReportsTheEmptySelection) {
+    scene.addHandle();
+    scene.addHandle();
+    scene.clearSelection();
+    QSignalSpy has(&scene, &CurveEditor::Scene::hasSelectionChanged);
+    scene.adjustSelectedType(0);
+    ASSERT_EQ(has.size(), 1);
+    EXPECT_FALSE(has.at(0).at(0).toBool());
+    EXPECT_EQ(scene.handles()[0]->cpt(), scene.handles()[1]->cpt());
+    select_only(0);
+    const uint8_t before = scene.handles()[0]->cpt();
+    scene.adjustSelectedType(0);
+    EXPECT_NE(scene.handles()[0]->cpt(), before);
 }

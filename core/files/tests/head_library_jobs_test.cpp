@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,9 +20,17 @@
 
 namespace {
 
+// One application for the whole binary, as the program has: a job's thread runs an event loop.
+QCoreApplication& application() {
+    static int argc = 0;
+    static QCoreApplication* app = new QCoreApplication(argc, nullptr);
+    return *app;
+}
+
 class HeadLibraryJobs : public ShowFolderLog {
 protected:
     void SetUp() override {
+        application();
         ShowFolderLog::SetUp();
         show = dir.path() + "/show";
         heads = show + "/heads";
@@ -108,7 +117,7 @@ int job_until_stopped() {
 // which is the one that shows gel names and colours: the job never writes it under their readers.
 TEST_F(HeadLibraryJobs, TheGelTableIsReadBeforeTheExpansionStarts) {
     write(heads + "/allcols.csv", "Deep Red,,5,00cc0000\nSky,,7,0080c0ff\n");
-    ASSERT_EQ(start_head_library_expansion(), 1);
+    ASSERT_EQ(start_expand_heads_job(), 1);
     EXPECT_TRUE(gel_table[5].defined);
     EXPECT_STREQ(gel_table[5].name, "Deep Red");
     EXPECT_EQ(gel_table[7].colour, 0x0080c0ffu);
@@ -118,11 +127,13 @@ TEST_F(HeadLibraryJobs, TheGelTableIsReadBeforeTheExpansionStarts) {
 }
 
 TEST(HeadLibraryWorker, OneJobRunsAtATimeUntilAskedToStopAndItsMarksFollowOnce) {
+    application();
     jobs_run = 0;
     finish_head_library_job();   // marks an earlier test of this process left
     ASSERT_EQ(start_head_library_job(&job_until_stopped, nullptr), 1);
     EXPECT_TRUE(head_library_job_busy());
-    EXPECT_EQ(start_head_library_job(&job_until_stopped, nullptr), 0);
+    ASSERT_TRUE(test_waits::wait_until([] { return heads_expand_busy == 1; })) << "the job never began";
+    EXPECT_EQ(start_head_library_job(&job_until_stopped, nullptr), 0) << "a request while a job runs is dropped";
     EXPECT_EQ(finish_head_library_job(), 0);   // nothing has ended yet
     EXPECT_TRUE(stop_head_library_job(5000));
     EXPECT_FALSE(head_library_job_busy());
@@ -134,6 +145,32 @@ TEST(HeadLibraryWorker, OneJobRunsAtATimeUntilAskedToStopAndItsMarksFollowOnce) 
     ASSERT_EQ(start_head_library_job(&job_until_stopped, nullptr), 1);
     EXPECT_TRUE(stop_head_library_job(5000));
     EXPECT_EQ(jobs_run, 2);
+    finish_head_library_job();
+}
+
+// Two requests before the first job has begun both run, one after the other: the second waits
+// for the first to let go of the library.
+std::atomic<int> running_now{0}, most_at_once{0}, ran{0};
+int counted_job() {
+    const int now = ++running_now;
+    if (now > most_at_once) most_at_once = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    --running_now;
+    ++ran;
+    return 1;
+}
+
+TEST(HeadLibraryWorker, TwoQuickRequestsRunOneAfterTheOther) {
+    application();
+    finish_head_library_job();
+    running_now = most_at_once = ran = 0;
+    std::unique_lock first_waits(heads_expand_mutex);   // neither job may begin yet
+    ASSERT_EQ(start_head_library_job(&counted_job, nullptr), 1);
+    ASSERT_EQ(start_head_library_job(&counted_job, nullptr), 1) << "the first job had not begun";
+    first_waits.unlock();
+    ASSERT_TRUE(test_waits::wait_until([] { return ran == 2 && !head_library_job_busy(); })) << "the jobs never ended";
+    EXPECT_EQ(most_at_once, 1);
+    EXPECT_EQ(heads_expand_busy, 0u);
     finish_head_library_job();
 }
 
@@ -173,7 +210,7 @@ TEST_F(HeadLibraryJobs, ExpandedIconsAreScannedAndTheWindowsRedrawnWhenTheJobEnd
     set_subsystem_hook(SubsystemHook::scan_icon_files, [](const HookArgs& a) { return scanned_icons = a.text, 0; });
     set_subsystem_hook(SubsystemHook::mark_all_windows_dirty, [](const HookArgs&) { return ++windows_marked, 0; });
     write(show + "/icons/icons.all", "II,\"icon0a000001.mic\",\"Build 1\",0,0;\r\nV,1,2;\r\n");
-    ASSERT_EQ(start_head_library_expansion(), 1);
+    ASSERT_EQ(start_expand_heads_job(), 1);
     ASSERT_TRUE(test_waits::wait_until([] { return !head_library_job_busy(); }));
     EXPECT_TRUE(scanned_icons.empty());
     finish_head_library_job();
@@ -183,7 +220,7 @@ TEST_F(HeadLibraryJobs, ExpandedIconsAreScannedAndTheWindowsRedrawnWhenTheJobEnd
 
     // Nothing new the next time: the list stays as it is.
     scanned_icons.clear();
-    ASSERT_EQ(start_head_library_expansion(), 1);
+    ASSERT_EQ(start_expand_heads_job(), 1);
     ASSERT_TRUE(test_waits::wait_until([] { return !head_library_job_busy(); }));
     finish_head_library_job();
     EXPECT_TRUE(scanned_icons.empty());

@@ -15,7 +15,9 @@
 
 #include "core/engine/sound_to_light.h"
 #include "core/input/console_log.h"
+#include "core/input/command_line_messages.h"
 #include "media/src/sound_input_reader.h"
+#include "media/src/spectrum_analyser.h"
 #include "media/src/tests/pulse_test_server.h"
 
 namespace {
@@ -146,3 +148,28 @@ TEST(SoundInputFailure, AFallbackThatCannotStartIsLeftAloneAndAChosenOneIsTriedA
 }
 
 }  // namespace
+
+// The sound-support commands run only once their first step is started, and nothing in the
+// program starts them: at step 0 nothing runs and nothing is said.
+TEST(SoundSupportCommands, AtStepZeroNothingRunsAndNothingIsSaid) {
+    static int argc = 1;
+    static char name[] = "sound_input_failure_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+    set_sound_input_lister([] { return QList<QAudioDeviceInfo>{}; });
+    clear_recent_command_line_messages();
+    {
+        SpectrumAnalyser analyser;
+        EXPECT_EQ(analyser.installStep(), 0);
+        EXPECT_EQ(analyser.mixerStep(), 0);
+        analyser.startInstallStep(0);
+        analyser.alsaInstalled(0, QProcess::NormalExit);
+        analyser.alsaCtlFinished(0, QProcess::NormalExit);
+        EXPECT_EQ(analyser.installStep(), 0);
+        EXPECT_EQ(analyser.mixerStep(), 0);
+    }
+    for (const CommandLineMessage& m : recent_command_line_messages())
+        EXPECT_EQ(m.text.find("Sound support"), std::string::npos) << m.text;
+    set_sound_input_lister(nullptr);
+}
