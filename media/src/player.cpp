@@ -336,7 +336,7 @@ bool Player::setUp() {
         thumbnail->setFrameRate(5);
         thumbnail->delayFirst(20 * i);
         connect(thumbnail.get(), &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
-        e.window->addThumbnail(thumbnail.get());
+        e.window->addThumbnailer(thumbnail.get());
         layer->setThumbnailTarget(thumbnail.get());
         e.thumbnails.push_back(std::move(thumbnail));
     }
@@ -364,7 +364,7 @@ bool Player::setUp() {
         thumbnail->setFrameRate(5);
         thumbnail->delayFirst(20 * index);
         connect(thumbnail, &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
-        e.window->addThumbnail(thumbnail);
+        e.window->addThumbnailer(thumbnail);
         e.thumbnails.emplace_back(thumbnail);
     }
     // Consoles browsing over MSEX see each layer's thumbnail and the output: the composed frame on
@@ -435,6 +435,7 @@ bool Player::setUp() {
         const int frames = engine_->window->takeFrameCount();
         if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Output %d frames a second", frames);
         engine_->hud_layer->setClock(QTime::currentTime().toString("hh:mm:ss"), frames);
+        emit engine_->window->frameRate(frames);
     });
     logAudioOutput();
     connect(&configuration_, &Configuration::audioDeviceChanged, this, &Player::logAudioOutput);
@@ -760,7 +761,7 @@ void Player::stop() {
     MSEXServer::clearThumbnails();
     for (auto* list : {&e.thumbnails, &e.made_thumbnails})
         for (auto& t : *list)
-            if (e.window) e.window->removeThumbnail(t.get());
+            if (e.window) e.window->removeThumbnailer(t.get());
     if (e.window) e.window->makeCurrent();
     for (auto& layer : e.layers) layer->setThumbnailTarget(nullptr);
     e.thumbnails.clear();
@@ -793,7 +794,7 @@ Thumbnail* Player::createThumbnail(int width, int height, int frameRate) {
     whole.render = e.window->context().render;
     auto thumbnail = std::make_unique<Thumbnail>(whole, width, height, e.window.get(), e.output_copy.get());
     thumbnail->setFrameRate(unsigned(std::max(frameRate, 0)));
-    e.window->addThumbnail(thumbnail.get());
+    e.window->addThumbnailer(thumbnail.get());
     e.made_thumbnails.push_back(std::move(thumbnail));
     return e.made_thumbnails.back().get();
 }
@@ -804,7 +805,7 @@ void Player::removeThumbnail(Thumbnail* thumbnail) {
         const auto it = std::find_if(list.begin(), list.end(), [thumbnail](const auto& t) { return t.get() == thumbnail; });
         if (it != list.end()) {
             if (engine_->window) {
-                engine_->window->removeThumbnail(thumbnail);
+                engine_->window->removeThumbnailer(thumbnail);
                 engine_->window->makeCurrent();
             }
             list.erase(it);

@@ -37,7 +37,8 @@ QString gl_version_problem(const QString& glVersion, QString* logLine) {
            (glVersion.isEmpty() ? QString("No version detected.") : "The version detected is " + glVersion + ".");
 }
 
-VideoWindow::VideoWindow(const QRect& geometry, TimeSource* time) : time_(time) {
+VideoWindow::VideoWindow(const QRect& geometry, TimeSource* time, bool splitOutput)
+    : time_(time), split_output_(splitOutput) {
     context_ = media_layer_context(9);
     context_.name = "screen";
     qRegisterMetaType<TimeSource::TimeMs>("TimeSource::TimeMs");
@@ -169,6 +170,17 @@ void VideoWindow::setPhysicalFx(int fx, int p1, int p2, int p3) {
     if (layers_) layers_->setPhysicalFx(fx, p1, p2, p3);
 }
 
+void VideoWindow::setProjectorBlend(unsigned value) {
+    projector_blend_on_ = value != 0;
+    if (value == 0) {
+        projector_blend_amount_ = 0.0f;
+        if (output_layer_) output_layer_->setProjection(0.0f);
+    } else {
+        projector_blend_amount_ = float(std::min(value, 255u) - 1) / 254.0f;
+    }
+    markChanged();
+}
+
 void VideoWindow::saveOutput(const QString& outputName, const QString& thumbnailName) {
     if (!output_layer_) {
         media_log(LogCategory::E, "No output layer to save!");
@@ -247,7 +259,7 @@ void VideoWindow::showOutput(SequenceNumber sequence) {
     output_layer_->applyBlend();
 }
 
-void VideoWindow::addThumbnail(Thumbnail* thumbnail) {
+void VideoWindow::addThumbnailer(Thumbnail* thumbnail) {
     if (!thumbnail) return;
     const int index = thumbnail->context().index;
     if (index < 0 || index >= int(thumbnails_.size())) return;
@@ -255,7 +267,7 @@ void VideoWindow::addThumbnail(Thumbnail* thumbnail) {
     if (std::find(list.begin(), list.end(), thumbnail) == list.end()) list.push_back(thumbnail);
 }
 
-void VideoWindow::removeThumbnail(Thumbnail* thumbnail) {
+void VideoWindow::removeThumbnailer(Thumbnail* thumbnail) {
     for (std::vector<Thumbnail*>& list : thumbnails_) {
         const auto it = std::find(list.begin(), list.end(), thumbnail);
         if (it == list.end()) continue;
@@ -322,8 +334,12 @@ void VideoWindow::renderLayersToFrameBuffer() {
         if (player_visible_) {
             beginFrame();
             if (isEnabled()) {
-                showOutput(sequence);
-                emit renderOverlays(QMatrix4x4(), sequence);
+                if (split_output_ && projector_blend_on_) {
+                    showSplitOutput(sequence);
+                } else {
+                    showOutput(sequence);
+                    emit renderOverlays(QMatrix4x4(), sequence);
+                }
             }
         }
         renderThumbnails(sequence);
@@ -375,6 +391,26 @@ void VideoWindow::showPixmapView() {
     CHECK_GL(167);
 }
 
+// Each projector shows a little more than half of the picture, the shared band faded out towards
+// its own edge; the overlays draw on the left half only.
+void VideoWindow::showSplitOutput(SequenceNumber sequence) {
+    const float e = projector_blend_amount_;
+    const QSize size = devicePixelSize();
+    const int half = size.width() / 2;
+    QMatrix4x4 left;
+    left.translate(1 - e, 0, 0);
+    left.scale(2 - e, 1, 1);
+    output_layer_->setProjection(-e);
+    output_layer_->render(left, sequence);
+    emit renderOverlays(QMatrix4x4(), sequence);
+    f_->glViewport(half, 0, half, size.height());
+    QMatrix4x4 right;
+    right.translate(e - 1, 0, 0);
+    right.scale(2 - e, 1, 1);
+    output_layer_->setProjection(e);
+    output_layer_->render(right, sequence);
+}
+
 void VideoWindow::renderRequest(SequenceNumber sequence) {
     if (media_log_enabled(LogCategory::R)) media_log(LogCategory::R, "VideoWindow::renderRequest() ~%lld", (long long)sequence);
     renderNow();
@@ -407,7 +443,7 @@ void VideoWindow::beginFrame() {
     drawn_ = true;
     const QSize size = devicePixelSize();
     f_->glBindFramebuffer(GL_FRAMEBUFFER, gl_->defaultFramebufferObject());
-    f_->glViewport(0, 0, size.width(), size.height());
+    f_->glViewport(0, 0, split_output_ ? size.width() / 2 : size.width(), size.height());
     f_->glClearColor(0, 0, 0, 1);
     f_->glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -451,6 +487,19 @@ void VideoWindow::exposeEvent(QExposeEvent*) {
     }
     emit windowExposed(isExposed());
     expose_in_progress_ = false;
+}
+
+void VideoWindow::forceShow() {
+    if (dont_signal_expose_count_ != 0) {
+        media_log(LogCategory::M, "VideoWindow::forceShow - count set - already pending");
+        return;
+    }
+    media_log(LogCategory::M, "VideoWindow::forceShow - dontSignalExposeCount = 1, hide()");
+    dont_signal_expose_count_ = 1;
+    hide();
+    media_log(LogCategory::M, "VideoWindow::forceShow - show()");
+    show();
+    media_log(LogCategory::M, "VideoWindow::forceShow - done");
 }
 
 void VideoWindow::resizeEvent(QResizeEvent* e) {

@@ -28,7 +28,8 @@ class QOpenGLFramebufferObject;
 class VideoWindow : public QWindow, public RenderTarget, public EnableableFlag, public PixmapUser {
     Q_OBJECT
 public:
-    VideoWindow(const QRect& geometry, TimeSource* time);
+    // A split output drives two projectors side by side, each from one half of the window.
+    VideoWindow(const QRect& geometry, TimeSource* time, bool splitOutput = false);
     ~VideoWindow() override;
 
     // Creates the context and checks its version; empty with the reason in error on failure.
@@ -44,13 +45,17 @@ public:
     void addOverlay(Renderable* overlay);
     // Thumbnails take their pictures after each composed frame (not owned; removed before they go),
     // filed by their layer index (media layers 0 to 7, text 8, output 9): any other is not taken.
-    void addThumbnail(Thumbnail* thumbnail);
-    void removeThumbnail(Thumbnail* thumbnail);
+    void addThumbnailer(Thumbnail* thumbnail);
+    void removeThumbnailer(Thumbnail* thumbnail);
 
     void setOutputIntensity(float x);
     void setVolume(float x);
     void setOutputColour(float red, float green, float blue, int fx, int p1, int p2, int p3);
     void setPhysicalFx(int fx, int p1, int p2, int p3);
+    // The overlap of a split output's two halves, faded across: 0 off, 1 to 255 a band of 0 to 1.
+    void setProjectorBlend(unsigned value);
+    bool projectorBlendOn() const { return projector_blend_on_; }
+    float projectorBlendAmount() const { return projector_blend_amount_; }
     void setScreenMatrix(const QMatrix4x4& m) { screen_matrix_ = m; }
     // A snapshot: the next composed frame goes to outputName in the data folder, the whole
     // output's first thumbnail's next picture to thumbnailName there (none when it is empty).
@@ -84,12 +89,15 @@ public slots:
     void renderLayers(SequenceNumber sequence);
     // On the GUI thread, when the clock says the frame is to be shown.
     void renderRequest(SequenceNumber sequence);
+    // Hides and shows the window once, so that the window system exposes it again.
+    void forceShow();
 
 signals:
     void windowExposed(bool exposed);
     void renderLayersSignal();
     void masterVolumeChanged(float volume);
     void renderOverlays(const QMatrix4x4& matrix, SequenceNumber sequence);
+    void frameRate(int framesPerSecond);
     void buffersSwapped(TimeSource::TimeMs t);
     // The output's new size in logical pixels, for the layers' placements.
     void outputResized(const QSize& size);
@@ -119,6 +127,7 @@ private:
     void renderThumbnails(SequenceNumber sequence);
     bool hasThumbnails() const;
     void showPixmapView();
+    void showSplitOutput(SequenceNumber sequence);
     // Whether anything drawn moves by itself, so every frame is composed.
     bool live(const std::vector<RenderTarget*>& extra) const;
 
@@ -141,6 +150,10 @@ private:
     bool player_visible_ = true;
     float volume_ = 1.0f;
     float output_intensity_ = 0.0f;
+    const bool split_output_;
+    bool projector_blend_on_ = false;
+    float projector_blend_amount_ = 0.0f;
+    int dont_signal_expose_count_ = 0;
     std::shared_ptr<Mask> mask_;
     std::shared_ptr<FrameBufferLayer> output_layer_;
     std::shared_ptr<FrameBufferLayer> layers_;
