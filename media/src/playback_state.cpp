@@ -137,7 +137,7 @@ EndAction FrameStepper::endAction() const {
 Playback::Playback(PlaybackEvents* events, const LayerContext& context, MediaDecoder* decoder, uint32_t start,
                    uint32_t end, PlayMode mode, float speed)
     : events_(events), context_(context), decoder_(decoder) {
-    context_.name = "playback";
+    context_.assignNamed(context_, "playback");
     const uint32_t count = decoder->isOpen() ? uint32_t(std::clamp<int64_t>(decoder->frameCount(), 0, UINT32_MAX)) : 0;
     stepper_.init(count, mode, start, end, speed);
 }

@@ -283,16 +283,16 @@ bool Player::setUp() {
     e.window->outputLayer()->setVertexMesh(e.keystone.mesh());
     LayerContext overlay = media_layer_context(9);
     overlay.render = e.window->context().render;
-    e.keystone_errors = std::make_shared<KeystoneErrorGrid>(overlay.named("keystone"));
+    e.keystone_errors = std::make_shared<KeystoneErrorGrid>(LayerContext().assignNamed(overlay, "keystone"));
     e.keystone_errors->setSize(QSize(1024, 1024));
     e.window->addOverlay(e.keystone_errors.get());
     // The HUD's grid and panel follow the keystone correction with the picture.
-    e.hud_grid = std::make_shared<HUDGrid>(overlay.named("grid"));
+    e.hud_grid = std::make_shared<HUDGrid>(LayerContext().assignNamed(overlay, "grid"));
     e.hud_grid->setSize(QSize(512, 512));
     e.hud_grid->setVertexMesh(e.keystone.mesh());
     e.keystone.addUser(e.hud_grid.get());
     e.window->addOverlay(e.hud_grid.get());
-    e.hud_layer = std::make_shared<HUDLayer>(overlay.named("hud"));
+    e.hud_layer = std::make_shared<HUDLayer>(LayerContext().assignNamed(overlay, "hud"));
     e.hud_layer->setSize(QSize(1024, 768));
     e.hud_layer->setVertexMesh(e.keystone.mesh());
     e.keystone.addUser(e.hud_layer.get());

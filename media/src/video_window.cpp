@@ -39,8 +39,7 @@ QString gl_version_problem(const QString& glVersion, QString* logLine) {
 
 VideoWindow::VideoWindow(const QRect& geometry, TimeSource* time, bool splitOutput)
     : time_(time), split_output_(splitOutput) {
-    context_ = media_layer_context(9);
-    context_.name = "screen";
+    context_ = LayerContext(9, "screen");
     qRegisterMetaType<TimeSource::TimeMs>("TimeSource::TimeMs");
     qRegisterMetaType<SequenceNumber>("SequenceNumber");
     setSurfaceType(QSurface::OpenGLSurface);
@@ -98,7 +97,7 @@ std::shared_ptr<QOpenGLContext> VideoWindow::initialiseGLContext(QString* error,
     media_log(LogCategory::D, "Largest texture %d: pictures up to %dx%d", int(largestTexture), largest_picture_side(),
               largest_picture_side());
     context_.render = std::make_shared<RenderContext>(RenderContext{gl_, this});
-    mask_ = std::make_shared<Mask>(context_.named("cutout"), texture_format_rgba, false);
+    mask_ = std::make_shared<Mask>(LayerContext().assignNamed(context_, "cutout"), texture_format_rgba, false);
     const QSize size = devicePixelSize();
     layers_ = std::make_shared<FrameBufferLayer>(context_, size.width(), size.height());
     output_layer_ = std::make_shared<FrameBufferLayer>(context_, size.width(), size.height());

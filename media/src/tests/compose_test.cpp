@@ -108,7 +108,7 @@ TEST(FrameBufferLayer, ASaveWritesTheNextFrameAndAnUnknownSuffixFails) {
 TEST(OutputMask, ADiscShowsTheOutputInsideItAndInvertedOutside) {
     QTemporaryDir dir;
     Composed c;
-    auto mask = std::make_shared<Mask>(gl_environment().layer(9).named("cutout"), texture_format_rgba, false);
+    auto mask = std::make_shared<Mask>(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
     mask->loadMask(disc_picture(dir));
     EXPECT_TRUE(mask->isEnabled());
@@ -124,7 +124,7 @@ TEST(OutputMask, ADiscShowsTheOutputInsideItAndInvertedOutside) {
 TEST(OutputMask, AnEmptyPathDisablesAndAMissingFileHidesNothing) {
     MediaLogCapture log;
     Composed c;
-    auto mask = std::make_shared<Mask>(gl_environment().layer(9).named("cutout"), texture_format_rgba, false);
+    auto mask = std::make_shared<Mask>(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
     mask->loadMask("");
     EXPECT_FALSE(mask->isEnabled());
