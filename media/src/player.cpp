@@ -96,7 +96,6 @@ struct Player::Engine {
     QTimer hud_refresh;
     std::unique_ptr<DMXDecoder> decoder;
     std::unique_ptr<WorkerObject> dmx_thread;
-    std::unique_ptr<ComposedFrameSource> pixmap_source;
     std::unique_ptr<PixmapOutput> pixmaps;
     QTimer frame_rate;
     QTimer date_stamp;
@@ -555,12 +554,10 @@ void Player::start() {
 // the tick reaches the GUI thread, where the output window's context lives.
 void Player::setUpPixelMapOutput() {
     Engine& e = *engine_;
-    e.pixmap_source = std::make_unique<ComposedFrameSource>(e.window.get());
     e.pixmaps = std::make_unique<PixmapOutput>();
-    e.pixmaps->setImageSource(e.pixmap_source.get());
+    e.pixmaps->setImageSource(e.window.get());
     connect(&e.timing.engine(), &FrameClockDriver::readDmx, this, [this] {
         if (!engine_ || !engine_->pixmaps || engine_->pixmaps->layout().pixmaps.empty()) return;
-        engine_->pixmap_source->refresh();
         engine_->pixmaps->sendFrame();
     });
 }
@@ -755,7 +752,6 @@ void Player::stop() {
     }
     if (e.window) e.window->makeCurrent();
     e.pixmaps.reset();
-    e.pixmap_source.reset();
     e.decoder.reset();
     // The MSEX answers read the window's pictures: they end before it.
     MSEXServer::clearThumbnails();

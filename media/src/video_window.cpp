@@ -56,7 +56,7 @@ VideoWindow::VideoWindow(const QRect& geometry, TimeSource* time, bool splitOutp
 
 VideoWindow::~VideoWindow() {
     if (gl_) gl_->makeCurrent(this);
-    pixmap_buffers_.clear();
+    pixmaps_.clear();
     mask_.reset();
     output_layer_.reset();
     layers_.reset();
@@ -210,6 +210,8 @@ void VideoWindow::renderTarget(RenderTarget& target, const QMatrix4x4& matrix, S
 bool VideoWindow::layersDrawStraightIntoOutput() const {
     QOpenGLFramebufferObject* layers = layers_->frameBuffer();
     QOpenGLFramebufferObject* output = output_layer_->frameBuffer();
+    // The framebuffer pixmaps draw the layers' own picture, which must then be drawn.
+    if (!pixmaps_.empty()) return false;
     if (!layers || !output || layers->size() != output->size() || !layers_->drawsUnchanged(screen_matrix_)) return false;
     // The copy leaves the output opaque; drawn straight, the layers must leave it so themselves.
     const std::shared_ptr<const RenderTarget::Members> members = layers_->members();
@@ -328,7 +330,7 @@ void VideoWindow::renderLayersToFrameBuffer() {
     if (layers_ && output_layer_) {
         composeOutput(sequence);
         CHECK_GL(166);
-        if (pixmap_view_.isEnabled()) showPixmapView();
+        renderPixmaps(sequence);
         composed_frames_.fetch_add(1, std::memory_order_acq_rel);
         if (player_visible_) {
             beginFrame();
@@ -359,35 +361,40 @@ void VideoWindow::renderLayersToFrameBuffer() {
 
 void VideoWindow::setPixmaps(const std::vector<Pixmap>& pixmaps) {
     if (gl_) makeCurrent();
-    pixmap_buffers_.clear();
-    pixmap_areas_.clear();
-    for (const Pixmap& p : pixmaps) pixmap_areas_.push_back(p.area);
+    pixmaps_.clear();
+    if (pixmaps.empty() || !gl_ || !layers_) return;
+    for (const Pixmap& p : pixmaps) {
+        auto pixmap = std::make_shared<FramebufferPixmap>(context_, p.area);
+        pixmap->createFramebuffer();
+        pixmap->add(layers_);
+        pixmaps_.push_back(std::move(pixmap));
+    }
+    markChanged();
 }
 
-// Each area of the composed output goes down to its fixtures' pixels and back up, both with
-// nearest sampling, so the screen shows what the fixtures receive.
-void VideoWindow::showPixmapView() {
-    QOpenGLFramebufferObject* output = output_layer_->frameBuffer();
-    if (!output) return;
-    if (pixmap_buffers_.size() != pixmap_areas_.size()) {
-        pixmap_buffers_.clear();
-        for (const PixmapArea& a : pixmap_areas_) {
-            const bool sized = a.fixture_width > 0 && a.fixture_height > 0 && a.fixture_width <= 4096 && a.fixture_height <= 4096;
-            pixmap_buffers_.push_back(sized ? std::make_unique<QOpenGLFramebufferObject>(int(a.fixture_width), int(a.fixture_height))
-                                            : nullptr);
-        }
-    }
-    const QSize size = output->size();
-    for (size_t i = 0; i < pixmap_areas_.size(); ++i) {
-        QOpenGLFramebufferObject* small = pixmap_buffers_[i].get();
-        const QRect rect = pixmap_areas_[i].pixelRect(size.width(), size.height()).intersected(QRect(QPoint(0, 0), size));
-        if (!small || rect.isEmpty()) continue;
-        const QRect area = flip_rect_vertically(rect, size.height());
-        const QRect whole(QPoint(0, 0), small->size());
-        QOpenGLFramebufferObject::blitFramebuffer(small, whole, output, area, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        QOpenGLFramebufferObject::blitFramebuffer(output, area, small, whole, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+// Each area of the layers' picture at its fixtures' resolution; with the view on, copied back
+// over its rectangle of the output, nearest filtering both ways, so the screen shows what the
+// fixtures receive.
+void VideoWindow::renderPixmaps(SequenceNumber sequence) {
+    if (pixmaps_.empty()) return;
+    for (const auto& pixmap : pixmaps_) renderTarget(*pixmap, pixmap->matrix() * screen_matrix_, sequence);
+    if (pixmap_view_.isEnabled())
+        for (const auto& pixmap : pixmaps_) pixmap->blitInto(output_layer_->frameBuffer());
     CHECK_GL(167);
+}
+
+QImage VideoWindow::pixmapImage(const Pixmap& p) {
+    const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b)); };
+    for (const auto& pixmap : pixmaps_) {
+        const PixmapArea& a = pixmap->area();
+        if (a.fixture_width != p.area.fixture_width || a.fixture_height != p.area.fixture_height) continue;
+        if (!near(a.left, p.area.left) || !near(a.top, p.area.top) || !near(a.width, p.area.width) ||
+            !near(a.height, p.area.height))
+            continue;
+        makeCurrent();
+        return pixmap->image();
+    }
+    return {};
 }
 
 // Each projector shows a little more than half of the picture, the shared band faded out towards

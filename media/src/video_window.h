@@ -6,6 +6,7 @@
 // overlays on top, swaps when the clock says so and reports each swap back.
 #include "media/src/composition_gate.h"
 #include "media/src/frame_buffer_layer.h"
+#include "media/src/framebuffer_pixmap.h"
 #include "media/src/media_types.h"
 #include "media/src/output_mask.h"
 #include "media/src/pixmap_output.h"
@@ -25,7 +26,7 @@ class Thumbnail;
 
 class QOpenGLFramebufferObject;
 
-class VideoWindow : public QWindow, public RenderTarget, public EnableableFlag, public PixmapUser {
+class VideoWindow : public QWindow, public RenderTarget, public PixmapUser, public PixmapImageSource, public EnableableFlag {
     Q_OBJECT
 public:
     // A split output drives two projectors side by side, each from one half of the window.
@@ -80,6 +81,9 @@ public:
     // While on, each pixel-map area of the output shows the picture at its fixtures' resolution.
     Enableable& pixmapViewSwitch() { return pixmap_view_; }
     void setPixmaps(const std::vector<Pixmap>& pixmaps) override;
+    // The picture of the framebuffer pixmap of that area and fixture size; null when none matches.
+    QImage pixmapImage(const Pixmap& p) override;
+    const std::vector<std::shared_ptr<FramebufferPixmap>>& framebufferPixmaps() const { return pixmaps_; }
 
     void begin() override { beginFrame(); }
     void end() override { endFrame(); }
@@ -126,7 +130,7 @@ private:
     bool layersDrawStraightIntoOutput() const;
     void renderThumbnails(SequenceNumber sequence);
     bool hasThumbnails() const;
-    void showPixmapView();
+    void renderPixmaps(SequenceNumber sequence);
     void showSplitOutput(SequenceNumber sequence);
     // Whether anything drawn moves by itself, so every frame is composed.
     bool live(const std::vector<RenderTarget*>& extra) const;
@@ -158,9 +162,8 @@ private:
     std::shared_ptr<FrameBufferLayer> output_layer_;
     std::shared_ptr<FrameBufferLayer> layers_;
     EnableableFlag pixmap_view_;
-    std::vector<PixmapArea> pixmap_areas_;
-    // One frame buffer of each area's fixture size, made at the first view.
-    std::vector<std::unique_ptr<QOpenGLFramebufferObject>> pixmap_buffers_;
+    // One per pixel-map area, each rendering the layers' picture at its fixture's resolution.
+    std::vector<std::shared_ptr<FramebufferPixmap>> pixmaps_;
     std::function<std::vector<RenderTarget*>()> extra_targets_;
     std::vector<Renderable*> overlays_;
     CompositionGate gate_;

@@ -4,6 +4,7 @@
 #include "core/services/data_paths.h"
 #include "media/src/buffered_thumbnail.h"
 #include "media/src/composed_frame_source.h"
+#include "media/src/framebuffer_pixmap.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/thumbnail.h"
@@ -406,4 +407,49 @@ TEST(VideoWindow, ASplitOutputDrawsEachHalfFromItsOwnPartOfThePicture) {
     EXPECT_LT(left[2], 40);
     EXPECT_GT(left[1], 100) << "stripe 2 is lit on the left half";
     EXPECT_GT(right[2], 150);
+}
+
+// The pixel-map output's pictures come from the window's framebuffer pixmaps: the right half of
+// the output as a fixture of 4 x 1 pixels gives the right four stripes, one each.
+TEST(VideoWindow, APixmapsPictureIsItsAreaAtTheFixturesResolution) {
+    struct Restore {
+        ~Restore() { gl_environment().render->makeCurrent(); }
+    } restore;
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    QString error;
+    ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+    window.addLayer(std::make_shared<StripesLayer>());
+    window.connectOutput();
+    const Pixmap right("right", 0.5f, 0.0f, 0.5f, 1.0f, 4, 1, 0, 0);
+    window.setPixmaps({right});
+    ASSERT_EQ(window.framebufferPixmaps().size(), 1u);
+    EXPECT_STREQ(window.framebufferPixmaps()[0]->context().name, "0.50,0.00:0.50x1.00");
+    window.renderLayers(1);
+    QCoreApplication::processEvents();
+    const QImage picture = window.pixmapImage(right);
+    const QImage whole = composed_output_picture(&window);
+    ASSERT_EQ(picture.size(), QSize(4, 1));
+    constexpr QRgb rgb = 0xffffff;
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(picture.pixel(x, 0) & rgb, whole.pixel(32 + x * 8 + 4, 24) & rgb) << x;
+    // Another fixture size or area has no picture.
+    EXPECT_TRUE(window.pixmapImage(Pixmap("other", 0.5f, 0.0f, 0.5f, 1.0f, 2, 1, 0, 0)).isNull());
+    EXPECT_TRUE(window.pixmapImage(Pixmap("other", 0.25f, 0.0f, 0.5f, 1.0f, 4, 1, 0, 0)).isNull());
+}
+
+// A fixed picture of the pixel size stands in until the next begin; one of another size is refused.
+TEST(FramebufferPixmap, AFixedPictureStandsInForOneFrameOnly) {
+    MediaLogCapture log;
+    FramebufferPixmap pixmap(gl_environment().layer(9), 0, 0, 1, 1, 16, 8);
+    pixmap.createFramebuffer();
+    QPixmap wrong(8, 8), right(16, 8);
+    right.fill(Qt::red);
+    pixmap.setFixedPixmap(&wrong);
+    EXPECT_EQ(log.matching("Can't set fixed image: wrong size (image=8x8, pixmap=16x8").size(), 1u);
+    pixmap.setFixedPixmap(&right);
+    EXPECT_EQ(pixmap.image().pixel(3, 3), QColor(Qt::red).rgb());
+    pixmap.begin();
+    pixmap.end();
+    EXPECT_NE(pixmap.image().pixel(3, 3), QColor(Qt::red).rgb());
+    EXPECT_EQ(pixmap.image().size(), QSize(16, 8));
 }
