@@ -129,12 +129,7 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
                                ? library_->mediaFilePath(uint32_t(p.mask.folder.value()), uint32_t(p.mask.file.value()))
                                : QString());
         if (p.mask.invert.changed()) mask->setInvert(p.mask.invert.value());
-        if (p.mask.mirror.changed()) {
-            QMatrix4x4 m;
-            if (p.mask.mirror.value() & 1) m.scale(-1, 1, 1);
-            if (p.mask.mirror.value() & 2) m.scale(1, -1, 1);
-            mask->setPlacementMatrix(m);
-        }
+        if (p.mask.mirror.changed()) mask->placement().setMirror(unsigned(p.mask.mirror.value()));
     }
     if (p.audioVolume.changed()) window_->setVolume(p.audioVolume.value());
     if (p.physical.changed())
