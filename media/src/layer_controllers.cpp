@@ -89,7 +89,7 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
 }
 
 OutputLayerController::OutputLayerController(VideoWindow* window, const medialib::MediaLibrary* library)
-    : window_(window), library_(library), placement_(MediaPlacement::SCREEN, no_layer) {}
+    : window_(window), library_(library) {}
 
 void OutputLayerController::decode(const IDMXValue::channel* block) {
     OutputLayerPersonality& p = personality_;
@@ -114,9 +114,10 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
         if (!outdated) warned_ = false;
     }
     const PositionGroup& pos = p.position;
-    placement_.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value());
-    placement_.setMirror(pos.mirror.value());
-    window_->setScreenMatrix(placement_.matrix());
+    MediaPlacement& placement = window_->placement();
+    placement.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value());
+    placement.setMirror(pos.mirror.value());
+    window_->setScreenMatrix(placement.matrix());
     if (p.intensity.changed()) window_->setOutputIntensity(p.intensity.value());
     if (p.colour.changed()) {
         const ColourEffectGroup& c = p.colour;

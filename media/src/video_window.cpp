@@ -538,5 +538,7 @@ void VideoWindow::updateSize() {
         output_layer_->resize(size.width(), size.height());
     }
     if (isExposed()) requestUpdate();
+    placement_.setScreenSize(QWindow::size());
+    screen_matrix_ = placement_.matrix();
     emit outputResized(QWindow::size());
 }

@@ -6,6 +6,7 @@
 // overlays on top, swaps when the clock says so and reports each swap back.
 #include "media/src/composition_gate.h"
 #include "media/src/frame_buffer_layer.h"
+#include "media/src/media_placement.h"
 #include "media/src/framebuffer_pixmap.h"
 #include "media/src/media_types.h"
 #include "media/src/output_mask.h"
@@ -58,6 +59,9 @@ public:
     bool projectorBlendOn() const { return projector_blend_on_; }
     float projectorBlendAmount() const { return projector_blend_amount_; }
     void setScreenMatrix(const QMatrix4x4& m) { screen_matrix_ = m; }
+    const QMatrix4x4& screenMatrix() const { return screen_matrix_; }
+    // The output's placement (position, scale, rotation, mirror), written by the output controller.
+    MediaPlacement& placement() { return placement_; }
     // A snapshot: the next composed frame goes to outputName in the data folder, the whole
     // output's first thumbnail's next picture to thumbnailName there (none when it is empty).
     void saveOutput(const QString& outputName, const QString& thumbnailName);
@@ -161,6 +165,7 @@ private:
     std::shared_ptr<Mask> mask_;
     std::shared_ptr<FrameBufferLayer> output_layer_;
     std::shared_ptr<FrameBufferLayer> layers_;
+    MediaPlacement placement_{MediaPlacement::SCREEN, no_layer};
     EnableableFlag pixmap_view_;
     // One per pixel-map area, each rendering the layers' picture at its fixture's resolution.
     std::vector<std::shared_ptr<FramebufferPixmap>> pixmaps_;
