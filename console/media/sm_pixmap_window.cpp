@@ -16,7 +16,7 @@ const GLfloat quad[8] = {-1, -1, -1, 1, 1, -1, 1, 1};
 
 }  // namespace
 
-SmPixmapPreviewTarget::SmPixmapPreviewTarget() { context_.name = "preview"; }
+SmPixmapPreviewTarget::SmPixmapPreviewTarget() { context_.assignNamed(context_, "preview"); }
 
 SmPixmapPreviewTarget::~SmPixmapPreviewTarget() {
     // The quad's objects belong to the widget's context, which its owner makes current.

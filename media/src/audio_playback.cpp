@@ -15,9 +15,7 @@ AudioPlayback::AudioPlayback(int device)
     : id_(next_player_id.fetch_add(1)), thread_name_("pb_" + std::to_string(id_)),
       thread_name_q_(QString::fromStdString(thread_name_)), context_name_("play_" + std::to_string(id_)),
       stream_(nullptr), worker_(thread_name_.c_str()) {
-    LayerContext context;
-    context.index = 9999;
-    context.name = context_name_.c_str();
+    const LayerContext context(no_layer, context_name_.c_str());
     stream_ = new SimpleAudioStream(context, device);
     connect(stream_, &SimpleAudioStream::audioLevel, this, [this](float l, float r) { emit audioLevel(id_, l, r); },
             Qt::DirectConnection);

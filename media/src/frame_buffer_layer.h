@@ -22,6 +22,7 @@ public:
     void setColourFx(float red, float green, float blue, int fx, int p1, int p2, int p3);
     void setIntensity(float x);
     void setProjection(float proj) { proj_.f = proj; }
+    float projection() const { return proj_.f; }
     void setPhysicalFx(int fx, int p1, int p2, int p3);
     void advanceEffects() { physical_.advance(); }
     // Whether a physical effect moves the picture from frame to frame.

@@ -95,7 +95,7 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
 }
 
 OutputLayerController::OutputLayerController(VideoWindow* window, const medialib::MediaLibrary* library)
-    : window_(window), library_(library), placement_(MediaPlacement::SCREEN, no_layer) {}
+    : window_(window), library_(library) {}
 
 void OutputLayerController::decode(const IDMXValue::channel* block) {
     OutputLayerPersonality& p = personality_;
@@ -120,9 +120,10 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
         if (!outdated) warned_ = false;
     }
     const PositionGroup& pos = p.position;
-    placement_.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value());
-    placement_.setMirror(pos.mirror.value());
-    window_->setScreenMatrix(placement_.matrix());
+    MediaPlacement& placement = window_->placement();
+    placement.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value());
+    placement.setMirror(pos.mirror.value());
+    window_->setScreenMatrix(placement.matrix());
     if (p.intensity.changed()) window_->setOutputIntensity(p.intensity.value());
     if (p.colour.changed()) {
         const ColourEffectGroup& c = p.colour;
@@ -135,12 +136,7 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
                                ? library_->mediaFilePath(uint32_t(p.mask.folder.value()), uint32_t(p.mask.file.value()))
                                : QString());
         if (p.mask.invert.changed()) mask->setInvert(p.mask.invert.value());
-        if (p.mask.mirror.changed()) {
-            QMatrix4x4 m;
-            if (p.mask.mirror.value() & 1) m.scale(-1, 1, 1);
-            if (p.mask.mirror.value() & 2) m.scale(1, -1, 1);
-            mask->setPlacementMatrix(m);
-        }
+        if (p.mask.mirror.changed()) mask->placement().setMirror(unsigned(p.mask.mirror.value()));
     }
     if (p.audioVolume.changed()) window_->setVolume(p.audioVolume.value());
     if (p.physical.changed())

@@ -90,7 +90,6 @@ private:
     VideoWindow* window_;
     const medialib::MediaLibrary* library_;
     OutputLayerPersonality personality_;
-    MediaPlacement placement_;
     std::vector<Keystonable*> keystone_;
     bool warned_ = false;
 };

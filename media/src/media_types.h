@@ -17,18 +17,25 @@ constexpr LayerIndex no_layer = 9999;
 struct RenderContext;
 
 // Who a line of the log or a clock slot belongs to, and for drawing code the GL context it uses.
+// The letter follows the index; the name is at most 20 characters.
 struct LayerContext {
+    static constexpr int name_limit = 20;
     LayerIndex index = no_layer;
     char letter = '-';
-    const char* name = "";
+    char name[name_limit + 1] = {};
     std::shared_ptr<RenderContext> render;
 
-    // The same layer under another name (a literal that outlives the copy).
-    LayerContext named(const char* newName) const {
-        LayerContext c = *this;
-        c.name = newName;
-        return c;
-    }
+    LayerContext() = default;
+    LayerContext(LayerIndex index, std::shared_ptr<RenderContext> render);
+    LayerContext(LayerIndex index, const char* name);
+    // The letter is derived again from the index.
+    LayerContext(const LayerContext& other);
+    LayerContext& operator=(const LayerContext& other);
+    // This context becomes other's index, letter and render context under a name of its own.
+    LayerContext& assignNamed(const LayerContext& other, const char* newName);
+
+private:
+    void setName(const char* newName);
 };
 
 // Contexts travel with the layers' speed changes through queued signals.

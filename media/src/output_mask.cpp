@@ -28,7 +28,7 @@ void Mask::loadMask(const QString& path) {
     if (texture_) texture_->loadFromFile(path, false);
 }
 
-void Mask::render(const QMatrix4x4& matrix, SequenceNumber sequence) { Shader::render(matrix * placement_, sequence); }
+void Mask::render(const QMatrix4x4& matrix, SequenceNumber sequence) { Shader::render(matrix * placement_.matrix(), sequence); }
 
 void Mask::setUniforms() {
     vertical_flip_.apply();

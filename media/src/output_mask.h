@@ -2,6 +2,7 @@
 // A picture laid over what was drawn before it, through a placement: the output window's cut-out
 // mask (a black-and-white picture that blacks out parts of the output) and, as Overlay, pictures
 // painted by code such as the keystone error grid.
+#include "media/src/media_placement.h"
 #include "media/src/shader.h"
 #include "media/src/texture.h"
 
@@ -20,8 +21,8 @@ public:
     void loadMask(const QString& path);
     void setInvert(bool on) { invert_.i = on; }
     bool inverted() const { return invert_.i != 0; }
-    // Where the picture sits on the output; the identity covers the whole output.
-    void setPlacementMatrix(const QMatrix4x4& m) { placement_ = m; }
+    // Where the picture sits on the output; its defaults cover the whole output.
+    MediaPlacement& placement() { return placement_; }
     void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
     Texture& texture() { return *texture_; }
 
@@ -29,7 +30,7 @@ protected:
     void setUniforms() override;
     ShaderVariable in_position_, in_texture_, vertical_flip_, invert_;
     std::unique_ptr<Texture> texture_;
-    QMatrix4x4 placement_;
+    MediaPlacement placement_{MediaPlacement::SCREEN, no_layer};
 };
 
 class Overlay : public Mask {

@@ -306,33 +306,46 @@ void PixelLayer::ensureBlank() {
     if (upload_ != BLANK) showBlank();
 }
 
+// The upload step chosen for the picture's geometry and format.
 void PixelLayer::upload(const AVFrame& frame) {
     if (frame.linesize[0] == 0) return;
-    const PlaneView y = planeView(frame, 0, height_);
-    y_flip_.i = y.bottomUp;
     switch (upload_) {
-    case YUV: {
-        if (!frame.data[1] || !frame.data[2] || frame.linesize[1] == 0 || frame.linesize[2] == 0) return;
-        const PlaneView u = planeView(frame, 1, chroma_height_), v = planeView(frame, 2, chroma_height_);
-        u_flip_.i = u.bottomUp;
-        v_flip_.i = v.bottomUp;
-        planes_[0]->upload(y.data, y.stride);
-        planes_[1]->upload(u.data, u.stride);
-        planes_[2]->upload(v.data, v.stride);
-        break;
-    }
-    case RGB: planes_[0]->upload(y.data, y.stride); break;
-    case PALETTE: {
-        if (!frame.data[1]) return;
-        const auto* palette = reinterpret_cast<const uint32_t*>(frame.data[1]);
-        for (int row = 0; row < height_; ++row) {
-            const uint8_t* index = y.data + ptrdiff_t(row) * y.stride;
-            uint32_t* out = palette_pixels_.data() + size_t(row) * width_;
-            for (int x = 0; x < width_; ++x) out[x] = palette[index[x]];
-        }
-        planes_[0]->upload(palette_pixels_.data());
-        break;
-    }
+    case YUV: uploadYuv(frame); break;
+    case RGB: uploadRgb(frame); break;
+    case PALETTE: uploadPalette(frame); break;
     default: break;
     }
+}
+
+void PixelLayer::uploadYuv(const AVFrame& frame) {
+    if (!frame.data[0] || !frame.data[1] || !frame.data[2] || frame.linesize[1] == 0 || frame.linesize[2] == 0) return;
+    const PlaneView y = planeView(frame, 0, height_);
+    const PlaneView u = planeView(frame, 1, chroma_height_), v = planeView(frame, 2, chroma_height_);
+    y_flip_.i = y.bottomUp;
+    u_flip_.i = u.bottomUp;
+    v_flip_.i = v.bottomUp;
+    planes_[0]->upload(y.data, y.stride);
+    planes_[1]->upload(u.data, u.stride);
+    planes_[2]->upload(v.data, v.stride);
+}
+
+void PixelLayer::uploadRgb(const AVFrame& frame) {
+    if (!frame.data[0]) return;
+    const PlaneView y = planeView(frame, 0, height_);
+    y_flip_.i = y.bottomUp;
+    planes_[0]->upload(y.data, y.stride);
+}
+
+// Each index byte becomes the 32-bit palette entry it selects (plane 1 holds 256 of them).
+void PixelLayer::uploadPalette(const AVFrame& frame) {
+    if (!frame.data[0] || !frame.data[1]) return;
+    const PlaneView y = planeView(frame, 0, height_);
+    y_flip_.i = y.bottomUp;
+    const auto* palette = reinterpret_cast<const uint32_t*>(frame.data[1]);
+    for (int row = 0; row < height_; ++row) {
+        const uint8_t* index = y.data + ptrdiff_t(row) * y.stride;
+        uint32_t* out = palette_pixels_.data() + size_t(row) * width_;
+        for (int x = 0; x < width_; ++x) out[x] = palette[index[x]];
+    }
+    planes_[0]->upload(palette_pixels_.data());
 }

@@ -89,6 +89,9 @@ private:
     void ensureBlank();
     PlaneView planeView(const AVFrame& frame, int n, int rows) const;
     void upload(const AVFrame& frame);
+    void uploadYuv(const AVFrame& frame);
+    void uploadRgb(const AVFrame& frame);
+    void uploadPalette(const AVFrame& frame);
     // The uniforms every program of the layer sets.
     std::vector<const ShaderVariable*> uniforms() const;
     bool plainNow() const;

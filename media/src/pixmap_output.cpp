@@ -17,28 +17,6 @@ constexpr uint32_t highest_port_address = 32767;
 
 QString float_text(float x) { return QString::number(double(x), 'g', 6); }
 
-// One value against its bounds; false, with the E line, when outside.
-bool check_half_open_above(const QString& name, const char* label, float x, float lower, float upper) {
-    if (x >= lower && x < upper) return true;
-    media_log(LogCategory::E, "%s", qPrintable(QString("%1: %2 %3 outside the valid range %4 <= x < %5")
-                                                   .arg(name, label, float_text(x), float_text(lower), float_text(upper))));
-    return false;
-}
-
-bool check_half_open_below(const QString& name, const char* label, float x, float lower, float upper) {
-    if (x > lower && x <= upper) return true;
-    media_log(LogCategory::E, "%s", qPrintable(QString("%1: %2 %3 outside the valid range %4 < x <= %5")
-                                                   .arg(name, label, float_text(x), float_text(lower), float_text(upper))));
-    return false;
-}
-
-bool check_closed(const QString& name, const char* label, uint64_t x, uint64_t lower, uint64_t upper) {
-    if (x >= lower && x <= upper) return true;
-    media_log(LogCategory::E, "%s", qPrintable(QString("%1: %2 %3 outside the valid range %4 <= x <= %5")
-                                                   .arg(name, label).arg(x).arg(lower).arg(upper)));
-    return false;
-}
-
 // The most pixels a fixture starting at this universe and channel holds before the port
 // addresses run out.
 uint64_t pixel_capacity(uint32_t universe, uint32_t offset) {
@@ -63,6 +41,39 @@ float float_field(const QString& text) {
 
 }  // namespace
 
+RangedValue::RangedValue(const char* label, float value, float lower, float upper, Rule rule)
+    : label_(label), rule_(rule), value_f_(value), lower_f_(lower), upper_f_(upper) {}
+
+RangedValue::RangedValue(const char* label, uint64_t value, uint64_t lower, uint64_t upper)
+    : label_(label), rule_(CLOSED), value_u_(value), lower_u_(lower), upper_u_(upper) {}
+
+// A value that is not a number fails both float rules.
+bool RangedValue::accepted() const {
+    switch (rule_) {
+    case HALF_OPEN_ABOVE: return value_f_ >= lower_f_ && value_f_ < upper_f_;
+    case HALF_OPEN_BELOW: return value_f_ > lower_f_ && value_f_ <= upper_f_;
+    case CLOSED: return value_u_ >= lower_u_ && value_u_ <= upper_u_;
+    }
+    return false;
+}
+
+QString RangedValue::rangeText() const {
+    switch (rule_) {
+    case HALF_OPEN_ABOVE: return QString("%1 <= x < %2").arg(float_text(lower_f_), float_text(upper_f_));
+    case HALF_OPEN_BELOW: return QString("%1 < x <= %2").arg(float_text(lower_f_), float_text(upper_f_));
+    case CLOSED: return QString("%1 <= x <= %2").arg(lower_u_).arg(upper_u_);
+    }
+    return {};
+}
+
+bool RangedValue::check(const QString& name) const {
+    if (accepted()) return true;
+    const QString value = rule_ == CLOSED ? QString::number(value_u_) : float_text(value_f_);
+    media_log(LogCategory::E, "%s",
+              qPrintable(QString("%1: %2 %3 outside the valid range %4").arg(name, label_, value, rangeText())));
+    return false;
+}
+
 QRect PixmapArea::pixelRect(int w, int h) const {
     return QRect(round_half_up(float(w) * float(left)), round_half_up(float(h) * float(top)),
                  round_half_up(float(w) * float(width)), round_half_up(float(h) * float(height)));
@@ -77,17 +88,18 @@ QRect flip_rect_vertically(const QRect& rect, int frame_height) {
 
 Pixmap::Pixmap(const QString& name, float left, float top, float width, float height, uint32_t fixture_width,
                uint32_t fixture_height, uint32_t universe_, uint32_t offset) {
-    bool ok = check_half_open_above(name, "pixmap left side", left, 0, 1);
-    ok = check_half_open_above(name, "pixmap top side", top, 0, 1) && ok;
-    ok = check_half_open_below(name, "pixmap width", width, 0, 1) && ok;
-    ok = check_half_open_below(name, "pixmap height", height, 0, 1) && ok;
-    ok = check_closed(name, "pixmap fixture width", fixture_width, 1, 4294967295u) && ok;
-    ok = check_closed(name, "pixmap fixture height", fixture_height, 1, 4294967295u) && ok;
-    ok = check_closed(name, "universe", universe_, 0, 10000) && ok;
-    ok = check_closed(name, "channel offset", offset, 0, 510) && ok;
+    using R = RangedValue;
+    bool ok = R("pixmap left side", left, 0, 1, R::HALF_OPEN_ABOVE).check(name);
+    ok = R("pixmap top side", top, 0, 1, R::HALF_OPEN_ABOVE).check(name) && ok;
+    ok = R("pixmap width", width, 0, 1, R::HALF_OPEN_BELOW).check(name) && ok;
+    ok = R("pixmap height", height, 0, 1, R::HALF_OPEN_BELOW).check(name) && ok;
+    ok = R("pixmap fixture width", uint64_t(fixture_width), 1, 4294967295u).check(name) && ok;
+    ok = R("pixmap fixture height", uint64_t(fixture_height), 1, 4294967295u).check(name) && ok;
+    ok = R("universe", uint64_t(universe_), 0, 10000).check(name) && ok;
+    ok = R("channel offset", uint64_t(offset), 0, 510).check(name) && ok;
     if (ok)
-        ok = check_closed(name, "pixmap fixture size", uint64_t(fixture_width) * fixture_height, 1,
-                          pixel_capacity(universe_, offset));
+        ok = R("pixmap fixture size", uint64_t(fixture_width) * fixture_height, 1, pixel_capacity(universe_, offset))
+                 .check(name);
     if (!ok) return;
     area = PixmapArea{fixture_width, fixture_height, double(left), double(top), double(width), double(height)};
     universe = universe_;

@@ -25,6 +25,24 @@ QRect flip_rect_vertically(const QRect& rect, int frame_height);
 
 constexpr uint32_t invalid_pixmap_universe = 4294967295u;
 
+// One value of a pixmap entry against its bounds, with the range text its message gives.
+class RangedValue {
+public:
+    enum Rule { HALF_OPEN_ABOVE, HALF_OPEN_BELOW, CLOSED };   // l <= x < u, l < x <= u, l <= x <= u
+    RangedValue(const char* label, float value, float lower, float upper, Rule rule);
+    RangedValue(const char* label, uint64_t value, uint64_t lower, uint64_t upper);
+    bool accepted() const;
+    QString rangeText() const;
+    // True when accepted; otherwise logs "<name>: <label> <value> outside the valid range <range>".
+    bool check(const QString& name) const;
+
+private:
+    const char* label_;
+    Rule rule_;
+    float value_f_ = 0, lower_f_ = 0, upper_f_ = 0;
+    uint64_t value_u_ = 0, lower_u_ = 0, upper_u_ = 0;
+};
+
 struct Pixmap {
     PixmapArea area;
     uint32_t universe = invalid_pixmap_universe;

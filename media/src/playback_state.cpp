@@ -141,7 +141,7 @@ Playback::Playback(Enableable* enableable, const LayerContext& context, MediaDec
     qRegisterMetaType<LayerContext>("LayerContext");
     qRegisterMetaType<FrameNumber>("FrameNumber");
     qRegisterMetaType<Frame>("Frame");
-    context_.name = "playback";
+    context_.assignNamed(context_, "playback");
     const uint32_t count = decoder->isOpen() ? uint32_t(std::clamp<int64_t>(decoder->frameCount(), 0, UINT32_MAX)) : 0;
     stepper_.init(count, mode, start, end, speed);
 }

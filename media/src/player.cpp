@@ -96,7 +96,6 @@ struct Player::Engine {
     QTimer hud_refresh;
     std::unique_ptr<DMXDecoder> decoder;
     std::unique_ptr<WorkerObject> dmx_thread;
-    std::unique_ptr<ComposedFrameSource> pixmap_source;
     std::unique_ptr<PixmapOutput> pixmaps;
     QTimer frame_rate;
     QTimer date_stamp;
@@ -283,16 +282,16 @@ bool Player::setUp() {
     e.window->outputLayer()->setVertexMesh(e.keystone.mesh());
     LayerContext overlay = media_layer_context(9);
     overlay.render = e.window->context().render;
-    e.keystone_errors = std::make_shared<KeystoneErrorGrid>(overlay.named("keystone"));
+    e.keystone_errors = std::make_shared<KeystoneErrorGrid>(LayerContext().assignNamed(overlay, "keystone"));
     e.keystone_errors->setSize(QSize(1024, 1024));
     e.window->addOverlay(e.keystone_errors.get());
     // The HUD's grid and panel follow the keystone correction with the picture.
-    e.hud_grid = std::make_shared<HUDGrid>(overlay.named("grid"));
+    e.hud_grid = std::make_shared<HUDGrid>(LayerContext().assignNamed(overlay, "grid"));
     e.hud_grid->setSize(QSize(512, 512));
     e.hud_grid->setVertexMesh(e.keystone.mesh());
     e.keystone.addUser(e.hud_grid.get());
     e.window->addOverlay(e.hud_grid.get());
-    e.hud_layer = std::make_shared<HUDLayer>(overlay.named("hud"));
+    e.hud_layer = std::make_shared<HUDLayer>(LayerContext().assignNamed(overlay, "hud"));
     e.hud_layer->setSize(QSize(1024, 768));
     e.hud_layer->setVertexMesh(e.keystone.mesh());
     e.keystone.addUser(e.hud_layer.get());
@@ -336,7 +335,7 @@ bool Player::setUp() {
         thumbnail->setFrameRate(5);
         thumbnail->delayFirst(20 * i);
         connect(thumbnail.get(), &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
-        e.window->addThumbnail(thumbnail.get());
+        e.window->addThumbnailer(thumbnail.get());
         layer->setThumbnailTarget(thumbnail.get());
         e.thumbnails.push_back(std::move(thumbnail));
     }
@@ -364,7 +363,7 @@ bool Player::setUp() {
         thumbnail->setFrameRate(5);
         thumbnail->delayFirst(20 * index);
         connect(thumbnail, &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
-        e.window->addThumbnail(thumbnail);
+        e.window->addThumbnailer(thumbnail);
         e.thumbnails.emplace_back(thumbnail);
     }
     // Consoles browsing over MSEX see each layer's thumbnail and the output: the composed frame on
@@ -435,6 +434,7 @@ bool Player::setUp() {
         const int frames = engine_->window->takeFrameCount();
         if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Output %d frames a second", frames);
         engine_->hud_layer->setClock(QTime::currentTime().toString("hh:mm:ss"), frames);
+        emit engine_->window->frameRate(frames);
     });
     logAudioOutput();
     connect(&configuration_, &Configuration::audioDeviceChanged, this, &Player::logAudioOutput);
@@ -554,12 +554,10 @@ void Player::start() {
 // the tick reaches the GUI thread, where the output window's context lives.
 void Player::setUpPixelMapOutput() {
     Engine& e = *engine_;
-    e.pixmap_source = std::make_unique<ComposedFrameSource>(e.window.get());
     e.pixmaps = std::make_unique<PixmapOutput>();
-    e.pixmaps->setImageSource(e.pixmap_source.get());
+    e.pixmaps->setImageSource(e.window.get());
     connect(&e.timing.engine(), &::Engine::readDmx, this, [this] {
         if (!engine_ || !engine_->pixmaps || engine_->pixmaps->layout().pixmaps.empty()) return;
-        engine_->pixmap_source->refresh();
         engine_->pixmaps->sendFrame();
     });
 }
@@ -754,13 +752,12 @@ void Player::stop() {
     }
     if (e.window) e.window->makeCurrent();
     e.pixmaps.reset();
-    e.pixmap_source.reset();
     e.decoder.reset();
     // The MSEX answers read the window's pictures: they end before it.
     MSEXServer::clearThumbnails();
     for (auto* list : {&e.thumbnails, &e.made_thumbnails})
         for (auto& t : *list)
-            if (e.window) e.window->removeThumbnail(t.get());
+            if (e.window) e.window->removeThumbnailer(t.get());
     if (e.window) e.window->makeCurrent();
     for (auto& layer : e.layers) layer->setThumbnailTarget(nullptr);
     e.thumbnails.clear();
@@ -793,7 +790,7 @@ Thumbnail* Player::createThumbnail(int width, int height, int frameRate) {
     whole.render = e.window->context().render;
     auto thumbnail = std::make_unique<Thumbnail>(whole, width, height, e.window.get(), e.output_copy.get());
     thumbnail->setFrameRate(unsigned(std::max(frameRate, 0)));
-    e.window->addThumbnail(thumbnail.get());
+    e.window->addThumbnailer(thumbnail.get());
     e.made_thumbnails.push_back(std::move(thumbnail));
     return e.made_thumbnails.back().get();
 }
@@ -804,7 +801,7 @@ void Player::removeThumbnail(Thumbnail* thumbnail) {
         const auto it = std::find_if(list.begin(), list.end(), [thumbnail](const auto& t) { return t.get() == thumbnail; });
         if (it != list.end()) {
             if (engine_->window) {
-                engine_->window->removeThumbnail(thumbnail);
+                engine_->window->removeThumbnailer(thumbnail);
                 engine_->window->makeCurrent();
             }
             list.erase(it);

@@ -98,6 +98,99 @@ void ScrollAxis::toStart() {
     progress = 0;
 }
 
+namespace {
+
+class NoneScroll : public ScrollStrategy {
+public:
+    using ScrollStrategy::ScrollStrategy;
+    void setExtent(double x, double y) override {
+        x_->setRun(0, float(x));
+        y_->setRun(0, float(y));
+    }
+    void setSpeed(float) override { x_->speed = y_->speed = 0; }
+};
+
+// Left, Right, Up and Down: one axis runs its run, forwards or backwards.
+class LineScroll : public ScrollStrategy {
+public:
+    LineScroll(ScrollAxis* x, ScrollAxis* y, bool vertical, bool backwards)
+        : ScrollStrategy(x, y), axis_(vertical ? y : x), other_(vertical ? x : y), backwards_(backwards) {}
+    void setExtent(double x, double y) override {
+        const float e = float(axis_ == x_ ? x : y);
+        if (backwards_) axis_->setRun(e, 0);
+        else axis_->setRun(0, e);
+    }
+    void setSpeed(float s) override {
+        axis_->speed = backwards_ ? -s : s;
+        other_->speed = 0;
+    }
+    void restart() override { axis_->toStart(); }
+    bool needsRestart() const override { return axis_->atEnd(); }
+
+private:
+    ScrollAxis* axis_;
+    ScrollAxis* other_;
+    bool backwards_;
+};
+
+// Chr/Line: eased moves to the requested targets.
+class TargetScroll : public ScrollStrategy {
+public:
+    using ScrollStrategy::ScrollStrategy;
+    void setSpeeds(float a, float b) override {
+        x_->speed = a;
+        y_->speed = b;
+    }
+    void moveTo(float x, float y) override {
+        x_->setRun(x_->position, x);
+        y_->setRun(y_->position, y);
+        moving_ = true;
+    }
+    void restart() override { moving_ = false; }
+    bool needsRestart() const override { return moving_; }
+    bool restartsItself() const override { return true; }
+
+private:
+    bool moving_ = false;
+};
+
+class TopLeftScroll : public ScrollStrategy {
+public:
+    using ScrollStrategy::ScrollStrategy;
+    void setExtent(double x, double y) override {
+        x_->setRun(0, float(x));
+        y_->setRun(0, float(y));
+        x_->toStart();
+        y_->toStart();
+    }
+    void setSpeed(float) override { x_->speed = y_->speed = 0; }
+};
+
+// Both axes run and wrap around; a negative extent runs backwards.
+class DiagonalScroll : public ScrollStrategy {
+public:
+    DiagonalScroll(ScrollAxis* x, ScrollAxis* y) : ScrollStrategy(x, y) { x_->wraps = y_->wraps = true; }
+    ~DiagonalScroll() override { x_->wraps = y_->wraps = false; }
+    void setExtent(double x, double y) override {
+        for (auto [axis, e] : {std::pair{x_, float(x)}, std::pair{y_, float(y)}}) {
+            if (e >= 0) axis->setRun(0, e);
+            else axis->setRun(-e, 0);
+        }
+    }
+    void setSpeeds(float a, float b) override {
+        x_->speed = a;
+        y_->speed = b;
+    }
+    void restart() override {
+        if (x_->atEnd()) x_->toStart();
+        if (y_->atEnd()) y_->toStart();
+    }
+    bool needsRestart() const override { return x_->atEnd() || y_->atEnd(); }
+    bool restartsItself() const override { return true; }
+};
+
+}  // namespace
+
 Scroller::Scroller(TimeSource* time) : time_(time ? time : &own_time_) { setSpeedAndDirection(0.0f, 0); }
 
 void Scroller::setSpeedAndDirection(float speed, int direction) {
@@ -117,7 +210,7 @@ void Scroller::setSpeedAndDirection(float speed, int direction) {
     }
     speed_ = speed;
     if (direction != direction_) changeDirection(direction);
-    strategySetSpeed(speed);
+    strategy_->setSpeed(speed);
 }
 
 void Scroller::setSpeedAndDirection(float speedX, float speedY, int direction) {
@@ -129,34 +222,34 @@ void Scroller::setSpeedAndDirection(float speedX, float speedY, int direction) {
                scroll_direction_name(direction_), scroll_direction_name(requested_direction_));
     extent_x_ = speedX < 0 ? -1.0 : 1.0;
     extent_y_ = speedY < 0 ? -1.0 : 1.0;
-    if (direction == direction_) strategySetExtent(extent_x_, extent_y_);
+    if (direction == direction_) strategy_->setExtent(extent_x_, extent_y_);
     else changeDirection(direction);
-    strategySetSpeeds(speedX, speedY);
+    strategy_->setSpeeds(speedX, speedY);
 }
 
 void Scroller::changeDirection(int direction) {
     direction_ = direction;
     scroll_log(LogCategory::T, "Scroller::changeDirection() dir=%s trueDir=%s", scroll_direction_name(direction),
                scroll_direction_name(requested_direction_));
+    // The old motion goes first: a diagonal one clears the axes' wrapping as it goes.
+    strategy_.reset();
     switch (direction) {
-    case SCROLL_NONE: kind_ = NONE_KIND; break;
-    case SCROLL_LEFT: kind_ = LEFT_KIND; break;
-    case SCROLL_RIGHT: kind_ = RIGHT_KIND; break;
-    case SCROLL_UP: kind_ = UP_KIND; break;
-    case SCROLL_DOWN: kind_ = DOWN_KIND; break;
-    case SCROLL_TO_TARGET: kind_ = TARGET_KIND; break;
-    case SCROLL_TOP_LEFT: kind_ = TOP_LEFT_KIND; break;
-    case SCROLL_DIAGONAL: kind_ = DIAGONAL_KIND; break;
+    case SCROLL_NONE: strategy_ = std::make_unique<NoneScroll>(&x_, &y_); break;
+    case SCROLL_LEFT: strategy_ = std::make_unique<LineScroll>(&x_, &y_, false, false); break;
+    case SCROLL_RIGHT: strategy_ = std::make_unique<LineScroll>(&x_, &y_, false, true); break;
+    case SCROLL_UP: strategy_ = std::make_unique<LineScroll>(&x_, &y_, true, false); break;
+    case SCROLL_DOWN: strategy_ = std::make_unique<LineScroll>(&x_, &y_, true, true); break;
+    case SCROLL_TO_TARGET: strategy_ = std::make_unique<TargetScroll>(&x_, &y_); break;
+    case SCROLL_TOP_LEFT: strategy_ = std::make_unique<TopLeftScroll>(&x_, &y_); break;
+    case SCROLL_DIAGONAL: strategy_ = std::make_unique<DiagonalScroll>(&x_, &y_); break;
     default:
         scroll_log(LogCategory::D, "Unknown scroll direction %d", direction);
-        kind_ = NONE_KIND;
+        strategy_ = std::make_unique<NoneScroll>(&x_, &y_);
         break;
     }
-    moving_ = false;
-    x_.curve = y_.curve = kind_ == TARGET_KIND ? &sine_curve : &linear_curve;
-    x_.wraps = y_.wraps = kind_ == DIAGONAL_KIND;
-    if (kind_ == TARGET_KIND) scrollTo(target_x_, target_y_, target_seconds_);
-    strategySetExtent(extent_x_, extent_y_);
+    x_.curve = y_.curve = direction == SCROLL_TO_TARGET ? &sine_curve : &linear_curve;
+    if (direction == SCROLL_TO_TARGET) scrollTo(target_x_, target_y_, target_seconds_);
+    strategy_->setExtent(extent_x_, extent_y_);
 }
 
 void Scroller::setScrollExtent(double x, double y) {
@@ -164,7 +257,7 @@ void Scroller::setScrollExtent(double x, double y) {
     extent_x_ = x;
     extent_y_ = y;
     scroll_log(LogCategory::T, "scrollExtent = %fx%f", x, y);
-    strategySetExtent(x, y);
+    strategy_->setExtent(x, y);
 }
 
 void Scroller::scrollTo(float x, float y, float seconds) {
@@ -172,20 +265,19 @@ void Scroller::scrollTo(float x, float y, float seconds) {
     target_x_ = x;
     target_y_ = y;
     target_seconds_ = seconds;
-    strategyMoveTo(x, y);
+    strategy_->moveTo(x, y);
     const float dx = x - x_.position;
     const float dy = y - y_.position;
-    if (seconds != 0) strategySetSpeeds(dx / seconds, dy / seconds);
-    else strategySetSpeeds(dx * 9999, dy * 9999);
+    if (seconds != 0) strategy_->setSpeeds(dx / seconds, dy / seconds);
+    else strategy_->setSpeeds(dx * 9999, dy * 9999);
 }
 
 std::pair<double, double> Scroller::update() {
-    if (strategyNeedsRestart()) restart();
+    if (strategy_->needsRestart()) restart();
     const TimeSource::TimeMs now = clock_started_ ? time_->timeMs() - clock_start_ : 0;
     const float seconds = float(now - last_reading_) / 1000.0f;
     last_reading_ = now;
-    x_.advance(seconds);
-    y_.advance(seconds);
+    strategy_->advance(seconds);
     position_x_ = x_.position;
     position_y_ = y_.position;
     return {position_x_, position_y_};
@@ -195,7 +287,7 @@ void Scroller::restart() {
     clock_started_ = true;
     clock_start_ = time_->timeMs();
     last_reading_ = 0;
-    if (!strategyRestartsItself()) {
+    if (!strategy_->restartsItself()) {
         if (loop_mode_ == 2) {
             reversed_ = !reversed_;
             scroll_log(LogCategory::T, "Scroller::restart() BOUNCE rev=%s", reversed_ ? "true" : "false");
@@ -209,7 +301,7 @@ void Scroller::restart() {
         }
         scroll_log(LogCategory::T, "Scroller::restart() LOOP");
     }
-    strategyRestart();
+    strategy_->restart();
 }
 
 void Scroller::setLoopMode(int mode) {
@@ -224,82 +316,3 @@ void Scroller::setLoopMode(int mode) {
     if (old == 1) setSpeedAndDirection(requested_speed_, requested_direction_);
 }
 
-void Scroller::strategySetExtent(double x, double y) {
-    const float fx = float(x), fy = float(y);
-    switch (kind_) {
-    case NONE_KIND:
-        x_.setRun(0, fx);
-        y_.setRun(0, fy);
-        break;
-    case LEFT_KIND: x_.setRun(0, fx); break;
-    case RIGHT_KIND: x_.setRun(fx, 0); break;
-    case UP_KIND: y_.setRun(0, fy); break;
-    case DOWN_KIND: y_.setRun(fy, 0); break;
-    case TARGET_KIND: break;
-    case TOP_LEFT_KIND:
-        x_.setRun(0, fx);
-        y_.setRun(0, fy);
-        x_.toStart();
-        y_.toStart();
-        break;
-    case DIAGONAL_KIND:
-        if (fx >= 0) x_.setRun(0, fx);
-        else x_.setRun(-fx, 0);
-        if (fy >= 0) y_.setRun(0, fy);
-        else y_.setRun(-fy, 0);
-        break;
-    }
-}
-
-void Scroller::strategySetSpeed(float s) {
-    switch (kind_) {
-    case NONE_KIND:
-    case TOP_LEFT_KIND: x_.speed = y_.speed = 0; break;
-    case LEFT_KIND: x_.speed = s, y_.speed = 0; break;
-    case RIGHT_KIND: x_.speed = -s, y_.speed = 0; break;
-    case UP_KIND: x_.speed = 0, y_.speed = s; break;
-    case DOWN_KIND: x_.speed = 0, y_.speed = -s; break;
-    case TARGET_KIND:
-    case DIAGONAL_KIND: break;
-    }
-}
-
-void Scroller::strategySetSpeeds(float a, float b) {
-    if (kind_ != TARGET_KIND && kind_ != DIAGONAL_KIND) return;
-    x_.speed = a;
-    y_.speed = b;
-}
-
-void Scroller::strategyRestart() {
-    switch (kind_) {
-    case LEFT_KIND:
-    case RIGHT_KIND: x_.toStart(); break;
-    case UP_KIND:
-    case DOWN_KIND: y_.toStart(); break;
-    case TARGET_KIND: moving_ = false; break;
-    case DIAGONAL_KIND:
-        if (x_.atEnd()) x_.toStart();
-        if (y_.atEnd()) y_.toStart();
-        break;
-    default: break;
-    }
-}
-
-void Scroller::strategyMoveTo(float x, float y) {
-    if (kind_ != TARGET_KIND) return;
-    x_.setRun(x_.position, x);
-    y_.setRun(y_.position, y);
-    moving_ = true;
-}
-
-bool Scroller::strategyNeedsRestart() const {
-    switch (kind_) {
-    case LEFT_KIND:
-    case RIGHT_KIND: return x_.atEnd();
-    case UP_KIND:
-    case DOWN_KIND: return y_.atEnd();
-    case TARGET_KIND: return moving_;
-    case DIAGONAL_KIND: return x_.atEnd() || y_.atEnd();
-    default: return false;
-    }
-}

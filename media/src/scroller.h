@@ -5,6 +5,7 @@
 // comes from a TimeSource, so tests move it by hand.
 #include "media/src/media_types.h"
 
+#include <memory>
 #include <utility>
 
 struct EasingCurve {
@@ -35,6 +36,29 @@ struct ScrollAxis {
 enum ScrollDirection { SCROLL_NONE = 0, SCROLL_LEFT = 1, SCROLL_RIGHT = 2, SCROLL_UP = 3, SCROLL_DOWN = 4,
                        SCROLL_TO_TARGET = 5, SCROLL_TOP_LEFT = 6, SCROLL_DIAGONAL = 8 };
 
+// The motion of one scroll direction, driving the scroller's two axes.
+class ScrollStrategy {
+public:
+    ScrollStrategy(ScrollAxis* x, ScrollAxis* y) : x_(x), y_(y) {}
+    virtual ~ScrollStrategy() = default;
+    virtual void setExtent(double, double) {}
+    virtual void setSpeed(float) {}
+    virtual void setSpeeds(float, float) {}
+    virtual void restart() {}
+    // The same for every motion: both axes move on.
+    virtual void advance(float seconds) {
+        x_->advance(seconds);
+        y_->advance(seconds);
+    }
+    virtual void moveTo(float, float) {}
+    virtual bool needsRestart() const { return false; }
+    virtual bool restartsItself() const { return false; }
+
+protected:
+    ScrollAxis* x_;
+    ScrollAxis* y_;
+};
+
 class Scroller {
 public:
     // The time source must outlive the scroller; null uses the monotonic clock.
@@ -58,20 +82,9 @@ public:
     const ScrollAxis& axisX() const { return x_; }
 
 private:
-    // What each direction's motion does with the axes.
-    enum Kind { NONE_KIND, LEFT_KIND, RIGHT_KIND, UP_KIND, DOWN_KIND, TARGET_KIND, TOP_LEFT_KIND, DIAGONAL_KIND };
-    void strategySetExtent(double x, double y);
-    void strategySetSpeed(float s);
-    void strategySetSpeeds(float a, float b);
-    void strategyRestart();
-    void strategyMoveTo(float x, float y);
-    bool strategyNeedsRestart() const;
-    bool strategyRestartsItself() const { return kind_ == TARGET_KIND || kind_ == DIAGONAL_KIND; }
-
     ElapsedTimeSource own_time_;
     TimeSource* time_;
-    Kind kind_ = NONE_KIND;
-    bool moving_ = false;
+    std::unique_ptr<ScrollStrategy> strategy_;
     int direction_ = -1;
     float speed_ = 0;
     bool clock_started_ = false;

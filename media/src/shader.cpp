@@ -91,7 +91,7 @@ void ShaderVariable::apply(int program) const {
 }
 
 Shader::Shader(const LayerContext& context, const char* name, const char* vertexResource, const char* fragmentResource)
-    : context_(context.named(name)) {
+    : context_(LayerContext().assignNamed(context, name)) {
     // Resolving without a current context would crash inside Qt.
     if (!QOpenGLContext::currentContext() || !initializeOpenGLFunctions()) {
         gl_initialisation_failed(4);

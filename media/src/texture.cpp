@@ -34,7 +34,7 @@ int TextureFormat::bytesPerPixel() const {
 Texture::Texture(const LayerContext& owner, const char* name, const TextureFormat& format, bool nearest,
                  bool clampToEdge, QOpenGLShaderProgram* program, const char* sampler, int unitIndex)
     : format_(format), unit_(GL_TEXTURE0 + GLenum(unitIndex)), clamp_to_edge_(clampToEdge),
-      filter_(nearest ? GL_NEAREST : GL_LINEAR), context_(owner.named(name)) {
+      filter_(nearest ? GL_NEAREST : GL_LINEAR), context_(LayerContext().assignNamed(owner, name)) {
     if (!QOpenGLContext::currentContext() || !initializeOpenGLFunctions()) {
         gl_initialisation_failed(5);
         return;
@@ -48,7 +48,7 @@ Texture::Texture(const LayerContext& owner, const char* name, GLuint existingNam
                  QOpenGLShaderProgram* program, const char* sampler, int unitIndex)
     : format_(texture_format_rgba), name_(existingName), unit_(GL_TEXTURE0 + GLenum(unitIndex)),
       clamp_to_edge_(clampToEdge), filter_(nearest ? GL_NEAREST : GL_LINEAR), wraps_(true),
-      context_(owner.named(name)) {
+      context_(LayerContext().assignNamed(owner, name)) {
     if (!QOpenGLContext::currentContext() || !initializeOpenGLFunctions()) {
         gl_initialisation_failed(6);
         return;

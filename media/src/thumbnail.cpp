@@ -12,7 +12,7 @@
 
 Thumbnail::Thumbnail(const LayerContext& context, int width, int height, Enableable* layerEnable,
                      Renderable* layerRenderer)
-    : startMs_(platform::monotonic_ms()), context_(context.named("thumb")), pendingWidth_(width), pendingHeight_(height),
+    : startMs_(platform::monotonic_ms()), context_(LayerContext().assignNamed(context, "thumb")), pendingWidth_(width), pendingHeight_(height),
       resizePending_(true), layerEnable_(layerEnable), layerRenderer_(layerRenderer) {}
 
 Thumbnail::~Thumbnail() {

@@ -37,9 +37,9 @@ QString gl_version_problem(const QString& glVersion, QString* logLine) {
            (glVersion.isEmpty() ? QString("No version detected.") : "The version detected is " + glVersion + ".");
 }
 
-VideoWindow::VideoWindow(const QRect& geometry, TimeSource* time) : time_(time) {
-    context_ = media_layer_context(9);
-    context_.name = "screen";
+VideoWindow::VideoWindow(const QRect& geometry, TimeSource* time, bool splitOutput)
+    : time_(time), split_output_(splitOutput) {
+    context_ = LayerContext(9, "screen");
     qRegisterMetaType<TimeSource::TimeMs>("TimeSource::TimeMs");
     qRegisterMetaType<SequenceNumber>("SequenceNumber");
     setSurfaceType(QSurface::OpenGLSurface);
@@ -56,7 +56,7 @@ VideoWindow::VideoWindow(const QRect& geometry, TimeSource* time) : time_(time) 
 
 VideoWindow::~VideoWindow() {
     if (gl_) gl_->makeCurrent(this);
-    pixmap_buffers_.clear();
+    pixmaps_.clear();
     mask_.reset();
     output_layer_.reset();
     layers_.reset();
@@ -97,7 +97,7 @@ std::shared_ptr<QOpenGLContext> VideoWindow::initialiseGLContext(QString* error,
     media_log(LogCategory::D, "Largest texture %d: pictures up to %dx%d", int(largestTexture), largest_picture_side(),
               largest_picture_side());
     context_.render = std::make_shared<RenderContext>(RenderContext{gl_, this});
-    mask_ = std::make_shared<Mask>(context_.named("cutout"), texture_format_rgba, false);
+    mask_ = std::make_shared<Mask>(LayerContext().assignNamed(context_, "cutout"), texture_format_rgba, false);
     const QSize size = devicePixelSize();
     layers_ = std::make_shared<FrameBufferLayer>(context_, size.width(), size.height());
     output_layer_ = std::make_shared<FrameBufferLayer>(context_, size.width(), size.height());
@@ -169,6 +169,17 @@ void VideoWindow::setPhysicalFx(int fx, int p1, int p2, int p3) {
     if (layers_) layers_->setPhysicalFx(fx, p1, p2, p3);
 }
 
+void VideoWindow::setProjectorBlend(unsigned value) {
+    projector_blend_on_ = value != 0;
+    if (value == 0) {
+        projector_blend_amount_ = 0.0f;
+        if (output_layer_) output_layer_->setProjection(0.0f);
+    } else {
+        projector_blend_amount_ = float(std::min(value, 255u) - 1) / 254.0f;
+    }
+    markChanged();
+}
+
 void VideoWindow::saveOutput(const QString& outputName, const QString& thumbnailName) {
     if (!output_layer_) {
         media_log(LogCategory::E, "No output layer to save!");
@@ -199,6 +210,8 @@ void VideoWindow::renderTarget(RenderTarget& target, const QMatrix4x4& matrix, S
 bool VideoWindow::layersDrawStraightIntoOutput() const {
     QOpenGLFramebufferObject* layers = layers_->frameBuffer();
     QOpenGLFramebufferObject* output = output_layer_->frameBuffer();
+    // The framebuffer pixmaps draw the layers' own picture, which must then be drawn.
+    if (!pixmaps_.empty()) return false;
     if (!layers || !output || layers->size() != output->size() || !layers_->drawsUnchanged(screen_matrix_)) return false;
     // The copy leaves the output opaque; drawn straight, the layers must leave it so themselves.
     const std::shared_ptr<const RenderTarget::Members> members = layers_->members();
@@ -247,7 +260,7 @@ void VideoWindow::showOutput(SequenceNumber sequence) {
     output_layer_->applyBlend();
 }
 
-void VideoWindow::addThumbnail(Thumbnail* thumbnail) {
+void VideoWindow::addThumbnailer(Thumbnail* thumbnail) {
     if (!thumbnail) return;
     const int index = thumbnail->context().index;
     if (index < 0 || index >= int(thumbnails_.size())) return;
@@ -255,7 +268,7 @@ void VideoWindow::addThumbnail(Thumbnail* thumbnail) {
     if (std::find(list.begin(), list.end(), thumbnail) == list.end()) list.push_back(thumbnail);
 }
 
-void VideoWindow::removeThumbnail(Thumbnail* thumbnail) {
+void VideoWindow::removeThumbnailer(Thumbnail* thumbnail) {
     for (std::vector<Thumbnail*>& list : thumbnails_) {
         const auto it = std::find(list.begin(), list.end(), thumbnail);
         if (it == list.end()) continue;
@@ -317,13 +330,17 @@ void VideoWindow::renderLayersToFrameBuffer() {
     if (layers_ && output_layer_) {
         composeOutput(sequence);
         CHECK_GL(166);
-        if (pixmap_view_.isEnabled()) showPixmapView();
+        renderPixmaps(sequence);
         composed_frames_.fetch_add(1, std::memory_order_acq_rel);
         if (player_visible_) {
             beginFrame();
             if (isEnabled()) {
-                showOutput(sequence);
-                emit renderOverlays(QMatrix4x4(), sequence);
+                if (split_output_ && projector_blend_on_) {
+                    showSplitOutput(sequence);
+                } else {
+                    showOutput(sequence);
+                    emit renderOverlays(QMatrix4x4(), sequence);
+                }
             }
         }
         renderThumbnails(sequence);
@@ -344,35 +361,60 @@ void VideoWindow::renderLayersToFrameBuffer() {
 
 void VideoWindow::setPixmaps(const std::vector<Pixmap>& pixmaps) {
     if (gl_) makeCurrent();
-    pixmap_buffers_.clear();
-    pixmap_areas_.clear();
-    for (const Pixmap& p : pixmaps) pixmap_areas_.push_back(p.area);
+    pixmaps_.clear();
+    if (pixmaps.empty() || !gl_ || !layers_) return;
+    for (const Pixmap& p : pixmaps) {
+        auto pixmap = std::make_shared<FramebufferPixmap>(context_, p.area);
+        pixmap->createFramebuffer();
+        pixmap->add(layers_);
+        pixmaps_.push_back(std::move(pixmap));
+    }
+    markChanged();
 }
 
-// Each area of the composed output goes down to its fixtures' pixels and back up, both with
-// nearest sampling, so the screen shows what the fixtures receive.
-void VideoWindow::showPixmapView() {
-    QOpenGLFramebufferObject* output = output_layer_->frameBuffer();
-    if (!output) return;
-    if (pixmap_buffers_.size() != pixmap_areas_.size()) {
-        pixmap_buffers_.clear();
-        for (const PixmapArea& a : pixmap_areas_) {
-            const bool sized = a.fixture_width > 0 && a.fixture_height > 0 && a.fixture_width <= 4096 && a.fixture_height <= 4096;
-            pixmap_buffers_.push_back(sized ? std::make_unique<QOpenGLFramebufferObject>(int(a.fixture_width), int(a.fixture_height))
-                                            : nullptr);
-        }
-    }
-    const QSize size = output->size();
-    for (size_t i = 0; i < pixmap_areas_.size(); ++i) {
-        QOpenGLFramebufferObject* small = pixmap_buffers_[i].get();
-        const QRect rect = pixmap_areas_[i].pixelRect(size.width(), size.height()).intersected(QRect(QPoint(0, 0), size));
-        if (!small || rect.isEmpty()) continue;
-        const QRect area = flip_rect_vertically(rect, size.height());
-        const QRect whole(QPoint(0, 0), small->size());
-        QOpenGLFramebufferObject::blitFramebuffer(small, whole, output, area, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        QOpenGLFramebufferObject::blitFramebuffer(output, area, small, whole, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+// Each area of the layers' picture at its fixtures' resolution; with the view on, copied back
+// over its rectangle of the output, nearest filtering both ways, so the screen shows what the
+// fixtures receive.
+void VideoWindow::renderPixmaps(SequenceNumber sequence) {
+    if (pixmaps_.empty()) return;
+    for (const auto& pixmap : pixmaps_) renderTarget(*pixmap, pixmap->matrix() * screen_matrix_, sequence);
+    if (pixmap_view_.isEnabled())
+        for (const auto& pixmap : pixmaps_) pixmap->blitInto(output_layer_->frameBuffer());
     CHECK_GL(167);
+}
+
+QImage VideoWindow::pixmapImage(const Pixmap& p) {
+    const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b)); };
+    for (const auto& pixmap : pixmaps_) {
+        const PixmapArea& a = pixmap->area();
+        if (a.fixture_width != p.area.fixture_width || a.fixture_height != p.area.fixture_height) continue;
+        if (!near(a.left, p.area.left) || !near(a.top, p.area.top) || !near(a.width, p.area.width) ||
+            !near(a.height, p.area.height))
+            continue;
+        makeCurrent();
+        return pixmap->image();
+    }
+    return {};
+}
+
+// Each projector shows a little more than half of the picture, the shared band faded out towards
+// its own edge; the overlays draw on the left half only.
+void VideoWindow::showSplitOutput(SequenceNumber sequence) {
+    const float e = projector_blend_amount_;
+    const QSize size = devicePixelSize();
+    const int half = size.width() / 2;
+    QMatrix4x4 left;
+    left.translate(1 - e, 0, 0);
+    left.scale(2 - e, 1, 1);
+    output_layer_->setProjection(-e);
+    output_layer_->render(left, sequence);
+    emit renderOverlays(QMatrix4x4(), sequence);
+    f_->glViewport(half, 0, half, size.height());
+    QMatrix4x4 right;
+    right.translate(e - 1, 0, 0);
+    right.scale(2 - e, 1, 1);
+    output_layer_->setProjection(e);
+    output_layer_->render(right, sequence);
 }
 
 void VideoWindow::renderRequest(SequenceNumber sequence) {
@@ -407,7 +449,7 @@ void VideoWindow::beginFrame() {
     drawn_ = true;
     const QSize size = devicePixelSize();
     f_->glBindFramebuffer(GL_FRAMEBUFFER, gl_->defaultFramebufferObject());
-    f_->glViewport(0, 0, size.width(), size.height());
+    f_->glViewport(0, 0, split_output_ ? size.width() / 2 : size.width(), size.height());
     f_->glClearColor(0, 0, 0, 1);
     f_->glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -453,6 +495,19 @@ void VideoWindow::exposeEvent(QExposeEvent*) {
     expose_in_progress_ = false;
 }
 
+void VideoWindow::forceShow() {
+    if (dont_signal_expose_count_ != 0) {
+        media_log(LogCategory::M, "VideoWindow::forceShow - count set - already pending");
+        return;
+    }
+    media_log(LogCategory::M, "VideoWindow::forceShow - dontSignalExposeCount = 1, hide()");
+    dont_signal_expose_count_ = 1;
+    hide();
+    media_log(LogCategory::M, "VideoWindow::forceShow - show()");
+    show();
+    media_log(LogCategory::M, "VideoWindow::forceShow - done");
+}
+
 void VideoWindow::resizeEvent(QResizeEvent* e) {
     if (media_log_enabled(LogCategory::M)) media_log(LogCategory::M, "VideoWindow::resizeEvent() %dx%d", width(), height());
     updateSize();
@@ -483,5 +538,7 @@ void VideoWindow::updateSize() {
         output_layer_->resize(size.width(), size.height());
     }
     if (isExposed()) requestUpdate();
+    placement_.setScreenSize(QWindow::size());
+    screen_matrix_ = placement_.matrix();
     emit outputResized(QWindow::size());
 }

@@ -6,6 +6,8 @@
 // overlays on top, swaps when the clock says so and reports each swap back.
 #include "media/src/composition_gate.h"
 #include "media/src/frame_buffer_layer.h"
+#include "media/src/media_placement.h"
+#include "media/src/framebuffer_pixmap.h"
 #include "media/src/media_types.h"
 #include "media/src/output_mask.h"
 #include "media/src/pixmap_output.h"
@@ -25,10 +27,11 @@ class Thumbnail;
 
 class QOpenGLFramebufferObject;
 
-class VideoWindow : public QWindow, public RenderTarget, public EnableableFlag, public PixmapUser {
+class VideoWindow : public QWindow, public RenderTarget, public PixmapUser, public PixmapImageSource, public EnableableFlag {
     Q_OBJECT
 public:
-    VideoWindow(const QRect& geometry, TimeSource* time);
+    // A split output drives two projectors side by side, each from one half of the window.
+    VideoWindow(const QRect& geometry, TimeSource* time, bool splitOutput = false);
     ~VideoWindow() override;
 
     // Creates the context and checks its version; empty with the reason in error on failure.
@@ -44,14 +47,21 @@ public:
     void addOverlay(Renderable* overlay);
     // Thumbnails take their pictures after each composed frame (not owned; removed before they go),
     // filed by their layer index (media layers 0 to 7, text 8, output 9): any other is not taken.
-    void addThumbnail(Thumbnail* thumbnail);
-    void removeThumbnail(Thumbnail* thumbnail);
+    void addThumbnailer(Thumbnail* thumbnail);
+    void removeThumbnailer(Thumbnail* thumbnail);
 
     void setOutputIntensity(float x);
     void setVolume(float x);
     void setOutputColour(float red, float green, float blue, int fx, int p1, int p2, int p3);
     void setPhysicalFx(int fx, int p1, int p2, int p3);
+    // The overlap of a split output's two halves, faded across: 0 off, 1 to 255 a band of 0 to 1.
+    void setProjectorBlend(unsigned value);
+    bool projectorBlendOn() const { return projector_blend_on_; }
+    float projectorBlendAmount() const { return projector_blend_amount_; }
     void setScreenMatrix(const QMatrix4x4& m) { screen_matrix_ = m; }
+    const QMatrix4x4& screenMatrix() const { return screen_matrix_; }
+    // The output's placement (position, scale, rotation, mirror), written by the output controller.
+    MediaPlacement& placement() { return placement_; }
     // A snapshot: the next composed frame goes to outputName in the data folder, the whole
     // output's first thumbnail's next picture to thumbnailName there (none when it is empty).
     void saveOutput(const QString& outputName, const QString& thumbnailName);
@@ -75,6 +85,9 @@ public:
     // While on, each pixel-map area of the output shows the picture at its fixtures' resolution.
     Enableable& pixmapViewSwitch() { return pixmap_view_; }
     void setPixmaps(const std::vector<Pixmap>& pixmaps) override;
+    // The picture of the framebuffer pixmap of that area and fixture size; null when none matches.
+    QImage pixmapImage(const Pixmap& p) override;
+    const std::vector<std::shared_ptr<FramebufferPixmap>>& framebufferPixmaps() const { return pixmaps_; }
 
     void begin() override { beginFrame(); }
     void end() override { endFrame(); }
@@ -84,12 +97,15 @@ public slots:
     void renderLayers(SequenceNumber sequence);
     // On the GUI thread, when the clock says the frame is to be shown.
     void renderRequest(SequenceNumber sequence);
+    // Hides and shows the window once, so that the window system exposes it again.
+    void forceShow();
 
 signals:
     void windowExposed(bool exposed);
     void renderLayersSignal();
     void masterVolumeChanged(float volume);
     void renderOverlays(const QMatrix4x4& matrix, SequenceNumber sequence);
+    void frameRate(int framesPerSecond);
     void buffersSwapped(TimeSource::TimeMs t);
     // The output's new size in logical pixels, for the layers' placements.
     void outputResized(const QSize& size);
@@ -118,7 +134,8 @@ private:
     bool layersDrawStraightIntoOutput() const;
     void renderThumbnails(SequenceNumber sequence);
     bool hasThumbnails() const;
-    void showPixmapView();
+    void renderPixmaps(SequenceNumber sequence);
+    void showSplitOutput(SequenceNumber sequence);
     // Whether anything drawn moves by itself, so every frame is composed.
     bool live(const std::vector<RenderTarget*>& extra) const;
 
@@ -141,13 +158,17 @@ private:
     bool player_visible_ = true;
     float volume_ = 1.0f;
     float output_intensity_ = 0.0f;
+    const bool split_output_;
+    bool projector_blend_on_ = false;
+    float projector_blend_amount_ = 0.0f;
+    int dont_signal_expose_count_ = 0;
     std::shared_ptr<Mask> mask_;
     std::shared_ptr<FrameBufferLayer> output_layer_;
     std::shared_ptr<FrameBufferLayer> layers_;
+    MediaPlacement placement_{MediaPlacement::SCREEN, no_layer};
     EnableableFlag pixmap_view_;
-    std::vector<PixmapArea> pixmap_areas_;
-    // One frame buffer of each area's fixture size, made at the first view.
-    std::vector<std::unique_ptr<QOpenGLFramebufferObject>> pixmap_buffers_;
+    // One per pixel-map area, each rendering the layers' picture at its fixture's resolution.
+    std::vector<std::shared_ptr<FramebufferPixmap>> pixmaps_;
     std::function<std::vector<RenderTarget*>()> extra_targets_;
     std::vector<Renderable*> overlays_;
     CompositionGate gate_;

@@ -6,6 +6,8 @@
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <cstring>
 #include <QTemporaryDir>
@@ -42,6 +44,9 @@ struct Composed {
     WhiteLayer white;
     FrameBufferLayer fbo{gl_environment().layer(9), w, h};
     Composed() {
+        // As the output window leaves it: steps blend over what is drawn before them.
+        gl_environment().render->makeCurrent();
+        QOpenGLContext::currentContext()->functions()->glEnable(GL_BLEND);
         fbo.setEnabled(true);
         fbo.add(white.layer);
     }
@@ -108,7 +113,7 @@ TEST(FrameBufferLayer, ASaveWritesTheNextFrameAndAnUnknownSuffixFails) {
 TEST(OutputMask, ADiscShowsTheOutputInsideItAndInvertedOutside) {
     QTemporaryDir dir;
     Composed c;
-    auto mask = std::make_shared<Mask>(gl_environment().layer(9).named("cutout"), texture_format_rgba, false);
+    auto mask = std::make_shared<Mask>(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
     mask->loadMask(disc_picture(dir));
     EXPECT_TRUE(mask->isEnabled());
@@ -121,10 +126,31 @@ TEST(OutputMask, ADiscShowsTheOutputInsideItAndInvertedOutside) {
     EXPECT_EQ(image.pixel(1, 1), qRgb(255, 255, 255));
 }
 
+// The mask's own placement mirrors its picture: a picture black on its left half blacks out the
+// right half once flipped horizontally.
+TEST(OutputMask, ItsPlacementMirrorsThePicture) {
+    QTemporaryDir dir;
+    QImage half(w, h, QImage::Format_RGB32);
+    half.fill(Qt::white);
+    QPainter(&half).fillRect(0, 0, w / 2, h, Qt::black);
+    half.save(dir.filePath("half.png"));
+    Composed c;
+    auto mask = std::make_shared<Mask>(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
+    c.fbo.add(mask);
+    mask->loadMask(dir.filePath("half.png"));
+    QImage image = c.draw();
+    EXPECT_EQ(image.pixel(2, h / 2), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(w - 3, h / 2), qRgb(255, 255, 255));
+    mask->placement().setMirror(1);
+    image = c.draw();
+    EXPECT_EQ(image.pixel(2, h / 2), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(w - 3, h / 2), qRgb(0, 0, 0));
+}
+
 TEST(OutputMask, AnEmptyPathDisablesAndAMissingFileHidesNothing) {
     MediaLogCapture log;
     Composed c;
-    auto mask = std::make_shared<Mask>(gl_environment().layer(9).named("cutout"), texture_format_rgba, false);
+    auto mask = std::make_shared<Mask>(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
     mask->loadMask("");
     EXPECT_FALSE(mask->isEnabled());

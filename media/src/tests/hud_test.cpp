@@ -14,8 +14,8 @@
 namespace {
 
 struct Hud {
-    HUDGrid grid{gl_environment().layer(9).named("grid")};
-    HUDLayer layer{gl_environment().layer(9).named("hud")};
+    HUDGrid grid{LayerContext().assignNamed(gl_environment().layer(9), "grid")};
+    HUDLayer layer{LayerContext().assignNamed(gl_environment().layer(9), "hud")};
     EnableableFlag pixmapView;
     HUDManager manager{&layer, &grid, &pixmapView};
     Hud() {
@@ -51,7 +51,7 @@ TEST(Hud, TheControlByteSwitchesGridPanelAndSelection) {
 }
 
 TEST(Hud, AnOverlaySwitchedOnBeforeItsSizeGetsItsImageWithTheSize) {
-    HUDGrid grid{gl_environment().layer(9).named("grid")};
+    HUDGrid grid{LayerContext().assignNamed(gl_environment().layer(9), "grid")};
     grid.setEnabled(true);
     EXPECT_TRUE(grid.image().isNull());
     grid.setSize(QSize(64, 32));

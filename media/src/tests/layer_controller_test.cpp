@@ -9,6 +9,7 @@
 #include "media/src/video_window.h"
 
 #include <QCoreApplication>
+#include <QResizeEvent>
 #include <QSignalSpy>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -67,6 +68,23 @@ TEST(LayerController, BlocksArrivingBeforeADecodeRunsAreDecodedOnceAsTheNewest) 
     ASSERT_EQ(controller.decoded.size(), 1u);
     EXPECT_EQ(controller.decoded[0][0], 3);
     EXPECT_EQ(controller.timeMs(), 90);
+}
+
+// The output's position lands in the window's own placement, whose matrix the window draws with.
+TEST(OutputLayerController, ThePositionGoesToTheWindowsPlacement) {
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    OutputLayerController output(&window, nullptr);
+    uint8_t block[dmx_block_size];
+    std::memset(block, 0x60, sizeof block);
+    output.receive(block, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.placement().matrix().isIdentity());
+    EXPECT_EQ(window.screenMatrix(), window.placement().matrix());
+    window.resize(80, 60);   // a new size recomputes the screen matrix from the same placement
+    QResizeEvent resized(QSize(80, 60), QSize(64, 48));
+    QCoreApplication::sendEvent(&window, &resized);
+    EXPECT_EQ(window.screenMatrix(), window.placement().matrix());
+    EXPECT_EQ(window.placement().screenSize(), QSize(80, 60));
 }
 
 TEST(OutputLayerController, OutdatedKeystoneDataGivesTheUnitCornersAndOneWarning) {

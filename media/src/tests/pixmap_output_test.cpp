@@ -21,6 +21,7 @@ std::vector<uint8_t> dmx_slots(const ArtnetDmxView& dmx) { return {dmx.slots, dm
 #include <QDir>
 #include <QStringList>
 #include <arpa/inet.h>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -66,6 +67,21 @@ TEST(PixmapLayoutTest, ValuesOutsideTheirRangesAreRefusedWithTheirOwnMessage) {
             EXPECT_TRUE(errors.empty()) << c.line;
         }
     }
+}
+
+TEST(RangedValueTest, EachRuleAcceptsItsRangeAndNamesIt) {
+    using R = RangedValue;
+    EXPECT_TRUE(R("a", 0.0f, 0, 1, R::HALF_OPEN_ABOVE).accepted());
+    EXPECT_FALSE(R("a", 1.0f, 0, 1, R::HALF_OPEN_ABOVE).accepted());
+    EXPECT_FALSE(R("a", 0.0f, 0, 1, R::HALF_OPEN_BELOW).accepted());
+    EXPECT_TRUE(R("a", 1.0f, 0, 1, R::HALF_OPEN_BELOW).accepted());
+    EXPECT_FALSE(R("a", std::nanf(""), 0, 1, R::HALF_OPEN_ABOVE).accepted());
+    EXPECT_FALSE(R("a", std::nanf(""), 0, 1, R::HALF_OPEN_BELOW).accepted());
+    EXPECT_TRUE(R("a", uint64_t(10000), 0, 10000).accepted());
+    EXPECT_FALSE(R("a", uint64_t(10001), 0, 10000).accepted());
+    EXPECT_EQ(R("a", 0.5f, 0, 1, R::HALF_OPEN_ABOVE).rangeText(), "0 <= x < 1");
+    EXPECT_EQ(R("a", 0.5f, 0, 1, R::HALF_OPEN_BELOW).rangeText(), "0 < x <= 1");
+    EXPECT_EQ(R("a", uint64_t(3), 0, 510).rangeText(), "0 <= x <= 510");
 }
 
 TEST(PixmapLayoutTest, CommentAndEmptyLinesCountForTheLineNumber) {

@@ -92,9 +92,7 @@ TEST(RenderTarget, AStepThatClearsTheTargetLivesUntilItsCallReturnsAndThePassFin
 }
 
 TEST(RenderTarget, TracesEachPassInCategoryRWithTheLayerLetterAndName) {
-    LayerContext thumb = media_layer_context(0);
-    thumb.letter = 'A';
-    thumb.name = "thumb";
+    const LayerContext thumb(0, "thumb");
     PlainTarget target(thumb);
     QElapsedTimer timer;
     timer.start();
@@ -112,6 +110,27 @@ TEST(RenderTarget, TracesEachPassInCategoryRWithTheLayerLetterAndName) {
     ASSERT_EQ(start.size(), 1u);
     ASSERT_EQ(end.size(), 1u);
     EXPECT_EQ(MediaLogCapture::letter(start[0]), 'R');
-    EXPECT_NE(start[0].find("[A]    thumb render start "), std::string::npos) << start[0];
-    EXPECT_NE(end[0].find("[A]    thumb render end "), std::string::npos) << end[0];
+    EXPECT_NE(start[0].find("[1]    thumb render start "), std::string::npos) << start[0];
+    EXPECT_NE(end[0].find("[1]    thumb render end "), std::string::npos) << end[0];
+}
+
+TEST(LayerContext, TheLetterFollowsTheIndexAndTheNameIsCutToTwentyCharacters) {
+    EXPECT_EQ(LayerContext(12, "x").letter, '-');
+    EXPECT_EQ(LayerContext(9999, "x").letter, '-');
+    EXPECT_EQ(LayerContext(9, "x").letter, 'o');
+    EXPECT_EQ(LayerContext().letter, '-');
+    EXPECT_STREQ(LayerContext().name, "");
+    const LayerContext long_name(3, "abcdefghijklmnopqrstuvwxy");
+    EXPECT_STREQ(long_name.name, "abcdefghijklmnopqrst");
+    EXPECT_EQ(long_name.letter, '4');
+    LayerContext moved = long_name;
+    moved.index = 8;
+    const LayerContext copy(moved);   // a copy takes its letter from the index again
+    EXPECT_EQ(copy.letter, 't');
+    LayerContext named;
+    named.assignNamed(copy, "text tex");
+    EXPECT_EQ(named.index, 8);
+    EXPECT_EQ(named.letter, 't');
+    EXPECT_STREQ(named.name, "text tex");
+    EXPECT_STREQ(copy.name, "abcdefghijklmnopqrst");
 }

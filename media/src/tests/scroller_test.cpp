@@ -105,6 +105,16 @@ TEST_F(ScrollerTest, DiagonalWrapsBothAxes) {
     EXPECT_NEAR(at.second, 0.625, 1e-4);
 }
 
+// A new diagonal motion replacing the old one still wraps, and leaving it for another motion
+// stops the wrapping.
+TEST_F(ScrollerTest, ChangingToDiagonalAgainKeepsTheWrapAndLeavingItEndsIt) {
+    scroller.setSpeedAndDirection(0.5f, 0.5f, SCROLL_DIAGONAL);
+    scroller.changeDirection(SCROLL_DIAGONAL);
+    EXPECT_TRUE(scroller.axisX().wraps);
+    scroller.changeDirection(SCROLL_LEFT);
+    EXPECT_FALSE(scroller.axisX().wraps);
+}
+
 TEST_F(ScrollerTest, ZeroExtentNeverRestarts) {
     scroller.setScrollExtent(0, 0);
     scroller.setSpeedAndDirection(10, SCROLL_LEFT);

@@ -4,6 +4,7 @@
 #include "core/services/data_paths.h"
 #include "media/src/buffered_thumbnail.h"
 #include "media/src/composed_frame_source.h"
+#include "media/src/framebuffer_pixmap.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/thumbnail.h"
@@ -186,13 +187,13 @@ TEST(VideoWindow, AThumbnailOfTheOutputReachesABufferedReaderOnAnotherThread) {
     whole.render = window.context().render;
     Thumbnail thumbnail(whole, 8, 6, &window, &output);
     thumbnail.setFrameRate(33);
-    window.addThumbnail(&thumbnail);
+    window.addThumbnailer(&thumbnail);
     QObject::connect(&thumbnail, &Thumbnail::thumb, [&copy](const QImage& p, LayerIndex) { copy.setImage(p); });
     clock.advance_ms(500);
     window.renderLayers(1);
     QCoreApplication::processEvents();
     const QImage plain = composed_output_picture(&window);
-    window.removeThumbnail(&thumbnail);
+    window.removeThumbnailer(&thumbnail);
     ASSERT_FALSE(plain.isNull());
 
     std::vector<uint32_t> read;
@@ -237,13 +238,13 @@ TEST(VideoWindow, ThumbnailsRenderInLayerOrderAndOneOfNoLayerIsNotTaken) {
         QObject::connect(thumbnails.back().get(), &Thumbnail::thumb, [&taken](const QImage& p, LayerIndex layer) {
             if (!p.isNull()) taken.push_back(layer);
         });
-        window.addThumbnail(thumbnails.back().get());
+        window.addThumbnailer(thumbnails.back().get());
     }
     clock.advance_ms(500);
     window.renderLayers(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(taken, (std::vector<LayerIndex>{2, 2, 8, 9}));
-    for (const auto& t : thumbnails) window.removeThumbnail(t.get());
+    for (const auto& t : thumbnails) window.removeThumbnailer(t.get());
     taken.clear();
     clock.advance_ms(500);
     window.markChanged();
@@ -279,7 +280,7 @@ TEST(VideoWindow, ASnapshotSavesTheNextFrameAndTheOutputThumbnailInTheDataFolder
         context.render = window.context().render;
         thumbnails.push_back(std::make_unique<Thumbnail>(context, size.width(), size.height(), &window, &output));
         thumbnails.back()->setFrameRate(33);
-        window.addThumbnail(thumbnails.back().get());
+        window.addThumbnailer(thumbnails.back().get());
     }
     window.saveOutput("output.png", "thumb.tmp.jpg");
     clock.advance_ms(500);
@@ -288,7 +289,7 @@ TEST(VideoWindow, ASnapshotSavesTheNextFrameAndTheOutputThumbnailInTheDataFolder
     const QImage frame(data.filePath("output.png")), thumb(data.filePath("thumb.tmp.jpg"));
     EXPECT_EQ(frame.size(), window.size() * window.devicePixelRatio());
     EXPECT_EQ(thumb.size(), QSize(8, 6));
-    for (const auto& t : thumbnails) window.removeThumbnail(t.get());
+    for (const auto& t : thumbnails) window.removeThumbnailer(t.get());
 }
 
 // The frame clock waits for each swap it asks for: every request reports one, with the clock's
@@ -334,4 +335,121 @@ TEST(VideoWindow, AnExposeWhileTheLastIsSignalledIsIgnored) {
     QCoreApplication::sendEvent(&window, &first);
     EXPECT_EQ(signalled, 1);
     EXPECT_EQ(log.matching("VideoWindow::exposeEvent() ignoring - one pending").size(), 1u);
+}
+
+// Only the first forced show of a window hides and shows it; later ones are only logged.
+TEST(VideoWindow, ForceShowHidesAndShowsOnceAndThenOnlyLogs) {
+    MediaLogCapture log({LogCategory::M});
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    int changes = 0;
+    QObject::connect(&window, &QWindow::visibleChanged, [&changes](bool) { ++changes; });
+    window.forceShow();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(log.matching("VideoWindow::forceShow - dontSignalExposeCount = 1, hide()").size(), 1u);
+    EXPECT_EQ(log.matching("VideoWindow::forceShow - show()").size(), 1u);
+    EXPECT_EQ(log.matching("VideoWindow::forceShow - done").size(), 1u);
+    const int after_first = changes;
+    window.hide();
+    window.forceShow();
+    EXPECT_FALSE(window.isVisible()) << "a second forced show neither hides nor shows";
+    EXPECT_EQ(log.matching("VideoWindow::forceShow - count set - already pending").size(), 1u);
+    EXPECT_EQ(log.matching("VideoWindow::forceShow - show()").size(), 1u);
+    EXPECT_GE(after_first, 1);
+}
+
+// The projector blend value: 1 to 255 give a band of 0 to 1, 0 switches it off and puts the
+// output layer's edge blend back.
+TEST(VideoWindow, ProjectorBlendValuesGiveTheBandAndZeroResetsTheEdgeBlend) {
+    struct Restore {
+        ~Restore() { gl_environment().render->makeCurrent(); }
+    } restore;
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr, true);
+    QString error;
+    ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+    window.setProjectorBlend(1);
+    EXPECT_TRUE(window.projectorBlendOn());
+    EXPECT_FLOAT_EQ(window.projectorBlendAmount(), 0.0f);
+    window.setProjectorBlend(255);
+    EXPECT_FLOAT_EQ(window.projectorBlendAmount(), 1.0f);
+    window.setProjectorBlend(128);
+    EXPECT_FLOAT_EQ(window.projectorBlendAmount(), 127.0f / 254.0f);
+    window.outputLayer()->setProjection(0.5f);
+    window.setProjectorBlend(0);
+    EXPECT_FALSE(window.projectorBlendOn());
+    EXPECT_FLOAT_EQ(window.projectorBlendAmount(), 0.0f);
+    EXPECT_FLOAT_EQ(window.outputLayer()->projection(), 0.0f);
+}
+
+// A split output with the blend on draws each half of the window from its own, overlapping, part
+// of the picture: with a band of half the picture, the left half shows its first two thirds and
+// the right half its last two thirds.
+TEST(VideoWindow, ASplitOutputDrawsEachHalfFromItsOwnPartOfThePicture) {
+    struct Restore {
+        ~Restore() { gl_environment().render->makeCurrent(); }
+    } restore;
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr, true);
+    QString error;
+    ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+    window.addLayer(std::make_shared<StripesLayer>());
+    window.connectOutput();
+    window.setEnabled(true);
+    window.setProjectorBlend(128);
+    window.renderLayers(1);
+    QCoreApplication::processEvents();
+    window.makeCurrent();
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, QOpenGLContext::currentContext()->defaultFramebufferObject());
+    uint8_t left[4] = {}, right[4] = {};
+    // Window pixel 14 shows picture x 0.30 (stripe 2, no blue), not 0.22 (stripe 1, blue);
+    // pixel 50 shows x 0.72 (stripe 5, blue), not 0.78 (stripe 6, no blue).
+    f->glReadPixels(14, 24, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, left);
+    f->glReadPixels(50, 24, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, right);
+    EXPECT_LT(left[2], 40);
+    EXPECT_GT(left[1], 100) << "stripe 2 is lit on the left half";
+    EXPECT_GT(right[2], 150);
+}
+
+// The pixel-map output's pictures come from the window's framebuffer pixmaps: the right half of
+// the output as a fixture of 4 x 1 pixels gives the right four stripes, one each.
+TEST(VideoWindow, APixmapsPictureIsItsAreaAtTheFixturesResolution) {
+    struct Restore {
+        ~Restore() { gl_environment().render->makeCurrent(); }
+    } restore;
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    QString error;
+    ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+    window.addLayer(std::make_shared<StripesLayer>());
+    window.connectOutput();
+    const Pixmap right("right", 0.5f, 0.0f, 0.5f, 1.0f, 4, 1, 0, 0);
+    window.setPixmaps({right});
+    ASSERT_EQ(window.framebufferPixmaps().size(), 1u);
+    EXPECT_STREQ(window.framebufferPixmaps()[0]->context().name, "0.50,0.00:0.50x1.00");
+    window.renderLayers(1);
+    QCoreApplication::processEvents();
+    const QImage picture = window.pixmapImage(right);
+    const QImage whole = composed_output_picture(&window);
+    ASSERT_EQ(picture.size(), QSize(4, 1));
+    constexpr QRgb rgb = 0xffffff;
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(picture.pixel(x, 0) & rgb, whole.pixel(32 + x * 8 + 4, 24) & rgb) << x;
+    // Another fixture size or area has no picture.
+    EXPECT_TRUE(window.pixmapImage(Pixmap("other", 0.5f, 0.0f, 0.5f, 1.0f, 2, 1, 0, 0)).isNull());
+    EXPECT_TRUE(window.pixmapImage(Pixmap("other", 0.25f, 0.0f, 0.5f, 1.0f, 4, 1, 0, 0)).isNull());
+}
+
+// A fixed picture of the pixel size stands in until the next begin; one of another size is refused.
+TEST(FramebufferPixmap, AFixedPictureStandsInForOneFrameOnly) {
+    MediaLogCapture log;
+    FramebufferPixmap pixmap(gl_environment().layer(9), 0, 0, 1, 1, 16, 8);
+    pixmap.createFramebuffer();
+    QPixmap wrong(8, 8), right(16, 8);
+    right.fill(Qt::red);
+    pixmap.setFixedPixmap(&wrong);
+    EXPECT_EQ(log.matching("Can't set fixed image: wrong size (image=8x8, pixmap=16x8").size(), 1u);
+    pixmap.setFixedPixmap(&right);
+    EXPECT_EQ(pixmap.image().pixel(3, 3), QColor(Qt::red).rgb());
+    pixmap.begin();
+    pixmap.end();
+    EXPECT_NE(pixmap.image().pixel(3, 3), QColor(Qt::red).rgb());
+    EXPECT_EQ(pixmap.image().size(), QSize(16, 8));
 }
