@@ -31,27 +31,3 @@ void ComposedFrameCopy::render(const QMatrix4x4&, SequenceNumber) {
                          viewport[1] + viewport[3], GL_COLOR_BUFFER_BIT, GL_LINEAR);
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(target));
 }
-
-void ComposedFrameSource::refresh() {
-    if (!window_) return;
-    const uint64_t composed = window_->composedFrames();
-    if (composed == read_frame_ && !frame_.isNull()) return;
-    read_frame_ = composed;
-    QImage frame = composed_output_picture(window_);
-    if (!frame.isNull()) frame_ = std::move(frame);
-}
-
-QImage ComposedFrameSource::pixmapImage(const Pixmap& p) {
-    if (frame_.isNull() || p.area.fixture_width == 0 || p.area.fixture_height == 0) return {};
-    // A fixture larger than a frame's worth of pixels has no picture to sample.
-    if (p.area.fixture_width > 16384 || p.area.fixture_height > 16384) return {};
-    QRect rect = p.area.pixelRect(frame_.width(), frame_.height());
-    // An area thinner than an output pixel takes the pixel it lies on; where an area reaches past
-    // the output's right or bottom edge its fixture gets black there (copy fills with 0), as a
-    // render of that area would, instead of the rest stretched over it.
-    if (rect.width() < 1) rect.setWidth(1);
-    if (rect.height() < 1) rect.setHeight(1);
-    return frame_.copy(rect)
-        .scaled(int(p.area.fixture_width), int(p.area.fixture_height), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-        .convertToFormat(QImage::Format_ARGB32);
-}

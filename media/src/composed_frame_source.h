@@ -1,8 +1,6 @@
 #pragma once
-// The pixel-map output's pictures, read back from the output window's composed frame: on a DMX
-// tick after the output was composed again the output frame buffer is read, and each pixmap's
-// rectangle of it is scaled to the fixture's resolution.
-#include "media/src/pixmap_output.h"
+// The output window's composed frame, read back for snapshots and copied for the output's
+// thumbnails.
 #include "media/src/render_target.h"
 
 #include <QImage>
@@ -23,20 +21,4 @@ public:
 
 private:
     VideoWindow* window_;
-};
-
-class ComposedFrameSource : public PixmapImageSource {
-public:
-    explicit ComposedFrameSource(VideoWindow* window) : window_(window) {}
-    // Reads the newest composed frame, unless it is the one read last; until the first one,
-    // every answer is a null image.
-    void refresh();
-    QImage pixmapImage(const Pixmap& p) override;
-    // The frame the answers come from (tests).
-    void setFrame(const QImage& frame) { frame_ = frame; }
-
-private:
-    VideoWindow* window_;
-    QImage frame_;
-    uint64_t read_frame_ = 0;
 };

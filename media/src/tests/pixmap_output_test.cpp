@@ -11,7 +11,6 @@ std::vector<uint8_t> dmx_slots(const ArtnetDmxView& dmx) { return {dmx.slots, dm
 }  // namespace
 
 // After the Art-Net headers: Qt's "slots" keyword is a member name there.
-#include "media/src/composed_frame_source.h"
 #include "media/src/pixmap_output.h"
 #include "media/src/tests/media_log_capture.h"
 
@@ -245,55 +244,6 @@ TEST_F(PixmapSendTest, AnOverlappingFileIsRefusedWhole) {
     EXPECT_TRUE(received().empty());
     EXPECT_EQ(log.matching("Pixmaps overlapped. Rejecting new settings").size(), 1u);
     EXPECT_EQ(users.calls, (std::vector<size_t>{0, 1, 0}));
-}
-
-TEST(ComposedFrameSourceTest, AnAreaIsScaledToTheFixture) {
-    QImage frame(100, 100, QImage::Format_RGB32);
-    frame.fill(Qt::blue);
-    for (int x = 0; x < 100; ++x)
-        for (int y = 0; y < 10; ++y) frame.setPixel(x, y, qRgb(255, 0, 0));
-    ComposedFrameSource source(nullptr);
-    EXPECT_TRUE(source.pixmapImage(Pixmap("t", 0, 0, 1, 0.1f, 10, 1, 0, 0)).isNull());
-    source.setFrame(frame);
-    const QImage top = source.pixmapImage(Pixmap("t", 0, 0, 1, 0.1f, 10, 1, 0, 0));
-    ASSERT_EQ(top.size(), QSize(10, 1));
-    EXPECT_EQ(top.format(), QImage::Format_ARGB32);
-    EXPECT_EQ(top.pixel(0, 0), qRgb(255, 0, 0));
-    EXPECT_EQ(top.pixel(9, 0), qRgb(255, 0, 0));
-    EXPECT_EQ(source.pixmapImage(Pixmap("t", 0, 0.5f, 1, 0.5f, 2, 2, 0, 0)).pixel(1, 1), qRgb(0, 0, 255));
-}
-
-// Areas the file allows that do not lie wholly on whole output pixels: one reaching past the right
-// or bottom edge is black beyond it (not the rest stretched), one thinner than a pixel takes the
-// pixel it lies on (a null picture would stop every fixture's frame).
-TEST(ComposedFrameSourceTest, AreasPastTheEdgeOrBelowAPixelKeepTheirPlace) {
-    QImage frame(100, 100, QImage::Format_RGB32);
-    for (int x = 0; x < 100; ++x)
-        for (int y = 0; y < 100; ++y) frame.setPixel(x, y, x < 50 ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
-    ComposedFrameSource source(nullptr);
-    source.setFrame(frame);
-    const struct {
-        const char* name;
-        float left, top, width, height;
-        uint32_t fixture_width, fixture_height;
-        std::vector<QRgb> row;   // the fixture's top row
-    } cases[] = {
-        {"past the right edge", 0.5f, 0, 1, 1, 2, 1, {qRgb(0, 255, 0), qRgb(0, 0, 0)}},
-        {"past the bottom edge", 0, 0.5f, 0.5f, 1, 1, 2, {qRgb(255, 0, 0)}},
-        {"below one pixel wide", 0.7f, 0.2f, 0.001f, 0.5f, 1, 1, {qRgb(0, 255, 0)}},
-        {"below one pixel both ways", 0.1f, 0.1f, 0.001f, 0.001f, 1, 1, {qRgb(255, 0, 0)}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Pixmap p("t", c.left, c.top, c.width, c.height, c.fixture_width, c.fixture_height, 0, 0);
-        ASSERT_TRUE(p.isValid());
-        const QImage image = source.pixmapImage(p);
-        ASSERT_EQ(image.size(), QSize(int(c.fixture_width), int(c.fixture_height)));
-        for (size_t x = 0; x < c.row.size(); ++x) EXPECT_EQ(image.pixel(int(x), 0) & 0xffffff, c.row[x] & 0xffffff) << x;
-    }
-    // Past the bottom edge: the lower half of that fixture is black.
-    const QImage low = source.pixmapImage(Pixmap("t", 0, 0.5f, 0.5f, 1, 1, 2, 0, 0));
-    EXPECT_EQ(low.pixel(0, 1) & 0xffffff, 0u);
 }
 
 }  // namespace
