@@ -221,8 +221,8 @@ bool FormatConversion::convertEntry(const ConversionInfo& request, const QString
                 if (receiver_) receiver_->progress(0, 0, QStringLiteral("conversion failed"));
                 return false;
             }
-            part.write(analysis.indexLine().toUtf8());
-            ok = part.flush();
+            analysis.writeIndexLine(part);
+            ok = part.flush() && part.error() == QFileDevice::NoError;
         }
     } catch (const NotMediaFileFormat& bad) {
         reportError(QStringLiteral("Couldn't open '") + bad.path + QStringLiteral("'"));
@@ -250,7 +250,7 @@ void FormatConversion::convertFile(MediaAnalysis& analysis, const QString& workF
         done = copy_file_replace(source, analysis.outputPath);
         touch_file(analysis.outputPath);
     } else if (!runner_.stopRequested()) {
-        CONVERSION_LOG(I, "%s", qPrintable(analysis.description()));
+        analysis.describe(conversion_log_);
         convertOrCopy(analysis, workFolder);
         done = true;
     }

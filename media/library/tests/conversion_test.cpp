@@ -5,10 +5,12 @@
 #include "media/library/media_naming.h"
 #include "media/library/status_receiver.h"
 #include "media/library/tests/library_fixture.h"
+#include "media/src/media_log.h"
 #include "media/src/tests/claimed_png.h"
 #include "media/src/tests/test_media.h"
 #include "core/platform/tests/test_waits.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -93,6 +95,38 @@ TEST(ConversionRules, TargetPathAndIndexLine) {
     EXPECT_EQ(dropped.library, 12u);
     EXPECT_EQ(dropped.element, 3u);
     EXPECT_EQ(dropped.folderName, "012_show");
+}
+
+// The analysis writes its own description line into the log it is given, and its index line
+// into a device.
+TEST(ConversionRules, TheDescriptionGoesIntoTheGivenLogAndTheIndexLineIntoTheDevice) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MediaProperties p = movie(25, true);
+    p.duration = 10;
+    p.pixelFormat = AV_PIX_FMT_YUV420P;
+    p.videoCodec = AV_CODEC_ID_H264;
+    p.audioCodec = AV_CODEC_ID_PCM_S16LE;
+    MediaAnalysis a = analysed(p);
+    {
+        Logger log;
+        log.open(dir.filePath("conv.log"));
+        a.describe(log);
+    }
+    QFile file(dir.filePath("conv.log"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        " I .{8} Duration=10 frames=250 fps=25 \\(25/1\\) format=yuv420p\\(ok\\) codec=h264\\(ok\\) stream=0 "
+        "all I-frames=yes interlaced=no\\. Audio: stream=1 codec=pcm_s16le\\(ok\\) 44100x2\\.\n")))
+        << text.toStdString();
+
+    a.properties.sizeText = "1920,1080,250,25,003_My_Clip.mov";
+    QBuffer device;
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly | QIODevice::Text));
+    a.writeIndexLine(device);
+    EXPECT_EQ(device.data(), a.indexLine().toUtf8());
+    EXPECT_EQ(device.data(), QByteArray(",My_Clip.mov,1920,1080,250,25,003_My_Clip.mov\n").prepend("12,3,"));
 }
 
 TEST(ConversionRules, ArgumentsAreAListWithOneEncoderSetting) {
