@@ -202,6 +202,27 @@ TEST_F(Conversion, InterlacedMovieBecomesAllKeyFramesWithStereoPcm) {
     EXPECT_TRUE(line.endsWith(",25,003_x_y.mov\n")) << line.toStdString();
 }
 
+// The command of one conversion starts with the base command, and convertMedia runs it from the
+// given input to the given output with the analysis' choices.
+TEST_F(Conversion, ConvertMediaRunsTheBaseCommandIntoTheGivenOutput) {
+    EXPECT_EQ(ffmpegBaseCommand, QStringList({"-loglevel", "info", "-threads", "0", "-y"}));
+    const QString source = clips.make("m.mov", {"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-t", "0.4", "-c:v", "mpeg2video"});
+    ConversionInfo request{QFileInfo(source)};
+    request.library = 12;
+    request.element = 5;
+    MediaAnalysis analysis(request);
+    analysis.analyse(source, false);
+    ASSERT_FALSE(video_copyable(analysis.properties, analysis.highRateWithSound()));
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    const QString out = clips.path("out put.mov");
+    conversion.convertMedia(source, out, analysis);
+    const QByteArray streams = run_tool(CORVANE_FFPROBE, {"-v", "error", "-show_entries", "stream=codec_name,r_frame_rate",
+                                                           "-of", "csv=p=0", out});
+    EXPECT_TRUE(streams.contains("h264,25/1")) << streams.constData();
+    EXPECT_THROW(conversion.convertMedia(clips.path("missing.mov"), out, analysis), QString);
+    EXPECT_EQ(thumbnailCommand("/in/a.mov", "/out/t.jpg", "").mid(0, 5), ffmpegBaseCommand);
+}
+
 TEST_F(Conversion, SurroundSoundBecomesStereoWavAt44100) {
     const QString source = clips.make("s.m4a", {"-f", "lavfi", "-i", "sine=sample_rate=32000", "-t", "1", "-af",
                                                 "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0", "-c:a", "aac"});
