@@ -96,7 +96,7 @@ void DropFolderConversion::start() {
     QMetaObject::invokeMethod(synchroniser_, &MediaFileSynchroniser::startWatching, Qt::QueuedConnection);
 }
 
-ConversionWorkerThread& DropFolderConversion::worker() {
+ConversionWorkerThread& DropFolderConversion::ensureConversionWorker() {
     if (!worker_) worker_ = std::make_unique<ConversionWorkerThread>(this, program_);
     return *worker_;
 }
@@ -117,6 +117,10 @@ void DropFolderConversion::partProgress(size_t done, size_t total, const QString
 
 void DropFolderConversion::progress(size_t done, size_t total, const QString& message) {
     status_->progress(done, total, message);
+    conversionProgress(done, total, message);
+}
+
+void DropFolderConversion::conversionProgress(size_t done, size_t total, const QString&) {
     // Every job ends with its whole total done. One that had nothing to do (0 of 0) has ended too:
     // the synchroniser looks again instead of resting for good.
     if (done != total) {
@@ -143,7 +147,7 @@ void DropFolderConversion::endOfRun() {
             // The folders hold the converted files: a rebuild lists them with everything else.
             rebuilding_for_part_ = true;
             UPKEEP_LOG(W, "Media index does not load whole: rebuilding it to take the converted media");
-            worker().rebuildIndex();
+            ensureConversionWorker().rebuildIndex();
         } else {
             rebuilding_for_part_ = false;
             QFile::remove(media_index_path("index.csv.part"));
@@ -154,17 +158,24 @@ void DropFolderConversion::endOfRun() {
 }
 
 void DropFolderConversion::synchroniserUpdatesEnded() {
-    if (!out_of_date_.isEmpty()) {
-        const QList<ConversionInfo> requests = std::exchange(out_of_date_, {});
-        UPKEEP_LOG(I, "Updating thumbnails: %d file(s) (see log file in %s for details).", int(requests.size()), "log/conversion");
-        worker().updateThumbs(requests);
-    }
+    if (!out_of_date_.isEmpty()) updateThumbnails();
+    if (!missing_files_.isEmpty()) handleMissingFiles();
+}
+
+void DropFolderConversion::updateThumbnails() {
+    const QList<ConversionInfo> requests = std::exchange(out_of_date_, {});
+    if (requests.isEmpty()) return;
+    UPKEEP_LOG(I, "Updating thumbnails: %d file(s) (see log file in %s for details).", int(requests.size()), "log/conversion");
+    ensureConversionWorker().updateThumbs(requests);
+}
+
+void DropFolderConversion::handleMissingFiles() {
     const QString index = media_index_path("index.csv");
     const QString copy = path_join(thumbs_folder_path(), QStringLiteral("index.csv"));
     for (const QString& path : std::exchange(missing_files_, {})) {
         if (QFileInfo(path) == QFileInfo(index)) {
             UPKEEP_LOG(I, "Missing media index : rebuilding");
-            worker().rebuildIndex();
+            ensureConversionWorker().rebuildIndex();
         } else if (QFileInfo(path) == QFileInfo(copy)) {
             UPKEEP_LOG(I, "Updating thumbnail index file");
             if (QFileInfo::exists(index)) copy_index_beside_thumbnails(index);
@@ -187,15 +198,20 @@ void DropFolderConversion::takeFile(const QFileInfo& file) {
 void DropFolderConversion::convertWatchedFiles() {
     renameUnreadableFiles();
     if (stable_files_.isEmpty()) return;
+    const QList<ConversionInfo> requests = conversionsFor(std::exchange(stable_files_, {}));
+    if (requests.isEmpty()) return;
+    UPKEEP_LOG(I, "Converting media: %d file(s) (see log file in %s for details).", int(requests.size()), "log/conversion");
+    ensureConversionWorker().convert(requests);
+}
+
+QList<ConversionInfo> DropFolderConversion::conversionsFor(const QList<QFileInfo>& files) {
     QList<ConversionInfo> requests;
-    for (const QFileInfo& file : std::exchange(stable_files_, {})) {
+    for (const QFileInfo& file : files) {
         const ConversionInfo request(file);
         if (!refused(request, file)) requests << request;
     }
-    if (requests.isEmpty()) return;
-    useLibraryFolders(requests);
-    UPKEEP_LOG(I, "Converting media: %d file(s) (see log file in %s for details).", int(requests.size()), "log/conversion");
-    worker().convert(requests);
+    if (!requests.isEmpty()) useLibraryFolders(requests);
+    return requests;
 }
 
 // A dropped file whose name is not UTF-8 is renamed; the next looks of the watcher take it under
@@ -211,7 +227,7 @@ void DropFolderConversion::renameUnreadableFiles() {
             message = QStringLiteral("Not converting '%1': its name is not UTF-8 and it cannot be renamed (%2)").arg(r.from, r.failure);
         }
         UPKEEP_LOG(W, "Conversion: %s", qPrintable(message));
-        worker().note(message);
+        ensureConversionWorker().note(message);
     }
 }
 
@@ -243,9 +259,9 @@ void DropFolderConversion::stopConversion() {
     emit startWatchingThumbs();
 }
 
-void DropFolderConversion::rebuildIndex() { worker().rebuildIndex(); }
+void DropFolderConversion::rebuildIndex() { ensureConversionWorker().rebuildIndex(); }
 
-void DropFolderConversion::rebuildThumbnails() { worker().clearThumbs(); }
+void DropFolderConversion::rebuildThumbnails() { ensureConversionWorker().clearThumbs(); }
 
 void DropFolderConversion::convert(const QList<ConversionInfo>& requests) {
     QList<ConversionInfo> taken;
@@ -254,7 +270,7 @@ void DropFolderConversion::convert(const QList<ConversionInfo>& requests) {
     if (taken.isEmpty()) return;
     useLibraryFolders(taken);
     UPKEEP_LOG(I, "Converting media: %d file(s) (see log file in %s for details).", int(taken.size()), "log/conversion");
-    worker().convert(taken);
+    ensureConversionWorker().convert(taken);
 }
 
 // Numbers out of range, and the libraries below the first user library (kept for the basic

@@ -61,13 +61,22 @@ signals:
     void stopWatchingThumbs();
 
 private:
-    ConversionWorkerThread& worker();
+    // The conversion worker, made on first need.
+    ConversionWorkerThread& ensureConversionWorker();
     void takeFile(const QFileInfo& file);
     void convertWatchedFiles();
+    // The requests for files, those out of range or in a reserved library refused, each into the
+    // folder its library already has.
+    QList<ConversionInfo> conversionsFor(const QList<QFileInfo>& files);
     void renameUnreadableFiles();
     bool refused(const ConversionInfo& request, const QFileInfo& file);
     void useLibraryFolders(QList<ConversionInfo>& requests);
     void synchroniserUpdatesEnded();
+    void updateThumbnails();
+    void handleMissingFiles();
+    // Every progress report of a job: the end of a run merges its results and wakes the
+    // synchroniser, a run under way lets it rest.
+    void conversionProgress(size_t done, size_t total, const QString& message);
     void endOfRun();
 
     std::atomic<bool> watching_{false};

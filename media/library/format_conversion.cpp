@@ -57,6 +57,8 @@ QString short_path(const QString& path) {
     return m.hasMatch() ? m.captured(1) : path;
 }
 
+const QStringList ffmpegBaseCommand{"-loglevel", "info", "-threads", "0", "-y"};
+
 QStringList video_encoder_arguments() {
     return {"-c:v", "libx264", "-g", "1", "-bf", "0", "-pix_fmt", "yuv420p"};
 }
@@ -76,7 +78,8 @@ bool to_convert(const MediaAnalysis& a) {
 
 QStringList conversion_arguments(const MediaAnalysis& a, const QString& input, const QString& output) {
     const MediaProperties& p = a.properties;
-    QStringList args{"-loglevel", "info", "-threads", "0", "-y", "-i", input};
+    QStringList args = ffmpegBaseCommand;
+    args << "-i" << input;
     if (p.hasVideo) args << "-map" << QStringLiteral("0:%1").arg(p.videoStream);
     if (p.hasAudio) args << "-map" << QStringLiteral("0:%1").arg(p.audioStream);
     // A rate only where there is one: sound-only files have none (0/0), which ffmpeg refuses.
@@ -103,8 +106,9 @@ QStringList conversion_arguments(const MediaAnalysis& a, const QString& input, c
     return args;
 }
 
-QStringList thumbnail_arguments(const QString& input, const QString& output, const QString& filter) {
-    QStringList args{"-loglevel", "info", "-threads", "0", "-y", "-i", input, "-f", "image2", "-qscale:v", "2"};
+QStringList thumbnailCommand(const QString& input, const QString& output, const QString& filter) {
+    QStringList args = ffmpegBaseCommand;
+    args << "-i" << input << "-f" << "image2" << "-qscale:v" << "2";
     if (!filter.isEmpty()) args << "-vf" << filter;
     args << "-frames:v" << "1" << QFileInfo(output).absoluteFilePath();
     return args;
@@ -221,8 +225,8 @@ bool FormatConversion::convertEntry(const ConversionInfo& request, const QString
                 if (receiver_) receiver_->progress(0, 0, QStringLiteral("conversion failed"));
                 return false;
             }
-            part.write(analysis.indexLine().toUtf8());
-            ok = part.flush();
+            analysis.writeIndexLine(part);
+            ok = part.flush() && part.error() == QFileDevice::NoError;
         }
     } catch (const NotMediaFileFormat& bad) {
         reportError(QStringLiteral("Couldn't open '") + bad.path + QStringLiteral("'"));
@@ -250,7 +254,7 @@ void FormatConversion::convertFile(MediaAnalysis& analysis, const QString& workF
         done = copy_file_replace(source, analysis.outputPath);
         touch_file(analysis.outputPath);
     } else if (!runner_.stopRequested()) {
-        CONVERSION_LOG(I, "%s", qPrintable(analysis.description()));
+        analysis.describe(conversion_log_);
         convertOrCopy(analysis, workFolder);
         done = true;
     }
@@ -271,10 +275,15 @@ void FormatConversion::convertOrCopy(MediaAnalysis& analysis, const QString& wor
     } else {
         CONVERSION_LOG(I, "%s", qPrintable(analysis.conversionReasons()));
         replace_file_extension(analysis.outputPath, ext);
-        runner_.run("Converting media format", conversion_arguments(analysis, source, temp), uint32_t(std::max(p.frames, 0)));
+        convertMedia(source, temp, analysis);
     }
     if (!move_file_replace(temp, analysis.outputPath, false)) throw QStringLiteral("Couldn't move the converted file to ") + analysis.outputPath;
     touch_file(analysis.outputPath);
+}
+
+void FormatConversion::convertMedia(const QString& input, const QString& output, const MediaAnalysis& analysis) {
+    runner_.runProcess("Converting media format", conversion_arguments(analysis, input, output),
+                       uint32_t(std::max(analysis.properties.frames, 0)));
 }
 
 void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& workFolder) {
@@ -289,12 +298,12 @@ void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& w
         const QString step = random_file_path(workFolder, QStringLiteral("jpg"));
         const QString shown = short_path(analysis.request.source.absoluteFilePath());
         if (receiver_) receiver_->partProgress(0, 2, shown);
-        runner_.run("Create thumbnail step 1", thumbnail_arguments(analysis.outputPath, step, thumbnail_first_filter(analysis.properties, w)), 0);
+        runner_.runProcess("Create thumbnail step 1", thumbnailCommand(analysis.outputPath, step, thumbnail_first_filter(analysis.properties, w)), 0);
         if (receiver_) receiver_->partProgress(1, 2, shown);
         // Made beside its place and renamed into it: the player may read the old one meanwhile.
         const QString made = path_join(QFileInfo(thumb).path(), QStringLiteral(".") + random_file_name(QStringLiteral("jpg")));
         try {
-            runner_.run("Create thumbnail step 2", thumbnail_arguments(step, made, QStringLiteral("scale=%1:%2").arg(w).arg(h)), 0);
+            runner_.runProcess("Create thumbnail step 2", thumbnailCommand(step, made, QStringLiteral("scale=%1:%2").arg(w).arg(h)), 0);
         } catch (...) {
             // What a failed step left behind would stay among the thumbnails for good.
             remove_file_if_exists(made);
@@ -486,11 +495,12 @@ QString FormatConversion::convertToVZF(const VZFConvertInfo& request) {
         return {};
     }
     if (receiver_) receiver_->progress(1, 15, QString());
-    const QStringList args{"-loglevel", "info", "-threads", "0", "-y", "-i", QFileInfo(request.fileName).absoluteFilePath(),
-                           "-vf", QStringLiteral("vflip, scale=%1:%2").arg(request.width).arg(request.height),
-                           "-pix_fmt", "bgra", writer.temporaryFolder() + QStringLiteral("/img%06d.bmp")};
+    QStringList args = ffmpegBaseCommand;
+    args << "-i" << QFileInfo(request.fileName).absoluteFilePath() << "-vf"
+         << QStringLiteral("vflip, scale=%1:%2").arg(request.width).arg(request.height) << "-pix_fmt" << "bgra"
+         << writer.temporaryFolder() + QStringLiteral("/img%06d.bmp");
     try {
-        runner_.run("Create BMP files", args, 0);
+        runner_.runProcess("Create BMP files", args, 0);
     } catch (const QString& message) {
         writer.discardOutput();
         if (runner_.errorOutput().contains("Error opening filters"))

@@ -16,6 +16,9 @@ class IStatusReceiver;
 class QDateTime;
 class QImage;
 
+// What every converter run starts with, after the program's name: info-level output (its frame=
+// lines drive the part progress), threads by the machine, outputs overwritten.
+extern const QStringList ffmpegBaseCommand;
 // The one video encoder setting: every frame a key frame, no B-frames, 4:2:0.
 QStringList video_encoder_arguments();
 // What the conversion does with one analysed file.
@@ -24,7 +27,8 @@ bool audio_to_convert(const MediaProperties& p);
 bool to_convert(const MediaAnalysis& analysis);
 // The converter's arguments (after the program name) from input to output.
 QStringList conversion_arguments(const MediaAnalysis& analysis, const QString& input, const QString& output);
-QStringList thumbnail_arguments(const QString& input, const QString& output, const QString& filter);
+// One JPEG picture of the best quality from input, through the filter when there is one.
+QStringList thumbnailCommand(const QString& input, const QString& output, const QString& filter);
 QString thumbnail_first_filter(const MediaProperties& p, int width);
 // Writes a picture to a temporary beside path and renames it over path, so a reader sees the old
 // picture or the whole new one, never half of one.
@@ -50,6 +54,8 @@ public:
     void finished() { runner_.releaseProcess(); }
     void convert(const QList<ConversionInfo>& requests);
     bool convertEntry(const ConversionInfo& request, const QString& workFolder);
+    // Re-encodes input into output as the analysis asks; throws the runner's text on failure.
+    void convertMedia(const QString& input, const QString& output, const MediaAnalysis& analysis);
     void createThumbnail(MediaAnalysis& analysis, const QString& workFolder);
     // Makes the thumbnail of a file of the library again (it was missing or older than the
     // file); the analysis' output path is the library file. False, with the reason reported,

@@ -5,8 +5,10 @@
 #include "media/src/audio_rules.h"
 #include "media/src/file_utils.h"
 #include "media/src/media_decoder.h"
+#include "media/src/media_log.h"
 
 #include <QDir>
+#include <QTextStream>
 #include <cmath>
 
 extern "C" {
@@ -161,7 +163,8 @@ QString MediaAnalysis::conversionReasons() const {
     return text;
 }
 
-QString MediaAnalysis::description() const {
+void MediaAnalysis::describe(Logger& log) const {
+    if (!log.isEnabled(LogCategory::I)) return;
     const MediaProperties& p = properties;
     QString text = QStringLiteral("Duration=%1 ").arg(number_text(p.duration));
     if (p.hasVideo) {
@@ -186,7 +189,7 @@ QString MediaAnalysis::description() const {
                     .arg(p.channels);
     else
         text += QStringLiteral("No audio.");
-    return text;
+    log.log(LogCategory::I, "%s", qPrintable(text));
 }
 
 QString MediaAnalysis::thumbnailPath() {
@@ -214,6 +217,11 @@ void MediaAnalysis::makeIndexFields() {
                                .arg(properties.frames)
                                .arg(double(rate), 0, 'f', 0)
                                .arg(index_safe_name(QFileInfo(outputPath).fileName()));
+}
+
+void MediaAnalysis::writeIndexLine(QIODevice& device) const {
+    QTextStream out(&device);
+    out << indexLine();
 }
 
 QString MediaAnalysis::indexLine() const {

@@ -3,10 +3,13 @@
 // whether the engine can play it unchanged, where it goes in the library, its thumbnail and its
 // index line.
 #include <QFileInfo>
+#include <QIODevice>
 #include <QList>
 #include <QMetaType>
 #include <QString>
 #include <cstdint>
+
+class Logger;
 
 struct ConversionInfo {
     QFileInfo source;
@@ -71,10 +74,12 @@ public:
     bool hasPicture() const;
     bool highRateWithSound() const;
     QString conversionReasons() const;
-    QString description() const;
+    // The file's streams, codecs, rate and checks, as one line in category I of log.
+    void describe(Logger& log) const;
     QString thumbnailPath();
     void makeIndexFields();
     QString indexLine() const;
+    void writeIndexLine(QIODevice& device) const;
 
     MediaProperties properties;
     ConversionInfo request;

@@ -101,7 +101,7 @@ bool MediaManager::writeMediaLibrary() {
 void MediaManager::takeSnapshot() {
     // Both files are written by the output window at its next frame, on its own thread.
     if (output_.save_snapshot) output_.save_snapshot(QStringLiteral("output.png"), QStringLiteral("thumb.tmp.jpg"));
-    pending_ = Pending::snapshot;
+    recordState_ = RecordState::snapshot;
 }
 
 void MediaManager::saveNewText(const char* text) {
@@ -116,7 +116,7 @@ void MediaManager::saveNewText(const char* text) {
         MANAGER_LOG(E, "Write error saving new text to '%s'", qPrintable(path));
         return;
     }
-    pending_ = Pending::text;
+    recordState_ = RecordState::text;
 }
 
 void MediaManager::assignRecorded(unsigned library, unsigned element) {
@@ -126,13 +126,13 @@ void MediaManager::assignRecorded(unsigned library, unsigned element) {
     library_->reload();
     noteIndexFile();
     bool ok = false;
-    switch (pending_) {
-    case Pending::snapshot: ok = assignSnapshot(library, element); break;
-    case Pending::text: ok = assignText(library, element); break;
-    case Pending::none: MANAGER_LOG(W, "No snapshot pending for (%u/%u)", library, element); break;
+    switch (recordState_) {
+    case RecordState::snapshot: ok = assignSnapshot(library, element); break;
+    case RecordState::text: ok = assignText(library, element); break;
+    case RecordState::none: MANAGER_LOG(W, "No snapshot pending for (%u/%u)", library, element); break;
     }
     if (ok) writeMediaLibrary();
-    pending_ = Pending::none;
+    recordState_ = RecordState::none;
 }
 
 bool MediaManager::assignSnapshot(unsigned library, unsigned element) {

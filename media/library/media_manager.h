@@ -43,8 +43,9 @@ public:
     // Moves what is armed into the library as element (library, element) and writes the index.
     void assignRecorded(unsigned library, unsigned element);
 
-    enum class Pending { snapshot, text, none };
-    Pending pending() const { return pending_; }
+    // What the next assignment takes: a snapshot, a text, or nothing.
+    enum class RecordState { snapshot = 0, text = 1, none = 2 };
+    RecordState recordState() const { return recordState_; }
 
 private:
     bool assignSnapshot(unsigned library, unsigned element);
@@ -57,6 +58,6 @@ private:
     std::unique_ptr<medialib::MediaLibrary> library_;
     QDateTime index_time_;
     qint64 index_size_ = -1;
-    Pending pending_ = Pending::none;
+    RecordState recordState_ = RecordState::none;
     std::unique_ptr<QFileSystemWatcher> index_watcher_;
 };

@@ -78,11 +78,15 @@ void ProcessRunner::finish() {
     }
 }
 
-QByteArray ProcessRunner::run(const char* title, const QStringList& arguments, uint32_t frameCount) {
-    RUNNER_LOG(D, "%s: %s", title, qPrintable(command_line_text(program_, arguments)));
+void ProcessRunner::prepareProcess() {
     if (!process_) process_ = std::make_unique<QProcess>();
     standard_output_.clear();
     error_output_.clear();
+}
+
+QByteArray ProcessRunner::runProcess(const char* title, const QStringList& arguments, uint32_t frameCount) {
+    RUNNER_LOG(D, "%s: %s", title, qPrintable(command_line_text(program_, arguments)));
+    prepareProcess();
     frame_count_ = frameCount;
     // The program and every argument go to the child as they are: no shell, no splitting.
     process_->setProgram(program_);

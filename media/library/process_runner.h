@@ -33,7 +33,7 @@ public:
 
     // Runs program with arguments and returns its standard output; frameCount 0 means the run
     // reports no part progress.
-    QByteArray run(const char* title, const QStringList& arguments, uint32_t frameCount);
+    QByteArray runProcess(const char* title, const QStringList& arguments, uint32_t frameCount);
     // From any thread: the running program is killed at the runner's next look (within 100 ms)
     // and the run fails as a crash.
     void stop();
@@ -47,6 +47,8 @@ public:
     const QByteArray& errorOutput() const { return error_output_; }
 
 private:
+    // The process object, made on first use and kept; both output buffers emptied.
+    void prepareProcess();
     void readStandardOutput();
     void readStandardError();
     void finish();

@@ -90,7 +90,7 @@ void AudioStream::start(const QString& fileName, float frameRate, int rate, int 
     if (output_) stop();
     if (channels >= 3 && media_log_enabled(LogCategory::W))
         media_log(LogCategory::W, "%s has too many audio channels (%d). It may not be decoded properly.",
-                  qPrintable(media_short_name(fileName)), channels);
+                  qPrintable(short_media_path(fileName)), channels);
     const int old_rate = sample_rate_;
     sample_rate_ = rate;
     frame_rate_ = frameRate > 0 ? frameRate : 25;

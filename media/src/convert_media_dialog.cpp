@@ -110,8 +110,8 @@ void MediaSlotList::selectRun(int count) {
     }
 }
 
-QList<MediaSlotList::Slot> MediaSlotList::selectedSlots() const {
-    QList<Slot> found;
+QList<MediaSlot> MediaSlotList::selectedSlots() const {
+    QList<MediaSlot> found;
     for (int row = 0; row < slot_count; ++row) {
         const QListWidgetItem* item = list_->item(row);
         if (item->isSelected()) found.append({item->data(Qt::UserRole).toInt(), item->text()});

@@ -15,13 +15,15 @@ class QListWidget;
 class QPlainTextEdit;
 class QRadioButton;
 
+// One selected slot: its number and the text it shows.
+struct MediaSlot {
+    int number = 0;
+    QString text;
+};
+
 // One list of 255 slots (rows 0 to 254 carry the slot numbers 1 to 255).
 class MediaSlotList {
 public:
-    struct Slot {
-        int number = 0;
-        QString text;
-    };
     void init(QListWidget* list, QRadioButton* showAll, QRadioButton* showUsed);
     void clearLabels();
     void setUsed(int row, bool used);
@@ -32,7 +34,7 @@ public:
     bool currentUsed() const;
     // From the current row down, the next count visible slots selected (fewer near the end).
     void selectRun(int count);
-    QList<Slot> selectedSlots() const;
+    QList<MediaSlot> selectedSlots() const;
     QListWidget* list() const { return list_; }
 
 private:
@@ -79,7 +81,7 @@ private:
     MediaSlotList folders_;
     MediaSlotList files_;
     QStringList source_files_;
-    QList<MediaSlotList::Slot> selection_;
+    QList<MediaSlot> selection_;
     QList<ConversionInfo> conversions_;
     bool busy_ = false;
     QPalette normal_palette_;

@@ -120,11 +120,11 @@ bool MediaDecoder::reopen() { return openMedium(file_name_, nullptr, false, audi
 bool MediaDecoder::openMedium(const QString& name, AVIOContext* io, bool quiet, bool audioOnly) {
     quiet_ = quiet;
     audio_only_ = audioOnly;
-    description_ = QString("'%1' ").arg(media_short_name(name));
+    description_ = QString("'%1' ").arg(short_media_path(name));
     if (isOpen() || format_) close();
     std::lock_guard codec(codec_lock());
     file_name_ = name;
-    short_name_ = media_short_name(name);
+    short_name_ = short_media_path(name);
     last_error_ = DecoderError();
 
     format_ = avformat_alloc_context();

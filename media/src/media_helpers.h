@@ -5,7 +5,7 @@
 
 // "001/001_Test_card.png" of ".../media/001/001_Test_card.png": the numbered bank folder and the
 // numbered file; the whole path when it has no such ending.
-QString media_short_name(const QString& path);
+QString short_media_path(const QString& path);
 // About -1 to +1, from the C library's rand().
 float random_unit();
 
@@ -29,5 +29,7 @@ struct DmxInputProtocol {
     int id, first, last, offset, code;
 };
 constexpr unsigned dmx_input_protocol_max = 4;
+// Art-Net, sACN, Pathport and the single-universe USB interface, by protocol index.
+extern const DmxInputProtocol dmx_input_protocol_table[4];
 // The row of index 0 to 3; Art-Net's row for any other index.
 const DmxInputProtocol& dmx_input_protocol(unsigned index);

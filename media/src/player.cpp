@@ -497,19 +497,22 @@ void Player::convertChosenFiles() {
 
 // The destination dialog over the library as it stands: its libraries named, the current
 // library's elements listed, and listed again whenever another library is chosen.
+void Player::listLibraryFiles(ConvertMediaDialog& dialog, int number) const {
+    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Listing files for folder %d", number);
+    dialog.files().clearLabels();
+    const medialib::MediaLibrary* library = mediaLibrary();
+    if (!library) return;
+    for (uint32_t element = 1; element <= 255; ++element) {
+        const QString path = library->mediaFilePath(uint32_t(number), element);
+        if (!path.isEmpty()) dialog.files().setLabelIfValid(int(element), QFileInfo(path).fileName());
+    }
+}
+
 QList<ConversionInfo> Player::chooseConversions(const QStringList& paths) {
     const medialib::MediaLibrary* library = mediaLibrary();
     ConvertMediaDialog dialog;
     dialog.setFiles(paths);
-    const auto list_files = [&dialog, library](int number) {
-        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Listing files for folder %d", number);
-        dialog.files().clearLabels();
-        if (!library) return;
-        for (uint32_t element = 1; element <= 255; ++element) {
-            const QString path = library->mediaFilePath(uint32_t(number), element);
-            if (!path.isEmpty()) dialog.files().setLabelIfValid(int(element), QFileInfo(path).fileName());
-        }
-    };
+    const auto list_files = [this, &dialog](int number) { listLibraryFiles(dialog, number); };
     for (uint32_t number = 1; library && number <= 255; ++number) {
         const QString name = library->folderName(number);
         if (!name.isEmpty()) dialog.setFolderName(int(number), name);

@@ -71,6 +71,7 @@ bool start_media_logger();
 
 class ThreadStatusSender;
 class DropFolderConversion;
+class ConvertMediaDialog;
 class MediaDownloader;
 
 class Player : public QObject {
@@ -123,6 +124,8 @@ public:
     void rebuildThumbnails();
     // The destinations of chosen files, picked in the destination dialog; empty when cancelled.
     QList<ConversionInfo> chooseConversions(const QStringList& paths);
+    // The element list of the destination dialog filled with the media of that library.
+    void listLibraryFiles(ConvertMediaDialog& dialog, int library) const;
     // The title suffix: the main window shows "Stelmar" alone for an empty name.
     void setServerName(const QString& name);
     QString serverName() const { return server_name_; }

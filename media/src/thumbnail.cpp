@@ -58,6 +58,7 @@ void Thumbnail::renderFrame(SequenceNumber sequence, const QElapsedTimer& frameT
         end();
         logRenderEnd(frameTimer);
         CHECK_GL(300);
+        savePicture();
     }
     if (!on) sendBlank();
 }
@@ -98,17 +99,32 @@ void Thumbnail::end() {
     }
     fixed_ = QImage();
     in_pass_ = false;
-    QString save;
     {
         QMutexLocker hold(&lock_);
         nextDueMs_ += periodMs_;
         blankSent_ = false;
         picture_ = taken;
-        if (!taken.isNull()) save = std::exchange(save_path_, QString());
     }
-    if (!save.isEmpty() && !taken.convertToFormat(QImage::Format_RGB32).save(save, "JPG"))
-        media_log(LogCategory::E, "Couldn't save thumbnail to %s", qPrintable(save));
     emit thumb(taken, context_.index);
+}
+
+void Thumbnail::savePicture() {
+    QString path;
+    QImage picture;
+    {
+        QMutexLocker hold(&lock_);
+        if (!save_pending_) return;
+        save_pending_ = false;
+        path = save_path_;
+        picture = picture_;
+    }
+    // The format follows the file name's extension.
+    const bool saved = !picture.isNull() && picture.convertToFormat(QImage::Format_RGB32).save(path);
+    if (saved) {
+        if (media_log_enabled(LogCategory::D)) media_log_tagged(LogCategory::D, context_.letter, "saved thumb to %s", qPrintable(path));
+    } else if (media_log_enabled(LogCategory::E)) {
+        media_log_tagged(LogCategory::E, context_.letter, "save thumb to %s failed", qPrintable(path));
+    }
 }
 
 void Thumbnail::sendBlank() {
@@ -124,9 +140,10 @@ void Thumbnail::sendBlank() {
     emit thumb(blank, context_.index);
 }
 
-void Thumbnail::setSavePath(const QString& path) {
+void Thumbnail::requestSave(const QString& path) {
     QMutexLocker hold(&lock_);
     save_path_ = path;
+    save_pending_ = true;
 }
 
 void Thumbnail::setFixedPicture(const QImage& picture) {

@@ -46,14 +46,16 @@ public:
     // During a pass (between begin and end): this picture stands in for what the layer drew, for
     // that pass only. One of another size than the thumbnail is refused.
     void setFixedPicture(const QImage& picture);
-    // Any thread: the next picture is also written to this file (JPEG).
-    void setSavePath(const QString& path);
+    // Any thread: the next picture taken is also written to this file, in the format its
+    // extension names.
+    void requestSave(const QString& path);
 
 signals:
     void thumb(const QImage& picture, LayerIndex layer);
 
 private:
     void sendBlank();
+    void savePicture();
 
     std::unique_ptr<QOpenGLFramebufferObject> frameBuffer_;
     bool enabled_ = true;
@@ -65,6 +67,7 @@ private:
     QImage picture_;
     QImage fixed_;
     QString save_path_;
+    bool save_pending_ = false;
     bool in_pass_ = false;   // between begin and end, with a frame buffer
     QSize size_;   // of the frame buffer
     int pendingWidth_ = -1;

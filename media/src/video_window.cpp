@@ -188,7 +188,7 @@ void VideoWindow::saveOutput(const QString& outputName, const QString& thumbnail
     const QString folder = data_path(QString());
     output_layer_->requestSave(path_join(folder, outputName));
     const std::vector<Thumbnail*>& whole = thumbnails_[9];
-    if (!thumbnailName.isEmpty() && !whole.empty()) whole.front()->setSavePath(path_join(folder, thumbnailName));
+    if (!thumbnailName.isEmpty() && !whole.empty()) whole.front()->requestSave(path_join(folder, thumbnailName));
     markChanged();
 }
 

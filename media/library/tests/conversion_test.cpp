@@ -5,10 +5,12 @@
 #include "media/library/media_naming.h"
 #include "media/library/status_receiver.h"
 #include "media/library/tests/library_fixture.h"
+#include "media/src/media_log.h"
 #include "media/src/tests/claimed_png.h"
 #include "media/src/tests/test_media.h"
 #include "core/platform/tests/test_waits.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -95,6 +97,38 @@ TEST(ConversionRules, TargetPathAndIndexLine) {
     EXPECT_EQ(dropped.folderName, "012_show");
 }
 
+// The analysis writes its own description line into the log it is given, and its index line
+// into a device.
+TEST(ConversionRules, TheDescriptionGoesIntoTheGivenLogAndTheIndexLineIntoTheDevice) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MediaProperties p = movie(25, true);
+    p.duration = 10;
+    p.pixelFormat = AV_PIX_FMT_YUV420P;
+    p.videoCodec = AV_CODEC_ID_H264;
+    p.audioCodec = AV_CODEC_ID_PCM_S16LE;
+    MediaAnalysis a = analysed(p);
+    {
+        Logger log;
+        log.open(dir.filePath("conv.log"));
+        a.describe(log);
+    }
+    QFile file(dir.filePath("conv.log"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        " I .{8} Duration=10 frames=250 fps=25 \\(25/1\\) format=yuv420p\\(ok\\) codec=h264\\(ok\\) stream=0 "
+        "all I-frames=yes interlaced=no\\. Audio: stream=1 codec=pcm_s16le\\(ok\\) 44100x2\\.\n")))
+        << text.toStdString();
+
+    a.properties.sizeText = "1920,1080,250,25,003_My_Clip.mov";
+    QBuffer device;
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly | QIODevice::Text));
+    a.writeIndexLine(device);
+    EXPECT_EQ(device.data(), a.indexLine().toUtf8());
+    EXPECT_EQ(device.data(), QByteArray(",My_Clip.mov,1920,1080,250,25,003_My_Clip.mov\n").prepend("12,3,"));
+}
+
 TEST(ConversionRules, ArgumentsAreAListWithOneEncoderSetting) {
     // Sound only: no rate at all (0/0 would fail every such file).
     MediaProperties sound;
@@ -166,6 +200,27 @@ TEST_F(Conversion, InterlacedMovieBecomesAllKeyFramesWithStereoPcm) {
     const QString line = read("show/media/index.csv.part");
     EXPECT_TRUE(line.startsWith("12,3,thumb_012_003.jpg,x_y.mov,64,48,")) << line.toStdString();
     EXPECT_TRUE(line.endsWith(",25,003_x_y.mov\n")) << line.toStdString();
+}
+
+// The command of one conversion starts with the base command, and convertMedia runs it from the
+// given input to the given output with the analysis' choices.
+TEST_F(Conversion, ConvertMediaRunsTheBaseCommandIntoTheGivenOutput) {
+    EXPECT_EQ(ffmpegBaseCommand, QStringList({"-loglevel", "info", "-threads", "0", "-y"}));
+    const QString source = clips.make("m.mov", {"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-t", "0.4", "-c:v", "mpeg2video"});
+    ConversionInfo request{QFileInfo(source)};
+    request.library = 12;
+    request.element = 5;
+    MediaAnalysis analysis(request);
+    analysis.analyse(source, false);
+    ASSERT_FALSE(video_copyable(analysis.properties, analysis.highRateWithSound()));
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    const QString out = clips.path("out put.mov");
+    conversion.convertMedia(source, out, analysis);
+    const QByteArray streams = run_tool(CORVANE_FFPROBE, {"-v", "error", "-show_entries", "stream=codec_name,r_frame_rate",
+                                                           "-of", "csv=p=0", out});
+    EXPECT_TRUE(streams.contains("h264,25/1")) << streams.constData();
+    EXPECT_THROW(conversion.convertMedia(clips.path("missing.mov"), out, analysis), QString);
+    EXPECT_EQ(thumbnailCommand("/in/a.mov", "/out/t.jpg", "").mid(0, 5), ffmpegBaseCommand);
 }
 
 TEST_F(Conversion, SurroundSoundBecomesStereoWavAt44100) {

@@ -38,8 +38,8 @@ TEST(MediaNaming, SplitMediaName) {
 }
 
 TEST(MediaNaming, ShortPathsAndPlaceholders) {
-    EXPECT_EQ(media_short_name("/d/show/media/010_Concert/003_intro.mov"), "010_Concert/003_intro.mov");
-    EXPECT_EQ(media_short_name("/tmp/clip.mov"), "/tmp/clip.mov");
+    EXPECT_EQ(short_media_path("/d/show/media/010_Concert/003_intro.mov"), "010_Concert/003_intro.mov");
+    EXPECT_EQ(short_media_path("/tmp/clip.mov"), "/tmp/clip.mov");
     EXPECT_TRUE(is_placeholder_thumb("/d/thumbs/local/thumb_txt.jpg"));
     EXPECT_TRUE(is_placeholder_thumb("thumb_audio.jpg"));
     EXPECT_FALSE(is_placeholder_thumb("THUMB_TXT.JPG"));

@@ -7,6 +7,7 @@
 #include "media/library/tests/library_fixture.h"
 #include "media/src/tests/media_log_capture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
@@ -184,6 +185,36 @@ TEST_F(MsexService, SnapshotAndTextLandInTheLibraryWithTheirIndexLines) {
     EXPECT_TRUE(again.isValid());
     EXPECT_EQ(again.entryCount(10), 3u);
     EXPECT_EQ(again.entryCount(1), 1u);
+}
+
+// The record state: armed by a snapshot or a text, consumed by every assignment whatever its
+// outcome; a text that cannot be written leaves the earlier arming.
+TEST_F(MsexService, TheRecordStateIsArmedByASnapshotOrATextAndConsumedByAnAssignment) {
+    MediaManager manager(outputOf());
+    using State = MediaManager::RecordState;
+    EXPECT_EQ(manager.recordState(), State::none);
+    EXPECT_EQ(int(State::snapshot), 0);
+    EXPECT_EQ(int(State::text), 1);
+    EXPECT_EQ(int(State::none), 2);
+    manager.saveNewText("hello");
+    EXPECT_EQ(manager.recordState(), State::text);
+    manager.takeSnapshot();
+    EXPECT_EQ(manager.recordState(), State::snapshot);
+    ASSERT_TRUE(QFile::remove(data.path() + "/new_text.txt"));
+    ASSERT_TRUE(QDir().mkpath(data.path() + "/new_text.txt"));   // a folder where the text would go
+    MediaLogCapture log;
+    manager.saveNewText("lost");
+    EXPECT_EQ(log.matching("Write error saving new text to").size(), 1u);
+    EXPECT_EQ(manager.recordState(), State::snapshot);
+    manager.assignRecorded(10, 7);
+    EXPECT_EQ(manager.recordState(), State::none);
+    EXPECT_TRUE(QFileInfo::exists(media + "/010/007_snapshot.png"));
+    QFile::remove(data.path() + "/output.png");
+    manager.takeSnapshot();
+    QFile::remove(data.path() + "/output.png");   // the frame never came
+    manager.assignRecorded(10, 8);
+    EXPECT_EQ(manager.recordState(), State::none) << "a failed move consumes the arming too";
+    EXPECT_EQ(log.matching("Couldn't copy snapshot (10/8) to 008_snapshot.png").size(), 1u);
 }
 
 TEST_F(MsexService, ASnapshotAssignedAfterAConversionMergedKeepsTheConvertedLine) {

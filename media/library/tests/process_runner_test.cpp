@@ -38,7 +38,7 @@ protected:
     }
     QString failure(ProcessRunner& runner, const QStringList& args, uint32_t frames = 0) {
         try {
-            runner.run("Test", args, frames);
+            runner.runProcess("Test", args, frames);
         } catch (const QString& message) {
             return message;
         }
@@ -64,7 +64,7 @@ TEST_F(Runner, FileNamesWithQuotesAndBlanksStayOneArgument) {
     v.close();
     const QString name = dir.path() + "/a\" -f null -y \"b.mov";
     ProcessRunner runner(&recorder, script("for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done"));
-    const QByteArray out = runner.run("Args", {"-i", name, "-y", dir.path() + "/out.mov"}, 0);
+    const QByteArray out = runner.runProcess("Args", {"-i", name, "-y", dir.path() + "/out.mov"}, 0);
     EXPECT_EQ(out, ("[-i]\n[" + name + "]\n[-y]\n[" + dir.path() + "/out.mov]\n").toUtf8());
     QFile check(victim);
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
@@ -108,18 +108,18 @@ TEST_F(Runner, SilenceIsKilledButSteadyOutputIsNot) {
     EXPECT_EQ(failure(quiet, {}), "Process timed out");
     // Writes every 100 ms for 0.8 s: longer than the limit, never silent for it.
     ProcessRunner chatty(&recorder, script("for i in 1 2 3 4 5 6 7 8; do echo $i; sleep 0.1; done"), nullptr, 300);
-    EXPECT_EQ(chatty.run("Chatty", {}, 0), "1\n2\n3\n4\n5\n6\n7\n8\n");
+    EXPECT_EQ(chatty.runProcess("Chatty", {}, 0), "1\n2\n3\n4\n5\n6\n7\n8\n");
 }
 
 TEST_F(Runner, ProgressLinesBecomePartProgress) {
     ProcessRunner runner(&recorder, script("printf 'frame=  250 fps=1\\n' >&2; sleep 0.2; printf 'other frame=3\\n' >&2"));
-    runner.run("Progress", {}, 500);
+    runner.runProcess("Progress", {}, 500);
     ASSERT_EQ(recorder.parts.size(), 3u);
     EXPECT_EQ(recorder.parts[0], std::make_pair(size_t(0), size_t(500)));
     EXPECT_EQ(recorder.parts[1], std::make_pair(size_t(250), size_t(500)));
     EXPECT_EQ(recorder.parts[2], std::make_pair(size_t(500), size_t(500)));
     recorder.parts.clear();
-    runner.run("No count", {}, 0);
+    runner.runProcess("No count", {}, 0);
     EXPECT_TRUE(recorder.parts.empty());
 }
 

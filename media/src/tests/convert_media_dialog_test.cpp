@@ -26,7 +26,11 @@ struct ConvertMediaDialogTest : ::testing::Test {
     }
     static QList<int> selected(ConvertMediaDialog& dialog) {
         QList<int> numbers;
-        for (const auto& slot : dialog.files().selectedSlots()) numbers << slot.number;
+        for (const MediaSlot& slot : dialog.files().selectedSlots()) {
+            // Each selected slot carries its number and the text its row shows.
+            EXPECT_EQ(slot.text, dialog.fileList->item(slot.number - 1)->text());
+            numbers << slot.number;
+        }
         return numbers;
     }
 };

@@ -4,14 +4,15 @@
 #include "media/src/mode_names.h"
 
 #include <algorithm>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(MediaHelpers, ShortNameIsTheBankFolderAndTheNumberedFile) {
-    EXPECT_EQ(media_short_name("/data/show/media/001/001_Test_card.png"), "001/001_Test_card.png");
-    EXPECT_EQ(media_short_name("/tmp/clip.mov"), "/tmp/clip.mov");
-    EXPECT_EQ(media_short_name(""), "");
+    EXPECT_EQ(short_media_path("/data/show/media/001/001_Test_card.png"), "001/001_Test_card.png");
+    EXPECT_EQ(short_media_path("/tmp/clip.mov"), "/tmp/clip.mov");
+    EXPECT_EQ(short_media_path(""), "");
 }
 
 TEST(MediaHelpers, DmxReadsAreBigEndianAndAdvance) {
@@ -23,6 +24,31 @@ TEST(MediaHelpers, DmxReadsAreBigEndianAndAdvance) {
     EXPECT_EQ(dmx_read24(cursor), 0x123456u);
     EXPECT_EQ(dmx_read8(cursor), 0x78u);
     EXPECT_EQ(cursor, bytes + 4);
+}
+
+// The protocol table by index, with the universe numbering each shows; a lookup past its end
+// gives Art-Net's row.
+TEST(MediaHelpers, TheInputProtocolTableHasItsFourRowsAndFallsBackToArtNet) {
+    struct Row {
+        const char* name;
+        int id, first, last, offset, code;
+    };
+    const Row rows[] = {{"Art-Net", 0, 0, 255, 0, 1}, {"sACN", 1, 1, 256, -1, 2}, {"Pathport", 2, 0, 255, 0, -1},
+                        {"Polvane", 3, 0, 0, 0, -1}};
+    ASSERT_EQ(std::size(dmx_input_protocol_table), 4u);
+    for (unsigned i = 0; i < 4; ++i) {
+        const DmxInputProtocol& r = dmx_input_protocol_table[i];
+        EXPECT_STREQ(r.name, rows[i].name);
+        EXPECT_EQ(r.id, rows[i].id);
+        EXPECT_EQ(r.first, rows[i].first);
+        EXPECT_EQ(r.last, rows[i].last);
+        EXPECT_EQ(r.offset, rows[i].offset);
+        EXPECT_EQ(r.code, rows[i].code);
+        EXPECT_EQ(&dmx_input_protocol(i), &r);
+    }
+    EXPECT_EQ(dmx_input_protocol_max, 4u);
+    EXPECT_EQ(&dmx_input_protocol(4), &dmx_input_protocol_table[0]);
+    EXPECT_EQ(&dmx_input_protocol(200), &dmx_input_protocol_table[0]);
 }
 
 TEST(MediaHelpers, RandomUnitStaysWithinMinusOneToOne) {

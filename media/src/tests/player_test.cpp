@@ -1,4 +1,7 @@
+#include "media/src/convert_media_dialog.h"
 #include "media/src/player.h"
+
+#include <QListWidget>
 
 #include "core/files/settings_record.h"
 #include "core/output/output_seams.h"
@@ -198,7 +201,7 @@ TEST_F(PlayerLifetime, AJobsReportsFromItsThreadReachTheStatusThePlayerShows) {
 }
 
 TEST_F(PlayerLifetime, TheMediaMenuCommandsTheConversionJobsWhoseReportsReachTheStatus) {
-    MediaLogCapture log;
+    MediaLogCapture log({LogCategory::D});
     QTemporaryDir data;
     set_data_folder(data.path());
     QDir().mkpath(data.path() + "/show/media/012_show");
@@ -229,6 +232,21 @@ TEST_F(PlayerLifetime, TheMediaMenuCommandsTheConversionJobsWhoseReportsReachThe
         QThread::msleep(5);
     }
     EXPECT_TRUE(index().contains("12,4,thumb_txt.jpg,Welcome.txt"));
+    // The destination dialog lists the media of a library as the player's library holds them.
+    for (int i = 0; i < 2000 && player->mediaLibrary() && player->mediaLibrary()->mediaFilePath(12, 4).isEmpty(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    {
+        ConvertMediaDialog dialog;
+        dialog.setFiles({clip.fileName()});
+        dialog.files().setLabel(9, "stale");
+        player->listLibraryFiles(dialog, 12);
+        EXPECT_EQ(dialog.fileList->item(3)->text(), "004_Welcome.txt");
+        EXPECT_TRUE(dialog.fileList->item(3)->data(Qt::UserRole + 1).toBool()) << "a listed element is used";
+        EXPECT_EQ(dialog.fileList->item(8)->text(), "009") << "labels of another library go";
+        EXPECT_EQ(log.matching("Listing files for folder 12").size(), 1u);
+    }
     // A refused request is shown by the player.
     ConversionInfo reserved;
     reserved.source = QFileInfo(clip.fileName());

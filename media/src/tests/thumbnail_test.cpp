@@ -127,6 +127,39 @@ TEST_F(ThumbnailTest, TheLastPictureIsNull) {
     EXPECT_TRUE(last[0].isNull());
 }
 
+// A save request is served by the next picture taken, in the format of the file's extension,
+// and logged with the thumbnail's layer; a save that fails is logged and not tried again.
+TEST_F(ThumbnailTest, ASaveRequestIsServedByTheNextPictureInTheFormatOfItsName) {
+    MediaLogCapture log({LogCategory::D});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Thumbnail t(gl_environment().layer(3), 8, 6, &layer, &layer);
+    t.setFrameRate(2000);
+    clock.advance_ms(201);
+    pass(t);   // a picture before the request: not the one saved
+    layer.colour = Qt::blue;
+    const QString png = dir.filePath("snap.png");
+    t.requestSave(png);
+    EXPECT_FALSE(QFile::exists(png)) << "saved at the next pass, not at once";
+    ASSERT_EQ(pass(t).size(), 1u);
+    QFile file(png);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(4), QByteArray("\x89PNG")) << "a .png name gives a PNG file";
+    const QImage saved(png);
+    ASSERT_EQ(saved.size(), QSize(8, 6));
+    EXPECT_EQ(saved.pixelColor(4, 3), QColor(Qt::blue));
+    ASSERT_EQ(log.matching("saved thumb to " + png.toStdString()).size(), 1u);
+    EXPECT_EQ(MediaLogCapture::letter(log.matching("saved thumb to")[0]), 'D');
+
+    const QString nowhere = dir.filePath("missing/folder/snap.jpg");
+    t.requestSave(nowhere);
+    pass(t);
+    pass(t);
+    const auto failed = log.matching("save thumb to " + nowhere.toStdString() + " failed");
+    ASSERT_EQ(failed.size(), 1u) << "one attempt per request";
+    EXPECT_EQ(MediaLogCapture::letter(failed[0]), 'E');
+}
+
 }  // namespace
 
 namespace {
