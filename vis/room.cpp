@@ -31,6 +31,9 @@ void CameraState::finish(const QVector3D& D) {
 }
 
 Room::Room(QObject* parent) : QObject(parent) {
+    // By its name too: the snapshot request's signature carries it for queued and string connections.
+    static const int snapshot_options_type = qRegisterMetaType<SnapshotOptions>("Vis::SnapshotOptions");
+    (void)snapshot_options_type;
     reset();
     connect(vis_get_focus_line_data(), &FocusLineData::recalcLine, this,
             qOverload<const QVector3D&, const QVector3D&>(&Room::focusSelection));
@@ -102,7 +105,7 @@ const Fixture* Room::fixtureTemplate(uint32_t pid) const {
     return t == fixtureTemplates.end() ? nullptr : t->second.get();
 }
 
-std::vector<std::vector<uint32_t>> Room::elementChannels(uint32_t pid, uint32_t first) const {
+std::vector<std::vector<uint32_t>> Room::elementChannelPointers(uint32_t pid, uint32_t first) const {
     if (pid >= elementTemplates.size()) return {{first}};
     std::vector<std::vector<uint32_t>> out;
     for (const ElementTemplate& e : elementTemplates[pid]) {
@@ -225,7 +228,7 @@ void Room::removeGroup(uint32_t g) {
     Q_EMIT groupChanged(g);
 }
 
-void Room::requestSnapShot(uint32_t iconId, uint32_t options) { Q_EMIT snapshotRequested(iconId, options); }
+void Room::requestSnapShot(uint32_t iconId, SnapshotOptions options) { Q_EMIT snapshotRequested(iconId, options); }
 
 void Room::snapshotComplete(uint iconId) { vis_snapshot_ack(iconId); }
 

@@ -51,6 +51,9 @@ struct RoomGroup {
     std::vector<uint32_t> members;
 };
 
+// The console's option word of a palette snapshot request, passed on to the views unchanged.
+using SnapshotOptions = uint32_t;
+
 struct CameraState {
     float fieldOfView = 0, extra1 = 0, extra2 = 0;
     QVector3D position, rotation, target;
@@ -78,7 +81,7 @@ public:
                             const std::vector<ElementTemplate>& elements);
     const Fixture* fixtureTemplate(uint32_t personalityId) const;
     // Per element template: the console channels of the head whose first channel is given.
-    std::vector<std::vector<uint32_t>> elementChannels(uint32_t personalityId, uint32_t firstChannel) const;
+    std::vector<std::vector<uint32_t>> elementChannelPointers(uint32_t personalityId, uint32_t firstChannel) const;
     uint32_t elementTemplateCount(uint32_t personalityId) const;
     // One past the highest head byte the head type's decoders read.
     uint32_t elementTemplateSpan(uint32_t personalityId) const;
@@ -150,7 +153,7 @@ Q_SIGNALS:
     void roomHasBeenUpdated(bool lookChanged);
     void datumChanged(const QVector3D& datum);
     void dimensionsChanged(const QVector3D& dimensions);
-    void snapshotRequested(uint iconId, uint options);
+    void snapshotRequested(uint iconId, Vis::SnapshotOptions options);
     void groupChanged(uint groupId);
     void hasCvSelectionChanged(bool any);
     void objectMoved(uint itemId);
@@ -160,7 +163,7 @@ public Q_SLOTS:
     void cloneRoom(const Vis::Room& src, bool newShow);
     void setDimensionsAndDatum(const QVector3D& dimensions, const QVector3D& datum);
     void deselectAll();
-    void requestSnapShot(uint iconId, uint options);
+    void requestSnapShot(uint iconId, Vis::SnapshotOptions options);
     // The views finished a snapshot of this room.
     void snapshotComplete(uint iconId);
     void selectTarget(uint itemId, uint elementId, bool selectFixture);

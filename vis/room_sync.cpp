@@ -105,7 +105,7 @@ void add_head(Vis::Room& room, const LayoutItem& item) {
     const uint32_t c = item.channel;
     if (!item.id || !c || c > patch_channel_count()) return;
     const ChannelSlot& slot = channel_slot_table[c];
-    if (slot.selection_flags & sel_linked_into_other_head) return;
+    if (vis_channel_selection_word(c) & sel_linked_into_other_head) return;
     const Personality* p = slot.personality ? slot.personality : find_personality_by_id(item.head_type_id);
     if (const uint32_t kind = camera_kind(p)) {
         room.setCamera(item.id, kind);
@@ -142,7 +142,7 @@ void add_head(Vis::Room& room, const LayoutItem& item) {
             const uint32_t before = uint32_t(p->element_count) * p->part_channels;
             first = c > before ? c - before : 0;
         }
-        if (first) l.channels = room.elementChannels(p->id, first);
+        if (first) l.channels = room.elementChannelPointers(p->id, first);
     } else {
         l.channels = {{c}};
     }
@@ -231,11 +231,11 @@ bool sync_trackers(Vis::Room& room) {
 
 bool vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
     const uint32_t builds = room.buildCount, changes = room.changeCounter;
-    const uint16_t flags = vis_change_flags;
+    const uint16_t flags = vis_update_flags;
     if ((flags & (layout_items_changed | layout_new_show)) || room.buildCount <= 1) {
         rebuild(room, flags);
         // Only the bits this rebuild saw: a change marked meanwhile still reaches the next pass.
-        vis_change_flags &= uint16_t(~flags);
+        vis_update_flags &= uint16_t(~flags);
     }
     room.objectsMoved = false;
     refresh_layout(room, layoutMoved);

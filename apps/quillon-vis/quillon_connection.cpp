@@ -25,8 +25,8 @@ void announce(Vis::Settings& s, int32_t state, const QString& info, bool check_p
 QuillonLinkView quillon_link_view() {
     QuillonLinkView v;
     v.sync_off = vis_sync_stopped;
-    v.console_linked = any_link_is_console();
-    v.show_synced = vis_console_show_synced();
+    v.console_linked = vis_console_link_open();
+    v.show_synced = vis_in_sync_with_master();
     v.requested_ip = vis_follow_target();
     v.linked_ip = setup_value(opt_show_data_sync_ip);
     for (const ConsoleListEntry& e : console_list)

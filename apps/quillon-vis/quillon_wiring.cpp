@@ -210,7 +210,7 @@ void connect_quillon_program() {
     // Gobos and forms showing console icons take their pictures from the show's icon files.
     vis_hooks().icon_image = &icon_texture_picture;
     vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
-    vis_hooks().console_linked = [] { return any_link_is_console(); };
+    vis_hooks().console_linked = &vis_console_link_open;
     // The console's groups, made, changed or removed there and synchronised here, reach the
     // live room.
     show_hooks().vis_update_group = &vis_group_changed;
@@ -311,7 +311,7 @@ int quillon_tick() {
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // A picture the console sent anew has the room built again, which now finds it.
-    if (console_files_arrived()) vis_change_flags |= layout_items_changed;
+    if (console_files_arrived()) vis_update_flags |= layout_items_changed;
     const int updated = vis_update_rooms();
     check_consoles_tick();
     follow_console_tick();

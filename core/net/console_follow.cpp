@@ -115,7 +115,8 @@ uint32_t vis_follow_target() {
     return master != 0 ? master : wanted;
 }
 
-bool vis_console_show_synced() { return (show_sync_flags & 0x4) != 0 && any_link_is_console(); }
+bool vis_console_link_open() { return any_link_is_console(); }
+bool vis_in_sync_with_master() { return (show_sync_flags & 0x4) != 0; }
 
 void vis_choose_console(uint32_t ip) {
     if (ip == setup_value(opt_show_data_sync_ip) && ip != 0 && any_link_is_console()) return;

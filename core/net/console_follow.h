@@ -29,6 +29,8 @@ void vis_choose_console(uint32_t ip);
 uint32_t vis_follow_target();
 // 0 while the links are closed, 1 otherwise.
 int follow_console_tick();
-// The followed console's show has arrived and is loaded.
-bool vis_console_show_synced();
+// Any open link is a console (not another visualiser).
+bool vis_console_link_open();
+// This console is in sync with its master: the followed console's show has arrived and is loaded.
+bool vis_in_sync_with_master();
 void reset_console_follow();

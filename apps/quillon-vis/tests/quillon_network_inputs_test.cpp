@@ -147,7 +147,7 @@ TEST(QuillonWiring, APellixShowHidesTheSourceMenuAndCamerasWaitForALinkedConsole
     std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
     for (uint16_t type : {uint16_t(15), uint16_t(2)}) {
         playback_options.console_type = type;
-        vis_change_flags |= layout_items_changed;
+        vis_update_flags |= layout_items_changed;
         vis_update_rooms();
         EXPECT_EQ(bool(settings->isPellix), type == 15) << type;
         EXPECT_EQ(bool(settings->showSourceMenu), type != 15) << type;
