@@ -159,7 +159,7 @@ bool use_quillon_interface(uint32_t address, uint32_t mask) {
     return true;
 }
 
-void choose_quillon_interface() {
+void quillon_vis_network_init() {
     // Universes 1 to 16 listen to Art-Net until a show routes its inputs.
     vis_enable_network_inputs(16, true);
     take_settings_universes();
@@ -219,7 +219,7 @@ void connect_quillon_program() {
     vis_hooks().open_report_dialog = &exec_report_dialog;
     // The settings' connection check is the program's heartbeat: one pass, then the state.
     vis_hooks().check_connection_state = [](Vis::Settings& settings) {
-        quillon_tick();
+        quillon_vis_base_task();
         quillon_check_connection_state(settings, quillon_link_view());
     };
     // A picture the console's layout names comes from the console followed, as its show did, on
@@ -300,7 +300,7 @@ void quillon_start_head_library() {
     start_head_library_job(&expand_head_library, nullptr);
 }
 
-int quillon_tick() {
+void quillon_vis_tick() {
     take_settings_universes();
     keep_input_sockets();
     poll_artnet_input(vis_dmx_input_frame.data());
@@ -310,6 +310,10 @@ int quillon_tick() {
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
+}
+
+int quillon_vis_base_task() {
+    quillon_vis_tick();
     // A picture the console sent anew has the room built again, which now finds it.
     if (console_files_arrived()) vis_update_flags |= layout_items_changed;
     const int updated = vis_update_rooms();

@@ -72,7 +72,7 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
     for (const Case& c : cases) {
         t.flags[2] = universe_output_enabled | c.input_flag;
         set_table_input_address(t, 2, c.input_address);   // universe 3 listens
-        quillon_tick();
+        quillon_vis_base_task();
         ASSERT_NE(c.socket(), 0) << c.protocol;
 
         uint8_t packet[1500];
@@ -87,7 +87,7 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
         while (frame[2 * 512] != 200 && std::chrono::steady_clock::now() < end) {
             send_datagram(sender, make_ipv4(127, 0, 0, 1), c.port, packet, n);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            quillon_tick();
+            quillon_vis_base_task();
             vis_hooks().read_dmx_frame(VisFrame::dmx_input, frame, sizeof frame);
         }
         close_socket(sender);
@@ -99,8 +99,8 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
         const int open = c.socket();
         t.flags[2] = 0;
         t.flags[5] = universe_output_enabled | c.output_flag;
-        quillon_tick();
-        quillon_tick();
+        quillon_vis_base_task();
+        quillon_vis_base_task();
         EXPECT_EQ(c.socket(), open) << c.protocol;
         EXPECT_TRUE(udp_port_bound(c.port)) << c.protocol;
         t.flags[5] = 0;
@@ -124,7 +124,7 @@ TEST(QuillonNetworkInputs, TheConsoleLinkListensOnTheChosenInterfaceOnly) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while ((found = listening_addresses(false, zovr_visualiser_port)) != std::vector<std::string>{wanted} &&
                std::chrono::steady_clock::now() < end)
-            quillon_tick();
+            quillon_vis_base_task();
         std::string listed;
         for (const std::string& a : found) listed += a + " ";
         return listed;
