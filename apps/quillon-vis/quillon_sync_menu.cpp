@@ -31,20 +31,6 @@ constexpr int32_t show_from_file = 4;
 
 bool quillon_sync_off() { return vis_sync_stopped; }
 
-void quillon_start_sync(VisWindow& window) {
-    const Vis::WinMode mode = window.mode();
-    if (mode >= Vis::WinModeQuad && mode <= Vis::WinModeQuadMC) window.setMode(Vis::WinMode3D);
-    set_vis_mc(0, 0, quillon_pass_count());
-    vis_sync_stopped = false;
-    reopen_comms_links();
-}
-
-// The DMX inputs stay open: the view goes on showing what arrives.
-void quillon_stop_sync() {
-    vis_sync_stopped = true;
-    close_comms_links();
-}
-
 namespace {
 
 // The show from the file, and the program's sync ended: it shows what its inputs receive. A
@@ -160,8 +146,8 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     Vis::set_action_tip(stop, QObject::tr("Disconnect from console, but continue to read ArtNet data"));
     file->insertAction(first, start);
     file->insertAction(first, stop);
-    QObject::connect(start, &QAction::triggered, &window, [&window] { quillon_start_sync(window); });
-    QObject::connect(stop, &QAction::triggered, &window, [] { quillon_stop_sync(); });
+    QObject::connect(start, &QAction::triggered, window.windowPrivate(), &Vis::VisWindowPrivate::startSync);
+    QObject::connect(stop, &QAction::triggered, window.windowPrivate(), &Vis::VisWindowPrivate::stopSync);
     const auto enable = [start, stop](int32_t state) {
         start->setEnabled(state == show_from_file);
         stop->setEnabled(state != show_from_file);

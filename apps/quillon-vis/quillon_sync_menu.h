@@ -12,8 +12,6 @@ class Settings;
 
 // True while the operator has stopped the sync (the heartbeat's view of it).
 bool quillon_sync_off();
-void quillon_start_sync(VisWindow& window);
-void quillon_stop_sync();
 // A show from a file for the one view: the program stops following a console, closes its links,
 // the window (when given) leaves the quad and multi-console layouts for the 3D view, and the title
 // names the file. A file that is no show, or that does not load, changes nothing (false): the show

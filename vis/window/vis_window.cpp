@@ -34,6 +34,9 @@
 #include "vis/window/widget_param_store.h"
 #include "vis/network_inputs.h"
 #include "vis/zovr_receiver.h"
+#include "core/input/engine_tick_source.h"
+#include "core/net/comms_links.h"
+#include "core/net/console_follow.h"
 #include "media/src/file_utils.h"
 
 
@@ -442,6 +445,18 @@ QUrl vis_web_url(const QByteArray& host) {
 
 void VisWindowPrivate::openWeb() { QDesktopServices::openUrl(vis_web_url(webHost)); }
 
+void VisWindowPrivate::startSync() {
+    if (mode >= WinModeQuad && mode <= WinModeQuadMC) setMode(WinMode3D);
+    set_vis_mc(0, 0, current_engine_tick());
+    vis_sync_stopped = false;
+    reopen_comms_links();
+}
+
+void VisWindowPrivate::stopSync() {
+    vis_sync_stopped = true;
+    close_comms_links();
+}
+
 void VisWindowPrivate::openNewWindow() {
     WinMode next = mode;
     switch (mode) {
@@ -514,6 +529,8 @@ WindowChild* VisWindow::activePane() const { return d->activePane; }
 QMenuBar* VisWindow::menuBar() const { return d->menuBar; }
 
 QMenu* VisWindow::fileMenu() const { return d->fileMenu; }
+
+VisWindowPrivate* VisWindow::windowPrivate() const { return d; }
 
 QAction* VisWindow::modeAction(WinMode mode) const { return mode >= 0 && mode <= WinModeLive ? d->modeActions[mode] : nullptr; }
 

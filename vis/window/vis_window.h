@@ -63,6 +63,8 @@ public:
     QMenuBar* menuBar() const;
     QMenu* fileMenu() const;
     QAction* modeAction(Vis::WinMode mode) const;
+    // The window's own part: its menus' slots (the stand-alone visualiser's File menu uses them).
+    Vis::VisWindowPrivate* windowPrivate() const;
 
 public Q_SLOTS:
     void openReportDialog();
@@ -170,6 +172,12 @@ public Q_SLOTS:
     void openNewTrainingWindow();
     // The product's home page in the system browser.
     void openWeb();
+    // The stand-alone visualiser's sync with a console: started, the window leaves the quad and
+    // multi-console layouts, the multi-console mode ends and the console links work again;
+    // stopped, every console link and the multi-console socket close while the DMX inputs stay
+    // open.
+    void startSync();
+    void stopSync();
     // The console asks for a live/preview split while a 3D view shows its room, and ends it.
     void setTempSplitPreview(bool on);
     // A Pellix console has no live or preview output and no training consoles.
