@@ -92,9 +92,10 @@ void RoomObject::setParentTransform(const QMatrix4x4& parent) {
     ++version;
 }
 
-QMatrix4x4 RoomObject::moveTransform(const QVector3D& offset, const QVector3D& angles) {
+QMatrix4x4 RoomObject::moveTransform(const ObjectMotion& motion) {
+    const QVector3D& offset = motion.offset;
     QMatrix4x4 turn;
-    rotationFromEulerDegrees(turn, angles.x(), angles.y(), angles.z());
+    rotationFromEulerDegrees(turn, motion.angles.x(), motion.angles.y(), motion.angles.z());
     worldCentre = localCentre + offset;
     worldRotation = turn * localRotation;
     ++version;

@@ -15,14 +15,6 @@ namespace {
 
 void polyline(QPainterPath& p, std::initializer_list<QPointF> points, bool closed);
 
-QSizeF face_size(const QVector3D& s, ViewFace f) {
-    switch (f) {
-        case FaceTop: return {s.x(), s.z()};
-        case FaceSide: return {s.z(), s.y()};
-        default: return {s.x(), s.y()};
-    }
-}
-
 double plot_length(const Vis::RoomObject& o, const QMatrix4x4& viewAttach, const QVector3D& v) {
     const QVector3D p = (viewAttach * o.worldRotation).mapVector(v);
     return std::hypot(p.x(), p.y());
@@ -367,8 +359,7 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
     if (type & 0x10000) item->setZValue(-1);
     const QMatrix4x4& va = projection.viewAttachMatrix;
     const ViewFace face = ViewFace(o.viewFace(va));
-    const QSizeF fs = face_size(o.size, face);
-    const double w = fs.width(), h = fs.height();
+    const auto [w, h] = o.plotSize(face);
     QPainterPath path;
     switch (o.renderKind()) {
         case 0: {
