@@ -237,13 +237,16 @@ bool vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
         // Only the bits this rebuild saw: a change marked meanwhile still reaches the next pass.
         vis_update_flags &= uint16_t(~flags);
     }
+    // The moves of the last pass (or of the build) aim the focus line's heads again below; this
+    // pass's moves do at the next one.
+    const bool movedBefore = room.objectsMoved;
     room.objectsMoved = false;
     refresh_layout(room, layoutMoved);
     if (vis_has_views()) vis_decode_layout_heads(room, vis_dmx_image(), 0);
     const bool selection = room.syncSelection();
     // Other spread rules, or moved heads, aim the focus line's heads again.
     const uint16_t fan[3] = {programmer_fan.group_mode, programmer_fan.block_size, programmer_fan.repeat};
-    if (std::memcmp(fan, seen_fan_words, sizeof fan) != 0 || room.objectsMoved) {
+    if (std::memcmp(fan, seen_fan_words, sizeof fan) != 0 || movedBefore) {
         std::memcpy(seen_fan_words, fan, sizeof fan);
         vis_get_focus_line_data()->reannounce();
     }

@@ -322,6 +322,10 @@ TEST_F(RoomSync, TheFocusLineAimsAgainAfterARebuildNewSpreadRulesAndMovedHeads) 
     EXPECT_EQ(aims, built + 1);
     vis_move_layout_item(item, {1, 0, 0}, false);
     vis_update_rooms();
+    EXPECT_EQ(aims, built + 1);   // the pass that moved the head: the next one aims
+    vis_update_rooms();
+    EXPECT_EQ(aims, built + 2);
+    vis_update_rooms();
     EXPECT_EQ(aims, built + 2);
     QObject::disconnect(counted);
     line->setActive(false, false);
