@@ -21,7 +21,6 @@
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "resources/console_resources.h"
-#include "vis/render_config.h"
 #include "vis/network_inputs.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
@@ -166,7 +165,6 @@ int quillon_vis_main(int argc, char** argv) {
     delete window.data();
     settings.reset();
     live.reset();
-    Vis::vis_render_config().reset();
     log_printf_plain("Visualiser stopped");
     vis_stop_log();
     std::printf("quillon-vis stopped, exit code %d\n", code);

@@ -24,7 +24,7 @@ void announce(Vis::Settings& s, int32_t state, const QString& info, bool check_p
 
 QuillonLinkView quillon_link_view() {
     QuillonLinkView v;
-    v.sync_off = vis_sync_stopped;
+    v.sync_off = sync_off;
     v.console_linked = vis_console_link_open();
     v.show_synced = vis_in_sync_with_master();
     v.requested_ip = vis_follow_target();

@@ -29,7 +29,7 @@ constexpr int32_t show_from_file = 4;
 
 }  // namespace
 
-bool quillon_sync_off() { return vis_sync_stopped; }
+bool quillon_sync_off() { return sync_off; }
 
 namespace {
 
@@ -44,7 +44,7 @@ bool load_show_from_file(const QByteArray& file) {
     // A refused show leaves the show held before (the load puts it back).
     if (call_hook_text(SubsystemHook::load_show_file, name, 0) == 0) return false;
     std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
-    vis_sync_stopped = true;
+    sync_off = true;
     close_comms_links();
     return true;
 }

@@ -50,7 +50,6 @@
 #include "vis/console_levels.h"
 #include "vis/focus_line.h"
 #include "vis/network_inputs.h"
-#include "vis/render_config.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/settings.h"
@@ -171,8 +170,6 @@ void quillon_vis_network_init() {
 
 void connect_quillon_program() {
     reset_vis_hooks();
-    // The settings dialog's tuning tabs edit it; every 3D view made afterwards draws with it.
-    if (!Vis::vis_render_config()) Vis::vis_render_config() = std::make_shared<Vis::RenderConfig>();
     vis_hooks().read_dmx_frame = &read_received_frame;
     // A head picked here is picked on the console followed, which sends its selection back.
     vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { send_channel_action(channel, action); };
@@ -319,7 +316,7 @@ int quillon_vis_base_task() {
     const int updated = vis_update_rooms();
     check_consoles_tick();
     follow_console_tick();
-    visualiser_show_sync_tick(vis_sync_stopped);
+    visualiser_show_sync_tick(sync_off);
     // The media servers' previews, their discovery and the file-transfer server, as on the console.
     media_thread_watchdog();
     citp_receive_ploc();

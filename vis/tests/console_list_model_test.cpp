@@ -122,7 +122,7 @@ TEST_F(ConsoleChoiceListTest, ASessionsConsolesSayWhichIsMasterAndTheMasterIsTri
     EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("vm Net5 Master"));
     EXPECT_EQ(model.currentRow(), 1);
     EXPECT_EQ(vis_follow_target(), make_ipv4(10, 0, 0, 7));
-    vis_chosen_console_ip = make_ipv4(10, 0, 0, 8);
+    requested_console_ip = make_ipv4(10, 0, 0, 8);
     EXPECT_EQ(vis_follow_target(), make_ipv4(10, 0, 0, 7));
     // The master of another session is not this slave's.
     console_list[1].session_id = 6;
@@ -159,7 +159,7 @@ TEST_F(ConsoleChoiceListTest, TheChosenConsoleCarriesTheStateLetterAndSameRowsAr
     EXPECT_EQ(model.currentRow(), 0);
 
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    vis_chosen_console_ip = make_ipv4(10, 0, 0, 8);
+    requested_console_ip = make_ipv4(10, 0, 0, 8);
     model.updateConsoleList();
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(model.currentRow(), 1);

@@ -255,7 +255,11 @@ void SettingsDialog::refreshNetworkTab() {
 void SettingsDialog::listClicked(const QModelIndex& index) {
     if (!consoleList || !vis_hooks().choose_console) return;
     const uint32_t ip = consoleList->consoleAddress(index.row());
-    if (ip != 0) vis_hooks().choose_console(ip);
+    if (ip != 0) setConIpAddr(ip);
+}
+
+void SettingsDialog::setConIpAddr(uint ip) {
+    if (vis_hooks().choose_console) vis_hooks().choose_console(ip);
 }
 
 void SettingsDialog::setConnectionState(int state, const QString&) {

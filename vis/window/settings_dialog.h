@@ -67,6 +67,9 @@ public Q_SLOTS:
     void refreshConsoleList();
     void refreshNetworkTab();
     void listClicked(const QModelIndex& index);
+    // The console to follow: the program's choice of it (the sync starts again unless it is the
+    // console linked already).
+    void setConIpAddr(uint ip);
     void setConnectionState(int state, const QString& info);
     // The interface picked in the list: the visualiser moves to it and asks for consoles again.
     void updateInterface(int index);

@@ -448,12 +448,12 @@ void VisWindowPrivate::openWeb() { QDesktopServices::openUrl(vis_web_url(webHost
 void VisWindowPrivate::startSync() {
     if (mode >= WinModeQuad && mode <= WinModeQuadMC) setMode(WinMode3D);
     set_vis_mc(0, 0, current_engine_tick());
-    vis_sync_stopped = false;
+    sync_off = false;
     reopen_comms_links();
 }
 
 void VisWindowPrivate::stopSync() {
-    vis_sync_stopped = true;
+    sync_off = true;
     close_comms_links();
 }
 

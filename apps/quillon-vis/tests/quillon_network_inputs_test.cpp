@@ -158,17 +158,12 @@ TEST(QuillonWiring, APellixShowHidesTheSourceMenuAndCamerasWaitForALinkedConsole
     reset_vis_hooks();
 }
 
-// The stand-alone visualiser holds the tuning values its settings dialog's Config tabs edit, so
-// its views' render workers follow them; a second wiring keeps the same configuration.
-TEST(QuillonWiring, TheProgramHoldsTheTuningValuesItsViewsFollow) {
+// The stand-alone visualiser's settings dialog is its 3D settings and its network tab: no tuning
+// tabs, as it holds no tuning values of its own; its views draw with the defaults.
+TEST(QuillonWiring, TheProgramHoldsNoTuningValuesSoItsSettingsShowNoTuningTabs) {
     Vis::vis_render_config().reset();
     connect_quillon_program();
-    const std::shared_ptr<Vis::RenderConfig> config = Vis::vis_render_config();
-    ASSERT_NE(config, nullptr);
-    EXPECT_FLOAT_EQ(config->floatValue(Vis::BeamMaxDistance), 1500);
-    connect_quillon_program();
-    EXPECT_EQ(Vis::vis_render_config(), config);
-    Vis::vis_render_config().reset();
+    EXPECT_EQ(Vis::vis_render_config(), nullptr);
     reset_vis_hooks();
 }
 

@@ -181,12 +181,12 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     EXPECT_EQ(window->windowTitle().toStdString(), searching);
 
     EXPECT_FALSE(quillon_load_show(junk, *settings));
-    EXPECT_FALSE(vis_sync_stopped);
+    EXPECT_FALSE(sync_off);
     EXPECT_EQ(window->windowTitle().toStdString(), searching);
 
     set_vis_mc(8, 1, 1);
     ASSERT_TRUE(quillon_load_show(show, *settings));
-    EXPECT_TRUE(vis_sync_stopped);
+    EXPECT_TRUE(sync_off);
     EXPECT_TRUE(comms_closed);
     EXPECT_EQ(mc_universes_per_console(), 0u);
     EXPECT_EQ(window->windowTitle().toStdString(), "Keldwyn Quillon: (" + show.toStdString() + ")");
@@ -223,7 +223,7 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     for (VisWindow* w : window->findChildren<VisWindow*>())
         for (Vis::ViewPane* p : w->findChildren<Vis::ViewPane*>()) rooms.push_back(p->slot());
     EXPECT_EQ(rooms, (std::vector<int>{1, 2, 3, 1}));
-    vis_sync_stopped = false;
+    sync_off = false;
     quillon_check_connection_state(*settings, quillon_link_view());
     EXPECT_FALSE(training->isEnabled());
     for (VisWindow* w : window->findChildren<VisWindow*>()) delete w;
@@ -270,7 +270,7 @@ TEST(QuillonLoadShow, ARefusedShowKeepsTheLinkAndTheShowHeld) {
             f.write(r.text);
         }
         std::snprintf(current_show_name, sizeof current_show_name, "%s", held.toUtf8().constData());
-        vis_sync_stopped = false;
+        sync_off = false;
         reopen_comms_links();
         quillon_check_connection_state(*settings, quillon_link_view());
         const std::string title = window->windowTitle().toStdString();
@@ -279,14 +279,14 @@ TEST(QuillonLoadShow, ARefusedShowKeepsTheLinkAndTheShowHeld) {
         set_vis_mc(8, 1, 1);
 
         EXPECT_FALSE(quillon_load_show(path, *settings));
-        EXPECT_FALSE(vis_sync_stopped);
+        EXPECT_FALSE(sync_off);
         EXPECT_FALSE(comms_closed);
         EXPECT_EQ(mc_universes_per_console(), 8u);
         EXPECT_STREQ(current_show_name, held.toUtf8().constData());
         quillon_check_connection_state(*settings, quillon_link_view());
         EXPECT_EQ(window->windowTitle().toStdString(), title);
         EXPECT_FALSE(quillon_load_show_for_views(path, *settings, *window, QuillonShowViews::multi_console));
-        EXPECT_FALSE(vis_sync_stopped);
+        EXPECT_FALSE(sync_off);
         EXPECT_FALSE(comms_closed);
         EXPECT_STREQ(current_show_name, held.toUtf8().constData());
     }
@@ -627,7 +627,7 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     EXPECT_FALSE(window->modeAction(Vis::WinMode3D)->isEnabled());
 
     ASSERT_TRUE(quillon_load_show_for_views(show, *settings, *window, QuillonShowViews::multi_console));
-    EXPECT_TRUE(vis_sync_stopped);
+    EXPECT_TRUE(sync_off);
     EXPECT_EQ(window->mode(), Vis::WinModeTriMC);
     EXPECT_EQ(mc_universes_per_console(), 1u);
     EXPECT_TRUE(tri->isVisible());
@@ -659,7 +659,7 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     delete live;
 
     // A console found again (the sync started elsewhere) ends the multi-console layout.
-    vis_sync_stopped = false;
+    sync_off = false;
     quillon_check_connection_state(*settings, quillon_link_view());
     EXPECT_EQ(window->mode(), Vis::WinMode3D);
     EXPECT_FALSE(tri->isVisible());
