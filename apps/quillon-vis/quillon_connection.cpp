@@ -26,7 +26,7 @@ QuillonLinkView quillon_link_view() {
     QuillonLinkView v;
     v.sync_off = sync_off;
     v.console_linked = vis_console_link_open();
-    v.show_synced = vis_in_sync_with_master();
+    v.show_synced = vis_console_show_synced();
     v.requested_ip = vis_follow_target();
     v.linked_ip = setup_value(opt_show_data_sync_ip);
     for (const ConsoleListEntry& e : console_list)

@@ -117,6 +117,7 @@ uint32_t vis_follow_target() {
 
 bool vis_console_link_open() { return any_link_is_console(); }
 bool vis_in_sync_with_master() { return (show_sync_flags & 0x4) != 0; }
+bool vis_console_show_synced() { return vis_in_sync_with_master() && vis_console_link_open(); }
 
 void vis_choose_console(uint32_t ip) {
     if (ip == setup_value(opt_show_data_sync_ip) && ip != 0 && any_link_is_console()) return;

@@ -34,4 +34,6 @@ int follow_console_tick();
 bool vis_console_link_open();
 // This console is in sync with its master: the followed console's show has arrived and is loaded.
 bool vis_in_sync_with_master();
+// In sync over a console link that is still open.
+bool vis_console_show_synced();
 void reset_console_follow();
