@@ -3,6 +3,10 @@
 // data folder's log folder, in the media log's line format. corvane-console never opens it.
 #include <cstdarg>
 
+class Logger;
+
+// The visualiser log's logger while it is open, else null.
+Logger* vis_logger();
 // True while the visualiser log is open.
 bool vis_log_open();
 // One line in the category whatever categories are on; nothing while no log is open.

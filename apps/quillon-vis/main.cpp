@@ -138,7 +138,7 @@ int quillon_vis_main(int argc, char** argv) {
                          unsigned(live->fixtureTemplates.size()), double(d.x()), double(d.y()), double(d.z()));
     });
     log_printf_plain("Visualiser started, data folder %s", data_path_utf8(""));
-    const QString log_name = QDir(QString::fromUtf8(data_path_utf8(""))).relativeFilePath(media_log_file_path());
+    const QString log_name = QDir(QString::fromUtf8(data_path_utf8(""))).relativeFilePath(vis_logger() ? vis_logger()->filePath() : QString());
     std::printf("quillon-vis running, data folder %s, log %s\n", data_path_utf8(""), log_name.toUtf8().constData());
     std::fflush(stdout);
 
