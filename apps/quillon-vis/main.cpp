@@ -153,6 +153,7 @@ int quillon_vis_main(int argc, char** argv) {
     }
 
     QTimer tick;
+    tick.setTimerType(Qt::CoarseTimer);
     // The heartbeat: the settings' connection check runs the program's pass (installed by the wiring).
     QObject::connect(&tick, &QTimer::timeout, [&settings] { settings->checkConnectionState(); });
     tick.start(40);
