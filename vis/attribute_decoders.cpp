@@ -6,9 +6,10 @@ namespace Vis {
 
 namespace {
 
-template <class D>
-class Cloneable : public AttributeDecoder {
+template <class D, class Base = AttributeDecoder>
+class Cloneable : public Base {
 public:
+    using Base::Base;
     std::unique_ptr<AttributeDecoder> clone() const override { return std::make_unique<D>(static_cast<const D&>(*this)); }
 };
 
@@ -122,47 +123,87 @@ void hsv(float h, float s, float v, float out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = table[i][k];
 }
 
-class Mixer : public Cloneable<Mixer> {
+// The colour mixers multiply the state's colour by factors from their channels, in the mixer's
+// own channel order; a missing channel counts as 0.
+class Mixer : public AttributeDecoder {
 public:
-    Mixer(MixerKind k, std::vector<uint32_t> c) : kind(k), ch(std::move(c)) {}
-    float at(const uint8_t* h, size_t i) const {
-        return i < ch.size() && ch[i] != no_decoder_channel ? h[ch[i]] / 255.0f : 0.0f;
-    }
+    explicit Mixer(std::vector<uint32_t> c) : ch(std::move(c)) {}
     void apply(const uint8_t* h, AttributeState& s) const override {
-        float f[3] = {1.0f, 1.0f, 1.0f};   // every mixer kind sets all three; a new one left out keeps the colour
-        const float a = at(h, 0), b = at(h, 1), c = at(h, 2);
-        switch (kind) {
-            case MixerKind::rgb: f[0] = a, f[1] = b, f[2] = c; break;
-            case MixerKind::cmy: f[0] = 1 - a, f[1] = 1 - b, f[2] = 1 - c; break;
-            case MixerKind::rgbw: {
-                const float x = 0.25f * at(h, 3);
-                f[0] = 0.75f * a + x, f[1] = 0.75f * b + x, f[2] = 0.75f * c + x;
-                break;
-            }
-            case MixerKind::rgba: {
-                const float x = 0.25f * at(h, 3);
-                f[0] = 0.75f * a + x, f[1] = 0.75f * b + 0.5f * x, f[2] = 0.75f * c;
-                break;
-            }
-            case MixerKind::rgbaw: {
-                const float p = 0.2f * at(h, 3), q = 0.2f * at(h, 4);
-                f[0] = 0.6f * a + p + q, f[1] = 0.6f * b + 0.5f * p + q, f[2] = 0.6f * c + q;
-                break;
-            }
-            case MixerKind::amber_white: {
-                const float p = 0.5f * a, q = 0.5f * b;
-                f[0] = p + q, f[1] = 0.5f * p + q, f[2] = q;
-                break;
-            }
-            case MixerKind::hue_sat: hsv(6 * a, b, 1.0f, f); break;
-            case MixerKind::hsv: hsv(6 * a, b, c, f); break;
-        }
+        float f[3] = {1.0f, 1.0f, 1.0f};
+        factors(h, f);
         s.red *= f[0];
         s.green *= f[1];
         s.blue *= f[2];
     }
-    MixerKind kind;
     std::vector<uint32_t> ch;
+
+protected:
+    float at(const uint8_t* h, size_t i) const {
+        return i < ch.size() && ch[i] != no_decoder_channel ? h[ch[i]] / 255.0f : 0.0f;
+    }
+    virtual void factors(const uint8_t* h, float f[3]) const = 0;
+};
+
+class RgbMixer final : public Cloneable<RgbMixer, Mixer> {
+public:
+    using Cloneable::Cloneable;
+    void factors(const uint8_t* h, float f[3]) const override { f[0] = at(h, 0), f[1] = at(h, 1), f[2] = at(h, 2); }
+};
+
+class CmyMixer final : public Cloneable<CmyMixer, Mixer> {
+public:
+    using Cloneable::Cloneable;
+    void factors(const uint8_t* h, float f[3]) const override {
+        f[0] = 1 - at(h, 0), f[1] = 1 - at(h, 1), f[2] = 1 - at(h, 2);
+    }
+};
+
+class RgbwMixer final : public Cloneable<RgbwMixer, Mixer> {
+public:
+    using Cloneable::Cloneable;
+    void factors(const uint8_t* h, float f[3]) const override {
+        const float x = 0.25f * at(h, 3);
+        f[0] = 0.75f * at(h, 0) + x, f[1] = 0.75f * at(h, 1) + x, f[2] = 0.75f * at(h, 2) + x;
+    }
+};
+
+class RgbaMixer final : public Cloneable<RgbaMixer, Mixer> {
+public:
+    using Cloneable::Cloneable;
+    void factors(const uint8_t* h, float f[3]) const override {
+        const float x = 0.25f * at(h, 3);
+        f[0] = 0.75f * at(h, 0) + x, f[1] = 0.75f * at(h, 1) + 0.5f * x, f[2] = 0.75f * at(h, 2);
+    }
+};
+
+class RgbawMixer final : public Cloneable<RgbawMixer, Mixer> {
+public:
+    using Cloneable::Cloneable;
+    void factors(const uint8_t* h, float f[3]) const override {
+        const float p = 0.2f * at(h, 3), q = 0.2f * at(h, 4);
+        f[0] = 0.6f * at(h, 0) + p + q, f[1] = 0.6f * at(h, 1) + 0.5f * p + q, f[2] = 0.6f * at(h, 2) + q;
+    }
+};
+
+class AmberWhiteMixer final : public Cloneable<AmberWhiteMixer, Mixer> {
+public:
+    using Cloneable::Cloneable;
+    void factors(const uint8_t* h, float f[3]) const override {
+        const float p = 0.5f * at(h, 0), q = 0.5f * at(h, 1);
+        f[0] = p + q, f[1] = 0.5f * p + q, f[2] = q;
+    }
+};
+
+class HueSatMixer final : public Cloneable<HueSatMixer, Mixer> {
+public:
+    using Cloneable::Cloneable;
+    void factors(const uint8_t* h, float f[3]) const override { hsv(6 * at(h, 0), at(h, 1), 1.0f, f); }
+};
+
+class HsvMixer final : public Cloneable<HsvMixer, Mixer> {
+public:
+    using Cloneable::Cloneable;
+    void factors(const uint8_t* h, float f[3]) const override { hsv(6 * at(h, 0), at(h, 1), at(h, 2), f); }
 };
 
 class ColourWheelDecoder : public Cloneable<ColourWheelDecoder> {
@@ -190,9 +231,11 @@ public:
     std::vector<GoboEntry> entries;
 };
 
-class GoboRotationDecoder : public Cloneable<GoboRotationDecoder> {
+// A gobo wheel with its rotation channel; the 16-bit form reads the rotation from a coarse and
+// a fine channel.
+class GoboRotation : public AttributeDecoder {
 public:
-    GoboRotationDecoder(uint32_t g, uint32_t r, uint32_t rf, std::vector<GoboEntry> ge, std::vector<RotationEntry> re,
+    GoboRotation(uint32_t g, uint32_t r, uint32_t rf, std::vector<GoboEntry> ge, std::vector<RotationEntry> re,
                  float base, float scale)
         : gobo(g), rot(r), rot_fine(rf), gobos(std::move(ge)), rotations(std::move(re)), base_speed(base),
           speed_scale(scale) {}
@@ -234,6 +277,20 @@ public:
     float base_speed, speed_scale;
 };
 
+class GoboRotationDecoder8 final : public Cloneable<GoboRotationDecoder8, GoboRotation> {
+public:
+    GoboRotationDecoder8(uint32_t g, uint32_t r, std::vector<GoboEntry> ge, std::vector<RotationEntry> re, float base,
+                         float scale)
+        : Cloneable(g, r, no_decoder_channel, std::move(ge), std::move(re), base, scale) {}
+};
+
+class GoboRotationDecoder16 final : public Cloneable<GoboRotationDecoder16, GoboRotation> {
+public:
+    GoboRotationDecoder16(uint32_t g, uint32_t coarse, uint32_t fine, std::vector<GoboEntry> ge,
+                          std::vector<RotationEntry> re, float base, float scale)
+        : Cloneable(g, coarse, fine, std::move(ge), std::move(re), base, scale) {}
+};
+
 }  // namespace
 
 std::unique_ptr<AttributeDecoder> linear_decoder8(uint32_t channel, FloatField target) {
@@ -262,7 +319,17 @@ std::unique_ptr<AttributeDecoder> shutter_map_decoder(uint32_t channel, uint8_t 
     return std::make_unique<ByteMapDecoder>(channel, fallback, std::move(entries));
 }
 std::unique_ptr<AttributeDecoder> colour_mixer(MixerKind kind, std::vector<uint32_t> channels) {
-    return std::make_unique<Mixer>(kind, std::move(channels));
+    switch (kind) {
+        case MixerKind::rgb: return std::make_unique<RgbMixer>(std::move(channels));
+        case MixerKind::cmy: return std::make_unique<CmyMixer>(std::move(channels));
+        case MixerKind::rgbw: return std::make_unique<RgbwMixer>(std::move(channels));
+        case MixerKind::rgba: return std::make_unique<RgbaMixer>(std::move(channels));
+        case MixerKind::rgbaw: return std::make_unique<RgbawMixer>(std::move(channels));
+        case MixerKind::amber_white: return std::make_unique<AmberWhiteMixer>(std::move(channels));
+        case MixerKind::hue_sat: return std::make_unique<HueSatMixer>(std::move(channels));
+        case MixerKind::hsv: return std::make_unique<HsvMixer>(std::move(channels));
+    }
+    return nullptr;
 }
 std::unique_ptr<AttributeDecoder> colour_wheel_decoder(uint32_t channel, std::vector<ColourEntry> entries) {
     return std::make_unique<ColourWheelDecoder>(channel, std::move(entries));
@@ -274,8 +341,11 @@ std::unique_ptr<AttributeDecoder> gobo_rotation_decoder(uint32_t gobo, uint32_t 
                                                         std::vector<GoboEntry> gobos,
                                                         std::vector<RotationEntry> rotations, float base_speed,
                                                         float speed_scale) {
-    return std::make_unique<GoboRotationDecoder>(gobo, rotation, rotation_fine, std::move(gobos), std::move(rotations),
-                                          base_speed, speed_scale);
+    if (rotation_fine == no_decoder_channel)
+        return std::make_unique<GoboRotationDecoder8>(gobo, rotation, std::move(gobos), std::move(rotations), base_speed,
+                                                      speed_scale);
+    return std::make_unique<GoboRotationDecoder16>(gobo, rotation, rotation_fine, std::move(gobos), std::move(rotations),
+                                                   base_speed, speed_scale);
 }
 
 }  // namespace Vis
