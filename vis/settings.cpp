@@ -26,8 +26,7 @@ void announce_view_change() {
 Settings::Settings(QObject* parent) : QObject(parent) { reset(); }
 
 bool Settings::isLivePreviewEnabled() const {
-    constexpr ConnectionState synced = 3;
-    return !isPellix && (!vis_hooks().check_connection_state || connectionState == synced);
+    return !isPellix && (!vis_hooks().check_connection_state || connectionState == Synced);
 }
 
 void Settings::checkConnectionState() {

@@ -17,6 +17,8 @@ using ProjectionType = int32_t;
 using Source = uint16_t;
 using FocusBaseType = uint8_t;
 using ConnectionState = int32_t;
+// Where the stand-alone visualiser stands against the consoles (-1 before the first check).
+enum : ConnectionState { NoConsole = 0, Connecting = 1, GrabbingShow = 2, Synced = 3, ShowFromFile = 4 };
 
 class Settings : public QObject {
     Q_OBJECT

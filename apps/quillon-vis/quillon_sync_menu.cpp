@@ -23,12 +23,6 @@
 
 #include <cstdio>
 
-namespace {
-
-constexpr int32_t show_from_file = 4;
-
-}  // namespace
-
 bool quillon_sync_off() { return sync_off; }
 
 namespace {
@@ -149,8 +143,8 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     QObject::connect(start, &QAction::triggered, window.windowPrivate(), &Vis::VisWindowPrivate::startSync);
     QObject::connect(stop, &QAction::triggered, window.windowPrivate(), &Vis::VisWindowPrivate::stopSync);
     const auto enable = [start, stop](int32_t state) {
-        start->setEnabled(state == show_from_file);
-        stop->setEnabled(state != show_from_file);
+        start->setEnabled(state == Vis::ShowFromFile);
+        stop->setEnabled(state != Vis::ShowFromFile);
     };
     QObject::connect(&settings, &Vis::Settings::connectionStateChanged, start, [enable](int32_t state, const QString&) { enable(state); });
     enable(settings.connectionState);

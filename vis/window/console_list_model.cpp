@@ -10,6 +10,7 @@
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
+#include "vis/settings.h"
 #include "core/net/console_list.h"
 #include "media/src/file_utils.h"
 
@@ -92,9 +93,10 @@ QVariant ConsoleListModel::data(const QModelIndex& index, int role) const {
         switch (index.column()) {
         case 0:
             if (!current) return r.chosen ? QStringLiteral("c") : QStringLiteral(" ");
-            return connectionState == 1 ? QStringLiteral("t") : connectionState == 2 ? QStringLiteral("s")
-                                                              : connectionState == 3 ? QStringLiteral("S")
-                                                                                     : QStringLiteral("c");
+            return connectionState == Connecting     ? QStringLiteral("t")
+                   : connectionState == GrabbingShow ? QStringLiteral("s")
+                   : connectionState == Synced       ? QStringLiteral("S")
+                                                     : QStringLiteral("c");
         case 1: {
             // Consoles of one session may share a host name: the role tells them apart.
             char state[32];
@@ -113,7 +115,7 @@ QVariant ConsoleListModel::data(const QModelIndex& index, int role) const {
             return tr_list("Enable 'Remote Control' and 'Remote Access' on the console in order to connect to Quillon.");
         if (!r.remoteControl) return tr_list("Enable 'Remote Control' on the console in order to connect to Quillon.");
         if (!r.remoteAccess) return tr_list("Enable 'Remote Access' on the console in order to connect to Quillon.");
-        if (current && connectionState == 1) return tr_list("Attempting to connect.  Check firewall settings on this PC.");
+        if (current && connectionState == Connecting) return tr_list("Attempting to connect.  Check firewall settings on this PC.");
         return showFile;
     }
     if (role == Qt::ForegroundRole) {

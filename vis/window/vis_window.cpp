@@ -395,9 +395,8 @@ void VisWindowPrivate::updateMCLabels() {
 }
 
 void VisWindowPrivate::updateConnectionState(int32_t state) {
-    constexpr int32_t show_from_file = 4;
-    if (trainingAction) trainingAction->setEnabled(state == show_from_file);
-    if (state != show_from_file && multi_view(mode)) setMode(WinMode3D);
+    if (trainingAction) trainingAction->setEnabled(state == ShowFromFile);
+    if (state != ShowFromFile && multi_view(mode)) setMode(WinMode3D);
 }
 
 void VisWindowPrivate::openNewTrainingWindow() {
@@ -561,11 +560,11 @@ void VisWindow::updateTitle(int32_t state, const QString& info) {
     }
     QString text;
     switch (state) {
-        case 0: text = tr("Searching for consoles"); break;
-        case 1: text = tr("Trying to connect to %1").arg(info); break;
-        case 2: text = tr("Grabbing show from %1").arg(info); break;
-        case 3: text = tr("Synced to %1").arg(info); break;
-        case 4:
+        case NoConsole: text = tr("Searching for consoles"); break;
+        case Connecting: text = tr("Trying to connect to %1").arg(info); break;
+        case GrabbingShow: text = tr("Grabbing show from %1").arg(info); break;
+        case Synced: text = tr("Synced to %1").arg(info); break;
+        case ShowFromFile:
             if (d->trainingIndex >= 1 && d->trainingIndex <= 3) text = tr("Console %1").arg(d->trainingIndex + 1);
             else if (d->trainingIndex == 0 || d->trainingIndex == 4 || d->trainingIndex == 5) text = tr("(%1)").arg(info);
             break;
@@ -573,7 +572,7 @@ void VisWindow::updateTitle(int32_t state, const QString& info) {
     }
     const QString title = tr("Keldwyn Quillon: ") + text;
     setWindowTitle(title);
-    if (state == 1) {
+    if (state == Connecting) {
         d->connectingTitle = title;
         QTimer::singleShot(5000, this, &VisWindow::checkTitle);
     }
