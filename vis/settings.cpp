@@ -42,7 +42,7 @@ void Settings::setRenderOptions(uint32_t r, uint32_t mask) {
     Q_EMIT renderOptionsChanged(renderOptions);
 }
 
-void Settings::setRenderOption(uint32_t r, bool on) {
+void Settings::setRenderOption(RenderOption r, bool on) {
     if (r == 0) return;
     if (on) {
         if ((renderOptions & r) == r) return;

@@ -12,6 +12,8 @@
 namespace Vis {
 
 using RenderOptions = uint32_t;
+// One or more bits of the render-option word.
+using RenderOption = uint32_t;
 using ReportOptions = uint32_t;
 using ProjectionType = int32_t;
 using Source = uint16_t;
@@ -68,7 +70,7 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void setRenderOptions(uint32_t options, uint32_t mask = 0xffff);
-    void setRenderOption(uint32_t option, bool on);
+    void setRenderOption(Vis::RenderOption option, bool on);
     void setReportOptions(uint32_t options);
     void setQuadNumChans(uint32_t n) { quadNumChans = n; }
     void setDMXCameraEnabled(bool on);
