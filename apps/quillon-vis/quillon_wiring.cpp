@@ -315,8 +315,8 @@ int quillon_vis_base_task() {
     if (console_files_arrived()) vis_update_flags |= layout_items_changed;
     const int updated = vis_update_rooms();
     check_consoles_tick();
-    follow_console_tick();
-    visualiser_show_sync_tick(sync_off);
+    console_link_stage();
+    show_sync_stage();
     // The media servers' previews, their discovery and the file-transfer server, as on the console.
     media_thread_watchdog();
     citp_receive_ploc();
