@@ -17,15 +17,11 @@ namespace {
 // finds it either open or gone, never half deleted.
 std::mutex logger_lock;
 Logger* visualiser_logger = nullptr;
-// The shared core's detail lines (its extended logging) are written only when asked for.
-std::atomic<bool> core_detail{false};
 
 QByteArray now_text() { return QTime::currentTime().toString("hh:mm:ss").toLatin1(); }
 
-void mirror(bool detail, const char* format, va_list args) {
-    if (detail && !core_detail.load(std::memory_order_relaxed)) return;
-    vis_log(detail ? 4 : 1, format, args);
-}
+// The core's tagged lines (log_printf) at level 4, its plain lines at level 1, all of them.
+void mirror(bool tagged, const char* format, va_list args) { vis_log(tagged ? 4 : 1, format, args); }
 
 // "quillon-vis_" and the local date and time, day name in lower case, in the data folder's log folder.
 QString log_file_path() {
@@ -79,11 +75,3 @@ void vis_stop_log() {
 }
 
 void vis_route_console_log() { set_console_log_mirror(&mirror); }
-
-void vis_log_core_detail(bool on) {
-    core_detail = on;
-    // Written as debug lines: the category is on with them.
-    if (!on) return;
-    std::lock_guard hold(logger_lock);
-    if (visualiser_logger) visualiser_logger->setEnabled(LogCategory::D, true);
-}

@@ -269,7 +269,7 @@ uint32_t quillon_pass_count() { return vis_pass_count; }
 
 void quillon_read_logging_marker() {
     if (!QFile::exists(QString::fromUtf8(data_path_utf8("extendedlogging")))) return;
-    vis_log_core_detail(true);
+    set_setup_value(opt_extended_logging, 1);
     log_printf_plain("Extended logging on");
 }
 

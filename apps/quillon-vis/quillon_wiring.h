@@ -6,8 +6,8 @@
 #include <cstdint>
 
 void connect_quillon_program();
-// The marker file "extendedlogging" in the data folder turns on the detailed log: the shared
-// core's detail lines go into the visualiser's log too. Read once, after the log is open.
+// The marker file "extendedlogging" in the data folder turns the core's extended logging on. Read
+// once, after the log is open.
 void quillon_read_logging_marker();
 // The network identity of the program: the interface picked automatically at start-up.
 void quillon_vis_network_init();
