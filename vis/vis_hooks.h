@@ -72,4 +72,7 @@ VisHooks& vis_hooks();
 // The console icon's picture for an icon texture (a null image where no program gives one).
 QImage vis_icon_image(uint32_t iconId);
 void reset_vis_hooks();
+// The visualiser module's start-up, first thing in a program that runs it; it has nothing to set
+// up before the application exists.
+void vis_init_module();
 void list_unconnected_vis_hooks(std::vector<std::string>& out);

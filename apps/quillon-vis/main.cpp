@@ -27,6 +27,7 @@
 #include "vis/settings.h"
 #include "vis/view/view.h"
 #include "media/src/media_log.h"
+#include "vis/vis_hooks.h"
 #include "vis/vis_log.h"
 #include "vis/window/vis_window.h"
 
@@ -104,6 +105,7 @@ bool quillon_vis_init_core() {
 }
 
 int quillon_vis_main(int argc, char** argv) {
+    vis_init_module();
     // Without a display the visualiser runs on Qt's offscreen platform.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // High-DPI screens scale the window and its pictures; nothing else is asked of Qt.
