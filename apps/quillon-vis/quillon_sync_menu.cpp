@@ -4,6 +4,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
 #include "vis/settings.h"
+#include "vis/vis_hooks.h"
 #include "vis/window/vis_window.h"
 #include "vis/zovr_receiver.h"
 
@@ -94,46 +95,46 @@ QString quillon_show_dialog_start() {
     return data_path(strip_data_path(QString::fromUtf8(current_show_name)));
 }
 
+void quillon_pick_and_load_show(VisWindow& window, int views) {
+    Vis::Settings& settings = *window.windowPrivate()->settings;
+    const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), quillon_show_dialog_start(),
+                                                      QObject::tr("Show Files (*.shw *.sbk)"));
+    if (path.isEmpty()) return;
+    bool loaded = false;
+    if (views == vis_show_for_one_view) {
+        loaded = quillon_load_show(path, settings, &window);
+    } else {
+        const QuillonShowViews four = views == vis_show_for_quad_training ? QuillonShowViews::quad_training
+                                                                          : QuillonShowViews::multi_console;
+        // Too many universes for four blocks: refused before anything is loaded.
+        if (quillon_show_too_big_for_views(path)) {
+            QMessageBox::warning(&window, QStringLiteral("Quillon"), quillon_views_refusal(four), QMessageBox::Ok);
+            return;
+        }
+        loaded = quillon_load_show_for_views(path, settings, window, four);
+        if (loaded && views == vis_show_for_quad_mc) window.setMode(Vis::WinModeQuadMC);
+    }
+    if (!loaded)
+        QMessageBox::warning(&window, QObject::tr("Load Show"), QObject::tr("%1 is not a show that can be loaded.").arg(path));
+}
+
 void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
+    vis_hooks().load_show = &quillon_pick_and_load_show;
     QMenu* file = window.fileMenu();
     QAction* first = file->actions().isEmpty() ? nullptr : file->actions().front();
     auto* load = new QAction(QObject::tr("&Load Show"), file);
     Vis::set_action_tip(load, QObject::tr("Load a Corvane show file"));
     load->setShortcut(QKeySequence::Open);
     file->insertAction(first, load);
-    QObject::connect(load, &QAction::triggered, &window, [&window, &settings] {
-        const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), quillon_show_dialog_start(),
-                                                          QObject::tr("Show Files (*.shw *.sbk)"));
-        if (!path.isEmpty() && !quillon_load_show(path, settings, &window))
-            QMessageBox::warning(&window, QObject::tr("Load Show"), QObject::tr("%1 is not a show that can be loaded.").arg(path));
-    });
-    // The four-view loads: a file picked, then loaded for the views, or refused with the reason.
-    struct ViewsLoad {
-        const char* text;
-        const char* tip;
-        QuillonShowViews views;
-    };
-    for (const ViewsLoad& entry : {ViewsLoad{"Load Show Quad Training", "Load a Corvane show file and show in Quad View",
-                                             QuillonShowViews::quad_training},
-                                   ViewsLoad{"Load Show Multi Console", "Load a Corvane show file and show in Multi Console View",
-                                             QuillonShowViews::multi_console}}) {
-        auto* a = new QAction(QObject::tr(entry.text), file);
-        Vis::set_action_tip(a, QObject::tr(entry.tip));
-        file->insertAction(first, a);
-        const QuillonShowViews views = entry.views;
-        QObject::connect(a, &QAction::triggered, &window, [&window, &settings, views] {
-            const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), quillon_show_dialog_start(),
-                                                              QObject::tr("Show Files (*.shw *.sbk)"));
-            if (path.isEmpty()) return;
-            // Too many universes for four blocks: refused before anything is loaded.
-            if (quillon_show_too_big_for_views(path)) {
-                QMessageBox::warning(&window, QStringLiteral("Quillon"), quillon_views_refusal(views), QMessageBox::Ok);
-                return;
-            }
-            if (!quillon_load_show_for_views(path, settings, window, views))
-                QMessageBox::warning(&window, QObject::tr("Load Show"), QObject::tr("%1 is not a show that can be loaded.").arg(path));
-        });
-    }
+    QObject::connect(load, &QAction::triggered, &window, &VisWindow::loadShow);
+    auto* quad = new QAction(QObject::tr("Load Show Quad Training"), file);
+    Vis::set_action_tip(quad, QObject::tr("Load a Corvane show file and show in Quad View"));
+    file->insertAction(first, quad);
+    QObject::connect(quad, &QAction::triggered, &window, &VisWindow::loadShowQuad);
+    auto* multi = new QAction(QObject::tr("Load Show Multi Console"), file);
+    Vis::set_action_tip(multi, QObject::tr("Load a Corvane show file and show in Multi Console View"));
+    file->insertAction(first, multi);
+    QObject::connect(multi, &QAction::triggered, &window, [&window] { window.loadShowMC(true); });
     auto* start = new QAction(QObject::tr("Start network sync"), file);
     Vis::set_action_tip(start, QObject::tr("Start synchronisation with console"));
     auto* stop = new QAction(QObject::tr("Stop network sync"), file);

@@ -531,6 +531,18 @@ QMenu* VisWindow::fileMenu() const { return d->fileMenu; }
 
 VisWindowPrivate* VisWindow::windowPrivate() const { return d; }
 
+void VisWindow::loadShow() {
+    if (auto load = vis_hooks().load_show) load(*this, vis_show_for_one_view);
+}
+
+void VisWindow::loadShowQuad() {
+    if (auto load = vis_hooks().load_show) load(*this, vis_show_for_quad_training);
+}
+
+void VisWindow::loadShowMC(bool triView) {
+    if (auto load = vis_hooks().load_show) load(*this, triView ? vis_show_for_tri_mc : vis_show_for_quad_mc);
+}
+
 QAction* VisWindow::modeAction(WinMode mode) const { return mode >= 0 && mode <= WinModeLive ? d->modeActions[mode] : nullptr; }
 
 void VisWindow::setMode(WinMode mode) { d->setMode(mode); }

@@ -68,6 +68,11 @@ public:
 
 public Q_SLOTS:
     void openReportDialog();
+    // The stand-alone visualiser's show loads: a show file picked and loaded for this window's one
+    // view, its four training views, or the multi-console views (tri or quad layout).
+    void loadShow();
+    void loadShowQuad();
+    void loadShowMC(bool triView);
     // The settings dialog, modal; its changes take effect as they are made.
     void setSettings();
     void about();

@@ -47,6 +47,7 @@
 #include "core/net/console_follow.h"
 #include "core/net/peer_trust.h"
 #include "vis/settings.h"
+#include "vis/vis_hooks.h"
 #include "vis/window/view_pane.h"
 #include "vis/window/vis_window.h"
 #include "vis/zovr_receiver.h"
@@ -58,6 +59,38 @@ QAction* file_action(VisWindow& w, const char* text) {
     for (QAction* a : w.fileMenu()->actions())
         if (a->text() == QLatin1String(text)) return a;
     return nullptr;
+}
+
+std::vector<int>& loads_asked() {
+    static std::vector<int> asked;
+    return asked;
+}
+
+// The File menu's three show loads are the window's own loadShow, loadShowQuad and loadShowMC
+// (the tri layout), which hand the program what the load is for.
+TEST(QuillonSyncMenu, TheShowLoadsAreTheWindowsOwn) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_sync_menu_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    auto* window = new VisWindow(nullptr);
+    add_quillon_sync_actions(*window, *settings);
+    EXPECT_EQ(vis_hooks().load_show, &quillon_pick_and_load_show);
+    vis_hooks().load_show = [](VisWindow&, int views) { loads_asked().push_back(views); };
+    loads_asked().clear();
+    for (const char* text : {"&Load Show", "Load Show Quad Training", "Load Show Multi Console"}) {
+        QAction* a = file_action(*window, text);
+        ASSERT_NE(a, nullptr) << text;
+        a->trigger();
+    }
+    EXPECT_EQ(loads_asked(), (std::vector<int>{vis_show_for_one_view, vis_show_for_quad_training, vis_show_for_tri_mc}));
+    window->loadShowMC(false);
+    EXPECT_EQ(loads_asked().back(), int(vis_show_for_quad_mc));
+    vis_hooks().load_show = nullptr;
+    delete window;
+    settings.reset();
 }
 
 TEST(QuillonSyncMenu, StopShowsTheShowFromFileAndStartLeavesTheMultiConsoleMode) {
