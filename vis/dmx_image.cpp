@@ -7,8 +7,8 @@
 
 namespace {
 
-std::atomic<int> main_buffer{engine::buffer_output};
-std::atomic<int> preview_buffer{engine::buffer_none};
+std::atomic<int> vis_dmx_buffer{engine::buffer_output};
+std::atomic<int> vis_preview_dmx_buffer{engine::buffer_none};
 std::atomic<bool> network_input{false};
 std::vector<uint8_t> main_image, preview_image, output_image;
 bool preview_taken = false;
@@ -33,22 +33,22 @@ void take(int buffer, std::vector<uint8_t>& image, uint32_t size) {
 }  // namespace
 
 void vis_set_dmx_buffer(engine::EngineBufferId buffer) {
-    main_buffer.store(network_input.load(std::memory_order_acquire) ? engine::buffer_dmx_input : buffer,
+    vis_dmx_buffer.store(network_input.load(std::memory_order_acquire) ? engine::buffer_dmx_input : buffer,
                       std::memory_order_release);
 }
 
 void vis_show_network_input(bool on) {
     network_input.store(on, std::memory_order_release);
-    if (on) main_buffer.store(engine::buffer_dmx_input, std::memory_order_release);
+    if (on) vis_dmx_buffer.store(engine::buffer_dmx_input, std::memory_order_release);
 }
 void vis_set_preview_dmx_buffer(engine::EngineBufferId buffer) {
-    preview_buffer.store(buffer, std::memory_order_release);
+    vis_preview_dmx_buffer.store(buffer, std::memory_order_release);
 }
 
 void vis_take_dmx_frames() {
     const uint32_t size = patch_channel_count();
-    take(main_buffer.load(std::memory_order_acquire), main_image, size);
-    const int preview = preview_buffer.load(std::memory_order_acquire);
+    take(vis_dmx_buffer.load(std::memory_order_acquire), main_image, size);
+    const int preview = vis_preview_dmx_buffer.load(std::memory_order_acquire);
     preview_taken = preview != engine::buffer_none;
     if (preview_taken) take(preview, preview_image, size);
 }

@@ -40,7 +40,7 @@ struct ElementOverrides {
     uint32_t word = 0;
 };
 
-struct PlaneHit {
+struct BeamHit {
     bool hit = false;
     double x = 0, z = 0;
 };
@@ -54,7 +54,7 @@ public:
     virtual bool changesByItself() const { return false; }
     virtual std::pair<float, float> panTiltForPoint(const QVector3D&, bool, double) { return {0, 0}; }
     // Where the beam meets a plane, in the plane's own frame.
-    virtual PlaneHit beamHitOnPlane(const QVector3D&, const QVector3D&, const QMatrix4x4&) const { return {}; }
+    virtual BeamHit beamHitOnPlane(const QVector3D&, const QVector3D&, const QMatrix4x4&) const { return {}; }
     virtual bool canFocus() const { return false; }
     // Selects or deselects the whole head: a fixture does itself and every one of its elements.
     virtual void setSelected(bool, bool) {}

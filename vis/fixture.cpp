@@ -227,7 +227,7 @@ bool Fixture::updateMatrices() {
     return true;
 }
 
-PlaneHit Fixture::beamHitOnPlane(const QVector3D& p0, const QVector3D& n, const QMatrix4x4& frame) const {
+BeamHit Fixture::beamHitOnPlane(const QVector3D& p0, const QVector3D& n, const QMatrix4x4& frame) const {
     const QMatrix4x4 turn = worldRotation * headRotation;
     const QVector3D v = transformPoint(turn, {0, -1, 0});
     const float towards = QVector3D::dotProduct(n, v);

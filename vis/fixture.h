@@ -63,7 +63,7 @@ public:
     void setSelected(bool selected, bool additive) override;
     void collectChannels(std::vector<uint32_t>& out) const override;
     bool isSelected() const override;
-    PlaneHit beamHitOnPlane(const QVector3D& point, const QVector3D& normal, const QMatrix4x4& frame) const override;
+    BeamHit beamHitOnPlane(const QVector3D& point, const QVector3D& normal, const QMatrix4x4& frame) const override;
 
     void setElement(uint32_t index, const LensSpec& lens, const AttributeState& defaults);
     void setSubElement(uint32_t index, const LensSpec& lens, const AttributeState& defaults);

@@ -32,15 +32,23 @@ struct CellCandidate {
     float distance;
 };
 
-struct Hit {
-    uint32_t head;
-    double u, v;
-    std::vector<CellCandidate> candidates;
-};
-
 struct Request {
     uint32_t hit;
     float distance;
+};
+
+// One selected fixture whose beam meets the plane.
+struct PlaneHit {
+    uint32_t head;
+    double u, v;
+    std::vector<CellCandidate> candidates;
+    bool assigned = false;
+};
+
+// One cell of the grid: this pass's requests and the head it was given (0 = free).
+struct PlaneCell {
+    std::vector<Request> requests;
+    uint32_t head = 0;
 };
 
 }  // namespace
@@ -55,15 +63,15 @@ GridError Room::createGridFromPlane(uint gridNo, const QSize& gridSize, const QV
     const QMatrix4x4 inverse = gridRot.inverted();
     const QVector3D normal = transformPoint(gridRot, QVector3D(0, 1, 0));
 
-    std::vector<Hit> hits;
+    std::vector<PlaneHit> hits;
     for (const uint32_t id : objectIds()) {
         RoomObject* o = object(id);
         Element* body = o->elementByNumber(0);
         if (!body || !(body->flags & 2)) continue;
-        const PlaneHit h = body->beamHitOnPlane(gridPos, normal, inverse);
+        const BeamHit h = body->beamHitOnPlane(gridPos, normal, inverse);
         if (!h.hit) continue;
         const ChannelSlot* s = slot_of(body->firstChannel());
-        hits.push_back({s ? s->head_number : 0, h.x, h.z, {}});
+        hits.push_back({s ? s->head_number : 0, h.x, h.z, {}, false});
     }
     if (hits.empty()) return NoFixtures;
 
@@ -73,7 +81,7 @@ GridError Room::createGridFromPlane(uint gridNo, const QSize& gridSize, const QV
     auto contains = [&](double x, double y) {
         return x >= bounds.left() && x <= bounds.right() && y >= bounds.top() && y <= bounds.bottom();
     };
-    for (Hit& h : hits) {
+    for (PlaneHit& h : hits) {
         const double c0 = std::trunc((h.u - bounds.x()) / cell_w), r0 = std::trunc((h.v - bounds.y()) / cell_h);
         for (int dc = 0; dc < 2; ++dc)
             for (int dr = 0; dr < 2; ++dr) {
@@ -85,40 +93,34 @@ GridError Room::createGridFromPlane(uint gridNo, const QSize& gridSize, const QV
             }
     }
 
-    std::vector<uint32_t> assigned(cells, 0);
-    std::vector<bool> taken(cells, false);
+    std::vector<PlaneCell> plane(cells);
     while (!hits.empty()) {
-        std::vector<std::vector<Request>> requests(cells);
+        for (PlaneCell& c : plane) c.requests.clear();
         for (uint32_t i = 0; i < hits.size(); ++i) {
             if (hits[i].candidates.empty()) return BeamsTooClose;
             const CellCandidate* best = &hits[i].candidates.front();
             for (const CellCandidate& c : hits[i].candidates)
                 if (c.distance < best->distance) best = &c;
-            requests[best->cell].push_back({i, best->distance});
+            plane[best->cell].requests.push_back({i, best->distance});
         }
-        std::vector<bool> done(hits.size(), false);
-        for (uint32_t cell = 0; cell < cells; ++cell) {
-            if (taken[cell] || requests[cell].empty()) continue;
-            const Request* best = &requests[cell].front();
-            for (const Request& r : requests[cell])
+        for (PlaneCell& cell : plane) {
+            if (cell.head != 0 || cell.requests.empty()) continue;
+            const Request* best = &cell.requests.front();
+            for (const Request& r : cell.requests)
                 if (r.distance < best->distance) best = &r;
-            assigned[cell] = hits[best->hit].head;
             // A body without console channels gives head 0: its cell still reads as free.
-            taken[cell] = assigned[cell] != 0;
-            done[best->hit] = true;
+            cell.head = hits[best->hit].head;
+            hits[best->hit].assigned = true;
         }
-        std::vector<Hit> rest;
-        for (uint32_t i = 0; i < hits.size(); ++i)
-            if (!done[i]) rest.push_back(std::move(hits[i]));
-        for (Hit& h : rest)
-            std::erase_if(h.candidates, [&](const CellCandidate& c) { return taken[c.cell]; });
-        hits = std::move(rest);
+        std::erase_if(hits, [](const PlaneHit& h) { return h.assigned; });
+        for (PlaneHit& h : hits)
+            std::erase_if(h.candidates, [&](const CellCandidate& c) { return plane[c.cell].head != 0; });
     }
 
     if (!resize_grid(gridNo, uint16_t(columns), uint16_t(rows)) || !grid_table[gridNo]) return GridNotCreated;
     Grid* grid = grid_table[gridNo];
     for (uint32_t i = 0; i < cells; ++i) {
-        if (assigned[i]) set_grid_cell(grid, i, assigned[i], 0, 0, 0, 0);
+        if (plane[i].head) set_grid_cell(grid, i, plane[i].head, 0, 0, 0, 0);
         else clear_grid_cell(grid, i);
     }
     return NoError;

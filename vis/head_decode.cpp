@@ -76,7 +76,7 @@ void move_object(Vis::Room& room, const LayoutItem& head, const uint8_t* h) {
     if (!o) return;
     const QVector3D offset(centred(h, 0) / 512.0f, centred(h, 2) / 512.0f, centred(h, 4) / 512.0f);
     auto angle = [&](int a) { return float(((whole(h, a) * 360) >> 16) - 180); };
-    const QMatrix4x4 m = o->moveTransform(offset, QVector3D(angle(6), angle(8), angle(10)));
+    const QMatrix4x4 m = o->moveTransform({offset, QVector3D(angle(6), angle(8), angle(10))});
     for (uint32_t id : o->attachedIds)
         if (Vis::RoomObject* child = room.object(id)) child->setParentTransform(m);
 }

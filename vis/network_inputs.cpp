@@ -42,6 +42,9 @@ int vis_enable_network_inputs(uint32_t count, bool enable) {
     // The engine takes the table and re-opens its network sockets on its own thread.
     const int posted = post_settings_to_engine();
     vis_show_network_input(enable);
+    // Either way the rooms show what the inputs receive; switched off, the engine's next choice
+    // of frame holds again.
+    vis_set_dmx_buffer(engine::buffer_dmx_input);
     return posted;
 }
 

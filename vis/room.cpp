@@ -104,7 +104,7 @@ const Fixture* Room::fixtureTemplate(uint32_t pid) const {
     return t == fixtureTemplates.end() ? nullptr : t->second.get();
 }
 
-std::vector<std::vector<uint32_t>> Room::elementChannels(uint32_t pid, uint32_t first) const {
+std::vector<std::vector<uint32_t>> Room::elementChannelPointers(uint32_t pid, uint32_t first) const {
     if (pid >= elementTemplates.size()) return {{first}};
     std::vector<std::vector<uint32_t>> out;
     for (const ElementTemplate& e : elementTemplates[pid]) {

@@ -79,7 +79,7 @@ public:
                             const std::vector<ElementTemplate>& elements);
     const Fixture* fixtureTemplate(uint32_t personalityId) const;
     // Per element template: the console channels of the head whose first channel is given.
-    std::vector<std::vector<uint32_t>> elementChannels(uint32_t personalityId, uint32_t firstChannel) const;
+    std::vector<std::vector<uint32_t>> elementChannelPointers(uint32_t personalityId, uint32_t firstChannel) const;
     uint32_t elementTemplateCount(uint32_t personalityId) const;
     // One past the highest head byte the head type's decoders read.
     uint32_t elementTemplateSpan(uint32_t personalityId) const;
@@ -161,7 +161,7 @@ public Q_SLOTS:
     void cloneRoom(const Vis::Room& src, bool newShow);
     void setDimensionsAndDatum(const QVector3D& dimensions, const QVector3D& datum);
     void deselectAll();
-    void requestSnapShot(uint iconId, SnapshotOptions options);
+    void requestSnapShot(uint iconId, Vis::SnapshotOptions options);
     // The views finished a snapshot of this room.
     void snapshotComplete(uint iconId);
     void selectTarget(uint itemId, uint elementId, bool selectFixture);

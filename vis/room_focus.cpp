@@ -174,7 +174,7 @@ void Room::focusSelection(const QVector3D& pos1, const QVector3D& pos2) {
             }
         }
     }
-    if (!ok) post_command_line_message(focus_failed_message, true);
+    if (!ok) set_command_line_message(focus_failed_message, true);
     if (vis_hooks().apply_focus_entries) vis_hooks().apply_focus_entries(entries.data(), uint32_t(entries.size()));
 }
 

@@ -92,9 +92,10 @@ void RoomObject::setParentTransform(const QMatrix4x4& parent) {
     ++version;
 }
 
-QMatrix4x4 RoomObject::moveTransform(const QVector3D& offset, const QVector3D& angles) {
+QMatrix4x4 RoomObject::moveTransform(const ObjectMotion& motion) {
+    const QVector3D& offset = motion.offset;
     QMatrix4x4 turn;
-    rotationFromEulerDegrees(turn, angles.x(), angles.y(), angles.z());
+    rotationFromEulerDegrees(turn, motion.angles.x(), motion.angles.y(), motion.angles.z());
     worldCentre = localCentre + offset;
     worldRotation = turn * localRotation;
     ++version;
@@ -172,15 +173,6 @@ int RoomObject::viewFace(const QMatrix4x4& view) const {
     if (b >= a && b >= c) return 0;
     if (a <= c && b <= c) return 2;
     return 1;
-}
-
-std::pair<double, double> RoomObject::faceSize(int face) const {
-    switch (face) {
-        case 0: return {size.x(), size.z()};
-        case 1: return {size.z(), size.y()};
-        case 2: return {size.x(), size.y()};
-        default: return {-1, -1};
-    }
 }
 
 PlotOrientation RoomObject::plotOrientation(const QMatrix4x4& view, bool side) {

@@ -73,6 +73,12 @@ void rotationFromEulerDegrees(QMatrix4x4& out, float x, float y, float z);
 // Applies m to p as a point, with the homogeneous divide when w is not 1.
 QVector3D transformPoint(const QMatrix4x4& m, const QVector3D& p);
 
+// A movement head's motion of a set object, as the console link decodes it.
+struct ObjectMotion {
+    QVector3D offset;   // metres
+    QVector3D angles;   // degrees about x, y and z
+};
+
 class RoomObject {
 public:
     RoomObject(uint32_t itemId, const ObjectDescription& d, bool centred);
@@ -102,19 +108,19 @@ public:
         float red = 1, green = 1, blue = 1;
     };
     virtual ColourFilter colourFilter() const { return {}; }
-    virtual QString label(uint8_t kind, uint32_t options) const = 0;
-    virtual void updateCorners();
     // The stage plot: where the object's mark goes under the plot's view, and which way it turns.
     virtual QPointF plotPoint(const QMatrix4x4& view) const;
     virtual PlotOrientation plotOrientation(const QMatrix4x4& view, bool side);
+    virtual QString label(uint8_t kind, uint32_t options) const = 0;
+    virtual void updateCorners();
     // The box's (width, height) seen on face 0 (x, z), 1 (z, y) or 2 (x, y); (-1, -1) for another.
-    std::pair<double, double> faceSize(int face) const;
+    std::pair<double, double> faceSize(int face) const { return plotSize(face); }
 
     bool setPosition(const QVector3D& p);
     bool setRotation(const QVector3D& degrees);
     void setParentTransform(const QMatrix4x4& parent);
-    // Moves the object by a motion head's offset and angles; the transform for its children.
-    QMatrix4x4 moveTransform(const QVector3D& offset, const QVector3D& angles);
+    // Moves the object by a movement head's offset and angles; the transform for its children.
+    QMatrix4x4 moveTransform(const ObjectMotion& motion);
     std::pair<double, double> plotSize(int view) const;
     QRectF plotRect(const QMatrix4x4& view) const;
     // Which of the three plot cases (0 seen from above its height axis, 1 and 2 from its sides).

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::weak_ptr<Vis::Room> slots[vis_room_slots];
+std::weak_ptr<Vis::Room> room_slot_table[vis_room_slots];
 uint32_t view_count = 0;
 
 // Made at first use, the prepare thread first; destroyed in the reverse order at program end.
@@ -56,13 +56,13 @@ void stop_thread(WorkerThread& w, const char* timed_out) {
 
 std::shared_ptr<Vis::Room> vis_get_room(int slot) {
     if (slot < 0 || slot >= vis_room_slots) return nullptr;
-    if (std::shared_ptr<Vis::Room> live = slots[slot].lock()) return live;
+    if (std::shared_ptr<Vis::Room> live = room_slot_table[slot].lock()) return live;
     auto room = std::make_shared<Vis::Room>();
-    slots[slot] = room;
+    room_slot_table[slot] = room;
     if (slot == vis_live_room) {
         // Rooms still shown from an earlier live room follow this one from its first build on.
         for (int n = 1; n < vis_room_slots; ++n)
-            if (std::shared_ptr<Vis::Room> follower = slots[n].lock())
+            if (std::shared_ptr<Vis::Room> follower = room_slot_table[n].lock())
                 follower->follow(*room);
     } else {
         std::shared_ptr<Vis::Room> source = vis_get_room(vis_live_room);
@@ -72,7 +72,7 @@ std::shared_ptr<Vis::Room> vis_get_room(int slot) {
     return room;
 }
 
-bool vis_room_exists(int slot) { return slot >= 0 && slot < vis_room_slots && !slots[slot].expired(); }
+bool vis_room_exists(int slot) { return slot >= 0 && slot < vis_room_slots && !room_slot_table[slot].expired(); }
 bool vis_split_preview_room_exists() { return vis_room_exists(vis_split_preview_room); }
 
 void withMutex(Vis::Room* room, const std::function<void()>& fn) {
@@ -101,7 +101,7 @@ bool withMutexTimeOut(Vis::Room* room, const std::function<void()>& fn) {
 }
 
 int vis_reset_settings() {
-    vis_change_flags |= layout_items_changed;
+    vis_update_flags |= layout_items_changed;
     // The open views take the console's re-initialised values at once, not only with a new show.
     if (vis_settings_exists()) vis_get_settings()->reset();
     return 1;
@@ -123,7 +123,7 @@ void vis_remove_view() {
 }
 
 void vis_group_changed(uint32_t groupId) {
-    std::shared_ptr<Vis::Room> room = slots[vis_live_room].lock();
+    std::shared_ptr<Vis::Room> room = room_slot_table[vis_live_room].lock();
     if (!room) return;
     withMutex(room.get(), [&] {
         const Group* g = groupId <= max_groups ? group_at(groupId) : nullptr;
@@ -146,8 +146,9 @@ int vis_snapshot_ack(uint32_t iconId) {
 }
 
 void vis_group_removed(uint32_t groupId) {
-    std::shared_ptr<Vis::Room> room = slots[vis_live_room].lock();
-    if (room) withMutex(room.get(), [&] { room->removeGroup(groupId); });
+    // Made when not live, so a group dropped before the room's first build stays dropped.
+    std::shared_ptr<Vis::Room> room = vis_get_room(vis_live_room);
+    withMutex(room.get(), [&] { room->removeGroup(groupId); });
 }
 
 void vis_move_layout_item(uint32_t itemId, const QVector3D& offset, bool recursive) {
@@ -155,7 +156,7 @@ void vis_move_layout_item(uint32_t itemId, const QVector3D& offset, bool recursi
         move_layout_item(item, offset.x(), offset.y(), offset.z(), recursive);
         if (vis_hooks().send_layout_item_move) vis_hooks().send_layout_item_move(itemId, offset, false, recursive);
     }
-    vis_change_flags |= layout_positions_changed;
+    vis_update_flags |= layout_positions_changed;
 }
 
 void vis_rotate_layout_item(uint32_t itemId, const QVector3D& angles, bool recursive) {
@@ -163,11 +164,16 @@ void vis_rotate_layout_item(uint32_t itemId, const QVector3D& angles, bool recur
         rotate_layout_item(item, angles.x(), angles.y(), angles.z(), recursive);
         if (vis_hooks().send_layout_item_move) vis_hooks().send_layout_item_move(itemId, angles, true, recursive);
     }
-    vis_change_flags |= layout_positions_changed;
+    vis_update_flags |= layout_positions_changed;
+}
+
+uint32_t vis_channel_selection_word(uint32_t channel) {
+    const ChannelSlot* s = slot_of(channel);
+    return s ? s->selection_flags : 0;
 }
 
 uint32_t vis_channel_selection_state(uint32_t channel) {
-    const ChannelSlot* s = slot_of(channel);
-    if (!s || !(s->selection_flags & SEL_SELECTED)) return 0;
-    return (s->selection_flags & SEL_EXCLUDED) ? 2 : 3;
+    const uint32_t word = vis_channel_selection_word(channel);
+    if (!(word & SEL_SELECTED)) return 0;
+    return (word & SEL_EXCLUDED) ? 2 : 3;
 }

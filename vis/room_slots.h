@@ -43,7 +43,8 @@ uint32_t vis_view_count();
 int vis_request_snapshot(uint32_t iconId, uint32_t options);
 int vis_snapshot_ack(uint32_t iconId);
 
-// Console group changes reach the live room (dropped while it is not live).
+// Console group changes reach the live room: a change is dropped while it is not live, a removal
+// makes it.
 void vis_group_changed(uint32_t groupId);
 void vis_group_removed(uint32_t groupId);
 
@@ -51,5 +52,7 @@ void vis_group_removed(uint32_t groupId);
 void vis_move_layout_item(uint32_t itemId, const QVector3D& offset, bool recursive);
 void vis_rotate_layout_item(uint32_t itemId, const QVector3D& angles, bool recursive);
 
-// A console channel's selection: 0 not selected, 3 selected, 2 selected but excluded.
+// A console channel's selection word (0 for no such channel), and from it 0 not selected,
+// 3 selected, 2 selected but excluded.
+uint32_t vis_channel_selection_word(uint32_t channel);
 uint32_t vis_channel_selection_state(uint32_t channel);

@@ -105,7 +105,7 @@ void add_head(Vis::Room& room, const LayoutItem& item) {
     const uint32_t c = item.channel;
     if (!item.id || !c || c > patch_channel_count()) return;
     const ChannelSlot& slot = channel_slot_table[c];
-    if (slot.selection_flags & sel_linked_into_other_head) return;
+    if (vis_channel_selection_word(c) & sel_linked_into_other_head) return;
     const Personality* p = slot.personality ? slot.personality : find_personality_by_id(item.head_type_id);
     if (const uint32_t kind = camera_kind(p)) {
         room.setCamera(item.id, kind);
@@ -142,7 +142,7 @@ void add_head(Vis::Room& room, const LayoutItem& item) {
             const uint32_t before = uint32_t(p->element_count) * p->part_channels;
             first = c > before ? c - before : 0;
         }
-        if (first) l.channels = room.elementChannels(p->id, first);
+        if (first) l.channels = room.elementChannelPointers(p->id, first);
     } else {
         l.channels = {{c}};
     }
@@ -235,12 +235,15 @@ void vis_apply_layout_placements(Vis::Room& room) {
 
 bool vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
     const uint32_t builds = room.buildCount, changes = room.changeCounter;
-    const uint16_t flags = vis_change_flags;
+    const uint16_t flags = vis_update_flags;
     if ((flags & (layout_items_changed | layout_new_show)) || room.buildCount <= 1) {
         rebuild(room, flags);
         // Only the bits this rebuild saw: a change marked meanwhile still reaches the next pass.
-        vis_change_flags &= uint16_t(~flags);
+        vis_update_flags &= uint16_t(~flags);
     }
+    // The moves of the last pass (or of the build) aim the focus line's heads again below; this
+    // pass's moves do at the next one.
+    const bool movedBefore = room.objectsMoved;
     room.objectsMoved = false;
     vis_apply_layout_flags(room);
     if (layoutMoved) vis_apply_layout_placements(room);
@@ -248,7 +251,7 @@ bool vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
     const bool selection = room.syncSelection();
     // Other spread rules, or moved heads, aim the focus line's heads again.
     const uint16_t fan[3] = {programmer_fan.group_mode, programmer_fan.block_size, programmer_fan.repeat};
-    if (std::memcmp(fan, seen_fan_words, sizeof fan) != 0 || room.objectsMoved) {
+    if (std::memcmp(fan, seen_fan_words, sizeof fan) != 0 || movedBefore) {
         std::memcpy(seen_fan_words, fan, sizeof fan);
         vis_get_focus_line_data()->reannounce();
     }

@@ -31,7 +31,7 @@ int vis_update_rooms() {
     // Only open views decode: the frames are copied for them alone.
     if (vis_has_views()) vis_take_dmx_frames();
     std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
-    const bool moved = vis_change_flags & layout_positions_changed;
+    const bool moved = vis_update_flags & layout_positions_changed;
     // Each room's views draw again only after a pass that could change what they show.
     bool looks = false;
     const bool synced = withMutexTimeOut(live.get(), [&] {

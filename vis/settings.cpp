@@ -26,8 +26,7 @@ void announce_view_change() {
 Settings::Settings(QObject* parent) : QObject(parent) { reset(); }
 
 bool Settings::isLivePreviewEnabled() const {
-    constexpr ConnectionState synced = 3;
-    return !isPellix && (!vis_hooks().check_connection_state || connectionState == synced);
+    return !isPellix && (!vis_hooks().check_connection_state || connectionState == Synced);
 }
 
 void Settings::checkConnectionState() {
@@ -43,7 +42,7 @@ void Settings::setRenderOptions(uint32_t r, uint32_t mask) {
     Q_EMIT renderOptionsChanged(renderOptions);
 }
 
-void Settings::setRenderOption(uint32_t r, bool on) {
+void Settings::setRenderOption(RenderOption r, bool on) {
     if (r == 0) return;
     if (on) {
         if ((renderOptions & r) == r) return;

@@ -12,11 +12,15 @@
 namespace Vis {
 
 using RenderOptions = uint32_t;
+// One or more bits of the render-option word.
+using RenderOption = uint32_t;
 using ReportOptions = uint32_t;
 using ProjectionType = int32_t;
 using Source = uint16_t;
 using FocusBaseType = uint8_t;
 using ConnectionState = int32_t;
+// Where the stand-alone visualiser stands against the consoles (-1 before the first check).
+enum : ConnectionState { NoConsole = 0, Connecting = 1, GrabbingShow = 2, Synced = 3, ShowFromFile = 4 };
 
 class Settings : public QObject {
     Q_OBJECT
@@ -66,7 +70,7 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void setRenderOptions(uint32_t options, uint32_t mask = 0xffff);
-    void setRenderOption(uint32_t option, bool on);
+    void setRenderOption(Vis::RenderOption option, bool on);
     void setReportOptions(uint32_t options);
     void setQuadNumChans(uint32_t n) { quadNumChans = n; }
     void setDMXCameraEnabled(bool on);

@@ -9,6 +9,8 @@ VisHooks& vis_hooks() {
 
 void reset_vis_hooks() { vis_hooks() = VisHooks{}; }
 
+void vis_init_module() {}
+
 QImage vis_icon_image(uint32_t iconId) { return vis_hooks().icon_image ? vis_hooks().icon_image(iconId) : QImage(); }
 
 void list_unconnected_vis_hooks(std::vector<std::string>& out) {

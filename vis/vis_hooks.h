@@ -8,6 +8,7 @@
 
 class QImage;
 class QWidget;
+class VisWindow;
 class QVector3D;
 namespace Vis {
 struct PreviewPicture;
@@ -15,6 +16,9 @@ class Settings;
 }
 
 enum class VisFrame : int { output, dmx_input, preview_output };
+
+// What a show load from the window's File menu is for.
+enum VisShowViews : int { vis_show_for_one_view, vis_show_for_quad_training, vis_show_for_tri_mc, vis_show_for_quad_mc };
 
 struct VisHooks {
     // quillon-vis: one pass of the program's heartbeat and its connection state, run by the
@@ -66,10 +70,17 @@ struct VisHooks {
     void (*fetch_console_file)(const char* path) = nullptr;
     // The File menu's Paperwork: the program's report dialog on the live room, modal over parent.
     void (*open_report_dialog)(QWidget* parent) = nullptr;
+    // quillon-vis only: a show file picked and loaded from the window's File menu, for one view
+    // (vis_show_for_one_view), the four training views, or the multi-console views in the tri or
+    // quad layout.
+    void (*load_show)(VisWindow& window, int views) = nullptr;
 };
 
 VisHooks& vis_hooks();
 // The console icon's picture for an icon texture (a null image where no program gives one).
 QImage vis_icon_image(uint32_t iconId);
 void reset_vis_hooks();
+// The visualiser module's start-up, first thing in a program that runs it; it has nothing to set
+// up before the application exists.
+void vis_init_module();
 void list_unconnected_vis_hooks(std::vector<std::string>& out);

@@ -1,8 +1,11 @@
 #include "vis/vis_log.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QTime>
 
 #include <atomic>
+#include <mutex>
 
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
@@ -10,24 +13,35 @@
 
 namespace {
 
-bool open_here = false;
-// The shared core's detail lines (its extended logging) are written only when asked for.
-std::atomic<bool> core_detail{false};
+// The logger and the writers that use it: a line written from another thread as the log closes
+// finds it either open or gone, never half deleted.
+std::mutex logger_lock;
+Logger* visualiser_logger = nullptr;
 
 QByteArray now_text() { return QTime::currentTime().toString("hh:mm:ss").toLatin1(); }
 
-void mirror(bool detail, const char* format, va_list args) {
-    if (detail && !core_detail.load(std::memory_order_relaxed)) return;
-    vis_log(detail ? 4 : 1, format, args);
+// The core's tagged lines (log_printf) at level 4, its plain lines at level 1, all of them.
+void mirror(bool tagged, const char* format, va_list args) { vis_log(tagged ? 4 : 1, format, args); }
+
+// "quillon-vis_" and the local date and time, day name in lower case, in the data folder's log folder.
+QString log_file_path() {
+    const QString stamp = QLocale::c().toString(QDateTime::currentDateTime(), "yyyy-MM-dd_ddd_hh_mm_ss").toLower();
+    return data_path(QStringLiteral("log")) + QStringLiteral("/quillon-vis_") + stamp + QStringLiteral(".log");
 }
 
 }  // namespace
 
-bool vis_log_open() { return open_here && media_log_running(); }
+Logger* vis_logger() {
+    std::lock_guard hold(logger_lock);
+    return visualiser_logger;
+}
+
+bool vis_log_open() { return vis_logger() != nullptr; }
 
 void vis_log(int category, const char* format, va_list args) {
-    if (!vis_log_open() || category < 0 || category >= media_log_category_count) return;
-    media_logv_tagged(LogCategory(category), 0, format, args);
+    if (category < 0 || category >= media_log_category_count) return;
+    std::lock_guard hold(logger_lock);
+    if (visualiser_logger) visualiser_logger->logv(LogCategory(category), 0, format, args);
 }
 
 void vis_log_line(int category, const char* format, ...) {
@@ -42,23 +56,22 @@ void vis_start_log() {
         vis_log_line(3, "Requested new visualiser log at %s", now_text().constData());
         return;
     }
-    const QString prefix = data_path(QStringLiteral("log")) + QStringLiteral("/quillon-vis");
-    if (!start_media_log(prefix, "Keldwyn Quillon starting at %s")) return;
-    open_here = true;
-    set_media_log_category(LogCategory::I, true);
+    auto* logger = new Logger(log_file_path());
+    logger->setEnabled(LogCategory::I, true);
+    {
+        std::lock_guard hold(logger_lock);
+        visualiser_logger = logger;
+    }
+    vis_log_line(3, "Keldwyn Quillon starting at %s", now_text().constData());
 }
 
 void vis_stop_log() {
     if (!vis_log_open()) return;
     set_console_log_mirror(nullptr);
-    stop_media_log("Stopping Quillon logger at %s");
-    open_here = false;
+    vis_log_line(3, "Stopping Quillon logger at %s", now_text().constData());
+    std::lock_guard hold(logger_lock);
+    delete visualiser_logger;
+    visualiser_logger = nullptr;
 }
 
 void vis_route_console_log() { set_console_log_mirror(&mirror); }
-
-void vis_log_core_detail(bool on) {
-    core_detail = on;
-    // Written as debug lines: the category is on with them.
-    if (on) set_media_log_category(LogCategory::D, true);
-}

@@ -27,12 +27,13 @@ struct ZovrReceiver {
     uint32_t last_open_pass = 0;
     bool no_free_slot = false;
     uint32_t universes_per_console = 0;
-    uint16_t net_id = 0;
     uint32_t sort_due_pass = 0;
     uint32_t last_keep_alive_pass = 0;
     uint32_t own_address = 0;   // the visualiser's interface; 0: every interface
 };
 ZovrReceiver rx;
+// The id the keep-alive carries.
+uint16_t mc_net_id = 0;
 
 bool open_vis_link_socket(uint32_t pass) {
     if (pass - rx.last_open_pass <= open_retry_passes) return false;
@@ -113,7 +114,7 @@ void mc_release_console(uint32_t source_ip) {
 
 void set_vis_mc(uint32_t universes_per_console, uint16_t net_id, uint32_t pass) {
     rx.universes_per_console = std::min(universes_per_console, zovr_frame_universes);
-    rx.net_id = net_id;
+    mc_net_id = net_id;
     log_printf("Set Vis MC %u unis, net id %u", rx.universes_per_console, unsigned(net_id));
     // The rooms show the combined frame while the mode is on, the split-preview room the direct
     // input beside it; off, the rooms show the direct input alone.
@@ -176,14 +177,17 @@ int vis_link_receive_dmx(uint8_t* input_frame, uint8_t* mc_frame, uint32_t pass)
     return read;
 }
 
+void send_vis_link_keep_alive(uint16_t netId, uint32_t broadcast) {
+    uint8_t packet[zovr_keep_alive_size];
+    build_zovr_keep_alive(packet, netId);
+    // The result is not used: the next keep-alive comes six passes later.
+    send_datagram(rx.socket, broadcast, zovr_console_port, packet, sizeof packet);
+}
+
 int mc_keep_alive(uint32_t pass, uint32_t broadcast) {
     if (rx.universes_per_console == 0) return 0;
     if (rx.last_keep_alive_pass + keep_alive_gap < pass) {
-        if (rx.socket > 0 && broadcast != 0) {
-            uint8_t packet[zovr_keep_alive_size];
-            build_zovr_keep_alive(packet, rx.net_id);
-            send_datagram(rx.socket, broadcast, zovr_console_port, packet, sizeof packet);
-        }
+        if (rx.socket > 0 && broadcast != 0) send_vis_link_keep_alive(mc_net_id, broadcast);
         rx.last_keep_alive_pass = pass;
         return 1;
     }

@@ -41,6 +41,8 @@ int vis_link_receive_dmx(uint8_t* input_frame, uint8_t* mc_frame, uint32_t pass)
 // while no interface is chosen, broadcast 0), and the slot sort
 // once the consoles have had 34 passes to arrive.
 int mc_keep_alive(uint32_t pass, uint32_t broadcast);
+// The keep-alive datagram with the net id, to the consoles' port at the interface's broadcast address.
+void send_vis_link_keep_alive(uint16_t netId, uint32_t broadcast);
 
 // The visualiser's interface address (network byte order; 0: every interface): the link hears
 // only that interface's device, and opens again when it changes. Cleared by the reset.

@@ -24,8 +24,8 @@ void announce(Vis::Settings& s, int32_t state, const QString& info, bool check_p
 
 QuillonLinkView quillon_link_view() {
     QuillonLinkView v;
-    v.sync_off = vis_sync_stopped;
-    v.console_linked = any_link_is_console();
+    v.sync_off = sync_off;
+    v.console_linked = vis_console_link_open();
     v.show_synced = vis_console_show_synced();
     v.requested_ip = vis_follow_target();
     v.linked_ip = setup_value(opt_show_data_sync_ip);
@@ -41,30 +41,30 @@ void quillon_check_connection_state(Vis::Settings& s, const QuillonLinkView& v) 
     if (v.sync_off) {
         // Another show from a file is named anew.
         const QString path = QString::fromStdString(v.show_path);
-        if (s.connectionState == 4 && s.connectionInfo == path) return;
-        announce(s, 4, path, false);
+        if (s.connectionState == Vis::ShowFromFile && s.connectionInfo == path) return;
+        announce(s, Vis::ShowFromFile, path, false);
         Q_EMIT s.livePreviewEnabledChanged(false);
         return;
     }
     if (!v.console_linked) {
         const uint32_t ip = v.requested_ip;
         if (!ip) {
-            if (s.connectionState != 0) announce(s, 0, QString(), true);
+            if (s.connectionState != Vis::NoConsole) announce(s, Vis::NoConsole, QString(), true);
             return;
         }
         const QString info = ip_address_text(ip);
-        if (s.connectionState != 1 || s.connectionInfo != info) announce(s, 1, info, true);
+        if (s.connectionState != Vis::Connecting || s.connectionInfo != info) announce(s, Vis::Connecting, info, true);
         return;
     }
     const QString address = ip_address_text(v.linked_ip);
     if (v.show_synced) {
-        if (s.connectionState == 3) return;
+        if (s.connectionState == Vis::Synced) return;
         const QString info = v.linked_name.empty() ? s.connectionInfo
                                                    : QString::fromStdString(v.linked_name) + QStringLiteral(" : ") + address;
-        announce(s, 3, info, false);
+        announce(s, Vis::Synced, info, false);
         Q_EMIT s.livePreviewEnabledChanged(s.isLivePreviewEnabled());
         return;
     }
-    if (s.connectionState == 2) return;
-    announce(s, 2, QString::fromStdString(v.linked_text), true);
+    if (s.connectionState == Vis::GrabbingShow) return;
+    announce(s, Vis::GrabbingShow, QString::fromStdString(v.linked_text), true);
 }

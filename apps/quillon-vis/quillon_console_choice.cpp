@@ -61,7 +61,7 @@ void toggle_multi_console_choice(uint32_t ip) {
     }
     take_choice(chosen);
     // The sync is stopped in this mode: the console to follow later is only noted, not asked.
-    vis_chosen_console_ip = vis_chosen_consoles[0];
+    requested_console_ip = vis_chosen_consoles[0];
 }
 
 }  // namespace
@@ -96,5 +96,5 @@ void quillon_restore_console_choice() {
             chosen[count++] = ip;
     }
     take_choice(chosen);
-    vis_chosen_console_ip = chosen[0];
+    requested_console_ip = chosen[0];
 }

@@ -45,7 +45,7 @@ std::string quillon_load_status() {
     // trusted) once it takes the link anew.
     const uint32_t last_linked = setup_value(opt_show_data_sync_ip);
     set_setup_value(opt_show_data_sync_ip, 0);
-    if (last_linked != 0) vis_chosen_console_ip = last_linked;
+    if (last_linked != 0) requested_console_ip = last_linked;
     std::string name = show;
     const std::string older = data_path_utf8(older_show_file_name);
     if (QFile::exists(QString::fromUtf8(older.c_str()))) {

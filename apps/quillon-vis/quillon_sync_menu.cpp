@@ -4,6 +4,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
 #include "vis/settings.h"
+#include "vis/vis_hooks.h"
 #include "vis/window/vis_window.h"
 #include "vis/zovr_receiver.h"
 
@@ -23,27 +24,7 @@
 
 #include <cstdio>
 
-namespace {
-
-constexpr int32_t show_from_file = 4;
-
-}  // namespace
-
-bool quillon_sync_off() { return vis_sync_stopped; }
-
-void quillon_start_sync(VisWindow& window) {
-    const Vis::WinMode mode = window.mode();
-    if (mode >= Vis::WinModeQuad && mode <= Vis::WinModeQuadMC) window.setMode(Vis::WinMode3D);
-    set_vis_mc(0, 0, quillon_pass_count());
-    vis_sync_stopped = false;
-    reopen_comms_links();
-}
-
-// The DMX inputs stay open: the view goes on showing what arrives.
-void quillon_stop_sync() {
-    vis_sync_stopped = true;
-    close_comms_links();
-}
+bool quillon_sync_off() { return sync_off; }
 
 namespace {
 
@@ -58,7 +39,7 @@ bool load_show_from_file(const QByteArray& file) {
     // A refused show leaves the show held before (the load puts it back).
     if (call_hook_text(SubsystemHook::load_show_file, name, 0) == 0) return false;
     std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
-    vis_sync_stopped = true;
+    sync_off = true;
     close_comms_links();
     return true;
 }
@@ -114,57 +95,57 @@ QString quillon_show_dialog_start() {
     return data_path(strip_data_path(QString::fromUtf8(current_show_name)));
 }
 
+void quillon_pick_and_load_show(VisWindow& window, int views) {
+    Vis::Settings& settings = *window.windowPrivate()->settings;
+    const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), quillon_show_dialog_start(),
+                                                      QObject::tr("Show Files (*.shw *.sbk)"));
+    if (path.isEmpty()) return;
+    bool loaded = false;
+    if (views == vis_show_for_one_view) {
+        loaded = quillon_load_show(path, settings, &window);
+    } else {
+        const QuillonShowViews four = views == vis_show_for_quad_training ? QuillonShowViews::quad_training
+                                                                          : QuillonShowViews::multi_console;
+        // Too many universes for four blocks: refused before anything is loaded.
+        if (quillon_show_too_big_for_views(path)) {
+            QMessageBox::warning(&window, QStringLiteral("Quillon"), quillon_views_refusal(four), QMessageBox::Ok);
+            return;
+        }
+        loaded = quillon_load_show_for_views(path, settings, window, four);
+        if (loaded && views == vis_show_for_quad_mc) window.setMode(Vis::WinModeQuadMC);
+    }
+    if (!loaded)
+        QMessageBox::warning(&window, QObject::tr("Load Show"), QObject::tr("%1 is not a show that can be loaded.").arg(path));
+}
+
 void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
+    vis_hooks().load_show = &quillon_pick_and_load_show;
     QMenu* file = window.fileMenu();
     QAction* first = file->actions().isEmpty() ? nullptr : file->actions().front();
     auto* load = new QAction(QObject::tr("&Load Show"), file);
     Vis::set_action_tip(load, QObject::tr("Load a Corvane show file"));
     load->setShortcut(QKeySequence::Open);
     file->insertAction(first, load);
-    QObject::connect(load, &QAction::triggered, &window, [&window, &settings] {
-        const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), quillon_show_dialog_start(),
-                                                          QObject::tr("Show Files (*.shw *.sbk)"));
-        if (!path.isEmpty() && !quillon_load_show(path, settings, &window))
-            QMessageBox::warning(&window, QObject::tr("Load Show"), QObject::tr("%1 is not a show that can be loaded.").arg(path));
-    });
-    // The four-view loads: a file picked, then loaded for the views, or refused with the reason.
-    struct ViewsLoad {
-        const char* text;
-        const char* tip;
-        QuillonShowViews views;
-    };
-    for (const ViewsLoad& entry : {ViewsLoad{"Load Show Quad Training", "Load a Corvane show file and show in Quad View",
-                                             QuillonShowViews::quad_training},
-                                   ViewsLoad{"Load Show Multi Console", "Load a Corvane show file and show in Multi Console View",
-                                             QuillonShowViews::multi_console}}) {
-        auto* a = new QAction(QObject::tr(entry.text), file);
-        Vis::set_action_tip(a, QObject::tr(entry.tip));
-        file->insertAction(first, a);
-        const QuillonShowViews views = entry.views;
-        QObject::connect(a, &QAction::triggered, &window, [&window, &settings, views] {
-            const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), quillon_show_dialog_start(),
-                                                              QObject::tr("Show Files (*.shw *.sbk)"));
-            if (path.isEmpty()) return;
-            // Too many universes for four blocks: refused before anything is loaded.
-            if (quillon_show_too_big_for_views(path)) {
-                QMessageBox::warning(&window, QStringLiteral("Quillon"), quillon_views_refusal(views), QMessageBox::Ok);
-                return;
-            }
-            if (!quillon_load_show_for_views(path, settings, window, views))
-                QMessageBox::warning(&window, QObject::tr("Load Show"), QObject::tr("%1 is not a show that can be loaded.").arg(path));
-        });
-    }
+    QObject::connect(load, &QAction::triggered, &window, &VisWindow::loadShow);
+    auto* quad = new QAction(QObject::tr("Load Show Quad Training"), file);
+    Vis::set_action_tip(quad, QObject::tr("Load a Corvane show file and show in Quad View"));
+    file->insertAction(first, quad);
+    QObject::connect(quad, &QAction::triggered, &window, &VisWindow::loadShowQuad);
+    auto* multi = new QAction(QObject::tr("Load Show Multi Console"), file);
+    Vis::set_action_tip(multi, QObject::tr("Load a Corvane show file and show in Multi Console View"));
+    file->insertAction(first, multi);
+    QObject::connect(multi, &QAction::triggered, &window, [&window] { window.loadShowMC(true); });
     auto* start = new QAction(QObject::tr("Start network sync"), file);
     Vis::set_action_tip(start, QObject::tr("Start synchronisation with console"));
     auto* stop = new QAction(QObject::tr("Stop network sync"), file);
     Vis::set_action_tip(stop, QObject::tr("Disconnect from console, but continue to read ArtNet data"));
     file->insertAction(first, start);
     file->insertAction(first, stop);
-    QObject::connect(start, &QAction::triggered, &window, [&window] { quillon_start_sync(window); });
-    QObject::connect(stop, &QAction::triggered, &window, [] { quillon_stop_sync(); });
+    QObject::connect(start, &QAction::triggered, window.windowPrivate(), &Vis::VisWindowPrivate::startSync);
+    QObject::connect(stop, &QAction::triggered, window.windowPrivate(), &Vis::VisWindowPrivate::stopSync);
     const auto enable = [start, stop](int32_t state) {
-        start->setEnabled(state == show_from_file);
-        stop->setEnabled(state != show_from_file);
+        start->setEnabled(state == Vis::ShowFromFile);
+        stop->setEnabled(state != Vis::ShowFromFile);
     };
     QObject::connect(&settings, &Vis::Settings::connectionStateChanged, start, [enable](int32_t state, const QString&) { enable(state); });
     enable(settings.connectionState);

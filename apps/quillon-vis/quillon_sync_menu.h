@@ -12,8 +12,6 @@ class Settings;
 
 // True while the operator has stopped the sync (the heartbeat's view of it).
 bool quillon_sync_off();
-void quillon_start_sync(VisWindow& window);
-void quillon_stop_sync();
 // A show from a file for the one view: the program stops following a console, closes its links,
 // the window (when given) leaves the quad and multi-console layouts for the 3D view, and the title
 // names the file. A file that is no show, or that does not load, changes nothing (false): the show
@@ -37,6 +35,9 @@ QString quillon_show_dialog_start();
 // the connection state: start only while the show comes from a file, stop in every other state;
 // "E&xit" at its end closes the window. The paperwork offers no printing in this program.
 void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings);
+// The window's show loads in this program (views as the window's File menu asks, VisShowViews):
+// the file dialog, then the load, or the refusal with its reason.
+void quillon_pick_and_load_show(VisWindow& window, int views);
 // Every window of this program, the main one and those it opens: the title follows the
 // connection, the File menu above, and the web button in the menu bar's corner.
 constexpr const char* quillon_web_host = "www.corvane.com";

@@ -159,7 +159,7 @@ bool use_quillon_interface(uint32_t address, uint32_t mask) {
     return true;
 }
 
-void choose_quillon_interface() {
+void quillon_vis_network_init() {
     // Universes 1 to 16 listen to Art-Net until a show routes its inputs.
     vis_enable_network_inputs(16, true);
     take_settings_universes();
@@ -214,7 +214,7 @@ void connect_quillon_program() {
     // Gobos and forms showing console icons take their pictures from the show's icon files.
     vis_hooks().icon_image = &icon_texture_picture;
     vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
-    vis_hooks().console_linked = [] { return any_link_is_console(); };
+    vis_hooks().console_linked = &vis_console_link_open;
     // The console's groups, made, changed or removed there and synchronised here, reach the
     // live room.
     show_hooks().vis_update_group = &vis_group_changed;
@@ -223,7 +223,7 @@ void connect_quillon_program() {
     vis_hooks().open_report_dialog = &exec_report_dialog;
     // The settings' connection check is the program's heartbeat: one pass, then the state.
     vis_hooks().check_connection_state = [](Vis::Settings& settings) {
-        quillon_tick();
+        quillon_vis_base_task();
         quillon_check_connection_state(settings, quillon_link_view());
     };
     // A picture the console's layout names comes from the console followed, as its show did, on
@@ -276,7 +276,7 @@ uint32_t quillon_pass_count() { return vis_pass_count; }
 
 void quillon_read_logging_marker() {
     if (!QFile::exists(QString::fromUtf8(data_path_utf8("extendedlogging")))) return;
-    vis_log_core_detail(true);
+    set_setup_value(opt_extended_logging, 1);
     log_printf_plain("Extended logging on");
 }
 
@@ -304,7 +304,7 @@ void quillon_start_head_library() {
     start_head_library_job(&expand_head_library, nullptr);
 }
 
-int quillon_tick() {
+void quillon_vis_tick() {
     take_settings_universes();
     keep_input_sockets();
     poll_artnet_input(vis_dmx_input_frame.data());
@@ -314,12 +314,16 @@ int quillon_tick() {
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
+}
+
+int quillon_vis_base_task() {
+    quillon_vis_tick();
     // A picture the console sent anew has the room built again, which now finds it.
-    if (console_files_arrived()) vis_change_flags |= layout_items_changed;
+    if (console_files_arrived()) vis_update_flags |= layout_items_changed;
     const int updated = vis_update_rooms();
     check_consoles_tick();
-    follow_console_tick();
-    visualiser_show_sync_tick(vis_sync_stopped);
+    console_link_stage();
+    show_sync_stage();
     // The media servers' previews, their discovery and the file-transfer server, as on the console.
     media_thread_watchdog();
     citp_receive_ploc();

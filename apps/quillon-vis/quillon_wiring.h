@@ -6,18 +6,21 @@
 #include <cstdint>
 
 void connect_quillon_program();
-// The marker file "extendedlogging" in the data folder turns on the detailed log: the shared
-// core's detail lines go into the visualiser's log too. Read once, after the log is open.
+// The marker file "extendedlogging" in the data folder turns the core's extended logging on. Read
+// once, after the log is open.
 void quillon_read_logging_marker();
 // The network identity of the program: the interface picked automatically at start-up.
-void choose_quillon_interface();
+void quillon_vis_network_init();
 // The operator's pick in the settings' interface list (network byte order): false when it is the
 // interface in use already.
 bool use_quillon_interface(uint32_t address, uint32_t mask);
-// One tick of the program: the Art-Net input (the console hellos among it) and the DMX link are
-// drained, the rooms follow the show (no GUI-tick throttling here), then the console link to the
-// followed console and the fetch of its show take their step.
-int quillon_tick();
+// One heartbeat pass of the program: the network tick, the rooms follow the show (no GUI-tick
+// throttling here), then the console link to the followed console and the fetch of its show take
+// their step.
+int quillon_vis_base_task();
+// The network part of a pass: the Art-Net input (the console hellos among it) and the other
+// protocols' inputs are drained, the keep-alive sent and the DMX link read.
+void quillon_vis_tick();
 // The setup options at their start values, before the status file restores the stored ones.
 void quillon_reset_options();
 // After the status file: the icon list read anew from the show's icons folder, and the media

@@ -150,7 +150,7 @@ int patch_remove_item(uint32_t item) {
         const int32_t counter = li->change_counter;
         delete_layout_item(li);
         send_remove_layout_item(id, counter);
-        vis_change_flags |= layout_items_changed;
+        vis_update_flags |= layout_items_changed;
         mark_window_dirty(patch_window_id);
         return item_op_done;
     }
@@ -187,7 +187,7 @@ int patch_copy_item(uint32_t destination, uint32_t source) {
     if (view == patch_view_vis) {
         const LayoutItem* li = patch_vis_row_item(source / w->columns);
         if (!li || !clone_layout_item(li)) return item_op_failed;
-        vis_change_flags |= layout_items_changed;
+        vis_update_flags |= layout_items_changed;
         mark_window_dirty(patch_window_id);
         return item_op_done;
     }
@@ -251,7 +251,7 @@ int patch_move_item(uint32_t destination, uint32_t source) {
         LayoutItem* at = patch_vis_row_item(to_row);
         if (!li || !at) return item_op_failed;
         if (li != at && !move_layout_item_before(li, at)) return item_op_failed;
-        vis_change_flags |= layout_items_changed;
+        vis_update_flags |= layout_items_changed;
         mark_window_dirty(patch_window_id);
         return item_op_done;
     }

@@ -72,7 +72,7 @@ void step_items(int encoder, float step, bool fanned) {
         if (encoder <= 403) rotate_layout_item(items[k], v[0], v[1], v[2], patch_state.move_attached);
         else move_layout_item(items[k], v[0], v[1], v[2], patch_state.move_attached);
     }
-    vis_change_flags |= layout_positions_changed;
+    vis_update_flags |= layout_positions_changed;
     update_patch_vis_legends();
     mark_window_dirty(patch_window_id);
 }

@@ -349,7 +349,7 @@ void patch_vis_move_or_turn(LayoutItem& item, uint32_t k, const char* text) {
     if (k > 5) return;
     move_or_turn(item, k, typed_value(text));
     layout_item_changed(&item);
-    vis_change_flags |= layout_items_changed | layout_positions_changed;
+    vis_update_flags |= layout_items_changed | layout_positions_changed;
     show_changed_mark = true;
 }
 
@@ -451,7 +451,7 @@ int patch_vis_set_item(uint32_t item) {
     if (done < 0) return 1;
     if (!done) return 0;
     layout_item_changed(i);
-    vis_change_flags |= layout_items_changed | layout_positions_changed;
+    vis_update_flags |= layout_items_changed | layout_positions_changed;
     show_changed_mark = true;
     mark_window_dirty(patch_window_id);
     return 1;

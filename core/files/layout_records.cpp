@@ -103,11 +103,11 @@ int read_layout_item_record(RecordReader& r, bool sync) {
         std::free(item->text);
         *item = LayoutItem{};
         item->next = next;
-        vis_change_flags |= layout_positions_changed;
+        vis_update_flags |= layout_positions_changed;
     } else {
         item = append_new_layout_item();
         if (!item) return 0;
-        vis_change_flags |= layout_items_changed;
+        vis_update_flags |= layout_items_changed;
     }
     item->id = id;
     item->type = type;
@@ -139,7 +139,7 @@ int read_layout_item_record(RecordReader& r, bool sync) {
         delete_layout_item(item);
         return 1;
     }
-    if (kept.id && structure_differs(kept, *item)) vis_change_flags |= layout_items_changed;
+    if (kept.id && structure_differs(kept, *item)) vis_update_flags |= layout_items_changed;
     return 1;
 }
 
@@ -179,7 +179,7 @@ int import_layout_item_record(RecordReader& r) {
     item->id = id;
     item->channel = channel;
     item->head_type_id = item->head_type_id <= 100 ? t.personalities[item->head_type_id] : 0;
-    vis_change_flags |= layout_items_changed;
+    vis_update_flags |= layout_items_changed;
     return 1;
 }
 

@@ -385,6 +385,6 @@ int import_show_items(const char* path) {
     rebuild_after_show_load(false);
     // The engine takes the imported stacks as after any edit of the stack table.
     refresh_playback_stacks();
-    vis_change_flags |= layout_new_show;
+    vis_update_flags |= layout_new_show;
     return ok ? 1 : 0;
 }

@@ -140,7 +140,7 @@ bool read_show_records(RecordReader& r, int load_settings, bool& damaged) {
 // ok: no record failed; damaged: some record held a field that could not be read.
 void finish_load(bool ok, bool damaged) {
     rebuild_after_show_load();
-    vis_change_flags |= layout_new_show;
+    vis_update_flags |= layout_new_show;
     uint32_t tick = current_engine_tick();
     std::snprintf(show_save_state.last_save_text.text, sizeof show_save_state.last_save_text.text, "Show loaded");
     std::snprintf(show_save_state.last_backup_text.text, sizeof show_save_state.last_backup_text.text, "Show loaded");

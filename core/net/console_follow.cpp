@@ -10,8 +10,8 @@
 #include "core/net/sync_roles.h"
 #include "core/platform/socket.h"
 
-uint32_t vis_chosen_console_ip = 0;
-bool vis_sync_stopped = false;
+uint32_t requested_console_ip = 0;
+bool sync_off = false;
 uint32_t vis_chosen_consoles[vis_chosen_console_limit] = {};
 
 namespace {
@@ -47,12 +47,12 @@ void try_console(uint32_t ip) {
 
 }  // namespace
 
-int follow_console_tick() {
+int console_link_stage() {
     // A console no longer followed is no longer trusted for being followed (a show loaded from a
     // file or "Stop network sync" also close the links).
-    if (vis_sync_stopped && setup_value(opt_show_data_sync_ip) != 0) set_setup_value(opt_show_data_sync_ip, 0);
+    if (sync_off && setup_value(opt_show_data_sync_ip) != 0) set_setup_value(opt_show_data_sync_ip, 0);
     if (comms_closed) return 0;
-    if (vis_sync_stopped) {
+    if (sync_off) {
         if (any_link_is_console()) drop_all_links();
         return 1;
     }
@@ -87,10 +87,10 @@ int follow_console_tick() {
             // A chosen console that has not been heard for 6 s of trying is forgotten, so the
             // visualiser goes on to a console that is there; with none there it stays chosen
             // and the window keeps its firewall hint.
-            if (vis_chosen_console_ip != 0) {
+            if (requested_console_ip != 0) {
                 if (attempt_running && double(now) > double(attempt_tick) + attempt_expiry &&
-                    !console_listed(vis_chosen_console_ip) && first_leading_console_ip() != 0) {
-                    vis_chosen_console_ip = 0;
+                    !console_listed(requested_console_ip) && first_leading_console_ip() != 0) {
+                    requested_console_ip = 0;
                     attempt_running = false;
                 } else if (!attempt_running) {
                     attempt_running = true;
@@ -110,18 +110,20 @@ int follow_console_tick() {
 uint32_t vis_follow_target() {
     // Without a choice, the first console heard that shares its files or is a console, a session's
     // master before its slaves.
-    const uint32_t wanted = vis_chosen_console_ip != 0 ? vis_chosen_console_ip : first_leading_console_ip();
+    const uint32_t wanted = requested_console_ip != 0 ? requested_console_ip : first_leading_console_ip();
     const uint32_t master = session_master_of(wanted);
     return master != 0 ? master : wanted;
 }
 
-bool vis_console_show_synced() { return (show_sync_flags & 0x4) != 0 && any_link_is_console(); }
+bool vis_console_link_open() { return any_link_is_console(); }
+bool vis_in_sync_with_master() { return (show_sync_flags & 0x4) != 0; }
+bool vis_console_show_synced() { return vis_in_sync_with_master() && vis_console_link_open(); }
 
 void vis_choose_console(uint32_t ip) {
     if (ip == setup_value(opt_show_data_sync_ip) && ip != 0 && any_link_is_console()) return;
-    vis_chosen_console_ip = ip;
+    requested_console_ip = ip;
     if (ip == 0) return;
-    vis_sync_stopped = false;
+    sync_off = false;
     if (any_link_is_console()) drop_all_links();
     set_setup_value(opt_show_data_sync_ip, 0);
     attempt_running = false;   // a new choice gets its own 6 s
@@ -136,9 +138,9 @@ bool vis_console_is_chosen(uint32_t ip) {
 }
 
 void reset_console_follow() {
-    vis_chosen_console_ip = 0;
+    requested_console_ip = 0;
     for (uint32_t& chosen : vis_chosen_consoles) chosen = 0;
-    vis_sync_stopped = false;
+    sync_off = false;
     ran_once = false;
     last_second_tick = 0;
     attempt_running = false;

@@ -3,15 +3,16 @@
 // operator chose (or, with no choice, the first console it heard; a net session's master rather
 // than the slaves, which never save their show for a fetch) to connect to it as a
 // visualiser peer, keeps that link alive once a second, and takes only that console's link. A
-// choice not heard within 3 s of trying is forgotten. The console it follows is the "Show data
+// choice not heard within 6 s of trying, past the window's firewall hint, is forgotten when another
+// console is heard. The console it follows is the "Show data
 // sync IP" (so trusted) while the link is open, 0 otherwise.
 // Called on the visualiser's own heartbeat; the console program does not run it.
 #include <cstdint>
 
 // What the visualiser window chose: the console to follow (0 = none, network byte order), and whether the operator stopped following (a show loaded from a file, "Stop network
 // sync").
-extern uint32_t vis_chosen_console_ip;
-extern bool vis_sync_stopped;
+extern uint32_t requested_console_ip;
+extern bool sync_off;
 
 // Every console the operator chose, the followed one first (0 = unused; network byte order). In
 // multi-console mode the operator chooses up to four, each may take a console slot; outside it
@@ -28,7 +29,11 @@ void vis_choose_console(uint32_t ip);
 // a session's slave or disabled console, the master of its session when that is heard.
 uint32_t vis_follow_target();
 // 0 while the links are closed, 1 otherwise.
-int follow_console_tick();
-// The followed console's show has arrived and is loaded.
+int console_link_stage();
+// Any open link is a console (not another visualiser).
+bool vis_console_link_open();
+// This console is in sync with its master: the followed console's show has arrived and is loaded.
+bool vis_in_sync_with_master();
+// In sync over a console link that is still open.
 bool vis_console_show_synced();
 void reset_console_follow();

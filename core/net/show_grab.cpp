@@ -15,6 +15,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/net/comms_links.h"
 #include "core/net/consistency.h"
+#include "core/net/console_follow.h"
 #include "core/net/control_sync.h"
 #include "core/net/item_sync.h"
 #include "core/net/live_sync.h"
@@ -578,7 +579,8 @@ void visualiser_take_patch_announcement(const ConsistencyTable& t) {
     log_printf("Master patch changed.  Resyncing...");
 }
 
-int visualiser_show_sync_tick(bool sync_stopped) {
+int show_sync_stage() {
+    const bool sync_stopped = sync_off;
     if (fetching && fetch_done.load()) {
         // A show the operator loaded, or a sync stopped, while the fetch ran is not replaced.
         if (sync_stopped) {

@@ -17,7 +17,7 @@
 LayoutItem* layout_item_list = nullptr;
 uint32_t last_layout_item_id = 1;
 uint32_t layout_parent_id = 0;
-uint16_t vis_change_flags = 0;
+uint16_t vis_update_flags = 0;
 LayoutCursor layout_cursor{};
 bool head_morph_active = false;
 
@@ -38,13 +38,13 @@ LayoutItem* appended_last = nullptr;
 const char* const kind_names[] = {"None", "Truss", "Pipe", "Wall", "Form", "Furniture", "People", "Room"};
 
 void items_changed() {
-    vis_change_flags |= layout_items_changed;
+    vis_update_flags |= layout_items_changed;
     show_changed_mark = true;
 }
 
 void positions_changed(LayoutItem* item) {
     layout_item_changed(item);
-    vis_change_flags |= layout_positions_changed;
+    vis_update_flags |= layout_positions_changed;
     show_changed_mark = true;
 }
 
@@ -344,7 +344,7 @@ void clear_layout_items() {
     last_layout_item_id = 1;
     layout_parent_id = 0;
     // The list is empty now: the visualiser's rooms must not go on showing the items it had.
-    vis_change_flags = layout_items_changed;
+    vis_update_flags = layout_items_changed;
     layout_cursor = LayoutCursor{};
 }
 
@@ -539,7 +539,7 @@ int arrange_head_layout_items(int order) {
         h->rx = h->ry = h->rz = 0;
         x += 1;
     }
-    vis_change_flags |= layout_positions_changed;
+    vis_update_flags |= layout_positions_changed;
     show_changed_mark = true;
     return 1;
 }
@@ -577,7 +577,7 @@ int place_heads_from_grid(uint32_t n, int t, float sx, float sy) {
         item->x = pos[0], item->y = pos[1], item->z = pos[2];
         item->rx = reduce_angle(rot[0]), item->ry = reduce_angle(rot[1]), item->rz = reduce_angle(rot[2]);
     }
-    vis_change_flags |= layout_positions_changed;
+    vis_update_flags |= layout_positions_changed;
     show_changed_mark = true;
     return 1;
 }

@@ -21,7 +21,7 @@ constexpr uint16_t layout_positions_changed = 0x4;
 extern LayoutItem* layout_item_list;
 extern uint32_t last_layout_item_id;
 extern uint32_t layout_parent_id;
-extern uint16_t vis_change_flags;
+extern uint16_t vis_update_flags;
 struct LayoutCursor {
     float x = -5, y = 10, z = -5, step = 1;
 };

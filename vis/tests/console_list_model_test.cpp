@@ -123,10 +123,10 @@ TEST_F(ConsoleChoiceListTest, ASessionsConsolesShowTheirNamesAndTheMasterIsTried
     EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("vm"));
     EXPECT_EQ(model.currentRow(), 0);
     EXPECT_EQ(vis_follow_target(), make_ipv4(10, 0, 0, 7));
-    vis_chosen_console_ip = make_ipv4(10, 0, 0, 7);
+    requested_console_ip = make_ipv4(10, 0, 0, 7);
     model.updateConsoleList();
     EXPECT_EQ(model.currentRow(), 1);
-    vis_chosen_console_ip = make_ipv4(10, 0, 0, 8);
+    requested_console_ip = make_ipv4(10, 0, 0, 8);
     model.updateConsoleList();
     EXPECT_EQ(model.currentRow(), 0);
     EXPECT_EQ(vis_follow_target(), make_ipv4(10, 0, 0, 7));
@@ -157,7 +157,7 @@ TEST_F(ConsoleChoiceListTest, TheChosenConsoleCarriesTheStateLetterAndSameRowsAr
     EXPECT_EQ(model.currentRow(), 0);
 
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    vis_chosen_console_ip = make_ipv4(10, 0, 0, 8);
+    requested_console_ip = make_ipv4(10, 0, 0, 8);
     model.updateConsoleList();
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(model.currentRow(), 1);

@@ -150,7 +150,7 @@ TEST(Fixture, ABeamStraightDownMeetsTheFloorBelowItsPivot) {
     l.position = {1, 5, 2};
     f.applyLayout(l);
     f.updateMatrices();
-    const PlaneHit hit = f.beamHitOnPlane({0, 0, 0}, {0, 1, 0}, QMatrix4x4());
+    const BeamHit hit = f.beamHitOnPlane({0, 0, 0}, {0, 1, 0}, QMatrix4x4());
     EXPECT_TRUE(hit.hit);
     EXPECT_NEAR(hit.x, 1, 1e-6);
     EXPECT_NEAR(hit.z, 2, 1e-6);

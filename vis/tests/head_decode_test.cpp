@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "core/engine/engine_queues.h"
+#include "core/files/settings_record.h"
 #include "core/show/layout_items.h"
 #include "vis/head_decode.h"
+#include "vis/network_inputs.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
@@ -228,6 +232,40 @@ TEST_F(HeadDecode, TheSplitPreviewRoomShowsItsOwnFrame) {
     vis_decode_extra_room_heads(*live, 0);
     EXPECT_FLOAT_EQ(red(*live), 40 / 255.0f);
     vis_set_dmx_buffer(engine::buffer_output);
+}
+
+std::vector<VisFrame>& frames_asked() {
+    static std::vector<VisFrame> asked;
+    return asked;
+}
+
+// The inputs routed for the multi-console views, or back for one show: the rooms show the DMX
+// input frame either way, until the engine chooses a frame again.
+TEST_F(HeadDecode, RoutingTheNetworkInputsEitherWayShowsTheInputFrame) {
+    const UniverseTable kept = settings_record_state.universes;
+    vis_hooks().read_dmx_frame = [](VisFrame f, uint8_t* dst, uint32_t count) {
+        frames_asked().push_back(f);
+        std::fill(dst, dst + count, uint8_t(0));
+        return count;
+    };
+    for (const bool enable : {false, true, false}) {
+        vis_set_dmx_buffer(engine::buffer_output);
+        vis_enable_network_inputs(1, enable);
+        // No engine here: the table it was sent is taken off its queue and let go.
+        for (engine::EngineCommand c;;) {
+            engine::take_engine_command(c);
+            if (c.type == 0) break;
+            if (c.type == engine::cmd_universe_config) std::free(engine::get_pointer<uint32_t>(c, 1));
+        }
+        frames_asked().clear();
+        vis_take_dmx_frames();
+        EXPECT_EQ(frames_asked(), std::vector<VisFrame>{VisFrame::dmx_input}) << enable;
+    }
+    vis_set_dmx_buffer(engine::buffer_output);
+    frames_asked().clear();
+    vis_take_dmx_frames();
+    EXPECT_EQ(frames_asked(), std::vector<VisFrame>{VisFrame::output});
+    settings_record_state.universes = kept;
 }
 
 TEST_F(HeadDecode, NothingIsDecodedWhileNoViewIsOpen) {

@@ -204,6 +204,7 @@ TEST_F(RoomFocus, SpreadingByGroupsWithNoSelectedGroupSaysNotAllHeadsWereFocused
     const uint16_t mode = programmer_fan.group_mode;
     programmer_fan.group_mode = 2;
     clear_recent_command_line_messages();
+    take_command_line_repaint_request();
     applied.assign(1, FocusEntry{});
     live->focusSelection(QVector3D(0, 0, 2));
     programmer_fan.group_mode = mode;
@@ -212,6 +213,8 @@ TEST_F(RoomFocus, SpreadingByGroupsWithNoSelectedGroupSaysNotAllHeadsWereFocused
     for (const CommandLineMessage& m : recent_command_line_messages())
         told = told || (m.error && m.text == "Not all heads could be focused on that point");
     EXPECT_TRUE(told);
+    // Set as the command line's message, which repaints at its next stage.
+    EXPECT_TRUE(take_command_line_repaint_request());
 }
 
 // Excluding a selected head from the console selection keeps it selected but excluded (state 2);

@@ -75,7 +75,7 @@ TEST(RoomObject, AMoveWithoutAnglesIsAPureTranslationOfObjectAndChildren) {
     d.type = type_plain_object;
     d.position = {1, 1, 1};
     PlainObject o(1, d);
-    const QMatrix4x4 m = o.moveTransform({0.5f, -1, 2}, {0, 0, 0});
+    const QMatrix4x4 m = o.moveTransform({{0.5f, -1, 2}, {0, 0, 0}});
     expect_near(o.worldCentre, {1.5f, 0, 3});
     expect_near(transformPoint(m, {7, 7, 7}), {7.5f, 6, 9});
 }

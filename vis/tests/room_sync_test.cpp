@@ -46,16 +46,16 @@ TEST_F(RoomSync, WithoutViewsOrUpdatesTheUpdateDoesNothingForNoLiveRoom) {
 }
 
 TEST_F(RoomSync, ANewRoomIsBuiltOnItsFirstPassEvenWithNothingMarked) {
-    vis_change_flags = 0;
+    vis_update_flags = 0;
     ASSERT_EQ(vis_update_rooms(), 1);
     EXPECT_EQ(live->buildCount, 2u);
     EXPECT_TRUE(live->built);
     vis_update_rooms();
     EXPECT_EQ(live->buildCount, 2u);   // nothing marked since
-    vis_change_flags |= layout_items_changed;
+    vis_update_flags |= layout_items_changed;
     vis_update_rooms();
     EXPECT_EQ(live->buildCount, 3u);
-    EXPECT_EQ(vis_change_flags, 0);
+    EXPECT_EQ(vis_update_flags, 0);
 }
 
 TEST_F(RoomSync, HeadsShowTheirUniverseAndAddress) {
@@ -241,10 +241,10 @@ TEST_F(RoomSync, ANewShowResetsTheSettingsAndEveryRebuildTellsThePellixState) {
     vis_update_rooms();
     vis_settings.beam_brightness = 0.25f;
     vis_settings.focus_base_type = 3;
-    vis_change_flags |= layout_items_changed;
+    vis_update_flags |= layout_items_changed;
     vis_update_rooms();
     EXPECT_FLOAT_EQ(settings->beamBrightness, 0.5f);   // a plain rebuild keeps them
-    vis_change_flags |= layout_new_show;
+    vis_update_flags |= layout_new_show;
     vis_update_rooms();
     EXPECT_FLOAT_EQ(settings->beamBrightness, 0.25f);
     EXPECT_EQ(settings->focusBaseType, 3);
@@ -253,12 +253,12 @@ TEST_F(RoomSync, ANewShowResetsTheSettingsAndEveryRebuildTellsThePellixState) {
     static bool* answer = nullptr;
     answer = &pellix;
     vis_hooks().show_is_pellix = [] { return *answer; };
-    vis_change_flags |= layout_items_changed;
+    vis_update_flags |= layout_items_changed;
     vis_update_rooms();
     EXPECT_TRUE(settings->isPellix);
     EXPECT_EQ(settings->showSourceMenu, 0);
     pellix = false;
-    vis_change_flags |= layout_items_changed;
+    vis_update_flags |= layout_items_changed;
     vis_update_rooms();
     EXPECT_FALSE(settings->isPellix);
     EXPECT_EQ(settings->showSourceMenu, 1);
@@ -303,7 +303,7 @@ TEST_F(RoomSync, GroupMembersFollowTheConsolesOrderWithGapsForHeadsTheRoomLacks)
     // Head 1 leaves the layout and head 2 comes in: H3, nothing, H2.
     delete_layout_item(find_layout_item(h1));
     const uint32_t h2 = place_head(2);
-    vis_change_flags |= layout_items_changed;
+    vis_update_flags |= layout_items_changed;
     vis_update_rooms();
     EXPECT_EQ(live->groupMembers(4), (std::vector<uint32_t>{h3, 0, h2}));
     std::vector<uint> changed;
@@ -338,6 +338,10 @@ TEST_F(RoomSync, TheFocusLineAimsAgainAfterARebuildNewSpreadRulesAndMovedHeads) 
     vis_update_rooms();
     EXPECT_EQ(aims, built + 1);
     vis_move_layout_item(item, {1, 0, 0}, false);
+    vis_update_rooms();
+    EXPECT_EQ(aims, built + 1);   // the pass that moved the head: the next one aims
+    vis_update_rooms();
+    EXPECT_EQ(aims, built + 2);
     vis_update_rooms();
     EXPECT_EQ(aims, built + 2);
     QObject::disconnect(counted);

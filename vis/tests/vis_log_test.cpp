@@ -6,6 +6,7 @@
 
 #include "core/services/data_paths.h"
 #include "vis/tests/vis_test_support.h"
+#include "media/src/media_log.h"
 #include "vis/vis_log.h"
 
 namespace {
@@ -14,16 +15,23 @@ TEST(VisLog, TwoStartsKeepOneFileAndNothingIsWrittenBeforeOrAfter) {
     LogCapture folder;
     vis_log_line(1, "before %d", 1);
     EXPECT_FALSE(vis_log_open());
+    EXPECT_EQ(vis_logger(), nullptr);
     vis_start_log();
     ASSERT_TRUE(vis_log_open());
+    Logger* logger = vis_logger();
+    ASSERT_NE(logger, nullptr);
     vis_start_log();
+    EXPECT_EQ(vis_logger(), logger);   // the second start keeps the open file
     vis_log_line(4, "a console line %d", 7);
+    const QString path = logger->filePath();
     vis_stop_log();
+    EXPECT_EQ(vis_logger(), nullptr);
     vis_log_line(1, "after %d", 2);
     const QStringList runs = QDir(data_path("log")).entryList({"quillon-vis_*.log"}, QDir::Files);
     ASSERT_EQ(runs.size(), 1);
     const QString name = runs.front();
     EXPECT_EQ(name, name.toLower());
+    EXPECT_EQ(path, data_path("log") + "/" + name);
     QFile file(data_path("log") + "/" + name);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::string text = file.readAll().toStdString();

@@ -10,6 +10,7 @@
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
+#include "vis/settings.h"
 #include "core/net/console_list.h"
 #include "media/src/file_utils.h"
 
@@ -25,7 +26,7 @@ QString tr_list(const char* text) { return QCoreApplication::translate("ConsoleL
 // The console linked now, else the one the operator asked for.
 uint32_t preferred_console() {
     const uint32_t linked = any_link_is_console() ? setup_value(opt_show_data_sync_ip) : 0;
-    return linked ? linked : vis_chosen_console_ip;
+    return linked ? linked : requested_console_ip;
 }
 
 }  // namespace
@@ -92,9 +93,10 @@ QVariant ConsoleListModel::data(const QModelIndex& index, int role) const {
         switch (index.column()) {
         case 0:
             if (!current) return QStringLiteral(" ");
-            return connectionState == 1 ? QStringLiteral("t") : connectionState == 2 ? QStringLiteral("s")
-                                                              : connectionState == 3 ? QStringLiteral("S")
-                                                                                     : QStringLiteral("c");
+            return connectionState == Connecting     ? QStringLiteral("t")
+                   : connectionState == GrabbingShow ? QStringLiteral("s")
+                   : connectionState == Synced       ? QStringLiteral("S")
+                                                     : QStringLiteral("c");
         case 1: return QString::fromUtf8(e.name, int(qstrnlen(e.name, sizeof e.name)));
         case 2: return ip_address_text(e.ip);
         case 3: return showFile;
@@ -106,7 +108,7 @@ QVariant ConsoleListModel::data(const QModelIndex& index, int role) const {
             return tr_list("Enable 'Remote Control' and 'Remote Access' on the console in order to connect to Quillon.");
         if (!r.remoteControl) return tr_list("Enable 'Remote Control' on the console in order to connect to Quillon.");
         if (!r.remoteAccess) return tr_list("Enable 'Remote Access' on the console in order to connect to Quillon.");
-        if (current && connectionState == 1) return tr_list("Attempting to connect.  Check firewall settings on this PC.");
+        if (current && connectionState == Connecting) return tr_list("Attempting to connect.  Check firewall settings on this PC.");
         return showFile;
     }
     if (role == Qt::ForegroundRole) {

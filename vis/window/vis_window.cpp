@@ -34,6 +34,9 @@
 #include "vis/window/widget_param_store.h"
 #include "vis/network_inputs.h"
 #include "vis/zovr_receiver.h"
+#include "core/input/engine_tick_source.h"
+#include "core/net/comms_links.h"
+#include "core/net/console_follow.h"
 #include "media/src/file_utils.h"
 
 
@@ -413,9 +416,8 @@ void VisWindowPrivate::updateMCLabels() {
 }
 
 void VisWindowPrivate::updateConnectionState(int32_t state) {
-    constexpr int32_t show_from_file = 4;
-    if (trainingAction) trainingAction->setEnabled(state == show_from_file);
-    if (state != show_from_file && multi_view(mode)) setMode(WinMode3D);
+    if (trainingAction) trainingAction->setEnabled(state == ShowFromFile);
+    if (state != ShowFromFile && multi_view(mode)) setMode(WinMode3D);
 }
 
 void VisWindowPrivate::openNewTrainingWindow() {
@@ -462,6 +464,18 @@ QUrl vis_web_url(const QByteArray& host) {
 }
 
 void VisWindowPrivate::openWeb() { QDesktopServices::openUrl(vis_web_url(webHost)); }
+
+void VisWindowPrivate::startSync() {
+    if (mode >= WinModeQuad && mode <= WinModeQuadMC) setMode(WinMode3D);
+    set_vis_mc(0, 0, current_engine_tick());
+    sync_off = false;
+    reopen_comms_links();
+}
+
+void VisWindowPrivate::stopSync() {
+    sync_off = true;
+    close_comms_links();
+}
 
 void VisWindowPrivate::openNewWindow() {
     WinMode next = mode;
@@ -536,6 +550,20 @@ QMenuBar* VisWindow::menuBar() const { return d->menuBar; }
 
 QMenu* VisWindow::fileMenu() const { return d->fileMenu; }
 
+VisWindowPrivate* VisWindow::windowPrivate() const { return d; }
+
+void VisWindow::loadShow() {
+    if (auto load = vis_hooks().load_show) load(*this, vis_show_for_one_view);
+}
+
+void VisWindow::loadShowQuad() {
+    if (auto load = vis_hooks().load_show) load(*this, vis_show_for_quad_training);
+}
+
+void VisWindow::loadShowMC(bool triView) {
+    if (auto load = vis_hooks().load_show) load(*this, triView ? vis_show_for_tri_mc : vis_show_for_quad_mc);
+}
+
 QAction* VisWindow::modeAction(WinMode mode) const { return mode >= 0 && mode <= WinModeLive ? d->modeActions[mode] : nullptr; }
 
 void VisWindow::setMode(WinMode mode) { d->setMode(mode); }
@@ -565,11 +593,11 @@ void VisWindow::updateTitle(int32_t state, const QString& info) {
     }
     QString text;
     switch (state) {
-        case 0: text = tr("Searching for consoles"); break;
-        case 1: text = tr("Trying to connect to %1").arg(info); break;
-        case 2: text = tr("Grabbing show from %1").arg(info); break;
-        case 3: text = tr("Synced to %1").arg(info); break;
-        case 4:
+        case NoConsole: text = tr("Searching for consoles"); break;
+        case Connecting: text = tr("Trying to connect to %1").arg(info); break;
+        case GrabbingShow: text = tr("Grabbing show from %1").arg(info); break;
+        case Synced: text = tr("Synced to %1").arg(info); break;
+        case ShowFromFile:
             if (d->trainingIndex >= 1 && d->trainingIndex <= 3) text = tr("Console %1").arg(d->trainingIndex + 1);
             else if (d->trainingIndex == 0 || d->trainingIndex == 4 || d->trainingIndex == 5) text = tr("(%1)").arg(info);
             break;
@@ -577,7 +605,7 @@ void VisWindow::updateTitle(int32_t state, const QString& info) {
     }
     const QString title = tr("Keldwyn Quillon: ") + text;
     setWindowTitle(title);
-    if (state == 1) {
+    if (state == Connecting) {
         d->connectingTitle = title;
         QTimer::singleShot(5000, this, &VisWindow::checkTitle);
     }

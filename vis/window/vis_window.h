@@ -63,9 +63,16 @@ public:
     QMenuBar* menuBar() const;
     QMenu* fileMenu() const;
     QAction* modeAction(Vis::WinMode mode) const;
+    // The window's own part: its menus' slots (the stand-alone visualiser's File menu uses them).
+    Vis::VisWindowPrivate* windowPrivate() const;
 
 public Q_SLOTS:
     void openReportDialog();
+    // The stand-alone visualiser's show loads: a show file picked and loaded for this window's one
+    // view, its four training views, or the multi-console views (tri or quad layout).
+    void loadShow();
+    void loadShowQuad();
+    void loadShowMC(bool triView);
     // The settings dialog, modal; its changes take effect as they are made.
     void setSettings();
     void about();
@@ -173,6 +180,12 @@ public Q_SLOTS:
     // A window of its own for the next training console (slots 1 to 3), on that console's block of
     // universes.
     void openNewTrainingWindow();
+    // The stand-alone visualiser's sync with a console: started, the window leaves the quad and
+    // multi-console layouts, the multi-console mode ends and the console links work again;
+    // stopped, every console link and the multi-console socket close while the DMX inputs stay
+    // open.
+    void startSync();
+    void stopSync();
     // A Pellix console has no live or preview output and no training consoles.
     void updateIsPellix(bool isPellix);
 

@@ -316,9 +316,9 @@ TEST_F(VisWiring, GroupChangesOfTheShowReachTheLiveRoom) {
     show_hooks().vis_update_group(12);   // no such group on the console: the room drops it
     EXPECT_EQ(live->groups.count(12), 0u);
     EXPECT_TRUE(subsystem_hook_connected(SubsystemHook::vis_reset_settings));
-    vis_change_flags = 0;
+    vis_update_flags = 0;
     call_hook(SubsystemHook::vis_reset_settings);
-    EXPECT_TRUE(vis_change_flags & layout_items_changed);
+    EXPECT_TRUE(vis_update_flags & layout_items_changed);
 }
 
 // The console's re-initialisation (a programming mode chosen, a show taken over) hands its
@@ -331,7 +331,7 @@ TEST_F(VisWiring, TheConsolesReInitialisationGivesTheOpenViewsItsVisualiserSetti
     vis_settings.room_brightness = 0.75f;
     vis_settings.focus_base_type = 1;
     vis_settings.focus_base_palette = 12;
-    vis_change_flags = 0;
+    vis_update_flags = 0;
     reinit_after_show_load(false);
     engine_tick();   // the engine takes what the re-initialisation posted
     EXPECT_EQ(settings->renderOptions, 0x1400u);
@@ -339,8 +339,8 @@ TEST_F(VisWiring, TheConsolesReInitialisationGivesTheOpenViewsItsVisualiserSetti
     EXPECT_EQ(settings->roomBrightness, 0.75f);
     EXPECT_EQ(settings->focusBaseType, 1u);
     EXPECT_EQ(settings->focusBasePalette, 12u);
-    EXPECT_TRUE(vis_change_flags & layout_items_changed);
-    EXPECT_FALSE(vis_change_flags & layout_new_show);
+    EXPECT_TRUE(vis_update_flags & layout_items_changed);
+    EXPECT_FALSE(vis_update_flags & layout_new_show);
     settings.reset();
     vis_settings = kept;
 }

@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int j = 0; j < i; ++j)
             if (vis_chosen_consoles[j] == ip) __builtin_trap();
     }
-    if (vis_chosen_console_ip != vis_chosen_consoles[0]) __builtin_trap();
+    if (requested_console_ip != vis_chosen_consoles[0]) __builtin_trap();
     return 0;
 }

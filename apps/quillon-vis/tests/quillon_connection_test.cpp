@@ -127,7 +127,7 @@ TEST(QuillonConnection, TheConsoleTriedIsTheChosenOneElseTheFirstConsoleHeard) {
         reset_console_follow();
         heard(2, "127.10.0.3", c.first_flags, "Front");
         heard(6, "127.10.0.4", c.second_flags, "Back");
-        if (c.chosen) vis_chosen_console_ip = ip(c.chosen);
+        if (c.chosen) requested_console_ip = ip(c.chosen);
         EXPECT_EQ(quillon_link_view().requested_ip, c.tried ? ip(c.tried) : 0u) << c.first_flags << " " << c.second_flags;
     }
     reset_setup_values();
@@ -147,10 +147,10 @@ TEST(QuillonConsoleChoice, ThePickedConsoleIsFollowedAndComesBackAtTheNextStart)
     QTemporaryDir dir;
     set_data_folder(dir.path());
     reset_console_follow();
-    vis_sync_stopped = true;
+    sync_off = true;
     quillon_choose_console(ip("127.10.0.1"));
-    EXPECT_EQ(vis_chosen_console_ip, ip("127.10.0.1"));
-    EXPECT_FALSE(vis_sync_stopped);   // picking a console starts the sync again
+    EXPECT_EQ(requested_console_ip, ip("127.10.0.1"));
+    EXPECT_FALSE(sync_off);   // picking a console starts the sync again
 
     const struct {
         const char* text;
@@ -164,7 +164,7 @@ TEST(QuillonConsoleChoice, ThePickedConsoleIsFollowedAndComesBackAtTheNextStart)
         }
         reset_console_follow();
         quillon_restore_console_choice();
-        EXPECT_EQ(vis_chosen_console_ip, f.chosen) << (f.text ? f.text : "as saved");
+        EXPECT_EQ(requested_console_ip, f.chosen) << (f.text ? f.text : "as saved");
     }
     reset_console_follow();
     set_data_folder(QString());
@@ -182,13 +182,13 @@ TEST(QuillonConsoleChoice, MultiConsoleModeTakesUpToFourChosenConsolesForTheSlot
     logged.clear();
     set_console_log_mirror(&keep_line);
     set_vis_mc(8, 1, 1);
-    vis_sync_stopped = true;
+    sync_off = true;
     const uint32_t a = ip("127.10.0.2"), b = ip("127.10.0.3"), c = ip("127.10.0.4"), d = ip("127.10.0.5"), e = ip("127.10.0.6");
     for (uint32_t console : {a, b, c, d}) quillon_choose_console(console);
     quillon_choose_console(e);   // a fifth is refused
     EXPECT_TRUE(was_logged("Four consoles are chosen already: let one go before choosing 127.10.0.6")) << logged.size();
-    EXPECT_TRUE(vis_sync_stopped) << "choosing the multi-console consoles asks no console for a link";
-    EXPECT_EQ(vis_chosen_console_ip, a);
+    EXPECT_TRUE(sync_off) << "choosing the multi-console consoles asks no console for a link";
+    EXPECT_EQ(requested_console_ip, a);
     int slot = -1;
     for (int s = 0; s < 4; ++s) {
         const uint32_t console = std::vector<uint32_t>{a, b, c, d}[size_t(s)];
@@ -211,7 +211,7 @@ TEST(QuillonConsoleChoice, MultiConsoleModeTakesUpToFourChosenConsolesForTheSlot
     EXPECT_EQ(slot, 1);
     // The first let go, the next chosen is the console to follow later.
     quillon_choose_console(a);
-    EXPECT_EQ(vis_chosen_console_ip, c);
+    EXPECT_EQ(requested_console_ip, c);
     quillon_choose_console(a);
 
     const auto restored = [] {
@@ -221,7 +221,7 @@ TEST(QuillonConsoleChoice, MultiConsoleModeTakesUpToFourChosenConsolesForTheSlot
         return std::vector<uint32_t>(std::begin(vis_chosen_consoles), std::end(vis_chosen_consoles));
     };
     EXPECT_EQ(restored(), (std::vector<uint32_t>{c, d, e, a}));
-    EXPECT_EQ(vis_chosen_console_ip, c);
+    EXPECT_EQ(requested_console_ip, c);
     EXPECT_TRUE(peer_is_trusted(a));
 
     // A damaged file: the addresses among its lines, four at most, each once.
@@ -241,7 +241,7 @@ TEST(QuillonConsoleChoice, MultiConsoleModeTakesUpToFourChosenConsolesForTheSlot
     quillon_choose_console(e);
     EXPECT_FALSE(peer_is_trusted(a));
     EXPECT_TRUE(peer_is_trusted(e));
-    EXPECT_FALSE(vis_sync_stopped);
+    EXPECT_FALSE(sync_off);
     EXPECT_EQ(restored(), (std::vector<uint32_t>{e, 0, 0, 0}));
 
     set_console_log_mirror(nullptr);

@@ -78,7 +78,7 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
     for (const Case& c : cases) {
         t.flags[2] = universe_output_enabled | c.input_flag;
         set_universe_input_address(t, 2, c.input_address);   // universe 3 listens
-        quillon_tick();
+        quillon_vis_base_task();
         ASSERT_NE(c.socket(), 0) << c.protocol;
 
         uint8_t packet[1500];
@@ -93,7 +93,7 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
         while (frame[2 * 512] != 200 && std::chrono::steady_clock::now() < end) {
             send_datagram(sender, make_ipv4(127, 0, 0, 1), c.port, packet, n);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            quillon_tick();
+            quillon_vis_base_task();
             vis_hooks().read_dmx_frame(VisFrame::dmx_input, frame, sizeof frame);
         }
         close_socket(sender);
@@ -105,8 +105,8 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
         const int open = c.socket();
         t.flags[2] = 0;
         t.flags[5] = universe_output_enabled | c.output_flag;
-        quillon_tick();
-        quillon_tick();
+        quillon_vis_base_task();
+        quillon_vis_base_task();
         EXPECT_EQ(c.socket(), open) << c.protocol;
         EXPECT_TRUE(udp_port_bound(c.port)) << c.protocol;
         t.flags[5] = 0;
@@ -122,7 +122,7 @@ TEST(QuillonNetworkInputs, AConsolesUniverseSetupJoinsTheSacnGroupsOfItsUniverse
     connect_quillon_program();
     output_engine.ip_address = make_ipv4(127, 0, 0, 1);
     output_engine.subnet_mask = make_ipv4(255, 0, 0, 0);
-    quillon_tick();
+    quillon_vis_base_task();
     const auto joined = [] {
         std::ifstream igmp("/proc/net/igmp");
         std::stringstream text;
@@ -161,7 +161,7 @@ TEST(QuillonNetworkInputs, TheConsoleLinkListensOnTheChosenInterfaceOnly) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while ((found = listening_addresses(false, zovr_visualiser_port)) != std::vector<std::string>{wanted} &&
                std::chrono::steady_clock::now() < end)
-            quillon_tick();
+            quillon_vis_base_task();
         std::string listed;
         for (const std::string& a : found) listed += a + " ";
         return listed;
@@ -184,7 +184,7 @@ TEST(QuillonWiring, APellixShowHidesTheSourceMenuAndCamerasWaitForALinkedConsole
     std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
     for (uint16_t type : {uint16_t(15), uint16_t(2)}) {
         playback_options.console_type = type;
-        vis_change_flags |= layout_items_changed;
+        vis_update_flags |= layout_items_changed;
         vis_update_rooms();
         EXPECT_EQ(bool(settings->isPellix), type == 15) << type;
         EXPECT_EQ(bool(settings->showSourceMenu), type != 15) << type;
@@ -195,9 +195,9 @@ TEST(QuillonWiring, APellixShowHidesTheSourceMenuAndCamerasWaitForALinkedConsole
     reset_vis_hooks();
 }
 
-// The stand-alone visualiser makes no render configuration: its views draw with the table's
-// defaults, as the console's do.
-TEST(QuillonWiring, TheProgramMakesNoRenderConfiguration) {
+// The stand-alone visualiser's settings dialog is its 3D settings and its network tab: no tuning
+// tabs, as it holds no tuning values of its own; its views draw with the defaults.
+TEST(QuillonWiring, TheProgramHoldsNoTuningValuesSoItsSettingsShowNoTuningTabs) {
     Vis::vis_render_config().reset();
     connect_quillon_program();
     EXPECT_EQ(Vis::vis_render_config(), nullptr);

@@ -177,9 +177,9 @@ TEST(QuillonProcess, ItsHeartbeatRunsTheMediaStagesAndANewShowRoutesOneUniverse)
 }
 
 // With no show and no universe asking for them, the sACN, Pathport and ShowNet inputs listen from
-// the start beside Art-Net; the "extendedlogging" marker in the data folder brings the shared
-// core's detail lines (a socket opened) into the log, and without it they stay out.
-TEST(QuillonProcess, ItsInputsListenFromTheStartAndTheLoggingMarkerAddsTheCoresDetail) {
+// the start beside Art-Net; every line the shared core logs (a socket opened) reaches the log, and
+// the "extendedlogging" marker in the data folder turns extended logging on.
+TEST(QuillonProcess, ItsInputsListenFromTheStartAndEveryCoreLineReachesTheLog) {
     for (const bool marker : {false, true}) {
         SCOPED_TRACE(marker ? "with the marker" : "without the marker");
         QTemporaryDir home;
@@ -201,7 +201,7 @@ TEST(QuillonProcess, ItsInputsListenFromTheStartAndTheLoggingMarkerAddsTheCoresD
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_all(h + "/output.txt");
         log = read_all(QString::fromStdString(log_path(read_all(h + "/output.txt"))).toStdString());
         EXPECT_EQ(log.find("Extended logging on") != std::string::npos, marker) << log;
-        EXPECT_EQ(log.find("Pathport socket opened ok.") != std::string::npos, marker) << log;
+        EXPECT_NE(log.find("Pathport socket opened ok."), std::string::npos) << log;
     }
 }
 

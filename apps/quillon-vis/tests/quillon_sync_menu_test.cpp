@@ -47,6 +47,7 @@
 #include "core/net/console_follow.h"
 #include "core/net/peer_trust.h"
 #include "vis/settings.h"
+#include "vis/vis_hooks.h"
 #include "vis/window/vis_widget.h"
 #include "vis/window/vis_window.h"
 #include "vis/zovr_receiver.h"
@@ -58,6 +59,38 @@ QAction* file_action(VisWindow& w, const char* text) {
     for (QAction* a : w.fileMenu()->actions())
         if (a->text() == QLatin1String(text)) return a;
     return nullptr;
+}
+
+std::vector<int>& loads_asked() {
+    static std::vector<int> asked;
+    return asked;
+}
+
+// The File menu's three show loads are the window's own loadShow, loadShowQuad and loadShowMC
+// (the tri layout), which hand the program what the load is for.
+TEST(QuillonSyncMenu, TheShowLoadsAreTheWindowsOwn) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_sync_menu_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    auto* window = new VisWindow(nullptr);
+    add_quillon_sync_actions(*window, *settings);
+    EXPECT_EQ(vis_hooks().load_show, &quillon_pick_and_load_show);
+    vis_hooks().load_show = [](VisWindow&, int views) { loads_asked().push_back(views); };
+    loads_asked().clear();
+    for (const char* text : {"&Load Show", "Load Show Quad Training", "Load Show Multi Console"}) {
+        QAction* a = file_action(*window, text);
+        ASSERT_NE(a, nullptr) << text;
+        a->trigger();
+    }
+    EXPECT_EQ(loads_asked(), (std::vector<int>{vis_show_for_one_view, vis_show_for_quad_training, vis_show_for_tri_mc}));
+    window->loadShowMC(false);
+    EXPECT_EQ(loads_asked().back(), int(vis_show_for_quad_mc));
+    vis_hooks().load_show = nullptr;
+    delete window;
+    settings.reset();
 }
 
 TEST(QuillonSyncMenu, StopShowsTheShowFromFileAndStartLeavesTheMultiConsoleMode) {
@@ -181,12 +214,12 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     EXPECT_EQ(window->windowTitle().toStdString(), searching);
 
     EXPECT_FALSE(quillon_load_show(junk, *settings));
-    EXPECT_FALSE(vis_sync_stopped);
+    EXPECT_FALSE(sync_off);
     EXPECT_EQ(window->windowTitle().toStdString(), searching);
 
     set_vis_mc(8, 1, 1);
     ASSERT_TRUE(quillon_load_show(show, *settings));
-    EXPECT_TRUE(vis_sync_stopped);
+    EXPECT_TRUE(sync_off);
     EXPECT_TRUE(comms_closed);
     EXPECT_EQ(mc_universes_per_console(), 0u);
     EXPECT_EQ(window->windowTitle().toStdString(), "Keldwyn Quillon: (" + show.toStdString() + ")");
@@ -223,7 +256,7 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     for (VisWindow* w : window->findChildren<VisWindow*>())
         for (Vis::Widget* p : w->findChildren<Vis::Widget*>()) rooms.push_back(p->slot());
     EXPECT_EQ(rooms, (std::vector<int>{1, 2, 3, 1}));
-    vis_sync_stopped = false;
+    sync_off = false;
     quillon_check_connection_state(*settings, quillon_link_view());
     EXPECT_FALSE(training->isEnabled());
     for (VisWindow* w : window->findChildren<VisWindow*>()) delete w;
@@ -270,7 +303,7 @@ TEST(QuillonLoadShow, ARefusedShowKeepsTheLinkAndTheShowHeld) {
             f.write(r.text);
         }
         std::snprintf(current_show_name, sizeof current_show_name, "%s", held.toUtf8().constData());
-        vis_sync_stopped = false;
+        sync_off = false;
         reopen_comms_links();
         quillon_check_connection_state(*settings, quillon_link_view());
         const std::string title = window->windowTitle().toStdString();
@@ -279,14 +312,14 @@ TEST(QuillonLoadShow, ARefusedShowKeepsTheLinkAndTheShowHeld) {
         set_vis_mc(8, 1, 1);
 
         EXPECT_FALSE(quillon_load_show(path, *settings));
-        EXPECT_FALSE(vis_sync_stopped);
+        EXPECT_FALSE(sync_off);
         EXPECT_FALSE(comms_closed);
         EXPECT_EQ(mc_universes_per_console(), 8u);
         EXPECT_STREQ(current_show_name, held.toUtf8().constData());
         quillon_check_connection_state(*settings, quillon_link_view());
         EXPECT_EQ(window->windowTitle().toStdString(), title);
         EXPECT_FALSE(quillon_load_show_for_views(path, *settings, *window, QuillonShowViews::multi_console));
-        EXPECT_FALSE(vis_sync_stopped);
+        EXPECT_FALSE(sync_off);
         EXPECT_FALSE(comms_closed);
         EXPECT_STREQ(current_show_name, held.toUtf8().constData());
     }
@@ -627,7 +660,7 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     EXPECT_FALSE(window->modeAction(Vis::WinMode3D)->isEnabled());
 
     ASSERT_TRUE(quillon_load_show_for_views(show, *settings, *window, QuillonShowViews::multi_console));
-    EXPECT_TRUE(vis_sync_stopped);
+    EXPECT_TRUE(sync_off);
     EXPECT_EQ(window->mode(), Vis::WinModeTriMC);
     EXPECT_EQ(mc_universes_per_console(), 1u);
     EXPECT_TRUE(tri->isVisible());
@@ -659,7 +692,7 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     delete live;
 
     // A console found again (the sync started elsewhere) ends the multi-console layout.
-    vis_sync_stopped = false;
+    sync_off = false;
     quillon_check_connection_state(*settings, quillon_link_view());
     EXPECT_EQ(window->mode(), Vis::WinMode3D);
     EXPECT_FALSE(tri->isVisible());

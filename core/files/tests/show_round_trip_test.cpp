@@ -212,16 +212,16 @@ TEST_F(ShowRoundTrip, TheStatusFileNamesTheShowLoadedThroughTheDataPathBuffer) {
 TEST_F(ShowRoundTrip, ALoadTellsTheVisualiserOfANewShow) {
     build_fixture_show();
     save();
-    vis_change_flags = 0;
+    vis_update_flags = 0;
     reload();
-    EXPECT_TRUE(vis_change_flags & layout_new_show);
-    vis_change_flags = 0;
+    EXPECT_TRUE(vis_update_flags & layout_new_show);
+    vis_update_flags = 0;
     const std::string empty = (dir.path() + "/show/empty.shw").toStdString();
     std::fclose(std::fopen(empty.c_str(), "wb"));
     clear_show_file_tables();
-    vis_change_flags = 0;
+    vis_update_flags = 0;
     EXPECT_EQ(load_show_file(empty.c_str(), 0), 1);
-    EXPECT_TRUE(vis_change_flags & layout_new_show);
+    EXPECT_TRUE(vis_update_flags & layout_new_show);
 }
 
 TEST_F(ShowRoundTrip, EmptyFileLoadsNothingAndSucceeds) {

@@ -437,7 +437,7 @@ TEST_F(StructureRecords, SyncRefillsItemsInPlace) {
     ASSERT_TRUE(read(patch_text));
     ASSERT_TRUE(read("H,00000001,1,0,5,0,0,0,0,0,0,\"A\",0,\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",1,1,4,0,0;"
                      "H,00000002,1,0,5,0,0,0,0,0,0,\"B\",0,\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",4,2,4,0,0;"));
-    vis_change_flags = 0;
+    vis_update_flags = 0;
     // Weight 2.5 is kept; the item stays first in the list.
     RecordWriter masker;
     const std::string weight = show_record_masked_float_text(masker, 2.5f);
@@ -447,7 +447,7 @@ TEST_F(StructureRecords, SyncRefillsItemsInPlace) {
     ASSERT_EQ(layout_item_list->id, 1u);
     EXPECT_STREQ(layout_item_list->text, "A2");
     EXPECT_EQ(layout_item_list->weight, 2.5f);
-    EXPECT_EQ(vis_change_flags, layout_positions_changed);
+    EXPECT_EQ(vis_update_flags, layout_positions_changed);
     EXPECT_EQ(layout_item_list->next->id, 2u);
     EXPECT_EQ(layout_item_list->next->next, nullptr);
 

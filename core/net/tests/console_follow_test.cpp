@@ -85,14 +85,14 @@ struct ConsoleFollowTest : ::testing::Test {
     }
     void pass_a_second() {
         fake_tick += 34;
-        follow_console_tick();
+        console_link_stage();
     }
 };
 
 TEST_F(ConsoleFollowTest, TheChosenConsoleIsAskedForAVisualiserLinkAndKeptAlive) {
     hear_console();
     vis_choose_console(console_ip);
-    follow_console_tick();
+    console_link_stage();
     uint16_t flags = 0;
     ASSERT_TRUE(took_request(flags));
     EXPECT_EQ(flags, link_visualiser);
@@ -123,7 +123,7 @@ TEST_F(ConsoleFollowTest, TheChosenConsoleIsAskedForAVisualiserLinkAndKeptAlive)
 
     // Stopping the sync drops the console's link, and its trust with it.
     ASSERT_TRUE(peer_is_trusted(console_ip));
-    vis_sync_stopped = true;
+    sync_off = true;
     pass_a_second();
     EXPECT_FALSE(any_link_is_console());
     EXPECT_EQ(setup_value(opt_show_data_sync_ip), 0u);
@@ -156,16 +156,16 @@ TEST_F(ConsoleFollowTest, TheChoiceOrElseTheFirstConsoleHeardIsAsked) {
         }
         if (c.heard) hear_console();
         if (c.chosen) vis_choose_console(c.chosen);
-        follow_console_tick();
+        console_link_stage();
         const std::string which = std::string("heard ") + (c.heard ? "yes" : "no") + ", chosen " + std::to_string(c.chosen);
         for (int s = 1; s <= 8; ++s) {
             pass_a_second();
             if (c.heard) console_list[0].heard_tick = fake_tick;
             if (s == 5) {
-                EXPECT_EQ(vis_chosen_console_ip, c.chosen_at_hint) << which;
+                EXPECT_EQ(requested_console_ip, c.chosen_at_hint) << which;
             }
         }
-        EXPECT_EQ(vis_chosen_console_ip, c.chosen_after) << which;
+        EXPECT_EQ(requested_console_ip, c.chosen_after) << which;
         EXPECT_EQ(took_request(flags), c.asked) << which;
         if (c.asked) {
             EXPECT_EQ(flags, link_visualiser) << which;
@@ -179,7 +179,7 @@ TEST_F(ConsoleFollowTest, TheChoiceOrElseTheFirstConsoleHeardIsAsked) {
 TEST_F(ConsoleFollowTest, ChoosingAnotherConsoleDropsTheFollowedOne) {
     hear_console();
     vis_choose_console(console_ip);
-    follow_console_tick();
+    console_link_stage();
     link = bound_socket(SOCK_STREAM, console_ip, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -191,13 +191,13 @@ TEST_F(ConsoleFollowTest, ChoosingAnotherConsoleDropsTheFollowedOne) {
 
     vis_choose_console(console_ip);
     EXPECT_TRUE(any_link_is_console());
-    vis_sync_stopped = true;
+    sync_off = true;
     vis_choose_console(make_ipv4(127, 10, 0, 3));
-    EXPECT_FALSE(vis_sync_stopped);
+    EXPECT_FALSE(sync_off);
     EXPECT_FALSE(any_link_is_console());
     EXPECT_EQ(setup_value(opt_show_data_sync_ip), 0u);
     EXPECT_FALSE(peer_is_trusted(console_ip));
-    EXPECT_EQ(vis_chosen_console_ip, make_ipv4(127, 10, 0, 3));
+    EXPECT_EQ(requested_console_ip, make_ipv4(127, 10, 0, 3));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/consistency.h"
+#include "core/net/console_follow.h"
 #include "core/net/show_grab.h"
 #include "core/programmer/programmer.h"
 #include "core/show/show_hooks.h"
@@ -1349,7 +1350,8 @@ TEST_F(ItemSyncTest, TheFollowedConsolesPatchAnnouncementMakesTheVisualiserFetch
         grab_requested = false;
         announce(peers[size_t(c.from)], c.count);
         EXPECT_EQ(show_sync_flags, 0x6u) << "nothing changes before the pass";
-        visualiser_show_sync_tick(false);
+        sync_off = false;
+        show_sync_stage();
         EXPECT_EQ((show_sync_flags & 0x4) == 0, c.fetched) << c.from << " " << c.count;
         EXPECT_EQ(grab_requested, c.fetched) << "the console is asked to save the show it then sends";
     }

@@ -1,5 +1,6 @@
 // The slave's fetch of its master's show: the names it takes from a hello, and the wait for a
 // save made after its request.
+#include "core/net/console_follow.h"
 #include "core/net/show_grab.h"
 
 #include "core/files/show_file_hooks.h"
@@ -119,17 +120,19 @@ TEST_F(ShowGrabTest, TheVisualiserAsksTheConsoleItFollowsAndNothingWhileStopped)
     derive_sync_role();
     for (int i = 0; i < 5; ++i) {
         ++fake_tick;
-        visualiser_show_sync_tick(true);
+        sync_off = true;
+        show_sync_stage();
     }
     EXPECT_FALSE(grab_requested);
     ++fake_tick;
-    visualiser_show_sync_tick(false);
+    sync_off = false;
+    show_sync_stage();
     ASSERT_TRUE(grab_requested);
     const uint32_t asked = fake_tick;
     hear_master(fake_tick + 5000, fake_tick + 5000 - 100);   // saved before the request
     while (fake_tick < asked + 335) {
         ++fake_tick;
-        visualiser_show_sync_tick(false);
+        show_sync_stage();
     }
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "No response to sync request");

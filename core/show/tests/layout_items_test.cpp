@@ -63,7 +63,7 @@ TEST_F(Layout, TurningATrussCarriesItsChildren) {
     EXPECT_FLOAT_EQ(head->ry, 90);
     ASSERT_EQ(move_layout_item(truss, 1, 0, 0, true), 1);
     EXPECT_NEAR(head->x, 1, 1e-5);
-    EXPECT_TRUE(vis_change_flags & layout_positions_changed);
+    EXPECT_TRUE(vis_update_flags & layout_positions_changed);
 }
 
 TEST_F(Layout, FormsDoNotCarry) {
