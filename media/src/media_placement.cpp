@@ -103,8 +103,8 @@ QMatrix4x4 MediaPlacement::compute(float offsetX, float offsetY, float zoomX, fl
     m.translate(k * offsetX, k * offsetY, 0);
     m.rotate(-rotateZ, 0, 0, 1);
     m.scale(zoomX, zoomY, 1);
-    if (mirror_ & 1) m.scale(-1, 1, 1);
-    if (mirror_ & 2) m.scale(1, -1, 1);
+    if (mirror_h_flip(mirror_)) m.scale(-1, 1, 1);
+    if (mirror_v_flip(mirror_)) m.scale(1, -1, 1);
     double sx = 1, sy = 1;
     if (screen_.width() >= 1 && screen_.height() >= 1 && media_.width() >= 1 && media_.height() >= 1) {
         const double mediaAspect = double(media_.width()) / media_.height();
