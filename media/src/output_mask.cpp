@@ -23,7 +23,7 @@ Mask::~Mask() {
     texture_.reset();
 }
 
-void Mask::loadMask(const QString& path) {
+void Mask::setMaskFile(const QString& path) {
     setEnabled(!path.isEmpty());
     if (texture_) texture_->loadFromFile(path, false);
 }

@@ -17,7 +17,7 @@ public:
     ~Mask() override;
 
     // Enabled exactly when the path is not empty, even when the file cannot be loaded.
-    void loadMask(const QString& path);
+    void setMaskFile(const QString& path);
     void setInvert(bool on) { invert_.i = on; }
     bool inverted() const { return invert_.i != 0; }
     // Where the picture sits on the output; the identity covers the whole output.

@@ -110,7 +110,7 @@ TEST(OutputMask, ADiscShowsTheOutputInsideItAndInvertedOutside) {
     Composed c;
     auto mask = std::make_shared<Mask>(gl_environment().layer(9).named("cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
-    mask->loadMask(disc_picture(dir));
+    mask->setMaskFile(disc_picture(dir));
     EXPECT_TRUE(mask->isEnabled());
     QImage image = c.draw();
     EXPECT_EQ(image.pixel(w / 2, h / 2), qRgb(255, 255, 255));
@@ -126,10 +126,10 @@ TEST(OutputMask, AnEmptyPathDisablesAndAMissingFileHidesNothing) {
     Composed c;
     auto mask = std::make_shared<Mask>(gl_environment().layer(9).named("cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
-    mask->loadMask("");
+    mask->setMaskFile("");
     EXPECT_FALSE(mask->isEnabled());
     EXPECT_EQ(log.matching("Requested mask filename is empty!").size(), 1u);
-    mask->loadMask("/nonexistent/mask.png");
+    mask->setMaskFile("/nonexistent/mask.png");
     EXPECT_TRUE(mask->isEnabled());
     EXPECT_EQ(log.matching("Mask was invalid, no mask loaded.").size(), 2u);
     EXPECT_EQ(c.draw().pixel(1, 1), qRgb(255, 255, 255));

@@ -134,7 +134,7 @@ TEST_P(OutputFold, TheOutputAndTheWindowShowWhatTheCopyingPathShows) {
         p.drawEllipse(QPoint(w / 2, h / 2), 20, 20);
         p.end();
         disc.save(dir.filePath("disc.png"));
-        window.cutoutMask()->loadMask(dir.filePath("disc.png"));
+        window.cutoutMask()->setMaskFile(dir.filePath("disc.png"));
     }
 
     const Seen folded = compose(window, *gl, 1);
