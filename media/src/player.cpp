@@ -732,6 +732,15 @@ MediaManager* Player::mediaManager() const { return engine_ ? engine_->media.get
 
 StelmarWindow* Player::mainWindow() const { return engine_ ? engine_->main_window.get() : nullptr; }
 
+void Player::setFullScreen(bool on) {
+    if (StelmarWindow* w = mainWindow()) w->fullScreen(on);
+}
+
+bool Player::isFullScreen() const {
+    const StelmarWindow* w = mainWindow();
+    return w && w->isFullScreen();
+}
+
 void Player::showWindowSizeDialog() {
     if (StelmarWindow* w = mainWindow()) w->openWindowDialog();
 }
@@ -798,7 +807,7 @@ Thumbnail* Player::createThumbnail(int width, int height, int frameRate) {
     return e.made_thumbnails.back().get();
 }
 
-void Player::removeThumbnail(Thumbnail* thumbnail) {
+void Player::deleteThumbnail(Thumbnail* thumbnail) {
     if (engine_) {
         auto& list = engine_->made_thumbnails;
         const auto it = std::find_if(list.begin(), list.end(), [thumbnail](const auto& t) { return t.get() == thumbnail; });
