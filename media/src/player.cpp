@@ -724,7 +724,7 @@ bool Player::hasRenderTargets() const {
     return !render_targets_.empty();
 }
 
-VideoWindow* Player::outputWindow() const { return engine_ ? engine_->window.get() : nullptr; }
+VideoWindow* Player::videoWindow() const { return engine_ ? engine_->window.get() : nullptr; }
 
 const medialib::MediaLibrary* Player::mediaLibrary() const { return engine_ ? &engine_->media->library() : nullptr; }
 

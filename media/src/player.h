@@ -98,7 +98,7 @@ public:
     // The main window enters or leaves full screen (nothing before set-up).
     void setFullScreen(bool on);
     bool isFullScreen() const;
-    VideoWindow* outputWindow() const;
+    VideoWindow* videoWindow() const;
     // The media files the layers play (index.csv), null before set-up.
     const medialib::MediaLibrary* mediaLibrary() const;
     // The keeper of that library and of recorded media, null before set-up.

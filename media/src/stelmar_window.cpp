@@ -215,7 +215,7 @@ void StelmarWindow::showAbout() {
 
 void StelmarWindow::setServerName(const QString& name) {
     server_name_ = name;
-    setWindowTitle(name.isEmpty() ? QString("Stelmar") : QString("Stelmar (%1)").arg(name));
+    setWindowTitle(name.isEmpty() ? stelmar_product_name() : QString("%1 (%2)").arg(stelmar_product_name(), name));
     if (control_window_) control_window_->setInfoText(name);
 }
 
@@ -261,7 +261,7 @@ void move_widget_on_screen(QWidget* widget, int x, int y) {
 }
 
 void StelmarWindow::applyGeometry(const QRect& rect) {
-    if (isFullScreen() && isTopLevelWindow()) toggleFullscreen();
+    if (isFullScreen()) toggleFullscreenIfTopLevel();
     setGeometry(rect);
     rememberScreenGeometry();
 }
@@ -346,9 +346,14 @@ void StelmarWindow::toggleFullscreen() {
     }
 }
 
+// A window inside another never changes its full-screen state.
+void StelmarWindow::toggleFullscreenIfTopLevel() {
+    if (isTopLevelWindow()) toggleFullscreen();
+}
+
 void StelmarWindow::fullScreen(bool on) {
     media_log(LogCategory::M, "StelmarWindow::fullScreen() %s", bool_text(on));
-    if (isFullScreen() != on && isTopLevelWindow()) toggleFullscreen();
+    if (isFullScreen() != on) toggleFullscreenIfTopLevel();
 }
 
 void StelmarWindow::restoreNormalGeometry() {
@@ -503,7 +508,7 @@ void StelmarWindow::keyPressEvent(QKeyEvent* event) {
     const QKeySequence sequence = key_event_sequence(*event);
     const QList<QKeySequence> full = QKeySequence::keyBindings(QKeySequence::FullScreen);
     if (full.contains(sequence) || sequence == QKeySequence("shift+ctrl+F")) {
-        if (isTopLevelWindow()) toggleFullscreen();
+        toggleFullscreenIfTopLevel();
     } else if (menu_bar_->isHidden() && sequence == QKeySequence("ctrl+w")) {
         openWindowDialog();
     } else if (menu_bar_->isHidden() && sequence == QKeySequence("ctrl+o")) {

@@ -175,7 +175,7 @@ TEST_F(PlayerLifetime, AFailedInstallationCheckBuildsNothing) {
     ASSERT_NE(player, nullptr);
     EXPECT_FALSE(player->isReady());
     EXPECT_FALSE(player->isSetUp());
-    EXPECT_EQ(player->outputWindow(), nullptr);
+    EXPECT_EQ(player->videoWindow(), nullptr);
     player->start();
     player->showWindow();
     EXPECT_FALSE(player->isStarted());
@@ -427,7 +427,7 @@ TEST_F(PlayerLifetime, TheOutputPictureReachesAnotherThreadAsTheOutputsThumbnail
     EXPECT_EQ(elsewhere, QSize(100, 100));
     QSize here;
     ASSERT_TRUE(ask(&here));
-    EXPECT_EQ(here, player->outputWindow()->outputLayer()->frameBuffer()->size());
+    EXPECT_EQ(here, player->videoWindow()->outputLayer()->frameBuffer()->size());
     player->removeRenderTarget(&target);
     delete player;
 }
