@@ -30,7 +30,7 @@ void Mask::setMaskFile(const QString& path) {
 
 void Mask::render(const QMatrix4x4& matrix, SequenceNumber sequence) { Shader::render(matrix * placement_, sequence); }
 
-void Mask::setUniforms() {
+void Mask::applyUniforms() {
     vertical_flip_.apply();
     invert_.apply();
     texture_->bind();

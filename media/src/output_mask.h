@@ -26,7 +26,7 @@ public:
     Texture& texture() { return *texture_; }
 
 protected:
-    void setUniforms() override;
+    void applyUniforms() override;
     ShaderVariable in_position_, in_texture_, vertical_flip_, invert_;
     std::unique_ptr<Texture> texture_;
     QMatrix4x4 placement_;

@@ -127,7 +127,7 @@ void Shader::render(const QMatrix4x4& matrix, SequenceNumber) {
 void Shader::renderWith(QOpenGLShaderProgram* program, int matrixLocation, const QMatrix4x4& matrix) {
     program->bind();
     if (matrixLocation != -1) program->setUniformValue(matrixLocation, matrix);
-    setUniforms();
+    applyUniforms();
     glBindVertexArray(vao_);
     if (vertex_count_ > 0) glDrawArrays(primitive_, 0, vertex_count_);
     glBindVertexArray(0);

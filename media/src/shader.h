@@ -63,7 +63,7 @@ public:
     bool usable() const { return resolved_; }
 
 protected:
-    virtual void setUniforms() = 0;
+    virtual void applyUniforms() = 0;
     // The one draw call with another program of the same attributes, its matrix at that location.
     void renderWith(QOpenGLShaderProgram* program, int matrixLocation, const QMatrix4x4& matrix);
     void setupMeshes(int positionLocation, int textureLocation, unsigned size, unsigned scale = 1);

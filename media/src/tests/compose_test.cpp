@@ -134,3 +134,34 @@ TEST(OutputMask, AnEmptyPathDisablesAndAMissingFileHidesNothing) {
     EXPECT_EQ(log.matching("Mask was invalid, no mask loaded.").size(), 2u);
     EXPECT_EQ(c.draw().pixel(1, 1), qRgb(255, 255, 255));
 }
+
+namespace {
+
+// Counts the mask's uniform steps, one before every draw of the mask.
+class CountingMask : public Mask {
+public:
+    using Mask::Mask;
+    int steps = 0;
+
+protected:
+    void applyUniforms() override {
+        ++steps;
+        Mask::applyUniforms();
+    }
+};
+
+}  // namespace
+
+TEST(OutputMask, TheUniformStepRunsBeforeEachDrawOfAnEnabledMask) {
+    QTemporaryDir dir;
+    Composed c;
+    auto mask = std::make_shared<CountingMask>(gl_environment().layer(9).named("cutout"), texture_format_rgba, false);
+    c.fbo.add(mask);
+    c.draw();
+    EXPECT_EQ(mask->steps, 0);   // no file: nothing drawn
+    mask->setMaskFile(disc_picture(dir));
+    c.draw();
+    c.draw();
+    EXPECT_EQ(mask->steps, 2);
+    EXPECT_EQ(c.draw().pixel(w / 2, h / 2), qRgb(255, 255, 255));   // the step's own work still done
+}
