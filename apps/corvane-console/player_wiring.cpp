@@ -139,8 +139,7 @@ QString start_guard_path() { return QString::fromUtf8(data_path_utf8(start_guard
 void setMpMenuOptions(bool on) {
     if (QAction* a = embedded.entries[view_output]) a->setChecked(on);
     if (embedded.conversions_alive) {
-        const MediaMenuActions& m = embedded.conversions;
-        for (QAction* a : {m.convertAll, m.convertFile, m.stopConversion, m.rebuildIndex, m.rebuildThumbnails}) a->setEnabled(on);
+        embedded.conversions.setEnabled(on);
     }
     if (QAction* a = embedded.entries[full_screen]) {
         a->setEnabled(on);
@@ -307,7 +306,7 @@ void attach_menu(QMenu* menu, QAction* const* entries) {
     demo->setEnabled(true);
     QObject::connect(demo, &QAction::triggered, demo, [] { run_setup_action(0x4001F, 1, 0); });
     QObject::connect(entries[full_screen], &QAction::triggered, entries[full_screen], [](bool on) {
-        if (embedded.player && embedded.player->mainWindow()) embedded.player->mainWindow()->fullScreen(on);
+        if (embedded.player) embedded.player->setFullScreen(on);
     });
     QObject::connect(entries[window_entry], &QAction::triggered, entries[window_entry], [] {
         if (embedded.player) embedded.player->showWindowSizeDialog();

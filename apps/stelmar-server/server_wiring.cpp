@@ -94,5 +94,5 @@ void stop_media_engine() {
 
 VideoWindow* server_output_window() {
     Player* player = Player::instance(false);
-    return player ? player->outputWindow() : nullptr;
+    return player ? player->videoWindow() : nullptr;
 }

@@ -75,7 +75,7 @@ void SmPixmapPreviewTarget::end() {
 
 void SmPixmapPreviewTarget::releaseFrameBuffer(Player* player) {
     if (!frame_buffer_) return;
-    VideoWindow* window = player ? player->outputWindow() : nullptr;
+    VideoWindow* window = player ? player->videoWindow() : nullptr;
     if (window) window->makeCurrent();
     delete frame_buffer_;
     frame_buffer_ = nullptr;

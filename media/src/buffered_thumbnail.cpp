@@ -72,7 +72,7 @@ SmOutputBufferedThumbnail::SmOutputBufferedThumbnail(PlayerManager* manager, int
 }
 
 SmOutputBufferedThumbnail::~SmOutputBufferedThumbnail() {
-    if (manager_ && manager_->player() && thumbnail_) manager_->player()->removeThumbnail(thumbnail_);
+    if (manager_ && manager_->player() && thumbnail_) manager_->player()->deleteThumbnail(thumbnail_);
 }
 
 void SmOutputBufferedThumbnail::setParameters(int width, int height, int frameRate) {

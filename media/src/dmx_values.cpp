@@ -49,7 +49,7 @@ bool on_off(uint32_t r) { return r > 0; }
 int as_int(uint32_t r) { return int(r); }
 unsigned as_unsigned(uint32_t r) { return r; }
 uint8_t as_byte(uint32_t r) { return uint8_t(r); }
-int loop_mode(uint32_t r) { return loop_mode_from_dmx(r); }
+int loop_mode(uint32_t r) { return loop_mode_from_byte(r); }
 int scale_mode(uint32_t r) { return scale_mode_from_dmx(r); }
 int blend_mode(uint32_t r) { return blend_mode_from_dmx(r); }
 int play_mode(uint32_t r) { return play_mode_from_dmx(r); }

@@ -2,22 +2,24 @@
 
 #include <cstddef>
 
-GridMesh::GridMesh(uint32_t columns, uint32_t rows) : columns_(columns), rows_(rows) { allocate(); }
+Mesh::Mesh(uint32_t columns, uint32_t rows) : columns_(columns), rows_(rows) { resize(columns, rows); }
 
-void GridMesh::allocate() {
+void Mesh::resize(uint32_t columns, uint32_t rows) {
+    columns_ = columns;
+    rows_ = rows;
     triangles_.assign(size_t(columns_) * rows_ * 12, 0.0f);
     points_.resize(columns_ + 1);
     for (auto& column : points_) column.resize(rows_ + 1);
 }
 
-void GridMesh::setRectangle(double x0, double y0, double width, double height) {
+void Mesh::setRect(double x0, double y0, double width, double height) {
     for (uint32_t i = 0; i <= columns_; ++i)
         for (uint32_t j = 0; j <= rows_; ++j)
             points_[i][j] = {x0 + i * width / columns_, y0 + j * height / rows_};
-    rebuildTriangles();
+    update();
 }
 
-bool GridMesh::isRectangle(double x0, double y0, double width, double height) const {
+bool Mesh::isRectangle(double x0, double y0, double width, double height) const {
     for (uint32_t i = 0; i <= columns_; ++i)
         for (uint32_t j = 0; j <= rows_; ++j) {
             const GridPoint& p = points_[i][j];
@@ -26,7 +28,7 @@ bool GridMesh::isRectangle(double x0, double y0, double width, double height) co
     return true;
 }
 
-void GridMesh::rebuildTriangles() {
+void Mesh::update() {
     float* out = triangles_.data();
     auto put = [&out](const GridPoint& p) {
         *out++ = float(p.x);

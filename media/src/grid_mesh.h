@@ -8,20 +8,21 @@ struct GridPoint {
     double x = 0, y = 0;
 };
 
-class GridMesh {
+class Mesh {
 public:
-    GridMesh(uint32_t columns, uint32_t rows);
+    Mesh(uint32_t columns, uint32_t rows);
 
     uint32_t columns() const { return columns_; }
     uint32_t rows() const { return rows_; }
-    // Sizes the point grid and the triangle array for the current columns and rows.
-    void allocate();
+    // Sizes the triangle array for columns x rows cells and the point grid to match: points
+    // that remain keep their places, new ones start at (0, 0).
+    void resize(uint32_t columns, uint32_t rows);
     // A regular grid from (x0, y0) over width x height.
-    void setRectangle(double x0, double y0, double width, double height);
+    void setRect(double x0, double y0, double width, double height);
     // Whether the points, as the triangles carry them (floats), are those of that regular grid.
     bool isRectangle(double x0, double y0, double width, double height) const;
     // Writes two triangles of 6 floats each per cell, column by column.
-    void rebuildTriangles();
+    void update();
 
     GridPoint& point(uint32_t i, uint32_t j) { return points_[i][j]; }
     const GridPoint& point(uint32_t i, uint32_t j) const { return points_[i][j]; }

@@ -49,9 +49,9 @@ int intersect_segments(const QLineF& s1, const QLineF& s2, QPointF* at) {
     return u < 0 || u > 1 ? 2 : 1;
 }
 
-KeystoneMesh::KeystoneMesh() : mesh_(std::make_shared<GridMesh>(cells, cells)) {
+KeystoneMesh::KeystoneMesh() : mesh_(std::make_shared<Mesh>(cells, cells)) {
     // Until the first corners arrive: the regular grid over the whole output.
-    mesh_->setRectangle(-1, -1, 2, 2);
+    mesh_->setRect(-1, -1, 2, 2);
 }
 
 void KeystoneMesh::setCorners(float a, float b, float c, float d, float e, float f, float x, float y) {
@@ -70,7 +70,7 @@ bool KeystoneMesh::computeMesh(float a, float b, float c, float d, float e, floa
     set(0, 0, bottomLeft);
     set(cells, 0, bottomRight);
     subdivide(0, 0, cells);
-    mesh_->rebuildTriangles();
+    mesh_->update();
     return true;
 }
 

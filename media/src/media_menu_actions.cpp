@@ -23,3 +23,8 @@ void MediaMenuActions::connectTo(Player* player) {
     QObject::connect(rebuildIndex, &QAction::triggered, player, &Player::rebuildIndex);
     QObject::connect(rebuildThumbnails, &QAction::triggered, player, &Player::rebuildThumbnails);
 }
+
+void MediaMenuActions::setEnabled(bool on) {
+    for (QAction* action : {convertAll, convertFile, stopConversion, rebuildIndex, rebuildThumbnails})
+        if (action) action->setEnabled(on);
+}

@@ -12,6 +12,8 @@ public:
     void create(QMenu* menu);
     // Each command forwards to the player; with no player the commands do nothing.
     void connectTo(Player* player);
+    // The five commands together (the console switches them with its other media-server entries).
+    void setEnabled(bool on);
 
     QAction* convertAll = nullptr;
     QAction* convertFile = nullptr;

@@ -46,18 +46,36 @@ void MotionBinding::set(float v, TimeSource::TimeMs now) {
     }
 }
 
-MediaPlacement::MediaPlacement(Space space, int layerIndex) : space_(space), layer_(layerIndex) {
+int StretchModeGuard::validate(int mode) const {
+    if (layer_ != no_layer && scale_mode_layer(mode) == layer_) {
+        media_log(LogCategory::D, "Strech mode for %d -> STRETCH_FILL_SCREEN", layer_);
+        return 0;
+    }
+    return mode;
+}
+
+MediaPlacement::MediaPlacement(Space space, int layerIndex) : space_(space), layer_(layerIndex), stretch_guard_(layerIndex) {
     motion_[2].value = motion_[3].value = 1;
+}
+
+void MediaPlacement::resetClocks() {
+    for (MotionBinding& m : motion_) m.restartClock();
 }
 
 void MediaPlacement::setScreenSize(const QSize& s) {
     screen_ = s;
-    for (MotionBinding& m : motion_) m.restartClock();
+    resetClocks();
 }
 
 void MediaPlacement::setMediaSize(const QSize& s) {
     media_ = s;
-    for (MotionBinding& m : motion_) m.restartClock();
+    resetClocks();
+}
+
+void MediaPlacement::layerScale(int index, double& sx, double& sy) const {
+    if (index < 0 || index >= 8 || !layers_[index]) return;
+    sx = layers_[index]->scale_x_;
+    sy = layers_[index]->scale_y_;
 }
 
 void MediaPlacement::setLayerPlacement(int index, const MediaPlacement* placement) {
@@ -78,14 +96,7 @@ void MediaPlacement::set(float offsetX, float offsetY, float zoomX, float zoomY,
     for (int k = 0; k < 5; ++k) motion_[k].set(v[k]);
 }
 
-void MediaPlacement::setStretchMode(int mode) {
-    // A layer cannot take its own scale.
-    if (layer_ != no_layer && scale_mode_layer(mode) == layer_) {
-        media_log(LogCategory::D, "Strech mode for %d -> STRETCH_FILL_SCREEN", layer_);
-        mode = 0;
-    }
-    stretch_ = mode;
-}
+void MediaPlacement::setStretchMode(int mode) { stretch_ = stretch_guard_.validate(mode); }
 
 QMatrix4x4 MediaPlacement::matrix() {
     return compute(motion_[0].value, motion_[1].value, motion_[2].value, motion_[3].value, motion_[4].value);
@@ -103,8 +114,8 @@ QMatrix4x4 MediaPlacement::compute(float offsetX, float offsetY, float zoomX, fl
     m.translate(k * offsetX, k * offsetY, 0);
     m.rotate(-rotateZ, 0, 0, 1);
     m.scale(zoomX, zoomY, 1);
-    if (mirror_ & 1) m.scale(-1, 1, 1);
-    if (mirror_ & 2) m.scale(1, -1, 1);
+    if (mirror_h_flip(mirror_)) m.scale(-1, 1, 1);
+    if (mirror_v_flip(mirror_)) m.scale(1, -1, 1);
     double sx = 1, sy = 1;
     if (screen_.width() >= 1 && screen_.height() >= 1 && media_.width() >= 1 && media_.height() >= 1) {
         const double mediaAspect = double(media_.width()) / media_.height();
@@ -113,10 +124,7 @@ QMatrix4x4 MediaPlacement::compute(float offsetX, float offsetY, float zoomX, fl
         if (texture) r = 1 / r;
         int mode = stretch_;
         if (const int layer = scale_mode_layer(mode); layer != no_layer) {
-            if (const MediaPlacement* p = layers_[layer]) {
-                sx = p->scale_x_;
-                sy = p->scale_y_;
-            }
+            layerScale(layer, sx, sy);
         } else {
             if (mode != 1 && mode != 2 && mode != 3) mode = mediaAspect > screenAspect ? 1 : 2;
             if (mode == 1) sy = r;

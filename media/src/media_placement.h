@@ -27,6 +27,18 @@ struct MotionBinding {
     void restartClock() { time = previousTime = -1; }
 };
 
+// Keeps a placement from taking its own layer's scale: a Layer-n stretch mode that names the
+// placement's own layer becomes Fill Scrn (0).
+class StretchModeGuard {
+public:
+    explicit StretchModeGuard(int layerIndex) : layer_(layerIndex) {}
+    virtual ~StretchModeGuard() = default;
+    virtual int validate(int mode) const;
+
+private:
+    int layer_;
+};
+
 class MediaPlacement {
 public:
     enum Space { TEXTURE = 0, SCREEN = 1 };
@@ -37,6 +49,10 @@ public:
     void setMediaSize(const QSize& s);
     // Links another layer's placement for the Layer-n stretch modes (0 to 7).
     void setLayerPlacement(int index, const MediaPlacement* placement);
+    // The scale linked layer index worked out last; sx and sy unchanged while none is linked.
+    void layerScale(int index, double& sx, double& sy) const;
+    // The moving values start a fresh rate at their next update.
+    void resetClocks();
     // The clock that times the moving values from now on (the layer controller's DMX time).
     void setTimeSource(TimeSource* source);
     // The five moving values as read at time now.
@@ -62,6 +78,7 @@ private:
     // Offset x and y, zoom x and y, rotation.
     MotionBinding motion_[5];
     unsigned mirror_ = 0;
+    StretchModeGuard stretch_guard_;
     int stretch_ = 0;
     double scale_x_ = 1, scale_y_ = 1;
     const MediaPlacement* layers_[8] = {};

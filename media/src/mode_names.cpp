@@ -23,7 +23,7 @@ const char* loop_mode_name(int mode) {
     return name_in(names, mode, "<unknown loop>");
 }
 
-int loop_mode_from_dmx(unsigned value) { return value <= 2 ? int(value) : 0; }
+int loop_mode_from_byte(unsigned value) { return value <= 2 ? int(value) : 0; }
 
 const char* mirror_mode_name(unsigned code) {
     static const char* const names[] = {"None",     "H Flip",   "V Flip",   "H+V Flip", "H Mirror", "H Mirror",
@@ -32,7 +32,11 @@ const char* mirror_mode_name(unsigned code) {
     return names[code & 15u];
 }
 
-unsigned mirror_mode_from_dmx(unsigned value) { return value; }
+unsigned mirror_mode_from_value(unsigned value) { return value; }
+
+bool mirror_h_flip(unsigned mode) { return (mode & 1u) != 0; }
+
+bool mirror_v_flip(unsigned mode) { return (mode & 2u) != 0; }
 
 const char* scroll_direction_name(int direction) {
     static const char* const names[] = {"None", "Left", "Right", "Up", "Down", "Chr/Line", "Top Left", nullptr, "Diagonal"};

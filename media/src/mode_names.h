@@ -10,9 +10,12 @@ int play_mode_from_dmx(unsigned value);
 bool play_mode_runs(int mode);
 
 const char* loop_mode_name(int mode);        // 0 Loop, 1 Stop, 2 Bounce
-int loop_mode_from_dmx(unsigned value);      // above 2 gives 0
+int loop_mode_from_byte(unsigned value);      // above 2 gives 0
 const char* mirror_mode_name(unsigned code);   // by the low four bits
-unsigned mirror_mode_from_dmx(unsigned value);
+unsigned mirror_mode_from_value(unsigned value);
+// The placement matrix flips x for a horizontal flip (bit 0) and y for a vertical one (bit 1).
+bool mirror_h_flip(unsigned mode);
+bool mirror_v_flip(unsigned mode);
 const char* scroll_direction_name(int direction);
 int scroll_direction_from_dmx(unsigned value);   // above 6 gives 0
 int reverse_scroll_direction(int direction);

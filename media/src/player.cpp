@@ -725,13 +725,22 @@ bool Player::hasRenderTargets() const {
     return !render_targets_.empty();
 }
 
-VideoWindow* Player::outputWindow() const { return engine_ ? engine_->window.get() : nullptr; }
+VideoWindow* Player::videoWindow() const { return engine_ ? engine_->window.get() : nullptr; }
 
 const medialib::MediaLibrary* Player::mediaLibrary() const { return engine_ ? &engine_->media->library() : nullptr; }
 
 MediaManager* Player::mediaManager() const { return engine_ ? engine_->media.get() : nullptr; }
 
 StelmarWindow* Player::mainWindow() const { return engine_ ? engine_->main_window.get() : nullptr; }
+
+void Player::setFullScreen(bool on) {
+    if (StelmarWindow* w = mainWindow()) w->fullScreen(on);
+}
+
+bool Player::isFullScreen() const {
+    const StelmarWindow* w = mainWindow();
+    return w && w->isFullScreen();
+}
 
 void Player::showWindowSizeDialog() {
     if (StelmarWindow* w = mainWindow()) w->openWindowDialog();
@@ -798,7 +807,7 @@ Thumbnail* Player::createThumbnail(int width, int height, int frameRate) {
     return e.made_thumbnails.back().get();
 }
 
-void Player::removeThumbnail(Thumbnail* thumbnail) {
+void Player::deleteThumbnail(Thumbnail* thumbnail) {
     if (engine_) {
         auto& list = engine_->made_thumbnails;
         const auto it = std::find_if(list.begin(), list.end(), [thumbnail](const auto& t) { return t.get() == thumbnail; });

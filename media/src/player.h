@@ -96,7 +96,10 @@ public:
     void showWindow();
     void hideWindow();
     bool isVisible() const { return visible_; }
-    VideoWindow* outputWindow() const;
+    // The main window enters or leaves full screen (nothing before set-up).
+    void setFullScreen(bool on);
+    bool isFullScreen() const;
+    VideoWindow* videoWindow() const;
     // The media files the layers play (index.csv), null before set-up.
     const medialib::MediaLibrary* mediaLibrary() const;
     // The keeper of that library and of recorded media, null before set-up.
@@ -144,7 +147,7 @@ public:
     // after each composed frame; owned by the player (GUI thread), gone when the player stops.
     Thumbnail* createThumbnail(int width, int height, int frameRate);
     // Takes one of createThumbnail's out of rendering and deletes it.
-    void removeThumbnail(Thumbnail* thumbnail);
+    void deleteThumbnail(Thumbnail* thumbnail);
     // The console's player: the title and the HUD's server line name the media-server table entry
     // id; an id past the table's 50 entries is none ("Srvr: -").
     void updateServerName(unsigned id);

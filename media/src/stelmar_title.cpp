@@ -11,14 +11,16 @@ QIcon stelmar_icon() {
     return *icon;
 }
 
+QString stelmar_product_name() { return QStringLiteral("Stelmar"); }
+
 void set_stelmar_icon_and_title(QWidget* widget) {
     widget->setWindowIcon(stelmar_icon());
-    widget->setWindowTitle("Stelmar");
+    widget->setWindowTitle(stelmar_product_name());
 }
 
 void set_stelmar_icon_and_title(QWindow* window) {
     window->setIcon(stelmar_icon());
-    window->setTitle("Stelmar");
+    window->setTitle(stelmar_product_name());
 }
 
 void show_stelmar_failure(const QString& text) {

@@ -3,7 +3,6 @@
 #include "core/output/output_seams.h"
 #include "media/library/msex_service.h"
 #include "media/src/audio_sink.h"
-#include "media/src/composed_frame_source.h"
 #include "media/src/configuration.h"
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
@@ -12,6 +11,7 @@
 #include "media/src/screens.h"
 #include "media/src/sm_control_dialog.h"
 #include "media/src/sm_settings_dialog.h"
+#include "media/src/thumbnail.h"
 #include "media/src/video_window.h"
 #include "media/src/window_size_dialog.h"
 
@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -213,7 +215,7 @@ void StelmarWindow::showAbout() {
 
 void StelmarWindow::setServerName(const QString& name) {
     server_name_ = name;
-    setWindowTitle(name.isEmpty() ? QString("Stelmar") : QString("Stelmar (%1)").arg(name));
+    setWindowTitle(name.isEmpty() ? stelmar_product_name() : QString("%1 (%2)").arg(stelmar_product_name(), name));
     if (control_window_) control_window_->setInfoText(name);
 }
 
@@ -259,18 +261,18 @@ void move_widget_on_screen(QWidget* widget, int x, int y) {
 }
 
 void StelmarWindow::applyGeometry(const QRect& rect) {
-    if (isFullScreen() && isTopLevelWindow()) toggleFullscreen();
+    if (isFullScreen()) toggleFullscreenIfTopLevel();
     setGeometry(rect);
     rememberScreenGeometry();
 }
 
 void StelmarWindow::openWindowDialog() {
-    auto* video = qobject_cast<VideoWindow*>(output_);
-    // The output's picture at the dialog's rate, fitted into 100 by 100.
-    auto picture = [video]() -> QImage {
-        const QImage frame = composed_output_picture(video);
-        return frame.isNull() ? frame : frame.scaled(100, 100, Qt::KeepAspectRatio, Qt::FastTransformation);
-    };
+    // A live thumbnail of the output for the dialog's picture, dropped once the dialog (made after
+    // it) has gone.
+    Thumbnail* made = player_ ? player_->createThumbnail(100, 100, 10) : nullptr;
+    const std::unique_ptr<Thumbnail, std::function<void(Thumbnail*)>> thumbnail(
+        made, [player = player_](Thumbnail* t) { player->deleteThumbnail(t); });
+    auto picture = [made]() { return made ? made->picture() : QImage(); };
     const bool noBorder = configuration_->isFlagSet(Configuration::NO_BORDER);
     const bool onTop = configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP);
     const QRect before = geometry();
@@ -344,9 +346,14 @@ void StelmarWindow::toggleFullscreen() {
     }
 }
 
+// A window inside another never changes its full-screen state.
+void StelmarWindow::toggleFullscreenIfTopLevel() {
+    if (isTopLevelWindow()) toggleFullscreen();
+}
+
 void StelmarWindow::fullScreen(bool on) {
     media_log(LogCategory::M, "StelmarWindow::fullScreen() %s", bool_text(on));
-    if (isFullScreen() != on && isTopLevelWindow()) toggleFullscreen();
+    if (isFullScreen() != on) toggleFullscreenIfTopLevel();
 }
 
 void StelmarWindow::restoreNormalGeometry() {
@@ -501,7 +508,7 @@ void StelmarWindow::keyPressEvent(QKeyEvent* event) {
     const QKeySequence sequence = key_event_sequence(*event);
     const QList<QKeySequence> full = QKeySequence::keyBindings(QKeySequence::FullScreen);
     if (full.contains(sequence) || sequence == QKeySequence("shift+ctrl+F")) {
-        if (isTopLevelWindow()) toggleFullscreen();
+        toggleFullscreenIfTopLevel();
     } else if (menu_bar_->isHidden() && sequence == QKeySequence("ctrl+w")) {
         openWindowDialog();
     } else if (menu_bar_->isHidden() && sequence == QKeySequence("ctrl+o")) {

@@ -43,6 +43,7 @@ public:
     // The configured border and on-top state, applied without showing the window.
     void applyStartState();
     void toggleFullscreen();
+    void toggleFullscreenIfTopLevel();
     // Enters or leaves full screen; a window with a parent never does.
     void fullScreen(bool on);
     void showBorderAndMenu(bool showBorder, bool onTop);

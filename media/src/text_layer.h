@@ -64,7 +64,7 @@ signals:
     void playbackStatus(LayerIndex layer, PlaybackStatus status, float intensity);
 
 protected:
-    void setUniforms() override;
+    void applyUniforms() override;
 
 private:
     void computeTextArea();

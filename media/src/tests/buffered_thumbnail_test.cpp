@@ -88,8 +88,8 @@ TEST_F(BufferedPlayerCopy, TheCopyFollowsTheManagersPlayerAndGivesItsThumbnailBa
     EXPECT_TRUE(log.matching("Couldn't match thumbnail").empty());
     Thumbnail* made = player->createThumbnail(10, 10, 5);
     ASSERT_NE(made, nullptr);
-    player->removeThumbnail(made);
-    player->removeThumbnail(made);
+    player->deleteThumbnail(made);
+    player->deleteThumbnail(made);
     EXPECT_EQ(log.matching("Couldn't match thumbnail").size(), 1u);
     delete player;
 }

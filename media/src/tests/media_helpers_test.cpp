@@ -69,10 +69,18 @@ TEST(ModeNames, NamesAndDmxValues) {
     EXPECT_STREQ(play_mode_name(9), "<unknown mode>");
     EXPECT_TRUE(play_mode_runs(BOUNCE));
     EXPECT_FALSE(play_mode_runs(PAUSE));
-    EXPECT_STREQ(loop_mode_name(loop_mode_from_dmx(3)), "Loop");
+    EXPECT_STREQ(loop_mode_name(loop_mode_from_byte(3)), "Loop");
     EXPECT_STREQ(loop_mode_name(7), "<unknown loop>");
     EXPECT_STREQ(mirror_mode_name(0x15), "H Mirror");
     EXPECT_STREQ(mirror_mode_name(11), "VMi+HFl");
+    EXPECT_EQ(mirror_mode_from_value(0x15), 0x15u);
+    // Only the two flip bits turn the picture over; the mirrors (bits 2, 3) are the shader's.
+    const struct { unsigned mode; bool h, v; } flips[] = {{0, false, false}, {1, true, false}, {2, false, true},
+                                                          {3, true, true}, {4, false, false}, {8, false, false}, {13, true, false}};
+    for (const auto& f : flips) {
+        EXPECT_EQ(mirror_h_flip(f.mode), f.h) << f.mode;
+        EXPECT_EQ(mirror_v_flip(f.mode), f.v) << f.mode;
+    }
     EXPECT_STREQ(scroll_direction_name(7), "<unknown Direction>");
     EXPECT_STREQ(scroll_direction_name(8), "Diagonal");
     EXPECT_EQ(scroll_direction_from_dmx(8), 0);

@@ -56,3 +56,35 @@ TEST(MediaPlacement, ASizeChangeRestartsTheEstimate) {
     p.set(0.106f, 0, 1, 1, 0, 120);
     EXPECT_EQ(p.motion(0).averageRate, 0.0);
 }
+
+TEST(MediaPlacement, TheGuardRefusesOnlyTheOwnLayerAndLinkedScalesAreRead) {
+    const StretchModeGuard two(2), none(9999);
+    EXPECT_EQ(two.validate(4 + 2), 0);   // "Layer 3" on layer index 2
+    EXPECT_EQ(two.validate(4), 4);
+    EXPECT_EQ(two.validate(3), 3);
+    EXPECT_EQ(none.validate(4 + 2), 4 + 2);
+
+    MediaPlacement source(MediaPlacement::SCREEN, 2), reader(MediaPlacement::SCREEN, 0);
+    source.setScreenSize({1920, 1080});
+    source.setMediaSize({1440, 1080});
+    source.matrix();
+    double sx = 7, sy = 7;
+    reader.layerScale(2, sx, sy);   // not linked yet
+    EXPECT_EQ(sx, 7.0);
+    EXPECT_EQ(sy, 7.0);
+    reader.setLayerPlacement(2, &source);
+    reader.layerScale(2, sx, sy);
+    EXPECT_NEAR(sx, 0.75, 1e-9);
+    EXPECT_NEAR(sy, 1.0, 1e-9);
+}
+
+TEST(MediaPlacement, ResetClocksStartsTheEstimateAgain) {
+    MediaPlacement p(MediaPlacement::SCREEN, 0);
+    p.set(0.1f, 0, 1, 1, 0, 0);
+    p.set(0.102f, 0, 1, 1, 0, 40);
+    p.set(0.104f, 0, 1, 1, 0, 80);
+    ASSERT_NE(p.motion(0).averageRate, 0.0);
+    p.resetClocks();
+    p.set(0.106f, 0, 1, 1, 0, 120);
+    EXPECT_EQ(p.motion(0).averageRate, 0.0);
+}

@@ -134,7 +134,7 @@ TEST_P(OutputFold, TheOutputAndTheWindowShowWhatTheCopyingPathShows) {
         p.drawEllipse(QPoint(w / 2, h / 2), 20, 20);
         p.end();
         disc.save(dir.filePath("disc.png"));
-        window.cutoutMask()->loadMask(dir.filePath("disc.png"));
+        window.cutoutMask()->setMaskFile(dir.filePath("disc.png"));
     }
 
     const Seen folded = compose(window, *gl, 1);
@@ -183,14 +183,14 @@ TEST(OutputFold, AnOutputThroughTheRegularKeystoneMeshIsCopiedToTheWindowWithThe
     window.addLayer(second);
     window.connectOutput();
     window.setEnabled(true);
-    auto mesh = std::make_shared<GridMesh>(32, 32);
-    mesh->setRectangle(-1, -1, 2, 2);
+    auto mesh = std::make_shared<Mesh>(32, 32);
+    mesh->setRect(-1, -1, 2, 2);
     window.outputLayer()->setVertexMesh(mesh);
 
     const Seen copied = compose(window, *gl, 1);
     EXPECT_EQ(log.matching("output copied to the window").size(), 1u);
     mesh->point(0, 0).x += 1e-5;
-    mesh->rebuildTriangles();
+    mesh->update();
     window.outputLayer()->updateMesh();
     const Seen drawn = compose(window, *gl, 2);
     EXPECT_EQ(log.matching("output copied to the window").size(), 1u);

@@ -11,6 +11,9 @@
 #include "media/src/frame_buffer_layer.h"
 #include "media/src/media_helpers.h"
 #include "media/src/media_layer.h"
+#include "media/src/media_menu_actions.h"
+#include "media/src/screen_layout_widget.h"
+#include "media/src/window_size_dialog.h"
 #include "media/src/stelmar_window.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
@@ -19,6 +22,8 @@
 #include "media/src/video_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHideEvent>
@@ -173,7 +178,7 @@ TEST_F(PlayerLifetime, AFailedInstallationCheckBuildsNothing) {
     ASSERT_NE(player, nullptr);
     EXPECT_FALSE(player->isReady());
     EXPECT_FALSE(player->isSetUp());
-    EXPECT_EQ(player->outputWindow(), nullptr);
+    EXPECT_EQ(player->videoWindow(), nullptr);
     player->start();
     player->showWindow();
     EXPECT_FALSE(player->isStarted());
@@ -440,7 +445,7 @@ TEST_F(PlayerLifetime, TheOutputPictureReachesAnotherThreadAsTheOutputsThumbnail
     EXPECT_EQ(elsewhere, QSize(100, 100));
     QSize here;
     ASSERT_TRUE(ask(&here));
-    EXPECT_EQ(here, player->outputWindow()->outputLayer()->frameBuffer()->size());
+    EXPECT_EQ(here, player->videoWindow()->outputLayer()->frameBuffer()->size());
     player->removeRenderTarget(&target);
     delete player;
 }
@@ -516,6 +521,79 @@ TEST_F(PlayerLifetime, RenderingFollowsTheWindowAndTheRenderTargets) {
     player->removeRenderTarget(&target);
     EXPECT_EQ(switches(2, 2), Counts(2, 2));
     delete player;
+}
+
+// Runs act on the modal dialog of type D as soon as it is shown.
+template <typename D>
+void when_modal(std::function<void(D&)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(*d);
+        }
+    });
+    poll->start(10);
+}
+
+// The console's menu and the player's callers switch full screen through the player.
+TEST_F(PlayerLifetime, FullScreenIsSwitchedAndReadThroughThePlayer) {
+    set_player_program(PlayerProgram{});
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    EXPECT_FALSE(player->isFullScreen());
+    player->showWindow();
+    QSignalSpy changes(player, &Player::fullScreenChanged);
+    player->setFullScreen(true);
+    for (int i = 0; i < 200 && !player->isFullScreen(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(player->isFullScreen()) << "waited 2 s for full screen";
+    EXPECT_TRUE(player->mainWindow()->isFullScreen());
+    player->setFullScreen(false);
+    for (int i = 0; i < 200 && player->isFullScreen(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(player->isFullScreen()) << "waited 2 s for the normal window";
+    EXPECT_GE(changes.count(), 2);
+    delete player;
+}
+
+// The "Window..." dialog shows the player's own live thumbnail of the output, 100 by 100, and the
+// thumbnail goes with the dialog.
+TEST_F(PlayerLifetime, TheWindowDialogShowsALiveThumbnailOfTheOutput) {
+    MediaLogCapture log;
+    set_player_program(PlayerProgram{});
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    player->showWindow();
+    player->mainWindow()->resize(320, 180);   // not square: a fitted frame would not be 100 by 100
+    QSize shown;
+    bool timed_out = false;
+    when_modal<WindowSizeDialog>([&shown, &timed_out](WindowSizeDialog& d) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // The logo stands in until the first picture.
+        while (d.layoutWidget()->preview.size() != QSize(100, 100) && std::chrono::steady_clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        timed_out = d.layoutWidget()->preview.size() != QSize(100, 100);
+        shown = d.layoutWidget()->preview.size();
+        d.reject();
+    });
+    player->showWindowSizeDialog();
+    EXPECT_FALSE(timed_out) << "waited 10 s for a 100 x 100 picture in the dialog";
+    EXPECT_EQ(shown, QSize(100, 100));
+    EXPECT_TRUE(log.matching("Couldn't match thumbnail").empty());
+    delete player;
+}
+
+TEST(MediaMenuActionsSwitch, EnablesAndDisablesTheFiveCommandsTogether) {
+    QMenu menu;
+    MediaMenuActions actions;
+    actions.create(&menu);
+    actions.setEnabled(false);
+    ASSERT_EQ(menu.actions().size(), 5);
+    for (QAction* a : menu.actions()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    actions.setEnabled(true);
+    for (QAction* a : menu.actions()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    MediaMenuActions none;
+    none.setEnabled(false);   // before create: nothing to switch
 }
 
 }  // namespace

@@ -111,7 +111,23 @@ TEST_F(StelmarWindowTest, TheFullScreenKeysToggleOnlyATopLevelWindow) {
     QTest::keyClick(&child, Qt::Key_F, Qt::ShiftModifier | Qt::ControlModifier);
     child.fullScreen(true);
     EXPECT_FALSE(child.isFullScreen());
+    child.toggleFullscreenIfTopLevel();
+    EXPECT_FALSE(child.isFullScreen());
     EXPECT_TRUE(child.menuBar()->actions().isEmpty());   // a child window has no menus
+    window.toggleFullscreenIfTopLevel();
+    EXPECT_TRUE(window.isFullScreen());
+    window.toggleFullscreenIfTopLevel();
+    EXPECT_FALSE(window.isFullScreen());
+}
+
+TEST_F(StelmarWindowTest, TheTitleIsTheProductNameWithTheServerName) {
+    EXPECT_EQ(stelmar_product_name(), "Stelmar");
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    EXPECT_EQ(window.windowTitle(), stelmar_product_name());
+    window.setServerName("Stage left");
+    EXPECT_EQ(window.windowTitle(), "Stelmar (Stage left)");
+    window.setServerName(QString());
+    EXPECT_EQ(window.windowTitle(), "Stelmar");
 }
 
 TEST_F(StelmarWindowTest, AltRevealsTheHiddenMenuBarWhileHeld) {
