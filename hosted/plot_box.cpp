@@ -51,7 +51,7 @@ CvAction* encoder(QObject* parent, const QString& l0, const QString& l1, bool st
     return a;
 }
 
-bool heads_selected() { return selected_head_first != nullptr; }
+bool heads_selected() { return selected_head_list.first != nullptr; }
 
 // The legend name over the encoder's lines: "View", then its words.
 void set_legend_lines(CvAction* a, int mode) {

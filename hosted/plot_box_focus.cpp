@@ -121,22 +121,22 @@ void PlotBox::buildFocusActions() {
 }
 
 void PlotBox::startFocus(bool hold) {
-    if (selected_head_first && scene_) {
+    if (selected_head_list.first && scene_) {
         scene_->setSelectMode(hold ? Plot::FocusSelectionHold : Plot::FocusSelection);
         if (scene_->selectMode == (hold ? Plot::FocusSelectionHold : Plot::FocusSelection)) return;
     }
     focusHold_->setChecked(false);
     focusTarget_->setChecked(false);
-    if (!selected_head_first) post_command_line_message("No heads selected", true);
+    if (!selected_head_list.first) post_command_line_message("No heads selected", true);
 }
 
 void PlotBox::startLineFocus() {
-    if (selected_head_first && scene_) {
+    if (selected_head_list.first && scene_) {
         scene_->setSelectMode(Plot::FocusSelectionOnLineHold);
         if (scene_->selectMode == Plot::FocusSelectionOnLineHold) return;
     }
     focusLine_->setChecked(false);
-    if (!selected_head_first) post_command_line_message("No heads selected", true);
+    if (!selected_head_list.first) post_command_line_message("No heads selected", true);
 }
 
 void PlotBox::updateFocusLineBase() {

@@ -53,7 +53,7 @@ bool Room::syncSelection() {
         }
     }
     uint32_t n = 1;
-    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (const ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         const auto [first, last] = channelTargets.equal_range(s->channel);
         if (first == last) continue;
         for (auto t = first; t != last; ++t)

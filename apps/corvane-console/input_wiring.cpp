@@ -113,7 +113,7 @@ void connect_input_to_console() {
     set_subsystem_hook(H::parse_byte_list, [](const HookArgs& a) {
         return int(parse_byte_list(a.text, reinterpret_cast<uint8_t*>(a.out), a.out_size));
     });
-    set_subsystem_hook(H::heads_selected, [](const HookArgs&) { return selected_head_first ? 1 : 0; });
+    set_subsystem_hook(H::heads_selected, [](const HookArgs&) { return selected_head_list.first ? 1 : 0; });
 
     // Mouse pan/tilt reads and puts back the cursor and turns the selected heads.
     set_subsystem_hook(H::cursor_position, [](const HookArgs&) {

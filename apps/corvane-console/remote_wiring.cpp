@@ -242,9 +242,11 @@ void connect_remote_to_console() {
     set_subsystem_hook(H::send_osc_text, [](const HookArgs& a) { return send_osc_text(a.text); });
     set_osc_exec_state_source(&osc_exec_state);
     set_subsystem_hook(H::run_remote_command_text, [](const HookArgs& a) {
-        if (!a.text) return 0;
-        const size_t length = a.a > 0 ? size_t(a.a) : std::strlen(a.text);
-        return parse_remote_text(a.text, length);
+        run_remote_command_text(a.text);
+        return 1;
+    });
+    set_subsystem_hook(H::handle_midi_test_text, [](const HookArgs& a) {
+        return handle_midi_test_text(a.text, a.a > 0 ? size_t(a.a) : 0);
     });
     set_subsystem_hook(H::send_sync_dbo_state, [](const HookArgs& a) { return send_remote_dbo(a.a != 0); });
     set_subsystem_hook(H::send_sync_swap_state, [](const HookArgs& a) { return send_remote_swap(a.a != 0); });

@@ -459,7 +459,7 @@ int insert_channel_or_range(int id, Personality* p, uint32_t row) {
 }
 
 uint32_t first_selected_head_of(const Personality* p) {
-    for (ChannelSlot* s = selected_head_first; p && s; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; p && s; s = s->next_selected)
         if (!(s->selection_flags & SEL_EXCLUDED) && s->channel == s->head_start && s->personality &&
             s->personality->id == p->id)
             return s->channel;

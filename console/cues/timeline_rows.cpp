@@ -163,7 +163,7 @@ uint64_t rows_key(const CueStack* s, uint32_t first, uint32_t end) {
         for_each_cue_channel(c, [&](uint32_t ch) { k.add(ch); });
     }
     if (timeline_state.selected_heads_only)
-        for (const ChannelSlot* h = selected_head_first; h; h = h->next_selected)
+        for (const ChannelSlot* h = selected_head_list.first; h; h = h->next_selected)
             k.add(h->channel | (uint64_t(h->selection_flags & (SEL_SELECTED | SEL_EXCLUDED)) << 32));
     return k.h;
 }

@@ -159,7 +159,7 @@ void apply_selection(const msex::PeerMessage& m, bool select) {
     }
     cap.applying_input = false;
     cap.last_selection.clear();   // the next check sends nothing back of what was applied
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) cap.last_selection.push_back(s->channel);
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) cap.last_selection.push_back(s->channel);
 }
 
 // Capture's levels are the output: a channel of attribute 16 carries its patch offset there, which
@@ -393,7 +393,7 @@ void capture_send_selection() {
         first = false;
         n = 0;
     };
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (head_base_channel(s->channel) != s->channel || (s->selection_flags & SEL_EXCLUDED)) continue;
         heads[n++] = uint16_t(s->head_number);
         if (n == selection_chunk) flush();
@@ -403,7 +403,7 @@ void capture_send_selection() {
 
 void capture_check_selection() {
     std::vector<uint32_t> now;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) now.push_back(s->channel);
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) now.push_back(s->channel);
     if (now == cap.last_selection) return;
     cap.last_selection = std::move(now);
     capture_send_selection();

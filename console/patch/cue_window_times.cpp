@@ -25,7 +25,7 @@ const CueTimeEntry* counted_times(const Cue& c, uint32_t i, uint64_t mask) {
     if (!c.channel_times || i >= c.channel_time_count || !(c.channel_times[i].flags & own_times_set)) return nullptr;
     const ChannelSlot* s = slot_of(c.entries[i].channel);
     if (!s || s->attribute >= 64 || !attribute_in(mask, s->attribute)) return nullptr;
-    if (selected_head_first && (!(s->selection_flags & SEL_SELECTED) || (s->selection_flags & SEL_EXCLUDED))) return nullptr;
+    if (selected_head_list.first && (!(s->selection_flags & SEL_SELECTED) || (s->selection_flags & SEL_EXCLUDED))) return nullptr;
     return &c.channel_times[i];
 }
 
@@ -150,7 +150,7 @@ int cue_window_set_own_times(Cue& c, uint32_t row, uint32_t column) {
 
 int cue_window_clear_own_times(Cue& c, uint32_t row) {
     // An attribute row names the selected head's attribute; without a head it clears nothing.
-    if (row >= prog_times_fixed_rows && !selected_head_first) return 0;
+    if (row >= prog_times_fixed_rows && !selected_head_list.first) return 0;
     const uint64_t mask = prog_times_row_mask(row);
     if (!mask) return 0;
     clear_cue_channel_times(mask, &c);

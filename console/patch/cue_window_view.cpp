@@ -143,7 +143,7 @@ void lay_out_head_rows(ConsoleWindow& w) {
 
 // The head used for the short attribute names: the first selected, else the cue's first entry's.
 const ChannelSlot* title_head() {
-    if (selected_head_first) return selected_head_first;
+    if (selected_head_list.first) return selected_head_list.first;
     const Cue* c = state.shown;
     return c && c->entry_count ? slot_of(c->entries[0].channel) : nullptr;
 }
@@ -351,7 +351,7 @@ void cue_window_show_group_time(uint32_t key) {
     ConsoleWindow* w = console_window(cue_window_id);
     if (!w || !w->columns) return;
     const uint32_t k = key - first_key;
-    const uint32_t item = (selected_head_first ? individual_rows[k] : general_rows[k]) * w->columns + fade_column;
+    const uint32_t item = (selected_head_list.first ? individual_rows[k] : general_rows[k]) * w->columns + fade_column;
     if (item >= w->item_count) return;
     // The cursor goes there even while the window, just opened, has no rows on screen to scroll.
     w->cursor = item;

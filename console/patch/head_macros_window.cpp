@@ -68,7 +68,7 @@ void head_macros_draw_title(int window) {
     if (!w) return;
     state.head = 0;
     w->item_count = 0;
-    const ChannelSlot* first = selected_head_first;
+    const ChannelSlot* first = selected_head_list.first;
     if (first && state.enabled == 1) {
         state.head = head_base_channel(first->channel);
         if (const Personality* p = listed_type()) w->item_count = p->macro_count;

@@ -26,7 +26,7 @@ constexpr uint16_t flag_level_box = 0x10, flag_head_number = 0x100, flag_selecte
 
 void refresh_first_selected(IntensityWindowState& st) {
     st.first_selected = 0;
-    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (const ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (!(s->selection_flags & SEL_EXCLUDED) && s->personality) {
             st.first_selected = head_base_channel(s->channel);
             return;

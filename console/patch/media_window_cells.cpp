@@ -55,7 +55,7 @@ bool is_media_head(uint32_t ch) { return media_head_server(ch, nullptr, nullptr)
 // still drives a server.
 void choose_head(MediaWindowState& st) {
     st.head_from_selection = 0;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if ((s->selection_flags & SEL_EXCLUDED) || !is_media_head(s->channel)) continue;
         st.chosen_channel = head_base_channel(s->channel);
         st.head_from_selection = 1;

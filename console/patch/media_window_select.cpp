@@ -64,7 +64,7 @@ void select_layer(uint32_t chosen_server, uint32_t layer) {
         else if (j == 0 && !m.any) head = media_layer_head(chosen_server, layer);
         take_head(head, additive);
     }
-    if (additive && !selected_head_first) take_head(media_layer_head(chosen_server, layer), false);
+    if (additive && !selected_head_list.first) take_head(media_layer_head(chosen_server, layer), false);
     mark_data_windows_dirty();
 }
 

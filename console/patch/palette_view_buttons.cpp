@@ -71,7 +71,7 @@ uint64_t type_mask() { return palette_type_attributes(palette_type_of(st().palet
 // Grabs the output of the palette type's attributes and records the palette.
 void grab_and_record() {
     grab_output_into_programmer(type_mask(), 0);
-    record_palette_entry(palette_reference(st().palette_id), type_mask(), selected_head_first == nullptr);
+    record_palette_entry(palette_reference(st().palette_id), type_mask(), selected_head_list.first == nullptr);
 }
 
 void stop_capture(int window) {
@@ -113,7 +113,7 @@ int auto_capture_tick(int window) {
             s.palette_id = id;
         }
         capture_message("Cap");
-        record_palette_entry(palette_reference(s.palette_id), type_mask(), selected_head_first == nullptr);
+        record_palette_entry(palette_reference(s.palette_id), type_mask(), selected_head_list.first == nullptr);
         set_command_line_text("");
         s.last_change_tick = 0;
         mark_data_windows_dirty();
@@ -337,7 +337,7 @@ void palette_view_soft_buttons(int window) {
 
 int palette_view_button(int window, int id) {
     PaletteViewState& s = st();
-    const bool shift = shift_held();
+    const bool shift = shift_active();
     switch (id) {
     case 200:
     case 201:

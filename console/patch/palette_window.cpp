@@ -103,7 +103,7 @@ bool has_colour_attribute(const Personality* p) {
 
 // The first selected head (not excluded) that passes the test; 0 when none does.
 uint32_t first_selected_head(bool (*wanted)(const Personality*)) {
-    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (const ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (s->selection_flags & SEL_EXCLUDED) continue;
         const uint32_t head = head_base_channel(s->channel);
         if (!patched_head_start(head)) continue;

@@ -89,7 +89,7 @@ int palette_record_item(int id, uint32_t item) {
     if (command_state.include_capture) grab_output_into_programmer(kind->mask, 0);
     const int recorded = record_palette_entry(palette, kind->mask, kind->type == 1);
     if (recorded && palette_record_message[0]) set_palette_operation_message(palette_record_message);
-    if (recorded && shift_held() && kind->type != 1) save_palette_to_head_file(palette);
+    if (recorded && shift_active() && kind->type != 1) save_palette_to_head_file(palette);
     return recorded;
 }
 
@@ -182,7 +182,7 @@ int palette_select_item(int id, uint32_t item) {
         return 1;
     }
     const uint32_t now = current_engine_tick();
-    const bool double_press = !selected_head_first && item == st.last_select_item &&
+    const bool double_press = !selected_head_list.first && item == st.last_select_item &&
                               now - st.last_select_tick <= double_press_ticks;
     st.last_select_item = item;
     st.last_select_tick = now;

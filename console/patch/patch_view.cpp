@@ -163,7 +163,7 @@ void format_patch_title(char* out, unsigned size) {
     } else if (!recording_allowed()) {
         std::snprintf(out, size, "%s", "PATCH (NO RECORD)");
     } else if (view == patch_view_vis) {
-        const bool none = patch_state.vis_filter == vis_selected_heads && !selected_head_first;
+        const bool none = patch_state.vis_filter == vis_selected_heads && !selected_head_list.first;
         std::snprintf(out, size, "%s", none ? "PATCH (No heads selected)" : "PATCH");
     } else if (Personality* p = current_personality) {
         char free_text[32] = "";

@@ -160,7 +160,7 @@ void update_patch_vis_buttons() {
     set_soft_button_shifted(207, "SWAP", "Y/Z", "", patch_window_id, 207, 2);
     set_soft_button(208, "FIT TO", "OBJECT", "", patch_window_id, 208, 2);
     set_soft_button(209, "AUTO", "ARRANGE", "", patch_window_id, 209, 2);
-    set_soft_button(210, "INSERT", selected_head_first ? "SELECTED" : "PATCHED", "", patch_window_id, 210, 2);
+    set_soft_button(210, "INSERT", selected_head_list.first ? "SELECTED" : "PATCHED", "", patch_window_id, 210, 2);
     if (filter == vis_objects)
         set_soft_button(211, "MOVE", "ATTACHED", "", patch_window_id, 211, patch_state.move_attached ? 3 : 2);
     else
@@ -231,7 +231,7 @@ int patch_vis_command(int button, bool shift) {
     }
     case 209: return choose(pending_arrange, "Select arrange type", arrange_types, 3, 0);
     case 210:
-        if (selected_head_first) {
+        if (selected_head_list.first) {
             add_selected_head_layout_items();
             post_command_line_message("Created items for selected fixtures", false);
         } else {

@@ -298,7 +298,7 @@ void draw_patch_vis(ConsoleWindow& w, uint32_t rows) {
         w.tab_flags[k] = 0;
         w.tab_icons[k] = k;
     }
-    if (filter == vis_selected_heads && !selected_head_first) {
+    if (filter == vis_selected_heads && !selected_head_list.first) {
         std::snprintf(w.message, sizeof w.message, "%s", "No heads selected");
         w.flags |= window_flag_message_band;
     }

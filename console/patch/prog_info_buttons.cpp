@@ -239,7 +239,7 @@ int prog_info_remove_legend(int id, int b) {
 
 void prog_info_button(int id, int b) {
     ProgInfoState& st = prog_info_state_of(id);
-    const bool shift = shift_held();
+    const bool shift = shift_active();
     switch (b) {
     case 200: prog_info_set_view(id, prog_view_levels); break;
     case 201: prog_info_set_view(id, st.adv ? prog_view_advanced_times : prog_view_simple_times); break;
@@ -259,7 +259,7 @@ void prog_info_button(int id, int b) {
         mark_all_windows_dirty();
         break;
     case 206:
-        if (!selected_head_first) {
+        if (!selected_head_list.first) {
             st.zero_size_add = 0;
             post_command_line_message("No selected heads", true);
             return;
@@ -278,7 +278,7 @@ void prog_info_button(int id, int b) {
             return;
         }
         if (shift && st.view == prog_view_fx) {
-            if (!selected_head_first) {
+            if (!selected_head_list.first) {
                 post_command_line_message("No selected heads", true);
                 return;
             }
@@ -328,7 +328,7 @@ void prog_info_button(int id, int b) {
 
 void prog_info_encoder_button(int id, int encoder) {
     if (!fx_count()) return;
-    const bool shift = shift_held();
+    const bool shift = shift_active();
     const bool typed = (command_mode & mode_set) && command_line_text[0];
     int v = 0;
     if (typed) std::sscanf(command_line_text, "%i", &v);
@@ -358,7 +358,7 @@ void prog_info_reorder_fx(int id) {
     FxInstance* cursor = cursor_fx(id);
     if (!cursor && programmer_cue) cursor = programmer_cue->fx_list;
     if (cursor && cursor->wave && (cursor->wave->flags2 & wave_pixel_map)) return;
-    if (!selected_head_first) {
+    if (!selected_head_list.first) {
         open_select_dialog(id, "Reorder heads in FX", fx_reorder_choices, 5, 0, nullptr, nullptr);
         st.pending = prog_pending_reorder;
         return;
@@ -434,7 +434,7 @@ void prog_info_encoder(int id, int encoder) {
         mark_window_dirty(id);
         return;
     }
-    const bool shift = shift_held();
+    const bool shift = shift_active();
     for (FxInstance* f : target_fx(id)) turn_fx_parameter(*f, encoder, d, shift);
     mark_programmer_fx_changed(nullptr);
     mark_window_dirty(id);

@@ -143,7 +143,7 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const Ti
     } else if (row == 9) {
         if (column == 0) std::snprintf(text, sizeof text, "%s", "Individual times");
         if (column == 1) {
-            if (selected_head_first) format_selection_title(text, 40);
+            if (selected_head_list.first) format_selection_title(text, 40);
             else std::snprintf(text, sizeof text, "%s", "All");
             text[39] = 0;
         }
@@ -161,11 +161,11 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const Ti
         } else if (column == 0) {
             uint32_t column_of = 0;
             const ChannelSlot* s = nullptr;
-            if (selected_head_first)
+            if (selected_head_list.first)
                 for (uint32_t n = 0; n < 64 && !s; ++n)
                     if (map_attribute_column(n) == uint32_t(attribute)) {
                         column_of = n;
-                        s = find_attribute_channel(selected_head_first, &column_of);
+                        s = find_attribute_channel(selected_head_list.first, &column_of);
                     }
             const char* own = s && s->personality && s->head_offset < s->personality->channel_count
                                   ? s->personality->channels[s->head_offset].name

@@ -227,7 +227,7 @@ int prog_info_remove_item(int id, uint32_t item) {
     } else if (st.view == prog_view_simple_times) {
         if (row < 8) return 0;
         const uint64_t mask = prog_times_row_mask(row);
-        if (mask && (row < prog_times_fixed_rows || selected_head_first)) clear_programmer_times(mask);
+        if (mask && (row < prog_times_fixed_rows || selected_head_list.first)) clear_programmer_times(mask);
     } else {
         const FxViewRow* fr = prog_info_fx_row(st, row);
         if (!fr || fr->entry < 0) return 0;

@@ -79,7 +79,7 @@ void ask_part_palette(int id, const FxWave* wave, uint16_t part) {
 // Choices of the attribute a choose-attribute wave drives: the first selected head's channels.
 void build_attribute_choices() {
     begin_select_choices();
-    const ChannelSlot* head = selected_head_first ? slot_of(selected_head_first->head_start) : nullptr;
+    const ChannelSlot* head = selected_head_list.first ? slot_of(selected_head_list.first->head_start) : nullptr;
     const Personality* p = head ? head->personality : nullptr;
     if (!p) {
         for (uint32_t a = 0; a < 64; ++a) add_select_choice(attribute_long_name(a), a, 0);
@@ -260,13 +260,13 @@ int list_palettes_for_wave(const FxWave* wave) {
     // Wave palette kinds 1 position, 2 colour, 3 beam are palette types 2, 3 and 4.
     const int kind = (wave->flags & wave_part_type_mask) >> 4;
     const char letter = "PCB"[kind - 1];
-    const bool any_selected = selected_head_first != nullptr;
+    const bool any_selected = selected_head_list.first != nullptr;
     int count = 0;
     for (int n = 0; n < palette_slots; ++n) {
         const Palette* p = palette_tables[kind][n];
         if (!p || !p->entry_count) continue;
         bool holds = !any_selected;
-        for (const ChannelSlot* s = selected_head_first; s && !holds; s = s->next_selected)
+        for (const ChannelSlot* s = selected_head_list.first; s && !holds; s = s->next_selected)
             for (uint32_t k = 0; k < p->entry_count && !holds; ++k)
                 holds = slot_of(p->entries[k].channel) && slot_of(p->entries[k].channel)->head_start == s->head_start;
         if (!holds) continue;

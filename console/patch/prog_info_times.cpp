@@ -16,7 +16,7 @@ constexpr int group_row_types[4] = {1, 2, 3, 4};
 // selected, only those selected and not left out.
 bool contributes(const ChannelSlot& s) {
     if ((s.selection_flags & (prog_in_programmer | prog_own_times)) != (prog_in_programmer | prog_own_times)) return false;
-    if (selected_head_first && ((s.selection_flags & SEL_EXCLUDED) || !(s.selection_flags & SEL_SELECTED))) return false;
+    if (selected_head_list.first && ((s.selection_flags & SEL_EXCLUDED) || !(s.selection_flags & SEL_SELECTED))) return false;
     return s.attribute < 64;
 }
 
@@ -73,9 +73,9 @@ int32_t prog_fade_type(uint64_t mask) {
 int prog_times_row_attribute(uint32_t row) {
     if (row < prog_times_fixed_rows) return -1;
     const uint32_t n = row - prog_times_fixed_rows;
-    if (!selected_head_first) return n < 64 ? attribute_display_order[n] : -1;
+    if (!selected_head_list.first) return n < 64 ? attribute_display_order[n] : -1;
     uint32_t attribute = 0;
-    if (!nth_head_attribute(selected_head_first, n, &attribute)) return -1;
+    if (!nth_head_attribute(selected_head_list.first, n, &attribute)) return -1;
     return int(attribute);
 }
 
@@ -86,8 +86,8 @@ uint64_t prog_times_row_mask(uint32_t row) {
 }
 
 uint32_t prog_simple_times_row_count() {
-    if (!selected_head_first) return 72;
+    if (!selected_head_list.first) return 72;
     uint32_t n = 0, attribute = 0;
-    while (n < 64 && nth_head_attribute(selected_head_first, n, &attribute)) ++n;
+    while (n < 64 && nth_head_attribute(selected_head_list.first, n, &attribute)) ++n;
     return prog_times_fixed_rows + n;
 }

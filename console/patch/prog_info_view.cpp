@@ -87,7 +87,7 @@ void write_column_headers(int id, ConsoleWindow& w) {
     std::snprintf(w.column_titles[0], 40, "%s", "Head name");
     std::snprintf(w.column_titles[1], 40, "%s", "Head type");
     std::snprintf(w.column_titles[2], 40, "%s", "Hd no");
-    const ChannelSlot* head = selected_head_first;
+    const ChannelSlot* head = selected_head_list.first;
     for (uint32_t k = prog_head_columns; k < w.columns && k < uint32_t(window_titled_columns); ++k) {
         const uint32_t n = k - prog_head_columns;
         char text[40] = "";

@@ -42,7 +42,7 @@ bool in_filter(uint32_t a) {
 // The head the boxes name channels of: the first selected, else the programmer's first. Read at
 // each draw through the list's guard, never kept: a reallocated slot table frees what it pointed at.
 const ChannelSlot* reference_head() {
-    const ChannelSlot* s = selected_head_first ? selected_head_first : programmer_list_first();
+    const ChannelSlot* s = selected_head_list.first ? selected_head_list.first : programmer_list_first();
     return s ? slot_of(s->head_start) : nullptr;
 }
 

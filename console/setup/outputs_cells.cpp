@@ -457,7 +457,7 @@ void outputs_column_headers(int window) {
     const OutputsWindowState& st = outputs_window_state(window);
     const std::vector<uint32_t>& listed = st.listed;
     const uint32_t n = w->columns < uint32_t(window_titled_columns) ? w->columns : uint32_t(window_titled_columns);
-    const ChannelSlot* named = selected_head_first ? slot_of(head_base_channel(selected_head_first->channel)) : nullptr;
+    const ChannelSlot* named = selected_head_list.first ? slot_of(head_base_channel(selected_head_list.first->channel)) : nullptr;
     if (!named && !listed.empty() && heads_view(st.view)) {
         const uint32_t row = w->columns ? w->first_item / w->columns : 0;
         named = slot_of(listed[row < listed.size() ? row : 0]);

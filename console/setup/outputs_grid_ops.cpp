@@ -167,9 +167,9 @@ void insert_heads(int window, OutputsWindowState& st, uint16_t rotation) {
 // first) cell by cell in the order the range was marked.
 void range_insert(int window, OutputsWindowState& st) {
     uint32_t first = 0;
-    for (const ChannelSlot* s = selected_head_first; s && !first; s = s->next_selected)
+    for (const ChannelSlot* s = selected_head_list.first; s && !first; s = s->next_selected)
         if (s->head_offset == 0 && !(s->selection_flags & SEL_EXCLUDED)) first = s->channel;
-    if (!first && selected_head_first) first = head_base_channel(selected_head_first->channel);
+    if (!first && selected_head_list.first) first = head_base_channel(selected_head_list.first->channel);
     const bool selection = first != 0;
     st.insert_next_channel = first;
     const uint32_t head_channel = first ? first : (patched_head_list ? patched_head_list->channel : 0);
@@ -241,7 +241,7 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
             break;
         }
         // Heads whose type has an element grid choose their orientation first.
-        const ChannelSlot* first = selected_head_first ? selected_head_first : patched_head_list;
+        const ChannelSlot* first = selected_head_list.first ? selected_head_list.first : patched_head_list;
         const Personality* type = first ? first->personality : nullptr;
         if (type && (type->options & element_grid_options) && element_layout_of(type).count > 1) {
             const ElementLayout l = element_layout_of(type);
@@ -443,7 +443,7 @@ void outputs_stelmar_prompt(int window) {
 
 void outputs_record_group(int window) {
     const ConsoleWindow* w = console_window(window);
-    if (!selected_head_first && w && (w->state & window_selection)) {
+    if (!selected_head_list.first && w && (w->state & window_selection)) {
         // Nothing selected: the marked cells' heads make the group, selected as a touch on each
         // selects them (an empty SET would ask for a value instead).
         char saved[sizeof command_line_text];
@@ -455,16 +455,16 @@ void outputs_record_group(int window) {
         command_mode = mode;
         set_command_line_text(saved);
     }
-    if (!command_line_text[0] && selected_head_first) {
-        const ChannelSlot* first = selected_head_first;
-        const ChannelSlot* last = selected_head_last ? selected_head_last : first;
+    if (!command_line_text[0] && selected_head_list.first) {
+        const ChannelSlot* first = selected_head_list.first;
+        const ChannelSlot* last = selected_head_list.last ? selected_head_list.last : first;
         char name[40];
         if (last == first) std::snprintf(name, sizeof name, "H%u", unsigned(first->head_number));
         else std::snprintf(name, sizeof name, "H%u>%u", unsigned(first->head_number), unsigned(last->head_number));
         set_command_line_text(name);
     }
     const uint32_t n = find_free_group_number(0);
-    if (!selected_head_first || n == 0 || !record_group_from_selection(n)) {
+    if (!selected_head_list.first || n == 0 || !record_group_from_selection(n)) {
         show_message("Make group failed", true);
         return;
     }

@@ -183,7 +183,7 @@ void finish_change(Grid* g) {
 // The first channel of the next selected head after ch (0: the first), skipping excluded heads
 // and channels that do not start a head; 0 at the end.
 uint32_t next_selected_head(uint32_t ch) {
-    const ChannelSlot* s = selected_head_first;
+    const ChannelSlot* s = selected_head_list.first;
     if (ch) {
         while (s && s->channel != ch) s = s->next_selected;
         if (s) s = s->next_selected;
@@ -555,7 +555,7 @@ void outputs_plan_head_test(int window) {
     // added to a selection (or a drag or a command over several cells runs) and none is selected
     // yet, the tested heads stay up, so that moving the cursor gathers them.
     const bool adding = head_select_is_additive() || st.head_select_from_drag || w->op_total > 1;
-    const bool keep_tested = adding && st.head_test && !selected_head_first;
+    const bool keep_tested = adding && st.head_test && !selected_head_list.first;
     for (uint32_t i = 0; !keep_tested && i < uint32_t(g->width) * g->height; ++i)
         for_each_head(g->cells[i], [](uint32_t ch) {
             const ChannelSlot* s = slot_of(ch);
@@ -563,7 +563,7 @@ void outputs_plan_head_test(int window) {
         });
     if (st.head_test) {
         bool any = false;
-        for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        for (const ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (s->head_offset == 0 && !(s->selection_flags & SEL_EXCLUDED)) any = test_head(s->channel) || any;
         if (!any && w->cursor < uint32_t(g->width) * g->height)
             for_each_head(g->cells[w->cursor], [](uint32_t ch) {

@@ -291,7 +291,7 @@ int panel_drag(int x, int y, int layer) {
         const int t = v / travel_of(*it);
         uint16_t level = uint16_t(t > 255 ? 0 : 255 - t);
         // With SHIFT held the fader creeps one step towards the pointer.
-        if (shift_held()) level = level > stored ? uint16_t(stored + 1) : stored > 0 ? uint16_t(stored - 1) : 0;
+        if (shift_active()) level = level > stored ? uint16_t(stored + 1) : stored > 0 ? uint16_t(stored - 1) : 0;
         stored = level;
         if (it->kind == PANEL_FADER) emu_panel_fader(it->number, level);
         else emu_panel_fader_high(it->number, level);
@@ -383,7 +383,7 @@ int refresh_panel_level_cells() {
     bool marked[level_cells] = {};
     bool any = false;
     for (int n = 0; n < level_cells; ++n) {
-        const uint8_t level = uint8_t(channel_readback_value(uint32_t(n) + 1) >> 8);
+        const uint8_t level = uint8_t(channel_output_levels(uint32_t(n) + 1) >> 8);
         if (level == panel_values.shown_levels[n] && !panel_values.force_level_cells) continue;
         panel_values.shown_levels[n] = level;
         marked[n] = any = true;

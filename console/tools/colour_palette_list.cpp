@@ -1,4 +1,5 @@
 // The core headers first: the head type record has a field named like Qt's "slots" keyword.
+#include "core/heads/attributes.h"
 #include "core/programmer/palette_table.h"
 #include "core/show/channel_slots.h"
 
@@ -28,12 +29,14 @@ QString ColourPaletteList::name(unsigned i) {
 
 Colour ColourPaletteList::colour(unsigned i) {
     const Palette* p = palette_at(i);
-    if (!p || !((p->attribute_mask >> 16) & 1) || !((p->attribute_mask >> 17) & 1)) return Colour();
+    if (!p) return Colour();
+    const uint32_t mask[2] = {uint32_t(p->attribute_mask), uint32_t(p->attribute_mask >> 32)};
+    if (!attribute_bit_test(16, mask) || !attribute_bit_test(17, mask)) return Colour();
     HeadColourGatherer g;
     // The selected heads first: the colour this palette gives them.
     bool found = false;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
-        if (s == selected_head_first) g.start(*s);
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
+        if (s == selected_head_list.first) g.start(*s);
         if (s->attribute >= 16 && s->attribute <= 18 && !(s->patch_flags & patch_24bit))
             if (const PaletteEntry* e = entry_for(*p, s->channel)) found = g.add(*s, e->level) || found;
         const ChannelSlot* next = s->next_selected;

@@ -59,7 +59,7 @@ void ColourProgrammer::loadFromProgrammer() {
     HeadColourGatherer head_colour;
     bool produced = false, first = true;
     uint32_t head = 0;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (first || s->head_number != head) {
             first = false;
             head = s->head_number;
@@ -67,7 +67,7 @@ void ColourProgrammer::loadFromProgrammer() {
             produced = false;
         }
         if (s->selection_flags & SEL_EXCLUDED) continue;
-        const uint8_t byte = (s->selection_flags & SEL_IN_PROGRAMMER) ? s->value : uint8_t(channel_readback_value(s->channel) >> 8);
+        const uint8_t byte = (s->selection_flags & SEL_IN_PROGRAMMER) ? s->value : uint8_t(channel_output_levels(s->channel) >> 8);
         head_colour.add(*s, byte);
         const Colour c = head_colour.make(true);
         if (c.isNull) continue;
@@ -89,7 +89,7 @@ void ColourProgrammer::saveToProgrammer() {
     int written = 0;
     uint32_t head = 0;
     bool first = true;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (first || s->head_number != head) first = false, head = s->head_number, written = 0;
         if (s->selection_flags & SEL_EXCLUDED) continue;
         const Colour c = state->colourAt(i);

@@ -63,7 +63,7 @@ int save_palette_to_head_file(uint16_t id) {
     const uint16_t type_bits = preset_type_bits(palette_type_of(id));
     if (!slot || !*slot || !type_bits) return 0;
     const Palette* palette = *slot;
-    const ChannelSlot* head = selected_head_first;
+    const ChannelSlot* head = selected_head_list.first;
     if (!head || head->head_offset != 0 || !head->personality) return 0;
     Personality* p = head->personality;
     // The file name comes from a show or a peer: it must stay one name inside the heads folder.

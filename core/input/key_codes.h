@@ -36,7 +36,8 @@ extern uint8_t key_down[key_code_count];
 extern uint8_t key_consumed[key_code_count];
 inline bool key_held(uint32_t code) { return code < key_code_count && key_down[code] != 0; }
 void set_key_down(uint32_t code, uint8_t state);
-bool shift_held();
+// SHIFT held: the operator's, or set around a remote command that acts as shifted.
+bool shift_active();
 // The PC keyboard's caps lock, as its key and the letters typed last show it.
 bool caps_lock_on();
 void note_caps_lock(bool pressed_lock_key, int typed_char, bool shift);

@@ -27,7 +27,7 @@ struct Ring {
     uint8_t bytes[panel_link_size];
     int read = 0, count = 0;
 };
-Ring ring;
+Ring emu_board_out_ring;
 
 // What the reader saw last, so only changes reach the handlers.
 struct Seen {
@@ -136,17 +136,17 @@ int message_length(uint8_t code) { return code == '&' ? 2 : code == '$' ? 4 : 3;
 }  // namespace
 
 int panel_link_write(const uint8_t* bytes, int count) {
-    const int n = std::clamp(panel_link_size - ring.count, 0, std::max(count, 0));
-    for (int i = 0; i < n; ++i) ring.bytes[(ring.read + ring.count + i) % panel_link_size] = bytes[i];
-    ring.count += n;
+    const int n = std::clamp(panel_link_size - emu_board_out_ring.count, 0, std::max(count, 0));
+    for (int i = 0; i < n; ++i) emu_board_out_ring.bytes[(emu_board_out_ring.read + emu_board_out_ring.count + i) % panel_link_size] = bytes[i];
+    emu_board_out_ring.count += n;
     return n;
 }
 
 int emu_board_out_get(uint8_t* out, int size) {
-    const int n = std::clamp(ring.count, 0, std::max(size, 0));
-    for (int i = 0; i < n; ++i) out[i] = ring.bytes[(ring.read + i) % panel_link_size];
-    ring.read = (ring.read + n) % panel_link_size;
-    ring.count -= n;
+    const int n = std::clamp(emu_board_out_ring.count, 0, std::max(size, 0));
+    for (int i = 0; i < n; ++i) out[i] = emu_board_out_ring.bytes[(emu_board_out_ring.read + i) % panel_link_size];
+    emu_board_out_ring.read = (emu_board_out_ring.read + n) % panel_link_size;
+    emu_board_out_ring.count -= n;
     return n;
 }
 
@@ -171,6 +171,6 @@ void read_panel_messages() {
 }
 
 void reset_panel_link() {
-    ring = Ring{};
+    emu_board_out_ring = Ring{};
     seen = fresh_seen();
 }

@@ -65,25 +65,6 @@ std::vector<uint8_t> hex_bytes(const char* text) {
     return bytes;
 }
 
-// Decimal numbers separated by blanks or commas, each the low byte.
-std::vector<uint8_t> decimal_bytes(const char* text) {
-    std::vector<uint8_t> bytes;
-    uint32_t value = 0;
-    bool pending = false;
-    for (const char* c = text;; ++c) {
-        if (*c >= '0' && *c <= '9') {
-            value = (value * 10 + uint32_t(*c - '0')) & 0xffff;
-            pending = true;
-        } else if (*c == ' ' || *c == ',' || *c == 0) {
-            if (pending && bytes.size() < message_byte_capacity) bytes.push_back(uint8_t(value));
-            pending = false;
-            value = 0;
-            if (!*c) break;
-        }
-    }
-    return bytes;
-}
-
 // The bytes go as the call's text with their count; a 0 after them ends them for readers of text.
 int hand_bytes(H hook, std::vector<uint8_t> bytes, int a, int b, int c) {
     const size_t count = bytes.size();
@@ -198,8 +179,8 @@ int run_service_command() {
         return 1;
     }
     if (starts_with(typed, "umbletor")) {
-        const std::vector<uint8_t> bytes = decimal_bytes(after(typed, "umbletor"));
-        hand_bytes(H::handle_midi_message, bytes, 0, 0, int(bytes.size()));
+        const char* rest = after(typed, "umbletor");
+        call_hook_text(H::handle_midi_test_text, rest, int(std::strlen(rest)));
         show_message("Sent MIDI command", false);
         return 1;
     }

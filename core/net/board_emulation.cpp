@@ -17,7 +17,7 @@ struct Ring {
     uint8_t bytes[emu_board_ring_size];
     int read, count;
 };
-Ring in_ring;
+Ring emu_board_in_ring;
 
 // The message being assembled.
 struct Frame {
@@ -96,7 +96,8 @@ void take_byte(uint8_t b) {
         if (frame.length < int(sizeof frame.data)) frame.data[frame.length++] = b & 0x7f;
         if (frame.length == frame.expected) {
             handle(frame);
-            frame.open = false;
+            // Further data bytes make another message of the same command.
+            frame.length = 0;
         }
         return;
     }
@@ -121,26 +122,34 @@ void press2(uint32_t key, bool down) {
 }  // namespace
 
 int emu_board_in_put(const uint8_t* bytes, int count) {
-    const int n = std::clamp(emu_board_ring_size - in_ring.count, 0, std::max(count, 0));
-    for (int i = 0; i < n; ++i) in_ring.bytes[(in_ring.read + in_ring.count + i) % emu_board_ring_size] = bytes[i];
-    in_ring.count += n;
+    const int n = std::clamp(emu_board_ring_size - emu_board_in_ring.count, 0, std::max(count, 0));
+    for (int i = 0; i < n; ++i) emu_board_in_ring.bytes[(emu_board_in_ring.read + emu_board_in_ring.count + i) % emu_board_ring_size] = bytes[i];
+    emu_board_in_ring.count += n;
     return n;
 }
 
 int emu_board_tick() {
-    while (in_ring.count > 0) {
-        const int n = std::min(in_ring.count, 255);
-        for (int i = 0; i < n; ++i) take_byte(in_ring.bytes[(in_ring.read + i) % emu_board_ring_size]);
-        in_ring.read = (in_ring.read + n) % emu_board_ring_size;
-        in_ring.count -= n;
+    while (emu_board_in_ring.count > 0) {
+        const int n = std::min(emu_board_in_ring.count, 255);
+        for (int i = 0; i < n; ++i) take_byte(emu_board_in_ring.bytes[(emu_board_in_ring.read + i) % emu_board_ring_size]);
+        emu_board_in_ring.read = (emu_board_in_ring.read + n) % emu_board_ring_size;
+        emu_board_in_ring.count -= n;
     }
     return 1;
 }
 
-void emu_board_reset() {
-    in_ring = Ring{};
+void emu_board_clear() {
+    emu_board_in_ring = Ring{};
     frame = Frame{};
     std::memset(&emu_board, 0, sizeof emu_board);
+    emu_board.link_state[0] = emu_board.link_state[1] = 255;
+}
+
+void emu_board_reset() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    emu_board_clear();
 }
 
 void emu_panel_key_down(uint32_t key) { press(key, true); }

@@ -22,14 +22,18 @@ struct EmuBoardState {
     bool key2_pressed[128];       // the second key group
     uint32_t encoder_tick[emu_board_encoder_count];   // engine tick of the last turn
     uint16_t encoder_repeat[emu_board_encoder_count];
+    uint8_t link_state[2];        // 255 until the board link sets them
 };
 extern EmuBoardState emu_board;
 
 // Bytes the core sends to the board: what fits of them, the number taken.
 int emu_board_in_put(const uint8_t* bytes, int count);
 int emu_board_tick();
-// Once at core start: empty rings, all states zero.
+// Once at core start (later calls do nothing): empty in-ring, all states zero but the two
+// link state bytes, which start at 255.
 void emu_board_reset();
+// The same clearing whenever called; tests start each case from a fresh board with it.
+void emu_board_clear();
 
 // The on-screen panel's inputs.
 void emu_panel_key_down(uint32_t key);

@@ -94,7 +94,7 @@ int send_control_state(int n) {
             break;
         }
         case control_selected_heads:
-            for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+            for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
                 if (head_base_channel(s->channel) == s->channel) channels.push_back(s->channel);
             break;
         case control_programmer_heads:

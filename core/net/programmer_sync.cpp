@@ -246,7 +246,7 @@ int send_programmer_sync(int n, uint16_t code) {
 }
 
 int send_programmer_sync_to(uint32_t ip, uint16_t code) {
-    if (selected_head_first) code |= prog_sync_selection;
+    if (selected_head_list.first) code |= prog_sync_selection;
     int sent = 0;
     for (int n = 0; n < comms_link_count; ++n) {
         if (!link_is_open(n) || (comms_links[n].link_flags & link_visualiser)) continue;

@@ -29,7 +29,7 @@ std::vector<uint32_t> last_sent;
 
 std::vector<uint32_t> selection_entries() {
     std::vector<uint32_t> entries;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (head_base_channel(s->channel) == s->channel)
             entries.push_back((s->channel & 0xffffff) | ((s->selection_flags & excluded_mark) ? 0x1000000u : 0u));
     return entries;

@@ -68,7 +68,7 @@ int remove_channel_from_programmer_fx(uint32_t channel) {
 }
 
 void remove_selected_heads_fx() {
-    for (const ChannelSlot* h = selected_head_first; h; h = h->next_selected)
+    for (const ChannelSlot* h = selected_head_list.first; h; h = h->next_selected)
         if (h->head_offset == 0 && h->personality)
             for (uint32_t i = 0; i < h->personality->channel_count; ++i) remove_channel_from_programmer_fx(h->channel + i);
 }
@@ -76,7 +76,7 @@ void remove_selected_heads_fx() {
 int remove_attributes_from_programmer(uint64_t mask) {
     if (!mask) return 0;
     begin_own_programmer_edit();
-    const bool with_selection = selected_head_first != nullptr;
+    const bool with_selection = selected_head_list.first != nullptr;
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
         if (!attribute_in(mask, s->attribute)) continue;
         if (with_selection && (!selected(*s) || outside_step(*s) || !channel_in_element_selection(s->channel))) continue;
@@ -90,12 +90,12 @@ int remove_attributes_from_programmer(uint64_t mask) {
 int remove_attribute_from_programmer(uint32_t attribute) { return remove_attributes_from_programmer(one_attribute(attribute)); }
 
 int make_selected_heads_active(uint64_t mask) {
-    if (!selected_head_first) {
+    if (!selected_head_list.first) {
         post_command_line_message("No heads selected", true);
         return 0;
     }
     begin_own_programmer_edit();
-    for (ChannelSlot* h = selected_head_first; h; h = h->next_selected) {
+    for (ChannelSlot* h = selected_head_list.first; h; h = h->next_selected) {
         if (h->head_offset != 0 || !h->personality || outside_step(*h) || !channel_in_element_selection(h->channel))
             continue;
         uint32_t vdim = 0;
@@ -131,8 +131,8 @@ void activate_head_channels_of_type(uint32_t channel, uint32_t type) {
 
 int make_selected_heads_hard_values(uint64_t mask) {
     begin_own_programmer_edit();
-    if (selected_head_first) {
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    if (selected_head_list.first) {
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (!outside_step(*s) && (s->element == 0 || channel_in_element_selection(s->channel)) &&
                 attribute_in(mask, s->attribute) && (s->selection_flags & prog_in_programmer))
                 s->programmer_half = 0;
@@ -164,7 +164,7 @@ void store_captured_input(uint32_t first_channel, const uint8_t* values, const u
 void grab_input_to_programmer() {
     if (!input_capture_pending) return;
     begin_own_programmer_edit();
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (outside_step(*s) || !channel_in_element_selection(s->channel)) continue;
         if (programmer_filter_on && !attribute_bit_test(s->attribute, &programmer_attribute_filter.filter)) continue;
         if (!has_input(*s)) continue;

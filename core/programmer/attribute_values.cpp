@@ -13,6 +13,7 @@
 #include "core/remote/remote_colour.h"
 #include "core/input/shell_state.h"
 #include "core/show/groups.h"
+#include "core/show/keypad_parse.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 
@@ -63,7 +64,7 @@ void set_own_times(ChannelSlot* s, uint16_t fade, uint16_t delay, const Programm
 // Selected channels that take a value of the attribute (virtual-dimmer Cyan channels for 0).
 uint32_t count_targets(uint32_t attribute, bool only_in_step) {
     uint32_t n = 0;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (!s->personality || (s->patch_flags & fine_bit)) continue;
         if (only_in_step && (!in_step(s) || !in_elements(s))) continue;
         if (s->attribute == attribute || (attribute == 0 && s->attribute == 16 && s->vdim_link)) ++n;
@@ -161,6 +162,15 @@ ChannelSlot* attribute_target(ChannelSlot* s, uint32_t attribute, bool locate_ru
 
 }  // namespace
 
+void parse_level_expression(const char* text, ProgrammerTimes* record) {
+    *record = ProgrammerTimes{};
+    TimingEntry e;
+    if (!text || !parse_timing_text(text, &e) || !(e.has_time || e.second_time_given)) return;
+    record->fade_time = e.time;
+    record->delay = e.second_time;
+    record->spread_fade = record->spread_delay = 1;
+}
+
 void set_selected_heads_attribute(uint32_t attribute, uint32_t value, ProgrammerTimes* times, int form) {
     uint8_t top = 0, coarse, fine;
     if (form == 3) {
@@ -181,13 +191,13 @@ void set_selected_heads_attribute(uint32_t attribute, uint32_t value, Programmer
             times->spread_fade = times->spread_delay = 1;
         }
     }
-    if (!selected_head_first) {
+    if (!selected_head_list.first) {
         done();
         return;
     }
     note_programmer_edit();
     uint32_t h = 0;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         ChannelSlot* r = attribute_target(s, attribute, true);
         if (!r) continue;
         activate_programmer_channel(r->channel);
@@ -211,18 +221,18 @@ void set_selected_heads_attribute(uint32_t attribute, uint32_t value, Programmer
 }
 
 void adjust_selected_heads_attribute(uint32_t attribute, int32_t step, const ProgrammerTimes* times, bool invert) {
-    const bool k = shift_held() || ((attribute == 4 || attribute == 5) && pan_tilt_fine);
+    const bool k = shift_active() || ((attribute == 4 || attribute == 5) && pan_tilt_fine);
     const bool fan = programmer_fan.on;
     uint32_t f = fan ? count_targets(attribute, true) : 0;
     if (programmer_fan.group_mode == 2 && count_selected_groups() >= 2) f = count_selected_groups();
-    if (fan && !selected_head_first && programmer_fan.group_mode != 2) {
+    if (fan && !selected_head_list.first && programmer_fan.group_mode != 2) {
         done();
         return;
     }
     const int32_t divisor = f > 512 ? 256 : static_cast<int32_t>(f / 2);
     note_programmer_edit();
     uint32_t n = 0;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         ChannelSlot* r = attribute_target(s, attribute, false);
         if (!r) continue;
         if (r == s && is_companion(s)) {
@@ -304,7 +314,7 @@ void set_fan_mode(bool on) {
 void step_selected_heads_rotation_range(uint32_t attribute) {
     if (attribute != 10 && attribute != 11 && attribute != 30 && attribute != 31) return;
     note_programmer_edit();
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (!s->personality || !in_step(s) || !in_elements(s) || s->attribute != attribute || is_companion(s)) continue;
         const Personality* p = s->personality;
         const AttributeRange* cur = find_attribute_range(p, s->head_offset, s->value);
@@ -337,7 +347,7 @@ void step_selected_heads_rotation_range(uint32_t attribute) {
 
 void adjust_selected_heads_colour_hsv(float dh, float ds, float dv) {
     note_programmer_edit();
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (!s->personality || !in_step(s)) continue;
         if (!in_elements(s)) {
             if (!subselection_active() && s->attribute >= 16 && s->attribute <= 18)
@@ -399,7 +409,7 @@ const ChannelSlot* virtual_dimmer_of(const ChannelSlot* s) {
 // The first selected non-companion channel with the attribute, with the virtual-dimmer fallback.
 const ChannelSlot* first_with(uint32_t attribute) {
     const ChannelSlot* fallback = nullptr;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (!readable(s)) continue;
         if (s->attribute == attribute && !is_companion(s)) return s;
         if (attribute == 0 && !fallback && s->personality->coarse_channel_of[0] == no_channel_index)
@@ -411,7 +421,7 @@ const ChannelSlot* first_with(uint32_t attribute) {
 int value_of_head(const ChannelSlot* r, bool with_output, uint32_t* value, int* bytes, bool* coarse_in) {
     auto level = [&](const ChannelSlot* c) -> uint8_t {
         if (c->selection_flags & prog_in_programmer) return c->value;
-        return with_output ? static_cast<uint8_t>(channel_readback_value(c->channel) >> 8) : 0;
+        return with_output ? static_cast<uint8_t>(channel_output_levels(c->channel) >> 8) : 0;
     };
     *coarse_in = (r->selection_flags & prog_in_programmer) != 0;
     const ChannelSlot* p = (r->patch_flags & coarse_bit) ? head_companion(r, fine_bit) : nullptr;
@@ -434,7 +444,7 @@ int selected_value16(uint32_t attribute, bool with_output, uint32_t* value, int*
     *bytes = 0;
     *coarse_in = false;
     bool any = false;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (!readable(s)) continue;
         const ChannelSlot* r = nullptr;
         if (s->attribute == attribute && !is_companion(s)) r = s;
@@ -473,15 +483,15 @@ uint8_t get_selected_heads_output_level() {
     // Heads stepped out of a single-head step, and elements outside the sub-selection, are not
     // the ones the level is asked for.
     const ChannelSlot* first_head = nullptr;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (!readable(s)) continue;
         if (!first_head) first_head = s;
         if (s->attribute == 0 && !(s->patch_flags & fine_bit))
-            return static_cast<uint8_t>(channel_readback_value(s->channel) >> 8);
+            return static_cast<uint8_t>(channel_output_levels(s->channel) >> 8);
     }
     if (first_head)
         if (const ChannelSlot* v = virtual_dimmer_of(first_head))
-            return static_cast<uint8_t>(channel_readback_value(v->channel) >> 8);
+            return static_cast<uint8_t>(channel_output_levels(v->channel) >> 8);
     return 0;
 }
 

@@ -10,6 +10,9 @@ struct ProgrammerFan;
 // FAN state: programmer_fan (on = fan_mode_on, type = fan_type, and the spreading rules).
 constexpr int fan_lamp = 63;
 
+// The level record set_selected_heads_attribute takes, set from a typed level text's times (as
+// the keypad's timing rules read them); no text leaves it without times.
+void parse_level_expression(const char* text, ProgrammerTimes* record);
 // form 3: 24-bit value, 2: 16-bit, else 8-bit. times may be rewritten (divide among the heads).
 void set_selected_heads_attribute(uint32_t attribute, uint32_t value, ProgrammerTimes* times, int form);
 void adjust_selected_heads_attribute(uint32_t attribute, int32_t step, const ProgrammerTimes* times, bool invert);

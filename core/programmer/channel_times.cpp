@@ -31,8 +31,8 @@ bool eligible(const ChannelSlot& s, uint64_t mask) {
 // Selected heads when there are any, else the programmer's channels.
 template <typename F>
 void walk_eligible(uint64_t mask, F&& f) {
-    if (selected_head_first) {
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    if (selected_head_list.first) {
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (eligible(*s, mask)) f(*s);
     } else {
         for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer)
@@ -75,9 +75,9 @@ bool has_times(const Cue* cue) { return cue && cue->entry_count && cue->channel_
 // attribute is in the mask.
 template <typename F>
 void walk_cue_entries(uint64_t mask, Cue& cue, F&& f) {
-    if (selected_head_first) {
+    if (selected_head_list.first) {
         const std::vector<int32_t> index = index_cue_entries(cue);
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (attribute_in(mask, s->attribute) && s->channel < index.size() && index[s->channel] >= 0)
                 f(cue.channel_times[index[s->channel]]);
     } else {
@@ -183,7 +183,7 @@ Cue* set_cue_channel_times_from_command_line(uint64_t mask, int delay_flag, int 
     apply_override(t, delay_flag, fade_flag);
     // With nothing selected the cue's own heads are selected for the walk, and let go after.
     std::vector<uint32_t> borrowed;
-    const bool nothing_selected = selected_head_first == nullptr;
+    const bool nothing_selected = selected_head_list.first == nullptr;
     if (nothing_selected) {
         save_command_line();
         for (uint32_t i = 0; i < cue->entry_count; ++i) {

@@ -72,7 +72,7 @@ void empty_lists() {
         s->selection_flags &= ~(prog_in_programmer | SEL_SELECTED);
     }
     programmer_channel_list = ProgrammerChannelList{};
-    selected_head_first = selected_head_last = nullptr;
+    selected_head_list.first = selected_head_list.last = nullptr;
     programmer_channel_count = 0;
 }
 
@@ -129,7 +129,7 @@ void clear_programmer(int mode, bool quiet) {
         empty_lists();
         programmer_sync_flags.values_changed = true;
     } else if (selected_only) {
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
             if (!patched(s) || (s->selection_flags & prog_out_of_step) || !channel_in_element_selection(s->channel)) continue;
             if (s->selection_flags & prog_in_programmer) remove_from_list(s);
             if (intensity_like(*s)) s->value = 0, s->programmer_half = 0;
@@ -218,12 +218,12 @@ void locate_head(uint32_t channel, bool include_intensity) {
 }
 
 void locate_selected_heads(bool include_intensity) {
-    if (!selected_head_first) {
+    if (!selected_head_list.first) {
         post_command_line_message("No heads selected", true);
         return;
     }
     push_undo_state();
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (patched(s) && s->head_offset == 0 && !(s->selection_flags & prog_out_of_step))
             locate_head_channels(s->channel, include_intensity);
     request_programmer_update(0);

@@ -127,7 +127,7 @@ bool fx_instance_has_channel(const FxInstance& fx, uint32_t channel) {
 
 std::vector<uint32_t> source_heads() {
     std::vector<uint32_t> out;
-    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (const ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (s->personality && s->head_offset == 0 && !(s->selection_flags & prog_out_of_step) &&
             !(s->patch_flags & patch_multipart))
             out.push_back(s->channel);
@@ -179,7 +179,7 @@ int copy_channel_value(uint32_t source, uint32_t destination) {
         d->second_fade_time = s->second_fade_time;
         d->selection_flags = (d->selection_flags & ~copied_flags) | (s->selection_flags & copied_flags);
     } else if (copy_heads_option == 0) {
-        const uint32_t word = channel_readback_value(source);
+        const uint32_t word = channel_output_levels(source);
         if ((word & 0xff) == 0xff) return 1;   // nothing drives it
         activate_programmer_channel(destination);
         d->value = translate_head_value(source, destination, uint8_t(word >> 8));
@@ -352,7 +352,7 @@ std::vector<std::pair<uint32_t, uint32_t>> map_onto_selected_heads(const std::ve
     if (sources.empty()) return mapped;
     auto head_of = [](uint32_t ch) { return valid_channel(ch) ? slot_of(ch)->head_start : 0; };
     size_t cursor = 0;
-    for (const ChannelSlot* h = selected_head_first; h; h = h->next_selected) {
+    for (const ChannelSlot* h = selected_head_list.first; h; h = h->next_selected) {
         if (h->head_offset != 0 || (h->selection_flags & SEL_EXCLUDED)) continue;
         size_t end = cursor;
         while (end < sources.size() && head_of(sources[end]) == head_of(sources[cursor])) ++end;

@@ -51,7 +51,7 @@ int make_cue_from_palette(uint16_t id, uint32_t number) {
     if (!slot || !*slot || !free_cue_slot(number)) return 0;
     const Palette* p = *slot;
     std::vector<CueEntry> entries;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (!s->personality || (s->selection_flags & prog_out_of_step) || !channel_in_element_selection(s->channel) ||
             !passes_programmer_filter(*s))
             continue;

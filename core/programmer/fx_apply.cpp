@@ -184,7 +184,7 @@ int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int e
     if (!wave || !programmer_cue) return 0;
     const uint16_t a = attribute_count(*wave);
     if (a < 1 || a > 64) return 0;
-    if (!selected_head_first) {
+    if (!selected_head_list.first) {
         post_command_line_message("No heads selected", true);
         return 0;
     }
@@ -194,7 +194,7 @@ int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int e
         heads = count_selected_groups();
         entries = heads * a;
     } else {
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
             if (s->selection_flags & skip_selection) continue;
             if ((s->selection_flags & prog_fx_driven) && wave_has_attribute(*wave, s->attribute))
                 release_channel_fx(s->channel);
@@ -262,7 +262,7 @@ int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int e
     } else {
         fx->layout_flags &= uint16_t(~fx_on_groups);
         uint32_t p = 0;
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
             if (!is_head_start(*s)) continue;
             if (element_head(*s)) {
                 uint32_t ignored = 0;
@@ -323,7 +323,7 @@ int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int e
 
 int fx_has_sub_element_heads(const FxWave* wave) {
     if (!wave || attribute_count(*wave) < 1 || attribute_count(*wave) > 64) return 0;
-    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (const ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (!is_head_start(*s) || !element_head(*s)) continue;
         const uint32_t n = head_channel_count(s->channel);
         for (uint32_t k = 0; k < n; ++k) {
@@ -510,10 +510,10 @@ int compute_fx_step_sizes(FxInstance* fx, uint32_t w, int32_t d) {
 }
 
 int reorder_fx_heads(FxInstance* fx, int mode) {
-    if (!fx || (fx->layout_flags & fx_on_groups) || !selected_head_first) return 0;
+    if (!fx || (fx->layout_flags & fx_on_groups) || !selected_head_list.first) return 0;
     FxInstance* copy = copy_fx_instance(fx);
     if (!copy) return 0;
-    if (mode == random_fx_order && fx->wave && personality_is_multi_element(selected_head_first->personality)) {
+    if (mode == random_fx_order && fx->wave && personality_is_multi_element(selected_head_list.first->personality)) {
         // An element head's blocks (one entry per wave attribute) change places whole.
         const uint32_t a = std::max<uint32_t>(attribute_count(*fx->wave), 1);
         std::vector<std::pair<uint32_t, uint32_t>> keys;   // (random key, block)
@@ -538,7 +538,7 @@ int reorder_fx_heads(FxInstance* fx, int mode) {
         used[i] = true;
         ++w;
     };
-    for (const ChannelSlot* s = selected_head_first; s && w < copy->channel_count; s = s->next_selected)
+    for (const ChannelSlot* s = selected_head_list.first; s && w < copy->channel_count; s = s->next_selected)
         for (uint32_t i = 0; i < copy->channel_count; ++i)
             if (!used[i] && copy->channels[i].channel == s->channel) {
                 take(i);

@@ -494,7 +494,7 @@ FxChannelEntry* find_selected_programmer_fx_entry() {
             if (group_at(first->channels[i].channel) && group_is_selected(first->channels[i].channel)) return &first->channels[i];
         return nullptr;
     }
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if ((s->selection_flags & SEL_EXCLUDED) || !s->programmer_fx) continue;
         FxInstance* fx = s->programmer_fx;
         for (uint32_t i = 0; i < fx->channel_count; ++i)

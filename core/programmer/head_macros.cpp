@@ -82,7 +82,7 @@ int start(const char* name, bool all_heads) {
         return 0;
     }
     if (!patched_head_list) return 0;
-    if (!all_heads && !selected_head_first) return 0;
+    if (!all_heads && !selected_head_list.first) return 0;
     all_heads_macro = all_heads;
     char text[64];
     std::snprintf(text, sizeof text, "Running macro %s", name);
@@ -91,7 +91,7 @@ int start(const char* name, bool all_heads) {
         for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
             if (s->head_offset == 0 && s->personality && s->personality->id != generic_dimmer_id) start_on_head(*s, name);
     } else {
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (s->head_offset == 0 && s->personality && !(s->selection_flags & prog_out_of_step)) start_on_head(*s, name);
     }
     call_hook(SubsystemHook::mark_window_dirty, macro_window);

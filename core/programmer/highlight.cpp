@@ -48,13 +48,13 @@ void compute_highlight_marks() {
     const uint16_t state = selection_state.highlight_state;
     if (state == 0 && last_state_seen == 0) return;
     for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) s->selection_flags &= ~marks;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) s->selection_flags &= ~marks;
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) s->selection_flags &= ~marks;
     last_state_seen = state;
     if (state == 0) return;
     const uint16_t mode = console_settings.highlight_mode;
     const bool stepping = selection_state.stepping_active != 0;
     if (mode != 0) {
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
             if (!s->personality || s->head_offset != 0) continue;
             if (state == 2) {
                 if (stepping && in_step(*s)) lowlight_head(*s);

@@ -452,9 +452,9 @@ int execute_level_command(bool park) {
                 if (thru) {
                     const uint32_t lo = previous < n ? previous : n;
                     const uint32_t hi = std::min(previous < n ? n : previous, highest_patched_head_number());
-                    for (uint32_t h = lo; h <= hi; ++h) deselect_head_by_number(h);
+                    for (uint32_t h = lo; h <= hi; ++h) deselect_head_number(h);
                 } else {
-                    deselect_head_by_number(n);
+                    deselect_head_number(n);
                 }
             }
             thru = false;
@@ -477,7 +477,7 @@ int execute_level_command(bool park) {
         switch (target) {
         case Target::selected: {
             if (element_mode) subselect_elements(element_flag_count, selection_state.element_subselection);
-            for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+            for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
                 if (s->selection_flags & SEL_EXCLUDED) continue;
                 if (channel_in_element_selection(s->channel)) set_intensity_level(s->channel, value, &times, remove, relative, park, all_steps);
                 else if (!selection_state.element_subselection_active) remove_channel_from_programmer(s->channel, 0);
@@ -591,7 +591,7 @@ int select_from_command_line(bool groups) {
 
     for (uint32_t c = 1; c <= patch_channel_count(); ++c) slot(c).selection_flags &= ~(SEL_POSITION_MARK | SEL_GROUP_MARK);
     std::vector<uint8_t> set(max_head_number + 1, 0);
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (s->head_offset == 0 && s->head_number <= max_head_number) set[s->head_number] = 1;
 
     char state = '+';
@@ -678,7 +678,7 @@ int select_from_command_line(bool groups) {
     if (groups) {
         if (restrict) {
             std::vector<uint32_t> drop;
-            for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+            for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
                 if (s->head_offset == 0 && !(s->selection_flags & SEL_GROUP_MARK)) drop.push_back(s->channel);
             for (uint32_t ch : drop) deselect_head(ch);
         }
@@ -690,7 +690,7 @@ int select_from_command_line(bool groups) {
         if (typed[0] != '.') show_message(comment, false);
     } else {
         std::vector<uint32_t> drop;
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (s->head_offset == 0 && (s->head_number > max_head_number || !set[s->head_number])) drop.push_back(s->channel);
         for (uint32_t ch : drop) deselect_head(ch);
         // Select in typed order.

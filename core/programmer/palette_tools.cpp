@@ -24,7 +24,7 @@ void raise_display_flags() { programmer_sync_flags.display_changed = programmer_
 bool grab_channel(ChannelSlot& s, uint64_t mask, bool timed, bool with_head_rule) {
     bool changed = false;
     if (attribute_in(mask, s.attribute)) {
-        const uint8_t level = uint8_t(channel_readback_value(s.channel) >> 8);
+        const uint8_t level = uint8_t(channel_output_levels(s.channel) >> 8);
         changed = !(s.selection_flags & prog_in_programmer) || s.value != level || s.programmer_half != 0;
         activate_programmer_channel(s.channel);
         s.value = level;
@@ -68,8 +68,8 @@ int grab_output_into_programmer(uint64_t mask, uint16_t fade) {
         programmer_fade_end_tick = engine::engine_tick.load() + fade;
     }
     bool changed = false;
-    if (selected_head_first) {
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    if (selected_head_list.first) {
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (!(s->selection_flags & prog_out_of_step) && channel_in_element_selection(s->channel))
                 changed |= grab_channel(*s, mask, fade != 0, true);
     } else {
@@ -82,7 +82,7 @@ int grab_output_into_programmer(uint64_t mask, uint16_t fade) {
 }
 
 void flip_selected_heads(bool pan_only) {
-    for (ChannelSlot* h = selected_head_first; h; h = h->next_selected) {
+    for (ChannelSlot* h = selected_head_list.first; h; h = h->next_selected) {
         if (h->head_offset != 0 || !h->personality || (h->selection_flags & prog_out_of_step) ||
             !channel_in_element_selection(h->channel))
             continue;

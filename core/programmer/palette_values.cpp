@@ -42,7 +42,7 @@ uint16_t create_palette_from_values(uint32_t attribute1, uint8_t value1, uint32_
     const uint8_t values[3] = {value1, value2, value3};
     const uint32_t used = attribute2 == 0 ? 1 : attribute3 == 0 ? 2 : 3;
     std::vector<PaletteEntry> entries;
-    for (const ChannelSlot* h = selected_head_first; h; h = h->next_selected) {
+    for (const ChannelSlot* h = selected_head_list.first; h; h = h->next_selected) {
         uint16_t offsets[3];
         if (h->head_offset != 0 || !h->personality || !head_offsets(h->personality, attributes, used, offsets)) continue;
         for (uint32_t k = 0; k < used; ++k) entries.push_back({h->channel + offsets[k], values[k], 0, 0});

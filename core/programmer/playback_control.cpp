@@ -82,7 +82,7 @@ void refresh_windows(uint16_t p) {
 }
 
 void sync_next_if_set(uint16_t p) {
-    if (stack_has_b(ps.stack[p], sb_sync_next)) sync_next_playbacks(p, uint16_t(p + 1));
+    if (stack_has_b(ps.stack[p], sb_sync_next)) align_linked_playbacks(p, uint16_t(p + 1));
 }
 
 void clear_started_steps(CueStack* s, bool zero_ticks) {
@@ -234,7 +234,7 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
             }
         } else if (ps.test_level[p] <= playback_options.ltp_threshold) {
             ps.output_level[p] = 0;
-            reload_playback_from_page(p, page);
+            set_playback_page(p, page);
         }
         refresh_windows(p);
         update_playback_legend(p);
@@ -376,11 +376,11 @@ int pause_playback(uint16_t p) {
             const uint16_t cur = limit_step(s, ps.current_step[p]);
             if (step_is_chase(stack_step_at(s, cur))) {
                 const uint16_t last = uint16_t(s->step_count - 1);
-                const uint16_t target = shift_held() ? (cur == 0 ? last : uint16_t(cur - 1))
+                const uint16_t target = shift_active() ? (cur == 0 ? last : uint16_t(cur - 1))
                                                        : (cur >= last ? 0 : uint16_t(cur + 1));
                 set_playback_step(p, target, true);
             } else {
-                back_playback_step(p);
+                step_back_playback(p);
             }
         }
         ps.step_running[p] = 0;
@@ -393,7 +393,7 @@ int pause_playback(uint16_t p) {
     return 1;
 }
 
-void back_playback_step(uint16_t p) {
+void step_back_playback(uint16_t p) {
     CueStack* s = stack_of(p);
     if (!s || s->step_count == 0) return;
     if (stack_has_a(s, sa_halt_at_last_step) && ps.current_step[p] == 0) return;
@@ -471,7 +471,7 @@ int press_playback_go(uint16_t p) {
     return 1;
 }
 
-int sync_next_playbacks(uint16_t p, uint16_t first) {
+int align_linked_playbacks(uint16_t p, uint16_t first) {
     const CueStack* s = stack_of(p);
     const CueStep* cur = stack_step_at(s, ps.current_step[p]);
     if (!cur) return 0;
@@ -640,7 +640,7 @@ void playback_step_state_changed(uint16_t p, uint16_t running, uint16_t step, ui
         stop_stack_cue_test(number);
         if (ps.release_end_tick[p]) {
             ps.release_end_tick[p] = 0;
-            reload_playback_from_page(p, current_pages[page_group_of_playback(p)]);
+            set_playback_page(p, current_pages[page_group_of_playback(p)]);
         }
     }
     playback_hooks().refresh_stack_windows(p);
@@ -651,7 +651,7 @@ int playback_release_finished(uint16_t p) {
     if (!playback_valid(p)) return 0;
     if (ps.release_end_tick[p]) {
         ps.release_end_tick[p] = 0;
-        reload_playback_from_page(p, current_pages[page_group_of_playback(p)]);
+        set_playback_page(p, current_pages[page_group_of_playback(p)]);
     }
     return 1;
 }

@@ -216,7 +216,7 @@ bool blind_takes_preview() {
 uint32_t add_highlight_entries(OverrideList& out, uint32_t capacity) {
     constexpr uint16_t defined = 0x100;
     uint32_t o = 0;
-    for (ChannelSlot* s = selected_head_first; s && o < capacity; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s && o < capacity; s = s->next_selected) {
         if (!s->personality) continue;
         int value = -1;
         if (s->selection_flags & prog_highlight_mark) {
@@ -350,7 +350,7 @@ void insert_programmer_channel(uint32_t ch) {
             s->next_in_programmer = n->next_in_programmer;
             n->next_in_programmer = s;
         }
-        const uint32_t rb = channel_readback_value(ch);
+        const uint32_t rb = channel_output_levels(ch);
         s->value = static_cast<uint8_t>(rb >> 8);
         s->programmer_half = static_cast<uint16_t>(rb >> 16);
         s->selection_flags = (s->selection_flags & ~prog_recorded) | prog_in_programmer;

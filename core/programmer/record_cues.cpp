@@ -66,7 +66,7 @@ void mark_channels(uint32_t& marked, bool& timed) {
         }
         break;
     case 3:
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (s->personality && passes_programmer_filter(*s) && in_programmer(*s) && !(s->selection_flags & prog_out_of_step) &&
                 channel_in_element_selection(s->channel))
                 mark(*s, marked, timed);

@@ -76,7 +76,7 @@ std::vector<Laid> lay_on_selected_heads(const Source& src, const FxInstance& fro
     }
     std::map<std::pair<int, uint16_t>, uint32_t> turn;
     std::vector<Laid> laid;
-    for (const ChannelSlot* head = selected_head_first; head; head = head->next_selected) {
+    for (const ChannelSlot* head = selected_head_list.first; head; head = head->next_selected) {
         if (head->head_offset != 0) continue;   // each head once, from its first channel
         const uint32_t n = head_channel_count(head->channel);
         for (uint32_t k = 0; k < n; ++k) {

@@ -97,7 +97,7 @@ Snapshot capture() {
     s.channels.reserve(static_cast<size_t>(programmer_channel_count > 0 ? programmer_channel_count : 0));
     for (ChannelSlot* c = programmer_list_first(); c; c = c->next_in_programmer)
         s.channels.push_back({c->channel, c->selection_flags, c->value, c->programmer_half, c->fade_time, c->second_fade_time});
-    for (const ChannelSlot* c = selected_head_first; c; c = c->next_selected) s.selected.push_back({c->channel, c->selection_flags});
+    for (const ChannelSlot* c = selected_head_list.first; c; c = c->next_selected) s.selected.push_back({c->channel, c->selection_flags});
     if (programmer_cue)
         for (int i = 0; i < 14; ++i) s.times[i] = cue_times(*programmer_cue)[i];
     capture_fx(s.fx);

@@ -150,6 +150,24 @@ std::string expand_midi_template(const char* command, const uint8_t* bytes, size
     return out;
 }
 
+int handle_midi_test_text(const char* text, size_t length) {
+    uint8_t bytes[220];
+    size_t count = 0;
+    uint32_t value = 0;
+    for (size_t i = 0; text && i < length; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + uint32_t(c - '0');
+        } else if (c == ',' || c == ' ' || c == 0) {
+            // Separators past the buffer are ignored.
+            if (count < sizeof bytes) bytes[count++] = uint8_t(value);
+            value = 0;
+        }
+    }
+    handle_midi_input(0, bytes, count);
+    return 1;
+}
+
 int handle_midi_input(uint32_t channel, const uint8_t* bytes, size_t length) {
     if (board_test.active) {
         char text[80];
@@ -173,7 +191,7 @@ int handle_midi_input(uint32_t channel, const uint8_t* bytes, size_t length) {
     for (const MidiMapEntry& e : *table) {
         if (!midi_entry_matches(e, bytes, length)) continue;
         const std::string text = expand_midi_template(e.command, bytes, length);
-        parse_remote_text(text.data(), text.size());
+        run_remote_command_text(text.c_str());
     }
     return 1;
 }

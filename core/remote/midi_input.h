@@ -39,6 +39,11 @@ std::string expand_midi_template(const char* command, const uint8_t* bytes, size
 // A received MIDI message (channel 1-16, 0 from the typed test): 1 handled, 0 ignored.
 int handle_midi_input(uint32_t channel, const uint8_t* bytes, size_t length);
 
+// The service test command's typed MIDI message: decimal numbers, each ended by a comma, a blank
+// or a NUL (a number with none after it is dropped; two separators give a 0 byte), at most 220
+// bytes, handled as a message on channel 0. Always 1.
+int handle_midi_test_text(const char* text, size_t length);
+
 // A MIDI Show Control message without its leading 0xF0: 1 when a cue of a stack was addressed.
 int handle_msc_input(const uint8_t* bytes, size_t length);
 // Cue number and cue list of an MSC body; numbers above the tables are returned as read.

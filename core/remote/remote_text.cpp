@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/engine/control_surface.h"
+#include "core/engine/engine_clock.h"
 #include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
 #include "core/engine/engine_builders.h"
@@ -20,6 +21,9 @@
 #include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/page_loading.h"
+#include "core/programmer/playback_buttons.h"
+#include "core/programmer/playback_legend_text.h"
+#include "core/programmer/playback_stack_fields.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
@@ -114,7 +118,7 @@ void playback_status(const uint32_t* f, int count) {
     const uint16_t level = uint16_t(f[4] > 256 ? 256 : f[4]);
     if (ps.active[p] && !(flags & 1)) release_playback(p, true, true);
     if (page >= 1 && page <= max_page_number && page != ps.loaded_page[p]) {
-        load_page_stack_into_playback(p, uint16_t(page));
+        set_playback_page(p, uint16_t(page));
         engine::move_fader(p, level);
     }
     const CueStack* s = loaded_stack(p);
@@ -131,10 +135,23 @@ void playback_status(const uint32_t* f, int count) {
     }
 }
 
+// Another console's PAUSE: a running step holds where it is, so that a later GO continues from
+// there; a held one steps back.
+void pause_or_step_back(uint16_t p, CueStack* s) {
+    if (ps.step_running[p]) {
+        engine::engine_post_playback_control(p, 0, pc_pause, 0);
+        if (CueStep* st = stack_step_at(s, ps.current_step[p])) st->start_tick = engine::engine_tick.load() - st->start_tick;
+        if (stack_has_b(s, sb_sync_next)) align_linked_playbacks(p, uint16_t(p + 1));
+    } else {
+        step_back_playback(p);
+    }
+    ps.step_running[p] = 0;
+}
+
 void set_heads_by_number(bool select, uint32_t first, uint32_t last) {
     if (!head_number_index) return;   // no show yet
     if (last > max_head_number) last = max_head_number;
-    for (uint32_t n = first; n <= last; ++n) select ? select_head_by_number(n) : deselect_head_by_number(n);
+    for (uint32_t n = first; n <= last; ++n) select ? select_head_number(n) : deselect_head_number(n);
 }
 
 bool remote_saves_allowed() { return setup_value(opt_enable_remote_control) != 0; }
@@ -169,6 +186,7 @@ void execute_remote_h_command(const uint32_t* f, int count) {
             const int time_field = function == 5 ? 2 : 3;
             if (function == 6 && count < 3) break;
             ProgrammerTimes times;
+            parse_level_expression(nullptr, &times);
             const bool timed = count > time_field && f[time_field] != 0;
             // A time given is the heads' own fade, as a typed level with a time.
             if (timed) {
@@ -358,15 +376,15 @@ void execute_remote_command(const RemoteCommand& c) {
     }
     if (c.letter == 'V') {
         const uint32_t kind = f[0], value = c.count >= 2 ? f[1] : 0;
-        if (kind == 1) engine::engine_post_remote_solo(value != 0);
+        if (kind == 1) engine::engine_post_command44(value != 0);
         if (kind == 2) {
             call_hook(H::set_dbo_state, value != 0);
             engine::apply_all_fader_levels();
         }
         if (kind == 3) {
             input_state.add_swap = value != 0;
-            update_wing_section_legends();
-            call_hook(H::mark_playbacks_dirty);
+            refresh_playback_button_modes();
+            update_all_playback_legends();
         }
         // Another console's flash buttons: the playback's flash mark.
         if ((kind == 4 || kind == 5) && value >= 1 && remote_playback_allowed(value - 1))
@@ -374,7 +392,8 @@ void execute_remote_command(const RemoteCommand& c) {
         return;
     }
     if (c.letter == 'I') {
-        if (c.count >= 2 && f[0] >= 1 && f[0] <= patch_channel_count() && f[1] <= 100)
+        // A per cent left out reads as 0.
+        if (f[0] >= 1 && f[0] <= patch_channel_count() && f[1] <= 100)
             set_remote_channel_intensity(f[0], uint8_t(f[1] * 255 / 100));
         return;
     }
@@ -411,7 +430,7 @@ void execute_remote_command(const RemoteCommand& c) {
             break;
         case 'R': release_playback(p, false, false); break;
         case 'S':
-            if (s) pause_playback(p);
+            if (s) pause_or_step_back(p, s);
             break;
         case 'T':
             if (s && !ps.active[p]) {
@@ -430,6 +449,10 @@ void execute_remote_command(const RemoteCommand& c) {
 int parse_remote_text(const char* text, size_t length) {
     read_remote_commands(text, length, &run_command, nullptr);
     return 1;
+}
+
+void run_remote_command_text(const char* text) {
+    if (text) read_remote_commands(text, std::strlen(text), &run_command, nullptr);
 }
 
 int run_osc_remote_text(const char* text) { return read_osc_remote_commands(text, &run_command, nullptr) ? 1 : 0; }

@@ -41,6 +41,9 @@ void execute_remote_command(const RemoteCommand& command);
 void execute_remote_h_command(const uint32_t* fields, int count);
 // Parses and executes the buffer; returns 1.
 int parse_remote_text(const char* text, size_t length);
+// A NUL-terminated command text (MIDI map commands, typed remote commands): every command in it
+// runs in turn.
+void run_remote_command_text(const char* text);
 // The OSC form; 1 when the whole text was read.
 int run_osc_remote_text(const char* text);
 

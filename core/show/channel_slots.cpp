@@ -19,8 +19,7 @@ uint32_t* head_start_order = nullptr;
 uint32_t* patched_channel_order = nullptr;
 uint32_t* channel_order_list = nullptr;
 bool channel_order_changed = false;
-ChannelSlot* selected_head_first = nullptr;
-ChannelSlot* selected_head_last = nullptr;
+SelectedHeadList selected_head_list;
 uint32_t* head_number_index = nullptr;
 uint32_t head_lookup_table[head_lookup_size];
 uint16_t universe_in_use[200];
@@ -84,7 +83,7 @@ void reset_channel_slots() {
     std::memset(channel_slot_table, 0, sizeof(ChannelSlot) * (table_channels + 1));
     for (uint32_t ch = 0; ch <= table_channels; ++ch) channel_slot_table[ch].channel = ch;
     patched_head_list = nullptr;
-    selected_head_first = selected_head_last = nullptr;
+    selected_head_list.first = selected_head_list.last = nullptr;
     patched_head_count = patched_channel_count = 0;
     std::memset(head_number_index, 0, sizeof(uint32_t) * (max_head_number + 1));
     std::memset(head_lookup_table, 0, sizeof head_lookup_table);

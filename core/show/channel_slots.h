@@ -100,9 +100,12 @@ extern uint32_t* head_start_order;
 extern uint32_t* patched_channel_order;
 extern uint32_t* channel_order_list;
 extern bool channel_order_changed;
-// selected_head_list: first and last entry, linked through next_selected.
-extern ChannelSlot* selected_head_first;
-extern ChannelSlot* selected_head_last;
+// Every channel of every selected head in selection order, linked through next_selected.
+struct SelectedHeadList {
+    ChannelSlot* first = nullptr;
+    ChannelSlot* last = nullptr;
+};
+extern SelectedHeadList selected_head_list;
 extern uint32_t* head_number_index;    // 65026 entries
 extern uint32_t head_lookup_table[head_lookup_size];
 extern uint16_t universe_in_use[200];

@@ -268,9 +268,9 @@ int insert_heads_into_grid(GridInsertRequest* r) {
         done.push_back(first);
         return true;
     };
-    if (selected_head_first) {
+    if (selected_head_list.first) {
         std::vector<ChannelSlot*> heads;
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (s->head_offset == 0 && !(s->selection_flags & SEL_EXCLUDED)) heads.push_back(s);
         uint32_t part_start = r->cell;
         uint32_t part_head = 0;

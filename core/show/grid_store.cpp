@@ -413,8 +413,8 @@ int add_unplaced_to_grid(uint32_t n) {
             if (const Group* group = group_at(k); group && group->member_count && !placed[k])
                 candidates.push_back({group->members[0], k});
     } else if (n <= max_user_grids) {
-        if (!selected_head_first) return grow_grid_rows(n, 0);
-        for (const ChannelSlot* s = selected_head_first; s && room(); s = s->next_selected)
+        if (!selected_head_list.first) return grow_grid_rows(n, 0);
+        for (const ChannelSlot* s = selected_head_list.first; s && room(); s = s->next_selected)
             if (s->head_offset == 0 && !(s->selection_flags & SEL_EXCLUDED) && !grid_refers_to_head(g, s->channel))
                 candidates.push_back({s->channel, s->head_number});
     } else {
@@ -622,7 +622,7 @@ uint32_t grid_cell_head_base(uint32_t column, uint32_t row, const Grid* g) {
 int select_grid_cell_head(const Grid* g, uint32_t column, uint32_t row) {
     if (!g || column >= g->width || row >= g->height) return 0;
     const GridCell& c = g->cells[column + row * g->width];
-    if (used(c)) select_head_by_number(c.head);
+    if (used(c)) select_head_number(c.head);
     return 1;
 }
 

@@ -267,7 +267,7 @@ int record_group_from_selection(uint32_t n) {
     if (n < 1 || n > max_groups) return 0;
     if (record_options.record_mode == 1 || record_options.record_mode == 2) return update_group_from_selection(n);
     uint32_t count = 0;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) count += records_as_member(s);
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) count += records_as_member(s);
     Group* old = group_table[n];
     if (old && !current_user_may_use_group(n)) {
         post_command_line_message(not_allowed, true);
@@ -276,7 +276,7 @@ int record_group_from_selection(uint32_t n) {
     Group* g = new_group(static_cast<uint16_t>(n), count);
     if (!g) return 0;
     uint32_t i = 0;
-    for (ChannelSlot* s = selected_head_first; s && i < count; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; s && i < count; s = s->next_selected)
         if (records_as_member(s)) g->members[i++] = s->channel;
     if (old) carry_over(g, old);
     if (command_line_text[0]) set_name(g, command_line_text);
@@ -304,14 +304,14 @@ int update_group_from_selection(uint32_t n) {
     uint32_t count = 0;
     for (uint32_t i = 0; i < old->member_count; ++i) count += !dropped(old->members[i]);
     if (add)
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) count += records_as_member(s);
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) count += records_as_member(s);
     Group* g = new_group(static_cast<uint16_t>(n), count);
     if (!g) return 0;
     uint32_t k = 0;
     for (uint32_t i = 0; i < old->member_count; ++i)
         if (!dropped(old->members[i])) g->members[k++] = old->members[i];
     if (add)
-        for (ChannelSlot* s = selected_head_first; s && k < count; s = s->next_selected)
+        for (ChannelSlot* s = selected_head_list.first; s && k < count; s = s->next_selected)
             if (records_as_member(s)) g->members[k++] = s->channel;
     carry_over(g, old);
     if (old->subselection_count) {

@@ -679,7 +679,7 @@ void rebuild_head_layout_items() {
 void add_selected_head_layout_items() {
     const std::vector<bool> marked = mark_head_items();
     std::vector<uint32_t> heads;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (s->head_offset == 0 && !inner_part(*s) && s->channel < marked.size() && !marked[s->channel])
             heads.push_back(s->channel);
     for (uint32_t ch : heads) create_head_layout_item(ch);
@@ -688,7 +688,7 @@ void add_selected_head_layout_items() {
 int selected_head_layout_item(uint32_t n, LayoutItem** out) {
     if (out) *out = nullptr;
     uint32_t k = 0;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (s->head_offset != 0 || (s->selection_flags & SEL_EXCLUDED)) continue;
         if (k++ == n) {
             if (out) *out = find_head_layout_item(s->channel);

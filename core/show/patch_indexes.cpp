@@ -216,10 +216,10 @@ int rebuild_patch_indexes() {
 
 void rebuild_channel_order(bool copy) {
     if (!channel_order_list) return;
-    if (selected_head_first) {
+    if (selected_head_list.first) {
         uint32_t n = 0;
         const uint32_t total = patch_channel_count();
-        for (ChannelSlot* s = selected_head_first; s && n < total; s = s->next_selected) channel_order_list[n++] = s->channel;
+        for (ChannelSlot* s = selected_head_list.first; s && n < total; s = s->next_selected) channel_order_list[n++] = s->channel;
         for (uint32_t i = 0; i < patched_channel_count && n < total; ++i)
             if (!(slot(patched_channel_order[i]).selection_flags & SEL_SELECTED)) channel_order_list[n++] = patched_channel_order[i];
         if (n != patched_channel_count)

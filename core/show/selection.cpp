@@ -39,9 +39,9 @@ void link_channel_in(uint32_t ch) {
     ChannelSlot* s = slot_of(ch);
     if (s && !(s->selection_flags & SEL_SELECTED) && s->personality && current_user_may_control_channel(ch)) {
         s->next_selected = nullptr;
-        if (selected_head_last) selected_head_last->next_selected = s;
-        else selected_head_first = s;
-        selected_head_last = s;
+        if (selected_head_list.last) selected_head_list.last->next_selected = s;
+        else selected_head_list.first = s;
+        selected_head_list.last = s;
         s->selection_flags |= SEL_SELECTED;
         if (st.stepping_active) s->selection_flags |= SEL_EXCLUDED;
         st.selection_changed = 1;
@@ -57,16 +57,16 @@ void unlink_channel_out(uint32_t ch) {
     ChannelSlot* before = ch > 1 ? &slot(ch - 1) : nullptr;
     if (before && (before->selection_flags & SEL_SELECTED) && before->next_selected == s) {
         prev = before;
-    } else if (selected_head_first != s) {
-        for (ChannelSlot* c = selected_head_first; c; c = c->next_selected)
+    } else if (selected_head_list.first != s) {
+        for (ChannelSlot* c = selected_head_list.first; c; c = c->next_selected)
             if (c->next_selected == s) {
                 prev = c;
                 break;
             }
     }
     if (prev) prev->next_selected = s->next_selected;
-    else if (selected_head_first == s) selected_head_first = s->next_selected;
-    if (selected_head_last == s) selected_head_last = prev;
+    else if (selected_head_list.first == s) selected_head_list.first = s->next_selected;
+    if (selected_head_list.last == s) selected_head_list.last = prev;
     s->next_selected = nullptr;
     s->selection_flags &= ~(SEL_SELECTED | SEL_EXCLUDED);
     st.selection_changed = 1;
@@ -81,7 +81,7 @@ bool is_head_start(const ChannelSlot* s) { return s->head_offset == 0; }
 
 template <typename F>
 void for_each_selected_head_start(F f) {
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (is_head_start(s)) f(s);
 }
 
@@ -141,13 +141,13 @@ void deselect_head(uint32_t ch) {
 }
 
 int deselect_all_heads() {
-    for (ChannelSlot* s = selected_head_first; s;) {
+    for (ChannelSlot* s = selected_head_list.first; s;) {
         ChannelSlot* next = s->next_selected;
         s->selection_flags &= ~(SEL_SELECTED | SEL_EXCLUDED);
         s->next_selected = nullptr;
         s = next;
     }
-    selected_head_first = selected_head_last = nullptr;
+    selected_head_list.first = selected_head_list.last = nullptr;
     st.element_subselection_active = 0;
     send_capture_select(-1);
     st.selection_changed = 1;
@@ -190,12 +190,12 @@ void heads_with_number(uint32_t n, F f) {
 }
 }  // namespace
 
-int select_head_by_number(uint32_t n) {
+int select_head_number(uint32_t n) {
     heads_with_number(n, [](uint32_t ch) { select_head(ch); });
     return 1;
 }
 
-int deselect_head_by_number(uint32_t n) {
+int deselect_head_number(uint32_t n) {
     heads_with_number(n, [](uint32_t ch) { deselect_head(ch); });
     return 1;
 }
@@ -227,7 +227,7 @@ int reselect_head_by_number(uint32_t n) {
 
 int select_head_or_number(uint32_t ch) {
     ChannelSlot* s = slot_of(ch);
-    if (s && s->personality && (s->selection_flags & SEL_VDIM_ENTRY)) return select_head_by_number(s->head_number);
+    if (s && s->personality && (s->selection_flags & SEL_VDIM_ENTRY)) return select_head_number(s->head_number);
     return select_head(ch);
 }
 
@@ -389,7 +389,7 @@ void reselect_last_selection() {
         st.group_selection_active = 1;
         st.selected_group = last_clear_group_selection.selected_group;
     }
-    if (selected_head_first) post_command_line_message("Reselected last selected heads", false);
+    if (selected_head_list.first) post_command_line_message("Reselected last selected heads", false);
     else post_command_line_message("No heads to reselect", true);
 }
 
@@ -451,7 +451,7 @@ uint32_t first_selected_channel() {
 }
 
 ChannelSlot* first_selected_slot() {
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (is_head_start(s) && !(s->selection_flags & SEL_EXCLUDED)) return s;
     return nullptr;
 }
@@ -463,7 +463,7 @@ uint32_t count_selected_heads() {
 }
 
 ChannelSlot* nth_selected_head(uint32_t n) {
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (counts_as_head(s) && n-- == 0) return s;
     return nullptr;
 }
@@ -566,7 +566,7 @@ int save_selection_state() {
         if (!saved_block) return 0;
     }
     uint32_t n = 0;
-    for (ChannelSlot* s = selected_head_first; s && n < saved_block->channel_count; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; s && n < saved_block->channel_count; s = s->next_selected)
         saved_block->entries[n++] = {s->channel, s->selection_flags};
     saved_block->count = n;
     saved_state.state = st;
@@ -577,22 +577,22 @@ int save_selection_state() {
 
 int restore_selection_state() {
     if (!saved_block || !saved_block->valid) return 0;
-    for (ChannelSlot* s = selected_head_first; s;) {
+    for (ChannelSlot* s = selected_head_list.first; s;) {
         ChannelSlot* next = s->next_selected;
         s->selection_flags &= ~(SEL_SELECTED | SEL_EXCLUDED);
         s->next_selected = nullptr;
         s = next;
     }
-    selected_head_first = selected_head_last = nullptr;
+    selected_head_list.first = selected_head_list.last = nullptr;
     for (uint32_t i = 0; i < saved_block->count; ++i) {
         ChannelSlot* s = slot_of(saved_block->entries[i].channel);
         if (!s || !s->personality || (s->selection_flags & SEL_SELECTED)) continue;
         s->selection_flags = (s->selection_flags & ~(SEL_SELECTED | SEL_EXCLUDED)) |
                              (saved_block->entries[i].flags & (SEL_SELECTED | SEL_EXCLUDED)) | SEL_SELECTED;
         s->next_selected = nullptr;
-        if (selected_head_last) selected_head_last->next_selected = s;
-        else selected_head_first = s;
-        selected_head_last = s;
+        if (selected_head_list.last) selected_head_list.last->next_selected = s;
+        else selected_head_list.first = s;
+        selected_head_list.last = s;
     }
     st = saved_state.state;
     for (uint32_t g = 1; g <= max_groups; ++g)
@@ -608,7 +608,7 @@ bool multiple_selection_continues() {
            (console_settings.select_multiple_groups == 1 && !st.selection_programmed);
 }
 
-bool head_select_is_additive() { return shift_held() || multiple_selection_continues(); }
+bool head_select_is_additive() { return shift_active() || multiple_selection_continues(); }
 
 namespace {
 int finish_update() {
@@ -620,13 +620,13 @@ int finish_update() {
 }  // namespace
 
 int select_head_and_update(uint32_t ch, bool additive) {
-    if (!shift_held() && !additive && !multiple_selection_continues()) deselect_all_heads();
+    if (!shift_active() && !additive && !multiple_selection_continues()) deselect_all_heads();
     select_head(ch);
     return finish_update();
 }
 
 int select_heads_and_update(const uint32_t* channels, uint32_t count, bool additive) {
-    if (!shift_held() && !additive && !multiple_selection_continues()) deselect_all_heads();
+    if (!shift_active() && !additive && !multiple_selection_continues()) deselect_all_heads();
     for (uint32_t i = 0; channels && i < count; ++i) select_head(channels[i]);
     return finish_update();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The selected heads, in selection order, threaded through the slots (selected_head_first/last
+// The selected heads, in selection order, threaded through the slots (selected_head_list.first/last
 // in channel_slots.h), with the state of stepping, odd/even, pairs, highlight, element
 // sub-selection and group selection.
 #include <cstddef>
@@ -45,8 +45,8 @@ int select_head(uint32_t ch);
 void deselect_head(uint32_t ch);
 int deselect_all_heads();
 int toggle_head_selection(uint32_t ch);
-int select_head_by_number(uint32_t n);
-int deselect_head_by_number(uint32_t n);
+int select_head_number(uint32_t n);
+int deselect_head_number(uint32_t n);
 int reselect_head_by_number(uint32_t n);
 int select_head_or_number(uint32_t ch);
 int select_group(uint32_t n);

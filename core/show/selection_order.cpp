@@ -31,7 +31,7 @@ std::minstd_rand& shuffle_generator() {
 
 uint32_t collect_head_starts(bool with_vdim_entries) {
     uint32_t n = 0;
-    for (ChannelSlot* s = selected_head_first; s && n <= max_channel_count; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s && n <= max_channel_count; s = s->next_selected) {
         if (s->head_offset != 0) continue;
         if (!with_vdim_entries && (s->selection_flags & SEL_VDIM_ENTRY)) continue;
         collected[n++] = s->channel;
@@ -136,11 +136,11 @@ ChannelSlot* begin_ordered_selection(uint32_t mode) {
     c.position = 0;
     c.current = nullptr;
     if (mode == order_as_selected) {
-        c.current = selected_head_first;
+        c.current = selected_head_list.first;
         return c.current;
     }
     const uint32_t n = collect_head_starts(true);
-    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (const ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (s->vdim_link && s->vdim_link <= max_channel_count) linked_mark[s->vdim_link] = 1;
     switch (mode) {
     case order_reversed:
@@ -168,7 +168,7 @@ ChannelSlot* begin_ordered_selection(uint32_t mode) {
         }
         if (linked && c.count <= max_channel_count) c.channels[c.count++] = linked;
     }
-    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (const ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (s->vdim_link && s->vdim_link <= max_channel_count) linked_mark[s->vdim_link] = 0;
     if (c.count == 0) return nullptr;
     c.current = slot_of(c.channels[0]);

@@ -29,7 +29,7 @@ bool highlight_mode_off() { return console_settings.highlight_mode == 0; }
 // Head starts of the selection in list order, virtual-dimmer entries left out.
 std::vector<ChannelSlot*> selected_head_starts() {
     std::vector<ChannelSlot*> heads;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (s->head_offset == 0 && !(s->selection_flags & SEL_VDIM_ENTRY)) heads.push_back(s);
     return heads;
 }
@@ -52,7 +52,7 @@ void set_head_active(ChannelSlot* head, bool active) {
 }
 
 void exclude_vdim_entries() {
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (s->head_offset == 0 && (s->selection_flags & SEL_VDIM_ENTRY)) s->selection_flags |= SEL_EXCLUDED;
 }
 
@@ -87,7 +87,7 @@ bool all_share_one_number(const std::vector<ChannelSlot*>& heads) {
 
 void step_elements(bool forward) {
     uint32_t bound = 0;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) bound = std::max<uint32_t>(bound, s->element);
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) bound = std::max<uint32_t>(bound, s->element);
     bound = std::min<uint32_t>(bound, element_flag_count - 1);
     if (bound == 0) bound = 1;
     clear_message();
@@ -128,7 +128,7 @@ void set_head_stepping(int start) {
         for (uint32_t k = 0; k < n && s->channel + k <= patch_channel_count(); ++k)
             channel_slot_table[s->channel + k].selection_flags &= ~SEL_EXCLUDED;
     }
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) s->selection_flags &= ~SEL_EXCLUDED;
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) s->selection_flags &= ~SEL_EXCLUDED;
     st.element_subselection_active = 0;
     st.stepping_active = 0;
     st.odd_even_by_group = 0;
@@ -150,7 +150,7 @@ void set_head_stepping(int start) {
 
 void make_single_head_active(ChannelSlot* head) {
     if (!head) return;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) s->selection_flags |= SEL_EXCLUDED;
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) s->selection_flags |= SEL_EXCLUDED;
     set_head_active(head, true);
     char text[64];
     std::snprintf(text, sizeof text, "Sub select head %u (%i%%)", head->head_number,
@@ -166,10 +166,10 @@ void step_active_head(bool forward) {
         apply_typed_subselection();
         return;
     }
-    if (!selected_head_first) {
+    if (!selected_head_list.first) {
         select_current_playback_heads();
         st.stepping_active = 1;
-        if (!selected_head_first) return;
+        if (!selected_head_list.first) return;
     }
     const auto heads = selected_head_starts();
     if (heads.empty()) return;
@@ -204,9 +204,9 @@ void press_single_key() {
 namespace {
 // NEXT HEAD and PREV HEAD walk the heads of one type while one head (number) is selected.
 bool walks_heads_of_type(bool next) {
-    if (!selected_head_first) reselect_last_selection();
+    if (!selected_head_list.first) reselect_last_selection();
     const bool typed = typed_text_present();
-    if ((!selected_head_first && !typed) || (!typed && all_share_one_number(selected_head_starts()))) {
+    if ((!selected_head_list.first && !typed) || (!typed && all_share_one_number(selected_head_starts()))) {
         if (next) select_next_head_of_type();
         else select_previous_head_of_type();
         return true;
@@ -249,8 +249,8 @@ void reselect_whole_selection() {
     st.element_subselection_active = 0;
     std::fill(std::begin(st.element_subselection), std::end(st.element_subselection), 0u);
     if (ctrl_held()) select_programmer_heads();
-    else if (!selected_head_first) reselect_last_selection();
-    else if (shift_held() || all_share_one_number(selected_head_starts())) select_heads_of_same_type();
+    else if (!selected_head_list.first) reselect_last_selection();
+    else if (shift_active() || all_share_one_number(selected_head_starts())) select_heads_of_same_type();
 }
 
 void step_odd_even(bool backward) {
@@ -263,9 +263,9 @@ void step_odd_even(bool backward) {
         return;
     }
     if (st.odd_even_index == 0) {
-        st.odd_even_modulus = shift_held() ? 3 : 2;
+        st.odd_even_modulus = shift_active() ? 3 : 2;
         st.odd_even_index = st.odd_even_resume ? st.odd_even_resume : st.odd_even_modulus;
-    } else if (shift_held()) {
+    } else if (shift_active()) {
         ++st.odd_even_modulus;
     } else if (st.odd_even_block) {
         const uint32_t heads = count_selected_heads();
@@ -299,7 +299,7 @@ void apply_odd_even() {
     }
     set_key_lamp(lamp_single, 0);
     set_key_lamp(lamp_odd_even, 1);
-    st.stepped_head = selected_head_first;
+    st.stepped_head = selected_head_list.first;
     exclude_vdim_entries();
     const auto heads = selected_head_starts();
     if (st.odd_even_by_group) {
@@ -348,8 +348,8 @@ void set_highlight(int on) {
         set_key_lamp(lamp_highlight, 0);
         return;
     }
-    if (!st.stepping_active && !(!highlight_mode_off() && selected_head_first)) set_head_stepping(1);
-    if (shift_held()) {
+    if (!st.stepping_active && !(!highlight_mode_off() && selected_head_list.first)) set_head_stepping(1);
+    if (shift_active()) {
         st.highlight_state = 2;
         set_key_lamp(lamp_highlight, 4);
     } else {
@@ -406,7 +406,7 @@ void invert_subselection() {
 }
 
 int subselect_heads_with_palette_level(int apply) {
-    st.stepped_head = selected_head_first;
+    st.stepped_head = selected_head_list.first;
     if (!apply) return 0;
     exclude_vdim_entries();
     for (ChannelSlot* h : selected_head_starts()) {
@@ -430,7 +430,7 @@ int subselect_elements(uint32_t count, const uint32_t* flags) {
     for (uint32_t e = 0; e < count; ++e) active |= flags[e] != 0;
     st.element_subselection_active = active ? 1 : 0;
     ChannelSlot* last_active = nullptr;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
         if (s->head_offset != 0 || !s->personality) continue;
         bool on;
         if (s->patch_flags & patch_multipart) {
@@ -478,7 +478,7 @@ int subselect_elements(uint32_t count, const uint32_t* flags) {
 int apply_typed_subselection() {
     st.element_subselection_active = 0;
     std::fill(std::begin(st.element_subselection), std::end(st.element_subselection), 0u);
-    if (!selected_head_first) {
+    if (!selected_head_list.first) {
         show_message("No heads selected", true);
         return 0;
     }

@@ -1505,11 +1505,11 @@ TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovin
     click();   // moving the camera: nothing is picked, so nothing is selected
     QCoreApplication::processEvents();
     EXPECT_EQ(asked.count(), 0);
-    EXPECT_EQ(selected_head_first, nullptr);
+    EXPECT_EQ(selected_head_list.first, nullptr);
     view.setSelectMode(SelectFixtures);
     click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return selected_head_first != nullptr; }, 10000));
-    EXPECT_EQ(selected_head_first->channel, 2u);   // the middle head, patched at channel 2
+    ASSERT_TRUE(QTest::qWaitFor([] { return selected_head_list.first != nullptr; }, 10000));
+    EXPECT_EQ(selected_head_list.first->channel, 2u);   // the middle head, patched at channel 2
     deselect_all_and_update();
     vis_remove_view();
 }

@@ -1628,7 +1628,7 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsA
              [] { print_vis_box("box-out", shots.c_str()); },
              // SELECT FIXTURES and a click on the dimmer's body selects it in the console.
              [] { click_vis_box_head(0, 4.9f, 0); }, [] {},
-             [] { std::printf("box-click selected %u\n", selected_head_first ? selected_head_first->channel : 0u); },
+             [] { std::printf("box-click selected %u\n", selected_head_list.first ? selected_head_list.first->channel : 0u); },
              // Use old renderer: the window opens on the fixed-function path and closes the box; the
              // box opened again follows the window's renderer.
              [] { trigger_desk_menu("Use old renderer"); }, [] {}, [] {}, level(255), [] {}, [] {}, [] {},
@@ -2938,7 +2938,7 @@ void print_spot_aim(const char* tag) {
            (quarters_reached(aims[0]) != 15 || quarters_reached(aims[1]) != 15)) {
         for (uint32_t k = 0; k < 2; ++k) {
             const uint32_t head = spot_channel + k * spot_channel_step;
-            aims[k].insert({int(channel_readback_value(head + 2) >> 8), int(channel_readback_value(head + 4) >> 8)});
+            aims[k].insert({int(channel_output_levels(head + 2) >> 8), int(channel_output_levels(head + 4) >> 8)});
         }
         std::this_thread::sleep_for(5ms);
     }

@@ -200,6 +200,20 @@ TEST_F(ConsoleRemoteTest, AChannelIntensityFromRemoteTextReachesTheWire) {
     EXPECT_EQ(lit_channels(frames.back()), "1=204 ") << console_text();
 }
 
+// A channel intensity whose per cent is left out reads it as 0: "1I" takes the dimmer back down.
+TEST_F(ConsoleRemoteTest, AChannelIntensityWithoutItsPerCentSetsTheChannelToZero) {
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    send_from(OlaPeerNetwork::peer_address, "1,80I");
+    std::vector<std::string> frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    ASSERT_EQ(lit_channels(frames.back()), "1=204 ") << console_text();
+    send_from(OlaPeerNetwork::peer_address, "1I");
+    frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), "dark") << console_text();
+}
+
 // Heads set from remote text and recorded into a cue by number: with the programmer cleared the
 // wire is dark, and testing the cue brings its level back.
 TEST_F(ConsoleRemoteTest, ACueRecordedFromRemoteTextPlaysFromTheStore) {

@@ -329,7 +329,7 @@ namespace {
 // Without a serial or USB front panel the core's board messages reach the board the on-screen
 // panel plays: the start-up request is answered and lamps are kept.
 TEST_F(PanelLinks, WithoutAFrontPanelTheEmulatedBoardTakesTheBoardMessages) {
-    emu_board_reset();
+    emu_board_clear();
     reset_panel_link();
     call_hook(H::init_panel_hardware);
     const uint8_t lamp[] = {0x07, 0x82, 0x80 | 12, 0x81};
@@ -340,7 +340,7 @@ TEST_F(PanelLinks, WithoutAFrontPanelTheEmulatedBoardTakesTheBoardMessages) {
     const int n = emu_board_out_get(out, sizeof out);
     ASSERT_GE(n, 3);
     EXPECT_EQ(Bytes(out, out + 3), (Bytes{0x20, 0x80, 0x80}));
-    emu_board_reset();
+    emu_board_clear();
 }
 
 }  // namespace

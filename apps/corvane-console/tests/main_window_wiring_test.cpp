@@ -518,7 +518,7 @@ TEST(MainWindowWiring, ARunningPlaybackLightsItsGoKeyOnTheOnScreenWing) {
 TEST(MainWindowWiring, TheCoresKeyLampsShowOnTheOnScreenKeysThroughTheEmulatedBoard) {
     start_connected_console();
     reset_core_startup_state();
-    emu_board_reset();
+    emu_board_clear();
     clear_lamp_caches();
     static char name[] = "corvane-console";
     static char* argv[] = {name, nullptr};
@@ -534,7 +534,7 @@ TEST(MainWindowWiring, TheCoresKeyLampsShowOnTheOnScreenKeysThroughTheEmulatedBo
     run_base_stage(BaseStage::check_em_board);
     EXPECT_EQ(panel_values.key_lamps[53], 0);
     window.reset();
-    emu_board_reset();
+    emu_board_clear();
     clear_lamp_caches();
     init_window_records();
     reset_core_startup_state();

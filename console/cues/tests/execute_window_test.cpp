@@ -699,7 +699,7 @@ TEST_F(ExecuteWindow, ABuskingFxButtonRunsItsStockWaveOnTheBlocksGroup) {
     EXPECT_STREQ(programmer_cue->fx_list->wave->name, "dim chase");
     EXPECT_EQ(programmer_cue->fx_list->channel_count, 4u);
     EXPECT_NE(chase->run_state & exec_run_on, 0);
-    EXPECT_EQ(selected_head_first, nullptr) << "the selection comes back";
+    EXPECT_EQ(selected_head_list.first, nullptr) << "the selection comes back";
     EXPECT_EQ(exec_item_press(exe, 1, 1), 1);
     EXPECT_EQ(programmer_cue->fx_count, 0);
     EXPECT_EQ(chase->run_state & exec_run_on, 0);
@@ -856,7 +856,7 @@ TEST_F(ExecBusking, ALinkPaletteTakesThePressedPalettesValues) {
     for (uint32_t k = 0; k < p->entry_count; ++k) EXPECT_EQ(p->entries[k].level, 100) << k;
     EXPECT_FALSE(lit(link));
     EXPECT_TRUE(lit(pressed));
-    EXPECT_EQ(selected_head_first, nullptr) << "the selection comes back";
+    EXPECT_EQ(selected_head_list.first, nullptr) << "the selection comes back";
     clear_palette_tables();
 }
 

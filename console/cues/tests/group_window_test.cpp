@@ -122,7 +122,7 @@ TEST_F(GroupWindow, TheIntensityEncoderShowsTheFirstSelectedHeadsLevel) {
     focus_window(gw);
     EXPECT_EQ(encoder_legend(407), "No selected|Heads|");
     select_head(5);
-    ChannelSlot* head = selected_head_first;
+    ChannelSlot* head = selected_head_list.first;
     ASSERT_NE(head, nullptr);
     head->value = 255;   // at full in the programmer
     head->selection_flags |= prog_in_programmer;

@@ -237,10 +237,10 @@ TEST_F(CaptureLink, TwoHundredFiftySelectedHeadsGoOutAsThreeSelections) {
         s.head_number = ch + 10;
         s.selection_flags = SEL_SELECTED;
         if (previous) previous->next_selected = &s;
-        else selected_head_first = &s;
+        else selected_head_list.first = &s;
         previous = &s;
     }
-    selected_head_last = previous;
+    selected_head_list.last = previous;
     settings_record_state.universes.flags[0] = universe_capture_link;
     settings_record_state.universes.second[0] = 0x1;
     vis_link_type = 1;
@@ -249,7 +249,7 @@ TEST_F(CaptureLink, TwoHundredFiftySelectedHeadsGoOutAsThreeSelections) {
     capture_check_selection();
     capture_check_selection();   // unchanged: nothing more
     const std::vector<std::string> log = fake_log();
-    selected_head_first = selected_head_last = nullptr;
+    selected_head_list.first = selected_head_list.last = nullptr;
     reset_channel_slots();
     ASSERT_EQ(log.size(), 5u);
     const auto selection = [](bool complete, uint32_t first, uint32_t count) {

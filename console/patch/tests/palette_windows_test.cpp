@@ -319,7 +319,7 @@ TEST_F(PaletteWindows, AFannedPaletteSpreadsItsTimesInTheTypedFanOrder) {
         }
         EXPECT_EQ(by_delay, c.visited) << c.typed;
         std::vector<uint32_t> selected;
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (s->head_offset == 0) selected.push_back(s->head_number);
         EXPECT_EQ(selected, std::vector<uint32_t>({3, 1, 4, 2})) << c.typed << ": the selection keeps its order";
     }
@@ -330,7 +330,7 @@ TEST_F(PaletteWindows, AFannedPaletteSpreadsItsTimesInTheTypedFanOrder) {
     seed_selection_shuffle(5);
     shuffle_selection();
     std::vector<uint16_t> delays;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (s->head_offset == 0) delays.push_back(channel_slot_table[s->channel + 1].second_fade_time);
     EXPECT_EQ(delays, std::vector<uint16_t>({0, 24, 49, 74}));
 }

@@ -47,7 +47,7 @@ struct PanelInputTest : ::testing::Test {
     void SetUp() override {
         reset_panel();
         reset_panel_link();
-        emu_board_reset();
+        emu_board_clear();
         reset_panel_layout();
         panel_metrics.origin_x = 500;   // the window area out of the way
         panel_metrics.origin_y = 500;
@@ -76,7 +76,7 @@ TEST_F(PanelInputTest, KeysAndEncodersWriteTheFrontPanelMessages) {
     panel_release(110, 15, 0);
     EXPECT_EQ(queued(), (std::vector<int>{0x23, 0x81, 0x87}));
     reset_panel_link();        // a later turn, not a quick second one
-    emu_board_reset();
+    emu_board_clear();
     panel_press(110, 45, 0);   // lower half: one step down
     panel_release(110, 45, 0);
     EXPECT_EQ(queued(), (std::vector<int>{0x23, 0x80 | 0x7F, 0x87}));
@@ -197,7 +197,7 @@ TEST_F(PanelInputTest, DraggingAnOnScreenFaderToItsBottomSetsItTo0InTheCore) {
 // SHIFT, for one).
 TEST_F(PanelInputTest, TheCoresKeyLampsReachTheOnScreenKeysThroughTheEmulatedBoard) {
     clear_lamp_caches();
-    emu_board_reset();
+    emu_board_clear();
     set_subsystem_hook(SubsystemHook::write_emulated_panel, [](const HookArgs& a) {
         return emu_board_in_put(reinterpret_cast<const uint8_t*>(a.text), int(a.out_size));
     });
@@ -224,7 +224,7 @@ TEST_F(PanelInputTest, TheCoresKeyLampsReachTheOnScreenKeysThroughTheEmulatedBoa
     EXPECT_EQ(panel_values.key_lamps[50], 1);
     EXPECT_EQ(emu_board.key_lamp[50], 1);
     reset_subsystem_hooks();
-    emu_board_reset();
+    emu_board_clear();
     clear_lamp_caches();
 }
 

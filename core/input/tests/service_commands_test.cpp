@@ -64,11 +64,16 @@ TEST_F(ServiceCommands, OverlayColourWordsReadTheirHexNumbers) {
     playback_overlay_colour = 0;
 }
 
-TEST_F(ServiceCommands, MidiBytesAreDecimalNumbers) {
-    for (const char* text : {"umbletor 144,60,127", "umbletor 144,60,127,"}) {
-        run(text);
-        EXPECT_EQ(handed, (std::vector<uint8_t>{144, 60, 127})) << text;
-    }
+// The typed MIDI message goes to the MIDI input's reader as it was typed after the word.
+TEST_F(ServiceCommands, MidiTextGoesToTheMidiReaderAndSysexBytesAreHex) {
+    static std::string midi_text;
+    set_subsystem_hook(SubsystemHook::handle_midi_test_text, [](const HookArgs& a) {
+        midi_text.assign(a.text, size_t(a.a));
+        return 1;
+    });
+    run("umbletor 144, 60,127");
+    EXPECT_EQ(midi_text, "144, 60,127");
+    EXPECT_EQ(messages().back(), "Sent MIDI command");
     run("corrigant F07e7z1");   // a non-digit counts as 0, the last unpaired character goes
     EXPECT_EQ(handed, (std::vector<uint8_t>{0xf0, 0x7e, 0x70}));
 }

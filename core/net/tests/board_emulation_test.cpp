@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ std::vector<std::string> shown;   // what the on-screen panel was asked to show
 
 struct BoardEmulationTest : ::testing::Test {
     void SetUp() override {
-        emu_board_reset();
+        emu_board_clear();
         reset_panel_link();
         reset_subsystem_hooks();
         shown.clear();
@@ -33,7 +34,7 @@ struct BoardEmulationTest : ::testing::Test {
         set_engine_tick_source([] { return fake_tick; }, [] { fake_tick = 0; });
     }
     void TearDown() override {
-        emu_board_reset();
+        emu_board_clear();
         reset_panel_link();
         reset_subsystem_hooks();
         set_engine_tick_source(nullptr, nullptr);
@@ -81,6 +82,31 @@ TEST_F(BoardEmulationTest, LampsItemsAndSettingsAreKeptAndShown) {
     shown.clear();
     board_gets({55, 0x80, 0x80 + 119, 0x85, 7, 0x80, 0x80 + 70, 0x86});
     EXPECT_EQ(shown, (std::vector<std::string>{"lamp 70=6"}));
+}
+
+// Data bytes that follow a finished message are a further message of the same command.
+TEST_F(BoardEmulationTest, DataAfterAFinishedMessageRepeatsItsCommand) {
+    board_gets({7, 0x80, 0x80 + 5, 0x82, 0x80, 0x80 + 6, 0x83, 0x80, 0x80 + 7});
+    EXPECT_EQ(shown, (std::vector<std::string>{"lamp 5=2", "lamp 6=3"}));
+    // The third lamp message waits for its last byte.
+    board_gets({0x81});
+    EXPECT_EQ(shown.back(), "lamp 7=1");
+    board_gets({2, 0x80, 0x80});
+    EXPECT_EQ(core_reads(), (std::vector<uint8_t>{0x20, 0x80, 0x80}));
+}
+
+// The start-up reset clears the board once; the two link state bytes start at 255.
+TEST_F(BoardEmulationTest, TheStartUpResetRunsOnceAndSetsTheLinkStateBytes) {
+    std::memset(&emu_board, 0, sizeof emu_board);
+    emu_board_clear();
+    EXPECT_EQ(emu_board.link_state[0], 255);
+    EXPECT_EQ(emu_board.link_state[1], 255);
+    EXPECT_EQ(emu_board.key_lamp[0], 0);
+    emu_board_reset();
+    board_gets({7, 0x80, 0x80 + 9, 0x83});
+    emu_board_reset();
+    EXPECT_EQ(emu_board.key_lamp[9], 3);
+    EXPECT_EQ(emu_board.link_state[0], 255);
 }
 
 TEST_F(BoardEmulationTest, CommandTenSendsTheFaderPositions) {

@@ -117,7 +117,7 @@ TEST_F(CueChannelTimes, TypedTimesGiveTheCueATimeArrayAndFanOverItsHeads) {
     EXPECT_EQ(cue->channel_times[2].fade, 333);
     EXPECT_EQ(cue->channel_times[0].flags & 1, 1u);
     EXPECT_EQ(cue->channel_times[1].flags & 1, 0u);   // colour was not asked for
-    EXPECT_EQ(selected_head_first, nullptr);
+    EXPECT_EQ(selected_head_list.first, nullptr);
     EXPECT_STREQ(command_line_text, "0>10");
 }
 

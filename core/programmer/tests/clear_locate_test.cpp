@@ -47,7 +47,7 @@ TEST_F(ClearLocate, AFullClearEmptiesTheProgrammerAndHeadsWithoutIntensityGoToDe
     clear_programmer(0, false);
     EXPECT_TRUE(programmer_channels().empty());
     EXPECT_EQ(programmer_channel_count, 0);
-    EXPECT_EQ(selected_head_first, nullptr);
+    EXPECT_EQ(selected_head_list.first, nullptr);
     EXPECT_EQ(at(1).value, 0);    // intensity
     EXPECT_EQ(at(4).value, 200);  // colour of a head with intensity: only unlinked
     EXPECT_EQ(at(5).value, 33);   // colour of a head without intensity: its default
@@ -107,7 +107,7 @@ TEST_F(ClearLocate, ClearingSelectedHeadsLeavesTheOthersInTheProgrammer) {
     select({1});
     clear_programmer(clear_selected, false);
     EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{5}));
-    EXPECT_EQ(selected_head_first, nullptr);
+    EXPECT_EQ(selected_head_list.first, nullptr);
     EXPECT_EQ(last_message(), "Cleared selected heads");
 }
 

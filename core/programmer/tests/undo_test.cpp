@@ -133,7 +133,7 @@ TEST_F(Undo, UnpatchedChannelDoesNotComeBack) {
 TEST_F(Undo, UndoAndRedoPutTheSelectionBack) {
     auto selection = [] {
         std::vector<uint32_t> out;
-        for (const ChannelSlot* c = selected_head_first; c; c = c->next_selected) out.push_back(c->channel);
+        for (const ChannelSlot* c = selected_head_list.first; c; c = c->next_selected) out.push_back(c->channel);
         return out;
     };
     select_head(2);
@@ -166,12 +166,12 @@ TEST_F(Undo, ReselectingTakesTheSelectionOfTheNewestSnapshotThatHeldOne) {
     edit(1, 60);   // this one holds no selection
     ASSERT_EQ(reselect_from_undo(), 1);
     std::vector<uint32_t> selected;
-    for (const ChannelSlot* c = selected_head_first; c; c = c->next_selected) selected.push_back(c->channel);
+    for (const ChannelSlot* c = selected_head_list.first; c; c = c->next_selected) selected.push_back(c->channel);
     EXPECT_EQ(selected, (std::vector<uint32_t>{2}));
     deselect_all_heads();
     at(2).personality = nullptr;   // unpatched since
     EXPECT_EQ(reselect_from_undo(), 0);
-    EXPECT_EQ(selected_head_first, nullptr);
+    EXPECT_EQ(selected_head_list.first, nullptr);
     at(2).personality = at(1).personality;
 }
 

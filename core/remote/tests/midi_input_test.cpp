@@ -138,6 +138,36 @@ TEST(MidiStatus, LastMessageTexts) {
     last_midi_message = LastMidiMessage{};
 }
 
+// The service command's typed MIDI message: every comma, blank or NUL ends a byte, a number with
+// no separator after it is dropped, and no more than 220 bytes are taken.
+TEST(MidiTestText, SeparatorsEndTheBytes) {
+    struct Case {
+        std::string text;
+        std::vector<uint8_t> bytes;
+    };
+    reset_midi_map();
+    set_setup_value(opt_midi_in_type, 1);
+    const Case cases[] = {
+        {"144,60,127", {144, 60}},
+        {"144,60,127,", {144, 60, 127}},
+        {"144, 60,", {144, 0, 60}},
+        {std::string("144 60\0", 7), {144, 60}},
+        {"x1y2,3", {12}},
+        {"400,", {400 & 0xff}},
+    };
+    for (const Case& c : cases) {
+        last_midi_message = LastMidiMessage{};
+        EXPECT_EQ(handle_midi_test_text(c.text.data(), c.text.size()), 1) << c.text;
+        EXPECT_EQ(std::vector<uint8_t>(last_midi_message.bytes, last_midi_message.bytes + last_midi_message.length), c.bytes)
+            << c.text;
+    }
+    const std::string many(300, ',');
+    EXPECT_EQ(handle_midi_test_text(many.data(), many.size()), 1);
+    last_midi_message = LastMidiMessage{};
+    reset_setup_values();
+    reset_midi_map();
+}
+
 // The status line's timecode text by the timecode and MIDI settings; simulation counts from the
 // moment it is switched on, running or stopped.
 TEST(MidiStatus, TimecodeStatusTexts) {

@@ -22,6 +22,18 @@
 #include "core/services/data_paths.h"
 #include "core/remote/remote_sync.h"
 #include "core/show/users.h"
+#include "core/engine/control_surface.h"
+#include "core/engine/engine_clock.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/shell_state.h"
+#include "core/programmer/attribute_values.h"
+#include "core/programmer/page_loading.h"
+#include "core/programmer/playback_buttons.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/tests/test_head_types.h"
+#include "core/show/channel_slots.h"
+#include "core/show/patching.h"
 
 namespace {
 
@@ -295,3 +307,86 @@ TEST_F(RemoteCommands, TheMirrorRecordsStatusAndAppliesItOnBecomingMaster) {
 }
 
 }  // namespace
+
+namespace {
+
+// Playback control commands as (step, code).
+std::vector<std::pair<uint16_t, uint16_t>> control_codes(const std::vector<engine::EngineCommand>& cs) {
+    std::vector<std::pair<uint16_t, uint16_t>> out;
+    for (const engine::EngineCommand& c : cs)
+        if (c.type == engine::cmd_playback_control) out.push_back({engine::high16(c.args[0]), engine::low16(c.args[1])});
+    return out;
+}
+
+}  // namespace
+
+// Another console's PAUSE holds a running step and keeps how long it ran; a held step goes back,
+// a chase step too (the operator's PAUSE key would step a held chase forward).
+TEST_F(RemoteCommands, PauseHoldsARunningStepAndStepsBackAHeldOne) {
+    CueStack* s = loaded(0, 3);
+    ps.active[0] = 1;
+    ps.current_step[0] = 1;
+    ps.step_running[0] = 1;
+    ps.stepped_back[0] = 1;   // stepped back earlier, running again
+    s->steps[1].start_tick = engine::engine_tick.load() - 7;
+    run("1S");
+    EXPECT_EQ(control_codes(queued()), (std::vector<std::pair<uint16_t, uint16_t>>{{0, pc_pause}}));
+    EXPECT_EQ(s->steps[1].start_tick, 7u) << "the elapsed time, for the GO that continues";
+    EXPECT_EQ(ps.step_running[0], 0);
+    drain();
+
+    CueStack* chase = loaded(1, 3, 0, 0, 0x100);
+    ps.active[1] = 1;
+    ps.current_step[1] = 2;
+    ps.step_running[1] = 0;
+    run("2S");
+    const auto codes = control_codes(queued());
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_TRUE(codes[0].second & pc_back) << "a held chase step steps back";
+    EXPECT_EQ(ps.stepped_back[1], 1);
+    EXPECT_EQ(ps.step_running[1], 0);
+    (void)chase;
+}
+
+// The swap mode from another console redraws the playback buttons' functions.
+TEST_F(RemoteCommands, SwapModeRefreshesThePlaybackButtonFunctions) {
+    loaded(3, 2, sa_flash_always_swaps);
+    engine::control_surface().fader_buttons[3][0].function = button_code_flash;
+    run("3,1V");
+    EXPECT_TRUE(input_state.add_swap);
+    EXPECT_EQ(engine::control_surface().fader_buttons[3][0].function, uint32_t(button_code_swap));
+    run("3,0V");
+    EXPECT_FALSE(input_state.add_swap);
+}
+
+// A page from another console's status waits for the playback's timed release, as a page change
+// here does; page 0 changes nothing.
+TEST_F(RemoteCommands, StatusPageWaitsForTheTimedRelease) {
+    place(1, 0, make_stack(30, {{1}, {1}}));
+    place(2, 0, make_stack(31, {{1}, {1}}));
+    load_page_stack_into_playback(0, 1);
+    drain();
+    ASSERT_EQ(ps.loaded_page[0], 1);
+    ps.release_end_tick[0] = engine::engine_tick.load() + 100;
+    run("70,1,1,2,0,0H");
+    EXPECT_EQ(ps.loaded_page[0], 1) << "held off while the release fades";
+    ps.release_end_tick[0] = 0;
+    run("70,1,1,0,0,0H");
+    EXPECT_EQ(ps.loaded_page[0], 1);
+    run("70,1,1,2,0,0H");
+    EXPECT_EQ(ps.loaded_page[0], 2);
+}
+
+// A channel intensity without its per cent sets the channel to 0.
+TEST_F(RemoteCommands, ChannelIntensityReadsAMissingPerCentAsZero) {
+    console_settings.universe_count = 1;
+    clear_personality_list();
+    ASSERT_TRUE(allocate_channel_slots());
+    ASSERT_EQ(patch_personality_at(5, 1, make_test_head_type("dim", {0}), ""), 1);
+    run("5,100I");
+    EXPECT_EQ(get_channel_programmer_level(5), 255);
+    run("5I");
+    EXPECT_EQ(get_channel_programmer_level(5), 0);
+    reset_channel_slots();
+    clear_personality_list();
+}

@@ -330,8 +330,8 @@ TEST_F(WandRemoteTest, AnotherSelectionOfTheSameSizeAndFirstHeadPushesTheStatus)
     wand.exchange(wand_hello, words({0, 0}, ""));
     ChannelSlot first{}, second{}, other{};
     first.channel = 1, second.channel = 5, other.channel = 9;
-    ChannelSlot* const kept = selected_head_first;
-    selected_head_first = &first;
+    ChannelSlot* const kept = selected_head_list.first;
+    selected_head_list.first = &first;
     first.next_selected = &second;
     send_wand_status(true);
     wand.take();
@@ -339,7 +339,7 @@ TEST_F(WandRemoteTest, AnotherSelectionOfTheSameSizeAndFirstHeadPushesTheStatus)
     first.next_selected = &other;
     const int pushed = send_wand_status(false);
     const std::vector<Received> status = wand.take();
-    selected_head_first = kept;
+    selected_head_list.first = kept;
     EXPECT_EQ(pushed, 1);
     ASSERT_EQ(status.size(), 1u);
     EXPECT_TRUE(status_bits(status[0]) & 0x80000000u);

@@ -259,7 +259,7 @@ TEST_F(Patching, UnpatchRefusedWhileUsedInACueChangesNothing) {
     EXPECT_EQ(unpatch_head(2, true), 1);
     EXPECT_EQ(cue->entry_count, 0u);
     EXPECT_EQ(at(1).personality, nullptr);
-    EXPECT_EQ(selected_head_first, nullptr);
+    EXPECT_EQ(selected_head_list.first, nullptr);
     EXPECT_EQ(two->usage_count, 0);
     EXPECT_EQ(patched_head_list, nullptr);
     EXPECT_EQ(recorded_engine_posts().back().command, engine::cmd_channel_clear);

@@ -15,11 +15,11 @@ protected:
     }
     static void select_numbers(uint32_t count) {
         deselect_all_heads();
-        for (uint32_t n = 1; n <= count; ++n) select_head_by_number(n);
+        for (uint32_t n = 1; n <= count; ++n) select_head_number(n);
     }
     static std::vector<uint32_t> order() {
         std::vector<uint32_t> heads;
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (s->head_offset == 0) heads.push_back(s->head_number);
         return heads;
     }
@@ -97,13 +97,13 @@ TEST_F(SelectionOrder, LinkedChannelFollowsItsHead) {
     EXPECT_EQ(channels, std::vector<uint32_t>({5, 6, 3, 4, 100, 1, 2})) << "visited once, with its head";
     reverse_selection();
     std::vector<uint32_t> list;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) list.push_back(s->channel);
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) list.push_back(s->channel);
     EXPECT_EQ(list, std::vector<uint32_t>({5, 6, 3, 4, 100, 1, 2}));
     // Selected without the head that links it, the channel is a head of its own.
     deselect_all_heads();
-    select_head_by_number(3);
+    select_head_number(3);
     select_head(100);
-    select_head_by_number(1);
+    select_head_number(1);
     channels.clear();
     for (ChannelSlot* s = begin_ordered_selection(order_reversed); s; s = next_ordered_selection())
         channels.push_back(s->channel);

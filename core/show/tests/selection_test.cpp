@@ -16,7 +16,7 @@ protected:
     }
     static std::vector<uint32_t> selected_heads() {
         std::vector<uint32_t> heads;
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (s->head_offset == 0) heads.push_back(s->head_number);
         return heads;
     }
@@ -53,26 +53,26 @@ TEST_F(Selection, AVirtualDimmerSelectsAndTogglesWithItsLed) {
     EXPECT_EQ(virtual_dimmer_owner(1), 0u);   // a head of its own
     select_head(50);
     std::vector<uint32_t> order;
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) order.push_back(s->channel);
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) order.push_back(s->channel);
     EXPECT_EQ(order, std::vector<uint32_t>({101, 102, 103, 50}));
     EXPECT_EQ(title(), "LED 13+v");
     EXPECT_EQ(toggle_head_selection(50), 0);
-    EXPECT_EQ(selected_head_first, nullptr);
+    EXPECT_EQ(selected_head_list.first, nullptr);
     EXPECT_EQ(toggle_head_selection(50), 1);
     EXPECT_TRUE(at(101).selection_flags & SEL_SELECTED);
 }
 
 TEST_F(Selection, DeselectKeepsTheListConsistent) {
-    for (uint32_t n : {3u, 1u, 5u}) select_head_by_number(n);
+    for (uint32_t n : {3u, 1u, 5u}) select_head_number(n);
     deselect_head(1);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({3, 5}));
     deselect_head(13);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({3}));
-    EXPECT_EQ(selected_head_last, &at(9));
+    EXPECT_EQ(selected_head_list.last, &at(9));
     select_head(1);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({3, 1}));
     deselect_all_heads();
-    EXPECT_EQ(selected_head_first, nullptr);
+    EXPECT_EQ(selected_head_list.first, nullptr);
     EXPECT_EQ(show_link_calls.last_capture_select, -1);
 }
 
@@ -142,7 +142,7 @@ TEST_F(Selection, AtLevelCommand) {
 
 TEST_F(Selection, TitleForms) {
     EXPECT_EQ(title(), "No heads selected");
-    for (uint32_t n : {1u, 2u, 3u}) select_head_by_number(n);
+    for (uint32_t n : {1u, 2u, 3u}) select_head_number(n);
     EXPECT_EQ(title(), "Spot 1,2,3");
     // odd/even with only head 2 active
     selection_state.stepping_active = 1;
@@ -159,11 +159,11 @@ TEST_F(Selection, TitleForms) {
 }
 
 TEST_F(Selection, SaveAndRestore) {
-    select_head_by_number(4);
-    select_head_by_number(2);
+    select_head_number(4);
+    select_head_number(2);
     ASSERT_EQ(save_selection_state(), 1);
     deselect_all_heads();
-    select_head_by_number(5);
+    select_head_number(5);
     EXPECT_EQ(restore_selection_state(), 1);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({4, 2}));
     EXPECT_FALSE(at(13).selection_flags & SEL_SELECTED);
@@ -171,7 +171,7 @@ TEST_F(Selection, SaveAndRestore) {
 }
 
 TEST_F(Selection, SingleAndTypeStepping) {
-    for (uint32_t n : {4u, 1u, 3u}) select_head_by_number(n);
+    for (uint32_t n : {4u, 1u, 3u}) select_head_number(n);
     select_single_head(4);
     EXPECT_EQ(last_message(), "Selected head 2 (0%)");
     EXPECT_EQ(select_next_head_of_type(), 1);
@@ -200,7 +200,7 @@ protected:
     }
     static std::vector<uint32_t> selected_heads() {
         std::vector<uint32_t> heads;
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (s->head_offset == 0) heads.push_back(s->head_number);
         return heads;
     }

@@ -15,12 +15,12 @@ protected:
         rebuild_patch_indexes();
     }
     static void select_numbers(std::initializer_list<uint32_t> numbers) {
-        for (uint32_t n : numbers) select_head_by_number(n);
+        for (uint32_t n : numbers) select_head_number(n);
     }
     // Head numbers of the selected heads that are active.
     static std::vector<uint32_t> active() {
         std::vector<uint32_t> heads;
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
             if (s->head_offset == 0 && !(s->selection_flags & SEL_EXCLUDED)) heads.push_back(s->head_number);
         return heads;
     }
