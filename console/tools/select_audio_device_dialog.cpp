@@ -42,7 +42,8 @@ SelectAudioDeviceDialog::SelectAudioDeviceDialog(QWidget* parent) : QDialog(pare
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SelectAudioDeviceDialog::selectDevice);
     retranslate();
-    refreshDevices();
+    // The list starts as one null device, so the first refresh (setDevice, once the opener has
+    // connected deviceChanged) fills the combo box and sends a switch to the first device.
     startTimer(200);
 }
 
@@ -77,9 +78,7 @@ void SelectAudioDeviceDialog::refreshDevices() {
         emit deviceChanged(current);
         row = 0;
     }
-    // The refill itself chooses nothing: passing its rows through selectDevice would send the
-    // first device, and the analyser would open it, before the current row is set again.
-    const QSignalBlocker quiet(combo);
+    // Every row change of the refill goes through selectDevice as well.
     combo->clear();
     combo->addItems(names);
     combo->setCurrentIndex(row);

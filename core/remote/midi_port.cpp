@@ -28,10 +28,28 @@ struct MidiPort {
     unsigned polls = 0;
     unsigned reopen_at = 0;   // a poll count; 0 = no reopen pending
     bool reported_missing = false;
+    bool reported_failure = false;
+    // The library's last error, kept by its callback until the failed call's caller throws it.
+    bool error_kept = false;
+    RtMidiError::Type error_type = RtMidiError::UNSPECIFIED;
+    std::string error_text;
 };
 MidiPort port;
 
-void quiet_errors(RtMidiError::Type, const std::string&, void*) {}
+// With a callback set the library neither prints nor throws; warnings stay quiet, errors are kept
+// so the call that failed is seen to fail.
+void keep_errors(RtMidiError::Type type, const std::string& text, void*) {
+    if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
+    port.error_kept = true;
+    port.error_type = type;
+    port.error_text = text;
+}
+
+void throw_kept_error() {
+    if (!port.error_kept) return;
+    port.error_kept = false;
+    throw RtMidiError(port.error_text, port.error_type);
+}
 
 void silent_jack(const char*) {}
 
@@ -52,7 +70,7 @@ bool jack_server_running() {
 std::unique_ptr<RtMidiIn> open_input(RtMidi::Api api) {
     try {
         auto in = std::make_unique<RtMidiIn>(api, "RtMidi Input Client", midi_queue_limit);
-        in->setErrorCallback(&quiet_errors, nullptr);
+        in->setErrorCallback(&keep_errors, nullptr);
         return in;
     } catch (const RtMidiError&) {
         return nullptr;
@@ -94,6 +112,7 @@ void close_port() {
     if (RtMidiIn* in = port.input.get()) {
         try {
             in->closePort();
+            throw_kept_error();
         } catch (const RtMidiError&) {
         }
     }
@@ -171,7 +190,9 @@ int midi_input_port_count() {
     RtMidiIn* in = input();
     if (!in) return 0;
     try {
-        return int(in->getPortCount());
+        const unsigned count = in->getPortCount();
+        throw_kept_error();
+        return int(count);
     } catch (const RtMidiError&) {
         return 0;
     }
@@ -183,7 +204,11 @@ std::vector<std::string> list_midi_input_ports() {
     if (!in) return names;
     try {
         const unsigned n = in->getPortCount();
-        for (unsigned i = 0; i < n; ++i) names.push_back(in->getPortName(i));
+        throw_kept_error();
+        for (unsigned i = 0; i < n; ++i) {
+            names.push_back(in->getPortName(i));
+            throw_kept_error();
+        }
     } catch (const RtMidiError&) {
     }
     return names;
@@ -201,16 +226,24 @@ int open_midi_input(int index) {
     }
     port.index = index;
     try {
+        port.error_kept = false;
         if (in->isPortOpen()) in->closePort();
         const std::string name = in->getPortName(unsigned(index));
+        throw_kept_error();
         if (port.device_name.empty() || !begins_with(name, port.device_name)) store_device_name(name);
         in->openPort(unsigned(index), "RtMidi Input");
+        throw_kept_error();
         in->ignoreTypes(false, false, true);
+        throw_kept_error();
         port.reopen_at = 0;
         port.reported_missing = false;
+        port.reported_failure = false;
         log_printf_plain("MIDI input %s open", name.c_str());
         return 0;
-    } catch (const RtMidiError&) {
+    } catch (const RtMidiError& e) {
+        // Said once until the port opens again: the retries come every 50 polls.
+        if (!port.reported_failure) log_printf_plain("MIDI input could not be opened: %s", e.getMessage().c_str());
+        port.reported_failure = true;
         close_port();
         return 2;
     }
@@ -271,6 +304,7 @@ bool poll_midi_input() {
     for (int i = 0; i < midi_messages_per_poll; ++i) {
         try {
             port.input->getMessage(&message);
+            throw_kept_error();
         } catch (const RtMidiError&) {
             port.reopen_at = port.polls + midi_reopen_polls;
             if (setup_value(opt_timecode_decode) == timecode_from_usb_midi) reset_mtc_decoder();
@@ -292,4 +326,6 @@ void reset_midi_port() {
     port.polls = 0;
     port.reopen_at = 0;
     port.reported_missing = false;
+    port.reported_failure = false;
+    port.error_kept = false;
 }

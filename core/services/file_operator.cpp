@@ -68,8 +68,10 @@ FileOperator::FileOperator(QString progress, QString checking, QString completio
     connect(this, &FileOperator::progressMessage, this,
             [](QString mess, float fraction) { post_command_line_progress(mess.toUtf8().constData(), fraction); },
             Qt::DirectConnection);
+    // An error goes to the command line at once, like the progress: only stored, the next entry's
+    // progress would replace it before the line is painted.
     connect(this, &FileOperator::errorMessage, this,
-            [](QString error) { set_command_line_message(error.toUtf8().constData(), true); }, Qt::DirectConnection);
+            [](QString error) { post_command_line_message(error.toUtf8().constData(), true); }, Qt::DirectConnection);
     connect(this, &FileOperator::runCallBack, callback_runner, &CallBackRunner::callBack, Qt::QueuedConnection);
     thread->start(QThread::LowestPriority);
 }

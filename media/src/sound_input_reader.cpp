@@ -183,8 +183,6 @@ void SpectrumAnalyser::stopAudioIn() {
     device = nullptr;
     // A block still with the worker belongs to this device: its levels would outlast it.
     drop_result = busy;
-    // The analyser hears silence, not the last levels, while no device is open.
-    Q_EMIT spectrumChanged(FrequencySpectrum{});
 }
 
 void SpectrumAnalyser::reportInputError() const {
@@ -274,7 +272,6 @@ void SpectrumAnalyser::calculate(QByteArray buffer, QAudioFormat audioFormat, ui
         told_format = true;
         return;
     }
-    if (!feeds_sound_to_light()) return;
     busy = true;
     // The worker gets a shared copy: the next read makes the ring's own copy before writing.
     SpectrumAnalyserThread* w = worker;

@@ -543,6 +543,28 @@ TEST_F(ConsoleRemoteTest, ANoteFromAJackPeerGoesThePlaybackThroughTheMidiMap) {
     EXPECT_NE(console_text().find("MIDI input cvpeer:notes open"), std::string::npos) << console_text();
 }
 
+// A port the server cannot connect to is not taken for open: the console says why and tries again
+// until the port opens.
+TEST_F(ConsoleRemoteTest, AMidiPortThatDoesNotOpenIsRetriedUntilItOpens) {
+    JackMidiPeer peer;
+    std::string why;
+    // The server takes the driver's four ports and the peer's two, not the console's as well,
+    // until the peer lets its held port go.
+    if (!peer.start(why, 7)) GTEST_SKIP() << why;
+    peer.tell("hold");
+    spec.setup_values = {{120, 1}};
+    spec.midi_input_device = "cvpeer";
+    start_console();
+    ASSERT_TRUE(test_waits::wait_until([&] { return console_text().find("MIDI input could not be opened") != std::string::npos; }, 30000))
+        << "waited for the failed open of the held server\n" << console_text();
+    EXPECT_EQ(console_text().find("MIDI input cvpeer:notes open"), std::string::npos) << console_text();
+    peer.tell("release");
+    EXPECT_TRUE(test_waits::wait_until([&] { return console_text().find("MIDI input cvpeer:notes open") != std::string::npos; }, 30000))
+        << "waited for the retry to open the port\n" << console_text();
+    // The server ends only when its clients have gone.
+    stop_console_program(console);
+}
+
 }  // namespace
 
 namespace {

@@ -2,7 +2,11 @@
 // then plain text until replaced, and repainted whenever the flash phase turns meanwhile.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QPaintEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <thread>
 
@@ -14,6 +18,8 @@
 #include "core/engine/engine_clock.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
+#include "core/platform/tests/test_waits.h"
+#include "core/services/file_operator.h"
 
 namespace {
 
@@ -128,4 +134,41 @@ TEST(CommandLineErrors, AHiddenCommandLineKeepsTheMessageWithoutRepainting) {
     panel_metrics.command_width = 330;
     EXPECT_EQ(repaint_command_line(), 1);
     EXPECT_GT(shown.line->paints, before);
+}
+
+// A copy queue that goes on after a failed entry: the failure's error reaches the command line and
+// stays highlighted, though the next entry's progress and the queue's end follow at once.
+TEST(CommandLineErrors, AFailedCopyInAQueueStaysOnTheCommandLine) {
+    shell_test_application();
+    register_file_operator_types();
+    engine::engine_tick = 1000;
+    QTemporaryDir root;
+    const QString dir = root.path();
+    for (const char* name : {"a.txt", "b.txt"}) {
+        QFile f(dir + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name);
+    }
+    QDir(dir).mkpath("out/b.txt.inprogress");   // b's copy cannot be written
+    CommandButton line(nullptr);
+    connect_command_line_widget(&line);
+    bool ended = false;
+    QPointer<FileOperator> queue =
+        new_file_copy_queue("Copying @src @fn/@tot", "Copied @src", [&](bool, file_list_t) { ended = true; });
+    queue_file_copy(queue, dir + "/out/a.txt", dir + "/a.txt", false);
+    queue_file_copy(queue, dir + "/out/b.txt", dir + "/b.txt", false);   // copied first
+    complete_file_queue(queue);
+    make_copy_kick(queue)();
+    const bool done = test_waits::wait_until([&] {
+        QCoreApplication::processEvents();
+        return ended;
+    });
+    check_command_line_stage();   // the base task's pass over the command line
+    QCoreApplication::processEvents();
+    connect_command_line_widget(nullptr);
+    engine::engine_tick = 0;
+    ASSERT_TRUE(done) << "waited for the queue's end";
+    EXPECT_TRUE(QFile::exists(dir + "/out/a.txt")) << "the queue went on";
+    EXPECT_TRUE(line.messageText().startsWith("Could not write to ")) << line.messageText().toStdString();
+    EXPECT_NE(line.errorExpiry(), 0u) << "highlighted";
 }

@@ -6,7 +6,11 @@
 #include <QLabel>
 #include <QSignalSpy>
 
+#include <QApplication>
+#include <cstdlib>
+
 #include "console/tools/select_audio_device_dialog.h"
+#include "media/src/tests/pulse_test_server.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "media/src/sound_input_reader.h"
 
@@ -49,6 +53,31 @@ TEST_F(NoAudioDevice, TheDialogListsNoDeviceAndSendsNone) {
     EXPECT_EQ(labels[0]->text(), "Audio Device");
     dialog.selectDevice(0);
     EXPECT_EQ(sent.count(), 0);
+}
+
+// Opened as the main window opens it, on a sound server whose one input the analyser does not
+// listen to yet: the dialog shows that input and the analyser is told of it.
+TEST(AudioDeviceDialog, OpeningSwitchesTheAnalyserToTheDeviceShown) {
+    widget_test_application();
+    if (!PulseTestServer::tools_installed()) GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
+    PulseTestServer pulse;
+    std::string why;
+    ASSERT_TRUE(pulse.start(why)) << why;
+    setenv("PULSE_SERVER", pulse.address().c_str(), 1);
+    ASSERT_TRUE(current_sound_input_device().isNull()) << "no analyser yet";
+    open_sound_input_dialog(nullptr);
+    QComboBox* combo = nullptr;
+    QWidget* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "SelectAudioDeviceDialog") dialog = w, combo = w->findChild<QComboBox*>("deviceCombo");
+    ASSERT_NE(combo, nullptr);
+    const QString shown = combo->currentText();
+    const QString listened = current_sound_input_device().deviceName();
+    delete dialog;
+    stop_sound_input();
+    unsetenv("PULSE_SERVER");
+    EXPECT_FALSE(shown.isEmpty()) << "the server's input is listed";
+    EXPECT_EQ(listened.toStdString(), shown.toStdString());
 }
 
 }  // namespace

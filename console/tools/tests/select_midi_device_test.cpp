@@ -4,8 +4,12 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <functional>
 
 #include "console/tools/select_midi_device_dialog.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -17,10 +21,11 @@ namespace {
 
 struct MidiDeviceDialog : ::testing::Test {
     JackMidiPeer peer;
+    int port_limit = 0;
     void SetUp() override {
         widget_test_application();
         std::string why;
-        if (!peer.start(why)) GTEST_SKIP() << why;
+        if (!peer.start(why, port_limit)) GTEST_SKIP() << why;
         reset_setup_values();
         reset_midi_port();
     }
@@ -62,6 +67,41 @@ TEST_F(MidiDeviceDialog, OkOpensTheChosenPortAndDisableClosesIt) {
     again.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
     EXPECT_FALSE(midi_input_is_open());
     EXPECT_EQ(midi_device_name(), "") << "no device remembered";
+}
+
+// A server with no room for the console's port: the open fails, the box says so, and the dialog
+// stays open with nothing opened.
+struct MidiDeviceDialogOnAFullServer : MidiDeviceDialog {
+    MidiDeviceDialogOnAFullServer() { port_limit = 7; }   // the driver's four ports and the peer's two
+};
+
+TEST_F(MidiDeviceDialogOnAFullServer, APortThatDoesNotOpenIsSaidAndTheDialogStays) {
+    peer.tell("hold");
+    SelectMidiDeviceDialog dialog(nullptr);
+    dialog.show();
+    auto* list = dialog.findChild<QListWidget*>("inputList");
+    int row = -1;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().startsWith("cvpeer")) row = i;
+    ASSERT_GE(row, 0) << "the peer's port is listed";
+    dialog.findChild<QCheckBox*>("in_disable")->setChecked(false);
+    list->setCurrentRow(row);
+
+    QString said;
+    int looks = 0;
+    std::function<void()> answer = [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            said = box->text();
+            box->button(QMessageBox::Cancel)->click();
+        } else if (++looks < 500) {
+            QTimer::singleShot(10, answer);
+        }
+    };
+    QTimer::singleShot(0, answer);
+    dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(said, "Could not open input port.\nMaybe in use by another program?") << "waited 5 s for the box";
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(midi_input_is_open());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 constexpr const char* peer_script = R"(
 import sys, rtmidi
 out = None
+spare = None
 def open_port():
     global out
     out = rtmidi.MidiOut(rtapi=rtmidi.API_UNIX_JACK, name="cvpeer")
@@ -36,6 +37,11 @@ for line in sys.stdin:
         out.close_port(); del out; out = None
     elif words[0] == "open":
         open_port()
+    elif words[0] == "hold":
+        spare = rtmidi.MidiOut(rtapi=rtmidi.API_UNIX_JACK, name="cvspare")
+        spare.open_virtual_port("held")
+    elif words[0] == "release":
+        spare.close_port(); del spare; spare = None
     else:
         out.send_message([int(w) for w in words])
     print("done", flush=True)
@@ -48,7 +54,7 @@ bool jack_answers() {
 
 }  // namespace
 
-bool JackMidiPeer::start(std::string& why) {
+bool JackMidiPeer::start(std::string& why, int port_limit) {
     if (!program_available("jackd")) {
         why = "jackd (jackd2) is not installed (scripts/install-deps.sh test)";
         return false;
@@ -76,6 +82,10 @@ bool JackMidiPeer::start(std::string& why) {
     if (jack == 0) {
         const std::string log = folder + "/jackd.log";
         if (!freopen(log.c_str(), "w", stdout) || !freopen(log.c_str(), "a", stderr)) _exit(126);
+        if (port_limit > 0) {
+            const std::string limit = std::to_string(port_limit);
+            execlp("jackd", "jackd", "--no-realtime", "--port-max", limit.c_str(), "-d", "dummy", "-r", "48000", "-p", "1024", nullptr);
+        }
         execlp("jackd", "jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "1024", nullptr);
         _exit(127);
     }

@@ -17,8 +17,11 @@ struct JackMidiPeer {
     ~JackMidiPeer();
 
     // False with the reason when jackd, python3-rtmidi or the dummy server is not to be had here.
-    bool start(std::string& why);
+    // A port limit caps the server's ports (jackd --port-max; a limit of n leaves room for n - 1,
+    // of which the dummy driver takes four and the peer's port one).
+    bool start(std::string& why, int port_limit = 0);
     // A line for the peer: decimal bytes of one message, "close" (the port goes) or "open";
+    // "hold" takes one more port on the server as the client "cvspare", "release" gives it back;
     // returns when the peer has carried it out.
     void tell(const std::string& line);
     void stop();

@@ -12,6 +12,7 @@
 #include "core/engine/sound_to_light.h"
 #include "core/input/setup_options.h"
 #include "media/src/sound_input_reader.h"
+#include "media/src/spectrum_analyser.h"
 #include "media/src/tests/pulse_test_server.h"
 
 namespace {
@@ -77,6 +78,48 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     waited.restart();
     while (frame[3] < 95 && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GE(frame[3], 95) << "band 4 again with the sound card as the audio input";
+    set_setup_value(opt_audio_input, 0);
+    stop_sound_input();
+    qunsetenv("PULSE_SERVER");
+}
+
+// With a panel module as the audio input the sound card is still analysed: its spectra are
+// emitted, only sound-to-light leaves them out. Stopping the input sends one silent spectrum, the
+// one of its stopped state.
+TEST(SoundInputOnPulseAudio, APanelModuleAsTheAudioInputStillLetsTheSoundCardBeAnalysed) {
+    if (!PulseTestServer::tools_installed()) GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
+    static int argc = 1;
+    static char name[] = "sound_input_pulse_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+    PulseTestServer pulse;
+    std::string why;
+    ASSERT_TRUE(pulse.start(why)) << why;
+    ASSERT_TRUE(pulse.play_tone(1000, 10, why)) << why;
+    qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse.address()));
+    set_setup_value(opt_audio_input, 2);
+    set_sound_input_lister(nullptr);
+    QObject owner;   // no level slot of its own: the analyser is only found among its children
+    start_sound_input(&owner);
+    auto* analyser = owner.findChild<SpectrumAnalyser*>();
+    ASSERT_NE(analyser, nullptr);
+    int band_four = 0, silent = 0;
+    QObject::connect(analyser, &SpectrumAnalyser::spectrumChanged, [&](FrequencySpectrum s) {
+        band_four = std::max(band_four, int(s.levels[3]));
+        silent += s.levels[3] == 0 && s.levels[10] == 0;
+    });
+    for (const QAudioDeviceInfo& d : list_sound_input_devices())
+        if (d.deviceName() == pulse_test_monitor_name()) set_sound_input_device(d);
+    QElapsedTimer waited;
+    waited.start();
+    while (band_four < 95 && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(band_four, 95) << "waited 10 s for a spectrum of the tone";
+    silent = 0;
+    QMetaObject::invokeMethod(analyser, "stopAudioIn");
+    waited.restart();
+    while (waited.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(silent, 1) << "silent spectra after the stop";
     set_setup_value(opt_audio_input, 0);
     stop_sound_input();
     qunsetenv("PULSE_SERVER");
