@@ -146,18 +146,18 @@ int expand_head_library() {
     return 1;
 }
 
-int regen_heads_library() {
+int regenerate_head_library() {
     expand_heads_library(heads_folder_path().c_str());
     build_head_index_table(false);
     return 1;
 }
 
-int remove_heads_library() {
+int reinstall_head_library() {
     const QDir heads(heads_folder());
     for (const QString& name : heads.entryList(QDir::Files))
         if (name.contains(".hed")) remove_library_head_file(heads.filePath(name));
     remove_utf8((heads_folder_path() + "/heads.exp").c_str());
-    return regen_heads_library();
+    return regenerate_head_library();
 }
 
 std::atomic<uint32_t> heads_expand_busy{0};
@@ -191,8 +191,8 @@ void ExpandHeadsThread::run_job(int (*operation)()) {
 
 void ExpandHeadsThread::expand_heads() { run_job(&expand_head_library); }
 void ExpandHeadsThread::recreate_index() { run_job([] { return build_head_index_table(true); }); }
-void ExpandHeadsThread::regen_heads() { run_job(&regen_heads_library); }
-void ExpandHeadsThread::remove_heads() { run_job(&remove_heads_library); }
+void ExpandHeadsThread::regen_heads() { run_job(&regenerate_head_library); }
+void ExpandHeadsThread::remove_heads() { run_job(&reinstall_head_library); }
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 // 1 when the pack was expanded (and the clean-ups ran), else 0 (the index is only reloaded).
 int expand_head_library();
-int regen_heads_library();
+int regenerate_head_library();
 // Deletes the library's head files and its marker, then regenerates; the operator's head files stay.
-int remove_heads_library();
+int reinstall_head_library();
 
 // The clean-ups after an expansion, each returning 1 when it removed something.
 int remove_old_demo_shows();

@@ -56,7 +56,7 @@ TEST_F(HeadLibraryJobs, AReinstallDeletesOnlyTheLibrarysHeadFiles) {
     library_head("Maker_Spot.hed");
     own_head("My_Own_Wash.hed");
     write(heads + "/heads.exp", "PP,\"All persons\",\"Build 1\",0,0;");
-    EXPECT_EQ(remove_heads_library(), 1);
+    EXPECT_EQ(reinstall_head_library(), 1);
     EXPECT_FALSE(exists(heads + "/Maker_Spot.hed"));
     EXPECT_TRUE(exists(heads + "/My_Own_Wash.hed"));
     EXPECT_FALSE(exists(heads + "/heads.exp"));
