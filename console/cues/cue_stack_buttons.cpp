@@ -265,7 +265,7 @@ int cue_stack_soft_button(int id, int button) {
     CueStackWindowState& st = cue_stack_window_state(id);
     CueStack* s = st.shown;
     const uint16_t view = view_of(id);
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     // The encoder buttons change the stack as much as the soft buttons do (direction, type,
     // speed, timecode): they ask the same right.
     if (button >= 204 && !user_may_modify()) {

@@ -388,7 +388,7 @@ int cue_stack_encoder_turned(int id, int encoder) {
     }
     case 407:
         // Against the turn: turning up shortens the step.
-        adjust_speed_value(&s->chase_step_ms, -steps, shift_active());
+        adjust_speed_value(&s->chase_step_ms, -steps, shift_held());
         break;
     default: return 0;
     }

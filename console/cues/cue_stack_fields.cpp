@@ -60,7 +60,7 @@ void set_halt(CueStack& s, uint32_t row, const char* text) {
     const int now = halt_choice(step);
     int choice = 0;
     if (text[0]) choice = std::atoi(text);
-    else if (shift_active()) choice = now == 4 ? 0 : now + 1;
+    else if (shift_held()) choice = now == 4 ? 0 : now + 1;
     else choice = now == 1 ? 0 : 1;
     if (choice < 0 || choice > 4) return;
     step.step_flags &= ~step_triggers;

@@ -130,7 +130,7 @@ void cue_store_button(int id, int b) {
     ShowSettings& s = show_settings;
     switch (b) {
     case 203:
-        if (shift_active()) {
+        if (shift_held()) {
             if (Cue* cue = cue_at(c)) check_cue_channels(cue, true);
         } else {
             import_state = import_choosing;

@@ -192,7 +192,7 @@ void change_styles(int id) {
 void change_colours(int id) {
     const uint16_t page = exec_window_page(id);
     ExecGrid* g = exec_grid(page);
-    const bool down = shift_active();
+    const bool down = shift_held();
     for_each_selected(id, [&](uint32_t c) {
         ExecGridItem* i = exec_cell_item(g, c);
         if (!i) return;
@@ -472,7 +472,7 @@ int execute_soft_button(int id, int button) {
         break;
     case 206:
         if (!g) break;
-        if (shift_active()) {
+        if (shift_held()) {
             for_each_selected(id, [&](uint32_t c) {
                 ExecGridItem* i = exec_cell_item(g, c);
                 if (i && i->bitmap[0]) {
@@ -490,7 +490,7 @@ int execute_soft_button(int id, int button) {
         }
         break;
     case 207:
-        if (g) set_region(id, shift_active());
+        if (g) set_region(id, shift_held());
         break;
     case 209:
         st.pending = exec_dialog_grid_size;
@@ -511,7 +511,7 @@ int execute_soft_button(int id, int button) {
             clear_command_mode(0);
             exec_grid_changed(page);
             execute_relabel_soft_buttons(id);
-        } else if (shift_active()) {
+        } else if (shift_held()) {
             if (page > 1) set_exec_window_page(id, uint16_t(page - 1));
         } else if (page < max_exec_page) {
             set_exec_window_page(id, uint16_t(page + 1));

@@ -123,7 +123,7 @@ void request_quit() {
     }
     if (execute_only_on) {
         st.pending = exec_dialog_quit;
-        if (shift_active()) {
+        if (shift_held()) {
             shutdown_reset = true;
             open_confirm_dialog(execute_window_id, "Reset desk?");
             return;

@@ -401,7 +401,7 @@ int execute_window_proc(int id, int message, uint16_t code, int parameter) {
         return 1;
     case command_soft_button: execute_soft_button(id, parameter); return 1;
     case command_cell_level: {
-        if (shift_active()) return 1;
+        if (shift_held()) return 1;
         int p = parameter * 100 / 255;
         if (p <= 7) p = 0;
         press_cursor_with(id, p);

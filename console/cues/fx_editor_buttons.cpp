@@ -219,7 +219,7 @@ void fx_editor_soft_buttons(int id) {
 
 int fx_editor_button(int id, int b) {
     FxWave* wave = fx_editor_shown_wave();
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     switch (b) {
     case 200:
     case 201:

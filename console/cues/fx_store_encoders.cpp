@@ -84,7 +84,7 @@ void fx_encoder_legends(int id) {
 }
 
 int fx_encoder_turned(int id, int encoder, int32_t t) {
-    const int size_limit = shift_active() ? 2047 : 255;
+    const int size_limit = shift_held() ? 2047 : 255;
     bool changed = false;
     switch (encoder) {
     case size_encoder:
@@ -111,7 +111,7 @@ int fx_encoder_turned(int id, int encoder, int32_t t) {
 int fx_offset_button(int id) {
     FxChannelEntry* e = find_selected_programmer_fx_entry();
     if (!e) return 0;
-    int offset = e->offset / 10 * 10 + (shift_active() ? -10 : 10);
+    int offset = e->offset / 10 * 10 + (shift_held() ? -10 : 10);
     if ((command_mode & mode_set) && command_line_text[0]) {
         offset = int(std::strtol(command_line_text, nullptr, 10));
         post_command_line_message("Stored value to offset", false);

@@ -125,7 +125,7 @@ void fx_window_button(int id, int b) {
         if (auto choose = window_hooks().open_file_chooser) choose(id, show_dir_path(), ".fxl", 17);
         break;
     case 210:
-        if (!shift_active()) {
+        if (!shift_held()) {
             post_window_message(curve_editor_window, message_command, command_open, 0);
         } else if (const int freed = free_unused_waves()) {
             char comment[40];

@@ -191,7 +191,7 @@ void group_encoder_legends(int id) {
         int bytes = 0;
         if (get_selected_attribute_value16(intensity, &value, &bytes) && bytes > 0) {
             const uint32_t coarse = bytes >= 2 ? (value >> ((bytes - 1) * 8)) & 0xff : value;
-            if (shift_active() && bytes == 2) std::snprintf(level, sizeof level, "%03u-%03u", coarse, value & 0xff);
+            if (shift_held() && bytes == 2) std::snprintf(level, sizeof level, "%03u-%03u", coarse, value & 0xff);
             else format_level_percent(level, uint16_t(coarse));
         } else {
             format_level_percent(level, get_selected_attribute_value(intensity));
@@ -220,12 +220,12 @@ void step_intensity() {
         return;
     }
     const uint8_t i = get_selected_attribute_value(intensity);
-    if (shift_active()) set_intensity(i < 127 ? 127 : i == 127 ? 255 : 0);
+    if (shift_held()) set_intensity(i < 127 ? 127 : i == 127 ? 255 : 0);
     else set_intensity(i < 127 ? 255 : i == 127 ? 0 : 127);
 }
 
 void group_window_button(int id, int b) {
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     switch (b) {
     case 200:
     case 201: group_window_set_view(id, uint16_t(b - 200), 0); return;
@@ -369,7 +369,7 @@ int add_fx_in_prog_info(bool group_or_zero_size) {
         return 0;
     }
     ProgInfoState& st = prog_info_state_of(prog_window_id);
-    if (group_or_zero_size && shift_active()) {
+    if (group_or_zero_size && shift_held()) {
         st.zero_size_add = 1;
     } else if (group_or_zero_size) {
         if (!selection_state.group_selection_active || !count_selected_groups()) {

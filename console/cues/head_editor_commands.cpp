@@ -617,7 +617,7 @@ void copy_to_all_modes(int id, Personality* p) {
 int head_editor_button(int id, int button) {
     HeadEditorState& s = st();
     Personality* p = current_personality;
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     const uint16_t view = uint16_t(s.view);
     const ConsoleWindow* w = console_window(id);
     const uint32_t row = w && w->columns ? w->cursor / w->columns : 0;

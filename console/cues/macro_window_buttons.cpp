@@ -212,7 +212,7 @@ void macro_soft_buttons(int id) {
 int macro_button(int id, int b) {
     const uint16_t view = view_of(id);
     MacroWindowState& st = macro_window_state();
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     if (!recording_allowed() && !(b >= 200 && b <= 201) && !(b >= 209 && b <= 211)) {
         post_command_line_message("Change of macro data not allowed - recording disabled", true);
         return 0;

@@ -269,7 +269,7 @@ int page_window_remove(int id, uint32_t item) {
 int page_window_select(int, uint32_t item) {
     if (item >= page_items) return item_op_failed;
     const uint16_t p = uint16_t(item + 1);
-    if (shift_active()) change_all_banks(p);
+    if (shift_held()) change_all_banks(p);
     else call_hook(SubsystemHook::change_page, 0, p);
     char comment[40];
     std::snprintf(comment, sizeof comment, "Selected PAGE %i", int(p));

@@ -131,7 +131,7 @@ void view_cue(int id) {
 
 int button_press(int id, int button) {
     TimelineState& ts = timeline_state;
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     const bool sheet = timeline_sheet_view(ts.view);
     switch (button) {
     case 200: timeline_set_view(id, timeline_view_sheet, 0); break;

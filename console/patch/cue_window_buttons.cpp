@@ -94,7 +94,7 @@ void lock_to(CueWindowState& st, Cue* c) {
 void choose_typed(CueWindowState& st) {
     float typed = 0;
     std::sscanf(command_line_text, "%f", &typed);
-    if (!stack_shown(st) || shift_active()) {
+    if (!stack_shown(st) || shift_held()) {
         if (!(typed >= 1 && typed <= float(max_cue_number))) {   // also "nan"
             show_message("Invalid Cue (Q)", true);
             return;
@@ -175,7 +175,7 @@ void cue_window_button(int id, int button_id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return;
     CueWindowState& st = cue_window_state();
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     switch (button_id) {
     case 200: set_view_and_buttons(id, cue_view_levels); break;
     case 201: set_view_and_buttons(id, st.adv ? cue_view_advanced_times : cue_view_simple_times); break;

@@ -457,7 +457,7 @@ void cue_window_encoder(int id, int encoder) {
         mark_window_dirty(programmer_info_window);
         return;
     }
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     bool changed = false;
     if (FxInstance* only = cue_window_cursor_fx(id)) {
         changed = turn_fx_parameter(*only, encoder, d, shift) != 0;
@@ -479,7 +479,7 @@ void cue_window_encoder_button(int id, int encoder) {
         return;
     }
     FxPress press;
-    press.shift = shift_active();
+    press.shift = shift_held();
     press.typed = (command_mode & mode_set) && command_line_text[0];
     press.text = command_line_text;
     if (press.typed) {

@@ -399,7 +399,7 @@ int intensity_button(int window, int id) {
     IntensityWindowState& s = st();
     ConsoleWindow* w = console_window(window);
     if (!w) return 0;
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     if (s.view == intensity_view_palettes && id > 202 && id < 406) {
         if (id != 203) return 0;
         const PaletteKind* kind = palette_kind_of_window(window);
@@ -619,7 +619,7 @@ int intensity_window_proc(int window, int message, uint16_t code, int parameter)
         break;
     }
     case command_cell_level: {
-        if (shift_active()) break;
+        if (shift_held()) break;
         int level = parameter >= 249 ? 255 : parameter < 8 ? 0 : parameter;
         char text[16];
         std::snprintf(text, sizeof text, "%i", level);

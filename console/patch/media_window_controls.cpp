@@ -133,7 +133,7 @@ void range_step(int window, uint32_t attribute) {
     const uint32_t ch = find_selected_attribute_channel(attribute);
     if (!ch) return;
     const uint8_t level = get_channel_programmer_level(ch);
-    const bool back = shift_active();
+    const bool back = shift_held();
     const uint16_t value = back ? previous_range_value(ch, level) : next_range_value(ch, level);
     set_selected_heads_attribute(attribute, value, nullptr, 1);
     mark_data_windows_dirty();
@@ -236,7 +236,7 @@ int media_choose_start(int window, int id) {
     if (id < encoder_first_id || id >= encoder_first_id + 20) return 0;
     const uint32_t attribute = media_encoder_attribute(window, uint32_t(id - encoder_first_id));
     st.choose_entry = 1;
-    st.keep_choose = shift_active() ? 1 : 0;
+    st.keep_choose = shift_held() ? 1 : 0;
     if (attribute >= 64) return 0;
     st.media_attribute = uint16_t(attribute);
     if (const ConsoleWindow* w = console_window(window)) st.saved_cursor = w->cursor;
@@ -280,7 +280,7 @@ int media_server_dialog(int window, uint32_t server) {
 
 int media_button(int window, int id) {
     MediaWindowState& st = get_media_window_state(window);
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     if (id >= encoder_first_id && id < encoder_first_id + 20) {
         const uint32_t attribute = media_encoder_attribute(window, uint32_t(id - encoder_first_id));
         if (attribute >= 64 || !find_selected_attribute_channel(attribute)) return 0;

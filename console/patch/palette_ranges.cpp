@@ -99,7 +99,7 @@ void hold_palette_encoder(int id, uint32_t attribute, bool has_attribute, void (
     if (!(w->state & window_has_focus)) send_window_message(id, message_command, command_open, 0);
     if (st.latched && st.shown) return leave_palette_ranges(id, set_view);
     st.hold = true;
-    st.latched = shift_active();
+    st.latched = shift_held();
     if (!has_attribute) return;
     st.attribute = attribute;
     st.saved_cursor = w->cursor;

@@ -337,7 +337,7 @@ void palette_view_soft_buttons(int window) {
 
 int palette_view_button(int window, int id) {
     PaletteViewState& s = st();
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     switch (id) {
     case 200:
     case 201:

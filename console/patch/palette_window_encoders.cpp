@@ -119,7 +119,7 @@ int palette_encoder_press(int id, uint32_t attribute, bool centre) {
         set_selected_heads_attribute(attribute, s ? (s->default_value & 0xff) : 0, nullptr, 1);
     } else {
         const uint8_t from = get_channel_programmer_level(channel);
-        const uint16_t to = shift_active() ? previous_range_value(channel, from) : next_range_value(channel, from);
+        const uint16_t to = shift_held() ? previous_range_value(channel, from) : next_range_value(channel, from);
         set_selected_heads_attribute(attribute, to, nullptr, 1);
     }
     end_programmer_edit();

@@ -89,7 +89,7 @@ int palette_record_item(int id, uint32_t item) {
     if (command_state.include_capture) grab_output_into_programmer(kind->mask, 0);
     const int recorded = record_palette_entry(palette, kind->mask, kind->type == 1);
     if (recorded && palette_record_message[0]) set_palette_operation_message(palette_record_message);
-    if (recorded && shift_active() && kind->type != 1) save_palette_to_head_file(palette);
+    if (recorded && shift_held() && kind->type != 1) save_palette_to_head_file(palette);
     return recorded;
 }
 

@@ -216,7 +216,7 @@ void update_patch_encoder_legends() {
 
 int patch_item_command(int button) {
     const uint16_t view = current_patch_view();
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     if (patch_simple_mode() && ((button >= 200 && button <= 204) || (button >= 208 && button <= 210))) {
         post_command_line_message("Button disabled.  Check Setup, View Settings, Advanced Settings", true);
         return 0;
@@ -306,10 +306,10 @@ int patch_encoder_turned(int encoder) {
     const int32_t steps = take_encoder_steps(encoder, param, patch_window_id);
     ConsoleWindow* w = console_window(patch_window_id);
     if (!w || steps == 0) return 0;
-    if ((w->view & 0xff) == patch_view_vis) return patch_vis_encoder_turned(encoder, steps, shift_active());
+    if ((w->view & 0xff) == patch_view_vis) return patch_vis_encoder_turned(encoder, steps, shift_held());
     // Simple console mode moves the head items with 404-407 as the Vis view does.
     if (encoder >= 404 && encoder <= 407 && patch_simple_mode()) {
-        const int moved = patch_vis_encoder_turned(encoder, steps, shift_active());
+        const int moved = patch_vis_encoder_turned(encoder, steps, shift_held());
         update_patch_encoder_legends();
         mark_window_dirty(patch_window_id);
         return moved;

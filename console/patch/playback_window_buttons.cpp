@@ -132,7 +132,7 @@ void toggle_default_stack() {
         return;
     }
     page_table[1].playback_words[p] ^= 1u;
-    set_playback_page(p, 1);
+    reload_playback_from_page(p, 1);
 }
 
 void cycle_cursor_test(int id) {
@@ -188,7 +188,7 @@ void press(int id, int b) {
         if (command_line_text[0]) {
             if (typed >= 1 && typed <= last_window_page) st().window_page = uint16_t(typed);
             set_command_line_text("");
-        } else if (shift_active()) {
+        } else if (shift_held()) {
             if (st().window_page > 1) --st().window_page;
         } else {
             if (st().window_page < last_window_page) ++st().window_page;
@@ -267,7 +267,7 @@ void turned(int id, int e) {
 
 // A fader dragged on a cell: its level becomes the cursor playback's test level.
 void fader_moved(int id, int value) {
-    if (shift_active()) return;
+    if (shift_held()) return;
     if (value >= 249) value = 255;
     if (value < 8) value = 0;
     char typed[16];

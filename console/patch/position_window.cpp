@@ -62,7 +62,7 @@ void intensity_legend(int id, int encoder) {
     char text[format_text_capacity] = "--";
     if (get_selected_attribute_value16(intensity, &value, &bytes) && bytes > 0) {
         const uint32_t coarse = bytes >= 2 ? (value >> ((bytes - 1) * 8)) & 0xff : value;
-        if (shift_active() && bytes == 2) std::snprintf(text, sizeof text, "%03u-%03u", coarse, value & 0xff);
+        if (shift_held() && bytes == 2) std::snprintf(text, sizeof text, "%03u-%03u", coarse, value & 0xff);
         else format_level_percent(text, uint16_t(coarse));
     }
     set_encoder_legend(encoder, "Intensity", text, "", id, encoder, 2, 0);
@@ -104,7 +104,7 @@ void press(int id, int button, bool centre) {
     } else if (start_flags.playback_start_mode && button >= 200 && button <= 205) {
         // Blank in the playback start mode.
     } else if (button == 202) {
-        flip_selected_heads(shift_active());
+        flip_selected_heads(shift_held());
         mark_window_dirty(id);
     } else if (button == 203) {
         flip_selected_heads(true);

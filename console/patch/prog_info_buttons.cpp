@@ -239,7 +239,7 @@ int prog_info_remove_legend(int id, int b) {
 
 void prog_info_button(int id, int b) {
     ProgInfoState& st = prog_info_state_of(id);
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     switch (b) {
     case 200: prog_info_set_view(id, prog_view_levels); break;
     case 201: prog_info_set_view(id, st.adv ? prog_view_advanced_times : prog_view_simple_times); break;
@@ -328,7 +328,7 @@ void prog_info_button(int id, int b) {
 
 void prog_info_encoder_button(int id, int encoder) {
     if (!fx_count()) return;
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     const bool typed = (command_mode & mode_set) && command_line_text[0];
     int v = 0;
     if (typed) std::sscanf(command_line_text, "%i", &v);
@@ -434,7 +434,7 @@ void prog_info_encoder(int id, int encoder) {
         mark_window_dirty(id);
         return;
     }
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     for (FxInstance* f : target_fx(id)) turn_fx_parameter(*f, encoder, d, shift);
     mark_programmer_fx_changed(nullptr);
     mark_window_dirty(id);

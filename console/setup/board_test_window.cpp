@@ -218,7 +218,7 @@ int debug_button(int id, int button) {
     case 205: r.capture = true; board_test_set_soft_buttons(id); break;
     case 206: reset_panel_traffic(); break;
     case 207:
-        r.wide_hex = shift_active() && ctrl_held() && std::filesystem::exists("hdb.txt");
+        r.wide_hex = shift_held() && ctrl_held() && std::filesystem::exists("hdb.txt");
         return 1;
     case 208: {
         if (!command_line_text[0]) return 1;

@@ -179,7 +179,7 @@ int file_manager_select_item(int id, uint32_t item) {
             if (one) reindex_after_head_copy(success);
         });
     } else if (is(ext, "log")) {
-        if (shift_active()) replay_log_file(from.toUtf8().constData(), 0, 5);
+        if (shift_held()) replay_log_file(from.toUtf8().constData(), 0, 5);
     } else if (is(ext, "hex") || strstr(name, "firmware_")) {
         if (!firmware_image_usable(name, from)) {
             refused("Invalid firmware file");

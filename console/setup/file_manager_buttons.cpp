@@ -206,7 +206,7 @@ int file_manager_button(int id, int button) {
     FileManagerState& st = file_manager_state();
     ConsoleWindow* w = console_window(id);
     if (!w) return 0;
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     if (st.view == fm_view_search && button != 204 && button < 400) return 0;
     switch (button) {
     case 200:
@@ -321,7 +321,7 @@ int file_manager_encoder_turned(int id, int encoder) {
     if (encoder == 400) {
         const FileManagerState& st = file_manager_state();
         // The tag filters step by SHIFT alone, whatever the turn.
-        step_name_filter(id, head_views(st.view) ? !shift_active() : steps > 0);
+        step_name_filter(id, head_views(st.view) ? !shift_held() : steps > 0);
         mark_window_dirty(id);
         return 1;
     }

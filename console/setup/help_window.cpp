@@ -322,7 +322,7 @@ int help_button_action(int id, int button) {
     case 205: choose_manual(id, "stelmar", "_contents"); return 1;
     case 206: choose_manual(id, "quillon", "_contents"); return 1;
     case 207:
-        if (shift_active()) show_log_file();
+        if (shift_held()) show_log_file();
         else choose_manual(id, "corvane", "_corvane_on_windows");
         break;
     case 208:
@@ -343,7 +343,7 @@ int help_button_action(int id, int button) {
         break;
     case 211: search_help(); break;
     case 405:
-        if (browser) scroll(browser->verticalScrollBar(), shift_active() ? 1 : -1, true);
+        if (browser) scroll(browser->verticalScrollBar(), shift_held() ? 1 : -1, true);
         break;
     default: break;
     }

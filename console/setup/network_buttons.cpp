@@ -417,7 +417,7 @@ void network_encoder_legend(int id, int encoder) {
 
 int network_button_action(int id, int button) {
     NetworkWindowState& s = st();
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     switch (button) {
     case 200:
         network_set_view(id, network_view_devices, 0);

@@ -143,7 +143,7 @@ void universe_button(int window, OutputsWindowState& st) {
         set_command_line_text("");
         command_mode = uint16_t(command_mode & ~mode_set);
     } else {
-        page_universe(window, st, shift_active() ? -1 : 1);
+        page_universe(window, st, shift_held() ? -1 : 1);
     }
     st.repaint = 1;
     mark_window_dirty(window);
@@ -158,7 +158,7 @@ void scope_button(int window, OutputsWindowState& st) {
         if (n >= 1) st.scope_channel = int32_t(n > channels ? channels - 511 : n);   // too far: the last universe
         set_command_line_text("");
         command_mode = uint16_t(command_mode & ~mode_set);
-    } else if (shift_active()) {
+    } else if (shift_held()) {
         if (st.scope_channel > 512) st.scope_channel = (st.scope_channel - 2) / 512 * 512 + 1;
     } else {
         const int32_t next = (st.scope_channel - 1) / 512 * 512 + 513;
@@ -210,7 +210,7 @@ void plan_action(int window, OutputsWindowState& st, int id) {
         outputs_set_soft_buttons(window);
         break;
     case 207:
-        if (shift_active()) outputs_record_group(window);
+        if (shift_held()) outputs_record_group(window);
         else outputs_generate_groups_prompt(window);
         break;
     case 208:
@@ -219,7 +219,7 @@ void plan_action(int window, OutputsWindowState& st, int id) {
         mark_all_windows_dirty();
         break;
     case 209:
-        if (shift_active()) outputs_grid_depth_prompt(window);
+        if (shift_held()) outputs_grid_depth_prompt(window);
         else outputs_grid_size(window);
         break;
     case 210: outputs_insert_heads_prompt(window); break;
@@ -227,7 +227,7 @@ void plan_action(int window, OutputsWindowState& st, int id) {
         // XY data: SHIFT spreads the cell positions over the grid's rectangle, else the cells are
         // put in the order of their positions within it.
         if (!g || st.grid_number > max_user_grids) break;
-        if (shift_active()) {
+        if (shift_held()) {
             if (!spread_grid_cell_positions(st.grid_number)) break;
             show_message("Generated XY pos data for Grid", false);
         } else {
@@ -262,7 +262,7 @@ void plan_action(int window, OutputsWindowState& st, int id) {
             if (n >= 1 && n <= 5099) st.grid_number = uint16_t(n);
             set_command_line_text("");
             command_mode = uint16_t(command_mode & ~mode_set);
-        } else if (shift_active()) {
+        } else if (shift_held()) {
             st.grid_number = uint16_t(std::max(1, st.grid_number - 1));
         } else {
             st.grid_number = uint16_t(std::min<int>(int(max_grid_number), st.grid_number + 1));
@@ -289,14 +289,14 @@ void plan_action(int window, OutputsWindowState& st, int id) {
         outputs_set_encoder_legend(window, 402);
         break;
     case 404: outputs_stelmar_prompt(window); break;
-    case 405: outputs_plan_rotate(window, shift_active() ? -1 : 1, true); break;
-    case 406: outputs_plan_shift(window, shift_active() ? -1 : 1, 0); break;
+    case 405: outputs_plan_rotate(window, shift_held() ? -1 : 1, true); break;
+    case 406: outputs_plan_shift(window, shift_held() ? -1 : 1, 0); break;
     case 407:
-        if (st.view_flags & outputs_grid_editing) outputs_plan_shift(window, 0, shift_active() ? -1 : 1);
+        if (st.view_flags & outputs_grid_editing) outputs_plan_shift(window, 0, shift_held() ? -1 : 1);
         else intensity_button();
         break;
     case 211:
-        if (shift_active()) outputs_arrange_vis_prompt(window);
+        if (shift_held()) outputs_arrange_vis_prompt(window);
         else outputs_recreate_group_grid(window);
         break;
     default: break;
@@ -522,7 +522,7 @@ void outputs_button_action(int window, int id) {
         outputs_set_view(window, id == 206 ? outputs_view_movement : outputs_view_chart, 0);
         break;
     case 210:
-        if (shift_active()) st.network_view = st.network_view == 2 ? 0 : 2;
+        if (shift_held()) st.network_view = st.network_view == 2 ? 0 : 2;
         else st.network_view = st.network_view == 1 ? 0 : 1;
         outputs_set_view(window, outputs_view_dmx, 0);
         break;

@@ -225,7 +225,7 @@ int execute_setup_action(int id, uint32_t code, int a, int b) {
         // A hidden diagnostic word typed before QUIT runs instead of the quit.
         if (run_diagnostic_word()) return 1;
         setup_state.step = 5;
-        shutdown_reset = shift_active();
+        shutdown_reset = shift_held();
         if (shutdown_reset) return open_confirm_dialog(id, "Reset desk?");
         if (std::FILE* f = fopen_utf8(data_path_utf8("quitnoconfirm"), "rb")) {
             std::fclose(f);

@@ -277,12 +277,12 @@ int step_grab_run() {
 
 int setup_resync_action(int id) {
     const uint32_t master = setup_value(opt_show_data_sync_ip);
-    if (!sync_slave() || master == 0 || shift_active()) {
+    if (!sync_slave() || master == 0 || shift_held()) {
         if (!user_may_program()) return 1;
         // Every console is asked to save, so that the one chosen offers its show as it is now.
         send_comms_udp_request(1);
         setup_state.step = setup_step_grab_confirmed;
-        setup_state.load_with_settings = shift_active() ? 1 : 0;
+        setup_state.load_with_settings = shift_held() ? 1 : 0;
         return open_confirm_dialog(id, setup_state.load_with_settings ? "Grab show and console.  Erase current show from memory?"
                                                                       : "Erase current show from memory?");
     }

@@ -177,7 +177,7 @@ int step_settings_name() {
     char path[path_buffer_size];
     if (!setup_typed_show_file(path, "set")) return 1;
     const char* base = std::strrchr(path, '/');
-    if (strcasecmp(base ? base + 1 : path, "defaults.set") == 0 && !(shift_active() && ctrl_held())) return 1;
+    if (strcasecmp(base ? base + 1 : path, "defaults.set") == 0 && !(shift_held() && ctrl_held())) return 1;
     clear_line();
     const int saved = save_settings_file(path);
     mark_all_windows_dirty();

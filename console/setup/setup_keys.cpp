@@ -143,7 +143,7 @@ int handle_setup_button(int id, int button) {
         show_message("Not supported at this user level", true);
         return 0;
     }
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     if (button == 405) return window_move_rows(id, 0), 1;
     int action = button >= 207 && button <= 210 ? view_action(view, button, shift) : common_action(view, button, shift, simple);
     // VIEW / SYSTEM returns to the last system view shown.

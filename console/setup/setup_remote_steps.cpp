@@ -102,7 +102,7 @@ int step_chosen() {
 int setup_remote_control_action(int id) {
     send_comms_udp_request(0);
     if (!command_line_text[0]) {
-        const bool wing = shift_active();
+        const bool wing = shift_held();
         setup_state.step = wing ? setup_step_remote_wing_confirm : setup_step_remote_confirm;
         return open_confirm_dialog(id, wing ? "Use this system as a remote wing to another Corvane?"
                                             : "Remote control another Corvane?");

@@ -222,7 +222,7 @@ int step_firmware_file(int id) {
     char file[512];
     std::snprintf(file, sizeof file, "%s", command_line_text);
     set_command_line_text("");
-    start_panel_firmware_upgrade(index, file, shift_active());
+    start_panel_firmware_upgrade(index, file, shift_held());
     return 1;
 }
 

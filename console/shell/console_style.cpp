@@ -197,7 +197,7 @@ QSize ConsoleStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
                                      const QWidget* widget) const {
     if (type == CT_PushButton) return QSize(66, 39);
     if (type == CT_ToolButton) {
-        const int s = panel_metrics.soft_button_height;
+        const int s = panel_metrics.button_row_height;
         return QSize(int(1.6 * s), s);
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);

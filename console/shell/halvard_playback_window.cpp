@@ -80,7 +80,7 @@ HalvardPlaybackWindow::HalvardPlaybackWindow(QWidget* parent) : RootWindow(playb
 
 void HalvardPlaybackWindow::layoutContents() {
     const PanelMetrics& m = panel_metrics;
-    const HalvardPlaybackGeometry g = halvard_playback_geometry(width(), height(), menubar_height, m.soft_button_height,
+    const HalvardPlaybackGeometry g = halvard_playback_geometry(width(), height(), menubar_height, m.button_row_height,
                                                                 m.lower_row_height, get_panel_mode() == panel_band_mode);
     strip_->setGeometry(g.strip);
     strip_->setFixedSize(g.strip.size());

@@ -291,7 +291,7 @@ int panel_drag(int x, int y, int layer) {
         const int t = v / travel_of(*it);
         uint16_t level = uint16_t(t > 255 ? 0 : 255 - t);
         // With SHIFT held the fader creeps one step towards the pointer.
-        if (shift_active()) level = level > stored ? uint16_t(stored + 1) : stored > 0 ? uint16_t(stored - 1) : 0;
+        if (shift_held()) level = level > stored ? uint16_t(stored + 1) : stored > 0 ? uint16_t(stored - 1) : 0;
         stored = level;
         if (it->kind == PANEL_FADER) emu_panel_fader(it->number, level);
         else emu_panel_fader_high(it->number, level);

@@ -30,7 +30,7 @@ struct Frame {
 Frame current_frame() {
     const PanelMetrics& m = panel_metrics;
     return {panel_state.width, panel_state.height, m.origin_x,         m.origin_y,
-            m.panel_width,     m.panel_height,     m.soft_button_height, m.encoder_height};
+            m.panel_width,     m.panel_height,     m.button_row_height, m.encoder_height};
 }
 
 // Window, page and head-selection keys are buttons; the rest are lamp keys.

@@ -53,7 +53,7 @@ void paint_shape_overlay(QPainter& painter) {
     const WindowRect area = main_window_area();
     paint_grid(painter, area.x, area.y, area.width, area.height);
     if (panel_state.wing_mode) {
-        const int s = panel_metrics.soft_button_height;
+        const int s = panel_metrics.button_row_height;
         paint_grid(painter, 0, s, 1920, 1020 - s - panel_metrics.lower_row_height);
     } else {
         const ScreenEntry& m = screen_table[0];

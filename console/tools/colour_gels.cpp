@@ -95,7 +95,7 @@ void ColourGelFilter::rebuild() {
 unsigned ColourGelFilter::count() { return filtering() ? unsigned(kept.size()) : list->count(); }
 
 ColourGels::ColourGels(ColourListModel* m, QWidget* parent)
-    : QFrame(parent), model(m), cellHeight(panel_metrics.soft_button_height), cellWidth(int(cellHeight * 1.6)) {
+    : QFrame(parent), model(m), cellHeight(panel_metrics.button_row_height), cellWidth(int(cellHeight * 1.6)) {
     setFocusPolicy(Qt::ClickFocus);
     grabGesture(Qt::PanGesture);
 }

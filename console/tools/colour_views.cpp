@@ -211,7 +211,7 @@ void ColourWheel::mouseMoveEvent(QMouseEvent* e) {
     const QPointF at = toPicture(e->pos());
     const QPointF pressed(pressX, pressY);
     // With the console's SHIFT held the colour moves a sixth as far as the pointer: a fine drag.
-    editAt(shift_active() ? pressed + (at - pressed) / 6.0 : at);
+    editAt(shift_held() ? pressed + (at - pressed) / 6.0 : at);
 }
 
 ColourPreview::ColourPreview(ColourState* s, QWidget* parent) : QFrame(parent), state(s) {

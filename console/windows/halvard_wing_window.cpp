@@ -130,7 +130,7 @@ void HalvardWingWindow::rebuildTopButtons() {
 void HalvardWingWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int W = width(), H = height();
-    const int S = panel_metrics.soft_button_height;
+    const int S = panel_metrics.button_row_height;
     const int M = panel_metrics.origin_y;
     if (strip) {
         strip->move(0, 0);

@@ -107,7 +107,7 @@ constexpr int keyboard_close = 0, keyboard_blank = 1, keyboard_return = 27, keyb
 constexpr int keypad_width = 295, keypad_height = 400, keypad_margin = 135;
 constexpr int keyboard_width = 796, keyboard_height = 305, keyboard_margin = 205;
 
-bool shifted() { return shift_active() || caps_lock_on(); }
+bool shifted() { return shift_held() || caps_lock_on(); }
 
 const DialogButton* keys() { return keyboard_dialog_state.keypad ? keypad_keys : keyboard_keys; }
 int key_count() { return keyboard_dialog_state.keypad ? keypad_key_count : keyboard_key_count; }

@@ -61,12 +61,12 @@ void single_window_panel(PanelMetrics& m, int n, int width, int usable, int heig
     m.window_area_width = px(usable - 6);
     m.panel_height = px(height);
     m.lower_row_y = 0;
-    m.window_area_height = px(height - m.soft_button_height - top_strip);
+    m.window_area_height = px(height - m.button_row_height - top_strip);
     m.lower_row_height = 0;
     m.status_row_y = 0;
     set_first_widths(n, width / n);
     m.side_width = 0;
-    m.window_top = px(m.soft_button_height + top_strip);
+    m.window_top = px(m.button_row_height + top_strip);
 }
 
 void fixed_800_by_575(PanelMetrics& m, int n, int usable) {
@@ -112,7 +112,7 @@ void compute_layout_metrics(int width, int height) { compute_layout_metrics(widt
 void compute_layout_metrics(int W, int H, const LayoutChoice& choice) {
     PanelMetrics& m = panel_metrics;
     m.lower_row_height = 65;
-    m.soft_button_height = 50;
+    m.button_row_height = 50;
     m.default_columns = 10;
 
     int n = 12;
@@ -121,7 +121,7 @@ void compute_layout_metrics(int W, int H, const LayoutChoice& choice) {
     if (choice.halvard != 0) {
         m.lower_row_height = choice.halvard == halvard_layout_kind ? 190 : 130;
         n = choice.halvard == halvard_layout_kind ? 16 : 20;
-        m.soft_button_height = 60;
+        m.button_row_height = 60;
         U = std::min(W, halvard_max_width);
     } else if (choice.layout_buttons_always_active) {
         t = 20;
@@ -145,7 +145,7 @@ void compute_layout_metrics(int W, int H, const LayoutChoice& choice) {
     m.button_area_width = px(B);
     m.panel_height = px(H);
     m.panel_width = px(B);
-    m.window_top = px(m.soft_button_height + t);
+    m.window_top = px(m.button_row_height + t);
     m.left_encoder_width = m.right_encoder_width = m.side_width = px(column);
     m.window_area_width = px(B - 2 * column);
     const int r = H - m.lower_row_height;
@@ -153,7 +153,7 @@ void compute_layout_metrics(int W, int H, const LayoutChoice& choice) {
     if (choice.halvard != 0) {
         m.lower_row_y = m.status_row_y = px(r);
         m.window_area_height = px(r - m.window_top);
-        m.encoder_height = px((H - t - m.soft_button_height - m.lower_row_height + 70) / 4);
+        m.encoder_height = px((H - t - m.button_row_height - m.lower_row_height + 70) / 4);
         const int u = (3 * B / 4 - column) / 2;
         m.status_width = m.command_width = px(u);
         m.status_x = px(B / 4);
@@ -170,7 +170,7 @@ void compute_layout_metrics(int W, int H, const LayoutChoice& choice) {
         m.status_row_y = px(r - 40);
         m.window_area_height = px(r - 40 - m.window_top);
         m.lower_row_y = px(r);
-        m.encoder_height = px((H - t - m.soft_button_height - m.lower_row_height) / 4);
+        m.encoder_height = px((H - t - m.button_row_height - m.lower_row_height) / 4);
         m.status_x = px(column + 2);
         m.command_x = px(B / 2 + 2);
         m.command_width = px(B / 2 - column - 5);

@@ -8,7 +8,7 @@ struct PanelMetrics {
     uint16_t origin_x = 20, origin_y = 0;  // the panel's corner in the main window
     uint16_t default_columns = 10;         // a new console window's column count
     uint16_t lower_row_height = 65;
-    uint16_t soft_button_height = 50;
+    uint16_t button_row_height = 50;
     uint16_t status_x = 69, status_width = 328;
     uint16_t command_x = 402, command_width = 330;
     uint16_t lower_row_y = 510;   // relative to origin_y

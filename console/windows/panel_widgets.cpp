@@ -49,15 +49,15 @@ void layout_halvard(int X, int Y, int U) {
     // Left column of layout buttons; the spare pixels go to evenly spread buttons.
     const int spare = (m.window_area_height - 2) % 12;
     const int h = (m.window_area_height - 2) / 12;
-    int y = Y + m.soft_button_height;
+    int y = Y + m.button_row_height;
     for (int j = 0; j < layout_button_count; ++j) {
         const int height = (spare != 0 && j % (12 / spare) == 0) ? h + 1 : h;
         place_widget(layout_button_first_id + j, X, y, m.left_encoder_width, height);
         y += height;
     }
     // Right column of encoders.
-    y = Y + m.soft_button_height;
-    const int extra = (m.panel_height - m.soft_button_height - m.lower_row_height + 70) % 4;
+    y = Y + m.button_row_height;
+    const int extra = (m.panel_height - m.button_row_height - m.lower_row_height + 70) % 4;
     for (int j = 0; j < 4; ++j) {
         const int height = (extra != 0 && j % (4 / extra) == 0) ? m.encoder_height + 1 : m.encoder_height;
         place_widget(encoder_first_id + j, X + U - m.right_encoder_width, y, m.right_encoder_width, height);
@@ -65,7 +65,7 @@ void layout_halvard(int X, int Y, int U) {
     }
     int x = X;
     for (int j = 0; j < 16; ++j) {
-        place_widget(soft_button_first_id + j, x, Y, soft_button_widths[j], m.soft_button_height);
+        place_widget(soft_button_first_id + j, x, Y, soft_button_widths[j], m.button_row_height);
         x += soft_button_widths[j];
     }
     const int mode = console_panel_mode();
@@ -111,7 +111,7 @@ void layout_normal(int X, int Y) {
     const int t = layout_buttons_always_active() ? 20 : 0;
     x = X;
     for (int j = 0; j < column_limit(soft_button_count); ++j) {
-        place_widget(soft_button_first_id + j, x, Y + t, soft_button_widths[j], m.soft_button_height);
+        place_widget(soft_button_first_id + j, x, Y + t, soft_button_widths[j], m.button_row_height);
         x += soft_button_widths[j];
     }
     place_console_windows();
@@ -124,7 +124,7 @@ void layout_normal(int X, int Y) {
         x += q;
     }
     place_widget(lower_row_first_id + 9, x, Y + m.lower_row_y, m.panel_width + X - x, m.lower_row_height);
-    const int y0 = Y + t + m.soft_button_height;
+    const int y0 = Y + t + m.button_row_height;
     for (int k = 0; k < 4; ++k) {
         place_widget(encoder_first_id + k, X, y0 + k * m.encoder_height, m.left_encoder_width, m.encoder_height);
         place_widget(encoder_first_id + 4 + k, X + m.button_area_width - m.right_encoder_width,
@@ -207,7 +207,7 @@ void create_soft_buttons() {
     }
     x = X;
     for (int j = 0; j < column_limit(soft_button_count); ++j) {
-        make(soft_button_first_id + j, soft_button_kind_bank, x, Y, soft_button_widths[j], m.soft_button_height, true);
+        make(soft_button_first_id + j, soft_button_kind_bank, x, Y, soft_button_widths[j], m.button_row_height, true);
         x += soft_button_widths[j];
     }
     constexpr uint32_t halvard_top_kind = 60;
@@ -227,7 +227,7 @@ void create_soft_buttons() {
         }
         const bool left = j < 4;
         make(encoder_first_id + j, soft_button_kind_encoder, left ? X : X + m.button_area_width - m.right_encoder_width,
-             Y + m.soft_button_height + (j % 4) * m.encoder_height, left ? m.left_encoder_width : m.right_encoder_width,
+             Y + m.button_row_height + (j % 4) * m.encoder_height, left ? m.left_encoder_width : m.right_encoder_width,
              m.encoder_height, true);
     }
     if (!halvard) return;

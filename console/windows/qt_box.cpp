@@ -30,7 +30,7 @@ constexpr int result_clear_message = 0x1000;
 constexpr int qtbox_view_count = 16;
 constexpr int qtbox_item_top = 20;
 
-bool shift_is_held() { return shift_active(); }
+bool shift_is_held() { return shift_held(); }
 
 QByteArray local_text(const QString& text) { return text.toLocal8Bit(); }
 

@@ -11,7 +11,7 @@ int encoder_index_of(int button_id) {
 }
 
 int chosen_face_index(bool override_active) {
-    if (shift_active()) return face_shift;
+    if (shift_held()) return face_shift;
     if (ctrl_held()) return face_ctrl;
     return override_active ? face_override : face_normal;
 }

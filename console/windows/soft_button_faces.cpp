@@ -58,7 +58,7 @@ void finish_encoder_lines(SoftButton* b, std::initializer_list<int> written) {
 // GROUP or INTENSITY window writes it.
 bool keeps_intensity_legend(const SoftButton* b, int window) {
     return (setup_value(opt_encoder_mode) & encoder_mode_intensity_on_x) && b->encoderIndex == 0 &&
-           !shift_active() && window != group_window && window != intensity_window;
+           !shift_held() && window != group_window && window != intensity_window;
 }
 
 // The panel's displays send the encoder's legend again.
@@ -334,7 +334,7 @@ void clear_main_soft_buttons(bool encoders) {
 
 bool palette_window_keeps_encoders() {
     const int owner = soft_button_owner_window;
-    return (setup_value(opt_encoder_mode) & 1) && !shift_active() && owner >= 8 && owner <= 10;
+    return (setup_value(opt_encoder_mode) & 1) && !shift_held() && owner >= 8 && owner <= 10;
 }
 
 void clear_fader_button_images() {

@@ -39,7 +39,7 @@ constexpr int fader_button_base = 300;
 constexpr int help_key_bank = 305, help_key_encoder = 317, help_key_other = 295;
 
 bool ctrl_is_held() { return ctrl_held(); }
-bool shift_is_held() { return shift_active(); }
+bool shift_is_held() { return shift_held(); }
 bool remote_controlling() { return call_hook(H::remote_control_active) != 0; }
 
 // Right presses start mouse pan and tilt; other buttons than the left count only with CTRL.
@@ -170,7 +170,7 @@ bool SoftButton::encoderReleaseIsPlainClick(const QMouseEvent* event, const Butt
     }
     if (half) return true;
     // The upper or left half sends the chosen face's command as a click with SHIFT held.
-    const uint8_t shift_before = shift_active() ? 1 : 0;
+    const uint8_t shift_before = shift_held() ? 1 : 0;
     set_key_down(key_shift, 1);
     send_window_message(face.window, message_command, command_soft_button, int(face.param));
     set_key_down(key_shift, shift_before);

@@ -287,7 +287,7 @@ void cycle_window_position(int id) {
     if (!w) return;
     const int last = halvard_layout_active() ? 16 : 8;
     int code = w->position;
-    if (shift_active())
+    if (shift_held())
         code = code == 0 ? last : code - 1;
     else
         code = code >= last ? 0 : code + 1;

@@ -23,7 +23,7 @@
 
 namespace {
 
-bool shift() { return shift_active(); }
+bool shift() { return shift_held(); }
 bool ctrl() { return ctrl_held(); }
 bool is_table(const ConsoleWindow& w) { return (w.kind & 0x1) != 0; }
 

@@ -163,13 +163,13 @@ bool drop_dragged_window_at(int x, int y) {
         g = m.window_area_width;
         h = m.window_area_height;
         x -= m.origin_x + m.left_encoder_width;
-        y -= m.origin_y + m.soft_button_height;
+        y -= m.origin_y + m.button_row_height;
     };
     auto onto_second_halvard_screen = [&] {
         e = 1;
         g = second.width;
-        h = second.height - m.soft_button_height - m.lower_row_height;
-        y -= m.soft_button_height;
+        h = second.height - m.button_row_height - m.lower_row_height;
+        y -= m.button_row_height;
     };
     if (!halvard_layout_active()) {
         if (x > halvard_screen_width) {
@@ -285,7 +285,7 @@ void inject_pointer(int x, int y, int pressed) {
     }
     const QPoint local = widget->mapFromGlobal(global);
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    const bool shift = shift_active();
+    const bool shift = shift_held();
     if (ctrl_held()) {
         modifiers = Qt::ControlModifier;
         if (shift) modifiers |= Qt::ShiftModifier;

@@ -269,7 +269,7 @@ int window_pointer_press(int id, int, int, int parameter, int x, int y) {
     w.cursor = std::max(target, w.first_item);
     const bool ctrl = ctrl_held();
     if (ctrl) toggle_item_selection(id, w.cursor);
-    if (!drag_move_on()) follow_selection(w, old_cursor, old_first, shift_active() && shift_selects(id), ctrl);
+    if (!drag_move_on()) follow_selection(w, old_cursor, old_first, shift_held() && shift_selects(id), ctrl);
     mark_window_dirty(id);
     if (is_execute_window(id) && int(command_mode) == 0) window_procedure(w, message_command, command_execute_press, 0);
     return 0;
@@ -376,7 +376,7 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
         if (w.tab_count && y <= tab_strip_bottom) {
             window_procedure(w, message_command, command_column_header, window_tab_at(w, x));
         } else {
-            if (w.kind == 1) select_header_column(w, x, shift_active());
+            if (w.kind == 1) select_header_column(w, x, shift_held());
             window_procedure(w, message, 0, parameter);
         }
         return 0;
@@ -386,12 +386,12 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
     const uint32_t old_cursor = w.cursor, old_first = w.first_item;
     w.cursor = target;
     const bool ctrl = ctrl_held();
-    if (!drag_move_on()) follow_selection(w, old_cursor, old_first, shift_active() && shift_selects(id), ctrl);
+    if (!drag_move_on()) follow_selection(w, old_cursor, old_first, shift_held() && shift_selects(id), ctrl);
     if (!ctrl) {
         call_hook(H::close_keyboard_dialog);
         const int mode = int(command_mode);
         if (is_fader(item_cell(w, target))) {
-            if (shift_active() || mode)
+            if (shift_held() || mode)
                 window_procedure(w, message_command, command_key, enter_by_pointer);
             else
                 window_procedure(w, message_command, command_cell_level, cursor_fader_level(w, y));

@@ -60,7 +60,7 @@ int start_mode(uint16_t bits, int lamp_index, const char* prompt, int lamp_state
 
 int select_key() {
     if (command_mode_active()) return (command_mode & (mode_select | mode_transfer)) ? complete() : 0;
-    const bool transfer = shift_active();
+    const bool transfer = shift_held();
     return start_mode(transfer ? mode_transfer : mode_select, lamp_select,
                       transfer ? "Transfer - select a playback" : "Select - select a playback / window item",
                       transfer ? 4 : 1);   // a transfer flashes SELECT
@@ -84,7 +84,7 @@ void open_record_options() {
 // merge, remove or cue only; SHIFT leaves that to the Record Options window. With "Always show
 // Record Options" their fast menu comes up unless an item is already chosen.
 void apply_held_keys(bool copying) {
-    if (shift_active()) return open_record_options();
+    if (shift_held()) return open_record_options();
     call_hook(H::apply_held_keys_to_record, copying ? 1 : 0);
     if (setup_value(opt_always_show_record_options) && !item_touched())
         call_hook(H::open_fast_dialog, fast_menu_record, 1);
@@ -116,7 +116,7 @@ int copy_key() {
     command_mode |= uint16_t(mode_copy | mode_waiting);
     lamp(lamp_copy, 1);
     command_state.copy_unlinked = setup_value(opt_copy_unlinked) != 0;
-    if (!shift_active()) {
+    if (!shift_held()) {
         if (key_held('+')) command_state.copy_kind = 6;
         if (key_held('*')) command_state.copy_kind = 3;
     }
@@ -136,7 +136,7 @@ int copy_key() {
 
 int move_key() {
     if (attribute_chord_held()) return held_chord(chord_move);
-    if (shift_active()) {
+    if (shift_held()) {
         command_state.drag_drop_move = !command_state.drag_drop_move;
         lamp(lamp_move, command_state.drag_drop_move ? 4 : 0);
         show_message(command_state.drag_drop_move ? "Drag and drop move" : "Exited drag and drop move", false);
@@ -174,7 +174,7 @@ int include_key() {
         show_message("Capturing input. Select Int, Beam, Pos or Col and press ENTER", false);
         return 1;
     }
-    if (shift_active()) {
+    if (shift_held()) {
         open_record_options();
         if (call_hook(H::heads_selected)) command_state.copy_kind = 3;
     } else {
@@ -217,7 +217,7 @@ int record_key() {
     clear_key_modifiers();
     command_mode |= uint16_t(mode_record | mode_waiting);
     lamp(lamp_record, 1);
-    if (shift_active()) {
+    if (shift_held()) {
         open_record_options();
     } else if (call_hook(H::playback_selection_active)) {
         // With a playback's SELECT held, the programmer merges into its current step.
@@ -243,7 +243,7 @@ int record_key() {
 // UPDATE in REC merges into the current playback's step; otherwise the cue or palette entry
 // last included or applied takes the programmer, and without one the active cues do.
 int update_key() {
-    if (shift_active()) {
+    if (shift_held()) {
         call_hook(H::update_programmer_into_cues);
     } else if (command_mode & mode_record) {
         if (!call_hook(H::merge_into_current_playback, 1)) {
@@ -267,7 +267,7 @@ int set_key() {
         call_hook(H::request_autosave, 0);
         return 1;
     }
-    if (shift_active()) {
+    if (shift_held()) {
         // SHIFT + SET: the item chosen takes an icon instead of a value.
         command_state.set_icon = 1;
         if (!command_mode_active()) {
@@ -390,7 +390,7 @@ int handle_command_key(uint32_t key) {
         if (command_mode_active())
             cancel_all();
         else
-            call_hook(H::undo_programmer, shift_active() ? 1 : 0);
+            call_hook(H::undo_programmer, shift_held() ? 1 : 0);
         return 1;
     case key_copy: return copy_key();
     case key_update: return update_key();
@@ -558,7 +558,7 @@ void quick_set_current_item() {
         if (window != window_none) {
             handle_command_key(key_press | key_set);
             handle_command_key(key_set);
-            if (!shift_active()) call_hook(H::send_window_message, window, message_command, command_key_code,
+            if (!shift_held()) call_hook(H::send_window_message, window, message_command, command_key_code,
                                          int(key_press | key_enter));
         }
     }

@@ -50,7 +50,7 @@ void set_key_down(uint32_t code, uint8_t state) {
     }
 }
 
-bool shift_active() { return key_down[key_shift] != 0; }
+bool shift_held() { return key_down[key_shift] != 0; }
 
 namespace {
 bool caps_lock = false;

@@ -37,7 +37,7 @@ extern uint8_t key_consumed[key_code_count];
 inline bool key_held(uint32_t code) { return code < key_code_count && key_down[code] != 0; }
 void set_key_down(uint32_t code, uint8_t state);
 // SHIFT held: the operator's, or set around a remote command that acts as shifted.
-bool shift_active();
+bool shift_held();
 // The PC keyboard's caps lock, as its key and the letters typed last show it.
 bool caps_lock_on();
 void note_caps_lock(bool pressed_lock_key, int typed_char, bool shift);

@@ -216,7 +216,7 @@ void wing_page_key(uint32_t w, uint32_t code) {
         return;
     }
     // Wing 0 of a Halvard layout pages the MACRO buttons' banks instead.
-    if (w == 0 && halvard_layout_active()) return step_halvard_macro_bank(next, shift_active());
+    if (w == 0 && halvard_layout_active()) return step_halvard_macro_bank(next, shift_held());
     call_hook(H::step_page, group, int(code));
 }
 
@@ -279,7 +279,7 @@ int handle_playback_key(uint32_t key) {
         return 1;
     case key_release:
         if (!pressed) return 1;
-        if (shift_active()) call_hook(H::release_all_playbacks, 0);
+        if (shift_held()) call_hook(H::release_all_playbacks, 0);
         else if (ctrl_held()) call_hook(H::release_all_playbacks, 1);
         else release_playback_key();
         return 1;
@@ -446,7 +446,7 @@ int handle_window_key(uint32_t key) {
     if (pressed && ((code >= 224 && code <= 226) || code == 230)) {
         // LAY 1-3 recall a window layout, with SHIFT they store one; 230 is the panel's fourth.
         const int n = code == 230 ? 3 : int(code) - 224;
-        const int parameter = layout_first_button + (code == 230 ? 3 : n + (shift_active() ? 3 : 0));
+        const int parameter = layout_first_button + (code == 230 ? 3 : n + (shift_held() ? 3 : 0));
         call_hook(H::send_window_message, layout_handler, message_command, command_call, parameter);
         return 1;
     }
@@ -557,7 +557,7 @@ void locate_key() {
         return;
     }
     if (keypad_selects_palettes()) call_hook(H::select_from_command_line);
-    if (shift_active()) call_hook_text(H::run_key_macro, ctrl_held() ? "Lamp off" : "Lamp On");
+    if (shift_held()) call_hook_text(H::run_key_macro, ctrl_held() ? "Lamp off" : "Lamp On");
     else if (ctrl_held()) call_hook_text(H::run_key_macro, "Reset");
     else call_hook(H::locate_selected_heads, 1);
     call_hook(H::mark_all_windows_dirty);
@@ -607,7 +607,7 @@ int head_stepping_key(uint32_t code, bool pressed) {
         if (!pressed) return 0;
         call_hook(H::end_programmer_edit);
         // SHIFT + SINGLE shows the pairs instead: a single step after it would take them away.
-        if (shift_active()) return call_hook(H::step_pair, 0), 1;
+        if (shift_held()) return call_hook(H::step_pair, 0), 1;
         // From the Group window SINGLE goes on to the heads' positions when that window is up.
         if (call_hook(H::current_window_id) == window_group && call_hook(H::window_item_check, window_position))
             call_hook(H::send_window_message, window_position, message_command, command_open, 0);
@@ -645,7 +645,7 @@ int handle_programmer_key(uint32_t key) {
         // Opened with SHIFT the fast dialog stays; while it does these keys leave it be. A release
         // with SHIFT held ends a plain press as usual.
         if (call_hook(H::fast_dialog_latched)) return 0;
-        if (shift_active() && key_is_press(key)) {
+        if (shift_held() && key_is_press(key)) {
             call_hook(H::open_fast_dialog, code == key_fan ? fast_fan : code == key_all ? fast_select_order : fast_odd_even, 1);
             return 1;
         }
@@ -656,14 +656,14 @@ int handle_programmer_key(uint32_t key) {
     }
     if (!key_is_press(key)) return 0;
     if (code == key_clear) {
-        const bool ctrl = ctrl_held(), shift = shift_active();
+        const bool ctrl = ctrl_held(), shift = shift_held();
         call_hook(H::clear_programmer, ctrl && shift ? 1 : ctrl ? 4 : shift ? 2 : 0, 0);
         call_hook(H::mark_all_windows_dirty);
         return 1;
     }
     if (code == key_blind) {
         // SHIFT+BLIND is the operator's way to blank the screens now, whatever the idle setting.
-        if (shift_active()) {
+        if (shift_held()) {
             if (screen_saver_on) note_user_activity();
             else input_state.screen_save_requested = true;
             update_panel_lamps();

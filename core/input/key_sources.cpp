@@ -141,7 +141,7 @@ uint32_t remap_swapped_panel_key(uint32_t index) {
 }
 
 int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
-    const bool shift_before = shift_active();
+    const bool shift_before = shift_held();
     input_state.input_seen = true;
     if (state) note_user_activity();
     index = remap_swapped_panel_key(index);
@@ -342,7 +342,7 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
             open_debug_window();
             return 1;
         }
-        if (letter == 31 && shift_active()) {
+        if (letter == 31 && shift_held()) {
             call_hook(H::open_show_outcome_choice);
             return 1;
         }

@@ -34,7 +34,7 @@ bool is_key_pending(uint32_t code) {
 }
 
 void set_pending_key_word(uint32_t code) {
-    if (shift_active()) return;
+    if (shift_held()) return;
     if (!keypad_selects_palettes() && code != key_head) return;
     // Recording, removing or including: the word's window shows the view the number picks from.
     if (command_mode & (mode_record | mode_remove | mode_include)) {

@@ -250,7 +250,7 @@ void format_status_datetime(char* dst) {
     localtime_r(&now, &parts);
     char date[64];
     std::strftime(date, sizeof date, "%d %b %Y %H:%M:%S", &parts);
-    bool shift = shift_active(), ctrl = ctrl_held();
+    bool shift = shift_held(), ctrl = ctrl_held();
     char version[32] = "";
     if (call_hook(H::status_area_width) > 249) {
         if (shift)
@@ -329,7 +329,7 @@ void format_programmer_summary(char* dst) {
     if (flash_phase) format_status_flags(flags);
     char main_text[640];
     std::snprintf(main_text, sizeof main_text, "%s%s%s%s%s%s%s%s%s", net, link, mask, fader_mode, fan,
-                  mouse_pan_tilt_on() ? "P/T " : "", shift_active() ? "Shift " : ctrl_held() ? "Ctrl " : "", include,
+                  mouse_pan_tilt_on() ? "P/T " : "", shift_held() ? "Shift " : ctrl_held() ? "Ctrl " : "", include,
                   autosave == 2 ? "AutoS " : autosave == 1 ? "A " : "");
     std::strncat(main_text, flags, sizeof main_text - std::strlen(main_text) - 1);
 
@@ -401,7 +401,7 @@ void enter_command_line_key(uint32_t key) {
         typing_flag = 1;
         if (k == 8) {
             size_t n = typed_length();
-            if (n > 0 && !shift_active()) {
+            if (n > 0 && !shift_held()) {
                 command_line_text[n - 1] = 0;
             } else if (input_state.keypad_palette_key_pressed) {
                 clear_key_modifiers();
@@ -433,7 +433,7 @@ void cancel_all() {
     call_hook(H::close_fast_dialog);
     call_hook(H::close_message_dialog);
     call_hook(H::close_calibration_if_active);
-    resend_key_lamps(shift_active());
+    resend_key_lamps(shift_held());
     clear_command_mode(1);
     update_pending = UpdatePending{};
     delayed_shutdown_tick = 0;   // cancel aborts a pending power-fail shut-down

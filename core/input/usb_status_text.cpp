@@ -108,7 +108,7 @@ std::string device_line(int row) {
                             int(r.identity_version)};
     char text[160];
     if (board_code(r)) {
-        if (shift_active())
+        if (shift_held())
             std::snprintf(text, sizeof text, "%i %is %i %i %i %i %s Sw %.6s %i", numbers[0], numbers[1], numbers[2],
                           numbers[3], numbers[4], numbers[5], board_short_name(r), board_code(r),
                           int(r.identity_version));

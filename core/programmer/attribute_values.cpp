@@ -221,7 +221,7 @@ void set_selected_heads_attribute(uint32_t attribute, uint32_t value, Programmer
 }
 
 void adjust_selected_heads_attribute(uint32_t attribute, int32_t step, const ProgrammerTimes* times, bool invert) {
-    const bool k = shift_active() || ((attribute == 4 || attribute == 5) && pan_tilt_fine);
+    const bool k = shift_held() || ((attribute == 4 || attribute == 5) && pan_tilt_fine);
     const bool fan = programmer_fan.on;
     uint32_t f = fan ? count_targets(attribute, true) : 0;
     if (programmer_fan.group_mode == 2 && count_selected_groups() >= 2) f = count_selected_groups();

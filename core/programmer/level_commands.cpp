@@ -452,9 +452,9 @@ int execute_level_command(bool park) {
                 if (thru) {
                     const uint32_t lo = previous < n ? previous : n;
                     const uint32_t hi = std::min(previous < n ? n : previous, highest_patched_head_number());
-                    for (uint32_t h = lo; h <= hi; ++h) deselect_head_number(h);
+                    for (uint32_t h = lo; h <= hi; ++h) deselect_head_by_number(h);
                 } else {
-                    deselect_head_number(n);
+                    deselect_head_by_number(n);
                 }
             }
             thru = false;

@@ -57,7 +57,7 @@ void release_for_page_change(uint16_t q, uint16_t page) {
     const uint16_t free_playback = stack_release_time(playback_state.stack[q]) ? highest_free_playback(q) : 0xFFFF;
     if (free_playback != 0xFFFF) {
         transfer_playback(q, free_playback);
-        set_playback_page(q, page);
+        reload_playback_from_page(q, page);
         released = free_playback;
     }
     release_playback(released, true, true);
@@ -86,7 +86,7 @@ void change_group_playbacks(uint16_t group, uint16_t page) {
              (playback_state.media_wait_flags[q] & wait_release_on_page))) {
             release_for_page_change(q, page);
         } else if (!active && !held && !release_fade_running(q)) {
-            set_playback_page(q, page);
+            reload_playback_from_page(q, page);
             if (activates_on_change(q)) {
                 update_playback_output_level(q);
                 activate_playback(q, false, 0);
@@ -136,7 +136,7 @@ void change_page(uint16_t group, uint16_t page) {
 void step_page(uint16_t group, uint32_t key) {
     if (group > 16) return;
     const uint16_t cur = current_pages[group];
-    const bool up = (key == 293 || key == 397 || key == 399) && !shift_active();
+    const bool up = (key == 293 || key == 397 || key == 399) && !shift_held();
     const bool search = !recording_allowed() || start_flags.playback_start_mode || setup_value(opt_next_page_next_used) != 0;
     if ((up && cur >= 499) || (!up && cur <= 1)) {
         if (search) post_command_line_message("Only one page programmed", true);

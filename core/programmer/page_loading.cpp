@@ -77,7 +77,7 @@ void load_page_stack_into_playback(uint16_t p, uint16_t page) {
     update_playback_legend(p);
 }
 
-void set_playback_page(uint16_t p, uint16_t page) {
+void reload_playback_from_page(uint16_t p, uint16_t page) {
     if (!playback_valid(p) || page == 0 || page > max_page_number) return;
     const bool global = page_table[1].playback_words[p] & 1;
     if (!page_table[page].stacks[p] && global && playback_state.loaded_page[p] == 1) {

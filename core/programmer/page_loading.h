@@ -6,7 +6,7 @@
 // to the engine; nothing changes when that stack is loaded from that page already.
 void load_page_stack_into_playback(uint16_t p, uint16_t page);
 // After a release: the stack of the page takes the playback's slot once its timed release ended.
-void set_playback_page(uint16_t p, uint16_t page);
+void reload_playback_from_page(uint16_t p, uint16_t page);
 // After a show load or a playback setup change: every playback is emptied and takes the stack
 // the current page of its group assigns, so GO plays what the pages hold.
 void reload_all_playback_pages();

@@ -81,12 +81,12 @@ void release_for_flash(uint16_t p, uint16_t page) {
     release_playback(p, false, false);
     if (page != ps.loaded_page[p]) {
         ps.output_level[p] = 0;
-        set_playback_page(p, page);
+        reload_playback_from_page(p, page);
     }
 }
 
 void go_or_pause(uint16_t p) {
-    if (shift_active()) pause_playback(p);
+    if (shift_held()) pause_playback(p);
     else press_playback_go(p);
 }
 
@@ -155,7 +155,7 @@ void plain_flash(uint16_t p, uint16_t f, bool pressed, uint16_t page) {
         if (pressed) toggle_press(p);
         return;
     }
-    if (pressed && (shift_active() || select_held_on(p))) {
+    if (pressed && (shift_held() || select_held_on(p))) {
         if (is_non_playback_fader(p)) toggle_press(p);
         return;
     }
@@ -216,7 +216,7 @@ void end_select_hold() {
 }
 
 void select_button(uint16_t p, bool pressed) {
-    if (playback_options.tap_to_time_buttons == tap_select && !shift_active()) {
+    if (playback_options.tap_to_time_buttons == tap_select && !shift_held()) {
         if (pressed) tap_playback_speed(p);
         else if (p != selected_playback) post_command_line_message("TAP (press SHIFT+S to select)", false);
         return update_playback_legend(p);
@@ -292,7 +292,7 @@ void go_button(uint16_t p, bool pressed) {
         if (select_go_pauses(p)) pause_playback(p);
         else if (taps_with(s, tap_select_go)) tap_playback_speed(p);
         else step_without_fade(p, true);
-    } else if (shift_active()) {
+    } else if (shift_held()) {
         return pause_button(p, button_code_go, pressed);
     } else {
         press_playback_go(p);
@@ -332,7 +332,7 @@ void handle_playback_button(uint16_t p, uint16_t f, bool pressed) {
             playback_select_command(p);
             return;
         }
-        const bool taps = playback_options.tap_to_time_buttons == tap_select && !shift_active();
+        const bool taps = playback_options.tap_to_time_buttons == tap_select && !shift_held();
         if (pressed && !setup_value(opt_run_in_execute) && !taps) open_stack_window_on_double_select(p);
     }
     const uint16_t page = current_pages[page_group_of_playback(p)];
@@ -396,7 +396,7 @@ void open_stack_window_on_double_select(uint16_t p) {
     PlaybackHooks& h = playback_hooks();
     if (p == last_select_button && now - last_select_button_tick < double_press_ticks) {
         h.stack_window_show_playback(p);
-        if (shift_active() && playback_options.tap_to_time_buttons != tap_select) {
+        if (shift_held() && playback_options.tap_to_time_buttons != tap_select) {
             h.cue_window_end_choose();
             call_hook(SubsystemHook::post_window_message, window_cue, message_command, command_open);
         } else {

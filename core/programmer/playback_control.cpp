@@ -234,7 +234,7 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
             }
         } else if (ps.test_level[p] <= playback_options.ltp_threshold) {
             ps.output_level[p] = 0;
-            set_playback_page(p, page);
+            reload_playback_from_page(p, page);
         }
         refresh_windows(p);
         update_playback_legend(p);
@@ -376,7 +376,7 @@ int pause_playback(uint16_t p) {
             const uint16_t cur = limit_step(s, ps.current_step[p]);
             if (step_is_chase(stack_step_at(s, cur))) {
                 const uint16_t last = uint16_t(s->step_count - 1);
-                const uint16_t target = shift_active() ? (cur == 0 ? last : uint16_t(cur - 1))
+                const uint16_t target = shift_held() ? (cur == 0 ? last : uint16_t(cur - 1))
                                                        : (cur >= last ? 0 : uint16_t(cur + 1));
                 set_playback_step(p, target, true);
             } else {
@@ -640,7 +640,7 @@ void playback_step_state_changed(uint16_t p, uint16_t running, uint16_t step, ui
         stop_stack_cue_test(number);
         if (ps.release_end_tick[p]) {
             ps.release_end_tick[p] = 0;
-            set_playback_page(p, current_pages[page_group_of_playback(p)]);
+            reload_playback_from_page(p, current_pages[page_group_of_playback(p)]);
         }
     }
     playback_hooks().refresh_stack_windows(p);
@@ -651,7 +651,7 @@ int playback_release_finished(uint16_t p) {
     if (!playback_valid(p)) return 0;
     if (ps.release_end_tick[p]) {
         ps.release_end_tick[p] = 0;
-        set_playback_page(p, current_pages[page_group_of_playback(p)]);
+        reload_playback_from_page(p, current_pages[page_group_of_playback(p)]);
     }
     return 1;
 }

@@ -243,7 +243,7 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
                 release_playback(p, false, false);
                 if (page != ps.loaded_page[p]) {
                     ps.output_level[p] = 0;
-                    set_playback_page(p, page);
+                    reload_playback_from_page(p, page);
                 }
                 update_playback_legend(p);
                 if (playback_sync_on(ps.stack[p])) h.sync_send_level(p, ps.output_level[p]);
@@ -290,7 +290,7 @@ void manual_crossfade_move(uint16_t p, uint16_t x, uint16_t y) {
         state = xf_rising;
     } else if (state == xf_off) {
         const bool option = stack_has_b(s, sb_fader_manual_xfade);
-        if (select_held_playback != no_select_held || shift_active() || option) {
+        if (select_held_playback != no_select_held || shift_held() || option) {
             state = xf_pickup;
             if (option && x <= 15) state = xf_rising;
             else if (option && x > 240) state = xf_falling;

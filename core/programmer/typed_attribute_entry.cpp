@@ -104,7 +104,7 @@ long long typed_value(const char* text, uint32_t attribute, uint32_t channel, bo
                          (attribute == 27 && (person->options & white_percent));
     if (percent) return p * top / 100;
     if (!wide) return p;
-    return shift_active() ? p : p * 256;
+    return shift_held() ? p : p * 256;
 }
 
 int finish(const char* message) {
@@ -119,7 +119,7 @@ int format_attribute_value(char* out, size_t size, uint32_t value, int width, ui
     if (!out || size == 0) return 0;
     const bool wide = width >= 2;
     value &= wide ? 0xffff : 0xff;
-    const bool fine = shift_active() || (is_pan_tilt(attribute) && pan_tilt_fine);
+    const bool fine = shift_held() || (is_pan_tilt(attribute) && pan_tilt_fine);
     if (attribute == 0) {
         if (wide && fine) {
             write_coarse_fine(out, size, value);

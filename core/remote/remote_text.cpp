@@ -118,7 +118,7 @@ void playback_status(const uint32_t* f, int count) {
     const uint16_t level = uint16_t(f[4] > 256 ? 256 : f[4]);
     if (ps.active[p] && !(flags & 1)) release_playback(p, true, true);
     if (page >= 1 && page <= max_page_number && page != ps.loaded_page[p]) {
-        set_playback_page(p, uint16_t(page));
+        reload_playback_from_page(p, uint16_t(page));
         engine::move_fader(p, level);
     }
     const CueStack* s = loaded_stack(p);
@@ -151,7 +151,7 @@ void pause_or_step_back(uint16_t p, CueStack* s) {
 void set_heads_by_number(bool select, uint32_t first, uint32_t last) {
     if (!head_number_index) return;   // no show yet
     if (last > max_head_number) last = max_head_number;
-    for (uint32_t n = first; n <= last; ++n) select ? select_head_number(n) : deselect_head_number(n);
+    for (uint32_t n = first; n <= last; ++n) select ? select_head_by_number(n) : deselect_head_by_number(n);
 }
 
 bool remote_saves_allowed() { return setup_value(opt_enable_remote_control) != 0; }

@@ -112,7 +112,7 @@ bool ends_with(const std::string& text, const char* tail) {
 uint32_t mode_bits() {
     uint32_t bits = command_mode_bit();
     const CommandLineMessage message = current_command_line_message();
-    if (shift_active()) bits |= 8;
+    if (shift_held()) bits |= 8;
     if (ends_with(message.text, are_you_sure)) bits |= 0x100;
     if (desk_locked) bits |= 1;
     if (message.error) bits |= 0x40;

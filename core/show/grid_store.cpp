@@ -622,7 +622,7 @@ uint32_t grid_cell_head_base(uint32_t column, uint32_t row, const Grid* g) {
 int select_grid_cell_head(const Grid* g, uint32_t column, uint32_t row) {
     if (!g || column >= g->width || row >= g->height) return 0;
     const GridCell& c = g->cells[column + row * g->width];
-    if (used(c)) select_head_number(c.head);
+    if (used(c)) select_head_by_number(c.head);
     return 1;
 }
 

@@ -190,12 +190,12 @@ void heads_with_number(uint32_t n, F f) {
 }
 }  // namespace
 
-int select_head_number(uint32_t n) {
+int select_head_by_number(uint32_t n) {
     heads_with_number(n, [](uint32_t ch) { select_head(ch); });
     return 1;
 }
 
-int deselect_head_number(uint32_t n) {
+int deselect_head_by_number(uint32_t n) {
     heads_with_number(n, [](uint32_t ch) { deselect_head(ch); });
     return 1;
 }
@@ -227,7 +227,7 @@ int reselect_head_by_number(uint32_t n) {
 
 int select_head_or_number(uint32_t ch) {
     ChannelSlot* s = slot_of(ch);
-    if (s && s->personality && (s->selection_flags & SEL_VDIM_ENTRY)) return select_head_number(s->head_number);
+    if (s && s->personality && (s->selection_flags & SEL_VDIM_ENTRY)) return select_head_by_number(s->head_number);
     return select_head(ch);
 }
 
@@ -608,7 +608,7 @@ bool multiple_selection_continues() {
            (console_settings.select_multiple_groups == 1 && !st.selection_programmed);
 }
 
-bool head_select_is_additive() { return shift_active() || multiple_selection_continues(); }
+bool head_select_is_additive() { return shift_held() || multiple_selection_continues(); }
 
 namespace {
 int finish_update() {
@@ -620,13 +620,13 @@ int finish_update() {
 }  // namespace
 
 int select_head_and_update(uint32_t ch, bool additive) {
-    if (!shift_active() && !additive && !multiple_selection_continues()) deselect_all_heads();
+    if (!shift_held() && !additive && !multiple_selection_continues()) deselect_all_heads();
     select_head(ch);
     return finish_update();
 }
 
 int select_heads_and_update(const uint32_t* channels, uint32_t count, bool additive) {
-    if (!shift_active() && !additive && !multiple_selection_continues()) deselect_all_heads();
+    if (!shift_held() && !additive && !multiple_selection_continues()) deselect_all_heads();
     for (uint32_t i = 0; channels && i < count; ++i) select_head(channels[i]);
     return finish_update();
 }

@@ -250,7 +250,7 @@ void reselect_whole_selection() {
     std::fill(std::begin(st.element_subselection), std::end(st.element_subselection), 0u);
     if (ctrl_held()) select_programmer_heads();
     else if (!selected_head_list.first) reselect_last_selection();
-    else if (shift_active() || all_share_one_number(selected_head_starts())) select_heads_of_same_type();
+    else if (shift_held() || all_share_one_number(selected_head_starts())) select_heads_of_same_type();
 }
 
 void step_odd_even(bool backward) {
@@ -263,9 +263,9 @@ void step_odd_even(bool backward) {
         return;
     }
     if (st.odd_even_index == 0) {
-        st.odd_even_modulus = shift_active() ? 3 : 2;
+        st.odd_even_modulus = shift_held() ? 3 : 2;
         st.odd_even_index = st.odd_even_resume ? st.odd_even_resume : st.odd_even_modulus;
-    } else if (shift_active()) {
+    } else if (shift_held()) {
         ++st.odd_even_modulus;
     } else if (st.odd_even_block) {
         const uint32_t heads = count_selected_heads();
@@ -349,7 +349,7 @@ void set_highlight(int on) {
         return;
     }
     if (!st.stepping_active && !(!highlight_mode_off() && selected_head_list.first)) set_head_stepping(1);
-    if (shift_active()) {
+    if (shift_held()) {
         st.highlight_state = 2;
         set_key_lamp(lamp_highlight, 4);
     } else {

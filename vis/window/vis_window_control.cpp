@@ -83,7 +83,7 @@ void vis_show_window() {
         window = new VisWindow(window_owner());
         const uint32_t now = engine::engine_tick_call_count();
         const Vis::VisWindowGeometry& g = Vis::vis_window_geometry();
-        if (shift_active() || (last_opening != 0 && double(now - last_opening) < reopen_ticks)) window->setGeometry(10, 10, 400, 300);
+        if (shift_held() || (last_opening != 0 && double(now - last_opening) < reopen_ticks)) window->setGeometry(10, 10, 400, 300);
         else if (g.width && g.height) window->setGeometry(g.x, g.y, g.width, g.height);
         else window->setGeometry(1300, 10, 400, 300);
         QObject::connect(window.data(), &QObject::destroyed, &window_gone);

@@ -30,12 +30,12 @@ TEST(ConsoleStyle, ButtonsHaveTheirFixedSizes) {
     EXPECT_EQ(short_text.sizeHint(), QSize(66, 39));
     EXPECT_EQ(long_text.sizeHint(), QSize(66, 39));
 
-    const uint16_t row = panel_metrics.soft_button_height;
-    panel_metrics.soft_button_height = 60;
+    const uint16_t row = panel_metrics.button_row_height;
+    panel_metrics.button_row_height = 60;
     QToolButton tool;
     tool.setStyle(console_style());
     EXPECT_EQ(tool.sizeHint(), QSize(96, 60));
-    panel_metrics.soft_button_height = row;
+    panel_metrics.button_row_height = row;
 
     EXPECT_EQ(console_style()->styleHint(QStyle::SH_DialogButtonLayout), 0);
     EXPECT_EQ(console_style(), console_style());

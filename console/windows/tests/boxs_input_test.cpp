@@ -266,7 +266,7 @@ TEST_F(BoxsInputTest, KeysGoToTheKeyboardHandlerAsPressAndRelease) {
     // The press reached the key handling (typed, SHIFT taken from the event), then the release.
     EXPECT_STREQ(command_line_text, "a");
     EXPECT_EQ(key_down[uint8_t('a')], 1);
-    EXPECT_FALSE(shift_active());
+    EXPECT_FALSE(shift_held());
     QTest::keyRelease(box, Qt::Key_A);
     EXPECT_EQ(key_down[uint8_t('a')], 0);
     command_line_text[0] = 0;

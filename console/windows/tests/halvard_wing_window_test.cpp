@@ -130,7 +130,7 @@ TEST_F(HalvardWing, TheWingsEncodersTurnTheEncodersOfThePageOnScreen) {
 }
 
 TEST_F(HalvardWing, PlacesTheControlsFromTheWindowSize) {
-    const int H = 1080, S = panel_metrics.soft_button_height, M = panel_metrics.origin_y;
+    const int H = 1080, S = panel_metrics.button_row_height, M = panel_metrics.origin_y;
     HalvardWingWindow& w = make(1920, H);
     // 108-pixel columns from x 81 in groups of five 20 pixels apart; the groups end at 1741.
     EXPECT_EQ(button(345)->geometry(), QRect(81, H - 190, 108, 60));

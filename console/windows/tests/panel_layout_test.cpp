@@ -57,7 +57,7 @@ TEST_F(PanelLayout, HalvardLayoutAt1920By1080) {
     compute_layout_metrics(1920, 1080, halvard());
     const PanelMetrics& m = panel_metrics;
     EXPECT_EQ(m.side_width, 120);
-    EXPECT_EQ(m.soft_button_height, 60);
+    EXPECT_EQ(m.button_row_height, 60);
     EXPECT_EQ(m.lower_row_height, 190);
     EXPECT_EQ(m.lower_row_y, 890);
     EXPECT_EQ(m.status_row_y, 890);

@@ -77,7 +77,7 @@ protected:
         calls.clear();
         window_hooks().handle_global_window_message = [](int message, uint16_t code, int parameter) {
             if (message == message_command) sent.push_back({code, parameter});
-            shift_when_sent = shift_active() ? 1 : 0;
+            shift_when_sent = shift_held() ? 1 : 0;
             return 1;
         };
         set_subsystem_hook(SubsystemHook::remote_control_active, [](const HookArgs&) { return remote; });
@@ -357,7 +357,7 @@ TEST_F(SoftButtonInput, TheUpperHalfOfAnEncoderSendsItsClickWithShiftHeld) {
     click(400, {30, 10});
     EXPECT_EQ(sent, (std::vector<Sent>{{command_soft_button, 400}}));
     EXPECT_EQ(shift_when_sent, 1);
-    EXPECT_FALSE(shift_active());   // restored afterwards
+    EXPECT_FALSE(shift_held());   // restored afterwards
     sent.clear();
     click(400, {30, 100});
     EXPECT_EQ(sent, (std::vector<Sent>{{command_soft_button, 400}}));

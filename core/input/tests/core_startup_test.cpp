@@ -93,7 +93,7 @@ TEST_F(CoreStartup, StartsInOrderAndOpensLogAndFolders) {
     set_key_down(key_shift, 1);
     input_state.pending_key_word = key_group;
     ASSERT_EQ(start_console_core(), 1);
-    EXPECT_FALSE(shift_active());
+    EXPECT_FALSE(shift_held());
     EXPECT_FALSE(is_key_pending(0));
     EXPECT_TRUE(in_order({"init_console_windows", "read_console_status", "post_universe_count(200,0,0,0)",
                           "set_colour_scheme(5,0,0,0)", "start_engine_thread", "reset_main_window_layout",

@@ -49,8 +49,8 @@ TEST_F(Levels, SingleDigitMeansTens) {
 }
 
 TEST_F(Levels, RelativeLevelsOnTheSelection) {
-    select_head_number(1);
-    select_head_number(2);
+    select_head_by_number(1);
+    select_head_by_number(2);
     run("1>2@50");
     EXPECT_EQ(run("@+10"), 1);
     EXPECT_EQ(level(1), 127 + 25);
@@ -175,7 +175,7 @@ TEST_F(Levels, PlaybackCuesTakeTheLevels) {
 
 TEST_F(Levels, SelectingWithLevels) {
     console_settings.select_heads_on_keypad_intensity = true;
-    select_head_number(5);
+    select_head_by_number(5);
     run("3+1@50");
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({3, 1}));
     run("2");
@@ -231,18 +231,18 @@ TEST_F(Selecting, Groups) {
     EXPECT_EQ(select("3", true), 1);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({1, 2}));
     EXPECT_EQ(selection_state.selected_group, 3);
-    select_head_number(5);
+    select_head_by_number(5);
     select("3+4", true);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({1, 2, 4}));
     EXPECT_EQ(last_message(), "Selected Group 3+4");
-    select_head_number(5);
+    select_head_by_number(5);
     select("+*3", true);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({1, 2}));
     EXPECT_EQ(last_message(), "Selected Group +*3 Front");
 }
 
 TEST_F(Selecting, Elements) {
-    select_head_number(1);
+    select_head_by_number(1);
     clear_recent_command_line_messages();
     EXPECT_EQ(select(".2"), 1);
     EXPECT_EQ(selection_state.element_subselection[2], 1u);
@@ -258,7 +258,7 @@ TEST_F(Selecting, Elements) {
 // A range from an element number past the table ends at the table's last element, for the
 // selection and for the level command alike.
 TEST_F(Selecting, ElementRangesFromLongNumbersStopAtTheLastElement) {
-    select_head_number(1);
+    select_head_by_number(1);
     select(".999999999999999999999999999999999991>40");
     EXPECT_EQ(selection_state.element_subselection[39], 0u);
     EXPECT_EQ(selection_state.element_subselection[40], 1u);

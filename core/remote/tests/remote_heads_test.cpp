@@ -42,12 +42,12 @@ TEST_F(RemoteHeads, AFineFieldStepsByTheFineUnit) {
         set_selected_heads_attribute(4, 0x8000, nullptr, 2);
         run(c.text);
         EXPECT_EQ(pan() - 0x8000, c.change) << c.text;
-        EXPECT_FALSE(shift_active()) << c.text << ": SHIFT is the operator's again after the command";
+        EXPECT_FALSE(shift_held()) << c.text << ": SHIFT is the operator's again after the command";
     }
     // An operator's SHIFT held across the command stays held.
     set_key_down(key_shift, 1);
     run("7,4,1H");
-    EXPECT_TRUE(shift_active());
+    EXPECT_TRUE(shift_held());
     set_key_down(key_shift, 0);
 }
 

@@ -138,11 +138,11 @@ TEST_F(WandColourTest, AnEncoderStepOnASixteenBitAttributeIsAFineUnit) {
         send(wand_encoder, {c.id_low, c.id_high, c.step_low, c.step_high});
         const int after = c.fine ? value16(c.channel) : at(c.channel).value;
         EXPECT_EQ(after - before, c.change) << "encoder " << int(c.id_low);
-        EXPECT_FALSE(shift_active()) << "encoder " << int(c.id_low);
+        EXPECT_FALSE(shift_held()) << "encoder " << int(c.id_low);
     }
     set_key_down(key_shift, 1);
     send(wand_encoder, {1, 0, 0xff, 0xff});
-    EXPECT_TRUE(shift_active()) << "the operator's SHIFT stays held";
+    EXPECT_TRUE(shift_held()) << "the operator's SHIFT stays held";
     set_key_down(key_shift, 0);
 }
 

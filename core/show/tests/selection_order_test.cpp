@@ -15,7 +15,7 @@ protected:
     }
     static void select_numbers(uint32_t count) {
         deselect_all_heads();
-        for (uint32_t n = 1; n <= count; ++n) select_head_number(n);
+        for (uint32_t n = 1; n <= count; ++n) select_head_by_number(n);
     }
     static std::vector<uint32_t> order() {
         std::vector<uint32_t> heads;
@@ -101,9 +101,9 @@ TEST_F(SelectionOrder, LinkedChannelFollowsItsHead) {
     EXPECT_EQ(list, std::vector<uint32_t>({5, 6, 3, 4, 100, 1, 2}));
     // Selected without the head that links it, the channel is a head of its own.
     deselect_all_heads();
-    select_head_number(3);
+    select_head_by_number(3);
     select_head(100);
-    select_head_number(1);
+    select_head_by_number(1);
     channels.clear();
     for (ChannelSlot* s = begin_ordered_selection(order_reversed); s; s = next_ordered_selection())
         channels.push_back(s->channel);

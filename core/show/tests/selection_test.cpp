@@ -63,7 +63,7 @@ TEST_F(Selection, AVirtualDimmerSelectsAndTogglesWithItsLed) {
 }
 
 TEST_F(Selection, DeselectKeepsTheListConsistent) {
-    for (uint32_t n : {3u, 1u, 5u}) select_head_number(n);
+    for (uint32_t n : {3u, 1u, 5u}) select_head_by_number(n);
     deselect_head(1);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({3, 5}));
     deselect_head(13);
@@ -142,7 +142,7 @@ TEST_F(Selection, AtLevelCommand) {
 
 TEST_F(Selection, TitleForms) {
     EXPECT_EQ(title(), "No heads selected");
-    for (uint32_t n : {1u, 2u, 3u}) select_head_number(n);
+    for (uint32_t n : {1u, 2u, 3u}) select_head_by_number(n);
     EXPECT_EQ(title(), "Spot 1,2,3");
     // odd/even with only head 2 active
     selection_state.stepping_active = 1;
@@ -159,11 +159,11 @@ TEST_F(Selection, TitleForms) {
 }
 
 TEST_F(Selection, SaveAndRestore) {
-    select_head_number(4);
-    select_head_number(2);
+    select_head_by_number(4);
+    select_head_by_number(2);
     ASSERT_EQ(save_selection_state(), 1);
     deselect_all_heads();
-    select_head_number(5);
+    select_head_by_number(5);
     EXPECT_EQ(restore_selection_state(), 1);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({4, 2}));
     EXPECT_FALSE(at(13).selection_flags & SEL_SELECTED);
@@ -171,7 +171,7 @@ TEST_F(Selection, SaveAndRestore) {
 }
 
 TEST_F(Selection, SingleAndTypeStepping) {
-    for (uint32_t n : {4u, 1u, 3u}) select_head_number(n);
+    for (uint32_t n : {4u, 1u, 3u}) select_head_by_number(n);
     select_single_head(4);
     EXPECT_EQ(last_message(), "Selected head 2 (0%)");
     EXPECT_EQ(select_next_head_of_type(), 1);

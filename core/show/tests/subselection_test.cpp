@@ -15,7 +15,7 @@ protected:
         rebuild_patch_indexes();
     }
     static void select_numbers(std::initializer_list<uint32_t> numbers) {
-        for (uint32_t n : numbers) select_head_number(n);
+        for (uint32_t n : numbers) select_head_by_number(n);
     }
     // Head numbers of the selected heads that are active.
     static std::vector<uint32_t> active() {
