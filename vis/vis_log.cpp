@@ -25,8 +25,8 @@ void mirror(bool tagged, const char* format, va_list args) { vis_log(tagged ? 4 
 
 // "quillon-vis_" and the local date and time, day name in lower case, in the data folder's log folder.
 QString log_file_path() {
-    const QString stamp = QLocale::c().toString(QDateTime::currentDateTime(), "yyyy-MM-dd_ddd_hh_mm_ss").toLower();
-    return data_path(QStringLiteral("log")) + QStringLiteral("/quillon-vis_") + stamp + QStringLiteral(".log");
+    return data_path(QStringLiteral("log")) + QStringLiteral("/quillon-vis_") + log_file_stamp(QDateTime::currentDateTime()) +
+           QStringLiteral(".log");
 }
 
 }  // namespace

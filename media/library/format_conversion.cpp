@@ -121,8 +121,7 @@ QString thumbnail_first_filter(const MediaProperties& p, int width) {
 }
 
 QString conversion_log_path(const QDateTime& now) {
-    const QString stamp = QLocale::c().toString(now, QStringLiteral("yyyy-MM-dd_ddd_hh_mm_ss")).toLower();
-    return path_join(data_path(QStringLiteral("log/conversion")), QStringLiteral("stelmar-server_conv_%1.log").arg(stamp));
+    return path_join(data_path(QStringLiteral("log/conversion")), QStringLiteral("stelmar-server_conv_%1.log").arg(log_file_stamp(now)));
 }
 
 FormatConversion::FormatConversion(IStatusReceiver* receiver, const QString& program, int silenceLimitMs)

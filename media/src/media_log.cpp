@@ -143,6 +143,8 @@ void write(LogCategory category, const char* format, ...) {
 
 }  // namespace
 
+QString log_file_stamp(const QDateTime& now) { return QLocale::c().toString(now, "yyyy-MM-dd_ddd_hh_mm_ss").toLower(); }
+
 bool start_media_log(const QString& prefix_path) { return start_media_log(prefix_path, "Keldwyn Stelmar starting at %s"); }
 
 bool start_media_log(const QString& prefix_path, const char* start_line) {
@@ -150,8 +152,7 @@ bool start_media_log(const QString& prefix_path, const char* start_line) {
         std::lock_guard guard(log_lock);
         if (log_file) return true;
         const QDateTime now = QDateTime::currentDateTime();
-        const QString stamp = QLocale::c().toString(now, "yyyy-MM-dd_ddd_hh_mm_ss").toLower();
-        const QString path = prefix_path + "_" + stamp + ".log";
+        const QString path = prefix_path + "_" + log_file_stamp(now) + ".log";
         if (!make_log_folder(path)) return false;
         log_file = open_plain_file(QFile::encodeName(path).constData(), true);   // never through a link
         if (!log_file) return false;

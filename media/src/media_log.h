@@ -2,6 +2,7 @@
 // The media log: one text file per run that the media engine, its server shell and its library
 // write from any thread. Every line carries the time since the log started, a category letter,
 // the writing thread's name and, for layer code, the layer's letter.
+#include <QDateTime>
 #include <QString>
 #include <atomic>
 #include <cstdarg>
@@ -17,6 +18,8 @@ constexpr char media_log_letters[] = "FEWIDVtRCrMATX";
 // Starts the log in the file prefix + "_" + "yyyy-MM-dd_ddd_hh_mm_ss.log" (lower case) and writes
 // its start line; does nothing while one is running. False when the file cannot be written (the
 // log then stays off and every call stays silent).
+// The date and time a log file is named by: "yyyy-MM-dd_ddd_hh_mm_ss", the day name in lower case.
+QString log_file_stamp(const QDateTime& now);
 bool start_media_log(const QString& prefix_path);
 // The same for another program's log: its own start line, a printf format taking the time.
 bool start_media_log(const QString& prefix_path, const char* start_line);
