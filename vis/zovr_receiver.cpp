@@ -165,8 +165,8 @@ int vis_link_receive_dmx(uint8_t* input_frame, uint8_t* mc_frame, uint32_t pass)
     if (rx.socket <= 0 && !open_vis_link_socket(pass)) return 0;
     uint8_t buffer[zovr_datagram_limit];
     int read = 0;
-    // Bounded, as every receiver's pass is: a flood never holds the visualiser's tick.
-    for (int taken = 0; taken < 200; ++taken) {
+    // Everything waiting is taken in this pass, so the frames hold the newest levels.
+    for (;;) {
         uint32_t source = 0;
         uint16_t port = 0;
         const int n = receive_datagram(rx.socket, buffer, sizeof buffer, &source, &port);

@@ -243,4 +243,24 @@ TEST_F(ZovrReceiverTest, TheLinkSocketFillsTheFramesFromConsolesOnLoopback) {
     for (int& s : senders) close_socket(s);
 }
 
+// A pass takes every datagram waiting on the socket: the levels behind a burst of stray
+// datagrams still reach the frame in the same pass.
+TEST_F(ZovrReceiverTest, OnePassDrainsTheLinkSocket) {
+    REQUIRE_PRIVATE_NETWORK();
+    EXPECT_EQ(0, vis_link_receive_dmx(input.data(), mc.data(), 70));   // opens, nothing waiting
+    int sender = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GT(sender, 0);
+    ASSERT_TRUE(bind_socket(sender, console_ip(2), 0));
+    const uint32_t local = make_ipv4(127, 0, 0, 1);
+    const uint8_t stray = 0;
+    for (unsigned k = 0; k < 250; ++k)
+        ASSERT_EQ(1, send_datagram(sender, local, zovr_visualiser_port, &stray, 1));
+    const auto p = packet(5, 0, 0x42);
+    ASSERT_EQ(int(p.size()), send_datagram(sender, local, zovr_visualiser_port, p.data(), p.size()));
+    EXPECT_EQ(1, vis_link_receive_dmx(input.data(), mc.data(), 71));
+    EXPECT_EQ(0x42, at(input, 5));
+    EXPECT_EQ(0, vis_link_receive_dmx(input.data(), mc.data(), 72));
+    close_socket(sender);
+}
+
 }  // namespace
