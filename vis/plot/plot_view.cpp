@@ -13,7 +13,7 @@
 
 namespace Plot {
 
-View::View(Scene* scene, QWidget* parent) : QGraphicsView(scene, parent), scene_(scene) {
+View::View(Scene* shown, QWidget* parent) : QGraphicsView(shown, parent), scene(shown) {
     QFont f = QApplication::font();
     f.setFamily(QStringLiteral("Verdana"));
     setFont(f);
@@ -24,14 +24,14 @@ View::View(Scene* scene, QWidget* parent) : QGraphicsView(scene, parent), scene_
     setSceneRect(QRectF());
     setOptimizationFlag(DontSavePainterState, true);
     setDragMode(NoDrag);
-    if (scene_ && scene_->room) {
-        connect(scene_->room.get(), &Vis::Room::roomHasBeenCreated, this, &View::readBaseScaleFactor);
-        connect(scene_->room.get(), &Vis::Room::newShowFile, this, &View::resetScaleFactor);
+    if (scene && scene->room) {
+        connect(scene->room.get(), &Vis::Room::roomHasBeenCreated, this, &View::readBaseScaleFactor);
+        connect(scene->room.get(), &Vis::Room::newShowFile, this, &View::resetScaleFactor);
     }
-    if (scene_) {
-        connect(scene_, &Scene::viewChanged, this, &View::readBaseScaleFactor);
-        connect(this, &View::scaleFactorChanged, scene_, &Scene::centreTextLabels);
-        connect(scene_, &Scene::selectModeChanged, this, &View::setSelectMode);
+    if (scene) {
+        connect(scene, &Scene::viewChanged, this, &View::readBaseScaleFactor);
+        connect(this, &View::scaleFactorChanged, scene, &Scene::centreTextLabels);
+        connect(scene, &Scene::selectModeChanged, this, &View::setSelectMode);
     }
     if (viewport()) {
         viewport()->grabGesture(Qt::PanGesture);
@@ -40,7 +40,7 @@ View::View(Scene* scene, QWidget* parent) : QGraphicsView(scene, parent), scene_
     }
 }
 
-bool View::roomBuilt() const { return scene_ && scene_->room && scene_->room->built; }
+bool View::roomBuilt() const { return scene && scene->room && scene->room->built; }
 
 void View::resetScaleFactor() { setScaleFactor(1.0f, true); }
 
@@ -85,17 +85,17 @@ void View::scrollTime() {
 }
 
 void View::fitToSelected() {
-    if (!scene_) return;
-    fitInView(scene_->sceneRectSelected(), Qt::KeepAspectRatio);
+    if (!scene) return;
+    fitInView(scene->sceneRectSelected(), Qt::KeepAspectRatio);
     readScaleFactor();
     hScroll = horizontalScrollBar()->value();
     vScroll = verticalScrollBar()->value();
-    scene_->stopRubberBanding();
+    scene->stopRubberBanding();
 }
 
 void View::readBaseScaleFactor() {
     if (!roomBuilt()) return;
-    const QRectF r = scene_->sceneRect();
+    const QRectF r = scene->sceneRect();
     fitInView(r, Qt::KeepAspectRatio);
     baseScale = float(transform().m11());
     if (baseScale <= 0) baseScale = 1;
@@ -115,7 +115,7 @@ void View::setSelectMode(Plot::SelectMode s) { setDragMode(s == SelectItems ? Ru
 
 void View::applyPinchGesture(double scale) {
     setScaleFactor(float((scale + 2) * scaleFactor / 3), false);
-    if (scene_) scene_->stopRubberBanding();
+    if (scene) scene->stopRubberBanding();
 }
 
 void View::timerEvent(QTimerEvent* event) {
@@ -171,26 +171,21 @@ void View::applyPanGesture(const QPointF& delta) {
     // The new value is truncated, not the step, so steps of under a pixel are not all lost.
     setHScroll(int(horizontalScrollBar()->value() - delta.x()));
     setVScroll(int(verticalScrollBar()->value() - delta.y()));
-    if (scene_) scene_->stopRubberBanding();
-}
-
-void View::resizeEvent(QResizeEvent* event) {
-    QGraphicsView::resizeEvent(event);
-    readBaseScaleFactor();
+    if (scene) scene->stopRubberBanding();
 }
 
 void View::drawBackground(QPainter* painter, const QRectF& rect) {
-    if (!scene_) return;
+    if (!scene) return;
     const int w = viewport()->width(), h = viewport()->height();
     const QPointF a = mapToScene(0, 0), b = mapToScene(w - 1, h - 1);
     const double vw = b.x() - a.x(), vh = b.y() - a.y();
     pixelsPerUnit = QPointF(vw != 0 ? w / vw : 0, vh != 0 ? h / vh : 0);
     painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->fillRect(rect, scene_->projection.theme->background());
+    painter->fillRect(rect, scene->projection.theme->background());
     painter->setClipRect(rect);
-    if (scene_->frameWidth > 0) {
+    if (scene->frameWidth > 0) {
         painter->setWorldMatrixEnabled(false);
-        scene_->drawFrame(painter, QRectF(0, 0, w, h), QRectF(a, QSizeF(vw, vh)), pixelsPerUnit);
+        scene->drawFrame(painter, QRectF(0, 0, w, h), QRectF(a, QSizeF(vw, vh)), pixelsPerUnit);
         painter->setWorldMatrixEnabled(true);
     }
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -198,16 +193,16 @@ void View::drawBackground(QPainter* painter, const QRectF& rect) {
 
 void View::drawForeground(QPainter* painter, const QRectF& rect) {
     QGraphicsView::drawForeground(painter, rect);
-    if (!scene_) return;
+    if (!scene) return;
     painter->setRenderHint(QPainter::Antialiasing, false);
-    if (scene_->showDatum) {
+    if (scene->showDatum) {
         const QRectF device(mapFromScene(rect.topLeft()), mapFromScene(rect.bottomRight()));
         painter->setWorldMatrixEnabled(false);
-        scene_->drawDatum(painter, device, rect, pixelsPerUnit);
+        scene->drawDatum(painter, device, rect, pixelsPerUnit);
         painter->setWorldMatrixEnabled(true);
     }
-    if (scene_->rubberBandActive) {
-        const QRectF band = scene_->rubberBandRect();
+    if (scene->rubberBandActive) {
+        const QRectF band = scene->rubberBandRect();
         painter->setWorldMatrixEnabled(false);
         QPen pen(Qt::yellow, 0);
         pen.setCosmetic(true);

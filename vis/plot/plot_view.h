@@ -15,9 +15,9 @@ class Scene;
 class View : public QGraphicsView {
     Q_OBJECT
 public:
-    View(Scene* scene, QWidget* parent = nullptr);
+    View(Scene* shown, QWidget* parent = nullptr);
 
-    Scene* plotScene() const { return scene_; }
+    Scene* plotScene() const { return scene; }
     float scaleFactor = 1, maxScaleFactor = 1, baseScale = 1, requestedScaleFactor = 1;
     int hScroll = 0, vScroll = 0;
     QPointF pixelsPerUnit;
@@ -39,10 +39,6 @@ public Q_SLOTS:
     void readScaleFactor();
     void setSelectMode(Plot::SelectMode s);
 
-public:
-    // A pinch step, damped to a third.
-    void applyPinchGesture(double scale);
-
 protected:
     void timerEvent(QTimerEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -51,15 +47,15 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
-    // A new size of the viewport fits the plot again, keeping the asked-for zoom.
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool roomBuilt() const;
     void handleGestureEvent(QGestureEvent* event);
     void applyPanGesture(const QPointF& delta);
+    // A pinch step, damped to a third.
+    void applyPinchGesture(double scale);
 
-    Scene* scene_;
+    Scene* scene;
     int edgeScrollTimer = 0;
     int hEdge = 0, vEdge = 0;
 };

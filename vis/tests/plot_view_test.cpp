@@ -77,7 +77,13 @@ TEST_F(PlotViewZoom, StepsContinuousZoomAndPinches) {
             case -1: widget->bumpScaleFactor(false); break;
             case 2: widget->adjustScaleFactor(500); break;
             case -2: widget->adjustScaleFactor(-500); break;
-            default: widget->applyPinchGesture(1.3); break;
+            default: {
+                QPinchGesture pinch;
+                pinch.setScaleFactor(1.3);
+                QGestureEvent event({&pinch});
+                QApplication::sendEvent(widget->viewport(), &event);
+                break;
+            }
         }
         EXPECT_NEAR(widget->scaleFactor, c.to, 1e-5) << "from " << c.from << " action " << c.action;
     }
