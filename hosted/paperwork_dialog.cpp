@@ -24,7 +24,7 @@ PaperWorkDialog::PaperWorkDialog(std::shared_ptr<Vis::Room> r, int windowId, QWi
                        static_cast<QWidget*>(ui.positionCSVButton), static_cast<QWidget*>(ui.fixturePositionCSVButton)})
         w->hide();
     setWindowTitle(tr("Write Paperwork to show folder"));
-    applyReportOptions(saved_report_options, ui);
+    applyReportOptions(Vis::ReportOptions(QFlag(saved_report_options)), ui);
 }
 
 PaperWorkDialog::~PaperWorkDialog() = default;

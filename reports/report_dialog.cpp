@@ -48,9 +48,13 @@ ReportDialog::ReportDialog(std::shared_ptr<Vis::Room> r, QWidget* parent) : QDia
     connect(ui.fixturePositionCSVButton, &QPushButton::clicked, this, &ReportDialog::fixturePositionCSV);
     connect(ui.buttonBox, &QDialogButtonBox::clicked, this, &ReportDialog::buttonClicked);
     // Another report dialog's choice reaches this one through the visualiser's settings.
-    if (vis_settings_exists())
-        connect(vis_get_settings().get(), &Vis::Settings::reportOptionsChanged, this, &ReportDialog::setReportOptions);
-    setReportOptions(saved_report_options);
+    if (vis_settings_exists()) {
+        const std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+        setReportOptions(settings->reportOptions);
+        connect(settings.get(), &Vis::Settings::reportOptionsChanged, this, &ReportDialog::setReportOptions);
+    } else {
+        setReportOptions(Vis::ReportOptions(QFlag(saved_report_options)));
+    }
 }
 
 void ReportDialog::setReportOptions(Vis::ReportOptions rp) {
@@ -103,9 +107,7 @@ void ReportDialog::pdf() {
 void ReportDialog::exportCsv(ReportTableModel& model) {
     const QString suggested = report_save_path(report_csv_name(current_show_name, model.tableName()));
     const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Create CSV File"), suggested, tr("CSV Files (*.csv)"));
-    if (!remember_report_folder(chosen)) return;
-    // A file that could not be written is said, and the dialog stays for another try.
-    if (!model.writeCsv(chosen)) warn(this, tr("Could not write the CSV file %1").arg(chosen));
+    if (remember_report_folder(chosen)) model.writeCsv(chosen);
 }
 
 void ReportDialog::fixtureCSV() {

@@ -85,7 +85,7 @@ ReportForm build_report_form(QDialog* dialog) {
 }
 
 Vis::ReportOptions currentReportOptions(const ReportForm& f) {
-    Vis::ReportOptions o = 0;
+    Vis::ReportOptions o;
     if (f.patchBox->isChecked()) o |= Vis::PatchSheets;
     if (f.fixturePatchBox->isChecked()) o |= Vis::FixtureSheet;
     if (f.fixtureHeadButton->isChecked()) o |= Vis::SortByHeadNumber;

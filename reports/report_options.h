@@ -1,27 +1,10 @@
 #pragma once
-// What a paperwork report holds: plots by kind, patch sheets and their order: the bits of a
-// Vis::ReportOptions word, one value shared by the report dialogs and kept in the console's settings.
+// The report options (Vis::ReportOptions) are one value shared by the report dialogs and kept in
+// the console's settings.
 #include <cstdint>
 
 #include "core/files/settings_record.h"
 #include "vis/settings.h"
-
-namespace Vis {
-
-enum ReportOption : uint32_t {
-    FixtureSheet = 0x0001,
-    SortByHeadNumber = 0x0002,
-    DimmerSheet = 0x0004,
-    PatchSheets = 0x0010,
-    RiggingSheet = 0x0020,
-    HeadNumberPlots = 0x0100,
-    DmxNumberPlots = 0x0200,
-    PositionPlots = 0x0400,
-    RiggingPlots = 0x0800,
-    FrontViewPlots = 0x1000,
-    Plots = 0x8000,
-};
-}  // namespace Vis
 
 // The folder report files were last saved into (UTF-8, at most 159 bytes; "show" by default, the
 // show folder of the data folder); it lives in the settings record of the status file beside the

@@ -53,7 +53,7 @@ void Settings::setRenderOption(RenderOption r, bool on) {
     }
 }
 
-void Settings::setReportOptions(uint32_t r) {
+void Settings::setReportOptions(ReportOptions r) {
     if (r == reportOptions) return;
     reportOptions = r;
     saved_report_options = r;
@@ -177,7 +177,7 @@ void Settings::reset() {
     setRenderOptions(c.render_options, 0xffff);
     setBeamBrightness(c.beam_brightness, false);
     setRoomBrightness(c.room_brightness, false);
-    setReportOptions(saved_report_options);
+    setReportOptions(ReportOptions(QFlag(saved_report_options)));
     if (c.focus_base_type != focusBaseType && c.focus_base_type <= 3) {
         focusBaseType = c.focus_base_type;
         Q_EMIT focusBaseTypeChanged(focusBaseType);

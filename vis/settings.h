@@ -14,7 +14,21 @@ namespace Vis {
 using RenderOptions = uint32_t;
 // One or more bits of the render-option word.
 using RenderOption = uint32_t;
-using ReportOptions = uint32_t;
+// What a paperwork report holds: plots by kind, patch sheets and their order.
+enum ReportOption : uint32_t {
+    FixtureSheet = 0x0001,
+    SortByHeadNumber = 0x0002,
+    DimmerSheet = 0x0004,
+    PatchSheets = 0x0010,
+    RiggingSheet = 0x0020,
+    HeadNumberPlots = 0x0100,
+    DmxNumberPlots = 0x0200,
+    PositionPlots = 0x0400,
+    RiggingPlots = 0x0800,
+    FrontViewPlots = 0x1000,
+    Plots = 0x8000,
+};
+Q_DECLARE_FLAGS(ReportOptions, ReportOption)
 using ProjectionType = int32_t;
 using Source = uint16_t;
 using FocusBaseType = uint8_t;
@@ -33,7 +47,7 @@ public:
     RenderOptions renderOptions = 0;
     float beamBrightness = 0;
     float roomBrightness = 0;
-    ReportOptions reportOptions = 0;
+    ReportOptions reportOptions;
     FocusBaseType focusBaseType = 0;
     FocusBaseType previousFocusBaseType = 0;
     uint32_t focusBasePalette = 0;
@@ -56,7 +70,7 @@ Q_SIGNALS:
     void focusBasePaletteChanged(uint palette);
     void DMXCameraEnabledChanged(bool on);
     void resetCamera();
-    void reportOptionsChanged(uint32_t options);
+    void reportOptionsChanged(Vis::ReportOptions options);
     void projectionChanged(int32_t projection);
     void sourceChanged(uint16_t source);
     void allSettingsReset();
@@ -71,7 +85,7 @@ Q_SIGNALS:
 public Q_SLOTS:
     void setRenderOptions(uint32_t options, uint32_t mask = 0xffff);
     void setRenderOption(Vis::RenderOption option, bool on);
-    void setReportOptions(uint32_t options);
+    void setReportOptions(Vis::ReportOptions options);
     void setQuadNumChans(uint32_t n) { quadNumChans = n; }
     void setDMXCameraEnabled(bool on);
     void DMXCameraOn(int32_t projection);
@@ -98,6 +112,8 @@ private:
 };
 
 }  // namespace Vis
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Vis::ReportOptions)
 
 // The shared settings, made when none is live; true while one is.
 std::shared_ptr<Vis::Settings> vis_get_settings();

@@ -83,7 +83,7 @@ TEST_F(ReportDocumentPdf, NoOptionsGiveOneEmptyPage) {
     const QString path = dir.path() + "/empty.pdf";
     auto printer = pdf_printer(path);
     ReportDocument document("Show.shw");
-    ASSERT_TRUE(document.print(printer.get(), std::make_shared<Vis::Room>(), 0));
+    ASSERT_TRUE(document.print(printer.get(), std::make_shared<Vis::Room>(), Vis::ReportOptions()));
     EXPECT_EQ(pages(path), 1);
 }
 
@@ -127,7 +127,7 @@ TEST_F(ReportDocumentPdf, AllOptionsGiveThePagesInOrderAndAPlotIsDrawn) {
     ReportDocument document("My Show.shw");
     std::shared_ptr<Vis::Room> live = vis_get_room(0);
     vis_update_rooms();
-    ASSERT_TRUE(document.print(printer.get(), live, 0xFFFF));
+    ASSERT_TRUE(document.print(printer.get(), live, Vis::ReportOptions(QFlag(0xFFFF))));
     live.reset();
 
     std::string all;
@@ -223,7 +223,7 @@ TEST_F(ReportDocumentPdf, AViewWithoutFixturesAddsNoPageAndEveryPageHasItsNumber
     ReportDocument document("Flown Show.shw");
     std::shared_ptr<Vis::Room> live = vis_get_room(0);
     vis_update_rooms();
-    ASSERT_TRUE(document.print(printer.get(), live, 0xFFFF));
+    ASSERT_TRUE(document.print(printer.get(), live, Vis::ReportOptions(QFlag(0xFFFF))));
     live.reset();
 
     const int count = pages(path);
@@ -319,7 +319,7 @@ TEST_F(ReportDocumentPdf, NoRoomIsAFailureAndWritesNothing) {
     const QString path = dir.path() + "/none.pdf";
     auto printer = pdf_printer(path);
     ReportDocument document("Show.shw");
-    EXPECT_FALSE(document.print(printer.get(), nullptr, 0xFFFF));
+    EXPECT_FALSE(document.print(printer.get(), nullptr, Vis::ReportOptions(QFlag(0xFFFF))));
     EXPECT_EQ(document.lastError, ReportDocument::no_room_error);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
@@ -329,7 +329,7 @@ TEST_F(ReportDocumentPdf, APdfThatCannotBeWrittenOutIsErrorTwo) {
     if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     auto printer = pdf_printer("/dev/full");
     ReportDocument document("Show.shw");
-    EXPECT_FALSE(document.print(printer.get(), std::make_shared<Vis::Room>(), 0));
+    EXPECT_FALSE(document.print(printer.get(), std::make_shared<Vis::Room>(), Vis::ReportOptions()));
     EXPECT_EQ(document.lastError, 2);
 }
 
