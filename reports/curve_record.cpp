@@ -9,7 +9,9 @@
 
 namespace {
 
-// Handle inputs are 0..255 and outputs 0..65535: the show file writes them as unsigned words.
+// Handle inputs are 0..255 and outputs 0..65535, and the record's words are unsigned: a handle
+// just below the bottom cut to 16 bits would read back at full, one above the top near zero, so
+// both are held at the ends instead.
 uint16_t handle_coordinate(double v) {
     if (!(v == v)) return 0;   // not a number
     return uint16_t(std::clamp(std::floor(v), 0.0, 65535.0));
@@ -18,9 +20,8 @@ uint16_t handle_coordinate(double v) {
 }  // namespace
 
 curve_t& fill_curve_from_editor(curve_t& curve, const CurveEditorContents& editor) {
-    const uint16_t id = curve.id;
+    // Cleared whole, the id too: the curve box gives the record its slot's id.
     std::memset(&curve, 0, sizeof curve);
-    curve.id = id;
     curve.point_count = 255;
     const int handles = std::min<int>(editor.handles.size(), curve_handle_capacity);
     curve.handle_count = uint16_t(handles);

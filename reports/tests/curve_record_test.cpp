@@ -25,7 +25,7 @@ TEST(CurveRecord, HandlesAreFlooredAndValuesClamped) {
         return i * 100.5;
     };
     fill_curve_from_editor(curve, editor);
-    EXPECT_EQ(curve.id, 7) << "the record keeps the slot it is stored in";
+    EXPECT_EQ(curve.id, 0) << "every byte is cleared; the curve box gives the slot's id";
     EXPECT_EQ(curve.point_count, 255);
     EXPECT_EQ(curve.handle_count, 2);
     EXPECT_EQ(curve.handle_x[0], 12);
