@@ -65,7 +65,7 @@ void buildFixtureOutline(QPainterPath& path, ObjectItem* item, Vis::Fixture& f, 
                 path.addRect(QRectF(-in.x() / 2, -in.z() / 2, in.x(), in.z()));
             }
             item->setObjectRef(f.itemId, 0);
-            if (elements > 2 && face == FaceTop) add_element_cells(item, f, symbol == 7, flipped);
+            if (elements > 2 && face == Top) add_element_cells(item, f, symbol == 7, flipped);
             break;
         }
         case 5: {
@@ -73,12 +73,12 @@ void buildFixtureOutline(QPainterPath& path, ObjectItem* item, Vis::Fixture& f, 
             const QVector3D& in = f.innerSize();
             path = fixtureSymbolPath(symbol, {f.size.x(), f.size.y(), in.z()}, face, edge, stroke);
             const double D = f.outerDepth, Zi = in.z(), W = f.outerWidth;
-            if (face == FaceTop && D > Zi) {
+            if (face == Top && D > Zi) {
                 polyline(path, {{-W / 2, -Zi / 2}, {-W / 2, -D / 2}, {W / 2, -D / 2}, {W / 2, -Zi / 2}}, false);
                 polyline(path, {{-W / 2, Zi / 2}, {-W / 2, D / 2}, {W / 2, D / 2}, {W / 2, Zi / 2}}, false);
             }
             item->setObjectRef(f.itemId, 0);
-            if (face == FaceTop && elements >= 1) {
+            if (face == Top && elements >= 1) {
                 for (size_t q = 0; q < elements; ++q) {
                     if (f.elements[q].cellPositions.empty()) continue;
                     auto* head = new HeadItem(f.elements[q].lensRadius, f.itemId, uint32_t(q + 1), item);
@@ -92,7 +92,7 @@ void buildFixtureOutline(QPainterPath& path, ObjectItem* item, Vis::Fixture& f, 
             path = fixtureSymbolPath(symbol, f.size, face, edge, stroke);
             if (f.dotTriangleMark) add_dot_triangle(path, h);
             item->setObjectRef(f.itemId, 0);
-            if (elements > 2 && face == FaceTop) {
+            if (elements > 2 && face == Top) {
                 item->setLabelOffset(QPointF(0, -h / 2));
                 add_element_cells(item, f, false, flipped);
             }
@@ -173,8 +173,8 @@ QPainterPath fixtureSymbolPath(uint32_t symbol, const QVector3D& s, ViewFace fac
     QRectF body;   // the rectangle the marks sit on; none for the symbols that carry no marks
     switch (symbol) {
         case 1: case 2:
-            if (face == FaceTop) p.addRect(body = centred(X, Z));
-            else if (face == FaceSide) {
+            if (face == Top) p.addRect(body = centred(X, Z));
+            else if (face == Side) {
                 p.addRect(centred(Z, Z));
                 p.moveTo(-Z / 2, -Z / 8), p.lineTo(Z / 2, -Z / 8);
             } else {
@@ -211,8 +211,8 @@ QPainterPath fixtureSymbolPath(uint32_t symbol, const QVector3D& s, ViewFace fac
         case 7: p.addRect(body = centred(X, Y)); break;
         case 9:
             p.addRoundedRect(centred(X, Z), X / 5, X / 5, Qt::AbsoluteSize);
-            if (face != FaceFront) p.moveTo(-X / 2, Z / 4), p.lineTo(X / 2, Z / 4);
-            if (face == FaceTop) body = centred(X, Z);
+            if (face != Front) p.moveTo(-X / 2, Z / 4), p.lineTo(X / 2, Z / 4);
+            if (face == Top) body = centred(X, Z);
             break;
         case 10:
             polyline(p, {{-0.46 * Z, 0.33 * Y}, {-0.5 * Z, -0.06 * Y}, {-0.345 * Z, -0.2 * Y}, {-0.345 * Z, -0.47 * Y},
@@ -237,12 +237,12 @@ QPainterPath fixtureSymbolPath(uint32_t symbol, const QVector3D& s, ViewFace fac
             lower_half_ellipse(p, QRectF(-0.4 * Z, -0.1 * Y, 0.8 * Z, 0.35 * Y));
             break;
         case 15:
-            if (face == FaceTop) {
+            if (face == Top) {
                 p.addRect(centred(X, Z));
                 for (const QPointF c : {QPointF(-0.25 * X, -0.3 * Z), QPointF(0.25 * X, -0.3 * Z), QPointF(-0.25 * X, 0.1 * Z),
                                         QPointF(0.25 * X, 0.1 * Z)})
                     p.addEllipse(c, 0.1 * X, 0.1 * X);
-            } else if (face == FaceSide) {
+            } else if (face == Side) {
                 p.addRect(centred(Z, Y));
                 upper_half_ellipse(p, QRectF(-0.4 * Z, -Y, 0.2 * Z, Y));
                 upper_half_ellipse(p, QRectF(0.1 * Z, -Y, 0.2 * Z, Y));
@@ -357,7 +357,7 @@ void setCurvedTrussOutline(ObjectItem* item, Vis::RoomObject& o, const QMatrix4x
     QPainterPath path;
     auto* curved = dynamic_cast<Vis::CurvedTruss*>(&o);
     const ViewFace face = ViewFace(o.viewFace(va));
-    if (curved && face == FaceTop) {
+    if (curved && face == Top) {
         path = curvedTrussBand(curved->arcDiameter() / 2, curved->trussWidth(), curved->arcAngle,
                                float(plot_length(o, va, {1, 0, 0})), float(plot_length(o, va, {0, 0, 1})));
     } else if (curved) {
@@ -381,7 +381,7 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
     switch (o.renderKind()) {
         case 0: setCurvedTrussOutline(item, o, va); break;
         case 1:
-            if (type == 0x502 || ((type == 0x503 || type == 0x504) && face == FaceTop)) path.addEllipse(QRectF(-w / 2, -h / 2, w, h));
+            if (type == 0x502 || ((type == 0x503 || type == 0x504) && face == Top)) path.addEllipse(QRectF(-w / 2, -h / 2, w, h));
             else if (type == 0x504) {
                 path.moveTo(-w / 2, -h / 2), path.lineTo(0, h / 2), path.lineTo(w / 2, -h / 2);
                 path.closeSubpath();
@@ -396,12 +396,14 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
         case 9: {
             path.setFillRule(Qt::WindingFill);
             double d = o.size.y(), t = o.size.z();
-            if (face != FaceSide) {
+            if (face != Side) {
+                // As long as it looks on the plot: at its full length a truss raked towards the
+                // viewer would reach over what hangs beyond its ends.
                 d = std::max(double(o.size.y()), plot_length(o, va, {o.size.x(), 0, 0}));
-                t = face == FaceTop ? o.size.z() : o.size.y();
+                t = face == Top ? o.size.z() : o.size.y();
             }
-            const QRectF r = face == FaceTop ? QRectF(-d / 2, -t / 2, d, t) : QRectF(-d / 2, 0, d, t);
-            if (face != FaceTop) item->setLabelOffset(QPointF(0, o.plotOrientation(va, projection.landscape).flipped ? t / 2 : -t / 2));
+            const QRectF r = face == Top ? QRectF(-d / 2, -t / 2, d, t) : QRectF(-d / 2, 0, d, t);
+            if (face != Top) item->setLabelOffset(QPointF(0, o.plotOrientation(va, projection.landscape).flipped ? t / 2 : -t / 2));
             path.addRect(r);
             addTrussLattice(path, r);
             break;
@@ -410,7 +412,7 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
             // A column of elements (a string of bulbs): an ellipse seen from the front, else its bulbs.
             auto* f = dynamic_cast<Vis::Fixture*>(&o);
             if (!f) break;
-            if (face == FaceFront) path.addEllipse(QRectF(-w / 2, -h / 2, w, h));
+            if (face == Front) path.addEllipse(QRectF(-w / 2, -h / 2, w, h));
             else {
                 const size_t n = f->elements.size();
                 const double step = n > 1 ? h / double(n - 1) : 0, r = w / 2;

@@ -17,7 +17,7 @@ namespace Plot {
 class ObjectItem;
 struct Projection;
 
-enum ViewFace : uint8_t { FaceTop, FaceSide, FaceFront };
+enum ViewFace : uint8_t { Top, Side, Front };
 
 // A mark code: the edge in bits 0-3 (1 bottom, 2 left, 3 top, 4 right, others bottom), no mark
 // when any of bits 4-7 is set, the offset along the edge in bits 8-11 (0x100 -1, 0x200 +1).

@@ -51,12 +51,12 @@ TEST(PlotOutlines, FixturesDrawTheirSymbolAtTheirOwnSizes) {
     };
     const Case cases[] = {
         {"static, colour mix, 0.1 deep", spec(0x200, 7, 1, {0.3f, 0.2f, 0.1f}),
-         with_dots(fixtureSymbolPath(7, {0.3f, 0.2f, 0.1f}, FaceTop), 0.1, 0.01)},
+         with_dots(fixtureSymbolPath(7, {0.3f, 0.2f, 0.1f}, Top), 0.1, 0.01)},
         {"static, colour mix, 1 deep", spec(0x200, 7, 1, {0.3f, 0.2f, 1}),
-         with_dots(fixtureSymbolPath(7, {0.3f, 0.2f, 1}, FaceTop), 1, 0.02)},
-        {"static, one colour", spec(0x200, 7, 0, {0.3f, 0.2f, 0.1f}), fixtureSymbolPath(7, {0.3f, 0.2f, 0.1f}, FaceTop)},
+         with_dots(fixtureSymbolPath(7, {0.3f, 0.2f, 1}, Top), 1, 0.02)},
+        {"static, one colour", spec(0x200, 7, 0, {0.3f, 0.2f, 0.1f}), fixtureSymbolPath(7, {0.3f, 0.2f, 0.1f}, Top)},
         {"moving head", spec(0x100, 3, 0, {0.2f, 0.3f, 0.2f}, {0.5f, 0.1f, 0.4f}, 0.25f),
-         fixtureSymbolPath(3, {0.5f, 0.6f, 0.4f}, FaceTop)},
+         fixtureSymbolPath(3, {0.5f, 0.6f, 0.4f}, Top)},
     };
     Projection plan;
     for (const Case& c : cases) {
@@ -75,14 +75,14 @@ TEST(PlotOutlines, FixturesDrawTheirSymbolAtTheirOwnSizes) {
 }
 
 TEST(PlotOutlines, SymbolsFollowTheirNumberAndFace) {
-    EXPECT_TRUE(fixtureSymbolPath(0, {1, 1, 1}, FaceTop).isEmpty());
-    EXPECT_TRUE(fixtureSymbolPath(8, {1, 1, 1}, FaceSide).isEmpty());
-    EXPECT_TRUE(fixtureSymbolPath(16, {1, 1, 1}, FaceFront).isEmpty());
-    const QPainterPath side = fixtureSymbolPath(1, {0.3f, 0.5f, 0.2f}, FaceSide);
+    EXPECT_TRUE(fixtureSymbolPath(0, {1, 1, 1}, Top).isEmpty());
+    EXPECT_TRUE(fixtureSymbolPath(8, {1, 1, 1}, Side).isEmpty());
+    EXPECT_TRUE(fixtureSymbolPath(16, {1, 1, 1}, Front).isEmpty());
+    const QPainterPath side = fixtureSymbolPath(1, {0.3f, 0.5f, 0.2f}, Side);
     EXPECT_NEAR(side.boundingRect().width(), 0.2, 1e-6);
     EXPECT_NEAR(side.boundingRect().height(), 0.2, 1e-6);
     // The round lens of symbol 4: 0.8 of the smaller of X and Z.
-    const QPainterPath lens = fixtureSymbolPath(4, {0.4f, 0.6f, 0.2f}, FaceTop);
+    const QPainterPath lens = fixtureSymbolPath(4, {0.4f, 0.6f, 0.2f}, Top);
     QPainterPath circle;
     circle.addEllipse(QRectF(-0.08, -0.08, 0.16, 0.16));
     EXPECT_TRUE(lens.boundingRect().contains(circle.boundingRect()));
@@ -92,7 +92,7 @@ TEST(PlotOutlines, SymbolsFollowTheirNumberAndFace) {
 // Every numbered symbol has its own outline in each face; 0, 8 and 16 have none.
 TEST(PlotOutlines, EachSymbolNumberDrawsItsOwnOutline) {
     const QVector3D size(0.4f, 0.5f, 0.3f);
-    for (const ViewFace face : {FaceTop, FaceSide, FaceFront}) {
+    for (const ViewFace face : {Top, Side, Front}) {
         std::vector<QPainterPath> drawn;
         for (uint32_t symbol : {1u, 3u, 4u, 5u, 6u, 7u, 9u, 10u, 11u, 12u, 14u, 15u}) {
             const QPainterPath p = fixtureSymbolPath(symbol, size, face);
@@ -106,13 +106,13 @@ TEST(PlotOutlines, EachSymbolNumberDrawsItsOwnOutline) {
                 EXPECT_FALSE(drawn[a] == drawn[b]) << "symbols #" << a << " and #" << b << " face " << int(face);
     }
     // 11 and 13 are one outline.
-    EXPECT_TRUE(fixtureSymbolPath(11, size, FaceTop) == fixtureSymbolPath(13, size, FaceTop));
+    EXPECT_TRUE(fixtureSymbolPath(11, size, Top) == fixtureSymbolPath(13, size, Top));
 }
 
 TEST(PlotOutlines, MarkCodesPlaceABarAndAStrokeOnTheBodysEdge) {
     // 0x201: the bottom edge, shifted right by an eighth of the width.
-    const QPainterPath bare = fixtureSymbolPath(7, {1, 0.5f, 0}, FaceTop);
-    const QPainterPath marked = fixtureSymbolPath(7, {1, 0.5f, 0}, FaceTop, 0x201);
+    const QPainterPath bare = fixtureSymbolPath(7, {1, 0.5f, 0}, Top);
+    const QPainterPath marked = fixtureSymbolPath(7, {1, 0.5f, 0}, Top, 0x201);
     QPainterPath bar;
     addEdgeMark(bar, QRectF(-0.5, -0.25, 1, 0.5), 0x201);
     EXPECT_NEAR(bar.boundingRect().left(), 0, 1e-9);
@@ -135,10 +135,10 @@ TEST(PlotOutlines, MarkCodesPlaceABarAndAStrokeOnTheBodysEdge) {
         EXPECT_EQ(m.offset, c.offset) << c.code;
     }
     // Symbols without a body rectangle carry no marks: the side face of symbol 1, and 10 to 15.
-    EXPECT_TRUE(fixtureSymbolPath(1, {0.3f, 0.5f, 0.2f}, FaceSide, 0x201, 0x201) == fixtureSymbolPath(1, {0.3f, 0.5f, 0.2f}, FaceSide));
-    EXPECT_TRUE(fixtureSymbolPath(12, {1, 1, 1}, FaceTop, 0, 0) == fixtureSymbolPath(12, {1, 1, 1}, FaceTop));
+    EXPECT_TRUE(fixtureSymbolPath(1, {0.3f, 0.5f, 0.2f}, Side, 0x201, 0x201) == fixtureSymbolPath(1, {0.3f, 0.5f, 0.2f}, Side));
+    EXPECT_TRUE(fixtureSymbolPath(12, {1, 1, 1}, Top, 0, 0) == fixtureSymbolPath(12, {1, 1, 1}, Top));
     // A body without width carries none either.
-    EXPECT_TRUE(fixtureSymbolPath(7, {0, 0.5f, 0}, FaceTop, 0, 0) == fixtureSymbolPath(7, {0, 0.5f, 0}, FaceTop));
+    EXPECT_TRUE(fixtureSymbolPath(7, {0, 0.5f, 0}, Top, 0, 0) == fixtureSymbolPath(7, {0, 0.5f, 0}, Top));
 }
 
 TEST(PlotOutlines, ALatticeZigZagsAcrossItsBays) {
