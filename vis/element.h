@@ -69,6 +69,10 @@ public:
     // Reads the first channel's selection: its bit 1 unchanged, 257 changed to selected, 256 to not.
     uint32_t refreshSelection();
     uint32_t firstChannel() const { return channels.empty() ? 0 : channels.front(); }
+    // Appends the first channel when there is one.
+    void appendChannel(std::vector<uint32_t>& out) const {
+        if (firstChannel()) out.push_back(firstChannel());
+    }
 
     uint32_t flags = 0;
     std::vector<uint32_t> channels;

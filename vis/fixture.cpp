@@ -81,11 +81,9 @@ std::vector<uint32_t> Fixture::firstChannels() const {
 }
 
 void Fixture::collectChannels(std::vector<uint32_t>& out) const {
-    if (firstChannel()) out.push_back(firstChannel());
-    for (const LightElement& e : subElements)
-        if (e.firstChannel()) out.push_back(e.firstChannel());
-    for (const LightElement& e : elements)
-        if (e.firstChannel()) out.push_back(e.firstChannel());
+    appendChannel(out);
+    for (const LightElement& e : subElements) e.appendChannel(out);
+    for (const LightElement& e : elements) e.appendChannel(out);
 }
 
 bool Fixture::isSelected() const {

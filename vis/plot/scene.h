@@ -37,8 +37,9 @@ struct MoveCommand {
     virtual ~MoveCommand() = default;
     virtual int id() const { return 0; }
     virtual std::unique_ptr<MoveCommand> clone() const { return std::make_unique<MoveCommand>(*this); }
-    virtual void undo();
-    virtual void redo();
+    // The moves go to the console's layout items; the room follows them by itself.
+    virtual void undo(Vis::Room* room);
+    virtual void redo(Vis::Room* room);
     std::vector<int> ids;
     float dx = 0, dy = 0, dz = 0;
 };

@@ -23,28 +23,13 @@ bool is_focus_mode(int m) { return m >= FocusSelectionHold && m <= FocusSelectio
 
 bool clickable_item(QGraphicsItem* g) { return g && is_plot_item(g) && static_cast<Item*>(g)->clickable; }
 
-// The whole fixture of an item: its object's head record.
-Vis::Element* fixture_record(Item* item) {
-    Vis::RoomObject* o = item->roomObject();
-    return o ? o->elementByNumber(0) : nullptr;
-}
-
-void append_whole_channels(Item* item, std::vector<uint32_t>& out) {
-    Vis::RoomObject* o = item->roomObject();
-    if (!o) return;
-    for (const uint32_t c : o->firstChannels())
-        if (c) out.push_back(c);
-    if (out.empty())
-        if (Vis::Element* e = o->elementByNumber(0); e && e->firstChannel()) out.push_back(e->firstChannel());
-}
-
 }  // namespace
 
-void MoveCommand::undo() {
+void MoveCommand::undo(Vis::Room*) {
     for (const int id : ids) vis_set_head_position(uint32_t(id), QVector3D(-dx, -dy, -dz), true, false);
 }
 
-void MoveCommand::redo() {
+void MoveCommand::redo(Vis::Room*) {
     for (const int id : ids) vis_set_head_position(uint32_t(id), QVector3D(dx, dy, dz), true, false);
 }
 
@@ -87,12 +72,12 @@ void Scene::setEnableRubberBanding(bool on) {
 }
 
 void Scene::stopRubberBanding() {
-    // Heads the band took in end the selection from left to right on the plot as drawn.
+    // Heads the band took in end the selection from left to right on the plot as drawn: by their
+    // place in the scene, as heads of different fixtures sit in different parents' coordinates.
     std::vector<std::pair<double, uint32_t>> order;
     for (Item* i : bandItems) {
         if (!i->clickable) continue;
-        Vis::Element* e = selectMode == SelectWholeFixtures ? fixture_record(i) : i->element();
-        if (e) order.emplace_back(i->scenePos().x(), e->firstChannel());
+        if (Vis::Element* e = i->element()) order.emplace_back(i->scenePos().x(), e->firstChannel());
     }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<uint32_t> channels;
@@ -190,13 +175,10 @@ void Scene::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
         for (auto it = bandItems.begin(); it != bandItems.end();) {
             Item* i = *it;
             if (i->clickable && !under.contains(i)) {
-                if (whole) {
-                    // The band took in every channel of the fixture; it lets go of all of them.
-                    std::vector<uint32_t> channels;
-                    append_whole_channels(i, channels);
-                    for (const uint32_t c : channels) Vis::select_channel_in_console(c, false, true);
-                } else if (Vis::Element* e = i->element()) {
-                    e->selectInConsole(false, true);
+                // The band took in every channel of a whole fixture; it lets go of all of them.
+                if (Vis::Element* e = i->element()) {
+                    if (whole) e->setSelected(false, true);
+                    else e->selectInConsole(false, true);
                 }
                 it = bandItems.erase(it);
             } else {
@@ -208,10 +190,10 @@ void Scene::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
             if (!clickable_item(g)) continue;
             Item* i = static_cast<Item*>(g);
             if (bandItems.count(i)) continue;
-            Vis::Element* e = whole ? fixture_record(i) : i->element();
+            Vis::Element* e = i->element();
             if (!e || e->isSelected()) continue;
-            if (whole) append_whole_channels(i, channels);
-            else if (e->firstChannel()) channels.push_back(e->firstChannel());
+            if (whole) e->collectChannels(channels);
+            else e->appendChannel(channels);
             bandItems.insert(i);
         }
         if (!channels.empty() && (whole || selectMode == SelectElementsAndFixtures))
@@ -262,7 +244,7 @@ void Scene::pushUndo(const MoveCommand& command) {
 
 void Scene::undo() {
     if (undoIndex < 0 || undoIndex >= int(undoStack.size())) return;
-    undoStack[size_t(undoIndex)]->undo();
+    undoStack[size_t(undoIndex)]->undo(room.get());
     --undoIndex;
     Q_EMIT redoAvailableChanged(true);
     Q_EMIT undoAvailableChanged(undoIndex >= 0);
@@ -270,7 +252,7 @@ void Scene::undo() {
 
 void Scene::redo() {
     if (undoIndex + 1 >= int(undoStack.size())) return;
-    undoStack[size_t(undoIndex + 1)]->redo();
+    undoStack[size_t(undoIndex + 1)]->redo(room.get());
     ++undoIndex;
     Q_EMIT redoAvailableChanged(undoIndex + 1 < int(undoStack.size()));
     Q_EMIT undoAvailableChanged(true);
