@@ -4,11 +4,8 @@
 #include "core/output/artnet.h"
 #include "core/output/output_seams.h"
 #include "media/src/file_utils.h"
-#include "media/src/interface_choices.h"
 #include "media/src/msex_server.h"
 
-#include <QComboBox>
-#include <QVariant>
 #include <arpa/inet.h>
 #include <atomic>
 #include <mutex>
@@ -60,24 +57,4 @@ uint32_t server_broadcast_address() { return active_broadcast; }
 void choose_server_interface(const std::vector<InterfaceAddress>& interfaces) {
     const InterfaceAddress chosen = choose_default_interface(interfaces);
     take_server_interface(chosen.address, chosen.mask);
-}
-
-bool fill_network_interface_combo(QComboBox* combo, const std::vector<InterfaceAddress>& interfaces) {
-    combo->clear();
-    int active = -1;
-    for (const InterfaceChoice& c : interface_choices(interfaces, server_interface_address(), &active))
-        combo->addItem(c.text, QVariant::fromValue(c.data));
-    if (active < 0) return true;
-    combo->setCurrentIndex(active);
-    return false;
-}
-
-bool apply_network_interface_combo(QComboBox* combo) {
-    const QVariant data = combo->currentData();
-    if (!data.isValid()) return false;
-    const quint64 value = data.toULongLong();
-    const uint32_t address = interface_choice_address(value), mask = interface_choice_mask(value);
-    if (address == server_interface_address()) return false;
-    take_server_interface(address, mask);
-    return true;
 }

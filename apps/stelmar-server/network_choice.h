@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-class QComboBox;
-
 // The machine's interface entries as the lists below read them: host_interface_addresses, unless
 // a test hands a table of its own (null restores the host's).
 std::vector<InterfaceAddress> listed_interfaces();
@@ -25,10 +23,3 @@ uint32_t server_interface_address();
 uint32_t server_broadcast_address();
 // The automatic choice among the interfaces that are up (choose_default_interface), taken.
 void choose_server_interface(const std::vector<InterfaceAddress>& interfaces);
-// Lists the entries of interfaces that are up, other than 0.0.0.0 and 127.0.0.1, as
-// "name address" with the address in the low and the mask in the high 32 bits of the entry's
-// data. False when the entry of the active address was found and made current (the last such
-// entry), true otherwise, also when nothing was listed.
-bool fill_network_interface_combo(QComboBox* combo, const std::vector<InterfaceAddress>& interfaces);
-// Makes the combo's current entry the active interface: true when the address changed.
-bool apply_network_interface_combo(QComboBox* combo);

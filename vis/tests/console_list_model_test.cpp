@@ -226,17 +226,15 @@ TEST_F(ConsoleChoiceListTest, AClickInTheVisualiserDialogChoosesTheConsole) {
 
 // The Network tab lists the host's interfaces with the one in use chosen, as the media server
 // lists them ("name address", not the loopback's 127.0.0.1); picking another moves the visualiser
-// to it (in a namespace of the test's own: the loopback with two more addresses).
+// to it and asks for the consoles there (in a namespace of the test's own: the loopback with two
+// more addresses).
 TEST_F(ConsoleChoiceListTest, PickingAnInterfaceMovesTheVisualiserToIt) {
     REQUIRE_PRIVATE_NETWORK();
     ASSERT_EQ(std::system("ip addr add 127.10.0.5/8 dev lo 2>/dev/null"), 0);
     ASSERT_EQ(std::system("ip addr add 127.20.0.6/8 dev lo 2>/dev/null"), 0);
     set_setup_value(opt_ip_address, make_ipv4(127, 20, 0, 6));
     vis_hooks().choose_console = [](uint32_t) {};
-    vis_hooks().choose_interface = [](uint32_t address, uint32_t mask) {
-        picked_interface[0] = address, picked_interface[1] = mask;
-        return true;
-    };
+    vis_hooks().choose_interface = [](uint32_t address, uint32_t mask) { picked_interface[0] = address, picked_interface[1] = mask; };
     hear(0, make_ipv4(10, 0, 0, 7), open_console, "A");
     Vis::SettingsDialog dialog;
     QComboBox* list = dialog.interfaceCombo();
@@ -249,9 +247,9 @@ TEST_F(ConsoleChoiceListTest, PickingAnInterfaceMovesTheVisualiserToIt) {
     list->setCurrentIndex(0);
     EXPECT_EQ(picked_interface[0], make_ipv4(127, 10, 0, 5));
     EXPECT_EQ(picked_interface[1], make_ipv4(255, 0, 0, 0));
-    // The consoles heard stay listed until they age out.
-    EXPECT_NE(console_list[0].heard_tick, 0u);
-    EXPECT_EQ(dialog.consoleModel()->rowCount(), 1);
+    // The consoles are asked again on the new interface: the ones heard on the old are gone.
+    EXPECT_EQ(console_list[0].heard_tick, 0u);
+    EXPECT_EQ(dialog.consoleModel()->rowCount(), 0);
 }
 
 }  // namespace

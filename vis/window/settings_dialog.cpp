@@ -23,7 +23,7 @@
 #include "core/input/setup_options.h"
 #include "core/platform/network_interfaces.h"
 #include "media/src/file_utils.h"
-#include "media/src/interface_choices.h"
+#include "media/src/network_interface_combo.h"
 #include "vis/settings.h"
 #include "vis/vis_hooks.h"
 #include "vis/window/console_list_model.h"
@@ -33,23 +33,6 @@ namespace Vis {
 namespace {
 
 constexpr uint32_t new_rendering = 0x400;
-
-// The host's interfaces into the combo, the one in use chosen; each item carries its address and
-// mask.
-void fill_interface_combo(QComboBox& combo) {
-    int active = -1;
-    for (const InterfaceChoice& c : interface_choices(host_interface_addresses(), setup_value(opt_ip_address), &active))
-        combo.addItem(c.text, QVariant::fromValue(c.data));
-    if (active >= 0) combo.setCurrentIndex(active);
-}
-
-// Moves the program to the interface of a combo item; true when that changed it. The program
-// decides (its hook); without one nothing changes.
-bool apply_interface_choice(const QVariant& chosen) {
-    if (!chosen.isValid() || !vis_hooks().choose_interface) return false;
-    const quint64 data = chosen.toULongLong();
-    return vis_hooks().choose_interface(interface_choice_address(data), interface_choice_mask(data));
-}
 
 // The check boxes against their render option bits: on means the bit set, or clear.
 struct OptionBox {
@@ -236,15 +219,16 @@ void SettingsDialog::buildNetworkTab() {
 void SettingsDialog::reconnectInterfaceCombo() {
     if (!ipAddrCombo) return;
     disconnect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
-    ipAddrCombo->clear();
-    fill_interface_combo(*ipAddrCombo);
+    fill_network_interface_combo(ipAddrCombo, host_interface_addresses(), setup_value(opt_ip_address));
     connect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
 }
 
 void SettingsDialog::updateInterface(int index) {
     if (!ipAddrCombo || index < 0) return;
-    // The program re-opens its sockets on the new interface; the consoles heard age out as usual.
-    apply_interface_choice(ipAddrCombo->itemData(index));
+    // The program re-opens its sockets on the new interface (its hook), and the consoles are asked
+    // again there.
+    if (apply_network_interface_combo(ipAddrCombo, setup_value(opt_ip_address), vis_hooks().choose_interface))
+        refreshConsoleList();
 }
 
 void SettingsDialog::updateConsoleList() {

@@ -4,6 +4,7 @@
 #include "apps/stelmar-server/capture/edit_widget.h"
 #include "apps/stelmar-server/capture/feed.h"
 #include "apps/stelmar-server/network_choice.h"
+#include "media/src/network_interface_combo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,7 +202,7 @@ Window::Window(QWidget* parent) : QMainWindow(parent) {
     connect(Controller::instance(), &Controller::feedsChanged, this, &Window::populateFeeds);
     populateFeeds();
     scroll->adjustSize();
-    fill_network_interface_combo(networkCombo_, listed_interfaces());
+    fill_network_interface_combo(networkCombo_, listed_interfaces(), server_interface_address());
     connect(networkCombo_, QOverload<int>::of(&QComboBox::activated), this, &Window::setInterface);
     refreshTimerId_ = startTimer(2000, Qt::CoarseTimer);
     adjustSize();
@@ -229,11 +230,12 @@ void Window::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslateUi();
 }
 
-void Window::setInterface(int) { apply_network_interface_combo(networkCombo_); }
+void Window::setInterface(int) { apply_network_interface_combo(networkCombo_, server_interface_address(), &take_server_interface); }
 
 void Window::timerEvent(QTimerEvent* event) {
     if (event->timerId() != refreshTimerId_) return QMainWindow::timerEvent(event);
-    if (fill_network_interface_combo(networkCombo_, listed_interfaces())) apply_network_interface_combo(networkCombo_);
+    if (fill_network_interface_combo(networkCombo_, listed_interfaces(), server_interface_address()))
+        apply_network_interface_combo(networkCombo_, server_interface_address(), &take_server_interface);
     if (editWidget_) editWidget_->updateScreenCombo();
 }
 

@@ -1,6 +1,7 @@
 // The server's interface choice: the list of the machine's entries, the operator's pick from it
 // and where the pick takes the network: DMX broadcasts, the status file and the CITP announcements.
 #include "apps/stelmar-server/network_choice.h"
+#include "media/src/network_interface_combo.h"
 #include "core/files/small_status_files.h"
 #include "core/output/artnet.h"
 #include "core/output/output_seams.h"
@@ -77,7 +78,7 @@ TEST_F(NetworkChoice, TheListShowsUsableEntriesAndSelectsTheActiveAddress) {
     combo.addItem("stale");
     for (size_t k = 0; k < cases.size(); ++k) {
         take_server_interface(inet_addr(cases[k].active), inet_addr("255.0.0.0"));
-        EXPECT_EQ(fill_network_interface_combo(&combo, cases[k].interfaces), cases[k].not_found) << k;
+        EXPECT_EQ(fill_network_interface_combo(&combo, cases[k].interfaces, server_interface_address()), cases[k].not_found) << k;
         QStringList texts;
         for (int i = 0; i < combo.count(); ++i) texts << combo.itemText(i);
         EXPECT_EQ(texts, cases[k].texts) << k;
@@ -85,19 +86,19 @@ TEST_F(NetworkChoice, TheListShowsUsableEntriesAndSelectsTheActiveAddress) {
     }
     // An entry's data: the address in the low, the mask in the high 32 bits.
     take_server_interface(0, 0);
-    fill_network_interface_combo(&combo, two);
+    fill_network_interface_combo(&combo, two, server_interface_address());
     EXPECT_EQ(combo.itemData(1).toULongLong(), quint64(inet_addr("255.0.0.0")) << 32 | inet_addr("10.0.0.7"));
 }
 
 TEST_F(NetworkChoice, ApplyingAnEntryMovesTheWholeNetworkIdentity) {
     QComboBox combo;
-    EXPECT_FALSE(apply_network_interface_combo(&combo));   // nothing listed: nothing changes
+    EXPECT_FALSE(apply_network_interface_combo(&combo, server_interface_address(), &take_server_interface));   // nothing listed: nothing changes
     take_server_interface(inet_addr("10.0.0.7"), inet_addr("255.0.0.0"));
-    fill_network_interface_combo(&combo, {entry("wlan0", "10.0.0.7", "255.0.0.0"), entry("eth0", "192.168.1.5", "255.255.255.0")});
-    EXPECT_FALSE(apply_network_interface_combo(&combo));   // the active entry: no change
+    fill_network_interface_combo(&combo, {entry("wlan0", "10.0.0.7", "255.0.0.0"), entry("eth0", "192.168.1.5", "255.255.255.0")}, server_interface_address());
+    EXPECT_FALSE(apply_network_interface_combo(&combo, server_interface_address(), &take_server_interface));   // the active entry: no change
     EXPECT_EQ(artnet_state.broadcast_address, inet_addr("10.255.255.255"));
     combo.setCurrentIndex(1);
-    EXPECT_TRUE(apply_network_interface_combo(&combo));
+    EXPECT_TRUE(apply_network_interface_combo(&combo, server_interface_address(), &take_server_interface));
     EXPECT_EQ(server_interface_address(), inet_addr("192.168.1.5"));
     EXPECT_EQ(output_engine.ip_address, inet_addr("192.168.1.5"));
     EXPECT_EQ(output_engine.subnet_mask, inet_addr("255.255.255.0"));
