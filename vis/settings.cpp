@@ -1,5 +1,7 @@
 #include "vis/settings.h"
 
+#include <QTimerEvent>
+
 #include "core/engine/engine_builders.h"
 #include "core/files/settings_record.h"
 #include "core/input/subsystem_hooks.h"
@@ -23,7 +25,16 @@ void announce_view_change() {
 
 }  // namespace
 
-Settings::Settings(QObject* parent) : QObject(parent) { reset(); }
+Settings::Settings(QObject* parent) : QObject(parent) {
+    reset();
+    // Only a program with a connection check has a heartbeat; the console's settings have none.
+    if (vis_hooks().check_connection_state) heartbeatTimer = startTimer(40, Qt::CoarseTimer);
+}
+
+void Settings::timerEvent(QTimerEvent* event) {
+    if (heartbeatTimer != 0 && event->timerId() == heartbeatTimer) checkConnectionState();
+    else QObject::timerEvent(event);
+}
 
 bool Settings::isLivePreviewEnabled() const {
     return !isPellix && (!vis_hooks().check_connection_state || connectionState == Synced);

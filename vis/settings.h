@@ -107,8 +107,13 @@ public Q_SLOTS:
     void checkConnectionState();
     void checkLivePreview() { Q_EMIT livePreviewEnabledChanged(isLivePreviewEnabled()); }
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     void storeFocusBaseType(uint8_t type);
+    // The program's heartbeat (quillon-vis): runs checkConnectionState every 40 ms.
+    int heartbeatTimer = 0;
 };
 
 }  // namespace Vis

@@ -154,15 +154,10 @@ int quillon_vis_main(int argc, char** argv) {
         window->show();
     }
 
-    QTimer tick;
-    tick.setTimerType(Qt::CoarseTimer);
-    // The heartbeat: the settings' connection check runs the program's pass (installed by the wiring).
-    QObject::connect(&tick, &QTimer::timeout, [&settings] { settings->checkConnectionState(); });
-    tick.start(40);
-
+    // The heartbeat is the settings' own timer: its connection check runs the program's pass
+    // (installed by the wiring).
     // A stop taken by a loop of the start (a box, a wait) is not lost to the main loop.
     const int code = stop_requested ? 0 : app.exec();
-    tick.stop();
     // A start stopped before the event loop ran never emitted the quit signal.
     quillon_vis_about_to_quit();
     delete window.data();

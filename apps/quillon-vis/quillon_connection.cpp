@@ -39,7 +39,8 @@ QuillonLinkView quillon_link_view() {
 
 void quillon_check_connection_state(Vis::Settings& s, const QuillonLinkView& v) {
     if (v.sync_off) {
-        // Another show from a file is named anew.
+        // Another show from a file is named anew: a title naming the show loaded before would be
+        // wrong.
         const QString path = QString::fromStdString(v.show_path);
         if (s.connectionState == Vis::ShowFromFile && s.connectionInfo == path) return;
         announce(s, Vis::ShowFromFile, path, false);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "core/net/peer_trust.h"
 #include "core/services/data_paths.h"
 #include "vis/settings.h"
+#include "vis/vis_hooks.h"
 #include "vis/zovr_receiver.h"
 
 #include <cstdarg>
@@ -98,6 +100,34 @@ TEST(QuillonConnection, AnnouncesEachStateOnceOnItsWayToSynced) {
     ASSERT_EQ(states.size(), 8);
     EXPECT_EQ(last(), std::make_pair(4, std::string("/shows/gala.cvs")));
     EXPECT_FALSE(preview.last().at(0).toBool());
+}
+
+int heartbeats = 0;
+
+// The settings' own 40 ms timer is the heartbeat of a program with a connection check; settings
+// without one (the console's) have no heartbeat.
+TEST(QuillonConnection, TheSettingsTimerRunsTheHeartbeat) {
+    int argc = 1;
+    char name[] = "quillon_connection_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    heartbeats = 0;
+    {
+        Vis::Settings without;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(heartbeats, 0);
+    }
+    vis_hooks().check_connection_state = [](Vis::Settings&) { ++heartbeats; };
+    {
+        Vis::Settings with;
+        QElapsedTimer waited;
+        waited.start();
+        while (heartbeats < 3 && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_GE(heartbeats, 3) << "waited 10 s for three heartbeats";
+    }
+    vis_hooks().check_connection_state = nullptr;
 }
 
 // The state reads the console tried: the one chosen, else the first console heard that shares
