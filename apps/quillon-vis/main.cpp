@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
+#include <QDateTime>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -115,6 +116,10 @@ int quillon_vis_main(int argc, char** argv) {
     QCoreApplication::setApplicationName("Quillon");
     QCoreApplication::setApplicationVersion("1.8.0.5");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &quillon_vis_about_to_quit);
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(uint(QDateTime::currentSecsSinceEpoch()));
+    QT_WARNING_POP
     platform::set_current_thread_name("GUI");
     // Before any box and before the view: a stop signal closes a box that waits for the operator
     // (the start then ends as a failed one), and a stop request while the view's GL set-up runs as

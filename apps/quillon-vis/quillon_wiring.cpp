@@ -15,6 +15,7 @@
 #include "core/files/show_file_hooks.h"
 #include "core/files/starting_state.h"
 #include "core/files/head_library_jobs.h"
+#include "core/files/icon_pack.h"
 #include "core/heads/head_index.h"
 #include "core/files/library_files.h"
 #include "core/input/console_log.h"
@@ -77,7 +78,8 @@
 
 namespace {
 
-constexpr uint32_t frame_bytes = zovr_frame_universes * zovr_levels;
+// 200 universes of 512 channels and one byte more, as every frame of the console.
+constexpr uint32_t frame_bytes = zovr_frame_universes * zovr_levels + 1;
 // The direct-input frame and the frame of previews and multi-console blocks.
 std::vector<uint8_t> vis_dmx_input_frame(frame_bytes), vis_mc_frame(frame_bytes);
 uint32_t vis_pass_count = 0;
@@ -160,7 +162,11 @@ bool use_quillon_interface(uint32_t address, uint32_t mask) {
 }
 
 void quillon_vis_network_init() {
-    // Universes 1 to 16 listen to Art-Net until a show routes its inputs.
+    std::fill(vis_dmx_input_frame.begin(), vis_dmx_input_frame.end(), 0);
+    std::fill(vis_mc_frame.begin(), vis_mc_frame.end(), 0);
+    // Universes 1 to 16 listen to Art-Net until a show routes its inputs. The universe setup is
+    // kept, not emptied: the routing for a show turns the inputs of its universes off again, and
+    // only the setup's Art-Net output keeps them listening where the console sends.
     vis_enable_network_inputs(16, true);
     take_settings_universes();
     const InterfaceAddress chosen = choose_default_interface(host_interface_addresses());
@@ -294,6 +300,7 @@ void quillon_start_discovery() { send_comms_udp_request(0x20); }
 void quillon_reset_options() { reset_options_to_defaults(); }
 
 void quillon_start_icons_and_media_servers() {
+    expand_icon_library((std::string(show_dir_path()) + "/icons/").c_str());
     clear_icon_cache();
     scan_icon_files(nullptr);   // the show folder's icons
     reset_media_server_table();
@@ -320,7 +327,7 @@ int quillon_vis_base_task() {
     quillon_vis_tick();
     // A picture the console sent anew has the room built again, which now finds it.
     if (console_files_arrived()) vis_update_flags |= layout_items_changed;
-    const int updated = vis_update_rooms();
+    vis_update_rooms();
     check_consoles_tick();
     console_link_stage();
     show_sync_stage();
@@ -330,5 +337,5 @@ int quillon_vis_base_task() {
     kftp_thread_tick();
     // Counted at the end: the first pass is pass 0, as every time-out that counts passes expects.
     ++vis_pass_count;
-    return updated;
+    return 1;
 }

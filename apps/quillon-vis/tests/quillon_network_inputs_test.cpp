@@ -78,7 +78,7 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
     for (const Case& c : cases) {
         t.flags[2] = universe_output_enabled | c.input_flag;
         set_universe_input_address(t, 2, c.input_address);   // universe 3 listens
-        quillon_vis_base_task();
+        EXPECT_EQ(quillon_vis_base_task(), 1) << "a pass reports itself done, whatever the rooms did";
         ASSERT_NE(c.socket(), 0) << c.protocol;
 
         uint8_t packet[1500];
