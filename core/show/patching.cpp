@@ -763,7 +763,7 @@ void remove_channel_from_programming(uint32_t ch) {
             uint32_t w = 0;
             for (uint32_t k = 0; k < group->member_count; ++k) {
                 if (group->members[k] == ch) {
-                    if ((x->selection_flags & SEL_VDIM_ENTRY) && group->vdim_count) --group->vdim_count;
+                    if ((x->selection_flags & SEL_VDIM_ENTRY) && group->vdim_entry_count) --group->vdim_entry_count;
                     continue;
                 }
                 group->members[w++] = group->members[k];
