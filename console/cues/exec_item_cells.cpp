@@ -13,7 +13,7 @@
 #include "core/remote/midi_input.h"
 #include "core/remote/scheduled_automations.h"
 #include "core/services/file_access.h"
-#include "core/programmer/file_lookup.h"
+#include "core/services/file_lookup.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
 #include "core/programmer/programmer.h"

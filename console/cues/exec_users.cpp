@@ -15,7 +15,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
-#include "core/programmer/file_lookup.h"
+#include "core/services/file_lookup.h"
 #include "core/services/data_paths.h"
 #include "core/show/password_hash.h"
 #include "core/show/show_records.h"

@@ -14,7 +14,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
-#include "core/programmer/file_lookup.h"
+#include "core/services/file_lookup.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/programmer.h"
 #include "core/show/fx_table.h"

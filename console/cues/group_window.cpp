@@ -472,7 +472,8 @@ void group_window_item_text(int id, uint32_t item, WindowCell* cell) {
     std::snprintf(label, sizeof label, "G%u", g);
     const Group* group = group_at(g);
     if (!group) return store_cell(cell, label, "", "", store_state_unused, 0);
-    const uint32_t members = group->member_count >= group->vdim_count ? group->member_count - group->vdim_count : 0;
+    const uint32_t vdims = group->vdim_entry_count > 0 ? uint32_t(group->vdim_entry_count) : 0u;
+    const uint32_t members = group->member_count >= vdims ? group->member_count - vdims : 0;
     std::snprintf(summary, sizeof summary, "%u%s", members, subselection_suffix(*group));
     int32_t s = members ? store_state_recorded : store_state_unused;
     if (group_is_selected(g)) s = store_state_active;

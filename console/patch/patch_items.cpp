@@ -118,8 +118,8 @@ int patch_record_item(uint32_t item) {
     if (patch_state.pending == pending_add_vdim) return change_cell_vdim(*w, view, item, true);
     const uint32_t start = view == patch_view_channels ? row + 1 : 0;
     const uint32_t universe = patch_shared.universe_filter ? patch_shared.filter_universe + 1u : 0u;
-    uint32_t last = 0;
-    if (!patch_heads_from_text(start, universe, &last)) return item_op_failed;
+    const uint32_t last = patch_heads_from_text(start, universe);
+    if (!last) return item_op_failed;
     // What went in is said when the operation ends; a series that ran out of room says that.
     const CommandLineMessage said = current_command_line_message();
     set_window_operation_message(said.error ? said.text.c_str() : patch_window_message, said.error);

@@ -16,7 +16,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/programmer/file_lookup.h"
+#include "core/services/file_lookup.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
 

@@ -17,7 +17,7 @@
 #include "console/windows/drawing_helpers.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
-#include "core/programmer/file_lookup.h"
+#include "core/services/file_lookup.h"
 #include "core/programmer/media_items.h"
 #include "core/input/formatting_settings.h"
 #include "core/input/key_state.h"

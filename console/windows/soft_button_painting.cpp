@@ -3,7 +3,7 @@
 // The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/media_items.h"
-#include "core/programmer/file_lookup.h"
+#include "core/services/file_lookup.h"
 
 #include <QImage>
 #include <QPaintEvent>

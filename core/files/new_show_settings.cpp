@@ -10,6 +10,7 @@
 #include "core/input/status_line.h"
 #include "core/input/core_startup.h"
 #include "core/programmer/programmer_services.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/cue_table.h"
 #include "core/show/programmer_seam.h"
 
@@ -31,6 +32,8 @@ int load_default_settings() {
     show_settings.highlight_cue = show_settings.lowlight_cue = 0;
     // A new show has no name until it is saved, so no save or autosave reaches another show's files.
     current_show_name[0] = 0;
+    // Without "Use first free" the new show's stacks and cues are numbered from 1 again.
+    last_stack_number = last_cue_number = 1;
     set_named("Derive settings from previous Cue", 1);
     set_named("Programmer tracking", 0);
     set_named("Debug mode (Must be 0)", 0);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/input/show_heap.h"
-#include "core/programmer/file_lookup.h"
+#include "core/services/file_lookup.h"
 #include "core/programmer/text_helpers.h"
 #include "core/services/file_access.h"
 #include "core/show/keypad_parse.h"

@@ -551,23 +551,27 @@ void renumber_step_ids(CueStack* s) {
 
 int order_timecode_steps(CueStack* s) {
     if (!s || !s->steps) return 1;
-    // Move the first timecode step that has an earlier-triggering timecode step before it until none does;
-    // each move puts it right before the first of those.
-    const uint32_t bound = uint32_t(s->step_count) * s->step_count + 1;
-    for (uint32_t guard = 0; guard < bound; ++guard) {
-        bool moved = false;
-        for (uint32_t n = s->step_count; n-- > 0 && !moved;) {
-            if (!(s->steps[n].step_flags & step_timecode)) continue;
-            const uint32_t t = s->steps[n].trigger_time;
-            uint32_t target = n;
-            for (uint32_t i = 0; i < n; ++i)
-                if ((s->steps[i].step_flags & step_timecode) && s->steps[i].trigger_time > t) {
-                    target = i;
-                    break;
-                }
-            if (target != n) moved = move_stack_step(s, n, target, 0, true) == 1;
+    auto timecode = [s](uint32_t i) { return (s->steps[i].step_flags & step_timecode) != 0; };
+    for (int64_t n = int64_t(s->step_count) - 1; n >= 0; --n) {
+        if (!timecode(uint32_t(n))) continue;
+        const uint32_t t = s->steps[n].trigger_time;
+        int64_t target = -1;
+        for (int64_t i = n - 1; i >= 0; --i) {
+            if (!timecode(uint32_t(i))) continue;
+            // A step at the same time stays where it is: moving past it would swap the two for ever.
+            if (s->steps[i].trigger_time > t) {
+                target = i;
+                continue;
+            }
+            for (int64_t j = i + 1; j < s->step_count; ++j) {
+                if (j == n || !timecode(uint32_t(j))) continue;
+                if (s->steps[j].trigger_time >= t) break;
+                target = j + 1;
+            }
+            break;
         }
-        if (!moved) break;
+        if (target < 0) continue;
+        if (move_stack_step(s, uint32_t(n), uint32_t(target), 0, true) == 1 && target < n) ++n;   // look at n again
     }
     return 1;
 }
@@ -686,7 +690,8 @@ bool step_list_char(char c) {
 
 }  // namespace
 
-int select_steps_from_text(CueStack* s) {
+int select_steps_from_text(uint32_t n) {
+    CueStack* s = stack_at(n);
     if (!s) return 0;
     for (uint32_t i = 0; s->steps && i < s->step_count; ++i) s->steps[i].runtime_flags &= ~step_listed;
     const std::string text = command_line_text;
@@ -758,7 +763,7 @@ int mark_typed_steps(CueStack* s) {
     if (!std::strpbrk(command_line_text, "+->")) return 0;
     bool valid = true;
     for (const char* c = command_line_text; *c; ++c) valid = valid && step_list_char(*c);
-    const int read = select_steps_from_text(s);
+    const int read = select_steps_from_text(s->number);
     if (valid && read) return 1;
     clear_marks();
     if (valid) show_message("Cue id not found", true);   // else "Invalid char" is shown

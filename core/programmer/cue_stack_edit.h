@@ -40,7 +40,7 @@ void renumber_stack_in_key_macros(const CueStack* stack, uint16_t old_number, ui
 // The typed step id of stack n: 1 when it names an existing step, 0 for a place to insert.
 int parse_step_number_text(uint32_t stack, uint32_t* index, float* id);
 // Marks the steps a typed list names ("1+3>5"); 1 when a number was read or a wrong character shown.
-int select_steps_from_text(CueStack* stack);
+int select_steps_from_text(uint32_t stack);
 // A typed list of steps ("1+3>5") marks its steps: 1. One typed step or none clears the marks: 0.
 // A list with another character or a step the stack lacks: the error shown, -1.
 int mark_typed_steps(CueStack* stack);

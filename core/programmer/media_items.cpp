@@ -6,7 +6,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/input/base_task.h"
-#include "core/programmer/file_lookup.h"
+#include "core/services/file_lookup.h"
 #include "core/services/data_paths.h"
 #include "core/show/show_hooks.h"
 

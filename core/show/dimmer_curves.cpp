@@ -1,5 +1,7 @@
 #include "core/show/dimmer_curves.h"
 
+#include "core/services/file_lookup.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -113,10 +115,7 @@ int load_user_curves() {
     for (uint32_t n = 1; n <= user_curve_count; ++n) {
         char path[1024];
         std::snprintf(path, sizeof path, "%s/heads/dimmercurveuser%u.csv", folder ? folder : ".", n);
-        if (FILE* f = fopen_utf8(path, "r")) {
-            std::fclose(f);
-            load_user_curve_file(n, path);
-        }
+        if (file_or_resource_exists(QString::fromUtf8(path))) load_user_curve_file(n, path);
     }
     return 1;
 }

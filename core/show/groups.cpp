@@ -249,12 +249,12 @@ uint32_t find_selected_group_of_head(uint32_t ch) {
 int recount_group_vdim_entries(uint32_t n) {
     Group* g = group_at(n);
     if (!g) return 0;
-    uint16_t count = 0;
+    int32_t count = 0;
     for (uint32_t i = 0; i < g->member_count; ++i) {
         ChannelSlot* s = slot_of(g->members[i]);
         if (s && (s->selection_flags & SEL_VDIM_ENTRY)) ++count;
     }
-    g->vdim_count = count;
+    g->vdim_entry_count = count;
     return 1;
 }
 
@@ -351,7 +351,7 @@ int copy_group(uint32_t s, uint32_t d) {
     Group* g = new_group(static_cast<uint16_t>(d), from->member_count);
     if (!g) return 0;
     std::memcpy(g->members, from->members, from->member_count * sizeof(uint32_t));
-    g->vdim_count = from->vdim_count;
+    g->vdim_entry_count = from->vdim_entry_count;
     std::memcpy(g->name, from->name, sizeof g->name);
     g->icon = from->icon;
     if (from->subselection && from->subselection_count) {
@@ -529,7 +529,7 @@ void dimmer_groups(const std::vector<uint32_t>& all) {
     std::vector<uint16_t> gels;
     for (uint32_t ch : dimmers) {
         const uint16_t gel = slot_of(ch)->gel;
-        if (gel > 2 && std::find(gels.begin(), gels.end(), gel) == gels.end()) gels.push_back(gel);
+        if (gel != 1 && gel != 2 && std::find(gels.begin(), gels.end(), gel) == gels.end()) gels.push_back(gel);
     }
     std::sort(gels.begin(), gels.end());
     for (uint16_t gel : gels)
@@ -544,7 +544,7 @@ void dimmer_groups(const std::vector<uint32_t>& all) {
         std::vector<uint16_t> numbers;
         for (uint32_t ch : with_text) {
             const uint16_t gel = slot_of(ch)->gel;
-            if (gel > 2 && std::find(numbers.begin(), numbers.end(), gel) == numbers.end()) numbers.push_back(gel);
+            if (gel != 1 && gel != 2 && std::find(numbers.begin(), numbers.end(), gel) == numbers.end()) numbers.push_back(gel);
         }
         if (numbers.size() < 2) continue;
         std::sort(numbers.begin(), numbers.end());

@@ -228,7 +228,7 @@ int add_head_to_group(uint32_t ch, uint32_t n) {
     grown->subselection_count = 0;
     std::memcpy(members, g->members, g->member_count * sizeof(uint32_t));
     members[g->member_count] = ch;
-    if (ChannelSlot* s = slot_of(ch); s && (s->selection_flags & SEL_VDIM_ENTRY)) ++grown->vdim_count;
+    if (ChannelSlot* s = slot_of(ch); s && (s->selection_flags & SEL_VDIM_ENTRY)) ++grown->vdim_entry_count;
     free_group(g);
     group_table[n] = grown;
     return 1;
@@ -253,7 +253,7 @@ int copy_group_membership(uint32_t from, uint32_t to, uint32_t n) {
     grown->subselection = nullptr;
     grown->subselection_count = 0;
     for (uint32_t i = 0, j = 0; i < grown->member_count; ++i) members[i] = i == at + 1 ? to : g->members[j++];
-    if (ChannelSlot* s = slot_of(to); s && (s->selection_flags & SEL_VDIM_ENTRY)) ++grown->vdim_count;
+    if (ChannelSlot* s = slot_of(to); s && (s->selection_flags & SEL_VDIM_ENTRY)) ++grown->vdim_entry_count;
     free_group(g);
     group_table[n] = grown;
     return 1;

@@ -131,20 +131,19 @@ void rotate_tree(LayoutItem* item, float drx, float dry, float drz, bool carry, 
     path.pop_back();
 }
 
-// A new row of heads goes one further back and one lower, so that no head hides another in the
-// plan, the front or the side view.
-void next_layout_row(LayoutCursor& c) {
-    c.z = c.z + 1 >= 5 ? -5 : c.z + 1;
-    c.y = c.y - 1 < 1 ? 10 : c.y - 1;
-}
-
+// A full row of heads starts the next one a metre back; once the rows reach the back they start
+// again at the front one metre lower.
 void advance_cursor() {
     LayoutCursor& c = layout_cursor;
     c.x += c.step;
-    if (layout_parent_id == 0 && c.x >= 5) {
-        c.x = -5;
-        next_layout_row(c);
+    if (layout_parent_id != 0 || c.x < 5) return;
+    c.x = -5;
+    if (c.z + 1 < 5) {
+        c.z += 1;
+        return;
     }
+    c.z = -5;
+    c.y = c.y - 1 < 1 ? 10 : c.y - 1;
 }
 
 }  // namespace
@@ -229,7 +228,7 @@ void prepare_layout_placement(uint32_t n) {
         c.y = 10;
         c.z = -4;
     } else {
-        next_layout_row(c);
+        c.z += 1;
     }
     c.x = n >= 1 && n <= 10 ? -float(n / 2) : -5;
     c.step = 1;
@@ -457,7 +456,13 @@ int mount_head_on_object(LayoutItem* h, const LayoutItem* o, float a, uint32_t m
         const float radius = o->length / 2 + across;
         const float t = a * 0.017453292519943295f;
         local[0] = radius * std::cos(t), local[1] = up, local[2] = radius * std::sin(t);
+        // On a ring that stands upright the heads point out from its centre instead of hanging down.
+        const bool upright = r.m[1][1] > -0.70710677f && r.m[1][1] < 0.70710677f;
+        if (upright) turn = multiply(axis(2, 90), turn);
         turn = multiply(axis(1, -a), turn);
+        // Heads on a full ring or on an arc up to a half circle face the other way round.
+        const float arc = full_arc(o);
+        if (arc <= 180 || arc > 359.99f) turn = multiply(turn, axis(1, 180));
     }
     if (p && p->shape == 20) {
         // A string of lamps hangs by its middle: half the length its description gives.

@@ -168,6 +168,7 @@ void free_grid(Grid* grid) {
 
 void free_grid_cells(GridCell* cells) { std::free(cells); }
 void free_grid_positions(GridCellPosition* positions) { std::free(positions); }
+void free_save_selection(SavedSelection* selection) { std::free(selection); }
 void free_backtrack_data(BacktrackEntry* entries) { std::free(entries); }
 void free_curve(Curve* curve) { std::free(curve); }
 

@@ -39,6 +39,7 @@ void free_layout_item(LayoutItem* item);
 void free_grid(Grid* grid);
 void free_grid_cells(GridCell* cells);
 void free_grid_positions(GridCellPosition* positions);
+void free_save_selection(SavedSelection* selection);
 void free_backtrack_data(BacktrackEntry* entries);
 void free_curve(Curve* curve);
 void free_exec_grid_item(ExecGridItem* item);

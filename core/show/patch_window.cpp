@@ -233,9 +233,8 @@ void notify_head_patched(uint32_t start, Personality* p) {
     if (auto f = show_hooks().refresh_panel_channel_values) f();
 }
 
-uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, const char* x, uint32_t* last_start) {
+uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, const char* x) {
     Personality* p = current_personality;
-    if (last_start) *last_start = 0;
     if (!p) return 0;
     if (p->media_server_type && p->media_layer_count)
         last_media_server_entry =
@@ -260,12 +259,11 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
     prepare_layout_placement(n);
     set_activity_holdoff(300);
     patch_batch_active = 1;
-    uint32_t patched = 0, last = 0;
+    int last_ok = 0;
     bool room = true;
     for (uint32_t i = 1; i <= n; ++i) {
-        if (patch_head_and_notify(s, p, b)) {
-            ++patched;
-            last = s;
+        last_ok = patch_head_and_notify(s, p, b);
+        if (last_ok) {
             std::snprintf(patch_window_message, sizeof patch_window_message, "Patched %u %s", n,
                           personality_file_name(p));
             if (i > 1 && (i - 1) % 100 == 0) {
@@ -275,7 +273,7 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
             }
             if (auto f = show_hooks().create_head_auto_palettes; f && patch_window_options.auto_palettes)
                 f(s, patch_window_options.auto_palettes);
-            if (personality_is_generic_dimmer(p) && x && x[0]) set_extra_addresses_from_text(s, x);
+            if (personality_is_generic_dimmer(p) && x && x[0]) last_ok = set_extra_addresses_from_text(s, x);
             select_head(s);
         }
         if (i == n) break;
@@ -301,11 +299,10 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
     patch_one_number_per_head = false;
     if (!room) post_command_line_message("No room to patch heads", true);
     set_activity_holdoff(0);
-    if (last_start) *last_start = last;
-    return patched;
+    return room && last_ok ? s : 0;
 }
 
-uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_universe, uint32_t* last_start) {
+uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_universe) {
     deselect_all_heads();
     patch_changed = 1;
     if (!current_personality) {
@@ -383,7 +380,7 @@ uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_univer
         }
     }
     const bool extra_ok = count == 1 && !search;
-    return patch_heads(count, start, step, first, search, extra_ok ? extras.c_str() : "", last_start);
+    return patch_heads(count, start, step, first, search, extra_ok ? extras.c_str() : "");
 }
 
 uint32_t patch_heads_by_file(const char* name, uint32_t n, uint32_t universe, uint32_t channel, uint32_t first_number) {

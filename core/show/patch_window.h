@@ -19,12 +19,13 @@ int patch_virtual_dimmer_head(uint32_t start, Personality* p, uint32_t head_numb
 // Tells the engine, the Capture link and the panel about a head patched at start; a caller that
 // names, inverts or swaps the head's channels after patch_head calls it once they are set.
 void notify_head_patched(uint32_t start, Personality* p);
-// Patches n heads of the current head type; the number patched (0 when none), and the start
-// of the last one in last_start. Running out of room still rebuilds the indexes and groups.
+// Patches n heads of the current head type; the start of the last head, 0 when it (or its extra
+// addresses) failed or the series ran out of room. Running out of room still rebuilds the indexes
+// and groups, and the heads that went in stay.
 uint32_t patch_heads(uint32_t n, uint32_t start, uint32_t step, uint32_t first_number, bool search_free,
-                     const char* extra_text, uint32_t* last_start = nullptr);
-// The number of heads patched; the start of the last one in last_start.
-uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_universe, uint32_t* last_start = nullptr);
+                     const char* extra_text);
+// As patch_heads, with the count, numbers and address read from the command line.
+uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_universe);
 // Loads the head file of that name, makes it current and patches n heads from the address
 // (channel 1 of the universe when no channel is given, channel 1 when neither).
 uint32_t patch_heads_by_file(const char* name, uint32_t n, uint32_t universe, uint32_t channel, uint32_t first_number);

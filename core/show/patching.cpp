@@ -333,7 +333,8 @@ int link_all_head_channels() {
 
 int check_head_fits(uint32_t s, const Personality* p) {
     const uint32_t n = personality_channel_count(p);
-    // The last channel of the last universe is a valid place for a head's last channel.
+    // The console's last channel is a real DMX channel: a head may end on it (refusing it
+    // would leave channel 512 of a one-universe console unusable).
     if (s < 1 || n == 0 || s + n - 1 > total()) {
         error("Can not fit head here");
         return 0;
@@ -358,6 +359,7 @@ uint32_t find_free_address(uint32_t ch, const Personality* p) {
     const uint32_t n = personality_channel_count(p);
     if (!p || n == 0 || ch < 1) return 0;
     uint32_t r = ch;
+    // As in check_head_fits, a run may end on the console's last channel.
     while (r + n - 1 <= total()) {
         if (!start_position_ok(r, p)) {
             ++r;
@@ -423,6 +425,7 @@ int refresh_all_extra_address_links() {
         if (!s->personality || s->head_offset != 0) continue;
         for (uint32_t i = 0; i < 5; ++i) {
             const uint32_t a = s->extra_addresses[i];
+            // The console's last channel may carry an extra address like any other.
             if (a > 0 && a <= total()) link_extra_address(s, 0, a, i);
         }
     }
@@ -438,6 +441,15 @@ int refresh_extra_address_links(uint32_t ch) {
     return 0;
 }
 
+int refresh_extra_address_links_of_head(uint32_t ch) {
+    if (!slot_of(ch) || !slot(ch).personality) return 0;
+    const uint32_t first = head_part_base_channel(ch), count = head_channel_count(ch);
+    for (uint32_t k = 0; k < count && first + k <= total(); ++k)
+        for (uint32_t a : slot(first + k).extra_addresses)
+            if (a) return refresh_all_extra_address_links();
+    return 0;
+}
+
 int set_extra_addresses_from_text(uint32_t head_start, const char* text) {
     ChannelSlot* head = slot_of(head_start);
     if (!head || !text) return 0;
@@ -449,7 +461,7 @@ int set_extra_addresses_from_text(uint32_t head_start, const char* text) {
         c = end;
         while (*c && *c != '+') ++c;
         if (*c == '+') ++c;
-        if (a == 0 || a > total()) continue;
+        if (a == 0 || a > total()) continue;  // the last channel is a valid address
         if (entry >= 5) {
             error("Max 6 DMX addresses");
             return 0;
@@ -525,7 +537,7 @@ int move_head_from_text(ChannelSlot* S, bool text_given) {
         const uint32_t spacing = patch_address_state.step ? static_cast<uint32_t>(patch_address_state.step) : (a > d ? a : d);
         patch_address_state.next_address = e + spacing;
     }
-    refresh_extra_address_links(moved == 1 ? e : B);
+    refresh_extra_address_links_of_head(moved == 1 ? e : B);
     if (auto f = show_hooks().resume_patch_test) f();
     slave_patch_refused();
     return moved;
@@ -552,7 +564,7 @@ int set_extra_address_from_text(ChannelSlot* S, uint32_t i, bool text_given) {
         slave_patch_refused();
         return 1;
     }
-    if (e <= total()) {
+    if (e <= total()) {  // the last channel is a valid address
         const Personality* p = S->personality;
         const uint32_t c = ((p->options & person_virtual_channels) || is_vl5(p)) ? 1 : head_channel_count(S->channel);
         for (uint32_t k = 0; k < c && e + k <= total(); ++k) {
@@ -657,17 +669,16 @@ int repatch_head_from_text() {
     // Its own channels count as free while it moves.
     if (had_output) {
         set_output_flag(head, count, true);
-        refresh_extra_address_links(head);
+        refresh_extra_address_links_of_head(head);
     }
     clear_extra_addresses(S);
 
-    const bool saved_relative = patch_address_state.relative;
+    // In relative mode the move steps from the head's own address instead.
     patch_address_state.next_address = address;
-    patch_address_state.relative = false;
     const int moved = move_head_from_text(S, false);
-    patch_address_state.relative = saved_relative;
     patch_address_state.next_address = 0;
-    ChannelSlot* now = slot_of(moved == 1 ? address : head);
+    const uint32_t landed = moved == 1 ? find_head_channel_by_number(static_cast<uint32_t>(number)) : 0;
+    ChannelSlot* now = slot_of(moved == 1 ? landed : head);
     if (moved != 1 || !now || !now->personality || now->head_offset != 0) {
         // A failed repatch leaves the head as it was: output and extra addresses back.
         if (had_output) set_output_flag(head, count, false);
@@ -676,10 +687,10 @@ int repatch_head_from_text() {
         error("Repatch main DMX chan failed");
         return 0;
     }
-    if (now->patch_flags & patch_no_output) set_output_flag(address, count, false);
+    if (now->patch_flags & patch_no_output) set_output_flag(landed, count, false);
     clear_message();
     if (!extras) return 1;
-    const int r = set_extra_addresses_from_text(address, extra_text);
+    const int r = set_extra_addresses_from_text(landed, extra_text);
     refresh_all_extra_address_links();
     return r;
 }
@@ -752,7 +763,7 @@ void remove_channel_from_programming(uint32_t ch) {
             uint32_t w = 0;
             for (uint32_t k = 0; k < group->member_count; ++k) {
                 if (group->members[k] == ch) {
-                    if ((x->selection_flags & SEL_VDIM_ENTRY) && group->vdim_count) --group->vdim_count;
+                    if ((x->selection_flags & SEL_VDIM_ENTRY) && group->vdim_entry_count) --group->vdim_entry_count;
                     continue;
                 }
                 group->members[w++] = group->members[k];

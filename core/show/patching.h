@@ -30,6 +30,7 @@ int link_extra_address(ChannelSlot* head, uint32_t old_address, uint32_t address
 int unlink_extra_address(ChannelSlot* head, uint32_t address, uint32_t index);
 int refresh_all_extra_address_links();
 int refresh_extra_address_links(uint32_t ch);
+int refresh_extra_address_links_of_head(uint32_t ch);
 int set_extra_addresses_from_text(uint32_t head_start, const char* text);
 int enable_head_output(uint32_t ch);
 // Count channels from start marked replaceable (no DMX output until a report places the head

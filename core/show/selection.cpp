@@ -561,6 +561,11 @@ size_t format_selection_title(char* buffer, size_t size) {
 }
 
 int save_selection_state() {
+    // A block made before the console changed its channel count would cut the selection short.
+    if (saved_block && saved_block->channel_count != patch_channel_count() + 1) {
+        free_save_selection(saved_block);
+        saved_block = nullptr;
+    }
     if (!saved_block) {
         saved_block = new_save_selection();
         if (!saved_block) return 0;

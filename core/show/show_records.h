@@ -16,7 +16,7 @@ struct Group {
     uint32_t* members;   // head start channels, in member order
     uint32_t subselection_count;
     uint32_t* subselection;  // element flags laid out like the selection's, allocated apart
-    uint16_t vdim_count;
+    int32_t vdim_entry_count;
     uint16_t selection_order;
     uint32_t stored_word;
     uint32_t icon;

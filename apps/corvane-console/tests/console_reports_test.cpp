@@ -254,8 +254,9 @@ TEST_F(ConsoleReports, SheetsKeepTheirNamesAndAutoInsertedHeadsHideNoOther) {
     ASSERT_NE(said.find("sheets done"), std::string::npos) << said;
     EXPECT_NE(said.find("virtual dimmer: 1"), std::string::npos) << said;
 
-    // The five new heads (20-22, 30-31): no two at one place in the front view (x and height) nor
-    // in the plan (x and depth); the virtual dimmer has no item of its own.
+    // The five new heads (20-22, 30-31): the second batch stands a row (one metre) behind the first
+    // at the same height, so no two are at one place in the plan (x and depth); the virtual dimmer
+    // has no item of its own.
     std::vector<std::array<float, 4>> items;
     for (size_t at = said.find("item "); at != std::string::npos; at = said.find("item ", at + 1)) {
         std::array<float, 4> v{};
@@ -265,10 +266,12 @@ TEST_F(ConsoleReports, SheetsKeepTheirNamesAndAutoInsertedHeadsHideNoOther) {
     ASSERT_EQ(items.size(), 5u) << said;
     for (size_t a = 0; a < items.size(); ++a)
         for (size_t b = a + 1; b < items.size(); ++b) {
-            EXPECT_FALSE(items[a][1] == items[b][1] && items[a][2] == items[b][2])
-                << "heads " << items[a][0] << " and " << items[b][0] << " in the front view\n" << said;
             EXPECT_FALSE(items[a][1] == items[b][1] && items[a][3] == items[b][3])
                 << "heads " << items[a][0] << " and " << items[b][0] << " in the plan\n" << said;
+            if (items[a][0] < 30 && items[b][0] >= 30) {
+                EXPECT_EQ(items[b][2], items[a][2]) << "heads " << items[a][0] << " and " << items[b][0] << "\n" << said;
+                EXPECT_EQ(items[b][3], items[a][3] + 1) << "heads " << items[a][0] << " and " << items[b][0] << "\n" << said;
+            }
         }
 
     const QString files = QDir(sheets_folder).entryList(QDir::Files).join(' ');

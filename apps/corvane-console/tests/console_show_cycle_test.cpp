@@ -199,7 +199,7 @@ constexpr ShowFolderLevel palette_levels[] = {{20, 40}, {21, 80}, {22, 120}};
 // Records colour palette 1 from the show's RGB head and applies it to a new head.
 void palette_action() {
     current_personality = head_personality(10);
-    const uint32_t patched = patch_heads(1, 20, 0, 0, false, nullptr);
+    const uint32_t last = patch_heads(1, 20, 0, 0, false, nullptr);
     ::clear_programmer(0, true);
     blind_mode = true;
     select_head(10);
@@ -211,7 +211,7 @@ void palette_action() {
     select_head(20);
     const int applied =
         apply_palette_to_selected_heads(palette_id(3, 1), palette_type_attributes(3), false, nullptr, nullptr);
-    std::printf("palette: patched %u recorded %d applied %d\n", patched, recorded, applied);
+    std::printf("palette: last head at %u recorded %d applied %d\n", last, recorded, applied);
     std::fflush(stdout);
 }
 
@@ -222,7 +222,7 @@ constexpr ShowFolderLevel picker_levels[] = {{10, 255}, {20, 255}, {23, 255}};
 // clicks the wheel's red point.
 void colour_picker_action() {
     current_personality = head_personality(10);
-    const uint32_t patched = patch_heads(2, 20, 0, 0, false, nullptr);
+    const uint32_t last = patch_heads(2, 20, 0, 0, false, nullptr);
     ::clear_programmer(0, true);
     for (uint32_t ch : {10u, 20u, 23u}) select_head(ch);
     constexpr int colour_window = 9, picker_button = 202;
@@ -240,7 +240,7 @@ void colour_picker_action() {
         QMouseEvent press(QEvent::MouseButtonPress, red, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(wheel->viewport(), &press);
     }
-    std::printf("picker: patched %u open %d colours %zu\n", patched, picker && picker->isVisible() ? 1 : 0, colours);
+    std::printf("picker: last head at %u open %d colours %zu\n", last, picker && picker->isVisible() ? 1 : 0, colours);
     std::fflush(stdout);
 }
 
@@ -274,7 +274,7 @@ constexpr uint8_t fx_steps[4] = {40, 80, 120, 160};
 
 void fx_action() {
     current_personality = head_personality(1);
-    const uint32_t patched = patch_heads(3, 2, 0, 0, false, nullptr);
+    const uint32_t last = patch_heads(3, 2, 0, 0, false, nullptr);
     FxWave* wave = new_fx_wave(1, 1, 1, 4);   // the program's whole life: never freed
     int applied = 0;
     if (wave) {
@@ -288,7 +288,7 @@ void fx_action() {
         applied = add_programmer_fx(wave, 0, nullptr, fx_elements_none, false, 0, 0);
         request_programmer_update(0);
     }
-    std::printf("fx: patched %u applied %d\n", patched, applied);
+    std::printf("fx: last head at %u applied %d\n", last, applied);
     std::fflush(stdout);
 }
 
@@ -1031,7 +1031,7 @@ TEST_F(ConsoleShowCycleTest, AColourPaletteAppliedToANewHeadGoesOutOnItsChannels
     const std::vector<std::string> frames = record_until(frame_of(palette_levels), 8s, 20s);
     ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), "20=40 21=80 22=120 ") << console_text();
-    EXPECT_NE(console_text().find("palette: patched 1 recorded 1 applied 1"), std::string::npos) << console_text();
+    EXPECT_NE(console_text().find("palette: last head at 20 recorded 1 applied 1"), std::string::npos) << console_text();
 }
 
 TEST_F(ConsoleShowCycleTest, RedOnTheColourPickersWheelGoesOutOnThreeSelectedRgbHeads) {
@@ -1046,7 +1046,7 @@ TEST_F(ConsoleShowCycleTest, RedOnTheColourPickersWheelGoesOutOnThreeSelectedRgb
     for (int ch = 1; std::getline(in, value, ','); ++ch)
         if (value != "0" && value != "1") above_one += std::to_string(ch) + "=" + value + " ";
     EXPECT_EQ(above_one, "10=255 20=255 23=255 ") << console_text();
-    EXPECT_NE(console_text().find("picker: patched 2 open 1 colours 3"), std::string::npos) << console_text();
+    EXPECT_NE(console_text().find("picker: last head at 23 open 1 colours 3"), std::string::npos) << console_text();
 }
 
 TEST_F(ConsoleShowCycleTest, TheStartUpTestOfStackOneRunsItsFirstStepAt255) {
@@ -1067,7 +1067,7 @@ TEST_F(ConsoleShowCycleTest, AnFxAppliedToFourDimmersRunsThemAQuarterCycleApartO
     record_until(std::to_string(fx_steps[0]) + ",", 8s, 12s);
     const std::vector<std::string> frames = record_until("never", 0s, 6s);
     ASSERT_GT(frames.size(), 4u) << "OLA received too few ArtDmx for universe 1\n" << console_text();
-    EXPECT_NE(console_text().find("fx: patched 3 applied 1"), std::string::npos) << console_text();
+    EXPECT_NE(console_text().find("fx: last head at 4 applied 1"), std::string::npos) << console_text();
     // Every frame holds the four steps, dimmer k at the step k behind dimmer 1's.
     std::set<int> first_steps;
     for (const std::string& f : frames) {

@@ -61,7 +61,7 @@ TEST(PaletteWiring, PatchedHeadsGetTheirAutomaticPalettesOnceAndLeaveThemWhenUnp
     current_personality = make_test_head_type("Spot", {0, 4, 5});
     patch_window_options.auto_palettes = 8;   // positions
 
-    ASSERT_EQ(patch_heads(2, 1, 0, 1, false, nullptr), 2u);
+    ASSERT_EQ(patch_heads(2, 1, 0, 1, false, nullptr), 4u);
     const std::vector<std::string> names = {"centre", "far left", "far right", "far up", "far down",
                                             "left", "right", "up", "down"};
     EXPECT_EQ(position_names(), names);
@@ -99,14 +99,14 @@ TEST(PaletteWiring, PalettesAHeadJoinsInPlaceAreAnnounced) {
     playback_hooks().palette_changed = [](uint16_t id) { announced.push_back(id); };
     current_personality = make_test_head_type("Spot", {0, 4, 5});
     patch_window_options.auto_palettes = 8;   // positions
-    ASSERT_EQ(patch_heads(2, 1, 0, 1, false, nullptr), 2u);
+    ASSERT_EQ(patch_heads(2, 1, 0, 1, false, nullptr), 4u);
     ASSERT_EQ(unpatch_head(1, true), 1);
     Palette** far_right = find_palette_by_name("far right", 0, 2);
     ASSERT_NE(far_right, nullptr);
     const Palette* before = *far_right;
     announced.clear();
 
-    ASSERT_EQ(patch_heads(1, 7, 0, 3, false, nullptr), 1u);
+    ASSERT_EQ(patch_heads(1, 7, 0, 3, false, nullptr), 7u);
     EXPECT_EQ(*far_right, before) << "the head joined in place";
     EXPECT_EQ(entries_of("far right"), (Entries{{5, 255}, {6, 128}, {8, 255}, {9, 128}}));
     const uint16_t id = uint16_t((*far_right)->id & 0x7fff);

@@ -5,6 +5,7 @@
 #include "core/input/shell_state.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/free_numbers.h"
 #include "core/programmer/programmer_services.h"
 #include "core/services/data_paths.h"
 #include "core/show/cue_table.h"
@@ -63,8 +64,12 @@ TEST_F(NewShowSettings, AShowStartsFromItsOwnStartValues) {
     programmer_options.default_times[1] = 99;
     programmer_options.programmer_tracking = 1;
     std::snprintf(current_show_name, sizeof current_show_name, "show/old.shw");
+    last_stack_number = 40, last_cue_number = 75;   // the numbers the old show handed out last
 
     EXPECT_EQ(load_default_settings(), 0);   // no defaults.set in the show folder
+
+    EXPECT_EQ(last_stack_number, 1);
+    EXPECT_EQ(last_cue_number, 1);
 
     for (const Case& c : cases) EXPECT_EQ(value(c.option), c.after) << c.option;
     EXPECT_EQ(show_settings.highlight_cue, 0);

@@ -210,6 +210,29 @@ TEST_F(StackEdit, TimecodeStepsEndInTriggerOrder) {
     expect_ring();
 }
 
+// Each timecode step, from the last, goes back over the later-triggering steps just before it, or
+// forward past the earlier ones after the first earlier step; plain steps keep their places
+// among the moves, and steps at the same time stay as they are.
+TEST_F(StackEdit, TimecodeStepsMoveBackOverLaterOnesOrForwardPastEarlierOnes) {
+    struct Case { std::vector<int32_t> times; std::vector<uint16_t> cues; };
+    const Case cases[] = {
+        {{300, 100, 0, 200}, {2, 3, 4, 1}},
+        {{300, 0, 100}, {3, 1, 2}},
+        {{200, 200, 100}, {3, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        while (stack->step_count) delete_stack_step(stack, 0);
+        for (size_t i = 0; i < c.times.size(); ++i) ASSERT_EQ(insert_cue_step(stack, 1, stack->step_count, float(i + 1), false), 1);
+        for (uint32_t i = 0; i < stack->step_count; ++i) {
+            stack->steps[i].cue_number = static_cast<uint16_t>(i + 1);
+            stack->steps[i].step_flags = c.times[i] ? step_timecode : 0;
+            stack->steps[i].trigger_time = c.times[i];
+        }
+        ASSERT_EQ(order_timecode_steps(stack), 1);
+        EXPECT_EQ(cues(), c.cues) << c.times[0] << "," << c.times[1] << "," << c.times[2];
+    }
+}
+
 TEST_F(StackEdit, UnlinkedCopySharesOnlyWhatOtherStacksUse) {
     for (uint16_t c : {2, 2, 3}) insert_cue_step(stack, c, stack->step_count, 0, false);
     CueStack* other = new_cue_stack(2);
@@ -359,14 +382,16 @@ TEST_F(StackEdit, TypedStepLists) {
     } cases[] = {{"1+3>5", {1, 3, 4, 5}}, {"5>", {5, 6}}, {">3", {2, 3}}, {"1>6-4", {1, 2, 3, 5, 6}}};
     for (const Case& c : cases) {
         type(c.text);
-        EXPECT_EQ(select_steps_from_text(stack), 1) << c.text;
+        EXPECT_EQ(select_steps_from_text(stack->number), 1) << c.text;
         EXPECT_EQ(listed(), c.steps) << c.text;
     }
     type("7");
-    EXPECT_EQ(select_steps_from_text(stack), 0);
+    EXPECT_EQ(select_steps_from_text(stack->number), 0);
     type("1a");
-    EXPECT_EQ(select_steps_from_text(stack), 1);
+    EXPECT_EQ(select_steps_from_text(stack->number), 1);
     EXPECT_EQ(last_message(), "Invalid char a");
+    type("1+2");
+    EXPECT_EQ(select_steps_from_text(9), 0);   // no stack 9
 }
 
 TEST_F(StackEdit, AssigningAStackInUseAssignsACopy) {

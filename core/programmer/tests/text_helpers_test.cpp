@@ -1,4 +1,4 @@
-#include "core/programmer/file_lookup.h"
+#include "core/services/file_lookup.h"
 #include "core/input/formatting_settings.h"
 #include "core/programmer/text_helpers.h"
 

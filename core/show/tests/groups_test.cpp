@@ -2,6 +2,8 @@
 
 #include "core/show/grid_store.h"
 
+#include "core/heads/gel_table.h"
+
 namespace {
 
 class Groups : public ShowTest {
@@ -225,6 +227,26 @@ TEST_F(Groups, NamedGroupRecordsIntoTheGroupOfThatName) {
     ASSERT_EQ(record_named_group("side"), 1);
     EXPECT_EQ(members(6), std::vector<uint32_t>({7}));
     EXPECT_STREQ(group_at(6)->name, "side");
+}
+
+TEST_F(Groups, DimmerGroupsByGelNumberSkipOnlyGelsOneAndTwo) {
+    const uint16_t gels[] = {0, 1, 2, 5, 0};
+    for (uint32_t k = 0; k < 5; ++k) {
+        patch_personality_at(200 + k, 50 + k, generic_dimmer(), "");
+        at(200 + k).gel = gels[k];
+    }
+    rebuild_patch_indexes();
+    ASSERT_EQ(generate_auto_groups(auto_groups_dimmers), 1);
+    auto named = [](const std::string& name) {
+        for (uint32_t n = 1; n <= 40; ++n)
+            if (group_at(n) && name == group_at(n)->name) return members(n);
+        return std::vector<uint32_t>{};
+    };
+    struct Case { uint16_t gel; std::vector<uint32_t> heads; };
+    const Case cases[] = {{0, {200, 204}}, {1, {}}, {2, {}}, {5, {203}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(named(std::string("Dim ") + gel_display_name(c.gel)), c.heads) << c.gel;
+    clear_grid_table();
 }
 
 TEST_F(Groups, AutoGroupsByGelText) {

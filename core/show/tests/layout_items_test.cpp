@@ -135,6 +135,31 @@ TEST_F(Layout, PlacementWalksTheCursor) {
     EXPECT_EQ(find_layout_item(create_head_layout_item(3))->parent_id, truss);
 }
 
+// Without an object to hang on, a full row starts the next a metre back at the same height; only
+// after the back row does the cursor drop a metre and start at the front again.
+TEST_F(Layout, PlacementRowsGoBackThenDown) {
+    struct Case { LayoutCursor before; LayoutCursor after; };
+    const Case cases[] = {
+        {{4.5f, 10, 0, 1}, {-5, 10, 1, 1}},     // the row is full: one back, same height
+        {{3.5f, 10, 0, 1}, {4.5f, 10, 0, 1}},   // still room in the row
+        {{4.5f, 7, 4, 1}, {-5, 6, -5, 1}},      // the back row is full: front again, a metre lower
+        {{4.5f, 1, 4, 1}, {-5, 10, -5, 1}},     // below 1 m back to 10 m
+    };
+    for (const Case& c : cases) {
+        layout_cursor = c.before;
+        ASSERT_NE(create_head_layout_item(1), 0u);
+        EXPECT_FLOAT_EQ(layout_cursor.x, c.after.x) << c.before.x << "," << c.before.y << "," << c.before.z;
+        EXPECT_FLOAT_EQ(layout_cursor.y, c.after.y) << c.before.x << "," << c.before.y << "," << c.before.z;
+        EXPECT_FLOAT_EQ(layout_cursor.z, c.after.z) << c.before.x << "," << c.before.y << "," << c.before.z;
+    }
+    // A new batch after others starts one row back at the same height.
+    layout_cursor = {2, 8, 6, 1};
+    prepare_layout_placement(3);
+    EXPECT_FLOAT_EQ(layout_cursor.x, -1);
+    EXPECT_FLOAT_EQ(layout_cursor.y, 8);
+    EXPECT_FLOAT_EQ(layout_cursor.z, 7);
+}
+
 class Mounting : public Layout {
 protected:
     LayoutItem* truss = nullptr;
@@ -170,6 +195,33 @@ TEST_F(Mounting, SidesAndQuarterTurns) {
             for (int j = 0; j < 3; ++j) EXPECT_NEAR(got.m[i][j], want.m[i][j], 1e-4) << c.mount;
     }
     EXPECT_EQ(mount_head_on_object(truss, truss, 0, 1), 0);  // only heads are mounted
+}
+
+// On a ring a head hangs down when the ring lies flat and points out from the centre when the ring
+// stands upright; on a full ring or an arc up to a half circle it faces the other way round.
+TEST_F(Mounting, RingsTurnTheirHeadsByTheirPlaneAndArc) {
+    struct Case { float ring_rx, arc; float down[3], front[3]; };
+    const Case cases[] = {
+        {0, 360, {0, -1, 0}, {-1, 0, 0}},
+        {0, 270, {0, -1, 0}, {1, 0, 0}},
+        {0, 180, {0, -1, 0}, {-1, 0, 0}},
+        {90, 360, {1, 0, 0}, {0, 0, -1}},
+        {90, 270, {1, 0, 0}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        truss->model_code = 65539;
+        truss->length = 4;
+        truss->width = 0;
+        truss->arc = c.arc;
+        set_layout_item_position(truss, 0, 5, 0, c.ring_rx, 0, 0);
+        ASSERT_EQ(mount_head_on_object(head, truss, 0, 0), 1);
+        expect_at(head, 2, 5, 0);
+        const LayoutMatrix r = layout_rotation(head->rx, head->ry, head->rz);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(-r.m[i][1], c.down[i], 1e-4) << c.ring_rx << " " << c.arc << " " << i;
+            EXPECT_NEAR(r.m[i][0], c.front[i], 1e-4) << c.ring_rx << " " << c.arc << " " << i;
+        }
+    }
 }
 
 TEST_F(Mounting, TurnedObjectKeepsTheDistanceFromItsStart) {

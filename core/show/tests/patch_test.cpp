@@ -329,6 +329,32 @@ TEST_F(Patching, RepatchByNumber) {
     EXPECT_EQ(last_message(), "Invalid DMX channel");
 }
 
+TEST_F(Patching, RepatchInRelativeModeStepsFromTheHeadsAddress) {
+    reset(2);
+    Personality* two = make_type("two", {0, 6});
+    patch(1, 9, two);
+    patch_address_state.relative = true;
+    patch_address_state.step = 4;
+    type("9@2-1+300");
+    EXPECT_EQ(repatch_head_from_text(), 1);
+    EXPECT_EQ(at(5).personality, two);
+    EXPECT_EQ(at(513).personality, nullptr);
+    EXPECT_EQ(at(5).extra_addresses[0], 300u);
+    EXPECT_TRUE(patch_address_state.relative);
+}
+
+TEST_F(Patching, ExtraAddressLinksOfAHeadFromAnyOfItsChannels) {
+    Personality* two = make_type("two", {0, 6});
+    patch(1, 9, two);
+    patch(20, 10, two);
+    set_extra_addresses_from_text(1, "100");
+    at(100).patch_flags &= ~patch_extra_address;
+    EXPECT_EQ(refresh_extra_address_links(2), 0);
+    EXPECT_EQ(refresh_extra_address_links_of_head(21), 0);
+    EXPECT_EQ(refresh_extra_address_links_of_head(2), 1);
+    EXPECT_TRUE(at(100).patch_flags & patch_extra_address);
+}
+
 TEST_F(Patching, FailedRepatchLeavesTheHeadAsItWas) {
     Personality* two = make_type("two", {0, 6});
     Personality* d = generic_dimmer();

@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(PatchWindow, CountAtUniverseAndChannel) {
-    ASSERT_EQ(run("5@2-1"), 5u);
+    ASSERT_EQ(run("5@2-1"), 517u);  // the start of the last head
     for (uint32_t k = 0; k < 5; ++k) EXPECT_EQ(at(513 + k).personality, generic_dimmer()) << k;
     EXPECT_EQ(at(513).head_number + 4, at(517).head_number);
     EXPECT_EQ(count_selected_heads(), 5u);
@@ -42,24 +42,24 @@ TEST_F(PatchWindow, CountAtUniverseAndChannel) {
 }
 
 TEST_F(PatchWindow, RangesStepsAndFirstNumbers) {
-    ASSERT_EQ(run("10>12@1/4"), 3u);
+    ASSERT_EQ(run("10>12@1/4"), 9u);
     EXPECT_EQ(at(1).head_number, 10u);
     EXPECT_EQ(at(5).head_number, 11u);
     EXPECT_EQ(at(9).head_number, 12u);
-    ASSERT_EQ(run("2@100*40"), 2u);
+    ASSERT_EQ(run("2@100*40"), 101u);
     EXPECT_EQ(at(100).head_number, 40u);
     EXPECT_EQ(at(101).head_number, 41u);
 }
 
 TEST_F(PatchWindow, TheatreSyntaxReadsTheHeadNumber) {
     console_settings.theatre_patch_syntax = true;
-    ASSERT_EQ(run("10@2-1"), 1u);
+    ASSERT_EQ(run("10@2-1"), 513u);
     EXPECT_EQ(at(513).head_number, 10u);
 }
 
 TEST_F(PatchWindow, RunningOutOfRoomStillFinishesTheSeries) {
     patch_window_options.auto_head_type_groups = true;
-    ASSERT_EQ(run("5@2-510"), 3u);
+    ASSERT_EQ(run("5@2-510"), 0u);
     EXPECT_EQ(last_message(), "No room to patch heads");
     EXPECT_EQ(at(1024).personality, generic_dimmer());
     EXPECT_NE(head_number_index[at(1024).head_number], 0u);  // the indexes were rebuilt
@@ -83,7 +83,7 @@ void record_now_line(const CommandLineMessage& m) {
 TEST_F(PatchWindow, LongSeriesReportsAtOnceWhileThePanelWaits) {
     now_lines.clear();
     set_command_line_now_sink(record_now_line);
-    ASSERT_EQ(run("150@1"), 150u);
+    ASSERT_EQ(run("150@1"), 150u);  // one-channel heads from 1
     set_command_line_now_sink(nullptr);
     const uint32_t five_seconds = uint32_t(5 * 33.3333) + 1;
     ASSERT_EQ(now_lines.size(), 2u);
@@ -110,13 +110,13 @@ TEST_F(PatchWindow, PatchedChannelsNameTheirPanelButtons) {
     std::snprintf(spot->channels[0].name, sizeof spot->channels[0].name, "Dim");
     std::snprintf(spot->channels[1].name, sizeof spot->channels[1].name, "Pan");
     current_personality = spot;
-    ASSERT_EQ(patch_heads(1, 3, 0, 1, false, nullptr), 1u);
+    ASSERT_EQ(patch_heads(1, 3, 0, 1, false, nullptr), 3u);
     EXPECT_EQ(panel_legends[15], std::vector<std::string>({"Dim"}));
     EXPECT_EQ(panel_legends[16], std::vector<std::string>({"Pan"}));
     EXPECT_EQ(panel_legends[60], std::vector<std::string>({""}));
     EXPECT_EQ(panel_legends.count(61), 0u);
     current_personality = nullptr;
-    ASSERT_EQ(run("1@5"), 1u);   // a dimmer is named by its text
+    ASSERT_EQ(run("1@5"), 5u);   // a dimmer is named by its text
     ASSERT_EQ(at(5).personality, generic_dimmer());
     EXPECT_EQ(panel_legends[17], std::vector<std::string>({"", at(5).text}));
     EXPECT_EQ(panel_legends[15].size(), 1u);
@@ -126,7 +126,7 @@ TEST_F(PatchWindow, PatchedChannelsNameTheirPanelButtons) {
 
 TEST_F(PatchWindow, SearchSkipsPatchedChannels) {
     patch(1, 1, generic_dimmer());
-    ASSERT_EQ(run("2"), 2u);  // no address: search from the default universe
+    ASSERT_EQ(run("2"), 3u);  // no address: search from the default universe
     EXPECT_EQ(at(2).personality, generic_dimmer());
     EXPECT_EQ(at(3).personality, generic_dimmer());
 }
@@ -135,7 +135,7 @@ TEST_F(PatchWindow, SubHeadsTakeConsecutiveNumbers) {
     Personality* cell = make_type("Cell", {0, 16}, person_repeat);
     cell->element_count = 3;
     current_personality = cell;
-    ASSERT_EQ(patch_heads(2, 1, 0, 1, false, nullptr), 2u);
+    ASSERT_EQ(patch_heads(2, 1, 0, 1, false, nullptr), 7u);
     EXPECT_EQ(at(1).head_number, 1u);
     EXPECT_EQ(at(3).head_number, 2u);
     EXPECT_EQ(at(5).head_number, 3u);
@@ -207,7 +207,7 @@ TEST_F(PatchLibrary, ElementsBeforeTheBaseTakeTheNumbersAfterIt) {
     bar->part_channels = 3;
     bar->other_part = element;
     current_personality = bar;
-    ASSERT_EQ(patch_heads(2, 1, 0, 7, false, nullptr), 2u);
+    ASSERT_EQ(patch_heads(2, 1, 0, 7, false, nullptr), 15u);
     for (uint32_t k = 0; k < 4; ++k) {
         EXPECT_EQ(at(1 + 3 * k).personality, element) << k;
         EXPECT_EQ(at(1 + 3 * k).head_number, 8 + k) << k;

@@ -158,6 +158,20 @@ TEST_F(Selection, TitleForms) {
     EXPECT_STREQ(small, "No heads se");  // a first item needs 21 characters of room
 }
 
+// A selection saved after the console grew its channel count keeps every head.
+TEST_F(Selection, SaveAndRestoreAfterTheChannelCountGrew) {
+    select_head_by_number(1);
+    ASSERT_EQ(save_selection_state(), 1);   // a block for one universe
+    reset(2);
+    for (uint32_t ch = 1; ch <= 600; ++ch) patch_personality_at(ch, ch, generic_dimmer(), "");
+    rebuild_patch_indexes();
+    for (uint32_t ch = 1; ch <= 600; ++ch) select_head(ch);
+    ASSERT_EQ(save_selection_state(), 1);
+    deselect_all_heads();
+    EXPECT_EQ(restore_selection_state(), 1);
+    EXPECT_EQ(selected_heads().size(), 600u);
+}
+
 TEST_F(Selection, SaveAndRestore) {
     select_head_by_number(4);
     select_head_by_number(2);

@@ -1,4 +1,4 @@
-#include "core/programmer/file_lookup.h"
+#include "core/services/file_lookup.h"
 
 #include "core/services/file_access.h"
 
