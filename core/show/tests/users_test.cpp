@@ -2,6 +2,8 @@
 
 #include "core/show/display_times.h"
 
+#include <type_traits>
+
 namespace {
 
 class Users : public ShowTest {
@@ -152,6 +154,11 @@ TEST(DisplayTimes, PercentTable) {
     for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 1}, Case{4, 2}, Case{127, 50}, Case{128, 50},
                           Case{253, 99}, Case{254, 99}, Case{255, 100}})
         EXPECT_EQ(dmx_percent_table[c.level], c.percent) << c.level;
+}
+
+TEST(DisplayTimes, TicksPerSecondIsTheFloatNearest33_3333) {
+    static_assert(std::is_same_v<decltype(engine_ticks_per_second), const float>);
+    EXPECT_EQ(double(engine_ticks_per_second), 33.33330154418945);
 }
 
 TEST(DisplayTimes, TicksToSeconds) {
