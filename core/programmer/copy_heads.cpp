@@ -1,8 +1,10 @@
 #include "core/programmer/copy_heads.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
+#include <utility>
 #include <vector>
 
 #include "core/heads/attributes.h"
@@ -319,13 +321,15 @@ int copy_head_fx_in_programmer(uint32_t source_head, uint32_t destination_head) 
 
 int move_head_fx_in_programmer(uint32_t source_head, uint32_t destination_head) {
     if (!programmer_cue || source_head == destination_head) return 1;
-    // Every target takes its entries before the sources give them up.
-    std::vector<uint32_t> given;
-    matching_channels(source_head, destination_head, [&](uint32_t s, uint32_t t) {
-        copy_programmer_fx_channel(s, t);
-        given.push_back(s);
-    });
-    for (uint32_t s : given) remove_programmer_fx_channel(s);
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    matching_channels(source_head, destination_head, [&](uint32_t s, uint32_t t) { pairs.emplace_back(s, t); });
+    // A source that gives to several targets copies to all but its last, which it moves to.
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const bool again = std::any_of(pairs.begin() + long(i) + 1, pairs.end(),
+                                       [&](const auto& p) { return p.first == pairs[i].first; });
+        if (again) copy_programmer_fx_channel(pairs[i].first, pairs[i].second);
+        else move_programmer_fx_channel(pairs[i].first, pairs[i].second);
+    }
     note_programmer_fx_changed();
     return 1;
 }
