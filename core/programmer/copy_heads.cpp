@@ -316,6 +316,7 @@ int move_programmer_fx_channel(uint32_t source, uint32_t target) {
 int copy_head_fx_in_programmer(uint32_t source_head, uint32_t destination_head) {
     if (!programmer_cue || source_head == destination_head) return 1;
     matching_channels(source_head, destination_head, [](uint32_t s, uint32_t t) { copy_programmer_fx_channel(s, t); });
+    note_programmer_fx_changed();
     return 1;
 }
 
