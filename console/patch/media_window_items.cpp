@@ -55,8 +55,12 @@ void finish(int window, const char* comment) {
 // The source head's programming onto the destination head; a move leaves the source empty.
 void transfer_head(uint32_t source, uint32_t destination, bool move) {
     copy_head_values(source, destination);
-    copy_head_fx_in_programmer(source, destination);
-    if (move) remove_head_from_programmer(source, 0);
+    if (!move) {
+        copy_head_fx_in_programmer(source, destination);
+        return;
+    }
+    move_head_fx_in_programmer(source, destination);
+    remove_head_from_programmer(source, 0);
 }
 
 int transfer(int window, uint32_t destination, uint32_t source, bool move) {

@@ -392,9 +392,9 @@ void prog_info_reorder_choice(int id) {
     if (!fx_count()) return;
     for (FxInstance* f : target_fx(id)) {
         select_fx_heads(f);
-        // Normal is channel order; the others (Random included) reorder the FX's own order.
+        // Normal is head-number order; the others (Random included) reorder the FX's own order.
         if (mode > 0 && mode <= 4) set_selection_order(uint32_t(mode));
-        else sort_selection_by_channel();
+        else sort_selection_by_head_number();
         rebuild_channel_order(false);
         reorder_fx_heads(f, mode);
         compute_fx_step_sizes(f, 0xF008, 0);

@@ -13,10 +13,9 @@ uint32_t timecode_frame_rate() {
 }
 
 uint32_t ticks_to_hundredths(uint32_t ticks) {
-    constexpr float ticks_per_second = float(engine_ticks_per_second);
-    const float exact = static_cast<float>(uint64_t(ticks) * 100) / ticks_per_second;
+    const float exact = static_cast<float>(uint64_t(ticks) * 100) / engine_ticks_per_second;
     uint32_t h = exact < 4.0e9f ? static_cast<uint32_t>(exact) : 4000000000u;
-    if (static_cast<float>(ticks) >= (ticks_per_second - 1) / 11) {
+    if (static_cast<float>(ticks) >= (engine_ticks_per_second - 1) / 11) {
         static const uint32_t up[10] = {0, 4, 3, 2, 1, 0, 4, 3, 2, 1};
         h += up[h % 10];
     }

@@ -3,7 +3,8 @@
 // as typed where the 30 ms tick allows (1 s is 33 ticks and shows as 1.00, not 0.99).
 #include <cstdint>
 
-constexpr double engine_ticks_per_second = 33.3333;
+// The single-precision value nearest to 33.3333 (33.33330154418945).
+constexpr float engine_ticks_per_second = 33.3333f;
 
 // Hundredths of a second for a time in engine ticks (33.3333 a second). From 3 ticks up the
 // hundredths go up to the next multiple of 5.

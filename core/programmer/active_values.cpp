@@ -9,6 +9,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/attribute_filter.h"
+#include "core/programmer/copy_heads.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/undo.h"
 #include "core/programmer/programmer.h"
@@ -69,8 +70,7 @@ int remove_channel_from_programmer_fx(uint32_t channel) {
 
 void remove_selected_heads_fx() {
     for (const ChannelSlot* h = selected_head_list.first; h; h = h->next_selected)
-        if (h->head_offset == 0 && h->personality)
-            for (uint32_t i = 0; i < h->personality->channel_count; ++i) remove_channel_from_programmer_fx(h->channel + i);
+        if (h->head_offset == 0 && h->personality) remove_head_fx_from_programmer(h->channel);
 }
 
 int remove_attributes_from_programmer(uint64_t mask) {

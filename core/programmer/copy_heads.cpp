@@ -1,8 +1,10 @@
 #include "core/programmer/copy_heads.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
+#include <utility>
 #include <vector>
 
 #include "core/heads/attributes.h"
@@ -260,36 +262,84 @@ int copy_selected_heads_to_group(uint32_t group) {
     return 1;
 }
 
-int copy_head_fx_in_programmer(uint32_t source_head, uint32_t destination_head) {
-    if (!programmer_cue || source_head == destination_head) return 1;
-    const uint32_t sn = head_channel_count(source_head), dn = head_channel_count(destination_head);
-    bool changed = false;
-    for (uint32_t k = 0; k < dn; ++k) {
-        ChannelSlot* t = slot_of(destination_head + k);
+namespace {
+
+void note_programmer_fx_changed() {
+    mark_programmer_fx_changed(nullptr);
+    programmer_fx_list_changed = true;
+}
+
+// Calls f (source channel, target channel) for every target channel that passes the attribute
+// filter and every source channel of the same attribute and byte.
+template <typename F>
+void matching_channels(uint32_t source_head, uint32_t target_head, F f) {
+    const uint32_t sn = head_channel_count(source_head), tn = head_channel_count(target_head);
+    for (uint32_t k = 0; k < tn; ++k) {
+        const ChannelSlot* t = slot_of(target_head + k);
         if (!t || !t->personality || (programmer_filter_on && !passes_programmer_filter(*t))) continue;
         for (uint32_t j = 0; j < sn; ++j) {
             const ChannelSlot* s = slot_of(source_head + j);
             if (!s || s->attribute != t->attribute || (s->patch_flags & patch_fine) != (t->patch_flags & patch_fine)) continue;
-            uint16_t i = 0;
-            for (FxInstance** link = &programmer_cue->fx_list; *link && i < programmer_cue->fx_count; link = &(*link)->next, ++i) {
-                FxInstance* before = *link;
-                if ((before->layout_flags & fx_on_groups) || !fx_instance_has_channel(*before, s->channel)) continue;
-                if (!copy_fx_instance_channel(s->channel, t->channel, link, false)) continue;
-                // A grown instance is a new record: every channel it drives points at it.
-                for (uint32_t c = 0; c < (*link)->channel_count; ++c)
-                    if (ChannelSlot* d = slot_of((*link)->channels[c].channel)) {
-                        d->programmer_fx = *link;
-                        d->selection_flags |= prog_fx_driven;
-                    }
-                changed = true;
-            }
+            f(s->channel, t->channel);
         }
     }
-    if (changed) {
-        mark_programmer_fx_changed(nullptr);
-        programmer_fx_list_changed = true;
+}
+
+}  // namespace
+
+int copy_programmer_fx_channel(uint32_t source, uint32_t target) {
+    if (!programmer_cue || source == target) return 0;
+    int changed = 0;
+    uint16_t i = 0;
+    for (FxInstance** link = &programmer_cue->fx_list; *link && i < programmer_cue->fx_count; link = &(*link)->next, ++i) {
+        FxInstance* before = *link;
+        if ((before->layout_flags & fx_on_groups) || !fx_instance_has_channel(*before, source)) continue;
+        if (!copy_fx_instance_channel(source, target, link, false)) continue;
+        // A grown instance is a new record: every channel it drives points at it.
+        for (uint32_t c = 0; c < (*link)->channel_count; ++c)
+            if (ChannelSlot* d = slot_of((*link)->channels[c].channel)) {
+                d->programmer_fx = *link;
+                d->selection_flags |= prog_fx_driven;
+            }
+        changed = 1;
     }
+    if (changed) note_programmer_fx_changed();
+    return changed;
+}
+
+int move_programmer_fx_channel(uint32_t source, uint32_t target) {
+    const int copied = copy_programmer_fx_channel(source, target);
+    if (source != target) remove_programmer_fx_channel(source);
+    return copied;
+}
+
+int copy_head_fx_in_programmer(uint32_t source_head, uint32_t destination_head) {
+    if (!programmer_cue || source_head == destination_head) return 1;
+    matching_channels(source_head, destination_head, [](uint32_t s, uint32_t t) { copy_programmer_fx_channel(s, t); });
+    note_programmer_fx_changed();
     return 1;
+}
+
+int move_head_fx_in_programmer(uint32_t source_head, uint32_t destination_head) {
+    if (!programmer_cue || source_head == destination_head) return 1;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    matching_channels(source_head, destination_head, [&](uint32_t s, uint32_t t) { pairs.emplace_back(s, t); });
+    // A source that gives to several targets copies to all but its last, which it moves to.
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const bool again = std::any_of(pairs.begin() + long(i) + 1, pairs.end(),
+                                       [&](const auto& p) { return p.first == pairs[i].first; });
+        if (again) copy_programmer_fx_channel(pairs[i].first, pairs[i].second);
+        else move_programmer_fx_channel(pairs[i].first, pairs[i].second);
+    }
+    note_programmer_fx_changed();
+    return 1;
+}
+
+int remove_head_fx_from_programmer(uint32_t head) {
+    const uint32_t n = head_channel_count(head);
+    for (uint32_t k = 0; k < n; ++k) remove_programmer_fx_channel(head + k);
+    note_programmer_fx_changed();
+    return 0;
 }
 
 namespace {

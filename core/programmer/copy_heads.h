@@ -20,8 +20,16 @@ int copy_channel_value(uint32_t source, uint32_t destination);
 // On the two heads' first channels.
 int copy_head_values(uint32_t source_head, uint32_t destination_head);
 // The destination head's channels join the programmer FX of the source head's channels of the same
-// attribute (and byte), under the attribute filter. 1.
+// attribute (and byte), under the attribute filter. 1. The move also takes the source channels out
+// of those FX, freeing the FX left empty.
 int copy_head_fx_in_programmer(uint32_t source_head, uint32_t destination_head);
+int move_head_fx_in_programmer(uint32_t source_head, uint32_t destination_head);
+// Every channel of the head leaves every programmer FX; FX left empty are freed. 0.
+int remove_head_fx_from_programmer(uint32_t head);
+// One channel's entries in every programmer FX (FX on groups left alone): given to the target as
+// well, or moved to it. 1 when an FX changed.
+int copy_programmer_fx_channel(uint32_t source, uint32_t target);
+int move_programmer_fx_channel(uint32_t source, uint32_t target);
 // Destinations read from the command line.
 int copy_selected_heads_to_typed_heads();
 // 0 for a group that does not exist.

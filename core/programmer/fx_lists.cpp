@@ -464,7 +464,7 @@ int refresh_group_fx(uint32_t group) {
     return 0;
 }
 
-int remove_channel_programmer_fx(uint32_t channel) {
+int remove_programmer_fx_channel(uint32_t channel) {
     if (!programmer_cue) return 0;
     int changed = 0;
     for (FxInstance* f = programmer_cue->fx_list; f;) {

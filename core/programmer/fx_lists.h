@@ -44,7 +44,7 @@ int remove_head_from_fx(FxInstance* fx, uint32_t channel, bool clear_marks);
 // 1 when a programmer FX held the channel (its head leaves that FX).
 int release_channel_fx(uint32_t channel);
 // Takes the channel out of every programmer FX and frees the FX left empty; 1 when an FX changed.
-int remove_channel_programmer_fx(uint32_t channel);
+int remove_programmer_fx_channel(uint32_t channel);
 void clear_programmer_fx();
 int remove_fx_by_wave_name(const char* wave_name, uint32_t channel, int update_mode);
 // REMOVE with FX: the programmer FX leave every selected head that is not excluded; the engine is

@@ -182,7 +182,7 @@ void transfer_morphed_channel(uint32_t from, uint32_t to, const uint8_t map[256]
 
 void fill_map(uint8_t map[256], uint8_t value) { std::fill(map, map + 256, value); }
 
-void morph_run(const Run& from, const Run& to, bool repoint, bool to_programmer) {
+void morph_channel_programming(const Run& from, const Run& to, bool repoint, bool to_programmer) {
     const Personality* op = from.type;
     const Personality* np = to.type;
     if (!op || !np || !op->channels || !np->channels) return;
@@ -314,7 +314,7 @@ int run_morph(uint32_t ch, Personality* q, uint32_t new_heads, bool into_element
     if (patch_window_options.auto_head_type_groups) create_head_type_groups(q);
 
     for (const MorphPair& p : programming_pairs(old_head, shapes, into_elements))
-        morph_run(p.from, p.to, p.repoint, false);
+        morph_programming_between_heads(&slot(p.from.start), &slot(p.to.start), p.repoint, false);
 
     // A name the operator gave the old head carries over.
     const char* old_text = slot(old_head.base.type ? old_head.base.start : first).text;
@@ -359,6 +359,14 @@ int run_morph(uint32_t ch, Personality* q, uint32_t new_heads, bool into_element
 }
 
 }  // namespace
+
+int morph_programming_between_heads(const ChannelSlot* old_head, const ChannelSlot* new_head, bool rename_fx,
+                                    bool to_programmer) {
+    if (!old_head || !new_head || !old_head->personality || !new_head->personality) return 0;
+    morph_channel_programming({old_head->channel, old_head->personality}, {new_head->channel, new_head->personality},
+                              rename_fx, to_programmer);
+    return 1;
+}
 
 void build_morph_value_map(const Personality* op, uint16_t oi, const Personality* np, uint16_t ni, uint8_t map[256]) {
     for (int v = 0; v < 256; ++v) map[v] = static_cast<uint8_t>(v);

@@ -297,7 +297,7 @@ int execute_level_command(bool park) {
         all_steps = true;
         text.pop_back();
     }
-    if (!text.empty() && text[0] == '*' && text.size() > 1 && (digit(text[1]) || text[1] == '#')) {
+    if (!text.empty() && text[0] == '*') {
         dmx_mode = true;
         text.erase(0, 1);
     }
@@ -378,7 +378,7 @@ int execute_level_command(bool park) {
     Target target = dmx_mode ? Target::dmx : Target::heads;
     const bool selecting = selecting_on(others_to_zero);
     const uint32_t channels = patch_channel_count();
-    std::vector<uint8_t> marks(static_cast<size_t>(dmx_mode ? channels : max_head_number) + 1, 0);
+    std::vector<uint8_t> marks(static_cast<size_t>(max_head_number) + 1, 0);
     char state = '+';
     bool begins_with_operator = false, element_mode = false, thru = false, level_next = false, have_level = false;
     bool relative = false;
@@ -430,7 +430,7 @@ int execute_level_command(bool park) {
                     i += 2;
                     element_mode = false;
                 }
-                if (n < 1 || n > channels) {
+                if (n < 1 || n > max_head_number) {
                     error("Invalid head no");
                     return 1;
                 }
@@ -485,7 +485,7 @@ int execute_level_command(bool park) {
             break;
         }
         case Target::dmx:
-            for (uint32_t c = 1; c <= channels; ++c) {
+            for (uint32_t c = 1; c < max_head_number && c <= channels; ++c) {
                 if (!marks[c]) continue;
                 if (slot(c).personality) set_intensity_level(c, value, &times, remove, relative, park, all_steps);
                 else set_channel_test(c, clamp_byte(value));   // driven straight in the output, as a patch test
@@ -725,7 +725,7 @@ int select_from_command_line(bool groups) {
     return 1;
 }
 
-uint8_t zone_level(uint32_t item_id, float x, float, float z) {
+uint8_t zone_proximity_level(uint32_t item_id, float x, float, float z) {
     const LayoutItem* item = find_layout_item(item_id);
     if (!item || item->type != 2 || item->kind != 4 || item->model_code != 0x30003) return 0;
     const float r = item->width / 2;

@@ -22,4 +22,4 @@ int set_channel_in_playback_cues(uint32_t ch, int32_t value, int32_t playback, b
 int remove_channel_from_playback_cues(uint32_t ch, int32_t playback, bool all_steps);
 // marks: one byte per head number 0-65025.
 int select_typed_heads(const KeypadToken* tokens, uint32_t count, const uint8_t* marks);
-uint8_t zone_level(uint32_t item_id, float x, float y, float z);
+uint8_t zone_proximity_level(uint32_t item_id, float x, float y, float z);

@@ -49,9 +49,7 @@ bool pending_valid(uint16_t p) {
 // The typed time of "/<expression>" on the command line, when there is one.
 bool typed_fade_time(uint16_t* time) {
     const char* text = command_line_text;
-    if (text[0] != '/' || !text[1]) return false;
-    for (const char* c = text + 1; *c; ++c)
-        if (!(*c == '*' || *c == '+' || *c == '>' || (*c >= '-' && *c <= '9'))) return false;
+    if (text[0] != '/' || !text[1] || !command_line_is_time_expression()) return false;
     TimingEntry entry;
     parse_timing_text(text + 1, &entry);
     *time = entry.time;

@@ -444,7 +444,7 @@ int remove_channel_from_programmer(uint32_t ch, int deselect) {
     s->fade_time = s->second_fade_time = 0;
     s->selection_flags &= prog_removal_keep;
     // While the FX editor shows a wave the channel leaves the programmer's FX with its value.
-    if (call_hook(SubsystemHook::fx_editor_wave_shown)) remove_channel_programmer_fx(ch);
+    if (call_hook(SubsystemHook::fx_editor_wave_shown)) remove_programmer_fx_channel(ch);
     if (deselect && (s->selection_flags & SEL_SELECTED)) deselect_head(ch);
     return mark_channel_for_recalc(ch);
 }

@@ -21,6 +21,7 @@ void install_programmer_show_hooks() {
     h.refresh_panel_channel_values = &refresh_panel_channel_values;
     h.copy_cue_to_selected_heads = &copy_cue_to_selected_heads;
     h.selected_heads_output_level = &get_selected_heads_output_level;
+    h.selected_attribute_value = &get_selected_attribute_value;
     h.refresh_head_attribute_info = &refresh_head_attribute_info;
     h.refresh_playback_stacks = &refresh_playback_stacks;
     h.select_heads_from_current_playback = [] {

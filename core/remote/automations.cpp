@@ -277,7 +277,7 @@ static void check_tracker(Automation* a) {
     const TrackerPosition t = tracker_position(int(index));
     const uint32_t now = engine::engine_tick.load();
     if (t.tick == 0 || double(now - t.tick) >= 33.3333) return;
-    const uint8_t z = zone_level(parameter2(*a), t.x, t.y, t.z);
+    const uint8_t z = zone_proximity_level(parameter2(*a), t.x, t.y, t.z);
     const uint32_t mode = mode_of(*a);
     if (mode == 0 && z != 0) run_automation(a, z);
     else if (mode == 1 && z <= 254) run_automation(a, 255u - z);

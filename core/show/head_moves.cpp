@@ -78,6 +78,7 @@ void copy_channel_slot(uint32_t from, uint32_t to) {
     copy.fine_link = shift_link(copy.fine_link, distance);
     copy.selection_flags &= ~(SEL_SELECTED | SEL_PATCHED_LIST);
     *d = copy;
+    slave_patch_refused();
 }
 
 int set_cue_channel(uint32_t ch, uint8_t value, uint16_t reference, const CueTimeEntry* time, uint32_t n) {
@@ -133,6 +134,18 @@ int copy_cue_channel(uint32_t from, uint32_t to, uint32_t n, bool convert) {
     return 1;
 }
 
+namespace {
+// The stack that owns an override list is flagged changed, for the playbacks and the other consoles.
+void override_list_changed(OverrideList** list) {
+    for (uint16_t n = 1; n <= max_cue_stack_number; ++n)
+        if (CueStack* stack = cue_stack_table[n]; stack && &stack->override_list == list) {
+            stack->stack_flags |= stack_channel_list_changed;
+            cue_stack_changed(n);
+            return;
+        }
+}
+}  // namespace
+
 int set_channel_list_entry(uint32_t ch, uint8_t value, uint8_t flags, OverrideList** list) {
     if (!list) return 0;
     OverrideList* l = *list;
@@ -140,6 +153,7 @@ int set_channel_list_entry(uint32_t ch, uint8_t value, uint8_t flags, OverrideLi
         if (l->entries[i].channel == ch) {
             l->entries[i].level = value;
             l->entries[i].reference = flags;
+            override_list_changed(list);
             return 1;
         }
     const uint32_t n = l ? l->count : 0;
@@ -149,6 +163,7 @@ int set_channel_list_entry(uint32_t ch, uint8_t value, uint8_t flags, OverrideLi
     grown->entries[n] = {ch, value, 0, flags};
     free_override_list(l);
     *list = grown;
+    override_list_changed(list);
     return 1;
 }
 
@@ -165,6 +180,8 @@ int copy_channel_list_entry(uint32_t from, uint32_t to, OverrideList** list) {
 int set_fx_instance_channel(uint32_t ch, const FxChannelEntry* entry, FxInstance** instance) {
     FxInstance* f = instance ? *instance : nullptr;
     if (!f || !entry) return 0;
+    // FX recorded on groups follow the groups, not channels.
+    if (f->layout_flags & fx_on_groups) return 1;
     FxChannelEntry e = *entry;
     e.channel = ch;
     for (uint32_t i = 0; i < f->channel_count; ++i)
@@ -193,6 +210,7 @@ int set_fx_instance_channel(uint32_t ch, const FxChannelEntry* entry, FxInstance
 int copy_fx_instance_channel(uint32_t from, uint32_t to, FxInstance** instance, bool repoint) {
     FxInstance* f = instance ? *instance : nullptr;
     if (!f) return 0;
+    if (f->layout_flags & fx_on_groups) return 1;
     for (uint32_t i = 0; i < f->channel_count; ++i) {
         if (f->channels[i].channel != from) continue;
         if (repoint) {

@@ -164,6 +164,14 @@ int command_line_not_numeric() {
     return 0;
 }
 
+int command_line_is_time_expression() {
+    const char* t = command_line_text;
+    if (!t[0]) return 0;
+    for (int i = 0; i < command_line_capacity && t[i]; ++i)
+        if (!digit(t[i]) && !std::strchr("*+-./>", t[i])) return 0;
+    return 1;
+}
+
 int parse_timing_text(const char* text, TimingEntry* e) {
     if (!e) return 0;
     *e = TimingEntry{};
@@ -237,7 +245,7 @@ int parse_timing_text(const char* text, TimingEntry* e) {
 
 int parse_head_list(uint32_t* out, size_t capacity, bool groups) {
     std::vector<Token> tokens;
-    if (!tokenise_head_list(command_line_text, tokens)) return -1;
+    if (!tokenise_head_list(command_line_text, tokens)) return 0;
     if (tokens.empty()) return 0;
     const uint32_t limit = groups ? patch_channel_count() : max_head_number;
     std::vector<uint8_t> marks(static_cast<size_t>(limit) + 1, 0);
@@ -289,7 +297,7 @@ int parse_head_list(uint32_t* out, size_t capacity, bool groups) {
         }
         return TokenStep::next;
     });
-    if (!listed) return -1;
+    if (!listed) return 0;
 
     size_t written = 0;
     auto emit = [&](uint32_t v) {

@@ -38,8 +38,10 @@ void save_command_line();
 void restore_command_line();
 int strip_to_after_slash(char* text);
 int command_line_not_numeric();
+// 1 when the command line is not empty and holds only digits and * + - . / >.
+int command_line_is_time_expression();
 int parse_timing_text(const char* text, TimingEntry* entry);
-// Writes at most capacity entries; returns how many, or -1 after an error message. 0 = none.
+// Writes at most capacity entries and returns how many; 0 also after an error message.
 int parse_head_list(uint32_t* out, size_t capacity, bool groups);
 // "a>b" (or "a", b then 0) as floats; 0 when a value is no number a float holds.
 int parse_value_range_text(const char* text, float* a, float* b);

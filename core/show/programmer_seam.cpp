@@ -77,6 +77,11 @@ uint8_t selected_heads_level() {
     return f ? f() : 0;
 }
 
+uint8_t selected_attribute_value(uint32_t attribute) {
+    auto f = show_hooks().selected_attribute_value;
+    return f ? f(attribute) : 0;
+}
+
 void refresh_loaded_stacks() {
     if (auto f = show_hooks().refresh_playback_stacks) f();
 }

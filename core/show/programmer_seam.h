@@ -111,6 +111,8 @@ int drop_channel_from_programmer(uint32_t ch, int deselect);
 void drop_head_from_programmer(uint32_t ch, int deselect);
 void refresh_programmer_head_info(uint32_t ch);
 uint8_t selected_heads_level();
+// The programmer value of an attribute on the first active selected head.
+uint8_t selected_attribute_value(uint32_t attribute);
 // The loaded playbacks take the changed cues and stacks.
 void refresh_loaded_stacks();
 // Selects the heads of the current playback's current cue.

@@ -430,16 +430,20 @@ int select_heads_at_level_command() {
         return 1;
     }
     char text[64];
-    std::snprintf(text, sizeof text, exact ? "Selected at %i%%" : "Selected at and above %i%%", percent);
+    std::snprintf(text, sizeof text, "Selected at and above %i%%", percent);
     select_heads_at_level(static_cast<uint8_t>(percent * 255 / 100), exact);
     show_message(text, false);
     return 1;
 }
 
-int sort_selection_by_channel() {
+int sort_selection_by_head_number() {
     std::vector<ChannelSlot*> heads;
     for_each_selected_head_start([&](ChannelSlot* s) { heads.push_back(s); });
-    std::stable_sort(heads.begin(), heads.end(), [](const ChannelSlot* a, const ChannelSlot* b) { return a->channel < b->channel; });
+    // A virtual dimmer shares its head's number and comes after it.
+    std::stable_sort(heads.begin(), heads.end(), [](const ChannelSlot* a, const ChannelSlot* b) {
+        if (a->head_number != b->head_number) return a->head_number < b->head_number;
+        return !(a->selection_flags & SEL_VDIM_ENTRY) && (b->selection_flags & SEL_VDIM_ENTRY);
+    });
     deselect_all_heads();
     for (ChannelSlot* s : heads) select_head(s->channel);
     return 1;
@@ -659,7 +663,7 @@ int select_only_head(uint32_t ch) {
     return finish_update();
 }
 
-int reselect_heads_in_order(const uint32_t* channels, uint32_t count) {
+int move_heads_to_selection_end(const uint32_t* channels, uint32_t count) {
     deselect_heads_and_update(channels, count);
     return select_heads_and_update(channels, count, true);
 }

@@ -63,8 +63,8 @@ void reselect_last_selection();
 int select_heads_using_palette(int16_t id);
 void select_heads_at_level(uint8_t level, bool exact);
 int select_heads_at_level_command();
-// Re-selects the selected heads in channel order.
-int sort_selection_by_channel();
+// Re-selects the selected heads in head-number order.
+int sort_selection_by_head_number();
 
 uint32_t first_selected_channel();
 ChannelSlot* first_selected_slot();
@@ -85,7 +85,7 @@ int deselect_head_and_update(uint32_t ch);
 int deselect_heads_and_update(const uint32_t* channels, uint32_t count);
 int deselect_all_and_update();
 int select_only_head(uint32_t ch);
-int reselect_heads_in_order(const uint32_t* channels, uint32_t count);
+int move_heads_to_selection_end(const uint32_t* channels, uint32_t count);
 
 // Stepping and sub-selection (set_head_stepping, channel_in_element_selection, ...).
 #include "core/show/subselection.h"

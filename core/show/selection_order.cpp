@@ -1,7 +1,8 @@
 #include "core/show/selection_order.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
-#include <random>
 
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
@@ -24,8 +25,9 @@ struct OrderedSelectionCursor {
 };
 OrderedSelectionCursor ordered_selection_cursor;
 
-std::minstd_rand& shuffle_generator() {
-    static std::minstd_rand generator(1);
+// Qt's generator of the calling thread (the GUI thread's), seeded once when the main window starts.
+QRandomGenerator& shuffle_generator() {
+    thread_local QRandomGenerator generator(1);
     return generator;
 }
 
@@ -57,7 +59,7 @@ void inside_out(const uint32_t* in, uint32_t* out, uint32_t n) {
 void shuffle(const uint32_t* in, uint32_t* out, uint32_t n) {
     std::fill(out, out + n, 0u);
     for (uint32_t j = 0; j < n; ++j) {
-        const uint32_t a = static_cast<uint32_t>(shuffle_generator()() % n);
+        const uint32_t a = shuffle_generator().generate() % n;
         uint32_t place = a;
         while (place < n && out[place]) ++place;
         if (place == n)
@@ -93,7 +95,7 @@ void order_selection_outside_in() { reorder(outside_in); }
 void undo_outside_in() { reorder(inverse_outside_in); }
 void shuffle_selection() { reorder(shuffle); }
 void seed_selection_shuffle(uint32_t seed) { shuffle_generator().seed(seed ? seed : 1); }
-uint32_t next_shuffle_key() { return static_cast<uint32_t>(shuffle_generator()()); }
+uint32_t next_shuffle_key() { return shuffle_generator().generate(); }
 
 void step_selection_order() {
     // The reorders reselect, which resets the state; it is kept here.

@@ -83,6 +83,7 @@ struct CueStack;
     X(programmer_is_clear, bool, (), "programmer")                                                  \
     X(refresh_panel_channel_values, void, (), "programmer")                                         \
     X(selected_heads_output_level, uint8_t, (), "programmer")                                       \
+    X(selected_attribute_value, uint8_t, (uint32_t attribute), "programmer")                        \
     X(refresh_head_attribute_info, void, (uint32_t channel), "programmer")                          \
     X(refresh_playback_stacks, void, (), "playbacks")                                               \
     X(select_heads_from_current_playback, void, (), "playbacks")                                    \

@@ -154,7 +154,7 @@ void make_single_head_active(ChannelSlot* head) {
     set_head_active(head, true);
     char text[64];
     std::snprintf(text, sizeof text, "Sub select head %u (%i%%)", head->head_number,
-                  dmx_percent_table[selected_heads_level()]);
+                  dmx_percent_table[selected_attribute_value(0)]);
     post_command_line_message(text, false);
     select_check_pending = true;
     call_hook(SubsystemHook::request_programmer_update, 0);
@@ -401,8 +401,14 @@ std::vector<ChannelSlot*> toggleable_heads() {
 }
 }  // namespace
 
+int toggle_nth_selected_head_exclusion(uint32_t n) {
+    const std::vector<ChannelSlot*> heads = toggleable_heads();
+    return n < heads.size() ? toggle_head_exclusion(heads[n]->channel) : 0;
+}
+
 void invert_subselection() {
-    for (ChannelSlot* h : toggleable_heads()) toggle_head_exclusion(h->channel);
+    const size_t count = toggleable_heads().size();
+    for (uint32_t n = 0; n < count; ++n) toggle_nth_selected_head_exclusion(n);
 }
 
 int subselect_heads_with_palette_level(int apply) {
@@ -516,16 +522,21 @@ int apply_typed_subselection() {
         if (tokens.size() > 400) break;
     }
     const auto heads = selected_head_starts();
-    std::vector<bool> marked(heads.size() + 1, false);
-    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) s->selection_flags &= ~SEL_POSITION_MARK;
+    // Selection position k is marked in the flags of slot k.
+    for (uint32_t c = 1; c <= patch_channel_count(); ++c) channel_slot_table[c].selection_flags &= ~SEL_POSITION_MARK;
+    auto mark = [&](uint32_t k, bool on) {
+        if (on) channel_slot_table[k].selection_flags |= SEL_POSITION_MARK;
+        else channel_slot_table[k].selection_flags &= ~SEL_POSITION_MARK;
+    };
+    auto marked = [&](uint32_t k) { return (channel_slot_table[k].selection_flags & SEL_POSITION_MARK) != 0; };
     char op = '+';
     bool range = false, element_mode = false;
     uint32_t last = 1;
     auto apply_one = [&](uint32_t n) {
         if (element_mode) {
             if (n < element_flag_count) st.element_subselection[n] = op == '+' ? 1 : 0;
-        } else if (n >= 1 && n < marked.size()) {
-            marked[n] = op == '+';
+        } else if (n >= 1 && n <= heads.size()) {
+            mark(n, op == '+');
         }
     };
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -534,7 +545,7 @@ int apply_typed_subselection() {
             if (range) {
                 const uint32_t lo = std::min(last, t.number), hi = std::max(last, t.number);
                 for (uint32_t n = lo; n <= hi && n <= 1000000u; ++n) {
-                    if (!element_mode && n >= marked.size()) break;
+                    if (!element_mode && n > heads.size()) break;
                     apply_one(n);
                 }
             } else {
@@ -543,7 +554,7 @@ int apply_typed_subselection() {
             last = t.number;
         } else if (t.op == '+' || t.op == '-') {
             if (i == 0)
-                for (size_t k = 0; k < heads.size(); ++k) marked[k + 1] = !(heads[k]->selection_flags & SEL_EXCLUDED);
+                for (uint32_t k = 0; k < heads.size(); ++k) mark(k + 1, !(heads[k]->selection_flags & SEL_EXCLUDED));
             op = t.op;
             range = false;
         } else if (t.op == '.') {
@@ -558,9 +569,9 @@ int apply_typed_subselection() {
     if (element_mode) return subselect_elements(element_flag_count, st.element_subselection);
     st.stepped_head = nullptr;
     exclude_vdim_entries();
-    for (size_t k = 0; k < heads.size(); ++k) {
-        set_head_active(heads[k], marked[k + 1]);
-        if (marked[k + 1]) st.stepped_head = heads[k];
+    for (uint32_t k = 0; k < heads.size(); ++k) {
+        set_head_active(heads[k], marked(k + 1));
+        if (marked(k + 1)) st.stepped_head = heads[k];
     }
     if (!st.stepped_head && !heads.empty()) {
         set_head_active(heads.front(), true);

@@ -23,6 +23,8 @@ void set_highlight(int on);
 void toggle_highlight();
 
 int toggle_head_exclusion(uint32_t ch);
+// The same for the n-th (0-based) selected head start that opens on no fine channel; 0 past the end.
+int toggle_nth_selected_head_exclusion(uint32_t n);
 // Toggles the exclusion of every selected head start but those opening on a fine channel.
 void invert_subselection();
 int subselect_heads_with_palette_level(int apply);

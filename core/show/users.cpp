@@ -16,10 +16,8 @@ uint16_t current_user = 0;
 namespace {
 
 const UserProfile* user_record(uint32_t n) { return n >= 1 && n <= max_users ? &user_table[n] : nullptr; }
+// Only users 1 to 10 have a record; 0 and any other number are no user and restrict nothing.
 const UserProfile* current() { return user_record(current_user); }
-// User 0 is no user and restricts nothing; a number above 10 names no user and has no rights.
-bool invalid_user(uint32_t n) { return n > max_users; }
-bool current_invalid() { return invalid_user(current_user); }
 
 uint16_t exec_grid_owner(uint32_t n) {
     const ExecGrid* g = n >= 1 && n <= max_exec_grids ? exec_grid_table[n] : nullptr;
@@ -78,19 +76,16 @@ bool check_user_password(uint16_t user, const char* password) {
 bool user_has_password(uint16_t user) { return user >= 1 && user <= max_users && !user_table[user].password_hash.empty(); }
 
 int current_user_may_control_channel(uint32_t ch) {
-    if (current_invalid()) return 0;
     const UserProfile* u = current();
     return u ? head_check(*u, ch) : 1;
 }
 
 int user_may_control_channel(uint32_t ch, uint32_t user) {
-    if (invalid_user(user)) return 0;
     const UserProfile* u = user_record(user);
     return u ? head_check(*u, ch) : 1;
 }
 
 int current_user_may_use_group(uint32_t n) {
-    if (current_invalid()) return 0;
     const UserProfile* u = current();
     if (!head_limited(u)) return 1;
     const Group* g = group_at(n);
@@ -101,7 +96,6 @@ int current_user_may_use_group(uint32_t n) {
 }
 
 int current_user_may_use_cue(uint32_t n) {
-    if (current_invalid()) return 0;
     const UserProfile* u = current();
     if (!head_limited(u)) return 1;
     const Cue* cue = n >= 1 && n <= max_cue_number ? cue_table[n] : nullptr;
@@ -112,7 +106,6 @@ int current_user_may_use_cue(uint32_t n) {
 }
 
 int current_user_may_use_universe(uint32_t universe) {
-    if (current_invalid()) return 0;
     const UserProfile* u = current();
     if (!head_limited(u)) return 1;
     for (uint32_t c = universe * 512 + 1; c <= universe * 512 + 512; ++c)
@@ -121,7 +114,6 @@ int current_user_may_use_universe(uint32_t universe) {
 }
 
 int current_user_may_use_exec_grid(uint32_t n) {
-    if (current_invalid()) return 0;
     const UserProfile* u = current();
     if (!u) return 1;
     const uint16_t owner = exec_grid_owner(n);
@@ -135,13 +127,12 @@ int recording_allowed() {
 }
 
 int user_may_program() {
-    if (current_invalid()) return 0;
     const UserProfile* u = current();
     return !u || (u->rights & (user_super | user_programmer)) ? 1 : 0;
 }
 
 int user_may_modify() {
-    if (console_settings.modifications_disabled || current_invalid()) return 0;
+    if (console_settings.modifications_disabled) return 0;
     const UserProfile* u = current();
     return !u || (u->rights & user_super) ? 1 : 0;
 }

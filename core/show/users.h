@@ -1,7 +1,7 @@
 #pragma once
 // Console users of a show: up to ten, each with a name, a level, an optional head limit by group
-// and a password kept only as a salted hash. User 0 is no user (nothing restricted); a number
-// above 10 names no user and is refused everything.
+// and a password kept only as a salted hash. User 0, and any number above 10, is no user: nothing
+// is restricted.
 #include <cstdint>
 #include <string>
 

@@ -83,7 +83,7 @@ void Scene::stopRubberBanding() {
     std::vector<uint32_t> channels;
     for (const auto& [x, ch] : order)
         if (ch) channels.push_back(ch);
-    if (!channels.empty()) reselect_heads_in_order(channels.data(), uint32_t(channels.size()));
+    if (!channels.empty()) move_heads_to_selection_end(channels.data(), uint32_t(channels.size()));
     const QRectF old = rubberBandRect();
     rubberBandActive = false;
     bandItems.clear();

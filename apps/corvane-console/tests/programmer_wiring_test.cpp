@@ -484,8 +484,8 @@ TEST(ProgrammerWiring, CopyOfAHeadOutsideTheProgrammerTakesWhatAPlaybackGivesIt)
 }
 
 // NEXT HEAD over two selected dimmers sub-selects each in turn, and the command line gives the
-// level on the wire of the head sub-selected, not of the first head selected.
-TEST(ProgrammerWiring, NextHeadSaysTheOutputLevelOfTheHeadItSubSelects) {
+// programmer intensity of the head sub-selected (not of the first head selected, nor the wire's).
+TEST(ProgrammerWiring, NextHeadSaysTheProgrammerLevelOfTheHeadItSubSelects) {
     start_connected_console();
     ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
     ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Front"), 1);
@@ -495,10 +495,12 @@ TEST(ProgrammerWiring, NextHeadSaysTheOutputLevelOfTheHeadItSubSelects) {
     engine::clear_engine_rings();
     engine::engine_init();
     ASSERT_NE(engine::es.buffers.output, nullptr);
-    engine::es.buffers.output[0] = 255;   // head 1 full on the wire
-    engine::es.buffers.output[1] = 128;   // head 2 at half
+    engine::es.buffers.output[0] = 10;   // the wire is not what the command line reports
+    engine::es.buffers.output[1] = 10;
     select_head(1);
     select_head(2);
+    set_channel_programmer_value(1, 255, nullptr);   // head 1 full
+    set_channel_programmer_value(2, 128, nullptr);   // head 2 at half
     clear_recent_command_line_messages();
     constexpr uint32_t key_next_head = 181;
     for (int press = 0; press < 2; ++press) {

@@ -531,7 +531,7 @@ TEST_F(ProgInfoFx, InThePlaybackStartModeAnAddedFxOpensTheFxStoreInsteadOfThisWi
     start_flags.playback_start_mode = 0;
 }
 
-// REORDER FX through its menu: Normal is channel order whatever the FX held, Random shuffles.
+// REORDER FX through its menu: Normal is head-number order whatever the FX held, Random shuffles.
 TEST_F(ProgInfoFx, ReorderNormalPutsTheFxHeadsInChannelOrderAndRandomShufflesThem) {
     FxWave* w = create_fx_wave("Pulse", 1, 1, 2);
     ASSERT_NE(w, nullptr);

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTest>
 #include <random>
 #include <string>
@@ -144,9 +145,9 @@ TEST_F(MainWindowTest, TheWindowMakesTheSoundAnalyserAsItsChildAndTakesItsLevels
 
 TEST_F(MainWindowTest, TheWindowsStartSeedsTheRandomSelectionOrder) {
     seed_selection_shuffle(1);
-    std::minstd_rand fixed_start(1);
+    QRandomGenerator fixed_start(1);
     auto window = open({});
-    EXPECT_NE(next_shuffle_key(), uint32_t(fixed_start()));
+    EXPECT_NE(next_shuffle_key(), fixed_start.generate());
 }
 
 TEST_F(MainWindowTest, RolesGiveTheirFirstTitleSizeAndMenus) {

@@ -11,6 +11,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/object_store.h"
 #include "core/show/selection.h"
 
 namespace {
@@ -135,29 +136,31 @@ TEST_F(ActiveValues, InputGrabFollowsTheAttributeFilter) {
     programmer_filter_on = false;
 }
 
-// An FX over the spot's pan and the second spot's pan, driven from the programmer.
+// An FX of the programmer over the spot's pan and the second spot's pan.
 class ProgrammerFx : public ActiveValues {
 protected:
     void SetUp() override {
         ActiveValues::SetUp();
-        fx.channels = entries;
-        fx.channel_count = 2;
-        entries[0].channel = 2;
-        entries[1].channel = 31;
+        fx = new_fx_instance(2, 0, 0, 0);
+        ASSERT_NE(fx, nullptr);
+        fx->channels[0].channel = 2;
+        fx->channels[1].channel = 31;
+        programmer_cue->fx_list = fx;
+        programmer_cue->fx_count = 1;
         for (uint32_t ch : {2u, 31u}) {
-            at(ch).programmer_fx = &fx;
+            at(ch).programmer_fx = fx;
             at(ch).selection_flags |= prog_fx_driven;
         }
     }
-    FxInstance fx{};
-    FxChannelEntry entries[2]{};
+    FxInstance* fx = nullptr;
 };
 
 TEST_F(ProgrammerFx, ClearingSelectedHeadsTakesOnlyThemOutOfTheProgrammerFx) {
     select({1});
     clear_programmer(clear_selected, false);
-    EXPECT_EQ(fx.channel_count, 1u);
-    EXPECT_EQ(entries[0].channel, 31u);
+    ASSERT_EQ(programmer_cue->fx_list, fx);
+    EXPECT_EQ(fx->channel_count, 1u);
+    EXPECT_EQ(fx->channels[0].channel, 31u);
     EXPECT_FALSE(at(2).selection_flags & prog_fx_driven);
     EXPECT_EQ(at(2).programmer_fx, nullptr);
     EXPECT_TRUE(at(31).selection_flags & prog_fx_driven);
@@ -166,7 +169,7 @@ TEST_F(ProgrammerFx, ClearingSelectedHeadsTakesOnlyThemOutOfTheProgrammerFx) {
 
 TEST_F(ProgrammerFx, RemovingAnAttributeTakesItOutOfTheProgrammerFxToo) {
     EXPECT_EQ(remove_attribute_from_programmer(4), 1);
-    EXPECT_EQ(fx.channel_count, 0u);
+    EXPECT_EQ(fx->channel_count, 0u);
     EXPECT_FALSE(at(31).selection_flags & prog_fx_driven);
 }
 

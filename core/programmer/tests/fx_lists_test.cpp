@@ -107,6 +107,26 @@ TEST_F(FxLists, RemovingAChannelWhileTheFxEditorShowsAWaveTakesItOutOfTheFx) {
     reset_subsystem_hooks();
 }
 
+// FX between heads: a copy joins the target to the source's FX, a move also takes the source out,
+// and removing a head's FX frees an FX left without channels.
+TEST_F(FxLists, HeadFxCopyMoveAndRemove) {
+    FxInstance* f = apply(wave("Circle", {4}), {1});
+    ASSERT_EQ(channels(f), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(copy_head_fx_in_programmer(1, 21), 1);
+    EXPECT_EQ(channels(programmer_cue->fx_list), (std::vector<uint32_t>{2, 22}));
+    programmer_fx_list_changed = false;
+    EXPECT_EQ(move_head_fx_in_programmer(1, 11), 1);
+    EXPECT_TRUE(programmer_fx_list_changed);
+    EXPECT_EQ(channels(programmer_cue->fx_list), (std::vector<uint32_t>{22, 12}));
+    EXPECT_FALSE(channel_slot_table[2].selection_flags & prog_fx_driven);
+    EXPECT_TRUE(channel_slot_table[12].selection_flags & prog_fx_driven);
+    EXPECT_EQ(channel_slot_table[12].programmer_fx, programmer_cue->fx_list);
+    EXPECT_EQ(remove_head_fx_from_programmer(21), 0);
+    EXPECT_EQ(channels(programmer_cue->fx_list), (std::vector<uint32_t>{12}));
+    remove_head_fx_from_programmer(11);
+    EXPECT_EQ(programmer_cue->fx_list, nullptr);
+}
+
 TEST_F(FxLists, ReleasingSelectedHeadsTellsTheOperator) {
     apply(wave("Circle", {4, 5}), {1, 11});
     deselect_all_heads();

@@ -104,6 +104,26 @@ TEST_F(Levels, DmxAddressMode) {
     EXPECT_EQ(level(601), 127);
 }
 
+// A leading '*' always means DMX addresses: "*@50" is a level for the selection, not for the
+// programmer's channels; a plain DMX channel is checked against the highest head number, so one
+// beyond the patch is no error and sets nothing.
+TEST_F(Levels, LeadingStarIsAlwaysDmxMode) {
+    run("1>2@50");
+    select_head_by_number(3);
+    EXPECT_EQ(run("*@100"), 1);
+    EXPECT_EQ(level(3), 255);
+    EXPECT_EQ(level(1), 127);
+    EXPECT_EQ(level(2), 127);
+    struct Case { const char* text; const char* message; bool error; };
+    for (const Case& c : {Case{"*2000@50", "Levels set @50%", false}, Case{"*65025@50", "Levels set @50%", false},
+                          Case{"*65026@50", "Invalid head no", true}}) {
+        clear_recent_command_line_messages();
+        EXPECT_EQ(run(c.text), 1) << c.text;
+        EXPECT_EQ(last_message(), c.message) << c.text;
+        EXPECT_EQ(last_message_is_error(), c.error) << c.text;
+    }
+}
+
 // A typed level on an unpatched channel is a direct channel test like the patch window's: Test mode
 // refuses it, and stopping the tests (a full CLEAR among them) takes it down again.
 TEST_F(Levels, TypedLevelsOnUnpatchedChannelsAreChannelTests) {
@@ -278,12 +298,12 @@ TEST(ZoneLevel, FallsOffWithDistance) {
     item->model_code = 0x30003;
     item->width = 4;
     append_layout_item(item);
-    EXPECT_EQ(zone_level(9, 0, 50, 0), 255);
-    EXPECT_EQ(zone_level(9, 1, 0, 0), 127);
-    EXPECT_EQ(zone_level(9, 0, 0, 2), 0);
-    EXPECT_EQ(zone_level(8, 0, 0, 0), 0);
+    EXPECT_EQ(zone_proximity_level(9, 0, 50, 0), 255);
+    EXPECT_EQ(zone_proximity_level(9, 1, 0, 0), 127);
+    EXPECT_EQ(zone_proximity_level(9, 0, 0, 2), 0);
+    EXPECT_EQ(zone_proximity_level(8, 0, 0, 0), 0);
     item->kind = 3;
-    EXPECT_EQ(zone_level(9, 0, 0, 0), 0);
+    EXPECT_EQ(zone_proximity_level(9, 0, 0, 0), 0);
     clear_layout_items();
 }
 

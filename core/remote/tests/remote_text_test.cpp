@@ -202,18 +202,19 @@ TEST_F(RemoteCommands, ShowLoadNeedsRemoteControlAndProgrammingRights) {
     });
     struct Case {
         uint32_t remote_control;
-        uint16_t user;   // 11 names no user and has no rights
+        uint16_t user;   // 2: an operator, without the rights to load
         const char* text;
         const char* error;   // nullptr: loads
     };
     const Case cases[] = {
         {0, 0, "91,7H", "Remote show load is off"},
-        {1, 11, "91,7H", "Not allowed at this user level"},
+        {1, 2, "91,7H", "Not allowed at this user level"},
         {1, 0, "91,7H", nullptr},
         {1, 0, "91,10000H", ""},   // out of range: nothing at all
     };
     // The show folder is the operator's "Show file path", not always "show".
     set_show_folder_setting("shows_on_tour");
+    user_table[2].rights = user_operator;
     for (const Case& c : cases) {
         loads.clear();
         clear_recent_command_line_messages();

@@ -163,11 +163,40 @@ TEST_F(HeadMoves, EntryOperations) {
     EXPECT_EQ(group_at(1)->member_count, 2u);
 }
 
+// A stack's override list that takes a channel, new or overwritten, flags its stack changed.
+TEST_F(HeadMoves, OverrideListEntriesFlagTheirStack) {
+    CueStack* stack = new_cue_stack(3);
+    ASSERT_NE(stack, nullptr);
+    cue_stack_table[3] = stack;
+    for (uint32_t ch : {4u, 4u}) {
+        stack->stack_flags = 0;
+        ASSERT_EQ(set_channel_list_entry(ch, 10, 0, &stack->override_list), 1);
+        EXPECT_TRUE(stack->stack_flags & stack_channel_list_changed);
+    }
+    EXPECT_EQ(stack->override_list->count, 1u);
+}
+
+// An FX recorded on groups names groups, not channels: the channel operations leave it alone.
+TEST_F(HeadMoves, FxOnGroupsAreLeftAlone) {
+    FxInstance* fx = new_fx_instance(1, 0, 0, 0);
+    fx->layout_flags = fx_on_groups;
+    fx->channels[0].channel = 3;
+    const FxChannelEntry entry = fx->channels[0];
+    EXPECT_EQ(set_fx_instance_channel(7, &entry, &fx), 1);
+    EXPECT_EQ(copy_fx_instance_channel(3, 8, &fx, false), 1);
+    EXPECT_EQ(copy_fx_instance_channel(3, 9, &fx, true), 1);
+    ASSERT_EQ(fx->channel_count, 1u);
+    EXPECT_EQ(fx->channels[0].channel, 3u);
+    free_fx_instance(fx);
+}
+
 TEST_F(HeadMoves, CopiedSlotShiftsItsLinks) {
     patch(1, 1, big);
     at(2).fine_link = 3;
     at(2).extra_addresses[1] = 400;
+    const uint32_t changes = patch_change_count;
     copy_channel_slot(2, 102);
+    EXPECT_EQ(patch_change_count, changes + 1) << "counted for the other consoles";
     EXPECT_EQ(at(102).channel, 102u);
     EXPECT_EQ(at(102).head_start, 101u);
     EXPECT_EQ(at(102).fine_link, 103u);

@@ -12,7 +12,6 @@ protected:
         type(text);
         static std::vector<uint32_t> out(head_list_capacity);
         const int n = parse_head_list(out.data(), out.size(), groups);
-        if (n < 0) return {0xdead};
         return std::vector<uint32_t>(out.begin(), out.begin() + n);
     }
     static uint32_t dmx(const char* text) {
@@ -31,12 +30,24 @@ TEST_F(Keypad, HeadListGrammar) {
     EXPECT_EQ(heads("65025"), std::vector<uint32_t>({65025}));
 }
 
-TEST_F(Keypad, HeadListErrorsAreDistinctFromEmpty) {
-    EXPECT_EQ(heads("1+x"), std::vector<uint32_t>({0xdead}));
+TEST_F(Keypad, HeadListErrorsGiveNoEntries) {
+    type("1+x");
+    std::vector<uint32_t> out(8, 0);
+    EXPECT_EQ(parse_head_list(out.data(), out.size(), false), 0);
     EXPECT_EQ(last_message(), "Invalid char x");
-    EXPECT_EQ(heads("65026"), std::vector<uint32_t>({0xdead}));
+    type("1+65026");
+    EXPECT_EQ(parse_head_list(out.data(), out.size(), false), 0);
     EXPECT_EQ(last_message(), "Invalid head no");
     EXPECT_TRUE(last_message_is_error());
+}
+
+TEST_F(Keypad, TimeExpressionTest) {
+    struct Case { const char* text; int expected; };
+    for (const Case& c : {Case{"", 0}, Case{"3", 1}, Case{"2/4", 1}, Case{"3*+", 1}, Case{"1>5.5-2", 1}, Case{"3s", 0},
+                          Case{"1@5", 0}, Case{"1 2", 0}}) {
+        type(c.text);
+        EXPECT_EQ(command_line_is_time_expression(), c.expected) << c.text;
+    }
 }
 
 TEST_F(Keypad, HeadListOutputIsBounded) {

@@ -1,5 +1,7 @@
 #include "core/show/tests/show_fixture.h"
 
+#include <QRandomGenerator>
+
 #include "core/show/selection_order.h"
 
 namespace {
@@ -71,6 +73,14 @@ TEST_F(SelectionOrder, ShufflePermutesAndKeepsTheState) {
     std::sort(shuffled.begin(), shuffled.end());
     EXPECT_EQ(shuffled, std::vector<uint32_t>({1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(selection_state.selection_order_state, 0);
+}
+
+// The shuffle draws from Qt's generator of the GUI thread, as seeded.
+TEST_F(SelectionOrder, ShuffleDrawsFromQtsGenerator) {
+    seed_selection_shuffle(7);
+    QRandomGenerator expected(7);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(next_shuffle_key(), expected.generate()) << i;
+    seed_selection_shuffle(1);
 }
 
 TEST_F(SelectionOrder, CursorOrdersWithoutChangingTheSelection) {

@@ -129,6 +129,7 @@ TEST_F(Selection, AtLevelCommand) {
     type("@50");
     EXPECT_EQ(select_heads_at_level_command(), 1);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({1}));
+    EXPECT_EQ(last_message(), "Selected at and above 50%");  // the exact case says the same
     type("50");
     select_heads_at_level_command();
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({1, 2}));
@@ -138,6 +139,22 @@ TEST_F(Selection, AtLevelCommand) {
     EXPECT_EQ(last_message(), "Invalid selection level");
     type("");
     EXPECT_EQ(select_heads_at_level_command(), 0);
+}
+
+// Head numbers, not channels, give the order; a virtual dimmer of the same number follows its head.
+TEST_F(Selection, SortByHeadNumber) {
+    Personality* dimmer = generic_dimmer();
+    patch(40, 6, dimmer);
+    patch(30, 7, dimmer);
+    patch(20, 1, dimmer);
+    at(20).selection_flags |= SEL_VDIM_ENTRY;
+    for (uint32_t ch : {30u, 20u, 40u, 1u}) select_head(ch);
+    EXPECT_EQ(sort_selection_by_head_number(), 1);
+    std::vector<uint32_t> channels;
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
+        if (s->head_offset == 0) channels.push_back(s->channel);
+    EXPECT_EQ(channels, std::vector<uint32_t>({1, 20, 40, 30}));
+    at(20).selection_flags &= ~SEL_VDIM_ENTRY;
 }
 
 TEST_F(Selection, TitleForms) {
@@ -265,7 +282,7 @@ TEST_F(SelectionSources, UpdateEntryPointsFollowTheAdditiveRule) {
     console_settings.select_multiple_groups = 2;
     EXPECT_TRUE(head_select_is_additive());
     const uint32_t both[] = {4, 10};
-    reselect_heads_in_order(both, 2);
+    move_heads_to_selection_end(both, 2);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({1, 2, 3}));
     selection_state.selection_programmed = 1;
     deselect_all_and_update();

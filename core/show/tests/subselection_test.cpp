@@ -130,6 +130,20 @@ TEST_F(SubSelection, ExclusionToggleCoversTheHeadAndItsLinkedChannel) {
     at(100).selection_flags = 0;
 }
 
+// The n-th toggle counts selected head starts in order, skipping heads that open on a fine channel.
+TEST_F(SubSelection, NthExclusionToggleCountsWholeHeads) {
+    Personality* fine_first = make_type("Fine", {4, 0});
+    fine_first->channels[0].type |= channel_fine;
+    patch_personality_at(40, 9, fine_first, "Fine");
+    rebuild_patch_indexes();
+    select_numbers({1, 9, 2, 3});
+    EXPECT_EQ(toggle_nth_selected_head_exclusion(1), 1);  // head 2: head 9 is not counted
+    EXPECT_EQ(active(), std::vector<uint32_t>({1, 9, 3}));
+    EXPECT_EQ(selection_state.stepping_active, 1);
+    EXPECT_EQ(toggle_nth_selected_head_exclusion(3), 0);
+    EXPECT_EQ(active(), std::vector<uint32_t>({1, 9, 3}));
+}
+
 TEST_F(SubSelection, TypedPositions) {
     struct Case {
         const char* text;

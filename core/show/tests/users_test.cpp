@@ -2,6 +2,8 @@
 
 #include "core/show/display_times.h"
 
+#include <type_traits>
+
 namespace {
 
 class Users : public ShowTest {
@@ -46,15 +48,16 @@ TEST_F(Users, HeadChecks) {
     }
 }
 
-TEST_F(Users, NumbersOutsideOneToTenHaveNoRights) {
-    EXPECT_EQ(user_may_control_channel(1, 0), 1);  // no user: nothing restricted
-    EXPECT_EQ(user_may_control_channel(1, 11), 0);
-    EXPECT_EQ(user_may_control_channel(1, 65535), 0);
-    current_user = 11;  // a stray value never gains rights
-    EXPECT_EQ(current_user_may_control_channel(1), 0);
-    EXPECT_EQ(current_user_may_use_group(3), 0);
-    EXPECT_EQ(recording_allowed(), 0);
-    EXPECT_EQ(user_may_modify(), 0);
+TEST_F(Users, NumbersOutsideOneToTenCountAsNoUser) {
+    user(2, user_operator);  // a record that would deny every head
+    for (uint32_t n : {0u, 11u, 65535u}) EXPECT_EQ(user_may_control_channel(1, n), 1) << n;
+    EXPECT_EQ(user_may_control_channel(1, 2), 0);
+    current_user = 11;
+    EXPECT_EQ(current_user_may_control_channel(1), 1);
+    EXPECT_EQ(current_user_may_use_group(3), 1);
+    EXPECT_EQ(recording_allowed(), 1);
+    EXPECT_EQ(user_may_modify(), 1);
+    EXPECT_EQ(current_user_may_use_exec_grid(1), 1);
     current_user = 0;
     EXPECT_EQ(set_current_user(11), 0);
     EXPECT_EQ(current_user, 0);
@@ -87,6 +90,27 @@ TEST_F(Users, ExcludeGroupBlocksExactlyItsMembers) {
     EXPECT_TRUE(recorded_engine_posts().empty());
     set_current_user(0);
     EXPECT_FALSE(at(1).patch_flags & patch_user_reserved);
+}
+
+// The marks cover every channel of a head, not only its first, and a switch lifts them all again.
+TEST_F(Users, OutputBlockCoversWholeHeads) {
+    Personality* rgb = generic_rgb();
+    patch(10, 10, rgb);
+    patch(20, 11, rgb);
+    make_group(4, {10});
+    const uint32_t n = rgb->channel_count;
+    ASSERT_GT(n, 1u);
+    user(6, user_group_only | user_block_output, 4);
+    user(7, user_exclude_group | user_block_output, 4);
+    struct Case { uint16_t user; uint32_t first; bool blocked; };
+    for (const Case& c : {Case{6, 10, false}, Case{6, 20, true}, Case{7, 10, true}, Case{7, 20, false}}) {
+        ASSERT_EQ(set_current_user(c.user), 1);
+        for (uint32_t k = 0; k < n; ++k)
+            EXPECT_EQ((at(c.first + k).patch_flags & patch_user_reserved) != 0, c.blocked) << c.user << "/" << c.first + k;
+    }
+    set_current_user(0);
+    for (uint32_t ch : {10u, 20u})
+        for (uint32_t k = 0; k < n; ++k) EXPECT_FALSE(at(ch + k).patch_flags & patch_user_reserved) << ch + k;
 }
 
 TEST_F(Users, StartUser) {
@@ -130,6 +154,11 @@ TEST(DisplayTimes, PercentTable) {
     for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 1}, Case{4, 2}, Case{127, 50}, Case{128, 50},
                           Case{253, 99}, Case{254, 99}, Case{255, 100}})
         EXPECT_EQ(dmx_percent_table[c.level], c.percent) << c.level;
+}
+
+TEST(DisplayTimes, TicksPerSecondIsTheFloatNearest33_3333) {
+    static_assert(std::is_same_v<decltype(engine_ticks_per_second), const float>);
+    EXPECT_EQ(double(engine_ticks_per_second), 33.33330154418945);
 }
 
 TEST(DisplayTimes, TicksToSeconds) {
