@@ -310,7 +310,7 @@ TEST_F(ConsoleRemoteTest, SerialRemoteTextAtItsLineSettingsGoesThePlayback) {
     EXPECT_EQ(lit_channels(frames.back()), cue_channels())
         << console_text() << run_command("ls -l /proc/" + std::to_string(console) + "/fd");
     stop_console_program(console);
-    EXPECT_NE(console_text().find("without a command dropped"), std::string::npos) << console_text();
+    EXPECT_EQ(console_text().find("without a command dropped"), std::string::npos) << "the noise is skipped, not dropped";
 }
 
 // A serial controller's GO is the console's own playback change: under playback sync it goes on
