@@ -1,6 +1,7 @@
 #include "apps/stelmar-server/server_wiring.h"
 
 #include "core/net/console_list.h"
+#include "core/net/file_transfer.h"
 #include "apps/stelmar-server/server_dmx_input.h"
 #include "apps/stelmar-server/server_msex.h"
 #include "media/library/index_at_start.h"
@@ -42,7 +43,11 @@ bool start_media_engine(QString* error) {
     // The server keeps the list for itself: it ages it and asks the network whatever "Enable
     // remote access" says.
     console_list_kept_always = true;
-    program.check_consoles = [] { check_consoles_tick(); };
+    // The once-a-second step also keeps the file-transfer server, as the console's base task does.
+    program.check_consoles = [] {
+        check_consoles_tick();
+        kftp_thread_tick();
+    };
     program.known_consoles = [] {
         std::vector<KnownConsole> consoles;
         for (const ConsoleListEntry& e : console_list)
@@ -86,6 +91,7 @@ bool start_media_engine(QString* error) {
 }
 
 void stop_media_engine() {
+    stop_kftp_thread();
     stop_msex_service();
     delete Player::instance(false);
     // After the player's DMX thread has ended: the input lets go of the USB interface.

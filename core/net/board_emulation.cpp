@@ -1,9 +1,11 @@
 #include "core/net/board_emulation.h"
 
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_layouts.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_link.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/remote_input.h"
 
 #include <algorithm>
 #include <cstring>
@@ -110,6 +112,8 @@ void take_byte(uint8_t b) {
 }
 
 void press(uint32_t key, bool down) {
+    // The built-in wing layouts number their soft keys as the panel's key table does.
+    if (halvard_layout_active() && key <= 0xffff) key = builtin_wing_key(uint16_t(key));
     put_key(key_message, key, down);
     if (key < std::size(emu_board.key_pressed)) emu_board.key_pressed[key] = down;
 }

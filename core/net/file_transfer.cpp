@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -25,7 +24,6 @@
 #include <strings.h>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include <QThread>
 
@@ -34,26 +32,24 @@ namespace {
 constexpr size_t max_path_chars = 151;
 
 std::mutex server_mutex;
-// The server's thread, one for the program's life: it accepts connections and hands them to the
-// workers until stop_kftp_thread asks it to stop.
+std::atomic<int> listener{-1};
+std::atomic<int> serving{-1};   // a second descriptor of the connection being served, for the stop
+
+// The server's thread, one for the program's life: it serves one connection after another until
+// stop_kftp_thread asks it to stop.
 class KFTPThread : public QThread {
 public:
     std::atomic<bool> stop_requested{false};
+    ~KFTPThread() override;
 
 protected:
     void run() override;
 };
 
-// Never destroyed: it may still be waking from its last accept while the program ends.
-KFTPThread& kftp_thread() {
-    static KFTPThread* const thread = new KFTPThread;
-    return *thread;
-}
+KFTPThread kftp_thread;
 
-std::atomic<int> listener{-1};
 std::atomic<bool> server_finished{true};
 bool kftp_started = false;
-uint32_t kftp_address = 0;   // the address the running server listens on
 uint32_t kftp_start_tick = 0;
 
 uint32_t get_u32le(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -117,65 +113,13 @@ bool finish_temporary(int fd, const std::string& tmp, const char* target, bool c
     return false;
 }
 
-// Each trusted connection is served on a thread of its own, so an idle or stalled peer (whose
-// reads end at the time-out) never holds up another. A few at once; more wait in the backlog.
-struct Worker {
-    std::thread thread;
-    int wake = -1;   // a second descriptor of the connection, for shutdown() at the stop
-    bool busy = false;
-};
-Worker workers[kftp_max_connections];
-std::mutex workers_mutex;
-std::condition_variable worker_freed;
-
-void serve_on_worker(Worker& w, int s, uint32_t peer) {
-    char a[16];
-    format_ipv4(peer, a, sizeof a);
-    log_printf("KFTP got connection from %s", a);
-    kftp_serve_connection(s, peer);
-    log_printf("KFTP closed connection to %s", a);
-    std::lock_guard<std::mutex> held(workers_mutex);
-    if (w.wake >= 0) ::close(w.wake);
-    w.wake = -1;
-    w.busy = false;
-    worker_freed.notify_all();
-}
-
-// A free worker (its last thread joined), or nullptr once the stop is asked for.
-Worker* free_worker() {
-    std::unique_lock<std::mutex> held(workers_mutex);
-    for (;;) {
-        if (kftp_thread().stop_requested.load()) return nullptr;
-        for (Worker& w : workers)
-            if (!w.busy) {
-                if (w.thread.joinable()) w.thread.join();
-                return &w;
-            }
-        worker_freed.wait(held);
-    }
-}
-
-void stop_workers() {
-    std::unique_lock<std::mutex> held(workers_mutex);
-    for (Worker& w : workers)
-        if (w.busy && w.wake >= 0) ::shutdown(w.wake, SHUT_RDWR);   // ends the blocked read or write
-    worker_freed.notify_all();
-    for (Worker& w : workers) {
-        if (!w.thread.joinable()) continue;
-        std::thread t = std::move(w.thread);
-        held.unlock();
-        t.join();
-        held.lock();
-    }
-}
-
+// Connections are served one after another; the next ones wait in the listen backlog. A stalled
+// peer loses its connection at the time-out.
 void KFTPThread::run() {
+    setTerminationEnabled(true);
     while (!stop_requested.load()) {
-        Worker* w = free_worker();
-        if (!w) break;
-        const int l = listener.load();
         uint32_t peer = 0;
-        const int s = accept_connection(l, &peer);
+        const int s = accept_connection(listener.load(), &peer);
         if (stop_requested.load()) {
             if (s > 0) ::close(s);
             break;
@@ -191,12 +135,36 @@ void KFTPThread::run() {
             ::close(s);
             continue;
         }
-        std::lock_guard<std::mutex> held(workers_mutex);
-        w->busy = true;
-        w->wake = fcntl(s, F_DUPFD_CLOEXEC, 1);
-        w->thread = std::thread(serve_on_worker, std::ref(*w), s, peer);
+        char a[16];
+        format_ipv4(peer, a, sizeof a);
+        log_printf("KFTP got connection from %s", a);
+        serving.store(fcntl(s, F_DUPFD_CLOEXEC, 1));
+        kftp_serve_connection(s, peer);
+        const int wake = serving.exchange(-1);
+        if (wake >= 0) ::close(wake);
+        log_printf("KFTP closed connection to %s", a);
     }
     server_finished.store(true);
+}
+
+// Wakes the blocked accept or transfer, so the thread ends by itself; one that does not within
+// 1000 ms is terminated.
+void stop_server_thread(KFTPThread& thread) {
+    thread.stop_requested.store(true);
+    const int s = listener.exchange(-1);
+    if (s >= 0) ::shutdown(s, SHUT_RDWR);
+    const int wake = serving.load();
+    if (wake >= 0) ::shutdown(wake, SHUT_RDWR);
+    if (!thread.wait(1000)) {
+        thread.terminate();
+        thread.wait(1000);
+    }
+    if (s >= 0) ::close(s);
+    server_finished.store(true);
+}
+
+KFTPThread::~KFTPThread() {
+    if (isRunning()) stop_server_thread(*this);
 }
 
 }  // namespace
@@ -231,10 +199,12 @@ bool kftp_resolve_path(const char* relative, char* out, size_t size) {
     std::string full = data_path_utf8(relative);
     for (char& c : full)
         if (c == '\\') c = '/';
+    // Peers read and write the show, its pictures and the files the file manager sends: the data
+    // folder. The folder the file lies in must resolve inside it (no link leads out), and the file
+    // itself must not be a link.
+    const char* data_root = data_path_utf8("");
     char root[PATH_MAX];
-    if (!realpath(show_dir_path(), root)) return false;
-    // The folder the file lies in must resolve inside the show folder (no link leads out), and the
-    // file itself must not be a link.
+    if (!realpath(data_root[0] ? data_root : ".", root)) return false;
     const size_t slash = full.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : full.substr(0, slash);
     char real_folder[PATH_MAX];
@@ -333,7 +303,7 @@ int kftp_serve_connection(int s, uint32_t) {
 
 uint16_t start_kftp_server(uint32_t address, uint16_t port) {
     std::lock_guard<std::mutex> lock(server_mutex);
-    KFTPThread& thread = kftp_thread();
+    KFTPThread& thread = kftp_thread;
     if (thread.isRunning() && !server_finished.load()) return 0;
     thread.wait();
     int s = create_socket(AF_INET, SOCK_STREAM, 0);
@@ -343,7 +313,6 @@ uint16_t start_kftp_server(uint32_t address, uint16_t port) {
     }
     set_socket_blocking(s);
     enable_socket_reuse(s);
-    // Only the console's own interface hears file requests.
     if (!bind_socket(s, address, port)) {
         close_socket(s);
         log_printf("KFTP Bind failed");
@@ -366,18 +335,7 @@ uint16_t start_kftp_server(uint32_t address, uint16_t port) {
 
 void stop_kftp_thread() {
     std::lock_guard<std::mutex> lock(server_mutex);
-    KFTPThread& thread = kftp_thread();
-    thread.stop_requested.store(true);
-    const int s = listener.exchange(-1);
-    if (s >= 0) ::shutdown(s, SHUT_RDWR);   // wakes the blocked accept
-    {
-        std::lock_guard<std::mutex> held(workers_mutex);
-        worker_freed.notify_all();   // a server waiting for a free worker sees the stop
-    }
-    thread.wait();
-    stop_workers();
-    if (s >= 0) ::close(s);
-    server_finished.store(true);
+    stop_server_thread(kftp_thread);
     kftp_started = false;
 }
 
@@ -386,14 +344,10 @@ bool kftp_server_running() { return !server_finished.load(); }
 int kftp_thread_tick() {
     if (setup_value(opt_enable_remote_access) != 1 && setup_value(opt_show_data_sync_type) == 0) return 0;
     const uint32_t now = current_engine_tick();
-    const uint32_t own = setup_value(opt_ip_address);
-    if (kftp_started && own != kftp_address) stop_kftp_thread();   // the console moved to another address
-    if (own == 0) return 0;   // no interface of its own to listen on
     if (!kftp_started) {
         kftp_started = true;
-        kftp_address = own;
         log_printf("Starting kftp task");
-        start_kftp_server(own, kftp_port);
+        start_kftp_server(INADDR_ANY, kftp_port);
         kftp_start_tick = now;
     } else if (double(now) > double(kftp_start_tick) + 333.333 && !kftp_server_running()) {
         kftp_started = false;
@@ -448,6 +402,8 @@ int kftp_get_file(const char* remote_path, uint32_t address, const char* local_p
     } else if (!send_all(s, request, 9 + path_length)) {
         log_printf("KFTP send failed");
         finish_temporary(fd, tmp, target, false);
+        close_socket(s);
+        return 0;
     } else {
         uint8_t buffer[kftp_chunk];
         size_t have = 0;

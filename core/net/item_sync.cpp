@@ -29,6 +29,7 @@
 #include "core/programmer/palette_table.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/palettes.h"
+#include "core/show/channel_slots.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_levels.h"
@@ -121,8 +122,8 @@ const ItemOps scene_ops{
     [](uint32_t id) { return remove_cue(id) != 0; },
     [](uint32_t id) {
         if (Cue* c = cue_at(id)) c->flags |= cue_flag_changed;
-        // The playbacks holding the cue reload it in the engine, as after a local edit; a cue
-        // taken from a peer is not announced again (it is not marked to be).
+        // The playbacks holding the cue reload it in the engine, as after a local edit (else a
+        // takeover would play the old cue); a cue taken from a peer is not announced again.
         refresh_playback_stacks();
         recount_cue_references();
         special_cue_changed(id);
@@ -205,7 +206,18 @@ const ItemOps palette_ops{
     [](RecordReader& r, bool reduced) {
         return (reduced ? load_reduced_palette_record(r, true, false) : load_palette_record_for_sync(r, true)) != 0;
     },
-    [](uint32_t id) { return remove_attributes_from_palette(uint16_t(id), ~uint64_t(0)) != 0; },
+    // The selected heads' entries go; a palette left empty goes with them.
+    [](uint32_t id) {
+        Palette** slot = palette_slot(uint16_t(id));
+        if (!slot || !*slot) return false;
+        bool removed = false;
+        for (const ChannelSlot* h = selected_head_list.first; h; h = h->next_selected)
+            removed = remove_channel_from_palette(h->channel, slot) != 0 || removed;
+        if (!removed) return false;
+        if ((*slot)->entry_count == 0) return remove_attributes_from_palette(uint16_t(id), ~uint64_t(0)) != 0;
+        update_palette_attribute_mask(*slot);
+        return true;
+    },
     [](uint32_t) { request_data_windows_redraw(); },
 };
 
@@ -219,6 +231,7 @@ const ItemOps page_ops{
     [](RecordReader& r, bool) { return load_page_record(r) != 0; },
     [](uint32_t) { return false; },
     [](uint32_t) {
+        // The playbacks on the page take its stacks, so that a takeover plays the master's page.
         sync_playbacks_to_pages();
         reapply_playback_test_levels();
         mark_playbacks_dirty();   // their legends may name the page's stacks
@@ -813,10 +826,22 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
         const bool reduced = std::strcmp(letters, "s") == 0 || std::strcmp(letters, "f") == 0;
         // Groups above 200 are written as g records, read like G ones.
         const bool upper = reduced || std::strcmp(letters, "g") == 0;
+        // An exec grid item on its own is always taken.
+        if (std::strcmp(letters, "N") == 0) {
+            applying = true;
+            const bool loaded = read_exec_grid_item_record(r) != nullptr;
+            applying = false;
+            if (loaded) exec_grid_ops.refresh(id);
+            else all_loaded = false;
+            continue;
+        }
         const ItemKind* kind = item_kind_for_letter(upper ? char(letters[0] - 'a' + 'A') : letters[0]);
         const int k = kind_index(kind);
-        if (k < 0 || !kind->built || !kind_ops[k] || letters[1] != 0 || id < kind->first_id || id > kind->last_id)
-            continue;
+        if (k < 0 || !kind->built || !kind_ops[k] || letters[1] != 0) continue;
+        // Waves, automations and layout items take any id; a palette id of another type is
+        // loaded too (it has no counter to compare).
+        const bool any_id = k == kind_wave || k == kind_automation || k == kind_layout_item || k == kind_palette;
+        if (!any_id && (id < kind->first_id || id > kind->last_id)) continue;
         if (k == kind_lamp && !from_master) continue;   // the patch is the master's
         const ItemOps& ops = *kind_ops[k];
         // The record must be the item the header names: its number is its first field.
@@ -845,10 +870,7 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
             all_loaded = false;
             continue;
         }
-        // The master's counter, also where its record reads a 0 as 1: the next consistency
-        // check finds both consoles agreeing.
-        if (from_master)
-            if (uint32_t* counter = ops.counter(id)) *counter = uint32_t(ct);
+        // The loaded item keeps the counter its record carries.
         set_ack(k, id, 0);
         log_sync_received(k, id, ct, nullptr);
         ops.refresh(id);
@@ -884,7 +906,6 @@ int apply_item_command(int, const uint8_t* m) {
     // Out of step, the show fetched next may still hold what the master removed.
     if (removed && from_master && !(show_sync_flags & 0x4)) master_change_during_fetch();
     set_ack(k, id, 0);
-    if (removed && !from_master && sync_master()) send_item_command(sync_to_slaves, removal, id, 0, ct);
     if (removed) ops.refresh(id);   // a refused removal changed nothing to show
     return 1;
 }

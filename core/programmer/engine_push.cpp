@@ -114,6 +114,7 @@ void push_received_stack(CueStack& stack) {
         if (playback_state.stack[p] != &stack) continue;
         post_changed_step_runs(p, stack);
         engine::engine_post_stack_update(p, &stack, engine::engine_stack_options(stack), 1);
+        break;   // the first playback holding it reloads it
     }
 }
 

@@ -1,9 +1,12 @@
 #include "core/remote/midi_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_timecode.h"
@@ -12,6 +15,7 @@
 #include "core/input/console_log.h"
 #include "core/input/remote_trigger.h"
 #include "core/input/setup_options.h"
+#include "core/input/show_heap.h"
 #include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/output/artnet.h"
@@ -30,8 +34,6 @@ namespace {
 
 constexpr size_t midi_line_buffer = 10000;
 
-bool map_loaded = false;
-std::vector<MidiMapEntry> map_entries;
 
 struct QuarterFrames {
     uint8_t next = 0;
@@ -54,19 +56,36 @@ void append_byte_value(std::string& out, uint8_t v) {
     out += text;
 }
 
-bool read_map_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::vector<MidiMapEntry> entries;
+// Each line of the file, or each piece of a line longer than the line buffer.
+template <typename Each>
+void for_each_map_line(std::ifstream& in, Each each) {
     std::string line;
-    while (std::getline(in, line)) {
-        // A line longer than the line buffer is read in pieces, each an entry of its own.
+    while (std::getline(in, line))
         for (size_t at = 0; at == 0 || at < line.size(); at += midi_line_buffer - 1)
-            entries.push_back(parse_midi_map_line(line.data() + at, std::min(line.size() - at, midi_line_buffer - 1)));
-    }
-    map_entries = std::move(entries);
-    map_loaded = true;
-    return true;
+            each(line.data() + at, std::min(line.size() - at, midi_line_buffer - 1));
+}
+
+// 1 when the file opened (the table then holds its lines, or stays null when the show memory
+// had no room), 0 when it did not.
+int read_map_file(const std::string& path, bool& loaded) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    uint32_t lines = 0;
+    for_each_map_line(in, [&](const char*, size_t) { ++lines; });
+    in.clear();
+    in.seekg(0);
+    const size_t size = size_t(lines) * sizeof(MidiMapEntry);
+    void* block = alloc_show_memory(size);
+    if (!block) return 1;
+    std::memset(block, 0, size);
+    auto* entries = static_cast<MidiMapEntry*>(block);
+    uint32_t count = 0;
+    for_each_map_line(in, [&](const char* text, size_t length) {
+        if (count < lines) new (&entries[count++]) MidiMapEntry(parse_midi_map_line(text, length));
+    });
+    midi_map_table = MidiMapTable{entries, count};
+    loaded = true;
+    return 1;
 }
 
 }  // namespace
@@ -101,20 +120,21 @@ MidiMapEntry parse_midi_map_line(const char* line, size_t length) {
     return e;
 }
 
-const std::vector<MidiMapEntry>* midi_map_table() { return map_loaded ? &map_entries : nullptr; }
+MidiMapTable midi_map_table;
 
 int load_midi_table() {
     static const char* const names[] = {"usermidimap.txt", "usermiditable.txt", "miditable.txt", "midimap.txt"};
+    bool loaded = false;
     for (const char* name : names)
-        if (read_map_file(std::string(show_dir_path()) + "/" + name)) return 1;
+        if (read_map_file(std::string(show_dir_path()) + "/" + name, loaded)) return loaded ? 1 : 0;
     for (const char* name : names)
-        if (read_map_file(name)) return 1;
+        if (read_map_file(name, loaded)) return loaded ? 1 : 0;
     return 0;
 }
 
 void reset_midi_map() {
-    map_entries.clear();
-    map_loaded = false;
+    std::free(midi_map_table.entries);
+    midi_map_table = MidiMapTable{};
 }
 
 bool midi_entry_matches(const MidiMapEntry& entry, const uint8_t* bytes, size_t length) {
@@ -182,13 +202,13 @@ int handle_midi_input(uint32_t channel, const uint8_t* bytes, size_t length) {
     log_trace(24, bytes[0], length > 1 ? bytes[1] : 0, length > 2 ? bytes[2] : 0);
     // While the show has MIDI-note automations they take every message and the map is not read.
     if (midi_note_automations(channel, bytes, length)) return 1;
-    if (!midi_map_table()) load_midi_table();
-    const std::vector<MidiMapEntry>* table = midi_map_table();
-    if (!table) {
+    if (!midi_map_table.entries) load_midi_table();
+    if (!midi_map_table.entries) {
         post_command_line_message("Could not load miditable", true);
         return 0;
     }
-    for (const MidiMapEntry& e : *table) {
+    for (uint32_t i = 0; i < midi_map_table.count; ++i) {
+        const MidiMapEntry& e = midi_map_table.entries[i];
         if (!midi_entry_matches(e, bytes, length)) continue;
         const std::string text = expand_midi_template(e.command, bytes, length);
         run_remote_command_text(text.c_str());
@@ -331,7 +351,7 @@ void format_last_midi_message(char* out, size_t size) {
             std::snprintf(out, size, "MSC %02x%02x%02x%02x%02x%02x", b[3], b[4], b[5], b[6], b[7], b[8]);
         else
             std::snprintf(out, size, "Rx %02x%02x%02x%02x%02x%02x", b[0], b[1], b[2], b[3], b[4], b[5]);
-    } else if (m.length <= 3 && !midi_map_table() && !automation_list) {
+    } else if (m.length <= 3 && !midi_map_table.entries && !automation_list) {
         std::snprintf(out, size, "No map file");
     } else if (m.length >= 3) {
         if (b[0] >= 0x90 && b[0] <= 0x9f) std::snprintf(out, size, "NON %i %i", b[1], b[2]);

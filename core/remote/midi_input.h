@@ -25,8 +25,13 @@ extern LastMidiMessage last_midi_message;
 
 // One line of a map file (without its line feed).
 MidiMapEntry parse_midi_map_line(const char* line, size_t length);
-// The map in use, read from the first of the map files found; null until loaded.
-const std::vector<MidiMapEntry>* midi_map_table();
+// The map in use, one entry per line of the first map file found, in one block of the show
+// memory; entries null until loaded.
+struct MidiMapTable {
+    MidiMapEntry* entries = nullptr;
+    uint32_t count = 0;
+};
+extern MidiMapTable midi_map_table;
 // 1 when a map file was read.
 int load_midi_table();
 // Forgets the loaded map (tests; a program reads it once).

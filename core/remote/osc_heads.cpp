@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/programmer/programmer_services.h"
 #include "core/show/control_heads.h"
 #include "core/remote/osc_message.h"
 #include "core/remote/osc_output.h"
@@ -28,7 +29,7 @@ struct OscHead {
 std::vector<OscHead> heads;
 size_t cursor = 0;
 
-uint8_t level_of(uint32_t channel) { return control_head_level(channel); }
+uint8_t level_of(uint32_t channel) { return uint8_t(channel_output_levels(channel) >> 8); }
 
 bool is_osc_head(const Personality* p) {
     return p && strcasecmp(p->manufacturer, "generic") == 0 && strcasecmp(p->short_name, "cvosc") == 0;

@@ -74,9 +74,11 @@ struct OscAddressCursor {
         if (p == first || !ends_segment(at(p))) return false;
         out.assign(reinterpret_cast<const char*>(message.start) + first, p - first);
         if (!out.empty() && out.find_first_not_of("0123456789") == std::string::npos) number_start = first;
+        comma_after = at(p) == ',';
         position = p;
         return true;
     }
+    bool comma_after = false;   // the last segment ended at a comma
     // Only '/' characters left before the NUL or a ','.
     bool at_end() const {
         size_t p = position;
@@ -86,10 +88,11 @@ struct OscAddressCursor {
 };
 
 // The address's segments up to its NUL or a ','; false when a segment holds another character.
+// A segment ended by a ',' keeps that ',' at its end, so that it is no number.
 bool split_address(const OscMessage& m, std::vector<std::string>& segments) {
     OscAddressCursor cursor(m);
     std::string segment;
-    while (cursor.segment(segment)) segments.push_back(segment);
+    while (cursor.segment(segment)) segments.push_back(cursor.comma_after ? segment + ',' : segment);
     return cursor.at_end();
 }
 
@@ -98,6 +101,11 @@ bool digits(const std::string& s) {
     for (char c : s)
         if (c < '0' || c > '9') return false;
     return true;
+}
+
+// A segment as a name or text: without the ',' that ended it.
+std::string segment_text(const std::string& s) {
+    return !s.empty() && s.back() == ',' ? s.substr(0, s.size() - 1) : s;
 }
 
 // Decimal digits with saturation at a value no address needs.
@@ -113,10 +121,9 @@ void run_text(const char* format, uint32_t a, uint32_t b = 0, uint32_t c = 0) {
     run_osc_remote_text(text);
 }
 
-bool dispatch_playback(const std::vector<std::string>& s, const OscMessage& m) {
+bool dispatch_playback(const std::vector<std::string>& s, OscMessage& m) {
     if (s.size() < 2 || !digits(s[1])) return false;
     const uint32_t n = number_of(s[1]);
-    const bool on = osc_arg_bool(m);
     if (s.size() == 2) {
         if (n < 1 || n > 10) return false;
         const int level = osc_arg_level100(m);
@@ -128,7 +135,8 @@ bool dispatch_playback(const std::vector<std::string>& s, const OscMessage& m) {
         return true;
     }
     if (s.size() != 3) return false;
-    const std::string& what = s[2];
+    const bool on = osc_arg_bool(m);
+    const std::string what = segment_text(s[2]);
     if (what == "flash") {
         on ? run_text("%u,100L", n) : run_text("%u,0L%uR", n, n);
     } else if (what == "go") {
@@ -158,7 +166,7 @@ ExecGrid* grid_named(const std::string& name) {
 
 }  // namespace
 
-bool osc_exec_item(const OscMessage& m, uint32_t grid_number, const std::string& grid_name, uint32_t row, uint32_t item,
+bool osc_exec_item(OscMessage& m, uint32_t grid_number, const std::string& grid_name, uint32_t row, uint32_t item,
                    const std::string& item_name) {
     ExecGrid* grid = grid_number ? (grid_number <= max_exec_grids ? exec_grid_table[grid_number] : nullptr)
                                  : grid_named(grid_name);
@@ -166,8 +174,7 @@ bool osc_exec_item(const OscMessage& m, uint32_t grid_number, const std::string&
     const uint32_t cells = uint32_t(grid->rows) * grid->columns;
     uint32_t index = item;
     if (row) {
-        // The item is the column of that row.
-        index = item && item <= grid->columns ? (row - 1) * grid->columns + item : 0;
+        index = (row - 1) * grid->columns + item;
     } else if (!item) {
         for (uint32_t i = 0; i < cells && !index; ++i)
             if (grid->cells[i] && item_name == std::string(grid->cells[i]->name, strnlen(grid->cells[i]->name, 16)))
@@ -206,29 +213,29 @@ namespace {
 
 // /exec/ITEM or /exec/GRID/ITEM: a grid by number or name (grid 1 without one); an item by index,
 // by ROWxCOLUMN or by name.
-bool dispatch_exec(const std::vector<std::string>& s, const OscMessage& m) {
+bool dispatch_exec(const std::vector<std::string>& s, OscMessage& m) {
     if (s.size() < 2 || s.size() > 3) return false;
     uint32_t grid_number = 1;
     std::string grid_name;
     if (s.size() == 3) {
         grid_number = digits(s[1]) ? number_of(s[1]) : 0;
-        if (!grid_number) grid_name = s[1];
+        if (!grid_number) grid_name = segment_text(s[1]);
     }
     const std::string& item = s.back();
     const size_t x = item.find_first_of("Xx");
     if (digits(item) && number_of(item) != 0) return osc_exec_item(m, grid_number, grid_name, 0, number_of(item), "");
+    // ROWxCOLUMN with both parts non-zero; anything else is a name.
     if (x != std::string::npos && digits(item.substr(0, x)) && digits(item.substr(x + 1))) {
         const uint32_t row = number_of(item.substr(0, x)), column = number_of(item.substr(x + 1));
-        if (!row || !column) return true;
-        return osc_exec_item(m, grid_number, grid_name, row, column, "");
+        if (row && column) return osc_exec_item(m, grid_number, grid_name, row, column, "");
     }
-    return osc_exec_item(m, grid_number, grid_name, 0, 0, item);
+    return osc_exec_item(m, grid_number, grid_name, 0, 0, segment_text(item));
 }
 
 bool dispatch_rpc(const std::vector<std::string>& s, OscMessage& m) {
     std::string text;
     if (s.size() >= 2) {
-        text = s[1];
+        text = segment_text(s[1]);
     } else if (const char* argument = osc_next_string(m)) {
         text.assign(argument, strnlen(argument, osc_remote_text_max));
     }
@@ -250,7 +257,7 @@ bool dispatch_midi(const OscMessage& m) {
 bool dispatch_feedback(const std::vector<std::string>& s) {
     if (s.size() != 2) return false;
     std::string mode;
-    for (char c : s[1]) mode += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (char c : segment_text(s[1])) mode += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (mode == "off") osc_feedback().set_mode(false, false);
     else if (mode == "pb+exec") osc_feedback().set_mode(true, true);
     else if (mode == "pb") osc_feedback().set_mode(false, true);
@@ -272,7 +279,7 @@ int dispatch_osc_message(OscMessage& m) {
     if (osc_automations(m, address, strnlen(address, m.length))) return 1;
     std::vector<std::string> s;
     if (!split_address(m, s) || s.empty()) return 0;
-    const std::string& head = s[0];
+    const std::string head = segment_text(s[0]);
     if (head == "pb") return dispatch_playback(s, m);
     if ((head == "swap" || head == "dbo") && s.size() == 1) {
         run_text(head == "swap" ? "3,%uV" : "2,%uV", osc_arg_bool(m) ? 1 : 0);

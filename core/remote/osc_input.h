@@ -20,7 +20,7 @@ int dispatch_osc_message(OscMessage& message);
 // Presses the exec item an OSC address names: grid by number, or by name when grid_number is 0;
 // item by index (row 0), by column of row, or by name when both are 0. The first argument says
 // how (a level for a fader item, on/off for a latching one). True when handled.
-bool osc_exec_item(const OscMessage& message, uint32_t grid_number, const std::string& grid_name, uint32_t row,
+bool osc_exec_item(OscMessage& message, uint32_t grid_number, const std::string& grid_name, uint32_t row,
                    uint32_t item, const std::string& item_name);
 // Handles one received datagram (a message or a bundle); the number of messages handled.
 int dispatch_osc_datagram(const uint8_t* data, size_t length);

@@ -9,13 +9,15 @@ uint32_t big_endian_word(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint3
 
 char first_tag(const OscMessage& m) { return m.tags ? m.tags[0] : 0; }
 
-bool word_at_cursor(const OscMessage& m, uint32_t& word) {
+// Reads the 4 bytes at the cursor and moves the cursor past them.
+bool word_at_cursor(OscMessage& m, uint32_t& word) {
     if (!m.start || m.arguments + 4 > m.length) return false;
     word = big_endian_word(m.start + m.arguments);
+    m.arguments += 4;
     return true;
 }
 
-bool float_at_cursor(const OscMessage& m, float& value) {
+bool float_at_cursor(OscMessage& m, float& value) {
     uint32_t word;
     if (!word_at_cursor(m, word)) return false;
     std::memcpy(&value, &word, 4);
@@ -67,7 +69,7 @@ bool next_bundle_element(OscBundle& bundle, OscMessage& message) {
     return false;
 }
 
-int osc_arg_level100(const OscMessage& m) {
+int osc_arg_level100(OscMessage& m) {
     const char tag = first_tag(m);
     if (tag == 'i') {
         uint32_t word;
@@ -85,7 +87,7 @@ int osc_arg_level100(const OscMessage& m) {
     return -1;
 }
 
-int32_t osc_arg_int(const OscMessage& m) {
+int32_t osc_arg_int(OscMessage& m) {
     if (!m.tags) return -1;
     const char tag = first_tag(m);
     if (tag == 'i') {
@@ -102,7 +104,7 @@ int32_t osc_arg_int(const OscMessage& m) {
     return 0;
 }
 
-bool osc_arg_bool(const OscMessage& m) {
+bool osc_arg_bool(OscMessage& m) {
     const char tag = first_tag(m);
     if (tag == 0) return true;
     if (tag == 'i') {

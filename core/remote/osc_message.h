@@ -29,14 +29,16 @@ uint64_t osc_bundle_time_tag(const OscBundle& bundle);
 // past the bundle.
 bool next_bundle_element(OscBundle& bundle, OscMessage& message);
 
+// The readers take the argument's type from the first type tag and move the argument cursor
+// past the 4 bytes they read.
 // The first argument as a level 0-100; -1 when there is none or it is not a number. NaN counts
 // as 0, infinities as the nearer end.
-int osc_arg_level100(const OscMessage& message);
+int osc_arg_level100(OscMessage& message);
 // The first argument as an integer (floats truncated and limited to 32 bits, NaN 0); -1 without
 // type tags, 0 for empty tags or another type.
-int32_t osc_arg_int(const OscMessage& message);
+int32_t osc_arg_int(OscMessage& message);
 // Non-zero numbers are true; no argument is true; other types are false.
-bool osc_arg_bool(const OscMessage& message);
+bool osc_arg_bool(OscMessage& message);
 // True when the first argument is a number ('i' or 'f').
 bool osc_arg_numeric(const OscMessage& message);
 // The string argument at the cursor, which moves past it; null when the first tag is not 's' or

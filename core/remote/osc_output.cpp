@@ -38,8 +38,8 @@ bool OscSocket::open() {
     set_socket_nonblocking(socket);
     enable_socket_reuse(socket);
     enable_socket_broadcast(socket);
-    // Peers broadcast to the subnet too: the port is taken on the console's device, not its address.
-    if (!bind_socket_to_own_interface(socket, own, "OSC") || !bind_socket(socket, 0, port)) {
+    // Any local address: peers send to the console's address or broadcast to its subnet.
+    if (!bind_socket(socket, 0, port)) {
         close();
         return false;
     }

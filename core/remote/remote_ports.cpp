@@ -63,63 +63,8 @@ int match_serial_automations() {
     return matched;
 }
 
-// Where the replies of the command being executed go: the datagram's sender, or the serial port.
-struct ReplyTarget {
-    bool serial = false;
-    uint32_t address = 0;
-    uint16_t port = 0;
-};
-ReplyTarget reply_target;
-
 uint32_t ethernet_mode() { return setup_value(opt_ethernet_remote_protocol) & 0xffff; }
 uint32_t serial_mode() { return setup_value(opt_serial_remote_protocol); }
-
-// The replies of one request, gathered so that they leave as few datagrams as they fit in.
-struct PendingReplies {
-    char bytes[remote_payload_max];
-    size_t fill = 0;
-};
-PendingReplies pending_replies;
-
-void send_replies_now() {
-    PendingReplies& p = pending_replies;
-    if (p.fill == 0) return;
-    const size_t length = p.fill;
-    p.fill = 0;
-    if (reply_target.serial) {
-        write_serial_port(p.bytes, uint16_t(length));
-        return;
-    }
-    const RemoteTransport& t = remote_transport;
-    if (!t.socket || !reply_target.address) return;
-    if (ethernet_mode() & remote_mode_no_header) {
-        send_datagram(t.socket, reply_target.address, reply_target.port, p.bytes, length);
-        return;
-    }
-    uint8_t frame[remote_payload_max + remote_frame_header_size];
-    const size_t size = build_remote_frame(frame, p.bytes, length, uint8_t(t.send_sequence), t.last_received_sequence);
-    send_datagram(t.socket, reply_target.address, reply_target.port, frame, size);
-}
-
-// Replies go out only where the remote protocol transmits: to the asking sender (the names of the
-// show are not broadcast), or down the serial line.
-void send_reply(const char* text, size_t length) {
-    const bool transmits =
-        reply_target.serial ? (setup_value(opt_serial_remote_protocol) & 2) != 0 : (ethernet_mode() & remote_mode_send) != 0;
-    if (!transmits || length > sizeof pending_replies.bytes) return;
-    if (length > sizeof pending_replies.bytes - pending_replies.fill) send_replies_now();
-    std::memcpy(pending_replies.bytes + pending_replies.fill, text, length);
-    pending_replies.fill += length;
-}
-
-void execute_with_replies(const char* text, size_t length, const ReplyTarget& target) {
-    reply_target = target;
-    set_remote_reply_sink(&send_reply);
-    parse_remote_text(text, length);
-    set_remote_reply_sink(nullptr);
-    send_replies_now();
-    reply_target = ReplyTarget{};
-}
 
 }  // namespace
 
@@ -170,7 +115,7 @@ int receive_remote_commands() {
             continue;
         }
         executing = true;
-        execute_with_replies(buffer, size_t(n), ReplyTarget{false, source, port});
+        parse_remote_text(buffer, size_t(n));
         executing = false;
         ++executed;
     }
@@ -184,8 +129,6 @@ int receive_serial_remote_commands() {
     uint8_t bytes[256];
     int executed = 0;
     const int n = read_serial_port(bytes, sizeof bytes);
-    reply_target = ReplyTarget{true, 0, 0};
-    set_remote_reply_sink(&send_reply);
     RemoteCommand command;
     for (int i = 0; i < n; ++i) {
         if (serial_reader.take(bytes[i], command)) {
@@ -193,14 +136,8 @@ int receive_serial_remote_commands() {
             execute_remote_command(command);
             executing_serial = false;
             ++executed;
-        } else if (serial_reader.pending >= serial_noise_limit) {
-            log_printf_plain("Serial remote: %u bytes without a command dropped", unsigned(serial_reader.pending));
-            serial_reader.clear();
         }
     }
-    set_remote_reply_sink(nullptr);
-    send_replies_now();
-    reply_target = ReplyTarget{};
     return executed;
 }
 

@@ -5,8 +5,6 @@
 #include <cstdint>
 
 constexpr int remote_datagrams_per_pass = 30;
-// Bytes a serial line may carry without a command letter before they are dropped as noise.
-constexpr size_t serial_noise_limit = 1000;
 
 // "Ethernet remote protocol" receive and transmit bits, "Serial remote protocol" likewise.
 bool remote_udp_receive_on();

@@ -1,5 +1,6 @@
 #include "core/remote/remote_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,8 +45,6 @@ namespace {
 constexpr uint32_t max_wing = 16;
 constexpr uint32_t max_palette_request = 1023;
 
-RemoteReplySink reply_sink = nullptr;
-
 uint32_t saturated_digit(uint32_t value, uint8_t digit) {
     const uint64_t v = uint64_t(value) * 10 + digit;
     return v > UINT32_MAX ? UINT32_MAX : uint32_t(v);
@@ -68,14 +67,9 @@ uint16_t seconds_to_ticks(uint32_t seconds) {
     return ticks >= 65535 ? 65535 : uint16_t(ticks);
 }
 
-void reply(const char* text) {
-    if (reply_sink) reply_sink(text, std::strlen(text));
-}
-
-// Names of window rows first..last (1-based), at most remote_reply_limit of them.
+// Names of window rows first..last (1-based), each sent as remote text of its own.
 void reply_item_names(uint32_t function, int window, uint32_t first, uint32_t last) {
     if (first == 0 || last < first) return;
-    if (last - first >= remote_reply_limit) last = first + remote_reply_limit - 1;
     for (uint32_t i = first; i <= last; ++i) {
         char texts[80] = {};
         HookArgs a;
@@ -86,8 +80,8 @@ void reply_item_names(uint32_t function, int window, uint32_t first, uint32_t la
         call_hook(H::window_item_text, a);
         texts[39] = 0;
         char line[80];
-        std::snprintf(line, sizeof line, "%u,%u,\"%s\"H", unsigned(function), unsigned(i), texts);
-        reply(line);
+        const int length = std::snprintf(line, sizeof line, "%u,%u,\"%s\"H", unsigned(function), unsigned(i), texts);
+        send_remote_text(line, size_t(std::min(length, int(sizeof line) - 1)), false);
     }
 }
 
@@ -154,7 +148,6 @@ void set_heads_by_number(bool select, uint32_t first, uint32_t last) {
     for (uint32_t n = first; n <= last; ++n) select ? select_head_by_number(n) : deselect_head_by_number(n);
 }
 
-bool remote_saves_allowed() { return setup_value(opt_enable_remote_control) != 0; }
 
 }  // namespace
 
@@ -252,10 +245,6 @@ void execute_remote_h_command(const uint32_t* f, int count) {
         case 83: if (n >= 1 && n <= max_cue_stack_number) test_cue_stack(n, 0, false); break;
         case 90: {
             if (n > 9999) break;
-            if (!remote_saves_allowed()) {
-                show_message("Remote show save is off (Enable remote control)", true);
-                break;
-            }
             char path[512];
             std::snprintf(path, sizeof path, "%s/show%04u.shw", show_dir_path(), unsigned(n));
             save_show_file(path, 1);
@@ -263,10 +252,6 @@ void execute_remote_h_command(const uint32_t* f, int count) {
         }
         case 91: {
             if (n > 9999) break;
-            if (!remote_saves_allowed()) {
-                show_message("Remote show load is off (Enable remote control)", true);
-                break;
-            }
             if (!user_may_program()) {
                 show_message("Not allowed at this user level", true);
                 break;
@@ -361,8 +346,6 @@ bool read_osc_remote_commands(const char* text, RemoteCommandSink sink, void* co
 }
 
 bool remote_playback_allowed(uint32_t index) { return index < playback_count; }
-
-void set_remote_reply_sink(RemoteReplySink sink) { reply_sink = sink; }
 
 void execute_remote_command(const RemoteCommand& c) {
     const uint32_t* f = c.fields;

@@ -50,8 +50,3 @@ int run_osc_remote_text(const char* text);
 // Playback indexes 0-201 may be driven from outside.
 bool remote_playback_allowed(uint32_t index);
 
-// The H 57/58/60 replies go here (the UDP queue and serial port in the console).
-using RemoteReplySink = void (*)(const char* text, size_t length);
-void set_remote_reply_sink(RemoteReplySink sink);
-// At most this many name replies answer one request.
-constexpr uint32_t remote_reply_limit = 64;

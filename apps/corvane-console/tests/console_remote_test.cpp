@@ -310,7 +310,7 @@ TEST_F(ConsoleRemoteTest, SerialRemoteTextAtItsLineSettingsGoesThePlayback) {
     EXPECT_EQ(lit_channels(frames.back()), cue_channels())
         << console_text() << run_command("ls -l /proc/" + std::to_string(console) + "/fd");
     stop_console_program(console);
-    EXPECT_NE(console_text().find("without a command dropped"), std::string::npos) << console_text();
+    EXPECT_EQ(console_text().find("without a command dropped"), std::string::npos) << "the noise is skipped, not dropped";
 }
 
 // A serial controller's GO is the console's own playback change: under playback sync it goes on
@@ -656,9 +656,10 @@ TEST_F(ConsoleRemoteTest, UndoFromTheWebRemoteBringsBackWhatItsClearTookOff) {
     EXPECT_TRUE(answered(web_get(*this, "", "/remote.html"), "200", "Undone")) << console_text();
 }
 
-// What the console listens on is its own interface only: its TCP listeners are bound to its
-// address, its datagram receivers (which hear the subnet's broadcasts too) to its device.
-TEST_F(ConsoleRemoteTest, EveryListenerIsOnTheConsoleInterfaceOnly) {
+// What the console listens on is its own interface: its TCP listeners are bound to its address,
+// its datagram receivers (which hear the subnet's broadcasts too) to its device. File transfer and
+// OSC listen on any address, from before the console has one (their peers are checked).
+TEST_F(ConsoleRemoteTest, TheListenersAreOnTheConsoleInterfaceAndFileTransferAndOscOnAnyAddress) {
     // The web server on 8181, remote access (file transfer, link requests), remote control (the
     // wand), OSC in and out on 8000, TCNet timecode and CV-Track positions.
     spec.setup_values = {{87, 1},   {88, 8181},  {125, 1}, {126, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)},
@@ -671,10 +672,11 @@ TEST_F(ConsoleRemoteTest, EveryListenerIsOnTheConsoleInterfaceOnly) {
         bool tcp;
         uint16_t port;
         const char* what;
+        bool any_address = false;
     };
     const Port ports[] = {
-        {true, 8181, "web server"}, {true, 4914, "file transfer"}, {false, 4910, "link requests"},
-        {false, 4920, "wand"},      {false, 8000, "OSC"},          {false, 60000, "TCNet broadcast"},
+        {true, 8181, "web server"}, {true, 4914, "file transfer", true}, {false, 4910, "link requests"},
+        {false, 4920, "wand"},      {false, 8000, "OSC", true},          {false, 60000, "TCNet broadcast"},
         {false, 60002, "TCNet data"}, {false, 6549, "CV-Track"},    {false, 6454, "Art-Net"},
         {false, 4913, "Wyg link"},  {false, 4810, "capture broadcasts"},
     };
@@ -686,7 +688,10 @@ TEST_F(ConsoleRemoteTest, EveryListenerIsOnTheConsoleInterfaceOnly) {
         EXPECT_FALSE(found.empty()) << p.what << " never opened\n" << console_text();
         std::string listed;
         for (const std::string& a : found) listed += a + " ";
-        EXPECT_TRUE(listens_only_on(found, OlaPeerNetwork::console_address)) << p.what << ": " << listed;
+        if (p.any_address)
+            EXPECT_EQ(listed, "0.0.0.0:" + std::to_string(p.port) + " ") << p.what;
+        else
+            EXPECT_TRUE(listens_only_on(found, OlaPeerNetwork::console_address)) << p.what << ": " << listed;
     }
 }
 

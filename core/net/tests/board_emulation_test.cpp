@@ -154,6 +154,33 @@ TEST_F(BoardEmulationTest, EachPanelInputWritesItsBoardMessages) {
     EXPECT_EQ(emu_board.high_fader_position[23], 128);
 }
 
+// A Halvard panel mode numbers its soft keys through the panel's key table; the second key group
+// and the other modes keep theirs.
+int panel_mode_now = 0;
+
+TEST_F(BoardEmulationTest, HalvardPanelModesRenumberTheSoftKeys) {
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return panel_mode_now; });
+    const struct {
+        int mode;
+        std::function<void()> send;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {17, [] { emu_panel_key_down(137); }, {0x21, 0x80 | (156 & 127), 0xC1}},
+        {16, [] { emu_panel_key_click(153); }, {0x21, 0x80 | (140 & 127), 0xC1, 0x21, 0x80 | (140 & 127), 0x81}},
+        {18, [] { emu_panel_key_up(155); }, {0x21, 0x80 | (138 & 127), 0x81}},
+        {17, [] { emu_panel_key_down(53); }, {0x21, 0xB5, 0xC0}},
+        {17, [] { emu_panel_key2_down(137); }, {0x41, 0x80 | (137 & 127), 0xC1}},
+        {0, [] { emu_panel_key_down(137); }, {0x21, 0x80 | (137 & 127), 0xC1}},
+    };
+    for (const auto& c : cases) {
+        panel_mode_now = c.mode;
+        c.send();
+        EXPECT_EQ(core_reads(), c.bytes) << c.mode;
+    }
+    EXPECT_TRUE(emu_board.key_pressed[156]);
+    EXPECT_TRUE(emu_board.key_pressed[137]);
+}
+
 // Turns 4 ticks apart or closer count up; up to 8 ticks apart they keep the count; later ones
 // start again. Only an accelerated turn multiplies, limited to 63 either way.
 TEST_F(BoardEmulationTest, QuickTurnsAccelerateByTheirRepeatCount) {

@@ -1,4 +1,4 @@
-// The file-transfer server against a Python client: gets and puts inside the show folder, and the
+// The file-transfer server against a Python client: gets and puts inside the data folder, and the
 // names, sizes and peers it refuses.
 #include "core/net/file_transfer.h"
 
@@ -107,6 +107,24 @@ if __name__ == "__main__":
         put(host, port, sys.argv[4], sys.argv[5], *(sys.argv[6:7]))
 )PY";
 
+// The log lines, from the test's thread and the server's.
+std::mutex kftp_log_mutex;
+std::vector<std::string> kftp_log;
+void keep_kftp_line(bool, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    std::lock_guard<std::mutex> held(kftp_log_mutex);
+    kftp_log.emplace_back(line);
+}
+void kftp_log_clear() {
+    std::lock_guard<std::mutex> held(kftp_log_mutex);
+    kftp_log.clear();
+}
+std::vector<std::string> kftp_log_lines() {
+    std::lock_guard<std::mutex> held(kftp_log_mutex);
+    return kftp_log;
+}
+
 struct FileTransferTest : ::testing::Test {
     std::string scratch, show;
     uint16_t port = 0;
@@ -173,12 +191,12 @@ TEST_F(FileTransferTest, AShortPutKeepsTheOldFile) {
     EXPECT_EQ(run_command("ls -A '" + show + "'"), "keep.shw\n");
 }
 
-// Names that leave the show folder, by dots, absolute paths or a link, are refused.
-TEST_F(FileTransferTest, NamesOutsideTheShowFolderAreRefused) {
+// Names that leave the data folder, by dots, absolute paths or a link, are refused.
+TEST_F(FileTransferTest, NamesOutsideTheDataFolderAreRefused) {
     write(scratch + "/secret", "not for peers");
     ASSERT_EQ(symlink(scratch.c_str(), (show + "/out").c_str()), 0);
     ASSERT_EQ(symlink((scratch + "/secret").c_str(), (show + "/link.shw").c_str()), 0);
-    for (const char* name : {"../x", "show/../secret", "a/../b", "/etc/x", "secret", "show/out/secret", "show/link.shw"}) {
+    for (const char* name : {"../x", "show/../secret", "a/../b", "/etc/x", "show/out/secret", "show/link.shw"}) {
         EXPECT_EQ(client(std::string("get ") + name + " '" + scratch + "/got'"), "closed\n") << name;
         char out[4096];
         EXPECT_FALSE(kftp_resolve_path(name, out, sizeof out)) << name;
@@ -228,37 +246,62 @@ TEST_F(FileTransferTest, AnUntrustedPeerGetsNothing) {
     EXPECT_EQ(client("get show/a.shw '" + scratch + "/got'"), "closed\n");
 }
 
-// A trusted peer that connects and then sends nothing, or a put it stops feeding, holds up no
-// other transfer: the get is served while that peer's connection is still
-// open (not only after its reads have timed out).
-TEST_F(FileTransferTest, AnIdleOrStalledPeerHoldsUpNoOtherTransfer) {
+// Connections are served one after another: a get that arrives while a trusted peer holds an
+// idle connection is served once that connection has ended.
+TEST_F(FileTransferTest, ConnectionsAreServedOneAfterAnother) {
     write(show + "/master.shw", "the master's show");
-    const std::string put_path = "show/stalled.shw";
-    std::string put(9 + put_path.size(), '\0');
-    put[0] = 2;
-    put[1] = char(put_path.size() + 12);
-    put[4] = char(0xe8), put[5] = 3;   // 1000 bytes announced
-    put.replace(8, put_path.size(), put_path);
-    put += "ten bytes.";
-    const struct {
-        const char* what;
-        std::string sent;
-    } cases[] = {{"idle", ""}, {"a stalled put", put}};
-    for (const auto& c : cases) {
-        int held = create_socket(AF_INET, SOCK_STREAM, 0);
-        ASSERT_GT(held, 0);
-        ASSERT_EQ(connect_ipv4(held, make_ipv4(127, 0, 0, 1), port, 2000), 0) << c.what;
-        if (!c.sent.empty()) {
-            ASSERT_EQ(send_stream(held, c.sent.data(), c.sent.size()), int(c.sent.size())) << c.what;
-        }
+    int held = create_socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GT(held, 0);
+    ASSERT_EQ(connect_ipv4(held, make_ipv4(127, 0, 0, 1), port, 2000), 0);
+    kftp_log_clear();
+    set_console_log_mirror(&keep_kftp_line);
+    int fetched = -1;
+    std::thread get([&fetched, this] {
+        fetched = kftp_get_file("show/master.shw", make_ipv4(127, 0, 0, 1), "show/mine.shw", port);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    close_socket(held);
+    get.join();
+    set_console_log_mirror(nullptr);
+    EXPECT_EQ(fetched, 1);
+    EXPECT_EQ(read(show + "/mine.shw"), "the master's show");
+    const std::vector<std::string> lines = kftp_log_lines();
+    const auto idle_ended = std::find(lines.begin(), lines.end(), "KFTP read failed");
+    const auto sent = std::find(lines.begin(), lines.end(), "KFTP Sending file show/master.shw length 17");
+    ASSERT_NE(idle_ended, lines.end());
+    ASSERT_NE(sent, lines.end());
+    EXPECT_LT(idle_ended - lines.begin(), sent - lines.begin()) << "the get was served beside the idle connection";
+}
+
+// The base task's server listens on any address of the console, also before the console has an
+// address of its own.
+TEST_F(FileTransferTest, TheStartedServerListensOnAnyAddress) {
+    stop_kftp_thread();
+    write(show + "/master.shw", "the master's show");
+    set_setup_value(opt_enable_remote_access, 1);
+    for (const uint32_t own : {0u, make_ipv4(127, 0, 0, 2)}) {
+        set_setup_value(opt_ip_address, own);
+        kftp_thread_tick();
+        ASSERT_TRUE(kftp_server_running()) << own;
         std::remove((show + "/mine.shw").c_str());
-        EXPECT_EQ(kftp_get_file("show/master.shw", make_ipv4(127, 0, 0, 1), "show/mine.shw", port), 1) << c.what;
-        EXPECT_EQ(read(show + "/mine.shw"), "the master's show") << c.what;
-        uint8_t byte;
-        EXPECT_EQ(receive_stream(held, &byte, 1), receive_would_block) << c.what << ": the held connection was closed first";
-        close_socket(held);
+        EXPECT_EQ(kftp_get_file("show/master.shw", make_ipv4(127, 0, 0, 1), "show/mine.shw", kftp_port), 1) << own;
+        stop_kftp_thread();
     }
-    EXPECT_FALSE(std::ifstream(show + "/stalled.shw").good()) << "a put cut short was kept";
+}
+
+// Peers reach every folder of the data folder: a picture of another folder is fetched, and a
+// file the file manager sends lands in its own folder.
+TEST_F(FileTransferTest, FilesOfOtherFoldersOfTheDataFolderTravel) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(scratch + "/vis/textures")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(scratch + "/heads")));
+    write(scratch + "/vis/textures/wood.png", "wood");
+    EXPECT_EQ(client("get vis/textures/wood.png '" + scratch + "/got'"), "4 4\n");
+    write(scratch + "/new", "a head");
+    EXPECT_EQ(client("put heads/lamp.hed '" + scratch + "/new'"), "sent 6\n");
+    EXPECT_EQ(read(scratch + "/heads/lamp.hed"), "a head");
+    write(scratch + "/macros.txt", "macros");
+    EXPECT_EQ(kftp_put_file("macros.txt", make_ipv4(127, 0, 0, 1), "heads/macros.txt", port), 1);
+    EXPECT_EQ(client("get heads/macros.txt '" + scratch + "/got2'"), "6 6\n");
 }
 
 TEST_F(FileTransferTest, StoppingWakesTheWaitingServer) {
@@ -277,14 +320,6 @@ TEST_F(FileTransferTest, TheClientFetchesIntoTheShowFolder) {
     EXPECT_EQ(kftp_get_file("show/master.shw", make_ipv4(127, 0, 0, 1), "../mine.shw", port), 0);
 }
 
-namespace {
-std::vector<std::string> kftp_log;
-void keep_kftp_line(bool, const char* format, va_list args) {
-    char line[512];
-    std::vsnprintf(line, sizeof line, format, args);
-    kftp_log.emplace_back(line);
-}
-}  // namespace
 
 // A peer that resets the connection in the middle of the file: the get fails, says why, and the
 // local file stays as it was.
@@ -311,7 +346,7 @@ TEST_F(FileTransferTest, AConnectionResetDuringAGetIsLoggedAndKeepsTheOldFile) {
         setsockopt(c, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         ::close(c);
     });
-    kftp_log.clear();
+    kftp_log_clear();
     set_console_log_mirror(&keep_kftp_line);
     EXPECT_EQ(kftp_get_file("show/master.shw", make_ipv4(127, 0, 0, 1), "show/mine.shw", ntohs(at.sin_port)), 0);
     set_console_log_mirror(nullptr);
@@ -319,7 +354,8 @@ TEST_F(FileTransferTest, AConnectionResetDuringAGetIsLoggedAndKeepsTheOldFile) {
     ::close(listener);
     EXPECT_EQ(read(show + "/mine.shw"), "old");
     const std::string failed = "KFTP download failed: " + std::to_string(ECONNRESET) + " " + std::strerror(ECONNRESET);
-    EXPECT_NE(std::find(kftp_log.begin(), kftp_log.end(), failed), kftp_log.end()) << failed;
+    const std::vector<std::string> lines = kftp_log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), failed), lines.end()) << failed;
 }
 
 TEST_F(FileTransferTest, TheClientSendsAShowFileToATrustedConsole) {
@@ -331,12 +367,12 @@ TEST_F(FileTransferTest, TheClientSendsAShowFileToATrustedConsole) {
     // The server renames only once the whole file is in; it has by the time the next request is served.
     EXPECT_EQ(client("get show/theirs.shw '" + scratch + "/got'"), "120000 120000\n");
     EXPECT_EQ(read(show + "/theirs.shw"), body);
-    // Nothing leaves for an unknown console, from outside the show folder, or of a missing file.
+    // Nothing leaves for an unknown console, from outside the data folder, or of a missing file.
     write(scratch + "/secret", "not for peers");
     struct Refused {
         const char* local;
         uint32_t to;
-    } refused[] = {{"show/mine.shw", make_ipv4(127, 0, 0, 9)}, {"secret", here}, {"show/../secret", here},
+    } refused[] = {{"show/mine.shw", make_ipv4(127, 0, 0, 9)}, {"show/../secret", here},
                    {"show/none.shw", here}, {"", here}};
     for (const Refused& r : refused) EXPECT_EQ(kftp_put_file(r.local, r.to, "show/theirs.shw", port), 0) << r.local;
     EXPECT_EQ(read(show + "/theirs.shw"), body);

@@ -40,6 +40,7 @@
 #include "core/engine/engine_command.h"
 #include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/engine_push.h"
 #include "core/engine/engine_clock.h"
@@ -680,6 +681,27 @@ TEST_F(ItemSyncTest, AReceivedStackReachesThePlaybackRunningIt) {
     stack.drop(stack.id);
 }
 
+// Of two playbacks holding a received stack, the first reloads it.
+TEST_F(ItemSyncTest, AReceivedStackReloadsInTheFirstPlaybackHoldingIt) {
+    const KindCase& stack = kind_cases[0];
+    stack.make(stack.id);
+    CueStack* s = cue_stack_table[stack.id];
+    playback_state.stack[2] = s;
+    playback_state.stack[5] = s;
+    const std::string record = stack.record(stack.id);
+    take_commands();
+    send_from(peers[0], sync_to_master, 3, stack.id, record);
+    ++engine::engine_tick;
+    playback_stack_stage();
+    std::vector<uint32_t> updated;
+    for (const TakenCommand& c : take_commands())
+        if (c.command.type == engine::cmd_stack_update) updated.push_back(c.command.args[0] & 0xffff);
+    EXPECT_EQ(updated, std::vector<uint32_t>{2});
+    playback_state.stack[2] = playback_state.stack[5] = nullptr;
+    for (const Peer& p : peers) received(p);
+    stack.drop(stack.id);
+}
+
 const KindCase& kind_case(const char* name) {
     for (const KindCase& c : kind_cases)
         if (std::strcmp(c.name, name) == 0) return c;
@@ -737,6 +759,21 @@ TEST_F(ItemSyncTest, APageRemovalFromASlaveIsIgnored) {
     stamp_comms_header(m.data(), 40);
     deliver(peers[0], m);
     EXPECT_EQ(item_change_ack(page_kind, 3), -1);
+    for (const Peer& p : peers) EXPECT_TRUE(received(p).empty());
+}
+
+// A slave's removal in step removes the item here; the master does not pass it on.
+TEST_F(ItemSyncTest, ASlavesRemovalInStepIsNotPassedOn) {
+    ASSERT_NE(cue_table[5], nullptr);
+    Message m(40, 0);
+    put_u16(m.data() + 8, comms_item_command);
+    put_u16(m.data() + 10, sync_to_master);
+    put_u16(m.data() + 12, 2);
+    put_u32(m.data() + 20, cue_table[5]->change_count);
+    put_u32(m.data() + 24, 5);
+    stamp_comms_header(m.data(), 40);
+    deliver(peers[0], m);
+    EXPECT_EQ(cue_table[5], nullptr);
     for (const Peer& p : peers) EXPECT_TRUE(received(p).empty());
 }
 
@@ -1106,6 +1143,74 @@ struct SlaveItemSyncTest : ItemSyncTest {
     }
 };
 
+// Waves take any id from the master, also one above the waves numbered here.
+TEST_F(SlaveItemSyncTest, AMastersWaveOfAnyNumberIsTaken) {
+    show_sync_flags |= 0x4;
+    const KindCase& wave = kind_case("wave");
+    const auto wave_count = [] {
+        int n = 0;
+        for (const FxWave* w = wave_list; w; w = w->next) ++n;
+        return n;
+    };
+    wave.make(250);
+    const std::string record = wave.record(250);
+    wave.drop(250);
+    const int before = wave_count();
+    send_from(peers[0], sync_to_slaves, 3, 250, record);
+    EXPECT_EQ(wave_count(), before + 1) << "the wave was skipped";
+    for (const Peer& p : peers) received(p);
+}
+
+// The master's palette removal takes the selected heads' entries out of the palette; with every
+// holder selected the palette goes.
+TEST_F(SlaveItemSyncTest, TheMastersPaletteRemovalTakesTheSelectedHeadsEntries) {
+    show_sync_flags |= 0x4;
+    Personality* dimmer = slot_of(1)->personality;
+    patch(2, 5, dimmer);
+    patch(3, 6, dimmer);
+    const uint16_t id = 0x1005;
+    Palette** slot = palette_slot(id);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(new_single_entry_palette(1, 10, "Warm", id, slot, 0), 1);
+    ASSERT_EQ(set_palette_entry(2, 20, 0, slot), 1);
+    ASSERT_EQ(set_palette_entry(3, 30, 0, slot), 1);
+    Message m(40, 0);
+    put_u16(m.data() + 8, comms_item_command);
+    put_u16(m.data() + 10, sync_to_slaves);
+    put_u16(m.data() + 12, 4);
+    put_u32(m.data() + 24, id);
+    stamp_comms_header(m.data(), 40);
+    deselect_all_heads();
+    select_head(1);
+    select_head(3);
+    deliver(peers[0], m);
+    ASSERT_NE(*slot, nullptr);
+    ASSERT_EQ((*slot)->entry_count, 1u);
+    EXPECT_EQ((*slot)->entries[0].channel, 2u);
+    select_head(2);
+    deliver(peers[0], m);
+    EXPECT_EQ(*slot, nullptr);
+    deselect_all_heads();
+}
+
+// An exec grid item the master sends on its own is taken into its grid.
+TEST_F(SlaveItemSyncTest, AMastersExecGridItemOnItsOwnIsTaken) {
+    show_sync_flags |= 0x4;
+    const KindCase& grid = kind_case("exec grid");
+    grid.make(7);
+    const std::string full = grid.record(7);
+    const size_t at = full.find("\nN");
+    ASSERT_NE(at, std::string::npos) << full;
+    const std::string item = full.substr(at + 1);
+    grid.drop(7);
+    exec_grid_table[7] = new_exec_grid(7, 2, 4);
+    ASSERT_FALSE(grid.exists(7));
+    send_from(peers[0], sync_to_slaves, 3, 7, item);
+    EXPECT_TRUE(grid.exists(7)) << item;
+    for (const Peer& p : peers) received(p);
+    grid.drop(7);
+}
+
 TEST_F(SlaveItemSyncTest, ASlaveEditGoesToTheMasterOnlyWithItsCountUnchanged) {
     ASSERT_EQ(cue_changed(5), 1);
     EXPECT_EQ(cue_table[5]->change_count, 3u);
@@ -1178,19 +1283,23 @@ TEST_F(SlaveItemSyncTest, TheMastersRecordsApplyOnlyWhileSynchronisedAndOnlyFrom
 
 // A page of a master that never loaded a show counts 0, which its record reads back as 1: the
 // slave keeps the master's counter with the page, so the next check finds them agreeing.
-TEST_F(SlaveItemSyncTest, ASlaveKeepsTheMastersCounterWithTheItem) {
+// The loaded item keeps the counter its record carries, whatever the message's header says.
+TEST_F(SlaveItemSyncTest, ASlaveKeepsTheCounterTheMastersRecordCarries) {
     show_sync_flags |= 0x4;
     const KindCase& page = kind_case("page");
     page.make(page.id);
-    page_table[page.id].change_count = 0;
+    page_table[page.id].change_count = 5;
     const std::string record = page.record(page.id);
     page_table[page.id].change_count = 1;
     send_from(peers[0], sync_to_slaves, 0, page.id, record);
     EXPECT_STREQ(page_table[page.id].name, "Act two");
-    EXPECT_EQ(page_table[page.id].change_count, 0u);
+    EXPECT_EQ(page_table[page.id].change_count, 5u);
     make_cue(6, "six", 10);
-    send_from(peers[0], sync_to_slaves, 9, 6, record_of(cue_table[6]));
-    EXPECT_EQ(cue_table[6]->change_count, 9u);
+    cue_table[6]->change_count = 10;
+    const std::string cue_record = record_of(cue_table[6]);
+    cue_table[6]->change_count = 2;
+    send_from(peers[0], sync_to_slaves, 9, 6, cue_record);
+    EXPECT_EQ(cue_table[6]->change_count, 10u);
     for (const Peer& p : peers) received(p);
     page.drop(page.id);
 }

@@ -17,16 +17,9 @@ void check_and_run(const RemoteCommand& c, void*) {
     execute_remote_command(c);
 }
 
-void count_reply(const char* text, size_t length) {
-    static size_t replies = 0;
-    if (!text || std::strlen(text) != length) __builtin_trap();
-    ++replies;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    set_remote_reply_sink(&count_reply);
     const char* text = reinterpret_cast<const char*>(data);
     read_remote_commands(text, size, &check_and_run, nullptr);
     RemoteTextReader serial;

@@ -23,6 +23,7 @@
 #include "core/programmer/stack_tests.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/services/data_paths.h"
+#include "core/services/record_memory.h"
 
 namespace {
 
@@ -250,6 +251,24 @@ TEST_F(MidiPlaybacks, ANoteInTheMapGoesThePlayback) {
     const uint8_t cc_full[] = {0xb0, 7, 100};
     EXPECT_EQ(handle_midi_input(1, cc_full, 3), 0) << "another channel than the one asked for";
     EXPECT_EQ(ps.fader_level[1], 127);
+}
+
+// The map takes one block of the show memory, an entry for every line; with no room the message
+// is not acted on and the next one loads the map.
+TEST_F(MidiPlaybacks, TheMapIsOneShowMemoryBlockOfEveryLine) {
+    std::ofstream(folder + "/miditable.txt") << "\n144,60,\"1G\"\nwords\n";
+    loaded(0, 2);
+    set_setup_value(120, 1);
+    const uint8_t note[] = {0x90, 60, 100};
+    fail_next_show_allocations(1);
+    EXPECT_EQ(handle_midi_input(1, note, 3), 0);
+    EXPECT_EQ(midi_map_table.entries, nullptr);
+    EXPECT_FALSE(ps.active[0]);
+    EXPECT_EQ(handle_midi_input(1, note, 3), 1);
+    ASSERT_NE(midi_map_table.entries, nullptr);
+    EXPECT_EQ(midi_map_table.count, 3u);
+    EXPECT_EQ(midi_map_table.entries[1].pattern_length, 2u);
+    EXPECT_TRUE(ps.active[0]);
 }
 
 TEST_F(MidiPlaybacks, MscGoTestsTheCueOrTheStackStep) {

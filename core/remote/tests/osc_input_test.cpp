@@ -46,8 +46,11 @@ std::vector<uint8_t> float_message(const char* address, float value) {
     return m;
 }
 
-OscMessage parsed(const std::vector<uint8_t>& bytes) {
-    OscMessage m;
+// The readers move the message's cursor: each read works on this one parsed message (valid while
+// bytes are).
+OscMessage& parsed(const std::vector<uint8_t>& bytes) {
+    static OscMessage m;
+    m = OscMessage{};
     EXPECT_EQ(parse_osc_message(m, bytes.data(), bytes.size()), 0);
     return m;
 }
@@ -68,6 +71,16 @@ TEST(OscMessageReading, ArgumentsAreCoercedAndBounded) {
     EXPECT_EQ(osc_arg_int(parsed(float_message("/x", nan))), 0);
     EXPECT_EQ(osc_arg_int(parsed(float_message("/x", -7.9f))), -7);
     EXPECT_TRUE(osc_arg_bool(parsed(float_message("/x", nan))));
+}
+
+// Each reader takes the type from the first tag and moves the cursor past the argument it read.
+TEST(OscMessageReading, EachReadMovesTheCursorOnByOneArgument) {
+    const std::vector<uint8_t> bytes = message_of("/x,7,9,0");
+    OscMessage& m = parsed(bytes);
+    EXPECT_EQ(osc_arg_int(m), 7);
+    EXPECT_EQ(osc_arg_level100(m), 9);
+    EXPECT_FALSE(osc_arg_bool(m));
+    EXPECT_EQ(osc_arg_int(m), 0) << "past the last argument";
 }
 
 TEST(OscMessageReading, ReadsStayInsideTheDatagram) {
@@ -180,6 +193,19 @@ TEST_F(OscDispatch, PlaybackAddressesRunRemoteText) {
     EXPECT_EQ(send("/pb/3/no-such"), 0);
 }
 
+// A number ended by a ',' inside the address is no number: /pb/3, sets no level.
+TEST_F(OscDispatch, ANumberEndedByACommaIsNoNumber) {
+    loaded(2, 3);
+    const std::vector<uint8_t> level = message_of("/pb/3,0.5");
+    const std::vector<uint8_t> tags_and_value(level.begin() + 8, level.end());   // ",f" and 0.5
+    std::vector<uint8_t> m = {'/', 'p', 'b', '/', '3', ',', 0, 0};
+    m.insert(m.end(), tags_and_value.begin(), tags_and_value.end());
+    EXPECT_EQ(dispatch_osc_datagram(m.data(), m.size()), 0);
+    EXPECT_EQ(ps.fader_level[2], 0);
+    EXPECT_EQ(dispatch_osc_datagram(level.data(), level.size()), 1);
+    EXPECT_EQ(ps.fader_level[2], 127);
+}
+
 // /midi posts the argument's status and data bytes as they came; only a quarter frame (F1) stays out.
 TEST_F(OscDispatch, MidiAddressPostsEveryStatusButTheQuarterFrame) {
     static std::vector<std::string> seen;
@@ -218,6 +244,13 @@ TEST_F(OscDispatch, ExecItemsArePressedByRowAndColumn) {
     send("/exec/2/21");
     send("/exec/2/4X9");
     EXPECT_EQ(presses, (std::vector<int>{213, 206, 206}));
+    // A column past the row's end goes on into the next rows; a zero part makes the item a name.
+    std::snprintf(grid->cells[9]->name, sizeof grid->cells[9]->name, "0X3");
+    presses.clear();
+    send("/exec/2/1X7");
+    send("/exec/2/0X3");
+    send("/exec/2/2x0");
+    EXPECT_EQ(presses, (std::vector<int>{206, 209}));
     // A segment is letters, digits and '+': a name with a '.' in the address matches nothing.
     std::snprintf(grid->cells[7]->name, sizeof grid->cells[7]->name, "Re.d");
     presses.clear();

@@ -1,6 +1,6 @@
 // The remote UDP port in a network namespace of the test's own: a trusted sender's request for
-// names is answered to that sender alone, at most 64 names in one datagram, only where the
-// protocol transmits, and another host gets nothing.
+// names is answered as remote text of the console (queued for the network, every name asked for),
+// only where the protocol transmits, and another host's request is not executed.
 #include "core/remote/remote_ports.h"
 
 #include <gtest/gtest.h>
@@ -55,25 +55,24 @@ struct RemotePortReplies : ::testing::Test {
         }
         return 0;
     }
-    std::vector<std::string> replies(int s) {
-        std::vector<std::string> out;
-        char buffer[1000];
-        for (int n; (n = receive_datagram(s, buffer, sizeof buffer, nullptr, nullptr)) >= 0;) out.emplace_back(buffer, size_t(n));
+    // What the pass queued for the network since the last look (the next pass sends it).
+    static std::string queued() {
+        std::string out(reinterpret_cast<const char*>(remote_transport.outgoing), remote_transport.fill);
+        remote_transport.fill = 0;
         return out;
     }
 };
 
-TEST_F(RemotePortReplies, NamesGoBackToTheAskingSenderOnly) {
+TEST_F(RemotePortReplies, NamesGoOutAsTheConsolesRemoteText) {
     const int trusted = peer_at(2), other = peer_at(3);
     // Datagrams of another host ahead of the trusted one do not hold it back.
     for (int i = 0; i < 5; ++i) ASSERT_EQ(send_datagram(other, make_ipv4(127, 0, 0, 1), 7701, "58,1,3H", 7), 7);
-    ASSERT_EQ(send_datagram(trusted, make_ipv4(127, 0, 0, 1), 7701, "57,1,1023H", 10), 10);
+    ASSERT_EQ(send_datagram(trusted, make_ipv4(127, 0, 0, 1), 7701, "57,1,70H", 8), 8);
     EXPECT_EQ(receive_when_arrived(), 1) << "the other host's datagram is not executed";
-    const std::vector<std::string> got = replies(trusted);
-    ASSERT_EQ(got.size(), 1u) << "one request, one datagram";
-    EXPECT_EQ(got.front().rfind("57,1,\"\"H57,2,\"\"H", 0), 0u) << got.front();
-    EXPECT_EQ(got.front().size() - got.front().rfind("57,64,\"\"H"), std::string("57,64,\"\"H").size()) << got.front();
-    EXPECT_TRUE(replies(other).empty());
+    const std::string got = queued();
+    EXPECT_EQ(got.rfind("57,1,\"\"H57,2,\"\"H", 0), 0u) << got;
+    EXPECT_EQ(got.size() - got.rfind("57,70,\"\"H"), std::string("57,70,\"\"H").size()) << "every name asked for: " << got;
+    EXPECT_EQ(got.find("H58,"), std::string::npos) << got;
 }
 
 // Without a sync address the allow list names whom the remote port obeys, as for every other
@@ -85,21 +84,17 @@ TEST_F(RemotePortReplies, TheAllowListServesWhenNoSyncAddressIsSet) {
     ASSERT_EQ(send_datagram(listed, make_ipv4(127, 0, 0, 1), 7701, "57,2H", 5), 5);
     ASSERT_EQ(send_datagram(trusted, make_ipv4(127, 0, 0, 1), 7701, "57,3H", 5), 5);
     ASSERT_EQ(receive_when_arrived(), 1);
-    EXPECT_TRUE(replies(listed).empty()) << "not listed yet";
-    EXPECT_EQ(replies(trusted).size(), 1u);
+    EXPECT_EQ(queued(), "57,3,\"\"H") << "the unlisted host's request is not executed";
     ASSERT_TRUE(allow_peer(make_ipv4(127, 0, 0, 4)));
     ASSERT_EQ(send_datagram(listed, make_ipv4(127, 0, 0, 1), 7701, "57,2H", 5), 5);
     EXPECT_EQ(receive_when_arrived(), 1);
-    const std::vector<std::string> got = replies(listed);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got.front(), "57,2,\"\"H");
+    EXPECT_EQ(queued(), "57,2,\"\"H");
 
     set_setup_value(opt_playback_sync_ip, make_ipv4(127, 0, 0, 2));
     ASSERT_EQ(send_datagram(listed, make_ipv4(127, 0, 0, 1), 7701, "57,2H", 5), 5);
     ASSERT_EQ(send_datagram(trusted, make_ipv4(127, 0, 0, 1), 7701, "57,3H", 5), 5);
     ASSERT_EQ(receive_when_arrived(), 1);
-    EXPECT_TRUE(replies(listed).empty()) << "the sync address is the one sender";
-    EXPECT_EQ(replies(trusted).size(), 1u);
+    EXPECT_EQ(queued(), "57,3,\"\"H") << "the sync address is the one sender";
 }
 
 TEST_F(RemotePortReplies, AReceiveOnlyProtocolAnswersNothing) {
@@ -107,7 +102,7 @@ TEST_F(RemotePortReplies, AReceiveOnlyProtocolAnswersNothing) {
     const int trusted = peer_at(2);
     ASSERT_EQ(send_datagram(trusted, make_ipv4(127, 0, 0, 1), 7701, "57,1,1023H", 10), 10);
     EXPECT_EQ(receive_when_arrived(), 1);
-    EXPECT_TRUE(replies(trusted).empty());
+    EXPECT_TRUE(queued().empty());
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -112,19 +116,22 @@ struct RemoteCommands : playback_test::PlaybackFixture {
     PlaybackStateTable& ps = playback_state;
     void SetUp() override {
         PlaybackFixture::SetUp();
-        set_remote_reply_sink(&keep_reply);
-        replies().clear();
+        remote_transport.fill = 0;
     }
     void TearDown() override {
-        set_remote_reply_sink(nullptr);
+        remote_transport.fill = 0;
         reset_subsystem_hooks();
         PlaybackFixture::TearDown();
     }
-    static std::vector<std::string>& replies() {
-        static std::vector<std::string> r;
-        return r;
+    // The replies queued for UDP since the last look, one per H.
+    static std::vector<std::string> replies() {
+        std::vector<std::string> out;
+        const std::string queued(reinterpret_cast<const char*>(remote_transport.outgoing), remote_transport.fill);
+        for (size_t at = 0, end; (end = queued.find('H', at)) != std::string::npos; at = end + 1)
+            out.push_back(queued.substr(at, end + 1 - at));
+        remote_transport.fill = 0;
+        return out;
     }
-    static void keep_reply(const char* text, size_t length) { replies().emplace_back(text, length); }
     void run(const std::string& text) { parse_remote_text(text.data(), text.size()); }
 };
 
@@ -156,21 +163,26 @@ TEST_F(RemoteCommands, JumpFindsTheStepByCueId) {
     EXPECT_EQ(ps.current_step[0], 1);
 }
 
+// Every name asked for goes out as remote text where the remote protocol transmits.
 TEST_F(RemoteCommands, NameRepliesAreBoundedToTheRequest) {
+    set_setup_value(opt_ethernet_remote_protocol, 2);
     struct Case {
         const char* text;
         size_t replies;
     };
-    for (const Case& c : {Case{"57,1,3H", 3}, Case{"57,3,1H", 0}, Case{"57,1H", 1}, Case{"58,1,1023H", 64},
+    for (const Case& c : {Case{"57,1,3H", 3}, Case{"57,3,1H", 0}, Case{"57,1H", 1}, Case{"58,1,70H", 70},
                           Case{"60,0H", 0}, Case{"57H", 0}}) {
-        replies().clear();
+        replies();
         run(c.text);
         EXPECT_EQ(replies().size(), c.replies) << c.text;
     }
-    replies().clear();
     run("57,7H");
-    ASSERT_EQ(replies().size(), 1u);
-    EXPECT_EQ(replies()[0], "57,7,\"\"H");
+    const std::vector<std::string> got = replies();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], "57,7,\"\"H");
+    set_setup_value(opt_ethernet_remote_protocol, 0);
+    run("57,7H");
+    EXPECT_TRUE(replies().empty()) << "the protocol does not transmit";
 }
 
 TEST_F(RemoteCommands, OutOfRangeNumbersDoNothing) {
@@ -185,16 +197,21 @@ TEST_F(RemoteCommands, OutOfRangeNumbersDoNothing) {
     SUCCEED();
 }
 
-TEST_F(RemoteCommands, ShowSaveNeedsRemoteControlOn) {
+// H 90 saves the show under its number in the show folder, whatever "Enable remote control" says.
+TEST_F(RemoteCommands, ShowSaveGoesToTheNumberedShow) {
+    char name[] = "/tmp/cv-h90-XXXXXX";
+    const std::string folder = mkdtemp(name);
+    set_data_folder(QString::fromStdString(folder));
+    ASSERT_EQ(::mkdir((folder + "/show").c_str(), 0755), 0);
     set_setup_value(125, 0);
     run("90,1H");
-    const CommandLineMessage m = current_command_line_message();
-    EXPECT_TRUE(m.error);
-    EXPECT_NE(m.text.find("Remote show save is off"), std::string::npos) << m.text;
+    EXPECT_TRUE(std::ifstream(folder + "/show/show0001.shw").good()) << current_command_line_message().text;
+    set_data_folder(QString());
+    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
-// H 91 loads a numbered show only with remote control on and programming rights.
-TEST_F(RemoteCommands, ShowLoadNeedsRemoteControlAndProgrammingRights) {
+// H 91 loads a numbered show only with programming rights, whatever "Enable remote control" says.
+TEST_F(RemoteCommands, ShowLoadNeedsProgrammingRights) {
     static std::vector<std::string> loads;
     set_subsystem_hook(SubsystemHook::load_show_from_remote, [](const HookArgs& a) {
         loads.emplace_back(a.text);
@@ -207,7 +224,7 @@ TEST_F(RemoteCommands, ShowLoadNeedsRemoteControlAndProgrammingRights) {
         const char* error;   // nullptr: loads
     };
     const Case cases[] = {
-        {0, 0, "91,7H", "Remote show load is off"},
+        {0, 0, "91,7H", nullptr},
         {1, 2, "91,7H", "Not allowed at this user level"},
         {1, 0, "91,7H", nullptr},
         {1, 0, "91,10000H", ""},   // out of range: nothing at all
