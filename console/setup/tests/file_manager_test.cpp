@@ -305,7 +305,7 @@ TEST_F(FileManagerTest, PicturesBecomeNamedIconsAndEachGifTakesItsOwnPixelMapNam
 // A new heads library is copied into the heads folder and then the console starts again on it:
 // a restart, not a quit.
 TEST_F(FileManagerTest, ANewHeadsLibraryRestartsTheConsoleOnceItIsCopied) {
-    register_file_operator_types();
+    register_file_operator_types(nullptr);
     QDir(dir.path()).mkpath("usb");
     QDir(dir.path()).mkpath("show/heads");
     make_file("usb/heads.all", "library");

@@ -2910,7 +2910,7 @@ bool wait_for_message(const std::string& text) {
 }
 
 TEST_F(SetupShowFileTest, SaveShowToUsbCopiesTheShowAndItsExtrasAndLeavesNoTemporaryFile) {
-    register_file_operator_types();
+    register_file_operator_types(nullptr);
     reset_fixture_patch();
     usb_drive.clear();
     show_file_hooks.usb_stick_path = &usb_drive_path;
@@ -3075,7 +3075,7 @@ TEST_F(SetupWindowTest, TheWingsViewsRemoteAddressAndResetWingsButtonsAct) {
 }
 
 TEST_F(SetupShowFileTest, SaveLogWritesTheSessionLogAndCopiesItToTheDrive) {
-    register_file_operator_types();
+    register_file_operator_types(nullptr);
     QDir(dir.path()).mkpath("log");
     QDir(dir.path()).mkpath("usb");
     {

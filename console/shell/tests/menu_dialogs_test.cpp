@@ -19,6 +19,8 @@
 #include "core/input/setup_options.h"
 #include "core/platform/tests/test_waits.h"
 #include "core/services/data_paths.h"
+#include "core/services/file_operator.h"
+#include "core/services/tests/command_line_recorder.h"
 #include "console/windows/window_hooks.h"
 
 namespace {
@@ -36,9 +38,11 @@ protected:
         show = QDir(data.path() + "/show").canonicalPath();
         watched.clear();
         clear_recent_command_line_messages();
+        register_file_operator_types(&line);
         window_hooks().watch_head_library_job = [](const char* text) { watched.push_back(text); };
     }
     void TearDown() override {
+        register_file_operator_types(nullptr);
         window_hooks().watch_head_library_job = nullptr;
         set_show_folder_setting(QString());
         set_data_folder(QString());
@@ -64,6 +68,7 @@ protected:
     }
     QTemporaryDir data, outside;
     QString show;
+    CommandLineRecorder line;   // the command line the copies report to
 };
 
 }  // namespace
@@ -148,7 +153,7 @@ TEST_F(MenuDialogsTest, HeadFilesAreCopiedIntoTheHeadsFolderAndAFileOfTheSameNam
     EXPECT_EQ(fresh.readAll(), "fresh");
     EXPECT_EQ(taken.readAll(), "old");
     EXPECT_FALSE(QFile::exists(show + "/heads/notes.txt"));
-    EXPECT_TRUE(said("Heads imported successfully"));
+    EXPECT_TRUE(line.said("Heads imported successfully")) << "the copy's completion on the command line";
 }
 
 TEST_F(MenuDialogsTest, ThreeHeadFilesGoThroughOneQueueThenOneIndexRebuild) {
@@ -162,7 +167,7 @@ TEST_F(MenuDialogsTest, ThreeHeadFilesGoThroughOneQueueThenOneIndexRebuild) {
         EXPECT_EQ(f.readAll(), QByteArray(name));
     }
     std::vector<std::string> progress;
-    for (const CommandLineMessage& m : recent_command_line_messages())
+    for (const RecordedLine& m : line.lines)
         if (m.text.rfind("Copying", 0) == 0) progress.push_back(m.text);
     // The queue is worked from its end and counts the files of the one choice.
     EXPECT_EQ(progress, (std::vector<std::string>{"Copying c.hed to heads folder: 1/3 0%",
