@@ -10,7 +10,6 @@
 #include <QTextStream>
 #include <QUuid>
 
-#include "console/shell/head_library_progress.h"
 #include "console/shell/json_unique_keys.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/command_line_messages.h"
@@ -286,7 +285,6 @@ void ReportingAPI::handleAnswer(const QByteArray& body, const QByteArray& sent) 
 void heads_library_downloaded(const QString& name) {
     if (name.isEmpty()) return;
     start_expand_heads_job();
-    watch_head_library_job(QStringLiteral("Please wait while the heads are expanded..."));
     post_command_line_message("Updated to latest heads", false);
 }
 

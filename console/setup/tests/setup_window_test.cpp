@@ -667,7 +667,7 @@ int held_library_job() {
 
 TEST_F(SetupWindowTest, ShowActionsWaitWhileTheHeadsLibraryExpands) {
     library_job_may_end = false;
-    ASSERT_EQ(start_head_library_job(&held_library_job, "Expanding heads"), 1);
+    ASSERT_EQ(start_head_library_job(&held_library_job), 1);
     for (int button : {204, 208, 209}) {   // SAVE SHOW, LOAD SHOW, NEW SHOW
         close_select_dialog();
         press_button(setup, button);
@@ -688,7 +688,7 @@ TEST_F(SetupWindowTest, TheHeadsActionsAskForTheUpdateAndRecreateTheIndexButNotW
     update_requests = 0;
     set_subsystem_hook(SubsystemHook::request_head_library_update, [](const HookArgs&) { return ++update_requests; });
     library_job_may_end = false;
-    ASSERT_EQ(start_head_library_job(&held_library_job, "Expanding heads"), 1);
+    ASSERT_EQ(start_head_library_job(&held_library_job), 1);
     run_setup_action(0x40045, 0, 0);
     EXPECT_EQ(update_requests, 0);
     EXPECT_STREQ(select_dialog_state.prompt, "Please wait for the heads to expand.");

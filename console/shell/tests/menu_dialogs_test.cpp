@@ -21,12 +21,15 @@
 #include "core/services/data_paths.h"
 #include "core/services/file_operator.h"
 #include "core/services/tests/command_line_recorder.h"
-#include "console/windows/window_hooks.h"
+#include "console/windows/boxs.h"
+#include "core/files/library_files.h"
 
 namespace {
 
-// The jobs whose progress the console watches, by their texts: the head index rebuild is one.
+// The library jobs started, by the texts they gave the File Manager's overlay: the head index
+// rebuild is one.
 std::vector<std::string> watched;
+Boxs* overlay = nullptr;
 
 class MenuDialogsTest : public ::testing::Test {
 protected:
@@ -39,11 +42,17 @@ protected:
         watched.clear();
         clear_recent_command_line_messages();
         register_file_operator_types(&line);
-        window_hooks().watch_head_library_job = [](const char* text) { watched.push_back(text); };
+        overlay = &file_manager;
+        // Each job takes its overlay once, as it starts, and gives it its text.
+        library_file_hooks.heads_job_overlay_target = [] {
+            watched.emplace_back();
+            return static_cast<QObject*>(overlay);
+        };
     }
     void TearDown() override {
         register_file_operator_types(nullptr);
-        window_hooks().watch_head_library_job = nullptr;
+        library_file_hooks.heads_job_overlay_target = nullptr;
+        overlay = nullptr;
         set_show_folder_setting(QString());
         set_data_folder(QString());
     }
@@ -58,6 +67,7 @@ protected:
     static bool imported() {
         return test_waits::wait_until([] {
             QCoreApplication::processEvents();
+            if (!watched.empty()) watched.back() = overlay->overlayText.toStdString();
             return !watched.empty() && !head_library_job_busy();
         });
     }
@@ -69,6 +79,7 @@ protected:
     QTemporaryDir data, outside;
     QString show;
     CommandLineRecorder line;   // the command line the copies report to
+    Boxs file_manager{nullptr, 18};
 };
 
 }  // namespace
