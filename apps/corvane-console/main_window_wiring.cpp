@@ -22,6 +22,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/input/key_handlers.h"
 #include "core/programmer/playback_seam.h"
+#include "core/services/file_operator.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -159,4 +160,6 @@ void fill_console_panel(QWidget* panel) {
     create_soft_buttons();
     new CalibrateDialog(panel->window());   // enters itself in the widget table
     connect_command_line_widget(qobject_cast<CommandButton*>(window_widget(command_button_id)));
+    // Background copies show their progress and errors on this command line.
+    register_file_operator_types(window_widget(command_button_id));
 }

@@ -21,7 +21,6 @@
 #include "console/setup/setup_window.h"
 #include "console/windows/window_hooks.h"
 #include "core/files/show_file_hooks.h"
-#include "core/services/file_operator.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/pass_marks.h"
 #include "console/windows/window_messages.h"
@@ -67,7 +66,6 @@ void connect_setup_window() {
         show_help_for_key(help_window_id, uint32_t(a.a));
         return 1;
     });
-    register_file_operator_types();
     set_base_stage_function(BaseStage::log_play, &run_log_playback);
     register_window_type(board_test_window_id, [](int id) { board_test_window_init(id); });
     register_window_type(network_window_id, [](int id) { network_window_init(id); });

@@ -1,6 +1,5 @@
 #include "apps/corvane-console/show_file_wiring.h"
 
-#include "console/shell/head_library_progress.h"
 #include "console/windows/icon_cache.h"
 #include "console/windows/window_widgets.h"
 #include "core/programmer/fx_self_contained.h"
@@ -220,18 +219,13 @@ void connect_show_files_to_console() {
     set_base_stage_function(BaseStage::check_backup, &backup_stage);
     // The head library worker: the start-up expansion, the save's wait for it and the stop at
     // shut-down.
-    set_subsystem_hook(SubsystemHook::start_expand_heads_job, [](const HookArgs&) {
-        const int started = start_expand_heads_job();
-        watch_head_library_job(QStringLiteral("Please wait while the heads are expanded..."));
-        return started;
-    });
+    set_subsystem_hook(SubsystemHook::start_expand_heads_job, [](const HookArgs&) { return start_expand_heads_job(); });
     set_subsystem_hook(SubsystemHook::heads_library_lock_wait,
                        [](const HookArgs& a) { return stop_head_library_job(a.a) ? 1 : 0; });
     show_file_hooks.heads_library_expanding = &head_library_job_busy;
     // The File Manager window's overlay runs while a library job does.
     library_file_hooks.heads_job_overlay_target = [] { return static_cast<QObject*>(window_widget(18)); };
     library_file_hooks.heads_expansion_stop = &head_library_stop_requested;
-    library_file_hooks.heads_expansion_progress = &note_head_library_progress;
     // A library file saves an FX with its own copy of the cue it plays.
     library_file_hooks.make_fx_self_contained = [](uint16_t id) { make_fx_self_contained(id); };
 }

@@ -1,7 +1,6 @@
 #include "apps/corvane-console/tools_wiring.h"
 
 #include "console/shell/reporting_api.h"
-#include "console/shell/head_library_progress.h"
 #include "console/tools/curve_box.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
@@ -13,5 +12,4 @@ void connect_tool_windows() {
                        [](const HookArgs&) { return request_head_library_update(); });
     set_subsystem_hook(SubsystemHook::request_software_update,
                        [](const HookArgs& a) { return request_software_update(a.a); });
-    window_hooks().watch_head_library_job = [](const char* text) { watch_head_library_job(QString::fromUtf8(text)); };
 }

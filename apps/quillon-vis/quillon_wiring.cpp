@@ -264,7 +264,6 @@ void connect_quillon_program() {
     show_file_hooks.heads_library_expanding = &head_library_job_busy;
     install_quillon_status_file();
     library_file_hooks.heads_expansion_stop = &head_library_stop_requested;
-    library_file_hooks.heads_expansion_progress = &note_head_library_progress;
     // The head types, the patch and the layout are the records the rooms are built from.
     register_personality_records();
     register_patch_records();
@@ -308,7 +307,7 @@ void quillon_start_icons_and_media_servers() {
 
 void quillon_start_head_library() {
     build_head_index(false);
-    start_head_library_job(&expand_head_library, nullptr);
+    start_head_library_job(&expand_head_library);
 }
 
 void quillon_vis_tick() {

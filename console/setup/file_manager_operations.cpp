@@ -423,26 +423,16 @@ int file_manager_toggle_user_tag(int id) {
     return 1;
 }
 
-namespace {
-// One library job on its worker, with the File Manager's overlay and its text while it runs.
-int start_watched_heads_job(void (ExpandHeadsThread::*job)(), const char* overlay_text) {
-    const int started = start_heads_job(job, overlay_text, nullptr);
-    if (started)
-        if (auto watch = window_hooks().watch_head_library_job) watch(overlay_text);
-    return started;
-}
-}  // namespace
-
 int start_recreate_index_job() {
-    return start_watched_heads_job(&ExpandHeadsThread::recreate_index, "Please wait for the index to be recreated...");
+    return start_heads_job(&ExpandHeadsThread::recreate_index, "Please wait for the index to be recreated...");
 }
 
 int start_regen_heads_job() {
-    return start_watched_heads_job(&ExpandHeadsThread::regen_heads, "Please wait while the heads are expanded...");
+    return start_heads_job(&ExpandHeadsThread::regen_heads, "Please wait while the heads are expanded...");
 }
 
 int start_remove_heads_job() {
-    return start_watched_heads_job(&ExpandHeadsThread::remove_heads, "Please wait while the heads library is refreshed...");
+    return start_heads_job(&ExpandHeadsThread::remove_heads, "Please wait while the heads library is refreshed...");
 }
 
 int check_show_round_trip(const char* path) {

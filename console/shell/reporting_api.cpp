@@ -1,20 +1,24 @@
 #include "console/shell/reporting_api.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <QUuid>
 
-#include "console/shell/head_library_progress.h"
 #include "console/shell/json_unique_keys.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
+#include "core/input/core_startup.h"
 #include "core/services/data_paths.h"
 
 namespace {
@@ -152,7 +156,9 @@ void ReportingAPI::fileSubmit(const QString& message, const QString& email, cons
     sendRequest(QJsonObject{{"module", "filesubmit"}, {"message", message}, {"email", email}, {"files", files_object(files)}});
 }
 
-void ReportingAPI::requestRemoteAssistance() { sendRequest(QJsonObject{{"module", "remoteassistance"}}); }
+// Nothing is sent: the server offers no such request. With no answer to wait for, the request
+// ends here, so its client does not outlive it.
+void ReportingAPI::requestRemoteAssistance() { emit finished(); }
 
 void ReportingAPI::saveStatusCheck(int id, const QString& data) {
     const QJsonObject o{{"requestid", id}, {"data", data}, {"module", "statuscheck"}};
@@ -264,6 +270,13 @@ void ReportingAPI::handleAnswer(const QByteArray& body, const QByteArray& sent) 
                 refuse_offer();
                 return;
             }
+            // The installer is run once it is here: only one whose digest the server gave is
+            // fetched, and the downloader checks it before handing the file over.
+            if (!QRegularExpression(QStringLiteral("^[0-9a-fA-F]{32}$")).match(hash).hasMatch()) {
+                emit reply(QStringLiteral("The offered installer has no checksum and is not downloaded"), 1);
+                emit finished();
+                return;
+            }
             if (downloader_) {
                 downloader_->addFile(url, QStringLiteral("show/%1").arg(name), QStringLiteral("Corvane v%1").arg(version),
                                      size, hash, false);
@@ -286,7 +299,6 @@ void ReportingAPI::handleAnswer(const QByteArray& body, const QByteArray& sent) 
 void heads_library_downloaded(const QString& name) {
     if (name.isEmpty()) return;
     start_expand_heads_job();
-    watch_head_library_job(QStringLiteral("Please wait while the heads are expanded..."));
     post_command_line_message("Updated to latest heads", false);
 }
 
@@ -306,19 +318,30 @@ ReportingAPI* start_report_client(void (*downloaded)(const QString&)) {
 
 }  // namespace
 
+RemoteAssistance::RemoteAssistance(QObject* parent) : QObject(parent) {}
+
+RemoteAssistance::~RemoteAssistance() {
+    if (process_) {
+        process_->terminate();
+        process_->waitForFinished(1000);
+        delete process_.data();
+    }
+    delete file_;
+}
+
+void RemoteAssistance::keyReceived(const QString&, const QString& host, const QString& user) {
+    // The key itself is not used: it never reaches the log or the screen. The signal carries the
+    // user name in host and the host name in user.
+    log_printf("Remote assistance offered: %s on %s", host.toUtf8().constData(), user.toUtf8().constData());
+}
+
 int request_remote_assistance() {
     load_report_server_settings();
     auto* client = new ReportingAPI;
     client->init();
     connect_reporting_api(client);
-    // The key itself is not used here: it never reaches the log or the screen. The signal carries
-    // the user name before the host name. An answer ends the request, so the client goes with it.
-    QObject::connect(client, &ReportingAPI::keyReceived, client,
-                     [client](const QString&, const QString& user_name, const QString& host_name) {
-                         log_printf("Remote assistance offered: %s on %s", user_name.toUtf8().constData(),
-                                    host_name.toUtf8().constData());
-                         client->deleteLater();
-                     });
+    auto* session = new RemoteAssistance(client);
+    QObject::connect(client, &ReportingAPI::keyReceived, session, &RemoteAssistance::keyReceived);
     QObject::connect(client, &ReportingAPI::finished, client, &QObject::deleteLater);
     client->requestRemoteAssistance();
     return 1;
@@ -329,17 +352,23 @@ int request_head_library_update() {
     return 1;
 }
 
-// A downloaded installer is only kept: nothing the report server sends is started by the console.
-void software_downloaded(const QString& name) {
-    if (name.isEmpty()) {
+void run_downloaded_installer(const QString& filename) {
+    if (filename.isEmpty()) {
         post_command_line_message("Unable to connect to internet", true);
         return;
     }
-    post_command_line_message(QStringLiteral("New software saved as %1").arg(name).toUtf8().constData(), false);
+    const QString path = QDir::current().absoluteFilePath(filename);
+    if (QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + path))) {
+        // The installer replaces the program: the console quits, without a restart.
+        shutdown_reset = false;
+        shutdown_console(1, shutdown_detail_installer);
+        return;
+    }
+    post_command_line_message(QStringLiteral("Could not run installer %1").arg(path).toUtf8().constData(), true);
 }
 
 int request_software_update(int channel) {
-    ReportingAPI* client = start_report_client(&software_downloaded);
+    ReportingAPI* client = start_report_client(&run_downloaded_installer);
     if (channel == 2)
         client->requestLatestBeta();
     else

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -82,8 +83,27 @@ private:
 
 void connect_reporting_api(ReportingAPI* client);
 
-// Asks the report server for a remote-assistance session. The key it sends is kept out of the log
-// and off the screen; who offers the help is logged.
+class QTemporaryFile;
+
+// A remote-assistance session's side of the console: the helper's program, when one runs, and its
+// temporary file. Ending the session ends the program. It hears the server's answer: the key
+// stays out of the log and off the screen; who offers the help is logged.
+class RemoteAssistance : public QObject {
+    Q_OBJECT
+public:
+    explicit RemoteAssistance(QObject* parent = nullptr);
+    ~RemoteAssistance() override;
+    QProcess* process() const { return process_; }
+
+public slots:
+    void keyReceived(const QString& key, const QString& host, const QString& user);
+
+private:
+    QPointer<QProcess> process_;
+    QTemporaryFile* file_ = nullptr;
+};
+
+// Starts a remote-assistance request: a client whose answer goes to a RemoteAssistance.
 int request_remote_assistance();
 
 // Asks the report server for the latest head library; an offered one is downloaded (with the
@@ -92,6 +112,9 @@ int request_head_library_update();
 // The end of the update: a received library is expanded.
 void heads_library_downloaded(const QString& name);
 // Asks the report server for the newest software, beta for channel 2, else stable; an offered
-// installer is downloaded (with the operator's consent) and kept, never started.
+// installer is downloaded (with the operator's consent) and run.
 int request_software_update(int channel);
-void software_downloaded(const QString& name);
+// Runs a downloaded installer (a path absolute or relative to the working folder) through the
+// desktop's handler and quits the console so it can replace it; an empty name means nothing came.
+// Only installers the client fetched by HTTPS and checked against the server's MD5 reach it.
+void run_downloaded_installer(const QString& filename);

@@ -74,7 +74,6 @@ struct CurveEditorContents;
     /* the name and colour state of cell `item` of an EXECUTE page, for the wing page panel; 0 when empty */ \
     X(execute_item_cell, int, (uint16_t page, uint32_t item, char* name, size_t name_size, int* state), "execute window") \
     /* the progress overlay and box of the head library job just started */                         \
-    X(watch_head_library_job, void, (const char* text), "background jobs")
 
 struct WindowHooks {
 #define CORVANE_WINDOW_HOOK_MEMBER(name, result, params, owner) result(*name) params = nullptr;

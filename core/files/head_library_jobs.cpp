@@ -25,7 +25,6 @@
 #include "core/files/icon_pack.h"
 #include "core/files/library_files.h"
 #include "core/heads/head_index.h"
-#include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
@@ -55,7 +54,6 @@ struct LibraryWorker {
     bool marks_pending = false;  // ended, the GUI thread's marks still to come
     std::atomic<bool> icons_expanded{false};   // the icon list to rebuild with the marks
     std::atomic<bool> stop{false};
-    std::atomic<int> percent{-1};
     // A program that ends while a job runs waits for it rather than abort.
     ~LibraryWorker() {
         stop = true;
@@ -172,7 +170,6 @@ void ExpandHeadsThread::run_job(int (*operation)()) {
     QThread::currentThread()->setPriority(QThread::LowestPriority);
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
     LibraryWorker& w = library_worker();
-    w.percent = 0;
     operation();
     heads_expand_busy = 0;
     emit finished_expanding();
@@ -181,7 +178,6 @@ void ExpandHeadsThread::run_job(int (*operation)()) {
         std::lock_guard done(w.lock);
         --w.pending;
         w.marks_pending = true;
-        w.percent = -1;
     }
     w.ended.notify_all();
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -198,7 +194,7 @@ namespace {
 
 // Steps 1 to 3 of a start: the object on its thread, the overlay, the deletions; the caller
 // connects the job and starts the thread.
-ExpandHeadsThread* make_heads_job(const char* overlay_text, const char* wait_text) {
+ExpandHeadsThread* make_heads_job(const char* overlay_text) {
     if (heads_expand_busy) return nullptr;
     LibraryWorker& w = library_worker();
     {
@@ -219,24 +215,21 @@ ExpandHeadsThread* make_heads_job(const char* overlay_text, const char* wait_tex
     QObject::connect(thread, &QThread::finished, job, &QObject::deleteLater);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->setObjectName(QStringLiteral("Expand threads"));
-    // Posted, not shown: showing clears the typed text, which may be an answer waiting for its
-    // window (the start-up expansion comes while the operator may already work).
-    if (wait_text) post_command_line_message(wait_text, false);
     return job;
 }
 
 }  // namespace
 
-int start_heads_job(void (ExpandHeadsThread::*slot)(), const char* overlay_text, const char* wait_text) {
-    ExpandHeadsThread* job = make_heads_job(overlay_text, wait_text);
+int start_heads_job(void (ExpandHeadsThread::*slot)(), const char* overlay_text) {
+    ExpandHeadsThread* job = make_heads_job(overlay_text);
     if (!job) return 0;
     QObject::connect(job->worker(), &QThread::started, job, slot, Qt::QueuedConnection);
     job->worker()->start(QThread::InheritPriority);
     return 1;
 }
 
-int start_head_library_job(int (*body)(), const char* wait_text) {
-    ExpandHeadsThread* job = make_heads_job(nullptr, wait_text);
+int start_head_library_job(int (*body)()) {
+    ExpandHeadsThread* job = make_heads_job(nullptr);
     if (!job) return 0;
     QObject::connect(job->worker(), &QThread::started, job, [job, body] { job->run_job(body); }, Qt::QueuedConnection);
     job->worker()->start(QThread::InheritPriority);
@@ -247,8 +240,7 @@ int start_expand_heads_job() {
     // The gel table is read on this (the GUI) thread, where every reader of it runs; the job
     // only expands the heads.
     load_gel_table((heads_folder_path() + "/allcols.csv").c_str());
-    return start_heads_job(&ExpandHeadsThread::expand_heads, "Please wait while the heads are expanded...",
-                           "Please wait while the heads are expanded...");
+    return start_heads_job(&ExpandHeadsThread::expand_heads, "Please wait while the heads are expanded...");
 }
 
 bool head_library_job_busy() {
@@ -258,10 +250,6 @@ bool head_library_job_busy() {
 }
 
 bool head_library_stop_requested() { return library_worker().stop; }
-
-int head_library_job_percent() { return library_worker().percent; }
-
-void note_head_library_progress(int percent) { library_worker().percent = percent; }
 
 bool stop_head_library_job(int ms) {
     LibraryWorker& w = library_worker();

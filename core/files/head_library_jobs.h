@@ -32,24 +32,19 @@ extern std::atomic<uint32_t> heads_expand_busy;
 extern std::timed_mutex heads_expand_mutex;
 
 // Starts one job unless a job is running (`heads_expand_busy`); a request while one runs is
-// dropped. The overlay text goes to the File Manager's overlay; a wait text, when given, to the
-// command line. 1 when a job was started.
-int start_heads_job(void (ExpandHeadsThread::*job)(), const char* overlay_text, const char* wait_text);
+// dropped. The overlay text goes to the File Manager's overlay. 1 when a job was started.
+int start_heads_job(void (ExpandHeadsThread::*job)(), const char* overlay_text);
 // The start-up expansion (the base task's request and the heads update): the gel table
 // "allcols.csv" is read first, on the calling thread.
 int start_expand_heads_job();
 // A job running another operation on the same worker (the stand-alone visualiser's expansion).
-int start_head_library_job(int (*body)(), const char* wait_text);
+int start_head_library_job(int (*body)());
 // True from a start until its job has ended: set already while the job waits for its thread.
 bool head_library_job_busy();
 // True while the console asks the running job to stop at its next step.
 bool head_library_stop_requested();
 // At shut-down: asks the running job to stop and waits up to ms for it; true when none runs any more.
 bool stop_head_library_job(int ms);
-// How far the running job is, 0 to 100, as the expansion reports it; -1 when no job runs.
-int head_library_job_percent();
-// The expansion's report, on the worker.
-void note_head_library_progress(int percent);
 // The marks after a finished job, once the GUI thread gets to them (also for tests without an
 // event loop); 1 when a finished job was waiting for them.
 int finish_head_library_job();

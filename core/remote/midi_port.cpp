@@ -20,7 +20,6 @@ namespace {
 constexpr uint32_t timecode_from_usb_midi = 5;
 
 struct MidiPort {
-    std::unique_ptr<RtMidiIn> input;
     bool input_failed = false;
     int index = -1;
     unsigned known_port_count = 0;
@@ -35,6 +34,13 @@ struct MidiPort {
     std::string error_text;
 };
 MidiPort port;
+
+}  // namespace
+
+std::unique_ptr<RtMidiIn> midi_input_device;
+std::unique_ptr<RtMidiOut> midi_output_device;
+
+namespace {
 
 // With a callback set the library neither prints nor throws; warnings stay quiet, errors are kept
 // so the call that failed is seen to fail.
@@ -80,25 +86,32 @@ std::unique_ptr<RtMidiIn> open_input(RtMidi::Api api) {
 // The one input object: the ALSA sequencer when it has ports, else a JACK server that runs, else
 // the sequencer without ports (a device may come later). Said once in the log.
 RtMidiIn* input() {
-    if (port.input || port.input_failed) return port.input.get();
+    if (midi_input_device || port.input_failed) return midi_input_device.get();
     const char* found = nullptr;
     std::unique_ptr<RtMidiIn> alsa = alsa_sequencer_present() ? open_input(RtMidi::LINUX_ALSA) : nullptr;
     if (alsa && alsa->getPortCount() > 0) {
-        port.input = std::move(alsa);
+        midi_input_device = std::move(alsa);
         found = "the ALSA sequencer";
-    } else if (jack_server_running() && (port.input = open_input(RtMidi::UNIX_JACK))) {
+    } else if (jack_server_running() && (midi_input_device = open_input(RtMidi::UNIX_JACK))) {
         found = "a JACK server";
     } else if (alsa) {
-        port.input = std::move(alsa);
+        midi_input_device = std::move(alsa);
         found = "the ALSA sequencer";
     }
-    if (!port.input) {
+    if (!midi_input_device) {
         port.input_failed = true;
         log_printf_plain("MIDI input not available: no ALSA sequencer and no JACK server");
         return nullptr;
     }
-    log_printf_plain("MIDI input through %s, %u ports", found, port.input->getPortCount());
-    return port.input.get();
+    log_printf_plain("MIDI input through %s, %u ports", found, midi_input_device->getPortCount());
+    // The output twin on the same system; no output port is ever opened through it.
+    try {
+        midi_output_device = std::make_unique<RtMidiOut>(midi_input_device->getCurrentApi(), "RtMidi Output Client");
+        midi_output_device->setErrorCallback(&keep_errors, nullptr);
+    } catch (const RtMidiError&) {
+        midi_output_device.reset();
+    }
+    return midi_input_device.get();
 }
 
 void store_device_name(const std::string& name) {
@@ -109,7 +122,7 @@ void store_device_name(const std::string& name) {
 bool begins_with(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
 void close_port() {
-    if (RtMidiIn* in = port.input.get()) {
+    if (RtMidiIn* in = midi_input_device.get()) {
         try {
             in->closePort();
             throw_kept_error();
@@ -273,7 +286,7 @@ int open_saved_midi_input() {
 int midi_input_index() { return port.index; }
 
 bool midi_input_is_open() {
-    RtMidiIn* in = port.input.get();
+    RtMidiIn* in = midi_input_device.get();
     return in && in->isPortOpen();
 }
 
@@ -282,13 +295,16 @@ const std::string& midi_device_name() { return port.device_name; }
 bool poll_midi_input() {
     ++port.polls;
     if (port.polls == 1) open_saved_midi_input();
-    if (!port.device_name.empty() && port.polls % 10 == 0 && port.reopen_at == 0) {
+    // The ports are listed only when their number changed since the last open; while the device
+    // stays away the number stays changed, so the test repeats every tenth poll.
+    if (!port.device_name.empty() && port.polls % 10 == 0 &&
+        unsigned(midi_input_port_count()) != port.known_port_count) {
         const std::vector<std::string> names = list_midi_input_ports();
         bool present = false;
         for (const std::string& n : names) present = present || begins_with(n, port.device_name);
         if (!present) {
-            log_printf_plain("MIDI input %s gone", port.device_name.c_str());
-            close_port();
+            if (!port.reported_missing) log_printf_plain("MIDI input %s gone", port.device_name.c_str());
+            port.reported_missing = true;
             port.reopen_at = port.polls + midi_reopen_polls;
         }
     }
@@ -298,12 +314,12 @@ bool poll_midi_input() {
         if (open_midi_input_by_name(port.device_name) != 0) return false;
         port.reopen_at = 0;
     }
-    if (port.index < 0 || !port.input) return false;
+    if (port.index < 0 || !midi_input_device) return false;
     if (!midi_input_is_open() && open_midi_input_by_name(port.device_name) != 0) return false;
     std::vector<unsigned char> message;
     for (int i = 0; i < midi_messages_per_poll; ++i) {
         try {
-            port.input->getMessage(&message);
+            midi_input_device->getMessage(&message);
             throw_kept_error();
         } catch (const RtMidiError&) {
             port.reopen_at = port.polls + midi_reopen_polls;
@@ -318,7 +334,8 @@ bool poll_midi_input() {
 
 void reset_midi_port() {
     close_port();
-    port.input.reset();
+    midi_input_device.reset();
+    midi_output_device.reset();
     port.input_failed = false;
     port.index = -1;
     port.known_port_count = 0;

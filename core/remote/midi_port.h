@@ -6,8 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class RtMidiIn;
+class RtMidiOut;
+
+// The program's one MIDI input object ("RtMidi Input Client", queue limit 100), made on first use,
+// and its output twin ("RtMidi Output Client"), made with it; no output port is opened.
+extern std::unique_ptr<RtMidiIn> midi_input_device;
+extern std::unique_ptr<RtMidiOut> midi_output_device;
 
 constexpr int midi_queue_limit = 100;
 constexpr int midi_messages_per_poll = 50;

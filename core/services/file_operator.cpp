@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstdio>
 
-#include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 
 namespace {
@@ -26,6 +25,7 @@ public slots:
 };
 
 CallBackRunner* callback_runner = nullptr;
+QPointer<QObject> progress_target;
 std::atomic<int> operator_counter{0};
 
 QString default_progress() { return QStringLiteral("Copying @src -> @dst : @pc"); }
@@ -34,7 +34,7 @@ QString default_completion() { return QStringLiteral("Copied @src -> @dst"); }
 
 FileOperator* make_operator(QString progress, QString checking, QString completion, FileOperatorCallBack callback,
                             bool verify) {
-    if (!callback_runner) register_file_operator_types();
+    if (!callback_runner) register_file_operator_types(progress_target);
     return new FileOperator(std::move(progress), std::move(checking), std::move(completion), std::move(callback),
                             verify);
 }
@@ -43,10 +43,11 @@ FileOperator* make_operator(QString progress, QString checking, QString completi
 
 std::function<void(const QString&)> file_copy_written_hook;
 
-void register_file_operator_types() {
+void register_file_operator_types(QObject* command_line) {
     qRegisterMetaType<FileOperatorCallBack>("FileOperatorCallBack");
     qRegisterMetaType<file_list_t>("file_list_t");
     if (!callback_runner) callback_runner = new CallBackRunner;
+    progress_target = command_line;
 }
 
 FileOperator::FileOperator(QString progress, QString checking, QString completion, FileOperatorCallBack callback,
@@ -64,14 +65,11 @@ FileOperator::FileOperator(QString progress, QString checking, QString completio
     connect(this, &FileOperator::done, thread, &QThread::quit);
     connect(thread, &QThread::finished, this, &QObject::deleteLater);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    // The command line's messages are safe to post from any thread.
-    connect(this, &FileOperator::progressMessage, this,
-            [](QString mess, float fraction) { post_command_line_progress(mess.toUtf8().constData(), fraction); },
-            Qt::DirectConnection);
-    // An error goes to the command line at once, like the progress: only stored, the next entry's
-    // progress would replace it before the line is painted.
-    connect(this, &FileOperator::errorMessage, this,
-            [](QString error) { post_command_line_message(error.toUtf8().constData(), true); }, Qt::DirectConnection);
+    // Queued to the command line's thread: the slots run there.
+    if (QObject* line = progress_target) {
+        connect(this, SIGNAL(progressMessage(QString, float)), line, SLOT(showProgress(QString, float)));
+        connect(this, SIGNAL(errorMessage(QString)), line, SLOT(showError(QString)));
+    }
     connect(this, &FileOperator::runCallBack, callback_runner, &CallBackRunner::callBack, Qt::QueuedConnection);
     thread->start(QThread::LowestPriority);
 }
@@ -203,7 +201,7 @@ void FileOperator::copy_one(const QString& dest, const QString& src) {
 
     if (file_copy_written_hook) file_copy_written_hook(temp);
     if (verify_) {
-        emit progressMessage(QStringLiteral("Synchronising filesystems"), 0);
+        emit progressMessage(tr("Synchronising filesystems"), 0);
         QFile back(temp);
         if (!back.open(QIODevice::ReadOnly)) {
             emit errorMessage(tr("Could not read %1 - %2").arg(temp, src));
@@ -229,7 +227,7 @@ void FileOperator::copy_one(const QString& dest, const QString& src) {
     }
     // One rename replaces the old destination: it is never removed before the new file is whole.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dest).constData()) == 0) {
-        emit progressMessage(QStringLiteral("Synchronising filesystems"), 0);
+        emit progressMessage(tr("Synchronising filesystems"), 0);
         emit progressMessage(fill(completion_template_, 1), 1);
     } else {
         QFile::remove(temp);

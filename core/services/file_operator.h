@@ -57,9 +57,11 @@ private:
     QString src_text_, dst_text_;
 };
 
-// Called once the command line exists, before any operator: registers the types that travel
-// through queued signals and makes the program-wide callback runner on the calling (GUI) thread.
-void register_file_operator_types();
+// Called once by the window framework when it makes the command line, before any operator:
+// registers the types that travel through queued signals, makes the program-wide callback runner
+// on the calling (GUI) thread and keeps a weak reference to the command line, whose slots
+// showProgress(QString, float) and showError(QString) every operator's messages go to.
+void register_file_operator_types(QObject* command_line);
 
 // Tests only: called on the operator's thread with the temporary file once it is written and
 // before it is checked; empty in the program.

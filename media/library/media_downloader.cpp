@@ -213,8 +213,7 @@ void MediaDownloader::next() {
         return;
     }
     const QString temp = downloadPath(nextIndex_);
-    auto* d = new UrlDownloader(base_ + QString::fromLatin1(basic_media_package[nextIndex_].serverFile), temp,
-                                basic_media_download_cap);
+    auto* d = new UrlDownloader(base_ + QString::fromLatin1(basic_media_package[nextIndex_].serverFile), temp);
     downloader_ = d;
     if (progressDialog_) connect(progressDialog_, &QProgressDialog::canceled, d, &UrlDownloader::cancel);
     connect(d, &UrlDownloader::downloaded, this, &MediaDownloader::onDownloaded);

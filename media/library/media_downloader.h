@@ -36,8 +36,6 @@ bool basic_media_missing(const medialib::MediaLibrary& library);
 QString media_package_address();
 // For tests only: a host on 127.0.0.0/8 is fetched over plain HTTP.
 void allow_loopback_http_package_address(bool allow);
-// Clips are far below this; a larger answer is not the clip asked for.
-inline constexpr qint64 basic_media_download_cap = qint64(512) << 20;
 
 class MediaDownloader : public QObject {
     Q_OBJECT

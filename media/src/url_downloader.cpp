@@ -13,8 +13,8 @@ constexpr int html_page_limit = 2048;
 QByteArray url_text(const QUrl& url) { return url.toString().toUtf8(); }
 }  // namespace
 
-UrlDownloader::UrlDownloader(const QString& url, const QString& path, qint64 sizeCap)
-    : url_(QUrl(url, QUrl::TolerantMode)), file_(path), cap_(sizeCap) {
+UrlDownloader::UrlDownloader(const QString& url, const QString& path)
+    : url_(QUrl(url, QUrl::TolerantMode)), file_(path) {
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         media_log(LogCategory::E, "Couldn't open download file %s", path.toUtf8().constData());
         failed_ = true;
@@ -25,10 +25,7 @@ UrlDownloader::UrlDownloader(const QString& url, const QString& path, qint64 siz
         return;
     }
     finishedConnection_ = connect(&manager_, &QNetworkAccessManager::finished, this, &UrlDownloader::requestFinished);
-    QNetworkRequest request(url_);
-    // A redirect is followed only within the same scheme, and never from HTTPS down to HTTP.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    reply_ = manager_.get(request);
+    reply_ = manager_.get(QNetworkRequest(url_));
     connect(reply_, &QNetworkReply::readyRead, this, &UrlDownloader::dataReady);
     errorConnection_ = connect(reply_, &QNetworkReply::errorOccurred, this,
                                &UrlDownloader::networkError);
@@ -54,7 +51,7 @@ void UrlDownloader::cancel() {
 }
 
 bool UrlDownloader::is_html_page(const QByteArray& chunk) {
-    return chunk.size() < html_page_limit && chunk.toUpper().contains("DOCTYPE HTML");
+    return chunk.size() < html_page_limit && chunk.contains("DOCTYPE HTML");
 }
 
 QString UrlDownloader::html_page_title(const QByteArray& chunk) {
@@ -88,13 +85,6 @@ void UrlDownloader::dataReady() {
             fail(QString());
             return;
         }
-    }
-    written_ += chunk.size();
-    if (written_ > cap_) {
-        media_log(LogCategory::E, "Download of %s is larger than %lld bytes", url_text(url_).constData(),
-                  static_cast<long long>(cap_));
-        fail(QStringLiteral("The download is larger than expected and was stopped."));
-        return;
     }
     if (file_.write(chunk) != chunk.size()) fail(QStringLiteral("Could not write the download to %1").arg(file_.fileName()));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // One URL fetched into one file: written through a save-file that replaces the target only when
 // the whole download has arrived and was committed, with progress as a fraction, an HTML error
-// page recognised, a size cap, error lines for the caller to show, and cancel.
+// page recognised, error lines for the caller to show, and cancel.
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
@@ -10,21 +10,18 @@
 #include <QStringList>
 #include <QUrl>
 
-// No file the programs fetch comes near this; a larger answer is not the file asked for.
-inline constexpr qint64 download_size_cap = qint64(1) << 30;
-
 class UrlDownloader : public QObject {
     Q_OBJECT
 public:
     // Starts at once. An output file that cannot be opened is reported by error() and finished()
     // from the event loop, after the caller has connected.
-    UrlDownloader(const QString& url, const QString& path, qint64 sizeCap = download_size_cap);
+    UrlDownloader(const QString& url, const QString& path);
     ~UrlDownloader() override;
 
     void cancel();
     QStringList errors;
 
-    // A short first chunk holding a document type declaration of HTML, in any case.
+    // A short first chunk holding the document type declaration "DOCTYPE HTML" as written.
     static bool is_html_page(const QByteArray& chunk);
     static QString html_page_title(const QByteArray& chunk);
     // The share of the download received, 0 to 1; -1 while the answer gives no length (0 or -1).
@@ -53,6 +50,4 @@ private:
     QMetaObject::Connection finishedConnection_, errorConnection_;
     bool firstChunk_ = true;
     bool failed_ = false;
-    qint64 written_ = 0;
-    qint64 cap_;
 };

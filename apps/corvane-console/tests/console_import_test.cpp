@@ -115,7 +115,8 @@ TEST_F(ConsoleLibrary, TheStartUpJobIndexesTheHeadsFolder) {
     ASSERT_GT(console, 0);
     const std::string said = run_until(console, "Completed head index file.", 20s);
     EXPECT_NE(stop_status, -1) << said;
-    EXPECT_NE(said.find("Please wait while the heads are expanded..."), std::string::npos) << said;
+    // The job's text is the File Manager's overlay only: nothing of it on the command line.
+    EXPECT_EQ(said.find("Please wait while the heads are expanded..."), std::string::npos) << said;
     EXPECT_NE(file_text(heads + "/headindex.csv").find(",maker_lantern,"), std::string::npos)
         << file_text(heads + "/headindex.csv") << said;
 }

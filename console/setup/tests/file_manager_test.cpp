@@ -305,7 +305,7 @@ TEST_F(FileManagerTest, PicturesBecomeNamedIconsAndEachGifTakesItsOwnPixelMapNam
 // A new heads library is copied into the heads folder and then the console starts again on it:
 // a restart, not a quit.
 TEST_F(FileManagerTest, ANewHeadsLibraryRestartsTheConsoleOnceItIsCopied) {
-    register_file_operator_types();
+    register_file_operator_types(nullptr);
     QDir(dir.path()).mkpath("usb");
     QDir(dir.path()).mkpath("show/heads");
     make_file("usb/heads.all", "library");
@@ -1033,25 +1033,25 @@ TEST_F(FileManagerTest, TheSimpleViewDrawsEveryGroupNameWholeOnOneLine) {
 
 namespace {
 
-std::string watched_text;
-
 // EXPAND HEADS (SHIFT with button 209) expands the packed heads again on the library worker, with
 // its overlay text; unlike the start-up expansion it leaves the demonstration shows alone.
 TEST_F(FileManagerTest, ExpandHeadsRegeneratesTheLibraryWithItsOverlayText) {
     make_file("show/demo.shw", "the demo");
     QDir(dir.path()).mkpath("show/demos");
     make_file("show/demos/demo.shw", "the demo");
-    watched_text.clear();
-    window_hooks().watch_head_library_job = [](const char* text) { watched_text = text; };
+    static Boxs* target;
+    Boxs overlay(nullptr, fm);
+    target = &overlay;
+    library_file_hooks.heads_job_overlay_target = [] { return static_cast<QObject*>(target); };
     open_chooser("show", "", 2);
     set_key_down(key_shift, 1);
     press_button(fm, 209);
     set_key_down(key_shift, 0);
-    EXPECT_EQ(watched_text, "Please wait while the heads are expanded...");
+    EXPECT_EQ(overlay.overlayText, "Please wait while the heads are expanded...");
     ASSERT_TRUE(stop_head_library_job(10000));
     finish_head_library_job();
     EXPECT_TRUE(exists("show/demo.shw")) << "the clean-ups of the start-up expansion did not run";
-    window_hooks().watch_head_library_job = nullptr;
+    library_file_hooks.heads_job_overlay_target = nullptr;
 }
 
 

@@ -667,7 +667,7 @@ int held_library_job() {
 
 TEST_F(SetupWindowTest, ShowActionsWaitWhileTheHeadsLibraryExpands) {
     library_job_may_end = false;
-    ASSERT_EQ(start_head_library_job(&held_library_job, "Expanding heads"), 1);
+    ASSERT_EQ(start_head_library_job(&held_library_job), 1);
     for (int button : {204, 208, 209}) {   // SAVE SHOW, LOAD SHOW, NEW SHOW
         close_select_dialog();
         press_button(setup, button);
@@ -688,7 +688,7 @@ TEST_F(SetupWindowTest, TheHeadsActionsAskForTheUpdateAndRecreateTheIndexButNotW
     update_requests = 0;
     set_subsystem_hook(SubsystemHook::request_head_library_update, [](const HookArgs&) { return ++update_requests; });
     library_job_may_end = false;
-    ASSERT_EQ(start_head_library_job(&held_library_job, "Expanding heads"), 1);
+    ASSERT_EQ(start_head_library_job(&held_library_job), 1);
     run_setup_action(0x40045, 0, 0);
     EXPECT_EQ(update_requests, 0);
     EXPECT_STREQ(select_dialog_state.prompt, "Please wait for the heads to expand.");
@@ -2910,7 +2910,7 @@ bool wait_for_message(const std::string& text) {
 }
 
 TEST_F(SetupShowFileTest, SaveShowToUsbCopiesTheShowAndItsExtrasAndLeavesNoTemporaryFile) {
-    register_file_operator_types();
+    register_file_operator_types(nullptr);
     reset_fixture_patch();
     usb_drive.clear();
     show_file_hooks.usb_stick_path = &usb_drive_path;
@@ -3075,7 +3075,7 @@ TEST_F(SetupWindowTest, TheWingsViewsRemoteAddressAndResetWingsButtonsAct) {
 }
 
 TEST_F(SetupShowFileTest, SaveLogWritesTheSessionLogAndCopiesItToTheDrive) {
-    register_file_operator_types();
+    register_file_operator_types(nullptr);
     QDir(dir.path()).mkpath("log");
     QDir(dir.path()).mkpath("usb");
     {

@@ -140,7 +140,6 @@ TEST(CommandLineErrors, AHiddenCommandLineKeepsTheMessageWithoutRepainting) {
 // stays highlighted, though the next entry's progress and the queue's end follow at once.
 TEST(CommandLineErrors, AFailedCopyInAQueueStaysOnTheCommandLine) {
     shell_test_application();
-    register_file_operator_types();
     engine::engine_tick = 1000;
     QTemporaryDir root;
     const QString dir = root.path();
@@ -152,6 +151,7 @@ TEST(CommandLineErrors, AFailedCopyInAQueueStaysOnTheCommandLine) {
     QDir(dir).mkpath("out/b.txt.inprogress");   // b's copy cannot be written
     CommandButton line(nullptr);
     connect_command_line_widget(&line);
+    register_file_operator_types(&line);
     bool ended = false;
     QPointer<FileOperator> queue =
         new_file_copy_queue("Copying @src @fn/@tot", "Copied @src", [&](bool, file_list_t) { ended = true; });
@@ -166,6 +166,7 @@ TEST(CommandLineErrors, AFailedCopyInAQueueStaysOnTheCommandLine) {
     check_command_line_stage();   // the base task's pass over the command line
     QCoreApplication::processEvents();
     connect_command_line_widget(nullptr);
+    register_file_operator_types(nullptr);
     engine::engine_tick = 0;
     ASSERT_TRUE(done) << "waited for the queue's end";
     EXPECT_TRUE(QFile::exists(dir + "/out/a.txt")) << "the queue went on";

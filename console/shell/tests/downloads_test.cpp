@@ -1,6 +1,7 @@
 // Downloads against a local HTTP server (python3 -m http.server on 127.0.0.1): a file replaces
-// its target whole, an HTML error page and an unreachable server leave nothing behind, a size cap
-// stops a runaway answer, and the file queue checks each MD5 before it replaces the old file.
+// its target whole, an HTML error page and an unreachable server leave nothing behind, only a page
+// declared "DOCTYPE HTML" as written counts as one, and the file queue checks each MD5 before it
+// replaces the old file.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -121,10 +122,35 @@ TEST_F(Downloads, AnHtmlErrorPageAndAnUnreachableServerLeaveNoFile) {
     EXPECT_EQ(QDir(here.path()).entryList(QDir::Files), QStringList{"kept.zip"}) << "no half-written file stays";
 }
 
-TEST_F(Downloads, AnAnswerLargerThanTheCapIsStopped) {
-    UrlDownloader d(url("library.zip"), local("library.zip"), 100000);
-    EXPECT_EQ(fetch(&d).first(), "error");
-    EXPECT_FALSE(QFile::exists(local("library.zip")));
+// The page test reads the declaration as written: a lower-case one is a file like any other.
+TEST_F(Downloads, OnlyAPageDeclaredInCapitalsIsTakenForAnErrorPage) {
+    struct Case {
+        const char* name;
+        QByteArray page;
+        QStringList said;
+        QString title;  // the middle error line, when the page is taken for an error page
+    };
+    const Case cases[] = {
+        {"caps.zip", "<!DOCTYPE HTML><html><head><title>404 Not Found</title></head></html>", {"error", "finished"},
+         "404 Not Found"},
+        {"untitled.zip", "<!DOCTYPE HTML><html><body>gone</body></html>", {"error", "finished"}, ""},
+        {"lower.zip", "<!doctype html><html><head><title>404 Not Found</title></head></html>",
+         {"downloaded", "finished"}, ""},
+    };
+    for (const Case& c : cases) {
+        server->serve(c.name, c.page);
+        write(local(c.name), "old");
+        UrlDownloader d(url(c.name), local(c.name));
+        EXPECT_EQ(fetch(&d), c.said) << c.name;
+        if (c.said.first() == "error") {
+            EXPECT_EQ(d.errors, (QStringList{"There was a problem with the download:", c.title,
+                                             "See log file for more details."})) << c.name;
+            EXPECT_EQ(read(local(c.name)), "old") << c.name << ": the target stays";
+        } else {
+            EXPECT_TRUE(d.errors.isEmpty()) << c.name;
+            EXPECT_EQ(read(local(c.name)), c.page) << c.name << ": written like any file";
+        }
+    }
 }
 
 TEST_F(Downloads, TheQueueAsksWithTheTotalSizeAndChecksEachMd5BeforeReplacing) {

@@ -19,12 +19,17 @@
 #include "core/input/setup_options.h"
 #include "core/platform/tests/test_waits.h"
 #include "core/services/data_paths.h"
-#include "console/windows/window_hooks.h"
+#include "core/services/file_operator.h"
+#include "core/services/tests/command_line_recorder.h"
+#include "console/windows/boxs.h"
+#include "core/files/library_files.h"
 
 namespace {
 
-// The jobs whose progress the console watches, by their texts: the head index rebuild is one.
+// The library jobs started, by the texts they gave the File Manager's overlay: the head index
+// rebuild is one.
 std::vector<std::string> watched;
+Boxs* overlay = nullptr;
 
 class MenuDialogsTest : public ::testing::Test {
 protected:
@@ -36,10 +41,18 @@ protected:
         show = QDir(data.path() + "/show").canonicalPath();
         watched.clear();
         clear_recent_command_line_messages();
-        window_hooks().watch_head_library_job = [](const char* text) { watched.push_back(text); };
+        register_file_operator_types(&line);
+        overlay = &file_manager;
+        // Each job takes its overlay once, as it starts, and gives it its text.
+        library_file_hooks.heads_job_overlay_target = [] {
+            watched.emplace_back();
+            return static_cast<QObject*>(overlay);
+        };
     }
     void TearDown() override {
-        window_hooks().watch_head_library_job = nullptr;
+        register_file_operator_types(nullptr);
+        library_file_hooks.heads_job_overlay_target = nullptr;
+        overlay = nullptr;
         set_show_folder_setting(QString());
         set_data_folder(QString());
     }
@@ -54,6 +67,7 @@ protected:
     static bool imported() {
         return test_waits::wait_until([] {
             QCoreApplication::processEvents();
+            if (!watched.empty()) watched.back() = overlay->overlayText.toStdString();
             return !watched.empty() && !head_library_job_busy();
         });
     }
@@ -64,6 +78,8 @@ protected:
     }
     QTemporaryDir data, outside;
     QString show;
+    CommandLineRecorder line;   // the command line the copies report to
+    Boxs file_manager{nullptr, 18};
 };
 
 }  // namespace
@@ -148,7 +164,7 @@ TEST_F(MenuDialogsTest, HeadFilesAreCopiedIntoTheHeadsFolderAndAFileOfTheSameNam
     EXPECT_EQ(fresh.readAll(), "fresh");
     EXPECT_EQ(taken.readAll(), "old");
     EXPECT_FALSE(QFile::exists(show + "/heads/notes.txt"));
-    EXPECT_TRUE(said("Heads imported successfully"));
+    EXPECT_TRUE(line.said("Heads imported successfully")) << "the copy's completion on the command line";
 }
 
 TEST_F(MenuDialogsTest, ThreeHeadFilesGoThroughOneQueueThenOneIndexRebuild) {
@@ -162,7 +178,7 @@ TEST_F(MenuDialogsTest, ThreeHeadFilesGoThroughOneQueueThenOneIndexRebuild) {
         EXPECT_EQ(f.readAll(), QByteArray(name));
     }
     std::vector<std::string> progress;
-    for (const CommandLineMessage& m : recent_command_line_messages())
+    for (const RecordedLine& m : line.lines)
         if (m.text.rfind("Copying", 0) == 0) progress.push_back(m.text);
     // The queue is worked from its end and counts the files of the one choice.
     EXPECT_EQ(progress, (std::vector<std::string>{"Copying c.hed to heads folder: 1/3 0%",

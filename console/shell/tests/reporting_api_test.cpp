@@ -17,6 +17,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@
 #include "core/input/command_line_messages.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/console_log.h"
+#include "core/input/base_task.h"
+#include "core/input/core_startup.h"
+#include "console/shell/tests/url_open_recorder.h"
 #include "core/services/data_paths.h"
 #include "media/src/tests/local_http_server.h"
 #include "console/windows/window_widgets.h"
@@ -115,7 +119,7 @@ TEST_F(ReportServerClient, VersionsCompareByPartsAndOfferedNamesStayInTheirFolde
 
     QSignalSpy finished(&client, &ReportingAPI::finished);
     client.handleAnswer(R"({"module":"filetime","status":1,"file":"beta","version":"1.8.0.6","url":"http://127.0.0.1:9/x",
-                           "filename":"../../etc/setup.exe","filesize":500})",
+                           "filename":"../../etc/setup.exe","filesize":500,"filehash":"0123456789abcdef0123456789ABCDEF"})",
                         "{}");
     ASSERT_NE(client.downloader(), nullptr);
     ASSERT_EQ(client.downloader()->queued(), 1);
@@ -127,6 +131,24 @@ TEST_F(ReportServerClient, VersionsCompareByPartsAndOfferedNamesStayInTheirFolde
 
     client.handleAnswer(R"({"module":"filetime","status":0})", "{}");
     EXPECT_EQ(finished.size(), 1);
+}
+
+// An installer is run once it is here, so only one with the server's digest is fetched: the
+// downloader checks the file against it before handing it over.
+TEST_F(ReportServerClient, AnInstallerOfferedWithoutItsChecksumIsNotFetched) {
+    for (const char* hash : {"", R"(,"filehash":"")", R"(,"filehash":"0123")"}) {
+        ReportingAPI offered;
+        offered.init();
+        QSignalSpy said(&offered, &ReportingAPI::reply), finished(&offered, &ReportingAPI::finished);
+        offered.handleAnswer(QByteArray(R"({"module":"filetime","status":1,"file":"stable","version":"1.8.0.6",)"
+                                        R"("url":"https://127.0.0.1:9/x","filename":"setup.exe","filesize":500)") +
+                                 hash + "}",
+                             "{}");
+        ASSERT_EQ(said.size(), 1) << hash;
+        EXPECT_EQ(said.at(0).at(0).toString(), "The offered installer has no checksum and is not downloaded") << hash;
+        EXPECT_EQ(finished.size(), 1) << hash;
+        EXPECT_EQ(offered.downloader()->queued(), 0) << hash;
+    }
 }
 
 TEST_F(ReportServerClient, AnUnreachableServerLeavesOneRequestFileWithoutTheToken) {
@@ -166,22 +188,31 @@ TEST_F(ReportServerClient, WithoutAnAddressNothingIsSent) {
     EXPECT_TRUE(pending().isEmpty());
 }
 
-// A downloaded installer is only named on the command line, never started; no file is an error.
-TEST_F(ReportServerClient, ADownloadedInstallerIsKeptAndNamedAndNoDownloadIsAnError) {
-    const struct {
-        const char* name;
-        const char* text;
-        bool error;
-    } cases[] = {
-        {"show/setup-1.8.0.6.exe", "New software saved as show/setup-1.8.0.6.exe", false},
-        {"", "Unable to connect to internet", true},
-    };
-    for (const auto& c : cases) {
-        software_downloaded(QString::fromUtf8(c.name));
-        const CommandLineMessage m = current_command_line_message();
-        EXPECT_EQ(m.text, c.text) << c.name;
-        EXPECT_EQ(m.error, c.error) << c.name;
+// A downloaded installer is opened by the desktop's handler as a file URL of its absolute path
+// and the console quits for it (no restart); a refusal of the desktop is an error; no file is an
+// error too.
+TEST_F(ReportServerClient, ADownloadedInstallerIsRunAndTheConsoleQuitsForIt) {
+    const QString absolute = QDir::current().absoluteFilePath("show/setup-1.8.0.6.exe");
+    {
+        UrlOpenRecorder desktop("file");
+        shutdown_reset = true;
+        run_downloaded_installer("show/setup-1.8.0.6.exe");
+        ASSERT_EQ(desktop.opened.size(), 1);
+        EXPECT_EQ(desktop.opened.first(), QUrl("file:///" + absolute));
+        EXPECT_EQ(shutdown_request, 1u) << "the console quits so the installer can replace it";
+        EXPECT_FALSE(shutdown_reset) << "without a restart";
+        shutdown_request = 0;
     }
+    // The test platform has no desktop to open files with: the desktop refuses.
+    run_downloaded_installer("show/setup-1.8.0.6.exe");
+    CommandLineMessage m = current_command_line_message();
+    EXPECT_EQ(m.text, ("Could not run installer " + absolute).toStdString());
+    EXPECT_TRUE(m.error);
+    EXPECT_EQ(shutdown_request, 0u);
+    run_downloaded_installer("");
+    m = current_command_line_message();
+    EXPECT_EQ(m.text, "Unable to connect to internet");
+    EXPECT_TRUE(m.error);
 }
 
 TEST_F(ReportServerClient, SecretsTravelOnlyByHttpsOrToThisComputer) {
@@ -199,39 +230,44 @@ TEST_F(ReportServerClient, SecretsTravelOnlyByHttpsOrToThisComputer) {
     report_server_settings().base_url = QUrl("http://reports.invalid/");
     report_server_settings().auth_token = "secret-token-1234";
     QSignalSpy said(&client, &ReportingAPI::reply), finished(&client, &ReportingAPI::finished);
-    client.requestRemoteAssistance();
+    client.requestLatestHeads();
     ASSERT_EQ(said.size(), 1);
     EXPECT_EQ(said.at(0).at(0).toString(), "The report server must be reached by HTTPS");
     EXPECT_EQ(finished.size(), 1);
     EXPECT_TRUE(pending().isEmpty());
 }
 
-// The starter as the console runs it: the server from the data folder's settings, one POST with
-// the token, and the helper's names in the log while the key stays out of it.
-TEST_F(ReportServerClient, ARemoteAssistanceRequestReachesTheServerAndItsAnswerIsHeard) {
+// The starter as the console runs it sends nothing (the server has no such request) and its
+// client ends at once; an answer of the server's remote-assistance form reaches the session,
+// which logs the helper's names and keeps the key out of the log.
+TEST_F(ReportServerClient, ARemoteAssistanceRequestSendsNothingAndItsAnswerIsHeard) {
     LocalHttpServer server;
     ASSERT_TRUE(server.ok()) << "python3's http.server on 127.0.0.1";
-    server.answerPosts(R"({"module":"remoteassistance","status":1,"key":"k-93f1c2","hostname":"helpdesk-7","username":"ann"})");
     set_data_folder(work.path());
     {
         QFile ini(work.path() + "/report_server.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(("[General]\nurl=" + server.baseUrl() + "\ntoken=tok-5678\n").toUtf8());
     }
+    // The client goes with its request (a client left behind shows as a leak at exit).
+    EXPECT_EQ(request_remote_assistance(), 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(server.posted(1).isEmpty()) << "nothing was posted: " << server.posted(1).toStdString();
+
     log_lines.clear();
     set_console_log_mirror(&keep_line);
-    EXPECT_EQ(request_remote_assistance(), 1);
-    const std::string offered = "Remote assistance offered: ann on helpdesk-7";
-    const bool heard = wait_until([&] {
-        for (const std::string& l : log_lines)
-            if (l == offered) return true;
-        return false;
-    });
+    ReportingAPI answered;
+    answered.init();
+    RemoteAssistance session(&answered);
+    QObject::connect(&answered, &ReportingAPI::keyReceived, &session, &RemoteAssistance::keyReceived);
+    answered.handleAnswer(R"({"module":"remoteassistance","status":1,"key":"k-93f1c2","hostname":"helpdesk-7","username":"ann"})",
+                          "{}");
     set_console_log_mirror(nullptr);
-    EXPECT_TRUE(heard) << offered;
-    EXPECT_EQ(QJsonDocument::fromJson(server.posted(1)).object(),
-              (QJsonObject{{"module", "remoteassistance"}, {"authtoken", "tok-5678"}}));
+    EXPECT_NE(std::find(log_lines.begin(), log_lines.end(), "Remote assistance offered: ann on helpdesk-7"), log_lines.end());
     for (const std::string& l : log_lines) EXPECT_EQ(l.find("k-93f1c2"), std::string::npos) << l;
+    EXPECT_EQ(session.process(), nullptr) << "no helper program runs";
     EXPECT_TRUE(pending().isEmpty());
 }
 

@@ -130,10 +130,10 @@ TEST(HeadLibraryWorker, OneJobRunsAtATimeUntilAskedToStopAndItsMarksFollowOnce) 
     application();
     jobs_run = 0;
     finish_head_library_job();   // marks an earlier test of this process left
-    ASSERT_EQ(start_head_library_job(&job_until_stopped, nullptr), 1);
+    ASSERT_EQ(start_head_library_job(&job_until_stopped), 1);
     EXPECT_TRUE(head_library_job_busy());
     ASSERT_TRUE(test_waits::wait_until([] { return heads_expand_busy == 1; })) << "the job never began";
-    EXPECT_EQ(start_head_library_job(&job_until_stopped, nullptr), 0) << "a request while a job runs is dropped";
+    EXPECT_EQ(start_head_library_job(&job_until_stopped), 0) << "a request while a job runs is dropped";
     EXPECT_EQ(finish_head_library_job(), 0);   // nothing has ended yet
     EXPECT_TRUE(stop_head_library_job(5000));
     EXPECT_FALSE(head_library_job_busy());
@@ -142,7 +142,7 @@ TEST(HeadLibraryWorker, OneJobRunsAtATimeUntilAskedToStopAndItsMarksFollowOnce) 
     EXPECT_EQ(finish_head_library_job(), 0);
 
     // Once it ended, the next job starts.
-    ASSERT_EQ(start_head_library_job(&job_until_stopped, nullptr), 1);
+    ASSERT_EQ(start_head_library_job(&job_until_stopped), 1);
     EXPECT_TRUE(stop_head_library_job(5000));
     EXPECT_EQ(jobs_run, 2);
     finish_head_library_job();
@@ -165,8 +165,8 @@ TEST(HeadLibraryWorker, TwoQuickRequestsRunOneAfterTheOther) {
     finish_head_library_job();
     running_now = most_at_once = ran = 0;
     std::unique_lock first_waits(heads_expand_mutex);   // neither job may begin yet
-    ASSERT_EQ(start_head_library_job(&counted_job, nullptr), 1);
-    ASSERT_EQ(start_head_library_job(&counted_job, nullptr), 1) << "the first job had not begun";
+    ASSERT_EQ(start_head_library_job(&counted_job), 1);
+    ASSERT_EQ(start_head_library_job(&counted_job), 1) << "the first job had not begun";
     first_waits.unlock();
     ASSERT_TRUE(test_waits::wait_until([] { return ran == 2 && !head_library_job_busy(); })) << "the jobs never ended";
     EXPECT_EQ(most_at_once, 1);
@@ -176,24 +176,14 @@ TEST(HeadLibraryWorker, TwoQuickRequestsRunOneAfterTheOther) {
 
 }  // namespace
 
-namespace {
-bool typed_text_cleared = false;
-void note_typed_text_cleared() { typed_text_cleared = true; }
-int quick_job() { return 1; }
-}  // namespace
-
-TEST_F(HeadLibraryJobs, AJobsWaitTextKeepsWhatTheOperatorTyped) {
-    // The start-up's expansion starts while a question's answer may wait as typed text.
-    typed_text_cleared = false;
-    set_show_message_hooks(&note_typed_text_cleared, nullptr);
+// The job reports nothing of its own: the File Manager's overlay is its only sign, and the
+// command line keeps what it showed (also the operator's typed answer).
+TEST_F(HeadLibraryJobs, TheStartUpExpansionPostsNothingOnTheCommandLine) {
     clear_recent_command_line_messages();
-    ASSERT_EQ(start_head_library_job(&quick_job, "Please wait while the heads are expanded..."), 1);
+    ASSERT_EQ(start_expand_heads_job(), 1);
     EXPECT_TRUE(stop_head_library_job(5000));
-    set_show_message_hooks(nullptr, nullptr);
-    EXPECT_FALSE(typed_text_cleared);
-    const auto recent = recent_command_line_messages();
-    ASSERT_FALSE(recent.empty());
-    EXPECT_EQ(recent.back().text, "Please wait while the heads are expanded...");
+    finish_head_library_job();
+    for (const CommandLineMessage& m : recent_command_line_messages()) ADD_FAILURE() << "posted: " << m.text;
 }
 
 namespace {

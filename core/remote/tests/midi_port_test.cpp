@@ -122,20 +122,27 @@ TEST_F(MidiPortTest, APeerThatComesBackIsOpenedAgain) {
     std::snprintf(settings_record_state.port_texts[midi_device_port_text], 160, "cvpeer");
     polls(1);
     ASSERT_TRUE(midi_input_is_open()) << "ports: " << list_midi_input_ports().size();
+    ASSERT_TRUE(midi_input_device) << "the program's one input object";
     tell("close");
-    polls(12);
-    EXPECT_FALSE(midi_input_is_open()) << "the gone device is noticed within ten polls";
+    // The port count differs from the one of the open: within ten polls the device is missed and
+    // the poll stops reading (it waits for the reopen).
+    ASSERT_TRUE(test_waits::wait_until([] { return list_midi_input_ports().empty(); })) << "the peer's port went";
+    polls(10);
+    EXPECT_FALSE(poll_midi_input()) << "no reading while the device is away";
+    EXPECT_TRUE(midi_input_is_open()) << "the port itself is left as it is until the reopen";
     tell("open");
+    ASSERT_TRUE(test_waits::wait_until([] { return !list_midi_input_ports().empty(); })) << "the peer's port came back";
+    // Reopened by name within about 60 polls: a note played on every poll arrives from then on.
+    received().clear();
     int needed = 0;
-    while (!midi_input_is_open() && needed < 80) {
+    while (received().empty() && needed < 80) {
+        tell("144 61 1");
         polls(1);
         ++needed;
     }
     EXPECT_LE(needed, 62) << "reopened by name within about 60 polls";
-    received().clear();
-    tell("144 61 1");
-    polls_until_received(1);
-    EXPECT_EQ(received(), (std::vector<std::string>{"midi 1: 144 61 1"}));
+    ASSERT_FALSE(received().empty());
+    EXPECT_EQ(received().front(), "midi 1: 144 61 1");
 }
 
 }  // namespace

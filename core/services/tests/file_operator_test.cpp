@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
+#include "core/services/tests/command_line_recorder.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ protected:
     bool success = false;
     QStringList files;
     QThread* callback_thread = nullptr;
+    CommandLineRecorder line;   // the command line the operators report to
 
     void SetUp() override {
-        register_file_operator_types();
-        clear_recent_command_line_messages();
+        register_file_operator_types(&line);
     }
     QString path(const QString& name) const { return root.path() + "/" + name; }
     void write(const QString& name, const QByteArray& bytes) {
@@ -62,17 +62,8 @@ protected:
         QTimer::singleShot(2000, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    std::vector<std::string> messages(bool errors) {
-        std::vector<std::string> out;
-        for (const CommandLineMessage& m : recent_command_line_messages())
-            if (m.error == errors) out.push_back(m.text);
-        return out;
-    }
-    bool said(const std::string& text) {
-        for (const CommandLineMessage& m : recent_command_line_messages())
-            if (m.text == text) return true;
-        return false;
-    }
+    std::vector<std::string> messages(bool errors) { return line.texts(errors); }
+    bool said(const std::string& text) { return line.said(text); }
 };
 
 TEST_F(FileCopies, AQueueCopiesFromItsEndAndCountsEntries) {
@@ -98,7 +89,7 @@ TEST_F(FileCopies, AQueueCopiesFromItsEndAndCountsEntries) {
     // The last added goes first; the destination of the same name shows as its folder.
     const std::string out_folder = QDir::toNativeSeparators(path("out")).toStdString() + "/";
     std::vector<std::string> progress;
-    for (const CommandLineMessage& m : recent_command_line_messages())
+    for (const RecordedLine& m : line.lines)
         if (m.text.rfind("Copying", 0) == 0) progress.push_back(m.text);
     EXPECT_EQ(progress, (std::vector<std::string>{"Copying c.txt 1/3 0%", "Copying b.txt 2/3 0%", "Copying a.txt 3/3 0%"}));
     EXPECT_TRUE(said("Copied c.txt to " + out_folder));
