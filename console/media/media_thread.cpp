@@ -194,7 +194,7 @@ void media_thread_start() {
     media_thread_object()->start(QThread::InheritPriority);
 }
 
-void start_media_task() {
+void media_thread_wake() {
     if (!g().started) {
         g().started = true;
         log_printf("Starting media task");
@@ -216,7 +216,7 @@ void media_thread_watchdog() {
     }
     if (g().wake_pending) {
         refresh_media_server_snapshots();
-        start_media_task();
+        media_thread_wake();
     }
     g().wake_pending = false;
     const uint32_t start = g().pass_start;

@@ -43,7 +43,7 @@ void media_thread_init();
 // Every GUI base-task pass.
 void media_thread_watchdog();
 // Starts the thread the first time, then asks it for a pass.
-void start_media_task();
+void media_thread_wake();
 void media_thread_start();
 MediaThread* media_thread_object();
 void media_thread_request_wake();

@@ -64,7 +64,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void refresh() {
-        media_entry_request_refresh(0);
+        media_table::media_server_request_refresh(0);
         media_thread_pass();
     }
     QTemporaryDir data;

@@ -73,7 +73,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void refresh() {
-        media_entry_request_refresh(0);
+        media_table::media_server_request_refresh(0);
         media_thread_pass();
     }
     void set_version(uint32_t version) {
@@ -185,7 +185,7 @@ TEST_F(HippoLink, AVersionTwoMapOnTheShareBecomesTheIndexInTheStepsOfItsGroups) 
     EXPECT_TRUE(file("thumb0_1.png").isEmpty());
     EXPECT_TRUE(file("thumb4_2.jpg").isEmpty());         // outside the share: not copied
 
-    media_entry_request_refresh(0);
+    media_table::media_server_request_refresh(0);
     media_server_table[0].bank_state = 1;   // a value of the first group's step
     media_thread_pass();
     EXPECT_EQ(file("thumb0_1.png"), QByteArray("B"));

@@ -240,7 +240,7 @@ TEST(EmbeddedLiveImage, ALayerWhoseHeadIsOffInTheOutputIsCleared) {
     ASSERT_GT(patch_head(4, 2, layer), 0);
     ASSERT_GT(patch_head(7, 3, no_intensity), 0);
     rebuild_patch_indexes();
-    media_entry_link_heads();
+    media_table::link_media_server_heads();
     std::vector<uint8_t> output(512, 0), none(512, 0);
     uint8_t* const saved_output = engine::es.buffers.output;
     const uint32_t saved_count = engine::es.channel_count;
@@ -278,7 +278,7 @@ TEST(EmbeddedLiveImage, ALayerWhoseHeadIsOffInTheOutputIsCleared) {
     reset_channel_slots();
     clear_personality_list();
     for (SettingsMediaServer& s : settings_record_state.media_servers) s = SettingsMediaServer{};
-    media_entry_link_heads();
+    media_table::link_media_server_heads();
 }
 
 }  // namespace
