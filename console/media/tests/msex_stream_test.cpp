@@ -254,6 +254,20 @@ TEST_F(MsexStream, LiveImagesAskForSourcesUntilTheOutputHasOneAndStreamTheFirstL
     msex_close(0);
 }
 
+// The visualiser's pass asks every enabled entry with live images on for a continuous stream of
+// its whole output, unasked.
+TEST_F(MsexStream, TheVisualisersPassStreamsTheWholeOutputOfEveryEntryWithLiveImagesOn) {
+    RecordingPeer peer;
+    ASSERT_TRUE(peer.ok);
+    media_thread_streams_only(true);
+    media_thread_pass();
+    media_thread_streams_only(false);
+    std::vector<std::string> codes;
+    for (int i = 0; i < 200 && (codes = peer.seen()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(codes, (std::vector<std::string>{"RqSt7"}));
+    msex_close(0);
+}
+
 // The player in this process: its entry (type 12, no address) takes the player's pictures directly.
 // The fake player owns entry 2; each layer shows its own grey, the output a red picture larger
 // than a live image may be.
