@@ -58,9 +58,8 @@ void connect_media_servers_to_console() {
     s.send_capture_select = &capture_select_hook;
     s.send_capture_head_removed = &capture_send_unpatch;
     s.send_capture_patch = &send_capture_patch;
-    // Discovery listens on UDP 4809 only while a feature needs it: an enabled MSEX media server, or
-    // a Capture link waiting for its visualiser.
-    set_base_stage_function(BaseStage::citp, [] { return capture_link_active() || citp_needed() ? citp_receive_ploc() : 0; });
+    // Discovery listens on UDP 4809 from the start.
+    set_base_stage_function(BaseStage::citp, [] { return citp_receive_ploc(); });
     set_base_stage_function(BaseStage::media_servers, [] {
         media_thread_watchdog();
         return 0;

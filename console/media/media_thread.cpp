@@ -198,7 +198,6 @@ void media_thread_init() {
     g().last_wake = 0;
     g().abort = false;
     citp_reset();
-    msex_reset_all();
     arkaos_reset_all();
     generic_reset_all();
     hippo_reset();
