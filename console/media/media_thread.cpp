@@ -72,10 +72,18 @@ void close_link(int index) {
         hippo_drop(index);
         share_opened(index);
         break;
+    case media_catalyst:
+        http_links_clear_counts(index);
+        catalyst_close(index);
+        break;
+    case media_mbox:
+        http_links_clear_counts(index);
+        mbox_close(index);
+        break;
     case media_citp_msex:
     case media_coolux:
     case media_stelmar: msex_close(index); break;
-    default: break;   // the HTTP and FTP links hold no connection between fetches
+    default: break;   // the FTP and manual links hold no connection
     }
 }
 
@@ -198,6 +206,11 @@ void media_thread_init() {
     g().last_wake = 0;
     g().abort = false;
     citp_reset();
+    for (int i = 0; i < media_server_entries; ++i) {
+        catalyst_close(i);
+        mbox_close(i);
+        http_links_clear_counts(i);
+    }
     arkaos_reset_all();
     generic_reset_all();
     hippo_reset();
@@ -283,6 +296,8 @@ void media_thread_stop() {
         msex_close(i);
         arkaos_close(i);
         hippo_drop(i);
+        catalyst_close(i);
+        mbox_close(i);
     }
     delete thread_object;
     thread_object = nullptr;
