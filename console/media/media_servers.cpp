@@ -266,6 +266,10 @@ int media_table::media_server_check_connection(int index) {
     if (a == make_ipv4(127, 0, 0, 1) || count_artnet_nodes_with_ip(a) > 0) return 1;
     for (int i = 0; i < 2; ++i)
         if (ping_host(a, nullptr, 1)) return 1;
+    char dotted[20];
+    format_ipv4(a, dotted, sizeof dotted);
+    for (int i = 0; i < 3; ++i)
+        if (ping_host(0, dotted, 1)) return 1;
     std::snprintf(text, sizeof text, "Media server %i, no response from IP address", index + 1);
     post_command_line_message(text, true);
     return 0;

@@ -158,6 +158,10 @@ TEST(ConsoleMediaServer, DiscoveryListensFromTheStartWithoutAnyMediaServerSetUp)
     std::vector<uint8_t> ploc = {'C', 'I', 'T', 'P', 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'P', 'I', 'N', 'F', 'P', 'L', 'o', 'c', 0xd4, 0x12};
     for (const char* text : {"MediaServer", "Deck", "Running"}) ploc.insert(ploc.end(), text, text + std::strlen(text) + 1);
     ploc[8] = uint8_t(ploc.size());
+    QFile::remove(output);
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps);
+    ASSERT_GT(console, 0);
+    // Started after the console's fork: a thread running across a fork could leave the child a held lock.
     std::atomic<bool> sending{true};
     std::thread announcer([&] {
         int s = create_socket(AF_INET, SOCK_DGRAM, 0);
@@ -167,9 +171,6 @@ TEST(ConsoleMediaServer, DiscoveryListensFromTheStartWithoutAnyMediaServerSetUp)
         }
         close_socket(s);
     });
-    QFile::remove(output);
-    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps);
-    ASSERT_GT(console, 0);
     const auto end = std::chrono::steady_clock::now() + 60s;
     while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(100ms);
