@@ -10,6 +10,8 @@
 #include "media/src/msex_codec.h"
 #include "media/src/msex_server.h"
 
+#include <cstring>
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QTimer>
@@ -28,6 +30,21 @@ int mp_get_media_thumb(int folder, int file, uint32_t* format, int* width, int* 
     *width = *height = 0;
     *size = 0;
     return 0;
+}
+
+int mp_get_library_thumb(int library, uint32_t* format, int* width, int* height, uint8_t* destination, size_t* size) {
+    if (library < 0 || MSEXServer::libraryElementCount(unsigned(library)) <= 0) {
+        *format = 0;
+        *width = *height = 0;
+        *size = 0;
+        return 0;
+    }
+    // A library has no picture of its own: a white square stands for it.
+    *format = msex::four_cc("RGB8");
+    *width = *height = 20;
+    *size = 1200;
+    std::memset(destination, 255, *size);
+    return 1;
 }
 
 namespace {
@@ -75,6 +92,9 @@ public:
     }
     void recordCommand(int library, int element, int command, const char* text) override {
         MSEXServer::recordCommand(unsigned(library), unsigned(element), 0, unsigned(command), text);
+    }
+    int libraryThumbnail(int library, uint32_t* format, int* width, int* height, uint8_t* data, size_t* size) override {
+        return mp_get_library_thumb(library, format, width, height, data, size);
     }
 };
 

@@ -26,3 +26,6 @@ void stop_msex_service();
 // asked for go in, the picture's come out, with its format and size (the destination's capacity
 // going in). 1 with the picture; 0 with every output zeroed.
 int mp_get_media_thumb(int folder, int file, uint32_t* format, int* width, int* height, uint8_t* destination, size_t* size);
+// The picture of a media library for the server's answers (destination: at least 1200 bytes): 1
+// with a white 20 x 20 "RGB8" square when the library holds an element; 0 with every output zeroed.
+int mp_get_library_thumb(int library, uint32_t* format, int* width, int* height, uint8_t* destination, size_t* size);
