@@ -39,11 +39,11 @@ void connect_media_servers_to_console() {
         return 1;
     });
     ShowHooks& s = show_hooks();
-    s.link_media_server_heads = &media_entry_link_heads;
+    s.link_media_server_heads = &media_table::link_media_server_heads;
     s.add_media_server_entry = &add_entry;
     s.select_media_server_entry = [](int32_t index) { media_server_set_next_slot(uint32_t(index)); };
-    s.media_server_check_connection = [](int32_t index) { return media_entry_check_connection(index); };
-    s.media_server_request_refresh = [](int32_t index) { media_entry_request_refresh(index); };
+    s.media_server_check_connection = [](int32_t index) { return media_table::media_server_check_connection(index); };
+    s.media_server_request_refresh = [](int32_t index) { media_table::media_server_request_refresh(index); };
     s.set_media_server_entry_address = &set_entry_address;
     // A media head's folder and file channels list the server's banks and items as their ranges.
     s.media_head_item_name = &lookup_media_head_item_name;
@@ -58,9 +58,8 @@ void connect_media_servers_to_console() {
     s.send_capture_select = &capture_select_hook;
     s.send_capture_head_removed = &capture_send_unpatch;
     s.send_capture_patch = &send_capture_patch;
-    // Discovery listens on UDP 4809 only while a feature needs it: an enabled MSEX media server, or
-    // a Capture link waiting for its visualiser.
-    set_base_stage_function(BaseStage::citp, [] { return capture_link_active() || citp_needed() ? citp_receive_ploc() : 0; });
+    // Discovery listens on UDP 4809 from the start.
+    set_base_stage_function(BaseStage::citp, [] { return citp_receive_ploc(); });
     set_base_stage_function(BaseStage::media_servers, [] {
         media_thread_watchdog();
         return 0;

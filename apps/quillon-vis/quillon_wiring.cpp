@@ -275,6 +275,9 @@ void connect_quillon_program() {
     set_subsystem_hook(SubsystemHook::scan_icon_files, [](const HookArgs& a) { return scan_icon_files(a.text), 0; });
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
     set_subsystem_hook(SubsystemHook::vis_clear_focus_line, [](const HookArgs&) { return vis_clear_focus_line(); });
+    // The media servers give the visualiser their live pictures only.
+    media_thread_init();
+    media_thread_streams_only();
 }
 
 uint32_t quillon_pass_count() { return vis_pass_count; }

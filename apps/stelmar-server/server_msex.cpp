@@ -6,12 +6,46 @@
 #include "core/platform/socket.h"
 #include "media/library/media_manager.h"
 #include "media/library/msex_service.h"
+#include "media/src/media_log.h"
+#include "media/src/msex_codec.h"
 #include "media/src/msex_server.h"
+
+#include <cstring>
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QTimer>
 #include <arpa/inet.h>
+
+int mp_get_media_thumb(int folder, int file, uint32_t* format, int* width, int* height, uint8_t* destination, size_t* size) {
+    if (media_log_enabled(LogCategory::D))
+        media_log(LogCategory::D, "mp_get_media_thumb %d/%d %dx%d, %d", folder, file, *width, *height, int(*size));
+    int n = int(*size);
+    if (folder >= 0 && file >= 0 && MSEXServer::thumbnail(unsigned(folder), unsigned(file), width, height, destination, &n)) {
+        *format = msex::four_cc("JPEG");
+        *size = size_t(n);
+        return 1;
+    }
+    *format = 0;
+    *width = *height = 0;
+    *size = 0;
+    return 0;
+}
+
+int mp_get_library_thumb(int library, uint32_t* format, int* width, int* height, uint8_t* destination, size_t* size) {
+    if (library < 0 || MSEXServer::libraryElementCount(unsigned(library)) <= 0) {
+        *format = 0;
+        *width = *height = 0;
+        *size = 0;
+        return 0;
+    }
+    // A library has no picture of its own: a white square stands for it.
+    *format = msex::four_cc("RGB8");
+    *width = *height = 20;
+    *size = 1200;
+    std::memset(destination, 255, *size);
+    return 1;
+}
 
 namespace {
 
@@ -32,11 +66,9 @@ public:
     }
     bool elementThumbnail(int library, int element, uint8_t* data, size_t capacity, size_t* size, int* width,
                           int* height) override {
-        int n = int(capacity);
-        if (library < 0 || element < 0 || !MSEXServer::thumbnail(unsigned(library), unsigned(element), width, height, data, &n))
-            return false;
-        *size = size_t(n);
-        return true;
+        uint32_t format = 0;
+        *size = capacity;
+        return mp_get_media_thumb(library, element, &format, width, height, data, size) == 1;
     }
     // The player's own picture of the source, at its own size: a size asked for is not applied.
     Picture streamImage(int source, uint32_t format, int, int, uint8_t* data, size_t capacity, size_t* size,
@@ -60,6 +92,9 @@ public:
     }
     void recordCommand(int library, int element, int command, const char* text) override {
         MSEXServer::recordCommand(unsigned(library), unsigned(element), 0, unsigned(command), text);
+    }
+    int libraryThumbnail(int library, uint32_t* format, int* width, int* height, uint8_t* data, size_t* size) override {
+        return mp_get_library_thumb(library, format, width, height, data, size);
     }
 };
 

@@ -4,6 +4,9 @@
 // port to 4829), and watch the output as stream frames.
 #include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
+
 class MediaManager;
 class QObject;
 
@@ -19,3 +22,10 @@ void start_msex_service(MediaManager* manager, QObject* parent);
 void start_capture_msex_service(QObject* parent);
 // Closes the listening socket and every connection (the timer has ended with its parent).
 void stop_msex_service();
+// The player's stored thumbnail of a media file for the server's answers: the width and height
+// asked for go in, the picture's come out, with its format and size (the destination's capacity
+// going in). 1 with the picture; 0 with every output zeroed.
+int mp_get_media_thumb(int folder, int file, uint32_t* format, int* width, int* height, uint8_t* destination, size_t* size);
+// The picture of a media library for the server's answers (destination: at least 1200 bytes): 1
+// with a white 20 x 20 "RGB8" square when the library holds an element; 0 with every output zeroed.
+int mp_get_library_thumb(int library, uint32_t* format, int* width, int* height, uint8_t* destination, size_t* size);

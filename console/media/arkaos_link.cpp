@@ -16,6 +16,7 @@
 #include "console/media/media_thread.h"
 #include "core/input/console_log.h"
 #include "core/platform/socket.h"
+#include "core/services/data_paths.h"
 
 namespace {
 
@@ -151,9 +152,12 @@ int arkaos_connect(int server) {
     set_socket_nonblocking(l.socket);
     l.greeted = false;
     media_server_table[server].link_status = link_connected;
+    QDir().mkpath(QString::fromUtf8(data_path_from_utf8("thumbs")));
     // Whatever greeting the server sent first.
     while (link_wait(l.socket, POLLIN, 100) && receive_stream(l.socket, answer, answer_capacity) > 0) {
     }
+    // Every later wait is bounded by a poll before the receive.
+    set_socket_blocking(l.socket);
     return 1;
 }
 
@@ -208,10 +212,9 @@ int arkaos_fetch_media(int server) {
         }
     }
     log_printf("Loaded all thumbs");
-    if (!connected(server)) return 0;   // a failure part way: the previous index stays
     std::memcpy(l.counts, counts, sizeof counts);
     bool any = false;
     for (uint8_t c : counts) any = any || c;
     if (any) write_index(server, folder);
-    return 1;
+    return connected(server) ? 1 : 0;   // a link lost part way is no finished fetch
 }

@@ -618,14 +618,7 @@ int capture_link_tick() {
         if (!capture_link_active()) return 0;
         const uint32_t now = current_engine_tick();
         if (cap.attempted && now - cap.last_attempt < retry_ticks) return 0;
-        bool connected = false;
-        for (int i = 0; i < citp_peer_slots && !connected; ++i) {
-            const CitpPeer p = citp_peer(i);
-            if (!p.address || p.kind != citp_visualiser || !peer_is_trusted(p.address)) continue;
-            connected = capture_connect(p.address, p.port) == 1;
-            if (!connected) citp_forget_peer(p.address, p.port);
-        }
-        if (!connected) capture_listen_and_connect();
+        if (citp_offer_visualisers() != 1) capture_listen_and_connect();
         cap.last_attempt = now;
         cap.attempted = true;
         if (!capture_connected()) return 0;

@@ -5,10 +5,12 @@
 #include <mutex>
 #include <strings.h>
 
+#include "console/media/capture_link.h"
 #include "console/media/media_servers.h"
 #include "console/media/msex_client.h"
 #include "core/input/console_log.h"
 #include "core/input/setup_options.h"
+#include "core/net/peer_trust.h"
 #include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "media/src/msex_client_codec.h"
@@ -21,7 +23,7 @@ constexpr uint16_t citp_port = 4809;
 const uint32_t citp_group = make_ipv4(224, 0, 0, 180);
 
 std::mutex citp_mutex;   // the socket and the table: the GUI and the media thread both read
-CitpPeer peers[citp_peer_slots];
+CitpPeer citp_peer_table[citp_peer_slots];
 int citp_socket = 0;
 bool open_requested = true;
 uint32_t joined_address = 0;
@@ -37,22 +39,22 @@ uint16_t kind_of(const std::string& type) {
 void store_ploc(const msex::PeerLocation& ploc, uint32_t source) {
     int slot = -1, free_slot = -1;
     for (int i = 0; i < citp_peer_slots; ++i) {
-        if (peers[i].address == source) slot = i;
-        if (!peers[i].address && free_slot < 0) free_slot = i;
+        if (citp_peer_table[i].address == source) slot = i;
+        if (!citp_peer_table[i].address && free_slot < 0) free_slot = i;
     }
     if (slot < 0) {
         if (free_slot < 0) {
             // Full of other announcers: start again; the next announcements refill it.
-            for (CitpPeer& p : peers) p = CitpPeer{};
+            for (CitpPeer& p : citp_peer_table) p = CitpPeer{};
             return;
         }
         slot = free_slot;
         char dotted[20];
         log_printf("CITP PLOC : %s %s", format_ipv4(source, dotted, sizeof dotted), ploc.type.c_str());
     }
-    peers[slot].address = source;
-    peers[slot].port = ploc.port;
-    peers[slot].kind = kind_of(ploc.type);
+    citp_peer_table[slot].address = source;
+    citp_peer_table[slot].port = ploc.port;
+    citp_peer_table[slot].kind = kind_of(ploc.type);
 }
 
 void handle_msex_datagram(const uint8_t* data, int length, uint32_t source) {
@@ -153,35 +155,43 @@ int citp_receive_ploc() {
     return 1;
 }
 
-bool citp_needed() { return enabled_msex_server() || citp_listening(); }
-
-bool citp_listening() {
-    std::lock_guard<std::mutex> lock(citp_mutex);
-    return citp_socket != 0;
+void citp_reset() {
+    {
+        std::lock_guard<std::mutex> lock(citp_mutex);
+        close_discovery();
+        for (CitpPeer& p : citp_peer_table) p = CitpPeer{};
+        open_requested = true;
+    }
+    msex_reset_all();
 }
 
-void citp_reset() {
-    std::lock_guard<std::mutex> lock(citp_mutex);
-    close_discovery();
-    for (CitpPeer& p : peers) p = CitpPeer{};
-    open_requested = true;
+int citp_offer_visualisers() {
+    citp_receive_ploc();
+    for (int i = 0; i < citp_peer_slots; ++i) {
+        const CitpPeer p = citp_peer(i);
+        // Only a visualiser this console may link with is offered the link.
+        if (!p.address || p.kind != citp_visualiser || !peer_is_trusted(p.address)) continue;
+        if (capture_connect(p.address, p.port) == 1) return 1;
+        citp_forget_peer(p.address, p.port);
+    }
+    return 0;
 }
 
 int citp_media_server_ports(uint32_t address, uint16_t* ports, int max) {
     std::lock_guard<std::mutex> lock(citp_mutex);
     int n = 0;
-    for (const CitpPeer& p : peers)
+    for (const CitpPeer& p : citp_peer_table)
         if (p.address == address && p.kind == citp_media_server && n < max) ports[n++] = p.port;
     return n;
 }
 
 void citp_forget_peer(uint32_t address, uint16_t port) {
     std::lock_guard<std::mutex> lock(citp_mutex);
-    for (CitpPeer& p : peers)
+    for (CitpPeer& p : citp_peer_table)
         if (p.address == address && p.port == port) p = CitpPeer{};
 }
 
 CitpPeer citp_peer(int slot) {
     std::lock_guard<std::mutex> lock(citp_mutex);
-    return slot >= 0 && slot < citp_peer_slots ? peers[slot] : CitpPeer{};
+    return slot >= 0 && slot < citp_peer_slots ? citp_peer_table[slot] : CitpPeer{};
 }

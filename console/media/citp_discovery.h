@@ -16,13 +16,10 @@ struct CitpPeer {
 
 // Opens or re-joins the socket when needed, then reads every waiting datagram; 1.
 int citp_receive_ploc();
-// The socket is open: a feature that needs discovery (an MSEX connection attempt, the Capture
-// link) opened it. The base task keeps reading it from then on.
-bool citp_listening();
-// An enabled media server speaks MSEX (its ports come from the announcements), or the socket is
-// open already.
-bool citp_needed();
-// Closes the socket and empties the table (core start; the MSEX tables are the link's).
+// Reads discovery, then offers the external-visualiser link each announced visualiser in turn:
+// 1 at the first that connects; each that fails is forgotten.
+int citp_offer_visualisers();
+// Core start: closes the socket, empties the table and clears the MSEX link's per-server tables.
 void citp_reset();
 // The announced TCP ports of media servers at the address, at most max; the count.
 int citp_media_server_ports(uint32_t address, uint16_t* ports, int max);

@@ -304,7 +304,7 @@ int fetch_from_share(int server) {
         const std::string* thumb = tag.find("thumb");
         const QString thumb_path = thumb ? QString::fromStdString(*thumb) : QString();
         const QByteArray name = (QString::asprintf("thumb%i_%i", start, item) + share_extension(thumb_path)).toUtf8();
-        media_server_table[server].current_thumbnail = uint32_t(start) * 256 + hippo_step_table.start_of_value[item];
+        media_server_table[server].current_thumbnail = uint32_t(start) * 256 + hippo_step_table.start[item];
         const bool asked_group = bank_state >= 0 && bank_state <= 255 && hippo_step_table.start_of_value[bank_state] == start;
         if (thumb && (item == 0 || asked_group)) {
             media_thumb_status(server);
@@ -355,7 +355,11 @@ bool receive_thumbnail(int server, std::string* picture) {
             return false;
         }
         got.append(chunk, size_t(n));
-        if (got.size() < 3) continue;
+        if (got.size() < 3) {
+            // The head comes whole with the first answer.
+            hippo_drop(server);
+            return false;
+        }
         length = size_t(uint8_t(got[1])) << 8 | uint8_t(got[2]);
         if (got.size() >= 3 + length) break;
     }
@@ -445,8 +449,13 @@ std::vector<HippoMapEntry> read_hippo_map(const std::string& text) {
         if (e.bank > 255 || e.media.empty()) continue;
         entries.push_back(std::move(e));
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const HippoMapEntry& a, const HippoMapEntry& b) {
-        return a.bank != b.bank ? a.bank < b.bank : a.item < b.item;
+    // Banks stay in the order the map names them; the items of a bank ascend.
+    int first_seen[256];
+    std::fill(std::begin(first_seen), std::end(first_seen), -1);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (first_seen[entries[i].bank] < 0) first_seen[entries[i].bank] = int(i);
+    std::stable_sort(entries.begin(), entries.end(), [&](const HippoMapEntry& a, const HippoMapEntry& b) {
+        return a.bank != b.bank ? first_seen[a.bank] < first_seen[b.bank] : a.item < b.item;
     });
     return entries;
 }
@@ -469,7 +478,16 @@ void hippo_reset() {
 }
 
 int hippo_live_preview(int server, uint32_t layer) {
-    if (!valid(server) || !hippo_connect(server)) return 0;
+    if (!valid(server)) return 0;
+    if (media_server_config(server).version > 2) {
+        std::lock_guard<std::mutex> lock(media_table_mutex);
+        QImage& image = media_server_table[server].whole_output_image;
+        if (image.isNull()) {
+            image = QImage(v3_preview_width, v3_preview_height, QImage::Format_RGB32);
+            image.fill(Qt::black);
+        }
+    }
+    if (!hippo_connect(server)) return 0;
     if (!framed(server)) {
         text_preview(server, layer);
         return 1;

@@ -1,4 +1,5 @@
 #include "core/files/settings_record.h"
+#include "core/files/small_show_records.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/engine_tick_source.h"
 #include "core/programmer/programmer_services.h"
@@ -121,6 +122,8 @@ void keep_fresh(int server, int folder, bool folder_changed, bool refresh) {
 
 // The pixel mapper's own media.
 AttributeRange own_names[256];
+// The attributes whose channels pick one of the stored texts.
+constexpr uint32_t text_attribute_fx2 = 15, text_attribute_gobo3 = 28;
 
 void set_entry(AttributeRange& e, int value, const char* text) {
     e = AttributeRange{};
@@ -182,7 +185,19 @@ const AttributeRange* media_item_names(uint32_t ch, uint16_t* count) {
         *count = n;
         return own_names;
     }
-    if (channel_slot_table[ch].attribute != attr_media) return nullptr;
+    const uint32_t attribute = channel_slot_table[ch].attribute;
+    if (attribute == text_attribute_fx2 || attribute == text_attribute_gobo3) {
+        // The head's page channel for the attribute picks text page 0 to 2.
+        const int page = level_of(head, attribute == text_attribute_gobo3 ? 19 : 23, nullptr);
+        if (page > 2) return nullptr;
+        for (int i = 0; i < 256; ++i) {
+            const char* text = show_text(uint32_t(page * 256 + i));
+            set_entry(own_names[i], i, page == 0 && i == 0 ? "No Text" : text ? text : "");
+        }
+        *count = 256;
+        return own_names;
+    }
+    if (attribute != attr_media) return nullptr;
     const int bank_offset = attribute_offset(p, 9);
     const int bank = bank_offset < 0 ? 255 : level_of(head, bank_offset, nullptr);
     if (bank == 255) return nullptr;

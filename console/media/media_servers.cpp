@@ -162,7 +162,7 @@ int media_server_add(uint16_t type, const char* name, uint32_t address, uint32_t
     e.requests = flags & ~media_setting_flags;
     e.bank_state = -1;
     e.link_status = link_none;
-    media_entry_link_heads();
+    media_table::link_media_server_heads();
     redraw(media_window);
     redraw(setup_window);
     last_added = uint16_t(index);
@@ -182,7 +182,7 @@ void media_server_clear(int index) {
     ++media_server_table[index].generation;
 }
 
-void media_entry_link_heads() {
+void media_table::link_media_server_heads() {
     for (int i = 0; i < media_server_entries; ++i) {
         MediaServerEntry& e = media_server_table[i];
         for (auto& h : e.layer_heads) h = 0;
@@ -204,7 +204,7 @@ void media_entry_link_heads() {
     }
 }
 
-int media_entry_request_refresh(int index) {
+int media_table::media_server_request_refresh(int index) {
     if (!valid(index)) return 0;
     MediaServerEntry& e = media_server_table[index];
     e.bank_state = -2;
@@ -247,7 +247,7 @@ int media_server_queue_record(int index, uint8_t bank, uint8_t item, uint32_t va
     return 1;
 }
 
-int media_entry_check_connection(int index) {
+int media_table::media_server_check_connection(int index) {
     if (!valid(index)) return 0;
     post_command_line_message("Trying to connect...", false);
     char text[80];
@@ -266,6 +266,10 @@ int media_entry_check_connection(int index) {
     if (a == make_ipv4(127, 0, 0, 1) || count_artnet_nodes_with_ip(a) > 0) return 1;
     for (int i = 0; i < 2; ++i)
         if (ping_host(a, nullptr, 1)) return 1;
+    char dotted[20];
+    format_ipv4(a, dotted, sizeof dotted);
+    for (int i = 0; i < 3; ++i)
+        if (ping_host(0, dotted, 1)) return 1;
     std::snprintf(text, sizeof text, "Media server %i, no response from IP address", index + 1);
     post_command_line_message(text, true);
     return 0;

@@ -20,7 +20,7 @@
 inline constexpr int media_server_entries = 50;
 inline constexpr int media_server_layers = 32;
 
-enum MediaServerType : uint16_t {
+enum media_server_type : uint16_t {
     media_none = 0, media_generic = 1, media_arkaos = 2, media_hippo_express = 3, media_hippo_stage = 4,
     media_citp_msex = 5, media_catalyst = 6, media_mbox = 7, media_coolux = 8, media_robe = 9, media_manual = 10,
     media_pixmap = 11, media_stelmar = 12, media_live_feed = 13,
@@ -102,13 +102,16 @@ int media_server_add(uint16_t type, const char* name, uint32_t address, uint32_t
 int media_server_set_next_slot(uint32_t index);
 uint16_t media_server_last_added();
 void media_server_clear(int index);
-void media_entry_link_heads();
-int media_entry_request_refresh(int index);
+// The core reaches these through its show hooks of the same names, hence their own namespace.
+namespace media_table {
+void link_media_server_heads();
+int media_server_request_refresh(int index);
+int media_server_check_connection(int index);
+}  // namespace media_table
 // The latest streamed image of a layer (0xffff the whole output); a null image while none arrived.
 // Asks the media thread for a new one on its next pass.
 QImage media_server_live_image(int index, uint32_t layer, uint32_t options);
 int media_server_queue_record(int index, uint8_t bank, uint8_t item, uint32_t value, uint16_t command, const char* text);
-int media_entry_check_connection(int index);
 // The entry's thumbnail folder under the data folder; 0 (and an empty path) when it has none. A
 // server name that is no plain file name never becomes a folder: the dotted address is used.
 int media_server_thumb_folder(int index, QString* out);

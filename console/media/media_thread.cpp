@@ -28,6 +28,7 @@ constexpr double ticks_per_second = 33.3333;
 constexpr uint32_t hung_pass_ticks = uint32_t(20 * ticks_per_second);
 
 MediaThread* thread_object = nullptr;
+bool streams_only = false;   // the visualiser's pass: live images, nothing else
 std::atomic<uint32_t> redraw_requests{0};
 
 MediaThreadGlobals& g() { return media_thread_globals; }
@@ -59,10 +60,31 @@ void close_link(int index) {
     MediaServerEntry& e = media_server_table[index];
     e.requests &= ~media_flag_refresh;
     e.bank_state = -1;
-    msex_close(index);   // a server has one kind of link: the others are not open
-    arkaos_close(index);
-    hippo_drop(index);
-    share_opened(index);   // a closed link may try its share again at once
+    if (streams_only) {
+        msex_close(index);
+        return;
+    }
+    switch (media_server_config(index).type) {
+    case media_generic: share_opened(index); break;   // its share may be tried again at once
+    case media_arkaos: arkaos_close(index); break;
+    case media_hippo_express:
+    case media_hippo_stage:
+        hippo_drop(index);
+        share_opened(index);
+        break;
+    case media_catalyst:
+        http_links_clear_counts(index);
+        catalyst_close(index);
+        break;
+    case media_mbox:
+        http_links_clear_counts(index);
+        mbox_close(index);
+        break;
+    case media_citp_msex:
+    case media_coolux:
+    case media_stelmar: msex_close(index); break;
+    default: break;   // the FTP and manual links hold no connection
+    }
 }
 
 void pass_entry(int i) {
@@ -121,6 +143,21 @@ void pass_entry(int i) {
     }
 }
 
+// The visualiser's pass: every entry with live images on wants one, and an enabled one asks for
+// a continuous stream of its whole output.
+void stream_entry(int i) {
+    MediaServerEntry& e = media_server_table[i];
+    const MediaServerConfig c = media_server_config(i);
+    if (c.type == 0) return;
+    if (c.flags & media_flag_live_on) e.requests |= media_flag_live_wanted;
+    if (!(c.flags & media_flag_enabled) || !(e.requests.fetch_and(~media_flag_live_wanted) & media_flag_live_wanted)) return;
+    g().thread_state = 2;
+    if (is_msex_type(c.type) || c.type == media_live_feed) {
+        msex_live_image(i, 0xffff, 1);
+        msex_drain(i);
+    }
+}
+
 }  // namespace
 
 void MediaThread::run() {
@@ -145,7 +182,8 @@ void media_thread_pass() {
     g().pass_start = current_engine_tick() | 1;
     for (int i = 0; i < media_server_entries && !media_thread_aborting(); ++i) {
         g().current_server = uint16_t(i);
-        pass_entry(i);
+        if (streams_only) stream_entry(i);
+        else pass_entry(i);
     }
     g().pass_start = 0;
 }
@@ -168,11 +206,17 @@ void media_thread_init() {
     g().last_wake = 0;
     g().abort = false;
     citp_reset();
-    msex_reset_all();
+    for (int i = 0; i < media_server_entries; ++i) {
+        catalyst_close(i);
+        mbox_close(i);
+        http_links_clear_counts(i);
+    }
     arkaos_reset_all();
     generic_reset_all();
     hippo_reset();
 }
+
+void media_thread_streams_only(bool on) { streams_only = on; }
 
 void media_thread_set_live_request(uint32_t layer, uint32_t options) {
     g().live_layer = uint16_t(layer);
@@ -194,7 +238,7 @@ void media_thread_start() {
     media_thread_object()->start(QThread::InheritPriority);
 }
 
-void start_media_task() {
+void media_thread_wake() {
     if (!g().started) {
         g().started = true;
         log_printf("Starting media task");
@@ -216,7 +260,7 @@ void media_thread_watchdog() {
     }
     if (g().wake_pending) {
         refresh_media_server_snapshots();
-        start_media_task();
+        media_thread_wake();
     }
     g().wake_pending = false;
     const uint32_t start = g().pass_start;
@@ -252,6 +296,8 @@ void media_thread_stop() {
         msex_close(i);
         arkaos_close(i);
         hippo_drop(i);
+        catalyst_close(i);
+        mbox_close(i);
     }
     delete thread_object;
     thread_object = nullptr;

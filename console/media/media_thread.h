@@ -43,12 +43,15 @@ void media_thread_init();
 // Every GUI base-task pass.
 void media_thread_watchdog();
 // Starts the thread the first time, then asks it for a pass.
-void start_media_task();
+void media_thread_wake();
 void media_thread_start();
 MediaThread* media_thread_object();
 void media_thread_request_wake();
 void media_thread_reset();
 void media_thread_stop();
+// The visualiser's pass instead of the console's: it only streams the whole output of every
+// enabled entry with live images on, and a reset closes only MSEX connections.
+void media_thread_streams_only(bool on = true);
 void media_thread_set_live_request(uint32_t layer, uint32_t options);
 // One pass over the 50 entries (the media thread's work; tests call it directly).
 void media_thread_pass();

@@ -25,6 +25,7 @@
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 #include "core/platform/socket.h"
+#include "core/services/data_paths.h"
 #include "media/src/msex_client_codec.h"
 
 using msex::four_cc;
@@ -399,6 +400,7 @@ bool try_port(int server, uint32_t address, uint16_t port) {
     log_printf("Connected to MSEX\n");
     media_server_table[server].link_status = link_connected;
     media_thread_request_redraw(redraw_setup);
+    QDir().mkpath(QString::fromUtf8(data_path_from_utf8("thumbs")));
     return true;
 }
 
@@ -601,7 +603,7 @@ int msex_live_image(int server, uint32_t layer, uint32_t options) {
     bool have_source;
     {
         std::lock_guard<std::mutex> lock(media_table_mutex);
-        have_source = e.whole_output_source != 0 || !e.whole_output_image.isNull();
+        have_source = e.whole_output_source != 0;
     }
     if (!have_source) {
         send_built(server, msex::build_get_video_sources(send_buffer, sizeof send_buffer));
@@ -624,8 +626,7 @@ int msex_live_image(int server, uint32_t layer, uint32_t options) {
         } else if (layer == 0xffff) {
             if (!e.whole_output_image.isNull()) wanted.push_back(e.whole_output_source);
             if (options & 2)
-                for (int l = 0; l < first_layers && l < c.head_count; ++l)
-                    if (!e.layer_images[l].isNull()) wanted.push_back(e.layer_sources[l]);
+                for (int l = 0; l < first_layers && l < c.head_count; ++l) wanted.push_back(e.layer_sources[l]);
         } else if (layer < c.head_count && layer < uint32_t(media_server_layers) && !e.layer_images[layer].isNull()) {
             wanted.push_back(e.layer_sources[layer]);
         }

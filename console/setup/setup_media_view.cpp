@@ -174,8 +174,8 @@ int media_set_item(uint32_t row, uint32_t column) {
         break;
     }
     case 3: m.words[word_version] = n; break;
-    case 4: m.words[word_head] = n; media_entry_link_heads(); break;
-    case 5: m.words[word_layers] = n; media_entry_link_heads(); break;
+    case 4: m.words[word_head] = n; media_table::link_media_server_heads(); break;
+    case 5: m.words[word_layers] = n; media_table::link_media_server_heads(); break;
     case 6:
         if (!nothing) m.address = parse_ip_address(typed);
         else if (type_of(m) == 0) m.address = 0;
@@ -196,7 +196,7 @@ int media_copy_item(uint32_t destination_row, uint32_t source_row, bool move) {
         server(destination_row) = server(source_row);
         if (move) media_server_clear(int(source_row));
     }
-    media_entry_link_heads();
+    media_table::link_media_server_heads();
     media_settings_changed();
     mark_window_dirty(media_window);
     return 1;
@@ -206,7 +206,7 @@ int media_remove_item(uint32_t row, uint32_t column) {
     if (row >= uint32_t(settings_media_servers)) return 0;
     if (column == 0) {
         media_server_clear(int(row));
-        media_entry_link_heads();
+        media_table::link_media_server_heads();
         media_settings_changed();
     }
     mark_window_dirty(media_window);
@@ -215,7 +215,7 @@ int media_remove_item(uint32_t row, uint32_t column) {
 
 int media_check_server_action(uint32_t row) {
     if (row >= uint32_t(settings_media_servers)) return 0;
-    if (media_entry_check_connection(int(row))) {
+    if (media_table::media_server_check_connection(int(row))) {
         char text[40];
         std::snprintf(text, sizeof text, "Reply from media server %i", int(row + 1));
         show_message(text, false);
@@ -228,11 +228,11 @@ int media_get_thumbs_action(uint32_t row) {
     if (row >= uint32_t(settings_media_servers)) return 0;
     SettingsMediaServer& m = settings_record_state.media_servers[row];
     if (m.address == 0) find_node_address(m);
-    if (!media_entry_check_connection(int(row))) return 1;
+    if (!media_table::media_server_check_connection(int(row))) return 1;
     char text[64];
     std::snprintf(text, sizeof text, "Retrieving all thumbnails for server %i", int(row + 1));
     show_message(text, false);
-    media_entry_request_refresh(int(row));
+    media_table::media_server_request_refresh(int(row));
     return 1;
 }
 

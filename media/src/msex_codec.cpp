@@ -239,16 +239,18 @@ size_t build_element_thumbnail(uint8_t* buffer, size_t capacity, uint32_t librar
     return finish_message(w, buffer) ? w.size() : 0;
 }
 
-size_t build_library_thumbnail(uint8_t* buffer, size_t capacity, uint32_t library) {
+size_t build_library_thumbnail(uint8_t* buffer, size_t capacity, uint32_t library, uint32_t format, int width, int height,
+                               const uint8_t* data, size_t size) {
+    if (size > max_thumbnail_data) return 0;
     Writer w(buffer, capacity);
     begin_msex(w, 0, four_cc("ELTh"));
     w.put8(1);
     w.put8(uint8_t(library));
-    w.put32(four_cc("RGB8"));
-    w.put16(20);
-    w.put16(20);
-    w.put16(1200);
-    for (int i = 0; i < 1200; ++i) w.put8(255);
+    w.put32(format);
+    w.put16(uint16_t(width));
+    w.put16(uint16_t(height));
+    w.put16(uint16_t(size));
+    w.put_bytes(data, size);
     return finish_message(w, buffer) ? w.size() : 0;
 }
 

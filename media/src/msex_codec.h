@@ -155,8 +155,9 @@ size_t build_element_info(uint8_t* buffer, size_t capacity, const Request& reque
 // One "EThn": an element's stored thumbnail file, labelled with the requested format code.
 size_t build_element_thumbnail(uint8_t* buffer, size_t capacity, uint32_t library, uint32_t element, uint32_t format,
                                int width, int height, const uint8_t* data, size_t size);
-// One "ELTh": the white 20 by 20 "RGB8" picture of a library that has elements.
-size_t build_library_thumbnail(uint8_t* buffer, size_t capacity, uint32_t library);
+// One "ELTh": a library's picture in its format and size.
+size_t build_library_thumbnail(uint8_t* buffer, size_t capacity, uint32_t library, uint32_t format, int width, int height,
+                               const uint8_t* data, size_t size);
 // The header of one "StFr" (MSEX 1.1) before the frame data, which the caller has written at
 // offset 38 of buffer; size at most max_stream_frame_data. Gives the message's length.
 size_t finish_stream_frame(uint8_t* buffer, size_t capacity, uint16_t source, uint32_t format, int width, int height,

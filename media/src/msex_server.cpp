@@ -199,8 +199,12 @@ void send_library_thumbnails(int slot, const msex::Request& r) {
     const int asked = r.all ? 256 : r.count;
     for (int i = 0; i < asked && connections[slot].socket; ++i) {
         const uint32_t library = r.number(i);
-        if (library > 255 || settings.media->elementCount(int(library)) <= 0) continue;
-        send_reply(slot, msex::build_library_thumbnail(reply, sizeof reply, library));
+        uint32_t format = 0;
+        int width = 0, height = 0;
+        size_t size = 0;
+        if (library > 255 || !settings.media->libraryThumbnail(int(library), &format, &width, &height, thumbnail_data, &size))
+            continue;
+        send_reply(slot, msex::build_library_thumbnail(reply, sizeof reply, library, format, width, height, thumbnail_data, size));
     }
 }
 

@@ -30,6 +30,9 @@ public:
     virtual Picture streamImage(int source, uint32_t format, int width, int height, uint8_t* data, size_t capacity,
                                 size_t* size, int* out_width, int* out_height) = 0;
     virtual void recordCommand(int library, int element, int command, const char* text) = 0;
+    // A library's picture into data (at least 1200 bytes): its format, size and byte count; 0 when
+    // it has none, as a media side without library pictures answers.
+    virtual int libraryThumbnail(int, uint32_t*, int*, int*, uint8_t*, size_t*) { return 0; }
 };
 
 struct MsexServerSettings {

@@ -16,10 +16,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <netinet/in.h>
 
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
@@ -127,6 +132,55 @@ TEST(ConsoleMediaServer, AStelmarServerOnAnotherHostIsDiscoveredAndItsLibrariesR
     EXPECT_NE(log.find("CITP PLOC : 127.10.0.2 MediaServer"), std::string::npos) << log;
     EXPECT_NE(log.find("Connected to MSEX"), std::string::npos) << log;
     EXPECT_NE(log.find("Got library elements"), std::string::npos) << log;
+}
+
+// A media server announces itself to a console that has no media server set up yet: discovery
+// listens from the start, so its peer table holds the announcer.
+TEST(ConsoleMediaServer, DiscoveryListensFromTheStartWithoutAnyMediaServerSetUp) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    OlaPeerNetwork net;
+    std::string why;
+    if (!net.start(why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(net.enter_console());
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.setup_values = {{opt_standard_logging, 0}, {opt_extended_logging, 1}};   // both "Yes": the log tells
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString output = home + "/console-output.txt";
+    std::vector<DeskStep> steps = {[] {}, [] {}};
+    for (int i = 0; i < 20; ++i) steps.push_back([] {});
+    steps.push_back(&print_peers);
+    // A PINF/PLoc of a media server on TCP 4820, sent now and then while the console runs.
+    std::vector<uint8_t> ploc = {'C', 'I', 'T', 'P', 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'P', 'I', 'N', 'F', 'P', 'L', 'o', 'c', 0xd4, 0x12};
+    for (const char* text : {"MediaServer", "Deck", "Running"}) ploc.insert(ploc.end(), text, text + std::strlen(text) + 1);
+    ploc[8] = uint8_t(ploc.size());
+    QFile::remove(output);
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps);
+    ASSERT_GT(console, 0);
+    // Started after the console's fork: a thread running across a fork could leave the child a held lock.
+    std::atomic<bool> sending{true};
+    std::thread announcer([&] {
+        int s = create_socket(AF_INET, SOCK_DGRAM, 0);
+        while (sending) {
+            send_datagram(s, make_ipv4(127, 10, 0, 1), 4809, ploc.data(), ploc.size());
+            std::this_thread::sleep_for(100ms);
+        }
+        close_socket(s);
+    });
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    stop_console_program(console);
+    sending = false;
+    announcer.join();
+    const std::string said = file_text(output);
+    EXPECT_NE(said.find(" 4820 0\n"), std::string::npos) << said;
+    const std::string log = console_log_text(home.toStdString());
+    EXPECT_NE(log.find("CITP PLOC : 127.10.0.1 MediaServer"), std::string::npos) << log;
 }
 
 // A version 2 Hippotizer on this host (a fake of its framed link on 127.0.0.1:2000): the preview

@@ -4,7 +4,7 @@ answers to "GetVisualCount <category> " and "GetVisualPreview <category> <visual
 command ending with a zero byte. Usage: arkaos_fake.py MODE READY_FILE. Modes: good (category 0
 holds 2 visuals, category 130 holds 1), oversize (the first count answer is 40000 bytes), pieces
 (the same answer in four pieces with pauses between them), stall (the first count answer never
-comes)."""
+comes), drop (the connection closes instead of the second preview)."""
 import socket, sys, time
 
 mode, ready = sys.argv[1], sys.argv[2]
@@ -45,5 +45,8 @@ while True:
                 conn.sendall(str(counts.get(int(words[1]), 0)).encode())
             first = False
         elif words[0] == 'GetVisualPreview':
+            if mode == 'drop' and words[2] == '2':
+                conn.close()
+                sys.exit(0)
             conn.sendall(jpeg + bytes([int(words[1]), int(words[2])]))
 conn.close()

@@ -64,7 +64,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void refresh() {
-        media_entry_request_refresh(0);
+        media_table::media_server_request_refresh(0);
         media_thread_pass();
     }
     QTemporaryDir data;
@@ -94,6 +94,29 @@ TEST_F(ArkaosLink, CountsAndPreviewsBecomeTheIndexAndItsThumbnails) {
     refresh();
     EXPECT_EQ(index(), text);
     EXPECT_FALSE(QFile::exists(folder() + "/thumb0-2.jpeg"));
+}
+
+TEST_F(ArkaosLink, ALinkLostAmongThePreviewsStillStoresTheCountsAndWritesTheIndex) {
+    QDir().mkpath(folder());
+    QFile f(folder() + "/index.csv");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("5,1,thumb5-1.jpeg,Image1\n");
+    f.close();
+    start_fake("drop");
+    refresh();
+    EXPECT_EQ(media_server_table[0].link_status.load(), uint32_t(link_closed));
+    EXPECT_TRUE(QFile::exists(folder() + "/thumb0-1.jpeg"));
+    EXPECT_FALSE(QFile::exists(folder() + "/thumb0-2.jpeg"));
+    const QByteArray text = index();
+    EXPECT_TRUE(text.startsWith("0,1,thumb0-1.jpeg,Image1\n0,2,thumb0-2.jpeg,Image2\n32,0,none,none\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("130,1,thumb130-1.jpeg,Image1\n")) << text.toStdString();
+}
+
+TEST_F(ArkaosLink, ConnectingMakesTheThumbnailsFolder) {
+    start_fake("good");
+    ASSERT_EQ(arkaos_connect(0), 1);
+    EXPECT_TRUE(QDir(data.path() + "/thumbs").exists());
+    EXPECT_FALSE(QDir(data.path() + "/thumbs/Vj").exists());
 }
 
 TEST_F(ArkaosLink, OversizeAndStalledAnswersCloseTheConnectionAndKeepTheIndex) {

@@ -22,6 +22,8 @@
 #include "console/media/media_index.h"
 #include "console/media/media_servers.h"
 #include "console/media/media_thread.h"
+#include "console/media/msex_client.h"
+#include "console/media/tests/fake_msex_server.h"
 
 namespace {
 
@@ -79,6 +81,15 @@ TEST(CitpDiscovery, PeersAreKeptUpdatedAndAFullTableStartsAgain) {
     EXPECT_EQ(peers_held(), 1);
     set_console_log_mirror(nullptr);
     citp_reset();
+}
+
+// The reset at core start also forgets what the MSEX link learned of each server's libraries.
+TEST(CitpDiscovery, TheResetClearsTheMsexLibraryTables) {
+    const std::vector<uint8_t> list = fake_library_list();
+    msex_handle(3, list.data(), list.size());
+    ASSERT_GT(msex_library_count(3), 0);
+    citp_reset();
+    EXPECT_EQ(msex_library_count(3), 0);
 }
 
 class MediaItems : public ::testing::Test {

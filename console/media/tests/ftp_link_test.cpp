@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(QFile::exists(ready)) << peer.readAllStandardError().toStdString();
     }
     int refresh(int bank) {
-        media_entry_request_refresh(0);
+        media_table::media_server_request_refresh(0);
         media_server_table[0].bank_state = int16_t(bank);
         return ftp_fetch_media(0);
     }

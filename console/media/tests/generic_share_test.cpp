@@ -56,13 +56,13 @@ TEST(GenericShare, TheListBecomesTheIndexAndOnlyTheAskedBanksFilesAreCopiedFromI
     refresh_media_server_snapshots();
     const QString thumbs = data.path() + "/thumbs/Share";
 
-    media_entry_request_refresh(0);   // all banks: the index only
+    media_table::media_server_request_refresh(0);   // all banks: the index only
     media_thread_pass();
     EXPECT_EQ(read(thumbs + "/index.csv"), QByteArray("2,1,thumb2_1.png,\n2,2,thumb2_2.jpg,\n2,3,thumb2_3.jpeg,\n"
                                                       "3,4,thumb3_4.jpeg,\n2,5,thumb2_5.png,\n"));
     EXPECT_TRUE(QDir(thumbs).entryList({"thumb*"}).isEmpty());
 
-    media_entry_request_refresh(0);
+    media_table::media_server_request_refresh(0);
     media_server_table[0].bank_state = 2;
     media_thread_pass();
     EXPECT_EQ(read(thumbs + "/thumb2_1.png"), QByteArray("png bytes"));

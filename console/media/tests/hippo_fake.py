@@ -4,7 +4,8 @@
 whose three-byte head carries its length in bytes 1 and 2, "GET PREVIEW <output> <source> NORMAL" a
 time line and a block (its length with 8 header bytes in bytes 1 and 2, the picture from byte 11)
 whose picture bytes are the request's source name, repeated. Usage: hippo_fake.py MODE READY_FILE;
-modes good, oversize (the map runs past 4 MB without its end), stall (the map never ends)."""
+modes good, oversize (the map runs past 4 MB without its end), stall (the map never ends), reordered
+(the map names bank 2 before bank 0), short (a thumbnail's first answer is two bytes)."""
 import socket, sys, time
 
 mode, ready = sys.argv[1], sys.argv[2]
@@ -14,6 +15,9 @@ media_map = (b'<?xml version="1.0"?>\r\n<MediaMap>\r\n'
              b'<Entry idx="1" media="Clips\\\\Sky.mov";/>\r\n'
              b'<Other idx="3" media="x";/>\r\n'
              b'</MediaMap>\r\n')
+if mode == 'reordered':
+    media_map = (b'<MediaMap>\r\n<Entry idx="513" media="Fire.mov";/>\r\n<Entry idx="2" media="Sea.mov";/>\r\n'
+                 b'<Entry idx="1" media="Sky.mov";/>\r\n</MediaMap>\r\n')
 
 listener = socket.socket()
 listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -58,5 +62,10 @@ while True:
         elif line.startswith(b'GET JTHUMB '):
             name = line[len(b'GET JTHUMB '):]
             picture = b'\xff\xd8' + name + b'\xff\xd9'
-            conn.sendall(bytes([0, len(picture) >> 8, len(picture) & 255]) + picture)
+            answer = bytes([0, len(picture) >> 8, len(picture) & 255]) + picture
+            if mode == 'short':
+                conn.sendall(answer[:2])
+                time.sleep(0.2)
+                answer = answer[2:]
+            conn.sendall(answer)
 conn.close()

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -73,7 +74,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void refresh() {
-        media_entry_request_refresh(0);
+        media_table::media_server_request_refresh(0);
         media_thread_pass();
     }
     void set_version(uint32_t version) {
@@ -109,6 +110,22 @@ TEST_F(HippoLink, TheMediaMapBecomesTheIndexAndEachEntryItsThumbnail) {
     EXPECT_TRUE(index.endsWith("255,0,none,none\n"));
     EXPECT_EQ(file("thumb2_1.jpg"), QByteArray("\xff\xd8" "Clips\\\\FireLoop.mov" "\xff\xd9"));
     EXPECT_EQ(file("thumb0_1.jpg"), QByteArray("\xff\xd8" "Clips\\\\Sky.mov" "\xff\xd9"));
+}
+
+TEST_F(HippoLink, TheIndexKeepsTheBanksInTheOrderOfTheMap) {
+    start_fake("reordered");
+    refresh();
+    const QByteArray index = file("index.csv");
+    EXPECT_TRUE(index.startsWith("0,0,none,none\n1,0,none,none\n2,1,thumb2_1.jpg,Image2\n0,1,thumb0_1.jpg,Image2\n"
+                                 "0,2,thumb0_2.jpg,Image3\n3,0,none,none\n"))
+        << index.toStdString();
+}
+
+TEST_F(HippoLink, AThumbnailWhoseFirstAnswerIsShorterThanItsHeadDropsTheLink) {
+    start_fake("short");
+    refresh();
+    EXPECT_EQ(media_server_table[0].link_status.load(), uint32_t(link_closed));
+    EXPECT_EQ(file("thumb0_1.jpg"), QByteArray());
 }
 
 TEST_F(HippoLink, AnOversizeOrStalledMapDropsTheLinkAndKeepsTheIndex) {
@@ -149,6 +166,11 @@ TEST_F(HippoLink, AVersionThreePreviewAsksForTheLayersSourceAndFillsTheWholeOutp
     }
 }
 
+TEST_F(HippoLink, AVersionThreePreviewMakesItsImageBeforeConnecting) {
+    EXPECT_EQ(hippo_live_preview(0, 0), 0);   // nothing listens
+    EXPECT_EQ(whole_output().size(), QSize(120, 90));
+}
+
 TEST_F(HippoLink, AVersionTwoMapOnTheShareBecomesTheIndexInTheStepsOfItsGroups) {
     set_version(2);
     QTemporaryDir share;
@@ -185,7 +207,7 @@ TEST_F(HippoLink, AVersionTwoMapOnTheShareBecomesTheIndexInTheStepsOfItsGroups) 
     EXPECT_TRUE(file("thumb0_1.png").isEmpty());
     EXPECT_TRUE(file("thumb4_2.jpg").isEmpty());         // outside the share: not copied
 
-    media_entry_request_refresh(0);
+    media_table::media_server_request_refresh(0);
     media_server_table[0].bank_state = 1;   // a value of the first group's step
     media_thread_pass();
     EXPECT_EQ(file("thumb0_1.png"), QByteArray("B"));
@@ -195,6 +217,36 @@ TEST_F(HippoLink, AVersionTwoMapOnTheShareBecomesTheIndexInTheStepsOfItsGroups) 
     EXPECT_EQ(hippo_fetch_media(0), 0);
     write(c + "/hippotizerv2/mediamaps/mediamap.xml", "<MediaMap numgroup=\"3\"></MediaMap>");
     EXPECT_EQ(hippo_fetch_media(0), 0);
+}
+
+std::vector<std::string> posted_messages;
+void keep_message(const CommandLineMessage& m) { posted_messages.push_back(m.text); }
+
+// The thumbnail being copied is shown by the start of its group's step and the start of its item's.
+TEST_F(HippoLink, AVersionTwoThumbnailIsShownByTheStepStartsOfItsGroupAndItem) {
+    set_version(2);
+    QTemporaryDir share;
+    ASSERT_TRUE(share.isValid());
+    const QString c = share.path() + "/C";
+    QDir().mkpath(c + "/hippotizerv2/mediamaps");
+    QFile map(c + "/hippotizerv2/mediamaps/mediamap.xml");
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.write("<MediaMap numgroup=\"100\" nummedia=\"10\"><group id=\"2\"><media id=\"3\" thumb=\"C:\\t.jpg\"/></group></MediaMap>");
+    map.close();
+    QFile thumb(c + "/t.jpg");
+    ASSERT_TRUE(thumb.open(QIODevice::WriteOnly));
+    thumb.write("T");
+    thumb.close();
+    std::snprintf(settings_record_state.media_servers[0].texts[0], 141, "%s", c.toUtf8().constData());
+    refresh_media_server_snapshots();
+    posted_messages.clear();
+    set_command_line_sink(&keep_message);
+    media_table::media_server_request_refresh(0);
+    media_server_table[0].bank_state = 2;   // the second group's step starts at 2
+    media_thread_pass();
+    set_command_line_sink(nullptr);
+    EXPECT_EQ(file("thumb2_3.jpg"), QByteArray("T"));
+    EXPECT_NE(std::find(posted_messages.begin(), posted_messages.end(), "Server 1 get thumb 2-7..."), posted_messages.end());
 }
 
 // The entry's user name goes into the login between double quotes: one holding a quote is not sent.

@@ -66,7 +66,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void refresh() {
-        media_entry_request_refresh(0);
+        media_table::media_server_request_refresh(0);
         media_thread_pass();
     }
     QTemporaryDir data;
@@ -175,6 +175,52 @@ TEST_F(HttpLinks, AnMboxThumbnailWithoutItsLengthOrNotWholeInTimeIsNotInstalled)
         for (const std::string& l : formatted_lines) reported = reported || l.find("MBOX Failed") != std::string::npos;
         if (report.empty()) EXPECT_FALSE(reported);
         else EXPECT_TRUE(logged(("Media Server 1 " + report).c_str())) << testing::PrintToString(formatted_lines);
+    }
+}
+
+int count_logged(const char* text) {
+    int n = 0;
+    for (const std::string& l : formatted_lines) n += l == text;
+    return n;
+}
+
+// Each link has its own socket: opened before a request when none is open, and a Catalyst answer
+// once whole (or an MBOX answer that says so) closes it; what came and when is logged.
+TEST_F(HttpLinks, EachLinksSocketIsOpenedAndClosedAroundItsAnswers) {
+    struct Case {
+        uint32_t type;
+        const char* kind;
+        const char* mode;
+        const char* got, * closing;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {media_catalyst, "catalyst", "good", "Got Catalyst socket", "Closing Catalyst socket id 0",
+         {"Cat got len 108", "Initial write ", "Received Cat thumb 5 2"}},
+        {media_mbox, "mbox", "slow", "Got MBOX socket\n", "Closing MBOX socket id 0",
+         {"MBOX : Got index file", "Pic %1/thumb1_4.jpg : len 108 : so_far "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        formatted_lines.clear();
+        set_console_log_mirror(&keep_line);
+        serve(c.type, c.kind, c.mode);
+        refresh();
+        set_console_log_mirror(nullptr);
+        stop_fake();
+        // A line ending in a blank stands for every line that begins with it.
+        for (const char* line : c.lines) {
+            const std::string text = QString(line).replace("%1", folder()).toStdString();
+            bool found = false;
+            for (const std::string& l : formatted_lines)
+                found = found || l == text || (text.back() == ' ' && l.rfind(text, 0) == 0);
+            EXPECT_TRUE(found) << text << testing::PrintToString(formatted_lines);
+        }
+        EXPECT_GE(count_logged(c.got), 2) << testing::PrintToString(formatted_lines);
+        EXPECT_GE(count_logged(c.closing), 1);
+        if (c.type == media_catalyst) {
+            EXPECT_EQ(count_logged(c.got), count_logged(c.closing));
+        }
     }
 }
 

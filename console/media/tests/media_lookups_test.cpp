@@ -13,6 +13,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/shell_state.h"
+#include "core/files/small_show_records.h"
 #include "core/programmer/media_items.h"
 #include "core/programmer/tests/test_head_types.h"
 #include "core/services/data_paths.h"
@@ -241,6 +242,40 @@ TEST_F(MediaLookups, ThePixelMappersMediaChannelNamesItsBanksItems) {
     set_level(21, 255);
     uint16_t count = 0;
     EXPECT_EQ(media_item_names(22, &count), nullptr);
+}
+
+// A text channel lists the 256 stored texts of the page its page channel picks (offsets 19 and 20
+// for Gobo3, 23 and 24 for FX2); page 0's first is none.
+TEST_F(MediaLookups, APixelMappersTextChannelListsTheTextsOfItsPage) {
+    Personality* bitmap = make_test_head_type("Bitmap", {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 28, 1, 1, 1, 15});
+    std::snprintf(bitmap->manufacturer, sizeof bitmap->manufacturer, "Generic");
+    ASSERT_GT(patch_head(100, 2, bitmap), 0);
+    rebuild_patch_indexes();
+    ASSERT_EQ(replace_show_text(1, "Welcome"), 1);
+    ASSERT_EQ(replace_show_text(2 * 256 + 7, "Encore"), 1);
+    struct Case {
+        uint32_t page_channel, text_channel;
+        uint8_t page;
+        int item;
+        const char* name;
+    };
+    const Case cases[] = {{119, 120, 0, 0, "No Text"}, {119, 120, 0, 1, "Welcome"}, {123, 124, 2, 7, "Encore"},
+                          {123, 124, 1, 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_level(c.page_channel, c.page);
+        uint16_t count = 0;
+        const AttributeRange* list = media_item_names(c.text_channel, &count);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(count, 256);
+        EXPECT_STREQ(list[c.item].name, c.name);
+        EXPECT_EQ(list[c.item].low, c.item);
+    }
+    set_level(119, 3);
+    uint16_t count = 0;
+    EXPECT_EQ(media_item_names(120, &count), nullptr);
+    replace_show_text(1, "");
+    replace_show_text(2 * 256 + 7, "");
 }
 
 }  // namespace

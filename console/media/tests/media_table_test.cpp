@@ -157,7 +157,7 @@ TEST_F(MediaTable, AHeldPassIsResetAfterTwentySecondsAndTheLogSaysSo) {
     m.words[0] = media_citp_msex;
     m.address = make_ipv4(127, 0, 0, 1);
     m.flags = media_flag_enabled;
-    media_entry_request_refresh(0);
+    media_table::media_server_request_refresh(0);
     media_thread_watchdog();
     EXPECT_TRUE(logged("Starting media task"));
     for (int i = 0; i < 200 && server.requests.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));

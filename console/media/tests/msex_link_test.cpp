@@ -55,7 +55,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     int refresh() {
-        media_entry_request_refresh(0);
+        media_table::media_server_request_refresh(0);
         media_thread_pass();
         return int(media_server_table[0].link_status);
     }
@@ -134,13 +134,13 @@ TEST_F(MsexLink, ADisabledEntryOrOneSharingAnEarlierAddressIsLeftAlone) {
     std::snprintf(settings_record_state.media_servers[1].name, 16, "Twin");
     settings_record_state.media_servers[0].flags = 0;
     refresh_media_server_snapshots();
-    media_entry_request_refresh(0);
+    media_table::media_server_request_refresh(0);
     media_thread_pass();
     EXPECT_EQ(server.connections.load(), 0);   // disabled
     settings_record_state.media_servers[0].flags = media_flag_enabled;
     media_server_table[0].requests = 0;
     refresh_media_server_snapshots();
-    media_entry_request_refresh(1);
+    media_table::media_server_request_refresh(1);
     media_thread_pass();
     EXPECT_EQ(server.connections.load(), 0);   // served by entry 0, which was asked nothing
     EXPECT_FALSE(QFile::exists(data.path() + "/thumbs/Twin/index.csv"));

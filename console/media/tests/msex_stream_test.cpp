@@ -4,7 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // The core's headers before Qt's: the head type record has a field named like Qt's "slots" keyword.
 #include "core/engine/engine_state.h"
@@ -165,6 +174,100 @@ TEST_F(MsexStream, ADatagramFrameCountsOnlyWhileAStreamWasAskedFor) {
     EXPECT_FALSE(media_server_table[0].requests & media_flag_new_image);
 }
 
+// A peer on TCP 4811 that records the codes and stream sources the console asks for, and answers
+// GVSr with the sources of the fixture.
+struct RecordingPeer {
+    RecordingPeer() {
+        listener = create_socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ok = bind_socket(listener, make_ipv4(127, 0, 0, 1), 4811) && listen_socket(listener, 1);
+        thread = std::thread([this] { serve(); });
+    }
+    ~RecordingPeer() {
+        stop = true;
+        thread.join();
+        close_socket(listener);
+    }
+    void serve() {
+        pollfd p{listener, POLLIN, 0};
+        while (!stop && ::poll(&p, 1, 50) <= 0) {
+        }
+        if (stop) return;
+        uint32_t peer = 0;
+        int s = accept_connection(listener, &peer);
+        std::vector<uint8_t> in;
+        uint8_t buffer[4096];
+        while (!stop) {
+            pollfd q{s, POLLIN, 0};
+            if (::poll(&q, 1, 50) <= 0) continue;
+            const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            in.insert(in.end(), buffer, buffer + n);
+            while (in.size() >= 26) {
+                const uint32_t size = uint32_t(in[8]) | uint32_t(in[9]) << 8 | uint32_t(in[10]) << 16 | uint32_t(in[11]) << 24;
+                if (in.size() < size) break;
+                const std::string code(in.begin() + 22, in.begin() + 26);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    codes.push_back(code == "RqSt" ? code + std::to_string(in[26] | in[27] << 8) : code);
+                }
+                if (code == "GVSr") {
+                    std::vector<uint8_t> b;
+                    put16(b, 2);
+                    source(b, 7, "Main", 255);
+                    source(b, 5, "Layer 1", 0);
+                    const std::vector<uint8_t> m = message("VSrc", b);
+                    ::send(s, m.data(), m.size(), MSG_NOSIGNAL);
+                }
+                in.erase(in.begin(), in.begin() + size);
+            }
+        }
+        close_socket(s);
+    }
+    std::vector<std::string> seen() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return codes;
+    }
+    int listener = 0;
+    bool ok = false;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::vector<std::string> codes;
+    std::thread thread;
+};
+
+// The sources are asked for while the whole output has none, even when an image is there; with
+// option bit 1 every one of the first layers up to the head count is asked for, bound or not.
+TEST_F(MsexStream, LiveImagesAskForSourcesUntilTheOutputHasOneAndStreamTheFirstLayers) {
+    RecordingPeer peer;
+    ASSERT_TRUE(peer.ok);
+    {
+        std::lock_guard<std::mutex> lock(media_table_mutex);
+        media_server_table[0].whole_output_source = 0;
+        ASSERT_FALSE(media_server_table[0].whole_output_image.isNull());
+    }
+    ASSERT_EQ(msex_live_image(0, 0xffff, 2), 1);
+    std::vector<std::string> codes;
+    for (int i = 0; i < 200 && (codes = peer.seen()).size() < 6; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(codes, (std::vector<std::string>{"GVSr", "RqSt7", "RqSt5", "RqSt0", "RqSt4", "RqSt0"}));
+    msex_close(0);
+}
+
+// The visualiser's pass asks every enabled entry with live images on for a continuous stream of
+// its whole output, unasked.
+TEST_F(MsexStream, TheVisualisersPassStreamsTheWholeOutputOfEveryEntryWithLiveImagesOn) {
+    RecordingPeer peer;
+    ASSERT_TRUE(peer.ok);
+    media_thread_streams_only(true);
+    media_thread_pass();
+    media_thread_streams_only(false);
+    std::vector<std::string> codes;
+    for (int i = 0; i < 200 && (codes = peer.seen()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(codes, (std::vector<std::string>{"RqSt7"}));
+    msex_close(0);
+}
+
 // The player in this process: its entry (type 12, no address) takes the player's pictures directly.
 // The fake player owns entry 2; each layer shows its own grey, the output a red picture larger
 // than a live image may be.
@@ -240,7 +343,7 @@ TEST(EmbeddedLiveImage, ALayerWhoseHeadIsOffInTheOutputIsCleared) {
     ASSERT_GT(patch_head(4, 2, layer), 0);
     ASSERT_GT(patch_head(7, 3, no_intensity), 0);
     rebuild_patch_indexes();
-    media_entry_link_heads();
+    media_table::link_media_server_heads();
     std::vector<uint8_t> output(512, 0), none(512, 0);
     uint8_t* const saved_output = engine::es.buffers.output;
     const uint32_t saved_count = engine::es.channel_count;
@@ -278,7 +381,7 @@ TEST(EmbeddedLiveImage, ALayerWhoseHeadIsOffInTheOutputIsCleared) {
     reset_channel_slots();
     clear_personality_list();
     for (SettingsMediaServer& s : settings_record_state.media_servers) s = SettingsMediaServer{};
-    media_entry_link_heads();
+    media_table::link_media_server_heads();
 }
 
 }  // namespace

@@ -198,7 +198,8 @@ TEST(MsexCodec, ThumbnailAndStreamFrameLayouts) {
     std::vector<uint8_t> big(msex::max_thumbnail_data + 1);
     EXPECT_EQ(msex::build_element_thumbnail(out.data(), out.size(), 1, 2, 0, 1, 1, big.data(), big.size()), 0u);
 
-    n = msex::build_library_thumbnail(out.data(), out.size(), 7);
+    const std::vector<uint8_t> white(1200, 255);
+    n = msex::build_library_thumbnail(out.data(), out.size(), 7, msex::four_cc("RGB8"), 20, 20, white.data(), white.size());
     ASSERT_EQ(n, 38u + 1200);
     EXPECT_EQ(std::memcmp(out.data() + 26, "\x01\x07RGB8\x14\x00\x14\x00\xb0\x04", 12), 0);
     EXPECT_EQ(out[n - 1], 255);
