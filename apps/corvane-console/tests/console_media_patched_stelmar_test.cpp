@@ -227,7 +227,8 @@ TEST(ConsoleMediaPatchedStelmar, APatchedStelmarHeadChosenInMediaGetsTheServersT
 
     const std::string text = file_text(output);
     const std::string server_text = file_text(QString::fromStdString(server_log));
-    EXPECT_NE(text.find("patched heads 1\n"), std::string::npos) << text;
+    // The patch answers with the last head's start channel: universe 2, channel 1.
+    EXPECT_NE(text.find("patched heads 513\n"), std::string::npos) << text;
     // Patched without an address the entry stands for the console's own player: the default list.
     EXPECT_NE(text.find("patched slot type 12 heads 10 address 00000000"), std::string::npos) << text;
     EXPECT_NE(text.find("patched item Img 0 []"), std::string::npos) << text;

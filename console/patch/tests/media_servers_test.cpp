@@ -23,6 +23,8 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 #include "core/services/data_paths.h"
+#include "core/services/file_operator.h"
+#include "core/services/tests/command_line_recorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,8 +61,10 @@ protected:
         show_hooks().set_media_server_entry_address = [](int32_t, uint32_t address, bool) { address_given = address; };
         register_window_type(mw, &media_window_init);
         open_window(mw);
+        register_file_operator_types(&line);
     }
     void TearDown() override {
+        register_file_operator_types(nullptr);
         for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
         reset_window_hooks();
         reset_show_hooks();
@@ -88,6 +92,7 @@ protected:
     }
     QTemporaryDir data;
     QString show;
+    CommandLineRecorder line;   // the command line the background copies report to
 };
 
 TEST_F(MediaServers, APictureLandsInTheFirstFreeBankEntryWithItsOwnExtension) {
@@ -108,8 +113,9 @@ TEST_F(MediaServers, APictureLandsInTheFirstFreeBankEntryWithItsOwnExtension) {
     EXPECT_EQ(f.readAll(), QByteArray("jpeg bytes"));
     QElapsedTimer t;
     t.start();
-    while (message().rfind("Assigned", 0) != 0 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(message(), "Assigned picture stage.JPG to Pic bank 1 Pic 2");
+    const std::string assigned = "Assigned picture stage.JPG to Pic bank 1 Pic 2";
+    while (!line.said(assigned) && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(line.said(assigned)) << "waited for the copy's report";
     EXPECT_EQ(get_media_window_state(mw).pending_dialog, 0);
 }
 
