@@ -1352,7 +1352,7 @@ TEST_F(VisWindowTest, AMovingHeadGivenAShapeKeepsItsBeamInTheThreeDView) {
     vis_update_rooms();
     const Fixture* mover = nullptr;
     for (const uint32_t id : live->objectIds())
-        if (const auto* f = dynamic_cast<const MovingFixture*>(live->object(id))) mover = f;
+        if (const auto* f = dynamic_cast<const MovingHeadFixture*>(live->object(id))) mover = f;
     ASSERT_NE(mover, nullptr) << "the head with pan and tilt is a moving head";
     ASSERT_TRUE(mover->styleApplied);
     View view(live, GL3);
