@@ -48,6 +48,8 @@ void RenderWorker::updateRenderConfigBool(ConfigBool configBool) {
     rebuildPrograms();
 }
 
+void RenderWorker::handleLoggerMessage(const QOpenGLDebugMessage&) {}
+
 void RenderWorker::initialiseLogger() {
     if (!context) {
         log_printf_plain("Can not initialise OpenGL logger with no render context");
@@ -213,13 +215,13 @@ void RenderWorker::publishSelectTexture(const RoomRenderer& room) {
 }
 
 void RenderWorker::doRenderGL3(RoomRenderer* room, bool resetTextures) {
-    if (!room) return;
+    if (shuttingDown.load() || !room) return;
     const auto announceSelectTexture = [this, room] {
         Q_EMIT selectTextureChanged(room->selectIdTexture, QSize(room->selectWidth, room->selectHeight));
     };
-    if (shuttingDown.load() || !context || !sharedGL3.ready) return announceSelectTexture();
+    if (!context || !sharedGL3.ready) return announceSelectTexture();
     waitUntilNotShown(*room);
-    if (shuttingDown.load()) return announceSelectTexture();
+    if (shuttingDown.load()) return;
     Q_EMIT beginningRender(room->rendererId);
     if (makeCurrent()) {
         if (selectTarget) {
@@ -275,31 +277,23 @@ void RenderWorker::finishSnapshot(RoomRenderer& room, bool gl3, const QImage& pi
 }
 
 void RenderWorker::doSnapshotGL2(std::shared_ptr<RoomRenderer> room, bool resetTextures, SnapshotData snapshotData) {
-    (void)resetTextures;
-    if (!room || !makeCurrent()) {
-        Q_EMIT snapshotComplete(snapshotData.iconId);
-        return;
-    }
+    if (!context || !room || !sharedGL2Ready) return;
+    Q_EMIT beginningSnapshot();
     QImage picture;
-    if (!shuttingDown.load() && sharedGL2Ready) {
-        Q_EMIT beginningSnapshot();
-        // Never a reset here: the live frames' textures stay theirs.
-        refreshTextures(false, false);
+    if (makeCurrent()) {
+        // The first draw after a room reset, live or snapshot, releases the textures.
+        refreshTextures(resetTextures, false);
         if (room->renderGL2(framebufferFunctions)) picture = room->outputImageGL2(framebufferFunctions);
     }
     finishSnapshot(*room, false, picture, snapshotData);
 }
 
 void RenderWorker::doSnapshotGL3(std::shared_ptr<RoomRenderer> room, bool resetTextures, SnapshotData snapshotData) {
-    (void)resetTextures;
-    if (!room || !makeCurrent()) {
-        Q_EMIT snapshotComplete(snapshotData.iconId);
-        return;
-    }
+    if (!context || !room || !sharedGL3.ready) return;
+    Q_EMIT beginningSnapshot();
     QImage picture;
-    if (!shuttingDown.load() && sharedGL3.ready) {
-        Q_EMIT beginningSnapshot();
-        refreshTextures(false, true);
+    if (makeCurrent()) {
+        refreshTextures(resetTextures, true);
         if (room->renderGL3(sharedGL3)) picture = room->outputImageGL3();
     }
     finishSnapshot(*room, true, picture, snapshotData);

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QOpenGLDebugMessage>
 #include <QSize>
 #include <qopengl.h>
 #include <QString>
@@ -78,6 +79,8 @@ public Q_SLOTS:
     void updateRenderConfigBool(Vis::ConfigBool configBool);
     // Checks the context and surface a GL debug logger would need; no debug messages are kept.
     void initialiseLogger();
+    // No OpenGL debug messages are collected.
+    void handleLoggerMessage(const QOpenGLDebugMessage& message);
 
 Q_SIGNALS:
     void beginningRender(uint rendererId);

@@ -134,6 +134,23 @@ protected:
     std::shared_ptr<Room> room;
 };
 
+// Once the view has begun its tear-down, a frame still queued for its render worker draws nothing
+// and announces nothing, not even the renderer's select texture; without shared GL data a frame
+// announces only that texture.
+TEST(RenderWorker, AFrameArrivingWhileTheViewShutsDownDrawsAndAnnouncesNothing) {
+    RenderWorker worker;
+    QSignalSpy begun(&worker, &RenderWorker::beginningRender), done(&worker, &RenderWorker::doneRendering),
+        select(&worker, &RenderWorker::selectTextureChanged);
+    RoomRenderer late;
+    worker.doRenderGL3(&late, false);
+    EXPECT_EQ(select.count(), 1);
+    worker.shuttingDown = true;
+    worker.doRenderGL3(&late, false);
+    EXPECT_EQ(begun.count(), 0);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(select.count(), 1);
+}
+
 TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
     start();
     if (!app) return;
