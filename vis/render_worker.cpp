@@ -188,8 +188,10 @@ void RenderWorker::initialiseSharedDataGL3() {
     if (!gl || !gl->initializeOpenGLFunctions()) {
         log_printf_plain("Failed to initialise context version functions.");
         error = "no OpenGL 3.3 core functions";
-    } else if (!sharedGL3.create(textureStore.textureFormat)) {
+    } else if (!sharedGL3.initialise(textureStore.textureFormat)) {
         error = sharedGL3.error;
+    } else {
+        sharedGL3.buildPrograms();
     }
     context->doneCurrent();
 }
@@ -318,7 +320,7 @@ void RenderWorker::deleteSharedDataGL2() { sharedGL2Ready = false; }
 void RenderWorker::deleteSharedDataGL3() {
     if (!context) return;
     makeCurrent();
-    sharedGL3.destroy();
+    sharedGL3.deleteAll();
     if (selectTarget) {
         std::lock_guard hold(selectTarget->mutex);
         if (selectTarget->fence)
