@@ -16,6 +16,8 @@
 namespace Vis {
 
 RenderWorker::RenderWorker(QObject* parent) : QObject(parent) {
+    sharedGL2.previews = &previewImages;
+    sharedGL2.textures = &textureStore;
     qRegisterMetaType<Vis::RoomRenderer*>();
     qRegisterMetaType<Vis::RenderData*>();
     qRegisterMetaType<std::shared_ptr<Vis::RoomRenderer>>();
@@ -113,8 +115,8 @@ void RenderWorker::initialiseSharedDataGL2() {
     } else if (!gl->initializeOpenGLFunctions()) {
         log_printf_plain("Could not initialise OpenGL functions.  Possible issue with graphics drivers.");
         error = "the OpenGL 2.0 functions could not be initialised";
-    } else if (framebufferFunctions.resolve()) {
-        sharedGL2Ready = true;
+    } else if (sharedGL2.framebufferFunctions.resolve()) {
+        sharedGL2.initialised = true;
         // The fixed-function path uploads uncompressed.
         previewImages.format = textureStore.textureFormat;
     } else {
@@ -125,9 +127,9 @@ void RenderWorker::initialiseSharedDataGL2() {
 }
 
 void RenderWorker::initialiseRendererGL2(RoomRenderer* room) {
-    if (!room || !sharedGL2Ready || !makeCurrent()) return;
+    if (!room || !sharedGL2.initialised || !makeCurrent()) return;
     giveStores(*room);
-    room->initialiseGL2(framebufferFunctions);
+    room->initialiseGL2(sharedGL2.framebufferFunctions);
     context->doneCurrent();
 }
 
@@ -157,13 +159,13 @@ void RenderWorker::countFrame(float fps) {
 }
 
 void RenderWorker::doRenderGL2(RoomRenderer* room, bool resetTextures) {
-    if (shuttingDown.load() || !context || !room || !sharedGL2Ready) return;
+    if (shuttingDown.load() || !context || !room || !sharedGL2.initialised) return;
     waitUntilNotShown(*room);
     if (shuttingDown.load()) return;
     Q_EMIT beginningRender(room->rendererId);
     if (makeCurrent()) {
         refreshTextures(resetTextures, false);
-        room->renderGL2(framebufferFunctions);
+        room->renderGL2(sharedGL2.framebufferFunctions);
         context->doneCurrent();
     }
     Q_EMIT doneRendering(room->rendererId);
@@ -267,7 +269,7 @@ void RenderWorker::initialiseSnapshotGL3(std::shared_ptr<RoomRenderer> room, Ren
 void RenderWorker::finishSnapshot(RoomRenderer& room, bool gl3, const QImage& picture, SnapshotData snapshotData) {
     // The snapshot renderer's GL objects go with it, on this thread.
     if (gl3) room.shutdownGL3();
-    else room.shutdownGL2(framebufferFunctions);
+    else room.shutdownGL2(sharedGL2.framebufferFunctions);
     if (context) context->doneCurrent();
     if (picture.isNull()) {
         log_printf_plain("Could not bind FrameBuffer for snapshot %i", int(snapshotData.iconId));
@@ -279,13 +281,13 @@ void RenderWorker::finishSnapshot(RoomRenderer& room, bool gl3, const QImage& pi
 }
 
 void RenderWorker::doSnapshotGL2(std::shared_ptr<RoomRenderer> room, bool resetTextures, SnapshotData snapshotData) {
-    if (!context || !room || !sharedGL2Ready) return;
+    if (!context || !room || !sharedGL2.initialised) return;
     Q_EMIT beginningSnapshot();
     QImage picture;
     if (makeCurrent()) {
         // The first draw after a room reset, live or snapshot, releases the textures.
         refreshTextures(resetTextures, false);
-        if (room->renderGL2(framebufferFunctions)) picture = room->outputImageGL2(framebufferFunctions);
+        if (room->renderGL2(sharedGL2.framebufferFunctions)) picture = room->outputImageGL2(sharedGL2.framebufferFunctions);
     }
     finishSnapshot(*room, false, picture, snapshotData);
 }
@@ -304,7 +306,7 @@ void RenderWorker::doSnapshotGL3(std::shared_ptr<RoomRenderer> room, bool resetT
 void RenderWorker::shutdownRendererGL2(RoomRenderer* room) {
     if (!room || !context) return;
     makeCurrent();
-    room->shutdownGL2(framebufferFunctions);
+    room->shutdownGL2(sharedGL2.framebufferFunctions);
     context->doneCurrent();
 }
 
@@ -315,7 +317,7 @@ void RenderWorker::shutdownRendererGL3(RoomRenderer* room) {
     context->doneCurrent();
 }
 
-void RenderWorker::deleteSharedDataGL2() { sharedGL2Ready = false; }
+void RenderWorker::deleteSharedDataGL2() { sharedGL2.initialised = false; }
 
 void RenderWorker::deleteSharedDataGL3() {
     if (!context) return;

@@ -18,6 +18,7 @@
 
 #include "vis/frame_rate.h"
 #include "vis/gl_resources.h"
+#include "vis/object_mesh.h"
 #include "vis/preview_images.h"
 #include "vis/render_config.h"
 #include "vis/render_data.h"
@@ -45,8 +46,7 @@ public:
 
     QOffscreenSurface* surface = nullptr;
     QOpenGLContext* context = nullptr;   // set by the view before any request
-    FramebufferFunctions framebufferFunctions;   // the fixed-function path's
-    bool sharedGL2Ready = false;
+    SharedRenderDataGL2 sharedGL2;
     SharedRenderDataGL3 sharedGL3;
     PreviewImageMap previewImages;
     TextureStore textureStore;

@@ -694,7 +694,7 @@ QString View::initialiseGL() {
                 if (gl3) rw->initialiseRendererGL3(r);
                 else rw->initialiseRendererGL2(r);
             }
-            const bool ready = gl3 ? rw->sharedGL3.ready : rw->sharedGL2Ready;
+            const bool ready = gl3 ? rw->sharedGL3.ready : rw->sharedGL2.initialised;
             QString error = rw->error;
             if (ready && (!first->rendererReady.load() || !second->rendererReady.load())) error = "the render targets are incomplete";
             else if (!ready && error.isEmpty()) error = "the shared render data could not be made";
