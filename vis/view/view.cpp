@@ -101,6 +101,7 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion glVersion, QWidget* parent)
         renderers[i].rendererId = uint32_t(i);
         renderers[i].initialised = true;
     }
+    loadDimensions();
     resetCamera();
     if (room) {
         connect(room.get(), &Room::roomHasBeenCreated, this, &View::roomHasReset);
