@@ -65,7 +65,10 @@ void View::followDMXCamera() {
     renderCamera = dmx_render_camera(now, p);
     writeBrightness();
     applyCamera();
-    if (entering) Q_EMIT DMXCameraEnabled(p);
+    if (entering) {
+        Q_EMIT DMXCameraEnabled(p);
+        Q_EMIT projectionChanged(p, true);
+    }
 }
 
 }  // namespace Vis
