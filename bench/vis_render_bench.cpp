@@ -88,7 +88,7 @@ struct GlSetup {
         // The built-in pictures the beams throw and the beam array in the format the render worker
         // picks for the context (the fixed-function path keeps the store's plain one).
         if (gl3) pictures.textureFormat = choose_texture_format(texture_format_context(*context), texture_format_rgba);
-        ready = gl3 ? shared.create(pictures.textureFormat) : framebuffers.resolve();
+        ready = gl3 ? shared.initialise(pictures.textureFormat) && shared.buildPrograms() : framebuffers.resolve();
         if (!ready) return;
         pictures.releaseAllGL3();
         if (gl3) pictures.loadPendingGL3();

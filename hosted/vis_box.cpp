@@ -308,8 +308,8 @@ void VisBox::loadParams() {
     }
     if (!any) return;
     // The title is drawn often; a camera the view already holds is not set again.
-    const Vis::OrbitCamera& c = view_->camera();
-    const float now[param_count] = {c.target.x(), c.target.y(), c.target.z(), c.azimuth, c.elevation, c.distance, c.zoom};
+    const Vis::OrbitCamera& c = view_->camera;
+    const float now[param_count] = {c.targetX, c.targetY, c.targetZ, c.azimuth, c.elevation, c.distance, c.zoom};
     if (std::equal(p, p + param_count, now) && view_->selectMode() == uint16Param(UInt16Param(1))) return;
     view_->setCameraParams(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
     view_->setSelectMode(uint16Param(UInt16Param(1)));

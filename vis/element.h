@@ -50,8 +50,6 @@ public:
     virtual ~Element() = default;
     virtual int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) = 0;
     virtual void advance(uint32_t) {}
-    // It goes on changing between decodes by itself (a turning gobo, a strobe, a head on its way).
-    virtual bool changesByItself() const { return false; }
     virtual std::pair<float, float> panTiltForPoint(const QVector3D&, bool, double) { return {0, 0}; }
     // Where the beam meets a plane, in the plane's own frame.
     virtual BeamHit beamHitOnPlane(const QVector3D&, const QVector3D&, const QMatrix4x4&) const { return {}; }
@@ -84,7 +82,8 @@ class LightElement : public Element {
 public:
     int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
     void advance(uint32_t ms) override;
-    bool changesByItself() const override { return goboSpeed != 0 || strobePeriodMs != 0; }
+    // It goes on changing between decodes by itself: a turning gobo or a strobe.
+    bool changesByItself() const { return goboSpeed != 0 || strobePeriodMs != 0; }
 
     uint32_t beamClass = 0;
     uint32_t lensKind = 0;

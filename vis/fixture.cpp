@@ -86,7 +86,7 @@ void Fixture::collectChannels(std::vector<uint32_t>& out) const {
     for (const LightElement& e : elements) e.appendChannel(out);
 }
 
-bool Fixture::isSelected() const {
+bool Fixture::anySelected() const {
     if (flags & 2) return true;
     for (const LightElement& e : elements)
         if (e.flags & 2) return true;
@@ -197,7 +197,7 @@ bool StaticFixture::applyLayout(const ObjectLayout& layout) {
 void Fixture::setSelected(bool selected, bool additive) {
     selectInConsole(selected, additive);
     // The head alone replaces the selection; its parts join it.
-    for (std::vector<LightElement>* v : {&elements, &subElements})
+    for (std::vector<LightElement>* v : {&subElements, &elements})
         for (LightElement& e : *v) e.selectInConsole(selected, true);
 }
 
@@ -216,13 +216,17 @@ int Fixture::applyState(const AttributeState& s, ElementOverrides& o, bool) {
 bool Fixture::updateMatrices() {
     if (!RoomObject::updateMatrices()) return false;
     pivot = worldCentre;
+    placeBeam();
+    return true;
+}
+
+void Fixture::placeBeam() {
     QMatrix4x4 t;
     t.translate(pivot);
     const QMatrix4x4 turn = worldRotation * headRotation;
     beamMatrix = t * turn;
     lensOrigin = pivot + transformPoint(turn, lensOffset);
     for (LightElement& e : elements) ++e.version;
-    return true;
 }
 
 BeamHit Fixture::beamHitOnPlane(const QVector3D& p0, const QVector3D& n, const QMatrix4x4& frame) const {

@@ -62,7 +62,9 @@ public:
     int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
     void setSelected(bool selected, bool additive) override;
     void collectChannels(std::vector<uint32_t>& out) const override;
-    bool isSelected() const override;
+    // The head or any of its elements is selected.
+    bool anySelected() const;
+    bool isSelected() const override { return anySelected(); }
     BeamHit beamHitOnPlane(const QVector3D& point, const QVector3D& normal, const QMatrix4x4& frame) const override;
 
     void setElement(uint32_t index, const LensSpec& lens, const AttributeState& defaults);
@@ -104,6 +106,8 @@ public:
     uint32_t cells = 0;
 
 protected:
+    // Beam matrix and lens origin from the pivot and the head rotation.
+    void placeBeam();
     LightElement makeElement(uint32_t index, const LensSpec& lens, const AttributeState& defaults, uint32_t beamClass);
 };
 
@@ -124,20 +128,24 @@ public:
     int renderKind() const override { return 8; }
 };
 
-// Heads that pan and tilt: decoded pan and tilt become target angles that the head follows at
+// A head that pans and tilts: decoded pan and tilt become target angles that the head follows at
 // its speed; the head matrices turn the beam about the pan/tilt pivot.
-class MovingFixture : public StaticFixture {
+class MovingHeadFixture : public StaticFixture {
 public:
-    explicit MovingFixture(const FixtureSpec& spec);
+    explicit MovingHeadFixture(const FixtureSpec& spec);
+    std::unique_ptr<RoomObject> clone() const override { return std::make_unique<MovingHeadFixture>(*this); }
+    uint32_t typeCode() const override { return type_moving_head; }
+    int renderKind() const override { return 3; }
     bool applyLayout(const ObjectLayout& layout) override;
     int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
     void advance(uint32_t ms) override;
-    bool changesByItself() const override { return pan != panTarget || tilt != tiltTarget; }
     bool updateMatrices() override;
     void updatePivot() override;
     // The pan and tilt fractions that aim the beam at a point (Element interface).
     std::pair<float, float> panTiltForPoint(const QVector3D& target, bool useEdgeRule, double base) override;
     bool canFocus() const override { return true; }
+    // Still on its way to the decoded angles.
+    bool changesByItself() const { return pan != panTarget || tilt != tiltTarget; }
 
     QVector3D baseSize;
     float pan = 0, panSpeed = 0, panTarget = 0;
@@ -151,17 +159,8 @@ public:
     uint8_t panInvert = 0, tiltInvert = 0;
 
 protected:
-    virtual void turnHead();
-    // Beam matrix and lens origin from the pivot and the head rotation.
-    void placeBeam();
-};
-
-class MovingHeadFixture : public MovingFixture {
-public:
-    using MovingFixture::MovingFixture;
-    std::unique_ptr<RoomObject> clone() const override { return std::make_unique<MovingHeadFixture>(*this); }
-    uint32_t typeCode() const override { return type_moving_head; }
-    int renderKind() const override { return 3; }
+    // The head matrices from pan and tilt: a yoke panning about y, or a mirror panning about z.
+    bool updateHeadMatrices(bool mirror);
 };
 
 // A fixed body whose mirror pans about the beam axis and tilts.
@@ -171,10 +170,8 @@ public:
     std::unique_ptr<RoomObject> clone() const override { return std::make_unique<MovingMirrorFixture>(*this); }
     uint32_t typeCode() const override { return type_moving_mirror; }
     int renderKind() const override { return 4; }
+    bool updateMatrices() override { return updateHeadMatrices(true); }
     void updatePivot() override;
-
-protected:
-    void turnHead() override;
 };
 
 struct TiltBar {
@@ -187,7 +184,7 @@ struct TiltBar {
 };
 
 // One pan for the whole head and a tilting bar per element.
-class MultiTiltFixture : public MovingFixture {
+class MultiTiltFixture : public Fixture {
 public:
     explicit MultiTiltFixture(const FixtureSpec& spec);
     std::unique_ptr<RoomObject> clone() const override { return std::make_unique<MultiTiltFixture>(*this); }
@@ -196,11 +193,19 @@ public:
     bool applyLayout(const ObjectLayout& layout) override;
     int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
     void advance(uint32_t ms) override;
-    bool changesByItself() const override;
     bool updateMatrices() override;
-    std::pair<float, float> panTiltForPoint(const QVector3D&, bool, double) override { return {0, 0}; }
-    bool canFocus() const override { return false; }
+    void updatePivot() override;
+    // Still panning, or a bar still on its way to its element's tilt.
+    bool changesByItself() const;
 
+    QVector3D baseSize;
+    float pan = 0, panSpeed = 0, panTarget = 0;
+    int32_t panVersion = 1, panApplied = 0;
+    float yokeA = 0, yokeB = 0, yokeC = 0;
+    QMatrix4x4 yokeMatrix;
+    float panRange = 0, panOffset = 0, tiltRange = 0;
+    float layoutPanOffset = 0, layoutTiltOffset = 0;
+    uint8_t panInvert = 0, tiltInvert = 0;
     std::vector<TiltBar> bars;
 };
 

@@ -36,9 +36,17 @@ void set_target(float value, float current, float& target, int32_t& version) {
     }
 }
 
+// Both kinds of mover stand on a base with a yoke of the same proportions.
+QVector3D mover_size(const FixtureSpec& s) {
+    return QVector3D(std::max(s.baseWidth, 2 * s.yokeA + s.headWidth), s.baseHeight + s.yokeA + s.headHeight,
+                     std::max(s.baseDepth, 2 * s.yokeA + s.headWidth));
+}
+
+float pan_target(float range, float offset, float value) { return range * value - range / 2 + offset; }
+
 }  // namespace
 
-MovingFixture::MovingFixture(const FixtureSpec& s)
+MovingHeadFixture::MovingHeadFixture(const FixtureSpec& s)
     : StaticFixture(s),
       baseSize(s.baseWidth, s.baseHeight, s.baseDepth),
       panSpeed(s.panTiltSpeed),
@@ -49,15 +57,14 @@ MovingFixture::MovingFixture(const FixtureSpec& s)
       panRange(float(s.panRange)),
       panOffset(float(s.panOffset)),
       tiltRange(float(s.tiltRange)) {
-    size = QVector3D(std::max(s.baseWidth, 2 * s.yokeA + s.headWidth), s.baseHeight + s.yokeA + s.headHeight,
-                     std::max(s.baseDepth, 2 * s.yokeA + s.headWidth));
+    size = mover_size(s);
     outerWidth = s.baseWidth;
     outerDepth = s.baseDepth;
     updateCorners();
     ++version;
 }
 
-bool MovingFixture::applyLayout(const ObjectLayout& layout) {
+bool MovingHeadFixture::applyLayout(const ObjectLayout& layout) {
     const bool r = StaticFixture::applyLayout(layout);
     layoutPanOffset = layout.panOffset;
     layoutTiltOffset = layout.tiltOffset;
@@ -66,9 +73,9 @@ bool MovingFixture::applyLayout(const ObjectLayout& layout) {
     return r;
 }
 
-int MovingFixture::applyState(const AttributeState& s, ElementOverrides& o, bool immediate) {
+int MovingHeadFixture::applyState(const AttributeState& s, ElementOverrides& o, bool immediate) {
     const int r = Fixture::applyState(s, o, immediate);
-    const float p = panRange * s.pan - panRange / 2 + panOffset;
+    const float p = pan_target(panRange, panOffset, s.pan);
     set_target(p, pan, panTarget, panVersion);
     if (immediate) pan = p;
     const float q = tiltRange * s.tilt - tiltRange / 2;
@@ -77,12 +84,16 @@ int MovingFixture::applyState(const AttributeState& s, ElementOverrides& o, bool
     return r;
 }
 
-void MovingFixture::advance(uint32_t ms) {
+void MovingHeadFixture::advance(uint32_t ms) {
     follow(pan, panTarget, ms, panSpeed, panVersion);
     follow(tilt, tiltTarget, ms, tiltSpeed, tiltVersion);
 }
 
-void MovingFixture::updatePivot() {
+void MovingHeadFixture::updatePivot() {
+    pivot = worldCentre + transformPoint(worldRotation, QVector3D(0, -(yokeA + baseSize.y() + yokeB), 0));
+}
+
+void MultiTiltFixture::updatePivot() {
     pivot = worldCentre + transformPoint(worldRotation, QVector3D(0, -(yokeA + baseSize.y() + yokeB), 0));
 }
 
@@ -91,41 +102,30 @@ void MovingMirrorFixture::updatePivot() {
             transformPoint(worldRotation, QVector3D(0, -baseSize.y() / 1.7f, baseSize.z() / 2 - headSize.z() / 3));
 }
 
-void MovingFixture::turnHead() {
-    yokeMatrix = turned(pan, 0, 0);
-    headRotation = turned(pan, tilt, 0);
-}
+bool MovingHeadFixture::updateMatrices() { return updateHeadMatrices(false); }
 
-void MovingMirrorFixture::turnHead() {
-    QMatrix4x4 m;
-    m.rotate(pan, 0, 0, 1);
-    m.rotate(tilt, 1, 0, 0);
-    headRotation = m;
-}
-
-void MovingFixture::placeBeam() {
-    QMatrix4x4 t;
-    t.translate(pivot);
-    const QMatrix4x4 turn = worldRotation * headRotation;
-    beamMatrix = t * turn;
-    lensOrigin = pivot + transformPoint(turn, lensOffset);
-    for (LightElement& e : elements) ++e.version;
-}
-
-bool MovingFixture::updateMatrices() {
+bool MovingHeadFixture::updateHeadMatrices(bool mirror) {
     const bool moved = RoomObject::updateMatrices();
     if (moved) updatePivot();
     const bool turning = panVersion > panApplied || tiltVersion > tiltApplied;
     if (turning) {
         panApplied = panVersion;
         tiltApplied = tiltVersion;
-        turnHead();
+        if (mirror) {
+            QMatrix4x4 m;
+            m.rotate(pan, 0, 0, 1);
+            m.rotate(tilt, 1, 0, 0);
+            headRotation = m;
+        } else {
+            yokeMatrix = turned(pan, 0, 0);
+            headRotation = turned(pan, tilt, 0);
+        }
     }
     if (moved || turning) placeBeam();
     return moved || turning;
 }
 
-std::pair<float, float> MovingFixture::panTiltForPoint(const QVector3D& target, bool useEdgeRule, double base) {
+std::pair<float, float> MovingHeadFixture::panTiltForPoint(const QVector3D& target, bool useEdgeRule, double base) {
     const QMatrix4x4 unrotate = worldRotation.inverted();
     const QVector3D L = transformPoint(unrotate, target - pivot);
     const bool pan_neg = panRange < 0, tilt_neg = tiltRange < 0;
@@ -165,7 +165,22 @@ std::pair<float, float> MovingFixture::panTiltForPoint(const QVector3D& target, 
     return {pan_value, tilt_value};
 }
 
-MultiTiltFixture::MultiTiltFixture(const FixtureSpec& s) : MovingFixture(s) { tiltSpeed = 0; }
+MultiTiltFixture::MultiTiltFixture(const FixtureSpec& s)
+    : Fixture(s),
+      baseSize(s.baseWidth, s.baseHeight, s.baseDepth),
+      panSpeed(s.panTiltSpeed),
+      yokeA(s.yokeA),
+      yokeB(s.yokeB),
+      yokeC(s.yokeC),
+      panRange(float(s.panRange)),
+      panOffset(float(s.panOffset)),
+      tiltRange(float(s.tiltRange)) {
+    size = mover_size(s);
+    outerWidth = s.baseWidth;
+    outerDepth = s.baseDepth;
+    updateCorners();
+    ++version;
+}
 
 bool MultiTiltFixture::applyLayout(const ObjectLayout& layout) {
     const bool r = Fixture::applyLayout(layout);
@@ -186,7 +201,7 @@ bool MultiTiltFixture::applyLayout(const ObjectLayout& layout) {
 
 int MultiTiltFixture::applyState(const AttributeState& s, ElementOverrides& o, bool immediate) {
     const int r = Fixture::applyState(s, o, immediate);
-    const float p = panRange * s.pan - panRange / 2 + panOffset;
+    const float p = pan_target(panRange, panOffset, s.pan);
     set_target(p, pan, panTarget, panVersion);
     if (immediate) pan = p;
     return r;

@@ -104,10 +104,10 @@ namespace {
 // The base box and the yoke of a head type, built by its first fixture; every mesh of the type
 // takes them from the cache entry.
 void take_base_and_yoke(YokedMesh& mesh, TemplateMeshEntry& entry, GeometryBuffer& g, ObjectDataArray& data,
-                        const MovingFixture& m, const QVector3D& width) {
+                        const QVector3D& baseSize, const QVector3D& yoke, const QVector3D& width) {
     if (entry.mountParts.empty()) {
-        entry.mountRange = base_box(g, m.baseSize);
-        std::vector<DrawRange> parts = buildYoke(g, m.baseSize, m.yokeA, m.yokeB, m.yokeC, width);
+        entry.mountRange = base_box(g, baseSize);
+        std::vector<DrawRange> parts = buildYoke(g, baseSize, yoke.x(), yoke.y(), yoke.z(), width);
         entry.mountMerged = g.mergeRanges(parts);
         entry.mountParts = parts;
     }
@@ -148,7 +148,7 @@ void MovingFixtureMesh::syncWithObject(ObjectDataArray& data, const RoomObject& 
 
 void MovingFixtureMesh::updateElements(BeamArray& beams, RoomObject& o, std::vector<BeamRenderData>& records,
                                        const RenderData& rd) {
-    yokeMatrix = static_cast<const MovingFixture&>(o).yokeMatrix;
+    yokeMatrix = static_cast<const MovingHeadFixture&>(o).yokeMatrix;
     yokeDirty = true;
     if (head) head->updateElements(beams, o, records, rd);
 }
@@ -207,16 +207,16 @@ void MultiTiltMesh::updateElements(BeamArray& beams, RoomObject& o, std::vector<
 
 std::unique_ptr<ObjectMesh> buildMovingHeadMesh(const Fixture& f, GeometryBuffer& g, TemplateMeshCache& templates,
                                                 BodyMeshCache& bodies, ObjectDataArray& data) {
-    const auto& m = static_cast<const MovingFixture&>(f);
+    const auto& m = static_cast<const MovingHeadFixture&>(f);
     auto mesh = std::make_unique<MovingFixtureMesh>(data, f.itemId, buildFixtureMesh(f, g, templates, bodies, data));
     TemplateMeshEntry own;
-    take_base_and_yoke(*mesh, mount_entry(f, templates, own), g, data, m, f.headSize);
+    take_base_and_yoke(*mesh, mount_entry(f, templates, own), g, data, m.baseSize, QVector3D(m.yokeA, m.yokeB, m.yokeC), f.headSize);
     return mesh;
 }
 
 std::unique_ptr<ObjectMesh> buildMovingMirrorMesh(const Fixture& f, GeometryBuffer& g, TemplateMeshCache& templates,
                                                   BodyMeshCache& bodies, ObjectDataArray& data) {
-    const auto& m = static_cast<const MovingFixture&>(f);
+    const auto& m = static_cast<const MovingHeadFixture&>(f);
     std::unique_ptr<FixtureMesh> head = buildFixtureMesh(f, g, templates, bodies, data);
     FixtureMesh* plate_holder = head.get();
     auto mesh = std::make_unique<MovingFixtureMesh>(data, f.itemId, std::move(head));
@@ -259,7 +259,7 @@ std::unique_ptr<ObjectMesh> buildMovingMirrorMesh(const Fixture& f, GeometryBuff
 
 std::unique_ptr<ObjectMesh> buildMultiTiltMesh(const Fixture& f, GeometryBuffer& g, TemplateMeshCache& templates,
                                                ObjectDataArray& data) {
-    const auto& m = static_cast<const MovingFixture&>(f);
+    const auto& m = static_cast<const MultiTiltFixture&>(f);
     // Without bars there is nothing to tilt: the head type draws nothing.
     if (f.elements.empty()) return std::make_unique<EmptyObjectMesh>(data, f.itemId, false);
     std::vector<std::unique_ptr<FixtureMesh>> bars;
@@ -297,7 +297,7 @@ std::unique_ptr<ObjectMesh> buildMultiTiltMesh(const Fixture& f, GeometryBuffer&
     auto mesh = std::make_unique<MultiTiltMesh>(data, f.itemId, std::move(bars));
     // The yoke spans all bars.
     const QVector3D span(float(f.elements.size()) * f.headSize.x(), f.headSize.y(), f.headSize.z());
-    take_base_and_yoke(*mesh, templates[f.personalityId], g, data, m, span);
+    take_base_and_yoke(*mesh, templates[f.personalityId], g, data, m.baseSize, QVector3D(m.yokeA, m.yokeB, m.yokeC), span);
     return mesh;
 }
 

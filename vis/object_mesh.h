@@ -15,6 +15,7 @@
 #include <QVector3D>
 
 #include "vis/beam_render_data.h"
+#include "vis/gl_resources.h"
 #include "vis/geometry_buffer.h"
 #include "vis/render_data.h"
 
@@ -29,11 +30,15 @@ class PreviewImageMap;
 class TextureStore;
 struct SharedRenderDataGL3;
 
-// What the fixed-function passes draw a mesh with: the render worker's texture store and its
-// media servers' preview pictures (either may be missing).
+// What the fixed-function path shares between a view's renderers: the frame rate, whether it was
+// made, the render worker's media servers' preview pictures and texture store (either may be
+// missing when a mesh is drawn) and the framebuffer entry points resolved for the context.
 struct SharedRenderDataGL2 {
-    TextureStore* textures = nullptr;
+    float fps = 0;
+    bool initialised = false;
     PreviewImageMap* previews = nullptr;
+    TextureStore* textures = nullptr;
+    FramebufferFunctions framebufferFunctions;
 };
 
 // Turns a picture file name into a texture number of the renderer's texture store.

@@ -37,11 +37,11 @@ std::vector<uint32_t> PreviewImageMap::requested() {
     return requests;
 }
 
-void PreviewImageMap::addRequested() {
+void PreviewImageMap::applyRequests() {
     std::lock_guard hold_requests(requestMutex);
     std::lock_guard hold_images(imageMutex);
     for (uint32_t n : requests)
-        if (n <= preview_max_server && !images.count(n)) images.emplace(n, PreviewEntry{});
+        if (n >= 1 && n <= preview_max_server && !images.count(n)) images.emplace(n, PreviewEntry{});
 }
 
 uint32_t PreviewImageMap::elapsedMs() {
@@ -67,7 +67,7 @@ bool PreviewImageMap::entry(uint32_t number, PreviewEntry& out) {
 }
 
 void PreviewImageMap::updateTextures(uint32_t dt) {
-    addRequested();
+    applyRequests();
     std::lock_guard hold(imageMutex);
     for (auto& [number, e] : images) {
         if (e.live) {

@@ -36,7 +36,7 @@ public:
     void request(uint32_t server);
     std::vector<uint32_t> requested();
     // Render side: one entry per requested number up to 50; the requests stay.
-    void addRequested();
+    void applyRequests();
 
     // Render thread, context current (one form for each path; they behave alike): the entries
     // added, aged by the time since the last refresh, and each filled from its server's picture.

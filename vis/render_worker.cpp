@@ -16,6 +16,8 @@
 namespace Vis {
 
 RenderWorker::RenderWorker(QObject* parent) : QObject(parent) {
+    sharedGL2.previews = &previewImages;
+    sharedGL2.textures = &textureStore;
     qRegisterMetaType<Vis::RoomRenderer*>();
     qRegisterMetaType<Vis::RenderData*>();
     qRegisterMetaType<std::shared_ptr<Vis::RoomRenderer>>();
@@ -47,6 +49,8 @@ void RenderWorker::updateRenderConfigBool(ConfigBool configBool) {
     if (configBool < 0 || configBool >= ConfigBoolCount || !configBoolInfo[configBool].placeholder) return;
     rebuildPrograms();
 }
+
+void RenderWorker::handleLoggerMessage(const QOpenGLDebugMessage&) {}
 
 void RenderWorker::initialiseLogger() {
     if (!context) {
@@ -111,8 +115,8 @@ void RenderWorker::initialiseSharedDataGL2() {
     } else if (!gl->initializeOpenGLFunctions()) {
         log_printf_plain("Could not initialise OpenGL functions.  Possible issue with graphics drivers.");
         error = "the OpenGL 2.0 functions could not be initialised";
-    } else if (framebufferFunctions.resolve()) {
-        sharedGL2Ready = true;
+    } else if (sharedGL2.framebufferFunctions.resolve()) {
+        sharedGL2.initialised = true;
         // The fixed-function path uploads uncompressed.
         previewImages.format = textureStore.textureFormat;
     } else {
@@ -123,9 +127,9 @@ void RenderWorker::initialiseSharedDataGL2() {
 }
 
 void RenderWorker::initialiseRendererGL2(RoomRenderer* room) {
-    if (!room || !sharedGL2Ready || !makeCurrent()) return;
+    if (!room || !sharedGL2.initialised || !makeCurrent()) return;
     giveStores(*room);
-    room->initialiseGL2(framebufferFunctions);
+    room->initialiseGL2(sharedGL2.framebufferFunctions);
     context->doneCurrent();
 }
 
@@ -155,13 +159,13 @@ void RenderWorker::countFrame(float fps) {
 }
 
 void RenderWorker::doRenderGL2(RoomRenderer* room, bool resetTextures) {
-    if (shuttingDown.load() || !context || !room || !sharedGL2Ready) return;
+    if (shuttingDown.load() || !context || !room || !sharedGL2.initialised) return;
     waitUntilNotShown(*room);
     if (shuttingDown.load()) return;
     Q_EMIT beginningRender(room->rendererId);
     if (makeCurrent()) {
         refreshTextures(resetTextures, false);
-        room->renderGL2(framebufferFunctions);
+        room->renderGL2(sharedGL2.framebufferFunctions);
         context->doneCurrent();
     }
     Q_EMIT doneRendering(room->rendererId);
@@ -186,8 +190,10 @@ void RenderWorker::initialiseSharedDataGL3() {
     if (!gl || !gl->initializeOpenGLFunctions()) {
         log_printf_plain("Failed to initialise context version functions.");
         error = "no OpenGL 3.3 core functions";
-    } else if (!sharedGL3.create(textureStore.textureFormat)) {
+    } else if (!sharedGL3.initialise(textureStore.textureFormat)) {
         error = sharedGL3.error;
+    } else {
+        sharedGL3.buildPrograms();
     }
     context->doneCurrent();
 }
@@ -213,13 +219,13 @@ void RenderWorker::publishSelectTexture(const RoomRenderer& room) {
 }
 
 void RenderWorker::doRenderGL3(RoomRenderer* room, bool resetTextures) {
-    if (!room) return;
+    if (shuttingDown.load() || !room) return;
     const auto announceSelectTexture = [this, room] {
         Q_EMIT selectTextureChanged(room->selectIdTexture, QSize(room->selectWidth, room->selectHeight));
     };
-    if (shuttingDown.load() || !context || !sharedGL3.ready) return announceSelectTexture();
+    if (!context || !sharedGL3.ready) return announceSelectTexture();
     waitUntilNotShown(*room);
-    if (shuttingDown.load()) return announceSelectTexture();
+    if (shuttingDown.load()) return;
     Q_EMIT beginningRender(room->rendererId);
     if (makeCurrent()) {
         if (selectTarget) {
@@ -263,7 +269,7 @@ void RenderWorker::initialiseSnapshotGL3(std::shared_ptr<RoomRenderer> room, Ren
 void RenderWorker::finishSnapshot(RoomRenderer& room, bool gl3, const QImage& picture, SnapshotData snapshotData) {
     // The snapshot renderer's GL objects go with it, on this thread.
     if (gl3) room.shutdownGL3();
-    else room.shutdownGL2(framebufferFunctions);
+    else room.shutdownGL2(sharedGL2.framebufferFunctions);
     if (context) context->doneCurrent();
     if (picture.isNull()) {
         log_printf_plain("Could not bind FrameBuffer for snapshot %i", int(snapshotData.iconId));
@@ -275,31 +281,23 @@ void RenderWorker::finishSnapshot(RoomRenderer& room, bool gl3, const QImage& pi
 }
 
 void RenderWorker::doSnapshotGL2(std::shared_ptr<RoomRenderer> room, bool resetTextures, SnapshotData snapshotData) {
-    (void)resetTextures;
-    if (!room || !makeCurrent()) {
-        Q_EMIT snapshotComplete(snapshotData.iconId);
-        return;
-    }
+    if (!context || !room || !sharedGL2.initialised) return;
+    Q_EMIT beginningSnapshot();
     QImage picture;
-    if (!shuttingDown.load() && sharedGL2Ready) {
-        Q_EMIT beginningSnapshot();
-        // Never a reset here: the live frames' textures stay theirs.
-        refreshTextures(false, false);
-        if (room->renderGL2(framebufferFunctions)) picture = room->outputImageGL2(framebufferFunctions);
+    if (makeCurrent()) {
+        // The first draw after a room reset, live or snapshot, releases the textures.
+        refreshTextures(resetTextures, false);
+        if (room->renderGL2(sharedGL2.framebufferFunctions)) picture = room->outputImageGL2(sharedGL2.framebufferFunctions);
     }
     finishSnapshot(*room, false, picture, snapshotData);
 }
 
 void RenderWorker::doSnapshotGL3(std::shared_ptr<RoomRenderer> room, bool resetTextures, SnapshotData snapshotData) {
-    (void)resetTextures;
-    if (!room || !makeCurrent()) {
-        Q_EMIT snapshotComplete(snapshotData.iconId);
-        return;
-    }
+    if (!context || !room || !sharedGL3.ready) return;
+    Q_EMIT beginningSnapshot();
     QImage picture;
-    if (!shuttingDown.load() && sharedGL3.ready) {
-        Q_EMIT beginningSnapshot();
-        refreshTextures(false, true);
+    if (makeCurrent()) {
+        refreshTextures(resetTextures, true);
         if (room->renderGL3(sharedGL3)) picture = room->outputImageGL3();
     }
     finishSnapshot(*room, true, picture, snapshotData);
@@ -308,7 +306,7 @@ void RenderWorker::doSnapshotGL3(std::shared_ptr<RoomRenderer> room, bool resetT
 void RenderWorker::shutdownRendererGL2(RoomRenderer* room) {
     if (!room || !context) return;
     makeCurrent();
-    room->shutdownGL2(framebufferFunctions);
+    room->shutdownGL2(sharedGL2.framebufferFunctions);
     context->doneCurrent();
 }
 
@@ -319,12 +317,12 @@ void RenderWorker::shutdownRendererGL3(RoomRenderer* room) {
     context->doneCurrent();
 }
 
-void RenderWorker::deleteSharedDataGL2() { sharedGL2Ready = false; }
+void RenderWorker::deleteSharedDataGL2() { sharedGL2.initialised = false; }
 
 void RenderWorker::deleteSharedDataGL3() {
     if (!context) return;
     makeCurrent();
-    sharedGL3.destroy();
+    sharedGL3.deleteAll();
     if (selectTarget) {
         std::lock_guard hold(selectTarget->mutex);
         if (selectTarget->fence)

@@ -11,12 +11,14 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QOpenGLDebugMessage>
 #include <QSize>
 #include <qopengl.h>
 #include <QString>
 
 #include "vis/frame_rate.h"
 #include "vis/gl_resources.h"
+#include "vis/object_mesh.h"
 #include "vis/preview_images.h"
 #include "vis/render_config.h"
 #include "vis/render_data.h"
@@ -44,8 +46,7 @@ public:
 
     QOffscreenSurface* surface = nullptr;
     QOpenGLContext* context = nullptr;   // set by the view before any request
-    FramebufferFunctions framebufferFunctions;   // the fixed-function path's
-    bool sharedGL2Ready = false;
+    SharedRenderDataGL2 sharedGL2;
     SharedRenderDataGL3 sharedGL3;
     PreviewImageMap previewImages;
     TextureStore textureStore;
@@ -78,6 +79,8 @@ public Q_SLOTS:
     void updateRenderConfigBool(Vis::ConfigBool configBool);
     // Checks the context and surface a GL debug logger would need; no debug messages are kept.
     void initialiseLogger();
+    // No OpenGL debug messages are collected.
+    void handleLoggerMessage(const QOpenGLDebugMessage& message);
 
 Q_SIGNALS:
     void beginningRender(uint rendererId);

@@ -182,10 +182,22 @@ void Room::advanceElements() {
             if (Element* e = o->elementById(i)) e->advance(ms);
 }
 
+namespace {
+
+// A turning gobo, a strobe, a head on its way to its angles.
+bool changes_by_itself(const Element* e) {
+    if (const auto* l = dynamic_cast<const LightElement*>(e)) return l->changesByItself();
+    if (const auto* m = dynamic_cast<const MovingHeadFixture*>(e)) return m->changesByItself();
+    if (const auto* t = dynamic_cast<const MultiTiltFixture*>(e)) return t->changesByItself();
+    return false;
+}
+
+}  // namespace
+
 bool Room::changesByItself() {
     for (auto& [id, o] : objects)
         for (uint32_t i = 0; i < o->elementCount(); ++i)
-            if (const Element* e = o->elementByNumber(i); e && e->changesByItself()) return true;
+            if (changes_by_itself(o->elementByNumber(i))) return true;
     return false;
 }
 

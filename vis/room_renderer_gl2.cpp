@@ -119,7 +119,9 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
 
         // Every mesh in its colours: bodies flat, lenses and form faces through their pictures.
         const float room = renderData.roomBrightness;
-        const SharedRenderDataGL2 shared{textureStore, previewImages};
+        SharedRenderDataGL2 shared;
+        shared.previews = previewImages;
+        shared.textures = textureStore;
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
         gl->glPolygonOffset(1, 1);
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

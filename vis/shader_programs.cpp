@@ -165,7 +165,7 @@ float SharedRenderDataGL3::focusLineOffset() const {
 }
 SharedRenderDataGL3::~SharedRenderDataGL3() = default;
 
-bool SharedRenderDataGL3::create(int textureFormat) {
+bool SharedRenderDataGL3::initialise(int textureFormat) {
     init_vis_shader_resources();
     ready = false;
     error.clear();
@@ -176,7 +176,6 @@ bool SharedRenderDataGL3::create(int textureFormat) {
     }
     QOpenGLFunctions_3_3_Core* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
     gl->initializeOpenGLFunctions();
-    if (!buildPrograms()) return false;
     clock.start();
     const unsigned char white[4] = {255, 255, 255, 255};
     gl->glGenTextures(1, &whiteTexture);
@@ -230,17 +229,20 @@ bool SharedRenderDataGL3::buildPrograms() {
         error = "no OpenGL 3.3 core context";
         return false;
     }
+    // A program that fails is logged and its slot stays empty; the others are built all the same.
     for (size_t i = 0; i < shader_program_count; ++i) programs[i] = build_program(*gl, int(i), error);
-    if (!allProgramsBuilt()) return false;
     // The haze's density, one for both forms: they march the same ray, with or without shadows.
-    for (const ShaderProgram p : {ShaderProgram::BeamRay, ShaderProgram::BeamRayShadows}) {
-        program(p)->bind();
-        program(p)->setUniformValue("density", 0.9f);
+    for (const ShaderProgram p : {ShaderProgram::BeamRay, ShaderProgram::BeamRayShadows})
+        if (program(p)) {
+            program(p)->bind();
+            program(p)->setUniformValue("density", 0.9f);
+        }
+    if (program(ShaderProgram::Lens)) {
+        program(ShaderProgram::Lens)->bind();
+        program(ShaderProgram::Lens)->setUniformValue("glow", false);
     }
-    program(ShaderProgram::Lens)->bind();
-    program(ShaderProgram::Lens)->setUniformValue("glow", false);
     gl->glUseProgram(0);
-    return true;
+    return allProgramsBuilt();
 }
 
 bool SharedRenderDataGL3::allProgramsBuilt() const {
@@ -253,7 +255,7 @@ void SharedRenderDataGL3::deletePrograms() {
     for (auto& p : programs) p.reset();
 }
 
-void SharedRenderDataGL3::destroy() {
+void SharedRenderDataGL3::deleteAll() {
     deletePrograms();
     if (QOpenGLContext* context = QOpenGLContext::currentContext())
         if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
@@ -264,7 +266,6 @@ void SharedRenderDataGL3::destroy() {
         }
     whiteTexture = noiseTexture = shadowMap = shadowFramebuffer = 0;
     shadowMapSize = 0;
-    ready = false;
 }
 
 }  // namespace Vis

@@ -50,10 +50,11 @@ struct SharedRenderDataGL3 {
     SharedRenderDataGL3(const SharedRenderDataGL3&) = delete;
     SharedRenderDataGL3& operator=(const SharedRenderDataGL3&) = delete;
 
-    // Compiles and links every program and makes the shared textures, the beam and lens shapes'
-    // array in the upload format; false (the compiler's words in `error`) when a program fails.
-    bool create(int textureFormat = texture_format_rgba);
-    void destroy();
+    // Makes the shared textures and the beam and lens shapes' array in the upload format, and marks
+    // the data initialised; the programs are built apart (buildPrograms).
+    bool initialise(int textureFormat = texture_format_rgba);
+    // Frees the programs and the GL objects; the initialised flag stays as it was.
+    void deleteAll();
 
     // Compiles and links the programs alone (every one of them, whatever fails); false when any
     // fails, with the compiler's or linker's words in `error`. A failed program's slot stays empty.

@@ -15,28 +15,17 @@ namespace Vis {
 QImage gl_image(const QImage& image) { return image.convertToFormat(QImage::Format_RGBA8888).mirrored(); }
 
 TextureFormatContext texture_format_context(const QOpenGLContext& context) {
-    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-    return {name ? name : "", context.hasExtension("GL_ARB_texture_compression_bptc"),
-            context.hasExtension("GL_EXT_texture_compression_s3tc")};
+    return {context.hasExtension("GL_ARB_texture_compression_bptc"), context.hasExtension("GL_EXT_texture_compression_s3tc")};
 }
-
-namespace {
-bool is_software_rasteriser(const std::string& renderer) {
-    const QByteArray name = QByteArray::fromStdString(renderer).toLower();
-    return name.contains("llvmpipe") || name.contains("softpipe") || name.contains("swrast");
-}
-}  // namespace
 
 int choose_texture_format(const TextureFormatContext& context, int fallback) {
-    if (!is_software_rasteriser(context.renderer)) {
-        if (context.bptc) {
-            log_printf_plain("Using BPTC texture format");
-            return texture_format_bptc;
-        }
-        if (context.s3tc) {
-            log_printf_plain("Using S3TC/DXT5 texture format");
-            return texture_format_dxt5;
-        }
+    if (context.bptc) {
+        log_printf_plain("Using BPTC texture format");
+        return texture_format_bptc;
+    }
+    if (context.s3tc) {
+        log_printf_plain("Using S3TC/DXT5 texture format");
+        return texture_format_dxt5;
     }
     log_printf_plain("Using RGBA texture format");
     return fallback;

@@ -26,18 +26,15 @@ constexpr int texture_format_dxt5 = 0x83F3;   // GL_COMPRESSED_RGBA_S3TC_DXT5_EX
 // GL's byte order and orientation: RGBA bytes, the bottom row first.
 QImage gl_image(const QImage& image);
 
-// What the upload format is chosen by: the context's GL_RENDERER and its compressed formats.
+// What the upload format is chosen by: the compressed formats the context offers.
 struct TextureFormatContext {
-    std::string renderer;
     bool bptc = false;
     bool s3tc = false;
 };
 // The current context's; it must be current.
 TextureFormatContext texture_format_context(const QOpenGLContext& context);
 
-// BPTC when the context has it, else S3TC/DXT5, else `fallback`; the choice is logged. A software
-// rasteriser (llvmpipe, softpipe, swrast) always gets `fallback`: it decodes compressed texels
-// one at a time, far slower than reading plain ones.
+// BPTC when the context has it, else S3TC/DXT5, else `fallback`; the choice is logged.
 int choose_texture_format(const TextureFormatContext& context, int fallback);
 
 class TextureStore {

@@ -27,6 +27,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
 #include "hosted/plot_box.h"
+#include "vis/media_live_pictures.h"
 #include "vis/preview_images.h"
 #include "vis/console_levels.h"
 #include "vis/dmx_image.h"
@@ -145,45 +146,6 @@ bool tracker_record(int i, float* xyz, char* name, uint32_t* age) {
     return true;
 }
 
-// A media server's live picture for the forms that show it, asked from the render thread. The
-// media-server code runs on the GUI thread alone: the ask is handed there (one at a time per
-// server), which copies the latest picture, rows bottom first as GL reads them; the render thread
-// takes only the finished copy, with its byte count.
-struct PreviewSource {
-    std::mutex lock;
-    QImage picture;
-    std::atomic<bool> asked{false};
-};
-PreviewSource preview_sources[media_server_entries];
-
-void refresh_preview_source(uint32_t server) {
-    PreviewSource& source = preview_sources[server];
-    QImage picture = media_server_live_image(int(server), 0xffff, 3);
-    if (!picture.isNull()) picture = picture.convertToFormat(QImage::Format_RGBA8888).mirrored();
-    {
-        std::lock_guard<std::mutex> hold(source.lock);
-        source.picture = picture;
-    }
-    source.asked.store(false);
-}
-
-bool media_live_image(uint32_t server, Vis::PreviewPicture& out) {
-    if (server >= uint32_t(media_server_entries)) return false;
-    PreviewSource& source = preview_sources[server];
-    if (QCoreApplication* app = QCoreApplication::instance(); app && !source.asked.exchange(true))
-        QMetaObject::invokeMethod(app, [server] { refresh_preview_source(server); }, Qt::QueuedConnection);
-    QImage rgba;
-    {
-        std::lock_guard<std::mutex> hold(source.lock);
-        rgba = source.picture;
-    }
-    if (rgba.isNull()) return false;
-    out.width = uint32_t(rgba.width());
-    out.height = uint32_t(rgba.height());
-    out.bytes.assign(rgba.constBits(), rgba.constBits() + rgba.sizeInBytes());
-    return true;
-}
-
 }  // namespace
 
 void connect_visualiser_to_console() {
@@ -196,7 +158,7 @@ void connect_visualiser_to_console() {
     vis_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().write_snapshot_icon = &write_picture_icon;
     vis_hooks().icon_image = &icon_texture_picture;
-    vis_hooks().media_live_image = &media_live_image;
+    vis_hooks().media_live_image = &vis_media_live_picture;
     set_subsystem_hook(SubsystemHook::request_snapshot_icon, &request_snapshot_icon);
     vis_hooks().read_dmx_frame = &read_engine_frame;
     vis_hooks().tracker_record = &tracker_record;

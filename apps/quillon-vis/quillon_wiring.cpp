@@ -48,6 +48,7 @@
 #include "core/show/layout_items.h"
 #include "core/engine/palette_layout.h"
 #include "reports/report_dialog.h"
+#include "vis/media_live_pictures.h"
 #include "vis/console_levels.h"
 #include "vis/focus_line.h"
 #include "vis/network_inputs.h"
@@ -219,6 +220,8 @@ void connect_quillon_program() {
     vis_hooks().write_snapshot_icon = &write_picture_icon;
     // Gobos and forms showing console icons take their pictures from the show's icon files.
     vis_hooks().icon_image = &icon_texture_picture;
+    // Forms showing a media server's output take its live picture from the media-server table.
+    vis_hooks().media_live_image = &vis_media_live_picture;
     vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
     vis_hooks().console_linked = &vis_console_link_open;
     // The console's groups, made, changed or removed there and synchronised here, reach the

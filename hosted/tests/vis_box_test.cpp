@@ -248,14 +248,14 @@ TEST_F(VisBoxOnADisplay, TheCameraIsKeptInTheWindowRecordAndANewBoxComesBackToIt
     ASSERT_TRUE(box->view()->initialised());
     EXPECT_TRUE(box->windowTitle().startsWith(QStringLiteral("VISUALISER")) || box->view()->statusText().isEmpty());
     // All parameters 0: the view keeps its own fitted camera.
-    const Vis::OrbitCamera fitted = box->view()->camera();
-    EXPECT_FLOAT_EQ(fitted.azimuth, 180);
+    const Vis::OrbitCamera fitted = box->view()->camera;
+    EXPECT_FLOAT_EQ(fitted.azimuth, 0);
 
-    Q_EMIT box->encoderAction(8)->encoderTurned(-30);   // azimuth
+    Q_EMIT box->encoderAction(8)->encoderTurned(150);   // azimuth
     Q_EMIT box->encoderAction(7)->encoderTurned(100);   // target x, held inside the room
     Q_EMIT box->encoderAction(4)->encoderTurned(2);     // distance
-    EXPECT_FLOAT_EQ(box->view()->camera().azimuth, 150);
-    EXPECT_FLOAT_EQ(box->view()->camera().target.x(), 10 / 1.5f);
+    EXPECT_FLOAT_EQ(box->view()->camera.azimuth, 150);
+    EXPECT_FLOAT_EQ(box->view()->camera.targetX, 10 / 1.5f);
     EXPECT_FLOAT_EQ(box->floatParam(QtBox::FloatParam(3)), 150);
     EXPECT_FLOAT_EQ(box->floatParam(QtBox::FloatParam(0)), 10 / 1.5f);
     EXPECT_FLOAT_EQ(box->floatParam(QtBox::FloatParam(5)), fitted.distance + 2);
@@ -268,9 +268,9 @@ TEST_F(VisBoxOnADisplay, TheCameraIsKeptInTheWindowRecordAndANewBoxComesBackToIt
     // The record outlives the box: the next one opens where this one was.
     box = openBox();
     ASSERT_NE(box->view(), nullptr);
-    EXPECT_FLOAT_EQ(box->view()->camera().azimuth, 150);
-    EXPECT_FLOAT_EQ(box->view()->camera().target.x(), 10 / 1.5f);
-    EXPECT_FLOAT_EQ(box->view()->camera().distance, fitted.distance + 2);
+    EXPECT_FLOAT_EQ(box->view()->camera.azimuth, 150);
+    EXPECT_FLOAT_EQ(box->view()->camera.targetX, 10 / 1.5f);
+    EXPECT_FLOAT_EQ(box->view()->camera.distance, fitted.distance + 2);
     EXPECT_EQ(box->view()->selectMode(), Vis::SelectFixtures);
     closeBox(box);
 }

@@ -39,6 +39,14 @@ TEST(Fixture, TheFactoryPicksTheClassByType) {
         s.type = type;
         EXPECT_EQ(createFixture(s), nullptr) << std::hex << type;
     }
+    // A mirror is a moving head; a multi-tilt head pans without a head that tilts and stands apart.
+    FixtureSpec m;
+    m.type = 0x300;
+    EXPECT_NE(dynamic_cast<MovingHeadFixture*>(createFixture(m).get()), nullptr);
+    m.type = 0x1400;
+    std::unique_ptr<Fixture> tilts = createFixture(m);
+    EXPECT_EQ(dynamic_cast<StaticFixture*>(tilts.get()), nullptr);
+    EXPECT_NE(dynamic_cast<MultiTiltFixture*>(tilts.get()), nullptr);
     EXPECT_STREQ(fixture_type_name(0x400), "MovingHeads");
     EXPECT_STREQ(fixture_type_name(0x700), "Unrecognised FixtureType");
 }

@@ -162,7 +162,7 @@ protected:
 
 TEST_F(GlRoomRender, ABeamLightsTheRoomAndTurnedOffItGoesDark) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     RoomRenderer r;
     r.clearObjects();
     frontCamera(r.renderData);
@@ -198,7 +198,7 @@ TEST_F(GlRoomRender, ABeamLightsTheRoomAndTurnedOffItGoesDark) {
     EXPECT_EQ(warmPixels(r.outputImageGL3()), 0);
     r.shutdownGL3();
     EXPECT_EQ(r.framebuffer, 0u);
-    shared.destroy();
+    shared.deleteAll();
 }
 
 // The beams' light is blurred and tone-mapped onto the picture: the haze spreads a little past a
@@ -206,7 +206,7 @@ TEST_F(GlRoomRender, ABeamLightsTheRoomAndTurnedOffItGoesDark) {
 // as bright, and keep their warm colour.
 TEST_F(GlRoomRender, TheHazeIsSoftenedAndOverlappingBeamsBrightenWithoutAddingUp) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     RoomRenderer r;
     r.clearObjects();
     frontCamera(r.renderData);
@@ -237,7 +237,7 @@ TEST_F(GlRoomRender, TheHazeIsSoftenedAndOverlappingBeamsBrightenWithoutAddingUp
     EXPECT_GT(three.red(), three.green());
     EXPECT_GT(three.green(), three.blue());
     r.shutdownGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 // The haze is softened and merged only over the part of the picture the lit beams can reach: a
@@ -245,7 +245,7 @@ TEST_F(GlRoomRender, TheHazeIsSoftenedAndOverlappingBeamsBrightenWithoutAddingUp
 // off stretches it across the picture, and with no beam lit nothing is added at all.
 TEST_F(GlRoomRender, AHazesSoftEdgeIsTheSameWhereverThePartSoftenedEnds) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     RoomRenderer r;
     r.clearObjects();
     frontCamera(r.renderData);
@@ -281,14 +281,14 @@ TEST_F(GlRoomRender, AHazesSoftEdgeIsTheSameWhereverThePartSoftenedEnds) {
     EXPECT_TRUE(r.hazeAreaGL3(r.beamWidth, r.beamHeight, r.lensDraws()).isEmpty());
     EXPECT_EQ(r.outputImageGL3().pixelColor(170, 140), QColor(0, 0, 0));
     r.shutdownGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 // A block hung in a beam over the half of it at x > 0 leaves that half of the haze under it dark
 // while shadows are drawn; the other half and the haze above the block shine either way.
 TEST_F(GlRoomRender, ABlockInTheBeamShadowsItsHaze) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     RoomRenderer r;
     r.clearObjects();
     RenderData& rd = r.renderData;
@@ -329,12 +329,12 @@ TEST_F(GlRoomRender, ABlockInTheBeamShadowsItsHaze) {
     for (const QPointF at : {QPointF(0.15, 1.6), QPointF(-0.15, 1.6), QPointF(0, 2.7), QPointF(-0.15, 0.3)})
         EXPECT_NEAR(red(split, float(at.x()), float(at.y())), red(shadowed, float(at.x()), float(at.y())), 2) << at.x() << "," << at.y();
     r.shutdownGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 TEST_F(GlRoomRender, SelectIdsComeBackPerObjectWithIdsPast65535) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     RoomRenderer r;
     r.clearObjects();
     frontCamera(r.renderData);
@@ -359,12 +359,12 @@ TEST_F(GlRoomRender, SelectIdsComeBackPerObjectWithIdsPast65535) {
     EXPECT_EQ(r.readSelectIdGL3(30, 30).itemId, 102901u);
     EXPECT_EQ(r.outputImageGL3().size(), QSize(160, 120));
     r.shutdownGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 TEST_F(GlRoomRender, TheRoomBrightnessLightsObjectsByHowSquarelyTheyFaceTheCamera) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     RoomRenderer r;
     r.clearObjects();
     frontCamera(r.renderData);
@@ -391,14 +391,14 @@ TEST_F(GlRoomRender, TheRoomBrightnessLightsObjectsByHowSquarelyTheyFaceTheCamer
         EXPECT_EQ(picture.pixelColor(40, 5), QColor(0, 0, 0)) << "nothing drawn there";
     }
     r.shutdownGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 // A set object's mesh wears the picture its range names, the rigging's grey60; one whose range
 // names no picture stays white.
 TEST_F(GlRoomRender, ASetObjectWearsThePictureOfItsRange) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     TextureStore store;
     store.releaseAllGL3();
     store.loadPendingGL3();
@@ -425,14 +425,14 @@ TEST_F(GlRoomRender, ASetObjectWearsThePictureOfItsRange) {
     EXPECT_NEAR(picture.pixelColor(15, 45).green(), 255, 3);
     EXPECT_NEAR(picture.pixelColor(65, 45).green(), 153, 4);
     r.shutdownGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 // On the shader path a mover's base and its head's body wear their 15 % grey picture and its
 // yoke, part by part, the 15 % grey outside and the 20 % grey on the faces towards the head.
 TEST_F(GlRoomRender, AMoversBaseYokeAndHeadWearTheirGreys) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     TextureStore store;
     store.releaseAllGL3();
     store.loadPendingGL3();
@@ -485,7 +485,7 @@ TEST_F(GlRoomRender, AMoversBaseYokeAndHeadWearTheirGreys) {
     ASSERT_TRUE(r.renderGL3(shared));
     EXPECT_NEAR(r.outputImageGL3().pixelColor(40, 30).green(), 51, 3) << "the yoke's inside";
     r.shutdownGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 // On the fixed-function path a set object's mesh is drawn in the room's brightness of its own
@@ -815,7 +815,7 @@ public:
 // empty mesh draws nothing there, even over a range.
 TEST_F(GlRoomRender, OnTheShaderPathEachMeshDrawsItselfAndAnEmptyOneNothing) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     RoomRenderer r;
     r.clearObjects();
     frontCamera(r.renderData);
@@ -843,7 +843,7 @@ TEST_F(GlRoomRender, OnTheShaderPathEachMeshDrawsItselfAndAnEmptyOneNothing) {
     EXPECT_NEAR(picture.pixelColor(15, 45).green(), 255, 3) << "the counted box";
     EXPECT_EQ(picture.pixelColor(65, 45), QColor(0, 0, 0)) << "the empty mesh's box";
     r.shutdownGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 // On the fixed-function path too: each mesh draws itself in its colour pass, and in the plain
@@ -922,7 +922,7 @@ int yellow_in_row(const QImage& picture, int y, int from, int to) {
 // while focusing, the focus line's marks, hidden where a box stands in front of the line.
 TEST_F(GlRoomRender, TheDatumAxesAndTheFocusLineAreDrawnOverTheRoom) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     TextureStore store;
     store.releaseAllGL3();
     store.loadPendingGL3();
@@ -970,14 +970,14 @@ TEST_F(GlRoomRender, TheDatumAxesAndTheFocusLineAreDrawnOverTheRoom) {
     EXPECT_GT(marks, 6);
     r.shutdownGL3();
     store.releaseAllGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 // A position tracker's mark stands where the tracker is, its cross green while it reports and red
 // once it has gone stale; without trackers nothing is drawn there.
 TEST_F(GlRoomRender, ATrackersMarkIsGreenWhileItReportsAndRedOnceStale) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     TextureStore store;
     store.releaseAllGL3();
     store.loadPendingGL3();
@@ -1012,7 +1012,7 @@ TEST_F(GlRoomRender, ATrackersMarkIsGreenWhileItReportsAndRedOnceStale) {
     }
     r.shutdownGL3();
     store.releaseAllGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 // A beam's picture is what it throws onto the floor: seen from straight above, the spot lights
@@ -1021,7 +1021,7 @@ TEST_F(GlRoomRender, ATrackersMarkIsGreenWhileItReportsAndRedOnceStale) {
 // light.
 TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     TextureStore store;
     store.releaseAllGL3();
     store.loadPendingGL3();
@@ -1092,7 +1092,7 @@ TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
     EXPECT_EQ(dark.pixelColor(onTile), QColor(51, 51, 51));
     r.shutdownGL3();
     store.releaseAllGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 // Seen from straight above, a beam hanging over the room's floor lights a round pool with its
@@ -1100,7 +1100,7 @@ TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
 // corners of the square the beam's volume covers, with and without shadows.
 TEST_F(GlRoomRender, FromAboveABeamsHazeIsRoundAsItsPoolWithNoSquareAroundIt) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     TextureStore store;
     store.releaseAllGL3();
     store.loadPendingGL3();
@@ -1165,14 +1165,14 @@ TEST_F(GlRoomRender, FromAboveABeamsHazeIsRoundAsItsPoolWithNoSquareAroundIt) {
     }
     r.shutdownGL3();
     store.releaseAllGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 // The beam target, the glow's and the shadow map follow the view: three quarters, 1 / 2.2 and a
 // square of half the larger side, each rounded as the picture asks.
 TEST_F(GlRoomRender, TheBeamGlowAndShadowTargetsFollowTheViewsSize) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     RoomRenderer r;
     r.clearObjects();
     frontCamera(r.renderData);
@@ -1198,12 +1198,12 @@ TEST_F(GlRoomRender, TheBeamGlowAndShadowTargetsFollowTheViewsSize) {
         EXPECT_EQ(side, c.shadow) << c.width;
     }
     r.shutdownGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 TEST_F(GlRoomRender, TheNoiseVolumeIsRgba8) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     ASSERT_NE(shared.noiseTexture, 0u);
     auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
     gl->glBindTexture(GL_TEXTURE_3D, shared.noiseTexture);
@@ -1213,7 +1213,7 @@ TEST_F(GlRoomRender, TheNoiseVolumeIsRgba8) {
     gl->glBindTexture(GL_TEXTURE_3D, 0);
     EXPECT_EQ(format, GL_RGBA8);
     EXPECT_EQ(depth, SharedRenderDataGL3::noise_size);
-    shared.destroy();
+    shared.deleteAll();
     EXPECT_EQ(shared.noiseTexture, 0u);
 }
 
@@ -1232,7 +1232,7 @@ void keep_log_line(bool, const char* format, va_list args) {
 // thread) says so in the log; one shut down says nothing.
 TEST_F(GlRoomRender, ARendererNotShutDownSaysSoWhenDestroyed) {
     SharedRenderDataGL3 shared;
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     set_console_log_mirror(keep_log_line);
     const std::string warning = "Room Renderer was not shut down properly";
     for (const bool shut_down : {true, false}) {
@@ -1249,7 +1249,7 @@ TEST_F(GlRoomRender, ARendererNotShutDownSaysSoWhenDestroyed) {
         EXPECT_EQ(std::count(logged_lines().begin(), logged_lines().end(), warning), shut_down ? 0 : 1) << shut_down;
     }
     set_console_log_mirror(nullptr);
-    shared.destroy();
+    shared.deleteAll();
 }
 
 QByteArray fragment_source(const QOpenGLShaderProgram* p) {
@@ -1289,7 +1289,7 @@ TEST_F(GlRoomRender, ChangedTuningValuesReachTheShadersAndTheBeamTargets) {
         ASSERT_TRUE(r.renderGL3(worker.sharedGL3));
         EXPECT_EQ(QSize(r.beamWidth, r.beamHeight), QSize(40, 30));
         r.shutdownGL3();
-        worker.sharedGL3.destroy();
+        worker.sharedGL3.deleteAll();
         worker.context = nullptr;
         worker.surface = nullptr;
     }

@@ -200,7 +200,7 @@ protected:
 TEST_F(GlShaderPrograms, EveryProgramBuildsAndAFrameWithOneMissingDrawsNothing) {
     for (size_t i = 0; i < shader_program_count; ++i) EXPECT_NE(shared.programs[i], nullptr) << "program " << i;
     shared.deletePrograms();
-    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     RoomRenderer r;
     ASSERT_TRUE(r.initialiseGL3());
     r.renderData.viewportWidth = r.renderData.viewportHeight = side;
@@ -208,7 +208,7 @@ TEST_F(GlShaderPrograms, EveryProgramBuildsAndAFrameWithOneMissingDrawsNothing) 
     shared.programs[size_t(ShaderProgram::ObjectSecondPass)].reset();
     EXPECT_FALSE(r.renderGL3(shared));
     r.shutdownGL3();
-    shared.destroy();
+    shared.deleteAll();
 }
 
 TEST_F(GlShaderPrograms, TheDepthPassesDepthsShowInTheDepthMap) {

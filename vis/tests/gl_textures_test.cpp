@@ -1,8 +1,8 @@
 // The texture store and the media-server preview map on a real GL context (Mesa's software
-// renderer on an X display of the test's own): files uploaded in the compressed format a card
-// with the context's extensions gets, falling back when the extensions are overridden away (the
-// same tests run once per override, each in a process of its own), and plain on the software
-// rasteriser itself; a preview's live picture, placeholder and idle limit.
+// renderer on an X display of the test's own): files uploaded in the compressed format the
+// context's extensions give, falling back when the extensions are overridden away (the same tests
+// run once per override, each in a process of its own); a preview's live picture, placeholder and
+// idle limit.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -103,12 +103,8 @@ void keep_log_line(bool, const char* format, va_list args) {
     logged_lines().push_back(line);
 }
 
-// A graphics card's name for this context: the choice it would make on hardware.
-constexpr const char* card = "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)";
-
-// Run plainly, and again with BPTC and with both compressed formats overridden away: on a card the
-// store takes the best format the context has and the picture survives the driver's compression;
-// on a software rasteriser it keeps the plain format whatever the context offers.
+// Run plainly, and again with BPTC and with both compressed formats overridden away: the store
+// takes the best format the context has and the picture survives the driver's compression.
 TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
     const char* override_list = std::getenv("MESA_EXTENSION_OVERRIDE");
     const std::string removed = override_list ? override_list : "";
@@ -117,7 +113,6 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
     const bool s3tc = context->hasExtension("GL_EXT_texture_compression_s3tc");
     EXPECT_EQ(real.bptc, bptc);
     EXPECT_EQ(real.s3tc, s3tc);
-    EXPECT_FALSE(real.renderer.empty());
     if (removed.find("-GL_ARB_texture_compression_bptc") != std::string::npos) {
         EXPECT_FALSE(bptc);
     }
@@ -125,42 +120,33 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
         EXPECT_FALSE(s3tc);
     }
     struct Case {
-        const char* renderer;
         bool bptc, s3tc;
         int format;
         const char* logged;
     };
+    // A software rasteriser as much as a card: what the context offers decides.
     const Case cases[] = {
-        {card, true, true, texture_format_bptc, "Using BPTC texture format"},
-        {card, true, false, texture_format_bptc, "Using BPTC texture format"},
-        {card, false, true, texture_format_dxt5, "Using S3TC/DXT5 texture format"},
-        {card, false, false, texture_format_rgba, "Using RGBA texture format"},
-        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false, true, texture_format_dxt5, "Using S3TC/DXT5 texture format"},
-        {"", true, false, texture_format_bptc, "Using BPTC texture format"},
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", true, true, texture_format_rgba, "Using RGBA texture format"},
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", false, true, texture_format_rgba, "Using RGBA texture format"},
-        {"softpipe", true, true, texture_format_rgba, "Using RGBA texture format"},
-        {"Gallium 0.4 on SWRAST", false, true, texture_format_rgba, "Using RGBA texture format"},
+        {true, true, texture_format_bptc, "Using BPTC texture format"},
+        {true, false, texture_format_bptc, "Using BPTC texture format"},
+        {false, true, texture_format_dxt5, "Using S3TC/DXT5 texture format"},
+        {false, false, texture_format_rgba, "Using RGBA texture format"},
     };
     set_console_log_mirror(keep_log_line);
     for (const Case& c : cases) {
         logged_lines().clear();
-        EXPECT_EQ(choose_texture_format({c.renderer, c.bptc, c.s3tc}, texture_format_rgba), c.format) << c.renderer;
-        EXPECT_EQ(logged_lines(), std::vector<std::string>{c.logged}) << c.renderer;
+        EXPECT_EQ(choose_texture_format({c.bptc, c.s3tc}, texture_format_rgba), c.format) << c.bptc << c.s3tc;
+        EXPECT_EQ(logged_lines(), std::vector<std::string>{c.logged}) << c.bptc << c.s3tc;
     }
     // Without a compressed format the store's own format stays.
-    EXPECT_EQ(choose_texture_format({"softpipe", true, true}, GL_RGBA8), GL_RGBA8);
-    EXPECT_EQ(choose_texture_format({card, false, false}, GL_RGBA8), GL_RGBA8);
+    EXPECT_EQ(choose_texture_format({false, false}, GL_RGBA8), GL_RGBA8);
     set_console_log_mirror(nullptr);
-    // This context is a software rasteriser: its pictures go up plain.
-    EXPECT_EQ(choose_texture_format(real, texture_format_rgba), texture_format_rgba);
 
-    // The upload in the format a card with this context's extensions would get.
+    // The upload in the format this context's extensions give.
     int expected = 0;
     for (const Case& c : cases)
-        if (std::strcmp(c.renderer, card) == 0 && c.bptc == bptc && c.s3tc == s3tc) expected = c.format;
+        if (c.bptc == bptc && c.s3tc == s3tc) expected = c.format;
     TextureStore store;
-    store.textureFormat = choose_texture_format({card, bptc, s3tc}, store.textureFormat);
+    store.textureFormat = choose_texture_format(real, store.textureFormat);
     EXPECT_EQ(store.textureFormat, expected);
 
     QTemporaryDir dir;
@@ -207,7 +193,7 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
 
     // Uploaded plain, the picture comes back exactly as it was.
     TextureStore plain;
-    plain.textureFormat = choose_texture_format(real, plain.textureFormat);
+    plain.textureFormat = choose_texture_format({false, false}, plain.textureFormat);
     const int red = plain.requestTexture(dir.filePath("red.png"));
     plain.loadPendingGL3();
     const unsigned uncompressed = plain.iconTexture(red);
@@ -219,12 +205,11 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
     plain.releaseAllGL3();
 }
 
-// The array holds its layers in the best format a card with this context's extensions would get,
+// The array holds its layers in the best format this context's extensions give,
 // so this too runs once per override.
 TEST_F(GlTextures, TheBeamArrayHoldsTheSpotTheRingsAndWhiteInItsLayers) {
     TextureArray beams(11, 512, 512);
-    const TextureFormatContext offered = {card, context->hasExtension("GL_ARB_texture_compression_bptc"),
-                                          context->hasExtension("GL_EXT_texture_compression_s3tc")};
+    const TextureFormatContext offered = texture_format_context(*context);
     beams.create(*gl, choose_texture_format(offered, texture_format_rgba));
     loadBeamTextures(*gl, beams);
     std::vector<uint8_t> t(size_t(512) * 512 * 11 * 4);

@@ -13,83 +13,112 @@ namespace {
 
 using namespace Vis;
 
-TEST(OrbitCamera, PanStraightDownKeepsTheDirectionFromJustBelow) {
-    for (const float e : {90.0f, -90.0f}) {
-        const QVector3D at = pan_right_vector(90, e), near = pan_right_vector(90, e > 0 ? 89.9f : -89.9f);
-        EXPECT_NEAR(at.x(), near.x(), 1e-4) << e;
-        EXPECT_NEAR(at.z(), near.z(), 1e-4) << e;
-        EXPECT_NEAR(at.z(), 1.0f, 1e-4) << e;
-    }
+TEST(OrbitCamera, PanStraightUpOrDownTakesTheRightVectorOfTheAzimuth) {
+    // At exactly 90 the cross product with the vertical vanishes: the azimuth alone gives it.
+    const QVector3D at = pan_right_vector(90, 90), near = pan_right_vector(90, 89.9f);
+    EXPECT_NEAR(at.x(), 0, 1e-6);
+    EXPECT_NEAR(at.z(), -1, 1e-6);
+    EXPECT_NEAR(near.z(), 1, 1e-4);
+    EXPECT_NEAR(pan_right_vector(90, -90).z(), -1, 1e-6);
     OrbitCamera c;
-    c.elevation = 90;
-    c.azimuth = 0;
+    c.elevation = -90;
     c.pan(1, 0, {10, 4, 8});
-    EXPECT_NEAR(c.target.x(), -1.0f, 1e-5);
-    EXPECT_TRUE(std::isfinite(c.target.y()));
+    EXPECT_NEAR(c.targetX, -1.0f, 1e-5);
+    EXPECT_TRUE(std::isfinite(c.targetY));
 }
 
 TEST(OrbitCamera, TheFittedCameraTakesInTheWholeFrontOfTheRoom) {
     struct Case {
         QVector3D room;
         int w, h;
-        float distance;
+        float eyeZ;
     };
     // A wide room fits by its width, a tall one by its height; the front face half a metre over.
-    for (const Case& c : {Case{{10, 4, 8}, 800, 600, 10.5f * 0.75f / 0.1377904f + 4},
-                          Case{{4, 10, 8}, 800, 600, 10.5f / 0.1377904f + 4},
-                          Case{{10, 4, 8}, 0, 0, 10.5f / 0.1377904f + 4}}) {   // no size yet: square
-        const OrbitCamera cam = fit_room_camera(c.room, c.w, c.h);
-        EXPECT_NEAR(cam.distance, c.distance, 1e-3) << c.room.x();
-        EXPECT_EQ(cam.target, QVector3D(0, c.room.y() / 2, 0));
-        EXPECT_FLOAT_EQ(cam.zoom, initial_field_of_view);
-        // From the audience side, looking upstage.
-        EXPECT_NEAR(cam.forward().z(), -1, 1e-6);
-        EXPECT_GT(cam.eye().z(), c.room.z() / 2);
-        // The front face's top edge lies inside the field of view.
-        const float half = std::atan((c.room.y() / 2) / (cam.distance - c.room.z() / 2)) * 57.29578f;
-        EXPECT_LE(half, cam.zoom / 2);
+    for (const Case& c : {Case{{10, 4, 8}, 800, 600, -(10.5f * 0.75f / 0.1377904f + 4)},
+                          Case{{4, 10, 8}, 800, 600, -(10.5f / 0.1377904f + 4)},
+                          Case{{10, 4, 8}, 1, 1, -(10.5f / 0.1377904f + 4)}}) {
+        RenderData rd;
+        rd.setRoomDimensions(c.room);
+        rd.viewportWidth = c.w, rd.viewportHeight = c.h;
+        RenderCamera fit;
+        fit.projection = FreeView;
+        fit.fitRoom(rd);
+        EXPECT_NEAR(fit.eyeZ, c.eyeZ, 1e-3) << c.room.x();
+        EXPECT_EQ(fit.eyeX, 0);
+        EXPECT_EQ(fit.eyeY, 0);
+        EXPECT_EQ(fit.rotationY, 0);
+        EXPECT_FLOAT_EQ(fit.zoom, initial_field_of_view);
+        EXPECT_EQ(fit.projection, Perspective);
+        // Back into an orbit: straight on, the eye's distance behind the target.
+        OrbitCamera orbit;
+        orbit.maxDistance = 1234;
+        orbit.fromRenderCamera(fit);
+        EXPECT_FLOAT_EQ(orbit.distance, c.eyeZ);
+        EXPECT_EQ(orbit.azimuth, 0);
+        EXPECT_EQ(orbit.maxDistance, 1234);   // left as it was
     }
-    // Too far for the default bound: the bound grows to take it.
-    const OrbitCamera huge = fit_room_camera({2000, 1000, 100}, 800, 600);
-    EXPECT_GT(huge.distance, 500);
-    EXPECT_GE(huge.maxDistance, huge.distance);
+    RenderCamera free;
+    free.freeDefault();
+    EXPECT_EQ(free.projection, FreeView);
+    EXPECT_EQ(QVector3D(free.eyeX, free.eyeY, free.eyeZ), QVector3D(0, 0, 0));
 }
 
 TEST(OrbitCamera, LimitsAndPanBounds) {
-    OrbitCamera c;
-    c.orbit(170 + 20, -100);
-    EXPECT_FLOAT_EQ(c.azimuth, -170);   // wraps round
-    EXPECT_FLOAT_EQ(c.elevation, -90);
-    c.distance = -5;
-    c.zoom = -10;
-    c.clampAll();
-    EXPECT_FLOAT_EQ(c.distance, 0.001f);
-    EXPECT_FLOAT_EQ(c.zoom, 1);
+    const QVector3D room(10, 4, 8);
+    struct Case {
+        float OrbitCamera::*field;
+        float from, step, want;
+    } cases[] = {
+        {&OrbitCamera::azimuth, 20, 170, 180},         {&OrbitCamera::azimuth, -20, -170, -180},
+        {&OrbitCamera::elevation, 0, -100, -90},       {&OrbitCamera::distance, -5, 10, -0.001f},
+        {&OrbitCamera::distance, -5, -1000, -500},     {&OrbitCamera::zoom, initial_field_of_view, -10, 1},
+        {&OrbitCamera::zoom, initial_field_of_view, 50, 40}, {&OrbitCamera::targetX, 0, 100, 10 / 1.5f},
+        {&OrbitCamera::targetY, 0, -5, -4 / 1.5f},
+    };
+    for (const Case& c : cases) {
+        OrbitCamera cam;
+        cam.distance = -5;
+        cam.*c.field = c.from + c.step;
+        cam.clampAll(room);
+        EXPECT_FLOAT_EQ(cam.*c.field, c.want) << c.from << " + " << c.step;
+    }
     OrbitCamera p;
-    p.pan(100, 0, {10, 4, 8});   // azimuth 0: right is -x
-    EXPECT_FLOAT_EQ(p.target.x(), -10 / 1.5f);
+    p.pan(100, 0, room);   // azimuth 0: right is -x
+    EXPECT_FLOAT_EQ(p.targetX, -10 / 1.5f);
     OrbitCamera none;
     none.pan(3, 3, {0, 0, 0});   // no room: the target stays in the middle
-    EXPECT_EQ(none.target, QVector3D(0, 0, 0));
+    EXPECT_EQ(none.target(), QVector3D(0, 0, 0));
 }
 
-TEST(OrbitCamera, TheViewLooksAtTheTargetFromTheEye) {
+TEST(OrbitCamera, TheRenderCameraLooksAtTheTargetFromTheEye) {
     RenderData rd;
     rd.setRoomDimensions({10, 4, 8});
     rd.viewportWidth = rd.viewportHeight = 100;
     for (const float a : {0.0f, 35.0f, -120.0f})
         for (const float e : {0.0f, 30.0f, -45.0f}) {
             OrbitCamera c;
-            c.target = QVector3D(1, 0.5f, -2);
-            c.azimuth = a, c.elevation = e, c.distance = 6;
-            c.writeTo(rd);
+            c.targetX = 1, c.targetY = 0.5f, c.targetZ = -2;
+            c.azimuth = a, c.elevation = e, c.distance = -6;
+            const RenderCamera r = c.toRenderCamera(Perspective);
+            EXPECT_FLOAT_EQ(r.rotationX, -e);
+            EXPECT_FLOAT_EQ(r.rotationY, -a);
+            r.writeTo(rd);
             PrepareWorker().updateCamera(rd);
-            EXPECT_NEAR((rd.cameraPos - c.eye()).length(), 0, 1e-3) << a << " " << e;
-            const QVector3D inView = rd.view.map(c.target);
+            // The eye is the view's translation: the picture's middle is the target's mirror,
+            // lifted by half the room's height, six metres in front.
+            const QVector3D seen = QVector3D(-1, -0.5f + 2, 2);
+            const QVector3D inView = rd.view.map(seen);
             EXPECT_NEAR(inView.x(), 0, 1e-3) << a << " " << e;
             EXPECT_NEAR(inView.y(), 0, 1e-3) << a << " " << e;
-            EXPECT_NEAR(inView.z(), -6, 1e-3) << a << " " << e;   // in front, at the distance
+            EXPECT_NEAR(inView.z(), -6, 1e-3) << a << " " << e;
         }
+    // a = 0, e = 0: the eye straight behind the target.
+    OrbitCamera c;
+    c.targetX = 1, c.distance = -6;
+    const RenderCamera r = c.toRenderCamera(TopView);
+    EXPECT_NEAR(r.eyeX, 1, 1e-6);
+    EXPECT_NEAR(r.eyeZ, -6, 1e-6);
+    EXPECT_EQ(r.projection, TopView);
 }
 
 TEST(FrameRate, AveragesTheRingAndSkipsIntervalsSummingToZero) {

@@ -45,7 +45,7 @@ protected:
         live.reset();
         VisShowTest::TearDown();
     }
-    MovingFixture* head(int k) { return dynamic_cast<MovingFixture*>(live->object(items[k])); }
+    MovingHeadFixture* head(int k) { return dynamic_cast<MovingHeadFixture*>(live->object(items[k])); }
     // The coarse pan the focus wrote for the head at ch.
     int coarse_pan(uint32_t ch) {
         const uint32_t c = vis_attribute_channels(ch, attribute_pan).coarse;

@@ -221,7 +221,7 @@ TEST_F(RoomSync, ThePatchOverridesAndOffsetsReachTheFixtures) {
     head_plot_shape(channel_slot_table[10]) = 24;   // 4 Lite DWE Square
     const uint32_t a = place_head(1), b = place_head(10), c = place_head(11);
     vis_update_rooms();
-    auto* moving = dynamic_cast<MovingFixture*>(live->object(a));
+    auto* moving = dynamic_cast<MovingHeadFixture*>(live->object(a));
     auto* par = dynamic_cast<Fixture*>(live->object(b));
     auto* plain = dynamic_cast<Fixture*>(live->object(c));
     ASSERT_TRUE(moving && par && plain);

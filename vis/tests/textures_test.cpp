@@ -89,19 +89,20 @@ TEST(Textures, EveryTableEntryButTheUnassignedOneHasAPictureOfItsSize) {
 
 namespace {
 
-TEST(PreviewImages, OnlyNumbersZeroToFiftyGetOneEntryEach) {
+TEST(PreviewImages, OnlyNumbersOneToFiftyGetOneEntryEach) {
     Vis::PreviewImageMap map;
     map.request(3);
     map.request(3);
     map.request(51);
     map.request(50);
     map.request(0);
-    map.addRequested();
+    map.applyRequests();
     Vis::PreviewEntry e;
     EXPECT_TRUE(map.entry(3, e));
     EXPECT_TRUE(map.entry(50, e));
     EXPECT_FALSE(map.entry(51, e));
-    EXPECT_TRUE(map.entry(0, e));
+    EXPECT_FALSE(map.entry(0, e));   // the number of no media server
+    ASSERT_TRUE(map.entry(3, e));
     EXPECT_EQ(e.displayedTexture, 0u);   // nothing shown before a picture came
     EXPECT_EQ(map.requested().size(), 5u);   // the requests stay
 }

@@ -93,10 +93,10 @@ protected:
     std::unique_ptr<V> openView(bool newRendering = true) {
         auto view = std::make_unique<V>(room, newRendering ? GL3 : GL2);
         view->resize(160, 120);
+        // At the board's height (the view lifts its target by half the 4 m room), towards the rear wall.
         OrbitCamera front;
-        front.target = QVector3D(0, 1, 0);
-        front.azimuth = 180;     // towards the rear wall
-        front.distance = 3.5f;   // inside the 8 m deep room
+        front.targetY = 1;
+        front.distance = -3.5f;   // inside the 8 m deep room
         front.zoom = 39;   // nearly the widest field of view the camera allows
         view->setCamera(front);
         view->show();
@@ -108,10 +108,21 @@ protected:
     // The same camera turned to look up at the board from 15 degrees below, so the top corners of
     // the picture look past the rear wall's top.
     static void lookUpFromBelow(View& view) {
-        OrbitCamera c = view.camera();
-        c.elevation = -15;
+        OrbitCamera c = view.camera;
+        c.elevation = 15;
         view.setCamera(c);
         settle(view);
+    }
+    // The distance of the camera fitted to a room at a view size.
+    static float fitDistance(const QVector3D& room, int w, int h) {
+        RenderData rd;
+        rd.setRoomDimensions(room);
+        rd.viewportWidth = w, rd.viewportHeight = h;
+        RenderCamera fit;
+        fit.fitRoom(rd);
+        OrbitCamera c;
+        c.fromRenderCamera(fit);
+        return c.distance;
     }
     static void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
@@ -122,6 +133,23 @@ protected:
     std::unique_ptr<QApplication> app;
     std::shared_ptr<Room> room;
 };
+
+// Once the view has begun its tear-down, a frame still queued for its render worker draws nothing
+// and announces nothing, not even the renderer's select texture; without shared GL data a frame
+// announces only that texture.
+TEST(RenderWorker, AFrameArrivingWhileTheViewShutsDownDrawsAndAnnouncesNothing) {
+    RenderWorker worker;
+    QSignalSpy begun(&worker, &RenderWorker::beginningRender), done(&worker, &RenderWorker::doneRendering),
+        select(&worker, &RenderWorker::selectTextureChanged);
+    RoomRenderer late;
+    worker.doRenderGL3(&late, false);
+    EXPECT_EQ(select.count(), 1);
+    worker.shuttingDown = true;
+    worker.doRenderGL3(&late, false);
+    EXPECT_EQ(begun.count(), 0);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(select.count(), 1);
+}
 
 TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
     start();
@@ -232,7 +260,7 @@ TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseMove, {20, 60}, Qt::NoButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {20, 60}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_FLOAT_EQ(view->camera().azimuth, -174.0f);   // 60 pixels at 0.1 degree each, past 180
+    EXPECT_FLOAT_EQ(view->camera.azimuth, 6.0f);   // 60 pixels at 0.1 degree each
     ASSERT_TRUE(settle(*view));
     EXPECT_EQ(picked.count(), 2);                    // a drag in the camera mode picks nothing
     const QImage after = view->grabFramebuffer();
@@ -242,8 +270,8 @@ TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     EXPECT_GT(changed, 10);
 }
 
-// A moved datum moves the eye with it: the room then shows shifted by the step, until the camera
-// is next set, which puts the eye back where the camera says.
+// A moved datum moves the eye with it: the room's objects, taken back by the datum, then show where
+// they did, until the camera is next set, which puts the eye back where the camera says.
 TEST_F(ViewTest, AMovedDatumShiftsTheEyeUntilTheCameraIsNextSet) {
     start();
     if (!app) return;
@@ -251,13 +279,17 @@ TEST_F(ViewTest, AMovedDatumShiftsTheEyeUntilTheCameraIsNextSet) {
     ASSERT_TRUE(view->rendererStarted());
     const QPointF middle = view->roomPointToPixel({0, 1, 0});
     room->setDimensionsAndDatum(room->dimensions, {1, 0, 0});
-    view->setBeamBrightness(0.5f);   // a frame
+    view->setBeamBrightness(0.5f);   // a frame: the camera is not copied again
     ASSERT_TRUE(settle(*view));
-    const QPointF shifted = view->roomPointToPixel({1, 1, 0});
+    EXPECT_NEAR(view->roomPointToPixel({0, 1, 0}).x(), middle.x(), 0.01);
+    room->finishBuild(false);   // the rebuilt room's dimensions take the camera as it stands
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(settle(*view));
+    const QPointF shifted = view->roomPointToPixel({-1, 1, 0});
     EXPECT_NEAR(shifted.x(), middle.x(), 0.01);
     EXPECT_NEAR(shifted.y(), middle.y(), 0.01);
     EXPECT_GT(std::abs(view->roomPointToPixel({0, 1, 0}).x() - middle.x()), 5);
-    view->setCamera(view->camera());
+    view->setCamera(view->camera);
     ASSERT_TRUE(settle(*view));
     const QPointF back = view->roomPointToPixel({0, 1, 0});
     EXPECT_NEAR(back.x(), middle.x(), 0.01);
@@ -273,8 +305,8 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.startFinished(); }, 10000));
     ASSERT_TRUE(settle(view));
-    EXPECT_EQ(view.camera().target, QVector3D(0, 2, 0));
-    EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
+    EXPECT_EQ(view.camera.target(), QVector3D(0, 0, 0));
+    EXPECT_NEAR(view.camera.distance, fitDistance({10, 4, 8}, 160, 120), 1e-3);
     // The board in the middle of the room, the rear wall around it.
     const QImage fitted = view.grabFramebuffer();
     EXPECT_NEAR(fitted.pixelColor(view.roomPointToPixel({0, 1, 0.25f}).toPoint()).red(), 153, 8);
@@ -284,21 +316,21 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     room->setDimensionsAndDatum({20, 8, 16}, {0, 0, 0});
     room->finishBuild(false);
     QCoreApplication::processEvents();
-    EXPECT_EQ(view.camera().target, QVector3D(0, 4, 0));
-    EXPECT_NEAR(view.camera().distance, fit_room_camera({20, 8, 16}, 160, 120).distance, 1e-3);
+    EXPECT_EQ(view.camera.target(), QVector3D(0, 0, 0));
+    EXPECT_NEAR(view.camera.distance, fitDistance({20, 8, 16}, 160, 120), 1e-3);
 
     // Once the operator has moved it, a rebuilt room leaves the camera where it is; a new show fits it.
-    OrbitCamera moved = view.camera();
+    OrbitCamera moved = view.camera;
     moved.azimuth = 150;
     view.setCamera(moved);
     room->setDimensionsAndDatum({10, 4, 8}, {0, 0, 0});
     room->finishBuild(false);
     QCoreApplication::processEvents();
-    EXPECT_FLOAT_EQ(view.camera().azimuth, 150);
+    EXPECT_FLOAT_EQ(view.camera.azimuth, 150);
     room->finishBuild(true);
     QCoreApplication::processEvents();
-    EXPECT_FLOAT_EQ(view.camera().azimuth, 180);
-    EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
+    EXPECT_FLOAT_EQ(view.camera.azimuth, 0);
+    EXPECT_NEAR(view.camera.distance, fitDistance({10, 4, 8}, 160, 120), 1e-3);
 }
 
 // A room reset releases the render worker's textures once: in the first draw after it, a live
@@ -339,8 +371,8 @@ TEST_F(ViewTest, EveryFocusLineAnnouncementCountsAChangeAndOnlyANewStateOfTheSwi
     ASSERT_TRUE(view->rendererStarted());
     RenderData* record = nullptr;
     QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData* rd, bool) { record = rd; });
-    view->setCamera(view->camera());   // one more frame, to see the record
-    view->setAzimuth(view->camera().azimuth + 5);
+    view->setCamera(view->camera);   // one more frame, to see the record
+    view->setAzimuth(view->camera.azimuth + 5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return record != nullptr; }, 10000)) << "waiting for a frame to be prepared";
     ASSERT_TRUE(settle(*view));
     const auto read = [&] {
@@ -375,19 +407,19 @@ TEST_F(ViewTest, AHugeRoomLetsTheEyeGoBackFurtherAndASmallerOneKeepsThatReach) {
     if (!app) return;
     std::unique_ptr<View> view = openView();
     ASSERT_TRUE(view->rendererStarted());
-    view->setDistance(900);
-    EXPECT_FLOAT_EQ(view->camera().distance, 500);
+    view->setDistance(-900);
+    EXPECT_FLOAT_EQ(view->camera.distance, -500);
     room->setDimensionsAndDatum({30000, 20000, 40000}, {0, 0, 0});   // 53 851.6 m corner to corner
     room->finishBuild(false);
     QCoreApplication::processEvents();
-    EXPECT_NEAR(view->camera().maxDistance, 53851.648f / 53.130104f, 0.01f);
-    view->setDistance(900);
-    EXPECT_FLOAT_EQ(view->camera().distance, 900);
+    EXPECT_NEAR(view->camera.maxDistance, 53851.648f / 53.130104f, 0.01f);
+    view->setDistance(-900);
+    EXPECT_FLOAT_EQ(view->camera.distance, -900);
     room->setDimensionsAndDatum({10, 4, 8}, {0, 0, 0});
     room->finishBuild(false);
     QCoreApplication::processEvents();
-    view->setDistance(950);
-    EXPECT_FLOAT_EQ(view->camera().distance, 950);
+    view->setDistance(-950);
+    EXPECT_FLOAT_EQ(view->camera.distance, -950);
 }
 
 // While the console's GUI thread is slow the next five finished frames run the reduced GPU queue;
@@ -468,20 +500,22 @@ TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeV
     if (!app) return;
     std::unique_ptr<View> view = openView();
     ASSERT_TRUE(view->rendererStarted());
-    const OrbitCamera perspective = view->camera();
+    const OrbitCamera perspective = view->camera;
     qRegisterMetaType<int32_t>("int32_t");
     QSignalSpy projections(view.get(), &View::projectionChanged);
     QSignalSpy azimuths(view.get(), &View::azimuthChanged);
 
     view->setProjection(TopView);
-    EXPECT_FLOAT_EQ(view->camera().elevation, 90);
+    EXPECT_FLOAT_EQ(view->camera.elevation, -90);   // straight down
+    EXPECT_FLOAT_EQ(view->camera.azimuth, 0);
+    EXPECT_FLOAT_EQ(view->camera.distance, 0);
     ASSERT_TRUE(settle(*view));
     const QImage top = view->grabFramebuffer();
     view->setProjection(Perspective);
-    EXPECT_EQ(view->camera().target, perspective.target);
-    EXPECT_FLOAT_EQ(view->camera().azimuth, perspective.azimuth);
-    EXPECT_FLOAT_EQ(view->camera().distance, perspective.distance);
-    EXPECT_FLOAT_EQ(view->camera().zoom, perspective.zoom);
+    EXPECT_EQ(view->camera.target(), perspective.target());
+    EXPECT_FLOAT_EQ(view->camera.azimuth, perspective.azimuth);
+    EXPECT_FLOAT_EQ(view->camera.distance, perspective.distance);
+    EXPECT_FLOAT_EQ(view->camera.zoom, perspective.zoom);
     ASSERT_TRUE(settle(*view));
     const QImage again = view->grabFramebuffer();
     EXPECT_NEAR(again.pixelColor(80, 60).red(), 153, 8);   // the board again, face on
@@ -489,6 +523,11 @@ TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeV
     for (int y = 0; y < top.height(); y += 4)
         for (int x = 0; x < top.width(); x += 4) changed += top.pixel(x, y) != again.pixel(x, y);
     EXPECT_GT(changed, 10);   // the room from above is another picture
+
+    // The free view keeps a camera of its own, which starts 20 degrees round and up.
+    view->setProjection(FreeView);
+    EXPECT_FLOAT_EQ(view->camera.azimuth, -20);
+    EXPECT_FLOAT_EQ(view->camera.elevation, -20);
 
     // A drag in the front view turns it into the free view at the camera it showed; the settings'
     // echo of that change is swallowed once.
@@ -500,32 +539,42 @@ TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeV
     EXPECT_EQ(view->projection(), FreeView);
     ASSERT_GE(projections.count(), 1);
     EXPECT_EQ(projections.at(0).at(0).toInt(), int(FreeView));
-    EXPECT_FLOAT_EQ(view->camera().azimuth, -179);   // 180 and 10 pixels at 0.1 degree, past 180
-    const OrbitCamera freed = view->camera();
+    EXPECT_FLOAT_EQ(view->camera.azimuth, 1);   // 10 pixels at 0.1 degree from the front view's 0
+    EXPECT_FLOAT_EQ(view->camera.elevation, 0);
+    const OrbitCamera freed = view->camera;
     view->setProjection(FreeView);   // the echo
     view->setProjection(FreeView);
-    EXPECT_FLOAT_EQ(view->camera().azimuth, freed.azimuth);
+    EXPECT_FLOAT_EQ(view->camera.azimuth, freed.azimuth);
 
     // Steps too small to matter do nothing; a value is kept within its limits and announced once.
     azimuths.clear();
     view->adjustAzimuth(0.000001f);
     EXPECT_EQ(azimuths.count(), 0);
     view->adjustElevation(-500);
-    EXPECT_FLOAT_EQ(view->camera().elevation, -90);
+    EXPECT_FLOAT_EQ(view->camera.elevation, -90);
     view->setTargetY(-5);
-    EXPECT_FLOAT_EQ(view->camera().target.y(), -4 / 1.5f);
+    EXPECT_FLOAT_EQ(view->camera.targetY, -4 / 1.5f);
     view->setZoom(100);
-    EXPECT_FLOAT_EQ(view->camera().zoom, 40);   // the widest field of view
+    EXPECT_FLOAT_EQ(view->camera.zoom, 40);   // the widest field of view
     view->adjustZoom(-100);
-    EXPECT_FLOAT_EQ(view->camera().zoom, 1);
+    EXPECT_FLOAT_EQ(view->camera.zoom, 1);
+
+    // All values at once: each announced once, then the projection.
+    QSignalSpy zooms(view.get(), &View::zoomChanged), distances(view.get(), &View::distanceChanged);
+    projections.clear();
+    const OrbitCamera now = view->camera;
+    view->setCameraParams(now.targetX, now.targetY, now.targetZ, now.azimuth, now.elevation, now.distance, now.zoom);
+    EXPECT_EQ(zooms.count(), 1);
+    EXPECT_EQ(distances.count(), 1);
+    EXPECT_EQ(projections.count(), 1);
 
     // Outside the camera mode the mouse does not move the camera.
     view->setSelectMode(SelectFixtures);
-    const float before = view->camera().azimuth;
+    const float before = view->camera.azimuth;
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseMove, {40, 60}, Qt::NoButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {40, 60}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_FLOAT_EQ(view->camera().azimuth, before);
+    EXPECT_FLOAT_EQ(view->camera.azimuth, before);
 }
 
 // While focusing, the focus line shows in the view in front of the board, and goes with it.
@@ -817,13 +866,13 @@ TEST_F(ViewTest, TheWheelAndTheRightButtonMoveTheEyeNearerGoingForwards) {
         bool wheel;
         Qt::KeyboardModifiers modifiers;
         float distance, zoom;   // the changes expected
-    } moves[] = {{true, Qt::NoModifier, -2.6666667f, 0},
+    } moves[] = {{true, Qt::NoModifier, 2.6666667f, 0},   // the distance is negative: nearer is up
                  {true, Qt::ShiftModifier, 0, -0.26666668f},
-                 {false, Qt::NoModifier, -0.3f, 0},
+                 {false, Qt::NoModifier, 0.3f, 0},
                  {false, Qt::ShiftModifier, 0, 0.3f}};
     for (const auto& m : moves) {
         SCOPED_TRACE(std::string(m.wheel ? "wheel" : "drag") + (m.modifiers == Qt::ShiftModifier ? " with Shift" : ""));
-        const OrbitCamera before = view->camera();
+        const OrbitCamera before = view->camera;
         if (m.wheel) {
             // One notch forwards.
             QWheelEvent e(QPointF(80, 60), view->mapToGlobal(QPoint(80, 60)), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -838,8 +887,8 @@ TEST_F(ViewTest, TheWheelAndTheRightButtonMoveTheEyeNearerGoingForwards) {
                              Qt::RightButton, m.modifiers);
             QApplication::sendEvent(view.get(), &move);
         }
-        EXPECT_NEAR(view->camera().distance - before.distance, m.distance, 1e-4);
-        EXPECT_NEAR(view->camera().zoom - before.zoom, m.zoom, 1e-4);
+        EXPECT_NEAR(view->camera.distance - before.distance, m.distance, 1e-4);
+        EXPECT_NEAR(view->camera.zoom - before.zoom, m.zoom, 1e-4);
     }
 }
 

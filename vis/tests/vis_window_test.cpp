@@ -105,6 +105,16 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+    // A camera looking at a room point from the audience side turned by `turn` degrees, from `rise`
+    // degrees above, `back` metres away: the view's target is the point's mirror, lifted by half
+    // the room's height.
+    OrbitCamera looking_at(const QVector3D& p, float turn, float rise, float back, float zoom) const {
+        OrbitCamera c;
+        const float h = live ? live->dimensions.y() : 0;
+        c.targetX = -p.x(), c.targetY = h / 2 - p.y(), c.targetZ = -p.z();
+        c.azimuth = turn, c.elevation = -rise, c.distance = -back, c.zoom = zoom;
+        return c;
+    }
     // The frames are drawn on the render thread: waits until the one on screen shows every change
     // made so far (the camera, the room's last update, the options).
     static bool wait_for_frame(View& v) {
@@ -309,11 +319,7 @@ TEST_F(VisWindowTest, ABeamTakesItsHeadsColourAndLevel) {
 
     // From below, looking up into the head: its lens glows in its light and is dark glass at 0.
     OrbitCamera under;
-    under.target = QVector3D(4, 2.5f, 0);
-    under.elevation = -89;
-    under.azimuth = 180;
-    under.distance = 2;
-    under.zoom = 40;
+    under = looking_at(QVector3D(4, 2.5f, 0), 0, -89, 2, 40);
     view->setCamera(under);
     auto lens_colour = [&](uint8_t dim) {
         beam_colour(dim, 255, 0, 0);
@@ -974,11 +980,7 @@ TEST_F(VisWindowTest, TheTestRoomMatchesItsGoldenImageOnEachPath) {
         View view(live, c.newRendering ? GL3 : GL2);
         view.resize(240, 160);
         OrbitCamera cam;
-        cam.target = QVector3D(0, 1.5f, 0);
-        cam.azimuth = 160;
-        cam.elevation = 10;
-        cam.distance = 9;
-        cam.zoom = 40;
+        cam = looking_at(QVector3D(0, 1.5f, 0), -20, 10, 9, 40);
         view.setCamera(cam);
         ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted()) << c.golden;
@@ -1035,11 +1037,7 @@ TEST_F(VisWindowTest, ABlockInTheBeamShadowsTheFloorOnlyWhileShadowsAreDrawn) {
     View view(live, GL3);
     view.resize(240, 160);
     OrbitCamera cam;
-    cam.target = QVector3D(0, 0.5f, 0);
-    cam.azimuth = 180;
-    cam.elevation = 35;
-    cam.distance = 6;
-    cam.zoom = 40;
+    cam = looking_at(QVector3D(0, 0.5f, 0), 0, 35, 6, 40);
     view.setCamera(cam);
     ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
@@ -1080,11 +1078,7 @@ TEST_F(VisWindowTest, TheTopViewShowsTheLightPoolsAndTheShadowWithoutBeams) {
     ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
     OrbitCamera cam;
-    cam.target = QVector3D(0, 0.5f, 0);
-    cam.azimuth = 180;
-    cam.elevation = 35;
-    cam.distance = 6;
-    cam.zoom = 40;
+    cam = looking_at(QVector3D(0, 0.5f, 0), 0, 35, 6, 40);
     const auto picture = [&](int32_t projection) {
         view.setProjection(projection);
         if (projection == Perspective) view.setCamera(cam);
@@ -1166,11 +1160,7 @@ TEST_F(VisWindowTest, ASelectedHeadGlowsRedAndEdgesAreSmoothedOnlyWhenAsked) {
     View view(live, GL3);
     view.resize(240, 160);
     OrbitCamera cam;
-    cam.target = QVector3D(0, 2, 0);
-    cam.azimuth = 180;
-    cam.elevation = 5;
-    cam.distance = 5;
-    cam.zoom = 40;
+    cam = looking_at(QVector3D(0, 2, 0), 0, 5, 5, 40);
     view.setCamera(cam);
     ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
@@ -1221,11 +1211,7 @@ TEST_F(VisWindowTest, TheFixedFunctionPathThrowsTheLightPoolsOntoAnEvenFloor) {
     View view(live, GL2);
     view.resize(240, 160);
     OrbitCamera cam;
-    cam.target = QVector3D(0, 0.5f, 0);
-    cam.azimuth = 180;
-    cam.elevation = 35;
-    cam.distance = 6;
-    cam.zoom = 40;
+    cam = looking_at(QVector3D(0, 0.5f, 0), 0, 35, 6, 40);
     view.setCamera(cam);
     ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
@@ -1269,11 +1255,7 @@ TEST_F(VisWindowTest, TheFixedFunctionPathShadesTheRoomsFacesAndCullsTheNearWall
     View view(live, GL2);
     view.resize(240, 160);
     OrbitCamera cam;
-    cam.target = QVector3D(0, 1.5f, 0);
-    cam.azimuth = 200;
-    cam.elevation = 25;
-    cam.distance = 30;
-    cam.zoom = 40;
+    cam = looking_at(QVector3D(0, 1.5f, 0), 20, 25, 30, 40);
     view.setCamera(cam);
     ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
@@ -1315,11 +1297,7 @@ TEST_F(VisWindowTest, AColourLinkedFormWearsItsHeadsColourOnEachPath) {
         View view(live, gl3 ? GL3 : GL2);
         view.resize(240, 160);
         OrbitCamera cam;
-        cam.target = QVector3D(0, 1, 0);
-        cam.azimuth = 180;
-        cam.elevation = 10;
-        cam.distance = 7;
-        cam.zoom = 40;
+        cam = looking_at(QVector3D(0, 1, 0), 0, 10, 7, 40);
         view.setCamera(cam);
         ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted());
@@ -1352,17 +1330,13 @@ TEST_F(VisWindowTest, AMovingHeadGivenAShapeKeepsItsBeamInTheThreeDView) {
     vis_update_rooms();
     const Fixture* mover = nullptr;
     for (const uint32_t id : live->objectIds())
-        if (const auto* f = dynamic_cast<const MovingFixture*>(live->object(id))) mover = f;
+        if (const auto* f = dynamic_cast<const MovingHeadFixture*>(live->object(id))) mover = f;
     ASSERT_NE(mover, nullptr) << "the head with pan and tilt is a moving head";
     ASSERT_TRUE(mover->styleApplied);
     View view(live, GL3);
     view.resize(240, 160);
     OrbitCamera cam;
-    cam.target = QVector3D(1, 1.5f, 0);
-    cam.azimuth = 180;
-    cam.elevation = 5;
-    cam.distance = 7;
-    cam.zoom = 40;
+    cam = looking_at(QVector3D(1, 1.5f, 0), 0, 5, 7, 40);
     view.setCamera(cam);
     ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
@@ -1389,11 +1363,7 @@ TEST_F(VisWindowTest, TheFixedFunctionBeamFadesTowardsItsEdge) {
     View view(live, GL2);
     view.resize(240, 160);
     OrbitCamera cam;
-    cam.target = QVector3D(0, 1.5f, 0);
-    cam.azimuth = 180;
-    cam.elevation = 0;
-    cam.distance = 5;
-    cam.zoom = 40;
+    cam = looking_at(QVector3D(0, 1.5f, 0), 0, 0, 5, 40);
     view.setCamera(cam);
     ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
@@ -1449,7 +1419,7 @@ TEST_F(VisWindowTest, ASnapshotRequestGivesA64PixelIconWithTheLitBeamAndIsReport
         view.resize(240, 160);
         ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted()) << gl3;
-        const float azimuth = view.camera().azimuth;
+        const float azimuth = view.camera.azimuth;
         QSignalSpy done(&view, &View::snapshotComplete);
         EXPECT_EQ(vis_request_snapshot(0x2A000007, 0), 1);
         if (done.isEmpty()) done.wait(5000);
@@ -1471,7 +1441,7 @@ TEST_F(VisWindowTest, ASnapshotRequestGivesA64PixelIconWithTheLitBeamAndIsReport
             }
         EXPECT_GT(bright, 4) << gl3;        // the lit head's beam
         EXPECT_GT(dark, 64 * 64 / 2) << gl3;   // the room unlit
-        EXPECT_EQ(view.camera().azimuth, azimuth);
+        EXPECT_EQ(view.camera.azimuth, azimuth);
         EXPECT_EQ(view.size(), QSize(240, 160));
     }
     vis_hooks().write_snapshot_icon = nullptr;
@@ -1485,11 +1455,7 @@ TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovin
     vis_update_rooms();
     View view(live, GL3);
     view.resize(240, 160);
-    OrbitCamera cam;
-    cam.target = QVector3D(0, 2.5f, 0);
-    cam.azimuth = 180;
-    cam.distance = 3;
-    cam.zoom = 40;
+    OrbitCamera cam = looking_at(QVector3D(0, 2.5f, 0), 0, 0, 3, 40);
     view.setCamera(cam);
     ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
@@ -1850,7 +1816,7 @@ TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
         // The two outer heads' distance in the picture: it shrinks as the field of view widens.
         auto span = [&] { return view->roomPointToPixel({1, 2.5f, 0}).x() - view->roomPointToPixel({-1, 2.5f, 0}).x(); };
         picture();
-        const OrbitCamera before = view->camera();
+        const OrbitCamera before = view->camera;
         const double fitted = std::fabs(span());
         ASSERT_GT(fitted, 20);
         EXPECT_EQ(view->projection(), Perspective);
@@ -1892,8 +1858,8 @@ TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
         EXPECT_EQ(view->projection(), Perspective);
         EXPECT_FALSE(settings->DMXCameraEnabled);
         EXPECT_TRUE(pane->projectionActions()->isEnabled());
-        EXPECT_EQ(view->camera().azimuth, before.azimuth);
-        EXPECT_EQ(view->camera().distance, before.distance);
+        EXPECT_EQ(view->camera.azimuth, before.azimuth);
+        EXPECT_EQ(view->camera.distance, before.distance);
         EXPECT_NEAR(std::fabs(span()), fitted, 0.5);
         EXPECT_GT(back.pixelColor(wall).red(), dim.pixelColor(wall).red());   // the settings' room brightness again
         frame()[1] = 0;
@@ -1910,9 +1876,9 @@ TEST_F(VisWindowTest, APanesCameraAndMouseModeSurviveAModeChange) {
     VisWindow window(true, WinMode3D, nullptr);
     Widget* pane = show_3d_pane(window, 480, 360);
     ASSERT_NE(pane, nullptr);
-    pane->view()->setCameraParams(1.5f, 2.0f, -1.0f, 35.0f, 20.0f, 30.0f, 12.0f);
+    pane->view()->setCameraParams(1.5f, 2.0f, -1.0f, 35.0f, 20.0f, -30.0f, 12.0f);
     pane->view()->setSelectMode(SelectFixtures);
-    const OrbitCamera kept = pane->view()->camera();
+    const OrbitCamera kept = pane->view()->camera;
     window.setMode(WinModeLivePreview);
     settle();
     wait_for_views(window);
@@ -1921,8 +1887,8 @@ TEST_F(VisWindowTest, APanesCameraAndMouseModeSurviveAModeChange) {
     wait_for_views(window);
     pane = qobject_cast<Widget*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
-    const OrbitCamera& now = pane->view()->camera();
-    EXPECT_EQ(now.target, kept.target);
+    const OrbitCamera& now = pane->view()->camera;
+    EXPECT_EQ(now.target(), kept.target());
     EXPECT_FLOAT_EQ(now.azimuth, kept.azimuth);
     EXPECT_FLOAT_EQ(now.elevation, kept.elevation);
     EXPECT_FLOAT_EQ(now.distance, kept.distance);

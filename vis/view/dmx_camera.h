@@ -3,12 +3,12 @@
 // view translation and their angles as the view rotation the prepare pass builds its matrices
 // from, already in room terms (the room's decode places them against the fitted view), and carry
 // their own beam and room brightness.
-#include "vis/render_data.h"
+#include "vis/orbit_camera.h"
 #include "vis/room.h"
 
 namespace Vis {
 
-void write_dmx_camera(const CameraState& camera, RenderData& rd);
+RenderCamera dmx_render_camera(const CameraState& camera, int32_t projection);
 // Channels 18-19 of the camera head set the beam brightness, channels 13-14 the room's (0 to 1).
 float dmx_camera_beam_brightness(const CameraState& camera);
 float dmx_camera_room_brightness(const CameraState& camera);

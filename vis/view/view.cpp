@@ -101,6 +101,7 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion glVersion, QWidget* parent)
         renderers[i].rendererId = uint32_t(i);
         renderers[i].initialised = true;
     }
+    loadDimensions();
     resetCamera();
     if (room) {
         connect(room.get(), &Room::roomHasBeenCreated, this, &View::roomHasReset);
@@ -222,40 +223,40 @@ void View::shutdownWorkers() {
 }
 
 void View::setCamera(const OrbitCamera& c) {
-    orbit = c;
-    orbit.clampAll();
+    camera = c;
+    camera.clampAll(roomDimensions());
     cameraFitted = false;
     applyCamera();
 }
 
-void View::applyCamera() {
+void View::applyCamera(bool announce) {
+    if (!((projection_ & 0x10) && dmxCamera)) renderCamera = camera.toRenderCamera(projection_);
     {
         std::lock_guard<std::mutex> hold(renderDataMutex);
-        if ((projection_ & 0x10) && dmxCamera) write_dmx_camera(*dmxCamera, renderData);
-        else orbit.writeTo(renderData);
-        renderData.orthographic = projection_ != Perspective && projection_ != 0x11;
-        renderData.projectionType = projection_;
+        renderCamera.writeTo(renderData);
     }
-    announceCamera(false);
+    if (announce) announceCamera(false);
     changed();
 }
 
 void View::setRoomDatum(const QVector3D& datum) {
-    std::lock_guard<std::mutex> hold(renderDataMutex);
-    renderData.viewTranslation -= datum - roomDatum;
+    const QVector3D by = datum - roomDatum;
+    renderCamera.eyeX += by.x();
+    renderCamera.eyeY += by.y();
+    renderCamera.eyeZ += by.z();
     roomDatum = datum;
 }
 
 void View::announceCamera(bool all) {
     const OrbitCamera was = announced;
-    announced = orbit;
-    if (all || was.target.x() != orbit.target.x()) Q_EMIT targetXChanged(orbit.target.x());
-    if (all || was.target.y() != orbit.target.y()) Q_EMIT targetYChanged(orbit.target.y());
-    if (all || was.target.z() != orbit.target.z()) Q_EMIT targetZChanged(orbit.target.z());
-    if (all || was.azimuth != orbit.azimuth) Q_EMIT azimuthChanged(orbit.azimuth);
-    if (all || was.elevation != orbit.elevation) Q_EMIT elevationChanged(orbit.elevation);
-    if (all || was.distance != orbit.distance) Q_EMIT distanceChanged(orbit.distance);
-    if (all || was.zoom != orbit.zoom) Q_EMIT zoomChanged(orbit.zoom);
+    announced = camera;
+    if (all || was.targetX != camera.targetX) Q_EMIT targetXChanged(camera.targetX);
+    if (all || was.targetY != camera.targetY) Q_EMIT targetYChanged(camera.targetY);
+    if (all || was.targetZ != camera.targetZ) Q_EMIT targetZChanged(camera.targetZ);
+    if (all || was.azimuth != camera.azimuth) Q_EMIT azimuthChanged(camera.azimuth);
+    if (all || was.elevation != camera.elevation) Q_EMIT elevationChanged(camera.elevation);
+    if (all || was.distance != camera.distance) Q_EMIT distanceChanged(camera.distance);
+    if (all || was.zoom != camera.zoom) Q_EMIT zoomChanged(camera.zoom);
 }
 
 void View::signalCameraValues() {
@@ -270,103 +271,93 @@ QVector3D View::roomDimensions() {
 
 namespace {
 
-void clamp_target(OrbitCamera& c, const QVector3D& dims) {
-    for (int i = 0; i < 3; ++i) {
-        const float limit = std::fabs(dims[i]) / 1.5f;
-        c.target[i] = std::isfinite(c.target[i]) ? std::clamp(c.target[i], -limit, limit) : 0.0f;
-    }
-}
-
 bool tiny(float step) { return !std::isfinite(step) || (step > -0.00001f && step < 0.00001f); }
 
 }  // namespace
 
 void View::adjustAzimuth(float step) {
     if (tiny(step)) return;
-    orbit.azimuth += step;
-    setCamera(orbit);
+    camera.azimuth += step;
+    setCamera(camera);
 }
 
 void View::adjustElevation(float step) {
     if (tiny(step)) return;
-    orbit.elevation += step;
-    setCamera(orbit);
+    camera.elevation += step;
+    setCamera(camera);
 }
 
 void View::adjustDistance(float step) {
     if (tiny(step)) return;
-    orbit.distance += step;
-    setCamera(orbit);
+    camera.distance += step;
+    setCamera(camera);
 }
 
 void View::adjustZoom(float step) {
     if (tiny(step)) return;
-    orbit.zoom += step;
-    setCamera(orbit);
+    camera.zoom += step;
+    setCamera(camera);
 }
 
 void View::adjustTargetX(float step) {
     if (tiny(step)) return;
-    orbit.target.setX(orbit.target.x() + step);
-    clamp_target(orbit, roomDimensions());
-    setCamera(orbit);
+    camera.targetX += step;
+    setCamera(camera);
 }
 
 void View::adjustTargetY(float step) {
     if (tiny(step)) return;
-    orbit.target.setY(orbit.target.y() + step);
-    clamp_target(orbit, roomDimensions());
-    setCamera(orbit);
+    camera.targetY += step;
+    setCamera(camera);
 }
 
 void View::adjustTargetZ(float step) {
     if (tiny(step)) return;
-    orbit.target.setZ(orbit.target.z() + step);
-    clamp_target(orbit, roomDimensions());
-    setCamera(orbit);
+    camera.targetZ += step;
+    setCamera(camera);
 }
 
 void View::setCameraParams(float x, float y, float z, float azimuth, float elevation, float distance, float zoom) {
-    OrbitCamera c = orbit;
-    c.target = QVector3D(x, y, z);
-    clamp_target(c, roomDimensions());
-    c.azimuth = azimuth;
-    c.elevation = elevation;
-    c.distance = distance;
-    c.zoom = zoom;
-    setCamera(c);
+    camera.targetX = x, camera.targetY = y, camera.targetZ = z;
+    camera.azimuth = azimuth;
+    camera.elevation = elevation;
+    camera.distance = distance;
+    camera.zoom = zoom;
+    camera.clampAll(roomDimensions());
+    cameraFitted = false;
+    applyCamera(false);
+    announced = camera;
     signalCameraValues();
 }
 
 void View::setProjection(int32_t p) {
+    if (applyProjection(p)) applyCamera(false);
+    signalCameraValues();
+}
+
+bool View::applyProjection(int32_t p) {
     if (ignoreNextProjection) {
         // The echo of the view's own switch to the free view, coming back through the settings.
         ignoreNextProjection = false;
-        return;
+        return false;
     }
-    if (p == projection_) return;
-    if (projection_ == Perspective) perspectiveCamera = orbit;
-    if (projection_ == FreeView) freeCamera = orbit;
+    if (p == projection_) return false;
+    if (projection_ == Perspective) perspectiveCamera = camera;
+    if (projection_ == FreeView) freeCamera = camera;
     projection_ = p;
     if (p == Perspective) {
-        orbit = perspectiveCamera;
+        camera = perspectiveCamera;
     } else if (p == FreeView) {
-        orbit = freeCamera;
+        camera = freeCamera;
     } else if (p == TopView || p == FrontView || p == SideView) {
-        // Straight down, from the audience, from stage left; far enough to see the whole room.
-        const QVector3D dims = roomDimensions();
+        // Straight down, from the front, from the side; orthographic, so the whole room shows.
         OrbitCamera c;
-        c.target = QVector3D(0, 0.5f * dims.y(), 0);
-        c.azimuth = p == SideView ? -90.0f : 180.0f;
-        c.elevation = p == TopView ? 90.0f : 0.0f;
-        c.distance = std::max(2.0f * dims.length(), 1.0f);
-        c.maxDistance = std::max(orbit.maxDistance, c.distance);
-        orbit = c;
+        c.azimuth = p == SideView ? -90.0f : 0.0f;
+        c.elevation = p == TopView ? -90.0f : 0.0f;
+        camera = c;
     }
-    const bool fitted = cameraFitted && p == Perspective;
-    setCamera(orbit);
-    cameraFitted = fitted;
-    signalCameraValues();
+    cameraFitted = cameraFitted && p == Perspective;
+    return true;
 }
 
 void View::leaveFixedView() {
@@ -452,7 +443,9 @@ void View::connectSettings(Settings* settings, bool follow) {
         connect(this, &View::DMXCameraEnabled, settings, &Settings::DMXCameraOn);
         connect(this, &View::DMXCameraDisabled, settings, &Settings::DMXCameraOff);
     } else {
-        connect(this, &View::projectionChanged, this, &View::setProjection);
+        // No settings echo a drag's switch to the free view: the view swallows its own, or the
+        // next projection asked for would be lost.
+        connect(this, &View::projectionChanged, this, [this] { ignoreNextProjection = false; });
     }
 }
 
@@ -476,12 +469,18 @@ void View::loadDimensions() {
         renderData.dirty = 1;
     }
     loadSnapshotDimensions(dims);
-    if (cameraFitted) resetCamera();
-    else changed();
+    if (cameraFitted) {
+        resetCamera();
+    } else {
+        // The camera as it stands goes to the frames, with a datum shift since it was computed.
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        renderCamera.writeTo(renderData);
+    }
+    changed();
     // A room of more than 26.5 km corner to corner lets the eye go back further: the bound grows
     // with the diagonal / 53.130104 and never shrinks with a smaller room.
     const float reach = dims.length() / 53.130104f;
-    if (reach > 500 && reach > orbit.maxDistance) orbit.maxDistance = reach;
+    if (reach > 500 && reach > camera.maxDistance) camera.maxDistance = reach;
 }
 
 void View::roomHasReset() { loadDimensions(); }
@@ -504,22 +503,32 @@ void View::resetCamera() {
         w = renderData.viewportWidth, h = renderData.viewportHeight;
     }
     loadSnapshotDimensions(dims);
+    RenderData fit;
+    fit.setRoomDimensions(dims);
     // Before its first resize the view has no size of its own yet: fit a 4:3 picture.
-    if (w <= 1 || h <= 1) w = 4, h = 3;
-    perspectiveCamera = fit_room_camera(dims, w, h);
-    freeCamera = perspectiveCamera;
-    freeCamera.azimuth -= 20;
-    freeCamera.elevation += 20;
-    freeCamera.clampAll();
-    orbit = perspectiveCamera;
+    fit.viewportWidth = w > 1 && h > 1 ? w : 4;
+    fit.viewportHeight = w > 1 && h > 1 ? h : 3;
+    RenderCamera fitted, free;
+    fitted.fitRoom(fit);
+    free.freeDefault();
+    perspectiveCamera.fromRenderCamera(fitted);
+    freeCamera.fromRenderCamera(free);
+    freeCamera.azimuth = std::clamp(freeCamera.azimuth - 20, -180.0f, 180.0f);
+    freeCamera.elevation = std::clamp(freeCamera.elevation - 20, -90.0f, 90.0f);
+    camera = perspectiveCamera;
     cameraFitted = true;
-    applyCamera();
+    applyCamera(false);
+    signalCameraValues();
+    announced = camera;
 }
 
 void View::loadSnapshotDimensions(const QVector3D& dims) {
     std::lock_guard<std::mutex> hold(snapshotMutex);
     snapshotRenderData.setRoomDimensions(dims);
-    fit_room_camera(dims, snapshot_render_size, snapshot_render_size).writeTo(snapshotRenderData);
+    snapshotRenderData.viewportWidth = snapshotRenderData.viewportHeight = snapshot_render_size;
+    RenderCamera fitted;
+    fitted.fitRoom(snapshotRenderData);
+    fitted.writeTo(snapshotRenderData);
     ++snapshotRenderData.version;
 }
 
@@ -686,7 +695,7 @@ QString View::initialiseGL() {
                 if (gl3) rw->initialiseRendererGL3(r);
                 else rw->initialiseRendererGL2(r);
             }
-            const bool ready = gl3 ? rw->sharedGL3.ready : rw->sharedGL2Ready;
+            const bool ready = gl3 ? rw->sharedGL3.ready : rw->sharedGL2.initialised;
             QString error = rw->error;
             if (ready && (!first->rendererReady.load() || !second->rendererReady.load())) error = "the render targets are incomplete";
             else if (!ready && error.isEmpty()) error = "the shared render data could not be made";
@@ -855,7 +864,8 @@ void View::contextAboutToBeDestroyed() {
 void View::mousePressEvent(QMouseEvent* event) {
     // A select mode picks at once, where the press lands; the camera mode never picks.
     if (selectMode_ == SelectFixtures || selectMode_ == SelectElements) pick(event->pos());
-    lastMouse = event->pos();
+    lastMouseX = qRound(event->localPos().x());
+    lastMouseY = qRound(event->localPos().y());
     QOpenGLWidget::mousePressEvent(event);
 }
 
@@ -867,22 +877,21 @@ void View::mouseMoveEvent(QMouseEvent* event) {
     const Qt::MouseButtons b = event->buttons();
     if (!(b & (Qt::LeftButton | Qt::RightButton))) return;
     leaveFixedView();
-    const float dx = float(lastMouse.x() - event->pos().x()), dy = float(lastMouse.y() - event->pos().y());
-    lastMouse = event->pos();
+    const int x = event->pos().x(), y = event->pos().y();
+    const float dx = float(lastMouseX - x), dy = float(lastMouseY - y);
     const Qt::KeyboardModifiers m = event->modifiers();
     if ((b & Qt::LeftButton) && m == Qt::NoModifier) {
-        orbit.orbit(dx * 0.1f, dy * 0.1f);
+        camera.azimuth += dx * 0.1f;
+        camera.elevation += dy * 0.1f;
     } else if ((b & Qt::LeftButton) && m == Qt::ShiftModifier) {
-        orbit.pan(dx * 0.03f, dy * 0.03f, renderData.roomDimensions);
+        camera.pan(dx * 0.03f, dy * 0.03f, roomDimensions());
     } else if (!(b & Qt::LeftButton) && m == Qt::NoModifier) {
-        // A drag upwards brings the eye nearer, as the wheel turned forwards does.
-        orbit.distance -= dy * 0.03f;
+        camera.distance += dy * 0.03f;
     } else if (!(b & Qt::LeftButton) && m == Qt::ShiftModifier) {
-        orbit.zoom += dy * 0.03f;
-    } else {
-        return;
+        camera.zoom += dy * 0.03f;
     }
-    setCamera(orbit);
+    lastMouseX = x, lastMouseY = y;
+    setCamera(camera);
 }
 
 void View::wheelEvent(QWheelEvent* event) {
@@ -894,14 +903,14 @@ void View::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (event->modifiers() == Qt::NoModifier) {
         // Forwards, away from the operator, moves in towards the target.
-        orbit.distance -= float(delta) * 0.022222223f;
+        camera.distance += float(delta) * 0.022222223f;
     } else if (event->modifiers() == Qt::ShiftModifier) {
-        orbit.zoom -= float(delta) * 0.0022222223f;
+        camera.zoom -= float(delta) * 0.0022222223f;
     } else {
         event->ignore();
         return;
     }
-    setCamera(orbit);
+    setCamera(camera);
 }
 
 QPoint pick_point(const QPoint& at, qreal ratio) {

@@ -35,10 +35,6 @@ enum SelectMode : int { MoveCamera = 0, SelectFixtures = 1, SelectElements = 2 }
 // shadows, no picking) or the shader path (OpenGL 3.3 core). Fixed for the view's life.
 enum OpenGLVersion : uint8_t { GL2 = 0, GL3 = 1 };
 
-// The projections a view shows; bit 0x10 marks those a DMX camera in the room drives.
-enum Projection : int32_t {
-    Perspective = 0, TopView = 1, FrontView = 2, SideView = 3, FreeView = 4, DMXPerspective = 17, DMXOrthographic = 18
-};
 
 // Every frame passes three threads: the view writes its parameters and hands one of its two
 // renderers to the prepare worker (PrepareThread), which builds the frame's geometry and passes it
@@ -71,8 +67,13 @@ public:
     // projection and camera resets, and reports its own projection changes back to them.
     void connectSettings(Settings* settings, bool follow);
 
-    const OrbitCamera& camera() const { return orbit; }
+    // Takes the camera, each value within its limits.
     void setCamera(const OrbitCamera& c);
+    // Perspective and the free view remember their cameras while another projection shows; the
+    // working camera is the one shown, in the renderer's form as renderCamera.
+    OrbitCamera perspectiveCamera, freeCamera;
+    OrbitCamera camera;
+    RenderCamera renderCamera;
     // Takes the room's dimensions again and fits the camera to the room at the view's size.
     void resetCamera();
     // Where a room point lands in the last frame drawn, in widget pixels from the top left.
@@ -101,13 +102,13 @@ public Q_SLOTS:
     void adjustTargetY(float step);
     void adjustTargetZ(float step);
     void adjustZoom(float step);
-    void setAzimuth(float v) { adjustAzimuth(v - orbit.azimuth); }
-    void setElevation(float v) { adjustElevation(v - orbit.elevation); }
-    void setDistance(float v) { adjustDistance(v - orbit.distance); }
-    void setTargetX(float v) { adjustTargetX(v - orbit.target.x()); }
-    void setTargetY(float v) { adjustTargetY(v - orbit.target.y()); }
-    void setTargetZ(float v) { adjustTargetZ(v - orbit.target.z()); }
-    void setZoom(float v) { adjustZoom(v - orbit.zoom); }
+    void setAzimuth(float v) { adjustAzimuth(v - camera.azimuth); }
+    void setElevation(float v) { adjustElevation(v - camera.elevation); }
+    void setDistance(float v) { adjustDistance(v - camera.distance); }
+    void setTargetX(float v) { adjustTargetX(v - camera.targetX); }
+    void setTargetY(float v) { adjustTargetY(v - camera.targetY); }
+    void setTargetZ(float v) { adjustTargetZ(v - camera.targetZ); }
+    void setZoom(float v) { adjustZoom(v - camera.zoom); }
     void setCameraParams(float x, float y, float z, float azimuth, float elevation, float distance, float zoom);
     // Emits every camera value and the projection, for a new listener.
     void signalCameraValues();
@@ -212,7 +213,9 @@ private:
     void shutdownWorkers();
     // The room's dimensions into the render data; the fitted camera follows them until moved.
     void loadDimensions();
-    void applyCamera();
+    void applyCamera(bool announce = true);
+    // Switches the working camera to the projection's; false when nothing changed.
+    bool applyProjection(int32_t projection);
     // The beam and room brightness the frames draw with: the DMX camera's while one drives the view.
     void writeBrightness();
     // Emits the value signals of the camera fields that differ from what was last announced.
@@ -234,7 +237,7 @@ private:
     RenderData renderData;
     std::mutex snapshotMutex;
     RenderData snapshotRenderData;
-    OrbitCamera orbit;
+    int lastMouseX = 0, lastMouseY = 0;
     int frames = 0;
     bool started = false;
     bool glInitialised = false;
@@ -251,11 +254,9 @@ private:
     int slowFramesLeft_ = 0;
     qreal pixelRatio = 0;   // the ratio the frames' size was last taken at
     int logicalWidth = 0, logicalHeight = 0;
-    QPoint lastMouse;
     QVector3D roomDatum;
     bool cameraFitted = false;   // still the fitted camera: no drag, wheel or owner moved it
     OrbitCamera announced;       // the camera values last signalled
-    OrbitCamera perspectiveCamera, freeCamera;
     int32_t projection_ = Perspective;
     bool ignoreNextProjection = false;
     int selectMode_ = MoveCamera;

@@ -14,12 +14,14 @@ float unit(float v, float otherwise) { return std::isfinite(v) ? std::clamp(v, 0
 
 }  // namespace
 
-void write_dmx_camera(const CameraState& c, RenderData& rd) {
-    rd.viewTranslation = c.position;
-    rd.viewAngles = c.rotation;
+RenderCamera dmx_render_camera(const CameraState& c, int32_t projection) {
+    RenderCamera r;
+    r.eyeX = c.position.x(), r.eyeY = c.position.y(), r.eyeZ = c.position.z();
+    r.rotationX = c.rotation.x(), r.rotationY = c.rotation.y(), r.rotationZ = c.rotation.z();
     // A camera whose zoom channels never came keeps the view's starting field.
-    rd.fieldOfView = std::isfinite(c.fieldOfView) && c.fieldOfView >= 1 ? std::min(c.fieldOfView, 179.0f) : initial_field_of_view;
-    rd.dirty = 1;
+    r.zoom = std::isfinite(c.fieldOfView) && c.fieldOfView >= 1 ? std::min(c.fieldOfView, 179.0f) : initial_field_of_view;
+    r.projection = projection;
+    return r;
 }
 
 float dmx_camera_beam_brightness(const CameraState& c) { return unit(c.extra1, 0.5f); }
@@ -55,11 +57,12 @@ void View::followDMXCamera() {
     const int32_t p = DMXPerspective;
     if (dmxCameraOn && dmxCamera && projection_ == p && same_dmx_view(now, *dmxCamera)) return;
     const bool entering = !(projection_ & 0x10);
-    if (projection_ == Perspective) perspectiveCamera = orbit;
-    if (projection_ == FreeView) freeCamera = orbit;
+    if (projection_ == Perspective) perspectiveCamera = camera;
+    if (projection_ == FreeView) freeCamera = camera;
     dmxCamera = std::make_unique<CameraState>(now);
     dmxCameraOn = true;
     projection_ = p;
+    renderCamera = dmx_render_camera(now, p);
     writeBrightness();
     applyCamera();
     if (entering) {

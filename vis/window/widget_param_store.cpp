@@ -23,8 +23,8 @@ void WidgetParamStore::initWidget(View* view) {
         view->setSelectMode(selectMode);
         return;
     }
-    const OrbitCamera& c = view->camera();
-    targetX = c.target.x(), targetY = c.target.y(), targetZ = c.target.z();
+    const OrbitCamera& c = view->camera;
+    targetX = c.targetX, targetY = c.targetY, targetZ = c.targetZ;
     azimuth = c.azimuth, elevation = c.elevation, distance = c.distance;
     zoom = c.zoom;
     selectMode = uint8_t(view->selectMode());

@@ -1527,7 +1527,7 @@ TEST_F(ConsoleDesk, TheThreeDPanesCreateGridMakesAGridFromTheSelectedHeadsAndIts
              },
              [] {}, [] {}, [] { press_vis_grid_dialog_ok(9, 2, 1); }, [] {}, [] { print_vis_status_bar("pane"); },
              // The pane's camera and mouse mode come back when the window builds its panes again.
-             [] { set_vis_pane_camera(35, 20, 30, 12); }, [] { choose_vis_mode("Plot View"); }, [] {}, [] {},
+             [] { set_vis_pane_camera(35, 20, -30, 12); }, [] { choose_vis_mode("Plot View"); }, [] {}, [] {},
              [] { choose_vis_mode("3D View"); }, [] {}, [] {}, [] { print_vis_pane_camera("rebuilt"); }})
         steps.push_back(s);
     set_desk_child_display(display.name);
@@ -1539,7 +1539,7 @@ TEST_F(ConsoleDesk, TheThreeDPanesCreateGridMakesAGridFromTheSelectedHeadsAndIts
     // The dimmer (head 1) and the colour mixer (head 2) hang at x 0 and x 1.
     EXPECT_NE(said.find("grid dialog open 0 warning - grid 9 2x1 heads 1,2\n"), std::string::npos) << said;
     EXPECT_NE(said.find("pane status bar 1 toolbar 0 source Output projection Pers fps FPS: "), std::string::npos) << said;
-    EXPECT_NE(said.find("rebuilt camera azimuth 35 elevation 20 distance 30 zoom 12 mode 1\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("rebuilt camera azimuth 35 elevation 20 distance -30 zoom 12 mode 1\n"), std::string::npos) << said;
 }
 
 // A DMX camera head in the show: raised in the programmer it takes the 3D pane over (the

@@ -185,8 +185,8 @@ void press_vis_pane_button(const char* text) {
 
 void set_vis_pane_camera(float azimuth, float elevation, float distance, float zoom) {
     if (Vis::Widget* pane = first_view_pane()) {
-        const Vis::OrbitCamera& c = pane->view()->camera();
-        pane->view()->setCameraParams(c.target.x(), c.target.y(), c.target.z(), azimuth, elevation, distance, zoom);
+        const Vis::OrbitCamera& c = pane->view()->camera;
+        pane->view()->setCameraParams(c.targetX, c.targetY, c.targetZ, azimuth, elevation, distance, zoom);
         pane->view()->setSelectMode(Vis::SelectFixtures);
     }
 }
@@ -197,7 +197,7 @@ void print_vis_pane_camera(const char* tag) {
         std::printf("%s camera none\n", tag);
         return;
     }
-    const Vis::OrbitCamera& c = pane->view()->camera();
+    const Vis::OrbitCamera& c = pane->view()->camera;
     std::printf("%s camera azimuth %g elevation %g distance %g zoom %g mode %d\n", tag, double(c.azimuth), double(c.elevation),
                 double(c.distance), double(c.zoom), pane->view()->selectMode());
 }

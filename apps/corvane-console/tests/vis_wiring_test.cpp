@@ -236,7 +236,7 @@ TEST_F(VisWiring, AHeadSelectedInTheConsoleIsFocusedFromTheRoomThroughTheEngine)
     vis_add_view();
     engine_tick();
     vis_update_rooms();
-    auto* head = dynamic_cast<Vis::MovingFixture*>(live->object(item));
+    auto* head = dynamic_cast<Vis::MovingHeadFixture*>(live->object(item));
     ASSERT_NE(head, nullptr);
     EXPECT_FALSE(head->flags & 2);
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "apps/quillon-vis/quillon_wiring.h"
+#include "core/files/settings_record.h"
+#include "vis/vis_hooks.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
@@ -22,6 +24,14 @@
 #include "vis/focus_line.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
+
+// Last: Qt's keywords would clash with the head library's records.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include "console/media/media_servers.h"
+#include "vis/preview_images.h"
 
 namespace {
 
@@ -126,6 +136,45 @@ TEST(QuillonConsoleLink, TheConsolesGroupChangesReachTheLiveRoom) {
     delete_group(7);
     EXPECT_EQ(live->groups.count(7), 0u) << "a group removed by the core";
     delete_group(6);
+}
+
+// A form showing a media server's output shows the server's live picture here as on the console:
+// the picture the media-server table holds, its bottom row first as GL reads it.
+TEST(QuillonConsoleLink, AFormShowsTheMediaServersLivePicture) {
+    connect_quillon_program();
+    for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+    SettingsMediaServer& m = settings_record_state.media_servers[2];
+    m.words[0] = media_citp_msex;
+    m.flags = media_flag_enabled | media_flag_live_on;
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.setPixel(0, 1, qRgb(0, 0, 255));   // bottom row
+    {
+        std::lock_guard<std::mutex> lock(media_table_mutex);
+        media_server_table[2].whole_output_image = picture;
+    }
+    ASSERT_NE(vis_hooks().media_live_image, nullptr) << "the visualiser asks for the live pictures";
+    int argc = 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, nullptr);
+    Vis::PreviewPicture got;
+    QElapsedTimer waited;
+    waited.start();
+    while (!vis_hooks().media_live_image(2, got)) {
+        ASSERT_LT(waited.elapsed(), 5000) << "timed out waiting for server 3's live picture";
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(got.width, 2u);
+    ASSERT_EQ(got.height, 2u);
+    ASSERT_GE(got.bytes.size(), 16u);
+    EXPECT_EQ(got.bytes[0], 0);     // the bottom row's first pixel, blue, comes first
+    EXPECT_EQ(got.bytes[2], 255);
+    EXPECT_EQ(got.bytes[8], 255);   // the top row red
+    {
+        std::lock_guard<std::mutex> lock(media_table_mutex);
+        media_server_table[2].whole_output_image = QImage();
+    }
+    m = SettingsMediaServer{};
 }
 
 }  // namespace
