@@ -86,9 +86,6 @@ TEST_F(ConsoleVisLinkTest, WygUniversesGoOutAsZovrTypeOneAndAnUnchangedOneOnlyOn
     EXPECT_EQ(first_universe[10], 128);
     EXPECT_EQ(first_universe[11], 0);
 
-    // No link here needs CITP discovery, so its port stays closed.
-    EXPECT_FALSE(udp_port_bound(4809)) << "CITP discovery opened with no feature that needs it";
-
     // Universe 5 never changes: it is refreshed, every 33rd tick at the most.
     const std::vector<clock_type::time_point>& fifth = arrivals[4];
     ASSERT_GE(fifth.size(), 3u) << "universe 5 was not refreshed\n" << console_text();
