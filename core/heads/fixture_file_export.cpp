@@ -145,7 +145,7 @@ HeadKind head_kind(uint16_t n, bool dimmer, bool pan, bool colour, bool cyan, bo
 }
 
 void fill_channel_record(unsigned char* rec, const std::string& head_name, const Personality* part,
-                         const PersonalityChannel& ch, const char* icon) {
+                         const PersonalityChannel& ch, const AttributeRange* first, const char* icon) {
     put_plain(rec, name_width, head_name);
     put_u16(rec + count_at, part->channel_count);
     const std::string attribute = attribute_text(part, ch);
@@ -154,10 +154,10 @@ void fill_channel_record(unsigned char* rec, const std::string& head_name, const
     std::vector<unsigned> lows(fixture_range_slots, 0), highs(fixture_range_slots, 0);
     const int a = ch.attribute;
     int r = 0;
-    const uint32_t first = ch.first_range;
-    for (uint32_t k = 0; k < ch.range_count && first + k < part->range_count && part->ranges; ++k, ++r) {
+    const uint32_t own = first != &shared_empty_range ? uint32_t(part->range_count - (first - part->ranges)) : 0;
+    for (uint32_t k = 0; k < ch.range_count && k < own; ++k, ++r) {
         if (r >= fixture_range_slots) break;
-        const AttributeRange& range = part->ranges[first + k];
+        const AttributeRange& range = first[k];
         names[r] = range_text(a, range), lows[r] = range.low, highs[r] = range.high;
     }
     if (ch.range_count == 0) {
@@ -249,7 +249,8 @@ int export_head_fixture_file(const Personality* p, bool list, const char* root) 
         const Personality* part = nullptr;
         const PersonalityChannel* ch = exported_channel(p, i, &part);
         static const PersonalityChannel none{};
-        fill_channel_record(&bytes[i * fixture_record_size], base, part ? part : p, ch ? *ch : none, kind.icon);
+        fill_channel_record(&bytes[i * fixture_record_size], base, part ? part : p, ch ? *ch : none,
+                            personality_first_range_at_offset(p, i), kind.icon);
     }
     fill_trailer(&bytes[n * fixture_record_size], base, p, n, kind.kind);
 
