@@ -113,15 +113,19 @@ bool head_file_of(const char* name, char* out, size_t size) {
     return false;
 }
 
+void show_edited_head(int id) {
+    st().personality = nullptr;
+    head_editor_forget_cursor();
+    head_editor_soft_buttons(id);
+}
+
 void choose_loaded(int id, Personality* loaded, const char* path) {
     current_personality = loaded;
     // Reloading the current file hands its own path: no copy onto itself.
     if (path != current_head_file_path)
         std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s", path);
     head_type_edited = head_index_stale = false;
-    st().personality = nullptr;
-    head_editor_forget_cursor();
-    head_editor_soft_buttons(id);
+    show_edited_head(id);
 }
 
 void open_chosen_file(int id, const std::string& chosen) {
@@ -302,10 +306,7 @@ void new_head(int id, const std::string& typed) {
     clear_command_line_message();
     char path[160];
     if (!head_file_of(name, path, sizeof path)) return;
-    Personality* previous = current_personality;
-    current_personality = nullptr;
-    Personality* p = save_new_personality_file(name, 0, previous);
-    if (p) choose_loaded(id, p, current_head_file_path);
+    if (save_new_personality_file(name, 0)) show_edited_head(id);
     mark_window_dirty(patch_window_id);
     mark_window_dirty(id);
 }

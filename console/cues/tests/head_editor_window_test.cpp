@@ -419,6 +419,22 @@ TEST_F(HeadEditor, AFailedSaveKeepsThePreviousHeadFile) {
     EXPECT_EQ(std::string(current_head_file_path), saved);
 }
 
+// NEW releases the unused edited type, saves the new one and leaves the head index flag set for
+// the next save; only the edited flag is cleared.
+TEST_F(HeadEditor, NewHeadFileLeavesTheIndexFlagSetAndReleasesTheEditedType) {
+    choose_spot();
+    head_type_edited = true;
+    press_button(he, 209);
+    answer(he, "Acme_Fresh_Mode 1");
+    EXPECT_TRUE(std::filesystem::exists(heads() / "Acme_Fresh_Mode 1.hed"));
+    EXPECT_EQ(message(), "New file saved.");
+    ASSERT_NE(current_personality, nullptr);
+    EXPECT_STREQ(current_personality->short_name, "Fresh");
+    EXPECT_EQ(find_personality_by_file("Acme_Spot_Mode 0"), nullptr);
+    EXPECT_FALSE(head_type_edited);
+    EXPECT_TRUE(head_index_stale);
+}
+
 TEST_F(HeadEditor, HeadFileNamesStayInsideTheHeadsFolder) {
     Personality* p = choose_spot();
     press_button(he, 211);
