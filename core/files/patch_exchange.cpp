@@ -35,7 +35,9 @@
 namespace {
 
 std::string gel_text(uint16_t gel) {
-    if (gel < gel_count && gel_table[gel].defined) return std::string(gel_table[gel].name).substr(0, 29);
+    const int series = gel / 1000, place = gel % 1000;
+    const char* name = gel < gel_count ? gel_name(series, series == 4 ? place * 10 : place) : "";
+    if (*name) return std::string(name).substr(0, 29);
     return std::to_string(gel);
 }
 
