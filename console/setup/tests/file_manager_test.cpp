@@ -876,6 +876,29 @@ TEST_F(FileManagerTest, IconFilesShowTheIconTheirNameNumbers) {
     set_setup_value(opt_icon_size, size_before);
 }
 
+// Deleting an icon's only file takes the icon out of the cache; other icons stay.
+TEST_F(FileManagerTest, DeletingAnIconsFileForgetsTheIcon) {
+    QDir(dir.path()).mkpath("show/icons");
+    make_file("show/icons/icon2a000007.mc2");
+    make_file("show/icons/icon2a000008.mc2");
+    clear_icon_cache();
+    touch_icon_cache_entry(0x2a000007);
+    touch_icon_cache_entry(0x2a000008);
+    const uint32_t confirm_before = setup_value(45);
+    set_setup_value(45, 1);   // "Confirmation requests": never ask
+    open_chooser("show/icons", "", 0x10);
+    set_file_manager_view(fm, fm_view_list);
+    title(fm);
+    EXPECT_EQ(file_manager_remove_item(fm, item_of("icon2a000007.mc2")), item_op_done);
+    EXPECT_FALSE(exists("show/icons/icon2a000007.mc2"));
+    EXPECT_EQ(find_cached_icon(0x2a000007), nullptr);
+    EXPECT_NE(find_cached_icon(0x2a000008), nullptr);
+    set_setup_value(45, confirm_before);
+    close_file_chooser(0);
+    deliver();
+    clear_icon_cache();
+}
+
 TEST(FileTypes, ExtensionsAndClassWordsMatchAsTheFilterReadsThem) {
     struct Case {
         const char* name;
