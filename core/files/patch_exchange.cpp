@@ -304,7 +304,7 @@ void usitt_times(UsittImport& in, const UsittToken* t, int n, bool down) {
 
 namespace {
 
-// usitt.csv in the data folder: each line's tokens, to see how a file was read.
+// usitt.csv in the working folder: each line's tokens, to see how a file was read.
 void trace_usitt_line(FILE* trace, const UsittToken* t, int n) {
     if (!trace) return;
     // Whole numbers as the file gave them, however large (a value past int is no reason to fail).
@@ -322,7 +322,7 @@ void trace_usitt_line(FILE* trace, const UsittToken* t, int n) {
 int read_usitt_ascii(const char* path, int type) {
     FILE* f = path ? fopen_utf8(path, "r") : nullptr;
     if (!f) return 0;
-    FILE* trace = fopen_utf8(data_path_utf8("usitt.csv"), "w");
+    FILE* trace = fopen_utf8("usitt.csv", "w");
     const uint32_t channels = console_channel_count();
     UsittImport in;
     in.type = type;
