@@ -13,6 +13,7 @@ struct Personality;
 #define CORVANE_HEADS_HOOKS(X)                                                                      \
     X(read_head_file, Personality*, (const char* path), "show files")                               \
     X(save_companion_head_file, int, (Personality* p), "show files")                                \
+    X(load_companion_head_type, Personality*, (const Personality* p), "show files")                 \
     X(send_remove_personality, void, (uint32_t id), "show-data sync")
 
 struct HeadsHooks {
