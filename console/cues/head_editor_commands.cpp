@@ -324,13 +324,13 @@ void offer_modes(int id) {
     Personality* p = current_personality;
     if (!p) return;
     replace_mode_list(build_head_mode_list(personality_file_name(p)));
-    if (!mode_list || mode_list->count <= 1) {
+    if (!mode_list || mode_list->mode_count <= 1) {
         post_command_line_message("No other modes", true);
         return;
     }
     begin_select_choices();
-    for (uint16_t k = 0; k < mode_list->count; ++k) {
-        const HeadModeEntry& e = mode_list->entries[k];
+    for (uint16_t k = 0; k < mode_list->mode_count; ++k) {
+        const HeadModeEntry& e = mode_list->modes[k];
         // A mode named by its channel count ("16ch") says it already.
         const size_t n = std::strlen(e.mode);
         const bool named = n >= 3 && std::strcmp(e.mode + n - 2, "ch") == 0 && e.mode[n - 3] >= '0' && e.mode[n - 3] <= '9' &&
@@ -353,7 +353,7 @@ void offer_modes(int id) {
 // The head file of mode k: the chosen file's name up to its last "_", then the mode's text.
 void choose_mode(int id, const std::string& typed) {
     const long k = std::strtol(typed.c_str(), nullptr, 10);
-    if (!mode_list || typed.empty() || k < 0 || k >= mode_list->count) {
+    if (!mode_list || typed.empty() || k < 0 || k >= mode_list->mode_count) {
         post_command_line_message("Invalid mode", true);
         return;
     }
@@ -369,7 +369,7 @@ void choose_mode(int id, const std::string& typed) {
         post_command_line_message("Invalid mode", true);
         return;
     }
-    const std::string file = std::string(name, size_t(cut - name)) + mode_list->entries[k].mode + ".hed";
+    const std::string file = std::string(name, size_t(cut - name)) + mode_list->modes[k].mode + ".hed";
     open_chosen_file(id, file);
 }
 

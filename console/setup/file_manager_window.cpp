@@ -422,9 +422,9 @@ void file_manager_item_text(int id, uint32_t item, WindowCell* cell) {
 
 std::string head_preview_text(const char* manufacturer, const char* head_name, const HeadModeList& list) {
     std::string text = std::string(manufacturer) + " " + head_name;
-    if (list.count <= 1) return text;
-    for (uint16_t k = 0; k < list.count; ++k) {
-        const HeadModeEntry& m = list.entries[k];
+    if (list.mode_count <= 1) return text;
+    for (uint16_t k = 0; k < list.mode_count; ++k) {
+        const HeadModeEntry& m = list.modes[k];
         const std::string more = std::string("    ") + m.mode + " (" + m.summary + ")";
         if (text.size() + more.size() > 999) break;
         text += more;

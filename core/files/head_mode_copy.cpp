@@ -207,14 +207,18 @@ int copy_data_to_other_modes(Personality* p, uint32_t what, uint32_t first, uint
     for (const std::string& file : files) {
         char path[320];
         if (!head_file_path(file.c_str(), path, sizeof path)) continue;
-        Personality* t = find_personality_by_file(file.c_str());
-        if (t == p) continue;
-        if (!t) t = load_personality(path, nullptr);
-        if (!t) continue;
+        // The held type goes (unless a head uses it, or it is the source), then the mode is
+        // loaded as the held type; a mode the show has loaded already is that record.
         Personality* previous = current_personality;
+        current_personality = nullptr;
+        const bool released =
+            previous && previous != p && !personality_in_use(previous) && release_unused_personality(previous, false);
+        Personality* t = load_personality(path, nullptr);
+        if (!t || t == p) {
+            if (!released) current_personality = previous;
+            continue;
+        }
         current_personality = t;
-        if (previous && previous != p && previous != t && !personality_in_use(previous))
-            release_unused_personality(previous, false);
         if ((what & copy_mode_ranges) && (p->range_count > max_copied_ranges || t->range_count > max_copied_ranges)) {
             post_command_line_message("Too many ranges for copy", true);
             stopped = true;

@@ -104,7 +104,7 @@ HeadModeList* build_head_mode_list(const char* file) {
     for (const HeadIndexEntry& e : index->entries) {
         if (i >= n) break;
         if (!same_head_type(e, type)) continue;
-        HeadModeEntry& m = list->entries[i];
+        HeadModeEntry& m = list->modes[i];
         char path[320];
         Personality* p = head_file_path(e.file, path, sizeof path) ? read_personality_file_detached(path) : nullptr;
         if (p) {
@@ -126,9 +126,9 @@ HeadModeList* build_head_mode_list(const char* file) {
     }
     uint32_t common = ~0u;
     for (uint32_t k = 0; k < n; ++k)
-        if (list->entries[k].channel_count) common &= list->entries[k].features;
+        if (list->modes[k].channel_count) common &= list->modes[k].features;
     for (uint32_t k = 0; k < n; ++k) {
-        HeadModeEntry& m = list->entries[k];
+        HeadModeEntry& m = list->modes[k];
         if (!m.channel_count) continue;   // its head file could not be read
         m.distinct_features = m.features & ~common;
         head_mode_summary(m.channel_count, m.element_count, m.distinct_features, m.summary, sizeof m.summary);

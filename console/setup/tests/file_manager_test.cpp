@@ -743,7 +743,7 @@ TEST_F(FileManagerTest, TheHeadPreviewGivesEachModeItsSummary) {
     HeadModeList* list = build_head_mode_list("Acme_Spot_Std");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(head_preview_text("Acme", "Spot", *list), "Acme Spot    Std (1 chans)    Ext (3 chans)");
-    list->count = 1;
+    list->mode_count = 1;
     EXPECT_EQ(head_preview_text("Acme", "Spot", *list), "Acme Spot");
     free_head_mode_list(list);
     install_head_index({});

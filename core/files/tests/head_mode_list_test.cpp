@@ -95,9 +95,9 @@ TEST_F(HeadModes, EachModeIsDescribedByWhatSetsItApart) {
 
     HeadModeList* list = build_head_mode_list("Acme_Spot_Split");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count, 3);
+    ASSERT_EQ(list->mode_count, 3);
     std::vector<std::string> summaries;
-    for (uint16_t i = 0; i < list->count; ++i) summaries.push_back(std::string(list->entries[i].mode) + ": " + list->entries[i].summary);
+    for (uint16_t i = 0; i < list->mode_count; ++i) summaries.push_back(std::string(list->modes[i].mode) + ": " + list->modes[i].summary);
     EXPECT_EQ(summaries, (std::vector<std::string>{"Basic: 4 chans", "Ext: 6 chans, Pos 16bit", "Split: 6 chans, Pos 16bit Split"}));
     // The first mode's wheel icons, each once, with the middle of its range; the plain icon left out.
     EXPECT_EQ(list->wheel_icon_counts[0], 2);
@@ -112,8 +112,8 @@ TEST_F(HeadModes, EachModeIsDescribedByWhatSetsItApart) {
     // One mode alone shares all its features with itself: only its channel count is named.
     list = build_head_mode_list("Acme_Wash_Std");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->entries[0].features, head_feature_rgb);
-    EXPECT_STREQ(list->entries[0].summary, "4 chans");
+    EXPECT_EQ(list->modes[0].features, head_feature_rgb);
+    EXPECT_STREQ(list->modes[0].summary, "4 chans");
     free_head_mode_list(list);
 }
 
@@ -123,11 +123,11 @@ TEST_F(HeadModes, AModeWhoseFileCannotBeReadStaysEmpty) {
     install_head_index(entries);
     HeadModeList* list = build_head_mode_list("Acme_Bar_A");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count, 2);
-    EXPECT_STREQ(list->entries[0].summary, "4 chans");
-    EXPECT_STREQ(list->entries[1].mode, "");
-    EXPECT_STREQ(list->entries[1].summary, "");
-    EXPECT_EQ(list->entries[1].channel_count, 0);
+    ASSERT_EQ(list->mode_count, 2);
+    EXPECT_STREQ(list->modes[0].summary, "4 chans");
+    EXPECT_STREQ(list->modes[1].mode, "");
+    EXPECT_STREQ(list->modes[1].summary, "");
+    EXPECT_EQ(list->modes[1].channel_count, 0);
     free_head_mode_list(list);
 }
 
