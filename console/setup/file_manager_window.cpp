@@ -166,7 +166,7 @@ void details_cell(const FileManagerState& st, const FileEntry& e, uint32_t colum
         break;
     case 5:
         if (head_folder()) {
-            const std::shared_ptr<HeadIndex> index = current_head_index();
+            const std::shared_ptr<HeadIndex> index = head_index();
             const HeadIndexEntry* h = find_head_index_entry_by_file(*index, e.name);
             PersonalitySummary summary{};
             const uint32_t tags = read_personality_summary(entry_file_path(st, e).c_str(), summary) ? summary.filters : 0;

@@ -110,7 +110,7 @@ int remove_obsolete_head_file() {
 }
 
 int remove_old_named_head_file() {
-    const std::shared_ptr<HeadIndex> index = current_head_index();
+    const std::shared_ptr<HeadIndex> index = head_index();
     if (index->entries.empty()) return 0;
     log_printf("Checking for old personality names");
     std::set<std::string> present;

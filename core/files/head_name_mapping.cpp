@@ -154,7 +154,7 @@ int match_external_head(char* result, const char* manufacturer, const char* type
     for (const ManufacturerException& row : manufacturer_exceptions)
         if (same(m, row.external) && t.compare(0, std::strlen(row.library), row.library) == 0) t.erase(0, std::strlen(row.library));
 
-    const std::shared_ptr<HeadIndex> index = current_head_index();
+    const std::shared_ptr<HeadIndex> index = head_index();
     const HeadIndexEntry* maker = nullptr;
     const HeadIndexEntry* excepted = nullptr;
     for (const HeadIndexEntry& e : index->entries)

@@ -984,7 +984,7 @@ void register_personality_records() {
     set_show_record_loader('P', personality_loader);
     set_show_section_writer(ShowSection::personalities, personality_section);
     set_head_type_loader(head_folder_loader);
-    heads_hooks().read_head_file = &read_personality_file_detached;
+    heads_hooks().read_head_summary = &fill_index_entry_from_summary;
     heads_hooks().save_companion_head_file = &save_companion_head_file;
     heads_hooks().load_companion_head_type = &load_companion_head_type;
 }

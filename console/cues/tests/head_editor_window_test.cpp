@@ -15,6 +15,7 @@
 #include "core/files/head_library_compare.h"
 #include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
+#include "core/files/personality_summary.h"
 #include "core/heads/head_index.h"
 #include "core/heads/heads_hooks.h"
 #include "core/heads/personality.h"
@@ -810,10 +811,10 @@ class HeadEditorModes : public HeadEditor {
 protected:
     void SetUp() override {
         HeadEditor::SetUp();
-        heads_hooks().read_head_file = &read_personality_file_detached;
+        heads_hooks().read_head_summary = &fill_index_entry_from_summary;
     }
     void TearDown() override {
-        heads_hooks().read_head_file = nullptr;
+        heads_hooks().read_head_summary = nullptr;
         HeadEditor::TearDown();
     }
 };

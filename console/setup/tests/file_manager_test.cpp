@@ -632,7 +632,7 @@ TEST_F(FileManagerTest, AChannelCriterionOfTheSearchFormReadsTheAttributeOffsets
     apply_mode(fm, mode_set, 4 * 2 + 1);   // row 4, the channel count
     EXPECT_EQ(file_manager_state().search.numbers[0], 1);
     EXPECT_EQ(message(), "Generated attribute offsets");
-    const HeadIndexEntry& read = current_head_index()->entries.at(0);
+    const HeadIndexEntry& read = head_index()->entries.at(0);
     EXPECT_TRUE(std::equal(std::begin(read.attribute_channels), std::end(read.attribute_channels),
                            std::begin(from_file.attribute_channels)));
     install_head_index({});
@@ -771,7 +771,7 @@ TEST_F(FileManagerTest, TheUserTagOfAManufacturerSetsOrClearsAllItsHeadsAsOne) {
     ASSERT_EQ(file_manager_state().view, fm_view_manufacturers);
     auto tags = [] {
         std::string out;
-        for (const HeadIndexEntry& e : current_head_index()->entries) out += (e.flags & head_flag_user_tag) ? 'U' : '-';
+        for (const HeadIndexEntry& e : head_index()->entries) out += (e.flags & head_flag_user_tag) ? 'U' : '-';
         return out;
     };
     console_window(fm)->cursor = 0;   // Acme

@@ -72,7 +72,7 @@ TEST_F(HeadLibraryJobs, RegenerateAndReinstallStopWhenAsked) {
         install_head_index({});
         EXPECT_EQ(job(), 1);
         EXPECT_FALSE(exists(heads + "/headindex.csv"));
-        EXPECT_TRUE(current_head_index()->entries.empty());
+        EXPECT_TRUE(head_index()->entries.empty());
     }
     library_file_hooks.heads_expansion_stop = saved;
 }

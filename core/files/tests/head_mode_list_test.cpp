@@ -12,6 +12,7 @@
 
 #include "core/files/head_mode_list.h"
 #include "core/files/personality_records.h"
+#include "core/files/personality_summary.h"
 #include "core/files/tests/show_folder_log.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/head_index.h"
@@ -30,10 +31,10 @@ protected:
         ShowFolderLog::SetUp();
         ASSERT_TRUE(QDir(dir.path()).mkpath("show/heads"));
         clear_personality_list();
-        heads_hooks().read_head_file = &read_personality_file_detached;
+        heads_hooks().read_head_summary = &fill_index_entry_from_summary;
     }
     void TearDown() override {
-        heads_hooks().read_head_file = nullptr;
+        heads_hooks().read_head_summary = nullptr;
         install_head_index({});
         clear_personality_list();
         ShowFolderLog::TearDown();

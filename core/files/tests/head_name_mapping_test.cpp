@@ -67,7 +67,7 @@ TEST_F(HeadNameMapping, WithoutAManufacturerTheFirstPlausibleMakerIsSearched) {
     install_head_index({entry("Acme", "Beam 700 X", "", "Acme_Beam_700_X.hed", 12),
                         entry("Zeta", "Spot700", "", "Zeta_Spot700.hed", 12)});
     EXPECT_EQ(match("", "Spot700", "", 0), "Acme_Beam_700_X");
-    const auto index = current_head_index();
+    const auto index = head_index();
     ASSERT_EQ(index->entries.size(), 2u);
     EXPECT_EQ(index->entries[0].match_score, external_name_score("spot700", "beam700x", "Spot700", "Beam 700 X", 0));
     EXPECT_GT(index->entries[0].match_score, 0);

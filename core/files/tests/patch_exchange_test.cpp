@@ -46,12 +46,19 @@ protected:
         PatchFileTest::SetUp();
         reset_gel_table();
         set_data_folder(dir.path());
+        // The USITT import writes its trace into the working folder.
+        ASSERT_TRUE(working_.isValid());
+        working_before_ = QDir::currentPath();
+        QDir::setCurrent(working_.path());
     }
     void TearDown() override {
+        QDir::setCurrent(working_before_);
         PatchFileTest::TearDown();
         reset_gel_table();
         set_data_folder(QString());
     }
+    QTemporaryDir working_;
+    QString working_before_;
     static std::string read_text(const std::string& path) {
         std::string out;
         if (FILE* f = std::fopen(path.c_str(), "r")) {

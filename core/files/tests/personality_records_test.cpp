@@ -317,7 +317,7 @@ TEST_F(PersonalityRecords, ACompanionSaveIndexesItsFileOnlyWithAnIndexChangePend
         std::snprintf(x->mode, sizeof x->mode, "%s", pending ? "Mode1-mx" : "Mode2-mx");
         ASSERT_EQ(heads_hooks().save_companion_head_file(x), 1);
         EXPECT_EQ(QFile::exists(index), pending) << pending;
-        EXPECT_EQ(current_head_index()->entries.size(), pending ? 1u : 0u) << pending;
+        EXPECT_EQ(head_index()->entries.size(), pending ? 1u : 0u) << pending;
         EXPECT_FALSE(head_index_stale);
         EXPECT_FALSE(head_type_edited);
     }
