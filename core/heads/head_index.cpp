@@ -18,6 +18,7 @@
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
+#include "core/platform/csv_cells.h"
 #include "core/services/data_paths.h"
 #include "core/heads/personality_memory.h"
 
@@ -46,10 +47,6 @@ int compare_folded(const char* a, const char* b) {
 bool same_first_byte(const char* a, const char* b) { return a[0] == b[0]; }
 bool equal_names(const char* a, const char* b) { return strcasecmp(a ? a : "", b ? b : "") == 0; }
 
-template <size_t N>
-void copy_field(char (&to)[N], const std::string& from) {
-    std::snprintf(to, N, "%s", from.c_str());
-}
 
 // A field as written: the file has no quoting, so a comma would shift every later column.
 std::string plain_field(const char* text) {
@@ -58,14 +55,6 @@ std::string plain_field(const char* text) {
     return s;
 }
 
-std::vector<std::string> split_line(const std::string& line) {
-    std::vector<std::string> fields(1);
-    for (char c : line) {
-        if (c == ',') fields.emplace_back();
-        else fields.back() += c;
-    }
-    return fields;
-}
 
 void base_name(const char* file, char* out, size_t size) {
     std::snprintf(out, size, "%s", file ? file : "");
@@ -248,25 +237,30 @@ int read_head_index_file(const char* path) {
     }
     std::vector<HeadIndexEntry> entries;
     for (const std::string& line : lines) {
-        // The 14 columns in turn: missing ones read as empty, anything after the 14th is not read.
-        auto f = split_line(line);
-        f.resize(14);
+        // The 14 columns in turn, each cut to its field's width less one (15 characters for a
+        // number); missing ones read as empty, anything after the 14th is not read.
+        const char* text = line.c_str();
+        size_t at = 0;
         HeadIndexEntry e{};
-        copy_field(e.manufacturer, f[0]);
-        copy_field(e.name, f[1]);
-        copy_field(e.mode, f[2]);
-        copy_field(e.file, f[3]);
-        e.channel_count = static_cast<uint16_t>(std::strtoul(f[4].substr(0, 15).c_str(), nullptr, 10));
-        e.file_word = static_cast<uint32_t>(std::strtoul(f[5].substr(0, 15).c_str(), nullptr, 16));
-        copy_field(e.capture_manufacturer, f[6]);
-        copy_field(e.capture_name, f[7]);
-        copy_field(e.wyg_name, f[8]);
-        copy_field(e.old_file, f[9]);
-        e.flags = static_cast<uint32_t>(std::strtoul(f[10].substr(0, 15).c_str(), nullptr, 16)) &
-                  ~(head_flag_user_tag | head_flag_loaded);
-        e.rdm_manufacturer = static_cast<uint16_t>(std::strtoul(f[11].substr(0, 15).c_str(), nullptr, 16));
-        e.rdm_model = static_cast<uint16_t>(std::strtoul(f[12].substr(0, 15).c_str(), nullptr, 16));
-        e.rdm_personality = static_cast<uint16_t>(std::strtoul(f[13].substr(0, 15).c_str(), nullptr, 10));
+        auto number = [&](int base) {
+            char field[16];
+            at = read_csv_field(text, at, field, sizeof field);
+            return std::strtoul(field, nullptr, base);
+        };
+        at = read_csv_field(text, at, e.manufacturer, sizeof e.manufacturer);
+        at = read_csv_field(text, at, e.name, sizeof e.name);
+        at = read_csv_field(text, at, e.mode, sizeof e.mode);
+        at = read_csv_field(text, at, e.file, sizeof e.file);
+        e.channel_count = static_cast<uint16_t>(number(10));
+        e.file_word = static_cast<uint32_t>(number(16));
+        at = read_csv_field(text, at, e.capture_manufacturer, sizeof e.capture_manufacturer);
+        at = read_csv_field(text, at, e.capture_name, sizeof e.capture_name);
+        at = read_csv_field(text, at, e.wyg_name, sizeof e.wyg_name);
+        at = read_csv_field(text, at, e.old_file, sizeof e.old_file);
+        e.flags = static_cast<uint32_t>(number(16)) & ~(head_flag_user_tag | head_flag_loaded);
+        e.rdm_manufacturer = static_cast<uint16_t>(number(16));
+        e.rdm_model = static_cast<uint16_t>(number(16));
+        e.rdm_personality = static_cast<uint16_t>(number(10));
         std::fill(std::begin(e.attribute_channels), std::end(e.attribute_channels), int16_t(255));
         entries.push_back(e);
     }
@@ -299,10 +293,11 @@ int read_user_heads_file(const char* path) {
     auto copy = std::make_shared<HeadIndex>(*head_index());
     int tagged = 0;
     for (const std::string& line : lines) {
-        const auto f = split_line(line);
-        if (f.size() < 3) continue;
-        auto* e = const_cast<HeadIndexEntry*>(find_head_index_entry(*copy, f[0].substr(0, 49).c_str(),
-                                                                    f[1].substr(0, 49).c_str(), f[2].substr(0, 49).c_str()));
+        char manufacturer[50], name[50], mode[50];
+        size_t at = read_csv_field(line.c_str(), 0, manufacturer, sizeof manufacturer);
+        at = read_csv_field(line.c_str(), at, name, sizeof name);
+        read_csv_field(line.c_str(), at, mode, sizeof mode);
+        auto* e = const_cast<HeadIndexEntry*>(find_head_index_entry(*copy, manufacturer, name, mode));
         if (e) e->flags |= head_flag_user_tag, ++tagged;
     }
     std::vector<HeadIndexEntry> entries = copy->entries;
