@@ -167,6 +167,14 @@ bool fill_index_entry_from_summary(const char* path, HeadIndexEntry* e) {
     std::snprintf(e->wyg_name, sizeof e->wyg_name, "%s", s.wysiwyg_name);
     std::snprintf(e->old_file, sizeof e->old_file, "%s", s.old_file_name);
     e->channel_count = static_cast<uint16_t>(s.channel_total);
+    // A head made of other heads has no channels of its own: it counts its parts' channels through
+    // the index, so that the index does not take it for a head without channels (not found).
+    if (e->channel_count == 0) {
+        if (Personality* p = read_personality_file_detached(path)) {
+            e->channel_count = personality_channel_count(p);
+            free_personality(p);
+        }
+    }
     e->file_word = s.index_word;
     e->flags = s.filters;
     e->rdm_manufacturer = s.esta_manufacturer_id;

@@ -436,6 +436,8 @@ int generate_head_index(const char* folder, int expected) {
     log_printf("Generating head index");
     if (expected < 0) expected = 0;
     std::vector<HeadIndexEntry> entries;
+    // Head types made of other head types count their channels through the index.
+    std::vector<std::pair<size_t, std::string>> made_of_others;
     try {
         entries.reserve(static_cast<size_t>(expected));
         std::string base = folder ? folder : ".";
@@ -444,6 +446,7 @@ int generate_head_index(const char* folder, int expected) {
             HeadIndexEntry e;
             const std::string path = base + "/" + name;
             fill_head_index_entry(path.c_str(), &e);
+            if (e.channel_count == 0 && e.manufacturer[0]) made_of_others.emplace_back(entries.size(), path);
             entries.push_back(e);
             if (entries.size() % 100 == 0) {
                 char text[64];
@@ -462,6 +465,11 @@ int generate_head_index(const char* folder, int expected) {
     }
     // Readers keep the old table until the new one is complete.
     std::lock_guard edit(index_edit_mutex);
+    if (!made_of_others.empty()) {
+        // Their parts were counted against the old table: again, against the new one.
+        install_head_index(entries);
+        for (const auto& [at, path] : made_of_others) fill_head_index_entry(path.c_str(), &entries[at]);
+    }
     install_head_index(std::move(entries));
     log_printf("Head index generated");
     return expected;
