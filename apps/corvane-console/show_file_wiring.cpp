@@ -49,7 +49,7 @@ int show_is_valid(const HookArgs& args) {
 void archive_show_icons(const char* show, const std::function<void()>& written) {
     std::vector<uint32_t> in_use;
     for (uint32_t n = 0; n < show_icon_count; ++n)
-        if (show_icon_in_use[n]) in_use.push_back(n);
+        if (generated_icon_table[n]) in_use.push_back(n);
     save_show_extras(show, in_use, written);
 }
 

@@ -79,7 +79,6 @@ bool quillon_vis_init_core() {
             QMessageBox::critical(nullptr, quillon_install_title, quillon_install_text, QMessageBox::Abort);
         return false;
     }
-    quillon_load_gel_table();
     // 200 universes for the whole run, as the console's: the shows and frames of every console fit.
     console_settings.universe_count = uint16_t(universe_count);
     if (!allocate_channel_slots()) {

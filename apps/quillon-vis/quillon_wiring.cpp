@@ -3,6 +3,7 @@
 #include "apps/quillon-vis/console_pictures.h"
 #include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_console_choice.h"
+#include "apps/quillon-vis/quillon_install_check.h"
 #include "apps/quillon-vis/quillon_status.h"
 
 #include "core/files/held_show_load.h"
@@ -312,6 +313,8 @@ void quillon_start_icons_and_media_servers() {
 }
 
 void quillon_start_head_library() {
+    // The expansion's colour table, read here on the GUI thread where its readers run.
+    quillon_load_gel_table();
     build_head_index(false);
     start_head_library_job(&expand_head_library);
 }

@@ -113,15 +113,19 @@ bool head_file_of(const char* name, char* out, size_t size) {
     return false;
 }
 
+void show_edited_head(int id) {
+    st().personality = nullptr;
+    head_editor_forget_cursor();
+    head_editor_soft_buttons(id);
+}
+
 void choose_loaded(int id, Personality* loaded, const char* path) {
     current_personality = loaded;
     // Reloading the current file hands its own path: no copy onto itself.
     if (path != current_head_file_path)
         std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s", path);
     head_type_edited = head_index_stale = false;
-    st().personality = nullptr;
-    head_editor_forget_cursor();
-    head_editor_soft_buttons(id);
+    show_edited_head(id);
 }
 
 void open_chosen_file(int id, const std::string& chosen) {
@@ -302,10 +306,7 @@ void new_head(int id, const std::string& typed) {
     clear_command_line_message();
     char path[160];
     if (!head_file_of(name, path, sizeof path)) return;
-    Personality* previous = current_personality;
-    current_personality = nullptr;
-    Personality* p = save_new_personality_file(name, 0, previous);
-    if (p) choose_loaded(id, p, current_head_file_path);
+    if (save_new_personality_file(name, 0)) show_edited_head(id);
     mark_window_dirty(patch_window_id);
     mark_window_dirty(id);
 }
@@ -323,13 +324,13 @@ void offer_modes(int id) {
     Personality* p = current_personality;
     if (!p) return;
     replace_mode_list(build_head_mode_list(personality_file_name(p)));
-    if (!mode_list || mode_list->count <= 1) {
+    if (!mode_list || mode_list->mode_count <= 1) {
         post_command_line_message("No other modes", true);
         return;
     }
     begin_select_choices();
-    for (uint16_t k = 0; k < mode_list->count; ++k) {
-        const HeadModeEntry& e = mode_list->entries[k];
+    for (uint16_t k = 0; k < mode_list->mode_count; ++k) {
+        const HeadModeEntry& e = mode_list->modes[k];
         // A mode named by its channel count ("16ch") says it already.
         const size_t n = std::strlen(e.mode);
         const bool named = n >= 3 && std::strcmp(e.mode + n - 2, "ch") == 0 && e.mode[n - 3] >= '0' && e.mode[n - 3] <= '9' &&
@@ -352,7 +353,7 @@ void offer_modes(int id) {
 // The head file of mode k: the chosen file's name up to its last "_", then the mode's text.
 void choose_mode(int id, const std::string& typed) {
     const long k = std::strtol(typed.c_str(), nullptr, 10);
-    if (!mode_list || typed.empty() || k < 0 || k >= mode_list->count) {
+    if (!mode_list || typed.empty() || k < 0 || k >= mode_list->mode_count) {
         post_command_line_message("Invalid mode", true);
         return;
     }
@@ -368,7 +369,7 @@ void choose_mode(int id, const std::string& typed) {
         post_command_line_message("Invalid mode", true);
         return;
     }
-    const std::string file = std::string(name, size_t(cut - name)) + mode_list->entries[k].mode + ".hed";
+    const std::string file = std::string(name, size_t(cut - name)) + mode_list->modes[k].mode + ".hed";
     open_chosen_file(id, file);
 }
 

@@ -287,7 +287,7 @@ int read_folder(int) {
     st.entries.clear();
     const bool searching = head_search_active(st.search);
     if (st.view >= fm_view_manufacturers && st.view <= fm_view_all_heads) {
-        const std::shared_ptr<HeadIndex> index = current_head_index();
+        const std::shared_ptr<HeadIndex> index = head_index();
         if (!index->entries.empty()) {
             read_index(st, *index, searching);
             clear_own_message();

@@ -15,6 +15,7 @@
 #include "core/services/file_access.h"
 #include "core/files/head_library_compare.h"
 #include "core/files/head_library_jobs.h"
+#include "core/files/icon_files.h"
 #include "core/files/expand_heads_thread.h"
 #include "core/files/library_files.h"
 #include "core/programmer/record_palettes.h"
@@ -35,6 +36,7 @@
 #include "core/services/file_operator.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/icon_cache.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
@@ -278,7 +280,13 @@ int file_manager_remove_item(int id, uint32_t item) {
     const int answer = confirm_window_action(id, "Delete file(s).  Are you sure?");
     if (answer != item_op_done) return answer;
     set_activity_holdoff(300);
-    const bool removed = QFile::remove(disk_path(st, st.folder, st.entries[size_t(at)].name));
+    const QString path = disk_path(st, st.folder, st.entries[size_t(at)].name);
+    const bool removed = QFile::remove(path);
+    // An icon whose last file went is no longer known.
+    if (removed && path.endsWith(QStringLiteral(".mc2"))) {
+        const uint32_t icon = icon_id_from_file_name(path);
+        if (icon && find_icon_file(icon).isEmpty()) remove_cached_icon(icon);
+    }
     set_activity_holdoff(0);
     reread(id);
     return removed ? item_op_done : item_op_failed;

@@ -166,7 +166,7 @@ void details_cell(const FileManagerState& st, const FileEntry& e, uint32_t colum
         break;
     case 5:
         if (head_folder()) {
-            const std::shared_ptr<HeadIndex> index = current_head_index();
+            const std::shared_ptr<HeadIndex> index = head_index();
             const HeadIndexEntry* h = find_head_index_entry_by_file(*index, e.name);
             PersonalitySummary summary{};
             const uint32_t tags = read_personality_summary(entry_file_path(st, e).c_str(), summary) ? summary.filters : 0;
@@ -422,9 +422,9 @@ void file_manager_item_text(int id, uint32_t item, WindowCell* cell) {
 
 std::string head_preview_text(const char* manufacturer, const char* head_name, const HeadModeList& list) {
     std::string text = std::string(manufacturer) + " " + head_name;
-    if (list.count <= 1) return text;
-    for (uint16_t k = 0; k < list.count; ++k) {
-        const HeadModeEntry& m = list.entries[k];
+    if (list.mode_count <= 1) return text;
+    for (uint16_t k = 0; k < list.mode_count; ++k) {
+        const HeadModeEntry& m = list.modes[k];
         const std::string more = std::string("    ") + m.mode + " (" + m.summary + ")";
         if (text.size() + more.size() > 999) break;
         text += more;

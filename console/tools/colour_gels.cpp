@@ -15,14 +15,16 @@
 QColor screen_colour(const Colour& c) { return QColor::fromHsvF(c.hueF() >= 1 ? 0 : c.hueF(), c.saturationF(), c.intensityF()); }
 
 std::vector<ColourGelList::GelEntry> ColourGelList::build(int type) {
-    const int start = type >= 1 && type <= 4 ? type * 1000 : 0;
+    const int series = type >= 1 && type <= 4 ? type : 0;
     std::vector<GelEntry> out;
-    for (int e = start; e < start + 999; ++e) {
-        if (!gel_table[e].defined) continue;
-        // The library's table already holds 0xRRGGBB, the packed order the picker reads.
-        const Colour c(gel_table[e].colour);
+    for (int n = 0; n < 999; ++n) {
+        // The A series' catalogue numbers are ten times their place.
+        const int catalogue = series == 4 ? n * 10 : n;
+        if (!gel_exists(series, catalogue)) continue;
+        // 0xAARRGGBB: the picker reads the packed 0xRRGGBB below the alpha.
+        const Colour c(gel_qcolor(series, catalogue) & 0xffffffu);
         if (c.isGrey()) continue;
-        out.push_back({e - start, c});
+        out.push_back({n, c});
     }
     return out;
 }

@@ -137,8 +137,9 @@ uint32_t find_icon_for_name(const IconNameList names, const char* name, uint32_t
 int load_auto_icon_map(AutoIconMapEntry* map, int capacity, const char* path, const IconNameList names) {
     QFile file(QString::fromUtf8(path ? path : ""));
     if (!path || !file.open(QIODevice::ReadOnly)) return -1;
-    int count = 0, bad = 0, first_bad = 0;
-    for (int line_number = 1; count < capacity && !file.atEnd(); ++line_number) {
+    // Reading stops after the file's first capacity lines, whatever they hold.
+    int count = 0;
+    for (int line_number = 1; line_number <= capacity && !file.atEnd(); ++line_number) {
         QByteArray line = file.readLine(max_line_length + 1);
         const bool complete = line.endsWith('\n') || file.atEnd();
         // The rest of an over-long line is skipped with it, never read as lines of its own.
@@ -159,18 +160,11 @@ int load_auto_icon_map(AutoIconMapEntry* map, int capacity, const char* path, co
         if (!why && squeezed(icon_name).empty()) why = "has no icon name";
         if (why) {
             log_printf("autoiconmap.csv line %i %s; skipped", line_number, why);
-            if (bad++ == 0) first_bad = line_number;
             continue;
         }
         AutoIconMapEntry& e = map[count++];
         copy_utf8_cut(e.pattern, sizeof e.pattern, QByteArray::fromStdString(pattern));
         e.icon = find_icon_for_name(names, icon_name.constData(), 0, nullptr, 0);
-    }
-    if (bad) {
-        char text[96];
-        std::snprintf(text, sizeof text, "autoiconmap.csv: %i bad line%s skipped, first line %i", bad,
-                      bad == 1 ? "" : "s", first_bad);
-        post_command_line_message(text, true);
     }
     return count;
 }

@@ -16,7 +16,7 @@
 
 IconEntry icon_cache[icon_cache_capacity];
 int icon_cache_count = 0;
-uint8_t show_icon_in_use[show_icon_count];
+uint8_t generated_icon_table[show_icon_count];
 
 namespace {
 
@@ -55,14 +55,23 @@ uint32_t next_free_icon_id(uint32_t id) {
     return id;
 }
 
-void reset_icon_cache_entries() {
+int reset_icon_cache_entries() {
     for (int i = 0; i < icon_cache_count; ++i) icon_cache[i] = IconEntry();
     icon_cache_count = 0;
+    return 1;
+}
+
+int remove_cached_icon(uint32_t id) {
+    IconEntry* e = find_cached_icon(id);
+    if (!e) return 0;
+    std::move(e + 1, icon_cache + icon_cache_count, e);
+    icon_cache[--icon_cache_count] = IconEntry();
+    return 1;
 }
 
 void clear_icon_cache() {
     reset_icon_cache_entries();
-    std::memset(show_icon_in_use, 0, sizeof show_icon_in_use);
+    std::memset(generated_icon_table, 0, sizeof generated_icon_table);
 }
 
 namespace {
@@ -107,13 +116,13 @@ constexpr uint32_t show_icon_base = 0x2A000000;
 
 void mark_show_icon(uint32_t id) {
     if ((id & 0xFF000000u) == show_icon_base && (id & 0xFFFFFFu) < uint32_t(show_icon_count))
-        show_icon_in_use[id & 0xFFFFFFu] = 1;
+        generated_icon_table[id & 0xFFFFFFu] = 1;
 }
 
 }  // namespace
 
 void rebuild_generated_icon_table() {
-    std::memset(show_icon_in_use, 0, sizeof show_icon_in_use);
+    std::memset(generated_icon_table, 0, sizeof generated_icon_table);
     for (const Cue* c : cue_table)
         if (c) mark_show_icon(c->icon_id);
     for (const FxWave* w = wave_list; w; w = w->next) mark_show_icon(w->icon_id);
@@ -131,8 +140,8 @@ void rebuild_generated_icon_table() {
 
 uint32_t allocate_generated_icon_id() {
     for (int n = 0; n < show_icon_count; ++n)
-        if (!show_icon_in_use[n]) {
-            show_icon_in_use[n] = 1;
+        if (!generated_icon_table[n]) {
+            generated_icon_table[n] = 1;
             return show_icon_base + uint32_t(n);
         }
     return 0;

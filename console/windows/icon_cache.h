@@ -10,7 +10,7 @@ inline constexpr int show_icon_count = 5000;
 
 extern IconEntry icon_cache[icon_cache_capacity];
 extern int icon_cache_count;
-extern uint8_t show_icon_in_use[show_icon_count];
+extern uint8_t generated_icon_table[show_icon_count];
 
 // The entry of the id, or null when it is unknown.
 IconEntry* find_cached_icon(uint32_t id);
@@ -22,8 +22,10 @@ IconEntry* touch_icon_cache_entry(uint32_t id);
 uint32_t next_free_icon_id(uint32_t id);
 // Empties the table (names and pictures released) and clears the in-use flags.
 void clear_icon_cache();
-// Empties every entry and the count; the in-use flags stay.
-void reset_icon_cache_entries();
+// Empties every entry and the count; the in-use flags stay. Returns 1.
+int reset_icon_cache_entries();
+// Removes the entry of the id, its pictures with it; 1 when it was there, 0 when not.
+int remove_cached_icon(uint32_t id);
 // Resets the entries, then adds one (id only) for every icon data file icon<hex id>.mc2 in folder
 // (UTF-8), or with a null folder in the show folder's icons and then the data folder's. An id
 // found twice is kept once; files beyond the table's capacity are left out.

@@ -13,6 +13,7 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
+#include "core/heads/attributes.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
@@ -47,9 +48,9 @@ int row_pitch() { return select_dialog_state.groups ? 42 : select_slot_height; }
 bool bit_set(const uint32_t* bits, int i) { return (bits[i / 32] >> (i % 32)) & 1u; }
 void set_bit(uint32_t* bits, int i, bool on) {
     if (on)
-        bits[i / 32] |= 1u << (i % 32);
+        attribute_bit_set(uint32_t(i), bits);
     else
-        bits[i / 32] &= ~(1u << (i % 32));
+        attribute_bit_clear(uint32_t(i), bits);
 }
 int bitmap_words(int count) { return (count + 31) / 32; }
 

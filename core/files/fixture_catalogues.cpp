@@ -101,7 +101,7 @@ int load_wyg_head_list() {
 int map_wyg_head(char* result, const char* manufacturer, const char* type, uint16_t channel_count) {
     if (!result || !type) return 0;
     if (manufacturer && manufacturer[0] && match_external_head(result, manufacturer, type, "", channel_count)) return 1;
-    const auto index = current_head_index();
+    const auto index = head_index();
     for (const HeadIndexEntry& e : index->entries)
         if (e.file[0] && e.wyg_name[0] && strcasecmp(e.wyg_name, type) == 0 &&
             (any_count(channel_count, e.channel_count) || is_generic_dimmer(e.file)))
@@ -121,7 +121,7 @@ int map_wyg_head(char* result, const char* manufacturer, const char* type, uint1
 
 int map_capture_head(char* result, const char* manufacturer, const char* name, const char* mode, uint16_t channel_count) {
     if (!result || !name) return 0;
-    const auto index = current_head_index();
+    const auto index = head_index();
     for (const HeadIndexEntry& e : index->entries)
         if (e.file[0] && e.capture_name[0] && strcasecmp(e.capture_name, name) == 0 &&
             strcasecmp(e.capture_manufacturer, manufacturer ? manufacturer : "") == 0 && any_count(channel_count, e.channel_count))
@@ -132,7 +132,7 @@ int map_capture_head(char* result, const char* manufacturer, const char* name, c
 
 int find_head_by_capture_label(char* result, const char* label, uint16_t channel_count) {
     if (!result || !label) return 0;
-    const auto index = current_head_index();
+    const auto index = head_index();
     for (const HeadIndexEntry& e : index->entries) {
         if (!e.file[0] || !e.capture_name[0] || !any_count(channel_count, e.channel_count)) continue;
         const std::string joined = std::string(e.capture_name) + " " + e.capture_manufacturer;
@@ -144,7 +144,7 @@ int find_head_by_capture_label(char* result, const char* label, uint16_t channel
 
 int capture_names_for_head_file(const char* file, const char* name_prefix, char* out_manufacturer, char* out_name) {
     if (!file || !out_manufacturer || !out_name) return 0;
-    const auto index = current_head_index();
+    const auto index = head_index();
     auto give = [&](const HeadIndexEntry& e) {
         std::snprintf(out_manufacturer, sizeof e.capture_manufacturer, "%s", e.capture_manufacturer);
         std::snprintf(out_name, sizeof e.capture_name, "%s", e.capture_name);

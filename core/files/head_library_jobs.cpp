@@ -108,7 +108,7 @@ int remove_obsolete_head_file() {
 }
 
 int remove_old_named_head_file() {
-    const std::shared_ptr<HeadIndex> index = current_head_index();
+    const std::shared_ptr<HeadIndex> index = head_index();
     if (index->entries.empty()) return 0;
     log_printf("Checking for old personality names");
     std::set<std::string> present;
@@ -146,15 +146,18 @@ int expand_head_library() {
 
 int regenerate_head_library() {
     expand_heads_library(heads_folder_path().c_str());
+    if (stopping()) return 1;
     build_head_index_table(false);
     return 1;
 }
 
 int reinstall_head_library() {
+    // From scratch: every head file goes, the operator's own ones too.
     const QDir heads(heads_folder());
     for (const QString& name : heads.entryList(QDir::Files))
-        if (name.contains(".hed")) remove_library_head_file(heads.filePath(name));
+        if (name.contains(".hed")) remove_utf8(heads.filePath(name).toUtf8().constData());
     remove_utf8((heads_folder_path() + "/heads.exp").c_str());
+    if (stopping()) return 1;
     return regenerate_head_library();
 }
 

@@ -103,7 +103,7 @@ int write_head_library_reports() {
     });
     for (FILE* f : files) std::fclose(f);
     char done[96];
-    std::snprintf(done, sizeof done, "Completed report %i person %i fix", int(current_head_index()->entries.size()),
+    std::snprintf(done, sizeof done, "Completed report %i person %i fix", int(head_index()->entries.size()),
                   int(count_head_types()));
     post_command_line_message(done, false);
     return 1;

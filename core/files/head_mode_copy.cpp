@@ -196,7 +196,7 @@ int copy_data_to_other_modes(Personality* p, uint32_t what, uint32_t first, uint
     if (!p) return 0;
     std::vector<std::string> files;
     {
-        const auto index = current_head_index();
+        const auto index = head_index();
         const HeadIndexEntry* own = find_head_index_entry_by_file(*index, personality_file_name(p));
         if (!own) return 0;
         for (const HeadIndexEntry& e : index->entries)
@@ -207,10 +207,11 @@ int copy_data_to_other_modes(Personality* p, uint32_t what, uint32_t first, uint
     for (const std::string& file : files) {
         char path[320];
         if (!head_file_path(file.c_str(), path, sizeof path)) continue;
-        Personality* t = find_personality_by_file(file.c_str());
-        if (t == p) continue;
-        if (!t) t = load_personality(path, nullptr);
-        if (!t) continue;
+        // The mode's head file is loaded as the held type (a mode the show has loaded already is
+        // that record), and the type held before goes unless a head uses it or it is the source.
+        // Loaded first: a mode whose file does not read leaves the last good one held.
+        Personality* t = load_personality(path, nullptr);
+        if (!t || t == p) continue;
         Personality* previous = current_personality;
         current_personality = t;
         if (previous && previous != p && previous != t && !personality_in_use(previous))

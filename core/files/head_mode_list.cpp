@@ -69,14 +69,14 @@ bool head_type_of_file(const char* file, HeadIndexEntry& type) {
 uint32_t count_head_modes(const char* file) {
     HeadIndexEntry type{};
     if (!head_type_of_file(file, type)) return 0;
-    const auto index = current_head_index();
+    const auto index = head_index();
     uint32_t n = 0;
     for (const HeadIndexEntry& e : index->entries) n += same_head_type(e, type) ? 1 : 0;
     return n;
 }
 
 uint32_t count_head_types() {
-    const auto index = current_head_index();
+    const auto index = head_index();
     const auto& entries = index->entries;
     uint32_t n = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -99,14 +99,14 @@ HeadModeList* build_head_mode_list(const char* file) {
         free_head_mode_list(list);
         return nullptr;
     }
-    const auto index = current_head_index();
+    const auto index = head_index();
     uint32_t i = 0;
     for (const HeadIndexEntry& e : index->entries) {
         if (i >= n) break;
         if (!same_head_type(e, type)) continue;
-        HeadModeEntry& m = list->entries[i];
+        HeadModeEntry& m = list->modes[i];
         char path[320];
-        Personality* p = head_file_path(e.file, path, sizeof path) ? read_personality_file_detached(path) : nullptr;
+        Personality* p = head_index_entry_path(e, path, sizeof path) ? read_personality_file_detached(path) : nullptr;
         if (p) {
             if (i == 0) {
                 list->head_kind = p->shape & 0xff;
@@ -126,9 +126,9 @@ HeadModeList* build_head_mode_list(const char* file) {
     }
     uint32_t common = ~0u;
     for (uint32_t k = 0; k < n; ++k)
-        if (list->entries[k].channel_count) common &= list->entries[k].features;
+        if (list->modes[k].channel_count) common &= list->modes[k].features;
     for (uint32_t k = 0; k < n; ++k) {
-        HeadModeEntry& m = list->entries[k];
+        HeadModeEntry& m = list->modes[k];
         if (!m.channel_count) continue;   // its head file could not be read
         m.distinct_features = m.features & ~common;
         head_mode_summary(m.channel_count, m.element_count, m.distinct_features, m.summary, sizeof m.summary);

@@ -82,7 +82,7 @@ bool pairs_as_known(const std::string& a, const std::string& b) {
 
 // The first rule of the score that applies to a type of the entry's manufacturer says yes or no.
 bool manufacturer_has_matching_head(const HeadIndex& index, const HeadIndexEntry& entry, const std::string& a,
-                                    const char* raw_type, uint16_t channel_count) {
+                                    const char* raw_type, uint16_t channel_count, int exception_count) {
     for (const HeadIndexEntry& e : index.entries) {
         if (e.manufacturer[0] != entry.manufacturer[0] || strcasecmp(e.manufacturer, entry.manufacturer) != 0) continue;
         if (channel_count && e.channel_count != channel_count) continue;
@@ -98,7 +98,7 @@ bool manufacturer_has_matching_head(const HeadIndex& index, const HeadIndexEntry
             if (contains(b, a.substr(0, i))) return a.size() - i != 30;
         for (size_t j = 1; a.size() >= 5 && j <= a.size() - 4; ++j)
             if (contains(b, a.substr(j))) return j < 30;
-        if (exception_bonus(a, b, int(manufacturer_exceptions.size()))) return true;
+        if (exception_bonus(a, b, exception_count)) return true;
     }
     return false;
 }
@@ -154,7 +154,7 @@ int match_external_head(char* result, const char* manufacturer, const char* type
     for (const ManufacturerException& row : manufacturer_exceptions)
         if (same(m, row.external) && t.compare(0, std::strlen(row.library), row.library) == 0) t.erase(0, std::strlen(row.library));
 
-    const std::shared_ptr<HeadIndex> index = current_head_index();
+    const std::shared_ptr<HeadIndex> index = head_index();
     const HeadIndexEntry* maker = nullptr;
     const HeadIndexEntry* excepted = nullptr;
     for (const HeadIndexEntry& e : index->entries)
@@ -167,7 +167,7 @@ int match_external_head(char* result, const char* manufacturer, const char* type
         const std::string n = normalised(e.manufacturer);
         for (const ManufacturerException& row : manufacturer_exceptions)
             if (same(m, row.external) && same(n, row.library) &&
-                (m == "chauvet" || manufacturer_has_matching_head(*index, e, t, raw_type.c_str(), channel_count))) {
+                (m == "chauvet" || manufacturer_has_matching_head(*index, e, t, raw_type.c_str(), channel_count, rows))) {
                 excepted = &e;
                 break;
             }
@@ -175,8 +175,8 @@ int match_external_head(char* result, const char* manufacturer, const char* type
     if (!maker) {
         for (const HeadIndexEntry& e : index->entries) {
             const std::string n = normalised(e.manufacturer);
-            if (e.file[0] && n.size() > 2 && !m.empty() && (contains(m, n) || contains(n, m)) &&
-                (m == "chauvet" || manufacturer_has_matching_head(*index, e, t, raw_type.c_str(), channel_count))) {
+            if (e.file[0] && n.size() > 2 && (contains(m, n) || contains(n, m)) &&
+                (m == "chauvet" || manufacturer_has_matching_head(*index, e, t, raw_type.c_str(), channel_count, rows))) {
                 maker = &e;
                 break;
             }
@@ -195,12 +195,14 @@ int match_external_head(char* result, const char* manufacturer, const char* type
     }
     const HeadIndexEntry* best = nullptr;
     int best_score = 0;
-    for (const HeadIndexEntry& e : index->entries) {
+    for (HeadIndexEntry& e : index->entries) {
+        e.match_score = 0;
         const bool candidate = (!maker && !excepted) || (maker && strcasecmp(e.manufacturer, maker->manufacturer) == 0) ||
                                (excepted && strcasecmp(e.manufacturer, excepted->manufacturer) == 0);
         if (!candidate || !e.file[0] || (channel_count && e.channel_count != channel_count)) continue;
         const int score = external_name_score(t.c_str(), normalised(e.name).c_str(), raw_type.c_str(), e.name, rows) +
                           (channel_count ? 1 : 0);
+        e.match_score = score;
         bool better = !best || score > best_score;
         if (best && score == best_score && best_score > 0 && !x.empty() && e.mode[0] && best->mode[0])
             better = external_name_score(x.c_str(), normalised(e.mode).c_str(), raw_type.c_str(), e.name, rows) >

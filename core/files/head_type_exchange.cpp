@@ -116,28 +116,35 @@ void copy_name(char* to, size_t size, const char* text) { std::snprintf(to, size
 
 }  // namespace
 
-Personality* save_new_personality_file(const char* name, uint16_t channels, Personality* edited) {
+Personality* save_new_personality_file(const char* name, uint16_t channels) {
+    Personality* edited = current_personality;
     if (!name || !name[0]) return edited;
     char path[160];
     std::snprintf(path, sizeof path, "%s/heads/%s", show_dir_path(), name);
     if (!std::strstr(path, ".hed")) std::snprintf(path + std::strlen(path), sizeof path - std::strlen(path), ".hed");
     std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s", path);
-    if (edited && edited->usage_count == 0) remove_personality_parts(edited, true);
+    // The edited type counts as in use while it is the edited one.
+    current_personality = nullptr;
+    if (edited && edited->usage_count == 0 && !remove_personality_parts(edited, true)) current_personality = edited;
     uint16_t id = 0;
     Personality* p = nullptr;
     if (!register_personality(name, &id, channels, false, &p)) {
         current_head_file_path[0] = 0;
+        current_personality = p;
         return p;
     }
     p->options &= ~person_library_marks;
     std::snprintf(p->file_name, sizeof p->file_name, "%s", name);
     set_personality_names_from_file(p, name);
+    head_type_edited = head_index_stale = true;
     if (save_personality_file(path, p)) {
         refresh_head_index_for_file(path);
         post_command_line_message("New file saved.", false);
     } else {
         post_command_line_message("New file save failed.  Save as a different name", true);
     }
+    head_type_edited = false;
+    current_personality = p;
     return p;
 }
 

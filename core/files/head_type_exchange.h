@@ -12,10 +12,11 @@ extern bool head_type_edited;
 // A name, the channel count or a filter changed: the next save rewrites the head index entry.
 extern bool head_index_stale;
 
-// Registers a head type of n channels under name and saves it as heads/<name>.hed; edited (when
-// no head uses it) is released first. A name already loaded creates nothing, empties the path and
-// gives the loaded head type. "New file saved." or the save failure on the command line.
-Personality* save_new_personality_file(const char* name, uint16_t channels, Personality* edited);
+// Registers a head type of n channels under name and saves it as heads/<name>.hed; the edited head
+// type (when no head uses it) is released first. A name already loaded creates nothing, empties the
+// path and gives the loaded head type. "New file saved." or the save failure on the command line.
+// The result becomes the edited head type; both change flags are set and the edited flag cleared.
+Personality* save_new_personality_file(const char* name, uint16_t channels);
 
 // <head file without extension>_pal.csv, _rge.csv and _mac.csv. 0 only without a head type.
 int export_presets_csv(const Personality* p);

@@ -398,12 +398,16 @@ bool import_patch_csv(const char* path, uint32_t auto_palettes) {
         }
         if (placed) {
             if (universe) {
-                valid = universe <= console_settings.universe_count && address >= 1 && address <= 512;
+                valid = address >= 1 && address <= 512;
                 start = (universe - 1) * 512 + address;
             } else {
                 valid = address >= 1;
                 start = address;
             }
+            // A start the console's channels cannot hold is dropped: the head number places the
+            // head instead. A head that ends on the last channel still fits.
+            const uint32_t count = std::max<uint32_t>(row.channel_count, 1);
+            if (valid && uint64_t(start) + count - 1 > console_channels) placed = false, start = 0;
         }
 
         if (row.channel_count == 1 && row.type.size() < 3) row.type = "Generic_Dimmer";

@@ -35,7 +35,9 @@
 namespace {
 
 std::string gel_text(uint16_t gel) {
-    if (gel < gel_count && gel_table[gel].defined) return std::string(gel_table[gel].name).substr(0, 29);
+    const int series = gel / 1000, place = gel % 1000;
+    const char* name = gel < gel_count ? gel_name(series, series == 4 ? place * 10 : place) : "";
+    if (*name) return std::string(name).substr(0, 29);
     return std::to_string(gel);
 }
 
@@ -302,7 +304,7 @@ void usitt_times(UsittImport& in, const UsittToken* t, int n, bool down) {
 
 namespace {
 
-// usitt.csv in the data folder: each line's tokens, to see how a file was read.
+// usitt.csv in the working folder: each line's tokens, to see how a file was read.
 void trace_usitt_line(FILE* trace, const UsittToken* t, int n) {
     if (!trace) return;
     // Whole numbers as the file gave them, however large (a value past int is no reason to fail).
@@ -320,7 +322,7 @@ void trace_usitt_line(FILE* trace, const UsittToken* t, int n) {
 int read_usitt_ascii(const char* path, int type) {
     FILE* f = path ? fopen_utf8(path, "r") : nullptr;
     if (!f) return 0;
-    FILE* trace = fopen_utf8(data_path_utf8("usitt.csv"), "w");
+    FILE* trace = fopen_utf8("usitt.csv", "w");
     const uint32_t channels = console_channel_count();
     UsittImport in;
     in.type = type;

@@ -62,7 +62,7 @@ void check_multi_heads(Analysis& x, Personality& p) {
     } else if (p.options & person_repeat) {
         if (!grid_ok) x.set(analysis_grid_size);
     } else if (p.options & person_master) {
-        const auto index = current_head_index();
+        const auto index = head_index();
         for (uint16_t s = 0; s < p.slot_count && p.slots; ++s) {
             const MultiPatchSlot& slot = p.slots[s];
             if (!index || !find_head_index_entry(*index, slot.manufacturer, slot.short_name, slot.mode)) {

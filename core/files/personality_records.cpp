@@ -17,6 +17,8 @@
 #include "core/files/show_load.h"
 #include "core/files/show_record_table.h"
 #include "core/files/show_save.h"
+#include "core/files/head_type_exchange.h"
+#include "core/files/personality_summary.h"
 #include "core/heads/attributes.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/fixture_file_export.h"
@@ -932,7 +934,7 @@ int save_personality_file(const char* path, Personality* head) {
     // Through a temporary file: a save that stops half way leaves the old head file whole.
     if (!write_record_file_atomically(path, write_scrambled_head_file, head)) return 0;
     // Every saved head type is also offered to the other console family as a fixture file.
-    export_head_fixture_file(head, true);
+    export_fix_file(head, true);
     return 1;
 }
 
@@ -959,13 +961,21 @@ Personality* head_folder_loader(const char* name) {
 
 namespace {
 
-// A companion head type a conversion made: saved into the heads folder and indexed.
+// A companion head type a conversion made, saved into the heads folder; indexed when the head
+// library has an index change pending, and the change flags follow the save.
 int save_companion_head_file(Personality* p) {
     char path[400];
     if (!p || !head_file_path(personality_file_name(p), path, sizeof path)) return 0;
     if (!save_personality_file(path, p)) return 0;
-    refresh_head_index_for_file(path);
+    if (head_index_stale) refresh_head_index_for_file(path);
+    head_type_edited = head_index_stale = false;
     return 1;
+}
+
+// The companion type of a two-part head, read from its head file into the registry.
+Personality* load_companion_head_type(const Personality* p) {
+    char path[path_buffer_size];
+    return find_personality_file(p, path) ? load_personality(path, nullptr) : nullptr;
 }
 
 }  // namespace
@@ -974,6 +984,7 @@ void register_personality_records() {
     set_show_record_loader('P', personality_loader);
     set_show_section_writer(ShowSection::personalities, personality_section);
     set_head_type_loader(head_folder_loader);
-    heads_hooks().read_head_file = &read_personality_file_detached;
+    heads_hooks().read_head_summary = &fill_index_entry_from_summary;
     heads_hooks().save_companion_head_file = &save_companion_head_file;
+    heads_hooks().load_companion_head_type = &load_companion_head_type;
 }

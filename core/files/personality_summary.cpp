@@ -155,3 +155,31 @@ Personality* load_personality(const char* path, Personality* replace) {
     if (find_personality_file(p, companion)) p->other_part = read_personality_file(companion, replace, false);
     return p;
 }
+
+bool fill_index_entry_from_summary(const char* path, HeadIndexEntry* e) {
+    PersonalitySummary s;
+    if (!e || !read_personality_summary(path, s)) return false;
+    std::snprintf(e->manufacturer, sizeof e->manufacturer, "%s", s.manufacturer);
+    std::snprintf(e->name, sizeof e->name, "%s", s.short_name);
+    std::snprintf(e->mode, sizeof e->mode, "%s", s.mode);
+    std::snprintf(e->capture_manufacturer, sizeof e->capture_manufacturer, "%s", s.capture_make);
+    std::snprintf(e->capture_name, sizeof e->capture_name, "%s", s.capture_name);
+    std::snprintf(e->wyg_name, sizeof e->wyg_name, "%s", s.wysiwyg_name);
+    std::snprintf(e->old_file, sizeof e->old_file, "%s", s.old_file_name);
+    e->channel_count = static_cast<uint16_t>(s.channel_total);
+    // A head made of other heads has no channels of its own: it counts its parts' channels through
+    // the index, so that the index does not take it for a head without channels (not found).
+    if (e->channel_count == 0) {
+        if (Personality* p = read_personality_file_detached(path)) {
+            e->channel_count = personality_channel_count(p);
+            free_personality(p);
+        }
+    }
+    e->file_word = s.index_word;
+    e->flags = s.filters;
+    e->rdm_manufacturer = s.esta_manufacturer_id;
+    e->rdm_model = s.rdm_model_id;
+    e->rdm_personality = s.rdm_personality;
+    for (int a = 0; a < 64; ++a) e->attribute_channels[a] = int16_t(s.attribute_channel[a]);
+    return true;
+}

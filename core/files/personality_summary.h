@@ -24,6 +24,12 @@ struct PersonalitySummary {
 // record), else 0.
 int read_personality_summary(const char* path, PersonalitySummary& out);
 
+struct HeadIndexEntry;
+// A head index entry's names, channel count, words, RDM numbers and attribute table from the head
+// file's summary (the head library's reader of head files); false, the entry untouched, when the
+// file gives no summary.
+bool fill_index_entry_from_summary(const char* path, HeadIndexEntry* entry);
+
 // The head file of a two-part head type's companion in the heads folder: "manufacturer_short
 // name_mode" (without a mode "manufacturer_short name"), else its stored file name, in any letter
 // case. Fills path (160 bytes); false, with a log line, when there is none.

@@ -39,10 +39,6 @@ bool patch_visualiser_personality(uint32_t head, uint32_t channel, uint32_t coun
 
 bool patch_capture_personality(uint32_t head, uint32_t channel, uint32_t count, const char* manufacturer, const char* name) {
     if (!manufacturer || !manufacturer[0] || !name || !name[0]) return false;
-    // A head type already loaded carries the names its head file gives it.
-    for (Personality* p = personality_list; p; p = p->next)
-        if (strcasecmp(p->capture_make, manufacturer) == 0 && strcasecmp(p->capture_name, name) == 0)
-            return patch_mapped_type(p, head, channel, count, name, 0) > 0;
     char file[160] = "";
     if (map_capture_head(file, manufacturer, name, "", uint16_t(count)) && file[0])
         return patch_mapped_head(head, channel, file, count, name, 0) > 0;

@@ -29,15 +29,19 @@
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/playback_commands.h"
 #include "core/programmer/programmer.h"
 #include "core/files/fx_records.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/tick_seconds.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/programming_modes.h"
 #include "core/show/fx_table.h"
+#include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 #include "core/show/patch_window.h"
 #include "core/show/selection.h"
@@ -54,8 +58,10 @@ constexpr uint32_t demo_playback = 9;
 constexpr uint32_t option_activate_chans_head = 14, option_unused_chans_return = 16;
 constexpr int colour_palette_index = 2;        // the colour palettes' table
 constexpr uint16_t colour_palette_id = 0x3000;
-// Engine ticks: 33.3333 a second.
-constexpr int32_t demo_step_ticks = 99, demo_fade_ticks = 66, demo_long_step_ticks = 333;
+// The demo chase's step time (3 s) and FX fades (2 s) in engine ticks, truncated.
+const int32_t demo_step_ticks = int32_t(3 * engine_ticks_per_second), demo_fade_ticks = int32_t(2 * engine_ticks_per_second);
+constexpr int32_t demo_long_step_ticks = 333;
+constexpr uint32_t auto_palettes_all = 1;   // the patch window's auto palette option "All"
 
 CueStack* stack_on(uint32_t playback) { return page_table[test_page].stacks[playback]; }
 
@@ -88,6 +94,12 @@ bool record_named_cue(uint32_t cue, const char* name, uint32_t playback, uint32_
 uint32_t record_ranges_of(const Personality* p, const uint32_t* attributes, size_t n, uint32_t playback, bool clear) {
     uint32_t made = 0;
     for (size_t i = 0; i < n; ++i) made += record_range_cues(p, attributes[i], test_page, playback, clear);
+    return made;
+}
+
+uint32_t record_ranges_if_any_of(const Personality* p, const uint32_t* attributes, size_t n, uint32_t playback) {
+    uint32_t made = 0;
+    for (size_t i = 0; i < n; ++i) made += record_range_cues_if_any(p, attributes[i], test_page, playback, true);
     return made;
 }
 
@@ -198,10 +210,9 @@ bool has_macro_named(const Personality* p, const char* name) {
 }
 
 void record_programmer_as(uint32_t page, uint32_t playback, const char* name) {
-    record_named_cue(find_free_cue_number(1), name, playback, page);
-    // A stack the recording made is named after it.
-    CueStack* s = page_table[page].stacks[playback];
-    if (s && !s->name[0]) std::snprintf(s->name, sizeof s->name, "%s", name);
+    // The recording names its cue, and a stack it makes, from the typed text.
+    set_command_line_text(name);
+    record_programmer_to_playback(uint16_t(page), uint16_t(playback), false);
     clear_message();
 }
 
@@ -275,6 +286,11 @@ uint32_t record_range_cues(const Personality* p, uint32_t attribute, uint32_t pa
     return count;
 }
 
+uint32_t record_range_cues_if_any(const Personality* p, uint32_t attribute, uint32_t page, uint32_t playback,
+                                  bool clear_first) {
+    return p && p->range_count ? record_range_cues(p, attribute, page, playback, clear_first) : 0;
+}
+
 int build_test_show(const char* head_file_path) {
     if (!head_file_path || !head_file_path[0]) return 0;
     // The head type is read and its file name made before the current show goes: a file that
@@ -302,7 +318,7 @@ int build_test_show(const char* head_file_path) {
     clear_programmer_quietly();
     clear_show_file_tables();
     call_hook(SubsystemHook::reset_all_faders);
-    rebuild_after_show_load();
+    reinit_after_show_load(true);
     set_programming_mode(0);
     unused_channels_return_to_defaults = 1;
     set_setup_value(option_unused_chans_return, 1);
@@ -310,9 +326,9 @@ int build_test_show(const char* head_file_path) {
     // Patched heads go into the 3D layout.
     set_setup_value(opt_visualiser, setup_value(opt_visualiser) | 1);
     if (!patch_head_and_notify(test_channel, p, 1)) return 0;
-    rebuild_after_show_load();
+    rebuild_patch_indexes();
     create_head_type_groups(p);
-    create_auto_palettes_for_head(test_channel, 0xffffffffu);
+    create_auto_palettes_for_head(test_channel, auto_palettes_all);
 
     record_macro_cues(p);
     record_locate(1);
@@ -321,14 +337,14 @@ int build_test_show(const char* head_file_path) {
     if (apply_wave_fx("circle", 0, 0)) record_programmer_as(test_page, 2, "Circle");
 
     clear_programmer_quietly();
-    record_ranges_of(p, attribute_colour_wheels, 4, 3, true);
+    record_ranges_if_any_of(p, attribute_colour_wheels, 4, 3);
     set_range_stack(3, "Col wheels");
     select_head(test_channel);
     if (apply_wave_fx(colour_mix_wave(p), 0, 0)) record_programmer_as(test_page, 4, colour_mix_name(p));
     clear_programmer_quietly();
-    record_ranges_of(p, attribute_gobo_wheels, 4, 5, true);
+    record_ranges_if_any_of(p, attribute_gobo_wheels, 4, 5);
     set_range_stack(5, "Gobo wheels");
-    record_range_cues(p, attribute_shutter, test_page, 6, true);
+    record_range_cues_if_any(p, attribute_shutter, test_page, 6, true);
     set_range_stack(6, "Shutter");
     record_iris_focus_zoom();
     record_demo(p);

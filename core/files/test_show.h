@@ -14,6 +14,9 @@ bool has_macro_named(const Personality* p, const char* name);
 // named like the range, stored on the playback of the page; the number of ranges (0 for none).
 uint32_t record_range_cues(const Personality* p, uint32_t attribute, uint32_t page, uint32_t playback,
                            bool clear_first);
+// record_range_cues, only when the head type has ranges at all.
+uint32_t record_range_cues_if_any(const Personality* p, uint32_t attribute, uint32_t page, uint32_t playback,
+                                  bool clear_first);
 // The building blocks, each on the head at channel 1. The programmer recorded into a free cue of
 // that name on the playback of the page (a new stack takes the name too).
 void record_programmer_as(uint32_t page, uint32_t playback, const char* name);

@@ -18,4 +18,7 @@ struct AttributeRange {
 inline uint16_t range_type_word(const AttributeRange& r) {
     return static_cast<uint16_t>(r.range_flags << 8 | r.auto_palette);
 }
+// The one all-zero range with an empty name, given where there is no range to give.
+extern const AttributeRange shared_empty_range;
+
 inline bool range_is_dependent(const AttributeRange& r) { return (range_type_word(r) & 0x200) != 0; }

@@ -1,5 +1,7 @@
 #include "core/heads/attributes.h"
 
+#include <initializer_list>
+
 const AttributeMask intensity_attribute_mask{{0x00000003u, 0x00000000u}};
 const AttributeMask position_attribute_mask{{0x00000030u, 0x000fc000u}};
 const AttributeMask colour_attribute_mask{{0x0f0f00c0u, 0x70000000u}};
@@ -33,10 +35,6 @@ const char* const short_names[attribute_short_name_count] = {
     "Pos5", "Pos6", "Fr1", "Fr2", "Fr3", "Fr4", "Fr5", "Fr6", "Fr7", "Fr8",
     "LiUV", "Col5", "Col6", "Rsvd", "I1X", "I1Y", "B1A", "B1B", "P1X", "P1Y"};
 
-bool mask_has(const AttributeMask& mask, uint32_t n) {
-    return n < 64 && (mask.words[n / 32] >> (n % 32)) & 1u;
-}
-
 }  // namespace
 
 const AttributeMask* attribute_type_mask(uint16_t type) {
@@ -50,10 +48,11 @@ const AttributeMask* attribute_type_mask(uint16_t type) {
 }
 
 uint16_t attribute_type_of(uint32_t attribute) {
-    if (mask_has(intensity_attribute_mask, attribute)) return attribute_type_intensity;
-    if (mask_has(position_attribute_mask, attribute)) return attribute_type_position;
-    if (mask_has(colour_attribute_mask, attribute)) return attribute_type_colour;
-    if (mask_has(beam_attribute_mask, attribute)) return attribute_type_beam;
+    if (attribute >= attribute_count) return 0;
+    AttributeMask one;
+    attribute_mask_single(attribute, &one);
+    for (uint16_t type : {attribute_type_intensity, attribute_type_position, attribute_type_colour, attribute_type_beam})
+        if (attribute_masks_intersect(&one, attribute_type_mask(type))) return type;
     return 0;
 }
 
@@ -89,6 +88,10 @@ int attribute_masks_differ(const AttributeMask* a, const AttributeMask* b) {
     return a->words[0] != b->words[0] || a->words[1] != b->words[1];
 }
 
+int attribute_masks_intersect(const AttributeMask* a, const AttributeMask* b) {
+    return (a->words[0] & b->words[0]) != 0 || (a->words[1] & b->words[1]) != 0;
+}
+
 void merge_attribute_mask(AttributeMask* dst, const AttributeMask* src) {
     dst->words[0] |= src->words[0];
     dst->words[1] |= src->words[1];
@@ -108,6 +111,17 @@ int attribute_bit_test(uint32_t n, const uint32_t* array) {
 void attribute_bit_set(uint32_t n, uint32_t* array) {
     const uint16_t bit = static_cast<uint16_t>(n);
     array[bit / 32] |= 1u << (bit % 32);
+}
+
+int attribute_mask_single(uint32_t n, AttributeMask* mask) {
+    clear_attribute_mask(mask);
+    attribute_bit_set(n, mask);
+    return 1;
+}
+
+void attribute_bit_clear(uint32_t n, uint32_t* array) {
+    const uint16_t bit = static_cast<uint16_t>(n);
+    array[bit / 32] &= ~(1u << (bit % 32));
 }
 
 void attribute_bit_toggle(uint32_t n, uint32_t* array) {

@@ -45,12 +45,16 @@ const char* attribute_short_name(uint32_t index);
 AttributeMask* copy_attribute_mask(AttributeMask* dst, const AttributeMask* src);
 AttributeMask* clear_attribute_mask(AttributeMask* mask);
 int attribute_masks_differ(const AttributeMask* a, const AttributeMask* b);
+int attribute_masks_intersect(const AttributeMask* a, const AttributeMask* b);
 void merge_attribute_mask(AttributeMask* dst, const AttributeMask* src);
 AttributeMask* remove_attribute_mask(AttributeMask* dst, const AttributeMask* src);
 
 // Bit arrays of any length: bit n in word n / 32, position n mod 32. n is taken as u16.
 int attribute_bit_test(uint32_t n, const uint32_t* array);
+// Clears the 64-bit mask, then sets bit n (n below 64); 1.
+int attribute_mask_single(uint32_t n, AttributeMask* mask);
 void attribute_bit_set(uint32_t n, uint32_t* array);
+void attribute_bit_clear(uint32_t n, uint32_t* array);
 void attribute_bit_toggle(uint32_t n, uint32_t* array);
 inline int attribute_bit_test(uint32_t n, const AttributeMask* mask) { return attribute_bit_test(n, mask->words); }
 inline void attribute_bit_set(uint32_t n, AttributeMask* mask) { attribute_bit_set(n, mask->words); }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +14,9 @@
 #include "core/services/file_access.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/head_index.h"
+#include "core/heads/heads_hooks.h"
 #include "core/heads/personality_counts.h"
+#include "core/heads/personality_registry.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
 
@@ -91,13 +94,26 @@ void put_u16(unsigned char* at, uint32_t v) {
     at[1] = static_cast<unsigned char>(v >> 8 & 0xff);
 }
 
-// The channel definition behind DMX channel i of the exported head.
-const PersonalityChannel* exported_channel(const Personality* p, uint16_t i, const Personality** part) {
-    uint16_t index = 0;
-    *part = nullptr;
-    if (!personality_part_at_offset(p, i, part, &index) || !*part || !(*part)->channels) return nullptr;
-    if (index >= (*part)->channel_count) index = 0;
-    return (*part)->channel_count ? &(*part)->channels[index] : nullptr;
+// The channel definition behind DMX channel i of the exported head: its own channels, or channel
+// i mod (x's channel count) of the companion type x for the element channels. part and index name it.
+const PersonalityChannel* exported_channel(const Personality* p, const Personality* x, uint16_t i,
+                                           const Personality** part, uint16_t* index) {
+    const uint32_t c = p->channel_count, e = p->element_count, w = p->part_channels;
+    const uint32_t xc = x ? x->channel_count : 0;
+    *part = p;
+    uint32_t at = i;
+    if (p->options & person_elements_before) {
+        if (i < e * w) *part = x, at = xc ? i % xc : 0;
+        else at = i - e * w;
+    } else if (p->options & person_elements_after) {
+        if (i >= c) *part = x, at = xc ? (i - c) % xc : 0;
+    } else if (p->options & person_repeat) {
+        at = c ? i % c : 0;
+    }
+    if (!*part || !(*part)->channels || !(*part)->channel_count) return nullptr;
+    if (at >= (*part)->channel_count) at = 0;
+    *index = static_cast<uint16_t>(at);
+    return &(*part)->channels[at];
 }
 
 std::string attribute_text(const Personality* part, const PersonalityChannel& ch) {
@@ -145,7 +161,7 @@ HeadKind head_kind(uint16_t n, bool dimmer, bool pan, bool colour, bool cyan, bo
 }
 
 void fill_channel_record(unsigned char* rec, const std::string& head_name, const Personality* part,
-                         const PersonalityChannel& ch, const char* icon) {
+                         const PersonalityChannel& ch, const AttributeRange* first, const char* icon) {
     put_plain(rec, name_width, head_name);
     put_u16(rec + count_at, part->channel_count);
     const std::string attribute = attribute_text(part, ch);
@@ -154,10 +170,10 @@ void fill_channel_record(unsigned char* rec, const std::string& head_name, const
     std::vector<unsigned> lows(fixture_range_slots, 0), highs(fixture_range_slots, 0);
     const int a = ch.attribute;
     int r = 0;
-    const uint32_t first = ch.first_range;
-    for (uint32_t k = 0; k < ch.range_count && first + k < part->range_count && part->ranges; ++k, ++r) {
+    const uint32_t own = first != &shared_empty_range ? uint32_t(part->range_count - (first - part->ranges)) : 0;
+    for (uint32_t k = 0; k < ch.range_count && k < own; ++k, ++r) {
         if (r >= fixture_range_slots) break;
-        const AttributeRange& range = part->ranges[first + k];
+        const AttributeRange& range = first[k];
         names[r] = range_text(a, range), lows[r] = range.low, highs[r] = range.high;
     }
     if (ch.range_count == 0) {
@@ -214,12 +230,31 @@ void read_fixture_field(const unsigned char* field, size_t width, bool scrambled
     for (size_t n = std::strlen(out); n > 0 && out[n - 1] == ' '; --n) out[n - 1] = 0;
 }
 
-int export_head_fixture_file(const Personality* p, bool list, const char* root) {
+namespace {
+
+int export_with_companion(const Personality* p, const Personality* x, bool list, const char* root);
+
+}  // namespace
+
+int export_fix_file(const Personality* p, bool list, const char* root) {
     if (!p || (p->options & person_master)) return 0;
+    if (personality_channel_count(p) > fixture_max_channels) return 0;
+    if (!personality_is_two_part(p)) return export_with_companion(p, nullptr, list, root);
+    // The element channels are the companion type's: the loaded one, else read from its head file
+    // for the export and released after it.
+    Personality* loaded = nullptr;
+    const Personality* x = p->other_part;
+    if (!x && heads_hooks().load_companion_head_type) x = loaded = heads_hooks().load_companion_head_type(p);
+    const int written = x && x->channel_count ? export_with_companion(p, x, list, root) : 0;
+    if (loaded) release_unused_personality(loaded, false);
+    return written;
+}
+
+namespace {
+
+int export_with_companion(const Personality* p, const Personality* x, bool list, const char* root) {
     if (!root) root = data_path_utf8("mega");
     const uint16_t n = personality_channel_count(p);
-    if (n > fixture_max_channels) return 0;
-    if (personality_is_two_part(p) && (!p->other_part || p->other_part->channel_count == 0)) return 0;
     const std::string name(p->short_name, strnlen(p->short_name, sizeof p->short_name));
     const std::string mode(p->mode, strnlen(p->mode, sizeof p->mode));
     const std::string maker(p->manufacturer, strnlen(p->manufacturer, sizeof p->manufacturer));
@@ -234,11 +269,10 @@ int export_head_fixture_file(const Personality* p, bool list, const char* root) 
     const std::string folder = std::string(root) + "/" + maker;
     if (!make_folder_once(folder)) return 0;
 
+    // The kind is the main head type's: its own channels decide.
     bool dimmer = false, pan = false, colour = false, cyan = false;
-    for (uint16_t i = 0; i < n; ++i) {
-        const Personality* part = nullptr;
-        const PersonalityChannel* ch = exported_channel(p, i, &part);
-        if (!ch) continue;
+    for (uint16_t i = 0; p->channels && i < p->channel_count; ++i) {
+        const PersonalityChannel* ch = &p->channels[i];
         dimmer |= ch->attribute == 0, pan |= ch->attribute == 4, colour |= ch->attribute == 6;
         cyan |= ch->attribute == 16;
     }
@@ -247,9 +281,14 @@ int export_head_fixture_file(const Personality* p, bool list, const char* root) 
     std::vector<unsigned char> bytes((n + 1) * fixture_record_size, ' ');
     for (uint16_t i = 0; i < n; ++i) {
         const Personality* part = nullptr;
-        const PersonalityChannel* ch = exported_channel(p, i, &part);
+        uint16_t index = 0;
+        const PersonalityChannel* ch = exported_channel(p, x, i, &part, &index);
         static const PersonalityChannel none{};
-        fill_channel_record(&bytes[i * fixture_record_size], base, part ? part : p, ch ? *ch : none, kind.icon);
+        // The companion is a plain type: an offset in it is its channel index.
+        const AttributeRange* first =
+            !ch ? &shared_empty_range : personality_first_range_at_offset(part, part == p ? i : index);
+        fill_channel_record(&bytes[i * fixture_record_size], base, part ? part : p, ch ? *ch : none, first,
+                            kind.icon);
     }
     fill_trailer(&bytes[n * fixture_record_size], base, p, n, kind.kind);
 
@@ -258,11 +297,13 @@ int export_head_fixture_file(const Personality* p, bool list, const char* root) 
     if (!f) return 0;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (std::fclose(f) != 0 || !written) return 0;
-    if (list) list_fixture_file(path.c_str());
+    if (list) list_fix_file(path.c_str());
     return 1;
 }
 
-int list_fixture_file(const char* path) {
+}  // namespace
+
+int list_fix_file(const char* path) {
     FILE* in = path ? fopen_utf8(path, "rb") : nullptr;
     if (!in) return 0;
     std::vector<unsigned char> bytes(100000);
@@ -277,8 +318,11 @@ int list_fixture_file(const char* path) {
     read_fixture_field(bytes.data(), name_width, false, text);
     std::fprintf(out, "%s\n", text);
     if (bytes[count_at] != 0) {
-        // Every record before the last is a channel; the last is the trailer.
-        const size_t channels = records - 1;
+        // The first record, then each next one while its number is below its own channel-count
+        // byte; the record after the last listed one (its name, the trailer fields) must be there.
+        size_t more = 0;
+        while (more + 1 < records && more + 1 < bytes[(more + 1) * fixture_record_size + count_at]) ++more;
+        const size_t channels = std::min(more + 1, records - 1);
         for (size_t i = 0; i < channels; ++i) {
             const unsigned char* rec = &bytes[i * fixture_record_size];
             read_fixture_field(rec + attribute_at, attribute_width, true, text);

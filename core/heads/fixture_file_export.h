@@ -19,10 +19,11 @@ void scramble_fixture_text(char* text, size_t length);
 void read_fixture_field(const unsigned char* field, size_t width, bool scrambled, char* out);
 
 // 1 when written. Nothing for a null head type, a multi-type list head, one over 32 channels,
-// a two-part head whose element type is not loaded, or names that are not plain file names.
+// a two-part head whose companion type is neither loaded nor readable from its head file (one read
+// for the export is released after it), or names that are not plain file names.
 // root (null: the data folder's "mega") must exist; its manufacturer folder is made when missing.
-int export_head_fixture_file(const Personality* p, bool list, const char* root = nullptr);
+int export_fix_file(const Personality* p, bool list, const char* root = nullptr);
 
 // Writes the text listing of a fixture file to heads/decode.fix; 0 when either file cannot be
 // opened or the file holds no whole record.
-int list_fixture_file(const char* path);
+int list_fix_file(const char* path);

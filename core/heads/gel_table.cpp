@@ -14,7 +14,7 @@ uint16_t gel_series_count[4] = {};
 
 namespace {
 
-const uint32_t builtin_colours[builtin_colour_count] = {
+const uint32_t builtin_colour_table[builtin_colour_count] = {
     0x000000, 0x4080FF, 0xFF0000, 0x004080, 0xBD8400, 0x9DBDFF, 0x6C9CFF, 0x4683FF, 0xFFFF00, 0x800040, 0x000080, 0x800000,
     0x004000, 0x008000, 0x404000, 0x400040, 0x408080, 0x00FF00, 0xFF8000, 0xFFFF80, 0x80FF00, 0xFF80FF, 0xFF8080, 0xFF00FF,
     0xFF0080, 0x808000, 0x008080, 0x804000, 0x0080FF, 0x8000FF, 0x800080, 0xFFFFFF, 0x0000FF, 0x5699FE, 0x57ABFF, 0xBDF5FD,
@@ -24,7 +24,7 @@ const uint32_t builtin_colours[builtin_colour_count] = {
 };
 
 // Pairs 0/0 are empty places.
-const uint32_t split_colours[builtin_colour_count][2] = {
+const uint32_t split_colour_table[builtin_colour_count][2] = {
     {0x000000, 0x000000}, {0xFFFF80, 0xFFFFFF}, {0xFF0000, 0x00FF00}, {0xFF0000, 0xBF9FFF}, {0xFF0000, 0xFF00FF},
     {0xFF0000, 0x0961FB}, {0xFF0000, 0xFF0080}, {0xFF0000, 0x0000FF}, {0xFFFF00, 0x00FFFF}, {0xC08000, 0x4080FF},
     {0x0080FF, 0xC08000}, {0x72C6FE, 0x20FFFF}, {0xFFFF00, 0x4080FF}, {0xC8F000, 0xC080FF}, {0xFFFF00, 0xFFFFFF},
@@ -46,7 +46,7 @@ struct ColourName {
     uint16_t length;
     uint16_t number;
 };
-std::vector<ColourName> colour_names;
+std::vector<ColourName> colour_name_index;
 uint16_t first_of_letter[27];
 
 uint32_t distance(uint32_t a, uint32_t b) {
@@ -107,7 +107,7 @@ void reset_gel_table() {
     }
     custom_colour_count = 0;
     std::fill(std::begin(gel_series_count), std::end(gel_series_count), 0);
-    colour_names.clear();
+    colour_name_index.clear();
     std::fill(std::begin(first_of_letter), std::end(first_of_letter), 0);
 }
 
@@ -124,7 +124,7 @@ bool define_gel(uint16_t number, const char* name, uint32_t rgb) {
         std::snprintf(entry.name, sizeof entry.name, "%s", lower(g.name).c_str());
         entry.length = static_cast<uint16_t>(std::strlen(entry.name));
         entry.number = number;
-        colour_names.push_back(entry);
+        colour_name_index.push_back(entry);
     } else {
         ++gel_series_count[number / 1000 - 1];
     }
@@ -132,18 +132,18 @@ bool define_gel(uint16_t number, const char* name, uint32_t rgb) {
 }
 
 void index_gel_names() {
-    std::stable_sort(colour_names.begin(), colour_names.end(),
+    std::stable_sort(colour_name_index.begin(), colour_name_index.end(),
                      [](const ColourName& a, const ColourName& b) { return std::strcmp(a.name, b.name) < 0; });
     for (int letter = 0; letter <= 26; ++letter) {
         size_t i = 0;
-        while (i < colour_names.size() && static_cast<unsigned char>(colour_names[i].name[0]) < 'a' + letter) ++i;
+        while (i < colour_name_index.size() && static_cast<unsigned char>(colour_name_index[i].name[0]) < 'a' + letter) ++i;
         first_of_letter[letter] = static_cast<uint16_t>(i);
     }
 }
 
 uint32_t gel_colour_rgb(uint32_t code) {
     if ((code >> 24) != 0x06 || (code & 0xffffff) >= builtin_colour_count) return 0;
-    return builtin_colours[code & 0xffffff];
+    return builtin_colour_table[code & 0xffffff];
 }
 
 uint32_t nearest_colour_code(uint32_t rgb) {
@@ -151,8 +151,8 @@ uint32_t nearest_colour_code(uint32_t rgb) {
     int best = 0;
     uint32_t best_distance = UINT32_MAX;
     for (int n = 0; n < builtin_colour_count; ++n) {
-        if (builtin_colours[n] == rgb) return builtin_colour_base + static_cast<uint32_t>(n);
-        const uint32_t d = distance(builtin_colours[n], rgb);
+        if (builtin_colour_table[n] == rgb) return builtin_colour_base + static_cast<uint32_t>(n);
+        const uint32_t d = distance(builtin_colour_table[n], rgb);
         if (d < best_distance) {
             best_distance = d;
             best = n;
@@ -167,7 +167,7 @@ uint32_t nearest_split_colour_code(uint32_t first, uint32_t second) {
     int best = 0;
     uint32_t best_distance = UINT32_MAX;
     for (int n = 0; n < builtin_colour_count; ++n) {
-        const uint32_t* pair = split_colours[n];
+        const uint32_t* pair = split_colour_table[n];
         if (pair[0] == 0 && pair[1] == 0) continue;
         if (pair[0] == first && pair[1] == second) return split_colour_base + static_cast<uint32_t>(n);
         const uint32_t d = distance(pair[0], first) + distance(pair[1], second);
@@ -206,15 +206,37 @@ uint16_t parse_gel_number(const char* text) {
 }
 
 uint32_t gel_colour_by_name(const char* text) {
-    if (!text || !*text || colour_names.empty()) return 0xffffff;
+    if (!text || !*text || !gel_names_loaded()) return 0xffffff;
     char sought[30];
     std::snprintf(sought, sizeof sought, "%s", lower(text).c_str());
     const unsigned char letter = static_cast<unsigned char>(sought[0]);
     if (letter < 'a' || letter > 'z') return 0xffffff;
-    for (size_t i = first_of_letter[letter - 'a']; i < colour_names.size() && colour_names[i].name[0] == sought[0]; ++i)
-        if (std::strncmp(sought, colour_names[i].name, colour_names[i].length) == 0)
-            return gel_table[colour_names[i].number].colour;
+    for (size_t i = first_of_letter[letter - 'a']; i < colour_name_index.size() && colour_name_index[i].name[0] == sought[0]; ++i)
+        if (std::strncmp(sought, colour_name_index[i].name, colour_name_index[i].length) == 0)
+            return gel_table[colour_name_index[i].number].colour;
     return 0xffffff;
+}
+
+bool gel_names_loaded() { return !colour_name_index.empty(); }
+
+uint16_t gel_number_by_maker(int series, int number) {
+    int gel = 0;
+    if (series == 0 && number >= 1 && number <= 999) gel = number;
+    else if (series >= 1 && series <= 3 && number >= 0 && number <= 999) gel = series * 1000 + number;
+    else if (series == 4 && number >= 0 && number <= 9999) gel = 4000 + number / 10;
+    return gel && gel_table[gel].defined ? static_cast<uint16_t>(gel) : 0;
+}
+
+bool gel_exists(int series, int number) { return gel_number_by_maker(series, number) != 0; }
+
+uint32_t gel_qcolor(int series, int number) {
+    const uint16_t gel = gel_number_by_maker(series, number);
+    return 0xff000000u | (gel ? gel_table[gel].colour : 0xffffffu);
+}
+
+const char* gel_name(int series, int number) {
+    const uint16_t gel = gel_number_by_maker(series, number);
+    return gel ? gel_table[gel].name : "";
 }
 
 const char* gel_display_name(uint16_t gel) {

@@ -34,6 +34,18 @@ uint32_t nearest_split_colour_code(uint32_t first, uint32_t second);
 
 uint16_t parse_gel_number(const char* text);
 uint32_t gel_colour_by_name(const char* text);
+// True when the colour file gave at least one custom colour name.
+bool gel_names_loaded();
+
+// A gel by its maker's series (0 custom, 1 L, 2 R, 3 G, 4 A) and catalogue number: the table
+// number, or 0 out of range or when the colour file did not define it. The A series' catalogue
+// numbers are ten times the table offset.
+uint16_t gel_number_by_maker(int series, int number);
+bool gel_exists(int series, int number);
+// The gel's colour as 0xAARRGGBB with alpha 255; opaque white when there is no such gel.
+uint32_t gel_qcolor(int series, int number);
+// The gel's name; the empty text when there is no such gel.
+const char* gel_name(int series, int number);
 // The gel's name in the table ("Primary Red", or its series name "R80" when the colour file did
 // not define it); the number as text beyond the table. Valid until the next call.
 const char* gel_display_name(uint16_t gel);

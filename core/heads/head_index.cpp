@@ -18,6 +18,7 @@
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
+#include "core/platform/csv_cells.h"
 #include "core/services/data_paths.h"
 #include "core/heads/personality_memory.h"
 
@@ -46,10 +47,6 @@ int compare_folded(const char* a, const char* b) {
 bool same_first_byte(const char* a, const char* b) { return a[0] == b[0]; }
 bool equal_names(const char* a, const char* b) { return strcasecmp(a ? a : "", b ? b : "") == 0; }
 
-template <size_t N>
-void copy_field(char (&to)[N], const std::string& from) {
-    std::snprintf(to, N, "%s", from.c_str());
-}
 
 // A field as written: the file has no quoting, so a comma would shift every later column.
 std::string plain_field(const char* text) {
@@ -58,14 +55,6 @@ std::string plain_field(const char* text) {
     return s;
 }
 
-std::vector<std::string> split_line(const std::string& line) {
-    std::vector<std::string> fields(1);
-    for (char c : line) {
-        if (c == ',') fields.emplace_back();
-        else fields.back() += c;
-    }
-    return fields;
-}
 
 void base_name(const char* file, char* out, size_t size) {
     std::snprintf(out, size, "%s", file ? file : "");
@@ -111,7 +100,7 @@ bool head_entry_before(const HeadIndexEntry& a, const HeadIndexEntry& b) {
     return compare_folded(a.file, b.file) < 0;
 }
 
-std::shared_ptr<HeadIndex> current_head_index() {
+std::shared_ptr<HeadIndex> head_index() {
     std::lock_guard lock(index_mutex);
     return index_slot();
 }
@@ -120,6 +109,7 @@ void install_head_index(std::vector<HeadIndexEntry> entries, bool sort) {
     auto index = std::make_shared<HeadIndex>();
     if (sort) std::sort(entries.begin(), entries.end(), head_entry_before);
     index->entries = std::move(entries);
+    index->count = static_cast<int32_t>(index->entries.size());
     std::fill(std::begin(index->first_letter), std::end(index->first_letter), 0u);
     std::vector<bool> set(256, false);
     for (size_t i = 0; i < index->entries.size(); ++i) {
@@ -139,12 +129,18 @@ bool head_file_path(const char* file, char* out, size_t size) {
     if (!out || size == 0) return false;
     out[0] = 0;
     if (!file || !is_plain_file_name(file)) return false;
+    // ".hed" is added unless the name ends with it: a name that only holds ".hed" inside would be
+    // saved here under one file name and by its head type's names under another.
     const int written = std::snprintf(out, size, "%s/%s", heads_folder_path().c_str(), file);
     if (written < 0 || size_t(written) >= size || append_if_missing(out, size, ".hed") < 0) {
         out[0] = 0;
         return false;
     }
     return true;
+}
+
+bool head_index_entry_path(const HeadIndexEntry& entry, char* out, size_t size) {
+    return head_file_path(entry.file, out, size);
 }
 
 bool find_head_file_path(const char* file, char* out, size_t size) {
@@ -183,7 +179,7 @@ int split_head_file_name(const char* file, char* manufacturer, size_t manufactur
     std::snprintf(cut, sizeof cut, "%s", file);
     if (char* hed = std::strstr(cut, ".hed")) *hed = 0;
     if (!cut[0]) return 0;
-    const auto index = current_head_index();
+    const auto index = head_index();
     const HeadIndexEntry* e = scan_from_letter(*index, static_cast<unsigned char>(cut[0]), [&](const HeadIndexEntry& x) {
         return same_first_byte(x.file, cut) && equal_names(x.file, cut);
     });
@@ -196,11 +192,11 @@ int split_head_file_name(const char* file, char* manufacturer, size_t manufactur
 
 uint16_t find_head_file(const char* manufacturer, const char* name, const char* mode, char* out) {
     if (!manufacturer || !manufacturer[0] || !name || !name[0]) return 0;
-    const auto index = current_head_index();
+    const auto index = head_index();
     for (const HeadIndexEntry& e : index->entries)
         if (same_first_byte(e.manufacturer, manufacturer) && equal_names(e.manufacturer, manufacturer) &&
             equal_names(e.name, name) && equal_names(e.mode, mode)) {
-            if (out) head_file_path(e.file, out, 160);
+            if (out) head_index_entry_path(e, out, 160);
             return e.channel_count;
         }
     log_printf("Failed to match <%s_%s_%s>", manufacturer, name, mode ? mode : "");
@@ -211,7 +207,7 @@ uint16_t find_head_file_by_old_name(const char* file, char* out) {
     char base[160];
     base_name(file, base, sizeof base);
     if (!base[0]) return 0;
-    const auto index = current_head_index();
+    const auto index = head_index();
     for (const HeadIndexEntry& e : index->entries)
         if (same_first_byte(e.old_file, base) && equal_names(e.old_file, base)) {
             if (out) std::snprintf(out, 160, "%s.hed", e.file);
@@ -223,7 +219,7 @@ uint16_t find_head_file_by_old_name(const char* file, char* out) {
 int find_head_file_by_rdm_id(char* out, uint16_t manufacturer, uint16_t model, uint16_t personality, uint16_t channels) {
     if (out) out[0] = 0;
     if (!manufacturer || !model || !channels) return 0;
-    const auto index = current_head_index();
+    const auto index = head_index();
     for (const HeadIndexEntry& e : index->entries)
         if (e.rdm_manufacturer && e.rdm_manufacturer == manufacturer && e.rdm_model == model &&
             e.channel_count == channels && e.rdm_personality == personality) {
@@ -240,40 +236,41 @@ int read_head_index_file(const char* path) {
         return 0;
     }
     std::vector<HeadIndexEntry> entries;
-    uint32_t skipped = 0;
     for (const std::string& line : lines) {
-        const auto f = split_line(line);
-        if (f.size() != 14) {
-            ++skipped;
-            continue;
-        }
+        // The 14 columns in turn, each cut to its field's width less one (15 characters for a
+        // number); missing ones read as empty, anything after the 14th is not read.
+        const char* text = line.c_str();
+        size_t at = 0;
         HeadIndexEntry e{};
-        copy_field(e.manufacturer, f[0]);
-        copy_field(e.name, f[1]);
-        copy_field(e.mode, f[2]);
-        copy_field(e.file, f[3]);
-        e.channel_count = static_cast<uint16_t>(std::strtoul(f[4].substr(0, 15).c_str(), nullptr, 10));
-        e.file_word = static_cast<uint32_t>(std::strtoul(f[5].substr(0, 15).c_str(), nullptr, 16));
-        copy_field(e.capture_manufacturer, f[6]);
-        copy_field(e.capture_name, f[7]);
-        copy_field(e.wyg_name, f[8]);
-        copy_field(e.old_file, f[9]);
-        e.flags = static_cast<uint32_t>(std::strtoul(f[10].substr(0, 15).c_str(), nullptr, 16)) &
-                  ~(head_flag_user_tag | head_flag_loaded);
-        e.rdm_manufacturer = static_cast<uint16_t>(std::strtoul(f[11].substr(0, 15).c_str(), nullptr, 16));
-        e.rdm_model = static_cast<uint16_t>(std::strtoul(f[12].substr(0, 15).c_str(), nullptr, 16));
-        e.rdm_personality = static_cast<uint16_t>(std::strtoul(f[13].substr(0, 15).c_str(), nullptr, 10));
+        auto number = [&](int base) {
+            char field[16];
+            at = read_csv_field(text, at, field, sizeof field);
+            return std::strtoul(field, nullptr, base);
+        };
+        at = read_csv_field(text, at, e.manufacturer, sizeof e.manufacturer);
+        at = read_csv_field(text, at, e.name, sizeof e.name);
+        at = read_csv_field(text, at, e.mode, sizeof e.mode);
+        at = read_csv_field(text, at, e.file, sizeof e.file);
+        e.channel_count = static_cast<uint16_t>(number(10));
+        e.file_word = static_cast<uint32_t>(number(16));
+        at = read_csv_field(text, at, e.capture_manufacturer, sizeof e.capture_manufacturer);
+        at = read_csv_field(text, at, e.capture_name, sizeof e.capture_name);
+        at = read_csv_field(text, at, e.wyg_name, sizeof e.wyg_name);
+        at = read_csv_field(text, at, e.old_file, sizeof e.old_file);
+        e.flags = static_cast<uint32_t>(number(16)) & ~(head_flag_user_tag | head_flag_loaded);
+        e.rdm_manufacturer = static_cast<uint16_t>(number(16));
+        e.rdm_model = static_cast<uint16_t>(number(16));
+        e.rdm_personality = static_cast<uint16_t>(number(10));
         std::fill(std::begin(e.attribute_channels), std::end(e.attribute_channels), int16_t(255));
         entries.push_back(e);
     }
-    if (skipped) log_printf("Head index: skipped %u malformed lines of %s", skipped, path);
     const int count = static_cast<int>(entries.size());
     install_head_index(std::move(entries));
     return count;
 }
 
 int write_head_index_file(const char* path) {
-    const auto index = current_head_index();
+    const auto index = head_index();
     FILE* f = fopen_utf8(path, "w");
     if (!f) return 0;
     log_printf("Starting write of head index file");
@@ -293,13 +290,14 @@ int read_user_heads_file(const char* path) {
     std::vector<std::string> lines;
     if (!read_lines(path, &lines)) return 0;
     std::lock_guard edit(index_edit_mutex);
-    auto copy = std::make_shared<HeadIndex>(*current_head_index());
+    auto copy = std::make_shared<HeadIndex>(*head_index());
     int tagged = 0;
     for (const std::string& line : lines) {
-        const auto f = split_line(line);
-        if (f.size() < 3) continue;
-        auto* e = const_cast<HeadIndexEntry*>(find_head_index_entry(*copy, f[0].substr(0, 49).c_str(),
-                                                                    f[1].substr(0, 49).c_str(), f[2].substr(0, 49).c_str()));
+        char manufacturer[50], name[50], mode[50];
+        size_t at = read_csv_field(line.c_str(), 0, manufacturer, sizeof manufacturer);
+        at = read_csv_field(line.c_str(), at, name, sizeof name);
+        read_csv_field(line.c_str(), at, mode, sizeof mode);
+        auto* e = const_cast<HeadIndexEntry*>(find_head_index_entry(*copy, manufacturer, name, mode));
         if (e) e->flags |= head_flag_user_tag, ++tagged;
     }
     std::vector<HeadIndexEntry> entries = copy->entries;
@@ -308,7 +306,7 @@ int read_user_heads_file(const char* path) {
 }
 
 int write_user_heads_file(const char* path) {
-    const auto index = current_head_index();
+    const auto index = head_index();
     FILE* f = fopen_utf8(path, "w");
     if (!f) return 0;
     for (const HeadIndexEntry& e : index->entries)
@@ -322,7 +320,7 @@ int write_user_heads_file(const char* path) {
 int tag_user_heads(const char* manufacturer, const char* name, const char* mode) {
     if (!manufacturer || !manufacturer[0]) return 0;
     std::unique_lock edit(index_edit_mutex);
-    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    std::vector<HeadIndexEntry> entries = head_index()->entries;
     int matched = 0;
     bool tag = true;
     for (HeadIndexEntry& e : entries) {
@@ -356,7 +354,7 @@ int toggle_user_head_tag(const char* path) {
     base_name(path, base, sizeof base);
     if (!base[0]) return 0;
     std::unique_lock edit(index_edit_mutex);
-    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    std::vector<HeadIndexEntry> entries = head_index()->entries;
     HeadIndexEntry* e = nullptr;
     for (HeadIndexEntry& x : entries)
         if (same_first_byte(x.file, base) && equal_names(x.file, base)) {
@@ -382,7 +380,7 @@ int copy_external_names_from_index(Personality* p, bool force) {
     char base[160];
     base_name(p->file_name[0] ? p->file_name : personality_file_name(p), base, sizeof base);
     if (!base[0]) return 0;
-    const auto index = current_head_index();
+    const auto index = head_index();
     const uint16_t channels = personality_channel_count(p);
     for (const HeadIndexEntry& e : index->entries) {
         if (!e.file[0] || !equal_names(e.file, base) || e.channel_count != channels) continue;
@@ -421,27 +419,10 @@ bool fill_head_index_entry(const char* path, HeadIndexEntry* e) {
     char base[160];
     base_name(path, base, sizeof base);
     copy_text(e->file, base);
-    Personality* p = path ? read_head_file_detached(path) : nullptr;
-    if (!p) return false;
-    copy_text(e->manufacturer, p->manufacturer);
-    copy_text(e->name, p->short_name);
-    copy_text(e->mode, p->mode);
-    copy_text(e->capture_manufacturer, p->capture_make);
-    copy_text(e->capture_name, p->capture_name);
-    copy_text(e->wyg_name, p->wysiwyg_name);
-    copy_text(e->old_file, p->old_file_name);
-    e->channel_count = personality_channel_count(p);
-    e->file_word = p->head_file_word;
-    e->flags = p->filters & ~(head_flag_user_tag | head_flag_loaded);
-    e->rdm_manufacturer = p->esta_manufacturer_id;
-    e->rdm_model = p->rdm_model_id;
-    e->rdm_personality = p->rdm_personality;
-    for (uint16_t k = 0; p->channels && k < p->channel_count; ++k) {
-        const int32_t a = p->channels[k].attribute;
-        if (a >= 0 && a < 64 && !(p->channels[k].type & (channel_fine | channel_24bit_high)))
-            e->attribute_channels[a] = static_cast<int16_t>(k);
-    }
-    free_personality(p);
+    // The summary reader empties what it gives first: an unreadable file keeps only its name.
+    if (!path || !read_head_summary(path, e)) return false;
+    copy_text(e->file, base);
+    e->flags &= ~(head_flag_user_tag | head_flag_loaded);
     return true;
 }
 
@@ -499,7 +480,7 @@ int refresh_head_index_for_file(const char* path) {
     base_name(path, base, sizeof base);
     if (!base[0]) return 0;
     std::unique_lock edit(index_edit_mutex);
-    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    std::vector<HeadIndexEntry> entries = head_index()->entries;
     bool found = false;
     for (HeadIndexEntry& e : entries)
         if (equal_names(e.file, base)) {
@@ -523,7 +504,7 @@ int refresh_head_index_for_file(const char* path) {
 
 void mark_loaded_head_files() {
     std::lock_guard edit(index_edit_mutex);
-    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    std::vector<HeadIndexEntry> entries = head_index()->entries;
     for (HeadIndexEntry& e : entries) e.flags &= ~head_flag_loaded;
     for (const Personality* p = personality_list; p; p = p->next) {
         // The file the head type names as its own, which need not be its names joined.
@@ -540,7 +521,7 @@ int build_head_index_table(bool force) {
     const std::string index_file = folder + "/headindex.csv";
     if (!force) read_head_index_file(index_file.c_str());
     const int files = std::max(count_head_files(folder.c_str()), 0);
-    if (force || files != static_cast<int>(current_head_index()->entries.size())) {
+    if (force || files != static_cast<int>(head_index()->entries.size())) {
         set_activity_holdoff(300);
         post_command_line_message("Creating head index file...", false);
         generate_head_index(folder.c_str(), files);
@@ -561,14 +542,14 @@ int build_head_index(bool force) {
 int generate_attribute_offsets() {
     set_activity_holdoff(300);
     std::unique_lock edit(index_edit_mutex);
-    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    std::vector<HeadIndexEntry> entries = head_index()->entries;
     for (size_t i = 0; i < entries.size(); ++i) {
         HeadIndexEntry& e = entries[i];
         const bool none = std::all_of(std::begin(e.attribute_channels), std::end(e.attribute_channels),
                                       [](int16_t c) { return c == 255; });
         if (!none) continue;
         char path[1024];
-        if (!head_file_path(e.file, path, sizeof path)) continue;
+        if (!head_index_entry_path(e, path, sizeof path)) continue;
         HeadIndexEntry read;
         fill_head_index_entry(path, &read);
         std::copy(std::begin(read.attribute_channels), std::end(read.attribute_channels), e.attribute_channels);

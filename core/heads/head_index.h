@@ -32,11 +32,12 @@ struct HeadIndexEntry {
 
 struct HeadIndex {
     std::vector<HeadIndexEntry> entries;
+    int32_t count = 0;   // entries.size(), set when the table is installed
     uint32_t first_letter[256];
 };
 
-// The current index (never null); hold the returned pointer while reading it.
-std::shared_ptr<HeadIndex> current_head_index();
+// The current index, head_index (never null); hold the returned pointer while reading it.
+std::shared_ptr<HeadIndex> head_index();
 // Sorts a new table (unless told not to), fills its first-letter positions and makes it the
 // current index.
 void install_head_index(std::vector<HeadIndexEntry> entries, bool sort = true);
@@ -46,8 +47,11 @@ bool head_entry_before(const HeadIndexEntry& a, const HeadIndexEntry& b);
 // The heads folder, <show folder>/heads: the one place head files, headindex.csv and
 // userheads.csv live.
 std::string heads_folder_path();
-// <heads folder>/<file>(.hed); false (and out empty) for a name that is not a plain file name.
+// <heads folder>/<file>(.hed), ".hed" appended unless the name ends with it; false (and out empty)
+// for a name that is not a plain file name or a path longer than size - 1.
 bool head_file_path(const char* file, char* out, size_t size);
+// head_file_path of the entry's file.
+bool head_index_entry_path(const HeadIndexEntry& entry, char* out, size_t size);
 // head_file_path, then the letter case of the head file of that name in the heads folder when one
 // exists; true when it exists.
 bool find_head_file_path(const char* file, char* out, size_t size);

@@ -13,9 +13,9 @@ void list_unconnected_heads_hooks(std::vector<std::string>& out) {
 #undef CORVANE_HEADS_HOOK_LIST
 }
 
-Personality* read_head_file_detached(const char* path) {
-    auto f = heads_hooks().read_head_file;
-    return f ? f(path) : nullptr;
+bool read_head_summary(const char* path, HeadIndexEntry* entry) {
+    auto f = heads_hooks().read_head_summary;
+    return f ? f(path, entry) : false;
 }
 
 void send_remove_personality(uint32_t id) {

@@ -5,6 +5,8 @@
 #include "core/heads/head_index.h"
 #include "core/input/console_log.h"
 
+const AttributeRange shared_empty_range{};
+
 uint16_t library_head_channel_count(const char* manufacturer, const char* short_name, const char* mode) {
     return find_head_file(manufacturer, short_name, mode, nullptr);
 }
@@ -65,6 +67,17 @@ int personality_part_at_offset(const Personality* p, uint16_t offset, const Pers
     if (part) *part = chosen;
     if (channel) *channel = static_cast<uint16_t>(index);
     return 1;
+}
+
+const AttributeRange* personality_first_range_at_offset(const Personality* p, uint16_t offset) {
+    const Personality* part = nullptr;
+    uint16_t index = 0;
+    if (!personality_part_at_offset(p, offset, &part, &index) || !part || !part->channels || !part->ranges ||
+        index >= part->channel_count)
+        return &shared_empty_range;
+    const PersonalityChannel& ch = part->channels[index];
+    if (ch.range_count == 0 || ch.first_range >= part->range_count) return &shared_empty_range;
+    return &part->ranges[ch.first_range];
 }
 
 int personality_channel_info(const Personality* p, uint16_t offset, char* name, int32_t* attribute, int* size_class,

@@ -8,6 +8,8 @@ uint16_t personality_channel_count(const Personality* p);
 uint16_t personality_channels_per_element(const Personality* p);
 uint16_t personality_duplicate_element_count(const Personality* p);
 int personality_part_at_offset(const Personality* p, uint16_t offset, const Personality** part, uint16_t* channel);
+// The first range of the channel at an offset within a head, or the shared empty range.
+const AttributeRange* personality_first_range_at_offset(const Personality* p, uint16_t offset);
 int personality_channel_info(const Personality* p, uint16_t offset, char* name, int32_t* attribute, int* size_class,
                              int* fine, uint16_t* default_level, uint16_t* element, uint16_t* range_count);
 

@@ -142,11 +142,11 @@ int register_personality(const char* file_name, uint16_t* id, uint16_t channel_c
             result = create(file_name, candidate, channel_count);
             return result ? 1 : 0;
         }
-        // Every id taken: evict the first type nothing refers to. Only an id of 2 or more can make
-        // room, so the generic dimmer is never given up for nothing.
+        // Every id taken: evict the first type nothing refers to, even the generic dimmer (freeing
+        // id 1 makes no room, and the search then fails).
         Personality* victim = nullptr;
         for (Personality* r = personality_list; r && !victim; r = r->next)
-            if (r->id >= 2 && !personality_in_use(r)) victim = r;
+            if (!personality_in_use(r)) victim = r;
         if (!victim || remove_personality_parts(victim, false) == 0) {
             post_command_line_message("Too many personalities loaded already", true);
             return 0;

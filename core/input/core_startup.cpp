@@ -352,11 +352,8 @@ void reinit_after_show_load(bool full) {
     reset_status_texts();
     call_hook(H::reset_command_line_state);
     call_hook(H::clear_icon_cache);
-    if (setup_value(opt_icon_size) != 0) {
-        char icons[200];
-        std::snprintf(icons, sizeof icons, "%s/icons", show_dir_path());
-        call_hook_text(H::scan_icon_files, icons);
-    }
+    // The standard folders: the show folder's icons, then the data folders'.
+    if (setup_value(opt_icon_size) != 0) call_hook_text(H::scan_icon_files, nullptr);
     call_hook(H::rebuild_icon_usage);
     todays_sunrise_sunset();
     if (full) call_hook(H::reload_all_playback_pages);

@@ -1,5 +1,7 @@
 #include "core/platform/csv_cells.h"
 
+#include <cstring>
+
 namespace {
 
 bool reads_as_formula(std::string_view text) {
@@ -44,4 +46,14 @@ std::string csv_cell_text(std::string_view cell) {
         }
     }
     return text;
+}
+
+size_t read_csv_field(const char* line, size_t position, char* out, size_t out_length) {
+    if (out_length > 0) out[0] = 0;
+    if (!line || position >= std::strlen(line)) return position;
+    size_t w = 0, p = position;
+    for (; line[p] && line[p] != ','; ++p)
+        if (w + 1 < out_length) out[w++] = line[p];
+    if (out_length > 0) out[w] = 0;
+    return line[p] == ',' ? p + 1 : p;
 }

@@ -66,13 +66,3 @@ bool parse_ipv4_strict(const char* text, uint32_t* address) {
     *address = result;
     return true;
 }
-
-size_t read_csv_field(const char* line, size_t position, char* out, size_t out_length) {
-    if (out_length > 0) out[0] = 0;
-    if (!line || position >= std::strlen(line)) return position;
-    size_t w = 0, p = position;
-    for (; line[p] && line[p] != ','; ++p)
-        if (w + 1 < out_length) out[w++] = line[p];
-    if (out_length > 0) out[w] = 0;
-    return line[p] == ',' ? p + 1 : p;
-}

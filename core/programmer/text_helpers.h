@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/platform/csv_cells.h"
+
 // apply_text_case_option is core/input/formatting_settings.h's.
 int name_match_key(char* out, const char* text);
 int dashes_for_path_chars(char* text);
@@ -12,9 +14,7 @@ uint32_t parse_ip_address(const char* text);
 // The same for operator text that goes on the wire: exactly four decimal octets of at most three
 // digits and 255, nothing around them; false (address untouched) for anything else.
 bool parse_ipv4_strict(const char* text, uint32_t* address);
-// The field from position to the next ',' (at most out_length - 1 characters kept); returns the
-// position after the comma or of the end.
-size_t read_csv_field(const char* line, size_t position, char* out, size_t out_length);
+// read_csv_field: core/platform/csv_cells.h (the library's files read it too).
 
 struct ValueNameEntry {
     int32_t id;

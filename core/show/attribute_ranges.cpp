@@ -8,7 +8,7 @@
 
 namespace {
 
-const AttributeRange shared_empty{};
+const AttributeRange& shared_empty = shared_empty_range;
 
 struct DefaultLevels {
     AttributeRange r[default_level_range_count];
@@ -100,12 +100,9 @@ bool context_of(uint32_t ch, ChannelContext* cx) {
     return personality_channel(cx->p, cx->index) != nullptr;
 }
 
-bool vovezud(const ChannelContext& cx) {
-    return named_vovezud(own_run(cx.p, cx.index)) || (personality_is_bitmap(cx.p) && cx.index == 29);
-}
 
 RangeRun run_of(const ChannelContext& cx, bool fetch) {
-    if (vovezud(cx)) {
+    if (channel_uses_vovezud_ranges(cx.slot->channel)) {
         RangeRun run;
         uint16_t count = 0;
         run.list = media_head_item_name(cx.slot->channel, &count, false, fetch);
@@ -185,6 +182,12 @@ uint16_t no_range_previous(const ChannelSlot& s, uint8_t value) {
 
 }  // namespace
 
+bool channel_uses_vovezud_ranges(uint32_t ch) {
+    ChannelContext cx;
+    if (!context_of(ch, &cx)) return false;
+    return named_vovezud(own_run(cx.p, cx.index)) || (personality_is_bitmap(cx.p) && cx.index == 29);
+}
+
 const AttributeRange* const default_level_ranges = default_levels.r;
 
 const AttributeRange* find_attribute_range(const Personality* p, uint16_t channel, uint8_t value) {
@@ -245,7 +248,7 @@ const AttributeRange* channel_range_entry(uint32_t ch, uint16_t n, int* applies_
         ok = 0;
         return &shared_empty;
     }
-    if (vovezud(cx)) {
+    if (channel_uses_vovezud_ranges(cx.slot->channel)) {
         uint16_t count = 0;
         const AttributeRange* list = media_head_item_name(ch, &count, false, false);
         if (list) return n < count ? &list[n] : &shared_empty;
@@ -272,7 +275,7 @@ const char* channel_range_name(uint32_t ch, uint8_t value, int32_t* range_value,
     ChannelContext cx;
     if (!context_of(ch, &cx)) return shared_empty.name;
     RangeRun run;
-    if (vovezud(cx)) {
+    if (channel_uses_vovezud_ranges(cx.slot->channel)) {
         rv = media_item_reference(ch, value, nullptr);
         run = run_of(cx, fetch);
         if (!run.list) return shared_empty.name;
@@ -308,7 +311,7 @@ const char* channel_range_name_with_values(uint32_t ch, uint8_t value, int32_t* 
     rv = 0;
     ChannelContext cx;
     if (!context_of(ch, &cx)) return shared_empty.name;
-    if (vovezud(cx)) {
+    if (channel_uses_vovezud_ranges(cx.slot->channel)) {
         sp = 1;
         if (values) rv = media_item_reference(ch, value, values);
         return shared_empty.name;

@@ -13,6 +13,9 @@ struct RangeTypeRow {
 constexpr int default_level_range_count = 21;
 extern const AttributeRange* const default_level_ranges;  // "0%", "5%" ... "100%"
 
+// A channel whose range list is the media-server client's: its only range is named "Hippo Vovezud" or
+// "Vovezud", or it is the 30th channel of a pixel-map bitmap head.
+bool channel_uses_vovezud_ranges(uint32_t ch);
 const AttributeRange* find_attribute_range(const Personality* p, uint16_t channel, uint8_t value);
 const char* personality_range_name(const Personality* p, uint16_t channel, uint8_t value, int32_t* range_value);
 uint16_t personality_next_range_midpoint(const Personality* p, uint16_t channel, uint8_t value);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <vector>
+#include <cstdint>
 
 #include "core/engine/engine_state.h"
 #include "core/heads/personality_registry.h"
@@ -21,26 +21,27 @@ uint8_t control_head_level(uint32_t ch) {
 
 namespace {
 
-struct MidiOutHead {
-    uint32_t channel;
-    int32_t status, data1, data2;
-};
-std::vector<MidiOutHead> midi_out_heads;
-size_t midi_cursor = 0;
-
 bool generic_named(const Personality* p, const char* name) {
     return p && strcasecmp(p->manufacturer, "generic") == 0 && strcasecmp(p->short_name, name) == 0;
 }
 
-uint8_t output_level(uint32_t ch) { return control_head_level(ch); }
-
-void read_levels(MidiOutHead& h) {
-    h.status = output_level(h.channel);
-    h.data1 = output_level(h.channel + 1);
-    h.data2 = output_level(h.channel + 2);
-}
-
 }  // namespace
+
+MidiOutHeadList midi_out_heads;
+
+MidiOutHead::MidiOutHead(const ChannelSlot* head)
+    : slot(head->channel),
+      status(control_head_level(head->channel)),
+      data1(control_head_level(head->channel + 1)),
+      data2(control_head_level(head->channel + 2)) {}
+
+void MidiOutHead::send_if_changed(int (*send)(const uint8_t* bytes, int length)) {
+    const int32_t s = control_head_level(slot), d1 = control_head_level(slot + 1), d2 = control_head_level(slot + 2);
+    if (s == status && d1 == data1 && d2 == data2) return;
+    status = s, data1 = d1, data2 = d2;
+    uint8_t message[3];
+    if (const int n = midi_out_message(uint8_t(s), uint8_t(d1), uint8_t(d2), message)) send(message, n);
+}
 
 void find_lamp_control_head() {
     lamp_control_channel = 0;
@@ -56,7 +57,12 @@ void find_lamp_control_head() {
 }
 
 void rebuild_midi_out_heads() {
-    midi_out_heads.clear();
+    while (MidiOutHead* h = midi_out_heads.first) {
+        midi_out_heads.first = h->next;
+        delete h;
+    }
+    midi_out_heads.count = 0;
+    MidiOutHead** tail = &midi_out_heads.first;
     uint32_t last_head = 0;
     bool any = false;
     for (const ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
@@ -64,14 +70,14 @@ void rebuild_midi_out_heads() {
         any = true;
         last_head = s->head_number;
         if (s->personality->channel_count <= 2) continue;
-        MidiOutHead h{s->channel, 0, 0, 0};
-        read_levels(h);
-        midi_out_heads.push_back(h);
+        *tail = new MidiOutHead(s);
+        tail = &(*tail)->next;
+        ++midi_out_heads.count;
     }
-    midi_cursor = 0;
+    midi_out_heads.cursor = midi_out_heads.first;
 }
 
-uint32_t midi_out_head_count() { return uint32_t(midi_out_heads.size()); }
+uint32_t midi_out_head_count() { return midi_out_heads.count; }
 
 int midi_out_message(uint8_t s, uint8_t d1, uint8_t d2, uint8_t* out) {
     if (s < 0x80) return 0;
@@ -82,15 +88,11 @@ int midi_out_message(uint8_t s, uint8_t d1, uint8_t d2, uint8_t* out) {
 }
 
 void send_midi_out_heads(uint16_t midi_output_setting, int (*send)(const uint8_t* bytes, int length)) {
-    if (!midi_output_setting || midi_out_heads.empty() || !send) return;
-    const size_t visits = std::min<size_t>(midi_out_heads.size(), 10);
-    for (size_t v = 0; v < visits; ++v) {
-        MidiOutHead& h = midi_out_heads[midi_cursor];
-        midi_cursor = (midi_cursor + 1) % midi_out_heads.size();
-        const MidiOutHead before = h;
-        read_levels(h);
-        if (h.status == before.status && h.data1 == before.data1 && h.data2 == before.data2) continue;
-        uint8_t message[3];
-        if (const int n = midi_out_message(uint8_t(h.status), uint8_t(h.data1), uint8_t(h.data2), message)) send(message, n);
+    if (!midi_output_setting || !midi_out_heads.first || !send) return;
+    const uint32_t visits = std::min<uint32_t>(midi_out_heads.count, 10);
+    for (uint32_t v = 0; v < visits; ++v) {
+        MidiOutHead* at = midi_out_heads.cursor;
+        midi_out_heads.cursor = at && at->next ? at->next : midi_out_heads.first;
+        midi_out_heads.cursor->send_if_changed(send);
     }
 }

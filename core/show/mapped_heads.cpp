@@ -29,7 +29,8 @@ void redraw_windows() { call_hook(SubsystemHook::mark_all_windows_dirty); }
 
 }  // namespace
 
-int place_mapped_head(Personality* p, uint32_t head_number, uint32_t channel, const char* display_name, uint16_t part) {
+int place_mapped_head(Personality* p, uint32_t head_number, uint32_t channel, uint32_t channel_count,
+                      const char* display_name, uint16_t part) {
     if (!p || channel == 0) return 0;
     // The same head already there stays; one a visualiser is sending again (marked with no
     // output until its report comes back) is patched anew.
@@ -51,7 +52,7 @@ int place_mapped_head(Personality* p, uint32_t head_number, uint32_t channel, co
                 return 0;
             }
             if (const uint32_t now = find_head_by_type_and_number(p, head_number, part)) {
-                set_channels_replaceable(now, personality_channel_count(p), false);
+                set_channels_replaceable(now, channel_count, false);
                 move_head_parts(now, channel);
                 redraw_windows();
                 return 1;
@@ -95,10 +96,10 @@ int patch_mapped_type(Personality* p, uint32_t head_number, uint32_t channel, ui
         // A multi-part fixture's later parts take the numbers after its first.
         if (part >= 2) head_number += part - 1;
         redraw_windows();
-        return place_mapped_head(p, head_number, channel, display_name, part);
+        return place_mapped_head(p, head_number, channel, channel_count, display_name, part);
     }
     if (personality_is_generic_dimmer(p)) {
-        for (uint32_t i = 0; i < channel_count; ++i) place_mapped_head(p, head_number + i, channel + i, display_name, 0);
+        for (uint32_t i = 0; i < channel_count; ++i) place_mapped_head(p, head_number + i, channel + i, 1, display_name, 0);
         return 0;
     }
     post_command_line_message("Mismatch on channel count", true);

@@ -22,4 +22,5 @@ int patch_head_file_at(uint32_t channel, const char* head_file, uint32_t channel
 // One head of type p at the channel: 0 when that very head is there already or it does not fit.
 // A head of that type, number and part patched elsewhere moves here (1) when the room is free or
 // holds only replaceable heads, except in the visualiser patch mode that asks for no moves.
-int place_mapped_head(Personality* p, uint32_t head_number, uint32_t channel, const char* display_name, uint16_t part);
+int place_mapped_head(Personality* p, uint32_t head_number, uint32_t channel, uint32_t channel_count,
+                      const char* display_name, uint16_t part);

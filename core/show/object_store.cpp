@@ -119,8 +119,8 @@ ExecGrid* new_exec_grid(uint16_t id, uint16_t rows, uint16_t columns) {
 HeadModeList* new_head_mode_list(uint16_t n) {
     HeadModeList* l = show_record<HeadModeList>(n * sizeof(HeadModeEntry), "head mode");
     if (!l) return nullptr;
-    l->count = n;
-    l->entries = block_after<HeadModeEntry>(l, sizeof(HeadModeList));
+    l->mode_count = n;
+    l->modes = block_after<HeadModeEntry>(l, sizeof(HeadModeList));
     return l;
 }
 

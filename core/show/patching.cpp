@@ -14,6 +14,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
@@ -497,6 +498,7 @@ void mark_universe_heads_replaceable(uint32_t universe) {
         set_output_flag(ch, head_channel_count(ch), true);
         refresh_extra_address_links(ch);
     }
+    call_hook(SubsystemHook::mark_window_dirty, 3);
 }
 
 int move_head_from_text(ChannelSlot* S, bool text_given) {

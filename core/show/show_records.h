@@ -219,7 +219,7 @@ struct HeadModeEntry {
 };
 
 struct HeadModeList {
-    uint16_t count;
+    uint16_t mode_count;
     // Wheel icons of the first mode: per colour wheel 1, 2 and gobo wheel 1, 2, 3 how many, then
     // the ids in that order with the DMX value in the middle of each one's range.
     uint16_t wheel_icon_counts[5];
@@ -228,7 +228,7 @@ struct HeadModeList {
     uint32_t head_kind;
     uint32_t weight;   // the first mode's weight, bit for bit
     uint16_t pan_range, tilt_range;
-    HeadModeEntry* entries;
+    HeadModeEntry* modes;
 };
 
 struct Curve {

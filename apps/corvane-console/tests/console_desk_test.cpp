@@ -3232,11 +3232,11 @@ namespace {
 // Waits (at most a minute) until the start-up expansion has indexed the library.
 void wait_for_head_library(const char* tag) {
     const auto end = std::chrono::steady_clock::now() + 60s;
-    while ((head_library_job_busy() || current_head_index()->entries.empty()) && std::chrono::steady_clock::now() < end) {
+    while ((head_library_job_busy() || head_index()->entries.empty()) && std::chrono::steady_clock::now() < end) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         std::this_thread::sleep_for(10ms);
     }
-    std::printf("%s entries %zu\n", tag, current_head_index()->entries.size());
+    std::printf("%s entries %zu\n", tag, head_index()->entries.size());
 }
 
 // The chooser's entries: "<tag> [info line] <manufacturer>/<head>/<mode>/<file>;...".

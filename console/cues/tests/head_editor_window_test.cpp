@@ -15,6 +15,7 @@
 #include "core/files/head_library_compare.h"
 #include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
+#include "core/files/personality_summary.h"
 #include "core/heads/head_index.h"
 #include "core/heads/heads_hooks.h"
 #include "core/heads/personality.h"
@@ -419,6 +420,22 @@ TEST_F(HeadEditor, AFailedSaveKeepsThePreviousHeadFile) {
     EXPECT_EQ(std::string(current_head_file_path), saved);
 }
 
+// NEW releases the unused edited type, saves the new one and leaves the head index flag set for
+// the next save; only the edited flag is cleared.
+TEST_F(HeadEditor, NewHeadFileLeavesTheIndexFlagSetAndReleasesTheEditedType) {
+    choose_spot();
+    head_type_edited = true;
+    press_button(he, 209);
+    answer(he, "Acme_Fresh_Mode 1");
+    EXPECT_TRUE(std::filesystem::exists(heads() / "Acme_Fresh_Mode 1.hed"));
+    EXPECT_EQ(message(), "New file saved.");
+    ASSERT_NE(current_personality, nullptr);
+    EXPECT_STREQ(current_personality->short_name, "Fresh");
+    EXPECT_EQ(find_personality_by_file("Acme_Spot_Mode 0"), nullptr);
+    EXPECT_FALSE(head_type_edited);
+    EXPECT_TRUE(head_index_stale);
+}
+
 TEST_F(HeadEditor, HeadFileNamesStayInsideTheHeadsFolder) {
     Personality* p = choose_spot();
     press_button(he, 211);
@@ -794,10 +811,10 @@ class HeadEditorModes : public HeadEditor {
 protected:
     void SetUp() override {
         HeadEditor::SetUp();
-        heads_hooks().read_head_file = &read_personality_file_detached;
+        heads_hooks().read_head_summary = &fill_index_entry_from_summary;
     }
     void TearDown() override {
-        heads_hooks().read_head_file = nullptr;
+        heads_hooks().read_head_summary = nullptr;
         HeadEditor::TearDown();
     }
 };

@@ -1073,12 +1073,17 @@ protected:
         ASSERT_TRUE(dir.isValid());
         set_data_folder(dir.path());
         QDir(dir.path()).mkpath("show");
+        // The USITT import writes its trace into the working folder.
+        working_before = QDir::currentPath();
+        QDir::setCurrent(dir.path());
         PatchWindow::SetUp();
     }
     void TearDown() override {
         PatchWindow::TearDown();
+        QDir::setCurrent(working_before);
         set_data_folder(QString());
     }
+    QString working_before;
     static std::string show_folder() { return show_dir_path(); }
     static std::string read_file(const std::string& path) {
         std::ifstream in(path);

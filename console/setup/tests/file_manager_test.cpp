@@ -632,7 +632,7 @@ TEST_F(FileManagerTest, AChannelCriterionOfTheSearchFormReadsTheAttributeOffsets
     apply_mode(fm, mode_set, 4 * 2 + 1);   // row 4, the channel count
     EXPECT_EQ(file_manager_state().search.numbers[0], 1);
     EXPECT_EQ(message(), "Generated attribute offsets");
-    const HeadIndexEntry& read = current_head_index()->entries.at(0);
+    const HeadIndexEntry& read = head_index()->entries.at(0);
     EXPECT_TRUE(std::equal(std::begin(read.attribute_channels), std::end(read.attribute_channels),
                            std::begin(from_file.attribute_channels)));
     install_head_index({});
@@ -743,7 +743,7 @@ TEST_F(FileManagerTest, TheHeadPreviewGivesEachModeItsSummary) {
     HeadModeList* list = build_head_mode_list("Acme_Spot_Std");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(head_preview_text("Acme", "Spot", *list), "Acme Spot    Std (1 chans)    Ext (3 chans)");
-    list->count = 1;
+    list->mode_count = 1;
     EXPECT_EQ(head_preview_text("Acme", "Spot", *list), "Acme Spot");
     free_head_mode_list(list);
     install_head_index({});
@@ -771,7 +771,7 @@ TEST_F(FileManagerTest, TheUserTagOfAManufacturerSetsOrClearsAllItsHeadsAsOne) {
     ASSERT_EQ(file_manager_state().view, fm_view_manufacturers);
     auto tags = [] {
         std::string out;
-        for (const HeadIndexEntry& e : current_head_index()->entries) out += (e.flags & head_flag_user_tag) ? 'U' : '-';
+        for (const HeadIndexEntry& e : head_index()->entries) out += (e.flags & head_flag_user_tag) ? 'U' : '-';
         return out;
     };
     console_window(fm)->cursor = 0;   // Acme
@@ -874,6 +874,29 @@ TEST_F(FileManagerTest, IconFilesShowTheIconTheirNameNumbers) {
         deliver();
     }
     set_setup_value(opt_icon_size, size_before);
+}
+
+// Deleting an icon's only file takes the icon out of the cache; other icons stay.
+TEST_F(FileManagerTest, DeletingAnIconsFileForgetsTheIcon) {
+    QDir(dir.path()).mkpath("show/icons");
+    make_file("show/icons/icon2a000007.mc2");
+    make_file("show/icons/icon2a000008.mc2");
+    clear_icon_cache();
+    touch_icon_cache_entry(0x2a000007);
+    touch_icon_cache_entry(0x2a000008);
+    const uint32_t confirm_before = setup_value(45);
+    set_setup_value(45, 1);   // "Confirmation requests": never ask
+    open_chooser("show/icons", "", 0x10);
+    set_file_manager_view(fm, fm_view_list);
+    title(fm);
+    EXPECT_EQ(file_manager_remove_item(fm, item_of("icon2a000007.mc2")), item_op_done);
+    EXPECT_FALSE(exists("show/icons/icon2a000007.mc2"));
+    EXPECT_EQ(find_cached_icon(0x2a000007), nullptr);
+    EXPECT_NE(find_cached_icon(0x2a000008), nullptr);
+    set_setup_value(45, confirm_before);
+    close_file_chooser(0);
+    deliver();
+    clear_icon_cache();
 }
 
 TEST(FileTypes, ExtensionsAndClassWordsMatchAsTheFilterReadsThem) {

@@ -175,7 +175,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(IconMapFile, DamagedLinesAreReportedAndTheRestIsRead) {
+TEST_F(IconMapFile, DamagedLinesAreSkippedAndTheRestIsRead) {
     static const char text[] = "Deep Red,red,ignored\r\n"
                                "no comma here\n"
                                ",star\n"
@@ -196,10 +196,17 @@ TEST_F(IconMapFile, DamagedLinesAreReportedAndTheRestIsRead) {
     EXPECT_STREQ(map[3].pattern, "position");
     EXPECT_STREQ(map[4].pattern, "last");          // after the over-long line, nothing of it read
     EXPECT_EQ(map[4].icon, 0x05000002u);
-    const auto messages = recent_command_line_messages();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back().text, std::string("autoiconmap.csv: 4 bad lines skipped, first line 2"));
-    EXPECT_TRUE(messages.back().error);
+    EXPECT_TRUE(recent_command_line_messages().empty());  // skipped lines are only logged
+}
+
+// The limit counts the file's lines, the skipped ones too, not the entries made.
+TEST_F(IconMapFile, ReadingStopsAfterTheLimitsNumberOfLines) {
+    write_map("\nDeep Red,red\nSpot ty,Spot\nRed,redorange\n");
+    AutoIconMapEntry map[3];
+    const QByteArray path = (dir.path() + "/show/icons/autoiconmap.csv").toUtf8();
+    ASSERT_EQ(load_auto_icon_map(map, 3, path.constData(), names.data()), 2);
+    EXPECT_STREQ(map[0].pattern, "deepred");
+    EXPECT_STREQ(map[1].pattern, "spotty");
 }
 
 TEST_F(IconMapFile, HeadTypeIconsComeFromThePatternsFirst) {

@@ -48,12 +48,24 @@ TEST_F(IconCache, EntriesStayInIdOrder) {
     EXPECT_EQ(icon_cache[1].name, QString("kept"));
     EXPECT_TRUE(icon_cache[1].icon.isNull());
 
-    show_icon_in_use[3] = 1;
+    generated_icon_table[3] = 1;
     reset_icon_cache_entries();
     EXPECT_EQ(icon_cache_count, 0);
-    EXPECT_EQ(show_icon_in_use[3], 1);
+    EXPECT_EQ(generated_icon_table[3], 1);
     clear_icon_cache();
-    EXPECT_EQ(show_icon_in_use[3], 0);
+    EXPECT_EQ(generated_icon_table[3], 0);
+}
+
+TEST_F(IconCache, RemovingAnEntryClosesItsGap) {
+    for (uint32_t id : {5u, 6u, 8u}) touch_icon_cache_entry(id);
+    EXPECT_EQ(remove_cached_icon(6), 1);
+    EXPECT_EQ(icon_cache_count, 2);
+    EXPECT_EQ(find_cached_icon(8), &icon_cache[1]);
+    EXPECT_EQ(remove_cached_icon(6), 0);
+    EXPECT_EQ(remove_cached_icon(5), 1);
+    EXPECT_EQ(remove_cached_icon(8), 1);
+    EXPECT_EQ(icon_cache_count, 0);
+    EXPECT_EQ(icon_cache[0].id, 0u);
 }
 
 TEST_F(IconCache, NextFreeIdSkipsTheTakenRun) {
@@ -189,15 +201,15 @@ TEST_F(IconCache, TheShowIconsInUseAreFoundFromTheShowsObjects) {
     cue_table[3] = cue;
     palette_tables[0][5] = palette;
     palette_tables[2][1] = colour;
-    show_icon_in_use[7] = 1;   // left from an earlier show
+    generated_icon_table[7] = 1;   // left from an earlier show
 
     rebuild_generated_icon_table();
-    EXPECT_EQ(show_icon_in_use[0], 1);
-    EXPECT_EQ(show_icon_in_use[1], 1);
-    EXPECT_EQ(show_icon_in_use[4], 0);
-    EXPECT_EQ(show_icon_in_use[7], 0);
+    EXPECT_EQ(generated_icon_table[0], 1);
+    EXPECT_EQ(generated_icon_table[1], 1);
+    EXPECT_EQ(generated_icon_table[4], 0);
+    EXPECT_EQ(generated_icon_table[7], 0);
     EXPECT_EQ(allocate_generated_icon_id(), 0x2A000002u);
-    for (int n = 0; n < show_icon_count; ++n) show_icon_in_use[n] = 1;
+    for (int n = 0; n < show_icon_count; ++n) generated_icon_table[n] = 1;
     EXPECT_EQ(allocate_generated_icon_id(), 0u);
 
     cue_table[3] = nullptr;

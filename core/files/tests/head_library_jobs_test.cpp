@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/files/head_library_jobs.h"
+#include "core/files/library_files.h"
 #include "core/files/tests/show_folder_log.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/head_index.h"
@@ -52,14 +53,28 @@ protected:
     QString show, heads;
 };
 
-TEST_F(HeadLibraryJobs, AReinstallDeletesOnlyTheLibrarysHeadFiles) {
+TEST_F(HeadLibraryJobs, AReinstallDeletesEveryHeadFileTheOperatorsToo) {
     library_head("Maker_Spot.hed");
     own_head("My_Own_Wash.hed");
     write(heads + "/heads.exp", "PP,\"All persons\",\"Build 1\",0,0;");
     EXPECT_EQ(reinstall_head_library(), 1);
     EXPECT_FALSE(exists(heads + "/Maker_Spot.hed"));
-    EXPECT_TRUE(exists(heads + "/My_Own_Wash.hed"));
+    EXPECT_FALSE(exists(heads + "/My_Own_Wash.hed"));
     EXPECT_FALSE(exists(heads + "/heads.exp"));
+}
+
+// Asked to stop, regenerating and reinstalling end after the step that runs and leave the index.
+TEST_F(HeadLibraryJobs, RegenerateAndReinstallStopWhenAsked) {
+    auto saved = library_file_hooks.heads_expansion_stop;
+    library_file_hooks.heads_expansion_stop = [] { return true; };
+    for (int (*job)() : {&regenerate_head_library, &reinstall_head_library}) {
+        library_head("Maker_Spot.hed");
+        install_head_index({});
+        EXPECT_EQ(job(), 1);
+        EXPECT_FALSE(exists(heads + "/headindex.csv"));
+        EXPECT_TRUE(head_index()->entries.empty());
+    }
+    library_file_hooks.heads_expansion_stop = saved;
 }
 
 TEST_F(HeadLibraryJobs, DemoShowsGoOnlyWhenTheyAreTheLibrarysCopies) {

@@ -12,6 +12,7 @@
 
 #include "core/files/head_mode_list.h"
 #include "core/files/personality_records.h"
+#include "core/files/personality_summary.h"
 #include "core/files/tests/show_folder_log.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/head_index.h"
@@ -30,10 +31,10 @@ protected:
         ShowFolderLog::SetUp();
         ASSERT_TRUE(QDir(dir.path()).mkpath("show/heads"));
         clear_personality_list();
-        heads_hooks().read_head_file = &read_personality_file_detached;
+        heads_hooks().read_head_summary = &fill_index_entry_from_summary;
     }
     void TearDown() override {
-        heads_hooks().read_head_file = nullptr;
+        heads_hooks().read_head_summary = nullptr;
         install_head_index({});
         clear_personality_list();
         ShowFolderLog::TearDown();
@@ -95,9 +96,9 @@ TEST_F(HeadModes, EachModeIsDescribedByWhatSetsItApart) {
 
     HeadModeList* list = build_head_mode_list("Acme_Spot_Split");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count, 3);
+    ASSERT_EQ(list->mode_count, 3);
     std::vector<std::string> summaries;
-    for (uint16_t i = 0; i < list->count; ++i) summaries.push_back(std::string(list->entries[i].mode) + ": " + list->entries[i].summary);
+    for (uint16_t i = 0; i < list->mode_count; ++i) summaries.push_back(std::string(list->modes[i].mode) + ": " + list->modes[i].summary);
     EXPECT_EQ(summaries, (std::vector<std::string>{"Basic: 4 chans", "Ext: 6 chans, Pos 16bit", "Split: 6 chans, Pos 16bit Split"}));
     // The first mode's wheel icons, each once, with the middle of its range; the plain icon left out.
     EXPECT_EQ(list->wheel_icon_counts[0], 2);
@@ -112,8 +113,8 @@ TEST_F(HeadModes, EachModeIsDescribedByWhatSetsItApart) {
     // One mode alone shares all its features with itself: only its channel count is named.
     list = build_head_mode_list("Acme_Wash_Std");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->entries[0].features, head_feature_rgb);
-    EXPECT_STREQ(list->entries[0].summary, "4 chans");
+    EXPECT_EQ(list->modes[0].features, head_feature_rgb);
+    EXPECT_STREQ(list->modes[0].summary, "4 chans");
     free_head_mode_list(list);
 }
 
@@ -123,11 +124,11 @@ TEST_F(HeadModes, AModeWhoseFileCannotBeReadStaysEmpty) {
     install_head_index(entries);
     HeadModeList* list = build_head_mode_list("Acme_Bar_A");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count, 2);
-    EXPECT_STREQ(list->entries[0].summary, "4 chans");
-    EXPECT_STREQ(list->entries[1].mode, "");
-    EXPECT_STREQ(list->entries[1].summary, "");
-    EXPECT_EQ(list->entries[1].channel_count, 0);
+    ASSERT_EQ(list->mode_count, 2);
+    EXPECT_STREQ(list->modes[0].summary, "4 chans");
+    EXPECT_STREQ(list->modes[1].mode, "");
+    EXPECT_STREQ(list->modes[1].summary, "");
+    EXPECT_EQ(list->modes[1].channel_count, 0);
     free_head_mode_list(list);
 }
 

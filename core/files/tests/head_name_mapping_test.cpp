@@ -61,6 +61,19 @@ TEST_F(HeadNameMapping, ExternalNamesFindTheirHeadFiles) {
     EXPECT_NE(log_text().find("Patch map: Can't find external head: Acme Thing"), std::string::npos);
 }
 
+// A type with neither manufacturer nor separator takes the first maker with a plausible head, not
+// the best name of the whole library; every entry's match score is rewritten.
+TEST_F(HeadNameMapping, WithoutAManufacturerTheFirstPlausibleMakerIsSearched) {
+    install_head_index({entry("Acme", "Beam 700 X", "", "Acme_Beam_700_X.hed", 12),
+                        entry("Zeta", "Spot700", "", "Zeta_Spot700.hed", 12)});
+    EXPECT_EQ(match("", "Spot700", "", 0), "Acme_Beam_700_X");
+    const auto index = head_index();
+    ASSERT_EQ(index->entries.size(), 2u);
+    EXPECT_EQ(index->entries[0].match_score, external_name_score("spot700", "beam700x", "Spot700", "Beam 700 X", 0));
+    EXPECT_GT(index->entries[0].match_score, 0);
+    EXPECT_EQ(index->entries[1].match_score, 0);
+}
+
 TEST_F(HeadNameMapping, ScoresFollowTheRules) {
     EXPECT_EQ(external_name_score("mac700profile", "MAC700PROFILE", "", "", 0), 1000);
     EXPECT_EQ(external_name_score("affinity7x7ww", "nexusaw7x7", "", "", 0), 1000);

@@ -168,7 +168,7 @@ TEST_F(HeadExchange, TheDefaultSourceIsTheHeadFileWithCsvAndAMissingFileChangesN
 }
 
 TEST_F(HeadExchange, SavingANewHeadTypeWritesItsFileUnlessTheNameIsLoaded) {
-    Personality* made = save_new_personality_file("Maker_Wash_16ch", 16, nullptr);
+    Personality* made = save_new_personality_file("Maker_Wash_16ch", 16);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->channel_count, 16);
     EXPECT_EQ(std::string(current_head_file_path), heads + "Maker_Wash_16ch.hed");
@@ -177,7 +177,7 @@ TEST_F(HeadExchange, SavingANewHeadTypeWritesItsFileUnlessTheNameIsLoaded) {
     EXPECT_EQ(made->options & person_library_marks, 0u);
 
     // A name already loaded: nothing made, the path emptied, the loaded one given.
-    EXPECT_EQ(save_new_personality_file("Spot_Mode1", 8, nullptr), p);
+    EXPECT_EQ(save_new_personality_file("Spot_Mode1", 8), p);
     EXPECT_EQ(current_head_file_path[0], 0);
     EXPECT_EQ(p->channel_count, 4);
 }

@@ -63,15 +63,13 @@ TEST_F(PatchCsvImport, SemicolonListsAndTheAddressForms) {
     EXPECT_EQ(heads(), (std::vector<std::string>{"7@5", "10@20", "11@30", "8@515", "9@516"}));
 }
 
-TEST_F(PatchCsvImport, OutOfRangeUniversesAndAddressesPatchNothingOfTheLine) {
+TEST_F(PatchCsvImport, OutOfRangeAddressesPatchNothingOfTheLine) {
     const struct {
         const char* line;
         const char* message;
     } refused[] = {
-        {"3-1,21,Generic_Dimmer,1\n", "Unable to allocate head type Generic_Dimmer at dmx 1025"},
         {"1-513,22,Generic_Dimmer,1\n", "Unable to allocate head type Generic_Dimmer at dmx 513"},
         {"1-0,23,Generic_Dimmer,1\n", "Unable to allocate head type Generic_Dimmer at dmx 0"},
-        {"2000,24,Generic_Dimmer,1\n", "Unable to allocate head type Generic_Dimmer at dmx 2000"},
     };
     for (const auto& r : refused) {
         clear_recent_command_line_messages();
@@ -79,13 +77,20 @@ TEST_F(PatchCsvImport, OutOfRangeUniversesAndAddressesPatchNothingOfTheLine) {
         EXPECT_TRUE(message_was_posted(r.message)) << r.line;
         EXPECT_TRUE(heads().empty()) << r.line;
     }
-    // With a universe column too, and the console's last channel is still a place.
+}
+
+// A start past the console's channels is dropped and the head number places the head in the
+// first free run; the console's last channel is still a place.
+TEST_F(PatchCsvImport, AStartPastTheConsolesChannelsPatchesByHeadNumber) {
+    ASSERT_TRUE(import("DMX,Head no,Head type,Chans\n"
+                       "3-1,21,Generic_Dimmer,1\n"
+                       "2000,24,Generic_Dimmer,1\n"));
+    EXPECT_EQ(heads(), (std::vector<std::string>{"21@1", "24@2"}));
+    EXPECT_FALSE(message_was_posted("Unable to allocate head type Generic_Dimmer at dmx 1025"));
     ASSERT_TRUE(import("Universe,Patch Address,Head no,Head type\n"
                        "5,1,30,Generic_Dimmer\n"
-                       "2,1024,31,Generic_Dimmer\n"
                        "2,512,32,Generic_Dimmer\n"));
-    EXPECT_TRUE(message_was_posted("Unable to allocate head type Generic_Dimmer at dmx 2049"));
-    EXPECT_EQ(heads(), (std::vector<std::string>{"32@1024"}));
+    EXPECT_EQ(heads(), (std::vector<std::string>{"21@1", "24@2", "30@3", "32@1024"}));
 }
 
 TEST_F(PatchCsvImport, HookupUniverseNamesStayInsideTheTable) {

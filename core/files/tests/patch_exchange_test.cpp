@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 // Qt's keyword macro would eat the head type's sub-head table.
@@ -44,12 +46,19 @@ protected:
         PatchFileTest::SetUp();
         reset_gel_table();
         set_data_folder(dir.path());
+        // The USITT import writes its trace into the working folder.
+        ASSERT_TRUE(working_.isValid());
+        working_before_ = QDir::currentPath();
+        QDir::setCurrent(working_.path());
     }
     void TearDown() override {
+        QDir::setCurrent(working_before_);
         PatchFileTest::TearDown();
         reset_gel_table();
         set_data_folder(QString());
     }
+    QTemporaryDir working_;
+    QString working_before_;
     static std::string read_text(const std::string& path) {
         std::string out;
         if (FILE* f = std::fopen(path.c_str(), "r")) {
@@ -201,13 +210,21 @@ TEST_F(PatchExchange, UsittCuesBeforeThePatchRunAgainAsCuesOnly) {
     EXPECT_NE(cue_table[1], nullptr);
 }
 
-// The trace lists each line's tokens; a dimmer patched again at another address moves there.
+// The trace, in the working folder, lists each line's tokens; a dimmer patched again at another
+// address moves there.
 TEST_F(PatchExchange, AUsittImportTracesItsTokensAndMovesADimmerPatchedAgain) {
     universes(1);
     const std::string asc = file("again.asc");
     write_text(asc, "PATCH 1 5 12 100\nCHAN 5 H80 6 50\nTEXT Front\n");
-    ASSERT_EQ(import_usitt_ascii(asc.c_str(), 1), 1);
-    EXPECT_EQ(read_text(file("usitt.csv")), "PATCH,1,5,12,100,\nCHAN,5,H128,6,50,\nTEXT,FRONT,\n");
+    QTemporaryDir working;
+    ASSERT_TRUE(working.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    const int imported = import_usitt_ascii(asc.c_str(), 1);
+    QDir::setCurrent(before);
+    ASSERT_EQ(imported, 1);
+    EXPECT_EQ(read_text((working.path() + "/usitt.csv").toStdString()), "PATCH,1,5,12,100,\nCHAN,5,H128,6,50,\nTEXT,FRONT,\n");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file("usitt.csv"))));
     EXPECT_STREQ(slot_of(12)->text, "Dimmer");
     write_text(asc, "PATCH 1 5 20 100\n");
     ASSERT_EQ(import_usitt_ascii(asc.c_str(), 1), 1);

@@ -1,4 +1,6 @@
 #include "core/files/personality_records.h"
+#include "core/files/head_type_exchange.h"
+#include "core/heads/heads_hooks.h"
 #include "core/files/personality_summary.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
@@ -291,6 +293,35 @@ TEST_F(PersonalityRecords, PatchLoadsHeadTypesFromTheHeadsFolderOfTheIndex) {
     EXPECT_STREQ(loaded->short_name, "Spot");
     clear_personality_list();
     EXPECT_EQ(load_head_type_file("../heads/maker_spot_mode1"), nullptr);
+    set_show_folder_setting(QString());
+}
+
+// A conversion's companion file goes into the head index only while an index change is pending;
+// the save leaves both change flags clear.
+TEST_F(PersonalityRecords, ACompanionSaveIndexesItsFileOnlyWithAnIndexChangePending) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    set_show_folder_setting(dir.path());
+    register_personality_records();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(heads_folder_path())));
+    install_head_index({});
+    const QString index = QString::fromStdString(heads_folder_path() + "/headindex.csv");
+    for (bool pending : {false, true}) {
+        head_index_stale = pending;
+        head_type_edited = true;
+        uint16_t id = 0;
+        Personality* x = nullptr;
+        ASSERT_EQ(register_personality(pending ? "Maker_Spot_Mode1-mx" : "Maker_Spot_Mode2-mx", &id, 2, false, &x), 1);
+        std::snprintf(x->manufacturer, sizeof x->manufacturer, "Maker");
+        std::snprintf(x->short_name, sizeof x->short_name, "Spot");
+        std::snprintf(x->mode, sizeof x->mode, "%s", pending ? "Mode1-mx" : "Mode2-mx");
+        ASSERT_EQ(heads_hooks().save_companion_head_file(x), 1);
+        EXPECT_EQ(QFile::exists(index), pending) << pending;
+        EXPECT_EQ(head_index()->entries.size(), pending ? 1u : 0u) << pending;
+        EXPECT_FALSE(head_index_stale);
+        EXPECT_FALSE(head_type_edited);
+    }
+    install_head_index({});
     set_show_folder_setting(QString());
 }
 

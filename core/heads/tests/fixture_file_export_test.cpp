@@ -16,6 +16,8 @@
 #include "core/heads/tests/test_channel_attributes.h"
 #include "core/services/data_paths.h"
 #include "core/heads/personality_memory.h"
+#include "core/heads/heads_hooks.h"
+#include "core/heads/personality_registry.h"
 
 namespace fs = std::filesystem;
 
@@ -119,7 +121,7 @@ TEST_F(FixtureFileExport, OneChannelDimmerWithoutRangesReadsBackFieldByField) {
     Personality* p = head({0}, "Par", "Std");
     p->channels[0].default_level = 0x100 | 42;
     p->pan_range = 540, p->tilt_range = 270;
-    ASSERT_EQ(export_head_fixture_file(p, true, root.c_str()), 1);
+    ASSERT_EQ(export_fix_file(p, true, root.c_str()), 1);
     const auto f = file("Par_Std");
     ASSERT_EQ(f.size(), 2 * fixture_record_size);
     EXPECT_EQ(field(f, 0, 0, 50, false), "Par_Std");
@@ -167,7 +169,7 @@ TEST_F(FixtureFileExport, RangeNamesColoursAndInitEntriesAsTheOtherSystemReadsTh
                  {"Red", 50, 59, int32_t(0x06000000 | 3)},
                  {"Wheel pic", 60, 69, int32_t(0x0C00AB07)},
                  {"Above table", 70, 79, int32_t(0x06000000 | 200)}});
-    ASSERT_EQ(export_head_fixture_file(p, false, root.c_str()), 1);
+    ASSERT_EQ(export_fix_file(p, false, root.c_str()), 1);
     const auto f = file("Wash");
     ASSERT_EQ(f.size(), 5 * fixture_record_size);
     const std::vector<std::string> names = {"RAN chase",
@@ -193,13 +195,45 @@ TEST_F(FixtureFileExport, RangeNamesColoursAndInitEntriesAsTheOtherSystemReadsTh
     EXPECT_EQ(field(f, 4, 167, 30, false), "Moving Mirror");
 }
 
+// A two-part head whose companion is not loaded reads it for the export and releases it after;
+// element channel i is the companion's channel i mod its own channel count, and the kind comes
+// from the main head type's channels only.
+TEST_F(FixtureFileExport, AnUnloadedCompanionIsReadForTheExportAndReleased) {
+    clear_personality_list();
+    static int reads = 0;
+    reads = 0;
+    heads_hooks().load_companion_head_type = [](const Personality*) -> Personality* {
+        ++reads;
+        uint16_t id = 0;
+        Personality* x = nullptr;
+        register_personality("Acme_Parts", &id, 3, false, &x);
+        if (x) set_test_channel_attributes(x, {4, 5, 6});
+        return x;
+    };
+    Personality* p = head({0}, "Bar");
+    p->options = person_elements_before;
+    p->element_count = 2, p->part_channels = 2;
+    ASSERT_EQ(export_fix_file(p, false, root.c_str()), 1);
+    heads_hooks().load_companion_head_type = nullptr;
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(find_personality_by_file("Acme_Parts"), nullptr) << "released after the export";
+    const auto f = file("Bar");
+    ASSERT_EQ(f.size(), 6 * fixture_record_size);
+    const char* const names[] = {"pan", "tilt", "color", "pan", "dimmer"};
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(field(f, i, 52, 25, true), names[i]) << i;
+    EXPECT_EQ(count(f, 0), 3);   // the companion's own channel count
+    EXPECT_EQ(count(f, 4), 1);
+    EXPECT_EQ(field(f, 5, 167, 30, false), "Other");   // no pan of its own: not a moving mirror
+    clear_personality_list();
+}
+
 TEST_F(FixtureFileExport, FiftyRangesLeaveNoRoomForInit) {
     Personality* p = head({20});
     p->range_count = 60;
     p->ranges = new_attribute_ranges(60);
     for (int r = 0; r < 60; ++r) std::snprintf(p->ranges[r].name, sizeof p->ranges[r].name, "step %d", r);
     p->channels[0].range_count = 60;
-    ASSERT_EQ(export_head_fixture_file(p, false, root.c_str()), 1);
+    ASSERT_EQ(export_fix_file(p, false, root.c_str()), 1);
     const auto f = file("Spot");
     EXPECT_EQ(range_name(f, 0, 49), "step 49");
 }
@@ -224,7 +258,7 @@ TEST_F(FixtureFileExport, HeadKindFollowsChannelCountAndAttributes) {
     for (const Case& c : cases) {
         Personality* p = head(c.attributes);
         p->options = c.options;
-        ASSERT_EQ(export_head_fixture_file(p, false, root.c_str()), 1);
+        ASSERT_EQ(export_fix_file(p, false, root.c_str()), 1);
         const auto f = file("Spot");
         const size_t n = c.attributes.size();
         ASSERT_EQ(f.size(), (n + 1) * fixture_record_size);
@@ -237,14 +271,21 @@ TEST_F(FixtureFileExport, RepeatedElementsAreWrittenOutAndOver32ChannelsNothing)
     Personality* p = head({0, 6, 16}, "Bar");
     p->options = person_repeat;
     p->element_count = 4;
-    ASSERT_EQ(export_head_fixture_file(p, true, root.c_str()), 1);
+    ASSERT_EQ(export_fix_file(p, true, root.c_str()), 1);
     const auto f = file("Bar");
     ASSERT_EQ(f.size(), 13 * fixture_record_size);
     const char* const names[] = {"dimmer", "color", "cyan"};
     for (size_t i = 0; i < 12; ++i) EXPECT_EQ(field(f, i, 52, 25, true), names[i % 3]) << i;
     EXPECT_EQ(count(f, 12), 12);
+    EXPECT_EQ(field(f, 12, 167, 30, false), "Other");   // 12 channels, no pan
+    // The listing goes on while a record's number is below its channel-count byte: each element
+    // record carries the head type's own 3, so the first three are listed.
     const std::string listing = decode_listing();
-    EXPECT_EQ(listing.substr(listing.size() - 7), "\nOther\n") << listing;  // 12 channels, no pan
+    size_t listed = 0;
+    for (size_t at = listing.find("\\Fixture Icons\\Other.bmp\n"); at != std::string::npos;
+         at = listing.find("\\Fixture Icons\\Other.bmp\n", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, 3u) << listing;
 
     for (const auto& [elements, channels] : {std::pair{11, 0}, std::pair{0, 33}}) {
         Personality* big = channels ? head({}) : head({0, 6, 16}, "Big");
@@ -256,7 +297,7 @@ TEST_F(FixtureFileExport, RepeatedElementsAreWrittenOutAndOver32ChannelsNothing)
         } else {
             big->options = person_repeat, big->element_count = uint16_t(elements);
         }
-        EXPECT_EQ(export_head_fixture_file(big, false, root.c_str()), 0);
+        EXPECT_EQ(export_fix_file(big, false, root.c_str()), 0);
         EXPECT_FALSE(fs::exists(root / "Acme" / "Big.FIX"));
     }
 }
@@ -276,7 +317,7 @@ TEST_F(FixtureFileExport, NamesThatWouldLeaveTheFolderAreRefused) {
         std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", c.maker);
         std::snprintf(p->short_name, sizeof p->short_name, "%s", c.name);
         std::snprintf(p->mode, sizeof p->mode, "%s", c.mode);
-        EXPECT_EQ(export_head_fixture_file(p, true, root.c_str()), 0) << c.maker << "|" << c.name << "|" << c.mode;
+        EXPECT_EQ(export_fix_file(p, true, root.c_str()), 0) << c.maker << "|" << c.name << "|" << c.mode;
     }
     std::vector<fs::path> written;
     for (const auto& e : fs::recursive_directory_iterator(folder))
@@ -287,9 +328,9 @@ TEST_F(FixtureFileExport, NamesThatWouldLeaveTheFolderAreRefused) {
 
 TEST_F(FixtureFileExport, WithoutTheRootFolderNothingIsWritten) {
     Personality* p = head({0});
-    EXPECT_EQ(export_head_fixture_file(p, true, (folder / "absent").c_str()), 0);
+    EXPECT_EQ(export_fix_file(p, true, (folder / "absent").c_str()), 0);
     EXPECT_FALSE(fs::exists(folder / "absent"));
-    EXPECT_EQ(export_head_fixture_file(nullptr, true, root.c_str()), 0);
+    EXPECT_EQ(export_fix_file(nullptr, true, root.c_str()), 0);
 }
 
 }  // namespace

@@ -78,6 +78,26 @@ TEST_F(Gels, DisplayNamesComeFromTheTable) {
     EXPECT_STREQ(gel_display_name(6000), "6000");
 }
 
+TEST_F(Gels, MakerSeriesAndCatalogueNumbersFindDefinedGelsOnly) {
+    struct Case { int series, number; uint16_t gel; uint32_t argb; const char* name; };
+    const Case cases[] = {
+        {4, 1235, 4123, 0xff2040ffu, "Apollo Blue"}, {4, 1230, 4123, 0xff2040ffu, "Apollo Blue"},
+        {1, 106, 1106, 0xffe00010u, "Primary Red"},  {2, 80, 2080, 0xff0030ffu, "Primary Blue"},
+        {0, 7, 7, 0xffff0000u, "Red"},               {0, 0, 0, 0xffffffffu, ""},
+        {2, 81, 0, 0xffffffffu, ""},                 {1, 1000, 0, 0xffffffffu, ""},
+        {4, 10000, 0, 0xffffffffu, ""},              {5, 7, 0, 0xffffffffu, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(gel_number_by_maker(c.series, c.number), c.gel) << c.series << "/" << c.number;
+        EXPECT_EQ(gel_exists(c.series, c.number), c.gel != 0) << c.series << "/" << c.number;
+        EXPECT_EQ(gel_qcolor(c.series, c.number), c.argb) << c.series << "/" << c.number;
+        EXPECT_STREQ(gel_name(c.series, c.number), c.name) << c.series << "/" << c.number;
+    }
+    EXPECT_TRUE(gel_names_loaded());
+    reset_gel_table();
+    EXPECT_FALSE(gel_names_loaded());
+}
+
 TEST_F(Gels, NumbersBeyondTheTableAreRefused) {
     EXPECT_FALSE(define_gel(5000, "Nothing", 0x123456));
     EXPECT_EQ(custom_colour_count, 3);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/files/personality_records.h"
+#include "core/files/personality_summary.h"
 #include "core/input/console_log.h"
 #include "core/heads/head_index.h"
 #include "core/heads/heads_hooks.h"
@@ -42,10 +43,10 @@ protected:
         folder = std::filesystem::temp_directory_path() / ("head-index-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         install_head_index({});
-        heads_hooks().read_head_file = &read_personality_file_detached;
+        heads_hooks().read_head_summary = &fill_index_entry_from_summary;
     }
     void TearDown() override {
-        heads_hooks().read_head_file = nullptr;
+        heads_hooks().read_head_summary = nullptr;
         install_head_index({});
         std::filesystem::remove_all(folder);
     }
@@ -54,7 +55,7 @@ protected:
 TEST_F(HeadIndexTest, SortFoldsLettersAndPutsPunctuationFirst) {
     install_head_index({entry("beta", "x", "", "f1"), entry("Alpha", "b", "", "f2"), entry("alpha", "a", "", "f3"),
                         entry("_first", "a", "", "f4"), entry("Alph", "z", "", "f5")});
-    const auto index = current_head_index();
+    const auto index = head_index();
     std::vector<std::string> files;
     for (const auto& e : index->entries) files.push_back(e.file);
     EXPECT_EQ(files, std::vector<std::string>({"f4", "f5", "f3", "f2", "f1"}));
@@ -69,7 +70,7 @@ TEST_F(HeadIndexTest, LookupsByNamesFileOldNameAndRdm) {
     spot.rdm_model = 7;
     spot.rdm_personality = 2;
     install_head_index({entry("Acme", "Wash", "", "Acme_Wash"), spot});
-    const auto index = current_head_index();
+    const auto index = head_index();
     ASSERT_NE(find_head_index_entry(*index, "ACME", "spot", "std"), nullptr);
     EXPECT_EQ(find_head_index_entry(*index, "Acme", "Spot", ""), nullptr);
     ASSERT_NE(find_head_index_entry_by_file(*index, "/somewhere/Acme_spot_STD.hed"), nullptr);
@@ -114,7 +115,7 @@ TEST_F(HeadIndexTest, CsvRoundTripKeepsColumnsEvenWithCommas) {
     EXPECT_EQ(line, "Acme  Inc,Spot,Std,Acme_Spot_Std,12,deadbeef,,,Spot#2,,00000005,abcd,0000,3");
     install_head_index({});
     ASSERT_EQ(read_head_index_file(path.c_str()), 1);
-    const auto& back = current_head_index()->entries.at(0);
+    const auto& back = head_index()->entries.at(0);
     EXPECT_STREQ(back.file, "Acme_Spot_Std");
     EXPECT_EQ(back.channel_count, 12);
     EXPECT_EQ(back.file_word, 0xDEADBEEFu);
@@ -135,12 +136,22 @@ TEST_F(HeadIndexTest, WritingTheIndexLogsItsStartAndEndAsWholeLines) {
     EXPECT_EQ(logged, (std::vector<std::string>{"Starting write of head index file", "Completed write of head index file"}));
 }
 
-TEST_F(HeadIndexTest, MalformedLinesAreSkippedAndMissingFilesEmptyTheIndex) {
+// Every line is an entry: missing columns read as empty or 0, columns after the 14th are not read.
+TEST_F(HeadIndexTest, ShortAndLongLinesReadTheirColumnsAndMissingFilesEmptyTheIndex) {
     const std::string path = (folder / "bad.csv").string();
-    std::ofstream(path) << "A,B,C,D,1,0,,,,,0,0,0,0\r\nshort,line\nE,F,G,H,2,0,,,,,0,0,0,0\n";
-    EXPECT_EQ(read_head_index_file(path.c_str()), 2);
+    std::ofstream(path) << "A,B,C,D,1,0,,,,,0,0,0,0\r\nshort,line\nE,F,G,H,2,0,,,,,0,0,0,12,extra\n";
+    EXPECT_EQ(read_head_index_file(path.c_str()), 3);
+    const auto read = head_index();
+    ASSERT_EQ(read->count, 3);
+    const HeadIndexEntry* shortened = find_head_index_entry(*read, "short", "line", "");
+    ASSERT_NE(shortened, nullptr);
+    EXPECT_STREQ(shortened->file, "");
+    EXPECT_EQ(shortened->channel_count, 0);
+    const HeadIndexEntry* longer = find_head_index_entry(*read, "E", "F", "G");
+    ASSERT_NE(longer, nullptr);
+    EXPECT_EQ(longer->rdm_personality, 12);
     EXPECT_EQ(read_head_index_file((folder / "missing.csv").string().c_str()), 0);
-    EXPECT_TRUE(current_head_index()->entries.empty());
+    EXPECT_TRUE(head_index()->entries.empty());
 }
 
 TEST_F(HeadIndexTest, UserTagsToggleByTheFirstMatch) {
@@ -149,17 +160,17 @@ TEST_F(HeadIndexTest, UserTagsToggleByTheFirstMatch) {
     const std::string path = (folder / "userheads.csv").string();
     ASSERT_EQ(write_user_heads_file(path.c_str()), 1);
     EXPECT_EQ(tag_user_heads("Acme", "", ""), 2);  // the first match is tagged: all are cleared
-    for (const auto& e : current_head_index()->entries) EXPECT_FALSE(e.flags & head_flag_user_tag);
+    for (const auto& e : head_index()->entries) EXPECT_FALSE(e.flags & head_flag_user_tag);
     EXPECT_EQ(read_user_heads_file(path.c_str()), 2);
     EXPECT_EQ(tag_user_heads("Nobody", nullptr, nullptr), 0);
 }
 
 TEST_F(HeadIndexTest, ReadersKeepTheTableTheyHoldWhileItIsReplaced) {
     install_head_index({entry("Acme", "Spot", "", "a")});
-    const auto held = current_head_index();
+    const auto held = head_index();
     install_head_index({});
     EXPECT_EQ(held->entries.size(), 1u);
-    EXPECT_TRUE(current_head_index()->entries.empty());
+    EXPECT_TRUE(head_index()->entries.empty());
 }
 
 // A head file written by the show files' writer: intensity, 16-bit pan, colour wheel.
@@ -199,7 +210,7 @@ protected:
     }
     static std::vector<std::string> files() {
         std::vector<std::string> v;
-        for (const auto& e : current_head_index()->entries) v.push_back(e.file);
+        for (const auto& e : head_index()->entries) v.push_back(e.file);
         return v;
     }
 };
@@ -213,7 +224,7 @@ TEST_F(HeadFolderTest, GeneratesEntriesFromTheHeadFilesOfAFolder) {
     ASSERT_EQ(count_head_files(heads.string().c_str()), 4);
     ASSERT_EQ(generate_head_index(heads.string().c_str(), 4), 4);
     EXPECT_EQ(files(), (std::vector<std::string>{"Broken", "Acme_Spot", "Acme_Spot_Old.hed", "Zeta_Wash_Std"}));
-    const auto index = current_head_index();
+    const auto index = head_index();
     const HeadIndexEntry* wash = find_head_index_entry(*index, "Zeta", "WASH", "std");
     ASSERT_NE(wash, nullptr);
     EXPECT_EQ(wash->channel_count, 4);
@@ -231,7 +242,7 @@ TEST_F(HeadFolderTest, GeneratesEntriesFromTheHeadFilesOfAFolder) {
     EXPECT_EQ(broken->channel_count, 0);
     // At most the expected number of entries.
     EXPECT_EQ(generate_head_index(heads.string().c_str(), 2), 2);
-    EXPECT_EQ(current_head_index()->entries.size(), 2u);
+    EXPECT_EQ(head_index()->entries.size(), 2u);
 }
 
 TEST_F(HeadFolderTest, BuildTrustsTheSavedIndexWhileTheFileCountIsUnchanged) {
@@ -256,13 +267,13 @@ TEST_F(HeadFolderTest, BuildTrustsTheSavedIndexWhileTheFileCountIsUnchanged) {
     EXPECT_EQ(read_head_index_file((heads / "headindex.csv").string().c_str()), 3);
 
     ASSERT_EQ(build_head_index(true), 1);
-    EXPECT_EQ(current_head_index()->entries.size(), 3u);
+    EXPECT_EQ(head_index()->entries.size(), 3u);
 
     // Read from headindex.csv the attribute tables are empty until the head files are read.
     ASSERT_EQ(build_head_index(false), 1);
-    EXPECT_EQ(current_head_index()->entries.at(0).attribute_channels[6], 255);
+    EXPECT_EQ(head_index()->entries.at(0).attribute_channels[6], 255);
     ASSERT_EQ(generate_attribute_offsets(), 1);
-    EXPECT_EQ(current_head_index()->entries.at(0).attribute_channels[6], 3);
+    EXPECT_EQ(head_index()->entries.at(0).attribute_channels[6], 3);
 }
 
 TEST_F(HeadFolderTest, UserTagsSurviveARebuild) {
@@ -270,7 +281,7 @@ TEST_F(HeadFolderTest, UserTagsSurviveARebuild) {
     ASSERT_EQ(build_head_index(true), 1);
     ASSERT_EQ(tag_user_heads("Acme", "Spot", ""), 1);
     ASSERT_EQ(build_head_index(true), 1);
-    EXPECT_TRUE(current_head_index()->entries.at(0).flags & head_flag_user_tag);
+    EXPECT_TRUE(head_index()->entries.at(0).flags & head_flag_user_tag);
 }
 
 TEST_F(HeadFolderTest, RefreshAddsANewFileAndRefillsAKnownOneInPlace) {
@@ -284,7 +295,7 @@ TEST_F(HeadFolderTest, RefreshAddsANewFileAndRefillsAKnownOneInPlace) {
     write_head_file(heads / "Acme_Wash.hed", "Acme", "Aaa", "");
     ASSERT_EQ(refresh_head_index_for_file((heads / "Acme_Wash.hed").string().c_str()), 1);
     EXPECT_EQ(files(), (std::vector<std::string>{"Acme_Beam", "Acme_Spot", "Acme_Wash"}));
-    EXPECT_STREQ(current_head_index()->entries.at(2).name, "Aaa");
+    EXPECT_STREQ(head_index()->entries.at(2).name, "Aaa");
     install_head_index({});
     EXPECT_EQ(read_head_index_file((heads / "headindex.csv").string().c_str()), 3);
     EXPECT_EQ(files(), (std::vector<std::string>{"Acme_Wash", "Acme_Beam", "Acme_Spot"}));
@@ -299,7 +310,7 @@ TEST_F(HeadFolderTest, WorkerBuildsTheTableAndTheGuiThreadMarksTheLoadedHeads) {
     std::snprintf(spot->manufacturer, sizeof spot->manufacturer, "Acme");
     std::snprintf(spot->short_name, sizeof spot->short_name, "Spot");
     const auto loaded = [](const char* file) {
-        const HeadIndexEntry* e = find_head_index_entry_by_file(*current_head_index(), file);
+        const HeadIndexEntry* e = find_head_index_entry_by_file(*head_index(), file);
         return e && (e->flags & head_flag_loaded);
     };
 
@@ -308,7 +319,7 @@ TEST_F(HeadFolderTest, WorkerBuildsTheTableAndTheGuiThreadMarksTheLoadedHeads) {
     std::thread worker([&] { built = build_head_index_table(true); });
     worker.join();
     ASSERT_EQ(built, 1);
-    ASSERT_EQ(current_head_index()->entries.size(), 2u);
+    ASSERT_EQ(head_index()->entries.size(), 2u);
     EXPECT_FALSE(loaded("Acme_Spot"));
 
     mark_loaded_head_files();
@@ -329,10 +340,10 @@ TEST_F(HeadFolderTest, ToggleTagAndExternalNames) {
     std::snprintf(e.wyg_name, sizeof e.wyg_name, "Spot#1");
     install_head_index({e});
     EXPECT_EQ(toggle_user_head_tag("Acme_Spot.hed"), 1);
-    EXPECT_TRUE(current_head_index()->entries.at(0).flags & head_flag_user_tag);
+    EXPECT_TRUE(head_index()->entries.at(0).flags & head_flag_user_tag);
     EXPECT_TRUE(std::filesystem::exists(heads / "userheads.csv"));
     EXPECT_EQ(toggle_user_head_tag("Acme_Spot.hed"), 1);
-    EXPECT_FALSE(current_head_index()->entries.at(0).flags & head_flag_user_tag);
+    EXPECT_FALSE(head_index()->entries.at(0).flags & head_flag_user_tag);
     EXPECT_EQ(toggle_user_head_tag("Nobody.hed"), 0);
 
     Personality* p = new_personality(4);

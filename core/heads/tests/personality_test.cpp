@@ -117,12 +117,13 @@ TEST_F(Registry, EvictionSparesTypesStillReferred) {
     EXPECT_EQ(find_personality_by_id(8), eight);
 }
 
-TEST_F(Registry, GenericDimmerIsNotEvictedForNothing) {
+TEST_F(Registry, UnusedGenericDimmerIsEvictedYetTheFullRegistryRefuses) {
     add("Generic Dimmer")->usage_count = 0;
     fill_all_ids();
     EXPECT_EQ(add("newcomer"), nullptr);
     EXPECT_EQ(last_message(), "Too many personalities loaded already");
-    EXPECT_NE(find_personality_by_id(1), nullptr);
+    EXPECT_EQ(find_personality_by_id(1), nullptr);
+    EXPECT_NE(find_personality_by_id(99), nullptr);
 }
 
 TEST_F(Registry, ReleaseRefusesTypesInUseAndAnnouncesRemovals) {

@@ -99,6 +99,25 @@ TEST_F(ControlHeads, MidiHeadsSendChangedLevelsOnce) {
     EXPECT_TRUE(sent.empty());
 }
 
+// Ten heads a pass, from the head after the scan cursor on; the cursor starts at the first head.
+TEST_F(ControlHeads, EachPassServesTheTenHeadsAfterTheCursor) {
+    Personality* midi = generic("cvmidi", 3);
+    for (uint32_t k = 1; k <= 12; ++k) patch(10 * k, k, midi);
+    rebuild_midi_out_heads();
+    ASSERT_EQ(midi_out_head_count(), 12u);
+    for (uint32_t k = 1; k <= 12; ++k) levels(10 * k, 0x90, uint8_t(k), 0x40);
+    auto served = [] {
+        std::vector<int> heads;
+        for (const auto& m : sent) heads.push_back(m.size() == 3 ? m[1] : -1);
+        sent.clear();
+        return heads;
+    };
+    send_midi_out_heads(1, &record_send);
+    EXPECT_EQ(served(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    send_midi_out_heads(1, &record_send);
+    EXPECT_EQ(served(), (std::vector<int>{12, 1}));
+}
+
 TEST_F(ControlHeads, LevelsStandingAtTheRebuildSendNothing) {
     levels(30, 0x90, 1, 2);
     patch(30, 5, generic("cvmidi", 4));

@@ -5,6 +5,9 @@
 #include "core/show/grid_store.h"
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
+#include "core/input/subsystem_hooks.h"
+
+#include <vector>
 
 namespace {
 
@@ -124,6 +127,23 @@ TEST_F(Patching, DimmerOnTheLastChannelOfOneUniverse) {
     rebuild_patch_indexes();
     EXPECT_EQ(select_head(512), 1);
     EXPECT_TRUE(at(512).selection_flags & SEL_SELECTED);
+}
+
+// A universe about to be re-sent: its heads become replaceable and the patch window (3) redraws;
+// a universe beyond the console's changes nothing.
+TEST_F(Patching, AResentUniverseMarksItsHeadsAndRedrawsThePatchWindow) {
+    static std::vector<int> marked;
+    marked.clear();
+    set_subsystem_hook(SubsystemHook::mark_window_dirty, [](const HookArgs& a) { return marked.push_back(a.a), 0; });
+    Personality* d = generic_dimmer();
+    patch(5, 1, d);
+    mark_universe_heads_replaceable(7);
+    EXPECT_TRUE(marked.empty());
+    EXPECT_FALSE(at(5).patch_flags & patch_no_output);
+    mark_universe_heads_replaceable(0);
+    EXPECT_TRUE(at(5).patch_flags & patch_no_output);
+    EXPECT_EQ(marked, (std::vector<int>{3}));
+    set_subsystem_hook(SubsystemHook::mark_window_dirty, nullptr);
 }
 
 TEST_F(Patching, FitCheckRefusesOccupiedChannels) {

@@ -179,7 +179,7 @@ protected:
         std::snprintf(e.mode, sizeof e.mode, "%s", mode);
         std::snprintf(e.file, sizeof e.file, "Test_%s%s%s", name, mode[0] ? "_" : "", mode);
         e.channel_count = p->channel_count;
-        std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+        std::vector<HeadIndexEntry> entries = head_index()->entries;
         entries.push_back(e);
         install_head_index(entries);
         library()[e.file] = p;
