@@ -9,6 +9,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
@@ -245,9 +246,8 @@ void execute_remote_h_command(const uint32_t* f, int count) {
         case 83: if (n >= 1 && n <= max_cue_stack_number) test_cue_stack(n, 0, false); break;
         case 90: {
             if (n > 9999) break;
-            char path[512];
-            std::snprintf(path, sizeof path, "%s/show%04u.shw", show_dir_path(), unsigned(n));
-            save_show_file(path, 1);
+            std::snprintf(current_show_name, sizeof current_show_name, "%s/show%04u.shw", show_dir_path(), unsigned(n));
+            save_show_file(current_show_name, 1);
             break;
         }
         case 91: {

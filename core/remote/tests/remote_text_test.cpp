@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
@@ -197,15 +198,20 @@ TEST_F(RemoteCommands, OutOfRangeNumbersDoNothing) {
     SUCCEED();
 }
 
-// H 90 saves the show under its number in the show folder, whatever "Enable remote control" says.
+// H 90 saves the show under its number in the show folder, whatever "Enable remote control" says,
+// and that file becomes the current show.
 TEST_F(RemoteCommands, ShowSaveGoesToTheNumberedShow) {
     char name[] = "/tmp/cv-h90-XXXXXX";
     const std::string folder = mkdtemp(name);
     set_data_folder(QString::fromStdString(folder));
     ASSERT_EQ(::mkdir((folder + "/show").c_str(), 0755), 0);
     set_setup_value(125, 0);
+    current_show_name[0] = 0;
     run("90,1H");
     EXPECT_TRUE(std::ifstream(folder + "/show/show0001.shw").good()) << current_command_line_message().text;
+    EXPECT_EQ(std::string(current_show_name), std::string(show_dir_path()) + "/show0001.shw")
+        << "the saved show is not the current show";
+    current_show_name[0] = 0;
     set_data_folder(QString());
     std::system(("rm -rf '" + folder + "'").c_str());
 }
