@@ -125,9 +125,8 @@ void take_tcnet_data(const uint8_t* data, size_t length, uint32_t source) {
 void send_tcnet_announcement() {
     uint8_t packet[tcnet_announcement_size];
     build_tcnet_announcement(packet, uint16_t(engine::engine_wall_ms() % 1000));
-    // The own network's broadcast address: the announcement stays on the console's network.
-    const uint32_t broadcast = setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask);
-    send_datagram(tcnet.broadcast_socket, broadcast, tcnet_broadcast_port, packet, sizeof packet);
+    // The socket is bound to the console's own device, so the limited broadcast stays on its network.
+    send_datagram(tcnet.broadcast_socket, 0xFFFFFFFFu, tcnet_broadcast_port, packet, sizeof packet);
 }
 
 bool receive_tcnet_broadcast() { return drain(tcnet.broadcast_socket, &take_tcnet_broadcast); }

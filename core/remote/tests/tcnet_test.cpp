@@ -4,8 +4,13 @@
 #include "core/platform/tests/test_waits.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -91,3 +96,39 @@ TEST_F(TcnetTest, TwentyNodesAreKeptAndForgottenAfterFiveSeconds) {
 }
 
 }  // namespace
+
+// The announcement goes to the limited broadcast address on the TCNet broadcast port: a
+// listener there sees 255.255.255.255 as the datagram's destination.
+TEST_F(TcnetTest, TheAnnouncementIsBroadcastToAllHosts) {
+    const int listener = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(listener, 0);
+    const int on = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(listener, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(tcnet_broadcast_port);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    ASSERT_EQ(tcnet_tick(), 1);
+    pollfd waiting{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 5000), 1) << "no announcement reached the broadcast port within 5 s";
+    uint8_t packet[64];
+    char control[256];
+    iovec io{packet, sizeof packet};
+    msghdr m{};
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(listener, &m, 0);
+    ::close(listener);
+    ASSERT_EQ(n, ssize_t(tcnet_announcement_size));
+    uint32_t destination = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            destination = info.ipi_addr.s_addr;
+        }
+    EXPECT_EQ(destination, 0xFFFFFFFFu) << "sent to " << std::hex << ntohl(destination);
+}
