@@ -92,9 +92,7 @@ const uint8_t* preview_frame(const engine::DmxFrame&) {
     return (s.vis_flags & 0x2) && s.buffers.preview_output ? s.buffers.preview_output : nullptr;
 }
 
-// A universe sent from the preview frame is tested for changes of the preview levels it sends:
-// tested by the output's changes instead, a preview edit would reach the visualiser only on the
-// universe's once-a-second refresh.
+// Changed since the last send, or this universe's turn for its once-a-second refresh.
 bool due(uint32_t u, uint32_t tick, bool preview) {
     const bool changed = preview ? engine::universe_preview_changed(u) : engine::universe_output_changed(u);
     return changed || u % 33 == tick % 33;
@@ -193,7 +191,7 @@ void wyg_send_dmx(const engine::DmxFrame& frame) {
         const uint32_t flags = engine::engine_universe_flags(u);
         if (!(flags & universe_wyg_output)) continue;
         const uint8_t* levels = (preview ? preview : frame.output) + size_t(u) * zovr_levels;
-        if (!due(u, frame.tick, preview != nullptr)) continue;
+        if (!due(u, frame.tick, false)) continue;
         build_zovr_wyg_dmx(packet, uint16_t(u), levels);
         if (engine::engine_universe_mapping(u) & 0x1) {
             if (send_to(packet, sizeof packet, htonl(loopback), visualiser_dmx_port) < 0) return;

@@ -346,3 +346,59 @@ TEST_F(WygLinkTest, TheWygSenderSendsOnlyOnTheSocketTheStageOpened) {
     EXPECT_EQ(before_stage, receive_would_block) << "the engine opened a socket of its own";
     EXPECT_EQ(after_stage, int(zovr_wyg_dmx_size)) << "nothing sent once the stage opened the socket";
 }
+
+// With preview output on, a Wyg universe carries the preview levels but is sent when the output
+// levels change: a preview edit alone waits for the universe's refresh tick.
+TEST_F(WygLinkTest, AWygUniverseFromThePreviewIsSentWhenItsOutputChanges) {
+    REQUIRE_PRIVATE_NETWORK();
+    set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
+    engine::EngineState& e = engine::es;
+    const engine::EngineChannelBuffers kept_buffers = e.buffers;
+    const uint32_t kept_flags = e.universe_flags[0], kept_mapping = e.universe_mapping[0], kept_vis = e.vis_flags,
+                   kept_count = e.universe_count;
+    std::vector<uint8_t> output(512, 7), last_sent(512, 7), preview(512, 9), preview_sent(512, 1);
+    e.buffers.output = output.data();
+    e.buffers.last_sent = last_sent.data();
+    e.buffers.preview_output = preview.data();
+    e.buffers.preview_sent = preview_sent.data();
+    e.universe_count = 1;
+    e.pass_state[0] = 0;
+    e.repeat[0] = 0;
+    e.vis_flags = 0x2;   // preview output on
+    e.universe_flags[0] = universe_wyg_output;
+    e.universe_mapping[0] = 0x1;   // to this computer
+    int listener = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GT(listener, 0);
+    ASSERT_TRUE(bind_socket(listener, inet_addr("127.0.0.1"), visualiser_dmx_port));
+    ASSERT_TRUE(set_socket_nonblocking(listener));
+    engine::DmxFrame frame{};
+    frame.output = output.data();
+    frame.universe_count = 1;
+    frame.tick = 1;   // not universe 0's refresh tick
+    uint8_t buffer[1000] = {};
+    const auto received = [&] {
+        uint32_t from = 0;
+        uint16_t port = 0;
+        return receive_datagram(listener, buffer, sizeof buffer, &from, &port);
+    };
+    wyg_link_tick();
+    wyg_send_dmx(frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int preview_only = received();
+    e.pass_state[0] = 0;
+    output[0] = 200;   // the output moves
+    wyg_send_dmx(frame);
+    int after_output = receive_would_block;
+    test_waits::wait_until([&] { return (after_output = received()) > 0; });
+    close_socket(listener);
+    e.universe_flags[0] = 0;
+    wyg_send_dmx(frame);   // the sender lets go of the source flag
+    e.buffers = kept_buffers;
+    e.universe_flags[0] = kept_flags;
+    e.universe_mapping[0] = kept_mapping;
+    e.vis_flags = kept_vis;
+    e.universe_count = kept_count;
+    EXPECT_EQ(preview_only, receive_would_block) << "sent for a preview change alone";
+    ASSERT_EQ(after_output, int(zovr_wyg_dmx_size)) << "not sent when the output changed";
+    EXPECT_EQ(buffer[14], 9) << "the levels are not the preview frame's";
+}
