@@ -104,7 +104,6 @@ int run_scene_setter_stage() {
     s.wand_mode = start_flags.wand != 0;
     s.wand_console_address = wand_console_address;
     scene_setter_stage(current_engine_tick());
-    poll_serial_wand();
     return 0;
 }
 

@@ -46,8 +46,10 @@ int external_control_tick() {
     if (f & (touch_ideal | touch_a1)) return poll_five_byte_touch(f & (touch_ideal | touch_a1));
     if (f & touch_elo) return poll_elo_touch();
     if (f & serial_protocol_uirobot) return motor_controller_tick();
-    // The serial wand is read by the scene-setter stage, which knows its two forms.
-    if (f & serial_wand) return 0;
+    if (f & serial_wand) {
+        poll_serial_wand();
+        return 1;
+    }
     return receive_serial_remote_commands();
 }
 

@@ -23,6 +23,7 @@
 #include "core/remote/external_control.h"
 #include "core/remote/motor_controllers.h"
 #include "core/remote/serial_touch.h"
+#include "core/output/scene_setter.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 #include "core/show/patch_window.h"
@@ -285,6 +286,25 @@ TEST_F(SerialDevices, TheLampHeadDrivesThePanelLampsWhileItsFirstLevelIsFull) {
     update_lamp_head();
     EXPECT_EQ(lamp_control_channel, 0u);
     EXPECT_FALSE(lamp_head_levels(lamps));
+}
+
+// With the serial wand set, the serial-port stage reads the port as the wand: a compact key
+// message presses its playback button.
+TEST_F(SerialDevices, TheSerialWandIsReadByTheSerialPortStage) {
+    static std::vector<std::string> pressed;
+    pressed.clear();
+    set_subsystem_hook(SubsystemHook::press_fader_button, [](const HookArgs& a) {
+        pressed.push_back(std::to_string(a.a) + "," + std::to_string(a.b));
+        return 1;
+    });
+    const uint16_t kept = scene_setter_settings.serial_remote_protocol;
+    set_setup_value(opt_serial_remote_protocol, serial_wand | serial_wand_compact);
+    scene_setter_settings.serial_remote_protocol = serial_wand | serial_wand_compact;
+    sends({0x01, 0x05, 0x00});   // key 9 pressed on slot 0: playback 11's pause button
+    external_control_tick();
+    scene_setter_settings.serial_remote_protocol = kept;
+    reset_subsystem_hooks();
+    EXPECT_EQ(pressed, (std::vector<std::string>{"11,1"}));
 }
 
 }  // namespace
