@@ -76,6 +76,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    QApplication& application = shell_test_application();   // made before the window below
     QTemporaryDir data, outside;
     QString show;
     CommandLineRecorder line;   // the command line the copies report to
