@@ -28,6 +28,7 @@
 #include <arpa/inet.h>
 #include "core/programmer/programmer.h"
 #include "media/src/msex_codec.h"
+#include "core/heads/head_index.h"
 #include "core/heads/personality_registry.h"
 #include "core/programmer/tests/test_head_types.h"
 #include "core/show/patch_window.h"
@@ -475,7 +476,7 @@ TEST_F(CaptureLink, APatchedHeadIsSentWithTheCaptureNamesOfTheHeadIndex) {
 
 // Capture's patch in patch mode 4: a head of a make and model the console knows is patched at the
 // reported address when the channel counts agree, and moves there when it is patched elsewhere;
-// another count, or an unknown fixture, patches nothing and says why on the command line.
+// another count, or an unknown fixture, is not found in the head library and says so on the command line.
 TEST_F(CaptureLink, CapturesPatchPatchesAKnownFixtureOfTheSameChannelCountOnly) {
     console_settings.universe_count = 1;
     ASSERT_TRUE(allocate_channel_slots());
@@ -483,6 +484,13 @@ TEST_F(CaptureLink, CapturesPatchPatchesAKnownFixtureOfTheSameChannelCountOnly) 
     ASSERT_NE(type, nullptr);
     std::snprintf(type->capture_make, sizeof type->capture_make, "%s", "Maker");
     std::snprintf(type->capture_name, sizeof type->capture_name, "%s", "Wash 3");
+    // A report is mapped through the head library's index, where the type is listed by its file.
+    HeadIndexEntry listed{};
+    std::snprintf(listed.file, sizeof listed.file, "%s", "Capture Wash");
+    std::snprintf(listed.capture_manufacturer, sizeof listed.capture_manufacturer, "%s", "Maker");
+    std::snprintf(listed.capture_name, sizeof listed.capture_name, "%s", "Wash 3");
+    listed.channel_count = 3;
+    install_head_index({listed});
     vis_link_type = 4;
     struct Case {
         const char* model;
@@ -492,7 +500,7 @@ TEST_F(CaptureLink, CapturesPatchPatchesAKnownFixtureOfTheSameChannelCountOnly) 
         uint16_t left;       // the address the head moved from (0 none)
     } cases[] = {
         {"Wash 3", 5, 9, 3, true, "", 0},
-        {"Wash 3", 6, 19, 4, false, "Mismatch on channel count", 0},
+        {"Wash 3", 6, 19, 4, false, "Can't find CITP personality Wash 3 (4)", 0},   // the index lists it with 3
         {"Nothing", 7, 29, 2, false, "Can't find CITP personality Nothing (2)", 0},
         {"Wash 3", 5, 39, 3, true, "", 9},
     };
@@ -516,6 +524,7 @@ TEST_F(CaptureLink, CapturesPatchPatchesAKnownFixtureOfTheSameChannelCountOnly) 
         EXPECT_EQ(error_seen, c.error[0] != 0);
     }
     vis_link_type = 0;
+    install_head_index({});
     drain_engine_queue();
     reset_channel_slots();
     clear_personality_list();
