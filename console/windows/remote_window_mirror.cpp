@@ -462,10 +462,10 @@ void apply_mirror_window_cell(const WindowCellMessage& m) {
     c.colour = int32_t(m.dword2);
     c.cell_flags = uint16_t(m.flags & ~cell_values_flag);
     std::snprintf(c.text1, sizeof c.text1, "%s", m.text[0]);
-    // Ten values stand in for the second text.
+    // Ten values take the second text's 40 bytes, each little-endian.
+    static_assert(sizeof c.text2 == 4 * 10, "ten values fill the second text");
     if (m.has_values)
-        std::snprintf(c.text2, sizeof c.text2, "%u %u %u %u %u", unsigned(m.values[0]), unsigned(m.values[1]),
-                      unsigned(m.values[2]), unsigned(m.values[3]), unsigned(m.values[4]));
+        for (int i = 0; i < 10; ++i) put_u32(reinterpret_cast<uint8_t*>(c.text2) + 4 * i, m.values[i]);
     else
         std::snprintf(c.text2, sizeof c.text2, "%s", m.text[1]);
     std::snprintf(c.text3, sizeof c.text3, "%s", m.text[2]);

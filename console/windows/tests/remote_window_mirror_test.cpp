@@ -356,3 +356,40 @@ TEST(RemoteStatusTexts, AnErrorThereIsAnErrorHere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell that comes with ten values holds them, little-endian, where its second text was.
+TEST_F(RemoteWindowMirrorTest, ACellsTenValuesTakeThePlaceOfItsSecondText) {
+    WindowStateMessage s;
+    s.words[ws_id] = groups_window;
+    s.words[ws_state] = mirrored_open;
+    s.words[ws_visible_columns] = 2;
+    s.words[ws_columns_per_row] = 2;
+    s.words[ws_rows] = 1;
+    apply_mirror_window_state(0, s);
+    received();
+    ConsoleWindow& w = console_window_table[groups_window];
+    ASSERT_NE(w.cells, nullptr);
+    struct Case {
+        bool values;
+        const char* second;
+    };
+    for (const Case c : {Case{false, "second"}, Case{true, nullptr}}) {
+        WindowCellMessage m;
+        m.window = groups_window;
+        m.position = 1;
+        std::snprintf(m.text[1], sizeof m.text[1], "second");
+        m.has_values = c.values;
+        for (uint32_t i = 0; i < 10; ++i) m.values[i] = 0x01020300u + i;
+        apply_mirror_window_cell(m);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(w.cells[1].text2);
+        if (c.second) {
+            EXPECT_STREQ(w.cells[1].text2, c.second);
+            continue;
+        }
+        for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(get_u32(bytes + 4 * i), 0x01020300u + i) << "value " << i;
+    }
+}
+
+}  // namespace
