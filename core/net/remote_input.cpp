@@ -196,13 +196,13 @@ void handle_window_action(int, const uint8_t* m, uint32_t length) {
 
 bool remote_target_linked() {
     if (!is_remote_client()) return false;
-    const uint32_t target = remote_target();
+    const uint32_t target = remote_target_ip();
     return target != 0 && find_link(target) >= 0;
 }
 
 int send_remote_input(const RemoteInput& input) {
     if (!remote_target_linked()) return 0;
-    const int n = find_link(remote_target());
+    const int n = find_link(remote_target_ip());
     static uint32_t seed = 0x2545F491;
     seed = seed * 747796405u + 2891336453u;
     RemoteInput sent = input;
