@@ -201,11 +201,14 @@ bool remote_target_linked() {
 }
 
 int send_remote_input(const RemoteInput& input) {
-    if (!remote_target_linked()) return 0;
     const int n = find_link(remote_target_ip());
+    if (n < 0) return 0;
     static uint32_t seed = 0x2545F491;
     seed = seed * 747796405u + 2891336453u;
-    RemoteInput sent = input;
-    if (sent.kind == remote_pc_key) sent.third = 1;
-    return send_comms_message(n, uint32_t(build_remote_input(comms_tx_area(n), sent, seed)));
+    return send_comms_message(n, uint32_t(build_remote_input(comms_tx_area(n), input, seed)));
+}
+
+int forward_input_to_linked_console(uint16_t kind, uint16_t id, uint16_t code, uint16_t value, uint16_t flags) {
+    if (!remote_target_linked()) return 0;
+    return send_remote_input({id, kind, code, value, kind == remote_pc_key ? uint16_t(1) : flags});
 }
