@@ -265,8 +265,13 @@ void send_mirror_window_list(int n) {
         else if (!full_remote(l) && !(state & mirrored_shown_to_remote)) state = 0;
         else if (!screen_rule_shows(l, w)) state = uint16_t(state & ~mirrored_open);
         list.states[id] = state;
-        const bool listed = (l.link_flags & link_single_window) ? id == 27 : link_sees(l, w);
-        if (listed && is_open(w) && ids < window_list_entries) list.open_ids[ids++] = uint16_t(id);
+    }
+    // The open windows front to back, as the client stacks them; the wand has its one window.
+    if (l.link_flags & link_single_window) {
+        list.open_ids[ids++] = 27;
+    } else {
+        for (const ConsoleWindow* w = console_window(current_window_id()); w && ids < window_list_entries; w = w->next)
+            if (w->id >= 1 && w->id < list.count && is_open(*w) && link_sees(l, *w)) list.open_ids[ids++] = uint16_t(w->id);
     }
     send_window_list(n, list);
 }
@@ -298,8 +303,8 @@ void send_mirror_windows(int n) {
         fresh.windows_primed = true;
     }
     if (l.link_flags & link_single_window) {
-        ConsoleWindow& w = console_window_table[27];
-        if (is_open(w)) send_window(n, w, l);
+        // The wand shows the execute window whether or not it is open here.
+        send_window(n, console_window_table[27], l);
         return;
     }
     for (int id = 1; id <= last_window_for(l); ++id) {
