@@ -113,21 +113,21 @@ void connect_net_to_console() {
     set_subsystem_hook(SubsystemHook::linked_to_sync_master, [](const HookArgs&) { return sync_slave() && (show_sync_flags & 0x2) ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return remote_target_linked() ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::forward_input_to_linked_console, [](const HookArgs& a) {
-        return send_remote_input({uint16_t(a.a), remote_mouse, uint16_t(a.b), uint16_t(a.c), uint16_t(a.d)});
+        return forward_input_to_linked_console(remote_mouse, uint16_t(a.a), uint16_t(a.b), uint16_t(a.c), uint16_t(a.d));
     });
     set_subsystem_hook(SubsystemHook::forward_soft_button_to_linked_console, [](const HookArgs& a) {
-        return send_remote_input({uint16_t(a.a), remote_button, uint16_t(a.b), uint16_t(a.c), 0});
+        return forward_input_to_linked_console(remote_button, uint16_t(a.a), uint16_t(a.b), uint16_t(a.c), 0);
     });
     set_subsystem_hook(SubsystemHook::forward_button_value_to_linked_console, [](const HookArgs& a) {
-        return send_remote_input({uint16_t(a.a), remote_button_value, uint16_t(int16_t(a.b)), 0, 0});
+        return forward_input_to_linked_console(remote_button_value, uint16_t(a.a), uint16_t(int16_t(a.b)), 0, 0);
     });
     // Keys, faders and wing input go to the worked console, aimed at the window in front here
     // (which mirrors the console's focused one).
     // A PC key may name its own target (d: the dialog open here); its last word is the key's own.
     set_subsystem_hook(SubsystemHook::forward_key_to_linked_console, [](const HookArgs& a) {
         uint16_t target = uint16_t(call_hook(SubsystemHook::current_window_id));
-        if (a.a == remote_pc_key && a.d) return send_remote_input({uint16_t(a.d), remote_pc_key, uint16_t(a.b), uint16_t(a.c), 0});
-        return send_remote_input({target, uint16_t(a.a), uint16_t(a.b), uint16_t(a.c), uint16_t(a.d)});
+        if (a.a == remote_pc_key && a.d) return forward_input_to_linked_console(remote_pc_key, uint16_t(a.d), uint16_t(a.b), uint16_t(a.c), 0);
+        return forward_input_to_linked_console(uint16_t(a.a), target, uint16_t(a.b), uint16_t(a.c), uint16_t(a.d));
     });
     connect_window_mirror();
     // The multi-console link state (0x2 connected, 0x4 synchronised, 0x20 remote control stopped).

@@ -59,6 +59,7 @@ constexpr int second_command_line_id = 108;
 void connect_window_input() {
     connect(H::press_screen_button, [](const HookArgs& a) { return press_screen_button(a.a, a.b != 0, a.c); });
     connect(H::add_soft_button_turn, [](const HookArgs& a) { return add_encoder_steps(a.a, a.b) ? 1 : 0; });
+    connect(H::set_soft_button_value, [](const HookArgs& a) { return set_encoder_steps(a.a, a.b) ? 1 : 0; });
     connect(H::select_window_item, [](const HookArgs& a) { return select_window_item(a.a, uint32_t(a.b)); });
     connect(H::window_item_recently_touched, [](const HookArgs&) { return recent_selection(); });
     // The cursor cell's face shows cursor-key movement; once it settles the cell paints plainly.

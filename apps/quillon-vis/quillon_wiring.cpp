@@ -337,7 +337,7 @@ int quillon_vis_base_task() {
     if (console_files_arrived()) vis_update_flags |= layout_items_changed;
     vis_update_rooms();
     check_consoles_tick();
-    console_link_stage();
+    follow_console_tick();
     show_sync_stage();
     // The media servers' previews, their discovery and the file-transfer server, as on the console.
     media_thread_watchdog();

@@ -32,7 +32,7 @@ bool console_choosable(const ConsoleListEntry& e) { return e.heard_tick != 0 && 
 // for the worked console's.
 void work_console(uint32_t ip, const char* status) {
     close_all_windows();
-    set_remote_target(ip);
+    set_remote_target_ip(ip);
     remote_control_active = true;
     show_message(status, false);
 }
@@ -74,7 +74,7 @@ int step_confirmed(int id) {
     }
     if (remote_control_active) {
         stop_remote_control();
-        set_remote_target(0);
+        set_remote_target_ip(0);
         show_message("Remote control turned off", false);
         return 1;
     }

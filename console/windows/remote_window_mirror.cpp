@@ -265,8 +265,13 @@ void send_mirror_window_list(int n) {
         else if (!full_remote(l) && !(state & mirrored_shown_to_remote)) state = 0;
         else if (!screen_rule_shows(l, w)) state = uint16_t(state & ~mirrored_open);
         list.states[id] = state;
-        const bool listed = (l.link_flags & link_single_window) ? id == 27 : link_sees(l, w);
-        if (listed && is_open(w) && ids < window_list_entries) list.open_ids[ids++] = uint16_t(id);
+    }
+    // The open windows front to back, as the client stacks them; the wand has its one window.
+    if (l.link_flags & link_single_window) {
+        list.open_ids[ids++] = 27;
+    } else {
+        for (const ConsoleWindow* w = console_window(current_window_id()); w && ids < window_list_entries; w = w->next)
+            if (w->id >= 1 && w->id < list.count && is_open(*w) && link_sees(l, *w)) list.open_ids[ids++] = uint16_t(w->id);
     }
     send_window_list(n, list);
 }
@@ -298,8 +303,8 @@ void send_mirror_windows(int n) {
         fresh.windows_primed = true;
     }
     if (l.link_flags & link_single_window) {
-        ConsoleWindow& w = console_window_table[27];
-        if (is_open(w)) send_window(n, w, l);
+        // The wand shows the execute window whether or not it is open here.
+        send_window(n, console_window_table[27], l);
         return;
     }
     for (int id = 1; id <= last_window_for(l); ++id) {
@@ -462,10 +467,10 @@ void apply_mirror_window_cell(const WindowCellMessage& m) {
     c.colour = int32_t(m.dword2);
     c.cell_flags = uint16_t(m.flags & ~cell_values_flag);
     std::snprintf(c.text1, sizeof c.text1, "%s", m.text[0]);
-    // Ten values stand in for the second text.
+    // Ten values take the second text's 40 bytes, each little-endian.
+    static_assert(sizeof c.text2 == 4 * 10, "ten values fill the second text");
     if (m.has_values)
-        std::snprintf(c.text2, sizeof c.text2, "%u %u %u %u %u", unsigned(m.values[0]), unsigned(m.values[1]),
-                      unsigned(m.values[2]), unsigned(m.values[3]), unsigned(m.values[4]));
+        for (int i = 0; i < 10; ++i) put_u32(reinterpret_cast<uint8_t*>(c.text2) + 4 * i, m.values[i]);
     else
         std::snprintf(c.text2, sizeof c.text2, "%s", m.text[1]);
     std::snprintf(c.text3, sizeof c.text3, "%s", m.text[2]);

@@ -424,6 +424,12 @@ SoftButton* add_encoder_steps(int id, int32_t steps) {
     return b;
 }
 
+SoftButton* set_encoder_steps(int id, int32_t steps) {
+    SoftButton* b = soft_button_widget(id);
+    if (b) b->encoderSteps = steps;
+    return b;
+}
+
 void clear_encoder_steps(int id) {
     if (SoftButton* b = soft_button_widget(id)) b->encoderSteps = 0;
 }

@@ -76,6 +76,8 @@ void set_encoder_slow(int id);
 
 // Adds turned steps to the widget's count (saturating); the caller then posts command 305 to the id.
 SoftButton* add_encoder_steps(int id, int32_t steps);
+// Sets the widget's count to a value a client gave; the caller then posts command 305 to the id.
+SoftButton* set_encoder_steps(int id, int32_t steps);
 void clear_encoder_steps(int id);
 // The steps the window takes now; param gets the chosen encoder face's parameter, 0xFFFF without
 // a widget. A slow encoder on high-resolution encoders hands out whole units of 24 counts.

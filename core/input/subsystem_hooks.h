@@ -192,6 +192,7 @@
     X(set_sync_to_master, 0) X(linked_to_sync_master, 0)                                           \
     X(undo_enabled, 0) X(undo_programmer, 0)                                                        \
     X(set_fader_touch_state, 0) X(master_fader_moved, 0) X(add_soft_button_turn, 0)                \
+    X(set_soft_button_value, 0)                                                                    \
     /* service commands */                                                                         \
     X(run_remote_command_text, 0) X(inject_serial_bytes, 0) X(handle_midi_test_text, 0)                                          \
     X(parse_byte_list, 0) X(ping_host, 0) X(run_bang_command, 0)                                   \

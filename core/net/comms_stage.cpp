@@ -42,7 +42,7 @@ void run_cycle() {
         vosk_comms_udp();
         begin_base_task("finish vosk_comms_udp");
     }
-    const uint32_t target = remote_target();
+    const uint32_t target = remote_target_ip();
     bool asked = false;
     if (is_remote_client() && target != 0 && find_link(target) < 0) {
         ask_for_link(target, client_flags());
@@ -81,7 +81,7 @@ int comms_link_tick() {
         seen_remote_client = client;
         run_cycle();
     }
-    const uint32_t target = remote_target();
+    const uint32_t target = remote_target_ip();
     const uint32_t followed = followed_console_ip();
     if (client && target != 0) {
         send_remote_keepalive(target);

@@ -47,7 +47,7 @@ void try_console(uint32_t ip) {
 
 }  // namespace
 
-int console_link_stage() {
+int follow_console_tick() {
     // A console no longer followed is no longer trusted for being followed (a show loaded from a
     // file or "Stop network sync" also close the links).
     if (sync_off && setup_value(opt_show_data_sync_ip) != 0) set_setup_value(opt_show_data_sync_ip, 0);

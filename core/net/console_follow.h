@@ -29,7 +29,7 @@ void vis_choose_console(uint32_t ip);
 // a session's slave or disabled console, the master of its session when that is heard.
 uint32_t vis_follow_target();
 // 0 while the links are closed, 1 otherwise.
-int console_link_stage();
+int follow_console_tick();
 // Any open link is a console (not another visualiser).
 bool vis_console_link_open();
 // This console is in sync with its master: the followed console's show has arrived and is loaded.

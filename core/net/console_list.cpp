@@ -23,7 +23,14 @@
 
 ConsoleListEntry console_list[console_list_size];
 char saved_show_name[160] = "";
-bool console_list_clear_requested = false;
+bool console_list_clear_request = false;
+// The consoles' names by their type code; a code beyond the table or without a name of its own
+// is a "Console".
+const char* const console_type_names[console_type_name_count] = {
+    "Console", "Console", "Console", "Console", "Console", "Console", "Console", "Console",
+    "Console", "Console", "Console", "Console", "Console", "Console", "Console", "Console",
+    "Console", "Console", "Console", "Console", "Console", "Console", "Console", "Console",
+    "Console", "Console", "Console", "Console", "Console", "Corvane", "Console", "Console"};
 bool console_list_kept_always = false;
 
 namespace {
@@ -209,7 +216,10 @@ void store_console_hello(uint32_t source, const uint8_t* r, size_t length) {
         log_printf("RX new Keldwyn console from IP %s", format_ipv4(record_ip, a, sizeof a));
         fresh = true;
     }
+    // The show grab's note of what it fetched from this console outlives the console's hellos.
+    const uint32_t grab_stamp = fresh ? 0 : e->grab_stamp;
     *e = ConsoleListEntry{};
+    e->grab_stamp = grab_stamp;
     e->heard_tick = std::max<uint32_t>(current_engine_tick(), 1);
     e->ip = record_ip;
     e->source = source;
@@ -262,8 +272,8 @@ void queue_console_hello(uint32_t source, const uint8_t* record, int length) {
 
 int check_consoles_tick() {
     drain_heard();
-    if (console_list_clear_requested) {
-        console_list_clear_requested = false;
+    if (console_list_clear_request) {
+        console_list_clear_request = false;
         for (ConsoleListEntry& e : console_list) free_entry(e);
     }
     if (setup_value(opt_enable_remote_access) != 1 && !console_list_kept_always) return 1;
@@ -287,8 +297,8 @@ int console_list_text(int index, char* text, size_t size) {
     const int seconds = int(double(current_engine_tick() - e.heard_tick) / 33.3333);
     char flags[8];
     std::snprintf(flags, sizeof flags, "[%04x]", e.flags);
-    std::snprintf(text, size, "%s %s %s %s %s %is %s", e.console_type == console_type_code ? "Corvane" : "Console",
-                  e.name, format_ipv4(e.ip, ip, sizeof ip), state, flags, seconds, e.show_name);
+    const char* type = console_type_names[e.console_type < console_type_name_count ? e.console_type : 0];
+    std::snprintf(text, size, "%.40s %s %s %s %s %is %s", type, e.name, format_ipv4(e.ip, ip, sizeof ip), state, flags, seconds, e.show_name);
     return 1;
 }
 
@@ -398,7 +408,7 @@ void note_saved_show(const char* path) {
 void reset_console_list() {
     saved_show_name[0] = 0;
     for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
-    console_list_clear_requested = false;
+    console_list_clear_request = false;
     pending_answer = 0;
     checked_once = false;
     last_check_tick = 0;

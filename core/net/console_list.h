@@ -35,7 +35,9 @@ struct ConsoleListEntry {
     uint32_t grab_stamp;
 };
 extern ConsoleListEntry console_list[console_list_size];
-extern bool console_list_clear_requested;
+extern bool console_list_clear_request;
+constexpr uint32_t console_type_name_count = 32;
+extern const char* const console_type_names[console_type_name_count];
 // Set by the programs that keep the list for themselves (the visualiser follows a console from it,
 // the media server names the consoles it hears): they age it and ask the network whatever "Enable
 // remote access", a console's offer to be worked from elsewhere, says.

@@ -75,25 +75,41 @@ bool send_all(int s, const void* data, size_t length) {
     return true;
 }
 
-// Receives into a fresh temporary file beside target until the peer closes: the count, or -1 on
-// a failed read or write, a time-out or more than the cap. The caller renames or removes tmp.
-int64_t receive_to(int s, int fd, const uint8_t* first, size_t first_count, int* read_error = nullptr) {
-    uint64_t total = first_count;
-    if (first_count && ::write(fd, first, first_count) != ssize_t(first_count)) return -1;
+// What a receive into the temporary file brought: the bytes written, and whether they are all
+// there is to keep (no failed write, the cap not passed).
+struct Received {
+    uint64_t count = 0;
+    bool kept = true;
+};
+
+// Receives into a fresh temporary file beside target until the peer closes or a read fails (the
+// bytes that arrived before still count). A peer that sends more than the cap is cut off, so it
+// cannot fill the disk. The caller renames or removes tmp.
+Received receive_to(int s, int fd, const uint8_t* first, size_t first_count, int* read_error = nullptr) {
+    Received got;
+    if (first_count && ::write(fd, first, first_count) != ssize_t(first_count)) {
+        got.kept = false;
+        return got;
+    }
+    got.count = first_count;
     uint8_t buffer[kftp_chunk];
     for (;;) {
         const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
         if (n == 0) break;
         if (n < 0) {
             if (read_error) *read_error = errno;
-            return -1;
+            break;
         }
-        total += uint64_t(n);
-        if (total > kftp_size_cap) return -1;
-        if (::write(fd, buffer, size_t(n)) != n) return -1;
+        if (got.count + uint64_t(n) > kftp_size_cap || ::write(fd, buffer, size_t(n)) != n) {
+            got.kept = false;
+            break;
+        }
+        got.count += uint64_t(n);
     }
-    return int64_t(total);
+    return got;
 }
+
+bool received_whole(const Received& got, uint32_t announced) { return got.kept && got.count == announced; }
 
 void log_download_failure(int error) { log_printf("KFTP download failed: %i %s", error, std::strerror(error)); }
 
@@ -259,7 +275,7 @@ int kftp_serve_connection(int s, uint32_t) {
     if (command == 1) {
         const int fd = ::open(target, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         struct stat st;
-        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kftp_size_cap) {
+        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             if (fd >= 0) ::close(fd);
             log_printf("KFTP Could not open file %s", relative);
             ::close(s);
@@ -282,7 +298,7 @@ int kftp_serve_connection(int s, uint32_t) {
         const size_t header_length = size_t(int8_t(buffer[1]) > 0 ? int8_t(buffer[1]) : 0);
         const uint32_t announced = get_u32le(buffer + 4);
         std::string tmp;
-        const int fd = announced > kftp_size_cap ? -1 : make_temporary(target, tmp);
+        const int fd = make_temporary(target, tmp);
         if (fd < 0) {
             log_printf("KFTP Could not write file %s", relative);
             ::close(s);
@@ -293,9 +309,9 @@ int kftp_serve_connection(int s, uint32_t) {
             log_printf("KFTP Header bytes %i hdr %li", int(header_length), long(count));
             extra = count - header_length;
         }
-        const int64_t received = receive_to(s, fd, buffer + header_length, extra);
-        if (!finish_temporary(fd, tmp, target, received == int64_t(announced)))
-            log_printf("KFTP Expected %i got %i", int(announced), int(received));
+        const Received received = receive_to(s, fd, buffer + header_length, extra);
+        if (!finish_temporary(fd, tmp, target, received_whole(received, announced)))
+            log_printf("KFTP Expected %i got %i", int(announced), int(received.count));
     }
     ::close(s);
     return 1;
@@ -421,13 +437,12 @@ int kftp_get_file(const char* remote_path, uint32_t address, const char* local_p
         } else {
             const uint32_t announced = get_u32le(buffer + 4);
             log_printf("KFTP Receiving file %s length %i", relative, int(announced));
-            const int64_t received =
-                announced > kftp_size_cap ? -1 : receive_to(s, fd, buffer + 8, have - 8, &read_error);
+            const Received received = receive_to(s, fd, buffer + 8, have - 8, &read_error);
             if (read_error) log_download_failure(read_error);
-            if (finish_temporary(fd, tmp, target, received == int64_t(announced)))
+            if (finish_temporary(fd, tmp, target, received_whole(received, announced)))
                 result = 1;
             else
-                log_printf("KFTP MGET file %s got %u total %i", relative, announced, int(received));
+                log_printf("KFTP MGET file %s got %u total %i", relative, announced, int(received.count));
         }
     }
     log_printf("KFTP Closed connection to %s", a);
@@ -451,7 +466,7 @@ int kftp_put_file(const char* local_path, uint32_t address, const char* remote_p
     log_printf("KFTP Got connection to %s", a);
     const int fd = ::open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kftp_size_cap) {
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0) ::close(fd);
         log_printf("KFTP Closed connection to %s", a);
         close_socket(s);

@@ -8,7 +8,7 @@
 
 constexpr uint16_t kftp_port = 4914;
 constexpr size_t kftp_chunk = 8096;
-// A transfer larger than this is refused (show files are a few MB).
+// A peer that sends more than this is cut off, so it cannot fill the disk (show files are a few MB).
 constexpr uint64_t kftp_size_cap = 256ull << 20;
 // A peer that stalls this long loses its connection.
 constexpr int kftp_timeout_seconds = 10;

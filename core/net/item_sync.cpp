@@ -206,17 +206,9 @@ const ItemOps palette_ops{
     [](RecordReader& r, bool reduced) {
         return (reduced ? load_reduced_palette_record(r, true, false) : load_palette_record_for_sync(r, true)) != 0;
     },
-    // The selected heads' entries go; a palette left empty goes with them.
+    // The whole palette goes, as the operator's removal on the sending console did.
     [](uint32_t id) {
-        Palette** slot = palette_slot(uint16_t(id));
-        if (!slot || !*slot) return false;
-        bool removed = false;
-        for (const ChannelSlot* h = selected_head_list.first; h; h = h->next_selected)
-            removed = remove_channel_from_palette(h->channel, slot) != 0 || removed;
-        if (!removed) return false;
-        if ((*slot)->entry_count == 0) return remove_attributes_from_palette(uint16_t(id), ~uint64_t(0)) != 0;
-        update_palette_attribute_mask(*slot);
-        return true;
+        return remove_attributes_from_palette(uint16_t(id | palette_reference_bit), ~uint64_t(0)) != 0;
     },
     [](uint32_t) { request_data_windows_redraw(); },
 };

@@ -66,12 +66,12 @@ void take_setup_allow_list() {
     std::memcpy(allowed_by_setup, parsed, sizeof parsed);
 }
 
-void set_remote_target(uint32_t address) {
+void set_remote_target_ip(uint32_t address) {
     std::lock_guard<std::mutex> lock(trust_mutex);
     target = address;
 }
 
-uint32_t remote_target() {
+uint32_t remote_target_ip() {
     std::lock_guard<std::mutex> lock(trust_mutex);
     return target;
 }

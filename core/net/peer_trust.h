@@ -14,8 +14,8 @@ constexpr int peer_allow_capacity = 16;
 bool peer_is_trusted(uint32_t address);
 
 // The address this console works as a remote client (0 = none).
-void set_remote_target(uint32_t address);
-uint32_t remote_target();
+void set_remote_target_ip(uint32_t address);
+uint32_t remote_target_ip();
 
 // The operator's allow list, also filled from the setup option "Remote allow list" (addresses
 // separated by blanks, commas or semicolons): take_setup_allow_list reads the option when it has

@@ -32,10 +32,9 @@ void post(int window, int message, int value) {
 
 constexpr int execute_window = 27, no_window = 109;
 
-// A button's value from a client: its steps counted on the button as a turn here would be, then
-// the button's window told.
-void turn_button(int button, int steps) {
-    call_hook(SubsystemHook::add_soft_button_turn, button, steps);
+// A button's value from a client becomes the button's value, then the button's window is told.
+void set_button_value(int button, int value) {
+    call_hook(SubsystemHook::set_soft_button_value, button, value);
     post(button, window_command, encoder_command);
 }
 
@@ -140,10 +139,10 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
             post(in.target, in.code ? mouse_press : mouse_release, param);
             break;
         case remote_button_value:
-            turn_button(in.target, int16_t(in.code));
+            set_button_value(in.target, int16_t(in.code));
             break;
         case remote_panel_key:
-            handle_board_key(in.code, in.second ? 1 : 0, 1);
+            handle_board_key(in.code, in.second ? 1 : 0, 0);
             break;
         case remote_main_fader:
             handle_main_fader(in.code, in.second);
@@ -188,7 +187,7 @@ void handle_window_action(int, const uint8_t* m, uint32_t length) {
             post(window + 150, b ? mouse_press : mouse_release, 0);
             break;
         case 3:
-            turn_button(window + 198, int16_t(b));
+            set_button_value(window + 198, int16_t(b));
             break;
         default:
             break;
@@ -197,16 +196,19 @@ void handle_window_action(int, const uint8_t* m, uint32_t length) {
 
 bool remote_target_linked() {
     if (!is_remote_client()) return false;
-    const uint32_t target = remote_target();
+    const uint32_t target = remote_target_ip();
     return target != 0 && find_link(target) >= 0;
 }
 
 int send_remote_input(const RemoteInput& input) {
-    if (!remote_target_linked()) return 0;
-    const int n = find_link(remote_target());
+    const int n = find_link(remote_target_ip());
+    if (n < 0) return 0;
     static uint32_t seed = 0x2545F491;
     seed = seed * 747796405u + 2891336453u;
-    RemoteInput sent = input;
-    if (sent.kind == remote_pc_key) sent.third = 1;
-    return send_comms_message(n, uint32_t(build_remote_input(comms_tx_area(n), sent, seed)));
+    return send_comms_message(n, uint32_t(build_remote_input(comms_tx_area(n), input, seed)));
+}
+
+int forward_input_to_linked_console(uint16_t kind, uint16_t id, uint16_t code, uint16_t value, uint16_t flags) {
+    if (!remote_target_linked()) return 0;
+    return send_remote_input({id, kind, code, value, kind == remote_pc_key ? uint16_t(1) : flags});
 }

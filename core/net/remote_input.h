@@ -38,5 +38,8 @@ uint16_t builtin_wing_key(uint16_t key);
 // Client side: sends the input to the console this one works; 1 when sent (the local handler
 // then stops).
 int send_remote_input(const RemoteInput& input);
+// A remote client's own input goes to the console it works: 1 when sent (the local handler then
+// stops); 0 when this console works no console over an open link.
+int forward_input_to_linked_console(uint16_t kind, uint16_t id, uint16_t code, uint16_t value, uint16_t flags);
 // This console works another one and its link is up.
 bool remote_target_linked();

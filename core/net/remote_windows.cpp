@@ -86,7 +86,7 @@ void send_builtin_wing_lamps(int n) {
 // Mirror messages count only from the console this one works.
 bool from_worked_console(int n) {
     if (!is_remote_client()) return false;
-    const uint32_t target = remote_target();
+    const uint32_t target = remote_target_ip();
     return target != 0 && comms_links[n].ip == target;
 }
 

@@ -463,7 +463,7 @@ int wyg_link_tick() {
     // A console showing another one's display takes nothing from the visualisers itself; the
     // engine reads the universes the followed console sends it (vis_link_read_dmx).
     if (remote_target_linked()) {
-        followed_address.store(remote_target(), std::memory_order_relaxed);
+        followed_address.store(remote_target_ip(), std::memory_order_relaxed);
         wyg_ensure_socket();
         return 0;
     }

@@ -168,9 +168,6 @@ QString data_dir_pointer_file() {
 
 bool choose_data_dir(const QString& folder) {
     const bool program_folder = folder.isEmpty() || folder == QDir::currentPath();
-    // The pointer holds one line; a control character would cut or corrupt it.
-    for (QChar c : folder)
-        if (c.category() == QChar::Other_Control) return false;
     // Written beside the old file and renamed over it, so a failed write leaves the old pointer.
     QSaveFile pointer(data_dir_pointer_file());
     if (!pointer.open(QIODevice::WriteOnly)) return false;

@@ -16,7 +16,7 @@ QByteArray url_text(const QUrl& url) { return url.toString().toUtf8(); }
 UrlDownloader::UrlDownloader(const QString& url, const QString& path)
     : url_(QUrl(url, QUrl::TolerantMode)), file_(path) {
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        media_log(LogCategory::E, "Couldn't open download file %s", path.toUtf8().constData());
+        if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Couldn't open download file %s", path.toUtf8().constData());
         failed_ = true;
         QTimer::singleShot(0, this, [this] {
             emit error();
@@ -34,7 +34,7 @@ UrlDownloader::UrlDownloader(const QString& url, const QString& path)
 }
 
 UrlDownloader::~UrlDownloader() {
-    media_log(LogCategory::D, "UrlDownloader::~UrlDownloader() for %s", url_text(url_).constData());
+    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "UrlDownloader::~UrlDownloader() for %s", url_text(url_).constData());
     if (reply_) {
         disconnect(reply_, nullptr, this, nullptr);
         reply_->abort();
@@ -46,7 +46,7 @@ UrlDownloader::~UrlDownloader() {
 
 void UrlDownloader::cancel() {
     if (!reply_ || reply_->isFinished()) return;
-    media_log(LogCategory::W, "Cancelled download %s", url_text(url_).constData());
+    if (media_log_enabled(LogCategory::W)) media_log(LogCategory::W, "Cancelled download %s", url_text(url_).constData());
     reply_->abort();
 }
 
@@ -79,7 +79,7 @@ void UrlDownloader::dataReady() {
     if (firstChunk_) {
         firstChunk_ = false;
         if (is_html_page(chunk)) {
-            media_log(LogCategory::E, "Download error:\n%s", chunk.constData());
+            if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Download error:\n%s", chunk.constData());
             errors << QStringLiteral("There was a problem with the download:") << html_page_title(chunk)
                    << QStringLiteral("See log file for more details.");
             fail(QString());
@@ -100,18 +100,18 @@ void UrlDownloader::requestFinished() {
     if (failed_) return;
     // Only a file that really replaced the target counts as downloaded.
     if (!file_.commit()) {
-        media_log(LogCategory::E, "Couldn't save download file %s", file_.fileName().toUtf8().constData());
+        if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Couldn't save download file %s", file_.fileName().toUtf8().constData());
         errors << QStringLiteral("Could not save %1").arg(file_.fileName());
         failed_ = true;
         emit error();
         return;
     }
-    media_log(LogCategory::I, "Downloaded %s", url_text(url_).constData());
+    if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Downloaded %s", url_text(url_).constData());
     emit downloaded();
 }
 
 void UrlDownloader::replyFinished() {
-    media_log(LogCategory::D, "Completed %s", url_text(url_).constData());
+    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Completed %s", url_text(url_).constData());
     emit finished();
 }
 
@@ -121,6 +121,6 @@ void UrlDownloader::networkError(QNetworkReply::NetworkError) {
     failed_ = true;
     file_.cancelWriting();
     errors << text;
-    media_log(LogCategory::E, "%s", text.toUtf8().constData());
+    if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "%s", text.toUtf8().constData());
     emit error();
 }

@@ -216,6 +216,18 @@ TEST_F(WindowWiring, APanelEncoderTurnIsCountedOnItsButtonAndTakenByTheEncodersW
     reset_window_manager();
 }
 
+// A value a client gives a button replaces its count: two values in a row leave the second.
+TEST_F(WindowWiring, AClientsButtonValueReplacesTheButtonsCount) {
+    reset_setup_values();
+    PanelButtons panel;
+    call_hook(SubsystemHook::add_soft_button_turn, 407, 2);
+    call_hook(SubsystemHook::set_soft_button_value, 407, 4);
+    call_hook(SubsystemHook::set_soft_button_value, 407, -6);
+    EXPECT_EQ(panel.encoder.encoderSteps, -6);
+    clear_all_soft_buttons();
+    reset_window_manager();
+}
+
 TEST_F(WindowWiring, ASoftKeyOnThePanelPressesAndReleasesItsScreenButton) {
     reset_setup_values();
     PanelButtons panel;

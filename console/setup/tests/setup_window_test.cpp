@@ -979,13 +979,13 @@ TEST_F(SetupWindowTest, RemoteControlWorksAConsoleOfTheListUntilTurnedOff) {
     EXPECT_EQ(select_dialog_state.count, 1);
     answer(setup, "3");
     EXPECT_TRUE(remote_control_active);
-    EXPECT_EQ(remote_target(), desk_b);
+    EXPECT_EQ(remote_target_ip(), desk_b);
     EXPECT_EQ(message(), "Waiting connection.  Quit or <-- to stop.");
 
     run_setup_action(0x4001B, 0, 0);
     answer(setup, "N");
     EXPECT_FALSE(remote_control_active);
-    EXPECT_EQ(remote_target(), 0u);
+    EXPECT_EQ(remote_target_ip(), 0u);
     EXPECT_EQ(message(), "Remote control turned off");
 
     struct Typed {
@@ -1001,27 +1001,27 @@ TEST_F(SetupWindowTest, RemoteControlWorksAConsoleOfTheListUntilTurnedOff) {
     };
     for (const Typed& t : typed) {
         remote_control_active = false;
-        set_remote_target(0);
+        set_remote_target_ip(0);
         set_command_line_text(t.text);
         run_setup_action(0x4001B, 0, 0);
         EXPECT_EQ(remote_control_active, t.works) << t.text;
-        EXPECT_EQ(remote_target() != 0, t.works) << t.text;
+        EXPECT_EQ(remote_target_ip() != 0, t.works) << t.text;
         EXPECT_EQ(message(), t.said) << t.text;
     }
     remote_control_active = false;
-    set_remote_target(0);
+    set_remote_target_ip(0);
 
     // A multi-window client started with a console's address waits for that console at once.
     start_flags.multi_window = 1;
     multiwin_console_address = desk_b;
     prompt_remote_start();
     EXPECT_TRUE(remote_control_active);
-    EXPECT_EQ(remote_target(), desk_b);
+    EXPECT_EQ(remote_target_ip(), desk_b);
     EXPECT_FALSE(confirm_dialog_state.open);
     start_flags = StartFlags{};
     multiwin_console_address = 0;
     remote_control_active = false;
-    set_remote_target(0);
+    set_remote_target_ip(0);
     for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
 }
 

@@ -26,6 +26,7 @@
 #include "console/shell/file_downloader.h"
 #include "console/shell/tests/shell_test_application.h"
 #include "media/src/tests/local_http_server.h"
+#include "media/src/media_log.h"
 #include "media/src/url_downloader.h"
 #include "console/windows/window_widgets.h"
 
@@ -299,4 +300,27 @@ TEST_F(Downloads, AFileFetchedThroughATemporaryFileLeavesNothingBesideItsTargetW
     EXPECT_EQ(arrived.at(0).at(0).toString(), local("heads.all"));
     EXPECT_EQ(read(local("heads.all")), body);
     EXPECT_EQ(QDir(here.path()).entryList(QDir::Files), QStringList{"heads.all"});
+}
+
+// Each line goes to the media log only while its category is on: debug lines stay out by default.
+TEST_F(Downloads, LogLinesFollowTheirCategories) {
+    struct Case {
+        bool debug;
+        bool completed_logged;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        QTemporaryDir logs;
+        ASSERT_TRUE(start_media_log(logs.filePath("stelmar-server")));
+        set_media_log_category(LogCategory::D, c.debug);
+        const QString path = media_log_file_path();
+        {
+            UrlDownloader d(url("small.txt"), local("small.txt"));
+            EXPECT_EQ(fetch(&d), (QStringList{"downloaded", "finished"}));
+        }
+        stop_media_log();
+        const QByteArray text = read(path);
+        EXPECT_TRUE(text.contains("Downloaded " + url("small.txt").toUtf8())) << text.constData();
+        EXPECT_EQ(text.contains("Completed "), c.completed_logged) << "debug " << c.debug << ":\n" << text.constData();
+        EXPECT_EQ(text.contains("UrlDownloader::~UrlDownloader() for "), c.completed_logged) << text.constData();
+    }
 }

@@ -356,3 +356,102 @@ TEST(RemoteStatusTexts, AnErrorThereIsAnErrorHere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell that comes with ten values holds them, little-endian, where its second text was.
+TEST_F(RemoteWindowMirrorTest, ACellsTenValuesTakeThePlaceOfItsSecondText) {
+    WindowStateMessage s;
+    s.words[ws_id] = groups_window;
+    s.words[ws_state] = mirrored_open;
+    s.words[ws_visible_columns] = 2;
+    s.words[ws_columns_per_row] = 2;
+    s.words[ws_rows] = 1;
+    apply_mirror_window_state(0, s);
+    received();
+    ConsoleWindow& w = console_window_table[groups_window];
+    ASSERT_NE(w.cells, nullptr);
+    struct Case {
+        bool values;
+        const char* second;
+    };
+    for (const Case c : {Case{false, "second"}, Case{true, nullptr}}) {
+        WindowCellMessage m;
+        m.window = groups_window;
+        m.position = 1;
+        std::snprintf(m.text[1], sizeof m.text[1], "second");
+        m.has_values = c.values;
+        for (uint32_t i = 0; i < 10; ++i) m.values[i] = 0x01020300u + i;
+        apply_mirror_window_cell(m);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(w.cells[1].text2);
+        if (c.second) {
+            EXPECT_STREQ(w.cells[1].text2, c.second);
+            continue;
+        }
+        for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(get_u32(bytes + 4 * i), 0x01020300u + i) << "value " << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The window list names the open windows front to back; the wand's names its one window.
+TEST_F(RemoteWindowMirrorTest, TheWindowListNamesTheOpenWindowsFrontToBack) {
+    constexpr int cues = 12;
+    clear_window_record(cues);
+    console_window_table[cues].id = cues;
+    console_window_table[cues].state = window_shown;
+    auto ids = [this] {
+        std::vector<std::vector<uint8_t>> m;
+        send_mirror_window_list(0);
+        received(&m);
+        WindowListMessage list;
+        std::vector<uint16_t> open;
+        if (m.size() == 1 && read_window_list(m[0].data(), uint32_t(m[0].size()), list))
+            for (uint16_t id : list.open_ids)
+                if (id) open.push_back(id);
+        return open;
+    };
+    struct Case {
+        const char* order;
+        int back, front;
+        uint16_t link_flags;
+        std::vector<uint16_t> listed;
+    };
+    for (const Case& c : {Case{"groups in front", cues, groups_window, link_full_remote, {groups_window, cues}},
+                          Case{"cues in front", groups_window, cues, link_full_remote, {cues, groups_window}},
+                          Case{"the wand", groups_window, cues, link_single_window, {27}}}) {
+        comms_links[0].link_flags = c.link_flags;
+        window_list_push_front(c.back);
+        window_list_push_front(c.front);
+        EXPECT_EQ(ids(), c.listed) << c.order;
+        window_list_remove(c.front);
+        window_list_remove(c.back);
+    }
+    clear_window_record(cues);
+}
+
+// The wand is sent the execute window even while it is closed here.
+TEST_F(RemoteWindowMirrorTest, TheWandGetsTheExecuteWindowOpenOrNot) {
+    constexpr int execute = 27;
+    clear_window_record(execute);
+    ConsoleWindow& w = console_window_table[execute];
+    w.id = execute;
+    w.columns = 4;
+    w.visible_columns = 4;
+    w.visible_rows = 2;
+    comms_links[0].link_flags = link_single_window;
+    for (uint16_t state : {uint16_t(window_shown), uint16_t(0)}) {
+        w.state = state;
+        send_mirror_windows(0);
+        const std::vector<uint16_t> types = received();
+        EXPECT_FALSE(types.empty()) << "state " << state;
+        if (!types.empty()) {
+            EXPECT_EQ(types.front(), comms_window_state) << "state " << state;
+        }
+    }
+    clear_window_record(execute);
+}
+
+}  // namespace

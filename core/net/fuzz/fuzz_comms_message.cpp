@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     comms_links[0].link_flags = uint16_t((data[5] & 1 ? link_visualiser : 0) | (data[5] & 2 ? link_show_sync : 0));
     const bool client = data[5] & 4;
     remote_control_active = client;
-    set_remote_target(client ? 0x02000A7F : 0);
+    set_remote_target_ip(client ? 0x02000A7F : 0);
     dispatch_comms_message(0, m.data(), uint32_t(size));
     return 0;
 }

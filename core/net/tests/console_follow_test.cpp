@@ -85,14 +85,14 @@ struct ConsoleFollowTest : ::testing::Test {
     }
     void pass_a_second() {
         fake_tick += 34;
-        console_link_stage();
+        follow_console_tick();
     }
 };
 
 TEST_F(ConsoleFollowTest, TheChosenConsoleIsAskedForAVisualiserLinkAndKeptAlive) {
     hear_console();
     vis_choose_console(console_ip);
-    console_link_stage();
+    follow_console_tick();
     uint16_t flags = 0;
     ASSERT_TRUE(took_request(flags));
     EXPECT_EQ(flags, link_visualiser);
@@ -156,7 +156,7 @@ TEST_F(ConsoleFollowTest, TheChoiceOrElseTheFirstConsoleHeardIsAsked) {
         }
         if (c.heard) hear_console();
         if (c.chosen) vis_choose_console(c.chosen);
-        console_link_stage();
+        follow_console_tick();
         const std::string which = std::string("heard ") + (c.heard ? "yes" : "no") + ", chosen " + std::to_string(c.chosen);
         for (int s = 1; s <= 8; ++s) {
             pass_a_second();
@@ -179,7 +179,7 @@ TEST_F(ConsoleFollowTest, TheChoiceOrElseTheFirstConsoleHeardIsAsked) {
 TEST_F(ConsoleFollowTest, ChoosingAnotherConsoleDropsTheFollowedOne) {
     hear_console();
     vis_choose_console(console_ip);
-    console_link_stage();
+    follow_console_tick();
     link = bound_socket(SOCK_STREAM, console_ip, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;

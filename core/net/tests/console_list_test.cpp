@@ -81,6 +81,21 @@ TEST_F(ConsoleListTest, TheEleventhConsoleReplacesTheOneHeardLongestAgo) {
     EXPECT_EQ(console_name_text(ip(11), text, sizeof text), 1);
 }
 
+// What the show grab noted of a console stays through its next hellos; a new console starts
+// without a note.
+TEST_F(ConsoleListTest, AConsolesGrabNoteOutlivesItsHellos) {
+    hear(ip(1));
+    ASSERT_EQ(console_list[0].ip, ip(1));
+    console_list[0].grab_stamp = 1234;
+    for (int i = 0; i < 3; ++i) {
+        ++fake_tick;
+        hear(ip(1));
+        EXPECT_EQ(console_list[0].grab_stamp, 1234u) << "hello " << i;
+    }
+    hear(ip(2));
+    EXPECT_EQ(console_list[1].grab_stamp, 0u);
+}
+
 TEST_F(ConsoleListTest, AnEntryHeard59sAgoSurvivesOne61sAgoIsFreed) {
     set_setup_value(126, 1);   // "Enable remote access"
     const uint32_t first = fake_tick;

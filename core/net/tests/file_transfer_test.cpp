@@ -358,6 +358,61 @@ TEST_F(FileTransferTest, AConnectionResetDuringAGetIsLoggedAndKeepsTheOldFile) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), failed), lines.end()) << failed;
 }
 
+// A get whose peer resets the connection right after its data: the bytes that came before the
+// reset count, so a whole file is kept and a short one is logged with what arrived.
+TEST_F(FileTransferTest, TheBytesBeforeAResetDecideTheGet) {
+    struct Case {
+        const char* name;
+        uint8_t announced;
+        int result;
+        const char* file;
+        const char* logged;   // the line after a short transfer, or none
+    };
+    const std::string body = "whole show";
+    for (const Case& c : {Case{"all arrived", uint8_t(body.size()), 1, "whole show", nullptr},
+                          Case{"cut short", 100, 0, "old", "KFTP MGET file show/master.shw got 100 total 10"}}) {
+        write(show + "/mine.shw", "old");
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(listener, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
+        socklen_t length = sizeof at;
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        ASSERT_EQ(::listen(listener, 1), 0);
+        ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+        std::thread peer([listener, &c, &body] {
+            const int s = ::accept(listener, nullptr, nullptr);
+            if (s < 0) return;
+            char request[256];
+            (void)::recv(s, request, sizeof request, 0);
+            std::string answer(8, '\0');
+            answer[4] = char(c.announced);
+            answer += body;
+            (void)::send(s, answer.data(), answer.size(), 0);
+            const linger reset{1, 0};
+            setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(s);
+        });
+        kftp_log_clear();
+        set_console_log_mirror(&keep_kftp_line);
+        EXPECT_EQ(kftp_get_file("show/master.shw", make_ipv4(127, 0, 0, 1), "show/mine.shw", ntohs(at.sin_port)),
+                  c.result)
+            << c.name;
+        set_console_log_mirror(nullptr);
+        peer.join();
+        ::close(listener);
+        EXPECT_EQ(read(show + "/mine.shw"), c.file) << c.name;
+        const std::vector<std::string> lines = kftp_log_lines();
+        const bool mget = std::any_of(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.rfind("KFTP MGET", 0) == 0; });
+        if (c.logged)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), c.logged), lines.end()) << c.name;
+        else
+            EXPECT_FALSE(mget) << c.name;
+    }
+}
+
 TEST_F(FileTransferTest, TheClientSendsAShowFileToATrustedConsole) {
     std::string body(120000, 'y');   // several chunks
     write(show + "/mine.shw", body);

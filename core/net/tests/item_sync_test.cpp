@@ -1161,36 +1161,35 @@ TEST_F(SlaveItemSyncTest, AMastersWaveOfAnyNumberIsTaken) {
     for (const Peer& p : peers) received(p);
 }
 
-// The master's palette removal takes the selected heads' entries out of the palette; with every
-// holder selected the palette goes.
-TEST_F(SlaveItemSyncTest, TheMastersPaletteRemovalTakesTheSelectedHeadsEntries) {
+// The master's palette removal takes the whole palette, whatever heads the slave has selected.
+TEST_F(SlaveItemSyncTest, TheMastersPaletteRemovalTakesTheWholePalette) {
     show_sync_flags |= 0x4;
     Personality* dimmer = slot_of(1)->personality;
     patch(2, 5, dimmer);
     patch(3, 6, dimmer);
-    const uint16_t id = 0x1005;
-    Palette** slot = palette_slot(id);
-    ASSERT_NE(slot, nullptr);
-    ASSERT_EQ(new_single_entry_palette(1, 10, "Warm", id, slot, 0), 1);
-    ASSERT_EQ(set_palette_entry(2, 20, 0, slot), 1);
-    ASSERT_EQ(set_palette_entry(3, 30, 0, slot), 1);
-    Message m(40, 0);
-    put_u16(m.data() + 8, comms_item_command);
-    put_u16(m.data() + 10, sync_to_slaves);
-    put_u16(m.data() + 12, 4);
-    put_u32(m.data() + 24, id);
-    stamp_comms_header(m.data(), 40);
-    deselect_all_heads();
-    select_head(1);
-    select_head(3);
-    deliver(peers[0], m);
-    ASSERT_NE(*slot, nullptr);
-    ASSERT_EQ((*slot)->entry_count, 1u);
-    EXPECT_EQ((*slot)->entries[0].channel, 2u);
-    select_head(2);
-    deliver(peers[0], m);
-    EXPECT_EQ(*slot, nullptr);
-    deselect_all_heads();
+    struct Case {
+        const char* selection;
+        std::vector<uint32_t> heads;
+    };
+    for (const Case& c : {Case{"none", {}}, Case{"some", {1, 3}}, Case{"all", {1, 2, 3}}}) {
+        const uint16_t id = 0x1005;
+        Palette** slot = palette_slot(id);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_EQ(new_single_entry_palette(1, 10, "Warm", id, slot, 0), 1);
+        ASSERT_EQ(set_palette_entry(2, 20, 0, slot), 1);
+        ASSERT_EQ(set_palette_entry(3, 30, 0, slot), 1);
+        Message m(40, 0);
+        put_u16(m.data() + 8, comms_item_command);
+        put_u16(m.data() + 10, sync_to_slaves);
+        put_u16(m.data() + 12, 4);
+        put_u32(m.data() + 24, id);
+        stamp_comms_header(m.data(), 40);
+        deselect_all_heads();
+        for (uint32_t h : c.heads) select_head(h);
+        deliver(peers[0], m);
+        EXPECT_EQ(*slot, nullptr) << "selected: " << c.selection;
+        deselect_all_heads();
+    }
 }
 
 // An exec grid item the master sends on its own is taken into its grid.

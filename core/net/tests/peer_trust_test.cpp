@@ -46,7 +46,7 @@ TEST_F(PeerTrustTest, EachSourceOfTrust) {
                    d = make_ipv4(127, 10, 0, 5), e = make_ipv4(127, 10, 0, 6), f = make_ipv4(127, 10, 0, 8);
     set_setup_value(134, a);                    // "Show data sync IP"
     set_setup_value(opt_playback_sync_ip, b);
-    set_remote_target(c);
+    set_remote_target_ip(c);
     ASSERT_TRUE(allow_peer(d));
     set_setup_text_value(177, "127.10.0.6, 127.10.0.8;not-an-address");   // "Remote allow list"
     take_setup_allow_list();

@@ -1,7 +1,10 @@
 #include "core/net/remote_input.h"
 
 #include "core/input/base_task.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_layouts.h"
 #include "core/input/key_sources.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/comms_dispatch.h"
@@ -116,14 +119,14 @@ TEST_F(RemoteInputTest, AClientsFadersShowOnTheOnScreenPanel) {
 }
 
 // A button value from a client (a remote remote-input kind 3, or another program's window action
-// kind 3 on soft button id + 198) is counted on the button as a turn here and its window told; a
-// negative value keeps its sign.
-TEST_F(RemoteInputTest, AButtonValueTurnsTheButton) {
+// kind 3 on soft button id + 198) becomes the button's value and its window is told; a negative
+// value keeps its sign.
+TEST_F(RemoteInputTest, AButtonValueSetsTheButton) {
     set_setup_value(125, 1);
     ASSERT_TRUE(allow_peer(client_ip));
     static std::vector<std::pair<int, int>> turns;
     turns.clear();
-    set_subsystem_hook(SubsystemHook::add_soft_button_turn, [](const HookArgs& a) {
+    set_subsystem_hook(SubsystemHook::set_soft_button_value, [](const HookArgs& a) {
         turns.emplace_back(a.a, a.b);
         return 1;
     });
@@ -335,6 +338,26 @@ TEST(WindowBlocks, BlocksAreHandedOutInAddressOrder) {
     EXPECT_EQ(comms_links[2].window_base, 0);
     EXPECT_EQ(window_block_total, 5);
     for (CommsLink& l : comms_links) l = CommsLink{};
+}
+
+}  // namespace
+
+namespace {
+
+// A client's front-panel key is this console's own panel key, not an on-screen one: on the
+// compact front panel its TIME LINE key goes on as the layout key.
+TEST_F(RemoteInputTest, AClientsPanelKeyActsAsThePanelsOwn) {
+    set_setup_value(125, 1);
+    ASSERT_TRUE(allow_peer(client_ip));
+    const uint8_t kind = panel_hardware.front.kind;
+    panel_hardware.front.kind = 5;
+    const uint16_t time_line = uint16_t(board_key_for_code(227));
+    arrive({1, remote_panel_key, time_line, 1, 0});
+    EXPECT_TRUE(key_held(230)) << "the layout key is down";
+    EXPECT_FALSE(key_held(227));
+    arrive({1, remote_panel_key, time_line, 0, 0});
+    EXPECT_FALSE(key_held(230));
+    panel_hardware.front.kind = kind;
 }
 
 }  // namespace

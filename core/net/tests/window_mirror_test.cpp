@@ -231,7 +231,7 @@ TEST_F(ClientGateTest, OnlyTheWorkedConsoleOpensWindowsHere) {
     arrive(0, 3);   // not a client yet
     EXPECT_TRUE(states.empty());
     remote_control_active = true;
-    set_remote_target(worked);
+    set_remote_target_ip(worked);
     arrive(0, 3);
     arrive(1, 4);    // another peer, even one trusted otherwise
     arrive(0, 43);   // no such window
@@ -245,7 +245,7 @@ TEST_F(ClientGateTest, AWindowsExtrasReachTheClientCutToTwenty) {
     got = WindowExtrasMessage{};
     remote_window_hooks().apply_window_extras = [](const WindowExtrasMessage& e) { got = e; };
     remote_control_active = true;
-    set_remote_target(worked);
+    set_remote_target_ip(worked);
     static WindowExtrasMessage e;
     e = WindowExtrasMessage{};
     e.window = 24;
@@ -298,7 +298,7 @@ TEST_F(ClientGateTest, TheBuiltInWingsLampsGoToAndLightAClientOnThatLayout) {
     EXPECT_TRUE(remote_client_link_flags() & link_own_numbering);
     // The client's side.
     remote_control_active = true;
-    set_remote_target(worked);
+    set_remote_target_ip(worked);
     uint8_t lamps[mirrored_wing_lamps] = {};
     lamps[7] = 4;
     std::vector<uint8_t> m(132, 0);

@@ -172,7 +172,7 @@ TEST_F(WygLinkTest, AConsoleShowingAnothersDisplayTakesOnlyThatConsolesUniverses
     comms_links[0].socket = 99;   // a live link to the worked console
     comms_links[0].ip = worked;
     console_role = 1;
-    set_remote_target(worked);
+    set_remote_target_ip(worked);
     const uint32_t universes = engine::es.universe_count;
     engine::es.universe_count = 1;
     wyg_link_tick();
@@ -204,7 +204,7 @@ TEST_F(WygLinkTest, AConsoleShowingAnothersDisplayTakesOnlyThatConsolesUniverses
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     vis_link_read_dmx(output.data());
     console_role = 0;
-    set_remote_target(0);
+    set_remote_target_ip(0);
     comms_links[0] = kept;
     wyg_link_tick();
     engine::es.universe_count = universes;

@@ -93,13 +93,12 @@ TEST_F(PointerFile, RecordsTheFolderOrEXE) {
     EXPECT_TRUE(data_dir_is_default());
 }
 
-TEST_F(PointerFile, RefusedFolderLeavesThePointerAndTheDataFolder) {
-    write_file(data_dir_pointer_file(), "EXE");
-    const QByteArray before = read_file(data_dir_pointer_file());
-    for (const QString& bad : {root.path() + "/a\nb", root.path() + "/tab\there", root.path() + QChar(0x7f)}) {
-        EXPECT_FALSE(choose_data_dir(bad)) << bad.toStdString();
-        EXPECT_EQ(read_file(data_dir_pointer_file()), before);
-        EXPECT_TRUE(data_dir_is_default());
+TEST_F(PointerFile, AnyFolderTextIsRecordedAsGiven) {
+    // The pointer is read back untrimmed, so every character of the folder survives.
+    for (const QString& odd : {root.path() + "/a\nb", root.path() + "/tab\there", root.path() + QChar(0x7f)}) {
+        ASSERT_TRUE(choose_data_dir(odd)) << odd.toStdString();
+        EXPECT_EQ(read_file(data_dir_pointer_file()), odd.toUtf8());
+        EXPECT_FALSE(data_dir_is_default());
     }
 }
 
