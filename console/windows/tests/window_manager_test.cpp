@@ -14,11 +14,13 @@
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
 
 namespace {
 
@@ -189,6 +191,20 @@ TEST_F(WindowManager, TheExecuteGridModeLeavesOnlyTheExecuteWindowAndItsCloseQui
     close_window_by_key(27);
     EXPECT_EQ(quit_requests, 2);
     EXPECT_FALSE(window_item_check(27));
+}
+
+TEST_F(WindowManager, TheCloseKeyOnTheExecuteGridQuitsAlsoWithShift) {
+    set_window_widget(27, new Boxs(host, 27));
+    ASSERT_EQ(set_execute_grid_mode(true), 1);
+    for (int shift : {0, 1}) {
+        set_key_down(key_shift, shift);
+        quit_requests = 0;
+        window_command(27, 273, 300, window_key_press | 186);
+        EXPECT_EQ(quit_requests, 1) << "shift " << shift;
+        EXPECT_TRUE(window_item_check(27)) << "shift " << shift;
+    }
+    set_key_down(key_shift, 0);
+    set_execute_grid_mode(false);
 }
 
 TEST_F(WindowManager, ASelectionIsRecentForFiveSeconds) {
