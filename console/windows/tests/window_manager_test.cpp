@@ -21,6 +21,7 @@
 #include "console/windows/window_widgets.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
+#include "core/input/subsystem_hooks.h"
 
 namespace {
 
@@ -205,6 +206,24 @@ TEST_F(WindowManager, TheCloseKeyOnTheExecuteGridQuitsAlsoWithShift) {
     }
     set_key_down(key_shift, 0);
     set_execute_grid_mode(false);
+}
+
+// In the wing layouts the media player closes once another window covers any quarter of it,
+// also when it is covered completely.
+TEST_F(WindowManager, TheMediaPlayerClosesWhenCoveredInTheWingLayouts) {
+    struct Case {
+        const char* what;
+        uint16_t cover;   // position code of the window opened over the player
+        bool closes;
+    } cases[] = {{"completely", 0, true}, {"one quarter", 5, true}, {"not at all", 2, false}};
+    for (const Case& c : cases) {
+        set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return 16; });
+        open(37, 1);   // the top half
+        open(4, c.cover);
+        EXPECT_EQ(window_item_check(37), !c.closes) << c.what;
+        set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
+        close_all_windows();
+    }
 }
 
 TEST_F(WindowManager, ASelectionIsRecentForFiveSeconds) {
