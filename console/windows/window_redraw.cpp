@@ -10,6 +10,7 @@
 #include "console/windows/language_file.h"
 #include "console/windows/remote_window_mirror.h"
 #include "console/windows/window_geometry.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_layout.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -123,6 +124,10 @@ int redraw_window(int id, bool full) {
         window_row_layout(id);
     } else if (Boxs* box = window_box(id)) {
         if (box->refreshItems()) window_row_layout(id);
+    }
+    if (w.scroll_target != no_window_item) {
+        if (w.scroll_target < w.item_count) window_scroll_to(id, w.scroll_target);
+        w.scroll_target = no_window_item;
     }
     if (w.cursor >= w.item_count) w.first_item = w.cursor = 0;
     keep_scroll_in_range(id);

@@ -154,6 +154,28 @@ TEST_F(WindowRedraw, ACursorBeyondTheItemsGoesBackToTheFirstItem) {
     EXPECT_EQ(w.cells[7].cell_flags & cell_drawn, 0);   // past the items: blank
 }
 
+// An item a window asks to bring into view is reached at its next redraw, once.
+TEST_F(WindowRedraw, TheScrollTargetMovesTheCursorAtTheNextRedrawOnce) {
+    struct Case {
+        const char* what;
+        bool set;
+        uint32_t target, cursor;
+    } cases[] = {{"an item", true, 10, 10}, {"beyond the items", true, 20, 5}, {"none asked", false, 0, 5}};
+    for (const Case& c : cases) {
+        ConsoleWindow& w = record();
+        w.widget_width = w.client_width;   // the whole window in sight
+        w.widget_height = w.client_height;
+        w.cursor = 5;
+        if (c.set) w.scroll_target = c.target;
+        redraw_window(test_window, false);
+        EXPECT_EQ(w.cursor, c.cursor) << c.what;
+        EXPECT_EQ(w.scroll_target, no_window_item) << c.what;
+        w.cursor = 5;
+        redraw_window(test_window, false);
+        EXPECT_EQ(w.cursor, 5u) << c.what << ": applied once";
+    }
+}
+
 TEST_F(WindowRedraw, BigTextCapitalisesTheLinesButNotAPictureFileName) {
     formatting_settings.big_text_mode = 1;   // "ALL CAPS"
     redraw_window(test_window, false);
