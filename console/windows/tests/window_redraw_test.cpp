@@ -176,6 +176,37 @@ TEST_F(WindowRedraw, TheScrollTargetMovesTheCursorAtTheNextRedrawOnce) {
     }
 }
 
+// A cell handed in by a caller comes back as the window type gives the item, nothing of what it
+// held before; past the items it comes back blank, its repaint bookkeeping untouched.
+TEST_F(WindowRedraw, ACallersCellIsBlankedAndFilledForTheItem) {
+    struct Case {
+        const char* what;
+        uint32_t item;
+        const char* text1;
+        uint16_t flags;
+    } cases[] = {{"an item", 4, "Item 4", cell_drawn}, {"past the items", item_total, "", 0}};
+    for (const Case& c : cases) {
+        WindowCell cell{};
+        cell.value = 200;
+        cell.cell_flags = cell_selected;
+        cell.media = 7;
+        cell.colour = 0x123456;
+        cell.paint_flags = cell_repaint;
+        std::snprintf(cell.text2, sizeof cell.text2, "%s", "stale");
+        std::snprintf(cell.text3, sizeof cell.text3, "%s", "stale");
+        EXPECT_EQ(window_cell_text(test_window, c.item, &cell), 1) << c.what;
+        EXPECT_STREQ(cell.text1, c.text1) << c.what;
+        EXPECT_STREQ(cell.text2, "") << c.what;
+        EXPECT_STREQ(cell.text3, "") << c.what;
+        EXPECT_EQ(cell.value, 0) << c.what;
+        EXPECT_EQ(cell.cell_flags, c.flags) << c.what;
+        EXPECT_EQ(cell.media, 0u) << c.what;
+        EXPECT_EQ(cell.colour, 0) << c.what;
+        EXPECT_EQ(cell.paint_flags, cell_repaint) << c.what;
+    }
+    EXPECT_EQ(window_cell_text(test_window, 0, nullptr), 0);
+}
+
 TEST_F(WindowRedraw, BigTextCapitalisesTheLinesButNotAPictureFileName) {
     formatting_settings.big_text_mode = 1;   // "ALL CAPS"
     redraw_window(test_window, false);
