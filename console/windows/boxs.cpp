@@ -204,10 +204,22 @@ static void clear_other_focus(int id) {
     }
 }
 
+// The redraw and the cursor and window keys are the framework's; every other command goes to the
+// window procedure.
+void Boxs::run_window_command(uint16_t code, int parameter) {
+    if (window_handles_command(windowId, code, parameter)) {
+        window_command(windowId, 273, code, parameter);
+    } else if (window.callbacks.windowProc) {
+        window.callbacks.windowProc(windowId, 273, code, parameter);
+    } else {
+        windowProc(273, code, parameter);
+    }
+}
+
 void Boxs::window_proc_entry(int message, int code, int parameter) {
     switch (message) {
     case 273:
-        window_command(windowId, 273, uint16_t(code), parameter);
+        run_window_command(uint16_t(code), parameter);
         return;
     case 7: {
         // A locked desk keeps its focus marks.
@@ -283,7 +295,7 @@ void Boxs::timerEvent(QTimerEvent* event) {
         if (overlayPos > 200) overlayPos = -50;
         update();
     } else if (windowTimer != 0 && event->timerId() == windowTimer) {
-        window_command(windowId, 273, 323, 0);
+        run_window_command(323, 0);
     }
 }
 

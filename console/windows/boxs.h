@@ -84,6 +84,7 @@ protected:
 
 private:
     void paint_overlay(QPainter& painter);
+    void run_window_command(uint16_t code, int parameter);
     // Sends focus message 7 to the window procedure: the record's callback, else the operation.
     void send_focus_to_procedure(int code, int parameter);
 };

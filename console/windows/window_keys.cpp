@@ -254,6 +254,8 @@ bool window_key(ConsoleWindow& w, int key) {
     }
 }
 
+bool is_window_key(int key) { return key == 9 || key == 183 || key == 96 || (key >= 184 && key <= 188); }
+
 // SHIFT with open: the window comes back on a new box, from its type's initial state. A QtBox
 // deletes itself once hidden, and its going takes the window out of the lists, so it is only
 // shown again.
@@ -293,6 +295,15 @@ void open_window(ConsoleWindow& w) {
 }
 
 }  // namespace
+
+bool window_handles_command(int id, uint16_t code, int parameter) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w) return false;
+    if (code == 301 || code == command_open) return true;
+    if (code != 300 || !(parameter & window_key_press)) return false;
+    const int key = parameter & 0xFFFF;
+    return is_window_key(key) || (!(w->kind & 0x2) && is_navigation_key(key));
+}
 
 void window_command(int id, int message, uint16_t code, int parameter) {
     ConsoleWindow* wp = console_window(id);

@@ -6,6 +6,8 @@
 inline constexpr int window_key_press = 0x800000;
 
 void window_command(int id, int message, uint16_t code, int parameter);
+// True for the commands window_command handles itself (the redraw and the cursor and window keys).
+bool window_handles_command(int id, uint16_t code, int parameter);
 // Puts the cursor on item and scrolls it into view; 0 when no row is visible.
 int window_scroll_to(int id, uint32_t item);
 int window_item_visible(int id, uint32_t item);

@@ -174,31 +174,6 @@ TEST_F(BoxsTest, WindowTimerStartsOnceAndEachExpiryReachesTheWindowAsCommand323)
     EXPECT_EQ(start_window_timer(9, 5), 0);  // no widget
 }
 
-// Every command, also those the window procedure answers and the timer's, first brings the first
-// shown item back to a cursor above it.
-TEST_F(BoxsTest, EveryCommandFirstBringsTheShownRowsBackToACursorAboveThem) {
-    make_box(5);
-    ConsoleWindow& w = console_window_table[5];
-    w.callbacks.windowProc = record_procedure;
-    for (uint16_t code : {uint16_t(303), uint16_t(305), uint16_t(323)}) {
-        w.cursor = 3;
-        w.first_item = 20;
-        send_window_message(5, 273, code, 0);
-        EXPECT_EQ(w.first_item, 3u) << "code " << code;
-        EXPECT_EQ(count_calls(273, code), 1) << "code " << code;
-    }
-    w.cursor = 4;
-    w.first_item = 20;
-    procedure_calls.clear();
-    ASSERT_NE(start_window_timer(5, 5), 0);
-    QElapsedTimer clock;
-    clock.start();
-    while (count_calls(273, 323) < 1 && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_GE(count_calls(273, 323), 1) << "waited 2 s for the window timer";
-    EXPECT_EQ(w.first_item, 4u);
-    stop_window_timer(5);
-}
-
 TEST_F(BoxsTest, OverlayKeepsOneTimerAndItsBlockWrapsAfterTwoHundred) {
     Boxs* box = make_box(18);
     box->start_progress_overlay();
