@@ -142,7 +142,7 @@ bool wand_window_state(int id, WandWindowState* out) {
 
 bool wand_window_item(int id, uint32_t item, WandWindowItem* out) {
     WindowCell cell{};
-    if (!window_item_cell(id, item, &cell)) return false;
+    if (!window_cell_text(id, item, &cell)) return false;
     out->value = cell.value;
     out->flags = cell.cell_flags;
     out->media = cell.media;
@@ -212,7 +212,7 @@ bool web_window_snapshot(int id, WebWindowSnapshot* out) {
     if (w->columns == 0) return true;
     for (uint32_t item = 0; item < w->item_count; ++item) {
         WindowCell cell{};
-        if (!window_item_cell(id, item, &cell)) break;
+        if (!window_cell_text(id, item, &cell)) break;
         if (item % w->columns == 0) out->rows.emplace_back();
         out->rows.back().push_back({cell.text1, cell.text2, cell.text3});
     }

@@ -332,6 +332,7 @@ void init_qtbox_window(ConsoleWindow& window) {
     std::snprintf(window.type_name, sizeof window.type_name, "%s", qtbox_unavailable_title);
     std::snprintf(window.title, sizeof window.title, "%s", qtbox_unavailable_title);
     window.kind = 2;
+    window.position = 0;
     window.title_height = qtbox_item_top;
     window.view_count = qtbox_view_count;
     window.view_names = nullptr;

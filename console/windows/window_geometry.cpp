@@ -178,8 +178,11 @@ void compute_main_area_geometry(int id) {
     w->client_width = u16(r.width - w->scroll_bar_width - 5);
     const int frame = scheme_flat_style ? 1 : 3;
     w->client_height = u16(r.height - w->top_inset - w->band_height - frame);
-    w->widget_width = u16(r.width);
-    w->widget_height = u16(r.height);
+    // Showing another console's windows, the widgets keep the size that console gives them.
+    if (!call_hook(SubsystemHook::remote_display_active)) {
+        w->widget_width = u16(r.width);
+        w->widget_height = u16(r.height);
+    }
 
     if (id == 28) {
         w->box_columns = w->client_width > 851 ? w->client_width / box_column_width : 12;

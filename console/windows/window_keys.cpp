@@ -234,7 +234,9 @@ bool window_key(ConsoleWindow& w, int key) {
         }
         return true;
     case 186:
-        if (shift())
+        if (execute_grid_mode()) {
+            if (auto quit = window_hooks().request_quit) quit();
+        } else if (shift())
             close_all_windows();
         else
             close_window_by_key(id);

@@ -347,7 +347,8 @@ int close_all_windows() {
 
 void close_covered_media_player() {
     const ConsoleWindow* w = console_window(media_player_window);
-    if (!halvard_layout_active() || !w || !window_is_shown(media_player_window)) return;
+    // Open, not merely in sight: a player covered completely is the one to close.
+    if (!halvard_layout_active() || !w || !(w->state & window_shown)) return;
     if (w->screen >= screen_count) return;
     const unsigned covered = quarters_of(w->position);
     for (int q = 0; q < 4; ++q)

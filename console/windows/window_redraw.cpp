@@ -10,6 +10,7 @@
 #include "console/windows/language_file.h"
 #include "console/windows/remote_window_mirror.h"
 #include "console/windows/window_geometry.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_layout.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -44,13 +45,9 @@ void post_process_texts(int id, WindowCell& c) {
 // Refills cell k for its item; items past the end leave the cell blank.
 void fill_cell(ConsoleWindow& w, uint32_t k) {
     WindowCell& c = w.cells[k];
-    const uint16_t kept_key = c.snapshot_key;
-    const uint16_t kept_repaint = c.paint_flags & cell_repaint;
-    c = WindowCell{};
-    c.snapshot_key = kept_key;
-    c.paint_flags = kept_repaint;
+    c.paint_flags &= cell_repaint;
     const uint32_t item = w.first_item + k;
-    if (item < w.item_count) window_item_cell(w.id, item, &c);
+    window_cell_text(w.id, item, &c);
     if (item == w.cursor)
         c.cell_flags |= cell_cursor;
     else
@@ -83,18 +80,22 @@ QRect cell_rect(const ConsoleWindow& w, uint32_t row, int x, int width, uint16_t
 
 }  // namespace
 
-bool window_item_cell(int id, uint32_t item, WindowCell* cell) {
+int window_cell_text(int id, uint32_t item, WindowCell* cell) {
     const ConsoleWindow* w = console_window(id);
-    if (!w || !cell) return false;
-    if (w->callbacks.itemText) {
+    if (!w || !cell) return 0;
+    cell->value = 0;
+    std::memset(cell->text1, 0, sizeof cell->text1);
+    std::memset(cell->text2, 0, sizeof cell->text2);
+    std::memset(cell->text3, 0, sizeof cell->text3);
+    cell->cell_flags = 0;
+    cell->media = 0;
+    cell->colour = 0;
+    if (item >= w->item_count) return 1;
+    if (w->callbacks.itemText)
         w->callbacks.itemText(id, item, cell);
-        return true;
-    }
-    if (Boxs* box = window_box(id)) {
+    else if (Boxs* box = window_box(id))
         box->itemText(int(item), *cell);
-        return true;
-    }
-    return false;
+    return 1;
 }
 
 int redraw_window(int id, bool full) {
@@ -123,6 +124,10 @@ int redraw_window(int id, bool full) {
         window_row_layout(id);
     } else if (Boxs* box = window_box(id)) {
         if (box->refreshItems()) window_row_layout(id);
+    }
+    if (w.scroll_target != no_window_item) {
+        if (w.scroll_target < w.item_count) window_scroll_to(id, w.scroll_target);
+        w.scroll_target = no_window_item;
     }
     if (w.cursor >= w.item_count) w.first_item = w.cursor = 0;
     keep_scroll_in_range(id);

@@ -6,9 +6,9 @@
 struct ConsoleWindow;
 struct WindowCell;
 
-// The cell of one item as the window type gives it: the record's item-text callback, else its
-// box's. False when the window has neither.
-bool window_item_cell(int id, uint32_t item, WindowCell* cell);
+// Blanks a caller's cell and fills it for an item of the window as its type gives it: the
+// record's item-text callback, else its box's. 1; 0 without a record or a cell.
+int window_cell_text(int id, uint32_t item, WindowCell* cell);
 
 // full forces a complete refill. 1 when the window was redrawn, 0 for an id without a record.
 int redraw_window(int id, bool full);

@@ -101,4 +101,5 @@ void clear_window_record(int id) {
     std::free(w->selection_bits);
     std::free(w->type_buffer);   // the channel words a box allocates for some window types
     *w = ConsoleWindow{};
+    w->scroll_target = no_window_item;
 }

@@ -135,6 +135,13 @@ TEST_F(QtBoxTest, RecordSetUpNamesTheWindowUnavailable) {
     EXPECT_EQ(window_dirty_flags[plot_window - 1], 0);
 }
 
+TEST_F(QtBoxTest, ARecordSetUpAgainStartsOnTheWholeWindowArea) {
+    ConsoleWindow& w = console_window_table[plot_window];
+    w.position = 3;
+    init_qtbox_window(w);
+    EXPECT_EQ(w.position, 0);
+}
+
 TEST_F(QtBoxTest, InactiveActionShowsABlankButtonUntilActivated) {
     TestBox& box = make_box();
     auto* action = new CvAction(QStringLiteral("PAPER"), QStringLiteral("WORK"));

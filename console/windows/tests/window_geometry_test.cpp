@@ -116,6 +116,24 @@ TEST_F(WindowGeometry, MainScreenWindowFillsItsPartOfTheWindowArea) {
     EXPECT_EQ(w.box_columns, 8);
 }
 
+TEST_F(WindowGeometry, ShowingAnotherConsolesWindowsLeavesTheWidgetSize) {
+    struct Case {
+        bool remote;
+        uint16_t widget_width, widget_height;
+    } cases[] = {{false, 425, 613}, {true, 300, 200}};
+    for (const Case& c : cases) {
+        ConsoleWindow& w = open(8, 4);
+        w.widget_width = 300;
+        w.widget_height = 200;
+        if (c.remote) set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return 1; });
+        compute_window_geometry(8, false);
+        EXPECT_EQ(w.width, 425) << "remote " << c.remote;
+        EXPECT_EQ(w.widget_width, c.widget_width) << "remote " << c.remote;
+        EXPECT_EQ(w.widget_height, c.widget_height) << "remote " << c.remote;
+        set_subsystem_hook(SubsystemHook::remote_display_active, nullptr);
+    }
+}
+
 TEST_F(WindowGeometry, HalvardWindowsHaveTwentyBoxColumns) {
     set_subsystem_hook(SubsystemHook::panel_mode, &panel_mode_17_boxes);
     ConsoleWindow& w = open(8, 0);

@@ -14,11 +14,14 @@
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
+#include "core/input/subsystem_hooks.h"
 
 namespace {
 
@@ -189,6 +192,38 @@ TEST_F(WindowManager, TheExecuteGridModeLeavesOnlyTheExecuteWindowAndItsCloseQui
     close_window_by_key(27);
     EXPECT_EQ(quit_requests, 2);
     EXPECT_FALSE(window_item_check(27));
+}
+
+TEST_F(WindowManager, TheCloseKeyOnTheExecuteGridQuitsAlsoWithShift) {
+    set_window_widget(27, new Boxs(host, 27));
+    ASSERT_EQ(set_execute_grid_mode(true), 1);
+    for (int shift : {0, 1}) {
+        set_key_down(key_shift, shift);
+        quit_requests = 0;
+        window_command(27, 273, 300, window_key_press | 186);
+        EXPECT_EQ(quit_requests, 1) << "shift " << shift;
+        EXPECT_TRUE(window_item_check(27)) << "shift " << shift;
+    }
+    set_key_down(key_shift, 0);
+    set_execute_grid_mode(false);
+}
+
+// In the wing layouts the media player closes once another window covers any quarter of it,
+// also when it is covered completely.
+TEST_F(WindowManager, TheMediaPlayerClosesWhenCoveredInTheWingLayouts) {
+    struct Case {
+        const char* what;
+        uint16_t cover;   // position code of the window opened over the player
+        bool closes;
+    } cases[] = {{"completely", 0, true}, {"one quarter", 5, true}, {"not at all", 2, false}};
+    for (const Case& c : cases) {
+        set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return 16; });
+        open(37, 1);   // the top half
+        open(4, c.cover);
+        EXPECT_EQ(window_item_check(37), !c.closes) << c.what;
+        set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
+        close_all_windows();
+    }
 }
 
 TEST_F(WindowManager, ASelectionIsRecentForFiveSeconds) {

@@ -154,6 +154,59 @@ TEST_F(WindowRedraw, ACursorBeyondTheItemsGoesBackToTheFirstItem) {
     EXPECT_EQ(w.cells[7].cell_flags & cell_drawn, 0);   // past the items: blank
 }
 
+// An item a window asks to bring into view is reached at its next redraw, once.
+TEST_F(WindowRedraw, TheScrollTargetMovesTheCursorAtTheNextRedrawOnce) {
+    struct Case {
+        const char* what;
+        bool set;
+        uint32_t target, cursor;
+    } cases[] = {{"an item", true, 10, 10}, {"beyond the items", true, 20, 5}, {"none asked", false, 0, 5}};
+    for (const Case& c : cases) {
+        ConsoleWindow& w = record();
+        w.widget_width = w.client_width;   // the whole window in sight
+        w.widget_height = w.client_height;
+        w.cursor = 5;
+        if (c.set) w.scroll_target = c.target;
+        redraw_window(test_window, false);
+        EXPECT_EQ(w.cursor, c.cursor) << c.what;
+        EXPECT_EQ(w.scroll_target, no_window_item) << c.what;
+        w.cursor = 5;
+        redraw_window(test_window, false);
+        EXPECT_EQ(w.cursor, 5u) << c.what << ": applied once";
+    }
+}
+
+// A cell handed in by a caller comes back as the window type gives the item, nothing of what it
+// held before; past the items it comes back blank, its repaint bookkeeping untouched.
+TEST_F(WindowRedraw, ACallersCellIsBlankedAndFilledForTheItem) {
+    struct Case {
+        const char* what;
+        uint32_t item;
+        const char* text1;
+        uint16_t flags;
+    } cases[] = {{"an item", 4, "Item 4", cell_drawn}, {"past the items", item_total, "", 0}};
+    for (const Case& c : cases) {
+        WindowCell cell{};
+        cell.value = 200;
+        cell.cell_flags = cell_selected;
+        cell.media = 7;
+        cell.colour = 0x123456;
+        cell.paint_flags = cell_repaint;
+        std::snprintf(cell.text2, sizeof cell.text2, "%s", "stale");
+        std::snprintf(cell.text3, sizeof cell.text3, "%s", "stale");
+        EXPECT_EQ(window_cell_text(test_window, c.item, &cell), 1) << c.what;
+        EXPECT_STREQ(cell.text1, c.text1) << c.what;
+        EXPECT_STREQ(cell.text2, "") << c.what;
+        EXPECT_STREQ(cell.text3, "") << c.what;
+        EXPECT_EQ(cell.value, 0) << c.what;
+        EXPECT_EQ(cell.cell_flags, c.flags) << c.what;
+        EXPECT_EQ(cell.media, 0u) << c.what;
+        EXPECT_EQ(cell.colour, 0) << c.what;
+        EXPECT_EQ(cell.paint_flags, cell_repaint) << c.what;
+    }
+    EXPECT_EQ(window_cell_text(test_window, 0, nullptr), 0);
+}
+
 TEST_F(WindowRedraw, BigTextCapitalisesTheLinesButNotAPictureFileName) {
     formatting_settings.big_text_mode = 1;   // "ALL CAPS"
     redraw_window(test_window, false);
