@@ -192,6 +192,11 @@ TEST(QuillonConsoleChoice, ThePickedConsoleIsFollowedAndComesBackAtTheNextStart)
     quillon_choose_console(ip("127.10.0.1"));
     EXPECT_EQ(requested_console_ip, ip("127.10.0.1"));
     EXPECT_FALSE(sync_off);   // picking a console starts the sync again
+    sync_off = true;
+    quillon_choose_console(0);
+    EXPECT_EQ(requested_console_ip, 0u);   // asking for none forgets the choice
+    EXPECT_TRUE(sync_off);
+    quillon_choose_console(ip("127.10.0.1"));
 
     const struct {
         const char* text;
