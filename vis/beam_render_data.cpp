@@ -9,6 +9,7 @@
 #include "vis/element.h"
 #include "vis/geometry_buffer.h"
 #include "vis/room_object.h"
+#include "vis/texture_store.h"
 
 namespace Vis {
 
@@ -175,17 +176,14 @@ void BeamRenderData::applyGL2Projection(const QMatrix4x4& objectModel, QOpenGLFu
     gl.glPopMatrix();
 }
 
-void BeamRenderData::drawGL2Slices(const std::function<unsigned(uint32_t)>& textureFor, const GeometryBuffer& geometry,
-                                   QOpenGLFunctions_2_0& gl, BeamArray& beams) const {
+void BeamRenderData::drawGL2Slices(TextureStore& textures, const GeometryBuffer& geometry, QOpenGLFunctions_2_0& gl,
+                                   BeamArray& beams) const {
     BeamData* b = beams.at(uint32_t(index));
     if (!b || !visible || !enabled) return;
     b->colour[3] = 0.0375f;
     gl.glColor4fv(b->colour);
-    // A picture not loaded yet leaves the slices plain rather than dark.
-    const unsigned picture = textureFor ? textureFor(texture) : 0;
-    if (picture) gl.glEnable(GL_TEXTURE_2D);
-    else gl.glDisable(GL_TEXTURE_2D);
-    gl.glBindTexture(GL_TEXTURE_2D, picture);
+    // A picture not loaded yet binds texture 0, which leaves the slices plain rather than dark.
+    gl.glBindTexture(GL_TEXTURE_2D, textures.iconTextureGL2(int(texture)));
     gl.glPushMatrix();
     gl.glMultMatrixf(sliceMatrix.constData());
     gl.glDrawElements(GL_TRIANGLES, geometry.sliceStack.triCount, GL_UNSIGNED_INT,

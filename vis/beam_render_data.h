@@ -4,7 +4,6 @@
 // change stamp moves; colour and brightness follow every frame.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include <QMatrix4x4>
 #include <QVector4D>
@@ -17,6 +16,7 @@ namespace Vis {
 
 class LightElement;
 class GeometryBuffer;
+class TextureStore;
 
 struct BeamData {
     float colour[4];
@@ -54,9 +54,9 @@ struct BeamRenderData {
     // The texture number the beam shows: the element's gobo, else its lens kind's picture (the
     // spot, the wash or the narrow beam).
     static uint32_t textureNumberFor(const LightElement& e);
-    // The beam volume as the slice stack, in the beam's texture (textureFor gives its GL name).
-    void drawGL2Slices(const std::function<unsigned(uint32_t)>& textureFor, const GeometryBuffer& geometry,
-                       QOpenGLFunctions_2_0& gl, BeamArray& beams) const;
+    // The beam volume as the slice stack, in the beam's texture (the caller enables texturing).
+    void drawGL2Slices(TextureStore& textures, const GeometryBuffer& geometry, QOpenGLFunctions_2_0& gl,
+                       BeamArray& beams) const;
 
     QMatrix4x4 sliceMatrix;
     QMatrix4x4 modelMatrix;

@@ -35,7 +35,7 @@ bool Element::setSelectionNumber(uint32_t n) {
 uint32_t Element::refreshSelection() {
     const uint32_t c = firstChannel();
     const uint32_t now = c ? vis_channel_selection_state(c) : 0;
-    if (now == flags) return flags & 2;
+    if (now == flags) return (flags & 2) ? 1 : 0;
     flags = now;
     if (flags & 2) return 257;
     selectionNumber = 0;

@@ -37,11 +37,11 @@ std::vector<uint32_t> PreviewImageMap::requested() {
     return requests;
 }
 
-void PreviewImageMap::applyRequests() {
+void PreviewImageMap::addRequested() {
     std::lock_guard hold_requests(requestMutex);
     std::lock_guard hold_images(imageMutex);
     for (uint32_t n : requests)
-        if (n >= 1 && n <= preview_max_server && !images.count(n)) images.emplace(n, PreviewEntry{});
+        if (n <= preview_max_server && !images.count(n)) images.emplace(n, PreviewImage{});
 }
 
 uint32_t PreviewImageMap::elapsedMs() {
@@ -55,10 +55,10 @@ uint32_t PreviewImageMap::elapsedMs() {
 uint32_t PreviewImageMap::displayedTexture(uint32_t number) {
     std::lock_guard hold(imageMutex);
     const auto it = images.find(number);
-    return it != images.end() ? it->second.displayedTexture : 0;
+    return it != images.end() ? it->second.texture : 0;
 }
 
-bool PreviewImageMap::entry(uint32_t number, PreviewEntry& out) {
+bool PreviewImageMap::entry(uint32_t number, PreviewImage& out) {
     std::lock_guard hold(imageMutex);
     const auto it = images.find(number);
     if (it == images.end()) return false;
@@ -67,17 +67,17 @@ bool PreviewImageMap::entry(uint32_t number, PreviewEntry& out) {
 }
 
 void PreviewImageMap::updateTextures(uint32_t dt) {
-    applyRequests();
+    addRequested();
     std::lock_guard hold(imageMutex);
     for (auto& [number, e] : images) {
         if (e.live) {
             e.idleMs = 0;
-            e.active = true;
+            e.dark = false;
         } else {
             e.idleMs += dt;
-            if (e.idleMs > preview_idle_limit_ms && e.active) {
-                e.active = false;
-                e.displayedTexture = 0;
+            if (e.idleMs > preview_idle_limit_ms && !e.dark) {
+                e.dark = true;
+                e.texture = 0;
             }
         }
         PreviewPicture picture;
@@ -108,36 +108,36 @@ void PreviewImageMap::uploadLocked(uint32_t number, const uint8_t* bytes, uint32
                          int(height));
         return;
     }
-    PreviewEntry& e = it->second;
+    PreviewImage& e = it->second;
     QOpenGLFunctions* gl = current_gl();
     if (!bytes) {
         e.live = false;
         if (!e.placeholderTexture) makePlaceholderLocked(number, e);
-        if (e.active) {
-            if (gl && e.displayedTexture && e.displayedTexture != e.placeholderTexture) gl->glDeleteTextures(1, &e.displayedTexture);
-            e.displayedTexture = e.placeholderTexture;
+        if (!e.dark) {
+            if (gl && e.texture && e.texture != e.placeholderTexture) gl->glDeleteTextures(1, &e.texture);
+            e.texture = e.placeholderTexture;
         } else {
-            e.displayedTexture = 0;
+            e.texture = 0;
         }
         return;
     }
     if (!e.live) {
         // The first picture after none: the next refresh uploads.
-        if (gl && e.displayedTexture && e.displayedTexture != e.placeholderTexture) gl->glDeleteTextures(1, &e.displayedTexture);
-        e.displayedTexture = 0;
+        if (gl && e.texture && e.texture != e.placeholderTexture) gl->glDeleteTextures(1, &e.texture);
+        e.texture = 0;
         e.live = true;
         return;
     }
     if (!gl) return;
-    if (int32_t(width) != e.liveWidth || int32_t(height) != e.liveHeight || !e.displayedTexture ||
-        e.displayedTexture == e.placeholderTexture) {
-        e.liveWidth = int32_t(width);
-        e.liveHeight = int32_t(height);
-        if (e.displayedTexture && e.displayedTexture != e.placeholderTexture) gl->glDeleteTextures(1, &e.displayedTexture);
-        e.displayedTexture = new_linear_texture(*gl);
+    if (int32_t(width) != e.width || int32_t(height) != e.height || !e.texture ||
+        e.texture == e.placeholderTexture) {
+        e.width = int32_t(width);
+        e.height = int32_t(height);
+        if (e.texture && e.texture != e.placeholderTexture) gl->glDeleteTextures(1, &e.texture);
+        e.texture = new_linear_texture(*gl);
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, GLsizei(width), GLsizei(height), 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     }
-    gl->glBindTexture(GL_TEXTURE_2D, e.displayedTexture);
+    gl->glBindTexture(GL_TEXTURE_2D, e.texture);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, bytes);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
@@ -149,8 +149,8 @@ void PreviewImageMap::makePlaceholder(uint32_t number) {
     if (it != images.end()) makePlaceholderLocked(number, it->second);
 }
 
-void PreviewImageMap::makePlaceholderLocked(uint32_t number, PreviewEntry& e) {
-    QImage image(placeholderWidth, placeholderHeight, QImage::Format_ARGB32);
+void PreviewImageMap::makePlaceholderLocked(uint32_t number, PreviewImage& e) {
+    QImage image(textureWidth, textureHeight, QImage::Format_ARGB32);
     {
         QPainter p(&image);
         // Flipped, so the rows run bottom up as GL reads them.
@@ -164,13 +164,13 @@ void PreviewImageMap::makePlaceholderLocked(uint32_t number, PreviewEntry& e) {
         p.drawRect(image.rect());
         p.drawText(image.rect(), Qt::AlignCenter, QString("Media Server %1").arg(number));
     }
-    e.placeholderImage = image.convertToFormat(QImage::Format_RGBA8888);
+    e.image = image.convertToFormat(QImage::Format_RGBA8888);
     QOpenGLFunctions* gl = current_gl();
     if (!gl) return;
     e.placeholderTexture = new_linear_texture(*gl);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, format, placeholderWidth, placeholderHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     e.placeholderImage.constBits());
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, format, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     e.image.constBits());
     gl->glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -178,9 +178,9 @@ void PreviewImageMap::releaseTextures() {
     std::lock_guard hold(imageMutex);
     QOpenGLFunctions* gl = current_gl();
     for (auto& [number, e] : images) {
-        if (gl && e.displayedTexture && e.displayedTexture != e.placeholderTexture) gl->glDeleteTextures(1, &e.displayedTexture);
+        if (gl && e.texture && e.texture != e.placeholderTexture) gl->glDeleteTextures(1, &e.texture);
         if (gl && e.placeholderTexture) gl->glDeleteTextures(1, &e.placeholderTexture);
-        e.displayedTexture = e.placeholderTexture = 0;
+        e.texture = e.placeholderTexture = 0;
     }
     images.clear();
 }

@@ -14,14 +14,14 @@
 
 namespace Vis {
 
-struct PreviewEntry {
-    int32_t liveWidth = 0, liveHeight = 0;
-    uint32_t displayedTexture = 0;     // what the forms bind; 0 shows nothing
+struct PreviewImage {
+    int32_t width = 128, height = 128;   // of the live picture last uploaded
+    uint32_t texture = 0;     // what the forms bind; 0 shows nothing
     uint32_t placeholderTexture = 0;
-    QImage placeholderImage;
+    QImage image;             // the placeholder picture
     bool live = false;      // a picture came with the last refresh
     uint32_t idleMs = 0;    // since the last picture
-    bool active = false;    // a picture came within the idle limit
+    bool dark = true;       // no picture came within the idle limit
 };
 
 // A server's live picture: RGBA bytes, the bottom row first, as copied from the server's record.
@@ -36,7 +36,7 @@ public:
     void request(uint32_t server);
     std::vector<uint32_t> requested();
     // Render side: one entry per requested number up to 50; the requests stay.
-    void applyRequests();
+    void addRequested();
 
     // Render thread, context current (one form for each path; they behave alike): the entries
     // added, aged by the time since the last refresh, and each filled from its server's picture.
@@ -58,9 +58,9 @@ public:
     // The texture a form of that server binds now; 0 for none.
     uint32_t displayedTexture(uint32_t number);
     // A copy of an entry for a look from outside the render thread; false when there is none.
-    bool entry(uint32_t number, PreviewEntry& out);
+    bool entry(uint32_t number, PreviewImage& out);
 
-    int32_t placeholderWidth = 512, placeholderHeight = 512;
+    int32_t textureWidth = 512, textureHeight = 512;
     int32_t format = 0x1908;   // GL_RGBA until the render worker picks a compressed one
 
 private:
@@ -69,12 +69,12 @@ private:
     void makePlaceholder(uint32_t number);
     void releaseTextures();
     void uploadLocked(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height);
-    void makePlaceholderLocked(uint32_t number, PreviewEntry& e);
+    void makePlaceholderLocked(uint32_t number, PreviewImage& e);
 
     std::mutex requestMutex;
     std::vector<uint32_t> requests;
     std::mutex imageMutex;   // the entries
-    std::map<uint32_t, PreviewEntry> images;
+    std::map<uint32_t, PreviewImage> images;
     QElapsedTimer timer;
 };
 

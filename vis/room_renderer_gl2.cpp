@@ -146,12 +146,13 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_TEXTURE);
         gl->glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         gl->glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
-        const auto picture = [this](uint32_t number) { return textureStore ? textureStore->iconTextureGL2(int(number)) : 0u; };
-        for (const auto& [itemId, list] : beamRecords) {
-            (void)itemId;
-            for (const BeamRenderData& b : list)
-                if (b.index >= 0) b.drawGL2Slices(picture, geometry, *gl, beams);
-        }
+        gl->glEnable(GL_TEXTURE_2D);
+        if (textureStore)
+            for (const auto& [itemId, list] : beamRecords) {
+                (void)itemId;
+                for (const BeamRenderData& b : list)
+                    if (b.index >= 0) b.drawGL2Slices(*textureStore, geometry, *gl, beams);
+            }
         gl->glBindTexture(GL_TEXTURE_2D, 0);
         gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         gl->glDisable(GL_TEXTURE_2D);

@@ -27,7 +27,7 @@ QuillonLinkView quillon_link_view() {
     v.sync_off = sync_off;
     v.console_linked = vis_console_link_open();
     v.show_synced = vis_console_show_synced();
-    v.requested_ip = vis_follow_target();
+    v.requested_ip = requested_console_ip != 0 ? requested_console_ip : first_active_console_ip();
     v.linked_ip = setup_value(opt_show_data_sync_ip);
     for (const ConsoleListEntry& e : console_list)
         if (e.heard_tick != 0 && e.ip == v.linked_ip && v.linked_ip != 0) v.linked_name = e.name;
@@ -59,10 +59,10 @@ void quillon_check_connection_state(Vis::Settings& s, const QuillonLinkView& v) 
     }
     const QString address = ip_address_text(v.linked_ip);
     if (v.show_synced) {
+        // The info follows the console list every beat; only a new state is announced.
+        if (!v.linked_name.empty()) s.connectionInfo = QString::fromStdString(v.linked_name) + QStringLiteral(" : ") + address;
         if (s.connectionState == Vis::Synced) return;
-        const QString info = v.linked_name.empty() ? s.connectionInfo
-                                                   : QString::fromStdString(v.linked_name) + QStringLiteral(" : ") + address;
-        announce(s, Vis::Synced, info, false);
+        announce(s, Vis::Synced, s.connectionInfo, false);
         Q_EMIT s.livePreviewEnabledChanged(s.isLivePreviewEnabled());
         return;
     }

@@ -13,7 +13,7 @@ struct QuillonLinkView {
     bool sync_off = false;         // the operator loaded a show or stopped the sync
     bool console_linked = false;   // an open link leads to a console
     bool show_synced = false;      // the linked console's show has arrived
-    uint32_t requested_ip = 0;     // the console tried: the one chosen, else the first heard; network byte order
+    uint32_t requested_ip = 0;     // the console asked for: the one chosen, else the first console heard; network byte order
     uint32_t linked_ip = 0;
     std::string linked_name;       // the linked console's name in the console list; empty = not there
     std::string linked_text;       // its name and address; empty = not there

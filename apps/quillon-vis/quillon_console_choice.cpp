@@ -67,7 +67,11 @@ void toggle_multi_console_choice(uint32_t ip) {
 }  // namespace
 
 void quillon_choose_console(uint32_t ip) {
-    if (ip == 0) return;
+    if (ip == 0) {
+        // No console asked for: the link held stays, nothing new is tried.
+        vis_choose_console(0);
+        return;
+    }
     if (mc_universes_per_console() > 0) {
         toggle_multi_console_choice(ip);
     } else {

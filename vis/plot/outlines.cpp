@@ -397,9 +397,8 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
             path.setFillRule(Qt::WindingFill);
             double d = o.size.y(), t = o.size.z();
             if (face != Side) {
-                // As long as it looks on the plot: at its full length a truss raked towards the
-                // viewer would reach over what hangs beyond its ends.
-                d = std::max(double(o.size.y()), plot_length(o, va, {o.size.x(), 0, 0}));
+                const QVector3D run = (va * o.worldRotation).mapVector({o.size.x(), 0, 0});
+                d = std::max(double(o.size.y()), double(run.length()));
                 t = face == Top ? o.size.z() : o.size.y();
             }
             const QRectF r = face == Top ? QRectF(-d / 2, -t / 2, d, t) : QRectF(-d / 2, 0, d, t);

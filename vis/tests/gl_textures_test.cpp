@@ -313,7 +313,7 @@ TEST_F(GlTextures, APreviewShowsTheLivePictureThenItsPlaceholderForAMinuteThenNo
     vis_hooks().media_live_image = &FakeServer::picture;
     FakeServer::sending = false;
     PreviewImageMap map;
-    map.placeholderWidth = map.placeholderHeight = 64;
+    map.textureWidth = map.textureHeight = 64;
     map.request(3);
     map.updateTextures(16);
     EXPECT_EQ(map.displayedTexture(3), 0u);   // never seen a picture: nothing
@@ -334,17 +334,17 @@ TEST_F(GlTextures, APreviewShowsTheLivePictureThenItsPlaceholderForAMinuteThenNo
     EXPECT_EQ(texels(live)[1], 100);
     FakeServer::width = 8;
     map.updateTextures(16);
-    PreviewEntry e;
+    PreviewImage e;
     ASSERT_TRUE(map.entry(3, e));
-    EXPECT_EQ(e.liveWidth, 8);
-    EXPECT_EQ(level0(e.displayedTexture, GL_TEXTURE_WIDTH), 8);
+    EXPECT_EQ(e.width, 8);
+    EXPECT_EQ(level0(e.texture, GL_TEXTURE_WIDTH), 8);
 
     // A picture whose bytes fall short of its size is none: nothing is read past its end.
     FakeServer::bytes = 10;
     map.updateTextures(16);
     ASSERT_TRUE(map.entry(3, e));
     EXPECT_FALSE(e.live);
-    EXPECT_EQ(e.displayedTexture, e.placeholderTexture);
+    EXPECT_EQ(e.texture, e.placeholderTexture);
     ASSERT_NE(e.placeholderTexture, 0u);
     // The placeholder: a white frame round black, drawn bottom row first.
     t = texels(e.placeholderTexture);
@@ -364,7 +364,7 @@ TEST_F(GlTextures, APreviewShowsTheLivePictureThenItsPlaceholderForAMinuteThenNo
     map.uploadImageGL3(7, four, 2, 2);
     map.uploadImageGL3(3, four, 0, 2);
     ASSERT_TRUE(map.entry(3, e));
-    EXPECT_EQ(e.displayedTexture, 0u);
+    EXPECT_EQ(e.texture, 0u);
     map.releaseTexturesGL3();
     EXPECT_FALSE(map.entry(3, e));
     FakeServer::width = 4, FakeServer::green = 255;

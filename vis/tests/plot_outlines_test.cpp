@@ -171,18 +171,17 @@ TEST(PlotOutlines, ShapesWithoutBaysDrawOnlyTheTopEdge) {
     }
 }
 
-// A straight truss that runs partly towards or away from the viewer is drawn as long as it looks
-// from there, not at its full length, so it does not reach over what hangs beyond its ends.
-TEST(PlotOutlines, AStraightTrussIsAsLongAsItLooksInItsElevation) {
+// A straight truss that runs partly towards or away from the viewer is still drawn at its full
+// length, whichever way it is raked or turned.
+TEST(PlotOutlines, AStraightTrussIsDrawnAtItsFullLength) {
     struct Case {
         const char* what;
         int view;
         QVector3D rotation;
         double length;
     };
-    const double k = std::cos(30 * M_PI / 180);
-    for (const Case& c : {Case{"level, plan", 1, {0, 0, 0}, 4}, Case{"raked 30, plan", 1, {0, 0, 30}, 4 * k},
-                          Case{"level, front", 2, {0, 0, 0}, 4}, Case{"turned 30 into the stage, front", 2, {0, 30, 0}, 4 * k}}) {
+    for (const Case& c : {Case{"level, plan", 1, {0, 0, 0}, 4}, Case{"raked 30, plan", 1, {0, 0, 30}, 4},
+                          Case{"level, front", 2, {0, 0, 0}, 4}, Case{"turned 30 into the stage, front", 2, {0, 30, 0}, 4}}) {
         Vis::ObjectDescription d;
         d.type = 0x10401;
         d.size = QVector3D(4, 0.3f, 0.3f);

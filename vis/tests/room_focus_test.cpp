@@ -79,6 +79,18 @@ TEST_F(RoomFocus, HeadsAimAlongTheLineInSelectionOrder) {
     EXPECT_FALSE(head(0)->flags & 2);
 }
 
+// What each sync reads from one element: unchanged answers 1 while selected, a change carries 0x100.
+TEST_F(RoomFocus, AnElementReportsItsSelectionStateEachSync) {
+    Element* e = head(0);
+    EXPECT_EQ(e->refreshSelection(), 0u);
+    select_head_and_update(1, true);
+    EXPECT_EQ(e->refreshSelection(), 0x101u);
+    EXPECT_EQ(e->refreshSelection(), 1u);
+    deselect_head_and_update(1);
+    EXPECT_EQ(e->refreshSelection(), 0x100u);
+    EXPECT_EQ(e->refreshSelection(), 0u);
+}
+
 TEST_F(RoomFocus, AClickTogglesTheHeadInTheConsole) {
     live->selectTarget(items[1], 0, true);
     vis_update_rooms();

@@ -89,21 +89,21 @@ TEST(Textures, EveryTableEntryButTheUnassignedOneHasAPictureOfItsSize) {
 
 namespace {
 
-TEST(PreviewImages, OnlyNumbersOneToFiftyGetOneEntryEach) {
+TEST(PreviewImages, OnlyNumbersUpToFiftyGetOneEntryEach) {
     Vis::PreviewImageMap map;
     map.request(3);
     map.request(3);
     map.request(51);
     map.request(50);
     map.request(0);
-    map.applyRequests();
-    Vis::PreviewEntry e;
+    map.addRequested();
+    Vis::PreviewImage e;
     EXPECT_TRUE(map.entry(3, e));
     EXPECT_TRUE(map.entry(50, e));
     EXPECT_FALSE(map.entry(51, e));
-    EXPECT_FALSE(map.entry(0, e));   // the number of no media server
+    EXPECT_TRUE(map.entry(0, e));   // the slot of no media server: an entry that never shows a picture
     ASSERT_TRUE(map.entry(3, e));
-    EXPECT_EQ(e.displayedTexture, 0u);   // nothing shown before a picture came
+    EXPECT_EQ(e.texture, 0u);   // nothing shown before a picture came
     EXPECT_EQ(map.requested().size(), 5u);   // the requests stay
 }
 

@@ -60,9 +60,9 @@ bool call_and_wait(Worker* worker, Slot slot, Args... args) {
 
 }  // namespace
 
-View::View(std::shared_ptr<Room> r, OpenGLVersion glVersion, QWidget* parent)
-    : QOpenGLWidget(parent), room(std::move(r)), newRendering_(glVersion == GL3) {
-    const bool newRendering = newRendering_;
+View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
+    : QOpenGLWidget(parent), room(std::move(r)), glVersion(version) {
+    const bool newRendering = glVersion == GL3;
     // Every frame covers the whole widget: nothing of what lies beneath is drawn first.
     setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
     setAttribute(Qt::WA_TranslucentBackground, false);
@@ -181,7 +181,7 @@ void View::setFocusLineData(const QVector3D& position, float yRotation, float zR
 
 View::~View() {
     // The base class destroys the context later, when this part of the view is gone already.
-    disconnect(contextGone);
+    disconnect(contextConnection);
     contextAboutToBeDestroyed();
     shutdownWorkers();
     vis_remove_view();
@@ -208,10 +208,10 @@ void View::shutdownWorkers() {
         if (running) {
             for (RoomRenderer& r : renderers) {
                 RoomRenderer* room = &r;
-                if (newRendering_) QMetaObject::invokeMethod(rw, [rw, room] { rw->shutdownRendererGL3(room); }, Qt::QueuedConnection);
+                if (glVersion == GL3) QMetaObject::invokeMethod(rw, [rw, room] { rw->shutdownRendererGL3(room); }, Qt::QueuedConnection);
                 else QMetaObject::invokeMethod(rw, [rw, room] { rw->shutdownRendererGL2(room); }, Qt::QueuedConnection);
             }
-            if (newRendering_) QMetaObject::invokeMethod(rw, [rw] { rw->deleteSharedDataGL3(); }, Qt::QueuedConnection);
+            if (glVersion == GL3) QMetaObject::invokeMethod(rw, [rw] { rw->deleteSharedDataGL3(); }, Qt::QueuedConnection);
             else QMetaObject::invokeMethod(rw, [rw] { rw->deleteSharedDataGL2(); }, Qt::QueuedConnection);
         }
         // Waits for the requests before it, so the renderers are freed while they still exist.
@@ -369,7 +369,7 @@ void View::leaveFixedView() {
 
 void View::setSelectMode(int mode) {
     // Picking needs the shader path's select target: the fixed-function path stays in camera mode.
-    if (!newRendering_) return;
+    if (glVersion != GL3) return;
     if (mode < MoveCamera || mode > SelectElements || mode == selectMode_) return;
     selectMode_ = mode;
     Q_EMIT selectModeChanged(mode);
@@ -553,7 +553,7 @@ void View::startPreparingNextFrame() {
     framePending = true;
     preparedSerial = changeSerial;
     rendererSerial[nextRenderer] = changeSerial;
-    if (newRendering_) Q_EMIT prepareRenderGL3(&next, &renderData, roomReset);
+    if (glVersion == GL3) Q_EMIT prepareRenderGL3(&next, &renderData, roomReset);
     else Q_EMIT prepareRenderGL2(&next, &renderData, roomReset);
 }
 
@@ -616,7 +616,7 @@ QString View::initialiseGL() {
     const QString surface = surface_format_text(got);
     glInfo += surface;
     vis_log_line(1, "Visualiser View init:%s", log_form(surface).constData());
-    if (newRendering_) {
+    if (glVersion == GL3) {
         if (got.version() < qMakePair(3, 3) || got.profile() != QSurfaceFormat::CoreProfile) {
             vis_log_line(1, "OpenGL version is not sufficient.");
             return QString("OpenGL %1.%2 core is below 3.3").arg(got.majorVersion()).arg(got.minorVersion());
@@ -655,12 +655,12 @@ QString View::initialiseGL() {
             delete selectContext;
         }
     }
-    if (!newRendering_ && !framebufferFunctions.resolve()) {
+    if (glVersion != GL3 && !framebufferFunctions.resolve()) {
         vis_log_line(1, "Could not set up target FBO as framebuffer functions are not initialised.");
         return "the framebuffer functions are missing";
     }
     // The widget's own function set draws every frame onto the screen: without it nothing shows.
-    QAbstractOpenGLFunctions* own = newRendering_
+    QAbstractOpenGLFunctions* own = glVersion == GL3
                                         ? static_cast<QAbstractOpenGLFunctions*>(widgetContext->versionFunctions<QOpenGLFunctions_3_3_Core>())
                                         : static_cast<QAbstractOpenGLFunctions*>(widgetContext->versionFunctions<QOpenGLFunctions_2_0>());
     if (!own || !own->initializeOpenGLFunctions()) {
@@ -674,7 +674,7 @@ QString View::initialiseGL() {
         glInfo += part;
         vis_log_line(1, "Visualiser View init:%s", log_form(part).constData());
     }
-    if (newRendering_) {
+    if (glVersion == GL3) {
         const QString wait = server_wait_timeout_text();
         glInfo += wait;
         vis_log_line(1, "Visualiser View init GL3:%s", log_form(wait).constData());
@@ -684,7 +684,7 @@ QString View::initialiseGL() {
     RenderWorker* rw = renderWorker;
     RoomRenderer* first = &renderers[0];
     RoomRenderer* second = &renderers[1];
-    const bool gl3 = newRendering_;
+    const bool gl3 = glVersion == GL3;
     QMetaObject::invokeMethod(
         rw,
         [rw, first, second, gl3] {
@@ -714,7 +714,7 @@ void View::workerStarted(bool ok, const QString& error) {
     started = true;
     status.clear();
     vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
-                 newRendering_ ? " core" : ", fixed-function path");
+                 glVersion == GL3 ? " core" : ", fixed-function path");
     initialised_ = true;
     Q_EMIT finishedInitialising();
     ++changeSerial;
@@ -726,7 +726,7 @@ void View::startFailed(const QString& reason) {
     startFinished_ = true;
     status = "Could not start renderer";
     vis_log_line(1, "3D view: could not start renderer: %s", qPrintable(reason));
-    const bool gl3 = newRendering_;
+    const bool gl3 = glVersion == GL3;
     update();
     // The owner may well delete this view in answer: never from inside its own GL set-up. Views
     // made afterwards take the fixed-function path; the owners that rebuild their views on that
@@ -745,11 +745,11 @@ void View::startFailed(const QString& reason) {
 }
 
 void View::initializeGL() {
-    disconnect(contextGone);
-    contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::contextAboutToBeDestroyed,
+    disconnect(contextConnection);
+    contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::contextAboutToBeDestroyed,
                           Qt::DirectConnection);
-    if (!newRendering_ && glInitialised && !framebufferFunctions.ok) framebufferFunctions.resolve();
-    if (newRendering_ && glInitialised) {
+    if (glVersion != GL3 && glInitialised && !framebufferFunctions.ok) framebufferFunctions.resolve();
+    if (glVersion == GL3 && glInitialised) {
         auto* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
         if (!gl || !gl->initializeOpenGLFunctions()) vis_log_line(1, "Failed to initialise OpenGL functions");
     }
@@ -805,7 +805,7 @@ void View::paintGL() {
         return;
     }
     // The frame's texture, as drawn at its own size, onto the widget at the widget's size.
-    if (newRendering_) {
+    if (glVersion == GL3) {
         QOpenGLFunctions_3_3_Core* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
         if (!gl) return;
         if (void* done = shown.frameFence.exchange(nullptr)) {
@@ -815,7 +815,14 @@ void View::paintGL() {
             gl->glWaitSync(static_cast<GLsync>(done), 0, GL_TIMEOUT_IGNORED);
             gl->glDeleteSync(static_cast<GLsync>(done));
         }
-        if (!readFramebuffer) gl->glGenFramebuffers(1, &readFramebuffer);
+        if (!readFramebuffer) {
+            // Only ever read from: nothing is drawn into it.
+            gl->glGenFramebuffers(1, &readFramebuffer);
+            gl->glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer);
+            gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown.outputTexture, 0);
+            gl->glDrawBuffer(GL_NONE);
+            gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
+        }
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
         gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown.outputTexture, 0);
         gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -850,7 +857,7 @@ bool View::extraFinishes() const {
 void View::contextAboutToBeDestroyed() {
     if (!context() || !readFramebuffer) return;
     makeCurrent();
-    if (newRendering_) {
+    if (glVersion == GL3) {
         if (auto* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) gl->glDeleteFramebuffers(1, &readFramebuffer);
     } else if (framebufferFunctions.ok) {
         framebufferFunctions.deleteFramebuffers(1, &readFramebuffer);

@@ -50,7 +50,7 @@ public:
     View(std::shared_ptr<Room> room, OpenGLVersion glVersion, QWidget* parent = nullptr);
     ~View() override;
 
-    bool newRendering() const { return newRendering_; }
+    bool newRendering() const { return glVersion == GL3; }
     // The format asked for, the surface got and the driver's strings and limits, once started.
     const QString& openGLInfo() const { return glInfo; }
     bool initialised() const { return initialised_; }
@@ -262,11 +262,11 @@ private:
     int selectMode_ = MoveCamera;
     uint16_t source_ = 0;
     float beamBrightness_ = 0.5f, roomBrightness_ = 0.5f;
-    bool newRendering_ = true;
+    OpenGLVersion glVersion = GL3;   // the render path, fixed for the life of the view
     std::unique_ptr<CameraState> dmxCamera;   // the DMX camera last followed
     bool dmxCameraOn = false;     // it is active now
     bool initialised_ = false;
-    QMetaObject::Connection contextGone;
+    QMetaObject::Connection contextConnection;
 };
 
 }  // namespace Vis

@@ -22,7 +22,7 @@ void View::requestSnapshot(uint iconId, SnapshotOptions options) {
     auto snapshot = std::make_shared<RoomRenderer>();
     snapshot->rendererId = 2;
     const SnapshotData data{iconId, options};
-    if (newRendering_) Q_EMIT requestSnapshotGL3(snapshot, &snapshotRenderData, roomReset, data);
+    if (glVersion == GL3) Q_EMIT requestSnapshotGL3(snapshot, &snapshotRenderData, roomReset, data);
     else Q_EMIT requestSnapshotGL2(snapshot, &snapshotRenderData, roomReset, data);
 }
 

@@ -90,6 +90,7 @@ TEST(QuillonConnection, AnnouncesEachStateOnceOnItsWayToSynced) {
     quillon_check_connection_state(settings, v);
     ASSERT_EQ(states.size(), 7);
     EXPECT_EQ(last(), std::make_pair(3, std::string("Desk : 127.10.0.1")));
+    EXPECT_EQ(settings.connectionInfo.toStdString(), "Desk B : 127.10.0.1");   // but kept for the next title
     ASSERT_FALSE(preview.isEmpty());
     EXPECT_TRUE(preview.last().at(0).toBool());
 
@@ -165,6 +166,16 @@ TEST(QuillonConnection, TheConsoleTriedIsTheChosenOneElseTheFirstConsoleHeard) {
     EXPECT_EQ(quillon_link_view().linked_text, "Back 127.10.0.4");
     set_setup_value(opt_show_data_sync_ip, ip("127.10.0.7"));
     EXPECT_EQ(quillon_link_view().linked_text, "");
+    // A console heard first that follows a session master is still the one named, not its master.
+    reset_console_list();
+    reset_console_follow();
+    heard(2, "127.10.0.3", hello_console, "Slave");
+    heard(6, "127.10.0.4", hello_console, "Master");
+    console_list[2].session_mode = console_list[6].session_mode = 1;
+    console_list[2].session_id = console_list[6].session_id = 7;
+    console_list[2].ms_state = 2;
+    console_list[6].ms_state = 1;
+    EXPECT_EQ(quillon_link_view().requested_ip, ip("127.10.0.3"));
     reset_setup_values();
     reset_console_list();
     reset_console_follow();
@@ -181,6 +192,11 @@ TEST(QuillonConsoleChoice, ThePickedConsoleIsFollowedAndComesBackAtTheNextStart)
     quillon_choose_console(ip("127.10.0.1"));
     EXPECT_EQ(requested_console_ip, ip("127.10.0.1"));
     EXPECT_FALSE(sync_off);   // picking a console starts the sync again
+    sync_off = true;
+    quillon_choose_console(0);
+    EXPECT_EQ(requested_console_ip, 0u);   // asking for none forgets the choice
+    EXPECT_TRUE(sync_off);
+    quillon_choose_console(ip("127.10.0.1"));
 
     const struct {
         const char* text;
