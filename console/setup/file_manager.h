@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class QString;
+
 struct WindowCell;
 class QPainter;
 
@@ -167,8 +169,12 @@ int find_mode_entry(int* out, const char* manufacturer, const char* head_name, i
 int file_manager_select_item(int id, uint32_t item);
 void refresh_after_copy(bool success);
 void reindex_after_head_copy(bool success);
-// A new head or icon library in place: the console shuts down and starts again on it.
+// A new head or icon library, software or patch in place: the console shuts down and starts
+// again on it.
 void restart_after_copy(bool success);
+// Where the console's system folders (/etc/corvanesw, /opt/corvane, /etc/init.d) lie: empty for
+// the machine's own; tests place them under a scratch folder.
+void set_software_install_root(const QString& root);
 
 // --- the file operations
 int file_manager_remove_item(int id, uint32_t item);
