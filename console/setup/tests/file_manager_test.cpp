@@ -54,6 +54,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <chrono>
@@ -337,6 +338,28 @@ TEST_F(FileManagerTest, SoftwareAndPatchesGoToTheirFoldersAndRestartTheConsole) 
     shutdown_reset = false;
     QDir::setCurrent(was);
     set_software_install_root(QString());
+}
+
+// Firmware images, whatever their size, go to the firmware folder of the data folder.
+TEST_F(FileManagerTest, FirmwareImagesAreCopiedToTheFirmwareFolder) {
+    register_file_operator_types(nullptr);
+    QDir(dir.path()).mkpath("usb");
+    QDir(dir.path()).mkpath("firmware");
+    make_file("usb/node.hex", QByteArray(17 * 1024 * 1024, 'h'));
+    make_file("usb/firmware_empty.bin", QByteArray());
+    for (const char* f : {"node.hex", "firmware_empty.bin"}) {
+        open_chooser("usb", "", 2);
+        put_cursor_on(f);
+        press_enter(fm);
+        const QString to = dir.path() + "/firmware/" + f;
+        for (int i = 0; i < 1000 && !QFile::exists(to); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(QFileInfo(to).size(), QFileInfo(dir.path() + "/usb/" + f).size()) << f << " not copied";
+        EXPECT_NE(message(), "Invalid firmware file") << f;
+    }
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // A picture becomes a user icon of class 41 named after its file, whatever the case of its
