@@ -362,6 +362,19 @@ TEST_F(FileManagerTest, FirmwareImagesAreCopiedToTheFirmwareFolder) {
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// SHIFT with 208 asks to remove all heads in the head views as in the folder views.
+TEST_F(FileManagerTest, RemoveHeadsIsAskedFromTheHeadViewsToo) {
+    QDir(dir.path()).mkpath("show/heads");
+    open_chooser("show/heads", ".hed", chooser_simple_or_heads);
+    ASSERT_EQ(file_manager_state().view, fm_view_manufacturers);
+    set_key_down(key_shift, 1);
+    press_button(fm, 208);
+    set_key_down(key_shift, 0);
+    EXPECT_STREQ(confirm_dialog_state.question, "Remove all heads including user heads?");
+    EXPECT_TRUE(confirm_dialog_state.open);
+    close_confirm_dialog();
+}
+
 // A picture becomes a user icon of class 41 named after its file, whatever the case of its
 // extension; gifs chosen one after another each take the next free pixel-map name, whole.
 TEST_F(FileManagerTest, PicturesBecomeNamedIconsAndEachGifTakesItsOwnPixelMapName) {
