@@ -7,23 +7,27 @@
 #include <string>
 #include <vector>
 
+class QString;
+
 struct WindowCell;
 class QPainter;
 
 inline constexpr int file_manager_window_id = 18;
 
 // Opening flags (the chooser's contract with its callers).
-inline constexpr uint16_t chooser_hide_extensions = 0x1;
-inline constexpr uint16_t chooser_manager_mode = 0x2;
-inline constexpr uint16_t chooser_simple_or_heads = 0x4;
-inline constexpr uint16_t chooser_sort_date = 0x8;
-inline constexpr uint16_t chooser_sort_name = 0x10;
-inline constexpr uint16_t chooser_clear_name_filter = 0x20;
-inline constexpr uint16_t chooser_media_server_heads = 0x40;
-inline constexpr uint16_t chooser_head_from_command_line = 0x80;
-inline constexpr uint16_t chooser_folders_pass_filter = 0x100;
-inline constexpr uint16_t chooser_start_path_filter = 0x200;
-inline constexpr uint16_t chooser_keep_search = 0x400;
+enum ChooserFlags : uint16_t {
+    chooser_hide_extensions = 0x1,
+    chooser_manager_mode = 0x2,
+    chooser_simple_or_heads = 0x4,
+    chooser_sort_date = 0x8,
+    chooser_sort_name = 0x10,
+    chooser_clear_name_filter = 0x20,
+    chooser_media_server_heads = 0x40,
+    chooser_head_from_command_line = 0x80,
+    chooser_folders_pass_filter = 0x100,
+    chooser_start_path_filter = 0x200,
+    chooser_keep_search = 0x400,
+};
 
 enum FileManagerView : uint16_t {
     fm_view_list = 0,
@@ -167,8 +171,12 @@ int find_mode_entry(int* out, const char* manufacturer, const char* head_name, i
 int file_manager_select_item(int id, uint32_t item);
 void refresh_after_copy(bool success);
 void reindex_after_head_copy(bool success);
-// A new head or icon library in place: the console shuts down and starts again on it.
+// A new head or icon library, software or patch in place: the console shuts down and starts
+// again on it.
 void restart_after_copy(bool success);
+// Where the console's system folders (/etc/corvanesw, /opt/corvane, /etc/init.d) lie: empty for
+// the machine's own; tests place them under a scratch folder.
+void set_software_install_root(const QString& root);
 
 // --- the file operations
 int file_manager_remove_item(int id, uint32_t item);

@@ -1,8 +1,10 @@
 // Selecting a file in the FILE MANAGER acts on it by its kind: a show or settings load, a picture
-// made an icon or a pixel-map gif, a copy into the audio, heads, icons or firmware folder.
-// Software and patch files are refused: this console installs no program from a file.
+// made an icon or a pixel-map gif, a copy into the audio, heads, icons or firmware folder, new
+// console software or a patch put in place and the console restarted.
 #include "core/show/channel_slots.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
@@ -30,8 +32,6 @@
 #include "core/show/users.h"
 
 namespace {
-
-constexpr qint64 largest_firmware_image = 16 * 1024 * 1024;
 
 bool is(const char* ext, const char* wanted) { return strcasecmp(ext, wanted) == 0; }
 bool named(const char* name, const char* wanted) { return strcasecmp(name, wanted) == 0; }
@@ -71,15 +71,63 @@ int load_gif(const QString& from) {
     return 0;
 }
 
-// A firmware image keeps its plain name and a size an interface can hold.
-bool firmware_image_usable(const char* name, const QString& from) {
-    const qint64 size = QFileInfo(from).size();
-    return is_plain_file_name(name) && size > 0 && size <= largest_firmware_image;
+// The console's system folders, under the install root (empty: the machine's own).
+QString install_root;
+
+QString system_path(const char* format, const char* name) {
+    char path[400];
+    std::snprintf(path, sizeof path, format, name);
+    return install_root + QString::fromUtf8(path);
 }
 
-// Software and patches for the console hardware: those of other models are named as such; the
-// others would replace the running program with an unchecked file and are not installed.
-int software_refused(const char* name, const char* ext) {
+// The operator's confirmed file is copied whole to its fixed folder and the name only ever
+// ends a path: no command is built from it and no shell runs.
+bool software_folder_writable(const QString& target) {
+    const QString folder = QFileInfo(target).absolutePath();
+    if (QFileInfo(folder).isDir() && QFileInfo(folder).isWritable()) return true;
+    refused(QString("Cannot write to software folder %1").arg(folder).toUtf8().constData());
+    return false;
+}
+
+// The start script goes to the init folder before the new software replaces the old one.
+bool move_start_script() {
+    const QString script = system_path("/etc/corvanesw/%s", "voskstartup");
+    if (!QFileInfo::exists(script)) return true;
+    const QString moved = system_path("/etc/init.d/%s", "voskstartup");
+    QFile::remove(moved);
+    if (QFile::rename(script, moved)) return true;
+    refused(QString("Cannot move %1 to %2").arg(script, QFileInfo(moved).absolutePath()).toUtf8().constData());
+    return false;
+}
+
+void queue_software_copy(const QString& to, const QString& from) {
+    copy_file_with_messages(to, from, "Copying @src to software folder: @pc", "File copy complete",
+                            [](bool success, file_list_t) { restart_after_copy(success); });
+}
+
+bool change_software(const char* name, const char* ext, const QString& from) {
+    close_confirm_dialog();
+    post_command_line_message("Upgrading software - this may take some time", false);
+    QFile marker(QDir::current().filePath("upgradesoftware"));
+    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) marker.write(QByteArray(name) + "\n");
+    const bool cde = is(ext, "cde");
+    if (cde && !move_start_script()) return false;
+    const QString to = system_path(cde ? "/etc/corvanesw/%s" : "/opt/corvane/%s", name);
+    if (!software_folder_writable(to)) return false;
+    queue_software_copy(to, from);
+    return true;
+}
+
+bool apply_patch(const char* target, const QString& from) {
+    close_confirm_dialog();
+    post_command_line_message("Applying patch - this may take some time", false);
+    const QString to = system_path("%s", target);
+    if (!software_folder_writable(to)) return false;
+    queue_software_copy(to, from);
+    return true;
+}
+
+const char* other_model_refusal(const char* name, const char* ext) {
     static const struct {
         const char* name;
         const char* text;
@@ -90,24 +138,15 @@ int software_refused(const char* name, const char* ext) {
                         {"voskdorne", "Corvane Halm Dorne patch file not supported on this system"},
                         {"voskstd", "Corvane Ostrel patch file not supported on this system"},
                         {"voskos4std", "Corvane Ostrel patch file not supported on this system"}};
-    const char* text = "Software install from a file is not supported on this system";
-    if (strcasecmp(ext, "cdx") == 0) text = "Cdx file not supported on (non X) Halm system";
+    if (strcasecmp(ext, "cdx") == 0) return "Cdx file not supported on (non X) Halm system";
     for (const auto& m : other_models)
-        if (strcasecmp(name, m.name) == 0) text = m.text;
-    refused(text);
-    return item_op_failed;
-}
-
-bool software_file(const char* name, const char* ext) {
-    for (const char* e : {"cde", "cdc", "cdx"})
-        if (strcasecmp(ext, e) == 0) return true;
-    for (const char* n : {"vosk", "voskx11", "corvane-console", "voskcv33", "voskcv33_qt", "voskos4", "voskdorne",
-                          "voskstd", "voskos4std"})
-        if (strcasecmp(name, n) == 0) return true;
-    return false;
+        if (strcasecmp(name, m.name) == 0) return m.text;
+    return nullptr;
 }
 
 }  // namespace
+
+void set_software_install_root(const QString& root) { install_root = root; }
 
 int file_manager_select_item(int id, uint32_t item) {
     FileManagerState& st = file_manager_state();
@@ -154,10 +193,20 @@ int file_manager_select_item(int id, uint32_t item) {
         const int answer = confirm_window_action(id, "Load will modify current settings.  Is this ok?");
         if (answer != item_op_done) return answer;
         load_settings_via_setup(from.toUtf8().constData());
-    } else if (software_file(name, ext)) {
-        return software_refused(name, ext);
-    } else if (named(name, "uImage")) {
+    } else if (is(ext, "cde") || is(ext, "cdc")) {
+        const int answer = confirm_window_action(id, "Change software?  This will restart the console.");
+        if (answer != item_op_done) return answer;
+        if (!change_software(name, ext, from)) return item_op_failed;
+    } else if (const char* refusal = other_model_refusal(name, ext)) {
+        refused(refusal);
         return item_op_failed;
+    } else if (named(name, "vosk") || named(name, "corvane-console")) {
+        const int answer = confirm_window_action(id, "Patch the software?  This will restart the console.");
+        if (answer != item_op_done) return answer;
+        if (!apply_patch(named(name, "vosk") ? "/etc/corvanesw/vosk" : "/etc/corvanesw/voskx11", from))
+            return item_op_failed;
+    } else if (named(name, "uImage")) {
+        // A boot image is never installed from here.
     } else if (named(name, "heads.all") || named(name, "icons.all") || named(name, "icons2.all")) {
         const bool heads = named(name, "heads.all");
         const int answer = confirm_window_action(
@@ -181,16 +230,10 @@ int file_manager_select_item(int id, uint32_t item) {
     } else if (is(ext, "log")) {
         if (shift_held()) replay_log_file(from.toUtf8().constData(), 0, 5);
     } else if (is(ext, "hex") || strstr(name, "firmware_")) {
-        if (!firmware_image_usable(name, from)) {
-            refused("Invalid firmware file");
-            return item_op_failed;
-        }
         char folder[400];
         std::snprintf(folder, sizeof folder, "firmware/%s", name);
         copy_file_with_messages(data_path(QString::fromUtf8(folder)), from, "Copying @src to firmware folder: @pc",
                                 "Fireware @src copy complete", nullptr);
-    } else {
-        return item_op_failed;
     }
     done(id);
     return item_op_failed;

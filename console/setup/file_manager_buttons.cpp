@@ -94,6 +94,7 @@ void file_manager_soft_buttons(int id) {
         if (head_folder()) set_soft_button(204, "SEARCH", "", "", id, 204, 0x102);
         else set_soft_button(204, "", "", "", id, 204, 0);
         set_soft_button(205, "UP", "FOLDER", "", id, 205, 0x202);
+        set_soft_button_shifted(205, "SEND", "TO USB", "", id, 205, 2);
         set_soft_button(206, "FILE", "EXT", "", id, 206, 2);
         set_soft_button_shifted(206, "SEND", "TO NET", "", id, 206, 2);
         if (heads) set_soft_button(207, "UPDATE", "HEADS", "", id, 207, 2);
@@ -264,8 +265,8 @@ int file_manager_button(int id, int button) {
         file_manager_ask(id, fm_prompt_folder_name, "Enter dir name");
         return 1;
     case 208:
-        if (st.view == fm_view_manufacturers || st.view == fm_view_heads) return start_recreate_index_job();
         if (shift) return file_manager_ask_confirm(id, fm_prompt_remove_heads, "Remove all heads including user heads?");
+        if (st.view == fm_view_manufacturers || st.view == fm_view_heads) return start_recreate_index_job();
         return file_manager_remove_folder(id);
     case 209:
         if (shift) return start_regen_heads_job();

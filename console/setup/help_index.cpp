@@ -12,17 +12,15 @@
 
 namespace {
 
-QHash<QString, QString>& index_table() {
-    static QHash<QString, QString> table;
-    return table;
-}
+// Key text (manual/key) to page text (manual/page or manual/page#anchor).
+QHash<QString, QString> help_index;
 
 struct TopicRange {
     uint16_t first, last;
     const char* topic;
 };
 
-const TopicRange key_topics[] = {
+const TopicRange key_topic_table[] = {
     {1, 1, "buttonshift"},         {2, 2, "buttonctrl"},          {8, 8, "buttonbackspace"},
     {13, 13, "buttonenter"},       {16, 19, "buttoncursor"},      {24, 27, "buttoncursor"},
     {42, 42, "buttonmult"},        {43, 43, "buttonplus"},        {45, 45, "buttonminus"},
@@ -63,7 +61,7 @@ QString manual_folder(const QString& manual) {
 }
 
 void load_help_index(const QString& manual) {
-    QHash<QString, QString>& table = index_table();
+    QHash<QString, QString>& table = help_index;
     QFile file(QStringLiteral("%1/%2/index.idx").arg(manual_folder(manual), manual));
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&file);
@@ -80,9 +78,9 @@ void load_help_index(const QString& manual) {
     table.insert(manual + "/_contents", manual + "/index.html");
 }
 
-QString help_page_of(const QString& key) { return index_table().value(key); }
+QString help_page_of(const QString& key) { return help_index.value(key); }
 
-void clear_help_index() { index_table().clear(); }
+void clear_help_index() { help_index.clear(); }
 
 QString help_topic_key(const char* topic) {
     std::string key = "_";
@@ -100,7 +98,7 @@ QString help_topic_key(const char* topic) {
 }
 
 const char* key_help_topic(uint32_t code) {
-    for (const TopicRange& r : key_topics)
+    for (const TopicRange& r : key_topic_table)
         if (code >= r.first && code <= r.last) return r.topic;
     return "";
 }

@@ -96,6 +96,32 @@ void scroll(QScrollBar* bar, int count, bool pages) {
     bar->setValue(bar->value() + count * (pages ? bar->pageStep() : bar->singleStep()));
 }
 
+void scroll_help_pages(int count) {
+    if (browser) scroll(browser->verticalScrollBar(), count, true);
+}
+
+void scroll_help_lines(int count) {
+    if (browser) scroll(browser->verticalScrollBar(), count, false);
+}
+
+void scroll_help_columns(int count) {
+    if (browser) scroll(browser->horizontalScrollBar(), count, false);
+}
+
+// Encoder 405 turned: single steps of the page.
+void help_encoder_turned(int id) {
+    uint32_t param = 0;
+    scroll_help_lines(take_encoder_steps(405, param, id));
+}
+
+// Encoder 405 scrolls the window, once the splash is gone and the encoder is the window's.
+void help_set_encoders(int id) {
+    if (!state.splash && encoder_owner(405, id) == id) set_encoder_legend(405, "Scroll", "Window", "", id, 405, 2, 0);
+}
+
+// The window has no cells: every one is empty.
+void help_cell_text(int, uint32_t, WindowCell*) {}
+
 // The manual of a button: current, with its contents opened.
 void choose_manual(int id, const char* manual, const char* key) {
     state.current_manual = QString::fromLatin1(manual);
@@ -146,7 +172,7 @@ void help_window_init(int id) {
     w->title_height = panel_metrics.window_area_height;
     w->paintTitle = &help_paint_hook;
     w->callbacks.refreshItems = &help_draw_title;
-    w->callbacks.itemText = [](int, uint32_t, WindowCell*) {};
+    w->callbacks.itemText = &help_cell_text;
     w->callbacks.windowProc = &help_window_proc;
     state.splash = true;
     state.search_text[0] = 0;
@@ -251,9 +277,7 @@ int help_window_proc(int id, int message, uint16_t code, int parameter) {
     }
     if (message != message_command) return 1;
     if (code == command_encoder) {
-        uint32_t param = 0;
-        const int32_t steps = take_encoder_steps(405, param, id);
-        if (browser) scroll(browser->verticalScrollBar(), steps, false);
+        help_encoder_turned(id);
         return 1;
     }
     if (code == command_soft_button || code == command_held_released) return help_button_action(id, parameter);
@@ -263,14 +287,14 @@ int help_window_proc(int id, int message, uint16_t code, int parameter) {
             case 13:
                 if (command_line_text[0]) search_help();
                 break;
-            case 16: scroll(browser->verticalScrollBar(), -1, false); break;
-            case 17: scroll(browser->verticalScrollBar(), 1, false); break;
-            case 18: scroll(browser->horizontalScrollBar(), -1, false); break;
-            case 19: scroll(browser->horizontalScrollBar(), 1, false); break;
+            case 16: scroll_help_lines(-1); break;
+            case 17: scroll_help_lines(1); break;
+            case 18: scroll_help_columns(-1); break;
+            case 19: scroll_help_columns(1); break;
             case 22: browser->home(); break;
             case 23: browser->moveCursor(QTextCursor::End); break;
-            case 24: scroll(browser->verticalScrollBar(), -1, true); break;
-            case 25: scroll(browser->verticalScrollBar(), 1, true); break;
+            case 24: scroll_help_pages(-1); break;
+            case 25: scroll_help_pages(1); break;
             default: break;
             }
         }
@@ -302,7 +326,7 @@ void help_set_soft_buttons(int id) {
         set_encoder_legend(e, "", "", "", id, e, 0, 0);
     }
     attach_encoder(405, id, 405);
-    if (!state.splash && encoder_owner(405, id) == id) set_encoder_legend(405, "Scroll", "Window", "", id, 405, 2, 0);
+    help_set_encoders(id);
     soft_button_owner_window = id;
 }
 
@@ -343,7 +367,7 @@ int help_button_action(int id, int button) {
         break;
     case 211: search_help(); break;
     case 405:
-        if (browser) scroll(browser->verticalScrollBar(), shift_held() ? 1 : -1, true);
+        scroll_help_pages(shift_held() ? 1 : -1);
         break;
     default: break;
     }

@@ -315,9 +315,9 @@ void answer_firmware(int id) {
     KeldnetDevice* d = cursor_device(id);
     if (!d) return post_command_line_message("Device not fitted", true);
     if (!load_keldnet_firmware(d->product, uint16_t(version))) return show_message("Failed to load firmware", true);
+    clear_message();
     // Another product's image is refused by the upgrade itself, which says so.
-    if (keldnet_upgrade.header.product == d->product && !(d->flags & keldnet_online))
-        return post_command_line_message("Device not fitted", true);
+    if (!(d->flags & keldnet_online)) return post_command_line_message("Device not fitted", true);
     keldnet_firmware_step(d);
 }
 
@@ -460,9 +460,7 @@ int network_button_action(int id, int button) {
     case network_view_pids: {
         RdmDevice d;
         const bool chosen = network_rdm_device(&d);
-        if (button == 204) {
-            network_set_view(id, network_view_pids, 0);
-        } else if (button == 206) {
+        if (button == 206) {
             post_command_line_message("Refreshing PID data", false);
             if (chosen) rdm_request_parameters(&d);
         } else if (button == 208) {

@@ -82,6 +82,12 @@ bool network_rdm_device(RdmDevice* out) {
     return true;
 }
 
+// The window paints only its cells; record, move and copy have nothing to act on.
+int network_paint_hook(int, QPainter*) { return 0; }
+int network_record_item(int, uint32_t) { return 0; }
+int network_move_item(int, uint32_t, uint32_t) { return 0; }
+int network_copy_item(int, uint32_t, uint32_t) { return 0; }
+
 int network_window_init(int id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return 0;
@@ -91,13 +97,13 @@ int network_window_init(int id) {
     network_set_view(id, state.view, 1);
     ConsoleWindowCallbacks& c = w->callbacks;
     c = ConsoleWindowCallbacks{};
-    w->paintTitle = [](int, QPainter*) { return 0; };
+    w->paintTitle = &network_paint_hook;
     c.refreshItems = [](int id2) { network_draw_title(id2); };
     c.itemText = [](int id2, uint32_t item, WindowCell* cell) { network_cell_text(id2, item, cell); };
     c.windowProc = &network_window_proc;
-    c.recordItem = [](int, uint32_t) { return 0; };
-    c.moveItem = [](int, uint32_t, uint32_t) { return 0; };
-    c.copyItem = [](int, uint32_t, uint32_t) { return 0; };
+    c.recordItem = &network_record_item;
+    c.moveItem = &network_move_item;
+    c.copyItem = &network_copy_item;
     c.setItem = &network_set_item;
     c.removeItem = &network_remove_item;
     c.editPrompt = &network_edit_prompt;

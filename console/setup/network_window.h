@@ -7,6 +7,8 @@
 
 #include "core/output/rdm_devices.h"
 
+class QPainter;
+
 struct KeldnetDevice;
 struct KeldnetPort;
 struct WindowCell;
@@ -50,6 +52,10 @@ extern const SelectChoice network_sync_choices[4];
 extern const SelectChoice network_led_choices[4];
 
 int network_window_init(int id);
+int network_paint_hook(int id, QPainter* painter);
+int network_record_item(int id, uint32_t item);
+int network_move_item(int id, uint32_t to, uint32_t from);
+int network_copy_item(int id, uint32_t to, uint32_t from);
 int network_set_view(int id, uint32_t view, int quiet);
 void network_find_row(int32_t row);
 int network_draw_title(int id);

@@ -290,9 +290,9 @@ void plan_action(int window, OutputsWindowState& st, int id) {
         break;
     case 404: outputs_stelmar_prompt(window); break;
     case 405: outputs_plan_rotate(window, shift_held() ? -1 : 1, true); break;
-    case 406: outputs_plan_shift(window, shift_held() ? -1 : 1, 0); break;
+    case 406: outputs_plan_shift_vertical(window, shift_held() ? -1 : 1); break;
     case 407:
-        if (st.view_flags & outputs_grid_editing) outputs_plan_shift(window, 0, shift_held() ? -1 : 1);
+        if (st.view_flags & outputs_grid_editing) outputs_plan_shift_horizontal(window, shift_held() ? -1 : 1);
         else intensity_button();
         break;
     case 211:
@@ -557,7 +557,8 @@ void outputs_encoder_turned(int window, int encoder) {
             outputs_plan_rotate(window, n, false);
         } else if ((encoder == 406 || encoder == 407) && (st.view_flags & outputs_grid_editing)) {
             const int direction = n > 0 ? 1 : -1;
-            outputs_plan_shift(window, encoder == 406 ? direction : 0, encoder == 407 ? direction : 0);
+            if (encoder == 406) outputs_plan_shift_vertical(window, direction);
+            else outputs_plan_shift_horizontal(window, direction);
         } else if (encoder == 407) {
             adjust_selected_heads_attribute(0, n, nullptr, false);
             mark_all_windows_dirty();

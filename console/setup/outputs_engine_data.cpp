@@ -42,7 +42,7 @@ struct PaintedSize {
 
 // Where the movement plot drew its dots last time: the window keeps its pixels between passes,
 // so these are wiped before the heads are drawn again.
-std::vector<QPoint> plot_positions;
+std::vector<QPoint> movement_plot_positions;
 
 // Copies an answer into a copy, noting whether anything differed.
 void take_answer(void* to, const void* from, size_t bytes) {
@@ -175,8 +175,8 @@ void outputs_paint_movement(int window, QPainter* p, OutputsWindowState& st) {
     } else if (window != outputs_window_id) {
         return;
     }
-    for (const QPoint& at : plot_positions) p->fillRect(at.x(), at.y(), 40, 20, background);
-    plot_positions.clear();
+    for (const QPoint& at : movement_plot_positions) p->fillRect(at.x(), at.y(), 40, 20, background);
+    movement_plot_positions.clear();
     st.plot_dot_count = 0;
     const bool inputs = outputs_inputs_mode();
     for (const ChannelSlot* h = patched_head_list; h; h = h->next_patched) {
@@ -193,7 +193,7 @@ void outputs_paint_movement(int window, QPainter* p, OutputsWindowState& st) {
         p->drawEllipse(x, y, 10, 10);
         p->setPen(text);
         p->drawText(QRect(x + 10, y, 30, 20), Qt::AlignLeft, QString("H%1").arg(h->head_number));
-        plot_positions.push_back(QPoint(x, y));
+        movement_plot_positions.push_back(QPoint(x, y));
         ++st.plot_dot_count;
     }
 }

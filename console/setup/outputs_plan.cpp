@@ -640,7 +640,9 @@ void outputs_plan_rotate(int window, int steps, bool by_button) {
     mark_window_dirty(window);
 }
 
-void outputs_plan_shift(int window, int rows, int columns) {
+namespace {
+// The cursor's cell, or the marked range, moved rows down or columns right (negative: up, left).
+void shift_plan_cells(int window, int rows, int columns) {
     const OutputsWindowState& st = outputs_window_state(window);
     Grid* g = outputs_grid(st);
     ConsoleWindow* w = console_window(window);
@@ -687,3 +689,8 @@ void outputs_plan_shift(int window, int rows, int columns) {
         return;
     }
 }
+}  // namespace
+
+void outputs_plan_shift_vertical(int window, int direction) { shift_plan_cells(window, direction, 0); }
+
+void outputs_plan_shift_horizontal(int window, int direction) { shift_plan_cells(window, 0, direction); }

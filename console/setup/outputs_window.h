@@ -152,8 +152,9 @@ void outputs_stop_head_tests();
 // in 45-degree steps (back for steps < 0).
 void outputs_plan_cursor_to_main_cell(int window);
 void outputs_plan_rotate(int window, int steps, bool by_button);
-// The cursor's cell moved to the next free cell rows down or columns right (negative: up, left).
-void outputs_plan_shift(int window, int rows, int columns);
+// The cursor's cell moved to the next free cell down or right (direction -1: up, left).
+void outputs_plan_shift_vertical(int window, int direction);
+void outputs_plan_shift_horizontal(int window, int direction);
 // Enter with a pending prompt completes it; without one Enter acts on the cursor's cell.
 void outputs_prompt_answer(int window, int key);
 void outputs_grid_size(int window);

@@ -54,6 +54,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <chrono>
@@ -261,6 +262,117 @@ TEST_F(FileManagerTest, SoftwareOfOtherModelsIsRefusedByNameAndNothingIsCopied) 
         EXPECT_FALSE(confirm_dialog_state.open) << c.file;
     }
     EXPECT_EQ(everything(), before) << "nothing copied";
+}
+
+// Software and patches are copied whole into the console's fixed folders, the name written to
+// "upgradesoftware" in the working folder, the start script moved aside for a cde, and the
+// console restarts once the copy is in place; a folder it cannot write stops it with nothing copied.
+TEST_F(FileManagerTest, SoftwareAndPatchesGoToTheirFoldersAndRestartTheConsole) {
+    register_file_operator_types(nullptr);
+    QDir(dir.path()).mkpath("usb");
+    const QString root = dir.path() + "/root";
+    for (const char* f : {"/etc/corvanesw", "/etc/init.d", "/opt/corvane"}) QDir().mkpath(root + f);
+    set_software_install_root(root);
+    const QString was = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const struct {
+        const char* file;
+        const char* question;
+        const char* comment;
+        const char* target;
+    } cases[] = {{"new.cde", "Change software?  This will restart the console.", "Upgrading software - this may take some time",
+                  "/etc/corvanesw/new.cde"},
+                 {"New.CDC", "Change software?  This will restart the console.", "Upgrading software - this may take some time",
+                  "/opt/corvane/New.CDC"},
+                 {"vosk", "Patch the software?  This will restart the console.", "Applying patch - this may take some time",
+                  "/etc/corvanesw/vosk"},
+                 {"corvane-console", "Patch the software?  This will restart the console.",
+                  "Applying patch - this may take some time", "/etc/corvanesw/voskx11"}};
+    for (const auto& c : cases) make_file(QString("usb/") + c.file, QByteArray("program ") + c.file);
+    make_file("root/etc/corvanesw/voskstartup", "script");
+    const auto upgrade_marker = [&] {
+        QFile f(dir.path() + "/upgradesoftware");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const auto& c : cases) {
+        shutdown_reset = false;
+        shutdown_request = 0;
+        open_chooser("usb", "", 2);
+        put_cursor_on(c.file);
+        press_enter(fm);
+        EXPECT_STREQ(confirm_dialog_state.question, c.question) << c.file;
+        answer(fm, "Y");
+        EXPECT_FALSE(confirm_dialog_state.open) << c.file;
+        for (int i = 0; i < 1000 && shutdown_request == 0; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        QFile copied(root + c.target);
+        ASSERT_TRUE(copied.open(QIODevice::ReadOnly)) << c.target;
+        EXPECT_EQ(copied.readAll(), QByteArray("program ") + c.file);
+        EXPECT_EQ(shutdown_request, 1u) << c.file << ": no restart after the copy";
+        EXPECT_TRUE(shutdown_reset) << c.file;
+        if (std::strcmp(c.comment, "Upgrading software - this may take some time") == 0) {
+            EXPECT_EQ(upgrade_marker(), QByteArray(c.file) + "\n");
+        }
+    }
+    EXPECT_FALSE(QFile::exists(root + "/etc/corvanesw/voskstartup"));
+    QFile script(root + "/etc/init.d/voskstartup");
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << "the start script was not moved aside";
+    EXPECT_EQ(script.readAll(), QByteArray("script"));
+
+    // No such folder: a clear error, the marker still rewritten, nothing copied, no restart.
+    QDir(root + "/opt/corvane").removeRecursively();
+    make_file("usb/other.cdc", "other");
+    shutdown_reset = false;
+    shutdown_request = 0;
+    open_chooser("usb", "", 2);
+    put_cursor_on("other.cdc");
+    press_enter(fm);
+    answer(fm, "Y");
+    EXPECT_EQ(message(), ("Cannot write to software folder " + root + "/opt/corvane").toStdString());
+    EXPECT_EQ(upgrade_marker(), QByteArray("other.cdc\n"));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(shutdown_request, 0u);
+    EXPECT_FALSE(QFile::exists(root + "/opt/corvane/other.cdc"));
+    shutdown_reset = false;
+    QDir::setCurrent(was);
+    set_software_install_root(QString());
+}
+
+// Firmware images, whatever their size, go to the firmware folder of the data folder.
+TEST_F(FileManagerTest, FirmwareImagesAreCopiedToTheFirmwareFolder) {
+    register_file_operator_types(nullptr);
+    QDir(dir.path()).mkpath("usb");
+    QDir(dir.path()).mkpath("firmware");
+    make_file("usb/node.hex", QByteArray(17 * 1024 * 1024, 'h'));
+    make_file("usb/firmware_empty.bin", QByteArray());
+    for (const char* f : {"node.hex", "firmware_empty.bin"}) {
+        open_chooser("usb", "", 2);
+        put_cursor_on(f);
+        press_enter(fm);
+        const QString to = dir.path() + "/firmware/" + f;
+        for (int i = 0; i < 1000 && !QFile::exists(to); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(QFileInfo(to).size(), QFileInfo(dir.path() + "/usb/" + f).size()) << f << " not copied";
+        EXPECT_NE(message(), "Invalid firmware file") << f;
+    }
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// SHIFT with 208 asks to remove all heads in the head views as in the folder views.
+TEST_F(FileManagerTest, RemoveHeadsIsAskedFromTheHeadViewsToo) {
+    QDir(dir.path()).mkpath("show/heads");
+    open_chooser("show/heads", ".hed", chooser_simple_or_heads);
+    ASSERT_EQ(file_manager_state().view, fm_view_manufacturers);
+    set_key_down(key_shift, 1);
+    press_button(fm, 208);
+    set_key_down(key_shift, 0);
+    EXPECT_STREQ(confirm_dialog_state.question, "Remove all heads including user heads?");
+    EXPECT_TRUE(confirm_dialog_state.open);
+    close_confirm_dialog();
 }
 
 // A picture becomes a user icon of class 41 named after its file, whatever the case of its

@@ -505,7 +505,7 @@ TEST_F(NetworkFirmwareTest, AnImageIsCheckedForModelVersionAndSizeBeforeAnyUpgra
     checked("firmware_334A_0200", 0x342A, 0x0200);   // another product's header
     checked("firmware_334A_0204", 0x334A, 0x0204);
     const struct { const char* version; const char* said; } cases[] = {
-        {"512", "The loaded firmware is for a different product"},
+        {"512", "Device not fitted"},         // another product's image, the device not on the network
         {"513", "Failed to load firmware"},
         {"514", "Failed to load firmware"},
         {"515", "Failed to load firmware"},
@@ -521,6 +521,9 @@ TEST_F(NetworkFirmwareTest, AnImageIsCheckedForModelVersionAndSizeBeforeAnyUpgra
     }
     // On the network, the checked image's upgrade starts: the Keldnet stage queries the node next.
     keldnet_device_table[0].flags |= keldnet_online;
+    press_button(net, 211);
+    answer(net, "512");
+    EXPECT_EQ(message(), "The loaded firmware is for a different product");
     press_button(net, 211);
     answer(net, "516");
     EXPECT_EQ(keldnet_upgrade.state, 5u);
