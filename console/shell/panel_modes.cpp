@@ -9,6 +9,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -38,6 +39,7 @@ bool wing_request(int mode) { return mode >= first_wing_mode && mode <= last_win
 void set_button_counts(int layout, int soft, int encoders, int lower) {
     layout_button_count = layout;
     soft_button_count = soft;
+    soft_button_bank_count = soft;
     encoder_count = encoders;
     lower_row_count = lower;
 }

@@ -262,8 +262,7 @@ int Boxs::paintCell(QPainter& painter, int index, int x, int y, int w, int h) {
         } else {
             painter.fillRect(r, focused_cursor ? QColor(Qt::blue) : background);
         }
-        // Black would not read on the blue of a focused cursor.
-        text_colour = focused_cursor && !(cell.paint_flags & paint_gradient) ? QColor(Qt::white) : QColor(Qt::black);
+        text_colour = QColor(Qt::black);
     } else {
         const bool red_frame = (cell.cell_flags & cell_red_frame) && !(cell.cell_flags & cell_fader);
         if (focused_cursor) {

@@ -168,7 +168,7 @@ void paint_picture_contents(QPainter& painter, const WindowCell& cell, const QRe
         const QFont kept = painter.font();
         set_pixel_size(painter, 14);
         painter.setPen(text);
-        draw_whole_words(painter, rect, Qt::AlignCenter, line(cell.text2));
+        draw_wrapped_text(painter, rect, Qt::AlignCenter, line(cell.text2));
         painter.setFont(kept);
     }
 }
@@ -256,13 +256,13 @@ void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const W
                 second = line(cell.text1) + line(cell.text2) + line(cell.text3);
                 joined = true;
             } else {
-                draw_whole_line(painter, area, Qt::AlignLeft | Qt::AlignTop, line(cell.text1));
+                draw_plain_line(painter, area, Qt::AlignLeft | Qt::AlignTop, line(cell.text1));
             }
         } else {
             second = line(cell.text1) + QLatin1Char(' ') + line(cell.text2);
             joined = true;
         }
-        draw_whole_line(painter, area, Qt::AlignRight | Qt::AlignTop, line(cell.text3));
+        draw_plain_line(painter, area, Qt::AlignRight | Qt::AlignTop, line(cell.text3));
         area.setTop(area.top() + 15);
     } else if ((cell.cell_flags & (cell_colour_dot | cell_picture)) && cell_height > 25 && icon_drawn) {
         area.setTop(area.top() + 15);
@@ -280,8 +280,6 @@ void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const W
     if (cell_height <= 44 && moved > 14 && second.startsWith(QLatin1String("All "))) area.setTop(area.top() - 15);
     if ((cell.cell_flags & cell_round) && !text_pixels) set_pixel_size(painter, 14);
     const int align = joined ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter;
-    // Whole words where they fit: a larger size steps down until every word fits the width and
-    // the lines the height; only text that does not fit even then breaks inside its words.
     if (text_pixels) set_pixel_size(painter, text_pixels);
-    draw_whole_words(painter, area, align, second);
+    draw_wrapped_text(painter, area, align, second);
 }

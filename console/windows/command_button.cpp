@@ -139,9 +139,7 @@ void CommandButton::paintEvent(QPaintEvent*) {
         painter.fillRect(QRect(busy_block_left(int(started_.elapsed() % 5000), w), 0, busy_block_width, line.height()), accent);
     }
     painter.setPen(text_colour);
-    // Smaller when it is longer than the line, so the operator reads it to its end.
-    draw_whole_line(painter, text_area_before_gap(line.adjusted(2, 0, 0, 0)), Qt::AlignLeft | Qt::AlignTop,
-                    QString::fromUtf8(text_));
+    draw_plain_line(painter, line.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(text_));
 
     call_hook(SubsystemHook::wand_remote_recently_seen);
     painter.setPen(scheme_colour(SchemeRole::text));

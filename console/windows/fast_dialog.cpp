@@ -492,9 +492,9 @@ void FastDialog::hideEvent(QHideEvent* event) {
 }
 
 int FastDialog::buttonAt(int x, int y) const {
-    // The options as drawn: one row, each 79 apart and 50 high.
-    if (x < fast_dialog_state.x_offset || y < 0 || y > option_height) return -1;
-    const int option = (x - fast_dialog_state.x_offset) / fast_option_width;
+    // Columns 79 apart; a row below starts every 40 pixels, ten options to a row.
+    if (x < fast_dialog_state.x_offset || y < 0) return -1;
+    const int option = (x - fast_dialog_state.x_offset) / fast_option_width + (y / 40) * 10;
     return option < fast_dialog_state.count ? option : -1;
 }
 

@@ -10,6 +10,7 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/whole_words.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
@@ -206,9 +207,7 @@ int open_keyboard_dialog(int target_window, const char* prompt, const char* init
     s.target = target_window;
     std::snprintf(s.prompt, sizeof s.prompt, "%s", prompt ? prompt : "");
     clear_key_modifiers();
-    // The answer starts from the initial text alone: what was typed for an earlier command is not
-    // part of it.
-    set_command_line_text(initial_text ? initial_text : "");
+    if (initial_text && *initial_text) set_command_line_text(initial_text);
     post_command_line_message(s.prompt, false);
     s.cursor = s.keypad ? keypad_enter : keyboard_return;
     s.row_memory = int16_t(s.cursor);
@@ -283,8 +282,7 @@ void KeyboardDialog::paintEvent(QPaintEvent*) {
     upper.setBottom(box.top() + box.height() / 2 - 1);
     lower.setTop(box.top() + box.height() / 2);
     painter.drawText(upper, Qt::AlignCenter, QString::fromUtf8(translate_text(s.prompt, 0)));
-    painter.drawText(lower, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere,
-                     QString::fromUtf8(command_line_display()));
+    draw_wrapped_text(painter, lower, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(command_line_display()));
     const bool shift = shifted();
     const QFont normal = painter.font();
     QFont large = normal;

@@ -194,10 +194,11 @@ void QtBox::updateEncoder(uint encoder) {
     const CvAction* action = encoderActions_[encoder];
     const int look = buttonLook(action);
     if (action && action->isActive()) {
+        attach_encoder(id, windowId, int(encoder));
+        // Encoder X may keep the intensity legend: then it is not this window's to write.
+        if (encoder_owner(id, windowId) != windowId) return;
         const QByteArray button_lines[3] = {action->buttonLine(0).toUtf8(), action->buttonLine(1).toUtf8(), {}};
-        // Writing the face attaches the encoder to this window.
         send_legend(id, button_lines, windowId, look, false);
-        if (soft_button_owner(id, windowId) != windowId) return;
         updateEncoderText(encoder);
         return;
     }
@@ -210,9 +211,9 @@ void QtBox::updateEncoderText(uint encoder) {
     if (encoder >= qtbox_encoder_count) return;
     const int id = encoder_first_id + int(encoder);
     const CvAction* action = encoderActions_[encoder];
-    if (!action || !action->isActive() || soft_button_owner(id, windowId) != windowId) return;
-    set_encoder_legend(id, action->encoderLine(0).toUtf8().constData(), action->encoderLine(1).toUtf8().constData(),
-                       action->encoderLine(2).toUtf8().constData(), windowId, int(encoder), uint32_t(buttonLook(action)), 0);
+    if (!action || !action->isActive() || encoder_owner(id, windowId) != windowId) return;
+    set_encoder_texts(id, action->encoderLine(0).toUtf8().constData(), action->encoderLine(1).toUtf8().constData(),
+                      action->encoderLine(2).toUtf8().constData(), buttonLook(action), 0, windowId);
 }
 
 void QtBox::updateButtonsAndEncoders() {

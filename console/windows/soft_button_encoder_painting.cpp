@@ -35,10 +35,10 @@ void draw_wide(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& 
     const int d = (r - l + 1) / 3;
     p.drawLine(d, (b - t) - 2, d, b - t);
     p.drawLine(2 * d, (b - t) - 2, 2 * d, b - t);
-    draw_whole_line(p, edges(l, t + 5, r, b), Qt::AlignHCenter, line_text(e.legend[0]));
-    draw_whole_line(p, edges(l, t + 30, r, b), Qt::AlignHCenter, line_text(e.legend[1]));
+    draw_plain_line(p, edges(l, t + 5, r, b), Qt::AlignHCenter, line_text(e.legend[0]));
+    draw_plain_line(p, edges(l, t + 30, r, b), Qt::AlignHCenter, line_text(e.legend[1]));
     p.setFont(widget_font);
-    draw_whole_line(p, edges(l, t + 55, r, b), Qt::AlignHCenter, line_text(e.legend[2]));
+    draw_plain_line(p, edges(l, t + 55, r, b), Qt::AlignHCenter, line_text(e.legend[2]));
 
     // The picture keeps to a column 40 pixels wide at the right.
     const int m = (b - 4) / 2;
@@ -60,10 +60,10 @@ void draw_wide(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& 
     p.drawLine(r - 13, 8, r - 3, 8);
     QRect push = edges(r - 100, 10, r - 3, b);
     if (has_text(x.text[0])) {
-        draw_whole_line(p, push, Qt::AlignRight, line_text(x.text[0]));
+        draw_plain_line(p, push, Qt::AlignRight, line_text(x.text[0]));
         push.translate(0, 14);
     }
-    draw_whole_line(p, push, Qt::AlignRight, line_text(x.text[1]));
+    draw_plain_line(p, push, Qt::AlignRight, line_text(x.text[1]));
 }
 
 void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& e, const QFont& widget_font,
@@ -98,8 +98,8 @@ void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFac
     const int middle = t + (b - t + 1) / 2;
     p.drawLine(0, middle, 2, middle);
     p.drawLine(r - 2, middle, r, middle);
-    draw_whole_line(p, edges(l, t + g, r, b), Qt::AlignHCenter, line_text(e.legend[0]));
-    draw_whole_line(p, edges(l, t + g + u, r, b), Qt::AlignHCenter, line_text(e.legend[1]));
+    draw_plain_line(p, edges(l, t + g, r, b), Qt::AlignHCenter, line_text(e.legend[0]));
+    draw_plain_line(p, edges(l, t + g + u, r, b), Qt::AlignHCenter, line_text(e.legend[1]));
     p.setFont(widget_font);
 
     const int y0 = t + g + u + v;
@@ -112,9 +112,9 @@ void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFac
         draw_show_bitmap(p, QRect(x0 - 16, y0, 32, 32), 32, 32, show_bitmap_of_image(e.image));
     } else if (icon) {
         draw_face_icon(p, icon, x0 - 16, y0, 32);
-        draw_whole_line(p, edges(l, y0 + 36, r, b), Qt::AlignHCenter, line_text(e.legend[2]));
+        draw_plain_line(p, edges(l, y0 + 36, r, b), Qt::AlignHCenter, line_text(e.legend[2]));
     } else if (e.image == 0) {
-        draw_whole_words(p, edges(l, y0, r, b - s), Qt::AlignCenter, line_text(e.legend[2]));
+        draw_wrapped_text(p, edges(l, y0, r, b - s), Qt::AlignCenter, line_text(e.legend[2]));
     }
 
     if (!has_text(x.text[0]) && !has_text(x.text[1])) return;
@@ -126,10 +126,10 @@ void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFac
         y += 4;
     }
     if (has_text(x.text[0])) {
-        draw_whole_line(p, edges(l, y, r, b), Qt::AlignHCenter, line_text(x.text[0]));
+        draw_plain_line(p, edges(l, y, r, b), Qt::AlignHCenter, line_text(x.text[0]));
         y += 14;
     }
-    draw_whole_line(p, edges(l, y, r, b), Qt::AlignHCenter, line_text(x.text[1]));
+    draw_plain_line(p, edges(l, y, r, b), Qt::AlignHCenter, line_text(x.text[1]));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void draw_playback_button(QPainter& p, QRect rect, const ButtonFace& x) {
     p.fillRect(rect, scheme_colour(SchemeRole::background));
     if (rect.bottom() - rect.top() > 99) rect.setTop(rect.top() + 30);
     for (int i = 0; i < 3; ++i) {
-        draw_whole_line(p, rect, Qt::AlignLeft, line_text(x.text[i]));
+        draw_plain_line(p, rect, Qt::AlignLeft, line_text(x.text[i]));
         rect.setTop(rect.top() + 15);
     }
 }
@@ -168,9 +168,9 @@ void SoftButton::paintEvent(QPaintEvent*) {
 
     if (kind == soft_button_kind_bank) {
         rect.setTop(rect.top() + (rect.bottom() - rect.top() >= 50 ? 10 : 5));
-        draw_whole_line(p, rect, Qt::AlignHCenter, line_text(x.text[0]));
+        draw_plain_line(p, rect, Qt::AlignHCenter, line_text(x.text[0]));
         rect.setTop(rect.top() + 16);
-        draw_whole_line(p, rect, Qt::AlignHCenter, line_text(x.text[1]));
+        draw_plain_line(p, rect, Qt::AlignHCenter, line_text(x.text[1]));
     } else if (kind == soft_button_kind_encoder) {
         draw_encoder_contents(p, *this, rect, x, e, media_picture);
     } else if (kind == soft_button_kind_fader) {

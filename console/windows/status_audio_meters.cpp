@@ -25,12 +25,22 @@ void draw_column(QPainter& p, int x, int top, int bottom, int level) {
 
 }  // namespace
 
+namespace {
+constexpr uint32_t audio_input_sound_card = 5;
+}  // namespace
+
 bool audio_meters_shown() { return setup_value(opt_audio_input) != 0; }
 
 void draw_audio_meters(QPainter& p, int first_x, int second_x, int top, int bottom) {
     const uint8_t* bands = engine::audio_band_levels();   // 0 the energy, then the left and right sets
     const QPen kept = p.pen();
+    // The PC's sound card gives one set of bands: one meter, in the second place.
+    const bool sound_card = setup_value(opt_audio_input) == audio_input_sound_card;
     for (int i = 0; i < bands_per_set; ++i) {
+        if (sound_card) {
+            draw_column(p, second_x + i, top, bottom, bands[1 + i]);
+            continue;
+        }
         draw_column(p, first_x + i, top, bottom, bands[1 + i]);
         draw_column(p, second_x + i, top, bottom, bands[1 + bands_per_set + i]);
     }

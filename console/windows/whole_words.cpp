@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QStringList>
+#include <QTextOption>
 
 namespace {
 
@@ -66,4 +67,14 @@ QRect text_area_before_gap(const QRect& area) {
     QRect inner = area;
     inner.setRight(std::max(area.left(), area.right() - text_gap_pixels));
     return inner;
+}
+
+void draw_plain_line(QPainter& painter, const QRect& area, int alignment, const QString& text) {
+    painter.drawText(area, alignment, text);
+}
+
+void draw_wrapped_text(QPainter& painter, const QRect& area, int alignment, const QString& text) {
+    QTextOption option{Qt::Alignment(alignment)};
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter.drawText(QRectF(area), text, option);
 }

@@ -30,3 +30,9 @@ void draw_whole_line(QPainter& painter, const QRect& area, int alignment, const 
 constexpr int text_gap_pixels = 4;
 // The area less that blank at its right.
 QRect text_area_before_gap(const QRect& area);
+
+// One line drawn as it is, with the alignment: cut at the area's edge when wider.
+void draw_plain_line(QPainter& painter, const QRect& area, int alignment, const QString& text);
+// Text at the painter's size, wrapped at its blanks, and inside a word only where a word is wider
+// than the area.
+void draw_wrapped_text(QPainter& painter, const QRect& area, int alignment, const QString& text);

@@ -942,8 +942,8 @@ TEST_F(CueStackWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
     EXPECT_EQ(count_near(image, cue.adjusted(3, 3, -3, -3), text), 0);   // the step has no cue
 }
 
-// The current step's status on the focused cursor: the cell turns blue, its words white.
-TEST_F(CueStackWindow, TheStatusUnderTheCursorReadsWhiteOnBlue) {
+// The current step's status on the focused cursor: the cell turns blue, its words stay black.
+TEST_F(CueStackWindow, TheStatusUnderTheCursorReadsBlackOnBlue) {
     CueStack* s = make_stack(2);
     show(csw, s);
     // Playing on an active playback: the current step's status has its words ("Wait Go").
@@ -957,8 +957,8 @@ TEST_F(CueStackWindow, TheStatusUnderTheCursorReadsWhiteOnBlue) {
         const QImage image = grab(csw);
         const QRect status = cell_rect(csw, 0, 0).adjusted(2, 2, -2, -2);
         ASSERT_EQ(rgb(image, status.left(), status.top()), 0x0000FFu) << scheme;
-        EXPECT_GT(count_whitish(image, status), 10) << scheme;
-        EXPECT_EQ(count_near(image, status, 0x000000), 0) << scheme;
+        EXPECT_GT(count_near(image, status, 0x000000), 10) << scheme;
+        EXPECT_EQ(count_whitish(image, status), 0) << scheme;
     }
     playback_state.stack[0] = nullptr;
     playback_state.active[0] = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/shell/panel_modes.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/panel_layout.h"
 #include "core/engine/control_surface.h"
@@ -131,6 +132,7 @@ TEST_F(PanelModesTest, LeavingWingModeGivesTheOperatorsColourSchemeBack) {
     EXPECT_EQ(panel_state.wing_mode, halvard_wing_mode);
     EXPECT_EQ(current_colour_scheme, 3);
     EXPECT_EQ(soft_button_count, 16);
+    EXPECT_EQ(soft_button_bank_count, 16);
     set_panel_mode(18);   // from one wing mode to another: still the wing scheme
     EXPECT_EQ(current_colour_scheme, 3);
     set_panel_mode(12);
@@ -138,6 +140,7 @@ TEST_F(PanelModesTest, LeavingWingModeGivesTheOperatorsColourSchemeBack) {
     EXPECT_EQ(current_colour_scheme, 5);
     EXPECT_EQ(setup_value(opt_colour_scheme), 5u);
     EXPECT_EQ(soft_button_count, 12);
+    EXPECT_EQ(soft_button_bank_count, 12);
 }
 
 // The Ostrel surface takes wing 1: a Halvard wing set up there (with its top part on wing 2)

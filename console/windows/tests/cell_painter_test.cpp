@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -238,6 +239,63 @@ TEST_F(CellPainterTest, CellTextIsAQuarterOfTheSmallerSide) {
         // A capital's height is about 70 % of the pixel size.
         EXPECT_NEAR(bottom - top + 1, side / 4 * 7 / 10, side / 16) << side;
     }
+}
+
+TEST_F(CellPainterTest, ALongNameKeepsTheCellsTextSizeAndRunsToTheEdge) {
+    // Only the ink's height tells the size: a name too wide for the cell is not made smaller.
+    const int side = 80;
+    struct Case {
+        const char* text1;
+        const char* text2;
+    };
+    const Case cases[] = {{"H", ""}, {"HHHHHHHHHHHHHHHH", ""}, {"", "HHHHHHHHHHHHHHHH"}};
+    for (const Case& c : cases) {
+        std::memset(&cell(), 0, sizeof(WindowCell));
+        cell().cell_flags = cell_drawn;
+        std::snprintf(cell().text1, sizeof cell().text1, "%s", c.text1);
+        std::snprintf(cell().text2, sizeof cell().text2, "%s", c.text2);
+        const QImage image = paint(side, side);
+        const QRgb face = at(image, 10 + side / 2, 10 + side - 6);
+        int top = -1, bottom = -1, right = -1;
+        for (int y = 4; y < side - 4; ++y)
+            for (int x = 4; x < side - 2; ++x)
+                if (at(image, 10 + x, 10 + y) != face) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(top, 0) << c.text1 << c.text2;
+        const int capital = side / 4 * 7 / 10;
+        if (*c.text1) {
+            EXPECT_NEAR(bottom - top + 1, capital, side / 16) << c.text1;
+        }
+        // A centred second line wider than the cell breaks inside the word at the same size.
+        if (*c.text2) {
+            EXPECT_GT(bottom - top + 1, 2 * capital) << c.text2;
+        }
+        if (std::strlen(c.text1) + std::strlen(c.text2) > 1) {
+            EXPECT_GE(right, side - 8) << c.text1 << c.text2;
+        }
+    }
+}
+
+TEST_F(CellPainterTest, AHeaderWritesBlackOnTheBlueOfAFocusedCursor) {
+    cell().cell_flags = cell_drawn | cell_header | cell_cursor;
+    std::snprintf(cell().text2, sizeof cell().text2, "%s", "MMMM");
+    console_window_table[cell_window].state = window_has_focus;
+    const QImage image = paint(80, 80);
+    console_window_table[cell_window].state = 0;
+    int blue = 0, black = 0, other = 0;
+    for (int y = 2; y < 78; ++y)
+        for (int x = 2; x < 78; ++x) {
+            const QRgb p = at(image, 10 + x, 10 + y);
+            if (p == 0x0000FF) ++blue;
+            else if (p == 0x000000) ++black;
+            else if (((p >> 16) & 0xFF) > 0x40 || ((p >> 8) & 0xFF) > 0x40) ++other;   // lighter than blue or black
+        }
+    EXPECT_GT(blue, 1000);
+    EXPECT_GT(black, 20);
+    EXPECT_EQ(other, 0);
 }
 
 TEST_F(CellPainterTest, LargeIconSitsBottomRightAndItsTextOnlyInWideCells) {

@@ -1,6 +1,7 @@
 #include "console/windows/command_button.h"
 
 #include <QImage>
+#include <array>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -132,6 +133,29 @@ TEST_F(CommandButtonTest, TheTempoEndsTheMessageLine) {
     EXPECT_GT(inked(), 0);
     set_setup_value(opt_crossfade_master_function, 0);
     EXPECT_EQ(inked(), 0);
+}
+
+TEST_F(CommandButtonTest, AMessageIsWrittenAtItsSizeFromXTwoHoweverLong) {
+    // The ink's rows and first column of the message line, for a short and a too long message.
+    const auto ink = [this](const QString& text) {
+        button.showComment(text);
+        const QImage image = grab();
+        const QRgb face = image.pixel(200, 1);
+        int top = -1, bottom = -1, left = -1;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 350; ++x)
+                if (image.pixel(x, y) != face) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    if (left < 0 || x < left) left = x;
+                }
+        return std::array<int, 3>{top, bottom, left};
+    };
+    const std::array<int, 3> short_one = ink(QStringLiteral("HH"));
+    const std::array<int, 3> long_one = ink(QString(120, QLatin1Char('H')));
+    ASSERT_GE(short_one[0], 0);
+    EXPECT_EQ(long_one, short_one);
+    EXPECT_LE(short_one[2], 4);
 }
 
 TEST_F(CommandButtonTest, OnABlackSchemeTheEmptyLineIsDarkGrey) {

@@ -266,8 +266,13 @@ TEST_F(FastDialogTest, AClickAppliesItsOptionAtOnce) {
     EXPECT_EQ(programmer_fan.centre_mode, 1);
     EXPECT_NE(fast_dialog_state.states[1], 0);
     EXPECT_TRUE(posted_messages().empty());
-    click(2, 47);   // low on the button, as drawn
+    click(2, 39);
     EXPECT_EQ(programmer_fan.centre_mode, 2);
+    // From y 40 a click counts in the second row, which ten options never reach.
+    for (const int y : {40, 47}) {
+        click(1, y);
+        EXPECT_EQ(programmer_fan.centre_mode, 2) << "y " << y;
+    }
     click(0, 10 - 22);   // the title bar
     EXPECT_EQ(programmer_fan.centre_mode, 2);
     EXPECT_EQ(fast_dialog_state.open, 1);

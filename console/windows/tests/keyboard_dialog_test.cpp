@@ -92,6 +92,15 @@ TEST_F(KeyboardDialogTest, TypedEnterAtOnceAcceptsTheInitialText) {
     EXPECT_FALSE(dialog->isVisible());
 }
 
+TEST_F(KeyboardDialogTest, AnEmptyInitialTextKeepsWhatIsTyped) {
+    set_command_line_text("Wash");
+    open_keyboard_dialog(asking, "Cue name", "");
+    EXPECT_STREQ(command_line_text, "Wash");
+    close_keyboard_dialog();
+    open_keyboard_dialog(asking, "Cue name", nullptr);
+    EXPECT_STREQ(command_line_text, "Wash");
+}
+
 TEST_F(KeyboardDialogTest, AfterACursorKeyEnterPressesTheKeyUnderTheCursor) {
     open_keyboard_dialog(asking, "Cue name", "ab");
     keyboard_dialog_command(command_key, key(18));   // RET -> "]"

@@ -286,6 +286,16 @@ TEST_F(PanelStatusButtons, TheStatusLineMetersShowTheBandsWithinTheirRows) {
     // Without an audio input there are no meters.
     set_setup_value(opt_audio_input, 0);
     EXPECT_FALSE((button.grab().toImage().pixel(w - 45, 25) & 0xFFFFFF) == 0);
+    // The PC's sound card: one meter of the first set, in the second place.
+    set_setup_value(opt_audio_input, 5);
+    const QImage one = button.grab().toImage();
+    auto black_in_one = [&](int x, int y) { return (one.pixel(x, y) & 0xFFFFFF) == 0; };
+    EXPECT_FALSE(black_in_one(w - 55, 33));
+    EXPECT_TRUE(black_in_one(w - 45, 33));
+    EXPECT_FALSE(black_in_one(w - 45, 31));
+    EXPECT_TRUE(black_in_one(w - 44, 27));
+    EXPECT_FALSE(black_in_one(w - 44, 26));
+    set_setup_value(opt_audio_input, 0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -296,6 +297,22 @@ TEST_F(QtBoxTest, EncoderLegendShowsTheValueLine) {
     EXPECT_EQ(face_line(402, 0), QString());
     EXPECT_EQ(legend_line(402, 0), QString());
     EXPECT_EQ(legend_line(402, 2), QString());
+}
+
+TEST_F(QtBoxTest, AnEncoderThatKeepsTheIntensityLegendTakesNoneOfTheBoxsTexts) {
+    // "Intensity always on X": encoder X stays the intensity wheel outside GROUP and INTENSITY.
+    set_setup_value(opt_encoder_mode, 0x4);
+    TestBox& box = make_box();
+    for (int encoder : {6, 7}) {   // encoders Y and X
+        auto* action = new CvAction(QStringLiteral("ZOOM"), QString());
+        action->setEncoderText(QStringLiteral("ZOOM"), QStringLiteral("x"), QString());
+        box.setEncoderAction(uint(encoder), action);
+    }
+    EXPECT_EQ(face_line(407, 0), QString());
+    EXPECT_EQ(legend_line(407, 0), QString());
+    EXPECT_EQ(face_line(406, 0), QStringLiteral("ZOOM"));
+    EXPECT_EQ(legend_line(406, 0), QStringLiteral("ZOOM"));
+    set_setup_value(opt_encoder_mode, 0);
 }
 
 TEST_F(QtBoxTest, ViewsComeFromTheModeNames) {

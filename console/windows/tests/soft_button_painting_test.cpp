@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <QPixmap>
 
@@ -103,6 +104,26 @@ TEST_F(SoftButtonPainting, BankLineOneSitsFivePixelsLowerOnATallButton) {
     const int tall_row = first_row_with(grab_of(*tall).copy(2, 2, 76, 56), text);
     ASSERT_GE(low_row, 5);
     EXPECT_EQ(tall_row - low_row, 5);
+}
+
+TEST_F(SoftButtonPainting, ALongBankLineKeepsTheButtonsTextSize) {
+    // The rows the line's ink takes: a line too wide for the button is cut, not made smaller.
+    const QRgb text = rgb(scheme_colour(SchemeRole::foreground));
+    const auto rows = [&](const char* line1) {
+        auto b = bank_button(80, 30, 0, line1);
+        const QImage image = grab_of(*b).copy(2, 2, 76, 26);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (pixel(image, x, y) == text) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        return std::pair<int, int>(top, bottom);
+    };
+    const std::pair<int, int> short_line = rows("HH");
+    ASSERT_GE(short_line.first, 0);
+    EXPECT_EQ(rows("HHHHHHHHHHHHHHHHHHHH"), short_line);
 }
 
 TEST_F(SoftButtonPainting, TheShiftFaceIsPaintedWhileShiftIsHeld) {
