@@ -659,6 +659,16 @@ TEST_F(SetupWindowTest, CancellingAPendingSaveSaysTheShowWasNotSaved) {
     EXPECT_EQ(setup_state.step, 0);
 }
 
+// Only a save still waiting for its name or answer is reported; the reduced-format question is not.
+TEST_F(SetupWindowTest, CancellingTheReducedFormatQuestionEndsTheStepQuietly) {
+    setup_state.step = 66;
+    setup_state.step_stamp = 0;
+    post_window_message(setup, message_command, command_cancel, 0);
+    deliver();
+    EXPECT_NE(message(), "SHOW NOT SAVED");
+    EXPECT_EQ(setup_state.step, 0);
+}
+
 std::atomic<bool> library_job_may_end{false};
 int held_library_job() {
     while (!library_job_may_end) std::this_thread::yield();
@@ -2188,6 +2198,38 @@ TEST_F(SetupDmxTest, OutputTypesAndNumbersAreTypedAsTheOperatorReadsThem) {
     set_cell(0, 4, "40000");
     set_cell(0, 3, "2");
     EXPECT_EQ(cell(setup, 0, 4), "Path 127");
+}
+
+// Every typed form leaves the number after it on the line, a net-sub-uni as much as a plain one.
+TEST_F(SetupDmxTest, AnOutputOrInputNumberLeavesTheNumberThatFollowsOnTheLine) {
+    struct Case {
+        const char* type;
+        uint32_t column;
+        const char* number;
+        const char* next;
+    };
+    for (const Case& c : {Case{"1", 4, "1-2-3", "292"}, Case{"1", 4, "2-5", "38"}, Case{"1", 4, "7", "8"},
+                          Case{"3", 4, "5", "6"}, Case{"1", 6, "0-1-4", "21"}}) {
+        set_cell(0, c.column == 4 ? 3 : 5, c.type);
+        set_cell(0, c.column, c.number);
+        EXPECT_STREQ(command_line_text, c.next) << c.number;
+    }
+}
+
+// The status takes what is typed at once, sending or not; a row past the universes in use takes nothing.
+TEST_F(SetupDmxTest, TheStatusColumnTakesTheTypedStateAtOnce) {
+    set_cell(0, 3, "1");
+    set_cell(0, 2, "Y");
+    ASSERT_NE(settings_record_state.universes.flags[0] & universe_output_enabled, 0u);
+    set_cell(0, 2, "7>10");
+    EXPECT_EQ(settings_record_state.universes.flags[0] & universe_output_enabled, 0u);
+    EXPECT_EQ(cell(setup, 0, 2), "Disabled");
+    EXPECT_EQ(console_window(setup)->state & window_confirm_pending, 0u);
+    set_cell(0, 2, "e");
+    EXPECT_EQ(cell(setup, 0, 2), "Enabled");
+    set_cell(5, 2, "1");   // universe 6 of 4
+    EXPECT_EQ(settings_record_state.universes.flags[5] & universe_output_enabled, 0u);
+    EXPECT_EQ(message(), "");
 }
 
 TEST_F(SetupDmxTest, SetOnTheNextUniverseContinuesTheCountAndClashesAreMarked) {
