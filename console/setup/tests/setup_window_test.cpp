@@ -659,6 +659,20 @@ TEST_F(SetupWindowTest, CancellingAPendingSaveSaysTheShowWasNotSaved) {
     EXPECT_EQ(setup_state.step, 0);
 }
 
+// A SET on a section's title row has nothing to change and says so.
+TEST_F(SetupWindowTest, SetOnARowWithoutASettingSaysNothingToSet) {
+    show_view(setup_view_settings);
+    int tab = -1, title = -1;
+    for (int t = 0; t < setup_tab_count && title < 0; ++t)
+        for (int row = setup_settings_tab_rows(t).first; row < setup_settings_tab_rows(t).end && title < 0; ++row)
+            if (!setup_options[row].value) tab = t, title = row;
+    ASSERT_GE(title, 0);
+    post_window_message(setup, message_command, command_column_header, tab);
+    deliver();
+    set_cell(uint32_t(title - setup_settings_tab_rows(tab).first), 1, "1");
+    EXPECT_EQ(message(), "Nothing to set");
+}
+
 // Only a save still waiting for its name or answer is reported; the reduced-format question is not.
 TEST_F(SetupWindowTest, CancellingTheReducedFormatQuestionEndsTheStepQuietly) {
     setup_state.step = 66;
