@@ -1585,7 +1585,8 @@ TEST_F(SetupFileStepsTest, NothingOrNoNumberTypedLeavesTheOptionAsItWas) {
     set_setup_value(id, before);
 }
 
-// A start with a profile to choose asks on SETUP: no cancels, yes offers the profiles.
+// A start with a profile to choose asks on SETUP: no goes on without a profile and without a word,
+// yes offers the profiles.
 TEST_F(SetupFileStepsTest, TheStartUpProfileQuestionChoosesAProfileOrCancels) {
     const std::string show = save_show("base");
     press(205, true);   // SAVE PROFILE
@@ -1596,8 +1597,9 @@ TEST_F(SetupFileStepsTest, TheStartUpProfileQuestionChoosesAProfileOrCancels) {
     deliver();
     EXPECT_STREQ(confirm_dialog_state.question, "Select new profile?");
     answer(setup, "N");
-    EXPECT_EQ(message(), "Cancelled");
+    EXPECT_EQ(message(), "");
     EXPECT_EQ(setup_state.step, 0);
+    EXPECT_EQ(current_show_name, show);
     ask_select_new_profile();
     deliver();
     answer(setup, "Y");
@@ -1631,6 +1633,12 @@ TEST_F(SetupFileStepsTest, AProfileChosenAtStartUpPutsTheExecuteWindowInItsGridS
         answer(setup, profile.c_str());
         EXPECT_EQ(message(), "Show loaded");
         EXPECT_EQ(grid_size_calls, int(in_execute)) << in_execute;
+        // No profile wanted: the grid-size view is still left to this step.
+        grid_size_calls = 0;
+        ask_select_new_profile();
+        deliver();
+        answer(setup, "N");
+        EXPECT_EQ(grid_size_calls, int(in_execute)) << "no, " << in_execute;
     }
     set_subsystem_hook(SubsystemHook::set_exec_window_grid_size_mode, nullptr);
     set_setup_value(opt_run_in_execute, 0);
