@@ -2666,6 +2666,17 @@ protected:
     void add_node(int slot, uint32_t address, const char* short_name) { add_artnet_node(slot, address, short_name); }
 };
 
+// ERASE CACHE asks, and a yes erases and leaves the line clear whether or not there was a cache.
+TEST_F(SetupMediaTest, ErasingTheThumbnailCacheLeavesTheLineClear) {
+    std::snprintf(settings_record_state.media_servers[0].name, sizeof settings_record_state.media_servers[0].name, "%s", "left");
+    window_scroll_to(setup, 0);
+    press_button(setup, 209);   // ERASE CACHE
+    EXPECT_STREQ(confirm_dialog_state.question, "Erase cache for media server 1 left?");
+    answer(setup, "Y");
+    EXPECT_EQ(message(), "");
+    EXPECT_EQ(setup_state.step, 0);
+}
+
 TEST_F(SetupMediaTest, ATypeSetWithoutAnAddressTakesTheOnlyNodeOfThatName) {
     add_node(0, 0x0500007f, "Catalyst 1");   // 127.0.0.5
     add_node(1, 0x0600007f, "hippo a");
