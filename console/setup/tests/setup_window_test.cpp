@@ -493,6 +493,27 @@ TEST_F(SetupWindowTest, SimpleModeShowsTheWingsViewForMediaAndMonitors) {
     EXPECT_STREQ(window().column_titles[0], "Server");
 }
 
+// The universe count is typed on the keypad, asked first or (with SHIFT) at once.
+TEST_F(SetupWindowTest, TheUniverseCountIsAskedOnTheKeypad) {
+    show_view(setup_view_dmx);
+    press_button(setup, 204);   // SET UNIVERSES
+    answer(setup, "Y");
+    ASSERT_TRUE(keyboard_dialog_state.open);
+    EXPECT_STREQ(keyboard_dialog_state.prompt,
+                 ("Change number of universes, maximum " + std::to_string(console_universe_count)).c_str());
+    EXPECT_NE(keyboard_dialog_state.keypad, 0);
+    post_window_message(setup, message_command, command_cancel, 0);
+    deliver();
+    close_keyboard_dialog();
+    set_key_down(key_shift, 1);
+    press_button(setup, 204);
+    set_key_down(key_shift, 0);
+    ASSERT_TRUE(keyboard_dialog_state.open);
+    EXPECT_STREQ(keyboard_dialog_state.prompt, "Change number of universes");
+    EXPECT_NE(keyboard_dialog_state.keypad, 0);
+    close_keyboard_dialog();
+}
+
 TEST_F(SetupWindowTest, TheUniverseCountMustLieWithinTheConsolesLimit) {
     show_view(setup_view_dmx);
     for (const char* typed : {"3", "201"}) {
@@ -3347,6 +3368,15 @@ TEST_F(SetupWindowTest, MultiConsoleControlChoosesWhatTheMasterLetsThisConsoleCo
     EXPECT_EQ(message(), "Multi console control universes");
     EXPECT_EQ(control_universe_flags[0], 0);
     EXPECT_EQ(control_universe_flags[1], 1);
+    // One universe is typed on the keypad.
+    press_button(setup, 205);
+    answer(setup, "11");
+    ASSERT_TRUE(keyboard_dialog_state.open);
+    EXPECT_STREQ(keyboard_dialog_state.prompt, "Choose Universe to control");
+    EXPECT_NE(keyboard_dialog_state.keypad, 0);
+    post_window_message(setup, message_command, command_cancel, 0);
+    deliver();
+    close_keyboard_dialog();
 
     set_setup_value(opt_show_data_sync_type, 6);   // Master Control
     press_button(setup, 205);
