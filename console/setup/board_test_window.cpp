@@ -471,6 +471,6 @@ void board_test_set_soft_buttons(int id) {
 }
 
 int board_test_button_action(int id, int button) {
-    if (state.view != board_view_test || button == 401) return debug_button(id, button);
+    if (state.view != board_view_test) return debug_button(id, button);
     return test_button(id, button);
 }

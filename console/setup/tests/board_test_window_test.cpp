@@ -122,6 +122,11 @@ TEST_F(BoardTestWindowTest, ATypedPortOutsideOneToFifteenIsRefused) {
     type_text("3");
     board_test_button_action(board, 401);
     EXPECT_EQ(panel_hardware.debug_options, 3u * 256 + 4);
+    // The TEST view leaves the port alone.
+    board_test_set_view(board, board_view_test);
+    type_text("5");
+    board_test_button_action(board, 401);
+    EXPECT_EQ(panel_hardware.debug_options, 3u * 256 + 4);
 }
 
 // The developer options: 207 with SHIFT and CTRL and the marker file switches wide hex and the
