@@ -594,7 +594,8 @@ TEST_F(SetupWindowTest, OnlyASuperUserEditsTheUsers) {
     current_user = 1;
     show_view(setup_view_users);
     set_cell(2, 1, "Bob");
-    EXPECT_EQ(message(), "Not allowed by current User");
+    // Whether the user may modify is asked first.
+    EXPECT_EQ(message(), "Modifications not allowed");
     EXPECT_EQ(cell(setup, 2, 1), "");
     user_table[1].rights = user_super;
     set_cell(2, 1, "Bob");
