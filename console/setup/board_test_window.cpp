@@ -24,6 +24,7 @@
 #include "core/input/panel_firmware.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/panel_traffic.h"
+#include "core/input/shell_state.h"
 #include "core/input/status_line.h"
 
 namespace {
@@ -219,6 +220,7 @@ int debug_button(int id, int button) {
     case 206: reset_panel_traffic(); break;
     case 207:
         r.wide_hex = shift_held() && ctrl_held() && std::filesystem::exists("hdb.txt");
+        developer_display_flag = r.wide_hex;
         return 1;
     case 208: {
         if (!command_line_text[0]) return 1;
@@ -230,7 +232,9 @@ int debug_button(int id, int button) {
     }
     case 209: r.auto_refresh = !r.auto_refresh; board_test_set_soft_buttons(id); return 1;
     case 210: send_panel_hex_string(command_line_text); break;
-    case 211: return 1;
+    case 211:
+        if (shift_held()) toggle_developer_flag();
+        return 1;
     case 401: {
         if (command_line_text[0]) {
             const int port = std::atoi(command_line_text);
@@ -467,6 +471,6 @@ void board_test_set_soft_buttons(int id) {
 }
 
 int board_test_button_action(int id, int button) {
-    if (state.view != board_view_test || button == 401) return debug_button(id, button);
+    if (state.view != board_view_test) return debug_button(id, button);
     return test_button(id, button);
 }

@@ -306,7 +306,10 @@ void ramp_test_backlight() { ramp_test_lamp(2); }
 void ask(const Step& s) {
     switch (s.ask) {
     case ask_confirm: open_confirm_dialog(board_test_window_id, s.prompt); break;
-    case ask_keyboard: open_keyboard_dialog(board_test_window_id, s.prompt, ""); break;
+    case ask_keyboard:
+        set_keyboard_dialog_keypad();
+        open_keyboard_dialog(board_test_window_id, s.prompt, "");
+        break;
     case ask_close: production_close_prompt(s.prompt); break;
     default: break;
     }

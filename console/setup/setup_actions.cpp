@@ -117,6 +117,7 @@ int execute_setup_action(int id, uint32_t code, int a, int b) {
             return open_confirm_dialog(id, "Change number of universes - this will reset console.  Is this ok?");
         }
         setup_state.step = 19;
+        set_keyboard_dialog_keypad();
         return open_keyboard_dialog(id, "Change number of universes", "");
     case 0x40011: return save_show_action(id, a);
     case 0x40012: return setup_multi_console_control_action(id);

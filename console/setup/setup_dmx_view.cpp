@@ -174,12 +174,11 @@ long typed_universe_number(const char* t, int type, bool input) {
     return from_one && n > 0 ? n - 1 : n;
 }
 
-// SET on the next universe continues the count: the command line gets the number that follows
-// (a plain number only; a typed "net-sub-uni" is left as it is).
+// SET on the next universe continues the count: the command line gets the number that follows.
 void propose_next_number(const char* t) {
-    if (std::strchr(t, '-')) return;
+    const long typed = std::strchr(t, '-') ? parse_dmx_address(t) : std::atol(t);
     char next[16];
-    std::snprintf(next, sizeof next, "%ld", std::atol(t) + 1);
+    std::snprintf(next, sizeof next, "%ld", typed + 1);
     set_command_line_text(next);
 }
 
@@ -506,13 +505,7 @@ int dmx_set_item(uint32_t row, uint32_t column) {
         return 0;
     }
     const int u = int(row);
-    if (u >= configured_universes()) {
-        // The row is shown but not in use: say what would make it usable.
-        char text[100];
-        std::snprintf(text, sizeof text, "Only %d universes in use: SET UNIVERSES to use universe %d", configured_universes(), u + 1);
-        show_message(text, true);
-        return 0;
-    }
+    if (u >= configured_universes()) return 0;
     const char* t = command_line_text;
     const bool typed = t[0] != 0;
     switch (column) {
@@ -521,32 +514,11 @@ int dmx_set_item(uint32_t row, uint32_t column) {
         break;
     case 2: {
         const bool was_on = (flags(u) & universe_output_enabled) != 0;
-        const ConsoleWindow* w = console_window(setup_window_id);
-        const bool answering = w && (w->state & window_confirm_pending);
-        auto wanted_on = [&] { return command_line_text[0] ? std::strchr("YyEe1", command_line_text[0]) != nullptr : !was_on; };
-        // Switching off a universe that sends stops its output: that is asked first, whatever
-        // was typed (a selection typed with the cursor here must not end the show's output).
-        if (answering || (was_on && !wanted_on() && output_type(u) != 0)) {
-            char text[60];
-            std::snprintf(text, sizeof text, "Disable universe %d?", u + 1);
-            const int answer = confirm_window_action(setup_window_id, text);   // gives back the typed text
-            if (answer == item_op_confirming) return answer;
-            if (answer != item_op_done) {
-                std::snprintf(text, sizeof text, "Universe %d still enabled", u + 1);
-                show_message(text, false);
-                return item_op_failed;
-            }
-        }
-        const bool on = wanted_on();
+        const bool on = t[0] ? std::strchr("YyEe1", t[0]) != nullptr : !was_on;
         if (on)
             flags(u) |= universe_output_enabled;
         else
             flags(u) &= ~universe_output_enabled;
-        if (on != was_on) {
-            char text[60];
-            std::snprintf(text, sizeof text, "Universe %d %s", u + 1, on ? "enabled" : "disabled");
-            set_window_operation_message(text);
-        }
         // A hot-takeover universe starts or forgets its input watch with the new state.
         if (flags(u) & universe_hot_takeover)
             engine::engine_post_input_timestamp(uint16_t(u), on ? 1 : 0);

@@ -94,24 +94,23 @@ int step_profile_name() {
 // the show it names.
 int step_profile_chosen() {
     setup_state.step = 0;
-    if (command_line_text[0] == 0) {
-        show_message("Cancelled", true);
-        return 1;
-    }
-    char profile[path_buffer_size], show[path_buffer_size] = "";
-    std::snprintf(profile, sizeof profile, "%s", command_line_text);
-    setup_state.status_load_flags = settings_mask_status_options;
-    if (!load_profile_settings(data_path_utf8(profile), show, uint16_t(setup_state.status_load_flags))) {
-        show_message("Unable to load profile", true);
-        return 1;
-    }
-    post_settings_to_engine();
-    mark_all_windows_dirty();
-    if (show[0] == 0) {
-        show_message("Profile loaded", false);
-    } else {
-        engine::reset_all_faders();
-        setup_load_show(show);
+    // Without a profile (the start-up question answered no) only the follow-up runs.
+    if (command_line_text[0] != 0) {
+        char profile[path_buffer_size], show[path_buffer_size] = "";
+        std::snprintf(profile, sizeof profile, "%s", command_line_text);
+        setup_state.status_load_flags = settings_mask_status_options;
+        if (!load_profile_settings(data_path_utf8(profile), show, uint16_t(setup_state.status_load_flags))) {
+            show_message("Unable to load profile", true);
+            return 1;
+        }
+        post_settings_to_engine();
+        mark_all_windows_dirty();
+        if (show[0] == 0) {
+            show_message("Profile loaded", false);
+        } else {
+            engine::reset_all_faders();
+            setup_load_show(show);
+        }
     }
     force_slave_resync();
     // A start in EXECUTE that asked for a profile left the window's grid-size view to this step.

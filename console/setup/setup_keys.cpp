@@ -98,27 +98,6 @@ void change_tab(ConsoleWindow& w, int tab) {
 
 bool tab_skipped(const ConsoleWindow& w, int tab) { return (w.tab_flags[tab] & 1u) != 0; }
 
-// When an operation on the cells last ended (engine tick + 1, 0 = never): the cursor report a
-// click sends right after its operation must leave the operation's message in sight.
-uint32_t operation_end_tick = 0;
-
-// A plain click on a list cell says how to choose, since a click alone changes nothing.
-void hint_list_cell(int id) {
-    if (operation_end_tick == current_engine_tick() + 1) return;
-    if (command_mode != 0 || command_line_text[0] || call_hook(SubsystemHook::select_dialog_open) ||
-        call_hook(SubsystemHook::keyboard_dialog_open) || call_hook(SubsystemHook::confirm_dialog_open))
-        return;
-    int kind = prompt_keyboard, count = 0, choice = 0, value = 0;
-    char prompt[200] = {}, text[200] = {};
-    const SelectChoice* list = nullptr;
-    if (!setup_edit_prompt(id, &kind, prompt, &list, &count, &choice, &value, text) || kind != prompt_choice ||
-        !prompt[0])
-        return;
-    char hint[260];
-    std::snprintf(hint, sizeof hint, "%s: double-click or SET to choose", prompt);
-    post_command_line_message(hint, false);
-}
-
 // Text typed while the cursor sits on a password or key is that secret: the log and the
 // mirrored line must not carry it.
 void note_secret_cell(int id) {
@@ -191,7 +170,7 @@ int setup_window_proc(int id, int message, uint16_t code, int parameter) {
             show_message("Exited calibrate mode", false);
         }
         const uint16_t step = setup_state.step;
-        if (step == 1 || step == 8 || step == 65 || step == 66) show_message("SHOW NOT SAVED", true);
+        if (step == 1 || step == 8 || step == 65) show_message("SHOW NOT SAVED", true);
         // A cancel sent by the very dialog that armed the step (within a second) leaves it pending.
         const uint32_t stamp = setup_state.step_stamp;
         if (stamp == 0 || double(current_engine_tick()) - double(stamp) > 33.3333) {
@@ -208,10 +187,8 @@ int setup_window_proc(int id, int message, uint16_t code, int parameter) {
         mark_window_dirty(id);
         break;
     case command_encoder: setup_scroll_by_encoder(id, parameter); break;
-    case command_operation_done: operation_end_tick = current_engine_tick() + 1; break;
     case command_cursor_moved:
         note_secret_cell(id);
-        hint_list_cell(id);
         break;
     case command_column_header:
         if (parameter >= 0 && parameter < setup_tab_count) change_tab(w, parameter);

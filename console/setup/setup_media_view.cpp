@@ -254,7 +254,7 @@ int media_erase_thumbs_answered(uint32_t row) {
     const bool yes = setup_answered_yes();
     clear_message();
     if (!yes || row >= uint32_t(settings_media_servers)) return 1;
-    show_message(media_server_erase_thumbs(int(row)) ? "Erased thumbnails" : "No thumbnails to erase", false);
+    media_server_erase_thumbs(int(row));
     mark_window_dirty(media_window);
     return 1;
 }

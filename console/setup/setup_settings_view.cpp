@@ -93,7 +93,11 @@ bool parse_float(const char* text, double& out) {
 // item_op_quick_set (-3) for nothing typed on an option that does not step, whose prompt then
 // opens again.
 int apply_setup_option(int row, const char* text) {
-    if (row < 0 || row >= setup_option_count || !setup_options[row].value) return 0;
+    if (row < 0 || row >= setup_option_count) return 0;
+    if (!setup_options[row].value) {
+        show_message("Nothing to set", true);
+        return 0;
+    }
     const SetupOption& o = setup_options[row];
     const uint32_t id = o.id;
     const uint16_t type = o.type & 0x1ff;

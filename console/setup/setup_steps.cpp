@@ -479,6 +479,7 @@ int run_setup_step(int id, int key_flags) {
         {
             char prompt[80];
             std::snprintf(prompt, sizeof prompt, "Change number of universes, maximum %i", console_universe_count);
+            set_keyboard_dialog_keypad();
             open_keyboard_dialog(setup_window_id, prompt, "");
         }
         return 1;

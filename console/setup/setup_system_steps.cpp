@@ -144,6 +144,7 @@ int step_control_choice() {
         for (uint32_t& w : universe_choices().chosen) w = 0;
         clear_line();
         setup_state.step = setup_step_control_universe;
+        set_keyboard_dialog_keypad();
         return open_keyboard_dialog(setup_window_id, "Choose Universe to control", "");
     default: show_message("Multi console control cleared", false); break;
     }

@@ -103,12 +103,12 @@ int users_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, co
 
 int users_set_item(uint32_t row, uint32_t column) {
     if (row >= max_users) return 0;
-    if (current_user != 0 && !(user_table[current_user].rights & user_super)) {
-        show_message("Not allowed by current User", true);
-        return 0;
-    }
     if (!user_may_modify()) {
         show_message("Modifications not allowed", true);
+        return 0;
+    }
+    if (current_user != 0 && !(user_table[current_user].rights & user_super)) {
+        show_message("Not allowed by current User", true);
         return 0;
     }
     const uint16_t n = uint16_t(row + 1);

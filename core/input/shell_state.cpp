@@ -6,6 +6,8 @@
 #include <map>
 
 ConsoleSettings console_settings{};
+bool developer_display_flag = false;
+void toggle_developer_flag() { developer_display_flag = !developer_display_flag; }
 
 namespace {
 std::map<int, int>& lamps() {

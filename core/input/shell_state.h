@@ -29,6 +29,10 @@ struct ConsoleSettings {
 };
 extern ConsoleSettings console_settings;
 
+// The developer display flag the panel traffic monitor's service buttons switch.
+extern bool developer_display_flag;
+void toggle_developer_flag();
+
 // Named apart from the output layer's universe limit so both headers can meet in one file.
 constexpr uint32_t show_max_universes = 200;
 constexpr uint32_t max_channel_count = show_max_universes * 512;

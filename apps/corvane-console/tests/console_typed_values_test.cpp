@@ -294,30 +294,25 @@ void answer_confirm(char key) {
 
 }  // namespace
 
-// Text typed with the cursor on a sending universe's Status (a selection meant for the heads) and
-// ENTER: the console asks before it stops the output, No keeps it, Yes disables it, and the line
-// says which happened.
-TEST_F(ConsoleTypedValues, SwitchingOffASendingUniverseAsksFirst) {
+// A click on a sending universe's Status only moves the cursor; text typed there and ENTER sets
+// the status at once (a Y, E or 1 enables, anything else disables), and a double click offers the choices.
+TEST_F(ConsoleTypedValues, TextTypedOnAUniversesStatusSetsItAtOnce) {
     ASSERT_TRUE(write_loopback_status_file(home.toStdString(), universe_output_enabled | universe_artnet_output));
     const std::string said = run(once_started({
         [] { open_setup(); }, [] {}, [] { show_dmx_view(); }, [] {},
         [] { click_universe_1_status(); }, [] {}, [] { print_universe_1("clicked"); },
-        [] { type_desk_text("7>10"); }, [] { type_desk_key(Qt::Key_Return); }, [] {}, [] { print_universe_1("asked"); },
-        [] { answer_confirm('N'); }, [] {}, [] { print_universe_1("no"); },
-        [] { type_desk_text("7>10"); }, [] { type_desk_key(Qt::Key_Return); }, [] {},
-        [] { answer_confirm('Y'); }, [] {}, [] { print_universe_1("yes"); },
+        [] { type_desk_text("7>10"); }, [] { type_desk_key(Qt::Key_Return); }, [] {}, [] { print_universe_1("typed"); },
+        [] { type_desk_text("Y"); }, [] { type_desk_key(Qt::Key_Return); }, [] {}, [] { print_universe_1("yes"); },
         [] {   // a double click offers the choices
             click_universe_1_status();
             click_universe_1_status();
         },
         [] {}, [] { print_universe_1("double"); }}));
-    for (const char* line : {"asked enabled 1 confirm 1 [Disable universe 1?] list 0",
-                             "no enabled 1 confirm 0 [", "] list 0 line [] message [Universe 1 still enabled]",
-                             "yes enabled 0 confirm 0 [", "] list 0 line [] message [Universe 1 disabled]",
-                             "double enabled 0 confirm 0 [", "] list 1 line [] message [Set universe status]"})
+    for (const char* line : {"clicked enabled 1 confirm 0 [] list 0 line []", "typed enabled 0 confirm 0 [",
+                             "yes enabled 1 confirm 0 [", "double enabled 1 confirm 0 [",
+                             "] list 1 line [] message [Set universe status]"})
         EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
-    EXPECT_NE(said.find("clicked enabled 1 confirm 0 [] list 0 line [] message [Set universe status: double-click or SET to choose]"),
-              std::string::npos) << said;
+    EXPECT_EQ(said.find("double-click or SET"), std::string::npos) << said;
 }
 
 namespace {

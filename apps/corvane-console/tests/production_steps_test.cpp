@@ -115,6 +115,15 @@ protected:
 
 // ---- The remote input step: the remote trigger, operated while the step shows, passes it.
 
+// The keyboard step marks its dialog pending before it opens the keyboard prompt.
+TEST_F(ProductionSteps, TheKeyboardStepOpensItsPromptAsAPendingDialog) {
+    run_one_test("43");
+    ASSERT_EQ(production_test().test_code, 43);
+    ASSERT_TRUE(keyboard_dialog_state.open);
+    EXPECT_STREQ(keyboard_dialog_state.prompt, "Type lamp and press return");
+    EXPECT_NE(keyboard_dialog_state.keypad, 0);
+}
+
 TEST_F(ProductionSteps, TheRemoteInputStepPassesWhenTheRemoteTriggerIsOperated) {
     run_one_test("11");
     ProductionTest& p = production_test();

@@ -24,7 +24,9 @@
 #include "console/windows/window_types.h"
 #include "core/input/board_test.h"
 #include "core/input/console_services.h"
+#include "core/input/key_codes.h"
 #include "core/input/key_layouts.h"
+#include "core/input/shell_state.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_traffic.h"
@@ -120,6 +122,35 @@ TEST_F(BoardTestWindowTest, ATypedPortOutsideOneToFifteenIsRefused) {
     type_text("3");
     board_test_button_action(board, 401);
     EXPECT_EQ(panel_hardware.debug_options, 3u * 256 + 4);
+    // The TEST view leaves the port alone.
+    board_test_set_view(board, board_view_test);
+    type_text("5");
+    board_test_button_action(board, 401);
+    EXPECT_EQ(panel_hardware.debug_options, 3u * 256 + 4);
+}
+
+// The developer options: 207 with SHIFT and CTRL and the marker file switches wide hex and the
+// developer display flag on, any other 207 both off; 211 with SHIFT toggles the flag.
+TEST_F(BoardTestWindowTest, TheDeveloperButtonsSwitchTheDeveloperDisplayFlag) {
+    board_test_set_view(board, board_view_debug);
+    developer_display_flag = false;
+    { std::FILE* f = std::fopen("hdb.txt", "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    set_key_down(key_shift, 1);
+    set_key_down(key_ctrl, 1);
+    board_test_button_action(board, 207);
+    EXPECT_TRUE(panel_traffic_ring.wide_hex);
+    EXPECT_TRUE(developer_display_flag);
+    set_key_down(key_ctrl, 0);
+    board_test_button_action(board, 207);
+    EXPECT_FALSE(panel_traffic_ring.wide_hex);
+    EXPECT_FALSE(developer_display_flag);
+    board_test_button_action(board, 211);
+    EXPECT_TRUE(developer_display_flag);
+    board_test_button_action(board, 211);
+    EXPECT_FALSE(developer_display_flag);
+    set_key_down(key_shift, 0);
+    board_test_button_action(board, 211);
+    EXPECT_FALSE(developer_display_flag) << "211 without SHIFT does nothing";
 }
 
 // SEND MESSAGE takes the typed hex numbers as bytes and shows what went out, two digits each.

@@ -493,6 +493,27 @@ TEST_F(SetupWindowTest, SimpleModeShowsTheWingsViewForMediaAndMonitors) {
     EXPECT_STREQ(window().column_titles[0], "Server");
 }
 
+// The universe count is typed on the keypad, asked first or (with SHIFT) at once.
+TEST_F(SetupWindowTest, TheUniverseCountIsAskedOnTheKeypad) {
+    show_view(setup_view_dmx);
+    press_button(setup, 204);   // SET UNIVERSES
+    answer(setup, "Y");
+    ASSERT_TRUE(keyboard_dialog_state.open);
+    EXPECT_STREQ(keyboard_dialog_state.prompt,
+                 ("Change number of universes, maximum " + std::to_string(console_universe_count)).c_str());
+    EXPECT_NE(keyboard_dialog_state.keypad, 0);
+    post_window_message(setup, message_command, command_cancel, 0);
+    deliver();
+    close_keyboard_dialog();
+    set_key_down(key_shift, 1);
+    press_button(setup, 204);
+    set_key_down(key_shift, 0);
+    ASSERT_TRUE(keyboard_dialog_state.open);
+    EXPECT_STREQ(keyboard_dialog_state.prompt, "Change number of universes");
+    EXPECT_NE(keyboard_dialog_state.keypad, 0);
+    close_keyboard_dialog();
+}
+
 TEST_F(SetupWindowTest, TheUniverseCountMustLieWithinTheConsolesLimit) {
     show_view(setup_view_dmx);
     for (const char* typed : {"3", "201"}) {
@@ -573,7 +594,8 @@ TEST_F(SetupWindowTest, OnlyASuperUserEditsTheUsers) {
     current_user = 1;
     show_view(setup_view_users);
     set_cell(2, 1, "Bob");
-    EXPECT_EQ(message(), "Not allowed by current User");
+    // Whether the user may modify is asked first.
+    EXPECT_EQ(message(), "Modifications not allowed");
     EXPECT_EQ(cell(setup, 2, 1), "");
     user_table[1].rights = user_super;
     set_cell(2, 1, "Bob");
@@ -656,6 +678,30 @@ TEST_F(SetupWindowTest, CancellingAPendingSaveSaysTheShowWasNotSaved) {
     post_window_message(setup, message_command, command_cancel, 0);
     deliver();
     EXPECT_EQ(message(), "SHOW NOT SAVED");
+    EXPECT_EQ(setup_state.step, 0);
+}
+
+// A SET on a section's title row has nothing to change and says so.
+TEST_F(SetupWindowTest, SetOnARowWithoutASettingSaysNothingToSet) {
+    show_view(setup_view_settings);
+    int tab = -1, title = -1;
+    for (int t = 0; t < setup_tab_count && title < 0; ++t)
+        for (int row = setup_settings_tab_rows(t).first; row < setup_settings_tab_rows(t).end && title < 0; ++row)
+            if (!setup_options[row].value) tab = t, title = row;
+    ASSERT_GE(title, 0);
+    post_window_message(setup, message_command, command_column_header, tab);
+    deliver();
+    set_cell(uint32_t(title - setup_settings_tab_rows(tab).first), 1, "1");
+    EXPECT_EQ(message(), "Nothing to set");
+}
+
+// Only a save still waiting for its name or answer is reported; the reduced-format question is not.
+TEST_F(SetupWindowTest, CancellingTheReducedFormatQuestionEndsTheStepQuietly) {
+    setup_state.step = 66;
+    setup_state.step_stamp = 0;
+    post_window_message(setup, message_command, command_cancel, 0);
+    deliver();
+    EXPECT_NE(message(), "SHOW NOT SAVED");
     EXPECT_EQ(setup_state.step, 0);
 }
 
@@ -1561,7 +1607,8 @@ TEST_F(SetupFileStepsTest, NothingOrNoNumberTypedLeavesTheOptionAsItWas) {
     set_setup_value(id, before);
 }
 
-// A start with a profile to choose asks on SETUP: no cancels, yes offers the profiles.
+// A start with a profile to choose asks on SETUP: no goes on without a profile and without a word,
+// yes offers the profiles.
 TEST_F(SetupFileStepsTest, TheStartUpProfileQuestionChoosesAProfileOrCancels) {
     const std::string show = save_show("base");
     press(205, true);   // SAVE PROFILE
@@ -1572,8 +1619,9 @@ TEST_F(SetupFileStepsTest, TheStartUpProfileQuestionChoosesAProfileOrCancels) {
     deliver();
     EXPECT_STREQ(confirm_dialog_state.question, "Select new profile?");
     answer(setup, "N");
-    EXPECT_EQ(message(), "Cancelled");
+    EXPECT_EQ(message(), "");
     EXPECT_EQ(setup_state.step, 0);
+    EXPECT_EQ(current_show_name, show);
     ask_select_new_profile();
     deliver();
     answer(setup, "Y");
@@ -1607,6 +1655,12 @@ TEST_F(SetupFileStepsTest, AProfileChosenAtStartUpPutsTheExecuteWindowInItsGridS
         answer(setup, profile.c_str());
         EXPECT_EQ(message(), "Show loaded");
         EXPECT_EQ(grid_size_calls, int(in_execute)) << in_execute;
+        // No profile wanted: the grid-size view is still left to this step.
+        grid_size_calls = 0;
+        ask_select_new_profile();
+        deliver();
+        answer(setup, "N");
+        EXPECT_EQ(grid_size_calls, int(in_execute)) << "no, " << in_execute;
     }
     set_subsystem_hook(SubsystemHook::set_exec_window_grid_size_mode, nullptr);
     set_setup_value(opt_run_in_execute, 0);
@@ -2190,6 +2244,38 @@ TEST_F(SetupDmxTest, OutputTypesAndNumbersAreTypedAsTheOperatorReadsThem) {
     EXPECT_EQ(cell(setup, 0, 4), "Path 127");
 }
 
+// Every typed form leaves the number after it on the line, a net-sub-uni as much as a plain one.
+TEST_F(SetupDmxTest, AnOutputOrInputNumberLeavesTheNumberThatFollowsOnTheLine) {
+    struct Case {
+        const char* type;
+        uint32_t column;
+        const char* number;
+        const char* next;
+    };
+    for (const Case& c : {Case{"1", 4, "1-2-3", "292"}, Case{"1", 4, "2-5", "38"}, Case{"1", 4, "7", "8"},
+                          Case{"3", 4, "5", "6"}, Case{"1", 6, "0-1-4", "21"}}) {
+        set_cell(0, c.column == 4 ? 3 : 5, c.type);
+        set_cell(0, c.column, c.number);
+        EXPECT_STREQ(command_line_text, c.next) << c.number;
+    }
+}
+
+// The status takes what is typed at once, sending or not; a row past the universes in use takes nothing.
+TEST_F(SetupDmxTest, TheStatusColumnTakesTheTypedStateAtOnce) {
+    set_cell(0, 3, "1");
+    set_cell(0, 2, "Y");
+    ASSERT_NE(settings_record_state.universes.flags[0] & universe_output_enabled, 0u);
+    set_cell(0, 2, "7>10");
+    EXPECT_EQ(settings_record_state.universes.flags[0] & universe_output_enabled, 0u);
+    EXPECT_EQ(cell(setup, 0, 2), "Disabled");
+    EXPECT_EQ(console_window(setup)->state & window_confirm_pending, 0u);
+    set_cell(0, 2, "e");
+    EXPECT_EQ(cell(setup, 0, 2), "Enabled");
+    set_cell(5, 2, "1");   // universe 6 of 4
+    EXPECT_EQ(settings_record_state.universes.flags[5] & universe_output_enabled, 0u);
+    EXPECT_EQ(message(), "");
+}
+
 TEST_F(SetupDmxTest, SetOnTheNextUniverseContinuesTheCountAndClashesAreMarked) {
     set_cell(0, 3, "1");
     set_cell(1, 3, "1");
@@ -2601,6 +2687,17 @@ protected:
     }
     void add_node(int slot, uint32_t address, const char* short_name) { add_artnet_node(slot, address, short_name); }
 };
+
+// ERASE CACHE asks, and a yes erases and leaves the line clear whether or not there was a cache.
+TEST_F(SetupMediaTest, ErasingTheThumbnailCacheLeavesTheLineClear) {
+    std::snprintf(settings_record_state.media_servers[0].name, sizeof settings_record_state.media_servers[0].name, "%s", "left");
+    window_scroll_to(setup, 0);
+    press_button(setup, 209);   // ERASE CACHE
+    EXPECT_STREQ(confirm_dialog_state.question, "Erase cache for media server 1 left?");
+    answer(setup, "Y");
+    EXPECT_EQ(message(), "");
+    EXPECT_EQ(setup_state.step, 0);
+}
 
 TEST_F(SetupMediaTest, ATypeSetWithoutAnAddressTakesTheOnlyNodeOfThatName) {
     add_node(0, 0x0500007f, "Catalyst 1");   // 127.0.0.5
@@ -3272,6 +3369,15 @@ TEST_F(SetupWindowTest, MultiConsoleControlChoosesWhatTheMasterLetsThisConsoleCo
     EXPECT_EQ(message(), "Multi console control universes");
     EXPECT_EQ(control_universe_flags[0], 0);
     EXPECT_EQ(control_universe_flags[1], 1);
+    // One universe is typed on the keypad.
+    press_button(setup, 205);
+    answer(setup, "11");
+    ASSERT_TRUE(keyboard_dialog_state.open);
+    EXPECT_STREQ(keyboard_dialog_state.prompt, "Choose Universe to control");
+    EXPECT_NE(keyboard_dialog_state.keypad, 0);
+    post_window_message(setup, message_command, command_cancel, 0);
+    deliver();
+    close_keyboard_dialog();
 
     set_setup_value(opt_show_data_sync_type, 6);   // Master Control
     press_button(setup, 205);

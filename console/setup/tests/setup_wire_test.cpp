@@ -91,12 +91,11 @@ protected:
     OlaPeerNetwork net;
 };
 
-// A universe row past the universes in use takes no change and says what is needed.
-TEST_F(SetupDmxView, AUniverseNotInUseSaysSetUniversesIsNeeded) {
+// A universe row past the universes in use takes no change.
+TEST_F(SetupDmxView, AUniverseNotInUseTakesNoChange) {
     engine::DmxSender& sender = artnet_engine_sender();
     open_dmx_view(engine::SenderSlot::artnet, sender);
     set_cell(5, 3, "1");   // universe 6 of 4
-    EXPECT_EQ(message(), "Only 4 universes in use: SET UNIVERSES to use universe 6");
     EXPECT_EQ(settings_record_state.universes.flags[5] & universe_artnet_output, 0u);
     set_cell(0, 3, "1");   // universe 1 takes it
     EXPECT_NE(settings_record_state.universes.flags[0] & universe_artnet_output, 0u);
