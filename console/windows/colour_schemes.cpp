@@ -8,7 +8,6 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
-#include "core/input/base_task.h"
 
 uint32_t scheme_colours[scheme_slot_count] = {
     0x183C90, 0x0000FF, 0x00FFFF, 0xFF0000, 0x808080, 0xFFFFFF, 0xC0C0C0, 0xD4D0C8,
@@ -20,9 +19,6 @@ uint32_t scheme_window_background = 0xFFFFFF;
 uint32_t scheme_text_colour = 0x000000;
 
 namespace {
-
-// The question and progress box, the one dialog that restyles itself.
-constexpr int message_box_id = 112;
 
 // Schemes 1, 2 and 5 share one set; 5 only fills button faces plainly.
 constexpr uint32_t bright_scheme[scheme_slot_count] = {
@@ -71,14 +67,13 @@ void set_colour_scheme(int scheme) {
     scheme_window_background = scheme_colours[5];
     scheme_text_colour = scheme_colours[scheme_line_colour];
 
-    // Once the core runs, windows that exist repaint in the new colours; the Qt-drawn ones and
-    // the message box restyle their own parts.
-    if (base_task_enabled) {
-        refresh_all_windows();
-        for (int id = 1; id <= last_console_window_id; ++id)
-            if (auto* box = dynamic_cast<QtBox*>(window_widget(id))) box->colourSchemeChanged();
-        if (auto* target = dynamic_cast<WindowCommandTarget*>(window_widget(message_box_id))) target->colourSchemeChanged();
-    }
+    // Windows that exist repaint in the new colours; the Qt-drawn ones restyle their own parts.
+    refresh_all_windows();
+    for (int id = 1; id <= last_console_window_id; ++id)
+        if (auto* box = dynamic_cast<QtBox*>(window_widget(id))) box->colourSchemeChanged();
+    // The dialogs and boxes of the higher ids that restyle themselves.
+    for (int id = last_console_window_id + 1; id < window_widget_count; ++id)
+        if (auto* target = dynamic_cast<WindowCommandTarget*>(window_widget(id))) target->colourSchemeChanged();
 
     current_colour_scheme = uint16_t(scheme);
 }

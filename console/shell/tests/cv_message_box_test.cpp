@@ -12,7 +12,6 @@
 #include "console/shell/cv_message_box.h"
 #include "console/shell/tests/shell_test_application.h"
 #include "console/windows/colour_schemes.h"
-#include "core/input/base_task.h"
 #include "core/input/setup_options.h"
 
 namespace {
@@ -136,7 +135,6 @@ TEST_F(CvMessageBoxTest, TheTextIsPaintedInTheColourScheme) {
         int scheme;
         QRgb background;
     } cases[] = {{4, qRgb(0x60, 0x60, 0x60)}, {3, qRgb(0, 0, 0)}};
-    base_task_enabled = true;   // a running core passes new colours on
     for (const Case& c : cases) {
         auto* box = new CvProgressBox("Expanding", 0, 100, nullptr);
         box->setText("Expanding heads library");
@@ -149,5 +147,4 @@ TEST_F(CvMessageBoxTest, TheTextIsPaintedInTheColourScheme) {
         EXPECT_EQ(box->progressBar()->text(), "40%");
         delete box;
     }
-    base_task_enabled = false;
 }

@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QTest>
 
-#include "core/input/base_task.h"
 #include "console/shell/cv_message_box.h"
 #include "console/tools/curve_box.h"
 #include "console/tools/tests/curve_record_hook.h"
@@ -213,7 +212,6 @@ TEST_F(CurveBoxTest, AHandleDraggedWithTheMouseChangesTheDimmerCurve) {
 // (yellow), filled at 40% over the background.
 TEST_F(CurveBoxTest, TheEditorIsDrawnInTheSchemesBackgroundAndHandleColours) {
     const int kept_scheme = current_colour_scheme;
-    base_task_enabled = true;   // a running core passes new colours on
     host.show();
     box->setGeometry(0, 0, 600, 400);
     box->show();
@@ -260,14 +258,12 @@ TEST_F(CurveBoxTest, TheEditorIsDrawnInTheSchemesBackgroundAndHandleColours) {
         EXPECT_TRUE(near(chosen, expected_fill(c.selected))) << c.scheme << ": " << qPrintable(chosen.name());
     }
     set_colour_scheme(kept_scheme);
-    base_task_enabled = false;
 }
 
 // SAVE and RESET light at every change the scene reports: a new selection of a handle, or new
 // colours, as well as an edit. Showing and painting a loaded curve is no change.
 TEST_F(CurveBoxTest, SelectingAHandleOrNewColoursMarkTheCurveChangedButDrawingDoesNot) {
     const int kept_scheme = current_colour_scheme;
-    base_task_enabled = true;   // a running core passes new colours on
     edit_curve_three();
     box->saveCurve();
     settle();
@@ -299,5 +295,4 @@ TEST_F(CurveBoxTest, SelectingAHandleOrNewColoursMarkTheCurveChangedButDrawingDo
     settle();
     EXPECT_TRUE(box->hasUnsavedChanges()) << "new colours mark the curve";
     set_colour_scheme(kept_scheme);
-    base_task_enabled = false;
 }

@@ -8,7 +8,6 @@
 #include "console/windows/qt_box.h"
 #include "console/windows/window_widgets.h"
 #include "console/windows/tests/widget_test_application.h"
-#include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -102,7 +101,6 @@ public:
 };
 
 TEST_F(ColourSchemes, QtDrawnWindowsHearOfTheChangeWithTheNewColours) {
-    base_task_enabled = true;
     auto box = std::make_unique<SchemeWatchingBox>(nullptr, 12);
     set_window_widget(12, box.get());
     set_colour_scheme(1);
@@ -113,38 +111,6 @@ TEST_F(ColourSchemes, QtDrawnWindowsHearOfTheChangeWithTheNewColours) {
     set_colour_scheme(7);  // ignored: nobody is told
     EXPECT_EQ(box->changes, 1);
     set_window_widget(12, nullptr);
-    base_task_enabled = false;
-}
-
-class SchemeWatchingDialog : public QWidget, public WindowCommandTarget {
-public:
-    int handleWindowMessage(int, uint16_t, int) override { return 0; }
-    void colourSchemeChanged() override { ++changes; }
-    int changes = 0;
-};
-
-TEST_F(ColourSchemes, OnceTheCoreRunsTheBoxesAndTheMessageBoxRestyle) {
-    auto box = std::make_unique<SchemeWatchingBox>(nullptr, 12);
-    SchemeWatchingDialog message_box, other_dialog;
-    set_window_widget(12, box.get());
-    set_window_widget(112, &message_box);
-    set_window_widget(113, &other_dialog);
-    struct Case {
-        bool started;
-        int box, message_box, other;
-    };
-    for (const Case c : {Case{false, 0, 0, 0}, Case{true, 1, 1, 0}}) {
-        box->changes = message_box.changes = other_dialog.changes = 0;
-        base_task_enabled = c.started;
-        set_colour_scheme(2);
-        EXPECT_EQ(box->changes, c.box) << c.started;
-        EXPECT_EQ(message_box.changes, c.message_box) << c.started;
-        EXPECT_EQ(other_dialog.changes, c.other) << c.started;
-    }
-    base_task_enabled = false;
-    set_window_widget(12, nullptr);
-    set_window_widget(112, nullptr);
-    set_window_widget(113, nullptr);
 }
 
 TEST(EncoderOrder, WingControlsFollowTheStoredOrder) {
