@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -32,7 +33,7 @@ std::map<int, std::unique_ptr<SmPixmapOptions>> options_map;
 // reported.
 template <class F>
 auto read_grid(int n, F f) {
-    QReadLocker lock(&grid_locks[n]);
+    std::shared_lock lock(grid_locks[n]);
     const Grid* g = grid_table[n];
     if (!g) {
         lock.unlock();
@@ -43,7 +44,7 @@ auto read_grid(int n, F f) {
 
 template <class F>
 void write_grid(int n, F f) {
-    QWriteLocker lock(&grid_locks[n]);
+    std::unique_lock lock(grid_locks[n]);
     Grid* g = grid_table[n];
     if (!g) {
         lock.unlock();
@@ -68,7 +69,7 @@ SmPixmapOptions::SmPixmapOptions(int grid) : grid_(grid) {
 }
 
 bool SmPixmapOptions::gridExists() const {
-    QReadLocker lock(&grid_locks[grid_]);
+    std::shared_lock lock(grid_locks[grid_]);
     return grid_table[grid_] != nullptr;
 }
 
@@ -184,7 +185,7 @@ SmPixmapHead::SmPixmapHead() : frame_(engine::engine_output_frame()), channel_co
 
 void SmPixmapHead::at(SmPixmapOptions& options, int x, int y) {
     const int n = options.gridNumber();
-    QReadLocker lock(&grid_locks[n]);
+    std::shared_lock lock(grid_locks[n]);
     const Grid* g = grid_table[n];
     if (!g) {
         lock.unlock();

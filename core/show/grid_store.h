@@ -3,7 +3,7 @@
 // pixel-map feed reads grids from its own thread under the read lock of the grid's number; every
 // change of a grid record, its cells or its positions happens here under the write lock.
 #include <cstdint>
-#include <QReadWriteLock>
+#include <shared_mutex>
 
 #include "core/show/show_records.h"
 
@@ -12,7 +12,7 @@ constexpr uint32_t max_grid_number = 5100;
 constexpr uint32_t max_sorted_grid_cells = 102400;
 extern Grid* grid_table[max_grid_number + 1];
 // One reader/writer lock per grid number; entry 0 is never used.
-extern QReadWriteLock grid_locks[max_grid_number + 1];
+extern std::shared_mutex grid_locks[max_grid_number + 1];
 extern bool grids_dirty;
 
 int set_grid_cell(Grid* grid, uint32_t index, uint32_t head, uint32_t ch, uint32_t element, uint16_t rotation,
