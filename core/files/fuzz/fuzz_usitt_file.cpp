@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a USITT ASCII show file into an empty one-universe patch, then empties
 // the patch and show tables again. An odd length imports the patch only, an even one patch and cues
 // (one import a run: the engine's reset after it is most of a run's time). The import's trace goes
-// to a data folder of the fuzzer's own.
+// to a data and working folder of the fuzzer's own.
 #include "core/files/patch_exchange.h"
 #include "core/files/show_load.h"
 #include "core/files/tests/engine_queue_drain.h"
@@ -29,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static char folder[] = "/tmp/corvane-fuzz-usitt-XXXXXX";
         if (!mkdtemp(folder)) std::abort();
         set_data_folder(QString::fromUtf8(folder));
+        // The import writes its trace into the working folder: that is the fuzzer's own as well.
+        if (chdir(folder) != 0) std::abort();
         std::atexit([] { std::filesystem::remove_all(folder); });
         return std::string(folder) + "/show.asc";
     }();
