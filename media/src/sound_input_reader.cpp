@@ -1,5 +1,6 @@
 #include "media/src/sound_input_reader.h"
 #include "media/src/spectrum_analyser.h"
+#include "media/src/sound_device_watch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,8 +26,15 @@ constexpr int watchdog_ms = 500;
 // A device just opened is first looked at after two seconds: some take a while to deliver.
 constexpr int start_grace_ms = 2000;
 
-// Read afresh at every call: a device plugged in or gone shows at the next look.
-QList<QAudioDeviceInfo> system_inputs() { return QAudioDeviceInfo::availableDevices(QAudio::AudioInput); }
+// The watchdog looks every half second while no input delivers; the costly listing runs only when
+// the devices or the sound configuration may have changed.
+QList<QAudioDeviceInfo> system_inputs() {
+    static SoundDeviceWatch watch;
+    static QList<QAudioDeviceInfo> listed;
+    if (watch.needs_listing(sound_device_fingerprint(sound_device_paths())))
+        listed = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
+    return listed;
+}
 SoundInputLister lister = &system_inputs;
 
 QPointer<SpectrumAnalyser> analyser;
@@ -275,15 +283,14 @@ void SpectrumAnalyser::calculate(QByteArray buffer, QAudioFormat audioFormat, ui
         Qt::QueuedConnection);
 }
 
-void SpectrumAnalyser::calculationComplete(FrequencySpectrum result) {
+void SpectrumAnalyser::calculationComplete(FrequencySpectrum spectrum) {
     if (!busy) qDebug("calculationComplete called when no calculation is being performed.");
-    spectrum = result;
     busy = false;
     if (drop_result) {
         drop_result = false;
         return;
     }
-    Q_EMIT spectrumChanged(result);
+    Q_EMIT spectrumChanged(spectrum);
 }
 
 // Every tick: a device that delivered since the last tick stays; otherwise it is let go and the

@@ -113,7 +113,6 @@ private:
     std::unique_ptr<QAudioInput> input;   // kept after a failed start: the watchdog logs its error
     QPointer<QIODevice> device;           // the input's data source: null once the input deletes it
     QByteArray ring;                      // 512 frames of the input's own format
-    FrequencySpectrum spectrum{};         // the last levels the worker delivered
     int writePosition = 0;                // in bytes
     bool told_format = false;   // the unusable format was logged for the device now open
     int watchdogTimer = 0, watchdogPeriod = 0;
