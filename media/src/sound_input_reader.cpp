@@ -355,4 +355,9 @@ QAudioDeviceInfo current_sound_input_device() { return analyser ? analyser->curr
 
 void set_sound_input_lister(SoundInputLister l) { lister = l ? l : &system_inputs; }
 
-QList<QAudioDeviceInfo> list_sound_input_devices() { return lister(); }
+// The device chooser reads the system afresh at each of its looks, so a device plugged in while it
+// is open shows at once; it looks only while open, so the cost is the chooser's alone.
+QList<QAudioDeviceInfo> list_sound_input_devices() {
+    if (lister == &system_inputs) return QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
+    return lister();
+}

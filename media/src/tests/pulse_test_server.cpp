@@ -120,6 +120,16 @@ bool PulseTestServer::start(std::string& why) {
     return false;
 }
 
+bool PulseTestServer::add_sink(const std::string& name, std::string& why) {
+    const pid_t loader = spawn({"pactl", "load-module", "module-null-sink", "sink_name=" + name},
+                               pulse_environment(folder, address()));
+    int status = -1;
+    if (loader > 0) waitpid(loader, &status, 0);
+    if (loader > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    why = "pactl could not add the sink " + name;
+    return false;
+}
+
 bool PulseTestServer::play_tone(double hz, int seconds, std::string& why) {
     stop_tone();
     const std::string tone_file = folder + "/tone.raw";

@@ -25,6 +25,9 @@ public:
     // True while the tone is still playing; pacat's exit status in `said` when it is not.
     bool tone_playing(std::string* said = nullptr);
     void stop_tone();
+    // A further null sink, its monitor a further input, as a device plugged in; false with the
+    // reason when pactl failed.
+    bool add_sink(const std::string& name, std::string& why);
     // Ends the daemon under its clients' feet, as a sound server that dies does.
     void stop_server();
 
