@@ -55,26 +55,27 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANE_TSAN=ON -DCORVANE_SANITIZE=OFF -DCORVANE_WERROR=$werror
 cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests corvane_engine_tests corvane_pixel_map_tests corvane_hardware_tests \
   corvane_vis_prepare_thread_tests corvane_buffered_thumbnail_thread_tests corvane_msex_lists_thread_tests
-TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/show/corvane_grid_lock_tests
+tsan_defaults="halt_on_error=1:exitcode=66:suppressions=$PWD/scripts/tsan.supp"
+TSAN_OPTIONS=${TSAN_OPTIONS:-$tsan_defaults} build/tsan/core/show/corvane_grid_lock_tests
 # The channel walk shared with helper threads, and the input watch reports the console copies.
-CORVANE_CHECK_RESTING=1 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/engine/corvane_engine_tests \
+CORVANE_CHECK_RESTING=1 TSAN_OPTIONS=${TSAN_OPTIONS:-$tsan_defaults} build/tsan/core/engine/corvane_engine_tests \
   --gtest_filter='SharedWalk*:WalkChunks*:InputWatchReport*'
 # The pixel-map renders shared with the same helpers.
-TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/engine/corvane_pixel_map_tests \
+TSAN_OPTIONS=${TSAN_OPTIONS:-$tsan_defaults} build/tsan/core/engine/corvane_pixel_map_tests \
   --gtest_filter='SharedWalk*'
 # The Polvane worker's hand-offs with the GUI thread, and the Art-Net node list the views copy.
-TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/output/corvane_hardware_tests \
+TSAN_OPTIONS=${TSAN_OPTIONS:-$tsan_defaults} build/tsan/core/output/corvane_hardware_tests \
   --gtest_filter='PolvaneWorker*:ArtnetNodeThread*'
 # The visualiser's prepare passes against the GUI side's room try-locks (the pass handed over by
 # Qt's queued signals runs in the ordinary test run: Qt's event loop is not built for the checker).
-QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/vis/corvane_vis_prepare_thread_tests \
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-$tsan_defaults} build/tsan/vis/corvane_vis_prepare_thread_tests \
   --gtest_filter='PrepareThread.PassesAgainst*'
 
 # The media player's output copy handed from the GUI thread to the engine's pixel maps.
-QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} \
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-$tsan_defaults} \
   build/tsan/media/src/corvane_buffered_thumbnail_thread_tests
 # The console's MSEX lists read by the GUI while the media thread rewrites them.
-TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/console/media/corvane_msex_lists_thread_tests
+TSAN_OPTIONS=${TSAN_OPTIONS:-$tsan_defaults} build/tsan/console/media/corvane_msex_lists_thread_tests
 
 # Fuzzers: clang with libFuzzer, a short fixed run each.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$checked_flags" \

@@ -45,10 +45,10 @@ static_assert(engine::pixel_cell_rgb_head == cell_type_option && engine::pixel_c
 
 bool open_show_grid(uint16_t number, engine::PixelGridView* out) {
     if (number == 0 || number > max_grid_number) return false;
-    grid_locks[number].lock_shared();
+    lock_grid_for_read(&grid_locks[number]);
     const Grid* g = grid_table[number];
     if (!g || !g->cells || g->height > g->capacity_rows) {
-        grid_locks[number].unlock_shared();
+        unlock_grid(&grid_locks[number], false);
         return false;
     }
     out->number = number;
@@ -63,7 +63,7 @@ bool open_show_grid(uint16_t number, engine::PixelGridView* out) {
 }
 
 void close_show_grid(uint16_t number) {
-    if (number != 0 && number <= max_grid_number) grid_locks[number].unlock_shared();
+    if (number != 0 && number <= max_grid_number) unlock_grid(&grid_locks[number], false);
 }
 
 // A media item's icon as a pixel-map source: drawn at 64 x 64 into the instance's picture.

@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 
 namespace {
 
@@ -33,7 +32,7 @@ std::map<int, std::unique_ptr<SmPixmapOptions>> options_map;
 // reported.
 template <class F>
 auto read_grid(int n, F f) {
-    std::shared_lock lock(grid_locks[n]);
+    GridReadLocker lock(&grid_locks[n]);
     const Grid* g = grid_table[n];
     if (!g) {
         lock.unlock();
@@ -44,7 +43,7 @@ auto read_grid(int n, F f) {
 
 template <class F>
 void write_grid(int n, F f) {
-    std::unique_lock lock(grid_locks[n]);
+    GridWriteLocker lock(&grid_locks[n]);
     Grid* g = grid_table[n];
     if (!g) {
         lock.unlock();
@@ -69,7 +68,7 @@ SmPixmapOptions::SmPixmapOptions(int grid) : grid_(grid) {
 }
 
 bool SmPixmapOptions::gridExists() const {
-    std::shared_lock lock(grid_locks[grid_]);
+    GridReadLocker lock(&grid_locks[grid_]);
     return grid_table[grid_] != nullptr;
 }
 
@@ -185,7 +184,7 @@ SmPixmapHead::SmPixmapHead() : frame_(engine::engine_output_frame()), channel_co
 
 void SmPixmapHead::at(SmPixmapOptions& options, int x, int y) {
     const int n = options.gridNumber();
-    std::shared_lock lock(grid_locks[n]);
+    GridReadLocker lock(&grid_locks[n]);
     const Grid* g = grid_table[n];
     if (!g) {
         lock.unlock();

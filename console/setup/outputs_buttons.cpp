@@ -247,7 +247,7 @@ void plan_action(int window, OutputsWindowState& st, int id) {
                 show_message("No grid", true);
             } else {
                 {
-                    std::unique_lock lock(grid_locks[st.grid_number]);
+                    GridWriteLocker lock(&grid_locks[st.grid_number]);
                     std::memcpy(g->name, typed, sizeof typed);
                 }
                 grid_changed(st.grid_number);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <shared_mutex>
 
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -317,7 +316,7 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
         const bool on = !(g->flags & grid_media_feed);
         {
             // The feed reads the flag on the engine thread.
-            std::unique_lock<std::shared_mutex> lock(grid_locks[st.grid_number]);
+            GridWriteLocker lock(&grid_locks[st.grid_number]);
             g->flags = on ? g->flags | grid_media_feed : g->flags & ~grid_media_feed;
         }
         show_message(on ? "Stelmar on" : "Stelmar off", false);

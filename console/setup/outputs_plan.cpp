@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <shared_mutex>
 #include <strings.h>
+#include <vector>
 
 #include "core/heads/gel_table.h"
 #include "core/input/command_keys.h"
@@ -77,7 +77,11 @@ uint32_t grid_wheel_colour(uint32_t ch) {
     constexpr uint32_t white = 0xffffff;
     if (!ch) return white;
     if (!shown_cue && (outputs_source_word(ch) & 0x80000000u)) return white;
-    return channel_level_colour(ch, level_at(ch));
+    // The level shown (the cue's or the output's) as the value word the colour lookup reads.
+    static std::vector<uint32_t> value_words;
+    if (value_words.size() <= ch) value_words.resize(ch + 1);
+    value_words[ch] = uint32_t(level_at(ch)) << 8;
+    return channel_value_colour(value_words.data(), ch);
 }
 
 uint32_t cell_colour(const GridCell& c) {
@@ -169,8 +173,7 @@ void show_selected_head(uint32_t ch, uint32_t intensity) {
 // Cells change under the grid's write lock: the pixel-map feed reads them from its own thread.
 void write_cell(Grid* g, uint32_t at, const GridCell& c) {
     const bool listed = g->number >= 1 && g->number <= max_grid_number && grid_table[g->number] == g;
-    std::unique_lock<std::shared_mutex> lock;
-    if (listed) lock = std::unique_lock<std::shared_mutex>(grid_locks[g->number]);
+    GridWriteLocker lock(listed ? &grid_locks[g->number] : nullptr);
     g->cells[at] = c;
 }
 

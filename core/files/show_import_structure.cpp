@@ -109,7 +109,7 @@ Grid* import_grid_record(RecordReader& r) {
         for (uint32_t& ch : c.colour) ch = translated_channel(ch);
         c.intensity = translated_channel(c.intensity);
     }
-    std::unique_lock lock(grid_locks[number]);
+    GridWriteLocker lock(&grid_locks[number]);
     if (grid_table[number]) free_grid(grid_table[number]);
     grid_table[number] = g;
     return g;

@@ -141,7 +141,7 @@ Grid* read_grid_record(RecordReader& r, bool replace) {
     }
     Grid* g = read_grid_record_body(r, h, uint16_t(number));
     if (!g) return nullptr;
-    std::unique_lock lock(grid_locks[number]);
+    GridWriteLocker lock(&grid_locks[number]);
     if (grid_table[number]) free_grid(grid_table[number]);
     grid_table[number] = g;
     return g;

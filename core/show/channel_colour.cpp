@@ -19,7 +19,8 @@ const NamedColour named_colours[] = {
 
 }  // namespace
 
-uint32_t channel_level_colour(uint32_t channel, uint8_t value) {
+uint32_t channel_value_colour(const uint32_t* values, uint32_t channel) {
+    const uint8_t value = static_cast<uint8_t>(values[channel] >> 8 & 0xff);
     int32_t range_value = 0;
     const char* name = channel_range_name(channel, value, &range_value, false);
     // The built-in table is 0xRRGGBB; the painter wants red in the low byte.

@@ -25,7 +25,7 @@ constexpr uint16_t quarter_turn[16] = {3, 2, 7, 6, 1, 0, 7, 4, 11, 10, 15, 14, 9
 bool cell_free(const Grid* g, uint32_t i) { return !(g->cells[i].flags & cell_used); }
 
 void clear_generated(Grid* g) {
-    std::unique_lock lock(grid_locks[g->number]);
+    GridWriteLocker lock(&grid_locks[g->number]);
     g->flags &= ~grid_generated;
 }
 
@@ -377,7 +377,7 @@ int build_group_grid(uint32_t n, bool rebuild) {
     if (!g) return 0;
     g->flags = flags;
     {
-        std::unique_lock lock(grid_locks[number]);
+        GridWriteLocker lock(&grid_locks[number]);
         grid_table[number] = g;
     }
     uint32_t next = 0;
@@ -393,7 +393,7 @@ int build_group_grid(uint32_t n, bool rebuild) {
         set_grid_cell_from_channel(g, cell, ch, s->element, false, 0);
     }
     {
-        std::unique_lock lock(grid_locks[number]);
+        GridWriteLocker lock(&grid_locks[number]);
         g->flags |= grid_generated;
     }
     engine_post_group(n, 0);

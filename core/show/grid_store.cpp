@@ -18,7 +18,7 @@
 #include "core/show/show_link_seam.h"
 
 Grid* grid_table[max_grid_number + 1] = {};
-std::shared_mutex grid_locks[max_grid_number + 1];
+QReadWriteLock grid_locks[max_grid_number + 1];
 bool grids_dirty = false;
 
 namespace {
@@ -31,22 +31,14 @@ uint32_t capacity_of(const Grid* g) { return uint32_t(g->width) * g->capacity_ro
 bool used(const GridCell& c) { return c.flags & cell_used; }
 
 // The lock of a grid record that is in the table; 0 for a record outside it.
-std::shared_mutex* lock_of(const Grid* g) {
+QReadWriteLock* lock_of(const Grid* g) {
     if (!g) return nullptr;
     if (valid_number(g->number) && grid_table[g->number] == g) return &grid_locks[g->number];
     return nullptr;
 }
 
-struct GridWriteLock {
-    explicit GridWriteLock(const Grid* g) : lock(lock_of(g)) {
-        if (lock) lock->lock();
-    }
-    ~GridWriteLock() {
-        if (lock) lock->unlock();
-    }
-    GridWriteLock(const GridWriteLock&) = delete;
-    GridWriteLock& operator=(const GridWriteLock&) = delete;
-    std::shared_mutex* lock;
+struct GridWriteLock : GridWriteLocker {
+    explicit GridWriteLock(const Grid* g) : GridWriteLocker(lock_of(g)) {}
 };
 
 void zero_cell(GridCell& c) { c = GridCell{}; }
@@ -201,7 +193,7 @@ Grid* new_grid_like(const Grid* old, uint16_t number, uint16_t width, uint16_t h
 void replace_grid(uint32_t n, Grid* g) {
     Grid* old = nullptr;
     {
-        std::unique_lock lock(grid_locks[n]);
+        GridWriteLocker lock(&grid_locks[n]);
         old = grid_table[n];
         grid_table[n] = g;
     }
@@ -255,7 +247,7 @@ void grid_changed(uint32_t n) {
     if (!g) return;
     auto sync = show_hooks().grid_changed;
     {
-        std::unique_lock lock(grid_locks[n]);
+        GridWriteLocker lock(&grid_locks[n]);
         g->acknowledge_mask = 0xFFFFFFFFu;
         if (!sync) ++g->change_counter;
     }
@@ -375,7 +367,7 @@ int grow_grid_rows(uint32_t n, uint32_t k) {
     std::memcpy(cells, g->cells, sizeof(GridCell) * cells_of(g));
     GridCell* old = nullptr;
     {
-        std::unique_lock lock(grid_locks[n]);
+        GridWriteLocker lock(&grid_locks[n]);
         old = g->cells;
         g->cells = cells;
         g->capacity_rows = static_cast<uint16_t>(g->height + rows);
@@ -497,16 +489,16 @@ int move_grid(uint32_t from, uint32_t to) {
     if (!valid_number(from) || !valid_number(to) || !grid_table[from]) return 0;
     if (from == to) return 1;
     if (grid_table[to]) delete_grid(to);
-    std::shared_mutex& first = grid_locks[std::min(from, to)];
-    std::shared_mutex& second = grid_locks[std::max(from, to)];
-    first.lock();
-    second.lock();
+    QReadWriteLock& first = grid_locks[std::min(from, to)];
+    QReadWriteLock& second = grid_locks[std::max(from, to)];
+    lock_grid_for_write(&first);
+    lock_grid_for_write(&second);
     Grid* g = grid_table[from];
     grid_table[from] = nullptr;
     g->number = static_cast<uint16_t>(to);
     grid_table[to] = g;
-    second.unlock();
-    first.unlock();
+    unlock_grid(&second, true);
+    unlock_grid(&first, true);
     grid_changed(to);
     return 1;
 }
@@ -600,7 +592,7 @@ int sort_grid_cells_by_position(uint32_t n, bool snap) {
     GridCell* old_cells = nullptr;
     GridCellPosition* old_positions = nullptr;
     {
-        std::unique_lock lock(grid_locks[n]);
+        GridWriteLocker lock(&grid_locks[n]);
         old_cells = g->cells;
         old_positions = g->positions;
         g->cells = cells;

@@ -3,7 +3,7 @@
 // pixel-map feed reads grids from its own thread under the read lock of the grid's number; every
 // change of a grid record, its cells or its positions happens here under the write lock.
 #include <cstdint>
-#include <shared_mutex>
+#include <QReadWriteLock>
 
 #include "core/show/show_records.h"
 
@@ -12,8 +12,53 @@ constexpr uint32_t max_grid_number = 5100;
 constexpr uint32_t max_sorted_grid_cells = 102400;
 extern Grid* grid_table[max_grid_number + 1];
 // One reader/writer lock per grid number; entry 0 is never used.
-extern std::shared_mutex grid_locks[max_grid_number + 1];
+extern QReadWriteLock grid_locks[max_grid_number + 1];
 extern bool grids_dirty;
+
+// The race checker does not see a lock taken inside the Qt library, which it does not instrument:
+// a checked build tells it of every grid lock taken and let go. Take grid locks through these.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateRWLockAcquired(const char* file, int line, const volatile void* lock, long write);
+extern "C" void AnnotateRWLockReleased(const char* file, int line, const volatile void* lock, long write);
+inline void grid_lock_taken(const QReadWriteLock* l, bool write) { AnnotateRWLockAcquired(__FILE__, __LINE__, l, write); }
+inline void grid_lock_left(const QReadWriteLock* l, bool write) { AnnotateRWLockReleased(__FILE__, __LINE__, l, write); }
+#else
+inline void grid_lock_taken(const QReadWriteLock*, bool) {}
+inline void grid_lock_left(const QReadWriteLock*, bool) {}
+#endif
+inline void lock_grid_for_read(QReadWriteLock* l) {
+    l->lockForRead();
+    grid_lock_taken(l, false);
+}
+inline void lock_grid_for_write(QReadWriteLock* l) {
+    l->lockForWrite();
+    grid_lock_taken(l, true);
+}
+inline void unlock_grid(QReadWriteLock* l, bool write) {
+    grid_lock_left(l, write);
+    l->unlock();
+}
+// Held for a scope; a null lock holds nothing.
+template <bool write>
+class GridLocker {
+public:
+    explicit GridLocker(QReadWriteLock* l) : lock(l) {
+        if (lock) write ? lock_grid_for_write(lock) : lock_grid_for_read(lock);
+    }
+    ~GridLocker() { unlock(); }
+    // Lets go before the scope ends.
+    void unlock() {
+        if (lock) unlock_grid(lock, write);
+        lock = nullptr;
+    }
+    GridLocker(const GridLocker&) = delete;
+    GridLocker& operator=(const GridLocker&) = delete;
+
+private:
+    QReadWriteLock* lock;
+};
+using GridReadLocker = GridLocker<false>;
+using GridWriteLocker = GridLocker<true>;
 
 int set_grid_cell(Grid* grid, uint32_t index, uint32_t head, uint32_t ch, uint32_t element, uint16_t rotation,
                   uint16_t flags);

@@ -538,7 +538,7 @@ TEST_F(PixmapSetup, AMissingGridShowsNoGridAndTheGridStillSteps) {
     for (uint e = 1; e < 8; ++e) EXPECT_TRUE(box->encoderAction(e)->isEnabled()) << e;
     // The grid goes while it is being set up: the next turn shows it.
     {
-        std::unique_lock lock(grid_locks[10]);
+        GridWriteLocker lock(&grid_locks[10]);
         free_grid(grid_table[10]);
         grid_table[10] = nullptr;
     }

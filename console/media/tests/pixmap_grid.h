@@ -18,7 +18,7 @@ struct PixmapCellSpec {
 // Grid n of columns x rows, its feed's options as a new grid has them (all 0).
 inline Grid* make_pixmap_grid(uint16_t n, uint16_t columns, uint16_t rows) {
     Grid* g = new_grid(n, columns, rows, rows);
-    std::unique_lock lock(grid_locks[n]);
+    GridWriteLocker lock(&grid_locks[n]);
     if (grid_table[n]) free_grid(grid_table[n]);
     grid_table[n] = g;
     return g;

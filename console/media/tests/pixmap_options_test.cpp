@@ -144,7 +144,7 @@ TEST_F(PixmapOptionsTest, ADeletedGridThrowsOnEveryUseUntilItExistsAgain) {
     for (size_t i = 0; i < uses.size(); ++i) {
         EXPECT_THROW(uses[i](), SmPixmapGridDeletedException) << i;
         // The lock went back with the exception.
-        ASSERT_TRUE(grid_locks[2].try_lock()) << i;
+        ASSERT_TRUE(grid_locks[2].tryLockForWrite()) << i;
         grid_locks[2].unlock();
     }
     EXPECT_FALSE(o->gridExists());
@@ -227,7 +227,7 @@ TEST_F(PixmapOptionsTest, CellsThatCannotBeUsedThrowAndGiveTheLockBack) {
         else
             EXPECT_THROW(head.at(o, c.x, c.y), SmPixmapInvalidHeadException) << c.x << "," << c.y;
         EXPECT_EQ(head.firstChannel(), c.first) << c.x << "," << c.y;
-        ASSERT_TRUE(grid_locks[7].try_lock()) << c.x << "," << c.y;
+        ASSERT_TRUE(grid_locks[7].tryLockForWrite()) << c.x << "," << c.y;
         grid_locks[7].unlock();
     }
     ASSERT_EQ(delete_grid(7), 1);

@@ -138,7 +138,10 @@ protected:
         clear_personality_list();
     }
 
-    uint32_t colour_at(uint8_t value) { return channel_level_colour(1, value); }
+    uint32_t colour_at(uint8_t value) {
+        const uint32_t values[2] = {0, uint32_t(value) << 8 | 0x7f};   // byte 1 holds the value
+        return channel_value_colour(values, 1);
+    }
 };
 
 TEST_F(ValueColour, BuiltinColoursKeepRedAndBlueApart) {

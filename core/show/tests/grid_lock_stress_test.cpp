@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -18,7 +17,7 @@
 namespace {
 
 uint64_t read_grid(uint32_t n) {
-    std::shared_lock lock(grid_locks[n]);
+    GridReadLocker lock(&grid_locks[n]);
     const Grid* g = grid_table[n];
     if (!g) return 0;
     uint64_t sum = g->width + g->height;
