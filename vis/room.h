@@ -141,14 +141,16 @@ public:
     bool hasCvSelection = false;
     bool objectsMoved = true;
     LookWatch lookWatch;
+    // Whether the last pass could change what the views show: they draw again only then.
+    bool lookChanged = false;
 
 Q_SIGNALS:
     void resetting();
     void roomHasBeenCreated();
     void newShowFile();
     void thisRoomHasBeenChanged(const Vis::Room& room, bool newShow);
-    // Once a pass; lookChanged when the pass could change what the room's views show.
-    void roomHasBeenUpdated(bool lookChanged);
+    // Once a pass, after the pass has set lookChanged.
+    void roomHasBeenUpdated();
     void datumChanged(const QVector3D& datum);
     void dimensionsChanged(const QVector3D& dimensions);
     void snapshotRequested(uint iconId, Vis::SnapshotOptions options);

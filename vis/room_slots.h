@@ -44,7 +44,8 @@ int vis_request_snapshot(uint32_t iconId, uint32_t options);
 int vis_snapshot_ack(uint32_t iconId);
 
 // Console group changes reach the live room: a change is dropped while it is not live, a removal
-// makes it.
+// makes it. The core's vis_update_group and vis_remove_group (core/show/group_seam.h) call these
+// through the show hooks the programs install.
 void vis_group_changed(uint32_t groupId);
 void vis_group_removed(uint32_t groupId);
 

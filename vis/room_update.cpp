@@ -33,10 +33,9 @@ int vis_update_rooms() {
     std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
     const bool moved = vis_update_flags & layout_positions_changed;
     // Each room's views draw again only after a pass that could change what they show.
-    bool looks = false;
     const bool synced = withMutexTimeOut(live.get(), [&] {
         const bool other = vis_sync_room_with_console(*live, moved);
-        looks = live->lookWatch.passDone(*live, vis_has_views() ? vis_dmx_image() : VisImage{}, other);
+        live->lookChanged = live->lookWatch.passDone(*live, vis_has_views() ? vis_dmx_image() : VisImage{}, other);
     });
     if (vis_has_views()) {
         // The extra rooms of the quad and multi-console views each show the next block of the
@@ -47,23 +46,21 @@ int vis_update_rooms() {
         for (int k = 1; blocks && k < vis_split_preview_room; ++k) {
             if (!vis_room_exists(k)) continue;
             std::shared_ptr<Vis::Room> extra = vis_get_room(k);
-            bool extraLooks = false;
             if (withMutexTimeOut(extra.get(), [&] {
                     vis_decode_extra_room_heads(*extra, uint32_t(k) * block);
-                    extraLooks = extra->lookWatch.passDone(*extra, vis_dmx_image(), false);
+                    extra->lookChanged = extra->lookWatch.passDone(*extra, vis_dmx_image(), false);
                 }))
-                Q_EMIT extra->roomHasBeenUpdated(extraLooks);
+                Q_EMIT extra->roomHasBeenUpdated();
         }
         if (std::shared_ptr<Vis::Room> preview =
                 vis_room_exists(vis_split_preview_room) ? vis_get_room(vis_split_preview_room) : nullptr) {
-            bool previewLooks = false;
             if (withMutexTimeOut(preview.get(), [&] {
                     vis_decode_all_heads(*preview);
-                    previewLooks = preview->lookWatch.passDone(*preview, vis_preview_dmx_image(), false);
+                    preview->lookChanged = preview->lookWatch.passDone(*preview, vis_preview_dmx_image(), false);
                 }))
-                Q_EMIT preview->roomHasBeenUpdated(previewLooks);
+                Q_EMIT preview->roomHasBeenUpdated();
         }
     }
-    if (synced) Q_EMIT live->roomHasBeenUpdated(looks);
+    if (synced) Q_EMIT live->roomHasBeenUpdated();
     return 1;
 }

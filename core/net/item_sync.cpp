@@ -77,13 +77,19 @@ constexpr int kind_scene = 0, kind_stack = 1, kind_palette = 2, kind_group = 3, 
               kind_fx = 6, kind_wave = 7, kind_automation = 9, kind_curve = 10, kind_grid = 11, kind_exec_grid = 12,
               kind_key_macro = 13, kind_view = 14, kind_layout_item = 15,
               kind_personality = 8, kind_lamp = 16;
-// The acknowledged counters by kind and id; an item not listed is in step (0).
+// The acknowledged counters by kind and id; an item not listed is in step (0). A curve keeps its
+// own in its record.
 std::unordered_map<uint64_t, int32_t> acks;
 // Set while received records load, so that no change hook sends them back.
 bool applying = false;
 
+Curve* curve_at(uint32_t n);
 uint64_t ack_key(int kind, uint32_t id) { return uint64_t(kind) << 32 | id; }
 void set_ack(int kind, uint32_t id, int32_t value) {
+    if (kind == kind_curve) {
+        if (Curve* c = curve_at(id)) c->sync_marker = value;
+        return;
+    }
     if (value == 0) acks.erase(ack_key(kind, id));
     else acks[ack_key(kind, id)] = value;
 }
@@ -517,6 +523,10 @@ const ItemKind* item_kind_for_letter(char letter) {
 }
 
 int32_t item_change_ack(int kind, uint32_t id) {
+    if (kind == kind_curve) {
+        const Curve* c = curve_at(id);
+        return c ? c->sync_marker : 0;
+    }
     const auto at = acks.find(ack_key(kind, id));
     return at == acks.end() ? 0 : at->second;
 }
@@ -923,5 +933,7 @@ bool not_following_master() { return !sync_slave() || setup_value(opt_show_data_
 
 void reset_item_sync() {
     acks.clear();
+    for (uint32_t n = 1; n <= user_curve_count; ++n)
+        if (Curve* c = curve_at(n)) c->sync_marker = 0;
     applying = false;
 }

@@ -243,6 +243,8 @@ struct Curve {
     uint8_t handle_bytes[256];
     char name[16];
     uint32_t change_counter;
+    // Item sync's acknowledged counter: -1 from a change until the peers are seen in step, else 0.
+    int32_t sync_marker;
 };
 // The curve tools' name for the record they edit and sample.
 using curve_t = Curve;

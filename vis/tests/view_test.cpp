@@ -185,10 +185,12 @@ TEST_F(ViewTest, OnlyAPassThatChangedTheLookDrawsAFrame) {
     ASSERT_TRUE(view->rendererStarted());
     const int drawn = view->framesDrawn();
     for (int i = 0; i < 5; ++i) {
-        Q_EMIT room->roomHasBeenUpdated(false);
+        room->lookChanged = false;
+        Q_EMIT room->roomHasBeenUpdated();
         QCoreApplication::processEvents();
     }
-    Q_EMIT room->roomHasBeenUpdated(true);
+    room->lookChanged = true;
+    Q_EMIT room->roomHasBeenUpdated();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->framesDrawn() > drawn && view->frameUpToDate(); }, 10000));
     EXPECT_EQ(view->framesDrawn(), drawn + 1);
 }
@@ -435,7 +437,8 @@ TEST_F(ViewTest, ASlowGuiThreadReducesTheGpuQueueForFiveFrames) {
     QSignalSpy over(settings.get(), &Settings::reduceGPUQueueChanged);
     const auto frame = [&] {
         const int drawn = view->framesDrawn();
-        Q_EMIT room->roomHasBeenUpdated(true);
+        room->lookChanged = true;
+        Q_EMIT room->roomHasBeenUpdated();
         return QTest::qWaitFor([&] { return view->framesDrawn() > drawn && view->frameUpToDate(); }, 10000);
     };
     settings->setReduceGPUQueue();
@@ -661,7 +664,8 @@ TEST_F(ViewTest, AFormShowsItsPictureFileAndAnotherItsMediaServersPreview) {
     QImage shot;
     const bool shown = QTest::qWaitFor(
         [&] {
-            Q_EMIT room->roomHasBeenUpdated(true);
+            room->lookChanged = true;
+            Q_EMIT room->roomHasBeenUpdated();
             if (!settle(*view)) return false;
             shot = view->grabFramebuffer();
             return shot.pixelColor(preview).green() > 150;

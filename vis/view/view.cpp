@@ -532,9 +532,9 @@ void View::loadSnapshotDimensions(const QVector3D& dims) {
     ++snapshotRenderData.version;
 }
 
-void View::roomUpdated(bool lookChanged) {
+void View::roomUpdated() {
     // A form showing a media server's live picture changes with every picture.
-    if (lookChanged || (renderWorker && !renderWorker->previewImages.requested().empty())) changed();
+    if ((room && room->lookChanged) || (renderWorker && !renderWorker->previewImages.requested().empty())) changed();
 }
 
 void View::changed() {

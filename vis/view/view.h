@@ -194,7 +194,7 @@ private:
     // Something a frame shows changed: a new frame is started when the pipeline allows.
     void changed();
     // The room's pass: a frame when it changed the look (or a live picture is shown).
-    void roomUpdated(bool lookChanged);
+    void roomUpdated();
     void storeRenderOptions(uint32_t options);
     bool extraFinishes() const;
     // The size the frames are drawn at: the widget's logical size times its pixel ratio, which a

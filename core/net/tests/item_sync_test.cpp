@@ -584,6 +584,32 @@ void keep_sync_line(bool, const char* format, va_list args) {
 
 // What the master logs of a slave's records: refused with a stale count, then taken; palette
 // entries and curves by their id in hex, and without it when refused.
+// A curve carries its acknowledged count in its own record: out of step from a change until a
+// slave sends it back in step, again when a slave's count is stale, and in step after a reset.
+TEST_F(ItemSyncTest, ACurveKeepsItsAcknowledgedCountInItsRecord) {
+    const KindCase* c = nullptr;
+    for (const KindCase& k : kind_cases)
+        if (std::strcmp(k.name, "curve") == 0) c = &k;
+    ASSERT_NE(c, nullptr);
+    c->make(c->id);
+    Curve* const* slot = &user_curve_table[c->id];
+    ASSERT_EQ(curve_changed(c->id), 1);
+    EXPECT_EQ((*slot)->sync_marker, -1);
+    received(peers[0]), received(peers[1]);
+    const std::string record = c->record(c->id);
+    send_from(peers[0], sync_to_master, 4, c->id, record);
+    ASSERT_NE(*slot, nullptr);
+    EXPECT_EQ((*slot)->sync_marker, 0);
+    EXPECT_EQ(item_change_ack(c->kind, c->id), 0);
+    send_from(peers[0], sync_to_master, 2, c->id, record);
+    EXPECT_EQ((*slot)->sync_marker, -1);
+    EXPECT_EQ(item_change_ack(c->kind, c->id), -1);
+    reset_item_sync();
+    EXPECT_EQ((*slot)->sync_marker, 0);
+    c->drop(c->id);
+    EXPECT_EQ(item_change_ack(c->kind, c->id), 0);
+}
+
 TEST_F(ItemSyncTest, ReceivedRecordsAreLoggedByKindWithTheirCounts) {
     const struct {
         const char* kind;
