@@ -7,6 +7,7 @@
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QVector4D>
 
 #include "vis/moving_meshes.h"
 #include "vis/object_mesh.h"
@@ -54,15 +55,24 @@ void set_body_colour(SharedRenderDataGL3& shared, const QVector3D& c) {
     if (QOpenGLShaderProgram* p = shared.program(ShaderProgram::Object)) p->setUniformValue("bodyColour", c);
 }
 
-// The lens program's draw of one lens or bulb, over the record its head is drawn with.
-void draw_lens(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, const LensDraw& d) {
-    QOpenGLShaderProgram* lens = shared.program(ShaderProgram::Lens);
-    if (!lens || d.range.triCount <= 0) return;
-    bind_record(gl, shared, d.dataIndex);
-    lens->setUniformValue("colour", d.colour);
-    lens->setUniformValue("goboTex", d.layer);
-    gl.glUniform4ui(lens->uniformLocation("elementSelectId"), d.selectId[0], d.selectId[1], d.selectId[2], d.selectId[3]);
-    draw_triangles(gl, d.range);
+// An element pass's program, its mvpMatrix set to the pass's view-projection times the mesh's model.
+QOpenGLShaderProgram* element_pass(SharedRenderDataGL3& shared, ShaderProgram p, const QMatrix4x4& viewProjection,
+                                   const QMatrix4x4& model) {
+    QOpenGLShaderProgram* program = shared.program(p);
+    if (program) program->setUniformValue(program->uniformLocation("mvpMatrix"), viewProjection * model);
+    return program;
+}
+
+// An element's select value: the item id of the mesh's record, the element's number, its selection.
+void set_select_value(QOpenGLFunctions_3_3_Core& gl, const QOpenGLShaderProgram& program, const ObjectDataArray& data,
+                      uint32_t dataIndex, uint32_t elementNumber, uint32_t flags) {
+    const ObjectData* d = data.at(dataIndex);
+    gl.glUniform4ui(program.uniformLocation("selectId"), d ? d->selectId[0] : 0u, d ? d->selectId[1] : 0u,
+                    elementNumber & 0xFFFF, selection_state(flags));
+}
+
+void set_lens_colour(QOpenGLShaderProgram& lens, const float c[3]) {
+    lens.setUniformValue(lens.uniformLocation("colour"), QVector4D(c[0], c[1], c[2], 1.0f));
 }
 
 }  // namespace
@@ -178,11 +188,38 @@ void FixtureMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArra
     gl.glPopMatrix();
 }
 
+void FixtureMesh::drawElementIds(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
+                                 SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    QOpenGLShaderProgram* ids = element_pass(shared, ShaderProgram::LensSelect, viewProjection, modelMatrix);
+    if (!ids) return;
+    for (const ElementDraw& d : elementDraws) {
+        set_select_value(gl, *ids, data, dataIndex, d.elementNumber, d.flags);
+        draw_lines(gl, d.range);
+    }
+}
+
+void FixtureMesh::drawElementOutlines(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray&, const GeometryBuffer&,
+                                      SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    QOpenGLShaderProgram* outlines = element_pass(shared, ShaderProgram::LensWire, viewProjection, modelMatrix);
+    if (!outlines) return;
+    for (const ElementDraw& d : elementDraws) {
+        gl.glUniform1ui(outlines->uniformLocation("selectId"), selection_state(d.flags));
+        draw_lines(gl, d.range);
+    }
+}
+
 void FixtureMesh::drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
-                             SharedRenderDataGL3& shared, const QMatrix4x4&) const {
-    std::vector<LensDraw> draws;
-    collectLensDraws(data, draws);
-    for (const LensDraw& d : draws) draw_lens(gl, shared, d);
+                             SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    QOpenGLShaderProgram* lens = element_pass(shared, ShaderProgram::Lens, viewProjection, modelMatrix);
+    if (!lens) return;
+    const int goboTex = lens->uniformLocation("goboTex");
+    if (!perElementTexture) lens->setUniformValue(goboTex, 0.0f);
+    for (const ElementDraw& d : elementDraws) {
+        if (perElementTexture) lens->setUniformValue(goboTex, float(lensLayerForGobo(d.gobo)));
+        set_lens_colour(*lens, d.colour);
+        set_select_value(gl, *lens, data, dataIndex, d.elementNumber, d.flags);
+        draw_triangles(gl, d.range);
+    }
 }
 
 void BulbStringMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray&, const GeometryBuffer&,
@@ -200,11 +237,36 @@ void BulbStringMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataA
     gl.glPopMatrix();
 }
 
+void BulbStringMesh::drawElementIds(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
+                                    SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    QOpenGLShaderProgram* ids = element_pass(shared, ShaderProgram::LensSelect, viewProjection, modelMatrix);
+    if (!ids) return;
+    for (const BulbDraw& d : bulbDraws) {
+        set_select_value(gl, *ids, data, dataIndex, d.elementNumber, d.flags);
+        draw_triangles(gl, d.range);
+    }
+}
+
+void BulbStringMesh::drawElementOutlines(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray&, const GeometryBuffer&,
+                                         SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    QOpenGLShaderProgram* outlines = element_pass(shared, ShaderProgram::LensWire, viewProjection, modelMatrix);
+    if (!outlines) return;
+    for (const BulbDraw& d : bulbDraws) {
+        gl.glUniform1ui(outlines->uniformLocation("selectId"), selection_state(d.flags));
+        draw_lines(gl, d.range);
+    }
+}
+
 void BulbStringMesh::drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
-                                SharedRenderDataGL3& shared, const QMatrix4x4&) const {
-    std::vector<LensDraw> draws;
-    collectLensDraws(data, draws);
-    for (const LensDraw& d : draws) draw_lens(gl, shared, d);
+                                SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    QOpenGLShaderProgram* lens = element_pass(shared, ShaderProgram::Lens, viewProjection, modelMatrix);
+    if (!lens) return;
+    lens->setUniformValue(lens->uniformLocation("goboTex"), float(bulb_lens_layer));
+    for (const BulbDraw& d : bulbDraws) {
+        set_lens_colour(*lens, d.colour);
+        set_select_value(gl, *lens, data, dataIndex, d.elementNumber, d.flags);
+        draw_triangles(gl, d.range);
+    }
 }
 
 void YokedMesh::drawMountGL2(QOpenGLFunctions_2_0& gl, float b) const {

@@ -305,6 +305,17 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
         gl->glDepthFunc(GL_LESS);
     }
+    // The elements' edges in the select ids too, so a click on a lens's rim picks its element.
+    if (QOpenGLShaderProgram* ids = shared.program(ShaderProgram::LensSelect)) {
+        gl->glDrawBuffers(1, both);
+        gl->glDepthFunc(GL_LEQUAL);
+        gl->glDepthMask(GL_FALSE);
+        ids->bind();
+        for (const std::unique_ptr<ObjectMesh>& m : meshes)
+            if (m) m->drawElementIds(*gl, objects, geometry, shared, renderData.vpMatrix);
+        gl->glDepthMask(GL_TRUE);
+        gl->glDepthFunc(GL_LESS);
+    }
 
     throttleCheckGL3(*gl);
     clearBeamTargetGL3(*gl);
@@ -722,6 +733,12 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
             gl.glBindTexture(GL_TEXTURE_2D, colour ? colour : shared.whiteTexture);
             gl.glDrawElements(GL_LINES, axis.lineCount, GL_UNSIGNED_INT, byte_offset(axis.lineOffset));
         }
+    }
+    // The elements' outlines in their selection's colour.
+    if (QOpenGLShaderProgram* outlines = shared.program(ShaderProgram::LensWire)) {
+        outlines->bind();
+        for (const std::unique_ptr<ObjectMesh>& m : meshes)
+            if (m) m->drawElementOutlines(gl, objectData, geometry, shared, renderData.vpMatrix);
     }
     // Each position tracker's mark where it stands: green while it reports, red once it is stale.
     if (!trackerLabels.empty()) {

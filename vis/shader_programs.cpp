@@ -51,7 +51,7 @@ const ProgramRecipe& recipe(ShaderProgram p) {
         {"CreateSelectGlow", "visblur.vert", "viscreateselectglow.frag", false, false, false, {}, {{"selectIds", 0}}},
         {"Depth", "visdepth.vert", nullptr, false, false, false, {object_data_binding}, {}},
         {"DepthMap", "visoverlay.vert", "visdepthmap.frag", false, false, false, {}, {{"depthTex", 0}}},
-        {"Lens", "visobject.vert", "vislens.frag", false, true, true, {object_data_binding}, {{"tex", 0}, {"depths", 2}}},
+        {"Lens", "vislens.vert", "vislens.frag", false, true, false, {}, {{"tex", 0}, {"depths", 2}}},
         {"LensBlurMerge", "visblur.vert", "vislensblurmerge.frag", false, false, false, {},
          {{"projectedTex", 2}, {"lensTex", 1}, {"blurredTex", 0}}},
         {"LensWire", "vismvp.vert", "vislenswire.frag", false, false, false, {}, {}},

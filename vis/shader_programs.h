@@ -35,8 +35,8 @@ bool has_gl_extension(const QOpenGLContext& context, const char* name);
 // so the sources and the renderer share one set of numbers.
 TextReplacements shader_source_replacements(bool shadows);
 
-// The programs, in the order they are built. The wire, select-only, depth-map, normal-map and copy
-// programs are built with the rest, though no frame draws them.
+// The programs, in the order they are built. The object wire and select-only, depth-map, normal-map
+// and copy programs are built with the rest, though no frame draws them.
 enum class ShaderProgram {
     BeamRay, BeamMerge, BeamRayShadows, BeamWire, Blur, CreateSelectGlow, Depth, DepthMap, Lens, LensBlurMerge,
     LensWire, LensSelect, Line, NormalMap, Object, ObjectSecondPass, ObjectSelect, ObjectWire, OverlayCopy,

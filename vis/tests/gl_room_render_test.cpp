@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 #include <memory>
@@ -804,11 +805,19 @@ public:
         ++body;
         ObjectMesh::drawGL3(gl, data, g, shared);
     }
+    void drawElementIds(QOpenGLFunctions_3_3_Core&, const ObjectDataArray&, const GeometryBuffer&, SharedRenderDataGL3&,
+                        const QMatrix4x4&) const override {
+        ++elementIds;
+    }
+    void drawElementOutlines(QOpenGLFunctions_3_3_Core&, const ObjectDataArray&, const GeometryBuffer&,
+                             SharedRenderDataGL3&, const QMatrix4x4&) const override {
+        ++elementOutlines;
+    }
     void drawLenses(QOpenGLFunctions_3_3_Core&, const ObjectDataArray&, const GeometryBuffer&, SharedRenderDataGL3&,
                     const QMatrix4x4&) const override {
         ++lenses;
     }
-    mutable int coloured = 0, plain = 0, body = 0, lenses = 0;
+    mutable int coloured = 0, plain = 0, body = 0, elementIds = 0, elementOutlines = 0, lenses = 0;
 };
 
 // Each mesh draws itself: on the shader path its body pass and its lens pass once a frame; an
@@ -839,9 +848,56 @@ TEST_F(GlRoomRender, OnTheShaderPathEachMeshDrawsItselfAndAnEmptyOneNothing) {
     ASSERT_TRUE(r.renderGL3(shared));
     const QImage picture = r.outputImageGL3();
     EXPECT_EQ(seen.body, 1);
+    EXPECT_EQ(seen.elementIds, 1) << "the element select-id pass";
+    EXPECT_EQ(seen.elementOutlines, 1) << "the element outline pass";
     EXPECT_GE(seen.lenses, 1);
     EXPECT_NEAR(picture.pixelColor(15, 45).green(), 255, 3) << "the counted box";
     EXPECT_EQ(picture.pixelColor(65, 45), QColor(0, 0, 0)) << "the empty mesh's box";
+    r.shutdownGL3();
+    shared.deleteAll();
+}
+
+// On the shader path a lens is picked as its element, with the element's selection, and its rim
+// is outlined in the selection's colour: red while selected, light grey while not.
+TEST_F(GlRoomRender, OnTheShaderPathALensIsPickedAsItsElementAndOutlinedByItsSelection) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    r.meshes.resize(3);
+    // Two dark lenses of 1 m facing the camera, at (-2, 2, 0) selected and at (2, 2, 0) not.
+    for (const uint32_t id : {1u, 2u}) {
+        auto head = std::make_unique<FixtureMesh>(r.objectData, id, true);
+        ElementDraw lens;
+        lens.range = appendLensDisc(r.geometry, 1, QMatrix4x4(), false);
+        lens.elementNumber = 3;
+        lens.flags = id == 1 ? 1 : 0;
+        head->elementDraws.push_back(lens);
+        QMatrix4x4 model;
+        model.translate(id == 1 ? -2.0f : 2.0f, 2, 0);
+        placeMesh(r, *head, model);
+        r.meshes[id] = std::move(head);
+    }
+    ASSERT_TRUE(r.initialiseGL3());
+    ASSERT_TRUE(r.renderGL3(shared));
+    const SelectId picked = r.readSelectIdGL3(20, 30);
+    EXPECT_EQ(picked.itemId, 1u);
+    EXPECT_EQ(picked.element, 3u) << "the lens's element";
+    EXPECT_EQ(picked.state, 1u) << "the element's selection";
+    EXPECT_EQ(r.readSelectIdGL3(70, 30).state, 0u);
+    // The upper rims, about 1 m (10 pixels) above each middle.
+    const QImage picture = r.outputImageGL3();
+    auto rimShows = [&](int middle, const std::function<bool(const QColor&)>& wanted) {
+        for (int x = middle - 8; x <= middle + 8; ++x)
+            for (int y = 17; y <= 24; ++y)
+                if (wanted(picture.pixelColor(x, y))) return true;
+        return false;
+    };
+    EXPECT_TRUE(rimShows(20, [](const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }))
+        << "the selected lens's rim is red";
+    EXPECT_TRUE(rimShows(60, [](const QColor& c) { return c.red() > 150 && std::abs(c.red() - c.green()) < 20; }))
+        << "the other lens's rim is light grey";
     r.shutdownGL3();
     shared.deleteAll();
 }
