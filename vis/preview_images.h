@@ -61,6 +61,8 @@ public:
     bool entry(uint32_t number, PreviewImage& out);
 
     int32_t textureWidth = 512, textureHeight = 512;
+    bool pending = false;
+    int32_t texture = -1;
     int32_t format = 0x1908;   // GL_RGBA until the render worker picks a compressed one
 
 private:
