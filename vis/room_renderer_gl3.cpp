@@ -137,7 +137,6 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
     make(outputTexture);
     make(surfaceTexture);
     make(depthTexture);
-    make(smoothTexture);
     make(objectColourTexture);
     make(normalTexture);
     gl->glBindTexture(GL_TEXTURE_2D, selectIdTexture);
@@ -151,8 +150,6 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         gl->glBindTexture(GL_TEXTURE_2D, depthTexture);
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        gl->glBindTexture(GL_TEXTURE_2D, smoothTexture);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         gl->glBindTexture(GL_TEXTURE_2D, objectColourTexture);
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         gl->glBindTexture(GL_TEXTURE_2D, normalTexture);
@@ -184,6 +181,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDeleteSync(static_cast<GLsync>(shown));
     }
     if (width != selectWidth || height != selectHeight) resizeOwnTexturesGL3(width, height);
+    shared.resizeRenderTargets(QSize(width, height));
 
     gl->glBindVertexArray(vertexArray);
     if (!geometry.vertexBuffer) geometry.createBuffers(false);
@@ -779,14 +777,16 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
 }
 
 void RoomRenderer::smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
-    if (!shared.program(ShaderProgram::SmoothLines) || !smoothTexture || !projectionFramebuffer) return;
+    const unsigned copy = shared.renderTargets[0].textures[0];
+    if (!shared.program(ShaderProgram::SmoothLines) || !copy || !projectionFramebuffer) return;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     // The pass reads a copy: a texture is never read while it is drawn into.
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     gl.glReadBuffer(GL_COLOR_ATTACHMENT1);
     gl.glActiveTexture(GL_TEXTURE0);
-    gl.glBindTexture(GL_TEXTURE_2D, smoothTexture);
-    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(width, outputWidth), std::min(height, outputHeight));
+    gl.glBindTexture(GL_TEXTURE_2D, copy);
+    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(width, shared.renderTargets[0].width),
+                           std::min(height, shared.renderTargets[0].height));
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     drawOverPicture(gl, *shared.program(ShaderProgram::SmoothLines), false);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
@@ -930,7 +930,7 @@ SelectId RoomRenderer::readSelectIdGL3(int x, int y) {
 void RoomRenderer::shutdownGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (gl) {
-        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture, &smoothTexture,
+        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture,
                             &objectColourTexture, &normalTexture, &beamTexture, &blurTextures[0], &blurTextures[1]})
             if (*t) gl->glDeleteTextures(1, t);
         for (unsigned* f : {&framebuffer, &projectionFramebuffer, &beamFramebuffer, &blurFramebuffers[0], &blurFramebuffers[1]})
@@ -946,7 +946,7 @@ void RoomRenderer::shutdownGL3() {
         }
         geometry.destroyBuffers();
     }
-    selectIdTexture = outputTexture = surfaceTexture = depthTexture = smoothTexture = framebuffer = projectionFramebuffer = 0;
+    selectIdTexture = outputTexture = surfaceTexture = depthTexture = framebuffer = projectionFramebuffer = 0;
     objectColourTexture = normalTexture = 0;
     vertexArray = objectBuffer = beamBuffer = 0;
     beamTexture = beamFramebuffer = blurTextures[0] = blurTextures[1] = blurFramebuffers[0] = blurFramebuffers[1] = 0;

@@ -187,6 +187,7 @@ bool SharedRenderDataGL3::initialise(int textureFormat) {
     createNoiseTexture(*gl);
     beamTextures.create(*gl, textureFormat);
     loadBeamTextures(*gl, beamTextures);
+    for (RenderTargetPair& t : renderTargets) t.create(*context->functions());
     gl->glGenTextures(1, &shadowMap);
     gl->glBindTexture(GL_TEXTURE_2D, shadowMap);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -255,11 +256,17 @@ void SharedRenderDataGL3::deletePrograms() {
     for (auto& p : programs) p.reset();
 }
 
+void SharedRenderDataGL3::resizeRenderTargets(const QSize& viewSize) {
+    if (QOpenGLContext* context = QOpenGLContext::currentContext())
+        for (RenderTargetPair& t : renderTargets) t.resize(*context->functions(), viewSize);
+}
+
 void SharedRenderDataGL3::deleteAll() {
     deletePrograms();
     if (QOpenGLContext* context = QOpenGLContext::currentContext())
         if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
             beamTextures.destroy(*gl);
+            for (RenderTargetPair& t : renderTargets) t.destroy(*context->functions());
             for (unsigned* t : {&whiteTexture, &noiseTexture, &shadowMap})
                 if (*t) gl->glDeleteTextures(1, t);
             if (shadowFramebuffer) gl->glDeleteFramebuffers(1, &shadowFramebuffer);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/services/text_template.h"
+#include "vis/gl_resources.h"
 #include "vis/texture_array.h"
 #include "vis/texture_store.h"
 
@@ -74,6 +75,11 @@ struct SharedRenderDataGL3 {
     unsigned shadowFramebuffer = 0;
     // Eleven 512 x 512 layers: the spot, the rings of four, three and two, and plain white.
     TextureArray beamTextures{11, 512, 512};
+    // The post passes' targets, at the size of the view drawn: the edge smoothing reads its copy of
+    // the picture from the first texture of the first pair.
+    RenderTargetPair renderTargets[2];
+    // Before a view's frame is drawn; a size already held allocates nothing.
+    void resizeRenderTargets(const QSize& viewSize);
     unsigned whiteTexture = 0;   // what untextured objects sample
     // The beams' haze: a cube of value noise, RGBA8 whatever the driver prefers, on unit 5.
     unsigned noiseTexture = 0;

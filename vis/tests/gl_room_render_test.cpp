@@ -1226,6 +1226,49 @@ TEST_F(GlRoomRender, FromAboveABeamsHazeIsRoundAsItsPoolWithNoSquareAroundIt) {
 
 // The beam target, the glow's and the shadow map follow the view: three quarters, 1 / 2.2 and a
 // square of half the larger side, each rounded as the picture asks.
+// The edge smoothing reads its copy of the picture from the shared post-pass targets, which follow
+// the size of the view drawn and go with the shared data: a hard edge is blended unless the view
+// asks for no smoothing.
+TEST_F(GlRoomRender, EdgesAreSmoothedThroughTheSharedTargetsAtTheViewsSize) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    addBox(r, 5, -2.5f);   // its right edge at x = -2: column 20, rows 40 to 50
+    ASSERT_TRUE(r.initialiseGL3());
+    auto blended = [](const QImage& picture) {
+        for (int x = 17; x <= 23; ++x)
+            if (const int g = picture.pixelColor(x, 45).green(); g > 10 && g < 245) return true;
+        return false;
+    };
+    r.renderData.renderOptions = render_option_no_smoothing;
+    ASSERT_TRUE(r.renderGL3(shared));
+    EXPECT_FALSE(blended(r.outputImageGL3())) << "unsmoothed, the edge is hard";
+    r.renderData.renderOptions = 0;
+    ASSERT_TRUE(r.renderGL3(shared));
+    EXPECT_TRUE(blended(r.outputImageGL3())) << "smoothed, the edge is blended";
+    for (const RenderTargetPair& t : shared.renderTargets) EXPECT_EQ(QSize(t.width, t.height), QSize(80, 60));
+    r.renderData.viewportWidth = 120, r.renderData.viewportHeight = 90;
+    ASSERT_TRUE(r.renderGL3(shared));
+    auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    for (const RenderTargetPair& t : shared.renderTargets) {
+        EXPECT_EQ(QSize(t.width, t.height), QSize(120, 90));
+        GLint width = 0;
+        gl->glBindTexture(GL_TEXTURE_2D, t.textures[1]);
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(width, 120);
+    }
+    r.shutdownGL3();
+    shared.deleteAll();
+    for (const RenderTargetPair& t : shared.renderTargets) {
+        EXPECT_EQ(t.width, -1);
+        EXPECT_EQ(t.textures[0], 0u);
+        EXPECT_EQ(t.framebuffers[0], 0u);
+    }
+}
+
 TEST_F(GlRoomRender, TheBeamGlowAndShadowTargetsFollowTheViewsSize) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
