@@ -7,7 +7,6 @@
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
-#include <QVector4D>
 
 #include "vis/moving_meshes.h"
 #include "vis/object_mesh.h"
@@ -55,24 +54,22 @@ void set_body_colour(SharedRenderDataGL3& shared, const QVector3D& c) {
     if (QOpenGLShaderProgram* p = shared.program(ShaderProgram::Object)) p->setUniformValue("bodyColour", c);
 }
 
-// An element pass's program, its mvpMatrix set to the pass's view-projection times the mesh's model.
-QOpenGLShaderProgram* element_pass(SharedRenderDataGL3& shared, ShaderProgram p, const QMatrix4x4& viewProjection,
-                                   const QMatrix4x4& model) {
+// Starts an element pass on a mesh: its program (bound by the renderer) with the mvpMatrix at that
+// location set to the pass's view-projection times the mesh's model matrix; null without it.
+QOpenGLShaderProgram* element_pass(SharedRenderDataGL3& shared, ShaderProgram p, int mvpMatrix,
+                                   const QMatrix4x4& viewProjection, const QMatrix4x4& model) {
     QOpenGLShaderProgram* program = shared.program(p);
-    if (program) program->setUniformValue(program->uniformLocation("mvpMatrix"), viewProjection * model);
+    if (program) program->setUniformValue(mvpMatrix, viewProjection * model);
     return program;
 }
 
-// An element's select value: the item id of the mesh's record, the element's number, its selection.
-void set_select_value(QOpenGLFunctions_3_3_Core& gl, const QOpenGLShaderProgram& program, const ObjectDataArray& data,
-                      uint32_t dataIndex, uint32_t elementNumber, uint32_t flags) {
+// An element's select value at that uvec4 location: the item id of the mesh's record, the
+// element's number, its selection.
+void set_select_value(QOpenGLFunctions_3_3_Core& gl, int location, const ObjectDataArray& data, uint32_t dataIndex,
+                      uint32_t elementNumber, uint32_t flags) {
     const ObjectData* d = data.at(dataIndex);
-    gl.glUniform4ui(program.uniformLocation("selectId"), d ? d->selectId[0] : 0u, d ? d->selectId[1] : 0u,
-                    elementNumber & 0xFFFF, selection_state(flags));
-}
-
-void set_lens_colour(QOpenGLShaderProgram& lens, const float c[3]) {
-    lens.setUniformValue(lens.uniformLocation("colour"), QVector4D(c[0], c[1], c[2], 1.0f));
+    gl.glUniform4ui(location, d ? d->selectId[0] : 0u, d ? d->selectId[1] : 0u, elementNumber & 0xFFFF,
+                    selection_state(flags));
 }
 
 }  // namespace
@@ -190,34 +187,33 @@ void FixtureMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArra
 
 void FixtureMesh::drawElementIds(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
                                  SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
-    QOpenGLShaderProgram* ids = element_pass(shared, ShaderProgram::LensSelect, viewProjection, modelMatrix);
-    if (!ids) return;
+    const SharedRenderDataGL3::ElementPassUniforms& u = shared.elementUniforms;
+    if (!element_pass(shared, ShaderProgram::LensSelect, u.selectMvpMatrix, viewProjection, modelMatrix)) return;
     for (const ElementDraw& d : elementDraws) {
-        set_select_value(gl, *ids, data, dataIndex, d.elementNumber, d.flags);
+        set_select_value(gl, u.selectId, data, dataIndex, d.elementNumber, d.flags);
         draw_lines(gl, d.range);
     }
 }
 
 void FixtureMesh::drawElementOutlines(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray&, const GeometryBuffer&,
                                       SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
-    QOpenGLShaderProgram* outlines = element_pass(shared, ShaderProgram::LensWire, viewProjection, modelMatrix);
-    if (!outlines) return;
+    const SharedRenderDataGL3::ElementPassUniforms& u = shared.elementUniforms;
+    if (!element_pass(shared, ShaderProgram::LensWire, u.outlineMvpMatrix, viewProjection, modelMatrix)) return;
     for (const ElementDraw& d : elementDraws) {
-        gl.glUniform1ui(outlines->uniformLocation("selectId"), selection_state(d.flags));
+        gl.glUniform1ui(u.outlineSelectId, selection_state(d.flags));
         draw_lines(gl, d.range);
     }
 }
 
 void FixtureMesh::drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
                              SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
-    QOpenGLShaderProgram* lens = element_pass(shared, ShaderProgram::Lens, viewProjection, modelMatrix);
-    if (!lens) return;
-    const int goboTex = lens->uniformLocation("goboTex");
-    if (!perElementTexture) lens->setUniformValue(goboTex, 0.0f);
+    const SharedRenderDataGL3::ElementPassUniforms& u = shared.elementUniforms;
+    if (!element_pass(shared, ShaderProgram::Lens, u.lensMvpMatrix, viewProjection, modelMatrix)) return;
+    if (!perElementTexture) gl.glUniform1f(u.lensGoboTex, 0.0f);
     for (const ElementDraw& d : elementDraws) {
-        if (perElementTexture) lens->setUniformValue(goboTex, float(lensLayerForGobo(d.gobo)));
-        set_lens_colour(*lens, d.colour);
-        set_select_value(gl, *lens, data, dataIndex, d.elementNumber, d.flags);
+        if (perElementTexture) gl.glUniform1f(u.lensGoboTex, float(lensLayerForGobo(d.gobo)));
+        gl.glUniform4f(u.lensColour, d.colour[0], d.colour[1], d.colour[2], 1.0f);
+        set_select_value(gl, u.lensSelectId, data, dataIndex, d.elementNumber, d.flags);
         draw_triangles(gl, d.range);
     }
 }
@@ -239,32 +235,32 @@ void BulbStringMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataA
 
 void BulbStringMesh::drawElementIds(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
                                     SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
-    QOpenGLShaderProgram* ids = element_pass(shared, ShaderProgram::LensSelect, viewProjection, modelMatrix);
-    if (!ids) return;
+    const SharedRenderDataGL3::ElementPassUniforms& u = shared.elementUniforms;
+    if (!element_pass(shared, ShaderProgram::LensSelect, u.selectMvpMatrix, viewProjection, modelMatrix)) return;
     for (const BulbDraw& d : bulbDraws) {
-        set_select_value(gl, *ids, data, dataIndex, d.elementNumber, d.flags);
+        set_select_value(gl, u.selectId, data, dataIndex, d.elementNumber, d.flags);
         draw_triangles(gl, d.range);
     }
 }
 
 void BulbStringMesh::drawElementOutlines(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray&, const GeometryBuffer&,
                                          SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
-    QOpenGLShaderProgram* outlines = element_pass(shared, ShaderProgram::LensWire, viewProjection, modelMatrix);
-    if (!outlines) return;
+    const SharedRenderDataGL3::ElementPassUniforms& u = shared.elementUniforms;
+    if (!element_pass(shared, ShaderProgram::LensWire, u.outlineMvpMatrix, viewProjection, modelMatrix)) return;
     for (const BulbDraw& d : bulbDraws) {
-        gl.glUniform1ui(outlines->uniformLocation("selectId"), selection_state(d.flags));
+        gl.glUniform1ui(u.outlineSelectId, selection_state(d.flags));
         draw_lines(gl, d.range);
     }
 }
 
 void BulbStringMesh::drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
                                 SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
-    QOpenGLShaderProgram* lens = element_pass(shared, ShaderProgram::Lens, viewProjection, modelMatrix);
-    if (!lens) return;
-    lens->setUniformValue(lens->uniformLocation("goboTex"), float(bulb_lens_layer));
+    const SharedRenderDataGL3::ElementPassUniforms& u = shared.elementUniforms;
+    if (!element_pass(shared, ShaderProgram::Lens, u.lensMvpMatrix, viewProjection, modelMatrix)) return;
+    gl.glUniform1f(u.lensGoboTex, float(bulb_lens_layer));
     for (const BulbDraw& d : bulbDraws) {
-        set_lens_colour(*lens, d.colour);
-        set_select_value(gl, *lens, data, dataIndex, d.elementNumber, d.flags);
+        gl.glUniform4f(u.lensColour, d.colour[0], d.colour[1], d.colour[2], 1.0f);
+        set_select_value(gl, u.lensSelectId, data, dataIndex, d.elementNumber, d.flags);
         draw_triangles(gl, d.range);
     }
 }

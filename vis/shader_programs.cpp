@@ -242,6 +242,18 @@ bool SharedRenderDataGL3::buildPrograms() {
         program(ShaderProgram::Lens)->bind();
         program(ShaderProgram::Lens)->setUniformValue("glow", false);
     }
+    elementUniforms = {};
+    if (QOpenGLShaderProgram* ids = program(ShaderProgram::LensSelect))
+        elementUniforms.selectMvpMatrix = ids->uniformLocation("mvpMatrix"), elementUniforms.selectId = ids->uniformLocation("selectId");
+    if (QOpenGLShaderProgram* outlines = program(ShaderProgram::LensWire))
+        elementUniforms.outlineMvpMatrix = outlines->uniformLocation("mvpMatrix"),
+        elementUniforms.outlineSelectId = outlines->uniformLocation("selectId");
+    if (QOpenGLShaderProgram* lens = program(ShaderProgram::Lens)) {
+        elementUniforms.lensMvpMatrix = lens->uniformLocation("mvpMatrix");
+        elementUniforms.lensGoboTex = lens->uniformLocation("goboTex");
+        elementUniforms.lensColour = lens->uniformLocation("colour");
+        elementUniforms.lensSelectId = lens->uniformLocation("selectId");
+    }
     gl->glUseProgram(0);
     return allProgramsBuilt();
 }
@@ -254,6 +266,7 @@ bool SharedRenderDataGL3::allProgramsBuilt() const {
 
 void SharedRenderDataGL3::deletePrograms() {
     for (auto& p : programs) p.reset();
+    elementUniforms = {};
 }
 
 void SharedRenderDataGL3::resizeRenderTargets(const QSize& viewSize) {

@@ -65,6 +65,14 @@ struct SharedRenderDataGL3 {
     bool allProgramsBuilt() const;
 
     std::array<std::unique_ptr<QOpenGLShaderProgram>, shader_program_count> programs;
+    // The element passes' uniform locations, looked up once the programs are built (-1 without):
+    // the select-id program's mvpMatrix and uvec4 selectId, the outline program's mvpMatrix and
+    // uint selectId, the lens program's mvpMatrix, goboTex, colour and uvec4 selectId.
+    struct ElementPassUniforms {
+        int selectMvpMatrix = -1, selectId = -1;
+        int outlineMvpMatrix = -1, outlineSelectId = -1;
+        int lensMvpMatrix = -1, lensGoboTex = -1, lensColour = -1, lensSelectId = -1;
+    } elementUniforms;
     // How far the focus line's marks have moved (pixels): one a "FocusLine Speed" of milliseconds.
     float focusLineOffset() const;
     QElapsedTimer clock;
