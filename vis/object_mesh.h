@@ -140,8 +140,6 @@ public:
                             SharedRenderDataGL3&, const QMatrix4x4& /*viewProjection*/) const {}
     // False for meshes that draw nothing.
     virtual bool draws() const { return true; }
-    // The heads whose lenses this mesh carries (itself, a moving head's head, a bar of each tilt).
-    virtual void collectLensHeads(std::vector<const FixtureMesh*>&) const {}
     // What the lens pass draws of this mesh (the lenses of its heads, or its bulbs).
     virtual void collectLensDraws(const ObjectDataArray&, std::vector<LensDraw>&) const {}
 
@@ -207,7 +205,6 @@ public:
     bool updatesElements() const override { return true; }
     void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
                         const RenderData& rd) override;
-    void collectLensHeads(std::vector<const FixtureMesh*>& out) const override { out.push_back(this); }
     void collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const override;
     // The body at b x colour, then each element's lens cells through the spot picture or their gobo's.
     void drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer& g,
