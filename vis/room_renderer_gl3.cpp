@@ -732,8 +732,9 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
             gl.glDrawElements(GL_LINES, axis.lineCount, GL_UNSIGNED_INT, byte_offset(axis.lineOffset));
         }
     }
-    // The elements' outlines in their selection's colour.
-    if (QOpenGLShaderProgram* outlines = shared.program(ShaderProgram::LensWire)) {
+    // The elements' outlines in their selection's colour, while the selection is shown.
+    QOpenGLShaderProgram* outlines = showSelection ? shared.program(ShaderProgram::LensWire) : nullptr;
+    if (outlines) {
         outlines->bind();
         for (const std::unique_ptr<ObjectMesh>& m : meshes)
             if (m) m->drawElementOutlines(gl, objectData, geometry, shared, renderData.vpMatrix);

@@ -849,7 +849,7 @@ TEST_F(GlRoomRender, OnTheShaderPathEachMeshDrawsItselfAndAnEmptyOneNothing) {
     const QImage picture = r.outputImageGL3();
     EXPECT_EQ(seen.body, 1);
     EXPECT_EQ(seen.elementIds, 1) << "the element select-id pass";
-    EXPECT_EQ(seen.elementOutlines, 1) << "the element outline pass";
+    EXPECT_EQ(seen.elementOutlines, 0) << "no element outlines while the selection is hidden";
     EXPECT_GE(seen.lenses, 1);
     EXPECT_NEAR(picture.pixelColor(15, 45).green(), 255, 3) << "the counted box";
     EXPECT_EQ(picture.pixelColor(65, 45), QColor(0, 0, 0)) << "the empty mesh's box";
@@ -857,14 +857,16 @@ TEST_F(GlRoomRender, OnTheShaderPathEachMeshDrawsItselfAndAnEmptyOneNothing) {
     shared.deleteAll();
 }
 
-// On the shader path a lens is picked as its element, with the element's selection, and its rim
-// is outlined in the selection's colour: red while selected, light grey while not.
+// On the shader path a lens is picked as its element, with the element's selection, and while the
+// selection is shown its rim is outlined in the selection's colour: red while selected, light grey
+// while not.
 TEST_F(GlRoomRender, OnTheShaderPathALensIsPickedAsItsElementAndOutlinedByItsSelection) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     RoomRenderer r;
     r.clearObjects();
     frontCamera(r.renderData);
+    r.showSelection = true;
     r.meshes.resize(3);
     // Two dark lenses of 1 m facing the camera, at (-2, 2, 0) selected and at (2, 2, 0) not.
     for (const uint32_t id : {1u, 2u}) {
@@ -898,6 +900,13 @@ TEST_F(GlRoomRender, OnTheShaderPathALensIsPickedAsItsElementAndOutlinedByItsSel
         << "the selected lens's rim is red";
     EXPECT_TRUE(rimShows(60, [](const QColor& c) { return c.red() > 150 && std::abs(c.red() - c.green()) < 20; }))
         << "the other lens's rim is light grey";
+    r.showSelection = false;
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage hidden = r.outputImageGL3();
+    bool grey = false;
+    for (int x = 52; x <= 68; ++x)
+        for (int y = 17; y <= 24; ++y) grey |= hidden.pixelColor(x, y).red() > 150;
+    EXPECT_FALSE(grey) << "no outlines while the selection is hidden";
     r.shutdownGL3();
     shared.deleteAll();
 }
