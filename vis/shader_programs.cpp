@@ -243,11 +243,14 @@ bool SharedRenderDataGL3::buildPrograms() {
         program(ShaderProgram::Lens)->setUniformValue("glow", false);
     }
     elementUniforms = {};
-    if (QOpenGLShaderProgram* ids = program(ShaderProgram::LensSelect))
-        elementUniforms.selectMvpMatrix = ids->uniformLocation("mvpMatrix"), elementUniforms.selectId = ids->uniformLocation("selectId");
-    if (QOpenGLShaderProgram* outlines = program(ShaderProgram::LensWire))
-        elementUniforms.outlineMvpMatrix = outlines->uniformLocation("mvpMatrix"),
+    if (QOpenGLShaderProgram* ids = program(ShaderProgram::LensSelect)) {
+        elementUniforms.selectMvpMatrix = ids->uniformLocation("mvpMatrix");
+        elementUniforms.selectId = ids->uniformLocation("selectId");
+    }
+    if (QOpenGLShaderProgram* outlines = program(ShaderProgram::LensWire)) {
+        elementUniforms.outlineMvpMatrix = outlines->uniformLocation("mvpMatrix");
         elementUniforms.outlineSelectId = outlines->uniformLocation("selectId");
+    }
     if (QOpenGLShaderProgram* lens = program(ShaderProgram::Lens)) {
         elementUniforms.lensMvpMatrix = lens->uniformLocation("mvpMatrix");
         elementUniforms.lensGoboTex = lens->uniformLocation("goboTex");
