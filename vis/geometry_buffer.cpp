@@ -174,6 +174,9 @@ bool GeometryBuffer::upload() {
         if (!bindFailureLogged) log_printf_plain("VIBO not bound.");
         ok = false;
     }
+    // Marked uploaded only when both took their data: a buffer that did not bind holds nothing, and
+    // the fixed-function path would never try again. It tries every frame, so the failure is
+    // logged once.
     if (!ok) bindFailureLogged = true;
     uploaded = ok;
     return ok;
@@ -195,6 +198,8 @@ void GeometryBuffer::appendRange(DrawRange& into, const DrawRange& next) {
     const uint32_t a = into.triOffset / 4, l = into.lineOffset / 4;
     const uint32_t n = uint32_t(into.triCount + into.lineCount);
     const uint32_t start = (into.lineCount != 0 && l < a) ? l : a;
+    // Adjacent only right after the block `into` covers: measured from its triangle start, with its
+    // lines first, the end would fall inside the next part and join one that lies elsewhere.
     const uint32_t end = start + n;
     const bool next_tris_first = next.triCount > 0 && next.triOffset / 4 == end;
     const bool next_lines_first = next.lineCount > 0 && next.lineOffset / 4 == end;

@@ -53,9 +53,6 @@ public:
     void drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
                     SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const override;
 
-    void collectLensHeads(std::vector<const FixtureMesh*>& out) const override {
-        if (head) head->collectLensHeads(out);
-    }
     void collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const override {
         if (head) head->collectLensDraws(data, out);
     }
@@ -82,9 +79,6 @@ public:
     void drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
                     SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const override;
 
-    void collectLensHeads(std::vector<const FixtureMesh*>& out) const override {
-        for (const std::unique_ptr<FixtureMesh>& bar : barMeshes) out.push_back(bar.get());
-    }
     void collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const override {
         for (const std::unique_ptr<FixtureMesh>& bar : barMeshes) bar->collectLensDraws(data, out);
     }

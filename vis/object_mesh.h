@@ -129,13 +129,17 @@ public:
     // The shader path's body pass: the record bound to the objectData block, the range's picture.
     virtual void drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
                          SharedRenderDataGL3& shared) const;
-    // The shader path's lens pass (the lens program bound): every lens and bulb in its light.
+    // The shader path's element passes, each with its program bound: the elements' select ids
+    // (the select-id program), their outlines in their selection's colour (the outline program),
+    // and every lens and bulb in its light (the lens program).
+    virtual void drawElementIds(QOpenGLFunctions_3_3_Core&, const ObjectDataArray&, const GeometryBuffer&,
+                                SharedRenderDataGL3&, const QMatrix4x4& /*viewProjection*/) const {}
+    virtual void drawElementOutlines(QOpenGLFunctions_3_3_Core&, const ObjectDataArray&, const GeometryBuffer&,
+                                     SharedRenderDataGL3&, const QMatrix4x4& /*viewProjection*/) const {}
     virtual void drawLenses(QOpenGLFunctions_3_3_Core&, const ObjectDataArray&, const GeometryBuffer&,
                             SharedRenderDataGL3&, const QMatrix4x4& /*viewProjection*/) const {}
     // False for meshes that draw nothing.
     virtual bool draws() const { return true; }
-    // The heads whose lenses this mesh carries (itself, a moving head's head, a bar of each tilt).
-    virtual void collectLensHeads(std::vector<const FixtureMesh*>&) const {}
     // What the lens pass draws of this mesh (the lenses of its heads, or its bulbs).
     virtual void collectLensDraws(const ObjectDataArray&, std::vector<LensDraw>&) const {}
 
@@ -201,11 +205,14 @@ public:
     bool updatesElements() const override { return true; }
     void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
                         const RenderData& rd) override;
-    void collectLensHeads(std::vector<const FixtureMesh*>& out) const override { out.push_back(this); }
     void collectLensDraws(const ObjectDataArray& data, std::vector<LensDraw>& out) const override;
     // The body at b x colour, then each element's lens cells through the spot picture or their gobo's.
     void drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer& g,
                          const SharedRenderDataGL2& shared, float brightness) const override;
+    void drawElementIds(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                        SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const override;
+    void drawElementOutlines(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                             SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const override;
     void drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
                     SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const override;
     // As bar b of a multi-tilt head: that bar's beam matrix and element b's selection, and per
@@ -239,6 +246,10 @@ public:
     // The bulbs in their light, then the rod at b x 0.2.
     void drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& data, const GeometryBuffer& g,
                          const SharedRenderDataGL2& shared, float brightness) const override;
+    void drawElementIds(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                        SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const override;
+    void drawElementOutlines(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
+                             SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const override;
     void drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer& g,
                     SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const override;
 

@@ -54,15 +54,22 @@ void set_body_colour(SharedRenderDataGL3& shared, const QVector3D& c) {
     if (QOpenGLShaderProgram* p = shared.program(ShaderProgram::Object)) p->setUniformValue("bodyColour", c);
 }
 
-// The lens program's draw of one lens or bulb, over the record its head is drawn with.
-void draw_lens(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, const LensDraw& d) {
-    QOpenGLShaderProgram* lens = shared.program(ShaderProgram::Lens);
-    if (!lens || d.range.triCount <= 0) return;
-    bind_record(gl, shared, d.dataIndex);
-    lens->setUniformValue("colour", d.colour);
-    lens->setUniformValue("goboTex", d.layer);
-    gl.glUniform4ui(lens->uniformLocation("elementSelectId"), d.selectId[0], d.selectId[1], d.selectId[2], d.selectId[3]);
-    draw_triangles(gl, d.range);
+// Starts an element pass on a mesh: its program (bound by the renderer) with the mvpMatrix at that
+// location set to the pass's view-projection times the mesh's model matrix; null without it.
+QOpenGLShaderProgram* element_pass(SharedRenderDataGL3& shared, ShaderProgram p, int mvpMatrix,
+                                   const QMatrix4x4& viewProjection, const QMatrix4x4& model) {
+    QOpenGLShaderProgram* program = shared.program(p);
+    if (program) program->setUniformValue(mvpMatrix, viewProjection * model);
+    return program;
+}
+
+// An element's select value at that uvec4 location: the item id of the mesh's record, the
+// element's number, its selection.
+void set_select_value(QOpenGLFunctions_3_3_Core& gl, int location, const ObjectDataArray& data, uint32_t dataIndex,
+                      uint32_t elementNumber, uint32_t flags) {
+    const ObjectData* d = data.at(dataIndex);
+    gl.glUniform4ui(location, d ? d->selectId[0] : 0u, d ? d->selectId[1] : 0u, elementNumber & 0xFFFF,
+                    selection_state(flags));
 }
 
 }  // namespace
@@ -178,11 +185,37 @@ void FixtureMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArra
     gl.glPopMatrix();
 }
 
+void FixtureMesh::drawElementIds(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
+                                 SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    const SharedRenderDataGL3::ElementPassUniforms& u = shared.elementUniforms;
+    if (!element_pass(shared, ShaderProgram::LensSelect, u.selectMvpMatrix, viewProjection, modelMatrix)) return;
+    for (const ElementDraw& d : elementDraws) {
+        set_select_value(gl, u.selectId, data, dataIndex, d.elementNumber, d.flags);
+        draw_lines(gl, d.range);
+    }
+}
+
+void FixtureMesh::drawElementOutlines(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray&, const GeometryBuffer&,
+                                      SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    const SharedRenderDataGL3::ElementPassUniforms& u = shared.elementUniforms;
+    if (!element_pass(shared, ShaderProgram::LensWire, u.outlineMvpMatrix, viewProjection, modelMatrix)) return;
+    for (const ElementDraw& d : elementDraws) {
+        gl.glUniform1ui(u.outlineSelectId, selection_state(d.flags));
+        draw_lines(gl, d.range);
+    }
+}
+
 void FixtureMesh::drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
-                             SharedRenderDataGL3& shared, const QMatrix4x4&) const {
-    std::vector<LensDraw> draws;
-    collectLensDraws(data, draws);
-    for (const LensDraw& d : draws) draw_lens(gl, shared, d);
+                             SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    const SharedRenderDataGL3::ElementPassUniforms& u = shared.elementUniforms;
+    if (!element_pass(shared, ShaderProgram::Lens, u.lensMvpMatrix, viewProjection, modelMatrix)) return;
+    if (!perElementTexture) gl.glUniform1f(u.lensGoboTex, 0.0f);
+    for (const ElementDraw& d : elementDraws) {
+        if (perElementTexture) gl.glUniform1f(u.lensGoboTex, float(lensLayerForGobo(d.gobo)));
+        gl.glUniform4f(u.lensColour, d.colour[0], d.colour[1], d.colour[2], 1.0f);
+        set_select_value(gl, u.lensSelectId, data, dataIndex, d.elementNumber, d.flags);
+        draw_triangles(gl, d.range);
+    }
 }
 
 void BulbStringMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray&, const GeometryBuffer&,
@@ -200,11 +233,36 @@ void BulbStringMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataA
     gl.glPopMatrix();
 }
 
+void BulbStringMesh::drawElementIds(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
+                                    SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    const SharedRenderDataGL3::ElementPassUniforms& u = shared.elementUniforms;
+    if (!element_pass(shared, ShaderProgram::LensSelect, u.selectMvpMatrix, viewProjection, modelMatrix)) return;
+    for (const BulbDraw& d : bulbDraws) {
+        set_select_value(gl, u.selectId, data, dataIndex, d.elementNumber, d.flags);
+        draw_triangles(gl, d.range);
+    }
+}
+
+void BulbStringMesh::drawElementOutlines(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray&, const GeometryBuffer&,
+                                         SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    const SharedRenderDataGL3::ElementPassUniforms& u = shared.elementUniforms;
+    if (!element_pass(shared, ShaderProgram::LensWire, u.outlineMvpMatrix, viewProjection, modelMatrix)) return;
+    for (const BulbDraw& d : bulbDraws) {
+        gl.glUniform1ui(u.outlineSelectId, selection_state(d.flags));
+        draw_lines(gl, d.range);
+    }
+}
+
 void BulbStringMesh::drawLenses(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& data, const GeometryBuffer&,
-                                SharedRenderDataGL3& shared, const QMatrix4x4&) const {
-    std::vector<LensDraw> draws;
-    collectLensDraws(data, draws);
-    for (const LensDraw& d : draws) draw_lens(gl, shared, d);
+                                SharedRenderDataGL3& shared, const QMatrix4x4& viewProjection) const {
+    const SharedRenderDataGL3::ElementPassUniforms& u = shared.elementUniforms;
+    if (!element_pass(shared, ShaderProgram::Lens, u.lensMvpMatrix, viewProjection, modelMatrix)) return;
+    gl.glUniform1f(u.lensGoboTex, float(bulb_lens_layer));
+    for (const BulbDraw& d : bulbDraws) {
+        gl.glUniform4f(u.lensColour, d.colour[0], d.colour[1], d.colour[2], 1.0f);
+        set_select_value(gl, u.lensSelectId, data, dataIndex, d.elementNumber, d.flags);
+        draw_triangles(gl, d.range);
+    }
 }
 
 void YokedMesh::drawMountGL2(QOpenGLFunctions_2_0& gl, float b) const {

@@ -54,7 +54,9 @@ uint32_t PreviewImageMap::elapsedMs() {
 
 uint32_t PreviewImageMap::displayedTexture(uint32_t number) {
     std::lock_guard hold(imageMutex);
-    const auto it = images.find(number);
+    auto it = images.find(number);
+    // Past the last media server no picture can come: no entry either, as for a request.
+    if (it == images.end() && number <= preview_max_server) it = images.emplace(number, PreviewImage{}).first;
     return it != images.end() ? it->second.texture : 0;
 }
 

@@ -55,12 +55,15 @@ public:
     void releaseTexturesGL3() { releaseTextures(); }
     void releaseTexturesGL2() { releaseTextures(); }
 
-    // The texture a form of that server binds now; 0 for none.
+    // The texture a form of that server binds now; 0 for none. A server without an entry yet gets
+    // one (128 x 128, no texture), which the next refresh fills.
     uint32_t displayedTexture(uint32_t number);
     // A copy of an entry for a look from outside the render thread; false when there is none.
     bool entry(uint32_t number, PreviewImage& out);
 
     int32_t textureWidth = 512, textureHeight = 512;
+    bool pending = false;
+    int32_t texture = -1;
     int32_t format = 0x1908;   // GL_RGBA until the render worker picks a compressed one
 
 private:

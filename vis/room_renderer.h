@@ -162,7 +162,6 @@ public:
     unsigned objectColourTexture = 0;
     unsigned normalTexture = 0;
     unsigned projectionFramebuffer = 0;   // the colour target alone, so those two can be read
-    unsigned smoothTexture = 0;           // the picture as it was before its edges are smoothed
     unsigned outputTexture = 0;
     unsigned depthTexture = 0;
     unsigned objectBuffer = 0;

@@ -137,7 +137,6 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
     make(outputTexture);
     make(surfaceTexture);
     make(depthTexture);
-    make(smoothTexture);
     make(objectColourTexture);
     make(normalTexture);
     gl->glBindTexture(GL_TEXTURE_2D, selectIdTexture);
@@ -151,8 +150,6 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         gl->glBindTexture(GL_TEXTURE_2D, depthTexture);
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        gl->glBindTexture(GL_TEXTURE_2D, smoothTexture);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         gl->glBindTexture(GL_TEXTURE_2D, objectColourTexture);
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         gl->glBindTexture(GL_TEXTURE_2D, normalTexture);
@@ -184,6 +181,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDeleteSync(static_cast<GLsync>(shown));
     }
     if (width != selectWidth || height != selectHeight) resizeOwnTexturesGL3(width, height);
+    shared.resizeRenderTargets(QSize(width, height));
 
     gl->glBindVertexArray(vertexArray);
     if (!geometry.vertexBuffer) geometry.createBuffers(false);
@@ -303,6 +301,17 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
             if (m) m->drawLenses(*gl, objects, geometry, shared, renderData.vpMatrix);
         gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
+        gl->glDepthFunc(GL_LESS);
+    }
+    // The elements' edges in the select ids too, so a click on a lens's rim picks its element.
+    if (QOpenGLShaderProgram* ids = shared.program(ShaderProgram::LensSelect)) {
+        gl->glDrawBuffers(1, both);
+        gl->glDepthFunc(GL_LEQUAL);
+        gl->glDepthMask(GL_FALSE);
+        ids->bind();
+        for (const std::unique_ptr<ObjectMesh>& m : meshes)
+            if (m) m->drawElementIds(*gl, objects, geometry, shared, renderData.vpMatrix);
+        gl->glDepthMask(GL_TRUE);
         gl->glDepthFunc(GL_LESS);
     }
 
@@ -723,6 +732,13 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
             gl.glDrawElements(GL_LINES, axis.lineCount, GL_UNSIGNED_INT, byte_offset(axis.lineOffset));
         }
     }
+    // The elements' outlines in their selection's colour, while the selection is shown.
+    QOpenGLShaderProgram* outlines = showSelection ? shared.program(ShaderProgram::LensWire) : nullptr;
+    if (outlines) {
+        outlines->bind();
+        for (const std::unique_ptr<ObjectMesh>& m : meshes)
+            if (m) m->drawElementOutlines(gl, objectData, geometry, shared, renderData.vpMatrix);
+    }
     // Each position tracker's mark where it stands: green while it reports, red once it is stale.
     if (!trackerLabels.empty()) {
         QOpenGLShaderProgram& marks = *shared.program(ShaderProgram::OverlayLogo);
@@ -762,14 +778,16 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
 }
 
 void RoomRenderer::smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
-    if (!shared.program(ShaderProgram::SmoothLines) || !smoothTexture || !projectionFramebuffer) return;
+    const unsigned copy = shared.renderTargets[0].textures[0];
+    if (!shared.program(ShaderProgram::SmoothLines) || !copy || !projectionFramebuffer) return;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     // The pass reads a copy: a texture is never read while it is drawn into.
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     gl.glReadBuffer(GL_COLOR_ATTACHMENT1);
     gl.glActiveTexture(GL_TEXTURE0);
-    gl.glBindTexture(GL_TEXTURE_2D, smoothTexture);
-    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(width, outputWidth), std::min(height, outputHeight));
+    gl.glBindTexture(GL_TEXTURE_2D, copy);
+    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(width, shared.renderTargets[0].width),
+                           std::min(height, shared.renderTargets[0].height));
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     drawOverPicture(gl, *shared.program(ShaderProgram::SmoothLines), false);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
@@ -913,7 +931,7 @@ SelectId RoomRenderer::readSelectIdGL3(int x, int y) {
 void RoomRenderer::shutdownGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (gl) {
-        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture, &smoothTexture,
+        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture,
                             &objectColourTexture, &normalTexture, &beamTexture, &blurTextures[0], &blurTextures[1]})
             if (*t) gl->glDeleteTextures(1, t);
         for (unsigned* f : {&framebuffer, &projectionFramebuffer, &beamFramebuffer, &blurFramebuffers[0], &blurFramebuffers[1]})
@@ -929,7 +947,7 @@ void RoomRenderer::shutdownGL3() {
         }
         geometry.destroyBuffers();
     }
-    selectIdTexture = outputTexture = surfaceTexture = depthTexture = smoothTexture = framebuffer = projectionFramebuffer = 0;
+    selectIdTexture = outputTexture = surfaceTexture = depthTexture = framebuffer = projectionFramebuffer = 0;
     objectColourTexture = normalTexture = 0;
     vertexArray = objectBuffer = beamBuffer = 0;
     beamTexture = beamFramebuffer = blurTextures[0] = blurTextures[1] = blurFramebuffers[0] = blurFramebuffers[1] = 0;

@@ -51,7 +51,7 @@ const ProgramRecipe& recipe(ShaderProgram p) {
         {"CreateSelectGlow", "visblur.vert", "viscreateselectglow.frag", false, false, false, {}, {{"selectIds", 0}}},
         {"Depth", "visdepth.vert", nullptr, false, false, false, {object_data_binding}, {}},
         {"DepthMap", "visoverlay.vert", "visdepthmap.frag", false, false, false, {}, {{"depthTex", 0}}},
-        {"Lens", "visobject.vert", "vislens.frag", false, true, true, {object_data_binding}, {{"tex", 0}, {"depths", 2}}},
+        {"Lens", "vislens.vert", "vislens.frag", false, true, false, {}, {{"tex", 0}, {"depths", 2}}},
         {"LensBlurMerge", "visblur.vert", "vislensblurmerge.frag", false, false, false, {},
          {{"projectedTex", 2}, {"lensTex", 1}, {"blurredTex", 0}}},
         {"LensWire", "vismvp.vert", "vislenswire.frag", false, false, false, {}, {}},
@@ -187,6 +187,7 @@ bool SharedRenderDataGL3::initialise(int textureFormat) {
     createNoiseTexture(*gl);
     beamTextures.create(*gl, textureFormat);
     loadBeamTextures(*gl, beamTextures);
+    for (RenderTargetPair& t : renderTargets) t.create(*context->functions());
     gl->glGenTextures(1, &shadowMap);
     gl->glBindTexture(GL_TEXTURE_2D, shadowMap);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -241,6 +242,21 @@ bool SharedRenderDataGL3::buildPrograms() {
         program(ShaderProgram::Lens)->bind();
         program(ShaderProgram::Lens)->setUniformValue("glow", false);
     }
+    elementUniforms = {};
+    if (QOpenGLShaderProgram* ids = program(ShaderProgram::LensSelect)) {
+        elementUniforms.selectMvpMatrix = ids->uniformLocation("mvpMatrix");
+        elementUniforms.selectId = ids->uniformLocation("selectId");
+    }
+    if (QOpenGLShaderProgram* outlines = program(ShaderProgram::LensWire)) {
+        elementUniforms.outlineMvpMatrix = outlines->uniformLocation("mvpMatrix");
+        elementUniforms.outlineSelectId = outlines->uniformLocation("selectId");
+    }
+    if (QOpenGLShaderProgram* lens = program(ShaderProgram::Lens)) {
+        elementUniforms.lensMvpMatrix = lens->uniformLocation("mvpMatrix");
+        elementUniforms.lensGoboTex = lens->uniformLocation("goboTex");
+        elementUniforms.lensColour = lens->uniformLocation("colour");
+        elementUniforms.lensSelectId = lens->uniformLocation("selectId");
+    }
     gl->glUseProgram(0);
     return allProgramsBuilt();
 }
@@ -253,6 +269,12 @@ bool SharedRenderDataGL3::allProgramsBuilt() const {
 
 void SharedRenderDataGL3::deletePrograms() {
     for (auto& p : programs) p.reset();
+    elementUniforms = {};
+}
+
+void SharedRenderDataGL3::resizeRenderTargets(const QSize& viewSize) {
+    if (QOpenGLContext* context = QOpenGLContext::currentContext())
+        for (RenderTargetPair& t : renderTargets) t.resize(*context->functions(), viewSize);
 }
 
 void SharedRenderDataGL3::deleteAll() {
@@ -260,6 +282,7 @@ void SharedRenderDataGL3::deleteAll() {
     if (QOpenGLContext* context = QOpenGLContext::currentContext())
         if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
             beamTextures.destroy(*gl);
+            for (RenderTargetPair& t : renderTargets) t.destroy(*context->functions());
             for (unsigned* t : {&whiteTexture, &noiseTexture, &shadowMap})
                 if (*t) gl->glDeleteTextures(1, t);
             if (shadowFramebuffer) gl->glDeleteFramebuffers(1, &shadowFramebuffer);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/services/text_template.h"
+#include "vis/gl_resources.h"
 #include "vis/texture_array.h"
 #include "vis/texture_store.h"
 
@@ -35,8 +36,8 @@ bool has_gl_extension(const QOpenGLContext& context, const char* name);
 // so the sources and the renderer share one set of numbers.
 TextReplacements shader_source_replacements(bool shadows);
 
-// The programs, in the order they are built. The wire, select-only, depth-map, normal-map and copy
-// programs are built with the rest, though no frame draws them.
+// The programs, in the order they are built. The object wire and select-only, depth-map, normal-map
+// and copy programs are built with the rest, though no frame draws them.
 enum class ShaderProgram {
     BeamRay, BeamMerge, BeamRayShadows, BeamWire, Blur, CreateSelectGlow, Depth, DepthMap, Lens, LensBlurMerge,
     LensWire, LensSelect, Line, NormalMap, Object, ObjectSecondPass, ObjectSelect, ObjectWire, OverlayCopy,
@@ -64,6 +65,14 @@ struct SharedRenderDataGL3 {
     bool allProgramsBuilt() const;
 
     std::array<std::unique_ptr<QOpenGLShaderProgram>, shader_program_count> programs;
+    // The element passes' uniform locations, looked up once the programs are built (-1 without):
+    // the select-id program's mvpMatrix and uvec4 selectId, the outline program's mvpMatrix and
+    // uint selectId, the lens program's mvpMatrix, goboTex, colour and uvec4 selectId.
+    struct ElementPassUniforms {
+        int selectMvpMatrix = -1, selectId = -1;
+        int outlineMvpMatrix = -1, outlineSelectId = -1;
+        int lensMvpMatrix = -1, lensGoboTex = -1, lensColour = -1, lensSelectId = -1;
+    } elementUniforms;
     // How far the focus line's marks have moved (pixels): one a "FocusLine Speed" of milliseconds.
     float focusLineOffset() const;
     QElapsedTimer clock;
@@ -74,6 +83,11 @@ struct SharedRenderDataGL3 {
     unsigned shadowFramebuffer = 0;
     // Eleven 512 x 512 layers: the spot, the rings of four, three and two, and plain white.
     TextureArray beamTextures{11, 512, 512};
+    // The post passes' targets, at the size of the view drawn: the edge smoothing reads its copy of
+    // the picture from the first texture of the first pair.
+    RenderTargetPair renderTargets[2];
+    // Before a view's frame is drawn; a size already held allocates nothing.
+    void resizeRenderTargets(const QSize& viewSize);
     unsigned whiteTexture = 0;   // what untextured objects sample
     // The beams' haze: a cube of value noise, RGBA8 whatever the driver prefers, on unit 5.
     unsigned noiseTexture = 0;

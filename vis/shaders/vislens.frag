@@ -1,19 +1,10 @@
 #version 330 core
-layout(std140) uniform objectData {
-    mat4 mvpMatrix;
-    mat4 mvMatrix;
-    mat4 modelMatrix;
-    vec4 attachColour;
-    uvec4 selectId;
-    vec3 wireColour;
-};
-
 // The element's own select value: a click on a lens picks that element, and its glow shows the
 // element's selection.
-uniform uvec4 elementSelectId;
+uniform uvec4 selectId;
 
-// The light element's colour times its level: a lens glows with what it sends out.
-uniform vec3 colour;
+// The light element's colour times its level (w 1): a lens glows with what it sends out.
+uniform vec4 colour;
 // Drawn again into the beams' target, a lit lens glows: its blur spreads a halo around it.
 uniform bool glow;
 uniform sampler2D depths;
@@ -23,9 +14,6 @@ uniform float goboTex;
 uniform vec2 viewPortFactor;
 
 in vec2 uv;
-in vec2 viewNormal;
-in vec3 worldPosition;
-in vec3 worldNormal;
 
 layout(location = 0) out uvec4 selectOut;
 layout(location = 1) out vec4 colourOut;
@@ -36,10 +24,10 @@ void main() {
         if (gl_FragCoord.z > texture(depths, gl_FragCoord.xy * viewPortFactor).r + 0.0005) discard;
         if (max(colour.r, max(colour.g, colour.b)) <= 0.0) discard;
         selectOut = uvec4(0u);
-        colourOut = vec4(colour * texture(tex, vec3(uv, goboTex)).rgb * 1.5, 1.0);
+        colourOut = vec4(colour.rgb * texture(tex, vec3(uv, goboTex)).rgb * 1.5, 1.0);
         return;
     }
-    selectOut = elementSelectId;
+    selectOut = selectId;
     // An unlit lens is dark glass, never the body's colour.
-    colourOut = vec4(max(colour * texture(tex, vec3(uv, goboTex)).rgb, vec3(0.04)), 1.0);
+    colourOut = vec4(max(colour.rgb * texture(tex, vec3(uv, goboTex)).rgb, vec3(0.04)), 1.0);
 }

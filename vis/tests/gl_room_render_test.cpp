@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 #include <memory>
@@ -804,11 +805,19 @@ public:
         ++body;
         ObjectMesh::drawGL3(gl, data, g, shared);
     }
+    void drawElementIds(QOpenGLFunctions_3_3_Core&, const ObjectDataArray&, const GeometryBuffer&, SharedRenderDataGL3&,
+                        const QMatrix4x4&) const override {
+        ++elementIds;
+    }
+    void drawElementOutlines(QOpenGLFunctions_3_3_Core&, const ObjectDataArray&, const GeometryBuffer&,
+                             SharedRenderDataGL3&, const QMatrix4x4&) const override {
+        ++elementOutlines;
+    }
     void drawLenses(QOpenGLFunctions_3_3_Core&, const ObjectDataArray&, const GeometryBuffer&, SharedRenderDataGL3&,
                     const QMatrix4x4&) const override {
         ++lenses;
     }
-    mutable int coloured = 0, plain = 0, body = 0, lenses = 0;
+    mutable int coloured = 0, plain = 0, body = 0, elementIds = 0, elementOutlines = 0, lenses = 0;
 };
 
 // Each mesh draws itself: on the shader path its body pass and its lens pass once a frame; an
@@ -839,9 +848,65 @@ TEST_F(GlRoomRender, OnTheShaderPathEachMeshDrawsItselfAndAnEmptyOneNothing) {
     ASSERT_TRUE(r.renderGL3(shared));
     const QImage picture = r.outputImageGL3();
     EXPECT_EQ(seen.body, 1);
+    EXPECT_EQ(seen.elementIds, 1) << "the element select-id pass";
+    EXPECT_EQ(seen.elementOutlines, 0) << "no element outlines while the selection is hidden";
     EXPECT_GE(seen.lenses, 1);
     EXPECT_NEAR(picture.pixelColor(15, 45).green(), 255, 3) << "the counted box";
     EXPECT_EQ(picture.pixelColor(65, 45), QColor(0, 0, 0)) << "the empty mesh's box";
+    r.shutdownGL3();
+    shared.deleteAll();
+}
+
+// On the shader path a lens is picked as its element, with the element's selection, and while the
+// selection is shown its rim is outlined in the selection's colour: red while selected, light grey
+// while not.
+TEST_F(GlRoomRender, OnTheShaderPathALensIsPickedAsItsElementAndOutlinedByItsSelection) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    r.showSelection = true;
+    r.meshes.resize(3);
+    // Two dark lenses of 1 m facing the camera, at (-2, 2, 0) selected and at (2, 2, 0) not.
+    for (const uint32_t id : {1u, 2u}) {
+        auto head = std::make_unique<FixtureMesh>(r.objectData, id, true);
+        ElementDraw lens;
+        lens.range = appendLensDisc(r.geometry, 1, QMatrix4x4(), false);
+        lens.elementNumber = 3;
+        lens.flags = id == 1 ? 1 : 0;
+        head->elementDraws.push_back(lens);
+        QMatrix4x4 model;
+        model.translate(id == 1 ? -2.0f : 2.0f, 2, 0);
+        placeMesh(r, *head, model);
+        r.meshes[id] = std::move(head);
+    }
+    ASSERT_TRUE(r.initialiseGL3());
+    ASSERT_TRUE(r.renderGL3(shared));
+    const SelectId picked = r.readSelectIdGL3(20, 30);
+    EXPECT_EQ(picked.itemId, 1u);
+    EXPECT_EQ(picked.element, 3u) << "the lens's element";
+    EXPECT_EQ(picked.state, 1u) << "the element's selection";
+    EXPECT_EQ(r.readSelectIdGL3(70, 30).state, 0u);
+    // The upper rims, about 1 m (10 pixels) above each middle.
+    const QImage picture = r.outputImageGL3();
+    auto rimShows = [&](int middle, const std::function<bool(const QColor&)>& wanted) {
+        for (int x = middle - 8; x <= middle + 8; ++x)
+            for (int y = 17; y <= 24; ++y)
+                if (wanted(picture.pixelColor(x, y))) return true;
+        return false;
+    };
+    EXPECT_TRUE(rimShows(20, [](const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }))
+        << "the selected lens's rim is red";
+    EXPECT_TRUE(rimShows(60, [](const QColor& c) { return c.red() > 150 && std::abs(c.red() - c.green()) < 20; }))
+        << "the other lens's rim is light grey";
+    r.showSelection = false;
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage hidden = r.outputImageGL3();
+    bool grey = false;
+    for (int x = 52; x <= 68; ++x)
+        for (int y = 17; y <= 24; ++y) grey |= hidden.pixelColor(x, y).red() > 150;
+    EXPECT_FALSE(grey) << "no outlines while the selection is hidden";
     r.shutdownGL3();
     shared.deleteAll();
 }
@@ -1170,6 +1235,49 @@ TEST_F(GlRoomRender, FromAboveABeamsHazeIsRoundAsItsPoolWithNoSquareAroundIt) {
 
 // The beam target, the glow's and the shadow map follow the view: three quarters, 1 / 2.2 and a
 // square of half the larger side, each rounded as the picture asks.
+// The edge smoothing reads its copy of the picture from the shared post-pass targets, which follow
+// the size of the view drawn and go with the shared data: a hard edge is blended unless the view
+// asks for no smoothing.
+TEST_F(GlRoomRender, EdgesAreSmoothedThroughTheSharedTargetsAtTheViewsSize) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    addBox(r, 5, -2.5f);   // its right edge at x = -2: column 20, rows 40 to 50
+    ASSERT_TRUE(r.initialiseGL3());
+    auto blended = [](const QImage& picture) {
+        for (int x = 17; x <= 23; ++x)
+            if (const int g = picture.pixelColor(x, 45).green(); g > 10 && g < 245) return true;
+        return false;
+    };
+    r.renderData.renderOptions = render_option_no_smoothing;
+    ASSERT_TRUE(r.renderGL3(shared));
+    EXPECT_FALSE(blended(r.outputImageGL3())) << "unsmoothed, the edge is hard";
+    r.renderData.renderOptions = 0;
+    ASSERT_TRUE(r.renderGL3(shared));
+    EXPECT_TRUE(blended(r.outputImageGL3())) << "smoothed, the edge is blended";
+    for (const RenderTargetPair& t : shared.renderTargets) EXPECT_EQ(QSize(t.width, t.height), QSize(80, 60));
+    r.renderData.viewportWidth = 120, r.renderData.viewportHeight = 90;
+    ASSERT_TRUE(r.renderGL3(shared));
+    auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    for (const RenderTargetPair& t : shared.renderTargets) {
+        EXPECT_EQ(QSize(t.width, t.height), QSize(120, 90));
+        GLint width = 0;
+        gl->glBindTexture(GL_TEXTURE_2D, t.textures[1]);
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(width, 120);
+    }
+    r.shutdownGL3();
+    shared.deleteAll();
+    for (const RenderTargetPair& t : shared.renderTargets) {
+        EXPECT_EQ(t.width, -1);
+        EXPECT_EQ(t.textures[0], 0u);
+        EXPECT_EQ(t.framebuffers[0], 0u);
+    }
+}
+
 TEST_F(GlRoomRender, TheBeamGlowAndShadowTargetsFollowTheViewsSize) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();

@@ -14,6 +14,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QVector4D>
 #include <QSurfaceFormat>
 
 #include "apps/corvane-console/tests/virtual_display.h"
@@ -365,7 +366,7 @@ TEST_F(GlShaderPrograms, ALensTakesItsShapeFromItsLayerOfTheBeamArray) {
     loadBeamTextures(*gl, beams);
     bind_unit(0, 0);
     gl->glBindTexture(GL_TEXTURE_2D_ARRAY, beams.texture);
-    // The object's own select value: the lens writes its element's instead.
+    // The object's own select value in the block: the lens writes its element's instead.
     const uint32_t id[4] = {0, 7, 0, 1};
     object_block(id, 0.4f);
     // The whole target, the lens picture's corners at the target's.
@@ -380,8 +381,9 @@ TEST_F(GlShaderPrograms, ALensTakesItsShapeFromItsLayerOfTheBeamArray) {
     gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
     gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void*>(12));
     QOpenGLShaderProgram& lens = use(ShaderProgram::Lens);
-    lens.setUniformValue("colour", QVector3D(1, 0.5f, 0));
-    gl->glUniform4ui(lens.uniformLocation("elementSelectId"), 0, 7, 1, 0);
+    lens.setUniformValue("mvpMatrix", QMatrix4x4());
+    lens.setUniformValue("colour", QVector4D(1, 0.5f, 0, 1));
+    gl->glUniform4ui(lens.uniformLocation("selectId"), 0, 7, 1, 0);
     struct Case {
         int layer;
         Rgba middle, corner;

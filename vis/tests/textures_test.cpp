@@ -107,4 +107,18 @@ TEST(PreviewImages, OnlyNumbersUpToFiftyGetOneEntryEach) {
     EXPECT_EQ(map.requested().size(), 5u);   // the requests stay
 }
 
+// A form's draw looks its server's preview up: the first look makes the entry, without a texture.
+TEST(PreviewImages, TheFirstLookAtAServersPreviewMakesItsEntry) {
+    Vis::PreviewImageMap map;
+    Vis::PreviewImage e;
+    EXPECT_FALSE(map.entry(7, e));
+    EXPECT_EQ(map.displayedTexture(7), 0u);
+    ASSERT_TRUE(map.entry(7, e));
+    EXPECT_EQ(e.width, 128);
+    EXPECT_EQ(e.height, 128);
+    EXPECT_EQ(e.texture, 0u);
+    EXPECT_EQ(map.displayedTexture(51), 0u);
+    EXPECT_FALSE(map.entry(51, e));
+}
+
 }  // namespace
