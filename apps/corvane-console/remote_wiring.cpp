@@ -274,6 +274,7 @@ void connect_remote_to_console() {
         run_web_requests();
         return receive_remote_commands();
     });
+    set_base_stage_function(BaseStage::usb_touch, &usb_touch_hook);
     set_base_stage_function(BaseStage::serial_ports, &external_control_tick);
     set_base_stage_function(BaseStage::display_status, [] {
         update_lamp_head();
