@@ -248,6 +248,9 @@ void connect_remote_to_console() {
     set_subsystem_hook(H::handle_midi_test_text, [](const HookArgs& a) {
         return handle_midi_test_text(a.text, a.a > 0 ? size_t(a.a) : 0);
     });
+    set_subsystem_hook(H::handle_msc_test_text, [](const HookArgs& a) {
+        return handle_msc_test_text(a.text, a.a > 0 ? size_t(a.a) : 0);
+    });
     set_subsystem_hook(H::send_sync_dbo_state, [](const HookArgs& a) { return send_remote_dbo(a.a != 0); });
     set_subsystem_hook(H::send_sync_swap_state, [](const HookArgs& a) { return send_remote_swap(a.a != 0); });
     set_subsystem_hook(H::handle_midi_message, [](const HookArgs& a) {
