@@ -46,6 +46,7 @@
 #include "core/remote/remote_text.h"
 #include "core/remote/scheduled_automations.h"
 #include "core/remote/serial_touch.h"
+#include "core/remote/winamp_control.h"
 #include "core/remote/tcnet.h"
 #include "core/remote/wand_remote.h"
 #include "core/remote/wand_windows.h"
@@ -62,6 +63,7 @@ void (*outputs_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullp
 
 void chained_dmx_input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
     if (request == automation_dmx_request) store_automation_dmx_input(first, bytes, count);
+    else if (request == winamp_dmx_request) store_winamp_dmx_input(first, bytes, count);
     else if (outputs_input_read) outputs_input_read(request, first, bytes, count);
 }
 
@@ -278,6 +280,10 @@ void connect_remote_to_console() {
         return receive_remote_commands();
     });
     set_base_stage_function(BaseStage::usb_touch, &usb_touch_hook);
+    set_base_stage_function(BaseStage::audio_sync, [] {
+        winamp_tick();
+        return 0;
+    });
     set_base_stage_function(BaseStage::serial_ports, &external_control_tick);
     set_base_stage_function(BaseStage::display_status, [] {
         update_lamp_head();
