@@ -13,6 +13,10 @@ void vis_init_module() {}
 
 QImage vis_icon_image(uint32_t iconId) { return vis_hooks().icon_image ? vis_hooks().icon_image(iconId) : QImage(); }
 
+void vis_window_sync_reset() {
+    if (vis_hooks().sync_reset) vis_hooks().sync_reset();
+}
+
 void list_unconnected_vis_hooks(std::vector<std::string>& out) {
     if (!vis_hooks().read_dmx_frame) out.emplace_back("VisHooks.read_dmx_frame");
     if (!vis_hooks().apply_focus_entries) out.emplace_back("VisHooks.apply_focus_entries");

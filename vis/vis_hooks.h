@@ -74,12 +74,17 @@ struct VisHooks {
     // (vis_show_for_one_view), the four training views, or the multi-console views in the tri or
     // quad layout.
     void (*load_show)(VisWindow& window, int views) = nullptr;
+    // quillon-vis only: the window starts a sync or loads a show, and what it received of the
+    // consoles before starts afresh.
+    void (*sync_reset)() = nullptr;
 };
 
 VisHooks& vis_hooks();
 // The console icon's picture for an icon texture (a null image where no program gives one).
 QImage vis_icon_image(uint32_t iconId);
 void reset_vis_hooks();
+// The window starts a sync or loads a show: the program's sync reset (nothing in the console).
+void vis_window_sync_reset();
 // The visualiser module's start-up, first thing in a program that runs it; it has nothing to set
 // up before the application exists.
 void vis_init_module();

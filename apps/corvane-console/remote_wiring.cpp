@@ -46,6 +46,7 @@
 #include "core/remote/remote_text.h"
 #include "core/remote/scheduled_automations.h"
 #include "core/remote/serial_touch.h"
+#include "core/remote/winamp_control.h"
 #include "core/remote/tcnet.h"
 #include "core/remote/wand_remote.h"
 #include "core/remote/wand_windows.h"
@@ -62,6 +63,7 @@ void (*outputs_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullp
 
 void chained_dmx_input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
     if (request == automation_dmx_request) store_automation_dmx_input(first, bytes, count);
+    else if (request == winamp_dmx_request) store_winamp_dmx_input(first, bytes, count);
     else if (outputs_input_read) outputs_input_read(request, first, bytes, count);
 }
 
@@ -248,6 +250,9 @@ void connect_remote_to_console() {
     set_subsystem_hook(H::handle_midi_test_text, [](const HookArgs& a) {
         return handle_midi_test_text(a.text, a.a > 0 ? size_t(a.a) : 0);
     });
+    set_subsystem_hook(H::handle_msc_test_text, [](const HookArgs& a) {
+        return handle_msc_test_text(a.text, a.a > 0 ? size_t(a.a) : 0);
+    });
     set_subsystem_hook(H::send_sync_dbo_state, [](const HookArgs& a) { return send_remote_dbo(a.a != 0); });
     set_subsystem_hook(H::send_sync_swap_state, [](const HookArgs& a) { return send_remote_swap(a.a != 0); });
     set_subsystem_hook(H::handle_midi_message, [](const HookArgs& a) {
@@ -273,6 +278,11 @@ void connect_remote_to_console() {
         publish_tracker_settings(setup_value(opt_remote_tracker_protocol), setup_value(opt_ip_address), is_remote_client());
         run_web_requests();
         return receive_remote_commands();
+    });
+    set_base_stage_function(BaseStage::usb_touch, &usb_touch_hook);
+    set_base_stage_function(BaseStage::audio_sync, [] {
+        winamp_tick();
+        return 0;
     });
     set_base_stage_function(BaseStage::serial_ports, &external_control_tick);
     set_base_stage_function(BaseStage::display_status, [] {

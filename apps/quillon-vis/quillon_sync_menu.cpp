@@ -50,7 +50,7 @@ bool quillon_load_show(const QString& path, Vis::Settings& settings, VisWindow* 
     const QByteArray file = path.toUtf8();
     if (file.isEmpty() || !check_show_file(file.constData()) || !load_show_from_file(file)) return false;
     vis_prepare_inputs_for_show();
-    set_vis_mc(0, 0, quillon_pass_count());
+    vis_window_sync_reset();
     settings.setQuadNumChans(0);
     quillon_check_connection_state(settings, quillon_link_view());
     // One show for one view: the four-view layouts had their show's copies on blocks no longer
@@ -82,7 +82,7 @@ bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, V
     const uint32_t universes = vis_patched_universes();
     vis_prepare_inputs_for_multi_show(4);
     if (views == QuillonShowViews::multi_console) set_vis_mc(universes, 1, quillon_pass_count());
-    else set_vis_mc(0, 0, quillon_pass_count());
+    else vis_window_sync_reset();
     quillon_check_connection_state(settings, quillon_link_view());
     settings.setQuadNumChans(universes * 512);
     window.setMode(views == QuillonShowViews::multi_console ? Vis::WinModeTriMC : Vis::WinModeQuad);

@@ -208,6 +208,8 @@ void connect_quillon_program() {
     };
     // The operator picks the console to follow in the settings' console list.
     vis_hooks().choose_console = &quillon_choose_console;
+    // The multi-console views end: the rooms show the direct input again.
+    vis_hooks().sync_reset = [] { set_vis_mc(0, 0, quillon_pass_count()); };
     vis_hooks().choose_interface = [](uint32_t address, uint32_t mask) { use_quillon_interface(address, mask); };
     // A palette snapshot the followed console asks for is drawn by the live room's views and
     // reported done to the console; with no view open there is nothing to draw it with, and the

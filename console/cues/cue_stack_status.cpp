@@ -98,7 +98,7 @@ void waiting_prefix(const CueStackWindowState& st, const CueStack& s, const CueS
     std::snprintf(prefix, size, "%s", "||  ");
     if (!(step.step_flags & step_timecode) || !v.active || stack_has_b(&s, stack_timecode_off)) return;
     int64_t t;
-    if (!stack_on_external_timecode(&s)) t = playback_internal_timecode(v.p);
+    if (!stack_on_external_timecode(&s)) t = playback_elapsed_time(v.p);
     else if (st.tc_record) t = engine::timecode_value.load();
     else t = int64_t(step.trigger_time) - engine::timecode_value.load();
     format_timecode(prefix, int(size), uint32_t(t < 0 ? 0 : t));

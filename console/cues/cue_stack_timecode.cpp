@@ -142,7 +142,7 @@ int clock_set_button(CueStackWindowState& st, CueStack* s) {
         set_playback_internal_timecode(st.playback, uint32_t(s->stored_timecode));
         push_cue_stack(s);
     } else {
-        s->stored_timecode = int32_t(playback_internal_timecode(st.playback));
+        s->stored_timecode = int32_t(playback_elapsed_time(st.playback));
         s->stack_flags |= stack_clock_stopped;
         push_cue_stack(s);
     }
@@ -342,7 +342,7 @@ int timecode_view_current_row(int id) {
     const KeyMacro* m = track_macro(s, st.track);
     if (!m || !m->steps || st.playback >= playback_count || !playback_state.active[st.playback]) return -1;
     const int64_t now = stack_on_external_timecode(s) ? int64_t(engine::timecode_value.load())
-                                                      : int64_t(playback_internal_timecode(st.playback));
+                                                      : int64_t(playback_elapsed_time(st.playback));
     int reached = -1;
     for (uint32_t i = 0; i < m->step_count; ++i)
         if (int64_t(m->steps[i].time) <= now) reached = int(i);

@@ -71,7 +71,6 @@ struct CaptureLink {
     bool local_link = false;     // the link is this console's own connection to 127.0.0.1
     std::atomic<bool> name_sent[name_flags] = {};
     bool preview_sent_last = false;   // engine thread
-    bool applying_input = false;
     uint32_t snapshot_icon = 0;
     bool snapshot_pending = false;
     size_t fill = 0, expected = 0;
@@ -84,6 +83,8 @@ struct CaptureLink {
     uint16_t patch_mode_seen = 0;
 };
 CaptureLink cap;
+// Set while a selection or patch from Capture is applied, so that none of it is echoed back.
+bool applying_capture_input = false;
 
 // The one send path of both threads: a message goes out whole or not at all.
 std::mutex send_mutex;
@@ -127,7 +128,7 @@ bool ready() { return capture_connected() && capture_link_active(); }
 bool link_obeyed() {
     return (cap.local_link && capture_local_candidate()) || peer_is_trusted(cap.address);
 }
-bool selection_mode() { return (vis_link_type == 1 || vis_link_type == 4) && !cap.applying_input; }
+bool selection_mode() { return (vis_patch_mode == 1 || vis_patch_mode == 4) && !applying_capture_input; }
 
 void set_source_flag(bool on) {
     if (on) vis_settings.source_flags |= vis_source_capture;
@@ -148,7 +149,7 @@ uint32_t channel_of_head_number(uint32_t n) {
 }
 
 void apply_selection(const msex::PeerMessage& m, bool select) {
-    cap.applying_input = true;
+    applying_capture_input = true;
     if (select && m.complete) deselect_all_heads();
     if (!select && m.count == 0) deselect_all_heads();
     for (int i = 0; i < m.count; ++i) {
@@ -157,7 +158,7 @@ void apply_selection(const msex::PeerMessage& m, bool select) {
             else deselect_head(ch);
         }
     }
-    cap.applying_input = false;
+    applying_capture_input = false;
     cap.last_selection.clear();   // the next check sends nothing back of what was applied
     for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) cap.last_selection.push_back(s->channel);
 }
@@ -532,7 +533,7 @@ void capture_send_dmx(const engine::DmxFrame& frame) {
 void capture_handle_message(const uint8_t* message, size_t length) {
     const msex::PeerMessage m = msex::read_peer_message(message, length);
     using K = msex::PeerMessage::Kind;
-    const bool apply = vis_link_type == 4;
+    const bool apply = vis_patch_mode == 4;
     if (length >= msex::peer_header_size && std::memcmp(message + 16, "CAEX", 4) == 0) log_printf_plain("Got CAEX");
     switch (m.kind) {
     case K::patch_request:
@@ -543,9 +544,9 @@ void capture_handle_message(const uint8_t* message, size_t length) {
         if (apply) {
             const uint32_t ch = uint32_t(m.universe) * 512 + m.channel + 1;
             if (!valid_channel(ch)) break;
-            cap.applying_input = true;
+            applying_capture_input = true;
             patch_capture_personality(m.head, ch, m.channel_count, m.make.c_str(), m.model.c_str());
-            cap.applying_input = false;
+            applying_capture_input = false;
         }
         break;
     case K::select:
@@ -630,9 +631,9 @@ int capture_link_tick() {
         return 0;
     }
     // Switching the patch mode to 4 starts a full exchange.
-    if (vis_link_type != cap.patch_mode_seen) {
-        cap.patch_mode_seen = vis_link_type;
-        if (vis_link_type == 4) capture_request_patch();
+    if (vis_patch_mode != cap.patch_mode_seen) {
+        cap.patch_mode_seen = vis_patch_mode;
+        if (vis_patch_mode == 4) capture_request_patch();
     }
     uint8_t chunk[8192];
     for (;;) {
@@ -668,7 +669,7 @@ void reset_capture_link() {
     cap.local_logged = false;
     cap.local_link = false;
     cap.attempted = false;
-    cap.applying_input = false;
+    applying_capture_input = false;
     cap.snapshot_pending = false;
     cap.last_selection.clear();
     cap.preview_sent_last = false;

@@ -207,7 +207,7 @@ void update_patch_encoder_legends() {
     set_encoder_legend(403, "Test", "Cursor", channels ? "Chan" : "Head", patch_window_id, 403, 2, 0);
     if (patch_simple_mode()) return;
     set_encoder_legend(405, "Scroll", "Window", "", patch_window_id, 405, 2, 0);
-    const char* link = vis_link_type == 1 ? "Cap Sel" : vis_link_type == 2 ? "Wyg norep" : vis_link_type == 4 ? "Cap Patch" : "Off";
+    const char* link = vis_patch_mode == 1 ? "Cap Sel" : vis_patch_mode == 2 ? "Wyg norep" : vis_patch_mode == 4 ? "Cap Patch" : "Off";
     set_encoder_legend(406, "Vis", "Patch", link, patch_window_id, 406, 2, 0);
     const uint16_t autos = patch_window_options.auto_palettes;
     set_encoder_legend(407, "Auto", "Palette", autos == 0 ? "Off" : (autos & 1) ? "All" : "User", patch_window_id,
@@ -346,10 +346,10 @@ int patch_encoder_turned(int encoder) {
         // Channels view: up steps off, capture selection, Wyg patch; down steps back, and from off
         // to the capture patch, which the visualiser link then exchanges.
         if ((w->view & 0xff) != patch_view_channels) return 0;
-        if (steps > 0) vis_link_type = vis_link_type == 0 ? 1 : vis_link_type == 1 ? 2 : 0;
+        if (steps > 0) vis_patch_mode = vis_patch_mode == 0 ? 1 : vis_patch_mode == 1 ? 2 : 0;
         else {
-            vis_link_type = vis_link_type == 0 || vis_link_type > 4 ? 4 : uint16_t(vis_link_type - 1);
-            if (vis_link_type == 4) capture_request_patch();
+            vis_patch_mode = vis_patch_mode == 0 || vis_patch_mode > 4 ? 4 : uint16_t(vis_patch_mode - 1);
+            if (vis_patch_mode == 4) capture_request_patch();
         }
         update_patch_encoder_legends();
         return 1;

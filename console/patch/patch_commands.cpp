@@ -510,7 +510,7 @@ int answer_pending(const char* answer) {
         patch_state.pending = pending_none;
         const long n = std::strtol(answer ? answer : "", nullptr, 10);
         if (answer && answer[0] && n >= 0 && n <= 4) {
-            vis_link_type = uint16_t(n);
+            vis_patch_mode = uint16_t(n);
             // The capture patch mode starts with an exchange of the patch.
             if (n == 4) capture_request_patch();
         }

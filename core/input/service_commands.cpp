@@ -23,7 +23,7 @@ namespace {
 using H = SubsystemHook;
 
 // What one injected message may carry.
-constexpr size_t serial_byte_capacity = 200, message_byte_capacity = 210;
+constexpr size_t serial_byte_capacity = 200;
 
 bool starts_with(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
 
@@ -48,21 +48,6 @@ bool read_hex(const char* rest, unsigned long* out) {
 const char* after(const char* text, const char* word) {
     const char* rest = text + std::strlen(word);
     return *rest ? rest + 1 : rest;
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-}
-
-// Pairs of characters, high digit first; a last unpaired character is dropped.
-std::vector<uint8_t> hex_bytes(const char* text) {
-    std::vector<uint8_t> bytes;
-    for (const char* c = text; c[0] && c[1] && bytes.size() < message_byte_capacity; c += 2)
-        bytes.push_back(uint8_t(hex_digit(c[0]) * 16 + hex_digit(c[1])));
-    return bytes;
 }
 
 // The bytes go as the call's text with their count; a 0 after them ends them for readers of text.
@@ -173,8 +158,8 @@ int run_service_command() {
         return 1;
     }
     if (starts_with(typed, "corrigant")) {
-        const std::vector<uint8_t> bytes = hex_bytes(after(typed, "corrigant"));
-        hand_bytes(H::handle_msc_message, bytes, int(bytes.size()), 0, 0);
+        const char* rest = after(typed, "corrigant");
+        call_hook_text(H::handle_msc_test_text, rest, int(std::strlen(rest)));
         show_message("Sent sysex command", false);
         return 1;
     }
@@ -191,8 +176,7 @@ int run_service_command() {
         char hex[64];
         if (l) std::snprintf(hex, sizeof hex, "7F7F020101%02x%02x00%02x%02xF7", digit(q / 10), digit(q % 10), digit(l / 10), digit(l % 10));
         else std::snprintf(hex, sizeof hex, "7F7F020101%02x%02xF7", digit(q / 10), digit(q % 10));
-        const std::vector<uint8_t> bytes = hex_bytes(hex);
-        hand_bytes(H::handle_msc_message, bytes, int(bytes.size()), 0, 0);
+        call_hook_text(H::handle_msc_test_text, hex, int(std::strlen(hex)));
         show_message("Sent MSC command", false);
         return 1;
     }

@@ -195,6 +195,7 @@
     X(set_soft_button_value, 0)                                                                    \
     /* service commands */                                                                         \
     X(run_remote_command_text, 0) X(inject_serial_bytes, 0) X(handle_midi_test_text, 0)                                          \
+    X(handle_msc_test_text, 0)                                                                     \
     X(parse_byte_list, 0) X(ping_host, 0) X(run_bang_command, 0)                                   \
     /* the FTDI layer and the front panel serial link above the panel rows: bytes in text, */   \
     /* their count in out_size, or read into out (out_size the room); a is the row */          \

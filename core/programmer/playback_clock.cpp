@@ -15,7 +15,7 @@ int64_t elapsed(uint16_t p) {
 
 }  // namespace
 
-uint32_t playback_internal_timecode(uint16_t p) {
+uint32_t playback_elapsed_time(uint16_t p) {
     if (p >= playback_count) return 0;
     const PlaybackStateTable& ps = playback_state;
     const int64_t t = elapsed(p) + int64_t(ps.time_offset_seconds[p]) * 100 + ps.time_offset_hundredths[p];

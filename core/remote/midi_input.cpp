@@ -245,6 +245,23 @@ void parse_msc_cue_numbers(const uint8_t* bytes, size_t length, double& cue, dou
     (nuls == 0 ? cue : list) = v;
 }
 
+int handle_msc_test_text(const char* text, size_t length) {
+    auto nibble = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return 0;
+    };
+    uint8_t bytes[220];
+    size_t count = 0;
+    // Pairs by position, high nibble first; an unpaired last character and pairs past the buffer
+    // are dropped.
+    for (size_t i = 0; text && i + 1 < length && count < sizeof bytes; i += 2)
+        bytes[count++] = uint8_t(nibble(text[i]) * 16 + nibble(text[i + 1]));
+    handle_msc_input(bytes, count);
+    return 1;
+}
+
 int handle_msc_input(const uint8_t* bytes, size_t length) {
     if (!bytes || length <= 5 || bytes[0] != 0x7f || bytes[2] != 0x02) return 0;
     if (length < 100) remember(bytes, length);

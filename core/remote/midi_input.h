@@ -51,6 +51,9 @@ int handle_midi_test_text(const char* text, size_t length);
 
 // A MIDI Show Control message without its leading 0xF0: 1 when a cue of a stack was addressed.
 int handle_msc_input(const uint8_t* bytes, size_t length);
+// The service test command's typed MSC message: pairs of hexadecimal characters (others count 0),
+// at most 220 bytes, handled as a received MSC message. Always 1.
+int handle_msc_test_text(const char* text, size_t length);
 // Cue number and cue list of an MSC body; numbers above the tables are returned as read.
 void parse_msc_cue_numbers(const uint8_t* bytes, size_t length, double& cue, double& list);
 

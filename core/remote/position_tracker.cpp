@@ -125,12 +125,15 @@ void close_tracker_socket() {
     tracker_socket.protocol = 0;
 }
 
-void receive_trackers(uint32_t protocol) {
+// Drains the tracker socket into take; true when drained, false on a socket error. A flood is
+// taken a bounded number of datagrams a step: the engine step must not wait on the network.
+bool drain_tracker_socket(void (*take)(const uint8_t*, size_t)) {
     for (int i = 0; i < datagrams_per_step; ++i) {
         uint8_t bytes[2048];
         uint32_t source = 0;
         const int n = receive_datagram(tracker_socket.socket, bytes, sizeof bytes, &source, nullptr);
-        if (n < 0) return;
+        if (n == receive_would_block) return true;
+        if (n < 0) return false;
         if (!peer_is_trusted(source)) {
             log_refused_peer(source, "tracker datagram");
             // A new tracker "does not work" until its host is allowed: said where the operator
@@ -144,9 +147,9 @@ void receive_trackers(uint32_t protocol) {
             }
             continue;
         }
-        if (protocol == tracker_cv_track) take_cv_track_datagram(bytes, size_t(n));
-        else take_spot_datagram(bytes, size_t(n));
+        take(bytes, size_t(n));
     }
+    return true;
 }
 
 // A tracker head takes its bytes from the DMX input when its channel is patched to take input
@@ -206,6 +209,10 @@ void take_spot_datagram(const uint8_t* bytes, size_t length) {
     uint16_t path[spot_depth_limit] = {};
     walk_spot_chunks(bytes, length, path, 0);
 }
+
+bool receive_cv_track() { return drain_tracker_socket(&take_cv_track_datagram); }
+
+bool receive_spot() { return drain_tracker_socket(&take_spot_datagram); }
 
 void simulate_trackers() {
     Simulator& s = simulator;
@@ -345,7 +352,8 @@ bool tracker_tick() {
     case tracker_cv_track:
     case tracker_spot:
         if (!tracker_socket.socket && !open_tracker_socket(protocol, published_address.load())) break;
-        receive_trackers(protocol);
+        if (protocol == tracker_cv_track) receive_cv_track();
+        else receive_spot();
         break;
     default: break;
     }

@@ -34,6 +34,9 @@ bool tracker_tick();
 // The parsers, for each datagram as it came; the source must be trusted.
 void take_cv_track_datagram(const uint8_t* bytes, size_t length);
 void take_spot_datagram(const uint8_t* bytes, size_t length);
+// Drain the open tracker socket ("Cv Track" text, "Spot" chunks); false on a socket error.
+bool receive_cv_track();
+bool receive_spot();
 void simulate_trackers();
 // The patched tracker heads, each bound to its tracker; how many there are.
 int find_tracker_heads();

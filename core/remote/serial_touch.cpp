@@ -17,6 +17,7 @@ struct EloState {
     uint8_t packet[10] = {};
     int count = 0;
     uint8_t checksum = 0xaa;
+    int last_read = 0;   // bytes the last read gave, below 1 when the port had none or failed
 } elo;
 
 // The last touch reported, per packet family; it starts as an untouched screen at 0, 0.
@@ -94,22 +95,38 @@ void feed_five_byte_touch(uint32_t type, const uint8_t* bytes, size_t length) {
     }
 }
 
+namespace {
+
+// One byte towards the next ten-byte packet; true when it completes a valid one.
+bool feed_elo_byte(uint8_t b) {
+    if (elo.count == 0 && b != 'U') return false;
+    if (elo.count < 9) elo.checksum = uint8_t(elo.checksum + b);
+    elo.packet[elo.count++] = b;
+    if (elo.count < 10) return false;
+    const bool valid = elo.packet[9] == elo.checksum;
+    elo.count = 0;
+    elo.checksum = 0xaa;
+    return valid;
+}
+
+}  // namespace
+
 int feed_elo_touch(const uint8_t* bytes, size_t length) {
     int packets = 0;
     for (size_t i = 0; i < length; ++i) {
-        const uint8_t b = bytes[i];
-        if (elo.count == 0 && b != 'U') continue;
-        if (elo.count < 9) elo.checksum = uint8_t(elo.checksum + b);
-        elo.packet[elo.count++] = b;
-        if (elo.count < 10) continue;
-        const bool valid = elo.packet[9] == elo.checksum;
-        elo.count = 0;
-        elo.checksum = 0xaa;
-        if (!valid) continue;
+        if (!feed_elo_byte(bytes[i])) continue;
         ++packets;
         take_elo_packet();
     }
     return packets;
+}
+
+bool read_elo_packet() {
+    uint8_t bytes[10];
+    elo.last_read = serial_port_read(nullptr, bytes, 10 - elo.count);
+    bool complete = false;
+    for (int i = 0; i < elo.last_read; ++i) complete = feed_elo_byte(bytes[i]);
+    return complete;
 }
 
 // Touch controllers read the port through the serial operations, which never see injected bytes:
@@ -125,13 +142,14 @@ int poll_five_byte_touch(uint32_t type) {
 int poll_elo_touch() {
     // Each read completes at most one packet, so no byte past the last packet taken is read.
     if (!serial_port_ready()) return 0;
-    uint8_t bytes[10];
     int read = 0, packets = 0;
     while (packets < elo_packets_per_call) {
-        const int n = serial_port_read(nullptr, bytes, 10 - elo.count);
-        if (n <= 0) break;
-        packets += feed_elo_touch(bytes, size_t(n));
-        read += n;
+        if (read_elo_packet()) {
+            ++packets;
+            take_elo_packet();
+        }
+        if (elo.last_read <= 0) break;
+        read += elo.last_read;
     }
     return read > 0 ? 1 : 0;
 }
@@ -142,5 +160,7 @@ void reset_serial_touch() {
     last_five = LastTouch{};
     last_elo = LastTouch{};
 }
+
+int usb_touch_hook() { return 0; }
 
 int reset_usb_touch_monitors() { return 1; }

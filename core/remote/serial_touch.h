@@ -24,7 +24,11 @@ int feed_elo_touch(const uint8_t* bytes, size_t length);
 // takes at most 20 packets a call and leaves the rest waiting on the port.
 int poll_five_byte_touch(uint32_t type);
 int poll_elo_touch();
+// Reads towards the next ten-byte packet; true when one is complete and valid.
+bool read_elo_packet();
 
 void reset_serial_touch();
-// Touch monitors on USB are plain pointer devices here: there is nothing of theirs to reset.
+// Touch monitors on USB are plain pointer devices here: there is nothing of theirs to read or
+// reset ("usb touch" stage and the reset action).
+int usb_touch_hook();
 int reset_usb_touch_monitors();

@@ -83,7 +83,7 @@ WebReply file_reply(const std::string& rel, const char* type) {
     FILE* f = open_data_folder_file(rel.c_str(), false);
     if (!f) {
         if (errno != ENOENT) log_printf_plain("Web server refused %s: %s", rel.c_str(), std::strerror(errno));
-        return web_error_reply(404, "File not found.");
+        return send_web_error(404, "File not found.");
     }
     std::string bytes;
     char block[8192];
@@ -122,7 +122,7 @@ const char* web_content_type(const std::string& path) {
     return nullptr;
 }
 
-WebReply web_error_reply(int code, const char* text) {
+WebReply send_web_error(int code, const char* text) {
     const int shown = code == 404 || code == 401 ? code : 500;
     char body[512];
     std::snprintf(body, sizeof body,
@@ -193,26 +193,26 @@ int web_exec_action(const WebRequest& request) {
     return call_hook(SubsystemHook::exec_window_item_press, 27, n - 1) ? 1 : 0;
 }
 
-WebReply answer_web_request(const WebRequest& request) {
-    if (request.method != "GET") return web_error_reply(500, "Only GET is supported.");
+WebReply handle_web_request(const WebRequest& request) {
+    if (request.method != "GET") return send_web_error(500, "Only GET is supported.");
     if (!remote_secret_accepts(opt_web_server_password, request.login ? request.password.c_str() : nullptr))
-        return web_error_reply(401, "Login required");
+        return send_web_error(401, "Login required");
     std::string target = request.path;
     if (target.empty() || target[0] != '/' || target.find('\0') != std::string::npos)
-        return web_error_reply(500, "Invalid request");
-    if (target.find("..") != std::string::npos) return web_error_reply(404, "File not found.");
+        return send_web_error(500, "Invalid request");
+    if (target.find("..") != std::string::npos) return send_web_error(404, "File not found.");
     if (target == "/") target = "/index.html";
     else if (target.find('.') == std::string::npos) target += ".html";
     const char* type = web_content_type(target);
-    if (!type) return web_error_reply(404, "File extension not supported.");
+    if (!type) return send_web_error(404, "File extension not supported.");
     const std::string page = target.substr(1);
 
     if (page.size() > 8 && strncasecmp(page.c_str(), "corvane/", 8) == 0) {
         const std::string rel = page.substr(8);
-        if (!data_folder_file_allowed(rel)) return web_error_reply(404, "File not found.");
+        if (!data_folder_file_allowed(rel)) return send_web_error(404, "File not found.");
         return file_reply(rel, type);
     }
-    if (!web_folder_path_allowed(page)) return web_error_reply(404, "File not found.");
+    if (!web_folder_path_allowed(page)) return send_web_error(404, "File not found.");
 
     if (equals_nocase(page, "remote.html")) {
         web_remote_keypad_action(request);

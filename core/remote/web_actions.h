@@ -23,9 +23,9 @@ struct WebReply {
 // The content type served for a path's extension; null when the extension is not served.
 const char* web_content_type(const std::string& path);
 // The error reply: 404 and 401 as they are, every other code as 500.
-WebReply web_error_reply(int code, const char* text);
+WebReply send_web_error(int code, const char* text);
 
-WebReply answer_web_request(const WebRequest& request);
+WebReply handle_web_request(const WebRequest& request);
 
 int web_remote_keypad_action(const WebRequest& request);
 int web_user_page_action(const WebRequest& request);

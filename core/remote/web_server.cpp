@@ -81,7 +81,7 @@ WebReply answer_on_gui_thread(WebRequest request) {
     auto pending = std::make_shared<PendingRequest>();
     pending->request = std::move(request);
     std::unique_lock<std::mutex> lock(queue_mutex);
-    if (stopping) return web_error_reply(500, "Server stopping");
+    if (stopping) return send_web_error(500, "Server stopping");
     waiting.push_back(pending);
     const bool done = answered.wait_for(lock, std::chrono::seconds(web_client_timeout_seconds),
                                         [&] { return pending->done || stopping; });
@@ -91,7 +91,7 @@ WebReply answer_on_gui_thread(WebRequest request) {
                 waiting.erase(it);
                 break;
             }
-        return web_error_reply(500, "Console busy");
+        return send_web_error(500, "Console busy");
     }
     return pending->reply;
 }
@@ -107,7 +107,7 @@ MHD_Result handle_request(void*, MHD_Connection* connection, const char* url, co
         *upload_size = 0;
         return MHD_YES;
     }
-    if (std::strcmp(method, "GET") != 0) return send_reply(connection, web_error_reply(500, "Only GET is supported."));
+    if (std::strcmp(method, "GET") != 0) return send_reply(connection, send_web_error(500, "Only GET is supported."));
     WebRequest request;
     request.method = method;
     request.path = url ? url : "";
@@ -191,7 +191,7 @@ int run_web_requests() {
             pending = waiting.front();
             waiting.pop_front();
         }
-        WebReply reply = answer_web_request(pending->request);
+        WebReply reply = handle_web_request(pending->request);
         {
             std::lock_guard<std::mutex> lock(queue_mutex);
             pending->reply = std::move(reply);

@@ -316,7 +316,7 @@ int move_head_unit(uint32_t run, uint32_t to) {
             return 0;
         }
     }
-    if (vis_link_type == 4) send_capture_head_removed(run);
+    if (vis_patch_mode == 4) send_capture_head_removed(run);
     const bool up = to > run;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t k = up ? count - 1 - i : i;
@@ -333,7 +333,7 @@ int move_head_unit(uint32_t run, uint32_t to) {
     rebuild_patch_indexes();
     engine::engine_post_clear_channel_range(run, count);
     engine::engine_post_channel_range(to, count);
-    if (vis_link_type == 4) send_capture_select(static_cast<int32_t>(slot(to).head_number));
+    if (vis_patch_mode == 4) send_capture_select(static_cast<int32_t>(slot(to).head_number));
     refresh_extra_address_links(to);
     if (selected) select_head(to);
     patch_changed = 1;

@@ -39,7 +39,7 @@ int place_mapped_head(Personality* p, uint32_t head_number, uint32_t channel, ui
                                                  !(s->patch_flags & patch_no_output) && (part == 0 || s->part_number == part))
         return 0;
     // The head reported elsewhere moves here, unless the visualiser asks for no moves.
-    if (vis_link_type != vis_patch_no_moves) {
+    if (vis_patch_mode != vis_patch_no_moves) {
         const uint32_t at = find_head_by_type_and_number(p, head_number, part);
         if (at == channel && !(slot_of(at)->patch_flags & patch_no_output)) return 1;
         if (at && at != channel) {

@@ -229,7 +229,7 @@ void notify_head_patched(uint32_t start, Personality* p) {
         engine::engine_post_channel_range(start, n);
     }
     // The Capture visualiser patches the head too.
-    if (vis_link_type == 4) notify_capture_patch(start);
+    if (vis_patch_mode == 4) notify_capture_patch(start);
     if (auto f = show_hooks().refresh_panel_channel_values) f();
 }
 

@@ -852,7 +852,7 @@ int unpatch_head(uint32_t ch, bool force) {
         if (force) remove_channel_from_programming(c);
     }
     clear_extra_addresses(&slot(first));
-    if (vis_link_type == 4) send_capture_head_removed(first);
+    if (vis_patch_mode == 4) send_capture_head_removed(first);
     remove_head_layout_items(first);
 
     // Each part of the range has its own head type and count.

@@ -9,7 +9,7 @@
 #include "core/show/show_hooks.h"
 
 bool sync_slave_state = false;
-uint16_t vis_link_type = 0;
+uint16_t vis_patch_mode = 0;
 bool show_changed_mark = false;
 uint32_t patch_change_count = 0;
 

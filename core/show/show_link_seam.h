@@ -9,8 +9,8 @@
 
 // Multi-console link: the console is a slave of the show-data sync.
 extern bool sync_slave_state;
-// External visualiser link type; 4 = the Capture link.
-extern uint16_t vis_link_type;
+// The visualiser patch mode: 1 sends the selection to Capture, 4 also applies what Capture sends.
+extern uint16_t vis_patch_mode;
 // Set by patch operations for the timed autosave.
 extern bool show_changed_mark;
 

@@ -467,7 +467,7 @@ void VisWindowPrivate::openWeb() { QDesktopServices::openUrl(vis_web_url(webHost
 
 void VisWindowPrivate::startSync() {
     if (mode >= WinModeQuad && mode <= WinModeQuadMC) setMode(WinMode3D);
-    set_vis_mc(0, 0, current_engine_tick());
+    vis_window_sync_reset();
     sync_off = false;
     reopen_comms_links();
 }

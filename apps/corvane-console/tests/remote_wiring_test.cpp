@@ -5,10 +5,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/corvane-console/console_wiring.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_state.h"
+#include "core/input/service_commands.h"
+#include "core/input/status_line.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/tests/peer_tools.h"
@@ -19,6 +22,7 @@
 #include "core/files/small_show_records.h"
 #include "core/remote/automations.h"
 #include "core/remote/bang_command.h"
+#include "core/remote/midi_input.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/playback_mirror.h"
 #include "core/remote/remote_text.h"
@@ -140,4 +144,18 @@ TEST(RemoteWiring, ALoadedAutomationDoesNotKeepItsIdsLastState) {
     reset_automation_runtime();
     reset_subsystem_hooks();
     reset_setup_values();
+}
+
+// The MSC test command's hexadecimal text reaches the MIDI Show Control input of the program,
+// which keeps the message for the status line as a received one.
+TEST(RemoteWiring, TheTypedShowControlMessageIsReceivedAsMidiShowControl) {
+    connect_console_program();
+    last_midi_message = LastMidiMessage{};
+    set_command_line_text("corrigant 7F7F0202z1F7");
+    EXPECT_EQ(run_service_command(), 1);
+    EXPECT_EQ(std::vector<uint8_t>(last_midi_message.bytes, last_midi_message.bytes + last_midi_message.length),
+              (std::vector<uint8_t>{0x7f, 0x7f, 2, 2, 1, 0xf7}));
+    last_midi_message = LastMidiMessage{};
+    set_command_line_text("");
+    reset_subsystem_hooks();
 }

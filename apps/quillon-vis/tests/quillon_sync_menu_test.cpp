@@ -100,6 +100,7 @@ TEST(QuillonSyncMenu, StopShowsTheShowFromFileAndStartLeavesTheMultiConsoleMode)
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     qRegisterMetaType<int32_t>("int32_t");
+    connect_quillon_program();   // the program's sync reset ends the multi-console mode
     std::shared_ptr<Vis::Settings> settings = vis_get_settings();
     auto* window = new VisWindow(nullptr);
     window->followConnectionState();

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msex::read_fixture_list(data, size, &list);
     if (list.fixtures.size() > size) std::abort();
 
-    vis_link_type = 4;
+    vis_patch_mode = 4;
     const size_t chunk = size_t(data[0] % 64) + 1;
     for (size_t at = 1; at < size; at += chunk)
         if (!capture_take_bytes(data + at, std::min(chunk, size - at))) break;

@@ -104,7 +104,7 @@ protected:
             settings_record_state.universes.third[u] = 0;
         }
         current_show_name[0] = 0;
-        vis_link_type = 0;
+        vis_patch_mode = 0;
         clear_recent_command_line_messages();
         set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));   // the console's interface
     }
@@ -244,7 +244,7 @@ TEST_F(CaptureLink, TwoHundredFiftySelectedHeadsGoOutAsThreeSelections) {
     selected_head_list.last = previous;
     settings_record_state.universes.flags[0] = universe_capture_link;
     settings_record_state.universes.second[0] = 0x1;
-    vis_link_type = 1;
+    vis_patch_mode = 1;
     start_fake("record");
     ASSERT_TRUE(wait_for([] { return capture_connected(); }));
     capture_check_selection();
@@ -326,7 +326,7 @@ TEST_F(CaptureLink, SwitchingToPatchModeFourAsksForTheWholePatchAndAnImageWithou
     capture_handle_message(image, sizeof image);
     EXPECT_TRUE(logged("Got live view image"));
     EXPECT_EQ(icon_cache_count, icons);
-    vis_link_type = 4;
+    vis_patch_mode = 4;
     capture_link_tick();
     const std::vector<std::string> log = fake_log();
     std::vector<std::string> kinds;
@@ -345,7 +345,7 @@ TEST_F(CaptureLink, InPatchModeFourCapturesSelectionIsAppliedAndNotSentBack) {
     for (uint32_t n = 1; n <= 3; ++n) ASSERT_GT(patch_head(n, n, type), 0);
     settings_record_state.universes.flags[0] = universe_capture_link;
     settings_record_state.universes.second[0] = 0x1;
-    vis_link_type = 4;
+    vis_patch_mode = 4;
     start_fake("select");
     ASSERT_TRUE(wait_for([] { return (slot_of(1)->selection_flags & SEL_SELECTED) && (slot_of(3)->selection_flags & SEL_SELECTED); }));
     EXPECT_FALSE(slot_of(2)->selection_flags & SEL_SELECTED);
@@ -404,10 +404,10 @@ TEST_F(CaptureLink, CapturesLevelsLoseTheirPatchOffsetAndAFixtureListMarksThePat
     const uint32_t size = uint32_t(list.size());
     for (int i = 0; i < 4; ++i) list[8 + i] = uint8_t(size >> (8 * i));
     patch_changed = 0;
-    vis_link_type = 4;
+    vis_patch_mode = 4;
     capture_handle_message(list.data(), list.size());
     EXPECT_EQ(patch_changed, 1);
-    vis_link_type = 0;
+    vis_patch_mode = 0;
     free_programmer();
     reset_channel_slots();
     clear_personality_list();
@@ -425,9 +425,9 @@ TEST_F(CaptureLink, AHeadPatchedInPatchModeFourIsSentToCapture) {
     start_fake("record");
     ASSERT_TRUE(wait_for([] { return capture_connected(); }));
     show_hooks().send_capture_patch = &send_capture_patch;
-    vis_link_type = 4;
+    vis_patch_mode = 4;
     ASSERT_EQ(patch_head_and_notify(10, type, 7), 1);
-    vis_link_type = 0;
+    vis_patch_mode = 0;
     ASSERT_EQ(patch_head_and_notify(20, type, 8), 1);   // not in patch mode 4: nothing
     show_hooks().send_capture_patch = nullptr;
     int patches = 0;
@@ -491,7 +491,7 @@ TEST_F(CaptureLink, CapturesPatchPatchesAKnownFixtureOfTheSameChannelCountOnly) 
     std::snprintf(listed.capture_name, sizeof listed.capture_name, "%s", "Wash 3");
     listed.channel_count = 3;
     install_head_index({listed});
-    vis_link_type = 4;
+    vis_patch_mode = 4;
     struct Case {
         const char* model;
         uint16_t head, channel, count;
@@ -523,7 +523,7 @@ TEST_F(CaptureLink, CapturesPatchPatchesAKnownFixtureOfTheSameChannelCountOnly) 
         for (const auto& m : recent_command_line_messages()) error_seen |= m.error && m.text == c.error;
         EXPECT_EQ(error_seen, c.error[0] != 0);
     }
-    vis_link_type = 0;
+    vis_patch_mode = 0;
     install_head_index({});
     drain_engine_queue();
     reset_channel_slots();

@@ -2482,11 +2482,11 @@ TEST_F(PatchFieldEdits, EncoderButtonFourOThreeSetsTheTypedTextOnTheCursorCell) 
 }
 
 TEST_F(PatchFieldEdits, VisPatchIsChosenWithItsButtonAndSteppedWithItsEncoderInTheChannelsView) {
-    vis_link_type = 0;
+    vis_patch_mode = 0;
     press_button(pw, 406);
     ASSERT_EQ(patch_state.pending, pending_vis_patch);
     answer(pw, "4");
-    EXPECT_EQ(vis_link_type, 4);
+    EXPECT_EQ(vis_patch_mode, 4);
     EXPECT_EQ(message(), "Set Vis Patch");
     EXPECT_EQ(encoder_legend(406), "Vis|Patch|Cap Patch");
     press_button(pw, 201);   // the Channels view
@@ -2496,9 +2496,9 @@ TEST_F(PatchFieldEdits, VisPatchIsChosenWithItsButtonAndSteppedWithItsEncoderInT
     } turns[] = {{1, 0}, {1, 1}, {1, 2}, {1, 0}, {-1, 4}, {-1, 3}};
     for (const Turn& t : turns) {
         turn_encoder(pw, 406, t.steps);
-        EXPECT_EQ(vis_link_type, t.mode) << t.steps;
+        EXPECT_EQ(vis_patch_mode, t.mode) << t.steps;
     }
-    vis_link_type = 0;
+    vis_patch_mode = 0;
 }
 
 namespace {

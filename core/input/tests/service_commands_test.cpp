@@ -8,10 +8,15 @@
 namespace {
 
 std::vector<uint8_t> handed;
+std::string msc_text;
 std::vector<std::string> pinged;
 
 int record_bytes(const HookArgs& a) {
     handed.assign(reinterpret_cast<const uint8_t*>(a.text), reinterpret_cast<const uint8_t*>(a.text) + a.out_size);
+    return 1;
+}
+int record_msc_text(const HookArgs& a) {
+    msc_text.assign(a.text, size_t(a.a));
     return 1;
 }
 int record_ping(const HookArgs& a) {
@@ -24,8 +29,9 @@ struct ServiceCommands : ShellFixture {
         ShellFixture::SetUp();
         service_commands = ServiceCommandState{};
         handed.clear();
+        msc_text.clear();
         pinged.clear();
-        set_subsystem_hook(SubsystemHook::handle_msc_message, &record_bytes);
+        set_subsystem_hook(SubsystemHook::handle_msc_test_text, &record_msc_text);
         set_subsystem_hook(SubsystemHook::handle_midi_message, &record_bytes);
         set_subsystem_hook(SubsystemHook::ping_host, &record_ping);
     }
@@ -39,9 +45,9 @@ struct ServiceCommands : ShellFixture {
 
 TEST_F(ServiceCommands, ShowControlGoCarriesCueAndListAsDigits) {
     run("nivelth 12,3");
-    EXPECT_EQ(handed, (std::vector<uint8_t>{0x7f, 0x7f, 2, 1, 1, 0x31, 0x32, 0, 0x30, 0x33, 0xf7}));
+    EXPECT_EQ(msc_text, "7F7F0201013132003033F7");
     run("nivelth 5");
-    EXPECT_EQ(handed, (std::vector<uint8_t>{0x7f, 0x7f, 2, 1, 1, 0x30, 0x35, 0xf7}));
+    EXPECT_EQ(msc_text, "7F7F0201013035F7");
     EXPECT_EQ(messages().back(), "Sent MSC command");
 }
 
@@ -74,8 +80,9 @@ TEST_F(ServiceCommands, MidiTextGoesToTheMidiReaderAndSysexBytesAreHex) {
     run("umbletor 144, 60,127");
     EXPECT_EQ(midi_text, "144, 60,127");
     EXPECT_EQ(messages().back(), "Sent MIDI command");
-    run("corrigant F07e7z1");   // a non-digit counts as 0, the last unpaired character goes
-    EXPECT_EQ(handed, (std::vector<uint8_t>{0xf0, 0x7e, 0x70}));
+    run("corrigant F07e7z1");   // the MSC reader takes the hexadecimal text as typed after the word
+    EXPECT_EQ(msc_text, "F07e7z1");
+    EXPECT_EQ(messages().back(), "Sent sysex command");
 }
 
 TEST_F(ServiceCommands, TheLampWalkResetsThePanelAndWrapsAfterSeventy) {

@@ -221,7 +221,7 @@ TEST_F(RdmPatchingTest, AHeadReportedAtANewAddressMovesThere) {
         SCOPED_TRACE(c.what);
         reset(2);   // frees the head types: the library's spot again
         library_spot = make_type("Spot", {0, 4, 5, 16, 17, 18});
-        vis_link_type = c.vis_mode;
+        vis_patch_mode = c.vis_mode;
         ASSERT_EQ(patch_mapped_head(12, 10, "Test_Spot", 6, "", 0), 1);
         if (c.other_head) {
             ASSERT_EQ(patch_mapped_head(50, 102, "Test_Spot", 6, "", 0), 1);
@@ -239,7 +239,7 @@ TEST_F(RdmPatchingTest, AHeadReportedAtANewAddressMovesThere) {
             EXPECT_EQ(at(102).head_number, 50u);
         }
     }
-    vis_link_type = 0;
+    vis_patch_mode = 0;
 }
 
 TEST_F(RdmPatchingTest, ReaddressStopsAtTheFirstDeviceThatDoesNotFit) {

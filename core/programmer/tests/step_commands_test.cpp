@@ -283,7 +283,7 @@ TEST_F(StepCommands, PagesTimecodeJumpsTimeOffsetsAndWindowLayouts) {
     // I: the step's playback's own clock reads the time from now on.
     activate_playback(1, false, 0);
     run_step_macro_text(1, "I5");
-    EXPECT_EQ(playback_internal_timecode(1), 500u);
+    EXPECT_EQ(playback_elapsed_time(1), 500u);
 
     // P: the main page (page 3 holds nothing, so the idle playbacks empty).
     run_step_macro_text(0, "P3");

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // message, which an earlier input may have filled with the mark.
     set_command_line_text("");
     clear_command_line_message();
-    const WebReply reply = answer_web_request(request);
+    const WebReply reply = handle_web_request(request);
     // A page may show back what was typed into it: only a mark the request did not carry was read
     // from a file outside the served folders.
     if (text.find(mark) == std::string::npos && reply.body.find(mark) != std::string::npos) __builtin_trap();

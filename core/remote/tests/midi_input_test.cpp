@@ -169,6 +169,30 @@ TEST(MidiTestText, SeparatorsEndTheBytes) {
     reset_midi_map();
 }
 
+// The service command's typed MSC message: hexadecimal pairs by position, any other character
+// counting 0, an unpaired last character dropped, the bytes handled as a received MSC message.
+TEST(MidiTestText, HexPairsBecomeTheShowControlMessage) {
+    struct Case {
+        std::string text;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"7F7F020201F7", {0x7f, 0x7f, 2, 2, 1, 0xf7}},
+        {"7f7f0202z1f7", {0x7f, 0x7f, 2, 2, 1, 0xf7}},
+        {"7F7F020201F7A", {0x7f, 0x7f, 2, 2, 1, 0xf7}},
+        {"7F7F0202013132F7", {0x7f, 0x7f, 2, 2, 1, 0x31, 0x32, 0xf7}},
+    };
+    for (const Case& c : cases) {
+        last_midi_message = LastMidiMessage{};
+        EXPECT_EQ(handle_msc_test_text(c.text.data(), c.text.size()), 1) << c.text;
+        EXPECT_EQ(std::vector<uint8_t>(last_midi_message.bytes, last_midi_message.bytes + last_midi_message.length), c.bytes)
+            << c.text;
+    }
+    const std::string long_text(1000, '7');
+    EXPECT_EQ(handle_msc_test_text(long_text.data(), long_text.size()), 1);
+    last_midi_message = LastMidiMessage{};
+}
+
 // The status line's timecode text by the timecode and MIDI settings; simulation counts from the
 // moment it is switched on, running or stopped.
 TEST(MidiStatus, TimecodeStatusTexts) {

@@ -160,12 +160,12 @@ TEST_F(VirtualDimmers, ColourHeadGetsAnUnpatchedOutputIntensity) {
 // A virtual dimmer is patched as any head is: a Capture visualiser hears of it, as it hears of
 // the head it serves.
 TEST_F(VirtualDimmers, TheCaptureLinkHearsOfTheVirtualDimmer) {
-    vis_link_type = 4;
+    vis_patch_mode = 4;
     Personality* rgb = generic_rgb();
     patch(10, 7, rgb);
     show_link_calls.capture_patched.clear();
     ASSERT_EQ(create_virtual_dimmer(10), 1);
-    vis_link_type = 0;
+    vis_patch_mode = 0;
     const uint32_t v = at(10).vdim_link;
     ASSERT_NE(v, 0u);
     EXPECT_EQ(show_link_calls.capture_patched, std::vector<uint32_t>{v});

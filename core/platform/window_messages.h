@@ -1,0 +1,20 @@
+#pragma once
+// Messages to another program's top-level window, found by its window class. The console runs on
+// Linux, where no desktop program takes such messages: no window is ever found and a message goes
+// nowhere. Tests stand a window in through the backend.
+#include <cstdint>
+
+using WindowHandle = uintptr_t;
+constexpr uint32_t window_message_user = 0x400, window_message_command = 0x111;
+
+// 0 when no window of that class is open.
+WindowHandle find_top_level_window(const char* class_name);
+// The window's answer to the message; 0 without a window.
+intptr_t send_window_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+struct WindowMessageBackend {
+    WindowHandle (*find)(const char* class_name) = nullptr;
+    intptr_t (*send)(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) = nullptr;
+};
+// Both calls go to the backend's functions; an empty backend restores the platform's.
+void set_window_message_backend(const WindowMessageBackend& backend);
