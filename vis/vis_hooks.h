@@ -74,6 +74,10 @@ struct VisHooks {
     // (vis_show_for_one_view), the four training views, or the multi-console views in the tri or
     // quad layout.
     void (*load_show)(VisWindow& window, int views) = nullptr;
+    // quillon-vis only: the quad and multi-console modes show their views, named, in a framed grid,
+    // and the Window menu offers the multi-console layouts; the console's window shows only its
+    // menu bar in those modes.
+    bool named_multi_views = false;
 };
 
 VisHooks& vis_hooks();

@@ -154,7 +154,6 @@ int quillon_vis_main(int argc, char** argv) {
     if (QGuiApplication::platformName() != "offscreen") {
         set_vis_window_dressing(quillon_dress_window);
         window = new VisWindow(nullptr);
-        window->resize(800, 600);
         window->show();
     }
 

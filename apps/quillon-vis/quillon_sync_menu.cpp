@@ -143,12 +143,10 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     file->insertAction(first, stop);
     QObject::connect(start, &QAction::triggered, window.windowPrivate(), &Vis::VisWindowPrivate::startSync);
     QObject::connect(stop, &QAction::triggered, window.windowPrivate(), &Vis::VisWindowPrivate::stopSync);
-    const auto enable = [start, stop](int32_t state) {
-        start->setEnabled(state == Vis::ShowFromFile);
-        stop->setEnabled(state != Vis::ShowFromFile);
-    };
-    QObject::connect(&settings, &Vis::Settings::connectionStateChanged, start, [enable](int32_t state, const QString&) { enable(state); });
-    enable(settings.connectionState);
+    // The window enables them with the connection state, from now on and at once.
+    window.windowPrivate()->startSyncAction = start;
+    window.windowPrivate()->stopSyncAction = stop;
+    window.windowPrivate()->updateConnectionState(settings.connectionState);
     // The paperwork of this program is saved as PDF or CSV; it has no printing.
     reports_in_visualiser = true;
     // The File menu already ends in a separator: Exit comes straight after it.
@@ -163,6 +161,7 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
 }
 
 void quillon_dress_window(VisWindow& window) {
+    window.resize(800, 600);
     window.followConnectionState();
     add_quillon_sync_actions(window, *vis_get_settings());
     window.addWebButton(quillon_web_host);

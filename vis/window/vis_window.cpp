@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -70,12 +71,11 @@ VisWindowPrivate::VisWindowPrivate(bool main, WinMode m, int training, VisWindow
     plotStore = new Plot::ParamStore(this);
     for (WidgetParamStore*& store : viewStores) store = new WidgetParamStore(this);
     settings = vis_get_settings();
-    connect(settings.get(), &Settings::renderOptionsChanged, this, &VisWindowPrivate::updateRenderOptions);
-    connect(settings.get(), &Settings::livePreviewEnabledChanged, this, &VisWindowPrivate::livePreviewEnabledHasChanged);
     connect(settings.get(), &Settings::splitPreviewRequested, this, &VisWindowPrivate::setTempSplitPreview);
     connect(settings.get(), &Settings::isPellixChanged, this, &VisWindowPrivate::updateIsPellix);
-    toolbarsHidden = settings->renderOptions & toolbars_hidden;
     newRendering = settings->renderOptions & new_rendering;
+    connect(settings.get(), &Settings::renderOptionsChanged, this, &VisWindowPrivate::updateRenderOptions);
+    toolbarsHidden = settings->renderOptions & toolbars_hidden;
     layout = new QVBoxLayout;
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
@@ -104,7 +104,8 @@ void VisWindowPrivate::buildMenus() {
     fileMenu->addSeparator();
 
     windowMenu = new QMenu(tr("&Window"), window);
-    fullScreenAction = windowMenu->addAction(tr("Full Screen"));
+    fullScreenAction = new QAction(tr("Full Screen"), window);
+    windowMenu->addAction(fullScreenAction);
     set_action_tip(fullScreenAction, tr("Use full screen"));
     fullScreenAction->setShortcut(QKeySequence::FullScreen);
     fullScreenAction->setCheckable(true);
@@ -146,10 +147,10 @@ void VisWindowPrivate::buildMenus() {
         modeActions[m] = a;
     }
     mcModes = new QActionGroup(window);
-    for (const ModeEntry& e : {ModeEntry{WinModeSplitMC, "Split MC View", "View 2 consoles in Multi Console session."},
-                               ModeEntry{WinModeTriMC, "Tri MC View", "View 2 consoles and overall output from Multi Console session"},
+    for (const ModeEntry& e : {ModeEntry{WinModeTriMC, "Tri MC View", "View 2 consoles and overall output from Multi Console session"},
+                               ModeEntry{WinModeSplitMC, "Split MC View", "View 2 consoles in Multi Console session."},
                                ModeEntry{WinModeQuadMC, "Quad MC View", "View 4 consoles in Multi Console session."}}) {
-        QAction* a = windowMenu->addAction(tr(e.text));
+        QAction* a = new QAction(tr(e.text), window);
         set_action_tip(a, tr(e.tip));
         a->setCheckable(true);
         mcModes->addAction(a);
@@ -159,16 +160,19 @@ void VisWindowPrivate::buildMenus() {
         });
         modeActions[m] = a;
     }
-    if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
+    // Only the stand-alone visualiser lays the multi-console modes out, so only it offers them.
+    if (vis_hooks().named_multi_views)
+        for (WinMode m : {WinModeSplitMC, WinModeTriMC, WinModeQuadMC}) windowMenu->addAction(modeActions[m]);
+    mcModes->setVisible(false);
     if (modeActions[mode]) modeActions[mode]->setChecked(true);
     viewModes->setEnabled(!multi_view(mode));
     mcModes->setVisible(multi_console_view(mode));
-    mcLabelTimer = new QTimer(this);
-    mcLabelTimer->setInterval(mc_label_interval_ms);
-    connect(mcLabelTimer, &QTimer::timeout, this, &VisWindowPrivate::updateMCLabels);
-    if (multi_console_view(mode)) mcLabelTimer->start();
+    if (multi_console_view(mode)) mcLabelTimer = startTimer(mc_label_interval_ms, Qt::CoarseTimer);
+    if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
+    connect(settings.get(), &Settings::livePreviewEnabledChanged, this, &VisWindowPrivate::livePreviewEnabledHasChanged);
     windowMenu->addSeparator();
-    verticalSplit = windowMenu->addAction(tr("Vertical Split"));
+    verticalSplit = new QAction(tr("Vertical Split"), window);
+    windowMenu->addAction(verticalSplit);
     set_action_tip(verticalSplit, tr("Divide split views vertically instead of horizontally"));
     verticalSplit->setCheckable(true);
     connect(verticalSplit, &QAction::toggled, this, [this](bool on) {
@@ -185,14 +189,7 @@ void VisWindowPrivate::buildMenus() {
     QAction* hide = windowMenu->addAction(tr("Hide Tool Bars"));
     set_action_tip(hide, tr("Hide all the tool bars"));
     connect(hide, &QAction::triggered, this, [this] { settings->setRenderOption(toolbars_hidden, true); });
-    rebuildMenuBar();
-}
-
-void VisWindowPrivate::rebuildMenuBar() {
-    menuBar->clear();
     menuBar->addMenu(fileMenu);
-    for (const QPointer<QMenu>& m : mergedMenus)
-        if (m) menuBar->addMenu(m);
     menuBar->addMenu(windowMenu);
 }
 
@@ -200,12 +197,14 @@ void VisWindowPrivate::setActiveWidget(WindowChild* w) {
     if (w == activePane) return;
     if (activePane) activePane->setActive(false);
     activePane = w;
+    for (const QPointer<QMenu>& m : mergedMenus)
+        if (m) menuBar->removeAction(m->menuAction());
     mergedMenus.clear();
-    if (w) {
-        w->setActive(true);
-        mergedMenus = w->menus;
-    }
-    rebuildMenuBar();
+    if (!w) return;
+    w->setActive(true);
+    mergedMenus = w->menus;
+    for (const QPointer<QMenu>& m : mergedMenus)
+        if (m) menuBar->insertMenu(windowMenu->menuAction(), m);
 }
 
 void VisWindowPrivate::checkRendererOption(uint32_t options, bool setupWidgetsIfChanged) {
@@ -241,10 +240,14 @@ void VisWindowPrivate::setMode(WinMode m) {
     if (m == mode) return;
     mode = m;
     checkModeEntry(m);
-    viewModes->setEnabled(!multi_view(m));
+    viewModes->setEnabled(!multi_console_view(m));
     mcModes->setVisible(multi_console_view(m));
-    if (multi_console_view(m)) mcLabelTimer->start();
-    else mcLabelTimer->stop();
+    if (multi_console_view(m)) {
+        if (mcLabelTimer == 0) mcLabelTimer = startTimer(mc_label_interval_ms, Qt::CoarseTimer);
+    } else if (mcLabelTimer != 0) {
+        killTimer(mcLabelTimer);
+        mcLabelTimer = 0;
+    }
     if (multi_view(m)) settings->setRenderOption(toolbars_hidden, true);
     if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
     setupWidgets();
@@ -262,6 +265,7 @@ void VisWindowPrivate::checkModeEntry(WinMode m) {
 void VisWindowPrivate::setupWidgets() {
     const std::shared_ptr<Room> hold = vis_get_room(0);
     for (int slot = 0; slot < 5; ++slot) {
+        if (!panes[slot]) continue;
         viewStores[slot]->disconnectVis();
         delete panes[slot].data();
         panes[slot] = nullptr;
@@ -314,6 +318,7 @@ void VisWindowPrivate::setupWidgets() {
             break;
         case WinModeQuad:
         case WinModeQuadMC: {
+            if (!vis_hooks().named_multi_views) break;
             createGrid();
             auto* cells = static_cast<QGridLayout*>(grid->layout());
             for (int slot = 0; slot < 4; ++slot) {
@@ -325,6 +330,7 @@ void VisWindowPrivate::setupWidgets() {
             break;
         }
         case WinModeTriMC: {
+            if (!vis_hooks().named_multi_views) break;
             createGrid();
             auto* cells = static_cast<QGridLayout*>(grid->layout());
             createVisWidget(vis_split_preview_room, false);
@@ -348,6 +354,7 @@ void VisWindowPrivate::setupWidgets() {
             break;
         default: break;
     }
+    if (multi_view(mode) && panes[0]) panes[0]->view()->setSource(settings->source);
     if (panes[trainingIndex]) panes[trainingIndex]->raise();
     else if (plotPane) plotPane->setFocus(Qt::OtherFocusReason);
 }
@@ -357,7 +364,7 @@ void VisWindowPrivate::createVisWidget(int slot, bool onlyWindow) {
     // Slot 0 chooses its source, but in the multi-console layouts; the other slots show one source.
     const bool chooseSource = slot == 0 && !(mode >= WinModeQuad && mode <= WinModeQuadMC);
     // Only the main pane follows the shared projection and camera resets.
-    auto* pane = new Widget(slot, settings, slot == 0, chooseSource, newRendering ? GL3 : GL2, window);
+    auto* pane = new Widget(slot, settings, isMain && slot == 0, chooseSource, newRendering ? GL3 : GL2, window);
     panes[slot] = pane;
     // Once the view runs, its position's camera comes back to it, then follows it.
     QPointer<View> view = pane->view();
@@ -415,9 +422,16 @@ void VisWindowPrivate::updateMCLabels() {
     }
 }
 
-void VisWindowPrivate::updateConnectionState(int32_t state) {
-    if (trainingAction) trainingAction->setEnabled(state == ShowFromFile);
-    if (state != ShowFromFile && multi_view(mode)) setMode(WinMode3D);
+void VisWindowPrivate::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == mcLabelTimer && mcLabelTimer != 0) updateMCLabels();
+}
+
+void VisWindowPrivate::updateConnectionState(ConnectionState cs) {
+    const bool connected = cs == ShowFromFile;
+    if (multi_view(mode) && !connected) setMode(WinMode3D);
+    if (trainingAction) trainingAction->setEnabled(connected);
+    if (startSyncAction) startSyncAction->setEnabled(connected);
+    if (stopSyncAction) stopSyncAction->setEnabled(!connected);
 }
 
 void VisWindowPrivate::openNewTrainingWindow() {
@@ -523,7 +537,7 @@ VisWindow::VisWindow(bool isMain, WinMode mode, int trainingIndex, QWidget* pare
     d = new VisWindowPrivate(isMain, mode, trainingIndex, this);
     setLayout(d->layout);
     setWindowIcon(WindowChild::programIcon());
-    setWindowTitle(tr("%1 Visualiser").arg(QStringLiteral("Corvane")));
+    updateTitle(d->settings->connectionState, d->settings->connectionInfo);
     resetGeometry();
     if (window_dressing) window_dressing(*this);
 }
@@ -572,7 +586,7 @@ void VisWindow::followConnectionState() {
     d->followsConnection = true;
     connect(d->settings.get(), &Settings::connectionStateChanged, this, &VisWindow::updateTitle);
     connect(d->settings.get(), &Settings::connectionStateChanged, d,
-            [this](int32_t state, const QString&) { d->updateConnectionState(state); });
+            [this](ConnectionState state, const QString&) { d->updateConnectionState(state); });
     updateTitle(d->settings->connectionState, d->settings->connectionInfo);
     d->updateConnectionState(d->settings->connectionState);
 }
@@ -585,7 +599,7 @@ void VisWindow::addWebButton(const QByteArray& host) {
     d->menuBar->setCornerWidget(button, Qt::TopRightCorner);
 }
 
-void VisWindow::updateTitle(int32_t state, const QString& info) {
+void VisWindow::updateTitle(ConnectionState state, const QString& info) {
     // The console's visualiser keeps its fixed title whatever the state.
     if (!d->followsConnection) {
         setWindowTitle(tr("%1 Visualiser").arg(QStringLiteral("Corvane")));
@@ -686,6 +700,8 @@ void VisWindow::changeEvent(QEvent* event) {
     }
     QWidget::changeEvent(event);
 }
+
+bool VisWindow::eventFilter(QObject* watched, QEvent* event) { return QWidget::eventFilter(watched, event); }
 
 void VisWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) close();

@@ -584,6 +584,8 @@ TEST(QuillonWindows, EachWindowOpenedHasTheFileMenuTitleAndWebButton) {
     connect_quillon_program();
     set_vis_window_dressing(quillon_dress_window);
     auto* window = new VisWindow(nullptr);
+    // Every window of the program is made 800 x 600; a further one is then placed larger.
+    EXPECT_EQ(window->size(), QSize(800, 600));
     QAction* open = nullptr;
     for (QAction* a : window->findChildren<QAction*>())
         if (a->text() == "Open New Window") open = a;
@@ -638,6 +640,19 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     QAction* tri = window->modeAction(Vis::WinModeTriMC);
     ASSERT_NE(tri, nullptr);
     EXPECT_FALSE(tri->isVisible());
+    // The Window menu offers the multi-console layouts after the view entries: Split, Tri, Quad.
+    QMenu* windowMenu = nullptr;
+    for (QAction* m : window->menuBar()->actions())
+        if (m->text() == QLatin1String("&Window")) windowMenu = m->menu();
+    ASSERT_NE(windowMenu, nullptr);
+    std::vector<std::string> after_views;
+    bool past = false;
+    for (QAction* a : windowMenu->actions()) {
+        if (past && a->isSeparator()) break;
+        if (past) after_views.push_back(a->text().toStdString());
+        past = past || a->text() == QLatin1String("3D/Plot View");
+    }
+    EXPECT_EQ(after_views, (std::vector<std::string>{"Split MC View", "Tri MC View", "Quad MC View"}));
 
     EXPECT_TRUE(quillon_show_too_big_for_views(big));
     EXPECT_FALSE(quillon_show_too_big_for_views(show));
@@ -657,7 +672,9 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     EXPECT_EQ(grid_cells(*window), (std::vector<GridCell>{{"Console 1", 0, 0, 1}, {"Console 2", 0, 1, 1},
                                                           {"Console 3", 1, 0, 1}, {"Console 4", 1, 1, 1}}));
     EXPECT_FALSE(tri->isVisible());
-    EXPECT_FALSE(window->modeAction(Vis::WinMode3D)->isEnabled());
+    // The quad training layout keeps the view entries, to go back by; only the multi-console
+    // layouts disable them.
+    EXPECT_TRUE(window->modeAction(Vis::WinMode3D)->isEnabled());
 
     ASSERT_TRUE(quillon_load_show_for_views(show, *settings, *window, QuillonShowViews::multi_console));
     EXPECT_TRUE(sync_off);
@@ -665,6 +682,7 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     EXPECT_EQ(mc_universes_per_console(), 1u);
     EXPECT_TRUE(tri->isVisible());
     EXPECT_TRUE(tri->isChecked());
+    EXPECT_FALSE(window->modeAction(Vis::WinMode3D)->isEnabled());
     EXPECT_EQ(grid_cells(*window), (std::vector<GridCell>{{"Combined Output", 0, 0, 2}, {"Console 1", 1, 0, 1},
                                                           {"Console 2", 1, 1, 1}}));
     // Within 600 ms the console views are named by their slots' addresses, and follow them.
@@ -757,7 +775,7 @@ TEST(QuillonShowViews, APlainShowLoadedAfterAFourViewLoadGoesBackToTheThreeDView
         SCOPED_TRACE(int(c.laidOut));
         ASSERT_TRUE(quillon_load_show_for_views(first, *settings, *window, c.views));
         ASSERT_EQ(window->mode(), c.laidOut);
-        ASSERT_FALSE(window->modeAction(Vis::WinMode3D)->isEnabled());
+        ASSERT_EQ(window->modeAction(Vis::WinMode3D)->isEnabled(), c.laidOut == Vis::WinModeQuad);
 
         ASSERT_TRUE(quillon_load_show(c.plain, *settings, window));
         EXPECT_EQ(window->mode(), Vis::WinMode3D);
