@@ -646,7 +646,7 @@ void VisWindow::about() {
     box.setTextFormat(Qt::RichText);
     box.setIcon(QMessageBox::Information);
     box.setText(QStringLiteral("<b>Quillon </b>\n v%1.%2.%3.%4").arg(1).arg(8).arg(0).arg(5));
-    box.setInformativeText(tr("<p>The 3D visualiser and stage plot of Corvane.</p>"));
+    box.setInformativeText(tr("<p>Quillon is made by Keldwyn.</p>"));
     QString details = tr("Visualiser Room:\n  Size: %1x%2x%3\n  Objects: %4\n")
                           .arg(double(room->dimensions.x()), 0, 'g')
                           .arg(double(room->dimensions.y()), 0, 'g')
