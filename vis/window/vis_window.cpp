@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -35,7 +36,10 @@
 #include "vis/window/widget_param_store.h"
 #include "vis/network_inputs.h"
 #include "vis/zovr_receiver.h"
+#include "core/files/show_file_peek.h"
+#include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/services/data_paths.h"
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
 #include "media/src/file_utils.h"
@@ -55,6 +59,22 @@ bool multi_view(WinMode m) { return m >= WinModeQuad && m <= WinModeQuadMC; }
 bool multi_console_view(WinMode m) { return m >= WinModeSplitMC && m <= WinModeQuadMC; }
 constexpr int mc_label_interval_ms = 600;
 void (*window_dressing)(VisWindow&) = nullptr;
+// Four blocks of a show's universes must fit the program's 200.
+constexpr uint32_t four_view_universe_limit = 50;
+
+// The show file for a load, picked where the show held lies; empty when cancelled.
+QString pick_show_file(VisWindow* window) {
+    const QString start = data_path(strip_data_path(QString::fromUtf8(current_show_name)));
+    return QFileDialog::getOpenFileName(window, VisWindow::tr("Open Show"), start, VisWindow::tr("Show Files (*.shw *.sbk)"));
+}
+
+// A show of more universes than four blocks leave room for is refused with the warning's text.
+bool refuse_for_four_views(VisWindow* window, const QString& path, const QString& text) {
+    const uint32_t universes = uint32_t(show_file_highest_universe(path.toUtf8().constData())) + 1;
+    if (universes <= four_view_universe_limit) return false;
+    QMessageBox::warning(window, QStringLiteral("Quillon"), text.arg(four_view_universe_limit + 1), QMessageBox::Ok);
+    return true;
+}
 
 }  // namespace
 
@@ -567,15 +587,27 @@ QMenu* VisWindow::fileMenu() const { return d->fileMenu; }
 VisWindowPrivate* VisWindow::windowPrivate() const { return d; }
 
 void VisWindow::loadShow() {
-    if (auto load = vis_hooks().load_show) load(*this, vis_show_for_one_view);
+    const QString path = pick_show_file(this);
+    if (path.isEmpty()) return;
+    if (auto load = vis_hooks().load_show) load(*this, path, vis_show_for_one_view);
 }
 
 void VisWindow::loadShowQuad() {
-    if (auto load = vis_hooks().load_show) load(*this, vis_show_for_quad_training);
+    const QString path = pick_show_file(this);
+    if (path.isEmpty()) return;
+    if (refuse_for_four_views(this, path, tr("Unable to load show for Quad View.  Only show files with less than %1 DMX universes "
+                                             "can be used in Quad View.")))
+        return;
+    if (auto load = vis_hooks().load_show) load(*this, path, vis_show_for_quad_training);
 }
 
 void VisWindow::loadShowMC(bool triView) {
-    if (auto load = vis_hooks().load_show) load(*this, triView ? vis_show_for_tri_mc : vis_show_for_quad_mc);
+    const QString path = pick_show_file(this);
+    if (path.isEmpty()) return;
+    if (refuse_for_four_views(this, path, tr("Unable to load show for Multi Console View.  Only show files with less than %1 DMX "
+                                             "universes can be used in Multi Console View.")))
+        return;
+    if (auto load = vis_hooks().load_show) load(*this, path, triView ? vis_show_for_tri_mc : vis_show_for_quad_mc);
 }
 
 QAction* VisWindow::modeAction(WinMode mode) const { return mode >= 0 && mode <= WinModeLive ? d->modeActions[mode] : nullptr; }
