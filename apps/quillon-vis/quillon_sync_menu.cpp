@@ -51,7 +51,7 @@ bool quillon_load_show(const QString& path, Vis::Settings& settings, VisWindow* 
     vis_prepare_inputs_for_show();
     set_vis_mc(0, 0, quillon_pass_count());
     settings.setQuadNumChans(0);
-    quillon_check_connection_state(settings, quillon_link_view());
+    settings.checkConnectionState();
     // One show for one view: the four-view layouts had their show's copies on blocks no longer
     // listened to.
     if (window && window->mode() >= Vis::WinModeQuad && window->mode() <= Vis::WinModeQuadMC) window->setMode(Vis::WinMode3D);
@@ -71,7 +71,7 @@ bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, V
     vis_prepare_inputs_for_multi_show(4);
     if (views == QuillonShowViews::multi_console) set_vis_mc(universes, 1, quillon_pass_count());
     else set_vis_mc(0, 0, quillon_pass_count());
-    quillon_check_connection_state(settings, quillon_link_view());
+    settings.checkConnectionState();
     settings.setQuadNumChans(universes * 512);
     window.setMode(views == QuillonShowViews::multi_console ? Vis::WinModeTriMC : Vis::WinModeQuad);
     return true;
