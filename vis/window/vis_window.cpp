@@ -110,15 +110,21 @@ VisWindowPrivate::~VisWindowPrivate() = default;
 
 void VisWindowPrivate::buildMenus() {
     fileMenu = new QMenu(tr("&File"), window);
-    QAction* paperwork = fileMenu->addAction(tr("&Paperwork"), window, &VisWindow::openReportDialog);
+    QAction* paperwork = new QAction(tr("&Paperwork"), window);
+    fileMenu->addAction(paperwork);
+    connect(paperwork, &QAction::triggered, window, &VisWindow::openReportDialog);
     set_action_tip(paperwork, tr("Create paperwork for this show"));
     paperwork->setShortcut(QKeySequence::Print);
     fileMenu->addSeparator();
-    QAction* settingsEntry = fileMenu->addAction(tr("&Settings"), window, &VisWindow::setSettings);
+    QAction* settingsEntry = new QAction(tr("&Settings"), window);
+    fileMenu->addAction(settingsEntry);
+    connect(settingsEntry, &QAction::triggered, window, &VisWindow::setSettings);
     set_action_tip(settingsEntry, tr("Change Quillon settings"));
     settingsEntry->setShortcut(QKeySequence::Preferences);
     settingsEntry->setMenuRole(QAction::PreferencesRole);
-    QAction* about = fileMenu->addAction(tr("&About"), window, &VisWindow::about);
+    QAction* about = new QAction(tr("&About"), window);
+    fileMenu->addAction(about);
+    connect(about, &QAction::triggered, window, &VisWindow::about);
     set_action_tip(about, tr("About Quillon"));
     about->setMenuRole(QAction::AboutRole);
     fileMenu->addSeparator();
