@@ -69,11 +69,14 @@ bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, V
     if (!load_show_from_file(file)) return false;
     const uint32_t universes = vis_patched_universes();
     vis_prepare_inputs_for_multi_show(4);
-    if (views == QuillonShowViews::multi_console) set_vis_mc(universes, 1, quillon_pass_count());
+    const bool multi_console = views != QuillonShowViews::quad_training;
+    if (multi_console) set_vis_mc(universes, 1, quillon_pass_count());
     else set_vis_mc(0, 0, quillon_pass_count());
     settings.checkConnectionState();
     settings.setQuadNumChans(universes * 512);
-    window.setMode(views == QuillonShowViews::multi_console ? Vis::WinModeTriMC : Vis::WinModeQuad);
+    window.setMode(views == QuillonShowViews::multi_console_quad ? Vis::WinModeQuadMC
+                   : multi_console                                ? Vis::WinModeTriMC
+                                                                  : Vis::WinModeQuad);
     return true;
 }
 
@@ -84,9 +87,9 @@ void quillon_load_picked_show(VisWindow& window, const QString& path, int views)
         loaded = quillon_load_show(path, settings, &window);
     } else {
         const QuillonShowViews four = views == vis_show_for_quad_training ? QuillonShowViews::quad_training
+                                      : views == vis_show_for_quad_mc     ? QuillonShowViews::multi_console_quad
                                                                           : QuillonShowViews::multi_console;
         loaded = quillon_load_show_for_views(path, settings, window, four);
-        if (loaded && views == vis_show_for_quad_mc) window.setMode(Vis::WinModeQuadMC);
     }
     // A show that does not load is said so: the window has nothing else to show for it.
     if (!loaded)

@@ -22,7 +22,7 @@ bool quillon_load_show(const QString& path, Vis::Settings& settings, VisWindow* 
 // Multi Console") shows what up to four consoles send over the visualiser DMX link, each in its
 // slot's block, with the combined output above them. A show of more than 50 universes leaves four
 // blocks no room and is refused (false, nothing changed), as is a file that is no show.
-enum class QuillonShowViews { quad_training, multi_console };
+enum class QuillonShowViews { quad_training, multi_console, multi_console_quad };
 constexpr uint32_t quillon_multi_view_universe_limit = 50;
 // A show file with more universes than that (the window refuses it for those views).
 bool quillon_show_too_big_for_views(const QString& path);

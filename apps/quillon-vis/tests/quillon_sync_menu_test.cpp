@@ -862,6 +862,7 @@ TEST(QuillonShowViews, APlainShowLoadedAfterAFourViewLoadGoesBackToTheThreeDView
         const QString& plain;   // the same show again, or another
     } cases[] = {{QuillonShowViews::quad_training, Vis::WinModeQuad, first},
                  {QuillonShowViews::multi_console, Vis::WinModeTriMC, first},
+                 {QuillonShowViews::multi_console_quad, Vis::WinModeQuadMC, first},
                  {QuillonShowViews::quad_training, Vis::WinModeQuad, second}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.laidOut));
