@@ -49,6 +49,7 @@ void PaperWorkDialog::pdf() {
 
 PaperWorkDialog* open_paperwork_pdf_dialog(QWidget* parent) {
     std::shared_ptr<Vis::Room> room = vis_get_room(vis_live_room);
+    // A room no visualiser has built yet holds nothing to plot: it is built from the show first.
     if (room && !room->built) vis_update_rooms();
     auto* dialog = new PaperWorkDialog(room, paperwork_dialog_id, parent);
     dialog->show();

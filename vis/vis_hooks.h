@@ -7,6 +7,7 @@
 #include <vector>
 
 class QImage;
+class QString;
 class QWidget;
 class VisWindow;
 class QVector3D;
@@ -70,13 +71,17 @@ struct VisHooks {
     void (*fetch_console_file)(const char* path) = nullptr;
     // The File menu's Paperwork: the program's report dialog on the live room, modal over parent.
     void (*open_report_dialog)(QWidget* parent) = nullptr;
-    // quillon-vis only: a show file picked and loaded from the window's File menu, for one view
+    // quillon-vis only: the show file picked in the window's File menu loaded, for one view
     // (vis_show_for_one_view), the four training views, or the multi-console views in the tri or
     // quad layout.
-    void (*load_show)(VisWindow& window, int views) = nullptr;
+    void (*load_show)(VisWindow& window, const QString& path, int views) = nullptr;
     // quillon-vis only: the window starts a sync or loads a show, and what it received of the
     // consoles before starts afresh.
     void (*sync_reset)() = nullptr;
+    // quillon-vis only: the quad and multi-console modes show their views, named, in a framed grid,
+    // and the Window menu offers the multi-console layouts; the console's window shows only its
+    // menu bar in those modes.
+    bool named_multi_views = false;
 };
 
 VisHooks& vis_hooks();

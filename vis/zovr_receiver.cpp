@@ -115,7 +115,7 @@ void mc_release_console(uint32_t source_ip) {
 void set_vis_mc(uint32_t universes_per_console, uint16_t net_id, uint32_t pass) {
     rx.universes_per_console = std::min(universes_per_console, zovr_frame_universes);
     mc_net_id = net_id;
-    log_printf("Set Vis MC %u unis, net id %u", rx.universes_per_console, unsigned(net_id));
+    log_printf("Set Vis MC %i unis, net id %i", int(rx.universes_per_console), int(net_id));
     // The rooms show the combined frame while the mode is on, the split-preview room the direct
     // input beside it; off, the rooms show the direct input alone.
     if (rx.universes_per_console == 0) {

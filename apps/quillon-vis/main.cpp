@@ -56,6 +56,8 @@ void quillon_vis_about_to_quit() {
     quit_done = true;
     quillon_close_links();
     quillon_save_status();
+    log_printf_plain("Visualiser stopped");
+    vis_stop_log();
 }
 
 // The data folder is settled before anything touches it. A folder that cannot be used is a failed
@@ -99,7 +101,7 @@ bool quillon_vis_init_core() {
     // After the status file and the show: the interface found now wins over the ones stored.
     quillon_vis_network_init();
     // The inputs follow the show held now, a show with nothing patched too.
-    vis_prepare_inputs_for_show();
+    vis_enable_network_inputs(vis_patched_universes(), false);
     quillon_start_discovery();
     return true;
 }
@@ -154,7 +156,6 @@ int quillon_vis_main(int argc, char** argv) {
     if (QGuiApplication::platformName() != "offscreen") {
         set_vis_window_dressing(quillon_dress_window);
         window = new VisWindow(nullptr);
-        window->resize(800, 600);
         window->show();
     }
 
@@ -167,8 +168,6 @@ int quillon_vis_main(int argc, char** argv) {
     delete window.data();
     settings.reset();
     live.reset();
-    log_printf_plain("Visualiser stopped");
-    vis_stop_log();
     std::printf("quillon-vis stopped, exit code %d\n", code);
     return code;
 }

@@ -17,7 +17,6 @@
 #include "vis/network_inputs.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
@@ -52,7 +51,7 @@ bool quillon_load_show(const QString& path, Vis::Settings& settings, VisWindow* 
     vis_prepare_inputs_for_show();
     vis_window_sync_reset();
     settings.setQuadNumChans(0);
-    quillon_check_connection_state(settings, quillon_link_view());
+    settings.checkConnectionState();
     // One show for one view: the four-view layouts had their show's copies on blocks no longer
     // listened to.
     if (window && window->mode() >= Vis::WinModeQuad && window->mode() <= Vis::WinModeQuadMC) window->setMode(Vis::WinMode3D);
@@ -64,62 +63,41 @@ bool quillon_show_too_big_for_views(const QString& path) {
     return check_show_file(file.constData()) && show_file_highest_universe(file.constData()) >= quillon_multi_view_universe_limit;
 }
 
-QString quillon_views_refusal(QuillonShowViews views) {
-    const uint32_t fewer_than = quillon_multi_view_universe_limit + 1;
-    return views == QuillonShowViews::multi_console
-               ? VisWindow::tr("Unable to load show for Multi Console View.  Only show files with less than %1 DMX universes can "
-                               "be used in Multi Console View.")
-                     .arg(fewer_than)
-               : VisWindow::tr("Unable to load show for Quad View.  Only show files with less than %1 DMX universes can be used "
-                               "in Quad View.")
-                     .arg(fewer_than);
-}
-
 bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, VisWindow& window, QuillonShowViews views) {
     const QByteArray file = path.toUtf8();
     if (file.isEmpty() || !check_show_file(file.constData()) || quillon_show_too_big_for_views(path)) return false;
     if (!load_show_from_file(file)) return false;
     const uint32_t universes = vis_patched_universes();
     vis_prepare_inputs_for_multi_show(4);
-    if (views == QuillonShowViews::multi_console) set_vis_mc(universes, 1, quillon_pass_count());
+    const bool multi_console = views != QuillonShowViews::quad_training;
+    if (multi_console) set_vis_mc(universes, 1, quillon_pass_count());
     else vis_window_sync_reset();
-    quillon_check_connection_state(settings, quillon_link_view());
+    settings.checkConnectionState();
     settings.setQuadNumChans(universes * 512);
-    window.setMode(views == QuillonShowViews::multi_console ? Vis::WinModeTriMC : Vis::WinModeQuad);
+    window.setMode(views == QuillonShowViews::multi_console_quad ? Vis::WinModeQuadMC
+                   : multi_console                                ? Vis::WinModeTriMC
+                                                                  : Vis::WinModeQuad);
     return true;
 }
 
-QString quillon_show_dialog_start() {
-    // The show held, where there is one, else the show folder.
-    if (current_show_name[0] == '\0') return QString::fromUtf8(show_dir_path());
-    return data_path(strip_data_path(QString::fromUtf8(current_show_name)));
-}
-
-void quillon_pick_and_load_show(VisWindow& window, int views) {
+void quillon_load_picked_show(VisWindow& window, const QString& path, int views) {
     Vis::Settings& settings = *window.windowPrivate()->settings;
-    const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), quillon_show_dialog_start(),
-                                                      QObject::tr("Show Files (*.shw *.sbk)"));
-    if (path.isEmpty()) return;
     bool loaded = false;
     if (views == vis_show_for_one_view) {
         loaded = quillon_load_show(path, settings, &window);
     } else {
         const QuillonShowViews four = views == vis_show_for_quad_training ? QuillonShowViews::quad_training
+                                      : views == vis_show_for_quad_mc     ? QuillonShowViews::multi_console_quad
                                                                           : QuillonShowViews::multi_console;
-        // Too many universes for four blocks: refused before anything is loaded.
-        if (quillon_show_too_big_for_views(path)) {
-            QMessageBox::warning(&window, QStringLiteral("Quillon"), quillon_views_refusal(four), QMessageBox::Ok);
-            return;
-        }
         loaded = quillon_load_show_for_views(path, settings, window, four);
-        if (loaded && views == vis_show_for_quad_mc) window.setMode(Vis::WinModeQuadMC);
     }
+    // A show that does not load is said so: the window has nothing else to show for it.
     if (!loaded)
         QMessageBox::warning(&window, QObject::tr("Load Show"), QObject::tr("%1 is not a show that can be loaded.").arg(path));
 }
 
 void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
-    vis_hooks().load_show = &quillon_pick_and_load_show;
+    vis_hooks().load_show = &quillon_load_picked_show;
     QMenu* file = window.fileMenu();
     QAction* first = file->actions().isEmpty() ? nullptr : file->actions().front();
     auto* load = new QAction(QObject::tr("&Load Show"), file);
@@ -143,12 +121,10 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     file->insertAction(first, stop);
     QObject::connect(start, &QAction::triggered, window.windowPrivate(), &Vis::VisWindowPrivate::startSync);
     QObject::connect(stop, &QAction::triggered, window.windowPrivate(), &Vis::VisWindowPrivate::stopSync);
-    const auto enable = [start, stop](int32_t state) {
-        start->setEnabled(state == Vis::ShowFromFile);
-        stop->setEnabled(state != Vis::ShowFromFile);
-    };
-    QObject::connect(&settings, &Vis::Settings::connectionStateChanged, start, [enable](int32_t state, const QString&) { enable(state); });
-    enable(settings.connectionState);
+    // The window enables them with the connection state, from now on and at once.
+    window.windowPrivate()->startSyncAction = start;
+    window.windowPrivate()->stopSyncAction = stop;
+    window.windowPrivate()->updateConnectionState(settings.connectionState);
     // The paperwork of this program is saved as PDF or CSV; it has no printing.
     reports_in_visualiser = true;
     // The File menu already ends in a separator: Exit comes straight after it.
@@ -163,6 +139,7 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
 }
 
 void quillon_dress_window(VisWindow& window) {
+    window.resize(800, 600);
     window.followConnectionState();
     add_quillon_sync_actions(window, *vis_get_settings());
     window.addWebButton(quillon_web_host);

@@ -22,22 +22,18 @@ bool quillon_load_show(const QString& path, Vis::Settings& settings, VisWindow* 
 // Multi Console") shows what up to four consoles send over the visualiser DMX link, each in its
 // slot's block, with the combined output above them. A show of more than 50 universes leaves four
 // blocks no room and is refused (false, nothing changed), as is a file that is no show.
-enum class QuillonShowViews { quad_training, multi_console };
+enum class QuillonShowViews { quad_training, multi_console, multi_console_quad };
 constexpr uint32_t quillon_multi_view_universe_limit = 50;
-// A show file with more universes than that, and the warning that refuses it for those views.
+// A show file with more universes than that (the window refuses it for those views).
 bool quillon_show_too_big_for_views(const QString& path);
-QString quillon_views_refusal(QuillonShowViews views);
 bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, VisWindow& window, QuillonShowViews views);
-// Where the show loads' file dialog starts: the show held (in the data folder when it is named
-// relative to it), or the show folder while none is held.
-QString quillon_show_dialog_start();
 // "&Load Show" (the file dialog, then the above), "Start network sync" and "Stop network sync" at the top of the window's File menu, enabled by
 // the connection state: start only while the show comes from a file, stop in every other state;
 // "E&xit" at its end closes the window. The paperwork offers no printing in this program.
 void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings);
 // The window's show loads in this program (views as the window's File menu asks, VisShowViews):
-// the file dialog, then the load, or the refusal with its reason.
-void quillon_pick_and_load_show(VisWindow& window, int views);
+// the picked file loaded, or a warning that it could not be.
+void quillon_load_picked_show(VisWindow& window, const QString& path, int views);
 // Every window of this program, the main one and those it opens: the title follows the
 // connection, the File menu above, and the web button in the menu bar's corner.
 constexpr const char* quillon_web_host = "www.corvane.com";

@@ -179,6 +179,7 @@ void quillon_vis_network_init() {
 void connect_quillon_program() {
     reset_vis_hooks();
     vis_hooks().read_dmx_frame = &read_received_frame;
+    vis_hooks().named_multi_views = true;
     // A head picked here is picked on the console followed, which sends its selection back.
     vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { send_channel_action(channel, action); };
     // A focus made here goes into the followed console's programmer, as a selection object.

@@ -1,7 +1,10 @@
 #include "vis/plot/outlines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "vis/fixture.h"
 #include "vis/plot/items.h"
@@ -336,21 +339,44 @@ QRectF curvedTrussSideRect(const Vis::CurvedTruss& c, const QMatrix4x4& m, float
         const double w = c.size.x();
         return QRectF(-w / 2, -h, w, h);
     }
-    // Across the item, which the plot turns by its rotation: the arc's reach over both its edges
-    // from end to end (the room builds it round the far side of its origin), so an arc seen edge
-    // on spans its chord, or its whole diameter once it passes the side.
+    // Across the item, which the plot turns by its rotation: the x of the arc's four end points
+    // and the depth of its outer ends. The room builds the arc round the far side of its origin
+    // (local -Z); where the view shows that side mirrored, the ends are taken mirrored, so the
+    // limits below fall on the side the arc passes.
     const double turn = rotation * M_PI / 180, cs = std::cos(turn), sn = std::sin(turn);
-    double left = std::numeric_limits<double>::infinity(), right = -left;
-    constexpr int steps = 720;
-    for (int k = 0; k <= steps; ++k) {
-        const double a = (-A / 2 + A * k / steps) * M_PI / 180;
-        for (const double r : {R, std::max(R - t, 0.0)}) {
-            const QVector3D p = m.mapVector(QVector3D(float(r * std::sin(a)), 0, float(-r * std::cos(a))));
-            const double x = p.x() * cs + p.y() * sn;
-            left = std::min(left, x), right = std::max(right, x);
-        }
+    const double half = A / 2 * M_PI / 180, inner = std::max(R - t, 0.0);
+    const auto across = [&](const QVector3D& local) {
+        const QVector3D p = m.mapVector(local);
+        return std::pair<double, double>(p.x() * cs + p.y() * sn, p.z());
+    };
+    const auto [ax, az] = across(QVector3D(1, 0, 0));
+    const auto [bx, bz] = across(QVector3D(0, 0, -1));
+    const double mirror = ax * bz - az * bx < 0 ? -1 : 1;
+    const auto end = [&](double r, double side) {
+        const auto [x, z] = across(QVector3D(float(r * std::sin(side * half)), 0, float(-r * std::cos(half))));
+        return std::pair<double, double>(mirror * x, z);
+    };
+    const auto [xL, zL] = end(R, -1);
+    const auto [xR, zR] = end(R, 1);
+    const double xLi = end(inner, -1).first, xRi = end(inner, 1).first;
+    // An arc that passes the side between its ends reaches out to its radius there.
+    double left = xL, right = xR;
+    if (A < 180) {
+        if (zL < 0 && zR > 0) left = -R;
+        if (zL > 0 && zR < 0) right = R;
+    } else if (zL < 0) {
+        left = -R;
+        if (!(zR > 0)) right = R;
+    } else if (zL == 0) {
+        left = -R;
+        right = R;
+    } else {
+        right = R;
+        if (zR >= 0) left = -R;
     }
-    return QRectF(left, -h, right - left, h);
+    double xmin = std::min({left, right, xLi, xRi}), xmax = std::max({left, right, xLi, xRi});
+    if (mirror < 0) std::tie(xmin, xmax) = std::pair<double, double>(-xmax, -xmin);
+    return QRectF(xmin, -h, xmax - xmin, h);
 }
 
 void setCurvedTrussOutline(ObjectItem* item, Vis::RoomObject& o, const QMatrix4x4& va) {

@@ -641,14 +641,47 @@ TEST_F(VisWindowTest, TheWindowMenuOffersItsEntriesWithTheirTipsByKindOfWindow) 
                                                  {"Open Training Window", "Open a new window using different ArtNet universes"},
                                                  threeD, plot, livePreview, threeDPlot, vertical, show, hide}));
     EXPECT_EQ(entries(secondary), (std::vector<Entry>{full, threeD, plot, live, livePreview, threeDPlot, vertical, show, hide}));
+    // The multi-console entries exist with their tips, but the console's window places them in no
+    // menu: it has no multi-console layouts to offer.
     main.setMode(WinModeSplitMC);
-    const std::vector<Entry> mc = entries(main);
-    for (const Entry& e : {Entry{"Split MC View", "View 2 consoles in Multi Console session."},
-                           Entry{"Tri MC View", "View 2 consoles and overall output from Multi Console session"},
-                           Entry{"Quad MC View", "View 4 consoles in Multi Console session."}})
-        EXPECT_NE(std::find(mc.begin(), mc.end(), e), mc.end()) << e.first;
+    EXPECT_EQ(entries(main), (std::vector<Entry>{full, {"Open New Window", "Open a new window"},
+                                                 {"Open Training Window", "Open a new window using different ArtNet universes"},
+                                                 threeD, plot, livePreview, threeDPlot, vertical, show, hide}));
+    for (const auto& [m, e] : {std::pair{WinModeSplitMC, Entry{"Split MC View", "View 2 consoles in Multi Console session."}},
+                               std::pair{WinModeTriMC, Entry{"Tri MC View", "View 2 consoles and overall output from Multi Console session"}},
+                               std::pair{WinModeQuadMC, Entry{"Quad MC View", "View 4 consoles in Multi Console session."}}}) {
+        ASSERT_NE(main.modeAction(m), nullptr) << e.first;
+        EXPECT_EQ(Entry(main.modeAction(m)->text().toStdString(), main.modeAction(m)->toolTip().toStdString()), e);
+    }
     main.setMode(WinMode3D);
     settle();
+}
+
+// The console's window lays out no pane in the quad, tri and quad multi-console modes: it shows
+// its menu bar alone. In the split multi-console mode the first pane shows the shared source.
+TEST_F(VisWindowTest, TheMultiViewModesShowOnlyTheMenuBarButTheSplitShowsTheSharedSource) {
+    VisWindow window(false, WinMode3D, nullptr);
+    const std::shared_ptr<Settings> settings = vis_get_settings();
+    const Source before = settings->source;
+    settings->setSource(2);
+    for (WinMode m : {WinModeQuad, WinModeTriMC, WinModeQuadMC}) {
+        window.setMode(m);
+        settle();
+        EXPECT_EQ(window.mode(), m);
+        EXPECT_TRUE(window.panes().empty()) << int(m);
+        EXPECT_EQ(window.findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly).size(), 0) << int(m);
+    }
+    window.setMode(WinModeSplitMC);
+    settle();
+    const std::vector<WindowChild*> panes = window.panes();
+    ASSERT_EQ(panes.size(), 2u);
+    auto* first = qobject_cast<Widget*>(panes.front());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->slot(), 0);
+    EXPECT_EQ(first->view()->source(), 2);
+    window.setMode(WinMode3D);
+    settle();
+    settings->setSource(before);
 }
 
 // A Pellix console has no live or preview output and no training consoles: the window offers
@@ -1636,6 +1669,20 @@ TEST_F(VisWindowTest, OnlyTheMainPaneFollowsTheSharedProjection) {
         EXPECT_EQ(main->projectionActions()->checkedAction()->data().toInt(), s.main) << s.projection;
         EXPECT_EQ(live->projectionActions()->checkedAction()->data().toInt(), s.live) << s.projection;
     }
+    // A secondary window's pane of room slot 0 is not the main pane: it keeps its own projection.
+    VisWindow secondary(false, WinMode3D, nullptr);
+    secondary.resize(320, 240);
+    secondary.show();
+    settle();
+    ASSERT_EQ(secondary.panes().size(), 1u);
+    auto* other = qobject_cast<Widget*>(secondary.panes().front());
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->slot(), 0);
+    const int32_t own = other->view()->projection();
+    settings->setProjection(own == TopView ? FrontView : TopView, true);
+    settle();
+    EXPECT_EQ(other->view()->projection(), own);
+    EXPECT_NE(main->view()->projection(), own);
     settings->resetVisualiser(true);
 }
 

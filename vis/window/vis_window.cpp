@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -34,7 +36,10 @@
 #include "vis/window/widget_param_store.h"
 #include "vis/network_inputs.h"
 #include "vis/zovr_receiver.h"
+#include "core/files/show_file_peek.h"
+#include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/services/data_paths.h"
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
 #include "media/src/file_utils.h"
@@ -54,6 +59,22 @@ bool multi_view(WinMode m) { return m >= WinModeQuad && m <= WinModeQuadMC; }
 bool multi_console_view(WinMode m) { return m >= WinModeSplitMC && m <= WinModeQuadMC; }
 constexpr int mc_label_interval_ms = 600;
 void (*window_dressing)(VisWindow&) = nullptr;
+// Four blocks of a show's universes must fit the program's 200.
+constexpr uint32_t four_view_universe_limit = 50;
+
+// The show file for a load, picked where the show held lies; empty when cancelled.
+QString pick_show_file(VisWindow* window) {
+    const QString start = data_path(strip_data_path(QString::fromUtf8(current_show_name)));
+    return QFileDialog::getOpenFileName(window, VisWindow::tr("Open Show"), start, VisWindow::tr("Show Files (*.shw *.sbk)"));
+}
+
+// A show of more universes than four blocks leave room for is refused with the warning's text.
+bool refuse_for_four_views(VisWindow* window, const QString& path, const QString& text) {
+    const uint32_t universes = uint32_t(show_file_highest_universe(path.toUtf8().constData())) + 1;
+    if (universes <= four_view_universe_limit) return false;
+    QMessageBox::warning(window, QStringLiteral("Quillon"), text.arg(four_view_universe_limit + 1), QMessageBox::Ok);
+    return true;
+}
 
 }  // namespace
 
@@ -70,12 +91,11 @@ VisWindowPrivate::VisWindowPrivate(bool main, WinMode m, int training, VisWindow
     plotStore = new Plot::ParamStore(this);
     for (WidgetParamStore*& store : viewStores) store = new WidgetParamStore(this);
     settings = vis_get_settings();
-    connect(settings.get(), &Settings::renderOptionsChanged, this, &VisWindowPrivate::updateRenderOptions);
-    connect(settings.get(), &Settings::livePreviewEnabledChanged, this, &VisWindowPrivate::livePreviewEnabledHasChanged);
     connect(settings.get(), &Settings::splitPreviewRequested, this, &VisWindowPrivate::setTempSplitPreview);
     connect(settings.get(), &Settings::isPellixChanged, this, &VisWindowPrivate::updateIsPellix);
-    toolbarsHidden = settings->renderOptions & toolbars_hidden;
     newRendering = settings->renderOptions & new_rendering;
+    connect(settings.get(), &Settings::renderOptionsChanged, this, &VisWindowPrivate::updateRenderOptions);
+    toolbarsHidden = settings->renderOptions & toolbars_hidden;
     layout = new QVBoxLayout;
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
@@ -90,21 +110,28 @@ VisWindowPrivate::~VisWindowPrivate() = default;
 
 void VisWindowPrivate::buildMenus() {
     fileMenu = new QMenu(tr("&File"), window);
-    QAction* paperwork = fileMenu->addAction(tr("&Paperwork"), window, &VisWindow::openReportDialog);
+    QAction* paperwork = new QAction(tr("&Paperwork"), window);
+    fileMenu->addAction(paperwork);
+    connect(paperwork, &QAction::triggered, window, &VisWindow::openReportDialog);
     set_action_tip(paperwork, tr("Create paperwork for this show"));
     paperwork->setShortcut(QKeySequence::Print);
     fileMenu->addSeparator();
-    QAction* settingsEntry = fileMenu->addAction(tr("&Settings"), window, &VisWindow::setSettings);
+    QAction* settingsEntry = new QAction(tr("&Settings"), window);
+    fileMenu->addAction(settingsEntry);
+    connect(settingsEntry, &QAction::triggered, window, &VisWindow::setSettings);
     set_action_tip(settingsEntry, tr("Change Quillon settings"));
     settingsEntry->setShortcut(QKeySequence::Preferences);
     settingsEntry->setMenuRole(QAction::PreferencesRole);
-    QAction* about = fileMenu->addAction(tr("&About"), window, &VisWindow::about);
+    QAction* about = new QAction(tr("&About"), window);
+    fileMenu->addAction(about);
+    connect(about, &QAction::triggered, window, &VisWindow::about);
     set_action_tip(about, tr("About Quillon"));
     about->setMenuRole(QAction::AboutRole);
     fileMenu->addSeparator();
 
     windowMenu = new QMenu(tr("&Window"), window);
-    fullScreenAction = windowMenu->addAction(tr("Full Screen"));
+    fullScreenAction = new QAction(tr("Full Screen"), window);
+    windowMenu->addAction(fullScreenAction);
     set_action_tip(fullScreenAction, tr("Use full screen"));
     fullScreenAction->setShortcut(QKeySequence::FullScreen);
     fullScreenAction->setCheckable(true);
@@ -146,10 +173,10 @@ void VisWindowPrivate::buildMenus() {
         modeActions[m] = a;
     }
     mcModes = new QActionGroup(window);
-    for (const ModeEntry& e : {ModeEntry{WinModeSplitMC, "Split MC View", "View 2 consoles in Multi Console session."},
-                               ModeEntry{WinModeTriMC, "Tri MC View", "View 2 consoles and overall output from Multi Console session"},
+    for (const ModeEntry& e : {ModeEntry{WinModeTriMC, "Tri MC View", "View 2 consoles and overall output from Multi Console session"},
+                               ModeEntry{WinModeSplitMC, "Split MC View", "View 2 consoles in Multi Console session."},
                                ModeEntry{WinModeQuadMC, "Quad MC View", "View 4 consoles in Multi Console session."}}) {
-        QAction* a = windowMenu->addAction(tr(e.text));
+        QAction* a = new QAction(tr(e.text), window);
         set_action_tip(a, tr(e.tip));
         a->setCheckable(true);
         mcModes->addAction(a);
@@ -159,16 +186,19 @@ void VisWindowPrivate::buildMenus() {
         });
         modeActions[m] = a;
     }
-    if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
+    // Only the stand-alone visualiser lays the multi-console modes out, so only it offers them.
+    if (vis_hooks().named_multi_views)
+        for (WinMode m : {WinModeSplitMC, WinModeTriMC, WinModeQuadMC}) windowMenu->addAction(modeActions[m]);
+    mcModes->setVisible(false);
     if (modeActions[mode]) modeActions[mode]->setChecked(true);
     viewModes->setEnabled(!multi_view(mode));
     mcModes->setVisible(multi_console_view(mode));
-    mcLabelTimer = new QTimer(this);
-    mcLabelTimer->setInterval(mc_label_interval_ms);
-    connect(mcLabelTimer, &QTimer::timeout, this, &VisWindowPrivate::updateMCLabels);
-    if (multi_console_view(mode)) mcLabelTimer->start();
+    if (multi_console_view(mode)) mcLabelTimer = startTimer(mc_label_interval_ms, Qt::CoarseTimer);
+    if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
+    connect(settings.get(), &Settings::livePreviewEnabledChanged, this, &VisWindowPrivate::livePreviewEnabledHasChanged);
     windowMenu->addSeparator();
-    verticalSplit = windowMenu->addAction(tr("Vertical Split"));
+    verticalSplit = new QAction(tr("Vertical Split"), window);
+    windowMenu->addAction(verticalSplit);
     set_action_tip(verticalSplit, tr("Divide split views vertically instead of horizontally"));
     verticalSplit->setCheckable(true);
     connect(verticalSplit, &QAction::toggled, this, [this](bool on) {
@@ -185,14 +215,7 @@ void VisWindowPrivate::buildMenus() {
     QAction* hide = windowMenu->addAction(tr("Hide Tool Bars"));
     set_action_tip(hide, tr("Hide all the tool bars"));
     connect(hide, &QAction::triggered, this, [this] { settings->setRenderOption(toolbars_hidden, true); });
-    rebuildMenuBar();
-}
-
-void VisWindowPrivate::rebuildMenuBar() {
-    menuBar->clear();
     menuBar->addMenu(fileMenu);
-    for (const QPointer<QMenu>& m : mergedMenus)
-        if (m) menuBar->addMenu(m);
     menuBar->addMenu(windowMenu);
 }
 
@@ -200,12 +223,14 @@ void VisWindowPrivate::setActiveWidget(WindowChild* w) {
     if (w == activePane) return;
     if (activePane) activePane->setActive(false);
     activePane = w;
+    for (const QPointer<QMenu>& m : mergedMenus)
+        if (m) menuBar->removeAction(m->menuAction());
     mergedMenus.clear();
-    if (w) {
-        w->setActive(true);
-        mergedMenus = w->menus;
-    }
-    rebuildMenuBar();
+    if (!w) return;
+    w->setActive(true);
+    mergedMenus = w->menus;
+    for (const QPointer<QMenu>& m : mergedMenus)
+        if (m) menuBar->insertMenu(windowMenu->menuAction(), m);
 }
 
 void VisWindowPrivate::checkRendererOption(uint32_t options, bool setupWidgetsIfChanged) {
@@ -241,10 +266,14 @@ void VisWindowPrivate::setMode(WinMode m) {
     if (m == mode) return;
     mode = m;
     checkModeEntry(m);
-    viewModes->setEnabled(!multi_view(m));
+    viewModes->setEnabled(!multi_console_view(m));
     mcModes->setVisible(multi_console_view(m));
-    if (multi_console_view(m)) mcLabelTimer->start();
-    else mcLabelTimer->stop();
+    if (multi_console_view(m)) {
+        if (mcLabelTimer == 0) mcLabelTimer = startTimer(mc_label_interval_ms, Qt::CoarseTimer);
+    } else if (mcLabelTimer != 0) {
+        killTimer(mcLabelTimer);
+        mcLabelTimer = 0;
+    }
     if (multi_view(m)) settings->setRenderOption(toolbars_hidden, true);
     if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
     setupWidgets();
@@ -262,6 +291,7 @@ void VisWindowPrivate::checkModeEntry(WinMode m) {
 void VisWindowPrivate::setupWidgets() {
     const std::shared_ptr<Room> hold = vis_get_room(0);
     for (int slot = 0; slot < 5; ++slot) {
+        if (!panes[slot]) continue;
         viewStores[slot]->disconnectVis();
         delete panes[slot].data();
         panes[slot] = nullptr;
@@ -314,6 +344,7 @@ void VisWindowPrivate::setupWidgets() {
             break;
         case WinModeQuad:
         case WinModeQuadMC: {
+            if (!vis_hooks().named_multi_views) break;
             createGrid();
             auto* cells = static_cast<QGridLayout*>(grid->layout());
             for (int slot = 0; slot < 4; ++slot) {
@@ -325,6 +356,7 @@ void VisWindowPrivate::setupWidgets() {
             break;
         }
         case WinModeTriMC: {
+            if (!vis_hooks().named_multi_views) break;
             createGrid();
             auto* cells = static_cast<QGridLayout*>(grid->layout());
             createVisWidget(vis_split_preview_room, false);
@@ -348,6 +380,7 @@ void VisWindowPrivate::setupWidgets() {
             break;
         default: break;
     }
+    if (multi_view(mode) && panes[0]) panes[0]->view()->setSource(settings->source);
     if (panes[trainingIndex]) panes[trainingIndex]->raise();
     else if (plotPane) plotPane->setFocus(Qt::OtherFocusReason);
 }
@@ -357,7 +390,7 @@ void VisWindowPrivate::createVisWidget(int slot, bool onlyWindow) {
     // Slot 0 chooses its source, but in the multi-console layouts; the other slots show one source.
     const bool chooseSource = slot == 0 && !(mode >= WinModeQuad && mode <= WinModeQuadMC);
     // Only the main pane follows the shared projection and camera resets.
-    auto* pane = new Widget(slot, settings, slot == 0, chooseSource, newRendering ? GL3 : GL2, window);
+    auto* pane = new Widget(slot, settings, isMain && slot == 0, chooseSource, newRendering ? GL3 : GL2, window);
     panes[slot] = pane;
     // Once the view runs, its position's camera comes back to it, then follows it.
     QPointer<View> view = pane->view();
@@ -415,9 +448,16 @@ void VisWindowPrivate::updateMCLabels() {
     }
 }
 
-void VisWindowPrivate::updateConnectionState(int32_t state) {
-    if (trainingAction) trainingAction->setEnabled(state == ShowFromFile);
-    if (state != ShowFromFile && multi_view(mode)) setMode(WinMode3D);
+void VisWindowPrivate::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == mcLabelTimer && mcLabelTimer != 0) updateMCLabels();
+}
+
+void VisWindowPrivate::updateConnectionState(ConnectionState cs) {
+    const bool connected = cs == ShowFromFile;
+    if (multi_view(mode) && !connected) setMode(WinMode3D);
+    if (trainingAction) trainingAction->setEnabled(connected);
+    if (startSyncAction) startSyncAction->setEnabled(connected);
+    if (stopSyncAction) stopSyncAction->setEnabled(!connected);
 }
 
 void VisWindowPrivate::openNewTrainingWindow() {
@@ -523,7 +563,7 @@ VisWindow::VisWindow(bool isMain, WinMode mode, int trainingIndex, QWidget* pare
     d = new VisWindowPrivate(isMain, mode, trainingIndex, this);
     setLayout(d->layout);
     setWindowIcon(WindowChild::programIcon());
-    setWindowTitle(tr("%1 Visualiser").arg(QStringLiteral("Corvane")));
+    updateTitle(d->settings->connectionState, d->settings->connectionInfo);
     resetGeometry();
     if (window_dressing) window_dressing(*this);
 }
@@ -553,15 +593,27 @@ QMenu* VisWindow::fileMenu() const { return d->fileMenu; }
 VisWindowPrivate* VisWindow::windowPrivate() const { return d; }
 
 void VisWindow::loadShow() {
-    if (auto load = vis_hooks().load_show) load(*this, vis_show_for_one_view);
+    const QString path = pick_show_file(this);
+    if (path.isEmpty()) return;
+    if (auto load = vis_hooks().load_show) load(*this, path, vis_show_for_one_view);
 }
 
 void VisWindow::loadShowQuad() {
-    if (auto load = vis_hooks().load_show) load(*this, vis_show_for_quad_training);
+    const QString path = pick_show_file(this);
+    if (path.isEmpty()) return;
+    if (refuse_for_four_views(this, path, tr("Unable to load show for Quad View.  Only show files with less than %1 DMX universes "
+                                             "can be used in Quad View.")))
+        return;
+    if (auto load = vis_hooks().load_show) load(*this, path, vis_show_for_quad_training);
 }
 
 void VisWindow::loadShowMC(bool triView) {
-    if (auto load = vis_hooks().load_show) load(*this, triView ? vis_show_for_tri_mc : vis_show_for_quad_mc);
+    const QString path = pick_show_file(this);
+    if (path.isEmpty()) return;
+    if (refuse_for_four_views(this, path, tr("Unable to load show for Multi Console View.  Only show files with less than %1 DMX "
+                                             "universes can be used in Multi Console View.")))
+        return;
+    if (auto load = vis_hooks().load_show) load(*this, path, triView ? vis_show_for_tri_mc : vis_show_for_quad_mc);
 }
 
 QAction* VisWindow::modeAction(WinMode mode) const { return mode >= 0 && mode <= WinModeLive ? d->modeActions[mode] : nullptr; }
@@ -572,7 +624,7 @@ void VisWindow::followConnectionState() {
     d->followsConnection = true;
     connect(d->settings.get(), &Settings::connectionStateChanged, this, &VisWindow::updateTitle);
     connect(d->settings.get(), &Settings::connectionStateChanged, d,
-            [this](int32_t state, const QString&) { d->updateConnectionState(state); });
+            [this](ConnectionState state, const QString&) { d->updateConnectionState(state); });
     updateTitle(d->settings->connectionState, d->settings->connectionInfo);
     d->updateConnectionState(d->settings->connectionState);
 }
@@ -585,7 +637,7 @@ void VisWindow::addWebButton(const QByteArray& host) {
     d->menuBar->setCornerWidget(button, Qt::TopRightCorner);
 }
 
-void VisWindow::updateTitle(int32_t state, const QString& info) {
+void VisWindow::updateTitle(ConnectionState state, const QString& info) {
     // The console's visualiser keeps its fixed title whatever the state.
     if (!d->followsConnection) {
         setWindowTitle(tr("%1 Visualiser").arg(QStringLiteral("Corvane")));
@@ -632,7 +684,7 @@ void VisWindow::about() {
     box.setTextFormat(Qt::RichText);
     box.setIcon(QMessageBox::Information);
     box.setText(QStringLiteral("<b>Quillon </b>\n v%1.%2.%3.%4").arg(1).arg(8).arg(0).arg(5));
-    box.setInformativeText(tr("<p>The 3D visualiser and stage plot of Corvane.</p>"));
+    box.setInformativeText(tr("<p>Quillon is made by Keldwyn.</p>"));
     QString details = tr("Visualiser Room:\n  Size: %1x%2x%3\n  Objects: %4\n")
                           .arg(double(room->dimensions.x()), 0, 'g')
                           .arg(double(room->dimensions.y()), 0, 'g')
@@ -686,6 +738,8 @@ void VisWindow::changeEvent(QEvent* event) {
     }
     QWidget::changeEvent(event);
 }
+
+bool VisWindow::eventFilter(QObject* watched, QEvent* event) { return QWidget::eventFilter(watched, event); }
 
 void VisWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) close();

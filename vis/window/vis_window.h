@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "core/files/settings_record.h"
+#include "vis/settings.h"
 
 class QAction;
 class QActionGroup;
@@ -75,15 +76,15 @@ public Q_SLOTS:
     void loadShowMC(bool triView);
     // The settings dialog, modal; its changes take effect as they are made.
     void setSettings();
+    // "Keldwyn Quillon: " and the connection state; a connecting title still shown 5 s later
+    // becomes the firewall hint (checkTitle).
+    void updateTitle(Vis::ConnectionState cs, const QString& ci);
+    void checkTitle();
     void about();
     void setFullScreen(bool on);
     void closeOnce();
     void resetGeometry();
     void setMode(Vis::WinMode mode);
-    // "Keldwyn Quillon: " and the connection state; a connecting title still shown 5 s later
-    // becomes the firewall hint (checkTitle).
-    void updateTitle(int32_t state, const QString& info);
-    void checkTitle();
 
 public:
     // The stand-alone visualiser's window: the title follows the settings' connection state
@@ -98,6 +99,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void recordGeometry();
@@ -146,11 +148,13 @@ public:
     QActionGroup* viewModes = nullptr;
     QActionGroup* mcModes = nullptr;     // Split, Tri and Quad MC View: shown only in those modes
     QPointer<QFrame> grid;               // the framed grid of the quad and multi-console layouts
-    QTimer* mcLabelTimer = nullptr;      // names the multi-console views by their consoles
+    int mcLabelTimer = 0;                // names the multi-console views by their consoles; 0: not running
     QAction* verticalSplit = nullptr;
     QAction* modeActions[9] = {};
     QAction* trainingAction = nullptr;   // main window only: enabled while the show comes from a file
     QAction* openAction = nullptr;       // main window only: "Open New Window"
+    QAction* startSyncAction = nullptr;  // the stand-alone visualiser's File menu: enabled by the state
+    QAction* stopSyncAction = nullptr;
     int nextTrainingIndex = 1;           // 1, 2, 3, 1, ...: the room slot of the next training window
     int highestTrainingIndex = 1;        // never decreases: that many training blocks listen
     bool movingMarks = false;            // setMode checks the entry of its mode itself
@@ -176,7 +180,7 @@ public Q_SLOTS:
     void updateRenderOptions(uint32_t options);
     // The stand-alone visualiser's state: the training windows may open only while the show
     // comes from a file, and a followed console ends the quad and multi-console layouts.
-    void updateConnectionState(int32_t state);
+    void updateConnectionState(Vis::ConnectionState cs);
     // A window of its own for the next training console (slots 1 to 3), on that console's block of
     // universes.
     void openNewTrainingWindow();
@@ -199,8 +203,10 @@ public:
     void createSplitter();
     void createGrid();
     void buildMenus();
-    void rebuildMenuBar();
     void openNewWindow();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     VisWindow* window;

@@ -17,6 +17,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QMenu>
@@ -31,6 +34,7 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,33 +65,105 @@ QAction* file_action(VisWindow& w, const char* text) {
     return nullptr;
 }
 
-std::vector<int>& loads_asked() {
-    static std::vector<int> asked;
-    return asked;
+
+// What the window's modal boxes met while a load ran: where its file dialog started, and the text
+// of a warning that followed. The dialog is answered with `file` (empty: cancelled).
+struct ModalAnswers {
+    QString file;
+    QString startFolder, startFile, warning;
+    int dialogs = 0;
+};
+
+// Answers every modal box the next action opens, for as long as the timer returned lives.
+std::unique_ptr<QTimer> answer_modals(ModalAnswers& answers) {
+    auto poll = std::make_unique<QTimer>();
+    poll->setInterval(10);
+    QObject::connect(poll.get(), &QTimer::timeout, [&answers] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(box)) {
+            ++answers.dialogs;
+            answers.startFolder = dialog->directory().absolutePath();
+            answers.startFile = dialog->selectedFiles().value(0);
+            if (answers.file.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(answers.file);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        } else if (auto* message = qobject_cast<QMessageBox*>(box)) {
+            answers.warning = message->windowTitle() + ": " + message->text();
+            message->close();
+        }
+    });
+    poll->start();
+    return poll;
 }
 
 // The File menu's three show loads are the window's own loadShow, loadShowQuad and loadShowMC
-// (the tri layout), which hand the program what the load is for.
+// (the tri layout): each picks its show file, a cancelled pick loads nothing, the four-view loads
+// refuse a show of more than 50 universes with their warning, and the program then loads the file
+// picked for the views asked.
 TEST(QuillonSyncMenu, TheShowLoadsAreTheWindowsOwn) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
     char name[] = "quillon_sync_menu_test";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString small = folder.path() + "/gala.shw", big = folder.path() + "/arena.shw";
+    for (const auto& [path, universe] : {std::pair{small, "0031"}, std::pair{big, "0032"}}) {
+        QFile f(path);   // the version record's highest universe, 0-based: 50 and 51 universes
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\\ Corvane Show File.\nV,0055,\"Corvane 1\",01080005,") + universe + ",0000,;\n");
+    }
     std::shared_ptr<Vis::Settings> settings = vis_get_settings();
     auto* window = new VisWindow(nullptr);
     add_quillon_sync_actions(*window, *settings);
-    EXPECT_EQ(vis_hooks().load_show, &quillon_pick_and_load_show);
-    vis_hooks().load_show = [](VisWindow&, int views) { loads_asked().push_back(views); };
-    loads_asked().clear();
-    for (const char* text : {"&Load Show", "Load Show Quad Training", "Load Show Multi Console"}) {
-        QAction* a = file_action(*window, text);
-        ASSERT_NE(a, nullptr) << text;
+    EXPECT_EQ(vis_hooks().load_show, &quillon_load_picked_show);
+    static std::vector<std::pair<std::string, int>> loads;
+    vis_hooks().load_show = [](VisWindow&, const QString& path, int views) { loads.emplace_back(path.toStdString(), views); };
+    const std::string quad_refusal =
+        "Quillon: Unable to load show for Quad View.  Only show files with less than 51 DMX universes can be used in Quad View.";
+    const std::string mc_refusal = "Quillon: Unable to load show for Multi Console View.  Only show files with less than 51 DMX "
+                                   "universes can be used in Multi Console View.";
+    const struct {
+        const char* entry;
+        QString file;
+        int views;   // -1: nothing loaded
+        std::string warning;
+    } cases[] = {{"&Load Show", small, vis_show_for_one_view, ""},
+                 {"&Load Show", big, vis_show_for_one_view, ""},
+                 {"&Load Show", "", -1, ""},
+                 {"Load Show Quad Training", small, vis_show_for_quad_training, ""},
+                 {"Load Show Quad Training", big, -1, quad_refusal},
+                 {"Load Show Quad Training", "", -1, ""},
+                 {"Load Show Multi Console", small, vis_show_for_tri_mc, ""},
+                 {"Load Show Multi Console", big, -1, mc_refusal},
+                 {"Load Show Multi Console", "", -1, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " " + c.file.toStdString());
+        QAction* a = file_action(*window, c.entry);
+        ASSERT_NE(a, nullptr);
+        loads.clear();
+        ModalAnswers answers;
+        answers.file = c.file;
+        const std::unique_ptr<QTimer> poll = answer_modals(answers);
         a->trigger();
+        EXPECT_EQ(answers.dialogs, 1);
+        EXPECT_EQ(answers.warning.toStdString(), c.warning);
+        if (c.views < 0) {
+            EXPECT_TRUE(loads.empty());
+        } else {
+            EXPECT_EQ(loads, (std::vector<std::pair<std::string, int>>{{c.file.toStdString(), c.views}}));
+        }
     }
-    EXPECT_EQ(loads_asked(), (std::vector<int>{vis_show_for_one_view, vis_show_for_quad_training, vis_show_for_tri_mc}));
+    loads.clear();
+    ModalAnswers answers;
+    answers.file = small;
+    const std::unique_ptr<QTimer> poll = answer_modals(answers);
     window->loadShowMC(false);
-    EXPECT_EQ(loads_asked().back(), int(vis_show_for_quad_mc));
+    EXPECT_EQ(loads, (std::vector<std::pair<std::string, int>>{{small.toStdString(), int(vis_show_for_quad_mc)}}));
     vis_hooks().load_show = nullptr;
     delete window;
     settings.reset();
@@ -585,6 +661,8 @@ TEST(QuillonWindows, EachWindowOpenedHasTheFileMenuTitleAndWebButton) {
     connect_quillon_program();
     set_vis_window_dressing(quillon_dress_window);
     auto* window = new VisWindow(nullptr);
+    // Every window of the program is made 800 x 600; a further one is then placed larger.
+    EXPECT_EQ(window->size(), QSize(800, 600));
     QAction* open = nullptr;
     for (QAction* a : window->findChildren<QAction*>())
         if (a->text() == "Open New Window") open = a;
@@ -639,14 +717,22 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     QAction* tri = window->modeAction(Vis::WinModeTriMC);
     ASSERT_NE(tri, nullptr);
     EXPECT_FALSE(tri->isVisible());
+    // The Window menu offers the multi-console layouts after the view entries: Split, Tri, Quad.
+    QMenu* windowMenu = nullptr;
+    for (QAction* m : window->menuBar()->actions())
+        if (m->text() == QLatin1String("&Window")) windowMenu = m->menu();
+    ASSERT_NE(windowMenu, nullptr);
+    std::vector<std::string> after_views;
+    bool past = false;
+    for (QAction* a : windowMenu->actions()) {
+        if (past && a->isSeparator()) break;
+        if (past) after_views.push_back(a->text().toStdString());
+        past = past || a->text() == QLatin1String("3D/Plot View");
+    }
+    EXPECT_EQ(after_views, (std::vector<std::string>{"Split MC View", "Tri MC View", "Quad MC View"}));
 
     EXPECT_TRUE(quillon_show_too_big_for_views(big));
     EXPECT_FALSE(quillon_show_too_big_for_views(show));
-    EXPECT_EQ(quillon_views_refusal(QuillonShowViews::quad_training).toStdString(),
-              "Unable to load show for Quad View.  Only show files with less than 51 DMX universes can be used in Quad View.");
-    EXPECT_EQ(quillon_views_refusal(QuillonShowViews::multi_console).toStdString(),
-              "Unable to load show for Multi Console View.  Only show files with less than 51 DMX universes can be used in "
-              "Multi Console View.");
     EXPECT_FALSE(quillon_load_show_for_views(big, *settings, *window, QuillonShowViews::multi_console));
     EXPECT_EQ(window->mode(), Vis::WinMode3D);
     EXPECT_EQ(mc_universes_per_console(), 0u);
@@ -658,7 +744,9 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     EXPECT_EQ(grid_cells(*window), (std::vector<GridCell>{{"Console 1", 0, 0, 1}, {"Console 2", 0, 1, 1},
                                                           {"Console 3", 1, 0, 1}, {"Console 4", 1, 1, 1}}));
     EXPECT_FALSE(tri->isVisible());
-    EXPECT_FALSE(window->modeAction(Vis::WinMode3D)->isEnabled());
+    // The quad training layout keeps the view entries, to go back by; only the multi-console
+    // layouts disable them.
+    EXPECT_TRUE(window->modeAction(Vis::WinMode3D)->isEnabled());
 
     ASSERT_TRUE(quillon_load_show_for_views(show, *settings, *window, QuillonShowViews::multi_console));
     EXPECT_TRUE(sync_off);
@@ -666,6 +754,7 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     EXPECT_EQ(mc_universes_per_console(), 1u);
     EXPECT_TRUE(tri->isVisible());
     EXPECT_TRUE(tri->isChecked());
+    EXPECT_FALSE(window->modeAction(Vis::WinMode3D)->isEnabled());
     EXPECT_EQ(grid_cells(*window), (std::vector<GridCell>{{"Combined Output", 0, 0, 2}, {"Console 1", 1, 0, 1},
                                                           {"Console 2", 1, 1, 1}}));
     // Within 600 ms the console views are named by their slots' addresses, and follow them.
@@ -706,24 +795,45 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
 }
 
 // The show loads' file dialog opens at the show held, found in the data folder when it is named
-// relative to it, and at the show folder while no show is held.
+// relative to it, and in the data folder while no show is held.
 TEST(QuillonLoadShow, TheFileDialogStartsAtTheShowHeld) {
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_dialog_start_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QTemporaryDir data, elsewhere;
+    ASSERT_TRUE(data.isValid() && elsewhere.isValid());
     set_data_folder(data.path());
-    const std::string shows = show_dir_path();
-    const struct {
-        const char* held;
-        std::string starts;
-    } cases[] = {{"", shows}, {"/shows/gala.shw", "/shows/gala.shw"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.held);
-        std::snprintf(current_show_name, sizeof current_show_name, "%s", c.held);
-        EXPECT_EQ(quillon_show_dialog_start().toStdString(), c.starts);
+    ASSERT_TRUE(QDir(data.path()).mkpath("show"));
+    const QString relative = QDir(data.path()).filePath("show/gala.shw"), absolute = QDir(elsewhere.path()).filePath("arena.shw");
+    for (const QString& f : {relative, absolute}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    std::snprintf(current_show_name, sizeof current_show_name, "%s", "show/gala.shw");
-    const QString relative = quillon_show_dialog_start();
-    EXPECT_EQ(relative.toStdString(), QDir(data.path()).filePath("show/gala.shw").toStdString());
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    auto* window = new VisWindow(nullptr);
+    add_quillon_sync_actions(*window, *settings);
+    const struct {
+        QByteArray held;
+        QString folder, file;
+    } cases[] = {{"", QDir(data.path()).absolutePath(), QString()},
+                 {"show/gala.shw", QFileInfo(relative).absolutePath(), QFileInfo(relative).absoluteFilePath()},
+                 {absolute.toUtf8(), QFileInfo(absolute).absolutePath(), QFileInfo(absolute).absoluteFilePath()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held.toStdString());
+        std::snprintf(current_show_name, sizeof current_show_name, "%s", c.held.constData());
+        ModalAnswers answers;   // cancelled: nothing is loaded
+        const std::unique_ptr<QTimer> poll = answer_modals(answers);
+        window->loadShow();
+        EXPECT_EQ(answers.dialogs, 1);
+        EXPECT_EQ(answers.startFolder.toStdString(), c.folder.toStdString());
+        if (!c.file.isEmpty()) {
+            EXPECT_EQ(answers.startFile.toStdString(), c.file.toStdString());
+        }
+    }
+    delete window;
+    settings.reset();
     current_show_name[0] = '\0';
     set_data_folder(QString());
 }
@@ -753,12 +863,13 @@ TEST(QuillonShowViews, APlainShowLoadedAfterAFourViewLoadGoesBackToTheThreeDView
         const QString& plain;   // the same show again, or another
     } cases[] = {{QuillonShowViews::quad_training, Vis::WinModeQuad, first},
                  {QuillonShowViews::multi_console, Vis::WinModeTriMC, first},
+                 {QuillonShowViews::multi_console_quad, Vis::WinModeQuadMC, first},
                  {QuillonShowViews::quad_training, Vis::WinModeQuad, second}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.laidOut));
         ASSERT_TRUE(quillon_load_show_for_views(first, *settings, *window, c.views));
         ASSERT_EQ(window->mode(), c.laidOut);
-        ASSERT_FALSE(window->modeAction(Vis::WinMode3D)->isEnabled());
+        ASSERT_EQ(window->modeAction(Vis::WinMode3D)->isEnabled(), c.laidOut == Vis::WinModeQuad);
 
         ASSERT_TRUE(quillon_load_show(c.plain, *settings, window));
         EXPECT_EQ(window->mode(), Vis::WinMode3D);
