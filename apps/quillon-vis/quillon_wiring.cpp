@@ -191,7 +191,8 @@ void connect_quillon_program() {
     // A layout item dragged in the plot here moves on the console followed, whose layout it is.
     vis_hooks().send_layout_item_move = [](uint32_t item, const QVector3D& v, bool turn, bool children) {
         const float values[3] = {v.x(), v.y(), v.z()};
-        send_layout_item_move(item, values, turn, children);
+        // A drag in the plot has no third move option.
+        send_layout_item_move(item, values, turn, children, false);
     };
     // The focus line the console followed shows here too, and one moved here moves there.
     vis_link_hooks().set_focus_line = &vis_set_focus_line_from_values;
