@@ -323,8 +323,9 @@ void answer_show_save_request(bool saved) {
     send_pending_console_hello();
 }
 
-void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_flags, uint32_t sender_session_mode,
-                          uint32_t sender_session_id) {
+void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_flags, uint16_t sender_session_mode,
+                          uint16_t sender_session_id) {
+    request_flags &= 0x000f;
     if (request_flags != 0) {
         if ((request_flags & 0x1) && !sync_slave() && show_saved_tick >= show_save_request_tick) {
             show_save_request_tick = current_engine_tick();
@@ -336,7 +337,7 @@ void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_f
         }
         const uint32_t own_mode = setup_value(opt_net_session_mode);
         if (sender_session_mode != 0) {
-            if (own_mode == 0 || setup_value(opt_net_session_id) != sender_session_id) return;
+            if (own_mode == 0 || uint16_t(setup_value(opt_net_session_id)) != sender_session_id) return;
         } else if (own_mode != 0) {
             return;
         }

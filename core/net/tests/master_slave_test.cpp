@@ -1,6 +1,8 @@
 // The election of a net session driven by hellos as the console list stores them, with an
 // injected engine tick.
 #include "core/net/master_slave.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_queues.h"
 
 #include "core/files/settings_record.h"
 #include "core/files/show_save.h"
@@ -63,8 +65,13 @@ struct MasterSlaveTest : ::testing::Test {
         settings_record_state.universes.flags[0] = universe_hot_takeover | universe_artnet_output;
         // The other console of the session, as the operator lists it.
         ASSERT_TRUE(allow_peer(ip(2)));
+        engine::clear_engine_rings();
+        // As the console takes engine event 141.
+        engine::engine_event_handlers().handle_takeover_input = &apply_takeover_event;
     }
     void TearDown() override {
+        engine::engine_event_handlers().handle_takeover_input = nullptr;
+        engine::clear_engine_rings();
         set_command_line_sink(nullptr);
         reset_master_slave();
         reset_console_list();
@@ -90,6 +97,12 @@ struct MasterSlaveTest : ::testing::Test {
             ++fake_tick;
             ms_state_tick();
         }
+    }
+    // A console request as the Art-Net receiver hands it on, and the engine events it raised as
+    // the console's GUI side takes them.
+    void request(uint32_t from, const uint32_t (&words)[5]) {
+        handle_console_request(from, words);
+        engine::process_engine_events();
     }
     bool said(const std::string& text) {
         for (const std::string& m : messages)
@@ -250,13 +263,37 @@ TEST_F(MasterSlaveTest, OnlyATrustedConsoleOfThisSessionDemotes) {
     run_until(200);
     ASSERT_EQ(ms_state, ms_master);
     const uint32_t demote_session_5[5] = {2, 2, 5, 1, 0};
-    handle_console_request(ip(3), demote_session_5);   // a stranger
+    request(ip(3), demote_session_5);   // a stranger
     EXPECT_EQ(ms_state, ms_master);
     ASSERT_TRUE(allow_peer(ip(4)));
     const uint32_t demote_session_6[5] = {2, 2, 6, 1, 0};
-    handle_console_request(ip(4), demote_session_6);   // trusted, another session
+    request(ip(4), demote_session_6);   // trusted, another session
     EXPECT_EQ(ms_state, ms_master);
-    handle_console_request(ip(4), demote_session_5);
+    request(ip(4), demote_session_5);
+    EXPECT_EQ(ms_state, ms_slave);
+    EXPECT_TRUE(said("Demoted to Slave by other console"));
+}
+
+// A request to act on this console is handed over as engine event 141 (request word, session
+// mode, id and state after two zero values); the state changes only when the GUI side takes it.
+TEST_F(MasterSlaveTest, AConsoleRequestReachesTheStateMachineAsEngineEvent141) {
+    run_until(200);
+    ASSERT_EQ(ms_state, ms_master);
+    ASSERT_TRUE(allow_peer(ip(4)));
+    const uint32_t demote[5] = {2, 2, 5, 1, 0};
+    handle_console_request(ip(4), demote);
+    EXPECT_EQ(ms_state, ms_master) << "acted on before the event was taken";
+    // What the GUI side is handed, in the handler's order of 16-bit values.
+    static std::vector<std::vector<uint16_t>> handed;
+    handed.clear();
+    engine::engine_event_handlers().handle_takeover_input = [](uint16_t u, uint16_t e, uint16_t a, uint16_t b,
+                                                               uint16_t c) {
+        handed.push_back({u, e, a, b, c});
+        apply_takeover_event(u, e, a, b, c);
+    };
+    engine::process_engine_events();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], (std::vector<uint16_t>{0, 0, 2, 2, 5}));
     EXPECT_EQ(ms_state, ms_slave);
     EXPECT_TRUE(said("Demoted to Slave by other console"));
 }
@@ -365,7 +402,7 @@ TEST_F(MasterSlaveTest, AFailedSaveIsAnsweredAndTheNextShowRequestIsServed) {
         SCOPED_TRACE(save.stamp);
         fake_tick += 100;
         show_save_state.autosave_requested = false;
-        handle_console_request(ip(2), show_request);
+        request(ip(2), show_request);
         ASSERT_TRUE(show_save_state.autosave_requested) << "the request was not served";
         answer_show_save_request(save.saved);
         const std::optional<uint32_t> stamp = answered_stamp();
