@@ -3,6 +3,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/services/file_access.h"
 #include "core/files/settings_record.h"
+#include "core/files/settings_to_engine.h"
 #include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -53,8 +54,9 @@ void redraw_setup() { request_window_redraw(window_setup); }
 
 void post_settings() { call_hook(SubsystemHook::engine_post_settings); }
 
-// Gives up every takeover universe this console outputs; true when one was switched off.
-bool give_up_outputs() {
+// Gives up every takeover universe this console outputs; true when one was switched off. The
+// engine takes the whole settings, or (inhibiting the outputs) the universe table alone.
+bool give_up_outputs(bool whole_settings = true) {
     const bool all = takeover_covers_all_universes();
     bool changed = false;
     for (int u = 0; u < universes(); ++u) {
@@ -63,7 +65,8 @@ bool give_up_outputs() {
         engine::engine_post_input_timestamp(uint16_t(u), 0);
         changed = true;
     }
-    if (changed) post_settings();
+    if (changed && whole_settings) post_settings();
+    if (changed && !whole_settings) post_universe_config_to_engine();
     return changed;
 }
 
@@ -107,7 +110,7 @@ void take_outputs() {
         changed = true;
     }
     if (held) start_takeover_fade();
-    if (changed) post_settings();
+    if (changed) post_universe_config_to_engine();
 }
 
 // The show about to be replaced by the master's stays loadable as "<show>_swap.shw".
@@ -137,7 +140,7 @@ int take_new_takeover_universes() {
         engine::engine_post_input_timestamp(uint16_t(u), 1);
         changed = true;
     }
-    if (changed) post_settings();
+    if (changed) post_universe_config_to_engine();
     return 1;
 }
 
@@ -244,7 +247,7 @@ int ms_state_tick() {
         udp_request_tick = now ? now : 1;
     }
     if (takeover == 4) {
-        give_up_outputs();
+        give_up_outputs(false);
         outputs_inhibited = true;
     } else if (outputs_inhibited) {
         if (ms_state == ms_master) {
@@ -370,7 +373,7 @@ void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_f
             universe_flags(universe) |= universe_output_enabled;
         }
     }
-    post_settings();
+    post_universe_config_to_engine();
     redraw_setup();
 }
 

@@ -3,6 +3,7 @@
 #include "core/net/master_slave.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_command.h"
 
 #include "core/files/settings_record.h"
 #include "core/files/show_save.h"
@@ -32,6 +33,7 @@
 #include <sys/socket.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -65,12 +67,14 @@ struct MasterSlaveTest : ::testing::Test {
         settings_record_state.universes.flags[0] = universe_hot_takeover | universe_artnet_output;
         // The other console of the session, as the operator lists it.
         ASSERT_TRUE(allow_peer(ip(2)));
+        queued_universe_tables();   // a case that starts over leaves its own
         engine::clear_engine_rings();
         // As the console takes engine event 141.
         engine::engine_event_handlers().handle_takeover_input = &apply_takeover_event;
     }
     void TearDown() override {
         engine::engine_event_handlers().handle_takeover_input = nullptr;
+        queued_universe_tables();   // their blocks go with them
         engine::clear_engine_rings();
         set_command_line_sink(nullptr);
         reset_master_slave();
@@ -98,6 +102,18 @@ struct MasterSlaveTest : ::testing::Test {
             ms_state_tick();
         }
     }
+    // The universe-0 flags of each universe table queued for the engine since the last look; the
+    // other commands are dropped.
+    static std::vector<uint32_t> queued_universe_tables() {
+        std::vector<uint32_t> flags;
+        for (engine::EngineCommand c; engine::take_engine_command(c), c.type != 0;) {
+            if (c.type != engine::cmd_universe_config) continue;
+            uint32_t* block = engine::get_pointer<uint32_t>(c, 1);
+            if (block && c.args[0] > 0) flags.push_back(block[0]);
+            std::free(block);
+        }
+        return flags;
+    }
     // A console request as the Art-Net receiver hands it on, and the engine events it raised as
     // the console's GUI side takes them.
     void request(uint32_t from, const uint32_t (&words)[5]) {
@@ -121,6 +137,26 @@ TEST_F(MasterSlaveTest, WithNoMasterHeardTheConsolePromotesItselfAfterFiveSecond
     EXPECT_TRUE(outputting());
     EXPECT_TRUE(sync_master());
     EXPECT_FALSE(sync_slave());
+}
+
+// Switching the takeover outputs on or off hands the engine the universe table itself: on
+// becoming master, when the outputs are inhibited, and for a universe event.
+TEST_F(MasterSlaveTest, TheTakeoverOutputsReachTheEngineAsTheUniverseTable) {
+    engine::clear_engine_rings();
+    run_until(170);
+    ASSERT_EQ(ms_state, ms_master);
+    std::vector<uint32_t> tables = queued_universe_tables();
+    ASSERT_FALSE(tables.empty()) << "taking the outputs";
+    EXPECT_TRUE(tables.back() & universe_output_enabled);
+    set_setup_value(opt_hot_takeover_mode, 4);
+    run_until(171);
+    tables = queued_universe_tables();
+    ASSERT_FALSE(tables.empty()) << "inhibiting the outputs";
+    EXPECT_FALSE(tables.back() & universe_output_enabled);
+    apply_takeover_event(0, 1, 0, 0, 0);
+    tables = queued_universe_tables();
+    ASSERT_FALSE(tables.empty()) << "a universe event";
+    EXPECT_TRUE(tables.back() & universe_output_enabled);
 }
 
 // A master takes the takeover universes' outputs once: a universe the operator switches off
