@@ -208,11 +208,12 @@ int set_ms_state(uint32_t state) {
         master_since_tick = now ? now : 1;
         log_trace(26, 1, 0, 0);
         log_printf("Set MS state MASTER");
-        if (setup_value(opt_hot_takeover_mode) != 4) take_outputs();
-        show_sync_flags &= ~0x4u;
-        // A slave that only recorded the master's playbacks now plays them itself.
+        // A slave that only recorded the master's playbacks now plays them itself, before its
+        // outputs come on.
         if (setup_value(opt_playback_sync_type) != 0 && setup_value(opt_playback_sync_slave_mode) == 1)
             call_hook(SubsystemHook::apply_playback_mirror);
+        if (setup_value(opt_hot_takeover_mode) != 4) take_outputs();
+        show_sync_flags &= ~0x4u;
     } else if (state == ms_slave && ms_state != ms_slave) {
         demoted_tick = now ? now : 1;
         log_trace(26, 2, 0, 0);

@@ -10,6 +10,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/net/comms_message.h"
 #include "core/net/comms_stage.h"
 #include "core/net/console_list.h"
@@ -157,6 +158,24 @@ TEST_F(MasterSlaveTest, TheTakeoverOutputsReachTheEngineAsTheUniverseTable) {
     tables = queued_universe_tables();
     ASSERT_FALSE(tables.empty()) << "a universe event";
     EXPECT_TRUE(tables.back() & universe_output_enabled);
+}
+
+// A slave that only recorded the master's playbacks ("Inhibit, sync on swap") plays them when it
+// becomes master, before its outputs come on.
+TEST_F(MasterSlaveTest, APromotedSlavePlaysTheRecordedPlaybacksBeforeItsOutputsComeOn) {
+    set_setup_value(opt_playback_sync_type, 7);
+    set_setup_value(opt_playback_sync_slave_mode, 1);
+    static int applied_with_outputs;   // -1 not applied, else whether the outputs were on by then
+    applied_with_outputs = -1;
+    set_subsystem_hook(SubsystemHook::apply_playback_mirror, [](const HookArgs&) {
+        applied_with_outputs = (settings_record_state.universes.flags[0] & universe_output_enabled) ? 1 : 0;
+        return 1;
+    });
+    run_until(170);
+    set_subsystem_hook(SubsystemHook::apply_playback_mirror, nullptr);
+    ASSERT_EQ(ms_state, ms_master);
+    EXPECT_EQ(applied_with_outputs, 0);
+    EXPECT_TRUE(outputting());
 }
 
 // A master takes the takeover universes' outputs once: a universe the operator switches off
