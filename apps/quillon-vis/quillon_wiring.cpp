@@ -339,7 +339,7 @@ int quillon_vis_base_task() {
     vis_update_rooms();
     check_consoles_tick();
     follow_console_tick();
-    show_sync_stage();
+    visualiser_show_sync_tick();
     // The media servers' previews, their discovery and the file-transfer server, as on the console.
     media_thread_watchdog();
     citp_receive_ploc();
