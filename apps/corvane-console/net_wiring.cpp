@@ -157,11 +157,11 @@ void connect_net_to_console() {
         return 1;
     });
     set_base_stage_function(BaseStage::hot_takeover, &hot_takeover_fade_tick);
-    // The engine saw a master's DMX vanish (kind 1) or another console's reappear (kind 0).
     // A peer's channel-word request is answered from the engine's channel sources.
     engine::engine_event_handlers().link_channel_sources_read = &answer_channel_word_request;
-    engine::engine_event_handlers().handle_takeover_input = [](uint16_t universe, uint16_t kind, uint16_t, uint16_t,
-                                                              uint16_t) { apply_takeover_event(universe, kind, 0, 0, 0); };
+    // The engine saw a master's DMX vanish (kind 1) or another console's reappear (kind 0); a
+    // console request to save, demote or (un)inhibit comes the same way, with its request word.
+    engine::engine_event_handlers().handle_takeover_input = &apply_takeover_event;
     // Only a console the trust registry knows may make the engine give up a universe.
     engine::engine_hooks().takeover_peer_known = [](uint32_t address) { return peer_is_trusted(address); };
     // A slave or disabled state kept in the status file is entered again at load.

@@ -192,7 +192,8 @@ void connect_quillon_program() {
     // A layout item dragged in the plot here moves on the console followed, whose layout it is.
     vis_hooks().send_layout_item_move = [](uint32_t item, const QVector3D& v, bool turn, bool children) {
         const float values[3] = {v.x(), v.y(), v.z()};
-        send_layout_item_move(item, values, turn, children);
+        // A drag in the plot has no third move option.
+        send_layout_item_move(item, values, turn, children, false);
     };
     // The focus line the console followed shows here too, and one moved here moves there.
     vis_link_hooks().set_focus_line = &vis_set_focus_line_from_values;
@@ -341,7 +342,7 @@ int quillon_vis_base_task() {
     vis_update_rooms();
     check_consoles_tick();
     follow_console_tick();
-    show_sync_stage();
+    visualiser_show_sync_tick();
     // The media servers' previews, their discovery and the file-transfer server, as on the console.
     media_thread_watchdog();
     citp_receive_ploc();

@@ -139,7 +139,6 @@ int apply_setup_option(int row, const char* text) {
                 set_setup_text_value(id, previous.c_str());
                 apply_setup_side_effects();
                 show_message("Show folder not found", true);
-                return 0;
             }
         }
         break;

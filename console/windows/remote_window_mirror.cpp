@@ -242,7 +242,13 @@ void send_dialog(int n, int kind, size_t (*state)(uint8_t*, size_t)) {
     uint32_t& last = sent_on(n).dialogs[kind];
     const uint32_t h = bytes_hash(block, size);
     if (h == last) return;
-    if (send_remote_dialog(n, block, size)) last = h;
+    // The dialog's state: kind, count and cursor, the two lengths, then the bitmap and the texts.
+    const auto word = [](const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); };
+    const size_t bitmap = word(block + 6), texts = word(block + 8);
+    if (dialog_state_header_size + bitmap + texts > size) return;
+    const uint8_t* first = block + dialog_state_header_size;
+    if (send_remote_dialog(n, word(block), word(block + 2), word(block + 4), first, bitmap, first + bitmap, texts))
+        last = h;
 }
 
 void cut_trailing_blanks(char* text) {

@@ -25,14 +25,18 @@ uint32_t first_octet_high(uint32_t address) { return __builtin_bswap32(address);
 
 }  // namespace
 
-int post_settings_to_engine() {
-    take_console_settings(console_role, setup_value(opt_sacn_priority), setup_value(opt_timecode_decode),
-                          setup_value(id_message_window));
+int post_universe_config_to_engine() {
     const uint32_t count = std::min<uint32_t>(universe_count, max_universes);
     engine::UniverseWords words[max_universes] = {};
     const UniverseTable& t = settings_record_state.universes;
     for (uint32_t u = 0; u < count; ++u) words[u] = {t.flags[u], t.second[u], t.third[u]};
-    const int universes_posted = engine::engine_post_universe_config(count, words);
+    return engine::engine_post_universe_config(count, words);
+}
+
+int post_settings_to_engine() {
+    take_console_settings(console_role, setup_value(opt_sacn_priority), setup_value(opt_timecode_decode),
+                          setup_value(id_message_window));
+    const int universes_posted = post_universe_config_to_engine();
 
     engine::EngineSettingsValues v{};
     v.debug_word = setup_value(opt_debug_mode);

@@ -4,3 +4,6 @@
 
 // 1 when all three commands were queued.
 int post_settings_to_engine();
+// The universe table alone (outputs switched on or off by the multi-console takeover); 1 when
+// queued.
+int post_universe_config_to_engine();

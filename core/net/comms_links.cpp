@@ -37,7 +37,7 @@ uint32_t listener_address = 0;              // the own address the listener is b
 uint32_t request_address = 0;               // the own address whose device the request socket hears
 constexpr int resync_attempts = 200;
 
-std::vector<uint8_t> tx_buffer, resend_buffer, rx_buffer;
+std::vector<uint8_t> comms_tx_buffer, comms_resend_buffer, rx_buffer;
 
 uint8_t* area(std::vector<uint8_t>& buffer, int link) { return buffer.data() + size_t(link) * comms_message_limit; }
 
@@ -175,8 +175,8 @@ void alloc_comms_buffers() {
     comms_message_limit = comms_message_limit_for(universes);
     const size_t total = size_t(comms_link_count) * comms_message_limit;
     try {
-        tx_buffer.assign(total, 0);
-        resend_buffer.assign(total, 0);
+        comms_tx_buffer.assign(total, 0);
+        comms_resend_buffer.assign(total, 0);
         rx_buffer.assign(total, 0);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "Out of memory for the console links\n");
@@ -185,8 +185,8 @@ void alloc_comms_buffers() {
 }
 
 uint8_t* comms_tx_area(int link) {
-    if (tx_buffer.empty()) alloc_comms_buffers();
-    return area(tx_buffer, link);
+    if (comms_tx_buffer.empty()) alloc_comms_buffers();
+    return area(comms_tx_buffer, link);
 }
 
 int queue_comms_resend(int n, uint32_t sent, uint32_t length) {
@@ -196,7 +196,7 @@ int queue_comms_resend(int n, uint32_t sent, uint32_t length) {
                    int(comms_message_limit) - l.resend_count);
         return 0;
     }
-    std::memcpy(area(resend_buffer, n) + l.resend_count, area(tx_buffer, n) + sent, length - sent);
+    std::memcpy(area(comms_resend_buffer, n) + l.resend_count, area(comms_tx_buffer, n) + sent, length - sent);
     l.resend_count += int32_t(length - sent);
     return 1;
 }
@@ -213,7 +213,7 @@ int send_comms_message(int n, uint32_t length) {
     }
     if (l.link_flags & link_muted) return 0;
     if (l.resend_count > 0 && l.socket) {
-        int sent = send_stream(l.socket, area(resend_buffer, n), size_t(l.resend_count));
+        int sent = send_stream(l.socket, area(comms_resend_buffer, n), size_t(l.resend_count));
         if (sent < 0) {
             socket_error_text("Failed to send()");
             drop_comms_link(n, nullptr);
@@ -221,7 +221,7 @@ int send_comms_message(int n, uint32_t length) {
         }
         l.resend_count -= sent;
         if (l.resend_count > 0) {
-            std::memmove(area(resend_buffer, n), area(resend_buffer, n) + sent, size_t(l.resend_count));
+            std::memmove(area(comms_resend_buffer, n), area(comms_resend_buffer, n) + sent, size_t(l.resend_count));
             // A message that does not fit behind the waiting bytes would leave a hole in the
             // stream: the link goes instead.
             if (!queue_comms_resend(n, 0, length)) drop_comms_link(n, "resend full");

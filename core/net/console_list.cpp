@@ -1,5 +1,6 @@
 #include "core/net/console_list.h"
 
+#include "core/engine/engine_queues.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
@@ -168,7 +169,14 @@ void handle_console_request(uint32_t source, const uint32_t (&words)[5]) {
             return;
         }
         if (request & 0x1) pending_answer = (pending_answer != 0 && pending_answer != int64_t(source)) ? -1 : source;
-        apply_takeover_event(0, 0, uint16_t(request & 0x000f), words[1], words[2]);
+        // The master/slave logic takes it from the engine event queue, as the engine's own
+        // takeover events: universe and enable 0, then request, session mode, id and state.
+        engine::EngineCommand ev;
+        ev.type = engine::ev_dmx_input_report;
+        ev.args[0] = engine::pack16(0, 0);
+        ev.args[1] = engine::pack16(request, words[1]);
+        ev.args[2] = engine::pack16(words[2], words[3]);
+        engine::post_engine_event(ev);
         return;
     }
     if (is_remote_client()) return;

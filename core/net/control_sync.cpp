@@ -24,12 +24,7 @@ namespace {
 
 constexpr uint16_t from_slave = 1, from_master = 2;
 
-std::vector<uint16_t> owners;
-
-uint16_t& owner_of(uint32_t ch) {
-    if (owners.size() != patch_channel_count() + 1) owners.assign(patch_channel_count() + 1, 0);
-    return owners[ch];
-}
+uint16_t& owner_of(uint32_t ch) { return channel_slot_table[ch].channel_owner; }
 
 uint8_t* start(int n, uint16_t direction, uint16_t state) {
     uint8_t* m = comms_tx_area(n);
@@ -75,8 +70,6 @@ void own(uint32_t ch, uint16_t owner) {
 }
 
 }  // namespace
-
-uint16_t channel_owner(uint32_t ch) { return valid_channel(ch) ? owner_of(ch) : 0; }
 
 int send_control_state(int n) {
     if (!link_is_open(n)) return 0;
@@ -260,7 +253,7 @@ void receive_control_state(int n, const uint8_t* m, uint32_t length) {
 }
 
 void reset_control_sync() {
-    owners.clear();
+    for (uint32_t ch = 1; channel_slot_table && ch <= patch_channel_count(); ++ch) owner_of(ch) = 0;
     control_sync_state = 0;
     std::memset(control_universe_flags, 0, sizeof control_universe_flags);
     control_group_number = 0;

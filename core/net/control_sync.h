@@ -17,8 +17,7 @@ enum ControlState : uint16_t {
 extern uint16_t control_sync_state;
 extern uint16_t control_universe_flags[control_universe_count];
 extern uint16_t control_group_number;
-// The master's side: link + 1 of the slave controlling each channel, 0 nobody.
-uint16_t channel_owner(uint32_t channel);
+// The master's side keeps the slave controlling each channel in its slot's channel_owner.
 extern uint32_t controlling_console_ip;
 
 int send_control_state(int link);

@@ -3,6 +3,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/services/file_access.h"
 #include "core/files/settings_record.h"
+#include "core/files/settings_to_engine.h"
 #include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -53,8 +54,9 @@ void redraw_setup() { request_window_redraw(window_setup); }
 
 void post_settings() { call_hook(SubsystemHook::engine_post_settings); }
 
-// Gives up every takeover universe this console outputs; true when one was switched off.
-bool give_up_outputs() {
+// Gives up every takeover universe this console outputs; true when one was switched off. The
+// engine takes the whole settings, or (inhibiting the outputs) the universe table alone.
+bool give_up_outputs(bool whole_settings = true) {
     const bool all = takeover_covers_all_universes();
     bool changed = false;
     for (int u = 0; u < universes(); ++u) {
@@ -63,7 +65,8 @@ bool give_up_outputs() {
         engine::engine_post_input_timestamp(uint16_t(u), 0);
         changed = true;
     }
-    if (changed) post_settings();
+    if (changed && whole_settings) post_settings();
+    if (changed && !whole_settings) post_universe_config_to_engine();
     return changed;
 }
 
@@ -107,7 +110,7 @@ void take_outputs() {
         changed = true;
     }
     if (held) start_takeover_fade();
-    if (changed) post_settings();
+    if (changed) post_universe_config_to_engine();
 }
 
 // The show about to be replaced by the master's stays loadable as "<show>_swap.shw".
@@ -137,7 +140,7 @@ int take_new_takeover_universes() {
         engine::engine_post_input_timestamp(uint16_t(u), 1);
         changed = true;
     }
-    if (changed) post_settings();
+    if (changed) post_universe_config_to_engine();
     return 1;
 }
 
@@ -205,11 +208,12 @@ int set_ms_state(uint32_t state) {
         master_since_tick = now ? now : 1;
         log_trace(26, 1, 0, 0);
         log_printf("Set MS state MASTER");
-        if (setup_value(opt_hot_takeover_mode) != 4) take_outputs();
-        show_sync_flags &= ~0x4u;
-        // A slave that only recorded the master's playbacks now plays them itself.
+        // A slave that only recorded the master's playbacks now plays them itself, before its
+        // outputs come on.
         if (setup_value(opt_playback_sync_type) != 0 && setup_value(opt_playback_sync_slave_mode) == 1)
             call_hook(SubsystemHook::apply_playback_mirror);
+        if (setup_value(opt_hot_takeover_mode) != 4) take_outputs();
+        show_sync_flags &= ~0x4u;
     } else if (state == ms_slave && ms_state != ms_slave) {
         demoted_tick = now ? now : 1;
         log_trace(26, 2, 0, 0);
@@ -244,7 +248,7 @@ int ms_state_tick() {
         udp_request_tick = now ? now : 1;
     }
     if (takeover == 4) {
-        give_up_outputs();
+        give_up_outputs(false);
         outputs_inhibited = true;
     } else if (outputs_inhibited) {
         if (ms_state == ms_master) {
@@ -323,8 +327,9 @@ void answer_show_save_request(bool saved) {
     send_pending_console_hello();
 }
 
-void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_flags, uint32_t sender_session_mode,
-                          uint32_t sender_session_id) {
+void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_flags, uint16_t sender_session_mode,
+                          uint16_t sender_session_id) {
+    request_flags &= 0x000f;
     if (request_flags != 0) {
         if ((request_flags & 0x1) && !sync_slave() && show_saved_tick >= show_save_request_tick) {
             show_save_request_tick = current_engine_tick();
@@ -336,7 +341,7 @@ void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_f
         }
         const uint32_t own_mode = setup_value(opt_net_session_mode);
         if (sender_session_mode != 0) {
-            if (own_mode == 0 || setup_value(opt_net_session_id) != sender_session_id) return;
+            if (own_mode == 0 || uint16_t(setup_value(opt_net_session_id)) != sender_session_id) return;
         } else if (own_mode != 0) {
             return;
         }
@@ -369,7 +374,7 @@ void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_f
             universe_flags(universe) |= universe_output_enabled;
         }
     }
-    post_settings();
+    post_universe_config_to_engine();
     redraw_setup();
 }
 

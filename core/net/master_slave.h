@@ -25,11 +25,12 @@ void derive_sync_role();
 // The base-task stages "check ms state" and "hot takeover".
 int ms_state_tick();
 int hot_takeover_fade_tick();
-// A universe's input from the master was lost (enable 1) or another console's output reappeared
-// (enable 0); or, with request flags, a console request of a trusted peer: bit 1 save the show
-// for a fetch, 2 demote, 4 release inhibited outputs, 8 inhibit outputs.
-void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_flags, uint32_t sender_session_mode,
-                          uint32_t sender_session_id);
+// Engine event 141 on the GUI side: a universe's input from the master was lost (enable 1) or
+// another console's output reappeared (enable 0); or, with request flags (the low 4 bits of the
+// request word), a console request of a trusted peer: bit 1 save the show for a fetch, 2 demote,
+// 4 release inhibited outputs, 8 inhibit outputs. The event carries 16-bit values.
+void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_flags, uint16_t sender_session_mode,
+                          uint16_t sender_session_id);
 // An autosave ended: saved, the show-saved stamp moves on; either way the consoles waiting for
 // the copy hear from this one (their fetch sees whether the stamp is newer than their request),
 // and a request that found no new copy is over, so the next one asks for a save again.

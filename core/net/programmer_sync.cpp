@@ -27,12 +27,7 @@ constexpr uint32_t fx_bookkeeping = 0x100;
 constexpr uint32_t programmer_cue_fx = 0x80, programmer_cue_fx_kept = 0x800, fx_channel_excluded = 0x20;
 constexpr uint16_t fx_group_channels = 0x2000;
 
-std::vector<uint32_t> owners;
-
-uint32_t& owner_of(uint32_t ch) {
-    if (owners.size() != patch_channel_count() + 1) owners.assign(patch_channel_count() + 1, 0);
-    return owners[ch];
-}
+uint32_t& owner_of(uint32_t ch) { return channel_slot_table[ch].prog_owner; }
 
 bool in_programmer(const ChannelSlot& s) { return s.selection_flags & prog_in_programmer; }
 
@@ -188,7 +183,6 @@ void take_programmer_cue(const uint8_t* m, uint32_t length, uint16_t code) {
 
 }  // namespace
 
-uint32_t prog_owner(uint32_t ch) { return valid_channel(ch) ? owner_of(ch) : 0; }
 
 int send_programmer_sync(int n, uint16_t code) {
     if (!link_is_open(n)) return 0;
@@ -324,7 +318,7 @@ void receive_programmer_sync(int n, const uint8_t* m, uint32_t length) {
 }
 
 void reset_programmer_sync() {
-    owners.clear();
+    for (uint32_t ch = 1; channel_slot_table && ch <= patch_channel_count(); ++ch) owner_of(ch) = 0;
     prog_sync_links = 0;
     prog_sync_changed = false;
 }

@@ -11,9 +11,7 @@ constexpr uint32_t prog_sync_record_version = 85;
 constexpr uint32_t prog_value_set_bits = 0x2f0048;
 constexpr uint32_t prog_request_bits = 0x4000000 | 0x8000000;
 
-// Per channel (1 to the channel count): link + 1 of the slave whose programmer owns it, with 0x10
-// and 0x20 for the kind of request; 0 nobody.
-uint32_t prog_owner(uint32_t channel);
+// The slave whose programmer owns a channel is kept in its slot's prog_owner.
 extern uint16_t prog_sync_links;
 // Raised by every programmer-sync message applied here (the show-sync stage reads it).
 extern bool prog_sync_changed;

@@ -165,9 +165,12 @@ int send_button_texts(int n, const ButtonTextsMessage& texts) {
     return send_built(n, build_button_texts(comms_tx_area(n), sent));
 }
 
-int send_remote_dialog(int n, const uint8_t* state, size_t size) {
-    if (!link_is_open(n) || size + 14 >= comms_message_limit) return 0;
-    return send_built(n, build_remote_dialog(comms_tx_area(n), state, size));
+int send_remote_dialog(int n, uint16_t kind, uint16_t value_a, uint16_t value_b, const uint8_t* block_a,
+                       size_t length_a, const uint8_t* block_b, size_t length_b) {
+    if (!link_is_open(n) || length_a > 0xffff || length_b > 0xffff || 24 + length_a + length_b >= comms_message_limit)
+        return 0;
+    return send_built(n, build_remote_dialog(comms_tx_area(n), kind, value_a, value_b, block_a, length_a, block_b,
+                                             length_b));
 }
 
 int send_window_extras(int n, const WindowExtrasMessage& extras) {

@@ -59,7 +59,9 @@ int send_window_cell(int link, const WindowCellMessage& cell);
 int send_window_title(int link, const WindowTitleMessage& title);
 int send_window_list(int link, const WindowListMessage& list);
 int send_button_texts(int link, const ButtonTextsMessage& texts);
-int send_remote_dialog(int link, const uint8_t* state, size_t size);
+// A pop-up dialog for a client: kind and two values, then its two blocks (bitmap and texts).
+int send_remote_dialog(int link, uint16_t kind, uint16_t value_a, uint16_t value_b, const uint8_t* block_a,
+                       size_t length_a, const uint8_t* block_b, size_t length_b);
 int send_window_extras(int link, const WindowExtrasMessage& extras);
 // The mask the window code stores into a window's title resend mask when its title changes: all
 // links, except the first link without full remote when that link is windows-only.

@@ -579,7 +579,7 @@ void visualiser_take_patch_announcement(const ConsistencyTable& t) {
     log_printf("Master patch changed.  Resyncing...");
 }
 
-int show_sync_stage() {
+int visualiser_show_sync_tick() {
     const bool sync_stopped = sync_off;
     if (fetching && fetch_done.load()) {
         // A show the operator loaded, or a sync stopped, while the fetch ran is not replaced.

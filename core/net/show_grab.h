@@ -42,7 +42,7 @@ int show_sync_tick();
 // The stand-alone visualiser's form: the console it follows ("Show data sync IP") is asked to
 // save and its show fetched and loaded once, whatever this program's own sync type; nothing while
 // the operator has stopped following (sync_off).
-int show_sync_stage();
+int visualiser_show_sync_tick();
 // The patch change count last announced to the slaves and visualisers.
 extern uint32_t announced_patch_count;
 // A slave's step of the consistency walk; a master's (or a console's with a visualiser linked)

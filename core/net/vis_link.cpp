@@ -283,13 +283,13 @@ int send_channel_action(uint32_t channel, uint32_t action) {
     return sent;
 }
 
-int send_layout_item_move(uint32_t item_id, const float (&values)[3], bool turn, bool children) {
+int send_layout_item_move(uint32_t item_id, const float (&values)[3], bool turn, bool children, bool third_option) {
     int sent = 0;
     for (int n = 0; n < comms_link_count; ++n) {
         if (!link_is_open(n)) continue;
         uint8_t* m = comms_tx_area(n);
         put_u16(m + 8, comms_layout_item_move);
-        put_u16(m + 10, uint16_t((turn ? 1 : 0) | (children ? 2 : 0)));
+        put_u16(m + 10, uint16_t((turn ? 1 : 0) | (children ? 2 : 0) | (!turn && third_option ? 4 : 0)));
         put_u32(m + 12, item_id);
         std::memcpy(m + 16, values, sizeof values);
         sent |= send_comms_message(n, 28);

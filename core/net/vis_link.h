@@ -23,9 +23,9 @@ int handle_universe_setup(const uint8_t* message, uint32_t length);
 // (1 exclusion, 2 select, 3 add, 4 deselect, 5 deselect all, 6 select only); 1 when sent on one.
 int send_channel_action(uint32_t channel, uint32_t action);
 // Type 42 to every link (the stand-alone visualiser's drags): move the layout item by the three
-// offsets, or turn it by the three angles; children carries the items hanging on it. 1 when sent
-// on one.
-int send_layout_item_move(uint32_t item_id, const float (&values)[3], bool turn, bool children);
+// offsets, or turn it by the three angles; children carries the items hanging on it, third_option
+// (moves only) is the move's third option. 1 when sent on one.
+int send_layout_item_move(uint32_t item_id, const float (&values)[3], bool turn, bool children, bool third_option);
 // Type 37 to the visualiser links: draw the snapshot of the icon (with the requesting operation's
 // argument); 1 when sent on one. The request is logged either way.
 int request_vis_snapshot(uint32_t icon_id, uint16_t argument);

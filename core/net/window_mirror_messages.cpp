@@ -276,12 +276,19 @@ bool read_window_extras(const uint8_t* m, uint32_t length, WindowExtrasMessage& 
     return true;
 }
 
-size_t build_remote_dialog(uint8_t* out, const uint8_t* state, size_t size) {
+size_t build_remote_dialog(uint8_t* out, uint16_t kind, uint16_t value_a, uint16_t value_b, const uint8_t* block_a,
+                           size_t length_a, const uint8_t* block_b, size_t length_b) {
     put_u16(out + 8, comms_remote_dialog);
-    std::memcpy(out + 10, state, size);
+    put_u16(out + 10, kind);
+    put_u16(out + 12, value_a);
+    put_u16(out + 14, value_b);
+    put_u16(out + 16, uint16_t(length_a));
+    put_u16(out + 18, uint16_t(length_b));
+    if (length_a) std::memcpy(out + 20, block_a, length_a);
+    if (length_b) std::memcpy(out + 20 + length_a, block_b, length_b);
     // Four spare bytes after the two blocks (24 + both block lengths).
-    std::memset(out + 10 + size, 0, 4);
-    return 14 + size;
+    std::memset(out + 20 + length_a + length_b, 0, 4);
+    return 24 + length_a + length_b;
 }
 
 int read_lamp_states(const uint8_t* m, uint32_t length, size_t count_offset, uint8_t* out, int capacity) {

@@ -101,8 +101,9 @@ size_t build_main_fader_levels(uint8_t* out, const uint8_t* levels);
 size_t build_wing_lamps(uint8_t* out, int wing, const uint8_t* lamps);
 size_t build_builtin_wing_lamps(uint8_t* out, const uint8_t* lamps);
 size_t build_window_extras(uint8_t* out, const WindowExtrasMessage& extras);
-// Type 17: the dialog-state block of the window framework after the header.
-size_t build_remote_dialog(uint8_t* out, const uint8_t* state, size_t size);
+// Type 17: the dialog's three values, the two block lengths, then the two blocks.
+size_t build_remote_dialog(uint8_t* out, uint16_t kind, uint16_t value_a, uint16_t value_b, const uint8_t* block_a,
+                           size_t length_a, const uint8_t* block_b, size_t length_b);
 
 // Readers: false when the message is too short or malformed (nothing is taken then).
 bool read_window_state(const uint8_t* m, uint32_t length, WindowStateMessage& out);

@@ -86,6 +86,10 @@ struct ChannelSlot {
     uint32_t window_word[2];
     uint8_t window_bytes[8];
     char text[32];
+    // Multi-console control: link + 1 of the slave that controls the channel, 0 nobody; and of
+    // the slave whose programmer owns it, with 0x10 and 0x20 for the kind of request.
+    uint16_t channel_owner;
+    uint32_t prog_owner;
 };
 
 // Sized once for the console's channel count; slot 0 is never used.

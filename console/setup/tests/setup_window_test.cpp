@@ -1503,7 +1503,7 @@ TEST_F(SetupFileStepsTest, AShowFolderThatIsNotThereIsRefused) {
     const uint32_t id = setup_option_id("Show file path");
     const std::string before = setup_text_value(id);
     const std::string folder_before = show_dir_path();
-    EXPECT_EQ(apply_setup_option(row, "nowhere"), 0);
+    EXPECT_EQ(apply_setup_option(row, "nowhere"), 1);   // the SET is taken, the folder is not
     EXPECT_EQ(message(), "Show folder not found");
     EXPECT_EQ(setup_text_value(id), before);
     EXPECT_EQ(show_dir_path(), folder_before);

@@ -83,7 +83,7 @@ struct ControlSyncTest : ProgrammerTest {
     std::vector<uint32_t> owned() {
         std::vector<uint32_t> v;
         for (uint32_t ch = 1; ch <= 60; ++ch)
-            if (channel_owner(ch)) v.push_back(ch);
+            if (channel_slot_table[ch].channel_owner) v.push_back(ch);
         return v;
     }
     std::vector<uint8_t> sent() {
@@ -99,7 +99,7 @@ TEST_F(ControlSyncTest, TheMasterMarksWholeHeadsForItsSlave) {
     derive_sync_role();
     arrive(1, 2, {5, 10});
     EXPECT_EQ(owned(), (std::vector<uint32_t>{4, 5, 6, 10, 11, 12}));
-    EXPECT_EQ(channel_owner(4), 1);
+    EXPECT_EQ(channel_slot_table[4].channel_owner, 1);
     EXPECT_EQ(comms_links[0].ownership_mode, 2);
     EXPECT_EQ(controlling_console_ip, slave_ip);
     // A new state releases what the link held first; single channels go one by one.

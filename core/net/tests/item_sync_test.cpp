@@ -1485,7 +1485,7 @@ TEST_F(ItemSyncTest, TheFollowedConsolesPatchAnnouncementMakesTheVisualiserFetch
         announce(peers[size_t(c.from)], c.count);
         EXPECT_EQ(show_sync_flags, 0x6u) << "nothing changes before the pass";
         sync_off = false;
-        show_sync_stage();
+        visualiser_show_sync_tick();
         EXPECT_EQ((show_sync_flags & 0x4) == 0, c.fetched) << c.from << " " << c.count;
         EXPECT_EQ(grab_requested, c.fetched) << "the console is asked to save the show it then sends";
     }

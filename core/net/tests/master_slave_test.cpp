@@ -1,12 +1,16 @@
 // The election of a net session driven by hellos as the console list stores them, with an
 // injected engine tick.
 #include "core/net/master_slave.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_command.h"
 
 #include "core/files/settings_record.h"
 #include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/net/comms_message.h"
 #include "core/net/comms_stage.h"
 #include "core/net/console_list.h"
@@ -30,6 +34,7 @@
 #include <sys/socket.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -63,8 +68,15 @@ struct MasterSlaveTest : ::testing::Test {
         settings_record_state.universes.flags[0] = universe_hot_takeover | universe_artnet_output;
         // The other console of the session, as the operator lists it.
         ASSERT_TRUE(allow_peer(ip(2)));
+        queued_universe_tables();   // a case that starts over leaves its own
+        engine::clear_engine_rings();
+        // As the console takes engine event 141.
+        engine::engine_event_handlers().handle_takeover_input = &apply_takeover_event;
     }
     void TearDown() override {
+        engine::engine_event_handlers().handle_takeover_input = nullptr;
+        queued_universe_tables();   // their blocks go with them
+        engine::clear_engine_rings();
         set_command_line_sink(nullptr);
         reset_master_slave();
         reset_console_list();
@@ -91,6 +103,24 @@ struct MasterSlaveTest : ::testing::Test {
             ms_state_tick();
         }
     }
+    // The universe-0 flags of each universe table queued for the engine since the last look; the
+    // other commands are dropped.
+    static std::vector<uint32_t> queued_universe_tables() {
+        std::vector<uint32_t> flags;
+        for (engine::EngineCommand c; engine::take_engine_command(c), c.type != 0;) {
+            if (c.type != engine::cmd_universe_config) continue;
+            uint32_t* block = engine::get_pointer<uint32_t>(c, 1);
+            if (block && c.args[0] > 0) flags.push_back(block[0]);
+            std::free(block);
+        }
+        return flags;
+    }
+    // A console request as the Art-Net receiver hands it on, and the engine events it raised as
+    // the console's GUI side takes them.
+    void request(uint32_t from, const uint32_t (&words)[5]) {
+        handle_console_request(from, words);
+        engine::process_engine_events();
+    }
     bool said(const std::string& text) {
         for (const std::string& m : messages)
             if (m == text) return true;
@@ -108,6 +138,44 @@ TEST_F(MasterSlaveTest, WithNoMasterHeardTheConsolePromotesItselfAfterFiveSecond
     EXPECT_TRUE(outputting());
     EXPECT_TRUE(sync_master());
     EXPECT_FALSE(sync_slave());
+}
+
+// Switching the takeover outputs on or off hands the engine the universe table itself: on
+// becoming master, when the outputs are inhibited, and for a universe event.
+TEST_F(MasterSlaveTest, TheTakeoverOutputsReachTheEngineAsTheUniverseTable) {
+    engine::clear_engine_rings();
+    run_until(170);
+    ASSERT_EQ(ms_state, ms_master);
+    std::vector<uint32_t> tables = queued_universe_tables();
+    ASSERT_FALSE(tables.empty()) << "taking the outputs";
+    EXPECT_TRUE(tables.back() & universe_output_enabled);
+    set_setup_value(opt_hot_takeover_mode, 4);
+    run_until(171);
+    tables = queued_universe_tables();
+    ASSERT_FALSE(tables.empty()) << "inhibiting the outputs";
+    EXPECT_FALSE(tables.back() & universe_output_enabled);
+    apply_takeover_event(0, 1, 0, 0, 0);
+    tables = queued_universe_tables();
+    ASSERT_FALSE(tables.empty()) << "a universe event";
+    EXPECT_TRUE(tables.back() & universe_output_enabled);
+}
+
+// A slave that only recorded the master's playbacks ("Inhibit, sync on swap") plays them when it
+// becomes master, before its outputs come on.
+TEST_F(MasterSlaveTest, APromotedSlavePlaysTheRecordedPlaybacksBeforeItsOutputsComeOn) {
+    set_setup_value(opt_playback_sync_type, 7);
+    set_setup_value(opt_playback_sync_slave_mode, 1);
+    static int applied_with_outputs;   // -1 not applied, else whether the outputs were on by then
+    applied_with_outputs = -1;
+    set_subsystem_hook(SubsystemHook::apply_playback_mirror, [](const HookArgs&) {
+        applied_with_outputs = (settings_record_state.universes.flags[0] & universe_output_enabled) ? 1 : 0;
+        return 1;
+    });
+    run_until(170);
+    set_subsystem_hook(SubsystemHook::apply_playback_mirror, nullptr);
+    ASSERT_EQ(ms_state, ms_master);
+    EXPECT_EQ(applied_with_outputs, 0);
+    EXPECT_TRUE(outputting());
 }
 
 // A master takes the takeover universes' outputs once: a universe the operator switches off
@@ -250,13 +318,37 @@ TEST_F(MasterSlaveTest, OnlyATrustedConsoleOfThisSessionDemotes) {
     run_until(200);
     ASSERT_EQ(ms_state, ms_master);
     const uint32_t demote_session_5[5] = {2, 2, 5, 1, 0};
-    handle_console_request(ip(3), demote_session_5);   // a stranger
+    request(ip(3), demote_session_5);   // a stranger
     EXPECT_EQ(ms_state, ms_master);
     ASSERT_TRUE(allow_peer(ip(4)));
     const uint32_t demote_session_6[5] = {2, 2, 6, 1, 0};
-    handle_console_request(ip(4), demote_session_6);   // trusted, another session
+    request(ip(4), demote_session_6);   // trusted, another session
     EXPECT_EQ(ms_state, ms_master);
-    handle_console_request(ip(4), demote_session_5);
+    request(ip(4), demote_session_5);
+    EXPECT_EQ(ms_state, ms_slave);
+    EXPECT_TRUE(said("Demoted to Slave by other console"));
+}
+
+// A request to act on this console is handed over as engine event 141 (request word, session
+// mode, id and state after two zero values); the state changes only when the GUI side takes it.
+TEST_F(MasterSlaveTest, AConsoleRequestReachesTheStateMachineAsEngineEvent141) {
+    run_until(200);
+    ASSERT_EQ(ms_state, ms_master);
+    ASSERT_TRUE(allow_peer(ip(4)));
+    const uint32_t demote[5] = {2, 2, 5, 1, 0};
+    handle_console_request(ip(4), demote);
+    EXPECT_EQ(ms_state, ms_master) << "acted on before the event was taken";
+    // What the GUI side is handed, in the handler's order of 16-bit values.
+    static std::vector<std::vector<uint16_t>> handed;
+    handed.clear();
+    engine::engine_event_handlers().handle_takeover_input = [](uint16_t u, uint16_t e, uint16_t a, uint16_t b,
+                                                               uint16_t c) {
+        handed.push_back({u, e, a, b, c});
+        apply_takeover_event(u, e, a, b, c);
+    };
+    engine::process_engine_events();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], (std::vector<uint16_t>{0, 0, 2, 2, 5}));
     EXPECT_EQ(ms_state, ms_slave);
     EXPECT_TRUE(said("Demoted to Slave by other console"));
 }
@@ -365,7 +457,7 @@ TEST_F(MasterSlaveTest, AFailedSaveIsAnsweredAndTheNextShowRequestIsServed) {
         SCOPED_TRACE(save.stamp);
         fake_tick += 100;
         show_save_state.autosave_requested = false;
-        handle_console_request(ip(2), show_request);
+        request(ip(2), show_request);
         ASSERT_TRUE(show_save_state.autosave_requested) << "the request was not served";
         answer_show_save_request(save.saved);
         const std::optional<uint32_t> stamp = answered_stamp();

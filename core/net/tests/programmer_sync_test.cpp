@@ -215,8 +215,11 @@ TEST_F(ProgrammerSyncTest, OwnershipListsMarkTheChannels) {
     put_u32(m.data() + 28, 9 | 0x4000000);
     put_u32(m.data() + 32, 3000);   // no such channel
     dispatch_comms_message(peers[1].link, m.data(), uint32_t(m.size()));
-    EXPECT_EQ(prog_owner(9), uint32_t(peers[1].link + 1) | 0x10);
-    EXPECT_EQ(prog_owner(3000), 0u);
+    EXPECT_EQ(channel_slot_table[9].prog_owner, uint32_t(peers[1].link + 1) | 0x10);
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) {
+        if (ch == 9) continue;
+        EXPECT_EQ(channel_slot_table[ch].prog_owner, 0u) << ch;   // 3000 went nowhere
+    }
 }
 
 // With programmer sync off, or from a link that is no sync link, nothing is applied.

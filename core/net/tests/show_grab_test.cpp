@@ -121,18 +121,18 @@ TEST_F(ShowGrabTest, TheVisualiserAsksTheConsoleItFollowsAndNothingWhileStopped)
     for (int i = 0; i < 5; ++i) {
         ++fake_tick;
         sync_off = true;
-        show_sync_stage();
+        visualiser_show_sync_tick();
     }
     EXPECT_FALSE(grab_requested);
     ++fake_tick;
     sync_off = false;
-    show_sync_stage();
+    visualiser_show_sync_tick();
     ASSERT_TRUE(grab_requested);
     const uint32_t asked = fake_tick;
     hear_master(fake_tick + 5000, fake_tick + 5000 - 100);   // saved before the request
     while (fake_tick < asked + 335) {
         ++fake_tick;
-        show_sync_stage();
+        visualiser_show_sync_tick();
     }
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "No response to sync request");

@@ -65,21 +65,22 @@ struct TakeoverSnapshotTest : ProgrammerTest {
 };
 
 TEST_F(TakeoverSnapshotTest, ALostUniverseHoldsTheLastInputThenFadesOutFiveTicksLater) {
-    // The universe flags go to the engine through the settings hook: by then the programmer
-    // must have gone, so that the first frame out already holds the levels.
-    static int programmer_sent_first;
-    programmer_sent_first = -1;
-    set_subsystem_hook(SubsystemHook::engine_post_settings, [](const HookArgs&) {
-        if (programmer_sent_first < 0) programmer_sent_first = count_of(take_commands(), engine::cmd_cue_copy) > 0;
-        return 1;
-    });
+    // The universe flags go to the engine as the universe table: by then the programmer must
+    // have gone, so that the first frame out already holds the levels.
     keep_universe_input(0, levels);
     set_tick(1070);   // the input loss after the detect time
+    take_commands();
     apply_takeover_event(0, 1, 0, 0, 0);
-    set_subsystem_hook(SubsystemHook::engine_post_settings, nullptr);
+    const std::vector<TakenCommand> sent = take_commands();
+    int programmer_at = -1, universes_at = -1;
+    for (int i = 0; i < int(sent.size()); ++i) {
+        if (sent[i].command.type == engine::cmd_cue_copy && programmer_at < 0) programmer_at = i;
+        if (sent[i].command.type == engine::cmd_universe_config && universes_at < 0) universes_at = i;
+    }
     EXPECT_TRUE(outputting());
     EXPECT_TRUE(holds_levels());
-    EXPECT_EQ(programmer_sent_first, 1);
+    ASSERT_GE(programmer_at, 0);
+    EXPECT_GT(universes_at, programmer_at);
     EXPECT_EQ(takeover_fade_due_tick, 1075u);
 
     set_command_line_text("12");   // what the operator was typing survives the fade

@@ -270,16 +270,19 @@ TEST_F(VisLinkTest, ALayoutItemMovedInTheVisualiserMovesOnTheConsole) {
     const struct {
         uint32_t id;
         float values[3];
-        bool turn;
+        bool turn, third;
         uint16_t flags;
         float x, y, rz;
     } cases[] = {
-        {102901, {2.5f, -1.0f, 0.0f}, false, 2, 3.5f, -1.0f, 0.0f},
-        {102901, {0.0f, 0.0f, 45.0f}, true, 3, 3.5f, -1.0f, 45.0f},
-        {7, {9.0f, 9.0f, 9.0f}, false, 2, 3.5f, -1.0f, 45.0f},
+        {102901, {2.5f, -1.0f, 0.0f}, false, false, 2, 3.5f, -1.0f, 0.0f},
+        {102901, {0.0f, 0.0f, 45.0f}, true, false, 3, 3.5f, -1.0f, 45.0f},
+        {7, {9.0f, 9.0f, 9.0f}, false, false, 2, 3.5f, -1.0f, 45.0f},
+        // The third option rides on moves only.
+        {102901, {1.0f, 1.0f, 0.0f}, false, true, 6, 4.5f, 0.0f, 45.0f},
+        {102901, {0.0f, 0.0f, -45.0f}, true, true, 3, 4.5f, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(send_layout_item_move(c.id, c.values, c.turn, true), 1);
+        ASSERT_EQ(send_layout_item_move(c.id, c.values, c.turn, true, c.third), 1);
         const std::vector<uint8_t> m = sent();
         ASSERT_EQ(m.size(), 28u);
         EXPECT_EQ(comms_message_type(m.data()), comms_layout_item_move);

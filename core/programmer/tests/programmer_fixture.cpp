@@ -128,7 +128,7 @@ std::vector<TakenCommand> ProgrammerTest::take_commands() {
             break;
         }
         case cmd_load_playback: case cmd_stack_update: case cmd_channel_clear:
-        case cmd_curve: case cmd_dimmer_curve: case cmd_channel_links:
+        case cmd_curve: case cmd_dimmer_curve: case cmd_channel_links: case cmd_universe_config:
             block = get_pointer<void>(c, 1);
             break;
         case cmd_cue_fx_update: engine::free_fx_instance_list(get_pointer<FxInstance>(c, 2)); break;
