@@ -1,7 +1,8 @@
 #pragma once
-// Messages to another program's top-level window, found by its window class. The console runs on
-// Linux, where no desktop program takes such messages: no window is ever found and a message goes
-// nowhere. Tests stand a window in through the backend.
+// Messages to another program's top-level window, found by its window class. On Linux the desktop's
+// media players stand in for those windows: they are driven through the standard media-player
+// control interface on the D-Bus session bus, and each message maps onto its nearest call there
+// (window_messages.cpp). Tests may stand a window in through the backend.
 #include <cstdint>
 
 using WindowHandle = uintptr_t;
