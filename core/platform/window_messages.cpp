@@ -33,13 +33,6 @@ const QString properties_interface = QStringLiteral("org.freedesktop.DBus.Proper
 // The window messages are answered at once; a player that hangs must not hold the base task long.
 constexpr int call_timeout_ms = 500;
 
-// The player's commands: WM_USER with the command number in the second parameter, and WM_COMMAND
-// identifiers.
-constexpr intptr_t ipc_is_playing = 104, ipc_get_output_time = 105, ipc_jump_to_time = 106,
-                   ipc_set_playlist_pos = 121, ipc_set_volume = 122, ipc_set_panning = 123,
-                   ipc_get_list_pos = 125;
-constexpr uintptr_t button_play = 40045, button_pause = 40046, button_stop = 40047;
-
 std::vector<QString> player_names;   // handle h is player_names[h - 1]
 
 QDBusMessage call(QDBusMessage message) {

@@ -1098,7 +1098,7 @@ TEST_F(ConsoleRemoteTest, TheMediaPlayersPositionIsTheTimecodeAndThePlayerHeadSe
     std::string why;
     if (!bus.start(why)) GTEST_SKIP() << why;
     // Track index 2 at 1 min 15.5 s: 3 hours (the track), 1 minute, 15 seconds, 12 frames.
-    const std::string player = bus.start_player("corvane_test", 75500, 2, true, why);
+    const std::string player = bus.start_player("corvane_test", 75500, 2, "track-list", why);
     ASSERT_FALSE(player.empty()) << why;
     spec.head_file = home + "/Winamp_Player.hed";
     std::ofstream(spec.head_file, std::ios::binary) << winamp_head_file();

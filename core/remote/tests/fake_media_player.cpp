@@ -1,7 +1,8 @@
 // A media player on the D-Bus session bus for the tests: it takes the standard player control
 // calls, keeps a little state (status, position, volume, a playlist of five tracks) and writes
 // every call that changes something to its record file, one line each.
-// Usage: fake_media_player <name> <record file> <position ms> <track index> [no-track-list]
+// Usage: fake_media_player <name> <record file> <position ms> <track index> <kind>
+// kind: "track-list" (a playlist and track ids), "no-track-list" (track ids only) or "bare" (neither).
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -21,6 +22,7 @@ struct FakePlayer : QDBusVirtualObject {
     qlonglong position_us = 0;
     int track = 0;
     bool has_track_list = true;
+    bool has_track_id = true;
     double volume = 1.0;
     QString status = QStringLiteral("Stopped");
 
@@ -38,7 +40,7 @@ struct FakePlayer : QDBusVirtualObject {
         if (name == QLatin1String("HasTrackList")) return has_track_list;
         if (name == QLatin1String("Metadata")) {
             QVariantMap m;
-            m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(track_path(track))));
+            if (has_track_id) m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(track_path(track))));
             return m;
         }
         if (name == QLatin1String("Tracks") && has_track_list) {
@@ -89,14 +91,15 @@ struct FakePlayer : QDBusVirtualObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) return 2;
+    if (argc < 6) return 2;
     QCoreApplication app(argc, argv);
     FakePlayer player;
     player.record = std::fopen(argv[2], "w");
     if (!player.record) return 2;
     player.position_us = std::atoll(argv[3]) * 1000;
     player.track = std::atoi(argv[4]);
-    player.has_track_list = !(argc > 5 && std::strcmp(argv[5], "no-track-list") == 0);
+    player.has_track_list = std::strcmp(argv[5], "track-list") == 0;
+    player.has_track_id = std::strcmp(argv[5], "bare") != 0;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), &player)) return 3;
     if (!bus.registerService(QStringLiteral("org.mpris.MediaPlayer2.") + QString::fromLocal8Bit(argv[1]))) return 3;

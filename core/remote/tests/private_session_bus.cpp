@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -49,15 +50,16 @@ bool PrivateSessionBus::start(std::string& why) {
     return true;
 }
 
-std::string PrivateSessionBus::start_player(const std::string& name, long position_ms, int track, bool track_list,
+std::string PrivateSessionBus::start_player(const std::string& name, long position_ms, int track, const char* kind,
                                             std::string& why) {
     const std::string record = folder + "/" + name + ".calls";
+    std::remove(record.c_str());   // a record left by an earlier player of that name is not its "ready"
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
         const std::string position = std::to_string(position_ms), index = std::to_string(track);
         execl(FAKE_MEDIA_PLAYER, FAKE_MEDIA_PLAYER, name.c_str(), record.c_str(), position.c_str(), index.c_str(),
-              track_list ? "track-list" : "no-track-list", nullptr);
+              kind, nullptr);
         _exit(127);
     }
     if (pid < 0) {

@@ -19,9 +19,9 @@ struct PrivateSessionBus {
     // Starts the daemon; false with the reason when it did not come up.
     bool start(std::string& why);
     // Starts a player named org.mpris.MediaPlayer2.<name> at the play position and playlist index,
-    // with or without a track list, and waits until it is on the bus. Its record file, or "" with
-    // the reason.
-    std::string start_player(const std::string& name, long position_ms, int track, bool track_list, std::string& why);
+    // of the kind (fake_media_player.cpp: "track-list", "no-track-list", "bare"), and waits until it
+    // is on the bus. Its record file, or "" with the reason.
+    std::string start_player(const std::string& name, long position_ms, int track, const char* kind, std::string& why);
     // The lines the player recorded after its "ready".
     static std::vector<std::string> calls(const std::string& record);
 };

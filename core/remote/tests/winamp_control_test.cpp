@@ -201,9 +201,9 @@ struct WinampOnSessionBus : WinampControl {
         EXPECT_TRUE(test_waits::wait_until([] { return find_top_level_window("MMC_Winamp_0") == 0; }, 10000))
             << "a stopped player's name stayed on the bus";
     }
-    std::string player(const std::string& name, long position_ms = 0, int track = 0, bool track_list = true) {
+    std::string player(const std::string& name, long position_ms = 0, int track = 0, const char* kind = "track-list") {
         std::string why;
-        const std::string record = session_bus().start_player(name, position_ms, track, track_list, why);
+        const std::string record = session_bus().start_player(name, position_ms, track, kind, why);
         EXPECT_FALSE(record.empty()) << why;
         started_here.push_back(session_bus().players.back());
         return record;
@@ -245,14 +245,27 @@ TEST_F(WinampOnSessionBus, TheHeadsDriveThePlayersOnTheSessionBusInTheOrderOfThe
               (std::vector<std::string>{"GoTo /fake/track/5", "SetPosition /fake/track/5 400000", "Play"}));
 }
 
-TEST_F(WinampOnSessionBus, APlayerWithoutATrackListPlaysFromThePositionWithoutChangingTrack) {
-    const std::string only = player("a_plain", 0, 0, false);
-    levels({0, 128, 0, 10, 0, 3, 0, 0});
-    tick();
-    output[12] = 40;
-    tick();
-    EXPECT_EQ(calls(only), (std::vector<std::string>{"SetPosition /fake/track/1 400000", "SetPosition /fake/track/1 400000",
-                                                     "Play"}));
+TEST_F(WinampOnSessionBus, APlayerWithoutATrackListKeepsItsTrackAndJumpsByTrackIdOrBySeeking) {
+    struct Case {
+        const char* kind;
+        std::vector<std::string> calls;
+    };
+    // The jump goes to the playing track's id when the player gives one, else it seeks by the
+    // difference from where the player is (5 s here).
+    const std::vector<Case> cases = {
+        {"no-track-list", {"SetPosition /fake/track/1 400000", "SetPosition /fake/track/1 400000", "Play"}},
+        {"bare", {"Seek -4600000", "Seek 0", "Play"}},
+    };
+    for (const Case& c : cases) {
+        reset_winamp_control();
+        const std::string only = player("a_plain", 5000, 0, c.kind);
+        levels({0, 128, 0, 10, 0, 3, 0, 0});
+        tick();
+        output[12] = 40;
+        tick();
+        EXPECT_EQ(calls(only), c.calls) << c.kind;
+        stop_players();
+    }
 }
 
 TEST_F(WinampOnSessionBus, TheFirstPlayersPositionAndTrackComeBackAsTheTimecode) {
@@ -264,7 +277,8 @@ TEST_F(WinampOnSessionBus, TheFirstPlayersPositionAndTrackComeBackAsTheTimecode)
     // seconds, 500 ms as 12 frames.
     for (const Case& c : {Case{true, 3 * 360000 + 6000 + 1500 + 12}, Case{false, 1 * 360000 + 6000 + 1500 + 12}}) {
         reset_winamp_control();
-        const std::string record = player(c.track_list ? "a_listed" : "a_unlisted", 75500, 2, c.track_list);
+        const std::string record =
+            player(c.track_list ? "a_listed" : "a_unlisted", 75500, 2, c.track_list ? "track-list" : "no-track-list");
         set_setup_value(opt_timecode_decode, timecode_from_winamp);
         engine::timecode_value.store(0);
         tick();
