@@ -144,6 +144,7 @@ intptr_t send_user_command(const QString& player, intptr_t command, uintptr_t da
         // The players' control interface has no balance: panning does nothing.
         return 0;
     case ipc_get_list_pos: {
+        // Without a track list the playing track counts as the first.
         const QList<QDBusObjectPath> tracks = track_list(player);
         const QString track = current_track(player);
         for (int i = 0; i < tracks.size(); ++i)
