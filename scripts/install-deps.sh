@@ -14,7 +14,7 @@ test_packages=(
   googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb x11-utils xdotool openbox tshark ola faketime socat liblo-tools iproute2 util-linux locales fonts-liberation
   libarchive-tools poppler-utils libgl1-mesa-dri glslang-tools imagemagick jackd2 python3-rtmidi python3 curl
-  pulseaudio pulseaudio-utils libqt5multimedia5-plugins openssl python3-pyftpdlib
+  pulseaudio pulseaudio-utils libqt5multimedia5-plugins openssl python3-pyftpdlib dbus-daemon
 )
 
 wanted=("${build_packages[@]}")

@@ -22,12 +22,6 @@ constexpr int winamp_entries = 4;
 constexpr double search_interval_ticks = 166.6665;   // 5 s
 // Patch flags of a channel that takes its level from the DMX input, or merges it (highest wins).
 constexpr uint32_t takes_input = 0x400, merges_input = 0x800;
-// The player's commands: WM_USER with the command number in the second parameter, and WM_COMMAND
-// identifiers.
-constexpr intptr_t ipc_is_playing = 104, ipc_get_output_time = 105, ipc_jump_to_time = 106,
-                   ipc_set_playlist_pos = 121, ipc_set_volume = 122, ipc_set_panning = 123,
-                   ipc_get_list_pos = 125;
-constexpr uintptr_t button_play = 40045, button_pause = 40046, button_stop = 40047;
 
 struct WinampEntry {
     WindowHandle window = 0;

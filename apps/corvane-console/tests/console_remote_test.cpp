@@ -32,6 +32,7 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/platform/tests/test_waits.h"
 #include "core/remote/tests/jack_midi_peer.h"
+#include "core/remote/tests/private_session_bus.h"
 #include "core/remote/position_tracker.h"
 #include "core/remote/wyg_link.h"
 
@@ -1063,6 +1064,61 @@ TEST_F(ConsoleRemoteTest, ArtnetTimecodeRunsAnAutomationWaitingForThatTime) {
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_EQ(lit_now(6s), cue_channels()) << console_text();
+}
+
+namespace {
+
+// A head type of manufacturer and name "Winamp", eight channels: volume first (as the head's only
+// pan channel, which the cue-cycle show's cue sets), then balance, transport, position low and
+// high, track and two spares, every one 0 at rest.
+std::string winamp_head_file() {
+    std::string f = "\\ Corvane personality file. \\ The audio player\r\nV,0055,\"Corvane 1\";\r\n\r\n"
+                    "P,0000,\"Winamp_Player\",\"Winamp\",\"Player\",\"Winamp\",\r\n"
+                    "0008,0000,0000,0000,0000,0000,0001,0001,0200,00000002,\r\n"
+                    "\"Volume\",00000036,00000004,\r\n";
+    for (const char* name : {"Balance", "Transport", "Position", "Position high", "Track", "Spare 1", "Spare 2"})
+        f += std::string("\"") + name + "\",00000012,00000014,\r\n";
+    f += "0000,\r\n00000000,\r\n00000000,00000000,00000000,00000000,00000000,00000000,00000000,00000000,\r\n"
+         "\"\",00000000,0000,0000,0000,0000,0000,\r\n";
+    for (int k = 0; k < 8; ++k) f += "00000000,0000,0000,0000,\r\n";
+    f += "\"The audio player\",\r\n0000,\"\",\"\",\"\",0000,0000,0000,0000,0000,00000000,\r\n00000001,\r\n"
+         "\"\",\"\",\"\",\r\n0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,\r\n\"\",0000,\r\n"
+         "1,0,0,0,0,0,0,0,0.000000,\r\n0,0,0,0,0,0,0,0,0,0,0,\r\n0,0,0,\r\n0,\r\n"
+         "00000000,00000000,0000,0000,0000,0000,0000,0000,0000,0000,0000,\r\n0000,0000,0000,00000000,00000000,0,\r\n;\r\n";
+    return f;
+}
+
+}  // namespace
+
+// The media player on the session bus (a bus of the test's own) is the console's timecode source:
+// its track and play position become the time an automation waits for, whose stack then plays
+// the cue, and the cue's level on the patched player head's volume channel goes back to the player.
+TEST_F(ConsoleRemoteTest, TheMediaPlayersPositionIsTheTimecodeAndThePlayerHeadSetsItsVolume) {
+    PrivateSessionBus bus;
+    std::string why;
+    if (!bus.start(why)) GTEST_SKIP() << why;
+    // Track index 2 at 1 min 15.5 s: 3 hours (the track), 1 minute, 15 seconds, 12 frames.
+    const std::string player = bus.start_player("corvane_test", 75500, 2, "track-list", why);
+    ASSERT_FALSE(player.empty()) << why;
+    spec.head_file = home + "/Winamp_Player.hed";
+    std::ofstream(spec.head_file, std::ios::binary) << winamp_head_file();
+    spec.setup_values = {{opt_timecode_decode, 4}};
+    spec.stack_test_at_timecode = 3 * 360000 + 1 * 6000 + 15 * 100 + 12;
+    const std::string address = bus.address;
+    start_console([address] { return setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1) == 0; });
+    const std::vector<std::string> frames = frames_for(8s, true);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(lit_channels(frames.back()), cue_channels() + std::to_string(file_head_channel) + "=" +
+                                               std::to_string(file_head_pan_level) + " ")
+        << "the player's time did not start the stack\n" << console_text();
+    EXPECT_TRUE(test_waits::wait_until(
+        [&] { return PrivateSessionBus::calls(player) == std::vector<std::string>{"Set Volume 0.3020"}; }, 10000))
+        << "the player was not set to the cue's volume (77 of 255); it took:\n"
+        << [&] {
+               std::string t;
+               for (const std::string& c : PrivateSessionBus::calls(player)) t += c + "\n";
+               return t;
+           }() << console_text();
 }
 
 namespace {
