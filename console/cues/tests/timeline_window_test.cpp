@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_queues.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "core/show/attribute_ranges.h"
@@ -21,6 +24,7 @@
 #include "core/show/selection.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/step_edits.h"
 #include "console/cues/timeline_edit.h"
 #include "console/cues/timeline_rows.h"
 #include "console/cues/timeline_state.h"
@@ -36,6 +40,21 @@
 namespace {
 
 constexpr int tl = timeline_window_id;
+
+// What the window posted to the engine since the last call; the stack copies are freed.
+std::vector<engine::EngineCommand> drain_timeline_engine_commands() {
+    std::vector<engine::EngineCommand> out;
+    for (;;) {
+        engine::EngineCommand c;
+        engine::take_engine_command(c);
+        if (c.type == 0) break;
+        if (c.type == engine::cmd_stack_update || c.type == engine::cmd_playback_channel_list ||
+            c.type == engine::cmd_load_playback)
+            std::free(engine::get_pointer<void>(c, 1));
+        out.push_back(c);
+    }
+    return out;
+}
 constexpr uint16_t stack_number = 7;
 
 class TimelineWindow : public WindowHarness {
@@ -182,6 +201,38 @@ TEST_F(TimelineWindow, SetOnTheHeaderRowsNamesRetimesAndCyclesTheTrackingLetters
                                               cycle[7]}));
     set_cell(2, 1, "lh");
     EXPECT_EQ(cell(tl, 2, 1), "HL");
+}
+
+// Encoder 404 on the Time row hands the turned steps to every kind of step: a plain step takes
+// them as seconds (a turn down is a "-" text and changes nothing), a remote step as its number, a
+// timecode step as hundredths; the selected playback's engine copy takes the new times at once.
+TEST_F(TimelineWindow, TheEncoderOnTheTimeRowRetimesEveryKindOfStep) {
+    CueStack* s = make_stack({{{1, 255}}, {{1, 0}}, {{1, 9}}});
+    s->steps[1].step_flags |= step_remote;
+    s->steps[2].step_flags |= step_timecode;
+    s->steps[2].trigger_time = 1000;
+    show_view(timeline_view_values);
+    drain_timeline_engine_commands();
+    struct Case {
+        uint32_t column;
+        int steps;
+        uint32_t wait, trigger;
+    } cases[] = {{1, 3, seconds_to_ticks(3), 0}, {1, -2, seconds_to_ticks(3), 0}, {2, 4, 0, 4}, {3, 5, 0, 1005},
+                 {3, -7, 0, 998}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column * 100 + c.steps);
+        ConsoleWindow* w = console_window(tl);
+        title(tl);
+        w->cursor = w->columns + c.column;
+        turn_encoder(tl, 404, c.steps);
+        const CueStep& step = s->steps[c.column - 1];
+        EXPECT_EQ(step.wait, c.wait);
+        EXPECT_EQ(step.trigger_time, c.trigger);
+        bool posted = false;
+        for (const engine::EngineCommand& e : drain_timeline_engine_commands())
+            posted |= e.type == engine::cmd_stack_update && (e.args[0] & 0xffff) == 0 && (e.args[0] >> 16) == 0;
+        EXPECT_TRUE(posted) << "the selected playback's stack goes to the engine with its new times";
+    }
 }
 
 TEST_F(TimelineWindow, SheetValuesTakePerCentForIntensityAndTheEncoderStopsAtTheEnds) {
