@@ -144,6 +144,69 @@ TEST_F(TimelineWindow, AStepWithoutItsHLetterStopsIntensitiesTrackingIntoIt) {
     EXPECT_EQ(cell(tl, 2, 1), "");   // and later steps no longer show it
 }
 
+// With tracking on, the first step on screen starts from the stack's tracked state there: a value
+// that tracks into it shows, one an earlier step stopped gives no row at all.
+TEST_F(TimelineWindow, TheFirstStepOnScreenStartsFromTheTrackedStateOfTheStack) {
+    CueStack* s = make_stack({{{1, 200}, {2, 90}}, {{3, 10}}, {{3, 20}}});
+    at(1).patch_flags |= 1;   // HTP
+    at(2).patch_flags |= 1;
+    s->steps[1].step_flags |= track_h;   // step 2 stops the earlier intensities
+    s->steps[0].step_flags &= ~track_h;
+    s->current_step = 2;
+    timeline_state.steps_per_screen = 1;
+    show_view(timeline_view_values);
+    ASSERT_EQ(timeline_state.first_step, 2);
+    ASSERT_NE(timeline_state.tracked_start_cue, nullptr);
+    EXPECT_EQ(timeline_rows.row_of[1], -1);
+    EXPECT_EQ(timeline_rows.row_of[2], -1);
+    EXPECT_EQ(console_window(tl)->rows, 4u + 1u);
+
+    // Without the stop, both values track in and give rows of their own.
+    s->steps[1].step_flags &= ~track_h;
+    title(tl);
+    EXPECT_EQ(console_window(tl)->rows, 4u + 3u);
+
+    // The tracksheet scrolled to step 3 shows channel 1 tracked from step 1.
+    show_view(timeline_view_sheet);
+    ConsoleWindow* w = console_window(tl);
+    w->first_item = 2 * w->columns;
+    title(tl);
+    const int32_t column = timeline_rows.row_of[1] + 1;
+    ASSERT_GT(column, 0);
+    EXPECT_EQ(cell(tl, 2, uint32_t(column)), "78");
+}
+
+// Without a stack to show the draw stops at once: no items, no info text and no title of its own.
+TEST_F(TimelineWindow, WithoutAStackTheWindowIsEmptyAndUntitled) {
+    show_view(timeline_view_values);
+    const ConsoleWindow* w = console_window(tl);
+    EXPECT_EQ(w->item_count, 0u);
+    EXPECT_STREQ(w->message, "");
+    EXPECT_STRNE(w->title, "TIME LINE");
+    make_stack({{{1, 255}}});
+    title(tl);
+    EXPECT_STREQ(w->title, "TIME LINE");
+}
+
+// Encoder 406 moves the cursor through the rows in the TIMELINE views, 405 in the TRACKSHEET.
+TEST_F(TimelineWindow, TheVerticalScrollEncodersMoveTheCursorByRows) {
+    make_stack({{{1, 255}, {2, 255}, {3, 255}, {10, 255}}, {{1, 0}}, {{1, 9}}});
+    const struct {
+        uint16_t view;
+        int encoder;
+    } cases[] = {{timeline_view_values, 406}, {timeline_view_sheet, 405}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoder);
+        show_view(c.view);
+        ConsoleWindow* w = console_window(tl);
+        w->cursor = w->first_item = 0;
+        turn_encoder(tl, c.encoder, 2);
+        EXPECT_EQ(w->cursor, 2 * w->columns);
+        turn_encoder(tl, c.encoder == 406 ? 405 : 406, 1);   // the other view's encoder does nothing
+        EXPECT_EQ(w->cursor, 2 * w->columns);
+    }
+}
+
 TEST_F(TimelineWindow, TheTimelineHeaderRowsShowNameTimeAndTrackingLetters) {
     CueStack* s = make_stack({{{1, 255}}, {{1, 0}}, {{1, 100}}});
     std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "%s", "Opening");
@@ -349,21 +412,24 @@ TEST_F(TimelineWindow, TheFilterEncoderButtonsStepThroughGroupsHeadsCategoriesAn
 
 // The per-channel data covers every patched channel: a redraw of an unchanged timeline keeps it,
 // a change of the cues on screen or of the patch rebuilds it.
-TEST_F(TimelineWindow, ThePerChannelDataIsRebuiltOnlyWhenItsInputsChange) {
+// The per-channel data is made again on every draw: a cue or patch change shows at the next one.
+TEST_F(TimelineWindow, ThePerChannelDataFollowsItsInputsAtEveryDraw) {
     make_stack({{{1, 255}}, {{2, 0}}});
     show_view(timeline_view_graph);
-    const uint32_t builds = timeline_rows.builds;
     for (int k = 0; k < 5; ++k) {
         mark_window_dirty(tl);
         title(tl);
     }
-    EXPECT_EQ(timeline_rows.builds, builds);
+    EXPECT_EQ(console_window(tl)->rows, 4u + 2u);
+    EXPECT_EQ(timeline_rows.row_of[2], 1);
     cue_table[101]->entries[0].channel = 3;
     title(tl);
-    EXPECT_EQ(timeline_rows.builds, builds + 1);
+    EXPECT_EQ(timeline_rows.row_of[2], -1);
+    EXPECT_EQ(timeline_rows.row_of[3], 1);
     patch(20, 20, dimmer);
+    cue_table[101]->entries[0].channel = 20;
     title(tl);
-    EXPECT_EQ(timeline_rows.builds, builds + 2);
+    EXPECT_EQ(timeline_rows.row_of[20], 1);
     EXPECT_EQ(console_window(tl)->rows, 4u + 2u);
 }
 
