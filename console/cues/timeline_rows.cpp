@@ -483,7 +483,8 @@ uint32_t timeline_draw(int id) {
     for (uint32_t k = 1; k < w->columns; ++k) set_column_width(*w, k, uint16_t(std::max(width, 1)));
     const uint32_t area = cell_area_height(*w);
     uint32_t height = ts.view == timeline_view_graph ? ts.row_height : 16;
-    if (ts.view == timeline_view_graph && w->rows && area / height >= w->rows) height = std::min<uint32_t>(area / w->rows, 30);
+    if (ts.view == timeline_view_graph && w->rows && area / height >= w->rows) height = area / w->rows;
+    height = std::min<uint32_t>(height, 30);
     if (height == 0) height = 16;
     w->row_height = w->row_height_nominal = uint16_t(height);
     const uint32_t visible = area ? std::min(area / height, w->rows) : w->rows;
@@ -738,12 +739,14 @@ int32_t timeline_step_progress() {
     if (s && pb < playback_count && playback_state.stack[pb] == s && s->current_step < s->step_count) {
         const CueStep& step = s->steps[s->current_step];
         const bool running = playback_state.step_running[pb] != 0;
-        const uint32_t elapsed = running ? engine::engine_tick - step.start_tick : 0;
+        // A held step keeps the time it had reached in its stored time.
+        const uint32_t elapsed = running ? engine::engine_tick - step.start_tick : step.trigger_time;
         if (step.runtime_flags & 1) {
             const uint32_t total = step_duration(*s, step, cue_by_number(step.cue_number));
             position = total ? int32_t(std::min<uint64_t>(uint64_t(elapsed) * 255 / total, 255)) : running ? 255 : 0;
         } else if (playback_state.active[pb]) {
-            position = running ? 255 : 0;
+            const bool timecode_start = s->current_step == 0 && (step.step_flags & step_timecode);
+            position = running || (step.trigger_time && !timecode_start) ? 255 : 0;
         }
         ts.progress_step = s->current_step;
     }

@@ -538,6 +538,29 @@ TEST_F(TimelineWindow, TheProgressCheckMarksTheWindowOnlyWhenTheStepOrItsPositio
     EXPECT_EQ(timeline_state.progress, 127);
     EXPECT_EQ(timeline_check_progress(), 0);
     playback_state.step_running[0] = 0;
+
+    // Held: a fading step stands at its stored time; a step that does not fade stands at its end
+    // once it has a stored time, unless it is a timecode first step.
+    s->steps[1].trigger_time = 25;
+    EXPECT_EQ(timeline_step_progress(), 63);
+    s->steps[1].runtime_flags = 0;
+    playback_state.active[0] = 1;
+    EXPECT_EQ(timeline_step_progress(), 255);
+    s->current_step = 0;
+    s->steps[0].trigger_time = 25;
+    s->steps[0].step_flags |= step_timecode;
+    EXPECT_EQ(timeline_step_progress(), 0);
+    s->steps[0].step_flags &= ~step_timecode;
+    EXPECT_EQ(timeline_step_progress(), 255);
+    playback_state.active[0] = 0;
+}
+
+// View 0 rows are never taller than 30, whatever the vertical scale says.
+TEST_F(TimelineWindow, TimelineRowsAreAtMostThirtyHigh) {
+    make_stack({{{1, 255}, {2, 255}, {3, 255}, {10, 255}}});
+    timeline_state.row_height = 60;
+    show_view(timeline_view_graph);
+    EXPECT_LE(console_window(tl)->row_height, 30);
 }
 
 TEST_F(TimelineWindow, TheSheetFollowsThePlaybacksStepUnlessLocked) {
