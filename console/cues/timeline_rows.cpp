@@ -575,6 +575,9 @@ uint32_t timeline_draw(int id) {
     const uint32_t every = width > 0 && width <= 20 ? uint32_t(20 / width) : 1;
     for (uint32_t k = 1; k <= m && k < uint32_t(window_titled_columns); ++k)
         if ((k - 1) % every == 0) std::snprintf(w->column_titles[k], 40, "%2.2f", double(s->steps[first + k - 1].cue_id));
+    // A stack no longer under its number is chosen again at the next draw.
+    const uint16_t number = ts.stack_number;
+    if (number < 1 || number > max_cue_stack_number || cue_stack_table[number] != s) ts.shown = nullptr;
     return n_rows;
 }
 

@@ -266,6 +266,21 @@ TEST_F(TimelineWindow, SetOnTheHeaderRowsNamesRetimesAndCyclesTheTrackingLetters
     EXPECT_EQ(cell(tl, 2, 1), "HL");
 }
 
+// A stack that is no longer the one under its number is let go at the end of the draw; the next
+// draw takes the stack the selected playback holds.
+TEST_F(TimelineWindow, AStackNoLongerUnderItsNumberIsDroppedAfterTheDraw) {
+    CueStack* s = make_stack({{{1, 255}}, {{1, 0}}});
+    show_view(timeline_view_values);
+    EXPECT_EQ(timeline_state.shown, s);
+    cue_stack_table[stack_number] = nullptr;   // taken out of the table; the playback still holds it
+    mark_window_dirty(tl);
+    title(tl);
+    EXPECT_EQ(timeline_state.shown, nullptr);
+    cue_stack_table[stack_number] = s;
+    title(tl);
+    EXPECT_EQ(timeline_state.shown, s);
+}
+
 // Encoder 404 on the Time row hands the turned steps to every kind of step: a plain step takes
 // them as seconds (a turn down is a "-" text and changes nothing), a remote step as its number, a
 // timecode step as hundredths; the selected playback's engine copy takes the new times at once.
