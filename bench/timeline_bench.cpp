@@ -52,6 +52,7 @@ void setup_timeline(uint16_t view) {
     }
     reset_timeline_state();
     timeline_state.shown = cue_stack_table[1];
+    timeline_state.stack_number = 1;
     timeline_state.view = view;
     ConsoleWindow* w = console_window(timeline_window_id);
     w->client_width = 1000;
