@@ -52,6 +52,7 @@ void setup_timeline(uint16_t view) {
     }
     reset_timeline_state();
     timeline_state.shown = cue_stack_table[1];
+    timeline_state.stack_number = 1;
     timeline_state.view = view;
     ConsoleWindow* w = console_window(timeline_window_id);
     w->client_width = 1000;
@@ -76,18 +77,16 @@ void redraw() {
 void BM_TimelineRedrawUnchanged(benchmark::State& state) {
     setup_timeline(uint16_t(state.range(0)));
     redraw();
-    const uint32_t builds = timeline_rows.builds;
     for (auto _ : state) redraw();
-    state.counters["rebuilds"] = timeline_rows.builds - builds;
     state.counters["rows"] = double(timeline_rows.rows.size());
 }
 BENCHMARK(BM_TimelineRedrawUnchanged)->Arg(timeline_view_graph)->Arg(timeline_view_values)->Unit(benchmark::kMicrosecond);
 
-// The same redraw when every draw must rebuild the per-channel data (what each draw cost before).
+// The same redraw from a fresh window state each time: the first draw after a stack was chosen.
 void BM_TimelineRedrawRebuildingRows(benchmark::State& state) {
     setup_timeline(uint16_t(state.range(0)));
     for (auto _ : state) {
-        timeline_rows.key = 0;
+        timeline_rows = TimelineRowData{};
         redraw();
     }
     state.counters["rows"] = double(timeline_rows.rows.size());

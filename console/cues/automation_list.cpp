@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/cues/macro_window.h"
+#include "console/patch/patch_vis.h"
 #include "core/files/small_show_records.h"
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
@@ -304,11 +305,23 @@ uint32_t automation_count() {
     return n;
 }
 
-// A walk from the list's head each time: a remembered position would outlive the list when a show
-// load frees it, and the list holds few entries.
+// Cells are drawn row by row: the next position steps on from the last one found. The remembered
+// entry is dropped once any automation was freed (a show load, a removal from another console).
 Automation* automation_at(uint32_t n) {
-    Automation* a = automation_list;
-    for (uint32_t i = 0; a && i < n; ++i) a = a->next;
+    MacroWindowState& st = macro_window_state();
+    Automation* a = nullptr;
+    const bool cached = st.automation_cache_entry && st.automation_cache_frees == automations_freed && n != 0;
+    if (cached && n == st.automation_cache_position) {
+        a = st.automation_cache_entry;
+    } else if (cached && n == uint32_t(st.automation_cache_position) + 1) {
+        a = st.automation_cache_entry->next;
+    } else {
+        a = automation_list;
+        for (uint32_t i = 0; a && i < n; ++i) a = a->next;
+    }
+    st.automation_cache_position = uint16_t(a ? n : 0);
+    st.automation_cache_entry = a;
+    st.automation_cache_frees = automations_freed;
     return a;
 }
 
@@ -389,18 +402,10 @@ int automation_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
         case src_scene_setter * 4 + 2: return ask(1, "Set scene setter button number");
         case src_osc * 4 + 1: return ask(0, "Set OSC method");
         case src_tracker * 4 + 2: return ask(1, "Set tracker id");
-        case src_tracker * 4 + 3: {
+        case src_tracker * 4 + 3:
             // The tracked object: one of the layout's truss, pipe, wall and form objects.
-            begin_select_choices();
-            for (const LayoutItem* i = layout_item_list; i; i = i->next) {
-                if (i->type != layout_object || i->kind < kind_truss || i->kind > kind_form) continue;
-                char name[40];
-                if (i->name[0]) std::snprintf(name, sizeof name, "%.15s", i->name);
-                else std::snprintf(name, sizeof name, "Object %u", i->id);
-                add_select_choice(name, i->id, i->id == a->trigger_param2);
-            }
+            list_layout_group_items(a->trigger_param2);
             return choose("Enter value", select_choices(), select_choice_count(), int32_t(a->trigger_param2));
-        }
         default: return ask(1, "Enter value");
         }
     }
@@ -484,6 +489,8 @@ int automation_remove_item(uint32_t item) {
     Automation* a = automation_at(item / automation_columns);
     if (!a) return 0;
     remove_automation(a);
+    macro_window_state().automation_cache_position = 0;
+    macro_window_state().automation_cache_entry = nullptr;
     mark_window_dirty(macro_window_id);
     return 1;
 }

@@ -416,6 +416,11 @@ int cue_stack_timecode_encoder(int id, int32_t steps) {
             set_key_macro_step_value(items[k], macro, timecode_view_columns, true, k == 0);
         } else {
             CueStep& step = s->steps[items[k] / w->columns];
+            // Turns move timecode times only.
+            if (!(step.step_flags & step_timecode)) {
+                if (k == 0) st.run_was_timecode = false;
+                continue;
+            }
             set_step_wait(*s, step, text, true, k == 0, &st.run_was_timecode);
         }
     }

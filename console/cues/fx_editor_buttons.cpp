@@ -71,6 +71,12 @@ void show_wave(FxWave* wave) {
     st().shown = wave ? wave->id : 0;
 }
 
+// Removing and extracting always ask; other questions follow the confirmation option.
+void confirm(int id, uint16_t pending, const char* question) {
+    st().pending = pending;
+    open_confirm_dialog(id, question);
+}
+
 void ask(int id, uint16_t pending, const char* question) {
     st().pending = pending;
     if (setup_option_equals(option_confirmation_requests, never_confirm)) {
@@ -229,12 +235,12 @@ int fx_editor_button(int id, int b) {
         return 1;
     case 204: send_window_message(curve_editor_window_id, message_command, command_open, 0); return 1;
     case 205:
-        if (shift) ask(id, fx_pending_remove_all, "Remove all user FX from console?");
+        if (shift) confirm(id, fx_pending_remove_all, "Remove all user FX from console?");
         else if (!wave) post_command_line_message("No Fx chosen", true);
         else if ((wave->flags & wave_inbuilt) && !st().inbuilt_unlocked) post_command_line_message("Cannot remove inbuilt FX", true);
-        else ask(id, fx_pending_remove, "Remove chosen FX from console?");
+        else confirm(id, fx_pending_remove, "Remove chosen FX from console?");
         return 1;
-    case 206: ask(id, fx_pending_extract, "Extract all user FX from show to console?"); return 1;
+    case 206: confirm(id, fx_pending_extract, "Extract all user FX from show to console?"); return 1;
     case 207:
         if (!wave) return 0;
         if (st().view == fx_view_general) ask(id, fx_pending_reload, "Replace show file FX from file?");

@@ -52,7 +52,8 @@ bool resize(FxWave& w, uint16_t heads, uint16_t attribs, uint16_t steps) {
     return true;
 }
 
-// false when a resize was refused: the edit fails, so that its error stays on the command line.
+// false when a resize was refused: the edit still counts, but fails so that its error stays on the
+// command line.
 bool set_general(int id, FxWave& w, uint32_t row, const char* text, double v, int n) {
     uint16_t& f = w.flags;
     switch (row) {
@@ -183,7 +184,12 @@ int fx_editor_set(int id, uint32_t item) {
         }
         set_chans(*w, row, column, text, n);
     } else {
-        if (column != 1 || row >= win->rows || !set_general(id, *w, row, text, v, n)) return 0;
+        if (column != 1 || row >= win->rows) return 0;
+        if (!set_general(id, *w, row, text, v, n)) {
+            mark_window_dirty(fx_editor_window_id);
+            st.edited = true;
+            return 0;
+        }
     }
     mark_window_dirty(fx_editor_window_id);
     st.edited = true;

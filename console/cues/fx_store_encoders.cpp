@@ -57,7 +57,7 @@ void fx_changed_windows() {
 
 }  // namespace
 
-void fx_encoder_legends(int id) {
+void fx_encoder_legend(int id) {
     const FxChannelEntry* e = find_selected_programmer_fx_entry();
     const int encoders[4] = {size_encoder, offset_encoder, xfade_encoder, speed_encoder};
     const char* names[4] = {"Size", "Offset", "Crossfade", "Speed"};
@@ -103,7 +103,7 @@ int fx_encoder_turned(int id, int encoder, int32_t t) {
     default: return 0;
     }
     if (changed) mark_programmer_fx_changed(nullptr);
-    fx_encoder_legends(id);
+    fx_encoder_legend(id);
     fx_changed_windows();
     return 1;
 }
@@ -120,7 +120,7 @@ int fx_offset_button(int id) {
     e->offset = uint16_t(std::clamp(offset, 0, 999));
     for (FxInstance* fx = programmer_cue->fx_list; fx; fx = fx->next)
         if (e >= fx->channels && e < fx->channels + fx->channel_count) mark_programmer_fx_changed(fx);
-    fx_encoder_legends(id);
+    fx_encoder_legend(id);
     fx_changed_windows();
     return 1;
 }

@@ -84,7 +84,7 @@ void fx_window_soft_buttons(int id) {
         set_soft_button(e, "", "", "", id, e, 0);
         attach_encoder(e, id, e);
     }
-    fx_encoder_legends(id);
+    fx_encoder_legend(id);
 }
 
 // The generic FX's own cue, copied with its values and FX.
@@ -220,7 +220,7 @@ void fx_window_draw_title(int id) {
     char text[200];
     fx_contents_report(w->cursor + 1, text, sizeof text);
     store_set_info_text(id, text);
-    if (soft_button_owner_window == id) fx_encoder_legends(id);
+    if (soft_button_owner_window == id) fx_encoder_legend(id);
 }
 
 void fx_window_item_text(int, uint32_t item, WindowCell* cell) {
@@ -292,29 +292,26 @@ int fx_window_copy(int, uint32_t destination, uint32_t source) {
     if (fx_at(destination + 1)) return store_refuse("Destination FX in use");
     Fx* fx = new_fx(uint16_t(destination + 1), from->map_count, from->type_count);
     if (!fx) return item_op_failed;
+    fx_table[destination + 1] = fx;
+    // The copy stays whatever part of it fails; the result tells whether its cue came along.
+    int result = item_op_failed;
+    if (cue_of(from)) {
+        const uint32_t q = find_free_cue_number(1);
+        if (q && copy_cue(from->cue_number, q, 0)) {
+            fx->cue_number = uint16_t(q);
+            result = item_op_done;
+        }
+    }
     std::memcpy(fx->name, from->name, sizeof fx->name);
     fx->icon_id = from->icon_id;
     fx->fx_word = from->fx_word;
     fx->fx_flags = from->fx_flags;
     if (from->map_count) std::memcpy(fx->channel_map, from->channel_map, from->map_count * sizeof *fx->channel_map);
     if (from->type_count) std::memcpy(fx->head_types, from->head_types, from->type_count * sizeof *fx->head_types);
-    // Every part is copied or the copy is taken back: the result always tells what happened.
-    bool complete = true;
-    if (cue_of(from)) {
-        const uint32_t q = find_free_cue_number(1);
-        complete = q && copy_cue(from->cue_number, q, 0);
-        if (complete) fx->cue_number = uint16_t(q);
-    }
-    if (complete && from->body) complete = (fx->body = copy_generic_cue(*from->body)) != nullptr;
-    if (!complete) {
-        if (fx->cue_number) remove_cue(fx->cue_number);
-        free_fx(fx);
-        return store_refuse("FX not copied");
-    }
-    fx_table[destination + 1] = fx;
+    if (from->body && !(fx->body = copy_generic_cue(*from->body))) result = item_op_failed;
     fx_changed(destination + 1);
     mark_fx_windows();
-    return item_op_done;
+    return result;
 }
 
 int fx_window_remove(int id, uint32_t item) {

@@ -43,6 +43,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_palettes.h"
 #include "core/show/group_seam.h"
+#include "core/show/layout_items.h"
 #include "core/show/object_store.h"
 #include "core/show/show_records.h"
 #include "core/show/channel_slots.h"
@@ -168,6 +169,7 @@ void save_head(int id) {
         return;
     }
     if (head_index_stale) refresh_head_index_for_file(path);
+    vis_update_flags |= layout_items_changed;
     head_type_edited = head_index_stale = false;
     show_message("Saved head", false);
 }
@@ -213,6 +215,7 @@ void save_as(int id, const char* typed) {
     Personality* loaded = load_personality(path, nullptr);
     if (loaded) {
         refresh_head_index_for_file(path);
+        vis_update_flags |= layout_items_changed;
         loaded->options &= ~person_library_marks;
         choose_loaded(id, loaded, path);
     } else {
@@ -638,7 +641,7 @@ int head_editor_button(int id, int button) {
             // The ranges and presets take the icons their names find in the pattern file.
             if (auto_assign_head_icons(p)) {
                 mark_window_dirty(id);
-                show_message("Auto generated icons for head", false);
+                post_command_line_message("Auto generated icons for head", false);
             }
             break;
         }

@@ -247,7 +247,6 @@ void macro_window_init(int id) {
     c.removeItem = &remove_item;
     c.selectItem = &select_item;
     c.editPrompt = &edit_prompt;
-    c.setView = &macro_window_set_view;
     c.helpTopic = &help_topic;
     window_state = MacroWindowState{};
     w->view = 0;

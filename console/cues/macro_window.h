@@ -3,6 +3,7 @@
 // them), the steps of the chosen macro (DATA) and the automation list (AUTOM).
 #include <cstdint>
 
+struct Automation;
 struct WindowCell;
 
 inline constexpr int macro_window_id = 20;
@@ -14,6 +15,9 @@ enum MacroPending : uint16_t {
 
 struct MacroWindowState {
     int32_t record_options = 2;   // 0 "Keys", 2 "Cv Keys", 1 "Functions"
+    uint16_t automation_cache_position = 0;
+    Automation* automation_cache_entry = nullptr;   // the automation last found, at that position
+    uint32_t automation_cache_frees = 0;            // automations_freed when it was found
     bool relative_edit = false;   // encoder 404 is editing step times
     uint16_t view = 0;
     uint16_t pending = 0;

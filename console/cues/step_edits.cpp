@@ -38,8 +38,6 @@ void set_step_wait(const CueStack& stack, CueStep& step, const char* text, bool 
     if (std::strcmp(text, ".") == 0 || text[0] == 'F' || text[0] == 'f') {
         step.step_flags = (step.step_flags | step_follows_previous) & ~(step_timecode | step_scheduled | step_remote);
         step.wait = 0;
-    } else if (relative && !timecode) {
-        return;   // turns move timecode times only
     } else if (step.step_flags & step_remote) {
         step.trigger_time = uint32_t(v < 0 ? 0 : v);
     } else if (timecode) {

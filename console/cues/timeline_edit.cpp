@@ -15,6 +15,8 @@
 #include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/engine_push.h"
+#include "core/engine/engine_stack_copy.h"
+#include "core/programmer/playback_tables.h"
 #include "core/programmer/time_format.h"
 #include "core/show/channel_slots.h"
 #include "core/programmer/cue_stack_edit.h"
@@ -92,6 +94,9 @@ void timeline_push_stack() {
     s->stack_flags |= stack_changed_flag;
     refresh_playback_stacks();
     cue_stack_changed(s->number);
+    // The selected playback takes the new step times and letters at once.
+    if (selected_playback < playback_count && playback_state.stack[selected_playback] == s)
+        engine::engine_post_stack_update(selected_playback, s, engine::engine_stack_options(*s), 0);
 }
 
 int timeline_set_item(int id, uint32_t item) {

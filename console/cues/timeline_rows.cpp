@@ -17,6 +17,8 @@
 #include "core/programmer/time_format.h"
 #include "core/show/channel_slots.h"
 #include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/cue_tracking.h"
+#include "core/input/shell_state.h"
 #include "core/show/display_times.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/window_records.h"
@@ -65,16 +67,6 @@ struct Previous {
     int16_t& operator[](uint32_t r) { return value[r - lo]; }
 };
 Previous previous;
-
-// One multiply per word: the key is taken over every cue entry on screen at each draw.
-struct KeyHash {
-    uint64_t h = 1469598103934665603ull;
-    void add(uint64_t v) {
-        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-};
-
 
 template <class F>
 void for_each_cue_channel(const Cue* c, F&& f) {
@@ -145,27 +137,6 @@ void add_head_rows(uint32_t head, const Found* found, int n) {
             if (members[i].attribute == preferred) channel = members[i].channel;
         add_row(channel, head, members, m);
     }
-}
-
-uint64_t rows_key(const CueStack* s, uint32_t first, uint32_t end) {
-    KeyHash k;
-    k.add(reinterpret_cast<uintptr_t>(s));
-    k.add(first);
-    k.add(end);
-    k.add(timeline_state.channel_filter);
-    k.add(timeline_state.selected_heads_only);
-    k.add(patch_index_generation);
-    k.add(patch_channel_count());
-    k.add(patched_head_count);
-    for (uint32_t i = first; s && i < end && i < s->step_count; ++i) {
-        const Cue* c = cue_by_number(s->steps[i].cue_number);
-        k.add(reinterpret_cast<uintptr_t>(c));
-        for_each_cue_channel(c, [&](uint32_t ch) { k.add(ch); });
-    }
-    if (timeline_state.selected_heads_only)
-        for (const ChannelSlot* h = selected_head_list.first; h; h = h->next_selected)
-            k.add(h->channel | (uint64_t(h->selection_flags & (SEL_SELECTED | SEL_EXCLUDED)) << 32));
-    return k.h;
 }
 
 bool letter_stops(const CueStep& step, const ChannelSlot& slot) {
@@ -406,6 +377,19 @@ void seed_previous(const CueStack& s, uint32_t upto, uint32_t first_row, uint32_
     }
 }
 
+// The tracksheet's first row starts from the stack's tracked state there.
+void seed_from_tracked_cue(uint32_t first_row, uint32_t rows) {
+    const uint32_t end = std::min<uint32_t>(first_row + rows, uint32_t(timeline_rows.rows.size()));
+    previous.reset(std::min(first_row, end), end);
+    const Cue* c = timeline_state.tracking ? timeline_state.tracked_start_cue : nullptr;
+    for (uint32_t k = 0; c && k < c->entry_count; ++k) {
+        const CueEntry& e = c->entries[k];
+        if (e.reference == cue_entry_removed || e.channel >= timeline_rows.row_of.size()) continue;
+        const int32_t r = timeline_rows.row_of[e.channel];
+        if (r >= 0 && previous.in(uint32_t(r)) && timeline_rows.rows[r].channel == e.channel) previous[r] = e.level;
+    }
+}
+
 uint32_t cell_area_height(const ConsoleWindow& w) { return w.client_height > w.title_height ? w.client_height - w.title_height : 0; }
 
 void set_column_width(ConsoleWindow& w, uint32_t k, uint16_t width) {
@@ -424,24 +408,30 @@ void timeline_level_text(char* out, uint32_t size, uint32_t attribute, uint8_t v
     else std::snprintf(out, size, "%d", int(dmx_percent_table[value]));
 }
 
-uint32_t timeline_build_rows(const CueStack* s, uint32_t first, uint32_t end) {
+uint32_t timeline_build_rows(int id, uint32_t first, uint32_t last, uint32_t tracked_step) {
+    TimelineState& ts = timeline_state;
+    const CueStack* s = ts.shown;
+    if (ConsoleWindow* w = console_window(id); w && w->type_buffer)
+        std::memset(w->type_buffer, 0, sizeof(uint32_t) * console_channel_count());
     const uint32_t count = patch_channel_count();
-    // Tracking carries the earlier steps' channels into the first step shown.
-    const uint32_t from = timeline_state.tracking ? 0 : first;
-    const uint64_t key = rows_key(s, from, end);
     TimelineRowData& d = timeline_rows;
-    if (key == d.key && d.row_of.size() == size_t(count) + 1) return uint32_t(d.rows.size());
-    ++d.builds;
-    d.key = key;
     d.row_of.assign(size_t(count) + 1, -1);
     d.rows.clear();
     d.intensities_only = true;
+    // Tracking carries the earlier steps' values into the first step shown.
+    if (ts.tracking) {
+        free_cue(ts.tracked_start_cue);
+        ts.tracked_start_cue = tracked_step > 0 ? build_tracked_state(s, tracked_step, 0) : nullptr;
+    }
     static std::vector<uint8_t> used;
     used.assign(size_t(count) + 1, 0);
-    for (uint32_t i = from; s && i < end && i < s->step_count; ++i)
-        for_each_cue_channel(cue_by_number(s->steps[i].cue_number), [&](uint32_t ch) {
+    for (uint32_t i = first; s && i <= last && i < s->step_count; ++i) {
+        const Cue* c = i == first && i == tracked_step && ts.tracking && ts.tracked_start_cue ? ts.tracked_start_cue
+                                                                               : cue_by_number(s->steps[i].cue_number);
+        for_each_cue_channel(c, [&](uint32_t ch) {
             if (ch >= 1 && ch <= count && head_counts(ch)) used[ch] = 1;
         });
+    }
     for (uint32_t i = 0; head_start_order && i < patched_head_count; ++i) {
         const uint32_t head = head_start_order[i];
         const ChannelSlot* h = slot_of(head);
@@ -481,7 +471,7 @@ uint32_t timeline_draw(int id) {
     recalc_stack_step_times(s);
     const uint32_t first = ts.first_step;
     const uint32_t m = std::min(count - std::min(first, count), per_screen);
-    const uint32_t n_rows = timeline_build_rows(s, first, first + m);
+    const uint32_t n_rows = m ? timeline_build_rows(id, first, first + m - 1, first) : timeline_build_rows(id, 1, 0, 0);
     ts.header_rows = 4;
     w->columns = std::min<uint32_t>(m + 1, window_max_columns);
     w->rows = n_rows + 4;
@@ -493,7 +483,8 @@ uint32_t timeline_draw(int id) {
     for (uint32_t k = 1; k < w->columns; ++k) set_column_width(*w, k, uint16_t(std::max(width, 1)));
     const uint32_t area = cell_area_height(*w);
     uint32_t height = ts.view == timeline_view_graph ? ts.row_height : 16;
-    if (ts.view == timeline_view_graph && w->rows && area / height >= w->rows) height = std::min<uint32_t>(area / w->rows, 30);
+    if (ts.view == timeline_view_graph && w->rows && area / height >= w->rows) height = area / w->rows;
+    height = std::min<uint32_t>(height, 30);
     if (height == 0) height = 16;
     w->row_height = w->row_height_nominal = uint16_t(height);
     const uint32_t visible = area ? std::min(area / height, w->rows) : w->rows;
@@ -584,6 +575,9 @@ uint32_t timeline_draw(int id) {
     const uint32_t every = width > 0 && width <= 20 ? uint32_t(20 / width) : 1;
     for (uint32_t k = 1; k <= m && k < uint32_t(window_titled_columns); ++k)
         if ((k - 1) % every == 0) std::snprintf(w->column_titles[k], 40, "%2.2f", double(s->steps[first + k - 1].cue_id));
+    // A stack no longer under its number is chosen again at the next draw.
+    const uint16_t number = ts.stack_number;
+    if (number < 1 || number > max_cue_stack_number || cue_stack_table[number] != s) ts.shown = nullptr;
     return n_rows;
 }
 
@@ -604,8 +598,8 @@ uint32_t tracksheet_draw(int id) {
     }
     if (ts.first_sheet_row >= count) ts.first_sheet_row = 0;
     const uint32_t first_row = ts.first_sheet_row;
-    const uint32_t n_rows = ts.hide_unused ? timeline_build_rows(s, first_row, first_row + visible + 1)
-                                           : timeline_build_rows(s, 0, count);
+    const uint32_t n_rows = ts.hide_unused ? timeline_build_rows(id, first_row, first_row + visible, first_row)
+                                           : timeline_build_rows(id, 0, count - 1, first_row);
     w->rows = count;
     w->columns = std::min<uint32_t>(n_rows + 1, window_max_columns);
     w->item_count = w->rows * w->columns;
@@ -621,7 +615,7 @@ uint32_t tracksheet_draw(int id) {
     drawn.reset(first_row, visible + 1, first_column, shown_columns);
     // The channel columns on screen are the rows followed.
     const uint32_t first_channel = first_column ? first_column - 1 : 0;
-    seed_previous(*s, first_row, first_channel, shown_columns + 1);
+    seed_from_tracked_cue(first_channel, shown_columns + 1);
     for (uint32_t r = first_row; r < first_row + visible + 1 && r < count; ++r) {
         const CueStep& step = s->steps[r];
         const Cue* c = cue_by_number(step.cue_number);
@@ -748,12 +742,14 @@ int32_t timeline_step_progress() {
     if (s && pb < playback_count && playback_state.stack[pb] == s && s->current_step < s->step_count) {
         const CueStep& step = s->steps[s->current_step];
         const bool running = playback_state.step_running[pb] != 0;
-        const uint32_t elapsed = running ? engine::engine_tick - step.start_tick : 0;
+        // A held step keeps the time it had reached in its stored time.
+        const uint32_t elapsed = running ? engine::engine_tick - step.start_tick : step.trigger_time;
         if (step.runtime_flags & 1) {
             const uint32_t total = step_duration(*s, step, cue_by_number(step.cue_number));
             position = total ? int32_t(std::min<uint64_t>(uint64_t(elapsed) * 255 / total, 255)) : running ? 255 : 0;
         } else if (playback_state.active[pb]) {
-            position = running ? 255 : 0;
+            const bool timecode_start = s->current_step == 0 && (step.step_flags & step_timecode);
+            position = running || (step.trigger_time && !timecode_start) ? 255 : 0;
         }
         ts.progress_step = s->current_step;
     }

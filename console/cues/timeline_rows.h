@@ -14,20 +14,18 @@ struct TimelineRow {
     uint32_t head;      // the first channel of its head
 };
 
-// The per-channel working data. It covers every patched channel, so it is rebuilt only when what
-// it is made from changed: the patch, the steps it was built for and their cues' channels, the
-// filter and the selection.
+// The per-channel working data, rebuilt on every draw.
 struct TimelineRowData {
     std::vector<int32_t> row_of;   // per channel: its row, -1 for none
     std::vector<TimelineRow> rows;
     bool intensities_only = true;
-    uint64_t key = 0;
-    uint32_t builds = 0;           // how often the data was rebuilt
 };
 extern TimelineRowData timeline_rows;
 
-// Rows for the channels used by steps first to end - 1. The row count.
-uint32_t timeline_build_rows(const CueStack* s, uint32_t first, uint32_t end);
+// Rows for the channels used by the shown stack's steps first to last; with tracking on, the
+// stack's tracked state at the tracked step (above 0) replaces the first step's cue. The row
+// count; timeline_rows tells whether every row is an intensity channel.
+uint32_t timeline_build_rows(int id, uint32_t first, uint32_t last, uint32_t tracked_step);
 // Fills the TIMELINE views (0-2) and the TRACKSHEET views (3-4) of window 31: its layout, column
 // titles and the cells on screen. The row count (0: nothing to show).
 uint32_t timeline_draw(int id);

@@ -4,6 +4,7 @@
 // this type exists; its state lives as long as the program.
 #include <cstdint>
 
+struct Cue;
 struct CueStack;
 
 inline constexpr int timeline_window_id = 31;
@@ -20,6 +21,7 @@ inline constexpr uint16_t filter_groups = 1, filter_all_heads = 2, filter_intens
 
 struct TimelineState {
     uint16_t header_rows = 3;
+    Cue* tracked_start_cue = nullptr;  // owned: the stack's tracked state at the first step on screen
     uint32_t row_height = 16;          // TIMELINE views, 4-60
     uint32_t steps_per_screen = 16;    // 1-1023
     uint16_t channel_filter = filter_categories;

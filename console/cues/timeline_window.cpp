@@ -222,8 +222,7 @@ void encoder_turned(int id, int encoder) {
     case 405:
     case 406:
         if (sheet != (encoder == 405) || !w || !w->columns) break;
-        w->first_item = uint32_t(std::max<int64_t>(int64_t(w->first_item / w->columns) + steps, 0)) * w->columns;
-        keep_scroll_in_range(id);
+        window_move_rows(id, steps);
         break;
     case 407: {
         if (sheet) break;
@@ -329,9 +328,9 @@ void timeline_draw_title(int id) {
     }
     if (!s || !w->type_buffer) {
         w->rows = w->first_item = w->cursor = w->item_count = 0;
-    } else {
-        timeline_legends(id);
+        return;
     }
+    timeline_legends(id);
     if (rows) {
         w->message[0] = 0;
         w->flags &= ~window_flag_message_band;

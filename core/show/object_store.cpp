@@ -185,8 +185,11 @@ void free_exec_grid(ExecGrid* grid) {
     std::free(grid);
 }
 
+uint32_t automations_freed = 0;
+
 void free_automation(Automation* node) {
     if (!node) return;
+    ++automations_freed;
     std::free(node->text);
     std::free(node);
 }

@@ -45,3 +45,5 @@ void free_curve(Curve* curve);
 void free_exec_grid_item(ExecGridItem* item);
 void free_exec_grid(ExecGrid* grid);
 void free_automation(Automation* node);
+// Counts the automations freed: a remembered automation is stale once it moved on.
+extern uint32_t automations_freed;

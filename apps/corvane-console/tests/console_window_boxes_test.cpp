@@ -82,7 +82,7 @@ const WindowCase windows[] = {
     {25, "Boxs", "OUTPUTS INFO"},     {26, "Boxs", "CUE STACK"},
     {27, "Boxs", "EXECUTE"},          {28, "Boxs", "MEDIA"},
     {29, "Boxs", "FX EDITOR"},        {30, "Boxs", "PROG INFO"},
-    {31, "Boxs", "TIME LINE"},        {32, "Boxs", "MEDIA INFO"},
+    {31, "Boxs", "TIMELINE"},         {32, "Boxs", "MEDIA INFO"},   // no stack to show: the type name
     {33, "Boxs", "OUTPUTS 3"},        {34, "Boxs", "OUTPUTS 4"},
     {35, "Boxs", "NET MANAGER"},
     {36, "VisBox", "VISUALISER"},

@@ -8,6 +8,7 @@
 #include "console/cues/tests/store_window_harness.h"
 #include "core/files/fx_records.h"
 #include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/show/fx_table.h"
@@ -79,7 +80,9 @@ TEST_F(FxEditorWindow, HeadsThatWouldNeedGigabytesAreRefusedAndTheWaveKept) {
     EXPECT_EQ(w->heads, 1);
     EXPECT_EQ(w->samples[5], 0x0107);
     EXPECT_EQ(cell(fe, 1, 1), "1");
-    EXPECT_FALSE(fx_editor_state().edited);   // nothing changed: nothing to lose on CHOOSE FX
+    // The refused resize still ends the edit as every other one does.
+    EXPECT_TRUE(fx_editor_state().edited);
+    fx_editor_state().edited = false;
     set_cell_text(fe, 1, 1, "200");   // 6.5 million samples fit
     EXPECT_TRUE(fx_editor_state().edited);
     EXPECT_EQ(w->heads, 200);
@@ -180,12 +183,39 @@ TEST_F(FxEditorWindow, RemoveDeletesTheFileButKeepsTheWave) {
     FxWave* w = edit_wave("gone", 1, 1, 1);
     press_button(fe, 210);
     ASSERT_TRUE(std::filesystem::exists(wave_file("gone")));
-    set_setup_value(option_confirmation_requests, 1);   // never confirm
+    set_setup_value(option_confirmation_requests, 1);   // never confirm: removing still asks
     press_button(fe, 205);
+    EXPECT_EQ(fx_editor_state().pending, fx_pending_remove);
+    EXPECT_TRUE(std::filesystem::exists(wave_file("gone")));
+    answer(fe, "Y");
     EXPECT_EQ(message(), "FX removed");
     EXPECT_FALSE(std::filesystem::exists(wave_file("gone")));
     EXPECT_EQ(find_wave(w->id), w);
     EXPECT_EQ(title(fe), "FX EDITOR");
+    reset_setup_values();
+}
+
+// Removing and extracting user FX ask even when confirmations are off; "N" leaves the files.
+TEST_F(FxEditorWindow, RemoveAndExtractAlwaysAsk) {
+    edit_wave("kept", 1, 1, 1);
+    press_button(fe, 210);
+    ASSERT_TRUE(std::filesystem::exists(wave_file("kept")));
+    set_setup_value(option_confirmation_requests, 1);   // never confirm
+    const struct {
+        int button;
+        bool shift;
+        uint16_t pending;
+    } cases[] = {{205, false, fx_pending_remove}, {205, true, fx_pending_remove_all}, {206, false, fx_pending_extract}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button * 10 + c.shift);
+        key_down[key_shift] = c.shift;
+        press_button(fe, c.button);
+        key_down[key_shift] = 0;
+        EXPECT_EQ(fx_editor_state().pending, c.pending);
+        answer(fe, "N");
+        EXPECT_EQ(message(), "Not confirmed");
+        EXPECT_TRUE(std::filesystem::exists(wave_file("kept")));
+    }
     reset_setup_values();
 }
 

@@ -93,18 +93,21 @@ TEST_F(FxStoreWindow, AnFxIconShowsAndGoesWithACopy) {
     EXPECT_EQ(fx_table[4]->icon_id, 0x2A000003u);
 }
 
-TEST_F(FxStoreWindow, CopyOfAnFxWithoutACueSucceedsAndSaysSo) {
+// Without a cue to copy the result is 0, yet the copy is made and stays.
+TEST_F(FxStoreWindow, CopyOfAnFxWithoutACueIsKeptWithResultZero) {
     make_fx(1, "Orphan", 0);
     const ConsoleWindowCallbacks& cb = console_window(fw)->callbacks;
-    EXPECT_EQ(cb.copyItem(fw, 4, 0), 1);
+    EXPECT_EQ(cb.copyItem(fw, 4, 0), 0);
     ASSERT_NE(fx_table[5], nullptr);
     EXPECT_STREQ(fx_table[5]->name, "Orphan");
     EXPECT_EQ(fx_table[5]->cue_number, 0);
 
-    // Through the window: no error on the command line, and the copy is there.
+    // Through the window: no error on the command line, the copy is there and COPY has ended.
     copy_or_move(fw, mode_copy, 0, 6);
     ASSERT_NE(fx_table[7], nullptr);
-    EXPECT_EQ(message(), "");
+    EXPECT_STREQ(fx_table[7]->name, "Orphan");
+    EXPECT_FALSE(current_command_line_message().error);
+    EXPECT_EQ(command_mode, 0);
 }
 
 TEST_F(FxStoreWindow, CopyOfAnFxWithACueGivesItACueOfItsOwn) {
@@ -116,6 +119,14 @@ TEST_F(FxStoreWindow, CopyOfAnFxWithACueGivesItACueOfItsOwn) {
     EXPECT_NE(q, 5);
     ASSERT_NE(cue_table[q], nullptr);
     EXPECT_EQ(cue_table[q]->entry_count, 2u);
+
+    // No free cue number: the FX is still copied, only its cue is not.
+    for (uint32_t n = 1; n <= max_cue_number; ++n)
+        if (!cue_table[n]) cue_table[n] = new_cue(n, 0, 0);
+    EXPECT_EQ(console_window(fw)->callbacks.copyItem(fw, 3, 0), 0);
+    ASSERT_NE(fx_table[4], nullptr);
+    EXPECT_EQ(fx_table[4]->cue_number, 0);
+    EXPECT_STREQ(fx_table[4]->name, "Circle");
 
     copy_or_move(fw, mode_copy, 0, 1);
     EXPECT_EQ(message(), "Destination FX in use");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/cues/tests/store_window_harness.h"
+#include "core/show/layout_items.h"
 #include "core/show/mapped_heads.h"
 #include "core/files/head_library_compare.h"
 #include "core/files/head_type_exchange.h"
@@ -391,9 +392,13 @@ TEST_F(HeadEditor, SaveAsKeepsPointsInTheNameAndAddsTheExtensionUnlessItEndsTheN
                           Case{"Acme_Spot_Mode.hed 3", "Acme_Spot_Mode.hed 3.hed", "Mode.hed 3"},
                           Case{"Acme_Spot_Mode 4.hed", "Acme_Spot_Mode 4.hed", "Mode 4"}}) {
         choose_spot();
+        vis_update_flags = 0;
         press_button(he, 211);
         answer(he, c.typed);
         EXPECT_TRUE(std::filesystem::exists(heads() / c.file)) << c.typed;
+        // The visualiser rebuilds its room from the saved head type.
+        EXPECT_EQ(vis_update_flags & layout_items_changed, layout_items_changed) << c.typed;
+        vis_update_flags = 0;
         ASSERT_NE(current_personality, nullptr) << c.typed;
         EXPECT_STREQ(current_personality->mode, c.mode) << c.typed;
         EXPECT_EQ(title(he), std::string("HEAD EDITOR (") + c.file + ") ") << c.typed;
@@ -401,6 +406,7 @@ TEST_F(HeadEditor, SaveAsKeepsPointsInTheNameAndAddsTheExtensionUnlessItEndsTheN
         const auto files = std::distance(std::filesystem::directory_iterator(heads()), {});
         press_button(he, 210);
         EXPECT_EQ(message(), "Saved head") << c.typed;
+        EXPECT_EQ(vis_update_flags & layout_items_changed, layout_items_changed) << c.typed;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(heads()), {}), files) << c.typed;
     }
 }
@@ -415,8 +421,10 @@ TEST_F(HeadEditor, AFailedSaveKeepsThePreviousHeadFile) {
     // The head type now names a file that cannot be written: a folder of that name is in the way.
     std::snprintf(current_personality->mode, sizeof current_personality->mode, "%s", "Mode 7");
     std::filesystem::create_directory(heads() / "Acme_Spot_Mode 7.hed");
+    vis_update_flags = 0;
     press_button(he, 210);
     EXPECT_EQ(message(), "Save head failed");
+    EXPECT_EQ(vis_update_flags, 0);
     EXPECT_EQ(std::string(current_head_file_path), saved);
 }
 

@@ -290,6 +290,38 @@ TEST_F(MacroWindow, TheAutomationListInsertsEditsCopiesAndRemoves) {
     EXPECT_EQ(cell(mw, 1, 0), "End");
 }
 
+// The list is found row by row from the last automation found; one freed elsewhere (another
+// console removed it, a show load) is never reached through the remembered entry.
+TEST_F(MacroWindow, AutomationsAreFoundFromTheLastOneAndNeverThroughAFreedOne) {
+    press_button(mw, 202);
+    for (int k = 0; k < 3; ++k) {
+        put_cursor(uint32_t(k) * 9);
+        press_button(mw, 205);
+    }
+    ASSERT_EQ(automation_count(), 3u);
+    Automation* first = automation_list;
+    Automation* second = first->next;
+    Automation* third = second->next;
+    EXPECT_EQ(automation_at(0), first);
+    EXPECT_EQ(automation_at(1), second);
+    EXPECT_EQ(macro_window_state().automation_cache_entry, second);
+    EXPECT_EQ(macro_window_state().automation_cache_position, 1);
+    EXPECT_EQ(automation_at(2), third);
+    EXPECT_EQ(automation_at(1), second);   // backwards: from the head
+    // The remembered one goes away without the window knowing.
+    ASSERT_EQ(remove_automation_record(second), 1);
+    EXPECT_EQ(automation_at(1), third);
+    EXPECT_EQ(automation_at(2), nullptr);
+    // REM forgets the remembered one.
+    automation_at(1);
+    command_mode = mode_remove;
+    EXPECT_EQ(window_item_operation(mw, 1 * 9, 1 * 9), 1);
+    command_mode = 0;
+    EXPECT_EQ(macro_window_state().automation_cache_entry, nullptr);
+    EXPECT_EQ(automation_at(1), nullptr);
+    EXPECT_EQ(automation_at(0), first);
+}
+
 // An exec action names its page and the item as the EXECUTE window shows it.
 TEST_F(MacroWindow, AnExecActionNamesItsPageAndItem) {
     resize_exec_grid(1, 2, 1);
@@ -491,7 +523,7 @@ TEST_F(MacroWindow, ATrackerAutomationChoosesItsObjectAmongTheLayoutsTrussPipeWa
     ASSERT_EQ(count, 2);
     EXPECT_STREQ(list[0].text, "Front truss");
     EXPECT_EQ(uint32_t(list[0].value), truss);
-    EXPECT_EQ(std::string(list[1].text), "Object " + std::to_string(wall));
+    EXPECT_EQ(uint32_t(list[1].value), wall);   // the list the PATCH window's VIS view offers
     EXPECT_EQ(choice, 1);
     clear_layout_items();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_queues.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "core/show/attribute_ranges.h"
@@ -21,6 +24,7 @@
 #include "core/show/selection.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/step_edits.h"
 #include "console/cues/timeline_edit.h"
 #include "console/cues/timeline_rows.h"
 #include "console/cues/timeline_state.h"
@@ -36,6 +40,21 @@
 namespace {
 
 constexpr int tl = timeline_window_id;
+
+// What the window posted to the engine since the last call; the stack copies are freed.
+std::vector<engine::EngineCommand> drain_timeline_engine_commands() {
+    std::vector<engine::EngineCommand> out;
+    for (;;) {
+        engine::EngineCommand c;
+        engine::take_engine_command(c);
+        if (c.type == 0) break;
+        if (c.type == engine::cmd_stack_update || c.type == engine::cmd_playback_channel_list ||
+            c.type == engine::cmd_load_playback)
+            std::free(engine::get_pointer<void>(c, 1));
+        out.push_back(c);
+    }
+    return out;
+}
 constexpr uint16_t stack_number = 7;
 
 class TimelineWindow : public WindowHarness {
@@ -125,6 +144,69 @@ TEST_F(TimelineWindow, AStepWithoutItsHLetterStopsIntensitiesTrackingIntoIt) {
     EXPECT_EQ(cell(tl, 2, 1), "");   // and later steps no longer show it
 }
 
+// With tracking on, the first step on screen starts from the stack's tracked state there: a value
+// that tracks into it shows, one an earlier step stopped gives no row at all.
+TEST_F(TimelineWindow, TheFirstStepOnScreenStartsFromTheTrackedStateOfTheStack) {
+    CueStack* s = make_stack({{{1, 200}, {2, 90}}, {{3, 10}}, {{3, 20}}});
+    at(1).patch_flags |= 1;   // HTP
+    at(2).patch_flags |= 1;
+    s->steps[1].step_flags |= track_h;   // step 2 stops the earlier intensities
+    s->steps[0].step_flags &= ~track_h;
+    s->current_step = 2;
+    timeline_state.steps_per_screen = 1;
+    show_view(timeline_view_values);
+    ASSERT_EQ(timeline_state.first_step, 2);
+    ASSERT_NE(timeline_state.tracked_start_cue, nullptr);
+    EXPECT_EQ(timeline_rows.row_of[1], -1);
+    EXPECT_EQ(timeline_rows.row_of[2], -1);
+    EXPECT_EQ(console_window(tl)->rows, 4u + 1u);
+
+    // Without the stop, both values track in and give rows of their own.
+    s->steps[1].step_flags &= ~track_h;
+    title(tl);
+    EXPECT_EQ(console_window(tl)->rows, 4u + 3u);
+
+    // The tracksheet scrolled to step 3 shows channel 1 tracked from step 1.
+    show_view(timeline_view_sheet);
+    ConsoleWindow* w = console_window(tl);
+    w->first_item = 2 * w->columns;
+    title(tl);
+    const int32_t column = timeline_rows.row_of[1] + 1;
+    ASSERT_GT(column, 0);
+    EXPECT_EQ(cell(tl, 2, uint32_t(column)), "78");
+}
+
+// Without a stack to show the draw stops at once: no items, no info text and no title of its own.
+TEST_F(TimelineWindow, WithoutAStackTheWindowIsEmptyAndUntitled) {
+    show_view(timeline_view_values);
+    const ConsoleWindow* w = console_window(tl);
+    EXPECT_EQ(w->item_count, 0u);
+    EXPECT_STREQ(w->message, "");
+    EXPECT_STRNE(w->title, "TIME LINE");
+    make_stack({{{1, 255}}});
+    title(tl);
+    EXPECT_STREQ(w->title, "TIME LINE");
+}
+
+// Encoder 406 moves the cursor through the rows in the TIMELINE views, 405 in the TRACKSHEET.
+TEST_F(TimelineWindow, TheVerticalScrollEncodersMoveTheCursorByRows) {
+    make_stack({{{1, 255}, {2, 255}, {3, 255}, {10, 255}}, {{1, 0}}, {{1, 9}}});
+    const struct {
+        uint16_t view;
+        int encoder;
+    } cases[] = {{timeline_view_values, 406}, {timeline_view_sheet, 405}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoder);
+        show_view(c.view);
+        ConsoleWindow* w = console_window(tl);
+        w->cursor = w->first_item = 0;
+        turn_encoder(tl, c.encoder, 2);
+        EXPECT_EQ(w->cursor, 2 * w->columns);
+        turn_encoder(tl, c.encoder == 406 ? 405 : 406, 1);   // the other view's encoder does nothing
+        EXPECT_EQ(w->cursor, 2 * w->columns);
+    }
+}
+
 TEST_F(TimelineWindow, TheTimelineHeaderRowsShowNameTimeAndTrackingLetters) {
     CueStack* s = make_stack({{{1, 255}}, {{1, 0}}, {{1, 100}}});
     std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "%s", "Opening");
@@ -182,6 +264,53 @@ TEST_F(TimelineWindow, SetOnTheHeaderRowsNamesRetimesAndCyclesTheTrackingLetters
                                               cycle[7]}));
     set_cell(2, 1, "lh");
     EXPECT_EQ(cell(tl, 2, 1), "HL");
+}
+
+// A stack that is no longer the one under its number is let go at the end of the draw; the next
+// draw takes the stack the selected playback holds.
+TEST_F(TimelineWindow, AStackNoLongerUnderItsNumberIsDroppedAfterTheDraw) {
+    CueStack* s = make_stack({{{1, 255}}, {{1, 0}}});
+    show_view(timeline_view_values);
+    EXPECT_EQ(timeline_state.shown, s);
+    cue_stack_table[stack_number] = nullptr;   // taken out of the table; the playback still holds it
+    mark_window_dirty(tl);
+    title(tl);
+    EXPECT_EQ(timeline_state.shown, nullptr);
+    cue_stack_table[stack_number] = s;
+    title(tl);
+    EXPECT_EQ(timeline_state.shown, s);
+}
+
+// Encoder 404 on the Time row hands the turned steps to every kind of step: a plain step takes
+// them as seconds (a turn down is a "-" text and changes nothing), a remote step as its number, a
+// timecode step as hundredths; the selected playback's engine copy takes the new times at once.
+TEST_F(TimelineWindow, TheEncoderOnTheTimeRowRetimesEveryKindOfStep) {
+    CueStack* s = make_stack({{{1, 255}}, {{1, 0}}, {{1, 9}}});
+    s->steps[1].step_flags |= step_remote;
+    s->steps[2].step_flags |= step_timecode;
+    s->steps[2].trigger_time = 1000;
+    show_view(timeline_view_values);
+    drain_timeline_engine_commands();
+    struct Case {
+        uint32_t column;
+        int steps;
+        uint32_t wait, trigger;
+    } cases[] = {{1, 3, seconds_to_ticks(3), 0}, {1, -2, seconds_to_ticks(3), 0}, {2, 4, 0, 4}, {3, 5, 0, 1005},
+                 {3, -7, 0, 998}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column * 100 + c.steps);
+        ConsoleWindow* w = console_window(tl);
+        title(tl);
+        w->cursor = w->columns + c.column;
+        turn_encoder(tl, 404, c.steps);
+        const CueStep& step = s->steps[c.column - 1];
+        EXPECT_EQ(step.wait, c.wait);
+        EXPECT_EQ(step.trigger_time, c.trigger);
+        bool posted = false;
+        for (const engine::EngineCommand& e : drain_timeline_engine_commands())
+            posted |= e.type == engine::cmd_stack_update && (e.args[0] & 0xffff) == 0 && (e.args[0] >> 16) == 0;
+        EXPECT_TRUE(posted) << "the selected playback's stack goes to the engine with its new times";
+    }
 }
 
 TEST_F(TimelineWindow, SheetValuesTakePerCentForIntensityAndTheEncoderStopsAtTheEnds) {
@@ -298,21 +427,24 @@ TEST_F(TimelineWindow, TheFilterEncoderButtonsStepThroughGroupsHeadsCategoriesAn
 
 // The per-channel data covers every patched channel: a redraw of an unchanged timeline keeps it,
 // a change of the cues on screen or of the patch rebuilds it.
-TEST_F(TimelineWindow, ThePerChannelDataIsRebuiltOnlyWhenItsInputsChange) {
+// The per-channel data is made again on every draw: a cue or patch change shows at the next one.
+TEST_F(TimelineWindow, ThePerChannelDataFollowsItsInputsAtEveryDraw) {
     make_stack({{{1, 255}}, {{2, 0}}});
     show_view(timeline_view_graph);
-    const uint32_t builds = timeline_rows.builds;
     for (int k = 0; k < 5; ++k) {
         mark_window_dirty(tl);
         title(tl);
     }
-    EXPECT_EQ(timeline_rows.builds, builds);
+    EXPECT_EQ(console_window(tl)->rows, 4u + 2u);
+    EXPECT_EQ(timeline_rows.row_of[2], 1);
     cue_table[101]->entries[0].channel = 3;
     title(tl);
-    EXPECT_EQ(timeline_rows.builds, builds + 1);
+    EXPECT_EQ(timeline_rows.row_of[2], -1);
+    EXPECT_EQ(timeline_rows.row_of[3], 1);
     patch(20, 20, dimmer);
+    cue_table[101]->entries[0].channel = 20;
     title(tl);
-    EXPECT_EQ(timeline_rows.builds, builds + 2);
+    EXPECT_EQ(timeline_rows.row_of[20], 1);
     EXPECT_EQ(console_window(tl)->rows, 4u + 2u);
 }
 
@@ -421,6 +553,29 @@ TEST_F(TimelineWindow, TheProgressCheckMarksTheWindowOnlyWhenTheStepOrItsPositio
     EXPECT_EQ(timeline_state.progress, 127);
     EXPECT_EQ(timeline_check_progress(), 0);
     playback_state.step_running[0] = 0;
+
+    // Held: a fading step stands at its stored time; a step that does not fade stands at its end
+    // once it has a stored time, unless it is a timecode first step.
+    s->steps[1].trigger_time = 25;
+    EXPECT_EQ(timeline_step_progress(), 63);
+    s->steps[1].runtime_flags = 0;
+    playback_state.active[0] = 1;
+    EXPECT_EQ(timeline_step_progress(), 255);
+    s->current_step = 0;
+    s->steps[0].trigger_time = 25;
+    s->steps[0].step_flags |= step_timecode;
+    EXPECT_EQ(timeline_step_progress(), 0);
+    s->steps[0].step_flags &= ~step_timecode;
+    EXPECT_EQ(timeline_step_progress(), 255);
+    playback_state.active[0] = 0;
+}
+
+// View 0 rows are never taller than 30, whatever the vertical scale says.
+TEST_F(TimelineWindow, TimelineRowsAreAtMostThirtyHigh) {
+    make_stack({{{1, 255}, {2, 255}, {3, 255}, {10, 255}}});
+    timeline_state.row_height = 60;
+    show_view(timeline_view_graph);
+    EXPECT_LE(console_window(tl)->row_height, 30);
 }
 
 TEST_F(TimelineWindow, TheSheetFollowsThePlaybacksStepUnlessLocked) {
