@@ -2271,9 +2271,10 @@ TEST_F(CueStackMakeFx, ImportCueUpdatesTheCueOfTheChosenRowFromAShowFile) {
     set_key_down(key_shift, 1);
     press_button(csw, 211);
     set_key_down(key_shift, 0);
+    deliver();
     ASSERT_EQ(select_dialog_state.open, 1);
     EXPECT_STREQ(select_dialog_state.prompt, "Import Cue");
-    answer(csw, "");   // DONE on Replace and All heads
+    answer(csw, "Y");   // DONE on Replace and All heads
     EXPECT_EQ(chooser, show_dir_path() + std::string(" .s"));
     answer(csw, "other.shw");
     EXPECT_EQ(message(), "Loaded Cue(s) from show");
