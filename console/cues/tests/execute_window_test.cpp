@@ -14,6 +14,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/files/small_show_records.h"
 #include "core/input/system_status.h"
+#include "core/input/command_line_messages.h"
 #include "core/platform/clock.h"
 #include "core/remote/automations.h"
 #include "core/files/tests/engine_queue_drain.h"
@@ -1340,6 +1341,34 @@ TEST_F(ExecuteWindow, AWrongEntryLeavesExecuteOnlyModeOn) {
     answer(exe, "n");
     answer(exe, "LAMP");
     EXPECT_FALSE(execute_only());
+}
+
+// The key lock's "Enter password": only a text equal to the execute password unlocks (the empty
+// text when none is set); the message line is cleared whatever was typed.
+TEST_F(ExecuteWindow, TheKeyLockOpensOnlyForTheExecutePasswordAndClearsTheMessageLine) {
+    const struct {
+        const char* password;
+        const char* typed;
+        bool unlocked;
+    } cases[] = {
+        {"lamp", "LAMP", true}, {"lamp", "nope", false}, {"", "", true}, {"", "anything", false},
+    };
+    make_grid(1, 2, 1);   // the cursor cell is no CLOSE cell: the second is empty
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.password) + "/" + c.typed);
+        set_exec_password(c.password);
+        open_on(exe, 1, exec_view_max);
+        execute_window_state(exe).key_lock = 1;
+        request_quit();
+        ASSERT_EQ(execute_window_state(exe).pending, exec_dialog_key_lock);
+        post_command_line_message("Enter password", false);
+        answer(exe, c.typed);
+        EXPECT_EQ(execute_window_state(exe).key_lock, c.unlocked ? 0 : 1);
+        EXPECT_EQ(execute_window_state(exe).view, exec_view_max);
+        EXPECT_EQ(message(), "");
+        execute_window_state(exe).key_lock = 0;
+        set_execute_view(exe, exec_view_design);
+    }
 }
 
 // A reset asked with SHIFT held and declined leaves no restart behind for a later stop.
