@@ -64,6 +64,7 @@
 #include "console/cues/stack_store_window.h"
 #include "core/programmer/playback_commands.h"
 #include "core/show/cue_table.h"
+#include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_manager.h"
 #include "console/patch/palette_view.h"
@@ -1189,6 +1190,14 @@ TEST_F(ExecuteWindow, GridSizeAnswersResizeRemoveOrRefuse) {
     ASSERT_NE(exec_grid_table[1], nullptr);
     EXPECT_EQ(exec_grid_table[1]->columns, 6);
     EXPECT_EQ(exec_grid_table[1]->rows, 6);
+    // Nothing typed: the size is asked for on the keypad.
+    press_button(exe, 209);
+    EXPECT_EQ(keyboard_dialog_state.open, 1);
+    EXPECT_STREQ(keyboard_dialog_state.prompt, "Enter grid size width/height");
+    EXPECT_EQ(keyboard_dialog_state.keypad, 1);
+    answer(exe, "3/2");
+    EXPECT_EQ(exec_grid_table[1]->columns, 3);
+    EXPECT_EQ(exec_grid_table[1]->rows, 2);
 }
 
 TEST_F(ExecuteWindow, SetRegionGivesSelectedCellsTheFirstFreeLink) {
