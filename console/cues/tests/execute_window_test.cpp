@@ -57,6 +57,7 @@
 #include "console/cues/fx_editor_window.h"
 #include "console/cues/exec_design.h"
 #include "console/cues/exec_grid_edit.h"
+#include "console/cues/exec_targets.h"
 #include "console/cues/exec_item_actions.h"
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/exec_users.h"
@@ -311,6 +312,44 @@ TEST_F(ExecuteWindow, CopyFromTheStackStoreFillsCellsUntilAnOccupiedOne) {
             EXPECT_EQ(exec_cell_item(exec_grid(1), 3)->link, 3);
         }
         if (c.missing) cue_stack_table[c.missing] = kept;
+    }
+}
+
+// MOVE and COPY within the window look at the destination before the source: an empty source onto
+// an occupied cell is refused for the destination; onto a placeholder, for the source, and the
+// placeholder stays.
+TEST_F(ExecuteWindow, MoveAndCopyCheckTheDestinationFirst) {
+    apply_pending_commands_on_enter();
+    const struct {
+        uint16_t mode;
+        uint16_t in_the_way;
+        const char* said;
+    } cases[] = {
+        {mode_move, exec_macro, "Destination not empty"},
+        {mode_copy, exec_macro, "Destination not empty"},
+        {mode_move, exec_placeholder, "Source is empty"},
+        {mode_copy, exec_placeholder, "Source is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.said) + (c.mode == mode_move ? " move" : " copy"));
+        clear_exec_grids();
+        make_grid(1, 3, 1);
+        add_exec_item(1, 1, c.in_the_way, 0, "M", 2);
+        open_on(exe, 1, exec_view_design);
+        title(exe);
+        ConsoleWindow* w = console_window(exe);
+        clear_command_line_message();
+        w->cursor = 0;   // empty
+        command_mode = c.mode;
+        press_enter(exe);
+        w->cursor = 1;
+        press_enter(exe);
+        command_mode = 0;
+        EXPECT_EQ(message(), c.said);
+        const ExecGridItem* kept = exec_cell_item(exec_grid(1), 1);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->kind, c.in_the_way);
+        EXPECT_EQ(kept->link, 2);
     }
 }
 
@@ -1198,6 +1237,25 @@ TEST_F(ExecuteWindow, GridSizeAnswersResizeRemoveOrRefuse) {
     answer(exe, "3/2");
     EXPECT_EQ(exec_grid_table[1]->columns, 3);
     EXPECT_EQ(exec_grid_table[1]->rows, 2);
+}
+
+// A renumbered cue follows into the first item of each cell that names it; a second item of a
+// cell keeps its number, and other types with the same number stay.
+TEST_F(ExecuteWindow, RenumberedTargetsMoveTheFirstItemOfEachCell) {
+    make_grid(1, 3, 1);
+    make_grid(2, 2, 1);
+    ExecGridItem* first = add_exec_item(1, 0, exec_cue, 4, "first", 0);
+    ExecGridItem* second = add_exec_item(1, 0, exec_cue, 4, "second", 0);
+    ExecGridItem* stack = add_exec_item(1, 1, exec_cue_stack, 4, "stack", 0);
+    ExecGridItem* other = add_exec_item(2, 1, exec_cue, 4, "other", 0);
+    ExecGridItem* elsewhere = add_exec_item(2, 0, exec_cue, 5, "elsewhere", 0);
+    ASSERT_EQ(first->next, second);
+    EXPECT_EQ(renumber_exec_targets(exec_type_cue, 4, 9), 1);
+    EXPECT_EQ(first->reference, 9u);
+    EXPECT_EQ(second->reference, 4u);
+    EXPECT_EQ(stack->reference, 4u);
+    EXPECT_EQ(other->reference, 9u);
+    EXPECT_EQ(elsewhere->reference, 5u);
 }
 
 TEST_F(ExecuteWindow, SetRegionGivesSelectedCellsTheFirstFreeLink) {
