@@ -1590,6 +1590,33 @@ TEST_F(CueStackSteps, TheChosenStepsCopiedOntoAPlaybackKeepTheirTexts) {
     page_table[1].stacks[5] = page_table[1].stacks[6] = nullptr;
 }
 
+// COPY of chosen steps onto the playback that holds the shown stack: the pending COPY puts them
+// at the End row, as a COPY within the window does (the steps keep their wait and flags), and ends.
+TEST_F(CueStackSteps, CopyingOntoThePlaybackOfTheShownStackAppendsThroughThePendingCopy) {
+    CueStack* s = make_shown_stack_of_cues(3);
+    s->steps[0].wait = 250;
+    s->steps[1].step_flags |= 0x4000;   // follow
+    std::snprintf(s->steps[1].text, sizeof s->steps[1].text, "%s", "verse");
+    page_table[1].stacks[5] = s;
+    ConsoleWindow* w = console_window(csw);
+    w->range_anchor = 0;
+    w->range_end = 1 * cue_list_columns;
+    w->state |= window_selection;
+    command_mode = mode_copy;
+    w->cursor = 0;
+    press_enter(csw);   // the source: the chosen rows
+    ASSERT_EQ(copy_selected_cues_to_playback(1, 5), 1);
+    deliver();
+    ASSERT_EQ(s->step_count, 5);
+    EXPECT_EQ(s->steps[3].cue_number, 1);
+    EXPECT_EQ(s->steps[4].cue_number, 2);
+    EXPECT_EQ(s->steps[3].wait, 250u);
+    EXPECT_TRUE(s->steps[4].step_flags & 0x4000);
+    EXPECT_STREQ(s->steps[4].text, "verse");
+    EXPECT_EQ(command_mode, 0) << "the COPY has ended";
+    page_table[1].stacks[5] = nullptr;
+}
+
 // Under programmer tracking an unlinked copy onto a playback starts from the stack's whole state at
 // the first chosen step; the rows after it are plain copies of their cues.
 TEST_F(CueStackSteps, AnUnlinkedCopyOntoAPlaybackUnderTrackingStartsFromTheTrackedState) {
