@@ -56,6 +56,7 @@
 #include "console/windows/window_widgets.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_keys.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "console/cues/cue_stack_buttons.h"
@@ -1337,6 +1338,23 @@ TEST_F(CueStackTimecode, EncoderFourOFourMovesTimecodeTimesAndStopsAtZero) {
     EXPECT_EQ(track->steps[0].time, 1055u);
 }
 
+// In the timecode view another stack shown asks for a full redraw; the same stack again does not.
+TEST_F(CueStackTimecode, AnotherStackInTheTimecodeViewRedrawsTheWholeWindow) {
+    CueStack* s = make_stack(1);
+    CueStack* other = put_ring_stack(uint16_t(stack_number + 1), {0});
+    show(csw, s);
+    press_button(csw, 202);
+    title(csw);
+    ConsoleWindow* w = console_window(csw);
+    w->repaint_all = 0;
+    cue_stack_draw_title(csw);
+    EXPECT_EQ(w->repaint_all, 0);
+    ASSERT_EQ(cue_stack_window_show_stack(csw, other->number), 1);
+    w->repaint_all = 0;
+    cue_stack_draw_title(csw);
+    EXPECT_EQ(w->repaint_all, 1);
+}
+
 // The timecode view lists the selected track's events in the key macro columns.
 TEST_F(CueStackTimecode, TheTimecodeViewListsTheTracksEventsAndRemRemovesOne) {
     CueStack* s = make_stack(1);
@@ -1673,6 +1691,22 @@ TEST_F(CueStackSteps, RecordInsertsANewCueAtTheRowAndMergeRefusesAMarkCue) {
     record_mode = 0;
     EXPECT_EQ(message(), "Can not record into Mark Cue");
     EXPECT_EQ(s->step_count, 4);
+}
+
+// Enter in REC mode with a typed step: the window answers 0 when nothing was recorded.
+TEST_F(CueStackSteps, EnterAnswersZeroWhenTheTypedStepRecordingFails) {
+    make_shown_stack_of_cues(3);
+    const struct {
+        const char* typed;
+        int answer;
+    } cases[] = {{"2", 0}, {"2.5", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type_text(c.typed);
+        command_mode = mode_record;
+        EXPECT_EQ(cue_stack_window_proc(csw, message_command, command_key, int(window_key_press | 13)), c.answer);
+        command_mode = 0;
+    }
 }
 
 // Recording cues one after another: the first REC fixes the stack; REC with another stack shown
