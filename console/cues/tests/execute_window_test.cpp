@@ -1330,6 +1330,33 @@ TEST_F(ExecuteWindow, AWallpaperMustBeAPictureInTheShowFolder) {
     EXPECT_EQ(execute_background_picture(exe), 1);
 }
 
+// The wallpaper is named by the window's background slot as it paints: a page whose grid gets a
+// wallpaper shows it on the next paint, and loses it when the grid drops it.
+TEST_F(ExecuteWindow, TheBackgroundSlotPaintsTheGridsWallpaper) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    const QString show = QString::fromUtf8(data_path_utf8(show_dir_path()));
+    QDir().mkpath(show);
+    QImage red(32, 32, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(show + "/wall.png"));
+    ExecGrid* g = make_grid(1, 1, 1);
+    open_on(exe, 1, exec_view_execute);
+    ConsoleWindow* w = console_window(exe);
+    ASSERT_NE(w->paintTitle, nullptr);
+    w->callbacks.refreshItems = nullptr;   // no title pass: only the paint may name it
+    std::snprintf(g->wallpaper, sizeof g->wallpaper, "%s", "show/wall.png");
+    w->repaint_all = 1;
+    grab(exe);
+    EXPECT_STREQ(w->background, "show/wall.png");
+    g->wallpaper[0] = 0;
+    w->repaint_all = 1;
+    grab(exe);
+    EXPECT_STREQ(w->background, "");
+    w->callbacks.refreshItems = &execute_draw_title;
+}
+
 int hardware_present = 0;
 
 TEST_F(ExecuteWindow, PowerOffActsOnlyWhenSetupAllowsItOnConsoleHardware) {
