@@ -513,6 +513,29 @@ TEST_F(ExecuteWindow, FlashItemsActOnlyThroughTheFlashCalls) {
     EXPECT_EQ(stack_selections, (std::vector<uint32_t>{4}));
 }
 
+// A remote's single press: a Flash cue stack starts, a plain cue stack item is pressed as usual;
+// an empty cell is done, a cell or grid that is not there is not.
+TEST_F(ExecuteWindow, ARemotePressStartsFlashStacksAndPressesTheOtherItems) {
+    make_grid(1, 3, 1);
+    add_exec_item(1, 0, exec_cue_stack, 4, "F", 0)->flags = exec_style_flash;
+    add_exec_item(1, 1, exec_cue_stack, 6, "S", 0);
+    open_on(exe, 1, exec_view_execute);
+    record_store_selections();
+    const struct {
+        uint32_t grid, cell;
+        int result;
+        std::vector<uint32_t> selected;
+    } cases[] = {
+        {1, 0, 1, {4}}, {1, 1, 1, {6}}, {1, 2, 1, {}}, {1, 3, 0, {}}, {5, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.grid) + "/" + std::to_string(c.cell));
+        stack_selections.clear();
+        EXPECT_EQ(exec_item_remote_press(c.grid, c.cell), c.result);
+        EXPECT_EQ(stack_selections, c.selected);
+    }
+}
+
 // A touch held on a Flash cell acts on the page that window shows: window 39 on page 2 starts
 // page 2's stack, and a release of a stack that is not running selects nothing.
 TEST_F(ExecuteWindow, ATouchOnAFlashCellStartsTheStackOfTheWindowsOwnPage) {
