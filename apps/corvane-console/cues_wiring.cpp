@@ -104,7 +104,7 @@ void connect_cue_stack_windows() {
     };
     h.stack_window_toggle_view = [](uint16_t toggle) {
         const uint16_t view = cue_stack_window_state(cue_stack_window_id).view;
-        cue_stack_set_view(cue_stack_window_id, toggle && view == cue_view_list ? cue_view_options : cue_view_list, 0);
+        cue_stack_window_show_options(cue_stack_window_id, toggle && view == cue_view_list);
     };
     h.stack_window_end_choose = [] {
         cue_stack_window_end_choose(cue_stack_window_id);

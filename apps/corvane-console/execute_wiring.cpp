@@ -5,6 +5,7 @@
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
+#include "core/net/remote_windows.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/show_records.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -49,6 +50,7 @@ void connect_execute_windows() {
                        [](const HookArgs& a) { return exec_window_item_press(a.a, uint32_t(a.b)); });
     set_subsystem_hook(H::exec_item_press,
                        [](const HookArgs& a) { return exec_item_press(a.a, uint32_t(a.b), uint32_t(a.c)); });
+    remote_window_hooks().press_exec_item = &exec_item_remote_press;
     set_subsystem_hook(H::exec_item_flash_on,
                        [](const HookArgs& a) { return exec_item_flash_on(uint32_t(a.a), uint32_t(a.b)); });
     set_subsystem_hook(H::exec_item_release,

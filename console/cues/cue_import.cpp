@@ -47,8 +47,8 @@ int open_import_cue_dialog(int id, uint32_t* choice) {
     return open_select_dialog(id, "Import Cue", choices, 5, 0, choice, groups);
 }
 
-bool import_cue_accepted(const std::string& answer, uint32_t choice) {
-    return strcasecmp(answer.c_str(), "Y") == 0 || (answer.empty() && choice != 0);
+bool import_cue_accepted(const std::string& answer) {
+    return strcasecmp(answer.c_str(), "Y") == 0;
 }
 
 int open_import_show_chooser(int id) {

@@ -12,8 +12,8 @@ constexpr uint32_t import_cue_preset = import_cue_replace | import_cue_all_heads
 
 // Presets the choice and opens the "Import Cue" dialog on it. 1.
 int open_import_cue_dialog(int id, uint32_t* choice);
-// The dialog's answer: "Y", or DONE (nothing typed) with something still ticked.
-bool import_cue_accepted(const std::string& answer, uint32_t choice);
+// The dialog's answer: "Y" (DONE); anything else ends the import.
+bool import_cue_accepted(const std::string& answer);
 // The file chooser on the show folder for show files. 1.
 int open_import_show_chooser(int id);
 // Marks the cues, sets the import options for the choice and imports from the chosen file (a

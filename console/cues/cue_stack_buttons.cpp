@@ -376,7 +376,7 @@ int cue_stack_dialog_answer(int id) {
     switch (pending) {
     case pending_fx_name: fx_name_answer(id, st, *s, answer); break;
     case pending_import_choice:
-        if (import_cue_accepted(answer, st.import_choice)) {
+        if (import_cue_accepted(answer)) {
             st.pending = pending_import_file;
             open_import_show_chooser(id);
         } else {

@@ -55,7 +55,7 @@ constexpr uint16_t sec = option_kind_section, flag = option_kind_flag, num = opt
 // Indexes into the ten delay and fade words (HTP in, HTP out, position, colour, beam).
 enum : uint32_t { in_delay, in_fade, out_delay, out_fade, pos_delay, pos_fade, col_delay, col_fade, beam_delay, beam_fade };
 
-const OptionRow options[cue_stack_option_ids] = {
+const OptionRow cue_stack_option_table[cue_stack_option_ids] = {
     {{sec, "Fader action"}, in_none, 0},
     {{flag, "Fader activates stack"}, in_a, 0x1},
     {{flag, "Fader releases stack"}, in_a, 0x2},
@@ -265,7 +265,7 @@ void seconds_text(char* out, unsigned size, double seconds) { std::snprintf(out,
 void format_on(const CueStack* s, uint32_t step_word, bool defaults, uint32_t id, char* out, unsigned size) {
     out[0] = 0;
     if (id >= cue_stack_option_ids) return;
-    const OptionRow& o = options[id];
+    const OptionRow& o = cue_stack_option_table[id];
     const bool stack_only = o.store == in_group || o.store == in_group_attributes || o.store == in_audio_channel ||
                             o.store == in_audio_word || o.store == in_rate_divisor;
     if (defaults && stack_only) {
@@ -324,7 +324,7 @@ uint16_t clamp_u16(double v) { return uint16_t(typed_whole(v, 0, 65535)); }
 
 int set_on(CueStack* s, uint32_t& step_word, bool defaults, uint32_t id, const char* text) {
     if (id >= cue_stack_option_ids) return 0;
-    const OptionRow& o = options[id];
+    const OptionRow& o = cue_stack_option_table[id];
     const bool typed = text && text[0];
     const double value = typed ? std::atof(text) : 0;
     const long v = long(typed_whole(value, -1000000000, 1000000000));
@@ -439,7 +439,9 @@ CueStack defaults_as_stack(int multi, uint32_t& step_word) {
 
 }  // namespace
 
-const CueStackOption& cue_stack_option(uint32_t id) { return options[id < cue_stack_option_ids ? id : 0].option; }
+const CueStackOption& cue_stack_option(uint32_t id) {
+    return cue_stack_option_table[id < cue_stack_option_ids ? id : 0].option;
+}
 uint32_t cue_stack_page_first(uint32_t page) { return page < cue_stack_option_pages ? page_first[page] : 0; }
 uint32_t cue_stack_page_end(uint32_t page) { return page < cue_stack_option_pages ? page_end[page] : 0; }
 
@@ -519,7 +521,7 @@ int cue_stack_option_choices(uint32_t id, const CueStack* stack, int mode, const
     if (mode) defaults = defaults_as_stack(mode == 2, step_word);
     const CueStack* s = mode ? &defaults : stack;
     if (!s) return 0;
-    const OptionRow& o = options[id];
+    const OptionRow& o = cue_stack_option_table[id];
     switch (o.store) {
     case in_a:
     case in_b:

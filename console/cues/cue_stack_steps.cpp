@@ -33,6 +33,7 @@
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -380,9 +381,17 @@ int cue_stack_unlink_range(int id) {
 int copy_selected_cues_to_playback(uint16_t page, uint16_t p) {
     if (p >= playback_count || page < 1 || page > max_page_number) return 0;
     CueStack* s = cue_stack_window_state(cue_stack_window_id).shown;
+    // The playback holds the shown stack: the pending COPY takes the chosen steps to its End row.
+    if (s && page_table[page].stacks[p] == s) {
+        const ConsoleWindow* w = console_window(cue_stack_window_id);
+        if (w && w->columns && (w->view & 0xff) == cue_view_list) {
+            window_item_visible(cue_stack_window_id, s->step_count * w->columns);
+            send_window_message(cue_stack_window_id, message_command, command_key, int(window_key_press | 13));
+        }
+        return 1;
+    }
     uint32_t first = 0, last = 0;
     if (!s || !s->steps || !chosen_rows(cue_stack_window_id, *s, first, last)) return 1;
-    // The rows are read before the copies go in: the playback may hold this very stack.
     struct Row {
         uint16_t cue;
         char text[sizeof s->steps[0].text];

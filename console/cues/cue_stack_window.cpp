@@ -421,6 +421,7 @@ void cue_stack_draw_title(int id) {
     else if (view == cue_view_options) rows = st.shown ? page_rows(st.options_page, cue_stack_last_stack_option) : 0;
     else if (view == cue_view_defaults) rows = page_rows(st.options_page, cue_stack_option_ids - 1);
     else if (view == cue_view_timecode) rows = timecode_view_rows(id);
+    if (view == cue_view_timecode && st.shown != st.last_drawn) w->repaint_all = 1;
     for (int k = 0; k < w->tab_count; ++k) w->tab_active[k] = k == st.options_page;
     w->rows = rows;
     w->item_count = rows * w->columns;
@@ -621,8 +622,9 @@ int cue_stack_window_proc(int id, int message, uint16_t code, int parameter) {
         if ((parameter & 0xffff) == 13) {
             if (!command_mode_active() && st.pending) return cue_stack_dialog_answer(id);
             if (!command_mode_active()) command_mode |= mode_set;
+            int result = 1;
             if ((command_mode & mode_record) && command_line_text[0] >= '0' && command_line_text[0] <= '9')
-                cue_stack_record_typed_step(id);
+                result = cue_stack_record_typed_step(id) ? 1 : 0;
             else if (!destination_outside_status_column(id))
                 apply_command_to_selection(id, uint32_t(parameter));
             // The SET stays while a question of the window waits for its answer.
@@ -630,6 +632,7 @@ int cue_stack_window_proc(int id, int message, uint16_t code, int parameter) {
             mark_windows_14_26_dirty();
             mark_window_dirty(12);
             mark_window_dirty(31);
+            return result;
         } else if ((parameter & 0xffff) == 186) {
             st.locked = 0;
         }
@@ -672,6 +675,8 @@ int cue_stack_window_proc(int id, int message, uint16_t code, int parameter) {
     default: return 1;
     }
 }
+
+void cue_stack_window_show_options(int id, int on) { cue_stack_set_view(id, on ? cue_view_options : cue_view_list, 0); }
 
 void cue_stack_window_end_choose(int id) {
     CueStackWindowState& st = cue_stack_window_state(id);

@@ -23,6 +23,8 @@ int cue_stack_move_item(int id, uint32_t destination, uint32_t source);
 int cue_stack_window_proc(int id, int message, uint16_t code, int parameter);
 // The choose that locked the window ended: the lock goes, soft button 203 offers CHOOSE again.
 void cue_stack_window_end_choose(int id);
+// The options view when on, else the cue list; relabels.
+void cue_stack_window_show_options(int id, int on);
 // A playback's step changed: windows 14 and 26 showing its stack follow it.
 void cue_stack_windows_follow_step(uint16_t playback);
 // One window of the two: with "Display Current Cue" on its cursor keeps up with the step.

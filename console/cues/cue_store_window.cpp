@@ -209,7 +209,7 @@ bool import_answer(int id) {
     }
     const std::string answer = store_take_typed_answer();
     if (state == import_choosing) {
-        if (!import_cue_accepted(answer, import_choice)) {
+        if (!import_cue_accepted(answer)) {
             clear_command_line_message();
             return true;
         }

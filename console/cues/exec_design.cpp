@@ -494,8 +494,12 @@ int execute_soft_button(int id, int button) {
         break;
     case 209:
         st.pending = exec_dialog_grid_size;
-        if (command_line_text[0]) execute_dialog_answer(id, 13);
-        else open_keyboard_dialog(id, "Enter grid size width/height", "");
+        if (command_line_text[0]) {
+            execute_dialog_answer(id, 13);
+        } else {
+            set_keyboard_dialog_keypad();
+            open_keyboard_dialog(id, "Enter grid size width/height", "");
+        }
         break;
     case 210:
         if (id != execute_window_id) break;

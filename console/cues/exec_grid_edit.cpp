@@ -50,14 +50,21 @@ ExecGridItem* copy_item(const ExecGridItem& from, uint16_t cell, uint16_t link) 
 }
 
 // A destination that holds a real item refuses; a placeholder gives way and leaves its link.
-bool take_destination(uint32_t page, uint32_t cell, uint16_t* link) {
-    ExecGrid* g = exec_grid(page);
-    const ExecGridItem* i = exec_cell_item(g, cell);
-    *link = 0;
+// Empty or a placeholder; else "Destination not empty".
+bool destination_free(uint32_t page, uint32_t cell) {
+    const ExecGridItem* i = exec_cell_item(exec_grid(page), cell);
     if (i && !placeholder(i)) {
         post_command_line_message("Destination not empty", true);
         return false;
     }
+    return true;
+}
+
+bool take_destination(uint32_t page, uint32_t cell, uint16_t* link) {
+    ExecGrid* g = exec_grid(page);
+    const ExecGridItem* i = exec_cell_item(g, cell);
+    *link = 0;
+    if (!destination_free(page, cell)) return false;
     if (i) {
         *link = i->link;
         clear_exec_cell(page, cell);
@@ -300,11 +307,12 @@ int execute_move_item(int id, uint32_t destination, uint32_t source) {
     ExecGrid* to = exec_grid(to_page);
     ExecGrid* from = exec_grid(from_page);
     if (!to || !from || destination >= exec_grid_cells(to) || source >= exec_grid_cells(from)) return item_op_failed;
-    if (from == to && destination == source) return item_op_done;
+    if (!destination_free(to_page, destination)) return item_op_failed;
     if (!from->cells[source]) {
         post_command_line_message("Source is empty", true);
         return item_op_failed;
     }
+    if (from == to && destination == source) return item_op_done;
     uint16_t link = 0;
     if (!take_destination(to_page, destination, &link)) return item_op_failed;
     to->cells[destination] = from->cells[source];
@@ -321,6 +329,7 @@ int execute_copy_item(int id, uint32_t destination, uint32_t source) {
     const uint16_t page = exec_window_page(id);
     ExecGrid* g = exec_grid(page);
     if (!g || destination >= exec_grid_cells(g)) return item_op_failed;
+    if (!destination_free(page, destination)) return item_op_failed;
     if ((command_mode & mode_source_chosen) && command_source_playback < playback_count)
         return copy_from_playback(page, destination);
     const int from_window = operation_source_window();
@@ -359,7 +368,6 @@ int execute_include_item(int id, uint32_t cell) {
     }
     const int window = i->kind == exec_cue_stack ? 13 : i->kind == exec_cue ? 16 : i->kind == exec_beam_palette ? 8
                        : i->kind == exec_position_palette ? 10 : i->kind == exec_intensity_palette ? 7 : 0;
-    ConsoleWindow* w = console_window(window);
-    if (w && w->callbacks.includeItem) w->callbacks.includeItem(window, i->reference);
+    if (window) window_include_item(window, i->reference);
     return 0;
 }

@@ -333,6 +333,17 @@ int exec_item_flash_off(uint32_t page, uint32_t cell) {
 
 int exec_item_release(uint32_t page, uint32_t cell) { return exec_item_flash_off(page, cell); }
 
+int exec_item_remote_press(uint32_t page, uint32_t cell) {
+    const ExecGrid* g = exec_grid(page);
+    if (!g || cell >= exec_grid_cells(g)) return 0;
+    const ExecGridItem* i = g->cells[cell];
+    if (!i) return 1;
+    if (!(i->flags & exec_style_flash)) return exec_item_press(execute_window_id, page, cell);
+    if ((i->kind == exec_cue_stack || i->kind == exec_cue) && !running(*i)) select_stack_or_cue(*i);
+    mark_windows_27_39_40_dirty();
+    return 1;
+}
+
 int exec_item_flash_toggle(uint32_t page, uint32_t cell) {
     const ExecGridItem* i = flash_item(page, cell);
     if (!i) return 0;

@@ -14,6 +14,9 @@ extern const ExecChoice exec_special_names[29];
 int exec_store_window_of(uint16_t type);
 // 0 when nothing was done (missing grid or cell, empty cell, a grid of another user, Flash style).
 int exec_item_press(int id, uint32_t page, uint32_t cell);
+// A remote's single press: a Flash-style cue stack or cue starts when it is not running, any other
+// item is pressed with window 27 acting. 1 for an empty cell, 0 without the grid or the cell.
+int exec_item_remote_press(uint32_t page, uint32_t cell);
 // selectItem of windows 27, 39 and 40: the press on the window's page.
 int exec_window_item_press(int id, uint32_t cell);
 // The automation executor's press: the level typed for the item, the command line kept.

@@ -216,10 +216,11 @@ bool exec_users_answer(int id, uint16_t pending) {
     case exec_dialog_unlock:
         take_answer(typed, sizeof typed);
         st.pending = 0;
+        // Cleared first, so a refusal of the throttle stays readable.
+        clear_command_line_message();
         if (check_exec_password(typed)) {
             execute_only_on = false;
             back_to_design();
-            clear_command_line_message();
         } else {
             show_window_27();
         }
@@ -227,7 +228,9 @@ bool exec_users_answer(int id, uint16_t pending) {
     case exec_dialog_key_lock:
         take_answer(typed, sizeof typed);
         st.pending = 0;
-        if (check_exec_password(typed)) st.key_lock = 0;
+        clear_command_line_message();
+        // Without a password only the empty text equals it.
+        if (exec_password_set() ? check_exec_password(typed) : !typed[0]) st.key_lock = 0;
         set_execute_view(execute_window_id, exec_view_max);
         show_window_27();
         execute_relabel_soft_buttons(execute_window_id);

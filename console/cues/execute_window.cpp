@@ -140,6 +140,8 @@ void init_execute_window(int id) {
     w->columns = 1;
     w->rows = 0;
     w->item_count = 0;
+    // The wallpaper is named as the window paints, ahead of its cells.
+    w->paintTitle = [](int window, QPainter*) { return execute_background_picture(window); };
     ConsoleWindowCallbacks& c = w->callbacks;
     c.refreshItems = &execute_draw_title;
     c.itemText = &execute_item_text;
@@ -242,7 +244,6 @@ void execute_draw_title(int id) {
         std::snprintf(title, sizeof title, "EXECUTE%s (Page %i)", suffix, int(pages[k]));
     }
     expire_tap_tempo(st.taps);
-    execute_background_picture(id);
     std::snprintf(w->title, sizeof w->title, "%s", title);
     set_window_title(id, title);
 }

@@ -202,7 +202,7 @@ void group_encoder_legends(int id) {
 
 // Button 407: intensity full, half or zero by where the first selected head stands; REMOVE or SET
 // held takes the intensity out of the programmer or makes it active instead.
-void step_intensity() {
+void step_intensity(int id) {
     if (key_held(key_remove)) {
         remove_attribute_from_programmer(intensity);
         return;
@@ -216,6 +216,7 @@ void step_intensity() {
         if (p > 100) return;
         set_intensity(uint32_t(p < 0 ? 0 : p) * 255 / 100);
         post_command_line_message("Stored value to attribute", false);
+        group_window_soft_buttons(id);
         clear_command_mode(1);
         return;
     }
@@ -298,7 +299,7 @@ void group_window_button(int id, int b) {
         break;
     case 405: store_scroll_pressed(id); break;
     case 407:
-        step_intensity();
+        step_intensity(id);
         all_dirty();
         break;
     default: break;
@@ -416,6 +417,7 @@ void group_window_set_view(int id, uint16_t view, int keep_labels) {
     if (!w || view > view_heads) return;
     if ((w->view & 0xff) != view) switch_window_view(id, w->view & 0xff, view);
     w->view = uint16_t((w->view & 0xff00) | view);
+    w->frozen_columns = 1;
     if (!keep_labels) {
         group_window_soft_buttons(id);
         mark_window_dirty(group_window_id);
@@ -566,7 +568,7 @@ int group_window_select(int id, uint32_t item) {
         ChannelSlot* h = head_of_item(item);
         if (!h) return item_op_failed;
         if (state.heads_mode == heads_selected) {
-            h->selection_flags ^= SEL_EXCLUDED;
+            toggle_selected_head_excluded(item);
         } else if (head_select_is_additive()) {
             toggle_head_selection(h->channel);
         } else {
@@ -589,6 +591,8 @@ int group_window_select(int id, uint32_t item) {
             add_group_to_selection(g, !group_is_selected(g), false);
         }
     }
+    // "Multiple in one go" keeps adding until the selection is programmed.
+    selection_state.selection_programmed = 0;
     rebuild_channel_order(false);
     mark_windows_for_change(group_window_id);
     return item_op_done;

@@ -6,6 +6,6 @@
 // One line for each page among 1-499 with stacks, in page order: its name, or "Page %i". 0 when
 // the file cannot be created.
 int save_page_set_list(const char* path);
-// The set list named by the text typed on the command line (relative to the working folder unless
-// absolute); 0 when nothing was typed or the file cannot be opened (nothing moves).
+// The set list whose path the file chooser left on the command line; 0 when none was chosen or the
+// file cannot be opened (nothing moves).
 int load_page_set_list();

@@ -100,7 +100,7 @@ void page_window_button(int id, int button) {
         break;
     case 207:
         set_list_pending = set_list_loading;
-        open_keyboard_dialog(id, "Enter set list file name", "");
+        if (auto open = window_hooks().open_file_chooser) open(id, show_dir_path(), ".txt", 17);
         break;
     default: break;
     }
@@ -240,7 +240,8 @@ int page_window_copy(int, uint32_t destination, uint32_t source) {
         if (stack && command_state.copy_unlinked) {
             // Unlinked: each playback gets a stack of its own; without a free number it stays empty.
             const uint32_t n = find_free_cue_stack_number(0);
-            stack = n && copy_cue_stack(stack->number, n, true, 0) ? cue_stack_table[n] : nullptr;
+            const bool copied = n && copy_cue_stack(stack->number, n, command_state.copy_unlinked != 0, 0);
+            stack = copied ? cue_stack_table[n] : nullptr;
         }
         to.stacks[slot] = stack;
         to.playback_words[slot] = from.playback_words[slot];

@@ -81,6 +81,9 @@ void stack_recorded(CueStack& s) {
     mark_stack_windows();
 }
 
+// The typed step a merge or remove went to, for the comment.
+uint32_t merged_step = 0;
+
 const char* record_word() {
     return record_mode == 1 ? "Merged programmer with" : record_mode == 2 ? "Removed programmer from" : "Recorded";
 }
@@ -92,6 +95,7 @@ int merge_into_stack(int id, uint32_t s) {
     uint32_t index = 0;
     float typed_id = 0;
     if (command_line_text[0] && parse_step_number_text(s, &index, &typed_id)) {
+        merged_step = index;
         const int done = record_into_cue(stack->steps[index].cue_number, 0);
         cue_stack_changed(s);
         return done ? item_op_done : item_op_failed;
@@ -258,16 +262,19 @@ int cue_stack_store_record(int id, uint32_t item) {
         multi_step_stack = uint16_t(s);
         multi_step_window = stack_store_window_id;
     }
-    const bool first_item = !window_operation_message()[0];
+    merged_step = 0;
     const int result = cue_stack_record(id, s);
     if (result != item_op_done) return result;
+    // A whole-stack merge has written "Cues", so it comments as a later item does.
+    const bool first_item = !window_operation_message()[0];
     const char* suffix = record_multi_step ? ": Press REC for next, <-- to exit" : "";
     char text[160];
     if (!first_item) {
         std::snprintf(text, sizeof text, "%s Cues in Cue Stack(s) %s", record_word(), suffix);
     } else {
         const CueStack* stack = stack_at(s);
-        const float cue_id = stack && stack->step_count ? stack->steps[record_mode ? 0 : last_edited_step].cue_id : 0;
+        const uint32_t step = record_mode ? merged_step : last_edited_step;
+        const float cue_id = stack && step < stack->step_count ? stack->steps[step].cue_id : 0;
         std::snprintf(text, sizeof text, "%s Cue id %2.2f in Cue Stack %u %s", record_word(), double(cue_id), s, suffix);
     }
     set_window_operation_message(text);

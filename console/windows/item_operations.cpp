@@ -202,6 +202,15 @@ void set_window_operation_message(const char* text, bool error) {
 }
 const char* window_operation_message() { return operation_message.c_str(); }
 
+int window_include_item(int id, uint32_t item) {
+    ConsoleWindow* w = console_window(id);
+    if (w && item < w->item_count && w->callbacks.includeItem) {
+        w->callbacks.includeItem(id, item);
+        mark_window_dirty(id);
+    }
+    return 1;
+}
+
 int window_item_operation(int id, uint32_t item, uint32_t destination) {
     ConsoleWindow* w = console_window(id);
     if (!w) return item_op_failed;

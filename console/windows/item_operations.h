@@ -16,6 +16,8 @@ inline constexpr int mode_cursor_only = 0x400;
 // 1, or -2 when a confirmation interrupted it (the next Enter resumes), or 0.
 int apply_command_to_selection(int id, uint32_t key);
 int window_item_operation(int id, uint32_t item, uint32_t destination);
+// The window's includeItem for one item below its item count, the window then marked dirty. 1.
+int window_include_item(int id, uint32_t item);
 
 // The window a two-step COPY, MOVE or mode 8 took its items from (0: none).
 int operation_source_window();

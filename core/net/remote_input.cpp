@@ -49,7 +49,7 @@ void press_wand_item(uint16_t y, uint16_t x) {
     if (row_height == 0 || column_width == 0) return;
     const int column = x / column_width;
     if (column >= columns) return;
-    call_hook(SubsystemHook::exec_item_press, execute_window, 1, columns * (y / row_height) + column);
+    if (h.press_exec_item) h.press_exec_item(1, uint32_t(columns * (y / row_height) + column));
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ struct RemoteWindowHooks {
     // A window's columns per row and rows on screen (the wand's item under a click); false when
     // the window does not exist.
     bool (*window_grid)(int window, uint16_t& columns, uint16_t& rows) = nullptr;
+    // The wand's press of the exec item at the grid's cell (it sends no separate release).
+    int (*press_exec_item)(uint32_t grid, uint32_t cell) = nullptr;
     // The screens this client shows (a remote client asks for as many).
     int (*client_screen_count)() = nullptr;
     // After a client's input: the focused window's cells cover the grid it now shows.

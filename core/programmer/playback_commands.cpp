@@ -573,7 +573,7 @@ constexpr uint32_t exec_item_stack = 1, exec_item_cue = 2;
 
 // An EXECUTE item onto the playback: a cue stack item goes onto an empty slot, a cue item (or,
 // with COPY unlinked, a copy of it) is recorded onto the playback; other items change nothing.
-int assign_exec_item(uint16_t page, uint16_t p, int window) {
+int copy_exec_item_to_playback(int window, uint16_t page, uint16_t p) {
     uint32_t kind = 0, number = 0;
     if (!playback_hooks().exec_source_item(window, &kind, &number)) {
         post_command_line_message("Source is empty", true);
@@ -584,9 +584,9 @@ int assign_exec_item(uint16_t page, uint16_t p, int window) {
     } else if (kind == exec_item_cue && number >= 1 && number <= max_cue_number && cue_table[number]) {
         const uint32_t cue = cue_or_unlinked_copy(number);
         if (!cue) return 0;
-        record_cue_to_playback(page, p, cue, false);
+        // A refusal of the recording stays on the message line.
+        if (record_cue_to_playback(page, p, cue, false)) operation_result_text[0] = 0;
     }
-    operation_result_text[0] = 0;
     return 1;
 }
 
@@ -723,7 +723,7 @@ int assign_item_to_playback(uint16_t page, uint16_t p) {
     operation_result_text[0] = 0;
     const int done = source == stack_store ? assign_stored_stack(page, p)
                      : source == cue_store ? assign_stored_cue(page, p)
-                                           : assign_exec_item(page, p, source);
+                                           : copy_exec_item_to_playback(source, page, p);
     call_hook(H::mark_all_windows_dirty);
     return done;
 }

@@ -472,6 +472,19 @@ ChannelSlot* nth_selected_head(uint32_t n) {
     return nullptr;
 }
 
+int toggle_selected_head_excluded(uint32_t n) {
+    ChannelSlot* head = nth_selected_head(n);
+    if (!head) return 0;
+    const bool exclude = !(head->selection_flags & SEL_EXCLUDED);
+    const uint32_t base = head_base_channel(head->channel), count = head_channel_count(head->channel);
+    for (uint32_t ch = base; ch < base + (count ? count : 1); ++ch)
+        if (ChannelSlot* c = slot_of(ch)) {
+            if (exclude) c->selection_flags |= SEL_EXCLUDED;
+            else c->selection_flags &= ~SEL_EXCLUDED;
+        }
+    return 1;
+}
+
 size_t format_selection_title(char* buffer, size_t size) {
     if (!buffer || size == 0) return 0;
     buffer[0] = 0;

@@ -70,6 +70,9 @@ uint32_t first_selected_channel();
 ChannelSlot* first_selected_slot();
 uint32_t count_selected_heads();
 ChannelSlot* nth_selected_head(uint32_t n);
+// The excluded mark on every channel of the n-th selected head (from 0) goes on or off with the
+// head's own. 0 when there is no such head.
+int toggle_selected_head_excluded(uint32_t n);
 size_t format_selection_title(char* buffer, size_t size);
 
 int save_selection_state();

@@ -56,6 +56,7 @@
 #include "console/windows/window_widgets.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_keys.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "console/cues/cue_stack_buttons.h"
@@ -1337,6 +1338,23 @@ TEST_F(CueStackTimecode, EncoderFourOFourMovesTimecodeTimesAndStopsAtZero) {
     EXPECT_EQ(track->steps[0].time, 1055u);
 }
 
+// In the timecode view another stack shown asks for a full redraw; the same stack again does not.
+TEST_F(CueStackTimecode, AnotherStackInTheTimecodeViewRedrawsTheWholeWindow) {
+    CueStack* s = make_stack(1);
+    CueStack* other = put_ring_stack(uint16_t(stack_number + 1), {0});
+    show(csw, s);
+    press_button(csw, 202);
+    title(csw);
+    ConsoleWindow* w = console_window(csw);
+    w->repaint_all = 0;
+    cue_stack_draw_title(csw);
+    EXPECT_EQ(w->repaint_all, 0);
+    ASSERT_EQ(cue_stack_window_show_stack(csw, other->number), 1);
+    w->repaint_all = 0;
+    cue_stack_draw_title(csw);
+    EXPECT_EQ(w->repaint_all, 1);
+}
+
 // The timecode view lists the selected track's events in the key macro columns.
 TEST_F(CueStackTimecode, TheTimecodeViewListsTheTracksEventsAndRemRemovesOne) {
     CueStack* s = make_stack(1);
@@ -1590,6 +1608,33 @@ TEST_F(CueStackSteps, TheChosenStepsCopiedOntoAPlaybackKeepTheirTexts) {
     page_table[1].stacks[5] = page_table[1].stacks[6] = nullptr;
 }
 
+// COPY of chosen steps onto the playback that holds the shown stack: the pending COPY puts them
+// at the End row, as a COPY within the window does (the steps keep their wait and flags), and ends.
+TEST_F(CueStackSteps, CopyingOntoThePlaybackOfTheShownStackAppendsThroughThePendingCopy) {
+    CueStack* s = make_shown_stack_of_cues(3);
+    s->steps[0].wait = 250;
+    s->steps[1].step_flags |= 0x4000;   // follow
+    std::snprintf(s->steps[1].text, sizeof s->steps[1].text, "%s", "verse");
+    page_table[1].stacks[5] = s;
+    ConsoleWindow* w = console_window(csw);
+    w->range_anchor = 0;
+    w->range_end = 1 * cue_list_columns;
+    w->state |= window_selection;
+    command_mode = mode_copy;
+    w->cursor = 0;
+    press_enter(csw);   // the source: the chosen rows
+    ASSERT_EQ(copy_selected_cues_to_playback(1, 5), 1);
+    deliver();
+    ASSERT_EQ(s->step_count, 5);
+    EXPECT_EQ(s->steps[3].cue_number, 1);
+    EXPECT_EQ(s->steps[4].cue_number, 2);
+    EXPECT_EQ(s->steps[3].wait, 250u);
+    EXPECT_TRUE(s->steps[4].step_flags & 0x4000);
+    EXPECT_STREQ(s->steps[4].text, "verse");
+    EXPECT_EQ(command_mode, 0) << "the COPY has ended";
+    page_table[1].stacks[5] = nullptr;
+}
+
 // Under programmer tracking an unlinked copy onto a playback starts from the stack's whole state at
 // the first chosen step; the rows after it are plain copies of their cues.
 TEST_F(CueStackSteps, AnUnlinkedCopyOntoAPlaybackUnderTrackingStartsFromTheTrackedState) {
@@ -1646,6 +1691,22 @@ TEST_F(CueStackSteps, RecordInsertsANewCueAtTheRowAndMergeRefusesAMarkCue) {
     record_mode = 0;
     EXPECT_EQ(message(), "Can not record into Mark Cue");
     EXPECT_EQ(s->step_count, 4);
+}
+
+// Enter in REC mode with a typed step: the window answers 0 when nothing was recorded.
+TEST_F(CueStackSteps, EnterAnswersZeroWhenTheTypedStepRecordingFails) {
+    make_shown_stack_of_cues(3);
+    const struct {
+        const char* typed;
+        int answer;
+    } cases[] = {{"2", 0}, {"2.5", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type_text(c.typed);
+        command_mode = mode_record;
+        EXPECT_EQ(cue_stack_window_proc(csw, message_command, command_key, int(window_key_press | 13)), c.answer);
+        command_mode = 0;
+    }
 }
 
 // Recording cues one after another: the first REC fixes the stack; REC with another stack shown
@@ -2271,9 +2332,10 @@ TEST_F(CueStackMakeFx, ImportCueUpdatesTheCueOfTheChosenRowFromAShowFile) {
     set_key_down(key_shift, 1);
     press_button(csw, 211);
     set_key_down(key_shift, 0);
+    deliver();
     ASSERT_EQ(select_dialog_state.open, 1);
     EXPECT_STREQ(select_dialog_state.prompt, "Import Cue");
-    answer(csw, "");   // DONE on Replace and All heads
+    answer(csw, "Y");   // DONE on Replace and All heads
     EXPECT_EQ(chooser, show_dir_path() + std::string(" .s"));
     answer(csw, "other.shw");
     EXPECT_EQ(message(), "Loaded Cue(s) from show");

@@ -12,6 +12,7 @@
 #include "core/files/personality_records.h"
 #include "core/files/show_import.h"
 #include "core/files/show_save.h"
+#include "core/input/command_line_messages.h"
 #include "core/show/fx_table.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
@@ -303,7 +304,7 @@ protected:
         ASSERT_NE(select_dialog_state.bitmap, nullptr);
         EXPECT_EQ(*select_dialog_state.bitmap, 10u) << "Replace and All heads";
         *select_dialog_state.bitmap = (*select_dialog_state.bitmap | ticks_on) & ~ticks_off;
-        answer(cs, "");   // DONE
+        answer(cs, "Y");   // DONE
         EXPECT_EQ(chooser, show_dir_path() + std::string(" .s"));
         answer(cs, "other.shw");
     }
@@ -318,6 +319,23 @@ TEST_F(CueStoreImport, TheChosenCueTakesItsNamesakeOfTheFileAndTheOthersStay) {
     EXPECT_EQ(level(2), 180);
     EXPECT_EQ(cue_table[3], nullptr);
     EXPECT_FALSE(cue_table[2]->flags & cue_flag_import_mark) << "the marks are cleared";
+}
+
+// The dialog closed by CANCEL (nothing typed) or a typed "N" ends the import; the choices stay ticked.
+TEST_F(CueStoreImport, AnAnswerOtherThanYEndsTheImportWithoutTheChooser) {
+    for (const char* typed : {"", "N", "1"}) {
+        SCOPED_TRACE(typed);
+        chooser.clear();
+        press_button(cs, 203);
+        ASSERT_EQ(select_dialog_state.open, 1);
+        post_command_line_message("Import Cue", false);
+        answer(cs, typed);
+        EXPECT_EQ(select_dialog_state.open, 0);
+        EXPECT_EQ(chooser, "") << "no file chooser";
+        EXPECT_EQ(message(), "");
+        answer(cs, "other.shw");
+        EXPECT_EQ(level(2), 60) << "the import has ended";
+    }
 }
 
 TEST_F(CueStoreImport, SelHeadsOffersTheFilesHeadTypesAndImportsForTheTickedOnes) {

@@ -14,6 +14,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/files/small_show_records.h"
 #include "core/input/system_status.h"
+#include "core/input/command_line_messages.h"
 #include "core/platform/clock.h"
 #include "core/remote/automations.h"
 #include "core/files/tests/engine_queue_drain.h"
@@ -56,6 +57,7 @@
 #include "console/cues/fx_editor_window.h"
 #include "console/cues/exec_design.h"
 #include "console/cues/exec_grid_edit.h"
+#include "console/cues/exec_targets.h"
 #include "console/cues/exec_item_actions.h"
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/exec_users.h"
@@ -63,6 +65,7 @@
 #include "console/cues/stack_store_window.h"
 #include "core/programmer/playback_commands.h"
 #include "core/show/cue_table.h"
+#include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_manager.h"
 #include "console/patch/palette_view.h"
@@ -312,6 +315,44 @@ TEST_F(ExecuteWindow, CopyFromTheStackStoreFillsCellsUntilAnOccupiedOne) {
     }
 }
 
+// MOVE and COPY within the window look at the destination before the source: an empty source onto
+// an occupied cell is refused for the destination; onto a placeholder, for the source, and the
+// placeholder stays.
+TEST_F(ExecuteWindow, MoveAndCopyCheckTheDestinationFirst) {
+    apply_pending_commands_on_enter();
+    const struct {
+        uint16_t mode;
+        uint16_t in_the_way;
+        const char* said;
+    } cases[] = {
+        {mode_move, exec_macro, "Destination not empty"},
+        {mode_copy, exec_macro, "Destination not empty"},
+        {mode_move, exec_placeholder, "Source is empty"},
+        {mode_copy, exec_placeholder, "Source is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.said) + (c.mode == mode_move ? " move" : " copy"));
+        clear_exec_grids();
+        make_grid(1, 3, 1);
+        add_exec_item(1, 1, c.in_the_way, 0, "M", 2);
+        open_on(exe, 1, exec_view_design);
+        title(exe);
+        ConsoleWindow* w = console_window(exe);
+        clear_command_line_message();
+        w->cursor = 0;   // empty
+        command_mode = c.mode;
+        press_enter(exe);
+        w->cursor = 1;
+        press_enter(exe);
+        command_mode = 0;
+        EXPECT_EQ(message(), c.said);
+        const ExecGridItem* kept = exec_cell_item(exec_grid(1), 1);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->kind, c.in_the_way);
+        EXPECT_EQ(kept->link, 2);
+    }
+}
+
 // SET and REM by Enter on the cursor cell: SET names the item and the stack it plays, REM empties
 // the cell.
 TEST_F(ExecuteWindow, SetAndRemoveOnTheCursorCellByEnter) {
@@ -470,6 +511,29 @@ TEST_F(ExecuteWindow, FlashItemsActOnlyThroughTheFlashCalls) {
     EXPECT_EQ(exec_item_press(exe, 1, 0), 0);
     EXPECT_EQ(exec_item_flash_on(1, 0), 1);
     EXPECT_EQ(stack_selections, (std::vector<uint32_t>{4}));
+}
+
+// A remote's single press: a Flash cue stack starts, a plain cue stack item is pressed as usual;
+// an empty cell is done, a cell or grid that is not there is not.
+TEST_F(ExecuteWindow, ARemotePressStartsFlashStacksAndPressesTheOtherItems) {
+    make_grid(1, 3, 1);
+    add_exec_item(1, 0, exec_cue_stack, 4, "F", 0)->flags = exec_style_flash;
+    add_exec_item(1, 1, exec_cue_stack, 6, "S", 0);
+    open_on(exe, 1, exec_view_execute);
+    record_store_selections();
+    const struct {
+        uint32_t grid, cell;
+        int result;
+        std::vector<uint32_t> selected;
+    } cases[] = {
+        {1, 0, 1, {4}}, {1, 1, 1, {6}}, {1, 2, 1, {}}, {1, 3, 0, {}}, {5, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.grid) + "/" + std::to_string(c.cell));
+        stack_selections.clear();
+        EXPECT_EQ(exec_item_remote_press(c.grid, c.cell), c.result);
+        EXPECT_EQ(stack_selections, c.selected);
+    }
 }
 
 // A touch held on a Flash cell acts on the page that window shows: window 39 on page 2 starts
@@ -1188,6 +1252,33 @@ TEST_F(ExecuteWindow, GridSizeAnswersResizeRemoveOrRefuse) {
     ASSERT_NE(exec_grid_table[1], nullptr);
     EXPECT_EQ(exec_grid_table[1]->columns, 6);
     EXPECT_EQ(exec_grid_table[1]->rows, 6);
+    // Nothing typed: the size is asked for on the keypad.
+    press_button(exe, 209);
+    EXPECT_EQ(keyboard_dialog_state.open, 1);
+    EXPECT_STREQ(keyboard_dialog_state.prompt, "Enter grid size width/height");
+    EXPECT_EQ(keyboard_dialog_state.keypad, 1);
+    answer(exe, "3/2");
+    EXPECT_EQ(exec_grid_table[1]->columns, 3);
+    EXPECT_EQ(exec_grid_table[1]->rows, 2);
+}
+
+// A renumbered cue follows into the first item of each cell that names it; a second item of a
+// cell keeps its number, and other types with the same number stay.
+TEST_F(ExecuteWindow, RenumberedTargetsMoveTheFirstItemOfEachCell) {
+    make_grid(1, 3, 1);
+    make_grid(2, 2, 1);
+    ExecGridItem* first = add_exec_item(1, 0, exec_cue, 4, "first", 0);
+    ExecGridItem* second = add_exec_item(1, 0, exec_cue, 4, "second", 0);
+    ExecGridItem* stack = add_exec_item(1, 1, exec_cue_stack, 4, "stack", 0);
+    ExecGridItem* other = add_exec_item(2, 1, exec_cue, 4, "other", 0);
+    ExecGridItem* elsewhere = add_exec_item(2, 0, exec_cue, 5, "elsewhere", 0);
+    ASSERT_EQ(first->next, second);
+    EXPECT_EQ(renumber_exec_targets(exec_type_cue, 4, 9), 1);
+    EXPECT_EQ(first->reference, 9u);
+    EXPECT_EQ(second->reference, 4u);
+    EXPECT_EQ(stack->reference, 4u);
+    EXPECT_EQ(other->reference, 9u);
+    EXPECT_EQ(elsewhere->reference, 5u);
 }
 
 TEST_F(ExecuteWindow, SetRegionGivesSelectedCellsTheFirstFreeLink) {
@@ -1260,6 +1351,33 @@ TEST_F(ExecuteWindow, AWallpaperMustBeAPictureInTheShowFolder) {
     EXPECT_EQ(execute_background_picture(exe), 0);
     std::snprintf(g->wallpaper, sizeof g->wallpaper, "%s", out);
     EXPECT_EQ(execute_background_picture(exe), 1);
+}
+
+// The wallpaper is named by the window's background slot as it paints: a page whose grid gets a
+// wallpaper shows it on the next paint, and loses it when the grid drops it.
+TEST_F(ExecuteWindow, TheBackgroundSlotPaintsTheGridsWallpaper) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    const QString show = QString::fromUtf8(data_path_utf8(show_dir_path()));
+    QDir().mkpath(show);
+    QImage red(32, 32, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(show + "/wall.png"));
+    ExecGrid* g = make_grid(1, 1, 1);
+    open_on(exe, 1, exec_view_execute);
+    ConsoleWindow* w = console_window(exe);
+    ASSERT_NE(w->paintTitle, nullptr);
+    w->callbacks.refreshItems = nullptr;   // no title pass: only the paint may name it
+    std::snprintf(g->wallpaper, sizeof g->wallpaper, "%s", "show/wall.png");
+    w->repaint_all = 1;
+    grab(exe);
+    EXPECT_STREQ(w->background, "show/wall.png");
+    g->wallpaper[0] = 0;
+    w->repaint_all = 1;
+    grab(exe);
+    EXPECT_STREQ(w->background, "");
+    w->callbacks.refreshItems = &execute_draw_title;
 }
 
 int hardware_present = 0;
@@ -1340,6 +1458,34 @@ TEST_F(ExecuteWindow, AWrongEntryLeavesExecuteOnlyModeOn) {
     answer(exe, "n");
     answer(exe, "LAMP");
     EXPECT_FALSE(execute_only());
+}
+
+// The key lock's "Enter password": only a text equal to the execute password unlocks (the empty
+// text when none is set); the message line is cleared whatever was typed.
+TEST_F(ExecuteWindow, TheKeyLockOpensOnlyForTheExecutePasswordAndClearsTheMessageLine) {
+    const struct {
+        const char* password;
+        const char* typed;
+        bool unlocked;
+    } cases[] = {
+        {"lamp", "LAMP", true}, {"lamp", "nope", false}, {"", "", true}, {"", "anything", false},
+    };
+    make_grid(1, 2, 1);   // the cursor cell is no CLOSE cell: the second is empty
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.password) + "/" + c.typed);
+        set_exec_password(c.password);
+        open_on(exe, 1, exec_view_max);
+        execute_window_state(exe).key_lock = 1;
+        request_quit();
+        ASSERT_EQ(execute_window_state(exe).pending, exec_dialog_key_lock);
+        post_command_line_message("Enter password", false);
+        answer(exe, c.typed);
+        EXPECT_EQ(execute_window_state(exe).key_lock, c.unlocked ? 0 : 1);
+        EXPECT_EQ(execute_window_state(exe).view, exec_view_max);
+        EXPECT_EQ(message(), "");
+        execute_window_state(exe).key_lock = 0;
+        set_execute_view(exe, exec_view_design);
+    }
 }
 
 // A reset asked with SHIFT held and declined leaves no restart behind for a later stop.

@@ -14,6 +14,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
+#include "core/input/shell_state.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/park.h"
 #include "core/programmer/record_cues.h"
@@ -133,6 +134,22 @@ TEST_F(GroupWindow, TheIntensityEncoderShowsTheFirstSelectedHeadsLevel) {
     deselect_all_heads();
 }
 
+// SET with a typed level on button 407 stores it and relabels at once: the legend names the level.
+TEST_F(GroupWindow, SetOnTheIntensityButtonStoresTheTypedLevelAndRelabels) {
+    patch(5, 5, make_type("Intensity", {0}));
+    focus_window(gw);
+    select_head(5);
+    EXPECT_EQ(encoder_legend(407), "No selected|Heads|") << "not relabelled yet";
+    type_text("50");
+    command_mode = mode_set;
+    press_button(gw, 407);
+    EXPECT_EQ(channel_slot_table[5].value, 127);
+    EXPECT_EQ(message(), "Stored value to attribute");
+    EXPECT_EQ(command_mode, 0);
+    EXPECT_EQ(encoder_legend(407), "Sel Heads|Intensity|49%") << "127 in the percentage table";
+    deselect_all_heads();
+}
+
 // Button 407 and its encoder with REMOVE held take the intensity out of the programmer; with SET
 // held the button makes it active; neither steps the level.
 TEST_F(GroupWindow, HeldRemoveOrSetOnTheIntensityButtonActOnTheProgrammerNotTheLevel) {
@@ -166,6 +183,7 @@ TEST_F(GroupWindow, HeldRemoveOrSetOnTheIntensityButtonActOnTheProgrammerNotTheL
 TEST_F(GroupWindow, TheHeadsViewListsPatchedOrSelectedHeads) {
     view(1);
     EXPECT_EQ(console_window(gw)->view & 0xff, 1);
+    EXPECT_EQ(console_window(gw)->frozen_columns, 1) << "the ID column stays in view";
     title(gw);
     EXPECT_EQ(console_window(gw)->item_count, 4u);
     EXPECT_EQ(item(gw, 2), "H3|Dimmer|1-003");
@@ -183,6 +201,43 @@ TEST_F(GroupWindow, TheHeadsViewListsPatchedOrSelectedHeads) {
 
     apply_mode(gw, mode_record, 0);   // REC does nothing in the HEADS view
     EXPECT_EQ(group_at(1), nullptr);
+}
+
+// "Select multiple groups" on "Multiple in one go": after a programmed selection the first touch
+// replaces it, and the touches after it add.
+TEST_F(GroupWindow, MultipleInOneGoAddsTheGroupsTouchedAfterTheFirst) {
+    make_group(1, {1});
+    make_group(2, {2});
+    make_group(3, {3});
+    const uint16_t kept = console_settings.select_multiple_groups;
+    console_settings.select_multiple_groups = 1;
+    select_head(4);
+    selection_state.selection_programmed = 1;
+    apply_mode(gw, 0, 0);
+    apply_mode(gw, 0, 1);
+    apply_mode(gw, 0, 2);
+    console_settings.select_multiple_groups = kept;
+    EXPECT_EQ(count_selected_heads(), 3u);
+    for (uint32_t ch = 1; ch <= 4; ++ch)
+        EXPECT_EQ((slot_of(ch)->selection_flags & SEL_SELECTED) != 0, ch != 4) << ch;
+    deselect_all_heads();
+}
+
+// In "Selected" mode a touch excludes the whole head, every channel of it, and a second touch takes
+// it back.
+TEST_F(GroupWindow, ASelectedHeadTouchedIsExcludedOnEveryChannel) {
+    patch(20, 20, make_type("Spot", {0, 4, 5}));
+    view(1);
+    select_head(20);
+    press_button(gw, 400);   // "Selected" heads
+    title(gw);
+    ASSERT_EQ(console_window(gw)->item_count, 1u);
+    for (const bool excluded : {true, false}) {
+        apply_mode(gw, 0, 0);
+        for (uint32_t ch = 20; ch <= 22; ++ch)
+            EXPECT_EQ((slot_of(ch)->selection_flags & SEL_EXCLUDED) != 0, excluded) << ch;
+    }
+    deselect_all_heads();
 }
 
 // A gelled Generic Dimmer shows its gel's own colour, in the HEADS view and on its group.

@@ -19,6 +19,7 @@
 #include "console/cues/page_window.h"
 #include "console/patch/record_options_window.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
 
 namespace {
@@ -53,10 +54,20 @@ protected:
         press_button(pw, 206);
         answer(pw, name);
     }
-    // The set list file typed for LOAD SET LIST (button 207): a path, relative to the working
-    // folder unless absolute.
+    // LOAD SET LIST (button 207): the file chooser opens on the show folder for ".txt" files and
+    // answers with the chosen file's path.
     void load_from(const std::string& typed) {
+        static std::string opened;
+        opened.clear();
+        const auto kept = window_hooks().open_file_chooser;
+        window_hooks().open_file_chooser = [](int caller, const char* folder, const char* filter, int flags) {
+            opened = std::to_string(caller) + " " + folder + " " + filter + " " + std::to_string(flags);
+            return 1;
+        };
         press_button(pw, 207);
+        window_hooks().open_file_chooser = kept;
+        EXPECT_EQ(opened, std::to_string(pw) + " " + show_dir_path() + " .txt 17");
+        EXPECT_EQ(keyboard_dialog_state.open, 0) << "no name is typed";
         answer(pw, typed.c_str());
     }
 };

@@ -21,6 +21,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_store_window.h"
 #include "console/cues/stack_store_window.h"
+#include "console/windows/confirm_dialog.h"
 #include "console/windows/window_types.h"
 
 namespace {
@@ -173,6 +174,39 @@ TEST_F(StackStoreWindow, RecordingManyCuesOnAPlaybackKeepsToThePlaybacksStack) {
     EXPECT_NE(message().find("in Cue Stack 4 : Press REC for next, <-- to exit"), std::string::npos) << message();
     record_multi_step = false;
     forget_record_multiple_target();
+}
+
+// MERGE / REMOVE on a stack: a typed step comments on that step's cue; the whole stack, once
+// confirmed, comments on its cues.
+TEST_F(StackStoreWindow, MergeAndRemoveCommentOnTheTypedStepOrOnTheStacksCues) {
+    const struct {
+        uint16_t mode;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {1, "2", "Merged programmer with Cue id 2.00 in Cue Stack 3 "},
+        {2, "2", "Removed programmer from Cue id 2.00 in Cue Stack 3 "},
+        {1, "", "Merged programmer with Cues in Cue Stack(s) "},
+        {2, "", "Removed programmer from Cues in Cue Stack(s) "},
+    };
+    make_cue(1, "A");
+    make_cue(2, "B");
+    make_stack(3, "Song", {1, 2});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        record_mode = c.mode;
+        title(ss);
+        console_window(ss)->cursor = 2;   // stack 3
+        type_text(c.typed);
+        command_mode = mode_record;
+        press_enter(ss);
+        if (!*c.typed) {
+            ASSERT_EQ(confirm_dialog_state.open, 1);
+            answer(ss, "Y");
+        }
+        record_mode = 0;
+        EXPECT_EQ(message(), c.shown);
+    }
 }
 
 // A removed stack is announced first, while the peers' announcement can still name it; a stack a

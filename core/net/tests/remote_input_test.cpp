@@ -267,10 +267,11 @@ TEST_F(RemoteInputTest, TheWandPressesTheExecuteItemUnderItsRelease) {
         r = rows;
         return true;
     };
-    set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs& a) {
-        pressed.push_back(a.c);
+    remote_window_hooks().press_exec_item = [](uint32_t grid, uint32_t cell) {
+        EXPECT_EQ(grid, 1u);
+        pressed.push_back(int(cell));
         return 1;
-    });
+    };
     arrive({27, remote_mouse, 300, 200, 1});   // a press: nothing on the wand
     arrive({27, remote_mouse, 300, 200, 0});   // row 300 / 209 = 1, column 200 / 166 = 1
     arrive({12, remote_mouse, 300, 200, 0});   // another window: nothing
