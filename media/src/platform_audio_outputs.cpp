@@ -86,15 +86,24 @@ public:
         parked_ = true;
         if (stateChanged) stateChanged(QAudio::StoppedState);
     }
-    bool restart() override {
-        if (!keep_running_) {
+    bool restart(const AudioSinkFormat& f) override {
+        output_.setCategory(f.category);
+        output_.setVolume(1.0);
+        // The buffer size holds only from a start on.
+        const bool resize = f.bufferBytes > 0 && f.bufferBytes != output_.bufferSize();
+        if (!keep_running_ || resize || !device_) {
             output_.stop();
+            if (f.bufferBytes > 0) output_.setBufferSize(f.bufferBytes);
+            silence_tail_ = 0;
+            holding_ = false;
             device_ = output_.start();
+            parked_ = false;
             return device_ != nullptr;
         }
         parked_ = false;
         return device_ != nullptr;
     }
+    void setVolume(qreal volume) override { output_.setVolume(volume); }
 
 private:
     int held() const { return std::max(0, output_.bufferSize() - output_.bytesFree()); }
