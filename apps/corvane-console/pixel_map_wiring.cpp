@@ -212,6 +212,15 @@ int set_grid_media_feed(const HookArgs& a) {
     return 1;
 }
 
+// The player the pixel-map feed asks for.
+void createPlayer() {
+    // Every step asks until the player is there; the first request makes it.
+    if (Player::instance(false)) return;
+    log_printf_plain("Stelmar starting - createPlayer pixmap");
+    // Current for everything that follows the console's player (the output's copies).
+    if (Player* p = Player::instance(true); p && p->isSetUp()) embedded_player_manager()->setPlayer(p);
+}
+
 // The feed asks for a player from the engine thread; it is made on the GUI thread.
 void connect_media_feed() {
     engine::engine_hooks().feed_grids = &feed_media_grids;
@@ -220,16 +229,7 @@ void connect_media_feed() {
     if (player_connected) return;
     player_connected = true;
     SmPixmapEngine* feed = SmPixmapEngine::instance();
-    QObject::connect(
-        feed, &SmPixmapEngine::startPlayer, feed,
-        [] {
-            // Every step asks until the player is there; the first request makes it.
-            if (Player::instance(false)) return;
-            log_printf_plain("Stelmar starting - createPlayer pixmap");
-            // Current for everything that follows the console's player (the output's copies).
-            if (Player* p = Player::instance(true); p && p->isSetUp()) embedded_player_manager()->setPlayer(p);
-        },
-        Qt::QueuedConnection);
+    QObject::connect(feed, &SmPixmapEngine::startPlayer, feed, &createPlayer, Qt::QueuedConnection);
 }
 
 }  // namespace
