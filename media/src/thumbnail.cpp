@@ -12,8 +12,12 @@
 
 Thumbnail::Thumbnail(const LayerContext& context, int width, int height, Enableable* layerEnable,
                      Renderable* layerRenderer)
-    : startMs_(platform::monotonic_ms()), context_(LayerContext().assignNamed(context, "thumb")), pendingWidth_(width), pendingHeight_(height),
-      resizePending_(true), layerEnable_(layerEnable), layerRenderer_(layerRenderer) {}
+    : startMs_(platform::monotonic_ms()), context_(LayerContext().assignNamed(context, "thumb")),
+      layerEnable_(layerEnable), layerRenderer_(layerRenderer) {
+    // The size asked for arrives with requestResize, as the frame rate with setFrameRate.
+    (void)width;
+    (void)height;
+}
 
 Thumbnail::~Thumbnail() {
     emit thumb(QImage(), context_.index);
@@ -119,7 +123,7 @@ void Thumbnail::savePicture() {
         picture = picture_;
     }
     // The format follows the file name's extension.
-    const bool saved = !picture.isNull() && picture.convertToFormat(QImage::Format_RGB32).save(path);
+    const bool saved = !picture.isNull() && picture.save(path);
     if (saved) {
         if (media_log_enabled(LogCategory::D)) media_log_tagged(LogCategory::D, context_.letter, "saved thumb to %s", qPrintable(path));
     } else if (media_log_enabled(LogCategory::E)) {
@@ -133,7 +137,7 @@ void Thumbnail::sendBlank() {
         QMutexLocker hold(&lock_);
         if (blankSent_) return;
         blankSent_ = true;
-        if (picture_.isNull()) return;
+        // Before the first picture the blank is a null picture.
         picture_.fill(Qt::black);
         blank = picture_;
     }
