@@ -42,15 +42,6 @@ constexpr uint64_t announce_interval_ms = 1000;
 constexpr int messages_per_pass = 255;
 constexpr uint64_t tick_ms = 30;
 constexpr int stream_sources = 9;
-// A thumbnail asked for before the library made it is sent once it exists: looked for this often.
-constexpr uint64_t waiting_thumbnail_check_ms = 1000;
-constexpr int waiting_thumbnail_limit = 256;
-
-// An element thumbnail asked for whose file did not exist yet, as it was asked.
-struct WaitingThumbnail {
-    uint32_t library = 0, element = 0, format = 0;
-};
-
 // Each connection keeps what it has received of its current message, so a message arriving in
 // pieces waits in its slot without holding up the pass.
 struct Connection {
@@ -62,9 +53,6 @@ struct Connection {
     uint64_t accepted_ms = 0;
     bool spoken = false;   // a whole message has come in
     uint8_t buffer[msex::max_request_length];
-    WaitingThumbnail waiting[waiting_thumbnail_limit];
-    int waiting_count = 0;
-    uint64_t waiting_checked_ms = 0;
 };
 
 // A video source's stream: what the last request asked for and until when frames go out.
@@ -144,54 +132,23 @@ void send_reply(int slot, size_t length) {
     }
 }
 
-// Sends the element's stored thumbnail when it can be read.
-bool send_element_thumbnail(int slot, uint32_t library, uint32_t element, uint32_t format) {
+// Sends the element's stored thumbnail when it can be read, asked for at the requested size.
+bool send_element_thumbnail(int slot, uint32_t library, uint32_t element, const msex::Request& r) {
     size_t size = 0;
-    int width = 0, height = 0;
+    int width = r.width, height = r.height;
     if (!settings.media->elementThumbnail(int(library), int(element), thumbnail_data, sizeof thumbnail_data, &size, &width,
                                           &height))
         return false;
-    send_reply(slot, msex::build_element_thumbnail(reply, sizeof reply, library, element, format, width, height,
+    send_reply(slot, msex::build_element_thumbnail(reply, sizeof reply, library, element, r.format, width, height,
                                                    thumbnail_data, size));
     return true;
 }
 
-void forget_waiting_thumbnail(Connection& c, uint32_t library, uint32_t element) {
-    for (int i = 0; i < c.waiting_count; ++i)
-        if (c.waiting[i].library == library && c.waiting[i].element == element) {
-            c.waiting[i] = c.waiting[--c.waiting_count];
-            return;
-        }
-}
-
+// One "EThn" per element whose thumbnail could be read; nothing for the others.
 void send_element_thumbnails(int slot, const msex::Request& r) {
     if (!settings.media) return;
     const int asked = r.all ? 256 : r.count;
-    for (int i = 0; i < asked && connections[slot].socket; ++i) {
-        const uint32_t element = r.number(i);
-        Connection& c = connections[slot];
-        forget_waiting_thumbnail(c, r.library, element);
-        if (send_element_thumbnail(slot, r.library, element, r.format)) continue;
-        // An element whose thumbnail is still to be made gets it when it is there.
-        msex::ElementDetails details;
-        if (c.waiting_count < waiting_thumbnail_limit && r.library <= 255 && element <= 255 &&
-            settings.media->elementInfo(int(r.library), int(element), &details))
-            c.waiting[c.waiting_count++] = WaitingThumbnail{r.library, element, r.format};
-    }
-}
-
-// The waiting thumbnails that exist now go out; those of elements gone are dropped.
-void send_waiting_thumbnails(int slot, uint64_t now) {
-    Connection& c = connections[slot];
-    if (!settings.media || !c.socket || c.waiting_count == 0 || now - c.waiting_checked_ms < waiting_thumbnail_check_ms)
-        return;
-    c.waiting_checked_ms = now;
-    for (int i = c.waiting_count - 1; i >= 0 && c.socket; --i) {
-        const WaitingThumbnail w = c.waiting[i];
-        msex::ElementDetails details;
-        const bool gone = !settings.media->elementInfo(int(w.library), int(w.element), &details);
-        if (gone || send_element_thumbnail(slot, w.library, w.element, w.format)) c.waiting[i] = c.waiting[--c.waiting_count];
-    }
+    for (int i = 0; i < asked && connections[slot].socket; ++i) send_element_thumbnail(slot, r.library, r.number(i), r);
 }
 
 void send_library_thumbnails(int slot, const msex::Request& r) {
@@ -430,8 +387,6 @@ Accepted accept_waiting(uint64_t now) {
     c.last_message_ms = now;
     c.accepted_ms = now;
     c.spoken = false;
-    c.waiting_count = 0;
-    c.waiting_checked_ms = now;
     return Accepted::taken;
 }
 
@@ -454,7 +409,6 @@ void msex_close_connection(int slot) {
     if (slot < 0 || slot >= msex_connection_slots || !connections[slot].socket) return;
     close_socket(connections[slot].socket);
     connections[slot].fill = 0;
-    connections[slot].waiting_count = 0;
     log_line("Closed MSEX socket id %i", slot);
 }
 
@@ -606,6 +560,8 @@ bool send_frame(int source, uint32_t format, int width, int height, size_t size)
 
 bool msex_send_stream_frame(int source, uint32_t format, int width, int height) {
     std::lock_guard<std::recursive_mutex> lock(server_mutex);
+    // A code no encoder is named by gets R, G, B bytes, labelled as what they are.
+    if (msex::picture_format(format) == msex::PictureFormat::unknown) format = msex::four_cc("RGB8");
     if (!settings.media || !claim_frame(source)) return false;
     size_t size = 0;
     int frame_width = 0, frame_height = 0;
@@ -632,7 +588,6 @@ void citp_server_pass() {
     for (int slot = 0; slot < msex_connection_slots; ++slot) msex_service_connection(slot);
     msex_accept_waiting_connections();
     const uint64_t now = platform::monotonic_ms();
-    for (int slot = 0; slot < msex_connection_slots; ++slot) send_waiting_thumbnails(slot, now);
     if (now - last_announce_ms >= announce_interval_ms) {
         citp_send_ploc();
         last_announce_ms = now;

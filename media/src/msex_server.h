@@ -17,8 +17,8 @@ public:
     virtual ~MsexMedia() = default;
     virtual int elementCount(int library) = 0;
     virtual bool elementInfo(int library, int element, msex::ElementDetails* details) = 0;
-    // Copies the element's stored thumbnail file into data: its byte count and picture size.
-    // False when it has none or it does not fit capacity.
+    // Copies the element's stored thumbnail file into data: its byte count and picture size (width
+    // and height come in as the size asked for). False when it has none or it does not fit capacity.
     virtual bool elementThumbnail(int library, int element, uint8_t* data, size_t capacity, size_t* size, int* width,
                                   int* height) = 0;
     // The current picture of a video source (0 to 7 the layers, 8 the output) as a stream frame:
