@@ -145,13 +145,14 @@ bool send_element_thumbnail(int slot, uint32_t library, uint32_t element, const 
 }
 
 // One "EThn" per element whose thumbnail could be read; nothing for the others.
-void send_element_thumbnails(int slot, const msex::Request& r) {
+void msex_send_ethn(int slot, const msex::Request& r) {
     if (!settings.media) return;
     const int asked = r.all ? 256 : r.count;
     for (int i = 0; i < asked && connections[slot].socket; ++i) send_element_thumbnail(slot, r.library, r.number(i), r);
 }
 
-void send_library_thumbnails(int slot, const msex::Request& r) {
+// One "ELTh" per library that has a picture.
+void msex_send_elth(int slot, const msex::Request& r) {
     if (!settings.media) return;
     const int asked = r.all ? 256 : r.count;
     for (int i = 0; i < asked && connections[slot].socket; ++i) {
@@ -185,30 +186,43 @@ void take_record_command(int slot, const msex::Request& r) {
         settings.media->recordCommand(int(r.library), r.element, r.command, r.text.empty() ? nullptr : r.text.c_str());
 }
 
-void dispatch(int slot, const uint8_t* message, size_t length) {
+void msex_send_elin(int slot, const msex::Request& r) {
+    send_reply(slot, msex::build_library_info(reply, sizeof reply, r, settings.media ? &library_count : nullptr, settings.media));
+}
+
+// Nothing when the media side has no element of the request.
+void msex_send_mein(int slot, const msex::Request& r) {
+    if (settings.media) send_reply(slot, msex::build_element_info(reply, sizeof reply, r, &element_lookup, settings.media));
+}
+
+void msex_send_vsrc(int slot, const std::vector<msex::VideoSource>& sources) {
+    send_reply(slot, msex::build_video_sources(reply, sizeof reply, sources.data(), sources.size()));
+}
+
+void msex_send_player_sources(int slot) { send_reply(slot, msex::build_player_sources(reply, sizeof reply)); }
+
+// Answers one request; the message's content type.
+uint32_t msex_dispatch_request(int slot, const uint8_t* message, size_t length) {
     const msex::Request request = msex::read_request(message, length);
     switch (request.kind) {
     case msex::Request::Kind::get_library_info:
-        send_reply(slot, msex::build_library_info(reply, sizeof reply, request, settings.media ? &library_count : nullptr,
-                                                  settings.media));
+        msex_send_elin(slot, request);
         break;
     case msex::Request::Kind::get_video_sources:
         if (settings.capture_sources) {
-            const std::vector<msex::VideoSource> sources = settings.capture_sources();
-            send_reply(slot, msex::build_video_sources(reply, sizeof reply, sources.data(), sources.size()));
+            msex_send_vsrc(slot, settings.capture_sources());
         } else {
-            send_reply(slot, msex::build_player_sources(reply, sizeof reply));
+            msex_send_player_sources(slot);
         }
         break;
     case msex::Request::Kind::get_element_info:
-        if (settings.media)
-            send_reply(slot, msex::build_element_info(reply, sizeof reply, request, &element_lookup, settings.media));
+        msex_send_mein(slot, request);
         break;
     case msex::Request::Kind::get_element_thumbnail:
-        send_element_thumbnails(slot, request);
+        msex_send_ethn(slot, request);
         break;
     case msex::Request::Kind::get_library_thumbnail:
-        send_library_thumbnails(slot, request);
+        msex_send_elth(slot, request);
         break;
     case msex::Request::Kind::request_stream:
         msex_request_stream(request.source, request.format, request.width, request.height, request.timeout_s);
@@ -219,6 +233,9 @@ void dispatch(int slot, const uint8_t* message, size_t length) {
     default:
         break;
     }
+    return length >= 20 ? uint32_t(message[16]) | uint32_t(message[17]) << 8 | uint32_t(message[18]) << 16 |
+                              uint32_t(message[19]) << 24
+                        : 0;
 }
 
 // A datagram socket for the announcements and stream frames, sending from the server's interface.
@@ -454,7 +471,7 @@ void msex_service_connection(int slot) {
         c.spoken = true;
         c.last_message_ms = now;
         remember_peer(c.peer);
-        dispatch(slot, c.buffer, header.length);
+        msex_dispatch_request(slot, c.buffer, header.length);
         ++handled;
         if (!c.socket) return;
         c.fill -= header.length;
