@@ -502,6 +502,8 @@ void msex_request_stream(uint16_t source, uint32_t format, int width, int height
     std::lock_guard<std::recursive_mutex> lock(server_mutex);
     if (source >= stream_sources) return;
     Stream& stream = streams[source];
+    // A code no encoder is named by is streamed as R, G, B bytes, labelled as what they are.
+    if (msex::picture_format(format) == msex::PictureFormat::unknown) format = msex::four_cc("RGB8");
     // A peer repeating a refused request, at any size, is refused without asking (and saying) it
     // again, so its requests cannot flood the log.
     if (platform::monotonic_ms() < stream.refused_until_ms && msex::picture_format(format) == stream.refused_kind) return;
