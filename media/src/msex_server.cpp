@@ -480,7 +480,7 @@ void msex_service_connection(int slot) {
     }
 }
 
-bool citp_send_ploc() {
+bool citp_send_ploc(uint32_t destination) {
     if (!announce_socket) announce_socket = open_sending_socket();
     if (!announce_socket) return false;
     std::string host = settings.host_name;
@@ -491,7 +491,8 @@ bool citp_send_ploc() {
     host.resize(std::min<size_t>(host.size(), 159));
     const size_t length = msex::build_ploc(reply, sizeof reply, listener ? listen_port : settings.first_port,
                                            "Stelmar v1.8.0.5 on " + host, settings.capture_sources ? "Streaming" : "Running");
-    if (send_datagram(announce_socket, destination_address(), settings.announce_port, reply, length) < 0) {
+    if (send_datagram(announce_socket, destination ? destination : destination_address(), settings.announce_port, reply,
+                      length) < 0) {
         log_line("sendto() errno %i", errno);
         return false;
     }
@@ -608,7 +609,7 @@ void citp_server_pass() {
     msex_accept_waiting_connections();
     const uint64_t now = platform::monotonic_ms();
     if (now - last_announce_ms >= announce_interval_ms) {
-        citp_send_ploc();
+        citp_send_ploc(0);
         last_announce_ms = now;
     }
     if (settings.capture_sources) return;   // the feeds send as they capture

@@ -79,8 +79,9 @@ void msex_close_connection(int slot);
 // Reads what the connection has and answers every whole request (at most 255 a pass).
 void msex_service_connection(int slot);
 int msex_open_connections();
-// Sends the PLoc announcement to the configured destination: true when sent.
-bool citp_send_ploc();
+// Sends the PLoc announcement to destination, 0 for the configured one (the CITP group): true
+// when sent.
+bool citp_send_ploc(uint32_t destination);
 // A stream request: remembers the format and size, keeps the stream alive timeout_s seconds from
 // now (never shortening it) and sends one frame at once. Sources above 8 are ignored. A stream
 // whose picture is refused ends at once, said in the log once, not at every frame.

@@ -52,7 +52,7 @@ bool encode_stream_frame(uint feedId, const QImage& image, StreamEncoding encodi
     return true;
 }
 
-void stream_captured_image(uint feedId, const QImage& image) {
+void msex_stream_captured_image(uint feedId, const QImage& image) {
     if (feedId > 8) return;
     uint32_t format = msex_live_stream_format(int(feedId));
     if (format == 0) return;
