@@ -197,13 +197,11 @@ int set_grid_media_feed(const HookArgs& a) {
     return 1;
 }
 
-// The player the pixel-map feed asks for.
+// The player the pixel-map feed asks for: made, neither held nor wired here (showing the media
+// server makes it the current one).
 void createPlayer() {
-    // Every step asks until the player is there; the first request makes it.
-    if (Player::instance(false)) return;
     log_printf_plain("Stelmar starting - createPlayer pixmap");
-    // Current for everything that follows the console's player (the output's copies).
-    if (Player* p = Player::instance(true); p && p->isSetUp()) embedded_player_manager()->setPlayer(p);
+    Player::instance(true);
 }
 
 // The feed asks for a player from the engine thread; it is made on the GUI thread.
