@@ -102,44 +102,29 @@ void picture_requested(const engine::EngineCommand& ev) {
 
 bool feed_media_grids() { return SmPixmapEngine::instance()->tick(); }
 
-// The engine thread's live pictures of the media servers. The media-server code and the player
-// run on the GUI thread alone: an engine step's ask is handed there (one at a time per server),
-// which makes the embedded player's buffered copy at the first grid's size or copies another
-// server's latest streamed output; the engine thread takes only the finished copy.
+// The engine thread's live pictures of the media servers. The embedded player's output comes
+// through one buffered copy, made by the first engine step that needs it. The media-server code
+// runs on the GUI thread alone: an engine step's ask for another server's picture is handed there
+// (one at a time per server), which copies its latest streamed output; the engine thread takes
+// only the finished copy.
 struct LiveServerPicture {
     std::mutex lock;
-    bool embedded = false;   // the embedded player's output, through its buffered copy
     QImage picture;          // another server's, RGB32
     uint32_t generation = 0; // of the entry it was made for; another entry's is not shown
     std::atomic<bool> asked{false};
-    std::atomic<uint32_t> wanted_size{0};   // of the latest ask: width << 16 | height
 };
 LiveServerPicture live_server_pictures[media_server_entries];
 std::atomic<SmOutputBufferedThumbnail*> embedded_output_copy{nullptr};
 QImage other_server_picture;   // the engine thread's own copy, which the renderer may change
 
+// Another server's live picture, fetched on the GUI thread.
 void refresh_live_picture(int server) {
     LiveServerPicture& live = live_server_pictures[server];
-    const uint32_t wanted = live.wanted_size.load();
-    const int width = int(wanted >> 16), height = int(wanted & 0xffff);
-    const MediaServerConfig c = media_server_config(server);
-    const bool embedded = c.type == media_stelmar && c.address == 0;
     const uint32_t generation = media_server_table[server].generation.load();
-    uint32_t made_for = 0;
-    {
-        std::lock_guard<std::mutex> hold(live.lock);
-        made_for = live.generation;
-    }
-    if (embedded && !embedded_output_copy.load())
-        embedded_output_copy.store(
-            new SmOutputBufferedThumbnail(embedded_player_manager(), width, height, embedded_output_rate));
-    else if (embedded && made_for != generation)
-        embedded_output_copy.load()->setParameters(width, height, embedded_output_rate);   // a new entry's grid
-    QImage picture = embedded ? QImage() : media_server_live_image(server, 0xffff, 1);
+    QImage picture = media_server_live_image(server, 0xffff, 1);
     if (!picture.isNull()) picture = picture.convertToFormat(QImage::Format_RGB32);
     {
         std::lock_guard<std::mutex> hold(live.lock);
-        live.embedded = embedded;
         live.picture = picture;
         live.generation = generation;
     }
@@ -148,30 +133,30 @@ void refresh_live_picture(int server) {
 
 uint32_t* media_live_pixels(int server, uint16_t* width, uint16_t* height) {
     if (server < 0 || server >= media_server_entries) return nullptr;
-    LiveServerPicture& live = live_server_pictures[server];
-    QCoreApplication* app = QCoreApplication::instance();
-    // The latest ask's size is what an ask still waiting on the GUI thread makes.
-    live.wanted_size.store(uint32_t(*width) << 16 | *height);
-    if (app && !live.asked.exchange(true))
-        QMetaObject::invokeMethod(app, [server] { refresh_live_picture(server); }, Qt::QueuedConnection);
-    bool embedded = false;
-    const uint32_t generation = media_server_table[server].generation.load();
-    {
-        std::lock_guard<std::mutex> hold(live.lock);
-        if (live.generation != generation) return nullptr;   // made for an entry since replaced
-        embedded = live.embedded;
-        other_server_picture = live.picture;
-    }
-    if (embedded) {
-        other_server_picture = QImage();
+    const MediaServerConfig config = media_server_config(server);
+    if (config.type == media_stelmar && config.address == 0) {
+        // The embedded player's output: one buffered copy for the whole run, made on the first tick
+        // that needs it at that grid's size; black until its first picture.
         SmOutputBufferedThumbnail* copy = embedded_output_copy.load();
-        if (!copy) return nullptr;
-        // The size the buffer was made at: a new entry's size may be set on the GUI thread meanwhile.
+        if (!copy) {
+            copy = new SmOutputBufferedThumbnail(embedded_player_manager(), *width, *height, embedded_output_rate);
+            embedded_output_copy.store(copy);
+        }
         QSize size;
         uint32_t* pixels = copy->pixels(&size);
         *width = uint16_t(size.width());
         *height = uint16_t(size.height());
         return pixels;
+    }
+    LiveServerPicture& live = live_server_pictures[server];
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && !live.asked.exchange(true))
+        QMetaObject::invokeMethod(app, [server] { refresh_live_picture(server); }, Qt::QueuedConnection);
+    const uint32_t generation = media_server_table[server].generation.load();
+    {
+        std::lock_guard<std::mutex> hold(live.lock);
+        if (live.generation != generation) return nullptr;   // made for an entry since replaced
+        other_server_picture = live.picture;
     }
     if (other_server_picture.isNull()) return nullptr;
     *width = uint16_t(other_server_picture.width());
@@ -212,6 +197,13 @@ int set_grid_media_feed(const HookArgs& a) {
     return 1;
 }
 
+// The player the pixel-map feed asks for: made, neither held nor wired here (showing the media
+// server makes it the current one).
+void createPlayer() {
+    log_printf_plain("Stelmar starting - createPlayer pixmap");
+    Player::instance(true);
+}
+
 // The feed asks for a player from the engine thread; it is made on the GUI thread.
 void connect_media_feed() {
     engine::engine_hooks().feed_grids = &feed_media_grids;
@@ -220,16 +212,7 @@ void connect_media_feed() {
     if (player_connected) return;
     player_connected = true;
     SmPixmapEngine* feed = SmPixmapEngine::instance();
-    QObject::connect(
-        feed, &SmPixmapEngine::startPlayer, feed,
-        [] {
-            // Every step asks until the player is there; the first request makes it.
-            if (Player::instance(false)) return;
-            log_printf_plain("Stelmar starting - createPlayer pixmap");
-            // Current for everything that follows the console's player (the output's copies).
-            if (Player* p = Player::instance(true); p && p->isSetUp()) embedded_player_manager()->setPlayer(p);
-        },
-        Qt::QueuedConnection);
+    QObject::connect(feed, &SmPixmapEngine::startPlayer, feed, &createPlayer, Qt::QueuedConnection);
 }
 
 }  // namespace

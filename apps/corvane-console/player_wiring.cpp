@@ -237,7 +237,7 @@ QWidget* make_media_player_box(QWidget* parent, int id) {
 }
 
 // The show keeps which of its Stelmar entries is this console's player.
-void player_server_id_changed(uint id) { small_status_state.media_server_words[server_number_word] = id; }
+void mpServerIdChanged(uint id) { small_status_state.media_server_words[server_number_word] = id; }
 
 void SelectMPServer() {
     if (embedded.select_dialog) {
@@ -246,7 +246,7 @@ void SelectMPServer() {
     }
     auto* dialog = new StelmarSelectDialog(main_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &StelmarSelectDialog::serverIdChanged, dialog, &player_server_id_changed);
+    QObject::connect(dialog, &StelmarSelectDialog::serverIdChanged, dialog, &mpServerIdChanged);
     embedded.select_dialog = dialog;
     dialog->show();
 }
@@ -254,9 +254,8 @@ void SelectMPServer() {
 void open_vzf_converter() {
     const QString file = QFileDialog::getOpenFileName(main_window, QStringLiteral("Convert to VZF file"), data_path(QString()));
     if (file.isEmpty()) return;
+    // A closed dialog is only hidden: it stays the main window's, and a conversion it started runs on.
     auto* dialog = new ConvertVZFDialog(main_window);
-    // Cancel cancels: a closed dialog goes, and with it its conversion and the conversion's thread.
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileName(file);
     dialog->show();
 }

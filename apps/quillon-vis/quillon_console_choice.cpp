@@ -23,7 +23,7 @@ QString choice_path() { return QString::fromUtf8(data_path_utf8("quillon-console
 void save_choice() {
     QByteArray text;
     for (uint32_t ip : vis_chosen_consoles)
-        if (ip != 0) text += ip_address_text(ip).toLatin1() + '\n';
+        if (ip != 0) text += ip_address_bytes(ip) + '\n';
     QSaveFile file(choice_path());
     if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit())
         log_printf_plain("Could not save the chosen consoles in %s", file.fileName().toUtf8().constData());
@@ -54,7 +54,7 @@ void toggle_multi_console_choice(uint32_t ip) {
     if (!was_chosen) {
         if (count == vis_chosen_console_limit) {
             log_printf_plain("Four consoles are chosen already: let one go before choosing %s",
-                             ip_address_text(ip).toLatin1().constData());
+                             ip_address_bytes(ip).constData());
             return;
         }
         chosen[count] = ip;

@@ -79,7 +79,7 @@ public:
         case msex::PictureFormat::rgba: code = picture_rgba; break;
         case msex::PictureFormat::jpeg: code = picture_jpeg; break;
         case msex::PictureFormat::png: code = picture_png; break;
-        case msex::PictureFormat::unknown: return Picture::refused;
+        case msex::PictureFormat::unknown: code = picture_rgb; break;
         }
         int w = 0, h = 0, n = int(capacity);
         bool refused = false;

@@ -60,7 +60,7 @@ void store_ploc(const msex::PeerLocation& ploc, uint32_t source) {
 void handle_msex_datagram(const uint8_t* data, int length, uint32_t source) {
     for (int i = 0; i < media_server_entries; ++i) {
         const MediaServerConfig c = media_server_config(i);
-        if (c.type == 0 || c.address != source) continue;
+        if (c.address != source) continue;
         if ((is_msex_type(c.type) || c.type == media_live_feed) &&
             (c.flags & (media_flag_enabled | media_flag_live_on)) == (media_flag_enabled | media_flag_live_on))
             msex_handle_datagram(i, data, size_t(length));
@@ -82,9 +82,7 @@ void upkeep() {
             citp_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
             if (citp_socket) {
                 enable_socket_reuse(citp_socket);
-                if (!bind_socket_to_own_interface(citp_socket, interface_address, "MSEX udp")) {
-                    close_socket(citp_socket);
-                } else if (!bind_socket(citp_socket, 0, citp_port)) {
+                if (!bind_socket(citp_socket, 0, citp_port)) {
                     log_printf("MSEX udp bind failed %i", errno);
                     close_socket(citp_socket);
                 }

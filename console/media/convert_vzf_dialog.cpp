@@ -72,8 +72,9 @@ ConvertVZFDialog::ConvertVZFDialog(QWidget* parent, const QString& converter)
     layout->addWidget(buttonBox);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(heightEdit, &QLineEdit::textChanged, this, &ConvertVZFDialog::setHeight);
     connect(widthEdit, &QLineEdit::textChanged, this, &ConvertVZFDialog::setWidth);
+    connect(heightEdit, &QLineEdit::textChanged, this, &ConvertVZFDialog::setHeight);
+    QMetaObject::connectSlotsByName(this);
 
     worker_ = std::make_unique<ConversionWorkerThread>(sender_.get(), converter);
     connect(sender_.get(), &ThreadStatusSender::progressSignal, this, &ConvertVZFDialog::progress);

@@ -285,14 +285,17 @@ int fetch_from_share(int server) {
         int item = -1, wanted_group = group;
         const size_t hyphen = id->find('-');
         const int first = std::atoi(id->c_str());
+        bool id_ignored = false;
         if (strcasecmp(tag.name.c_str(), "group") == 0 || hyphen != std::string::npos) {
             if (first == 0) zero_based = true;
+            // The limit is on the id as the map writes it.
+            id_ignored = first >= 255 || first >= hippo_step_table.count;
             wanted_group = group_of(first);
             if (hyphen != std::string::npos) item = std::atoi(id->c_str() + hyphen + 1);
         } else if (strcasecmp(tag.name.c_str(), "media") == 0) {
             item = first;
         }
-        if (wanted_group < 0 || wanted_group >= 255 || wanted_group >= hippo_step_table.count) continue;
+        if (id_ignored || wanted_group < 0 || wanted_group >= hippo_step_table.count) continue;
         group = wanted_group;
         if (strcasecmp(tag.name.c_str(), "media") != 0 || item < 0 || item >= item_limit || item > 255) continue;
         const int start = hippo_step_table.start[group];
@@ -525,7 +528,7 @@ int hippo_fetch_media(int server) {
     if (bank_state == -2) log_printf("Hippo get all thumbs");
     else log_printf("Hippo get thumbs group %i", bank_state);
     for (const HippoMapEntry& e : entries) {
-        if (bank_state != -2 && e.bank != bank_state) continue;
+        if (bank_state == -2 ? e.bank > 254 : e.bank != bank_state) continue;
         if (media_thread_aborting() || !sockets[server]) return 0;
         log_printf("Hippo get thumb %d-%d", e.bank, e.item);
         media_server_table[server].current_thumbnail = uint32_t(e.bank) * 256 + uint32_t(e.item);

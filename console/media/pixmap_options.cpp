@@ -7,7 +7,6 @@
 #include "console/media/pixmap_options.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,7 +21,7 @@ float unit(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
 // A fraction of the picture; 0 or less (and NaN) reads as the smallest, 1 %.
 float extent(float v) { return v > 0 ? (v < 1 ? v : 1) : 0.01f; }
 
-// A grid never used for the feed has width and height both 0; it reads as the whole output.
+// A grid never used for the feed has width and height both 0.
 bool never_fed(const Grid& g) { return g.feed_options[width_option] == 0 && g.feed_options[height_option] == 0; }
 
 std::mutex options_map_mutex;
@@ -78,33 +77,19 @@ bool SmPixmapOptions::isEnabled() {
         unused = never_fed(g);
         return (g.flags & grid_media_feed) != 0;
     });
-    // The getters already answer with the defaults; the show's record takes them on the thread
-    // that owns the show, never on the engine's.
-    if (unused && !defaults_posted_.exchange(true)) {
-        if (QThread::currentThread() == thread()) {
-            storeDefaults();
-        } else {
-            QMetaObject::invokeMethod(this, [this] { storeDefaults(); }, Qt::QueuedConnection);
-        }
-    }
-    return enabled;
-}
-
-void SmPixmapOptions::storeDefaults() {
-    defaults_posted_ = false;
-    try {
+    // A grid never used for the feed takes the whole output, once.
+    if (unused) {
         write_grid(grid_, [](Grid& g) {
             if (!never_fed(g)) return;
             g.feed_setting = int16_t(pixmap_whole_output);
             g.feed_options[width_option] = g.feed_options[height_option] = 1.0f;
         });
-    } catch (const SmPixmapGridDeletedException&) {
     }
+    return enabled;
 }
 
 unsigned SmPixmapOptions::layer() const {
     return read_grid(grid_, [](const Grid& g) {
-        if (never_fed(g)) return pixmap_whole_output;
         const int v = g.feed_setting;
         return unsigned(v < 1 ? 1 : (v > int(pixmap_whole_output) ? int(pixmap_whole_output) : v));
     });
@@ -120,10 +105,10 @@ float SmPixmapOptions::option(int index) const {
 float SmPixmapOptions::top() const { return unit(option(top_option)); }
 float SmPixmapOptions::left() const { return unit(option(left_option)); }
 float SmPixmapOptions::width() const {
-    return read_grid(grid_, [](const Grid& g) { return never_fed(g) ? 1.0f : extent(g.feed_options[width_option]); });
+    return extent(option(width_option));
 }
 float SmPixmapOptions::height() const {
-    return read_grid(grid_, [](const Grid& g) { return never_fed(g) ? 1.0f : extent(g.feed_options[height_option]); });
+    return extent(option(height_option));
 }
 float SmPixmapOptions::intensity() const { return unit(option(intensity_option)); }
 float SmPixmapOptions::red() const { return unit(option(red_option)); }
@@ -139,7 +124,6 @@ QMatrix4x4 SmPixmapOptions::matrix() const {
         float top, left, width, height;
     };
     const Raw r = read_grid(grid_, [](const Grid& g) {
-        if (never_fed(g)) return Raw{g.feed_options[top_option], g.feed_options[left_option], 1.0f, 1.0f};
         return Raw{g.feed_options[top_option], g.feed_options[left_option], g.feed_options[width_option],
                    g.feed_options[height_option]};
     });

@@ -78,13 +78,11 @@ Q_SIGNALS:
 
 private:
     explicit SmPixmapOptions(int grid);
-    void storeDefaults();
     void setFlag(uint32_t bit, bool on);
     void setOption(int index, float value);
     float option(int index) const;
 
     const int grid_;
-    std::atomic<bool> defaults_posted_{false};
 };
 
 // One cell's head as the feed writes it: the channels of the cell and the output frame.

@@ -489,7 +489,6 @@ QString FormatConversion::convertToVZF(const VZFConvertInfo& request) {
     const QString made = output.fileName();
     if (receiver_) receiver_->status(QStringLiteral("VZF file name : ") + made);
     if (!writer.createTemporaryFolder()) {
-        writer.discardOutput();
         reportFinished(QStringLiteral("Could not create temporary directory"), 0, 0);
         return {};
     }
@@ -501,7 +500,6 @@ QString FormatConversion::convertToVZF(const VZFConvertInfo& request) {
     try {
         runner_.runProcess("Create BMP files", args, 0);
     } catch (const QString& message) {
-        writer.discardOutput();
         if (runner_.errorOutput().contains("Error opening filters"))
             reportFinished(QStringLiteral("Movie is too large to be scaled down to fit the pixelmap grid. Try scaling it down "
                                           "before converting it."), 0, 0);
@@ -513,7 +511,6 @@ QString FormatConversion::convertToVZF(const VZFConvertInfo& request) {
         if (receiver_) receiver_->progress(size_t(i), size_t(n), QString());
     });
     if (writer.acceptedFrames() == 0) {
-        writer.discardOutput();
         reportFinished(QStringLiteral("VZF conversion failed: no frames"), 0, 1);
         return {};
     }

@@ -10,14 +10,15 @@
 // To the writer's own log when it was given one (the conversion's), else to the media log.
 #define VZF_LOG(category, ...) \
     do { \
-        if (log_) { \
-            if (log_->isEnabled(LogCategory::category)) log_->log(LogCategory::category, __VA_ARGS__); \
+        if (logger_) { \
+            if (logger_->isEnabled(LogCategory::category)) logger_->log(LogCategory::category, __VA_ARGS__); \
         } else if (media_log_enabled(LogCategory::category)) { \
             media_log(LogCategory::category, __VA_ARGS__); \
         } \
     } while (0)
 
-VZFMovieWriter::VZFMovieWriter(const VZFConvertInfo& info, Logger* log) : width_(info.width), height_(info.height), log_(log) {}
+VZFMovieWriter::VZFMovieWriter(const VZFConvertInfo& info, Logger* log)
+    : sourceFile_(info.fileName), width_(info.width), height_(info.height), workFolder_(QDir::temp()), logger_(log) {}
 
 VZFMovieWriter::~VZFMovieWriter() { output_.close(); }
 
@@ -45,27 +46,22 @@ QFile& VZFMovieWriter::createOutputFile() {
 }
 
 bool VZFMovieWriter::createTemporaryFolder() {
-    auto dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("Corvane_VZF_XXXXXX")));
+    const QString name = QStringLiteral("Corvane_VZF_XXXXXX");
+    auto dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(name));
     if (!dir->isValid()) {
-        VZF_LOG(E, "Could not create temporary directory %s", qPrintable(dir->errorString()));
+        VZF_LOG(E, "Could not create temporary directory %s", qPrintable(name));
         return false;
     }
-    VZF_LOG(I, "Using temporary directory %s", qPrintable(dir->path()));
-    work_ = std::move(dir);
+    temporary_ = std::move(dir);
+    workFolder_.setPath(temporary_->path());
+    workFolder_.setNameFilters({QStringLiteral("img??????.bmp")});
+    VZF_LOG(I, "Using temporary directory %s", qPrintable(workFolder_.absolutePath()));
     return true;
 }
 
-void VZFMovieWriter::discardOutput() {
-    if (output_.fileName().isEmpty()) return;
-    output_.close();
-    QFile::remove(output_.fileName());
-    output_.setFileName(QString());
-}
-
 int VZFMovieWriter::addFrames(const std::function<void(int, int)>& progress) {
-    if (!work_ || !output_.isOpen()) return 1;
-    QDir folder(work_->path());
-    folder.setNameFilters({QStringLiteral("img??????.bmp")});
+    if (!temporary_ || !output_.isOpen()) return 1;
+    const QDir& folder = workFolder_;
     const QStringList names = folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     const int count = names.size();
     int errors = 0;

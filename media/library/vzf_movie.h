@@ -48,19 +48,21 @@ public:
     // The first free movieNNN-MMM.vzf of the movie folder, opened for writing.
     QFile& createOutputFile();
     bool createTemporaryFolder();
-    QString temporaryFolder() const { return work_ ? work_->path() : QString(); }
+    QString temporaryFolder() const { return temporary_ ? workFolder_.absolutePath() : QString(); }
     // Joins the img??????.bmp frames of the temporary folder; the number of frames refused.
     int addFrames(const std::function<void(int, int)>& progress);
     int acceptedFrames() const { return accepted_; }
-    // Closes and removes the output file (a failed conversion leaves no empty movie behind).
-    void discardOutput();
 
 private:
+    QString sourceFile_;
     int32_t width_;
     int32_t height_;
-    Logger* log_;
     QFile output_;
-    std::unique_ptr<QTemporaryDir> work_;
+    // The system's temporary folder, then the frames' folder in it.
+    QDir workFolder_;
+    Logger* logger_;
+    // The frames' folder, of a name no other program can take first; removed with the writer.
+    std::unique_ptr<QTemporaryDir> temporary_;
     int accepted_ = 0;
 };
 

@@ -9,6 +9,15 @@
 #include <functional>
 #include <memory>
 
+struct AudioSinkFormat {
+    int rate = 48000;          // Hz; 2 channels of signed 16-bit samples
+    int bufferBytes = 0;       // the device buffer asked for
+    QString category;          // the output's category text ("Stelmar layer %1")
+    // The output never runs dry (silence fills in, unseen) and a stop keeps it open: for a
+    // stream whose audio must play as soon as it is written, and stop as soon as it is not.
+    bool keepRunning = false;
+};
+
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
@@ -20,20 +29,17 @@ public:
     virtual QAudio::State state() const = 0;
     virtual QAudio::Error error() const = 0;
     virtual void stop() = 0;
-    // Drops what the output holds and starts it again, empty, on its device and rate: cheaper
-    // than opening a new one. False when the output cannot, and must be opened anew.
-    virtual bool restart() { return false; }
+    // Drops what the output holds and starts it again, empty, on its device and rate, with the
+    // buffer size and category of format: cheaper than opening a new one. False when the output
+    // cannot, and must be opened anew.
+    virtual bool restart(const AudioSinkFormat& format) {
+        (void)format;
+        return false;
+    }
+    // The output's own volume, 0..1.
+    virtual void setVolume(qreal volume) { (void)volume; }
     // Called on the sink's thread whenever its state changes.
     std::function<void(QAudio::State)> stateChanged;
-};
-
-struct AudioSinkFormat {
-    int rate = 48000;          // Hz; 2 channels of signed 16-bit samples
-    int bufferBytes = 0;       // the device buffer asked for
-    QString category;          // the output's category text ("Stelmar layer %1")
-    // The output never runs dry (silence fills in, unseen) and a stop keeps it open: for a
-    // stream whose audio must play as soon as it is written, and stop as soon as it is not.
-    bool keepRunning = false;
 };
 
 // The platform's devices that can also open a sink.

@@ -90,8 +90,7 @@ void AudioStream::start(const QString& fileName, float frameRate, int rate, int 
     if (output_) stop();
     if (channels >= 3 && media_log_enabled(LogCategory::W))
         media_log(LogCategory::W, "%s has too many audio channels (%d). It may not be decoded properly.",
-                  qPrintable(short_media_path(fileName)), channels);
-    const int old_rate = sample_rate_;
+                  qPrintable(fileName), channels);
     sample_rate_ = rate;
     frame_rate_ = frameRate > 0 ? frameRate : 25;
     state_ = PENDING;
@@ -105,13 +104,12 @@ void AudioStream::start(const QString& fileName, float frameRate, int rate, int 
         log(LogCategory::E, "Audio sample format (%s) not supported yet", name ? name : "none");
         return;
     }
-    // The output kept from the last start serves a movie of its rate, emptied; opening one takes
-    // longer than the sound may wait.
-    const bool kept = output_ && old_rate == rate && output_->restart();
-    if (kept) {
+    // The output's own rate decides: a start that failed leaves the older output in place.
+    const bool keep = output_ && output_rate_ == rate;
+    if (keep) {
         log(LogCategory::A, "keeping existing audio output");
     } else {
-        if (output_ && old_rate != rate) log(LogCategory::A, "rate changing %d->%d - resetting audio device", old_rate, rate);
+        if (output_) log(LogCategory::A, "rate changing %d->%d - resetting audio device", output_rate_, rate);
         bytes_per_frame_ = 4;
         AudioOutputs& outputs = audio_outputs();
         if (!check_audio_device(outputs, device_index_, context_.letter)) return;
@@ -120,20 +118,25 @@ void AudioStream::start(const QString& fileName, float frameRate, int rate, int 
             log(LogCategory::I, "Supported sample rates:%s", qPrintable(outputs.supportedRates(device_index_)));
             return;
         }
-        // Three video frame periods, so the sound follows the pictures closely.
-        int64_t duration = int64_t(1000000.0 / frame_rate_ * 3);
-        if (frame_rate_ > 40) {
-            log(LogCategory::W, "High video frame rate (%f) might lead to audio synch problems", double(frame_rate_));
-            duration *= 2;
-        }
-        AudioSinkFormat f;
-        f.rate = rate;
-        f.bufferBytes = int(int64_t(rate) * duration / 1000000) * bytes_per_frame_;
-        f.category = QString("Stelmar layer %1").arg(QChar(context_.letter));
-        f.keepRunning = true;
+    }
+    // Three video frame periods, so the sound follows the pictures closely.
+    int64_t duration = int64_t(1000000.0 / frame_rate_ * 3);
+    if (frame_rate_ > 40) {
+        log(LogCategory::W, "High video frame rate (%f) might lead to audio synch problems", double(frame_rate_));
+        duration *= 2;
+    }
+    AudioSinkFormat f;
+    f.rate = rate;
+    f.bufferBytes = int(int64_t(rate) * duration / 1000000) * bytes_per_frame_;
+    f.category = QString("Stelmar layer %1").arg(QChar(context_.letter));
+    f.keepRunning = true;
+    // The output kept from the last start is started again, emptied, with this movie's buffer:
+    // opening one takes longer than the sound may wait.
+    if (!keep || !output_->restart(f)) {
         if (output_) output_->stateChanged = nullptr;
-        output_ = outputs.open(device_index_, f);
+        output_ = audio_outputs().open(device_index_, f);
         if (!output_) return;
+        output_rate_ = rate;
         output_->stateChanged = [this](QAudio::State s) { handleStateChanged(s); };
     }
     device_ = true;
@@ -590,7 +593,10 @@ void AudioStream::emitLevels(const int16_t* s, int frames) {
 
 void AudioStream::handleStateChanged(QAudio::State state) {
     switch (state) {
-    case QAudio::ActiveState: log(LogCategory::A, "QAudio::ActiveState"); break;
+    case QAudio::ActiveState:
+        log(LogCategory::A, "QAudio::ActiveState");
+        if (output_) output_->setVolume(1.0);   // the stream's own volumes are in the mix matrix
+        break;
     case QAudio::SuspendedState: log(LogCategory::A, "QAudio::SuspendedState"); break;
     case QAudio::StoppedState:
         log(LogCategory::A, "QAudio::StoppedState");

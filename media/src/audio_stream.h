@@ -84,6 +84,7 @@ private:
     AudioStreamState state_ = PENDING;
     float frame_rate_ = 25;
     int sample_rate_ = 0;
+    int output_rate_ = 0;   // the rate output_ was opened at
     int sample_format_ = -1;
     int bytes_per_frame_ = 4;
     std::unique_ptr<AudioSink> output_;

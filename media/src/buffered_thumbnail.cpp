@@ -23,13 +23,12 @@ uint32_t* BufferedThumbnail::pixels(QSize* made) {
             latest_ = QImage(size_.expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
             latest_.fill(Qt::black);
         }
-        // A copy of the reader's own, made under the lock: the shared picture's data is freed by
-        // whichever thread drops it last, and the replacing thread must find this read done.
-        taken_ = latest_.copy();
+        taken_ = latest_;   // a shared copy; writable data below makes it the reader's own
     }
     if (made) *made = size;
-    if (taken_.format() != QImage::Format_ARGB32 && taken_.format() != QImage::Format_RGB32)
-        taken_ = taken_.convertToFormat(QImage::Format_ARGB32);
+    // Only a picture whose pixels are not 32-bit 0xAARRGGBB words is converted: its bytes would
+    // not fill the promised buffer.
+    if (taken_.depth() != 32) taken_ = taken_.convertToFormat(QImage::Format_ARGB32);
     if (taken_.size() == size) return reinterpret_cast<uint32_t*>(taken_.bits());   // bits() detaches
     scaled_ = taken_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return reinterpret_cast<uint32_t*>(scaled_.bits());
@@ -88,11 +87,8 @@ void SmOutputBufferedThumbnail::onPlayerChanged(Player* player) {
     Thumbnail* t = player->createThumbnail(wanted.width(), wanted.height(), frameRate());
     if (!t) return;
     thumbnail_ = t;
-    // The picture is handed over under the lock on the thread that rendered it.
-    connect(t, &Thumbnail::thumb, this, [this](const QImage& picture, LayerIndex) { setImage(picture); },
-            Qt::DirectConnection);
-    connect(this, &SmOutputBufferedThumbnail::resizeRequest, t,
-            [t](uint w, uint h) { t->requestResize(int(w), int(h)); }, Qt::DirectConnection);
-    connect(this, &SmOutputBufferedThumbnail::frameRateRequest, t, [t](uint rate) { t->setFrameRate(rate); },
-            Qt::DirectConnection);
+    // Automatic connections: queued across threads.
+    connect(t, &Thumbnail::thumb, this, [this](const QImage& picture, LayerIndex) { setImage(picture); });
+    connect(this, &SmOutputBufferedThumbnail::resizeRequest, t, [t](uint w, uint h) { t->requestResize(int(w), int(h)); });
+    connect(this, &SmOutputBufferedThumbnail::frameRateRequest, t, [t](uint rate) { t->setFrameRate(rate); });
 }

@@ -6,15 +6,16 @@
 #include "core/files/small_status_files.h"
 #include "core/output/output_seams.h"
 #include "media/src/file_utils.h"
+#include "media/src/media_helpers.h"
 #include "media/src/media_log.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
 enum Word { FLAGS = 0, PROTOCOL = 1, UNIVERSE = 2, LEFT = 3, TOP = 4, WIDTH = 5, HEIGHT = 6 };
-constexpr unsigned protocol_count = 4;   // Art-Net, sACN, Pathport, the USB interface
 
 uint32_t& word(Word w) { return small_status_state.media_server_words[w]; }
 
@@ -72,7 +73,7 @@ void Configuration::setDmxUniverse(unsigned u) {
 }
 
 void Configuration::setDmxProtocol(unsigned p) {
-    if (p >= protocol_count) {
+    if (p >= dmx_input_protocol_max) {
         media_log(LogCategory::E, "Unknown DMX protocol %d", int(p));
     } else if (p != word(PROTOCOL)) {
         word(PROTOCOL) = p;
@@ -154,7 +155,7 @@ bool Configuration::setIpAddress(const QHostAddress& a) {
     }
     if (a == ipAddress()) return true;
     output_engine.ip_address = to_word(a);
-    writeNetworkFile();
+    write_network_interfaces();
     save();
     return true;
 }
@@ -168,12 +169,12 @@ bool Configuration::setNetmask(const QHostAddress& m) {
     }
     if (m == netmask()) return true;
     output_engine.subnet_mask = to_word(m);
-    writeNetworkFile();
+    write_network_interfaces();
     save();
     return true;
 }
 
-void Configuration::writeNetworkFile() {
+void Configuration::write_network_interfaces() {
     // Both words are set before the interface is rewritten: never an address of 0.0.0.0.
     if (network_.path.isEmpty() || !output_engine.ip_address || !output_engine.subnet_mask) return;
     // Only a system that keeps its set-up in that file gets it rewritten; none is made.
@@ -201,10 +202,14 @@ void Configuration::writeNetworkFile() {
         media_log(LogCategory::E, "Couldn't write to %s", path.constData());
         return;
     }
-    if (!network_.runner) return;
-    for (const QStringList& command : {QStringList{"ifdown", "eth0"}, QStringList{"ifup", "eth0"}}) {
-        const int result = network_.runner(command);
-        if (result < 0)
-            media_log(LogCategory::E, "\"%s\" failed : %d", command.join(' ').toUtf8().constData(), result);
-    }
+    network_.runner("ifdown eth0");
+    network_.runner("ifup eth0");
+}
+
+void run_command(const QString& command) {
+    QStringList words = command.split(' ', Qt::SkipEmptyParts);
+    if (words.isEmpty()) return;
+    const QString program = words.takeFirst();
+    const int result = QProcess::execute(program, words);
+    if (result < 0) media_log(LogCategory::E, "\"%s\" failed : %d", command.toUtf8().constData(), result);
 }

@@ -9,11 +9,15 @@
 #include <QRect>
 #include <functional>
 
-// Where a changed address and mask go: nothing unless a file is named and exists, and the commands
-// that take the interface down and up again run through the runner.
+// Runs a command (its words split at blanks) and waits for its end; one that cannot start or
+// crashes is logged.
+void run_command(const QString& command);
+
+// Where a changed address and mask go: the system's interface file, rewritten only where it
+// exists, and the commands that take the interface down and up again.
 struct NetworkFileTarget {
-    QString path;
-    std::function<int(const QStringList& command)> runner;
+    QString path = "/etc/network/interfaces";
+    std::function<void(const QString& command)> runner = run_command;
 };
 
 class Configuration : public QObject {
@@ -65,7 +69,7 @@ signals:
 
 private:
     void save();
-    void writeNetworkFile();
+    void write_network_interfaces();
 
     std::function<void()> save_;
     bool tracking_ = false;

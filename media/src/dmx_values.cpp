@@ -48,7 +48,7 @@ QString colour_text(const int& v) { return QString::fromLatin1(colour_fx_name(v)
 bool on_off(uint32_t r) { return r > 0; }
 int as_int(uint32_t r) { return int(r); }
 unsigned as_unsigned(uint32_t r) { return r; }
-uint8_t as_byte(uint32_t r) { return uint8_t(r); }
+uint8_t mirror_mode(uint32_t r) { return uint8_t(mirror_mode_from_value(r)); }
 int loop_mode(uint32_t r) { return loop_mode_from_byte(r); }
 int scale_mode(uint32_t r) { return scale_mode_from_dmx(r); }
 int blend_mode(uint32_t r) { return blend_mode_from_dmx(r); }
@@ -65,7 +65,7 @@ const DMXKind<float> dmx_border{1, &border_from_dmx, &fixed<3>};
 const DMXKind<bool> dmx_on_off{1, &on_off, &bool_number};
 const DMXKind<int> dmx_integer{1, &as_int, &int_text};
 const DMXKind<unsigned> dmx_unsigned{1, &as_unsigned, &unsigned_text};
-const DMXKind<uint8_t> dmx_mirror{1, &as_byte, &mirror_text};
+const DMXKind<uint8_t> dmx_mirror{1, &mirror_mode, &mirror_text};
 const DMXKind<int> dmx_scale_mode{1, &scale_mode, &scale_mode_text};
 const DMXKind<int> dmx_loop_mode{1, &loop_mode, &loop_text};
 const DMXKind<int> dmx_blend_mode{1, &blend_mode, &blend_text};

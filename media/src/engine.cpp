@@ -43,63 +43,63 @@ Engine::Engine(float initialPeriodMs, TimeSource* source, uint64_t synchInterval
     qRegisterMetaType<LayerContext>("LayerContext");
     for (Details& d : details_) d.context = &default_context;
     Details& own = details_[default_slot];
-    makeMaster(own);
+    own.makeMaster();
     own.pendingPeriodMs = initialPeriodMs;
-    setPeriodMs(own);
+    own.setPeriodMs();
     connect(this, &Engine::stopRequest, this, &Engine::stopTimer);
 }
 
-void Engine::makeInactive(Details& d) {
-    clock_log(LogCategory::V, letter_of(d), "Engine::Details::inactive()");
-    d.periodMs = inactive_period;
-    d.ticksLeft = 0;
+void Engine::Details::inactive() {
+    clock_log(LogCategory::V, letter_of(*this), "Engine::Details::inactive()");
+    periodMs = inactive_period;
+    ticksLeft = 0;
 }
 
-void Engine::setPeriodMs(Details& d) {
-    if (d.pendingPeriodMs == inactive_period) return;
-    if (d.pendingPeriodMs == 0) {
-        makeInactive(d);
+void Engine::Details::setPeriodMs() {
+    if (pendingPeriodMs == inactive_period) return;
+    if (pendingPeriodMs == 0) {
+        inactive();
     } else {
-        const float old = d.periodMs;
-        const bool was_active = d.active();
-        d.periodMs = d.pendingPeriodMs;
+        const float old = periodMs;
+        const bool was_active = active();
+        periodMs = pendingPeriodMs;
         if (!was_active) {
-            d.ticksLeft = 0;
-            clock_log(LogCategory::V, letter_of(d),
-                      "Engine::Details::setPeriodMs() wasn't active, new periodMs=%.3f, ticksLeft=%.3f", double(d.periodMs),
-                      double(d.ticksLeft));
+            ticksLeft = 0;
+            clock_log(LogCategory::V, letter_of(*this),
+                      "Engine::Details::setPeriodMs() wasn't active, new periodMs=%.3f, ticksLeft=%.3f", double(periodMs),
+                      double(ticksLeft));
         } else {
-            if (!d.isMaster) d.ticksLeft = std::max(0.0f, d.ticksLeft + (d.periodMs - old));
-            clock_log(LogCategory::V, letter_of(d),
+            if (!isMaster) ticksLeft = std::max(0.0f, ticksLeft + (periodMs - old));
+            clock_log(LogCategory::V, letter_of(*this),
                       "Engine::Details::setPeriodMs() active, new periodMs=%.3f (delta %.3f), ticksLeft=%.3f",
-                      double(d.periodMs), double(d.periodMs - old), double(d.ticksLeft));
+                      double(periodMs), double(periodMs - old), double(ticksLeft));
         }
     }
-    d.pendingPeriodMs = inactive_period;
+    pendingPeriodMs = inactive_period;
 }
 
-void Engine::resetTicksLeft(Details& d) {
-    clock_log(LogCategory::V, letter_of(d), "Engine::Details::resetTicksLeft() was %u", unsigned(int64_t(d.ticksLeft)));
-    d.ticksLeft = 0;
+void Engine::Details::resetTicksLeft() {
+    clock_log(LogCategory::V, letter_of(*this), "Engine::Details::resetTicksLeft() was %u", unsigned(int64_t(ticksLeft)));
+    ticksLeft = 0;
 }
 
-void Engine::makeMaster(Details& d) {
-    d.isMaster = true;
+void Engine::Details::makeMaster() {
+    isMaster = true;
     const LogCategory category = media_log_enabled(LogCategory::D) ? LogCategory::D : LogCategory::V;
     if (media_log_enabled(category))
-        media_log(category, "[%c] /V\\aster period %.3f", letter_of(d), double(d.periodMs));
+        media_log(category, "[%c] /V\\aster period %.3f", letter_of(*this), double(periodMs));
 }
 
-void Engine::makePuppet(Details& d) {
-    clock_log(LogCategory::V, letter_of(d), "puppet period %.3f", double(d.periodMs));
-    d.isMaster = false;
+void Engine::Details::makePuppet() {
+    clock_log(LogCategory::V, letter_of(*this), "puppet period %.3f", double(periodMs));
+    isMaster = false;
 }
 
 bool Engine::chooseMaster() {
     float best = inactive_period;
     int winner = -1;
     for (int i = 0; i < default_slot; ++i) {
-        setPeriodMs(details_[i]);
+        details_[i].setPeriodMs();
         if (details_[i].periodMs < best) {
             best = details_[i].periodMs;
             winner = i;
@@ -107,14 +107,14 @@ bool Engine::chooseMaster() {
     }
     const int choice = winner < 0 || details_[default_slot].periodMs < best ? default_slot : winner;
     if (choice == master_) return false;
-    makePuppet(details_[master_]);
+    details_[master_].makePuppet();
     master_ = choice;
-    makeMaster(details_[master_]);
+    details_[master_].makeMaster();
     return true;
 }
 
 void Engine::updateMaster() {
-    if (chooseMaster() && master().active()) resetTicksLeft(master());
+    if (chooseMaster() && master().active()) master().resetTicksLeft();
 }
 
 void Engine::advanceMaster() {
@@ -254,7 +254,7 @@ void Engine::resynchronise(const char* reason) {
 
 void Engine::applyPuppetPeriods() {
     for (int i = 0; i < default_slot; ++i)
-        if (details_[i].active() && !details_[i].isMaster) setPeriodMs(details_[i]);
+        if (details_[i].active() && !details_[i].isMaster) details_[i].setPeriodMs();
 }
 
 void Engine::millisecond() {
@@ -364,7 +364,7 @@ void Engine::verticalSynch() {
 void Engine::registerLayer(const LayerContext* context) {
     if (!context || context->index < 0 || context->index >= slot_count) return;
     details_[context->index].context = context;
-    makeInactive(details_[context->index]);
+    details_[context->index].inactive();
 }
 
 void Engine::reset() {

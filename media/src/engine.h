@@ -29,6 +29,12 @@ public:
         float pendingPeriodMs = inactive_period;
         bool isMaster = false;
         bool active() const { return periodMs != inactive_period; }
+        // Applies pendingPeriodMs (99999: none, 0: inactive).
+        void setPeriodMs();
+        void inactive();
+        void resetTicksLeft();
+        void makeMaster();
+        void makePuppet();
     };
 
     // Milliseconds since midnight of the wall clock, for the drift correction.
@@ -77,11 +83,6 @@ protected:
 private:
     Details& master() { return details_[master_]; }
     LayerIndex masterLayer() { return master().context->index; }
-    void setPeriodMs(Details& d);
-    void makeInactive(Details& d);
-    void resetTicksLeft(Details& d);
-    void makeMaster(Details& d);
-    void makePuppet(Details& d);
     bool chooseMaster();
     void updateMaster();
     void advanceMaster();

@@ -42,15 +42,6 @@ constexpr uint64_t announce_interval_ms = 1000;
 constexpr int messages_per_pass = 255;
 constexpr uint64_t tick_ms = 30;
 constexpr int stream_sources = 9;
-// A thumbnail asked for before the library made it is sent once it exists: looked for this often.
-constexpr uint64_t waiting_thumbnail_check_ms = 1000;
-constexpr int waiting_thumbnail_limit = 256;
-
-// An element thumbnail asked for whose file did not exist yet, as it was asked.
-struct WaitingThumbnail {
-    uint32_t library = 0, element = 0, format = 0;
-};
-
 // Each connection keeps what it has received of its current message, so a message arriving in
 // pieces waits in its slot without holding up the pass.
 struct Connection {
@@ -62,9 +53,6 @@ struct Connection {
     uint64_t accepted_ms = 0;
     bool spoken = false;   // a whole message has come in
     uint8_t buffer[msex::max_request_length];
-    WaitingThumbnail waiting[waiting_thumbnail_limit];
-    int waiting_count = 0;
-    uint64_t waiting_checked_ms = 0;
 };
 
 // A video source's stream: what the last request asked for and until when frames go out.
@@ -144,57 +132,27 @@ void send_reply(int slot, size_t length) {
     }
 }
 
-// Sends the element's stored thumbnail when it can be read.
-bool send_element_thumbnail(int slot, uint32_t library, uint32_t element, uint32_t format) {
+// Sends the element's stored thumbnail when it can be read, asked for at the requested size.
+bool send_element_thumbnail(int slot, uint32_t library, uint32_t element, const msex::Request& r) {
     size_t size = 0;
-    int width = 0, height = 0;
+    int width = r.width, height = r.height;
     if (!settings.media->elementThumbnail(int(library), int(element), thumbnail_data, sizeof thumbnail_data, &size, &width,
                                           &height))
         return false;
-    send_reply(slot, msex::build_element_thumbnail(reply, sizeof reply, library, element, format, width, height,
+    send_reply(slot, msex::build_element_thumbnail(reply, sizeof reply, library, element, r.format, width, height,
                                                    thumbnail_data, size));
     return true;
 }
 
-void forget_waiting_thumbnail(Connection& c, uint32_t library, uint32_t element) {
-    for (int i = 0; i < c.waiting_count; ++i)
-        if (c.waiting[i].library == library && c.waiting[i].element == element) {
-            c.waiting[i] = c.waiting[--c.waiting_count];
-            return;
-        }
-}
-
-void send_element_thumbnails(int slot, const msex::Request& r) {
+// One "EThn" per element whose thumbnail could be read; nothing for the others.
+void msex_send_ethn(int slot, const msex::Request& r) {
     if (!settings.media) return;
     const int asked = r.all ? 256 : r.count;
-    for (int i = 0; i < asked && connections[slot].socket; ++i) {
-        const uint32_t element = r.number(i);
-        Connection& c = connections[slot];
-        forget_waiting_thumbnail(c, r.library, element);
-        if (send_element_thumbnail(slot, r.library, element, r.format)) continue;
-        // An element whose thumbnail is still to be made gets it when it is there.
-        msex::ElementDetails details;
-        if (c.waiting_count < waiting_thumbnail_limit && r.library <= 255 && element <= 255 &&
-            settings.media->elementInfo(int(r.library), int(element), &details))
-            c.waiting[c.waiting_count++] = WaitingThumbnail{r.library, element, r.format};
-    }
+    for (int i = 0; i < asked && connections[slot].socket; ++i) send_element_thumbnail(slot, r.library, r.number(i), r);
 }
 
-// The waiting thumbnails that exist now go out; those of elements gone are dropped.
-void send_waiting_thumbnails(int slot, uint64_t now) {
-    Connection& c = connections[slot];
-    if (!settings.media || !c.socket || c.waiting_count == 0 || now - c.waiting_checked_ms < waiting_thumbnail_check_ms)
-        return;
-    c.waiting_checked_ms = now;
-    for (int i = c.waiting_count - 1; i >= 0 && c.socket; --i) {
-        const WaitingThumbnail w = c.waiting[i];
-        msex::ElementDetails details;
-        const bool gone = !settings.media->elementInfo(int(w.library), int(w.element), &details);
-        if (gone || send_element_thumbnail(slot, w.library, w.element, w.format)) c.waiting[i] = c.waiting[--c.waiting_count];
-    }
-}
-
-void send_library_thumbnails(int slot, const msex::Request& r) {
+// One "ELTh" per library that has a picture.
+void msex_send_elth(int slot, const msex::Request& r) {
     if (!settings.media) return;
     const int asked = r.all ? 256 : r.count;
     for (int i = 0; i < asked && connections[slot].socket; ++i) {
@@ -228,30 +186,43 @@ void take_record_command(int slot, const msex::Request& r) {
         settings.media->recordCommand(int(r.library), r.element, r.command, r.text.empty() ? nullptr : r.text.c_str());
 }
 
-void dispatch(int slot, const uint8_t* message, size_t length) {
+void msex_send_elin(int slot, const msex::Request& r) {
+    send_reply(slot, msex::build_library_info(reply, sizeof reply, r, settings.media ? &library_count : nullptr, settings.media));
+}
+
+// Nothing when the media side has no element of the request.
+void msex_send_mein(int slot, const msex::Request& r) {
+    if (settings.media) send_reply(slot, msex::build_element_info(reply, sizeof reply, r, &element_lookup, settings.media));
+}
+
+void msex_send_vsrc(int slot, const std::vector<msex::VideoSource>& sources) {
+    send_reply(slot, msex::build_video_sources(reply, sizeof reply, sources.data(), sources.size()));
+}
+
+void msex_send_player_sources(int slot) { send_reply(slot, msex::build_player_sources(reply, sizeof reply)); }
+
+// Answers one request; the message's content type.
+uint32_t msex_dispatch_request(int slot, const uint8_t* message, size_t length) {
     const msex::Request request = msex::read_request(message, length);
     switch (request.kind) {
     case msex::Request::Kind::get_library_info:
-        send_reply(slot, msex::build_library_info(reply, sizeof reply, request, settings.media ? &library_count : nullptr,
-                                                  settings.media));
+        msex_send_elin(slot, request);
         break;
     case msex::Request::Kind::get_video_sources:
         if (settings.capture_sources) {
-            const std::vector<msex::VideoSource> sources = settings.capture_sources();
-            send_reply(slot, msex::build_video_sources(reply, sizeof reply, sources.data(), sources.size()));
+            msex_send_vsrc(slot, settings.capture_sources());
         } else {
-            send_reply(slot, msex::build_player_sources(reply, sizeof reply));
+            msex_send_player_sources(slot);
         }
         break;
     case msex::Request::Kind::get_element_info:
-        if (settings.media)
-            send_reply(slot, msex::build_element_info(reply, sizeof reply, request, &element_lookup, settings.media));
+        msex_send_mein(slot, request);
         break;
     case msex::Request::Kind::get_element_thumbnail:
-        send_element_thumbnails(slot, request);
+        msex_send_ethn(slot, request);
         break;
     case msex::Request::Kind::get_library_thumbnail:
-        send_library_thumbnails(slot, request);
+        msex_send_elth(slot, request);
         break;
     case msex::Request::Kind::request_stream:
         msex_request_stream(request.source, request.format, request.width, request.height, request.timeout_s);
@@ -262,6 +233,9 @@ void dispatch(int slot, const uint8_t* message, size_t length) {
     default:
         break;
     }
+    return length >= 20 ? uint32_t(message[16]) | uint32_t(message[17]) << 8 | uint32_t(message[18]) << 16 |
+                              uint32_t(message[19]) << 24
+                        : 0;
 }
 
 // A datagram socket for the announcements and stream frames, sending from the server's interface.
@@ -430,8 +404,6 @@ Accepted accept_waiting(uint64_t now) {
     c.last_message_ms = now;
     c.accepted_ms = now;
     c.spoken = false;
-    c.waiting_count = 0;
-    c.waiting_checked_ms = now;
     return Accepted::taken;
 }
 
@@ -454,7 +426,6 @@ void msex_close_connection(int slot) {
     if (slot < 0 || slot >= msex_connection_slots || !connections[slot].socket) return;
     close_socket(connections[slot].socket);
     connections[slot].fill = 0;
-    connections[slot].waiting_count = 0;
     log_line("Closed MSEX socket id %i", slot);
 }
 
@@ -500,7 +471,7 @@ void msex_service_connection(int slot) {
         c.spoken = true;
         c.last_message_ms = now;
         remember_peer(c.peer);
-        dispatch(slot, c.buffer, header.length);
+        msex_dispatch_request(slot, c.buffer, header.length);
         ++handled;
         if (!c.socket) return;
         c.fill -= header.length;
@@ -509,7 +480,7 @@ void msex_service_connection(int slot) {
     }
 }
 
-bool citp_send_ploc() {
+bool citp_send_ploc(uint32_t destination) {
     if (!announce_socket) announce_socket = open_sending_socket();
     if (!announce_socket) return false;
     std::string host = settings.host_name;
@@ -520,7 +491,8 @@ bool citp_send_ploc() {
     host.resize(std::min<size_t>(host.size(), 159));
     const size_t length = msex::build_ploc(reply, sizeof reply, listener ? listen_port : settings.first_port,
                                            "Stelmar v1.8.0.5 on " + host, settings.capture_sources ? "Streaming" : "Running");
-    if (send_datagram(announce_socket, destination_address(), settings.announce_port, reply, length) < 0) {
+    if (send_datagram(announce_socket, destination ? destination : destination_address(), settings.announce_port, reply,
+                      length) < 0) {
         log_line("sendto() errno %i", errno);
         return false;
     }
@@ -531,6 +503,8 @@ void msex_request_stream(uint16_t source, uint32_t format, int width, int height
     std::lock_guard<std::recursive_mutex> lock(server_mutex);
     if (source >= stream_sources) return;
     Stream& stream = streams[source];
+    // A code no encoder is named by is streamed as R, G, B bytes, labelled as what they are.
+    if (msex::picture_format(format) == msex::PictureFormat::unknown) format = msex::four_cc("RGB8");
     // A peer repeating a refused request, at any size, is refused without asking (and saying) it
     // again, so its requests cannot flood the log.
     if (platform::monotonic_ms() < stream.refused_until_ms && msex::picture_format(format) == stream.refused_kind) return;
@@ -606,6 +580,8 @@ bool send_frame(int source, uint32_t format, int width, int height, size_t size)
 
 bool msex_send_stream_frame(int source, uint32_t format, int width, int height) {
     std::lock_guard<std::recursive_mutex> lock(server_mutex);
+    // A code no encoder is named by gets R, G, B bytes, labelled as what they are.
+    if (msex::picture_format(format) == msex::PictureFormat::unknown) format = msex::four_cc("RGB8");
     if (!settings.media || !claim_frame(source)) return false;
     size_t size = 0;
     int frame_width = 0, frame_height = 0;
@@ -632,9 +608,8 @@ void citp_server_pass() {
     for (int slot = 0; slot < msex_connection_slots; ++slot) msex_service_connection(slot);
     msex_accept_waiting_connections();
     const uint64_t now = platform::monotonic_ms();
-    for (int slot = 0; slot < msex_connection_slots; ++slot) send_waiting_thumbnails(slot, now);
     if (now - last_announce_ms >= announce_interval_ms) {
-        citp_send_ploc();
+        citp_send_ploc(0);
         last_announce_ms = now;
     }
     if (settings.capture_sources) return;   // the feeds send as they capture

@@ -17,8 +17,8 @@ public:
     virtual ~MsexMedia() = default;
     virtual int elementCount(int library) = 0;
     virtual bool elementInfo(int library, int element, msex::ElementDetails* details) = 0;
-    // Copies the element's stored thumbnail file into data: its byte count and picture size.
-    // False when it has none or it does not fit capacity.
+    // Copies the element's stored thumbnail file into data: its byte count and picture size (width
+    // and height come in as the size asked for). False when it has none or it does not fit capacity.
     virtual bool elementThumbnail(int library, int element, uint8_t* data, size_t capacity, size_t* size, int* width,
                                   int* height) = 0;
     // The current picture of a video source (0 to 7 the layers, 8 the output) as a stream frame:
@@ -79,8 +79,9 @@ void msex_close_connection(int slot);
 // Reads what the connection has and answers every whole request (at most 255 a pass).
 void msex_service_connection(int slot);
 int msex_open_connections();
-// Sends the PLoc announcement to the configured destination: true when sent.
-bool citp_send_ploc();
+// Sends the PLoc announcement to destination, 0 for the configured one (the CITP group): true
+// when sent.
+bool citp_send_ploc(uint32_t destination);
 // A stream request: remembers the format and size, keeps the stream alive timeout_s seconds from
 // now (never shortening it) and sends one frame at once. Sources above 8 are ignored. A stream
 // whose picture is refused ends at once, said in the log once, not at every frame.

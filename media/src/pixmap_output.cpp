@@ -165,7 +165,7 @@ std::vector<std::pair<PixmapSegment, PixmapSegment>> PixmapLayout::findOverlaps(
 
 PixmapOutput::~PixmapOutput() { clear(); }
 
-void PixmapOutput::reload() { reloadFrom(data_path("pixmaps.csv")); }
+void PixmapOutput::reload() { reloadFrom(QStringLiteral("pixmaps.csv")); }   // in the working folder
 
 void PixmapOutput::reloadFrom(const QString& file_name) {
     clear();

@@ -36,7 +36,7 @@ QAudioFormat stereo16(int rate) {
 class QtAudioSink : public AudioSink {
 public:
     QtAudioSink(const QAudioDeviceInfo& device, const AudioSinkFormat& f)
-        : output_(device, stereo16(f.rate)), keep_running_(f.keepRunning) {
+        : output_(device, stereo16(f.rate)), keep_running_(f.keepRunning), asked_buffer_(f.bufferBytes) {
         if (f.bufferBytes > 0) output_.setBufferSize(f.bufferBytes);
         output_.setCategory(f.category);
         output_.setVolume(1.0);
@@ -86,15 +86,26 @@ public:
         parked_ = true;
         if (stateChanged) stateChanged(QAudio::StoppedState);
     }
-    bool restart() override {
-        if (!keep_running_) {
+    bool restart(const AudioSinkFormat& f) override {
+        output_.setCategory(f.category);
+        output_.setVolume(1.0);
+        // The buffer size holds only from a start on: a new size starts the output again. The size
+        // asked for decides (the sound system may have granted another).
+        const bool resize = f.bufferBytes > 0 && f.bufferBytes != asked_buffer_;
+        asked_buffer_ = f.bufferBytes;
+        if (!keep_running_ || resize || !device_) {
             output_.stop();
+            if (f.bufferBytes > 0) output_.setBufferSize(f.bufferBytes);
+            silence_tail_ = 0;
+            holding_ = false;
             device_ = output_.start();
+            parked_ = false;
             return device_ != nullptr;
         }
         parked_ = false;
         return device_ != nullptr;
     }
+    void setVolume(qreal volume) override { output_.setVolume(volume); }
 
 private:
     int held() const { return std::max(0, output_.bufferSize() - output_.bytesFree()); }
@@ -121,6 +132,7 @@ private:
     QAudioOutput output_;
     QIODevice* device_ = nullptr;
     const bool keep_running_;
+    int asked_buffer_;
     bool parked_ = false;
     bool holding_ = false;     // audio written is still to be played
     int silence_tail_ = 0;     // bytes of silence written since the last write

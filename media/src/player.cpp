@@ -333,6 +333,7 @@ bool Player::setUp() {
         // The layer's live picture, 100 by 100, 5 a second; the ten captures fall in different frames.
         auto thumbnail = std::make_unique<Thumbnail>(context, 100, 100, layer.get(), layer.get());
         thumbnail->setFrameRate(5);
+        thumbnail->requestResize(100, 100);
         thumbnail->delayFirst(20 * i);
         connect(thumbnail.get(), &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
         e.window->addThumbnailer(thumbnail.get());
@@ -361,6 +362,7 @@ bool Player::setUp() {
         {new Thumbnail(whole, 100, 100, e.window.get(), e.output_copy.get()), 9}};
     for (const auto& [thumbnail, index] : extra) {
         thumbnail->setFrameRate(5);
+        thumbnail->requestResize(100, 100);
         thumbnail->delayFirst(20 * index);
         connect(thumbnail, &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
         e.window->addThumbnailer(thumbnail);
@@ -801,8 +803,9 @@ Thumbnail* Player::createThumbnail(int width, int height, int frameRate) {
     LayerContext whole = media_layer_context(9);
     whole.render = e.window->context().render;
     auto thumbnail = std::make_unique<Thumbnail>(whole, width, height, e.window.get(), e.output_copy.get());
-    thumbnail->setFrameRate(unsigned(std::max(frameRate, 0)));
     e.window->addThumbnailer(thumbnail.get());
+    thumbnail->setFrameRate(unsigned(std::max(frameRate, 0)));
+    thumbnail->requestResize(width, height);
     e.made_thumbnails.push_back(std::move(thumbnail));
     return e.made_thumbnails.back().get();
 }

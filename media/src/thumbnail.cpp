@@ -1,24 +1,27 @@
 #include "media/src/thumbnail.h"
 
 #include "core/platform/clock.h"
+#include "media/src/framebuffer_pixmap.h"
 #include "media/src/gl_checks.h"
 #include "media/src/media_log.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 
 Thumbnail::Thumbnail(const LayerContext& context, int width, int height, Enableable* layerEnable,
                      Renderable* layerRenderer)
-    : startMs_(platform::monotonic_ms()), context_(LayerContext().assignNamed(context, "thumb")), pendingWidth_(width), pendingHeight_(height),
-      resizePending_(true), layerEnable_(layerEnable), layerRenderer_(layerRenderer) {}
+    : startMs_(platform::monotonic_ms()), context_(LayerContext().assignNamed(context, "thumb")),
+      layerEnable_(layerEnable), layerRenderer_(layerRenderer) {
+    // The size asked for arrives with requestResize, as the frame rate with setFrameRate.
+    frameBuffer_ = std::make_unique<FramebufferPixmap>(context, 0.0, 0.0, 1.0, 1.0, width, height);
+}
 
 Thumbnail::~Thumbnail() {
     emit thumb(QImage(), context_.index);
     // The frame buffer belongs to the output's context.
-    if (frameBuffer_ && context_.render) context_.render->makeCurrent();
+    if (frameBuffer_->frameBuffer() && context_.render) context_.render->makeCurrent();
     frameBuffer_.reset();
 }
 
@@ -74,30 +77,25 @@ void Thumbnail::begin() {
         height = pendingHeight_;
     }
     if (resize) {
-        frameBuffer_.reset();
         size_ = QSize();
         if (width > 0 && height > 0) {
-            frameBuffer_ = std::make_unique<QOpenGLFramebufferObject>(width, height);
-            size_ = QSize(width, height);
+            frameBuffer_->setPixelSize(width, height);
+            if (frameBuffer_->frameBuffer()) size_ = QSize(width, height);
+        } else {
+            frameBuffer_->deleteFramebuffer();
         }
     }
-    fixed_ = QImage();
-    if (!frameBuffer_) return;
+    fixed_ = QPixmap();
+    if (!frameBuffer_->frameBuffer()) return;
     in_pass_ = true;
-    frameBuffer_->bind();
-    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
-    f->glViewport(0, 0, frameBuffer_->width(), frameBuffer_->height());
-    f->glClearColor(0, 0, 0, 1);
-    f->glClear(GL_COLOR_BUFFER_BIT);
+    QOpenGLContext::currentContext()->functions()->glClearColor(0, 0, 0, 1);
+    frameBuffer_->begin();
 }
 
 void Thumbnail::end() {
-    QImage taken;
-    if (frameBuffer_) {
-        frameBuffer_->release();
-        taken = fixed_.isNull() ? frameBuffer_->toImage(true) : fixed_.convertToFormat(QImage::Format_ARGB32);
-    }
-    fixed_ = QImage();
+    frameBuffer_->end();
+    const QImage taken = frameBuffer_->image();
+    fixed_ = QPixmap();
     in_pass_ = false;
     {
         QMutexLocker hold(&lock_);
@@ -119,7 +117,7 @@ void Thumbnail::savePicture() {
         picture = picture_;
     }
     // The format follows the file name's extension.
-    const bool saved = !picture.isNull() && picture.convertToFormat(QImage::Format_RGB32).save(path);
+    const bool saved = !picture.isNull() && picture.save(path);
     if (saved) {
         if (media_log_enabled(LogCategory::D)) media_log_tagged(LogCategory::D, context_.letter, "saved thumb to %s", qPrintable(path));
     } else if (media_log_enabled(LogCategory::E)) {
@@ -133,7 +131,7 @@ void Thumbnail::sendBlank() {
         QMutexLocker hold(&lock_);
         if (blankSent_) return;
         blankSent_ = true;
-        if (picture_.isNull()) return;
+        // Before the first picture the blank is a null picture.
         picture_.fill(Qt::black);
         blank = picture_;
     }
@@ -148,13 +146,8 @@ void Thumbnail::requestSave(const QString& path) {
 
 void Thumbnail::setFixedPicture(const QImage& picture) {
     if (!in_pass_) return;   // the layer drawn into the output, not into this thumbnail
-    if (picture.size() == size_) {
-        fixed_ = picture;
-        return;
-    }
-    fixed_ = QImage();
-    media_log(LogCategory::E, "Can't set fixed image: wrong size (image=%dx%d, pixmap=%dx%d", picture.width(),
-              picture.height(), size_.width(), size_.height());
+    fixed_ = QPixmap::fromImage(picture);
+    frameBuffer_->setFixedPixmap(&fixed_);
 }
 
 QImage Thumbnail::picture() const {

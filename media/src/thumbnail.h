@@ -9,13 +9,14 @@
 #include <QImage>
 #include <QMutex>
 #include <QObject>
+#include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
+class FramebufferPixmap;
 class QElapsedTimer;
-class QOpenGLFramebufferObject;
 
 class Thumbnail : public QObject, public RenderTarget {
     Q_OBJECT
@@ -57,7 +58,8 @@ private:
     void sendBlank();
     void savePicture();
 
-    std::unique_ptr<QOpenGLFramebufferObject> frameBuffer_;
+    // The whole output (0,0 to 1,1) at the thumbnail's size; no buffer before the first resize.
+    std::unique_ptr<FramebufferPixmap> frameBuffer_;
     bool enabled_ = true;
     uint32_t periodMs_ = 200;
     uint64_t startMs_;
@@ -65,7 +67,7 @@ private:
     bool blankSent_ = true;
     LayerContext context_;
     QImage picture_;
-    QImage fixed_;
+    QPixmap fixed_;   // what setFixedPicture handed the frame buffer for this pass
     QString save_path_;
     bool save_pending_ = false;
     bool in_pass_ = false;   // between begin and end, with a frame buffer

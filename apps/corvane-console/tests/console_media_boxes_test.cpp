@@ -11,6 +11,7 @@
 #include "core/programmer/programmer.h"
 #include "core/show/grid_store.h"
 #include "console/media/media_servers.h"
+#include "console/shell/main_window.h"
 #include "core/input/status_line.h"
 
 #include <gtest/gtest.h>
@@ -529,10 +530,12 @@ TEST(ConsoleMediaBoxes, SelectPlayerTicksTheShowsEntryAndTheConverterMakesAMovie
                 for (QAbstractButton* b : d->buttonBox->buttons()) QTest::mouseClick(b, Qt::LeftButton);
         },
         [] {
-            // Closed, the dialog is gone with its conversion thread.
+            // Closed, the dialog is hidden and kept by the main window.
             int left = 0;
-            for (QWidget* w : QApplication::topLevelWidgets()) left += qobject_cast<ConvertVZFDialog*>(w) != nullptr;
-            say("conversion dialogs left " + std::to_string(left));
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<ConvertVZFDialog*>(w))
+                    left += !d->isVisible() && d->parentWidget() && d->parentWidget() == main_window;
+            say("hidden conversion dialogs kept " + std::to_string(left));
         },
     };
     const std::string said = run_console_desk(home.toStdString(), steps, 500ms, 60s);
@@ -550,7 +553,7 @@ TEST(ConsoleMediaBoxes, SelectPlayerTicksTheShowsEntryAndTheConverterMakesAMovie
     EXPECT_NE(said.find("| progress 100 | buttons Done, | inputs 0 | messages /VZF file name : " + movie.toStdString()),
               std::string::npos)
         << said;
-    EXPECT_NE(said.find("conversion dialogs left 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("hidden conversion dialogs kept 1"), std::string::npos) << said;
     QFile made(movie);
     ASSERT_TRUE(made.open(QIODevice::ReadOnly)) << said;
     VZFLayout layout;

@@ -304,38 +304,39 @@ TEST(EngineWiring, AMediaItemsIconBecomesTheThumbnailPictureTheEngineAskedFor) {
     engine::reset_engine_hooks();
 }
 
-// A grid's live picture of the embedded player: the engine thread's ask makes nothing there; the
-// GUI thread makes the player's buffered copy at the grid's size, which later steps read. What was
-// made for an entry is not shown for the entry that replaces it, which is made at its own grid's
-// size, whatever ran before.
-TEST(EngineWiring, ALivePictureAskedOnTheEngineThreadIsMadeOnTheGuiThread) {
+// A grid's live picture of the embedded player: the first engine step that asks makes the player's
+// buffered copy at that grid's size and reads black from it at once, before any picture came. The
+// copy is kept for the run at that size: a later entry's grid of another size reads it as made.
+TEST(EngineWiring, TheFirstEngineStepMakesTheEmbeddedCopyAndReadsBlack) {
     start_connected_console();
     reset_media_server_table();
     ASSERT_EQ(media_server_add(media_stelmar, "Stelmar", 0, 0, 0, media_flag_enabled, 0), 1);
     const int entry = int(media_server_last_added());
     auto engine_step = [entry](uint16_t* width, uint16_t* height) {
-        bool pixels = false;
+        std::vector<uint32_t> read;
         std::thread([&] {
-            pixels = engine::engine_hooks().media_live_pixels(entry, width, height) != nullptr;
+            if (const uint32_t* p = engine::engine_hooks().media_live_pixels(entry, width, height))
+                read.assign(p, p + size_t(*width) * *height);
             engine::engine_hooks().media_live_done();
         }).join();
-        return pixels;
+        return read;
     };
-    for (const auto& [w, h] : {std::pair<uint16_t, uint16_t>{8, 4}, {6, 3}}) {
-        refresh_media_server_snapshots();   // as each base-task pass does
-        uint16_t width = w, height = h;
-        EXPECT_FALSE(engine_step(&width, &height)) << w;
-        QCoreApplication::sendPostedEvents();
-        width = w, height = h;
-        EXPECT_TRUE(engine_step(&width, &height)) << w;
-        EXPECT_EQ(width, w);
-        EXPECT_EQ(height, h);
-        // The entry is emptied and filled again with the same server.
-        reset_media_server_table();
-        ASSERT_EQ(media_server_set_next_slot(uint32_t(entry)), 1);
-        ASSERT_EQ(media_server_add(media_stelmar, "Stelmar", 0, 0, 0, media_flag_enabled, 0), 1);
-        ASSERT_EQ(int(media_server_last_added()), entry);
-    }
+    refresh_media_server_snapshots();   // as each base-task pass does
+    uint16_t width = 8, height = 4;
+    const std::vector<uint32_t> first = engine_step(&width, &height);
+    ASSERT_EQ(first.size(), 32u) << "the first step reads at once";
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(height, 4);
+    EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](uint32_t p) { return (p & 0xffffff) == 0; })) << "black";
+    // The entry is emptied and filled again; its grid is smaller.
+    reset_media_server_table();
+    ASSERT_EQ(media_server_set_next_slot(uint32_t(entry)), 1);
+    ASSERT_EQ(media_server_add(media_stelmar, "Stelmar", 0, 0, 0, media_flag_enabled, 0), 1);
+    refresh_media_server_snapshots();
+    width = 6, height = 3;
+    EXPECT_EQ(engine_step(&width, &height).size(), 32u);
+    EXPECT_EQ(width, 8) << "the size it was made at";
+    EXPECT_EQ(height, 4);
     reset_media_server_table();
     engine::reset_engine_hooks();
 }

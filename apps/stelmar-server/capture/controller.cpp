@@ -25,7 +25,7 @@ Controller::~Controller() {
 
 void Controller::connectFeed(Feed* feed) {
     // Each new picture goes to the consoles that stream this source.
-    connect(feed, &Feed::newImage, this, [](uint id, const QImage& image) { stream_captured_image(id, image); });
+    connect(feed, &Feed::newImage, this, [](uint id, const QImage& image) { msex_stream_captured_image(id, image); });
 }
 
 int Controller::addFeed(Feed* feed) {

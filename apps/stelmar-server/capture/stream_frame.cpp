@@ -52,17 +52,19 @@ bool encode_stream_frame(uint feedId, const QImage& image, StreamEncoding encodi
     return true;
 }
 
-void stream_captured_image(uint feedId, const QImage& image) {
+void msex_stream_captured_image(uint feedId, const QImage& image) {
     if (feedId > 8) return;
-    const uint32_t format = msex_live_stream_format(int(feedId));
+    uint32_t format = msex_live_stream_format(int(feedId));
     if (format == 0) return;
+    // A code no encoder is named by gets R, G, B bytes, labelled as what they are.
+    if (msex::picture_format(format) == msex::PictureFormat::unknown) format = msex::four_cc("RGB8");
     StreamEncoding encoding = StreamEncoding::rgb;
     switch (msex::picture_format(format)) {
     case msex::PictureFormat::rgb8: encoding = StreamEncoding::rgb; break;
     case msex::PictureFormat::rgba: encoding = StreamEncoding::rgba; break;
     case msex::PictureFormat::jpeg: encoding = StreamEncoding::jpeg; break;
     case msex::PictureFormat::png: encoding = StreamEncoding::png; break;
-    case msex::PictureFormat::unknown: return;
+    case msex::PictureFormat::unknown: break;
     }
     static std::vector<uint8_t> data(msex::max_stream_frame_data);
     size_t length = data.size();

@@ -13,6 +13,6 @@ bool encode_stream_frame(uint feedId, const QImage& image, StreamEncoding encodi
                          uint8_t* out, size_t* length);
 // Sends the image as a frame of its source, in the format asked for, when a console's stream of it
 // is alive; nothing for a format this server does not make.
-void stream_captured_image(uint feedId, const QImage& image);
+void msex_stream_captured_image(uint feedId, const QImage& image);
 
 }  // namespace ScreenCapture

@@ -228,18 +228,18 @@ try:
         check(m[22:26] == b'EThn' and m[26] == 1 and m[27] == 1 and fmt == b'JPEG', 'EThn header %r' % m[20:33])
         check((width, height) == expected and m[39:] == thumb_bytes.get(element) and size == len(m) - 39,
               'EThn of element %d: %dx%d, %d bytes' % (element, width, height, size))
-    # A thumbnail asked for before it was made comes once it is there, without a second request.
+    # A thumbnail asked for before it was made is not answered, nor sent later unasked; asked for
+    # again once it is there, it comes.
     stored = os.path.join(thumbs, 'thumb_001_002.jpg')
+    get_two = msex(b'GETh', b'JPEG' + struct.pack('<HH', 64, 46) + bytes([0, 1, 1, 1, 2]))
     os.rename(stored, stored + '.away')
-    check(until_marker(good, msex(b'GETh', b'JPEG' + struct.pack('<HH', 64, 46) + bytes([0, 1, 1, 1, 2]))) == [],
-          'a thumbnail still to be made was answered')
+    check(until_marker(good, get_two) == [], 'a thumbnail still to be made was answered')
     os.rename(stored + '.away', stored)
-    good.settimeout(10)
-    late = recv_message(good)
-    good.settimeout(5)
-    check(late[22:26] == b'EThn' and late[27:29] == bytes([1, 2]) and late[29:33] == b'JPEG' and late[39:41] == b'\xff\xd8',
-          'the thumbnail once made came as %r' % late[20:41])
-    check(until_marker(good, b'') == [], 'the late thumbnail came again')
+    time.sleep(2.5)
+    check(until_marker(good, b'') == [], 'a thumbnail was sent unasked')
+    again = until_marker(good, get_two)
+    check(len(again) == 1 and again[0][22:26] == b'EThn' and again[0][27:29] == bytes([1, 2]) and again[0][39:41] == b'\xff\xd8',
+          'the thumbnail asked for again came as %r' % [m[20:41] for m in again])
     lib_thumbs = until_marker(good, msex(b'GELT', b'PNG ' + struct.pack('<HH', 99, 99) + bytes([0, 1, 0])))
     check([m[27] for m in lib_thumbs] == [1], 'GELT answered libraries %r' % [m[27] for m in lib_thumbs])
     for m in lib_thumbs:
@@ -274,21 +274,22 @@ try:
         check(m[21] == 1 and source == 8 and fmt == b'JPEG' and (width, height) == (600, 440) and size == len(m) - 38,
               'StFr header %r' % m[20:38])
         check(jpeg_size(m[38:]) == '600,440', 'ffprobe reads the frame as %r' % jpeg_size(m[38:]))
-    # The output's 600 x 440 as R, G, B bytes does not fit a datagram: no frame.
-    good.sendall(rqst(8, 0, b'RGB8', (20, 10)))
-    check(stream_frames(0.8) == [], 'an RGB8 frame of the whole output was sent')
-    good.sendall(rqst(8, 0, b'XYZW', (20, 10)))
-    check(stream_frames(0.5) == [], 'a stream in a format the server does not make was sent')
-    # Asked for 255 s at 65535 x 65535 (MSEX 1.2), that stream is refused at once and said once in
-    # the log, not at every frame until its time-out.
+    # The output's 600 x 440 as R, G, B bytes does not fit a datagram: no frame. A code no encoder
+    # is named by is answered as R, G, B bytes, too big here as well; and asked for 255 s at
+    # 65535 x 65535 (MSEX 1.2), the stream is refused at once. The refusal is said once in the log,
+    # not at every frame nor for each repetition.
     def log_count(text):
         return sum(open(l, errors='replace').read().count(text)
                    for l in glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))
     said = log_count('too big for buffer')
+    good.sendall(rqst(8, 0, b'RGB8', (20, 10)))
+    check(stream_frames(0.8) == [], 'an RGB8 frame of the whole output was sent')
+    good.sendall(rqst(8, 0, b'XYZW', (20, 10)))
+    check(stream_frames(0.5) == [], 'an RGB8 frame of the whole output was sent for XYZW')
     good.sendall(msex(b'RqSt', struct.pack('<H', 8) + b'RGB8' + struct.pack('<HHBB', 65535, 65535, 25, 255), 1, 2))
     check(stream_frames(1.5) == [], 'an RGB8 frame of the whole output was sent')
     said = log_count('too big for buffer') - said
-    check(said == 1, 'the refused stream was said %d times in 1.5 s' % said)
+    check(said == 1, 'the refused stream was said %d times in 2.8 s' % said)
 
     # A layer source streams that layer's own live picture: with element 2 (red) on layer 1, source 0
     # gives red frames, while layer 2, which plays nothing, has none.

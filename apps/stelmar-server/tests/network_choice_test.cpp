@@ -126,7 +126,7 @@ TEST_F(NetworkChoice, TheAnnouncementLeavesFromTheChosenAddress) {
     citp_server_reset(settings);
     for (const char* from : {"127.10.0.1", "127.10.0.2"}) {
         take_server_interface(inet_addr(from), inet_addr("255.0.0.0"));
-        ASSERT_TRUE(citp_send_ploc()) << from;
+        ASSERT_TRUE(citp_send_ploc(0)) << from;
         uint8_t buffer[512];
         sockaddr_in source{};
         socklen_t source_length = sizeof source;

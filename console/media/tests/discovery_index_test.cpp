@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/socket.h>
 
 #include <cstdarg>
 #include <cstring>
@@ -14,6 +17,7 @@
 
 #include "core/files/settings_record.h"
 #include "core/input/console_log.h"
+#include "core/input/setup_options.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
 #include "media/src/msex_codec.h"
@@ -81,6 +85,31 @@ TEST(CitpDiscovery, PeersAreKeptUpdatedAndAFullTableStartsAgain) {
     EXPECT_EQ(peers_held(), 1);
     set_console_log_mirror(nullptr);
     citp_reset();
+}
+
+// The socket listens on every address: a console without an address of its own still hears the
+// announcements sent to it.
+TEST(CitpDiscovery, WithoutAnAddressOfItsOwnTheSocketStillHearsAnnouncements) {
+    const uint32_t address = setup_value(opt_ip_address);
+    set_setup_value(opt_ip_address, 0);
+    citp_reset();
+    citp_receive_ploc();
+    int sender = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(sender, 0);
+    const std::vector<uint8_t> server = ploc(4811, "MediaServer");
+    const uint32_t loopback = make_ipv4(127, 0, 0, 1);
+    ASSERT_EQ(send_datagram(sender, loopback, 4809, server.data(), server.size()), int(server.size()));
+    for (int i = 0; i < 200 && peers_held() == 0; ++i) {
+        citp_receive_ploc();
+        QThread::msleep(10);
+    }
+    close_socket(sender);
+    EXPECT_EQ(peers_held(), 1) << "the announcement waited for within 2 s";
+    uint16_t ports[4] = {};
+    EXPECT_EQ(citp_media_server_ports(loopback, ports, 4), 1);
+    EXPECT_EQ(ports[0], 4811);
+    citp_reset();
+    set_setup_value(opt_ip_address, address);
 }
 
 // The reset at core start also forgets what the MSEX link learned of each server's libraries.

@@ -5,7 +5,8 @@ whose three-byte head carries its length in bytes 1 and 2, "GET PREVIEW <output>
 time line and a block (its length with 8 header bytes in bytes 1 and 2, the picture from byte 11)
 whose picture bytes are the request's source name, repeated. Usage: hippo_fake.py MODE READY_FILE;
 modes good, oversize (the map runs past 4 MB without its end), stall (the map never ends), reordered
-(the map names bank 2 before bank 0), short (a thumbnail's first answer is two bytes)."""
+(the map names bank 2 before bank 0), short (a thumbnail's first answer is two bytes), topbank (the
+good map with an entry in bank 255 too)."""
 import socket, sys, time
 
 mode, ready = sys.argv[1], sys.argv[2]
@@ -15,6 +16,8 @@ media_map = (b'<?xml version="1.0"?>\r\n<MediaMap>\r\n'
              b'<Entry idx="1" media="Clips\\\\Sky.mov";/>\r\n'
              b'<Other idx="3" media="x";/>\r\n'
              b'</MediaMap>\r\n')
+if mode == 'topbank':
+    media_map = media_map.replace(b'</MediaMap>', b'<Entry idx="65281" media="Clips\\\\Top.mov";/>\r\n</MediaMap>')
 if mode == 'reordered':
     media_map = (b'<MediaMap>\r\n<Entry idx="513" media="Fire.mov";/>\r\n<Entry idx="2" media="Sea.mov";/>\r\n'
                  b'<Entry idx="1" media="Sky.mov";/>\r\n</MediaMap>\r\n')

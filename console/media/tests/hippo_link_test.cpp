@@ -112,6 +112,15 @@ TEST_F(HippoLink, TheMediaMapBecomesTheIndexAndEachEntryItsThumbnail) {
     EXPECT_EQ(file("thumb0_1.jpg"), QByteArray("\xff\xd8" "Clips\\\\Sky.mov" "\xff\xd9"));
 }
 
+// The all-banks pass fetches the thumbnails of banks 0 to 254; bank 255 only when asked for alone.
+TEST_F(HippoLink, TheAllBanksPassLeavesBank255Out) {
+    start_fake("topbank");
+    refresh();
+    EXPECT_EQ(media_server_table[0].link_status.load(), uint32_t(link_connected));
+    EXPECT_FALSE(file("thumb0_1.jpg").isEmpty());
+    EXPECT_TRUE(file("thumb255_1.jpg").isEmpty());
+}
+
 TEST_F(HippoLink, TheIndexKeepsTheBanksInTheOrderOfTheMap) {
     start_fake("reordered");
     refresh();
@@ -217,6 +226,26 @@ TEST_F(HippoLink, AVersionTwoMapOnTheShareBecomesTheIndexInTheStepsOfItsGroups) 
     EXPECT_EQ(hippo_fetch_media(0), 0);
     write(c + "/hippotizerv2/mediamaps/mediamap.xml", "<MediaMap numgroup=\"3\"></MediaMap>");
     EXPECT_EQ(hippo_fetch_media(0), 0);
+}
+
+// A group id of the map's step count or more is ignored: its media stay in the group before it.
+TEST_F(HippoLink, AVersionTwoGroupIdNotBelowTheStepCountIsIgnored) {
+    set_version(2);
+    QTemporaryDir share;
+    ASSERT_TRUE(share.isValid());
+    const QString c = share.path() + "/C";
+    for (const QString& path : {c + "/hippotizerv2/mediamaps", c + "/thumbs"}) QDir().mkpath(path);
+    QFile map(c + "/hippotizerv2/mediamaps/mediamap.xml");
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.write("<MediaMap numgroup=\"3\" nummedia=\"10\"><group id=\"1\"><media id=\"0\" thumb=\"C:\\thumbs\\a.jpg\"/>"
+              "</group><group id=\"3\"><media id=\"1\" thumb=\"C:\\thumbs\\a.jpg\"/></group></MediaMap>");
+    map.close();
+    std::snprintf(settings_record_state.media_servers[0].texts[0], 160, "%s", c.toUtf8().constData());
+    refresh_media_server_snapshots();
+    refresh();
+    const QByteArray index = file("index.csv");
+    EXPECT_TRUE(index.startsWith("0,0,thumb0_0.jpg,\n0,1,thumb0_1.jpg,\n")) << index.toStdString();
+    EXPECT_FALSE(index.contains("254,1,")) << index.toStdString();
 }
 
 std::vector<std::string> posted_messages;

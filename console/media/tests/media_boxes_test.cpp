@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,7 +211,9 @@ TEST_F(ConvertDialog, AFailedStartReportsThroughTheWorkerAndEndsWithDone) {
     EXPECT_TRUE(dialog.inputWidget->isEnabled());
 }
 
-TEST(ConvertDialogClosed, ClosingItWhileItConvertsStopsTheConversionAndLeavesNoMovie) {
+// Destroyed with the main window while it converts, the dialog stops its conversion, whose
+// movie file stays, empty.
+TEST(ConvertDialogClosed, DestroyingItWhileItConvertsStopsTheConversionAndLeavesItsEmptyMovie) {
     app();
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
@@ -241,8 +244,11 @@ TEST(ConvertDialogClosed, ClosingItWhileItConvertsStopsTheConversionAndLeavesNoM
         ASSERT_TRUE(dialog->messageBox->text().contains("VZF file name")) << dialog->messageBox->text().toStdString();
         EXPECT_TRUE(QFile::exists(movie));
         // The converter is running now; the dialog goes.
+        t.restart();
     }
-    EXPECT_FALSE(QFile::exists(movie));
+    EXPECT_LT(t.elapsed(), 30000) << "the converter was stopped, not waited for";
+    EXPECT_TRUE(QFile::exists(movie));
+    EXPECT_EQ(QFileInfo(movie).size(), 0);
     set_data_folder(QString());
 }
 

@@ -50,35 +50,24 @@ TEST_F(PixmapOptionsTest, AGridNeverFedGetsTheWholeOutputOnItsFirstEnabledRead) 
     EXPECT_FLOAT_EQ(o.width(), 0.5f);
 }
 
-TEST_F(PixmapOptionsTest, TheEngineThreadReadsTheDefaultsAndTheOwnerThreadStoresThem) {
-    static int argc = 1;
-    static char name[] = "pixmap_options_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+// Until the first enabled read a never-fed grid reads as stored; that read, on the engine's
+// thread, writes the defaults into the record at once.
+TEST_F(PixmapOptionsTest, TheEngineThreadsFirstEnabledReadStoresTheDefaults) {
     Grid* g = make_pixmap_grid(5, 3, 2);
     g->flags |= grid_media_feed;
     SmPixmapOptions& o = *SmPixmapOptions::forGrid(5);
+    EXPECT_EQ(o.layer(), 1u);
+    EXPECT_FLOAT_EQ(o.width(), 0.01f);
+    EXPECT_FLOAT_EQ(o.height(), 0.01f);
     bool enabled = false;
-    unsigned layer = 0;
-    float width = 0, height = 0;
-    std::thread engine([&] {
-        enabled = o.isEnabled();
-        layer = o.layer();
-        width = o.width();
-        height = o.height();
-    });
+    std::thread engine([&] { enabled = o.isEnabled(); });
     engine.join();
     EXPECT_TRUE(enabled);
-    EXPECT_EQ(layer, 10u);
-    EXPECT_FLOAT_EQ(width, 1.0f);
-    EXPECT_FLOAT_EQ(height, 1.0f);
-    // The record is untouched until the owner thread runs what the engine thread handed it.
-    EXPECT_EQ(g->feed_setting, 0);
-    EXPECT_EQ(g->feed_options[2], 0.0f);
-    QCoreApplication::processEvents();
     EXPECT_EQ(g->feed_setting, int16_t(10));
     EXPECT_EQ(g->feed_options[2], 1.0f);
     EXPECT_EQ(g->feed_options[3], 1.0f);
+    EXPECT_EQ(o.layer(), 10u);
+    EXPECT_FLOAT_EQ(o.width(), 1.0f);
 }
 
 TEST_F(PixmapOptionsTest, SettersAndGettersKeepEveryValueInItsRange) {

@@ -86,15 +86,19 @@ TEST_F(VZFConversion, ThreeSecondsAt25GiveSeventyFiveTopDownRgbaFrames) {
     EXPECT_TRUE(reports.statuses.contains("VZF conversion complete"));
 }
 
-TEST_F(VZFConversion, RefusalsAndFailuresLeaveNoFile) {
+// A refused size makes nothing; a movie that cannot be decoded leaves its VZF file, empty.
+TEST_F(VZFConversion, ARefusalMakesNoFileAndAFailedDecodeLeavesAnEmptyOne) {
     FormatConversion conversion(&reports, CORVANE_FFMPEG);
     const QString clip = clips.make("w.mov", {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-t", "0.2", "-c:v", "mjpeg"});
     EXPECT_TRUE(conversion.convertToVZF({clip, 300, 118}).isEmpty());
     EXPECT_EQ(reports.statuses.last(), "Can not create a pixel map that big");
+    EXPECT_TRUE(QDir(data.path() + "/show/movies").entryList(QDir::Files).isEmpty());
     const QString notMovie = put("bad.mov", "garbage");
     EXPECT_TRUE(conversion.convertToVZF({notMovie, 32, 24}).isEmpty());
     EXPECT_TRUE(reports.statuses.last().startsWith("Error decoding movie: ")) << reports.statuses.last().toStdString();
-    EXPECT_TRUE(QDir(data.path() + "/show/movies").entryList(QDir::Files).isEmpty());
+    const QFileInfo left(data.path() + "/show/movies/movie001-001.vzf");
+    EXPECT_TRUE(left.exists());
+    EXPECT_EQ(left.size(), 0);
 }
 
 namespace {
@@ -223,6 +227,19 @@ TEST_F(VZFConversion, TheNextFreeNameFollowsAFullRowAndTheTemporaryFolderGoesWit
     EXPECT_TRUE(QFileInfo::exists(QDir::tempPath()));
     { VZFMovieWriter never_made({"clip.mov", 4, 2}); }
     EXPECT_TRUE(QFileInfo::exists(QDir::tempPath()));
+}
+
+// A temporary folder that cannot be made is named in the log, and nothing is joined.
+TEST_F(VZFConversion, ATemporaryFolderThatCannotBeMadeIsNamed) {
+    MediaLogCapture log;
+    const QByteArray old = qgetenv("TMPDIR");
+    qputenv("TMPDIR", put("not_a_folder", "a file where the system's temporary folder should be").toUtf8());
+    VZFMovieWriter writer({"clip.mov", 4, 2});
+    const bool made = writer.createTemporaryFolder();
+    qputenv("TMPDIR", old);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(log.matching("Could not create temporary directory Corvane_VZF_").size(), 1u);
+    EXPECT_TRUE(writer.temporaryFolder().isEmpty());
 }
 
 // A movie folder that takes no file is told once, not once for each of its 64,516 names.

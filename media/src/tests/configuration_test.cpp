@@ -27,6 +27,7 @@ struct ConfigurationTest : ::testing::Test {
     ConfigurationTest() {
         set_media_server_defaults();
         output_engine.ip_address = output_engine.subnet_mask = 0;
+        config.setNetworkFileTarget({"", [](const QString&) {}});   // never the system's own file
     }
     ~ConfigurationTest() override {
         output_engine.ip_address = address_word;
@@ -89,16 +90,15 @@ TEST_F(ConfigurationTest, StatusFileRoundTripsByteForByte) {
 
 TEST_F(ConfigurationTest, TheNetworkFileIsWrittenOnlyWhenNamedAndOnlyWithValidValues) {
     QTemporaryDir dir;
-    std::vector<QStringList> ran;
+    std::vector<QString> ran;
+    EXPECT_EQ(NetworkFileTarget().path, "/etc/network/interfaces");
+    const QString path = dir.filePath("interfaces");
+    config.setNetworkFileTarget({"", [&ran](const QString& c) { ran.push_back(c); }});
     EXPECT_TRUE(config.setIpAddress(QHostAddress("10.0.0.5")));
     EXPECT_TRUE(config.setNetmask(QHostAddress("255.255.255.0")));
     EXPECT_TRUE(ran.empty());   // no file named: nothing written, nothing run
 
-    const QString path = dir.filePath("interfaces");
-    config.setNetworkFileTarget({path, [&ran](const QStringList& c) {
-                                     ran.push_back(c);
-                                     return 0;
-                                 }});
+    config.setNetworkFileTarget({path, [&ran](const QString& c) { ran.push_back(c); }});
     EXPECT_TRUE(config.setIpAddress(QHostAddress("10.0.0.7")));
     EXPECT_FALSE(QFile::exists(path)) << "a system without the file keeps without it";
     EXPECT_TRUE(ran.empty());
@@ -114,8 +114,13 @@ TEST_F(ConfigurationTest, TheNetworkFileIsWrittenOnlyWhenNamedAndOnlyWithValidVa
     EXPECT_TRUE(text.contains("\naddress 10.0.0.6\nnetmask 255.255.255.0\npost-up route add -net 224.0.0.0"));
     EXPECT_TRUE(text.startsWith("# Network configuration written by Stelmar "));
     ASSERT_EQ(ran.size(), 2u);
-    EXPECT_EQ(ran[0], (QStringList{"ifdown", "eth0"}));
-    EXPECT_EQ(ran[1], (QStringList{"ifup", "eth0"}));
+    EXPECT_EQ(ran[0], "ifdown eth0");
+    EXPECT_EQ(ran[1], "ifup eth0");
+}
+
+TEST_F(ConfigurationTest, ACommandThatCannotStartIsLogged) {
+    run_command("/nonexistent/corvane-no-such-program eth0");
+    EXPECT_EQ(log.matching("\"/nonexistent/corvane-no-such-program eth0\" failed : -2").size(), 1u);
 }
 
 TEST_F(ConfigurationTest, TheAddressAndMaskAreTheNetworkLayersWords) {

@@ -361,7 +361,9 @@ struct ClockedAudio : AudioOutputs {
         QAudio::State state() const override { return st; }
         QAudio::Error error() const override { return QAudio::NoError; }
         void stop() override { st = QAudio::StoppedState; }
-        bool restart() override {
+        bool restart(const AudioSinkFormat& f) override {
+            buffer = f.bufferBytes;
+            owner.buffer_bytes = f.bufferBytes;
             pending = 0;
             last_ms = -1;
             st = QAudio::IdleState;
@@ -375,11 +377,14 @@ struct ClockedAudio : AudioOutputs {
     std::vector<int> opened;   // the device of every sink opened
     QStringList available() override { return {"clocked", "second"}; }
     QString defaultDevice() override { return "clocked"; }
-    bool supports(int, int) override { return true; }
+    std::atomic<int> refused_rate{0};   // a rate the device does not play
+    std::atomic<int> buffer_bytes{0};   // the buffer of the last output opened or started again
+    bool supports(int, int r) override { return r != refused_rate; }
     QString supportedRates(int) override { return {}; }
     std::atomic<int> opens{0};
     std::unique_ptr<AudioSink> open(int index, const AudioSinkFormat& f) override {
         ++opens;
+        buffer_bytes = f.bufferBytes;
         {
             std::lock_guard<std::mutex> lock(mutex);
             opened.push_back(index);
@@ -953,6 +958,62 @@ TEST(MediaLayer, AMovieOfTheSameRateKeepsTheOutputAndOneOfAnotherRateOpensANewOn
                                                       [](int16_t v) { return std::abs(int(v)) > 2000; });
             });
             EXPECT_TRUE(heard) << "load " << k;
+        }
+        layer.waitThreads();
+    }
+    set_audio_outputs(nullptr);
+}
+
+// The output kept is the one of the movie's rate, started again with the buffer of the new
+// movie's frame rate; a start the device refused leaves the older output, which the next movie
+// of the refused rate does not keep.
+TEST(MediaLayer, AKeptOutputTakesTheNewBufferAndARefusedRateIsOpenedAnewLater) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    auto movie = [](const char* name, int fps, int rate) {
+        return test_media().make(name, {"-f", "lavfi", "-i", QString("testsrc=size=64x48:rate=%1:duration=2").arg(fps),
+                                        "-f", "lavfi", "-i", QString("sine=f=440:r=%1:d=2").arg(rate), "-c:v", "mjpeg",
+                                        "-c:a", "pcm_s16le", "-shortest"});
+    };
+    const struct {
+        QString file;
+        int refused;
+        int opens, rate, buffer;   // the buffer: three frame periods of 16-bit stereo
+        bool heard;
+    } loads[] = {{movie("buf_25.mov", 25, 48000), 0, 1, 48000, 23040, true},
+                 {movie("buf_30.mov", 30, 48000), 0, 1, 48000, 19200, true},
+                 {movie("buf_44.mov", 25, 44100), 44100, 1, 48000, 19200, false},
+                 {movie("buf_44.mov", 25, 44100), 0, 2, 44100, 21168, true}};
+    {
+        Stage stage;
+        MediaLayer layer(media_layer_context(0));
+        play_on(stage, layer);
+        layer.setGainPan(1, 0.5f);
+        for (size_t k = 0; k < std::size(loads); ++k) {
+            audio.refused_rate = loads[k].refused;
+            layer.load(loads[k].file, 0, 40, LOOP_MODE, 1.0f);
+            for (int i = 0; i < 500 && (layer.opening() || layer.mediaMode() == NO_MEDIA); ++i) {
+                stage.settle();
+                QThread::msleep(2);
+            }
+            ASSERT_EQ(layer.mediaMode(), VIDEO_AND_AUDIO) << "load " << k;
+            const TimeSource::TimeMs from = stage.time.now;
+            for (int ms = 0; ms < 300; ++ms) {
+                stage.run_ms(1);
+                audio.now_ms = stage.time.now;
+                layer.flushAudio();
+            }
+            EXPECT_EQ(audio.opens.load(), loads[k].opens) << "load " << k;
+            EXPECT_EQ(audio.rate, loads[k].rate) << "load " << k;
+            EXPECT_NEAR(audio.buffer_bytes.load(), loads[k].buffer, 4) << "load " << k;
+            std::lock_guard<std::mutex> lock(audio.mutex);
+            const bool heard = std::any_of(audio.writes.begin(), audio.writes.end(), [&](const ClockedAudio::Write& w) {
+                return w.at_ms >= from && std::any_of(w.samples.begin(), w.samples.end(),
+                                                      [](int16_t v) { return std::abs(int(v)) > 2000; });
+            });
+            EXPECT_EQ(heard, loads[k].heard) << "load " << k;
         }
         layer.waitThreads();
     }

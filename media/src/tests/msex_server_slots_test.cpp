@@ -249,11 +249,13 @@ TEST_F(MsexServerSlots, AConsoleHeardBeforeGetsInPastHostsNeverHeard) {
 // which has no picture for layer 1 yet: it counts what it is asked.
 struct CountingMedia : MsexMedia {
     int asked[9] = {};
+    uint32_t formats[9] = {};   // the code of the last picture asked for
     int elementCount(int) override { return 0; }
     bool elementInfo(int, int, msex::ElementDetails*) override { return false; }
     bool elementThumbnail(int, int, uint8_t*, size_t, size_t*, int*, int*) override { return false; }
-    Picture streamImage(int source, uint32_t, int, int, uint8_t*, size_t, size_t*, int*, int*) override {
+    Picture streamImage(int source, uint32_t format, int, int, uint8_t*, size_t, size_t*, int*, int*) override {
         ++asked[source];
+        formats[source] = format;
         return source == 8 ? Picture::refused : Picture::none;
     }
     void recordCommand(int, int, int, const char*) override {}
@@ -284,6 +286,17 @@ TEST_F(MsexServerSlots, ARefusedStreamEndsAtOnce) {
     EXPECT_EQ(media.asked[8], 1);
     EXPECT_FALSE(msex_stream_alive(8));
     EXPECT_GE(media.asked[0], 50);
+    EXPECT_TRUE(msex_stream_alive(0));
+    citp_server_reset(MsexServerSettings{});
+}
+
+// A stream asked for in a code no encoder is named by is given as R, G, B bytes and goes on.
+TEST_F(MsexServerSlots, AnUnknownStreamCodeGetsRgbBytes) {
+    CountingMedia media;
+    serve_streams_of(media);
+    msex_request_stream(0, msex::four_cc("XYZW"), 20, 10, 255);
+    EXPECT_EQ(media.asked[0], 1);
+    EXPECT_EQ(media.formats[0], msex::four_cc("RGB8"));
     EXPECT_TRUE(msex_stream_alive(0));
     citp_server_reset(MsexServerSettings{});
 }

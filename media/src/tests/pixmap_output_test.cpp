@@ -250,19 +250,19 @@ TEST_F(PixmapSendTest, AnOverlappingFileIsRefusedWhole) {
 
 namespace {
 
-// The layout is the data folder's, whatever folder the program was started in.
-TEST(PixmapReloadTest, TheFileIsReadFromTheDataFolder) {
-    QTemporaryDir data, elsewhere;
-    QFile file(QDir(data.path()).filePath("pixmaps.csv"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("3,0,2,2,0,0,1,1\n");
-    file.close();
-    QFile decoy(QDir(elsewhere.path()).filePath("pixmaps.csv"));
+// The layout is read from the working folder, not from a data folder elsewhere.
+TEST(PixmapReloadTest, TheFileIsReadFromTheWorkingFolder) {
+    QTemporaryDir data, working;
+    QFile decoy(QDir(data.path()).filePath("pixmaps.csv"));
     ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
     decoy.write("7,0,1,1,0,0,1,1\n");
     decoy.close();
+    QFile file(QDir(working.path()).filePath("pixmaps.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("3,0,2,2,0,0,1,1\n");
+    file.close();
     const QString started_in = QDir::currentPath();
-    QDir::setCurrent(elsewhere.path());
+    QDir::setCurrent(working.path());
     set_data_folder(data.path());
     PixmapOutput output;
     output.reload();

@@ -54,6 +54,7 @@ struct ThumbnailTest : ::testing::Test {
 
 TEST_F(ThumbnailTest, PicturesFollowTheScheduleByWholePeriods) {
     Thumbnail t(gl_environment().layer(3), 10, 8, &layer, &layer);
+    t.requestResize(10, 8);
     t.setFrameRate(3);   // 333 ms apart
     EXPECT_TRUE(pass(t).empty()) << "the first is due after 200 ms";
     clock.advance_ms(201);
@@ -81,6 +82,7 @@ TEST_F(ThumbnailTest, PicturesFollowTheScheduleByWholePeriods) {
 TEST_F(ThumbnailTest, APictureTakenIsTracedAsARenderPass) {
     MediaLogCapture log({LogCategory::R});
     Thumbnail t(gl_environment().layer(3), 4, 4, &layer, &layer);
+    t.requestResize(4, 4);
     t.setFrameRate(5);
     pass(t);
     EXPECT_TRUE(log.matching("thumb render start").empty());
@@ -92,6 +94,7 @@ TEST_F(ThumbnailTest, APictureTakenIsTracedAsARenderPass) {
 
 TEST_F(ThumbnailTest, ALayerSwitchedOffGivesOneBlackPictureAndNoBufferGivesNullPictures) {
     Thumbnail t(gl_environment().layer(3), 6, 6, &layer, &layer);
+    t.requestResize(6, 6);
     t.setFrameRate(2000);
     EXPECT_TRUE(t.picture().isNull()) << "nothing taken yet";
     clock.advance_ms(201);
@@ -114,10 +117,26 @@ TEST_F(ThumbnailTest, ALayerSwitchedOffGivesOneBlackPictureAndNoBufferGivesNullP
     EXPECT_TRUE(sent[0].isNull());
 }
 
+// A size comes only with a request: until then the pictures are null, and so is the blank that
+// follows them when the layer goes off.
+TEST_F(ThumbnailTest, WithoutASizeRequestPicturesAndTheBlankAreNull) {
+    Thumbnail t(gl_environment().layer(3), 6, 6, &layer, &layer);
+    t.setFrameRate(2000);
+    clock.advance_ms(201);
+    std::vector<QImage> sent = pass(t);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].isNull()) << "no buffer before a resize";
+    layer.setEnabled(false);
+    sent = pass(t, 2);
+    ASSERT_EQ(sent.size(), 1u) << "one blank, null before the first real picture";
+    EXPECT_TRUE(sent[0].isNull());
+}
+
 TEST_F(ThumbnailTest, TheLastPictureIsNull) {
     std::vector<QImage> last;
     {
         Thumbnail t(gl_environment().layer(3), 8, 8, &layer, &layer);
+        t.requestResize(8, 8);
         t.setFrameRate(2000);
         clock.advance_ms(201);
         pass(t);   // a real picture before the end
@@ -134,6 +153,7 @@ TEST_F(ThumbnailTest, ASaveRequestIsServedByTheNextPictureInTheFormatOfItsName) 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     Thumbnail t(gl_environment().layer(3), 8, 6, &layer, &layer);
+    t.requestResize(8, 6);
     t.setFrameRate(2000);
     clock.advance_ms(201);
     pass(t);   // a picture before the request: not the one saved
@@ -209,6 +229,7 @@ TEST_F(ThumbnailTest, ASoundOnlyLayerShowsTheSpeakerInTurnAndAPictureOfAnotherSi
         MediaLayer layer(gl_environment().layer(3));
         layer.setPixelSink(new SwitchSink);
         Thumbnail t(gl_environment().layer(3), 100, 100, &layer, &layer);
+        t.requestResize(100, 100);
         t.setFrameRate(2000);
         layer.setThumbnailTarget(&t);
         layer.setLevel(1);

@@ -186,6 +186,7 @@ TEST(VideoWindow, AThumbnailOfTheOutputReachesABufferedReaderOnAnotherThread) {
     LayerContext whole = gl_environment().layer(9);
     whole.render = window.context().render;
     Thumbnail thumbnail(whole, 8, 6, &window, &output);
+    thumbnail.requestResize(8, 6);
     thumbnail.setFrameRate(33);
     window.addThumbnailer(&thumbnail);
     QObject::connect(&thumbnail, &Thumbnail::thumb, [&copy](const QImage& p, LayerIndex) { copy.setImage(p); });
@@ -235,6 +236,7 @@ TEST(VideoWindow, ThumbnailsRenderInLayerOrderAndOneOfNoLayerIsNotTaken) {
         context.render = window.context().render;
         thumbnails.push_back(std::make_unique<Thumbnail>(context, 8, 6, &window, &output));
         thumbnails.back()->setFrameRate(33);
+        thumbnails.back()->requestResize(8, 6);
         QObject::connect(thumbnails.back().get(), &Thumbnail::thumb, [&taken](const QImage& p, LayerIndex layer) {
             if (!p.isNull()) taken.push_back(layer);
         });
@@ -280,6 +282,7 @@ TEST(VideoWindow, ASnapshotSavesTheNextFrameAndTheOutputThumbnailInTheDataFolder
         context.render = window.context().render;
         thumbnails.push_back(std::make_unique<Thumbnail>(context, size.width(), size.height(), &window, &output));
         thumbnails.back()->setFrameRate(33);
+        thumbnails.back()->requestResize(size.width(), size.height());
         window.addThumbnailer(thumbnails.back().get());
     }
     window.saveOutput("output.png", "thumb.tmp.jpg");
