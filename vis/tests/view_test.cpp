@@ -177,20 +177,39 @@ TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
     }
 }
 
-// A pass of the room that changed nothing it shows draws no frame; the next one that did draws one.
-TEST_F(ViewTest, OnlyAPassThatChangedTheLookDrawsAFrame) {
+// A shown view draws frame after frame with nothing changed: each finished frame starts the next.
+// A room pass while a frame waits to be drawn starts no second one; a hidden view prepares none.
+TEST_F(ViewTest, AShownViewDrawsFrameAfterFrameAndAPassWhileOneWaitsStartsNoOther) {
     start();
     if (!app) return;
     std::unique_ptr<View> view = openView();
     ASSERT_TRUE(view->rendererStarted());
-    const int drawn = view->framesDrawn();
-    for (int i = 0; i < 5; ++i) {
+    int prepared = 0, nested = -1;
+    bool passSent = false;
+    QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData*, bool) {
+        ++prepared;
+        if (passSent) return;
+        passSent = true;
+        const int before = prepared;
+        // Two passes of the room right behind the frame just handed on.
+        Q_EMIT room->roomHasBeenUpdated(true);
         Q_EMIT room->roomHasBeenUpdated(false);
+        nested = prepared - before;
+    });
+    const int drawn = view->framesDrawn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->framesDrawn() >= drawn + 4; }, 20000))
+        << "waiting for frames to follow one another with nothing changed";
+    EXPECT_EQ(nested, 0) << "a pass while a frame is pending starts none";
+    view->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->frameUpToDate(); }, 10000)) << "waiting for the last frame";
+    const int hidden = prepared;
+    for (int i = 0; i < 5; ++i) {
+        Q_EMIT room->roomHasBeenUpdated(true);
         QCoreApplication::processEvents();
     }
-    Q_EMIT room->roomHasBeenUpdated(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->framesDrawn() > drawn && view->frameUpToDate(); }, 10000));
-    EXPECT_EQ(view->framesDrawn(), drawn + 1);
+    EXPECT_EQ(prepared, hidden) << "a hidden view prepares no frame";
+    view->show();
+    EXPECT_GT(prepared, hidden) << "showing the view starts a frame at once";
 }
 
 TEST(ViewPickPoint, AClickReadsTheNearestDevicePixel) {

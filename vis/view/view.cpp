@@ -108,11 +108,14 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
         connect(room.get(), &Room::dimensionsChanged, this, &View::setViewportChanged);
         connect(room.get(), &Room::newShowFile, this, &View::resetCameraViews);
         connect(room.get(), &Room::datumChanged, this, &View::setRoomDatum);
-        connect(room.get(), &Room::roomHasBeenUpdated, this, &View::roomUpdated);
+        // A pass that changed the look counts as a change the frames have yet to show.
+        connect(room.get(), &Room::roomHasBeenUpdated, this, [this](bool lookChanged) {
+            if (lookChanged) ++changeSerial;
+        });
+        connect(room.get(), &Room::roomHasBeenUpdated, this, &View::startPreparingNextFrame);
         // Queued: the request may come while the view is in the middle of its own drawing.
         connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot, Qt::QueuedConnection);
         connect(this, &View::snapshotComplete, room.get(), &Room::snapshotComplete);
-        connect(room.get(), &Room::roomHasBeenUpdated, this, &View::followDMXCamera);
     } else {
         vis_log_line(1, "Creating Visualiser Widget with no Visualiser Room");
     }
@@ -163,20 +166,15 @@ void View::setFocusLineActive(bool active) {
 }
 
 void View::setFocusLineData(const QVector3D& position, float yRotation, float zRotation, float length) {
-    bool moved = false;
     {
         std::lock_guard<std::mutex> hold(renderDataMutex);
-        moved = renderData.focusLinePosition != position || renderData.focusLineYRotation != yRotation ||
-                renderData.focusLineZRotation != zRotation || renderData.focusLineLength != length;
         renderData.focusLinePosition = position;
         renderData.focusLineYRotation = yRotation;
         renderData.focusLineZRotation = zRotation;
         renderData.focusLineLength = length;
         ++renderData.version;
     }
-    // Frames are made on change only: the console announces its line far more often than it
-    // moves, and only a move needs a frame of its own.
-    if (moved) changed();
+    changed();
 }
 
 View::~View() {
@@ -532,26 +530,18 @@ void View::loadSnapshotDimensions(const QVector3D& dims) {
     ++snapshotRenderData.version;
 }
 
-void View::roomUpdated(bool lookChanged) {
-    // A form showing a media server's live picture changes with every picture.
-    if (lookChanged || (renderWorker && !renderWorker->previewImages.requested().empty())) changed();
-}
-
-void View::changed() {
-    ++changeSerial;
-    startPreparingNextFrame();
-}
+void View::changed() { ++changeSerial; }
 
 void View::startPreparingNextFrame() {
     if (!isVisible() || visibleRegion().isEmpty() || !started || !renderWorker || !prepareWorker) return;
-    if (framePending || preparedSerial == changeSerial) return;
+    if (framePending) return;
     RoomRenderer& next = renderers[nextRenderer];
     if (!next.rendererReady.load()) return;
+    followDMXCamera();
     // A new pixel ratio alone (the window moved to another screen) brings no resize.
     if (const qreal ratio = devicePixelRatioF(); logicalWidth > 0 && ratio != pixelRatio)
         takeViewSize(logicalWidth, logicalHeight, ratio);
     framePending = true;
-    preparedSerial = changeSerial;
     rendererSerial[nextRenderer] = changeSerial;
     if (glVersion == GL3) Q_EMIT prepareRenderGL3(&next, &renderData, roomReset);
     else Q_EMIT prepareRenderGL2(&next, &renderData, roomReset);

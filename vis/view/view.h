@@ -40,7 +40,7 @@ enum OpenGLVersion : uint8_t { GL2 = 0, GL3 = 1 };
 // renderers to the prepare worker (PrepareThread), which builds the frame's geometry and passes it
 // to the render worker (RenderThread), which draws it off screen; the view then copies the
 // finished texture onto the widget. The next frame is prepared into the other renderer while one
-// is drawn or shown. Frames are made when the room, the camera or the view changed.
+// is drawn or shown.
 // The device pixel a click at a widget point reads in the select target: the nearest one.
 QPoint pick_point(const QPoint& at, qreal ratio);
 
@@ -131,11 +131,12 @@ public Q_SLOTS:
     // The global focus line, drawn with the next frame.
     void setFocusLineActive(bool active);
     void setFocusLineData(const QVector3D& position, float yRotation, float zRotation, float length);
-    // Once a pass: the room's first active DMX camera takes the view over (its place, angles,
-    // zoom and brightness) until it goes off; then the settings give the projection back.
+    // At each frame start: the room's first active DMX camera takes the view over (its place,
+    // angles, zoom and brightness) until it goes off; then the settings give the projection back.
     void followDMXCamera();
-    // Starts the next frame when the view is shown, no frame is waiting to be drawn, the renderer
-    // it goes into is ready and something changed since the last one.
+    // Starts the next frame when the view is shown, no frame is waiting to be drawn and the
+    // renderer it goes into is ready. Called at each room pass, when the view is shown and
+    // right after each frame is done, so frames follow one another while the view shows.
     void startPreparingNextFrame();
     // The room was built anew: its dimensions are taken again and the next frame resets.
     void roomHasReset();
@@ -191,10 +192,9 @@ private:
     void setReducedGPUQueue(bool reduced);
     void itemClicked(uint itemId, uint elementId);
     void writeSnapshotIcon(uint iconId, const QImage& picture);
-    // Something a frame shows changed: a new frame is started when the pipeline allows.
+    // Something a frame shows changed: the next frame shows it (frames follow one another
+    // while the view is shown; a change starts none of its own).
     void changed();
-    // The room's pass: a frame when it changed the look (or a live picture is shown).
-    void roomUpdated(bool lookChanged);
     void storeRenderOptions(uint32_t options);
     bool extraFinishes() const;
     // The size the frames are drawn at: the widget's logical size times its pixel ratio, which a
@@ -247,7 +247,7 @@ private:
     int nextRenderer = 0, lastRendered = 0;
     // Changes counted on the GUI thread: the count each renderer's frame was prepared at, and
     // the one of the frame shown.
-    uint64_t changeSerial = 1, preparedSerial = 0, shownChange = 0;
+    uint64_t changeSerial = 1, shownChange = 0;
     uint64_t rendererSerial[2] = {0, 0};
     QString status;
     QString glInfo;
