@@ -1652,7 +1652,8 @@ TEST_F(VisWindowTest, CreateGridMakesAConsoleGridFromTheSelectedHeadsFocusAndSay
     settle();
     auto* pane = qobject_cast<Widget*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->createGridAction(), nullptr);
+    ASSERT_NE(pane->createGridAction(), nullptr);
+    EXPECT_FALSE(pane->toolBar()->actions().contains(pane->createGridAction())) << "no button without the marker";
     // The marker is looked for whenever a pane is built: no restart needed.
     ASSERT_TRUE(QDir().mkpath(QFileInfo(marker).path()));
     QFile file(marker);

@@ -21,6 +21,7 @@
 #include "vis/render_worker.h"
 #include "vis/room_renderer.h"
 #include "vis/select_worker.h"
+#include "vis/settings.h"
 
 namespace Vis {
 
@@ -260,7 +261,7 @@ private:
     int32_t projection_ = Perspective;
     bool ignoreNextProjection = false;
     int selectMode_ = MoveCamera;
-    uint16_t source_ = 0;
+    uint16_t source_ = SourceOutput;
     float beamBrightness_ = 0.5f, roomBrightness_ = 0.5f;
     OpenGLVersion glVersion = GL3;   // the render path, fixed for the life of the view
     std::unique_ptr<CameraState> dmxCamera;   // the DMX camera last followed
