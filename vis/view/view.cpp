@@ -137,8 +137,20 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     connect(rw, &RenderWorker::fpsChanged, this, &View::fpsChanged, Qt::QueuedConnection);
     connect(rw, &RenderWorker::snapshotPicture, this, &View::writeSnapshotIcon, Qt::QueuedConnection);
     connect(rw, &RenderWorker::snapshotComplete, this, &View::snapshotComplete, Qt::QueuedConnection);
-    connect(rw, &RenderWorker::sharedDataInitialised, this, &View::workerStarted, Qt::QueuedConnection);
+    connect(this, &View::requestInitialiseLogger, rw, &RenderWorker::initialiseLogger);
+    connect(this, &View::requestInitialiseSharedDataGL2, rw, &RenderWorker::initialiseSharedDataGL2, Qt::BlockingQueuedConnection);
+    connect(this, &View::requestInitialiseSharedDataGL3, rw, &RenderWorker::initialiseSharedDataGL3, Qt::BlockingQueuedConnection);
+    connect(this, &View::requestInitialiseRendererGL2, rw, &RenderWorker::initialiseRendererGL2, Qt::QueuedConnection);
+    connect(this, &View::requestInitialiseRendererGL3, rw, &RenderWorker::initialiseRendererGL3, Qt::QueuedConnection);
+    connect(this, &View::requestShutdownRendererGL2, rw, &RenderWorker::shutdownRendererGL2, Qt::QueuedConnection);
+    connect(this, &View::requestShutdownRendererGL3, rw, &RenderWorker::shutdownRendererGL3, Qt::QueuedConnection);
+    connect(this, &View::requestDeleteSharedDataGL2, rw, &RenderWorker::deleteSharedDataGL2, Qt::QueuedConnection);
+    connect(this, &View::requestDeleteSharedDataGL3, rw, &RenderWorker::deleteSharedDataGL3, Qt::QueuedConnection);
+    connect(this, &View::requestDeleteRenderContext, rw, &RenderWorker::deleteContext, Qt::BlockingQueuedConnection);
     if (selectWorker) {
+        connect(this, &View::requestInitialiseGLSelect, selectWorker.data(), &SelectWorker::initialiseGL);
+        connect(this, &View::requestDeleteSelectContext, selectWorker.data(), &SelectWorker::deleteContext,
+                Qt::BlockingQueuedConnection);
         connect(this, &View::requestSelectItemAtPos, selectWorker.data(), &SelectWorker::selectTargetAtPos);
         connect(rw, &RenderWorker::selectTextureChanged, selectWorker.data(), &SelectWorker::setSelectTexture);
         connect(selectWorker.data(), &SelectWorker::targetSelected, this, &View::itemClicked, Qt::QueuedConnection);
@@ -191,8 +203,10 @@ void View::shutdownWorkers() {
     if (prepareWorker) prepareWorker->shuttingDown = true;
     // Every request queued to the prepare thread before this point is done once this returns:
     // none of them touches the renderers afterwards.
+    // A blocking request to a thread that has stopped would never return.
+    const auto running = [](QObject* worker) { return worker->thread() && worker->thread()->isRunning(); };
     if (selectWorker) {
-        call_and_wait(selectWorker.data(), &SelectWorker::deleteContext, gui);
+        if (running(selectWorker)) Q_EMIT requestDeleteSelectContext(gui);
         selectWorker->deleteSurface();
         selectWorker->deleteLater();
     }
@@ -202,19 +216,18 @@ void View::shutdownWorkers() {
     }
     if (renderWorker) {
         RenderWorker* rw = renderWorker;
-        const bool running = rw->thread() && rw->thread()->isRunning();
-        if (running) {
+        if (running(rw)) {
             for (RoomRenderer& r : renderers) {
-                RoomRenderer* room = &r;
-                if (glVersion == GL3) QMetaObject::invokeMethod(rw, [rw, room] { rw->shutdownRendererGL3(room); }, Qt::QueuedConnection);
-                else QMetaObject::invokeMethod(rw, [rw, room] { rw->shutdownRendererGL2(room); }, Qt::QueuedConnection);
+                if (glVersion == GL3) Q_EMIT requestShutdownRendererGL3(&r);
+                else Q_EMIT requestShutdownRendererGL2(&r);
             }
-            if (glVersion == GL3) QMetaObject::invokeMethod(rw, [rw] { rw->deleteSharedDataGL3(); }, Qt::QueuedConnection);
-            else QMetaObject::invokeMethod(rw, [rw] { rw->deleteSharedDataGL2(); }, Qt::QueuedConnection);
-        }
-        // Waits for the requests before it, so the renderers are freed while they still exist.
-        if (!call_and_wait(rw, &RenderWorker::deleteContext, gui))
+            if (glVersion == GL3) Q_EMIT requestDeleteSharedDataGL3();
+            else Q_EMIT requestDeleteSharedDataGL2();
+            // Waits for the requests before it, so the renderers are freed while they still exist.
+            Q_EMIT requestDeleteRenderContext(gui);
+        } else {
             vis_log_line(1, "3D view: the render thread had stopped; its GL objects are left to the driver");
+        }
         rw->deleteSurface();
         rw->deleteLater();
     }
@@ -638,8 +651,7 @@ QString View::initialiseGL() {
             delete selectWorker->context;
             selectWorker->context = selectContext;
             selectWorker->initialiseSurface();
-            SelectWorker* sw = selectWorker;
-            QMetaObject::invokeMethod(sw, [sw] { sw->initialiseGL(); }, Qt::QueuedConnection);
+            Q_EMIT requestInitialiseGLSelect();
         } else {
             vis_log_line(1, "Select context was not created.");
             delete selectContext;
@@ -669,47 +681,21 @@ QString View::initialiseGL() {
         glInfo += wait;
         vis_log_line(1, "Visualiser View init GL3:%s", log_form(wait).constData());
     }
-    // The programs and render targets are made on the render thread while the GUI goes on; the
-    // worker reports back once (workerStarted).
+    // The shared data (programs, textures) are made while the GUI thread waits; the renderers
+    // follow on the render thread, and frames start once they are ready.
     RenderWorker* rw = renderWorker;
-    RoomRenderer* first = &renderers[0];
-    RoomRenderer* second = &renderers[1];
-    const bool gl3 = glVersion == GL3;
-    QMetaObject::invokeMethod(
-        rw,
-        [rw, first, second, gl3] {
-            rw->initialiseLogger();
-            if (gl3) rw->initialiseSharedDataGL3();
-            else rw->initialiseSharedDataGL2();
-            for (RoomRenderer* r : {first, second}) {
-                if (gl3) rw->initialiseRendererGL3(r);
-                else rw->initialiseRendererGL2(r);
-            }
-            const bool ready = gl3 ? rw->sharedGL3.ready : rw->sharedGL2.initialised;
-            QString error = rw->error;
-            if (ready && (!first->rendererReady.load() || !second->rendererReady.load())) error = "the render targets are incomplete";
-            else if (!ready && error.isEmpty()) error = "the shared render data could not be made";
-            Q_EMIT rw->sharedDataInitialised(ready && error.isEmpty(), error);
-        },
-        Qt::QueuedConnection);
-    return {};
-}
-
-void View::workerStarted(bool ok, const QString& error) {
-    startFinished_ = true;
-    if (!ok) {
-        startFailed(error);
-        return;
+    Q_EMIT requestInitialiseLogger();
+    if (glVersion == GL3) {
+        Q_EMIT requestInitialiseSharedDataGL3();
+        for (RoomRenderer& r : renderers) Q_EMIT requestInitialiseRendererGL3(&r);
+    } else {
+        Q_EMIT requestInitialiseSharedDataGL2();
+        for (RoomRenderer& r : renderers) Q_EMIT requestInitialiseRendererGL2(&r);
     }
-    started = true;
-    status.clear();
-    vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
-                 glVersion == GL3 ? " core" : ", fixed-function path");
-    initialised_ = true;
     Q_EMIT finishedInitialising();
-    ++changeSerial;
-    startPreparingNextFrame();
-    update();
+    if (!(glVersion == GL3 ? rw->sharedGL3.ready : rw->sharedGL2.initialised))
+        return rw->error.isEmpty() ? QStringLiteral("the shared render data could not be made") : rw->error;
+    return {};
 }
 
 void View::startFailed(const QString& reason) {
@@ -747,7 +733,16 @@ void View::initializeGL() {
     glInitialised = true;
     const QString reason = initialiseGL();
     makeCurrent();
-    if (!reason.isEmpty()) startFailed(reason);
+    startFinished_ = true;
+    if (!reason.isEmpty()) {
+        startFailed(reason);
+        return;
+    }
+    started = true;
+    initialised_ = true;
+    status.clear();
+    vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
+                 glVersion == GL3 ? " core" : ", fixed-function path");
 }
 
 void View::takeViewSize(int w, int h, qreal ratio) {

@@ -147,6 +147,19 @@ public Q_SLOTS:
     int drawsPerWait() const { return renderers[0].drawsPerWait.load(); }
 
 Q_SIGNALS:
+    // The requests of the set-up and the tear-down to the render and select workers.
+    void requestInitialiseLogger();
+    void requestInitialiseSharedDataGL2();
+    void requestInitialiseRendererGL2(Vis::RoomRenderer* renderer);
+    void requestInitialiseSharedDataGL3();
+    void requestInitialiseRendererGL3(Vis::RoomRenderer* renderer);
+    void requestShutdownRendererGL2(Vis::RoomRenderer* renderer);
+    void requestShutdownRendererGL3(Vis::RoomRenderer* renderer);
+    void requestDeleteSharedDataGL2();
+    void requestDeleteSharedDataGL3();
+    void requestDeleteRenderContext(QThread* guiThread);
+    void requestInitialiseGLSelect();
+    void requestDeleteSelectContext(QThread* guiThread);
     // The reduced GPU queue has run its five frames.
     void resetReduceGPUQueue();
     // Queued from the GL set-up, so the owner may delete or rebuild the view in its slot.
@@ -208,8 +221,6 @@ private:
     QString initialiseGL();
     // The widget context's own GL object (the framebuffer the blit reads from) before it goes.
     void contextAboutToBeDestroyed();
-    // The render thread's answer to the set-up: its shared data and both renderers made, or why not.
-    void workerStarted(bool ok, const QString& error);
     void startFailed(const QString& reason);
     void shutdownWorkers();
     // The room's dimensions into the render data; the fitted camera follows them until moved.
