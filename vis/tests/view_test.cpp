@@ -103,6 +103,7 @@ protected:
     std::unique_ptr<V> openView(bool newRendering = true) {
         auto view = std::make_unique<V>(room, newRendering ? GL3 : GL2);
         view->resize(160, 120);
+        view->setRoomBrightness(1.0f);   // the room fully lit, as the settings' default shows it
         // At the board's height (the view lifts its target by half the 4 m room), towards the rear wall.
         OrbitCamera front;
         front.targetY = 1;
@@ -257,6 +258,37 @@ TEST_F(ViewTest, TheSetUpAndTheTearDownAskTheWorkersInTurn) {
     EXPECT_EQ(asked, tearDown);
 }
 
+// The frame record takes the brightness at every frame start and the camera at the first frame
+// start after it was set: a camera set while the view is hidden reaches no frame record.
+TEST_F(ViewTest, EachFrameStartTakesTheBrightnessAndACameraSetSinceTheLast) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    RenderData* record = nullptr;
+    std::vector<int32_t> counts;
+    QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData* rd, bool) {
+        record = rd;
+        std::lock_guard<std::mutex> hold(*rd->mutex);
+        counts.push_back(rd->version);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counts.size() >= 3; }, 10000)) << "waiting for three frames";
+    for (size_t i = 1; i < counts.size(); ++i) EXPECT_GE(counts[i] - counts[i - 1], 2) << i;
+    const auto angles = [&] {
+        std::lock_guard<std::mutex> hold(*record->mutex);
+        return record->viewAngles;
+    };
+    view->hide();
+    ASSERT_TRUE(settle(*view));
+    const QVector3D before = angles();
+    view->setAzimuth(view->camera.azimuth + 30);
+    EXPECT_EQ(angles(), before) << "no frame started yet";
+    const size_t seen = counts.size();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counts.size() > seen; }, 10000)) << "waiting for the next frame";
+    EXPECT_NE(angles(), before);
+}
+
 TEST(ViewPickPoint, AClickReadsTheNearestDevicePixel) {
     struct Case {
         QPoint at;
@@ -365,6 +397,7 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     if (!app) return;
     View view(room, GL3);
     view.resize(160, 120);
+    view.setRoomBrightness(1.0f);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.startFinished(); }, 10000));

@@ -978,6 +978,7 @@ TEST_F(VisWindowTest, TheTestRoomMatchesItsGoldenImageOnEachPath) {
     };
     for (const PathCase& c : {PathCase{true, "view_test_room_gl3.png"}, PathCase{false, "view_test_room_gl2.png"}}) {
         View view(live, c.newRendering ? GL3 : GL2);
+        view.setRoomBrightness(1.0f);   // the room fully lit
         view.resize(240, 160);
         OrbitCamera cam;
         cam = looking_at(QVector3D(0, 1.5f, 0), -20, 10, 9, 40);
@@ -1035,6 +1036,7 @@ TEST_F(VisWindowTest, ABlockInTheBeamShadowsTheFloorOnlyWhileShadowsAreDrawn) {
     vis_add_view();
     vis_update_rooms();
     View view(live, GL3);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam;
     cam = looking_at(QVector3D(0, 0.5f, 0), 0, 35, 6, 40);
@@ -1074,6 +1076,7 @@ TEST_F(VisWindowTest, TheTopViewShowsTheLightPoolsAndTheShadowWithoutBeams) {
     vis_add_view();
     vis_update_rooms();
     View view(live, GL3);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
@@ -1120,6 +1123,7 @@ TEST_F(VisWindowTest, FromAboveTheBeamsHazeLeavesNoSquareAroundItsPool) {
     for (const PathCase c : {PathCase{true, 0x400}, PathCase{false, 0}}) {
         SCOPED_TRACE(c.newRendering ? "new rendering" : "old rendering");
         View view(live, c.newRendering ? GL3 : GL2);
+        view.setRoomBrightness(1.0f);   // the room fully lit
         view.resize(240, 160);
         ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted());
@@ -1158,6 +1162,7 @@ TEST_F(VisWindowTest, ASelectedHeadGlowsRedAndEdgesAreSmoothedOnlyWhenAsked) {
     vis_add_view();
     vis_update_rooms();
     View view(live, GL3);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam;
     cam = looking_at(QVector3D(0, 2, 0), 0, 5, 5, 40);
@@ -1209,6 +1214,7 @@ TEST_F(VisWindowTest, TheFixedFunctionPathThrowsTheLightPoolsOntoAnEvenFloor) {
     vis_add_view();
     vis_update_rooms();
     View view(live, GL2);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam;
     cam = looking_at(QVector3D(0, 0.5f, 0), 0, 35, 6, 40);
@@ -1253,6 +1259,7 @@ TEST_F(VisWindowTest, TheFixedFunctionPathThrowsTheLightPoolsOntoAnEvenFloor) {
 TEST_F(VisWindowTest, TheFixedFunctionPathShadesTheRoomsFacesAndCullsTheNearWall) {
     if (!app) return;
     View view(live, GL2);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam;
     cam = looking_at(QVector3D(0, 1.5f, 0), 20, 25, 30, 40);
@@ -1295,6 +1302,7 @@ TEST_F(VisWindowTest, AColourLinkedFormWearsItsHeadsColourOnEachPath) {
     for (const bool gl3 : {true, false}) {
         SCOPED_TRACE(gl3 ? "shader path" : "fixed-function path");
         View view(live, gl3 ? GL3 : GL2);
+        view.setRoomBrightness(1.0f);   // the room fully lit
         view.resize(240, 160);
         OrbitCamera cam;
         cam = looking_at(QVector3D(0, 1, 0), 0, 10, 7, 40);
@@ -1334,6 +1342,7 @@ TEST_F(VisWindowTest, AMovingHeadGivenAShapeKeepsItsBeamInTheThreeDView) {
     ASSERT_NE(mover, nullptr) << "the head with pan and tilt is a moving head";
     ASSERT_TRUE(mover->styleApplied);
     View view(live, GL3);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam;
     cam = looking_at(QVector3D(1, 1.5f, 0), 0, 5, 7, 40);
@@ -1361,6 +1370,7 @@ TEST_F(VisWindowTest, TheFixedFunctionBeamFadesTowardsItsEdge) {
     vis_add_view();
     vis_update_rooms();
     View view(live, GL2);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam;
     cam = looking_at(QVector3D(0, 1.5f, 0), 0, 0, 5, 40);
@@ -1416,6 +1426,7 @@ TEST_F(VisWindowTest, ASnapshotRequestGivesA64PixelIconWithTheLitBeamAndIsReport
     for (const bool gl3 : {true, false}) {
         written.clear();
         View view(live, gl3 ? GL3 : GL2);
+        view.setRoomBrightness(1.0f);   // the room fully lit
         view.resize(240, 160);
         ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted()) << gl3;
@@ -1454,6 +1465,7 @@ TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovin
     vis_add_view();
     vis_update_rooms();
     View view(live, GL3);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam = looking_at(QVector3D(0, 2.5f, 0), 0, 0, 3, 40);
     view.setCamera(cam);

@@ -242,10 +242,7 @@ void View::setCamera(const OrbitCamera& c) {
 
 void View::applyCamera(bool announce) {
     if (!((projection_ & 0x10) && dmxCamera)) renderCamera = camera.toRenderCamera(projection_);
-    {
-        std::lock_guard<std::mutex> hold(renderDataMutex);
-        renderCamera.writeTo(renderData);
-    }
+    cameraChanged = true;
     if (announce) announceCamera(false);
     changed();
 }
@@ -402,25 +399,32 @@ void View::storeRenderOptions(uint32_t options) {
 
 void View::setBeamBrightness(float value) {
     beamBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.5f;
-    writeBrightness();
     changed();
 }
 
 void View::setRoomBrightness(float value) {
     roomBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
-    writeBrightness();
     changed();
 }
 
-void View::writeBrightness() {
+void View::updateRenderData() {
+    // A new pixel ratio alone (the window moved to another screen) brings no resize.
+    if (const qreal ratio = devicePixelRatioF(); logicalWidth > 0 && ratio != pixelRatio)
+        storeViewSize(logicalWidth, logicalHeight, ratio);
     const bool dmx = dmxCameraOn && dmxCamera;
     const float beam = dmx ? dmx_camera_beam_brightness(*dmxCamera) : beamBrightness_;
     const float roomLight = dmx ? dmx_camera_room_brightness(*dmxCamera) : roomBrightness_;
-    std::lock_guard<std::mutex> hold(renderDataMutex);
     // The settings' middle value draws the beams at the renderer's own strength.
     renderData.beamBrightness = 2.0f * beam;
     renderData.roomBrightness = roomLight;
-    renderData.dirty = 1;
+    renderData.version += 2;
+    if (cameraChanged) {
+        cameraChanged = false;
+        const bool wasOrthographic = renderData.orthographic;
+        renderCamera.writeTo(renderData);
+        renderData.version += 2;
+        if (bool(renderData.orthographic) != wasOrthographic) ++renderData.version;
+    }
 }
 
 QString View::sourceName(uint16_t s) {
@@ -484,8 +488,7 @@ void View::loadDimensions() {
         resetCamera();
     } else {
         // The camera as it stands goes to the frames, with a datum shift since it was computed.
-        std::lock_guard<std::mutex> hold(renderDataMutex);
-        renderCamera.writeTo(renderData);
+        cameraChanged = true;
     }
     changed();
     // A room of more than 26.5 km corner to corner lets the eye go back further: the bound grows
@@ -497,10 +500,7 @@ void View::loadDimensions() {
 void View::roomHasReset() { loadDimensions(); }
 
 void View::setViewportChanged() {
-    {
-        std::lock_guard<std::mutex> hold(renderDataMutex);
-        renderData.dirty = 1;
-    }
+    cameraChanged = true;
     changed();
 }
 
@@ -551,9 +551,10 @@ void View::startPreparingNextFrame() {
     RoomRenderer& next = renderers[nextRenderer];
     if (!next.rendererReady.load()) return;
     followDMXCamera();
-    // A new pixel ratio alone (the window moved to another screen) brings no resize.
-    if (const qreal ratio = devicePixelRatioF(); logicalWidth > 0 && ratio != pixelRatio)
-        takeViewSize(logicalWidth, logicalHeight, ratio);
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        updateRenderData();
+    }
     framePending = true;
     rendererSerial[nextRenderer] = changeSerial;
     if (glVersion == GL3) Q_EMIT prepareRenderGL3(&next, &renderData, roomReset);
@@ -745,8 +746,7 @@ void View::initializeGL() {
                  glVersion == GL3 ? " core" : ", fixed-function path");
 }
 
-void View::takeViewSize(int w, int h, qreal ratio) {
-    std::lock_guard<std::mutex> hold(renderDataMutex);
+void View::storeViewSize(int w, int h, qreal ratio) {
     logicalWidth = w, logicalHeight = h, pixelRatio = ratio;
     // Cut towards zero, as the copy onto the widget takes the widget's size in device pixels.
     renderData.viewportWidth = std::max(1, int(ratio * w));
@@ -754,10 +754,17 @@ void View::takeViewSize(int w, int h, qreal ratio) {
     renderData.dirty = 1;
 }
 
-void View::resizeGL(int w, int h) {
-    takeViewSize(w, h, devicePixelRatioF());
+void View::resizeEvent(QResizeEvent* event) {
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        const qreal ratio = devicePixelRatioF();
+        if (width() != logicalWidth || height() != logicalHeight || ratio != pixelRatio) storeViewSize(width(), height(), ratio);
+    }
+    cameraChanged = true;
+    // A camera still fitted to the room is fitted again to the new size.
     if (cameraFitted) resetCamera();
     else changed();
+    QOpenGLWidget::resizeEvent(event);
 }
 
 bool View::event(QEvent* e) {

@@ -190,7 +190,7 @@ Q_SIGNALS:
 
 protected:
     void initializeGL() override;
-    void resizeGL(int w, int h) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintGL() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -212,8 +212,8 @@ private:
     void storeRenderOptions(uint32_t options);
     bool extraFinishes() const;
     // The size the frames are drawn at: the widget's logical size times its pixel ratio, which a
-    // move to another screen may change alone.
-    void takeViewSize(int width, int height, qreal ratio);
+    // move to another screen may change alone. The render data's mutex held.
+    void storeViewSize(int width, int height, qreal ratio);
     // The snapshot record's room dimensions and its camera fitted to them.
     void loadSnapshotDimensions(const QVector3D& dims);
     // The GL start of the chosen path: the workers' contexts, shared with the widget's, and their
@@ -228,8 +228,9 @@ private:
     void applyCamera(bool announce = true);
     // Switches the working camera to the projection's; false when nothing changed.
     bool applyProjection(int32_t projection);
-    // The beam and room brightness the frames draw with: the DMX camera's while one drives the view.
-    void writeBrightness();
+    // At each frame start, under the render data's mutex: a new pixel ratio, the beam and room
+    // brightness (the DMX camera's while one drives the view) and, when it changed, the camera.
+    void updateRenderData();
     // Emits the value signals of the camera fields that differ from what was last announced.
     void announceCamera(bool all);
     QVector3D roomDimensions();
@@ -271,6 +272,7 @@ private:
     OrbitCamera announced;       // the camera values last signalled
     int32_t projection_ = Perspective;
     bool ignoreNextProjection = false;
+    bool cameraChanged = true;   // the frames take the camera again at the next frame start
     int selectMode_ = MoveCamera;
     uint16_t source_ = SourceOutput;
     float beamBrightness_ = 0.5f, roomBrightness_ = 0.5f;
