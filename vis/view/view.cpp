@@ -459,7 +459,8 @@ void View::connectSettings(Settings* settings, bool follow) {
         connect(this, &View::DMXCameraDisabled, settings, &Settings::DMXCameraOff);
     } else {
         // No settings echo a drag's switch to the free view: the view swallows its own, or the
-        // next projection asked for would be lost.
+        // next projection asked for would be lost. Not wired to setProjection itself: that
+        // announces the projection again, which would call it again without end.
         connect(this, &View::projectionChanged, this, [this] { ignoreNextProjection = false; });
     }
 }
