@@ -89,8 +89,16 @@ protected:
         }
         live = vis_get_room(0);
         vis_update_rooms();
+        // The program's tick: every room passes every 30 ms, which starts the views' frames.
+        tick = std::make_unique<QTimer>();
+        QObject::connect(tick.get(), &QTimer::timeout, [] {
+            for (int slot = 0; slot < vis_room_slots; ++slot)
+                if (vis_room_exists(slot)) Q_EMIT vis_get_room(slot)->roomHasBeenUpdated(false);
+        });
+        tick->start(30);
     }
     void TearDown() override {
+        tick.reset();
         vis_close_window();
         settle();
         live.reset();
@@ -157,6 +165,7 @@ protected:
     VirtualDisplay display;
     std::unique_ptr<QApplication> app;
     std::shared_ptr<Room> live;
+    std::unique_ptr<QTimer> tick;
     QTemporaryDir scratch;
 };
 

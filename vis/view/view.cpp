@@ -659,10 +659,6 @@ QString View::initialiseGL() {
             delete selectContext;
         }
     }
-    if (glVersion != GL3 && !framebufferFunctions.resolve()) {
-        vis_log_line(1, "Could not set up target FBO as framebuffer functions are not initialised.");
-        return "the framebuffer functions are missing";
-    }
     // The widget's own function set draws every frame onto the screen: without it nothing shows.
     QAbstractOpenGLFunctions* own = glVersion == GL3
                                         ? static_cast<QAbstractOpenGLFunctions*>(widgetContext->versionFunctions<QOpenGLFunctions_3_3_Core>())
@@ -723,28 +719,47 @@ void View::startFailed(const QString& reason) {
 }
 
 void View::initializeGL() {
-    disconnect(contextConnection);
-    contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::contextAboutToBeDestroyed,
-                          Qt::DirectConnection);
-    if (glVersion != GL3 && glInitialised && !framebufferFunctions.ok) framebufferFunctions.resolve();
-    if (glVersion == GL3 && glInitialised) {
+    makeCurrent();
+    if (!glInitialised) {
+        glInitialised = true;
+        const QString reason = initialiseGL();
+        makeCurrent();
+        startFinished_ = true;
+        if (reason.isEmpty()) {
+            started = true;
+            initialised_ = true;
+            status.clear();
+            vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
+                         glVersion == GL3 ? " core" : ", fixed-function path");
+        } else {
+            startFailed(reason);
+        }
+    }
+    if (glVersion == GL3) {
         auto* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
         if (!gl || !gl->initializeOpenGLFunctions()) vis_log_line(1, "Failed to initialise OpenGL functions");
+    } else {
+        setUpReadFramebufferGL2();
     }
-    if (glInitialised) return;
-    glInitialised = true;
-    const QString reason = initialiseGL();
-    makeCurrent();
-    startFinished_ = true;
-    if (!reason.isEmpty()) {
-        startFailed(reason);
-        return;
+    disconnect(contextConnection);
+    contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::contextAboutToBeDestroyed,
+                                Qt::DirectConnection);
+}
+
+void View::setUpReadFramebufferGL2() {
+    if (readFramebuffer) vis_log_line(1, "Read Target framebuffer already exists.");
+    if (renderWorker) {
+        const FramebufferFunctions& fb = renderWorker->sharedGL2.framebufferFunctions;
+        if (fb.ok) {
+            fb.genFramebuffers(1, &readFramebuffer);
+            fb.bindFramebuffer(GL_FRAMEBUFFER, readFramebuffer);
+            fb.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, renderers[nextRenderer].outputTexture, 0);
+            fb.bindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        } else {
+            vis_log_line(1, "Could not set up target FBO as framebuffer functions are not initialised.");
+        }
     }
-    started = true;
-    initialised_ = true;
-    status.clear();
-    vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
-                 glVersion == GL3 ? " core" : ", fixed-function path");
+    cameraChanged = true;
 }
 
 void View::storeViewSize(int w, int h, qreal ratio) {
@@ -828,9 +843,10 @@ void View::paintGL() {
             gl->glDeleteSync(static_cast<GLsync>(old));
         gl->glFlush();
     } else {
-        const FramebufferFunctions& fb = framebufferFunctions;
+        // The render worker's entry points; the read framebuffer was made with the context.
+        if (!renderWorker || !readFramebuffer || !defaultFramebufferObject()) return;
+        const FramebufferFunctions& fb = renderWorker->sharedGL2.framebufferFunctions;
         if (!fb.ok) return;
-        if (!readFramebuffer) fb.genFramebuffers(1, &readFramebuffer);
         fb.bindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
         fb.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown.outputTexture, 0);
         fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
@@ -852,12 +868,10 @@ void View::contextAboutToBeDestroyed() {
     makeCurrent();
     if (glVersion == GL3) {
         if (auto* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) gl->glDeleteFramebuffers(1, &readFramebuffer);
-    } else if (framebufferFunctions.ok) {
-        framebufferFunctions.deleteFramebuffers(1, &readFramebuffer);
+    } else if (renderWorker && renderWorker->sharedGL2.framebufferFunctions.ok) {
+        renderWorker->sharedGL2.framebufferFunctions.deleteFramebuffers(1, &readFramebuffer);
     }
     readFramebuffer = 0;
-    // The next context resolves its own entry points.
-    framebufferFunctions.ok = false;
     doneCurrent();
 }
 

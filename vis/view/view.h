@@ -219,6 +219,9 @@ private:
     // The GL start of the chosen path: the workers' contexts, shared with the widget's, and their
     // shared data; the reason it failed, empty when it started.
     QString initialiseGL();
+    // The fixed-function path's read framebuffer, made with each widget context through the
+    // render worker's entry points.
+    void setUpReadFramebufferGL2();
     // The widget context's own GL object (the framebuffer the blit reads from) before it goes.
     void contextAboutToBeDestroyed();
     void startFailed(const QString& reason);
@@ -244,7 +247,6 @@ private:
     QPointer<RenderWorker> renderWorker;
     QPointer<PrepareWorker> prepareWorker;
     QPointer<SelectWorker> selectWorker;
-    FramebufferFunctions framebufferFunctions;   // the fixed-function path's, in the widget's context
     unsigned readFramebuffer = 0;
     mutable std::mutex renderDataMutex;
     RenderData renderData;
