@@ -99,8 +99,6 @@ Q_SIGNALS:
     // Always follows a snapshot request, drawn or not.
     void snapshotComplete(uint iconId);
     void fpsChanged(int fps);
-    // The view's set-up request done: the shared data and both renderers made, or why not.
-    void sharedDataInitialised(bool ok, QString error);
 
 private:
     bool makeCurrent();

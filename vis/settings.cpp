@@ -147,7 +147,7 @@ void Settings::setRoomBrightness(float v, bool updateVosk) {
 }
 
 void Settings::resetVisualiser(bool updateVosk) {
-    setSource(0, updateVosk);
+    setSource(SourceOutput, updateVosk);
     setProjection(0, updateVosk);
     setRoomBrightness(1.0f, updateVosk);
     setBeamBrightness(0.5f, updateVosk);

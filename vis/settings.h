@@ -31,6 +31,8 @@ enum ReportOption : uint32_t {
 Q_DECLARE_FLAGS(ReportOptions, ReportOption)
 using ProjectionType = int32_t;
 using Source = uint16_t;
+// What a 3D view shows: the console's output or one of its previews.
+enum : Source { SourceOutput = 0, SourceBlindProgrammer = 1, SourcePlayback = 2, SourceNextGo = 3, SourceProgrammerOnly = 4 };
 using FocusBaseType = uint8_t;
 using ConnectionState = int32_t;
 // Where the stand-alone visualiser stands against the consoles (-1 before the first check).
@@ -54,7 +56,7 @@ public:
     uint8_t DMXCameraEnabled = 0;
     ProjectionType projection = 0;
     ProjectionType savedProjection = 0;
-    Source source = 0;
+    Source source = SourceOutput;
     ConnectionState connectionState = -1;
     QString connectionInfo;
     uint32_t quadNumChans = 0;

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <string>
 #include <tuple>
+#include <vector>
 #include <cstdlib>
 #include <memory>
 
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,8 +80,15 @@ protected:
         d.position = QVector3D(0, 0, 0);
         room->addLayoutObject(41, d);
         room->finishBuild(false);
+        // The program's tick: a pass of the room every 30 ms, which starts frames as in the program.
+        tick = std::make_unique<QTimer>();
+        QObject::connect(tick.get(), &QTimer::timeout, [this] {
+            if (room) { room->lookChanged = false; Q_EMIT room->roomHasBeenUpdated(); }
+        });
+        tick->start(30);
     }
     void TearDown() override {
+        tick.reset();
         app.reset();
         unsetenv("DISPLAY");
         unsetenv("MESA_GL_VERSION_OVERRIDE");
@@ -93,6 +103,7 @@ protected:
     std::unique_ptr<V> openView(bool newRendering = true) {
         auto view = std::make_unique<V>(room, newRendering ? GL3 : GL2);
         view->resize(160, 120);
+        view->setRoomBrightness(1.0f);   // the room fully lit, as the settings' default shows it
         // At the board's height (the view lifts its target by half the 4 m room), towards the rear wall.
         OrbitCamera front;
         front.targetY = 1;
@@ -132,6 +143,7 @@ protected:
     VirtualDisplay display;
     std::unique_ptr<QApplication> app;
     std::shared_ptr<Room> room;
+    std::unique_ptr<QTimer> tick;
 };
 
 // Once the view has begun its tear-down, a frame still queued for its render worker draws nothing
@@ -177,22 +189,104 @@ TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
     }
 }
 
-// A pass of the room that changed nothing it shows draws no frame; the next one that did draws one.
-TEST_F(ViewTest, OnlyAPassThatChangedTheLookDrawsAFrame) {
+// A shown view draws frame after frame with nothing changed: each finished frame starts the next.
+// A room pass while a frame waits to be drawn starts no second one; a hidden view prepares none.
+TEST_F(ViewTest, AShownViewDrawsFrameAfterFrameAndAPassWhileOneWaitsStartsNoOther) {
     start();
     if (!app) return;
     std::unique_ptr<View> view = openView();
     ASSERT_TRUE(view->rendererStarted());
+    int prepared = 0, nested = -1;
+    bool passSent = false;
+    QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData*, bool) {
+        ++prepared;
+        if (passSent) return;
+        passSent = true;
+        const int before = prepared;
+        // Two passes of the room right behind the frame just handed on.
+        { room->lookChanged = true; Q_EMIT room->roomHasBeenUpdated(); }
+        { room->lookChanged = false; Q_EMIT room->roomHasBeenUpdated(); }
+        nested = prepared - before;
+    });
     const int drawn = view->framesDrawn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->framesDrawn() >= drawn + 4; }, 20000))
+        << "waiting for frames to follow one another with nothing changed";
+    EXPECT_EQ(nested, 0) << "a pass while a frame is pending starts none";
+    view->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->frameUpToDate(); }, 10000)) << "waiting for the last frame";
+    const int hidden = prepared;
     for (int i = 0; i < 5; ++i) {
-        room->lookChanged = false;
-        Q_EMIT room->roomHasBeenUpdated();
+        { room->lookChanged = true; Q_EMIT room->roomHasBeenUpdated(); }
         QCoreApplication::processEvents();
     }
-    room->lookChanged = true;
-    Q_EMIT room->roomHasBeenUpdated();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->framesDrawn() > drawn && view->frameUpToDate(); }, 10000));
-    EXPECT_EQ(view->framesDrawn(), drawn + 1);
+    EXPECT_EQ(prepared, hidden) << "a hidden view prepares no frame";
+    view->show();
+    EXPECT_GT(prepared, hidden) << "showing the view starts a frame at once";
+}
+
+// The GL set-up asks the render worker for its logger, its shared data (waiting for them) and
+// both renderers, then says it has finished; the tear-down frees the select context first, then
+// both renderers, the shared data and last the render context.
+TEST_F(ViewTest, TheSetUpAndTheTearDownAskTheWorkersInTurn) {
+    start();
+    if (!app) return;
+    auto view = std::make_unique<View>(room, GL3);
+    std::vector<std::string> asked;
+    const auto note = [&](const char* what) { return [&asked, what] { asked.emplace_back(what); }; };
+    const auto noteRenderer = [&](const char* what) {
+        return [&asked, what](RoomRenderer* r) { asked.push_back(std::string(what) + std::to_string(r->rendererId)); };
+    };
+    QObject::connect(view.get(), &View::requestInitialiseLogger, note("logger"));
+    QObject::connect(view.get(), &View::requestInitialiseSharedDataGL3, note("shared"));
+    QObject::connect(view.get(), &View::requestInitialiseRendererGL3, noteRenderer("renderer"));
+    QObject::connect(view.get(), &View::requestInitialiseGLSelect, note("select"));
+    QObject::connect(view.get(), &View::finishedInitialising, note("finished"));
+    QObject::connect(view.get(), &View::requestDeleteSelectContext, note("delete select"));
+    QObject::connect(view.get(), &View::requestShutdownRendererGL3, noteRenderer("shut down "));
+    QObject::connect(view.get(), &View::requestDeleteSharedDataGL3, note("delete shared"));
+    QObject::connect(view.get(), &View::requestDeleteRenderContext, note("delete context"));
+    view->resize(160, 120);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->startFinished(); }, 10000)) << "waiting for the GL set-up";
+    EXPECT_TRUE(view->rendererStarted());
+    const std::vector<std::string> setUp = {"select", "logger", "shared", "renderer0", "renderer1", "finished"};
+    EXPECT_EQ(asked, setUp);
+    asked.clear();
+    view.reset();
+    const std::vector<std::string> tearDown = {"delete select", "shut down 0", "shut down 1", "delete shared", "delete context"};
+    EXPECT_EQ(asked, tearDown);
+}
+
+// The frame record takes the brightness at every frame start and the camera at the first frame
+// start after it was set: a camera set while the view is hidden reaches no frame record.
+TEST_F(ViewTest, EachFrameStartTakesTheBrightnessAndACameraSetSinceTheLast) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    RenderData* record = nullptr;
+    std::vector<int32_t> counts;
+    QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData* rd, bool) {
+        record = rd;
+        std::lock_guard<std::mutex> hold(*rd->mutex);
+        counts.push_back(rd->version);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counts.size() >= 3; }, 10000)) << "waiting for three frames";
+    for (size_t i = 1; i < counts.size(); ++i) EXPECT_GE(counts[i] - counts[i - 1], 2) << i;
+    const auto angles = [&] {
+        std::lock_guard<std::mutex> hold(*record->mutex);
+        return record->viewAngles;
+    };
+    view->hide();
+    ASSERT_TRUE(settle(*view));
+    const QVector3D before = angles();
+    view->setAzimuth(view->camera.azimuth + 30);
+    EXPECT_EQ(angles(), before) << "no frame started yet";
+    const size_t seen = counts.size();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counts.size() > seen; }, 10000)) << "waiting for the next frame";
+    EXPECT_NE(angles(), before);
 }
 
 TEST(ViewPickPoint, AClickReadsTheNearestDevicePixel) {
@@ -303,6 +397,7 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     if (!app) return;
     View view(room, GL3);
     view.resize(160, 120);
+    view.setRoomBrightness(1.0f);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.startFinished(); }, 10000));
@@ -435,25 +530,32 @@ TEST_F(ViewTest, ASlowGuiThreadReducesTheGpuQueueForFiveFrames) {
     view->connectSettings(settings.get(), false);
     ASSERT_TRUE(settle(*view));
     QSignalSpy over(settings.get(), &Settings::reduceGPUQueueChanged);
-    const auto frame = [&] {
-        const int drawn = view->framesDrawn();
-        room->lookChanged = true;
-        Q_EMIT room->roomHasBeenUpdated();
-        return QTest::qWaitFor([&] { return view->framesDrawn() > drawn && view->frameUpToDate(); }, 10000);
+    // Frames follow one another: each finished one is counted as it arrives.
+    const auto waitFrames = [&](int target) {
+        QElapsedTimer waited;
+        waited.start();
+        while (view->framesDrawn() < target && waited.elapsed() < 10000) QCoreApplication::processEvents();
+        return view->framesDrawn() >= target;
     };
     settings->setReduceGPUQueue();
     EXPECT_EQ(view->slowFramesLeft(), 5);
-    ASSERT_TRUE(frame());
-    ASSERT_TRUE(frame());
-    EXPECT_EQ(view->slowFramesLeft(), 3);
+    int from = view->framesDrawn();
+    ASSERT_TRUE(waitFrames(from + 2)) << "waiting for two frames";
+    const int seen = view->framesDrawn() - from;
+    ASSERT_LT(seen, 5);
+    EXPECT_EQ(view->slowFramesLeft(), 5 - seen);
     settings->setReduceGPUQueue();
     EXPECT_EQ(view->slowFramesLeft(), 5);
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(frame());
-    EXPECT_EQ(settings->reduceGPUQueue, 1);
-    ASSERT_TRUE(frame());
+    from = view->framesDrawn();
+    ASSERT_TRUE(waitFrames(from + 4)) << "waiting for four more frames";
+    if (view->framesDrawn() - from == 4) {
+        EXPECT_EQ(view->slowFramesLeft(), 1);
+        EXPECT_EQ(settings->reduceGPUQueue, 1);
+    }
+    ASSERT_TRUE(waitFrames(from + 5)) << "waiting for the fifth frame";
     EXPECT_EQ(view->slowFramesLeft(), 0);
     EXPECT_EQ(settings->reduceGPUQueue, 0);
-    ASSERT_TRUE(frame());
+    ASSERT_TRUE(waitFrames(view->framesDrawn() + 1)) << "waiting for a frame after the five";
     ASSERT_EQ(over.count(), 2);   // on at the first request, off once after the last frame
     EXPECT_TRUE(over.at(0).at(0).toBool());
     EXPECT_FALSE(over.at(1).at(0).toBool());
@@ -664,8 +766,7 @@ TEST_F(ViewTest, AFormShowsItsPictureFileAndAnotherItsMediaServersPreview) {
     QImage shot;
     const bool shown = QTest::qWaitFor(
         [&] {
-            room->lookChanged = true;
-            Q_EMIT room->roomHasBeenUpdated();
+            { room->lookChanged = true; Q_EMIT room->roomHasBeenUpdated(); }
             if (!settle(*view)) return false;
             shot = view->grabFramebuffer();
             return shot.pixelColor(preview).green() > 150;

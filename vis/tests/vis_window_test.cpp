@@ -89,8 +89,16 @@ protected:
         }
         live = vis_get_room(0);
         vis_update_rooms();
+        // The program's tick: every room passes every 30 ms, which starts the views' frames.
+        tick = std::make_unique<QTimer>();
+        QObject::connect(tick.get(), &QTimer::timeout, [] {
+            for (int slot = 0; slot < vis_room_slots; ++slot)
+                if (vis_room_exists(slot)) { vis_get_room(slot)->lookChanged = false; Q_EMIT vis_get_room(slot)->roomHasBeenUpdated(); }
+        });
+        tick->start(30);
     }
     void TearDown() override {
+        tick.reset();
         vis_close_window();
         settle();
         live.reset();
@@ -157,6 +165,7 @@ protected:
     VirtualDisplay display;
     std::unique_ptr<QApplication> app;
     std::shared_ptr<Room> live;
+    std::unique_ptr<QTimer> tick;
     QTemporaryDir scratch;
 };
 
@@ -1011,6 +1020,7 @@ TEST_F(VisWindowTest, TheTestRoomMatchesItsGoldenImageOnEachPath) {
     };
     for (const PathCase& c : {PathCase{true, "view_test_room_gl3.png"}, PathCase{false, "view_test_room_gl2.png"}}) {
         View view(live, c.newRendering ? GL3 : GL2);
+        view.setRoomBrightness(1.0f);   // the room fully lit
         view.resize(240, 160);
         OrbitCamera cam;
         cam = looking_at(QVector3D(0, 1.5f, 0), -20, 10, 9, 40);
@@ -1068,6 +1078,7 @@ TEST_F(VisWindowTest, ABlockInTheBeamShadowsTheFloorOnlyWhileShadowsAreDrawn) {
     vis_add_view();
     vis_update_rooms();
     View view(live, GL3);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam;
     cam = looking_at(QVector3D(0, 0.5f, 0), 0, 35, 6, 40);
@@ -1107,6 +1118,7 @@ TEST_F(VisWindowTest, TheTopViewShowsTheLightPoolsAndTheShadowWithoutBeams) {
     vis_add_view();
     vis_update_rooms();
     View view(live, GL3);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
@@ -1153,6 +1165,7 @@ TEST_F(VisWindowTest, FromAboveTheBeamsHazeLeavesNoSquareAroundItsPool) {
     for (const PathCase c : {PathCase{true, 0x400}, PathCase{false, 0}}) {
         SCOPED_TRACE(c.newRendering ? "new rendering" : "old rendering");
         View view(live, c.newRendering ? GL3 : GL2);
+        view.setRoomBrightness(1.0f);   // the room fully lit
         view.resize(240, 160);
         ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted());
@@ -1191,6 +1204,7 @@ TEST_F(VisWindowTest, ASelectedHeadGlowsRedAndEdgesAreSmoothedOnlyWhenAsked) {
     vis_add_view();
     vis_update_rooms();
     View view(live, GL3);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam;
     cam = looking_at(QVector3D(0, 2, 0), 0, 5, 5, 40);
@@ -1242,6 +1256,7 @@ TEST_F(VisWindowTest, TheFixedFunctionPathThrowsTheLightPoolsOntoAnEvenFloor) {
     vis_add_view();
     vis_update_rooms();
     View view(live, GL2);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam;
     cam = looking_at(QVector3D(0, 0.5f, 0), 0, 35, 6, 40);
@@ -1286,6 +1301,7 @@ TEST_F(VisWindowTest, TheFixedFunctionPathThrowsTheLightPoolsOntoAnEvenFloor) {
 TEST_F(VisWindowTest, TheFixedFunctionPathShadesTheRoomsFacesAndCullsTheNearWall) {
     if (!app) return;
     View view(live, GL2);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam;
     cam = looking_at(QVector3D(0, 1.5f, 0), 20, 25, 30, 40);
@@ -1328,6 +1344,7 @@ TEST_F(VisWindowTest, AColourLinkedFormWearsItsHeadsColourOnEachPath) {
     for (const bool gl3 : {true, false}) {
         SCOPED_TRACE(gl3 ? "shader path" : "fixed-function path");
         View view(live, gl3 ? GL3 : GL2);
+        view.setRoomBrightness(1.0f);   // the room fully lit
         view.resize(240, 160);
         OrbitCamera cam;
         cam = looking_at(QVector3D(0, 1, 0), 0, 10, 7, 40);
@@ -1367,6 +1384,7 @@ TEST_F(VisWindowTest, AMovingHeadGivenAShapeKeepsItsBeamInTheThreeDView) {
     ASSERT_NE(mover, nullptr) << "the head with pan and tilt is a moving head";
     ASSERT_TRUE(mover->styleApplied);
     View view(live, GL3);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam;
     cam = looking_at(QVector3D(1, 1.5f, 0), 0, 5, 7, 40);
@@ -1394,6 +1412,7 @@ TEST_F(VisWindowTest, TheFixedFunctionBeamFadesTowardsItsEdge) {
     vis_add_view();
     vis_update_rooms();
     View view(live, GL2);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam;
     cam = looking_at(QVector3D(0, 1.5f, 0), 0, 0, 5, 40);
@@ -1449,6 +1468,7 @@ TEST_F(VisWindowTest, ASnapshotRequestGivesA64PixelIconWithTheLitBeamAndIsReport
     for (const bool gl3 : {true, false}) {
         written.clear();
         View view(live, gl3 ? GL3 : GL2);
+        view.setRoomBrightness(1.0f);   // the room fully lit
         view.resize(240, 160);
         ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted()) << gl3;
@@ -1487,6 +1507,7 @@ TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovin
     vis_add_view();
     vis_update_rooms();
     View view(live, GL3);
+    view.setRoomBrightness(1.0f);   // the room fully lit
     view.resize(240, 160);
     OrbitCamera cam = looking_at(QVector3D(0, 2.5f, 0), 0, 0, 3, 40);
     view.setCamera(cam);
@@ -1699,7 +1720,8 @@ TEST_F(VisWindowTest, CreateGridMakesAConsoleGridFromTheSelectedHeadsFocusAndSay
     settle();
     auto* pane = qobject_cast<Widget*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->createGridAction(), nullptr);
+    ASSERT_NE(pane->createGridAction(), nullptr);
+    EXPECT_FALSE(pane->toolBar()->actions().contains(pane->createGridAction())) << "no button without the marker";
     // The marker is looked for whenever a pane is built: no restart needed.
     ASSERT_TRUE(QDir().mkpath(QFileInfo(marker).path()));
     QFile file(marker);

@@ -108,11 +108,14 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
         connect(room.get(), &Room::dimensionsChanged, this, &View::setViewportChanged);
         connect(room.get(), &Room::newShowFile, this, &View::resetCameraViews);
         connect(room.get(), &Room::datumChanged, this, &View::setRoomDatum);
-        connect(room.get(), &Room::roomHasBeenUpdated, this, &View::roomUpdated);
+        // A pass that changed the look counts as a change the frames have yet to show.
+        connect(room.get(), &Room::roomHasBeenUpdated, this, [this] {
+            if (room->lookChanged) ++changeSerial;
+        });
+        connect(room.get(), &Room::roomHasBeenUpdated, this, &View::startPreparingNextFrame);
         // Queued: the request may come while the view is in the middle of its own drawing.
         connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot, Qt::QueuedConnection);
         connect(this, &View::snapshotComplete, room.get(), &Room::snapshotComplete);
-        connect(room.get(), &Room::roomHasBeenUpdated, this, &View::followDMXCamera);
     } else {
         vis_log_line(1, "Creating Visualiser Widget with no Visualiser Room");
     }
@@ -134,8 +137,20 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     connect(rw, &RenderWorker::fpsChanged, this, &View::fpsChanged, Qt::QueuedConnection);
     connect(rw, &RenderWorker::snapshotPicture, this, &View::writeSnapshotIcon, Qt::QueuedConnection);
     connect(rw, &RenderWorker::snapshotComplete, this, &View::snapshotComplete, Qt::QueuedConnection);
-    connect(rw, &RenderWorker::sharedDataInitialised, this, &View::workerStarted, Qt::QueuedConnection);
+    connect(this, &View::requestInitialiseLogger, rw, &RenderWorker::initialiseLogger);
+    connect(this, &View::requestInitialiseSharedDataGL2, rw, &RenderWorker::initialiseSharedDataGL2, Qt::BlockingQueuedConnection);
+    connect(this, &View::requestInitialiseSharedDataGL3, rw, &RenderWorker::initialiseSharedDataGL3, Qt::BlockingQueuedConnection);
+    connect(this, &View::requestInitialiseRendererGL2, rw, &RenderWorker::initialiseRendererGL2, Qt::QueuedConnection);
+    connect(this, &View::requestInitialiseRendererGL3, rw, &RenderWorker::initialiseRendererGL3, Qt::QueuedConnection);
+    connect(this, &View::requestShutdownRendererGL2, rw, &RenderWorker::shutdownRendererGL2, Qt::QueuedConnection);
+    connect(this, &View::requestShutdownRendererGL3, rw, &RenderWorker::shutdownRendererGL3, Qt::QueuedConnection);
+    connect(this, &View::requestDeleteSharedDataGL2, rw, &RenderWorker::deleteSharedDataGL2, Qt::QueuedConnection);
+    connect(this, &View::requestDeleteSharedDataGL3, rw, &RenderWorker::deleteSharedDataGL3, Qt::QueuedConnection);
+    connect(this, &View::requestDeleteRenderContext, rw, &RenderWorker::deleteContext, Qt::BlockingQueuedConnection);
     if (selectWorker) {
+        connect(this, &View::requestInitialiseGLSelect, selectWorker.data(), &SelectWorker::initialiseGL);
+        connect(this, &View::requestDeleteSelectContext, selectWorker.data(), &SelectWorker::deleteContext,
+                Qt::BlockingQueuedConnection);
         connect(this, &View::requestSelectItemAtPos, selectWorker.data(), &SelectWorker::selectTargetAtPos);
         connect(rw, &RenderWorker::selectTextureChanged, selectWorker.data(), &SelectWorker::setSelectTexture);
         connect(selectWorker.data(), &SelectWorker::targetSelected, this, &View::itemClicked, Qt::QueuedConnection);
@@ -163,20 +178,15 @@ void View::setFocusLineActive(bool active) {
 }
 
 void View::setFocusLineData(const QVector3D& position, float yRotation, float zRotation, float length) {
-    bool moved = false;
     {
         std::lock_guard<std::mutex> hold(renderDataMutex);
-        moved = renderData.focusLinePosition != position || renderData.focusLineYRotation != yRotation ||
-                renderData.focusLineZRotation != zRotation || renderData.focusLineLength != length;
         renderData.focusLinePosition = position;
         renderData.focusLineYRotation = yRotation;
         renderData.focusLineZRotation = zRotation;
         renderData.focusLineLength = length;
         ++renderData.version;
     }
-    // Frames are made on change only: the console announces its line far more often than it
-    // moves, and only a move needs a frame of its own.
-    if (moved) changed();
+    changed();
 }
 
 View::~View() {
@@ -193,8 +203,10 @@ void View::shutdownWorkers() {
     if (prepareWorker) prepareWorker->shuttingDown = true;
     // Every request queued to the prepare thread before this point is done once this returns:
     // none of them touches the renderers afterwards.
+    // A blocking request to a thread that has stopped would never return.
+    const auto running = [](QObject* worker) { return worker->thread() && worker->thread()->isRunning(); };
     if (selectWorker) {
-        call_and_wait(selectWorker.data(), &SelectWorker::deleteContext, gui);
+        if (running(selectWorker)) Q_EMIT requestDeleteSelectContext(gui);
         selectWorker->deleteSurface();
         selectWorker->deleteLater();
     }
@@ -204,19 +216,18 @@ void View::shutdownWorkers() {
     }
     if (renderWorker) {
         RenderWorker* rw = renderWorker;
-        const bool running = rw->thread() && rw->thread()->isRunning();
-        if (running) {
+        if (running(rw)) {
             for (RoomRenderer& r : renderers) {
-                RoomRenderer* room = &r;
-                if (glVersion == GL3) QMetaObject::invokeMethod(rw, [rw, room] { rw->shutdownRendererGL3(room); }, Qt::QueuedConnection);
-                else QMetaObject::invokeMethod(rw, [rw, room] { rw->shutdownRendererGL2(room); }, Qt::QueuedConnection);
+                if (glVersion == GL3) Q_EMIT requestShutdownRendererGL3(&r);
+                else Q_EMIT requestShutdownRendererGL2(&r);
             }
-            if (glVersion == GL3) QMetaObject::invokeMethod(rw, [rw] { rw->deleteSharedDataGL3(); }, Qt::QueuedConnection);
-            else QMetaObject::invokeMethod(rw, [rw] { rw->deleteSharedDataGL2(); }, Qt::QueuedConnection);
-        }
-        // Waits for the requests before it, so the renderers are freed while they still exist.
-        if (!call_and_wait(rw, &RenderWorker::deleteContext, gui))
+            if (glVersion == GL3) Q_EMIT requestDeleteSharedDataGL3();
+            else Q_EMIT requestDeleteSharedDataGL2();
+            // Waits for the requests before it, so the renderers are freed while they still exist.
+            Q_EMIT requestDeleteRenderContext(gui);
+        } else {
             vis_log_line(1, "3D view: the render thread had stopped; its GL objects are left to the driver");
+        }
         rw->deleteSurface();
         rw->deleteLater();
     }
@@ -231,10 +242,7 @@ void View::setCamera(const OrbitCamera& c) {
 
 void View::applyCamera(bool announce) {
     if (!((projection_ & 0x10) && dmxCamera)) renderCamera = camera.toRenderCamera(projection_);
-    {
-        std::lock_guard<std::mutex> hold(renderDataMutex);
-        renderCamera.writeTo(renderData);
-    }
+    cameraChanged = true;
     if (announce) announceCamera(false);
     changed();
 }
@@ -391,25 +399,32 @@ void View::storeRenderOptions(uint32_t options) {
 
 void View::setBeamBrightness(float value) {
     beamBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.5f;
-    writeBrightness();
     changed();
 }
 
 void View::setRoomBrightness(float value) {
     roomBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
-    writeBrightness();
     changed();
 }
 
-void View::writeBrightness() {
+void View::updateRenderData() {
+    // A new pixel ratio alone (the window moved to another screen) brings no resize.
+    if (const qreal ratio = devicePixelRatioF(); logicalWidth > 0 && ratio != pixelRatio)
+        storeViewSize(logicalWidth, logicalHeight, ratio);
     const bool dmx = dmxCameraOn && dmxCamera;
     const float beam = dmx ? dmx_camera_beam_brightness(*dmxCamera) : beamBrightness_;
     const float roomLight = dmx ? dmx_camera_room_brightness(*dmxCamera) : roomBrightness_;
-    std::lock_guard<std::mutex> hold(renderDataMutex);
     // The settings' middle value draws the beams at the renderer's own strength.
     renderData.beamBrightness = 2.0f * beam;
     renderData.roomBrightness = roomLight;
-    renderData.dirty = 1;
+    renderData.version += 2;
+    if (cameraChanged) {
+        cameraChanged = false;
+        const bool wasOrthographic = renderData.orthographic;
+        renderCamera.writeTo(renderData);
+        renderData.version += 2;
+        if (bool(renderData.orthographic) != wasOrthographic) ++renderData.version;
+    }
 }
 
 QString View::sourceName(uint16_t s) {
@@ -444,7 +459,8 @@ void View::connectSettings(Settings* settings, bool follow) {
         connect(this, &View::DMXCameraDisabled, settings, &Settings::DMXCameraOff);
     } else {
         // No settings echo a drag's switch to the free view: the view swallows its own, or the
-        // next projection asked for would be lost.
+        // next projection asked for would be lost. Not wired to setProjection itself: that
+        // announces the projection again, which would call it again without end.
         connect(this, &View::projectionChanged, this, [this] { ignoreNextProjection = false; });
     }
 }
@@ -473,8 +489,7 @@ void View::loadDimensions() {
         resetCamera();
     } else {
         // The camera as it stands goes to the frames, with a datum shift since it was computed.
-        std::lock_guard<std::mutex> hold(renderDataMutex);
-        renderCamera.writeTo(renderData);
+        cameraChanged = true;
     }
     changed();
     // A room of more than 26.5 km corner to corner lets the eye go back further: the bound grows
@@ -486,10 +501,7 @@ void View::loadDimensions() {
 void View::roomHasReset() { loadDimensions(); }
 
 void View::setViewportChanged() {
-    {
-        std::lock_guard<std::mutex> hold(renderDataMutex);
-        renderData.dirty = 1;
-    }
+    cameraChanged = true;
     changed();
 }
 
@@ -532,26 +544,19 @@ void View::loadSnapshotDimensions(const QVector3D& dims) {
     ++snapshotRenderData.version;
 }
 
-void View::roomUpdated() {
-    // A form showing a media server's live picture changes with every picture.
-    if ((room && room->lookChanged) || (renderWorker && !renderWorker->previewImages.requested().empty())) changed();
-}
-
-void View::changed() {
-    ++changeSerial;
-    startPreparingNextFrame();
-}
+void View::changed() { ++changeSerial; }
 
 void View::startPreparingNextFrame() {
     if (!isVisible() || visibleRegion().isEmpty() || !started || !renderWorker || !prepareWorker) return;
-    if (framePending || preparedSerial == changeSerial) return;
+    if (framePending) return;
     RoomRenderer& next = renderers[nextRenderer];
     if (!next.rendererReady.load()) return;
-    // A new pixel ratio alone (the window moved to another screen) brings no resize.
-    if (const qreal ratio = devicePixelRatioF(); logicalWidth > 0 && ratio != pixelRatio)
-        takeViewSize(logicalWidth, logicalHeight, ratio);
+    followDMXCamera();
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        updateRenderData();
+    }
     framePending = true;
-    preparedSerial = changeSerial;
     rendererSerial[nextRenderer] = changeSerial;
     if (glVersion == GL3) Q_EMIT prepareRenderGL3(&next, &renderData, roomReset);
     else Q_EMIT prepareRenderGL2(&next, &renderData, roomReset);
@@ -648,16 +653,11 @@ QString View::initialiseGL() {
             delete selectWorker->context;
             selectWorker->context = selectContext;
             selectWorker->initialiseSurface();
-            SelectWorker* sw = selectWorker;
-            QMetaObject::invokeMethod(sw, [sw] { sw->initialiseGL(); }, Qt::QueuedConnection);
+            Q_EMIT requestInitialiseGLSelect();
         } else {
             vis_log_line(1, "Select context was not created.");
             delete selectContext;
         }
-    }
-    if (glVersion != GL3 && !framebufferFunctions.resolve()) {
-        vis_log_line(1, "Could not set up target FBO as framebuffer functions are not initialised.");
-        return "the framebuffer functions are missing";
     }
     // The widget's own function set draws every frame onto the screen: without it nothing shows.
     QAbstractOpenGLFunctions* own = glVersion == GL3
@@ -679,47 +679,21 @@ QString View::initialiseGL() {
         glInfo += wait;
         vis_log_line(1, "Visualiser View init GL3:%s", log_form(wait).constData());
     }
-    // The programs and render targets are made on the render thread while the GUI goes on; the
-    // worker reports back once (workerStarted).
+    // The shared data (programs, textures) are made while the GUI thread waits; the renderers
+    // follow on the render thread, and frames start once they are ready.
     RenderWorker* rw = renderWorker;
-    RoomRenderer* first = &renderers[0];
-    RoomRenderer* second = &renderers[1];
-    const bool gl3 = glVersion == GL3;
-    QMetaObject::invokeMethod(
-        rw,
-        [rw, first, second, gl3] {
-            rw->initialiseLogger();
-            if (gl3) rw->initialiseSharedDataGL3();
-            else rw->initialiseSharedDataGL2();
-            for (RoomRenderer* r : {first, second}) {
-                if (gl3) rw->initialiseRendererGL3(r);
-                else rw->initialiseRendererGL2(r);
-            }
-            const bool ready = gl3 ? rw->sharedGL3.ready : rw->sharedGL2.initialised;
-            QString error = rw->error;
-            if (ready && (!first->rendererReady.load() || !second->rendererReady.load())) error = "the render targets are incomplete";
-            else if (!ready && error.isEmpty()) error = "the shared render data could not be made";
-            Q_EMIT rw->sharedDataInitialised(ready && error.isEmpty(), error);
-        },
-        Qt::QueuedConnection);
-    return {};
-}
-
-void View::workerStarted(bool ok, const QString& error) {
-    startFinished_ = true;
-    if (!ok) {
-        startFailed(error);
-        return;
+    Q_EMIT requestInitialiseLogger();
+    if (glVersion == GL3) {
+        Q_EMIT requestInitialiseSharedDataGL3();
+        for (RoomRenderer& r : renderers) Q_EMIT requestInitialiseRendererGL3(&r);
+    } else {
+        Q_EMIT requestInitialiseSharedDataGL2();
+        for (RoomRenderer& r : renderers) Q_EMIT requestInitialiseRendererGL2(&r);
     }
-    started = true;
-    status.clear();
-    vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
-                 glVersion == GL3 ? " core" : ", fixed-function path");
-    initialised_ = true;
     Q_EMIT finishedInitialising();
-    ++changeSerial;
-    startPreparingNextFrame();
-    update();
+    if (!(glVersion == GL3 ? rw->sharedGL3.ready : rw->sharedGL2.initialised))
+        return rw->error.isEmpty() ? QStringLiteral("the shared render data could not be made") : rw->error;
+    return {};
 }
 
 void View::startFailed(const QString& reason) {
@@ -745,23 +719,50 @@ void View::startFailed(const QString& reason) {
 }
 
 void View::initializeGL() {
-    disconnect(contextConnection);
-    contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::contextAboutToBeDestroyed,
-                          Qt::DirectConnection);
-    if (glVersion != GL3 && glInitialised && !framebufferFunctions.ok) framebufferFunctions.resolve();
-    if (glVersion == GL3 && glInitialised) {
+    makeCurrent();
+    if (!glInitialised) {
+        glInitialised = true;
+        const QString reason = initialiseGL();
+        makeCurrent();
+        startFinished_ = true;
+        if (reason.isEmpty()) {
+            started = true;
+            initialised_ = true;
+            status.clear();
+            vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
+                         glVersion == GL3 ? " core" : ", fixed-function path");
+        } else {
+            startFailed(reason);
+        }
+    }
+    if (glVersion == GL3) {
         auto* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
         if (!gl || !gl->initializeOpenGLFunctions()) vis_log_line(1, "Failed to initialise OpenGL functions");
+    } else {
+        setUpReadFramebufferGL2();
     }
-    if (glInitialised) return;
-    glInitialised = true;
-    const QString reason = initialiseGL();
-    makeCurrent();
-    if (!reason.isEmpty()) startFailed(reason);
+    disconnect(contextConnection);
+    contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::contextAboutToBeDestroyed,
+                                Qt::DirectConnection);
 }
 
-void View::takeViewSize(int w, int h, qreal ratio) {
-    std::lock_guard<std::mutex> hold(renderDataMutex);
+void View::setUpReadFramebufferGL2() {
+    if (readFramebuffer) vis_log_line(1, "Read Target framebuffer already exists.");
+    if (renderWorker) {
+        const FramebufferFunctions& fb = renderWorker->sharedGL2.framebufferFunctions;
+        if (fb.ok) {
+            fb.genFramebuffers(1, &readFramebuffer);
+            fb.bindFramebuffer(GL_FRAMEBUFFER, readFramebuffer);
+            fb.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, renderers[nextRenderer].outputTexture, 0);
+            fb.bindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        } else {
+            vis_log_line(1, "Could not set up target FBO as framebuffer functions are not initialised.");
+        }
+    }
+    cameraChanged = true;
+}
+
+void View::storeViewSize(int w, int h, qreal ratio) {
     logicalWidth = w, logicalHeight = h, pixelRatio = ratio;
     // Cut towards zero, as the copy onto the widget takes the widget's size in device pixels.
     renderData.viewportWidth = std::max(1, int(ratio * w));
@@ -769,10 +770,17 @@ void View::takeViewSize(int w, int h, qreal ratio) {
     renderData.dirty = 1;
 }
 
-void View::resizeGL(int w, int h) {
-    takeViewSize(w, h, devicePixelRatioF());
+void View::resizeEvent(QResizeEvent* event) {
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        const qreal ratio = devicePixelRatioF();
+        if (width() != logicalWidth || height() != logicalHeight || ratio != pixelRatio) storeViewSize(width(), height(), ratio);
+    }
+    cameraChanged = true;
+    // A camera still fitted to the room is fitted again to the new size.
     if (cameraFitted) resetCamera();
     else changed();
+    QOpenGLWidget::resizeEvent(event);
 }
 
 bool View::event(QEvent* e) {
@@ -835,9 +843,10 @@ void View::paintGL() {
             gl->glDeleteSync(static_cast<GLsync>(old));
         gl->glFlush();
     } else {
-        const FramebufferFunctions& fb = framebufferFunctions;
+        // The render worker's entry points; the read framebuffer was made with the context.
+        if (!renderWorker || !readFramebuffer || !defaultFramebufferObject()) return;
+        const FramebufferFunctions& fb = renderWorker->sharedGL2.framebufferFunctions;
         if (!fb.ok) return;
-        if (!readFramebuffer) fb.genFramebuffers(1, &readFramebuffer);
         fb.bindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
         fb.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown.outputTexture, 0);
         fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
@@ -859,12 +868,10 @@ void View::contextAboutToBeDestroyed() {
     makeCurrent();
     if (glVersion == GL3) {
         if (auto* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) gl->glDeleteFramebuffers(1, &readFramebuffer);
-    } else if (framebufferFunctions.ok) {
-        framebufferFunctions.deleteFramebuffers(1, &readFramebuffer);
+    } else if (renderWorker && renderWorker->sharedGL2.framebufferFunctions.ok) {
+        renderWorker->sharedGL2.framebufferFunctions.deleteFramebuffers(1, &readFramebuffer);
     }
     readFramebuffer = 0;
-    // The next context resolves its own entry points.
-    framebufferFunctions.ok = false;
     doneCurrent();
 }
 

@@ -21,6 +21,7 @@
 #include "vis/render_worker.h"
 #include "vis/room_renderer.h"
 #include "vis/select_worker.h"
+#include "vis/settings.h"
 
 namespace Vis {
 
@@ -40,7 +41,7 @@ enum OpenGLVersion : uint8_t { GL2 = 0, GL3 = 1 };
 // renderers to the prepare worker (PrepareThread), which builds the frame's geometry and passes it
 // to the render worker (RenderThread), which draws it off screen; the view then copies the
 // finished texture onto the widget. The next frame is prepared into the other renderer while one
-// is drawn or shown. Frames are made when the room, the camera or the view changed.
+// is drawn or shown.
 // The device pixel a click at a widget point reads in the select target: the nearest one.
 QPoint pick_point(const QPoint& at, qreal ratio);
 
@@ -131,11 +132,12 @@ public Q_SLOTS:
     // The global focus line, drawn with the next frame.
     void setFocusLineActive(bool active);
     void setFocusLineData(const QVector3D& position, float yRotation, float zRotation, float length);
-    // Once a pass: the room's first active DMX camera takes the view over (its place, angles,
-    // zoom and brightness) until it goes off; then the settings give the projection back.
+    // At each frame start: the room's first active DMX camera takes the view over (its place,
+    // angles, zoom and brightness) until it goes off; then the settings give the projection back.
     void followDMXCamera();
-    // Starts the next frame when the view is shown, no frame is waiting to be drawn, the renderer
-    // it goes into is ready and something changed since the last one.
+    // Starts the next frame when the view is shown, no frame is waiting to be drawn and the
+    // renderer it goes into is ready. Called at each room pass, when the view is shown and
+    // right after each frame is done, so frames follow one another while the view shows.
     void startPreparingNextFrame();
     // The room was built anew: its dimensions are taken again and the next frame resets.
     void roomHasReset();
@@ -145,6 +147,19 @@ public Q_SLOTS:
     int drawsPerWait() const { return renderers[0].drawsPerWait.load(); }
 
 Q_SIGNALS:
+    // The requests of the set-up and the tear-down to the render and select workers.
+    void requestInitialiseLogger();
+    void requestInitialiseSharedDataGL2();
+    void requestInitialiseRendererGL2(Vis::RoomRenderer* renderer);
+    void requestInitialiseSharedDataGL3();
+    void requestInitialiseRendererGL3(Vis::RoomRenderer* renderer);
+    void requestShutdownRendererGL2(Vis::RoomRenderer* renderer);
+    void requestShutdownRendererGL3(Vis::RoomRenderer* renderer);
+    void requestDeleteSharedDataGL2();
+    void requestDeleteSharedDataGL3();
+    void requestDeleteRenderContext(QThread* guiThread);
+    void requestInitialiseGLSelect();
+    void requestDeleteSelectContext(QThread* guiThread);
     // The reduced GPU queue has run its five frames.
     void resetReduceGPUQueue();
     // Queued from the GL set-up, so the owner may delete or rebuild the view in its slot.
@@ -175,7 +190,7 @@ Q_SIGNALS:
 
 protected:
     void initializeGL() override;
-    void resizeGL(int w, int h) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintGL() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -191,24 +206,24 @@ private:
     void setReducedGPUQueue(bool reduced);
     void itemClicked(uint itemId, uint elementId);
     void writeSnapshotIcon(uint iconId, const QImage& picture);
-    // Something a frame shows changed: a new frame is started when the pipeline allows.
+    // Something a frame shows changed: the next frame shows it (frames follow one another
+    // while the view is shown; a change starts none of its own).
     void changed();
-    // The room's pass: a frame when it changed the look (or a live picture is shown).
-    void roomUpdated();
     void storeRenderOptions(uint32_t options);
     bool extraFinishes() const;
     // The size the frames are drawn at: the widget's logical size times its pixel ratio, which a
-    // move to another screen may change alone.
-    void takeViewSize(int width, int height, qreal ratio);
+    // move to another screen may change alone. The render data's mutex held.
+    void storeViewSize(int width, int height, qreal ratio);
     // The snapshot record's room dimensions and its camera fitted to them.
     void loadSnapshotDimensions(const QVector3D& dims);
     // The GL start of the chosen path: the workers' contexts, shared with the widget's, and their
     // shared data; the reason it failed, empty when it started.
     QString initialiseGL();
+    // The fixed-function path's read framebuffer, made with each widget context through the
+    // render worker's entry points.
+    void setUpReadFramebufferGL2();
     // The widget context's own GL object (the framebuffer the blit reads from) before it goes.
     void contextAboutToBeDestroyed();
-    // The render thread's answer to the set-up: its shared data and both renderers made, or why not.
-    void workerStarted(bool ok, const QString& error);
     void startFailed(const QString& reason);
     void shutdownWorkers();
     // The room's dimensions into the render data; the fitted camera follows them until moved.
@@ -216,8 +231,9 @@ private:
     void applyCamera(bool announce = true);
     // Switches the working camera to the projection's; false when nothing changed.
     bool applyProjection(int32_t projection);
-    // The beam and room brightness the frames draw with: the DMX camera's while one drives the view.
-    void writeBrightness();
+    // At each frame start, under the render data's mutex: a new pixel ratio, the beam and room
+    // brightness (the DMX camera's while one drives the view) and, when it changed, the camera.
+    void updateRenderData();
     // Emits the value signals of the camera fields that differ from what was last announced.
     void announceCamera(bool all);
     QVector3D roomDimensions();
@@ -231,7 +247,6 @@ private:
     QPointer<RenderWorker> renderWorker;
     QPointer<PrepareWorker> prepareWorker;
     QPointer<SelectWorker> selectWorker;
-    FramebufferFunctions framebufferFunctions;   // the fixed-function path's, in the widget's context
     unsigned readFramebuffer = 0;
     mutable std::mutex renderDataMutex;
     RenderData renderData;
@@ -247,7 +262,7 @@ private:
     int nextRenderer = 0, lastRendered = 0;
     // Changes counted on the GUI thread: the count each renderer's frame was prepared at, and
     // the one of the frame shown.
-    uint64_t changeSerial = 1, preparedSerial = 0, shownChange = 0;
+    uint64_t changeSerial = 1, shownChange = 0;
     uint64_t rendererSerial[2] = {0, 0};
     QString status;
     QString glInfo;
@@ -259,8 +274,9 @@ private:
     OrbitCamera announced;       // the camera values last signalled
     int32_t projection_ = Perspective;
     bool ignoreNextProjection = false;
+    bool cameraChanged = true;   // the frames take the camera again at the next frame start
     int selectMode_ = MoveCamera;
-    uint16_t source_ = 0;
+    uint16_t source_ = SourceOutput;
     float beamBrightness_ = 0.5f, roomBrightness_ = 0.5f;
     OpenGLVersion glVersion = GL3;   // the render path, fixed for the life of the view
     std::unique_ptr<CameraState> dmxCamera;   // the DMX camera last followed

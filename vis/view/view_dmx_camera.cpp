@@ -46,7 +46,6 @@ void View::followDMXCamera() {
     if (!on) {
         if (dmxCameraOn) {
             dmxCameraOn = false;
-            writeBrightness();
             changed();
         }
         // The projection stays until the settings (or the owner) choose another.
@@ -63,7 +62,6 @@ void View::followDMXCamera() {
     dmxCameraOn = true;
     projection_ = p;
     renderCamera = dmx_render_camera(now, p);
-    writeBrightness();
     applyCamera();
     if (entering) {
         Q_EMIT DMXCameraEnabled(p);

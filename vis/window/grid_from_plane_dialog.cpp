@@ -32,7 +32,9 @@ QLabel* form_label(QWidget* parent, const char* name, Qt::Alignment align = Qt::
 
 }  // namespace
 
-bool check_grid_plane_marker() { return QFileInfo::exists(show_file_path(QString::fromLatin1(grid_plane_marker))); }
+bool grid_plane_enabled = false;
+
+void check_grid_plane_marker() { grid_plane_enabled = QFileInfo::exists(show_file_path(QString::fromLatin1(grid_plane_marker))); }
 
 GridFromPlaneDialog::GridFromPlaneDialog(QWidget* parent) : QDialog(parent), room(vis_get_room(vis_live_room)) {
     setObjectName(QStringLiteral("GridFromPlaneDialog"));

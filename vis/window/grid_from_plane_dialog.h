@@ -16,8 +16,9 @@ class Room;
 
 // The file in the show folder whose presence offers "Create Grid" in the 3D panes.
 constexpr const char* grid_plane_marker = "gridplane.txt";
-// Whether the marker is there now; read again whenever a 3D pane is built.
-bool check_grid_plane_marker();
+// Whether the marker was there when a 3D pane was last built (each pane looks again).
+extern bool grid_plane_enabled;
+void check_grid_plane_marker();
 
 class GridFromPlaneDialog : public QDialog {
     Q_OBJECT

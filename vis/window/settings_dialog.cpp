@@ -332,6 +332,8 @@ void SettingsDialog::attach(Settings* s) {
     setRoomBrightness(s->roomBrightness);
     setCameraEnabled(s->DMXCameraEnabled);
     setConnectionState(s->connectionState, s->connectionInfo);
+    // The dialog stays open while the operator links to a console from its list: the state letter
+    // of that row would otherwise keep showing the state from before the click.
     connect(s, &Settings::connectionStateChanged, this, [this](int32_t state, const QString& info) { setConnectionState(state, info); });
     connect(this, &SettingsDialog::renderOptionsChanged, s, &Settings::setRenderOptions);
     connect(this, &SettingsDialog::beamBrightnessChanged, s, &Settings::setBeamBrightness);

@@ -37,9 +37,11 @@ const ActionSpec projections[5] = {
     {"&Free View", "ProjFree", "Switch to free view", FreeView},
 };
 const ActionSpec sources[5] = {
-    {"&Output", nullptr, "Visualise console output", 0},    {"&Blind Prog", nullptr, "Preview blind programmer", 1},
-    {"&Playback", nullptr, "Preview playback contents", 2}, {"&Next GO", nullptr, "Preview next GO", 3},
-    {"Prog &Only", nullptr, "Visualise programmer only", 4},
+    {"&Output", nullptr, "Visualise console output", SourceOutput},
+    {"&Blind Prog", nullptr, "Preview blind programmer", SourceBlindProgrammer},
+    {"&Playback", nullptr, "Preview playback contents", SourcePlayback},
+    {"&Next GO", nullptr, "Preview next GO", SourceNextGo},
+    {"Prog &Only", nullptr, "Visualise programmer only", SourceProgrammerOnly},
 };
 
 void check_value(QActionGroup* group, int value) {
@@ -60,7 +62,7 @@ void highlight(QLabel* label) {
 Widget::Widget(int slot, std::shared_ptr<Settings> settings, bool followSettings, bool showSourceSelector, OpenGLVersion glVersion,
                QWidget* parent)
     : WindowChild(parent), slot_(slot), fixedSource_(!showSourceSelector) {
-    const bool gridPlane = check_grid_plane_marker();
+    check_grid_plane_marker();
     // The view counts itself among the open views while it lives.
     view_ = new View(vis_get_room(slot), glVersion, this);
     // The pane's view draws with the shared options and brightness.
@@ -70,12 +72,10 @@ Widget::Widget(int slot, std::shared_ptr<Settings> settings, bool followSettings
     view_->setMinimumSize(120, 90);
     view_->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     buildActions();
-    if (gridPlane) {
-        createGrid_ = new QAction(tr("Create Grid"), this);
-        createGrid_->setToolTip(tr("Create a pixmap grid from where beams hit the stage."));
-        createGrid_->setStatusTip(createGrid_->toolTip());
-        connect(createGrid_, &QAction::triggered, this, &Widget::gridFromPlaneDialog);
-    }
+    createGrid_ = new QAction(tr("Create Grid"), this);
+    createGrid_->setToolTip(tr("Create a pixmap grid from where beams hit the stage."));
+    createGrid_->setStatusTip(createGrid_->toolTip());
+    connect(createGrid_, &QAction::triggered, this, &Widget::gridFromPlaneDialog);
     buildMenus();
     buildStatusLabels();
     buildToolBar();
@@ -253,7 +253,7 @@ void Widget::buildToolBar() {
     stack->addStretch(1);
     bar->addWidget(toolbarFrame_);
     bar->addSeparator();
-    if (createGrid_) {
+    if (grid_plane_enabled) {
         bar->addAction(createGrid_);
         bar->addSeparator();
     }

@@ -40,7 +40,7 @@ public:
     QActionGroup* modeActions() const { return modeGroup_; }
     QActionGroup* projectionActions() const { return projectionGroup_; }
     QActionGroup* sourceActions() const { return sourceGroup_; }
-    // Offered only while the show folder holds the grid-plane marker file.
+    // In the tool bar only while the show folder holds the grid-plane marker file.
     QAction* createGridAction() const { return createGrid_; }
     QFrame* overlayBar() const { return overlayBar_; }
     QLabel* projectionLabel() const { return projectionLabel_; }
