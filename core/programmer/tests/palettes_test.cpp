@@ -293,6 +293,20 @@ TEST_F(Palettes, CopyingAChannelBelowAllEntriesInsertsItFirst) {
     EXPECT_EQ(entries(col1), (Entries{{2, 50}, {4, 40}, {6, 60}}));
 }
 
+// Flags bit 0 marks a palette that refers to other palettes; unlinking takes it off.
+TEST_F(Palettes, TheLinkedMarkFollowsTheReferences) {
+    record_warm();
+    Palette* p = *palette_slot(col1);
+    update_palette_attribute_mask(p);
+    EXPECT_EQ(p->flags & 1, 0) << "hard values only";
+    p->entries[1].reference = palette_reference(col2);
+    update_palette_attribute_mask(p);
+    EXPECT_EQ(p->flags & 1, 1);
+    clear_references_in_palette(col1);
+    EXPECT_EQ(p->flags & 1, 0);
+    for (uint32_t i = 0; i < p->entry_count; ++i) EXPECT_EQ(p->entries[i].reference, 0) << i;
+}
+
 TEST_F(Palettes, CopyAndMoveBetweenNumbers) {
     record_warm();
     ASSERT_EQ(record_into_cue(1, 0), 1);
@@ -337,7 +351,7 @@ TEST_F(Palettes, AMovedPaletteTakesItsFxSlotsAndExecuteItemsWithIt) {
     cue_table[1]->fx_count = 2;
     static std::vector<std::tuple<int, uint32_t, uint32_t>> renumbered;
     renumbered.clear();
-    playback_hooks().renumber_exec_items = [](uint16_t kind, uint32_t from, uint32_t to) {
+    playback_hooks().renumber_exec_grid_items = [](uint16_t kind, uint32_t from, uint32_t to) {
         renumbered.emplace_back(kind, from, to);
     };
     const uint16_t col9 = palette_id(colour, 9);
