@@ -66,11 +66,13 @@ bool same_value_or_name(const AttributeRange& a, const AttributeRange& b) {
     return a.name[0] && b.name[0] && strncasecmp(a.name, b.name, sizeof a.name) == 0;
 }
 
-// A value's place in one range carried to the same place in another.
-uint8_t map_into_range(const AttributeRange& s, const AttributeRange& d, uint8_t v) {
+// A value's place in one range carried into another: an iris keeps its place counted from the
+// bottom, a matched range counts it down from the top.
+uint8_t map_into_range(const AttributeRange& s, const AttributeRange& d, uint8_t v, bool iris) {
     if (s.low == d.low && s.high == d.high) return v;
     if (s.high == s.low || d.high == d.low) return uint8_t(d.low + (d.high - d.low) / 2);
-    return uint8_t(d.low + (d.high - d.low) * (v - s.low) / (s.high - s.low));
+    const int moved = (d.high - d.low) * (v - s.low) / (s.high - s.low);
+    return uint8_t(iris ? d.low + moved : d.high - moved);
 }
 
 bool wheel_attribute(uint32_t a) { return a == 8 || a == 9 || a == 28 || a == 29; }
@@ -104,7 +106,7 @@ uint8_t translate_by_ranges(const ChannelSlot& s, const ChannelSlot& d, uint8_t 
     if (!source) return v;
     for (uint32_t i = 0; i < cd->range_count; ++i) {
         const AttributeRange& r = pd->ranges[cd->first_range + i];
-        if (ranges_match(d.attribute, *source, r)) return map_into_range(*source, r, v);
+        if (const int m = ranges_match(d.attribute, *source, r)) return map_into_range(*source, r, v, m == 2);
     }
     return v;
 }
