@@ -421,7 +421,7 @@ const ChannelSlot* first_with(uint32_t attribute) {
 int value_of_head(const ChannelSlot* r, bool with_output, uint32_t* value, int* bytes, bool* coarse_in) {
     auto level = [&](const ChannelSlot* c) -> uint8_t {
         if (c->selection_flags & prog_in_programmer) return c->value;
-        return with_output ? static_cast<uint8_t>(channel_output_levels(c->channel) >> 8) : 0;
+        return with_output ? static_cast<uint8_t>(channel_readback_values(c->channel) >> 8) : 0;
     };
     *coarse_in = (r->selection_flags & prog_in_programmer) != 0;
     const ChannelSlot* p = (r->patch_flags & coarse_bit) ? head_companion(r, fine_bit) : nullptr;
@@ -487,11 +487,11 @@ uint8_t get_selected_heads_output_level() {
         if (!readable(s)) continue;
         if (!first_head) first_head = s;
         if (s->attribute == 0 && !(s->patch_flags & fine_bit))
-            return static_cast<uint8_t>(channel_output_levels(s->channel) >> 8);
+            return static_cast<uint8_t>(channel_readback_values(s->channel) >> 8);
     }
     if (first_head)
         if (const ChannelSlot* v = virtual_dimmer_of(first_head))
-            return static_cast<uint8_t>(channel_output_levels(v->channel) >> 8);
+            return static_cast<uint8_t>(channel_readback_values(v->channel) >> 8);
     return 0;
 }
 

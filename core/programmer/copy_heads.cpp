@@ -183,7 +183,7 @@ int copy_channel_value(uint32_t source, uint32_t destination) {
         d->second_fade_time = s->second_fade_time;
         d->selection_flags = (d->selection_flags & ~copied_flags) | (s->selection_flags & copied_flags);
     } else if (copy_heads_option == 0) {
-        const uint32_t word = channel_output_levels(source);
+        const uint32_t word = channel_readback_values(source);
         if ((word & 0xff) == 0xff) return 1;   // nothing drives it
         activate_programmer_channel(destination);
         d->value = translate_head_value(source, destination, uint8_t(word >> 8));

@@ -141,7 +141,7 @@ int park_selected_heads(bool park) {
             s->selection_flags &= ~prog_parked;
         } else if (programmer_empty) {
             s->selection_flags |= prog_parked;
-            s->park_level = uint8_t(channel_output_levels(s->channel) >> 8);
+            s->park_level = uint8_t(channel_readback_values(s->channel) >> 8);
         } else if (s->selection_flags & prog_in_programmer) {
             s->selection_flags |= prog_parked;
             s->park_level = s->value;
