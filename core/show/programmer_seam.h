@@ -143,4 +143,4 @@ bool playback_keeps_page_one_stack(uint32_t playback);
 constexpr int copy_cue_selected_heads_mode = 3, copy_cue_to_selected_heads_mode = 5;
 int copy_cue(uint32_t from, uint32_t to, int mode);
 // A new cue under number to holding the stack's tracked state at a step; 1 on success.
-int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to);
+int store_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to);

@@ -67,7 +67,7 @@ protected:
         return m;
     }
     static std::map<uint32_t, uint8_t> tracked(const CueStack* s, uint32_t step) {
-        Cue* c = build_tracked_state(s, step, 0);
+        Cue* c = build_tracked_cue_state(s, step, 0);
         auto m = levels(c);
         free_cue(c);
         return m;
@@ -87,7 +87,7 @@ TEST_F(CueTracking, TheTrackedStateHoldsWhatEarlierStepsLeaveRunning) {
     // "Release old chans" on step 2 ends the tracking of step 1's values (its own stay).
     s->steps[1].step_flags = 0x400;
     EXPECT_EQ(tracked(s, 2), (std::map<uint32_t, uint8_t>{{2, 90}, {3, 40}, {11, 255}}));
-    EXPECT_EQ(build_tracked_state(s, 3, 0), nullptr);
+    EXPECT_EQ(build_tracked_cue_state(s, 3, 0), nullptr);
 }
 
 TEST_F(CueTracking, BlockingFillsTheStepAndUnblockingTakesTheRepeatsOut) {
@@ -172,7 +172,7 @@ TEST_F(CueTracking, AnEarlierFxTracksOnlyWhereNothingBlocksIt) {
         cue(2, {{3, 40}});
         CueStack* s = stack({1, 2});
         s->option_word_7 = c.stack_option;
-        Cue* state = build_tracked_state(s, 1, 0);
+        Cue* state = build_tracked_cue_state(s, 1, 0);
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(state->fx_count, c.fx);
         free_cue(state);

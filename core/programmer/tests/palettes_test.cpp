@@ -546,7 +546,7 @@ TEST_F(ProgrammerTest, TheProgrammersColourPalettesStepPerHeadType) {
     // The mixing heads share [c1, c2]; the wheel head's list holds c1 alone.
     for (const Step& s : {Step{1, 20, 11, 50}, Step{1, 10, 21, 50}, Step{0, 20, 11, 50}}) {
         SCOPED_TRACE(s.direction);
-        step_programmer_colour_palettes(s.direction);
+        programmer_step_key(s.direction);
         EXPECT_EQ(at(2).value, s.ch2);
         EXPECT_EQ(at(6).value, s.ch6);
         EXPECT_EQ(at(11).value, s.ch11);
