@@ -104,7 +104,7 @@ Cue* build_tracked_cue_state(const CueStack* stack, uint32_t target, int default
                 const CueEntry& e = c->entries[i];
                 ChannelSlot* s = slot_of(e.channel);
                 if (!s || (work[e.channel].flags & backtrack_value_set) || !take_values) continue;
-                if ((s->patch_flags & patch_htp) && !take_htp) continue;
+                if (!(s->patch_flags & patch_ltp) && !take_htp) continue;   // HTP: without the LTP bit
                 if (defaults == 1 && !is_target && !in_programmer(e.channel)) continue;
                 BacktrackEntry& w = work[e.channel];
                 w.flags |= backtrack_value_set;

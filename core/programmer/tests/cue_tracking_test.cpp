@@ -105,6 +105,20 @@ TEST_F(CueTracking, BlockingFillsTheStepAndUnblockingTakesTheRepeatsOut) {
     EXPECT_EQ(block_cue(nullptr, 1), 0);
 }
 
+// "Zero old HTP" stops every channel without the LTP bit, whatever else its kind says.
+TEST_F(CueTracking, ZeroOldHtpStopsEveryChannelWithoutTheLtpBit) {
+    at(2).patch_flags |= patch_kind_mask;    // HTP and LTP: tracks
+    at(3).patch_flags &= ~patch_kind_mask;   // neither: HTP
+    cue(1, {{1, 200}, {2, 10}, {3, 20}});
+    cue(2, {{11, 50}});
+    CueStack* s = stack({1, 2}, {0, 0x1000});
+    Cue* state = build_tracked_cue_state(s, 1, 0);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(levels(state), (std::map<uint32_t, uint8_t>{{2, 10}, {11, 50}}));
+    free_cue(state);
+    free_stacks_for_test();
+}
+
 TEST_F(CueTracking, UnblockingKeepsRepeatsTheStepsOptionsProtect) {
     struct Case {
         const char* name;
