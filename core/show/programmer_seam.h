@@ -87,17 +87,17 @@ ProgrammerEntry programmer_entry(uint32_t ch);
 // Empties the programmer (the show model's reset).
 void clear_programmer_entries();
 
-// FAN state of the programmer: on = fan_mode_on (lamp 63), type = fan_type (1 "*/", 2 "*+",
-// 3 "*-", 4 "*."), and the spreading rules of the encoder steps.
+// FAN state of the programmer: fan_mode_on (lamp 63), fan_type (1 "*/", 2 "*+", 3 "*-", 4 "*."),
+// and the spreading rules of the encoder steps.
 struct ProgrammerFan {
-    bool on = false;
-    int32_t type = 0;
+    bool fan_mode_on = false;
+    int32_t fan_type = 0;
     uint16_t setting_a = 0, both_ways = 0;   // handed to the level-time record by the keypad
     int16_t setting_b = 0, setting_c = 0;
-    uint16_t group_mode = 0;    // 0 by head order, 1 inside the head's selected group, 2 by selected group
-    uint16_t block_size = 0;    // n > 0: blocks of n + 1 heads share one position
-    uint16_t repeat = 0;        // n > 0: positions repeat every n + 1 heads
-    uint16_t centre_mode = 0;   // 0 centred, 1 mirrored, 2 from the first head
+    uint16_t fan_group_mode = 0;    // 0 by head order, 1 inside the head's selected group, 2 by selected group
+    uint16_t fan_block_size = 0;    // n > 0: blocks of n + 1 heads share one position
+    uint16_t fan_repeat = 0;        // n > 0: positions repeat every n + 1 heads
+    uint16_t fan_centre_mode = 0;   // 0 centred, 1 mirrored, 2 from the first head
 };
 extern ProgrammerFan programmer_fan;
 

@@ -254,7 +254,7 @@ TEST_F(ClearLocate, TheProgrammingLampsAreSetAgainFromTheState) {
     command_mode = 0;
     blind_mode = false;
     selection_state = SelectionState{};
-    programmer_fan.on = true;
+    programmer_fan.fan_mode_on = true;
     refresh_programmer_key_lamps();
     EXPECT_EQ(key_lamp_state(fan_lamp), 1);
     EXPECT_EQ(key_lamp_state(lamp_copy), 0);
