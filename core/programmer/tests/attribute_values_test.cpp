@@ -155,14 +155,14 @@ TEST_F(AttributeValues, RgbHeadsStoreTheColourAttributesInverted) {
 TEST_F(AttributeValues, IntensityOnAHeadWithoutIntensityLocatesItFirst) {
     patch(1, 1, cmy);
     for (uint32_t ch : {1u, 2u, 3u}) at(ch).locate_value = 0x100 | 10;
-    locate_filters.position = true;   // would keep colour from being located
+    locate_filters.locate_filter_pos = true;   // would keep colour from being located
     select({1});
     set_selected_heads_attribute(0, 200, nullptr, 1);
     for (uint32_t ch : {1u, 2u, 3u}) {
         EXPECT_TRUE(at(ch).selection_flags & prog_in_programmer) << ch;
         EXPECT_EQ(at(ch).value, 10) << ch;
     }
-    EXPECT_TRUE(locate_filters.position) << "the filters are the operator's again";
+    EXPECT_TRUE(locate_filters.locate_filter_pos) << "the filters are the operator's again";
     locate_filters = LocateFilters{};
 }
 
