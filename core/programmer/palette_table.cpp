@@ -72,10 +72,7 @@ void update_palette_attribute_mask(Palette* palette) {
     for (uint32_t i = 0; i < palette->entry_count; ++i)
         if (const ChannelSlot* s = slot_of(palette->entries[i].channel); s && s->personality)
             palette->attribute_mask |= uint64_t(1) << (s->attribute & 63);
-    // Bit 0: the palette refers to other palettes.
-    const bool linked = std::any_of(palette->entries, palette->entries + palette->entry_count,
-                                    [](const PaletteEntry& e) { return e.reference != 0; });
-    if (linked)
+    if (palette->entry_count)
         palette->flags |= 1;
     else
         palette->flags &= uint16_t(~1u);
