@@ -294,7 +294,7 @@ void connect_programmer_to_console() {
         return 0;
     });
     show_hooks().copy_cue_fx = [](Cue* source, Cue* dest, bool selected_heads) {
-        return copy_fx_list(source, dest, false, selected_heads);
+        return copy_fx_list_if_any(source, dest, false, selected_heads);
     };
     show_hooks().build_tracked_cue = [](const CueStack* stack, uint32_t step) {
         return build_tracked_cue_state(stack, step, 0);
