@@ -6,7 +6,6 @@
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/engine/engine_state.h"
-#include "core/input/subsystem_hooks.h"
 #include "core/show/channel_slots.h"
 #include "core/show/dimmer_curves.h"
 #include "core/show/groups.h"
@@ -69,9 +68,6 @@ int engine_post_channel_pairs(uint16_t) {
 int clear_all_channels_in_engine() { return engine::engine_post_clear_channel_range(1, patch_channel_count()); }
 
 int send_patch_to_engine() {
-    // The engine takes the settings and the palette list before the channels they apply to.
-    call_hook(SubsystemHook::engine_post_settings);
-    call_hook(SubsystemHook::engine_post_palette_list);
     const uint32_t total = patch_channel_count();
     uint32_t first = 0;
     for (uint32_t ch = 1; ch <= total + 1; ++ch) {

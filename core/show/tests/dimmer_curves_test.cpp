@@ -4,11 +4,8 @@
 #include <functional>
 #include <fstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "core/heads/attributes.h"
-#include "core/input/subsystem_hooks.h"
 #include "core/show/dimmer_curves.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/head_file_seam.h"
@@ -96,25 +93,6 @@ TEST_F(Curves, StartUpPostsEveryCurveToTheEngine) {
 
 // An editor-drawn curve holds 255 entries and a 0 beyond them: posted with its own count, the
 // engine takes input 255 as full; a curve file's 256 entries all go.
-// The whole patch goes out after the settings and the palette list, before any channel range.
-TEST_F(Curves, TheWholePatchFollowsTheSettingsAndThePaletteList) {
-    static std::vector<std::pair<std::string, size_t>> calls;   // hook, engine posts before it
-    calls.clear();
-    set_subsystem_hook(SubsystemHook::engine_post_settings, [](const HookArgs&) {
-        return calls.emplace_back("settings", recorded_engine_posts().size()), 1;
-    });
-    set_subsystem_hook(SubsystemHook::engine_post_palette_list, [](const HookArgs&) {
-        return calls.emplace_back("palettes", recorded_engine_posts().size()), 1;
-    });
-    patch(1, 1, generic_dimmer());
-    clear_recorded_engine_posts();
-    send_patch_to_engine();
-    EXPECT_FALSE(recorded_engine_posts().empty()) << "the patched channel's range";
-    set_subsystem_hook(SubsystemHook::engine_post_settings, nullptr);
-    set_subsystem_hook(SubsystemHook::engine_post_palette_list, nullptr);
-    EXPECT_EQ(calls, (std::vector<std::pair<std::string, size_t>>{{"settings", 0}, {"palettes", 0}}));
-}
-
 TEST_F(Curves, EveryPostOfAUserCurveCarriesItsOwnTableCount) {
     ASSERT_EQ(load_user_curve_file(1, write("c1.csv", "5\n").c_str()), 1);
     EXPECT_EQ(user_curve_table[1]->point_count, 256);
