@@ -118,7 +118,7 @@ void Room::focusSelection(const QVector3D& pos1, const QVector3D& pos2) {
         uint32_t position;
     };
     std::vector<std::vector<Entry>> lines;
-    if (programmer_fan.group_mode != 0) {
+    if (programmer_fan.fan_group_mode != 0) {
         for (uint32_t g = 1; g <= max_groups; ++g) {
             const Group* console = group_at(g);
             if (!console || console->selection_order == 0) continue;
@@ -150,7 +150,7 @@ void Room::focusSelection(const QVector3D& pos1, const QVector3D& pos2) {
     std::vector<FocusEntry> entries;
     // Spreading by groups with none selected gives no line: nothing was aimed.
     bool ok = !lines.empty();
-    const uint32_t blocks = programmer_fan.block_size, wings = programmer_fan.repeat;
+    const uint32_t blocks = programmer_fan.fan_block_size, wings = programmer_fan.fan_repeat;
     for (const std::vector<Entry>& line : lines) {
         uint32_t m = 0;
         for (const Entry& e : line) m = std::max(m, e.position);

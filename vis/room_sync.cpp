@@ -250,7 +250,7 @@ bool vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
     if (vis_has_views()) vis_decode_layout_heads(room, vis_dmx_image(), 0);
     const bool selection = room.syncSelection();
     // Other spread rules, or moved heads, aim the focus line's heads again.
-    const uint16_t fan[3] = {programmer_fan.group_mode, programmer_fan.block_size, programmer_fan.repeat};
+    const uint16_t fan[3] = {programmer_fan.fan_group_mode, programmer_fan.fan_block_size, programmer_fan.fan_repeat};
     if (std::memcmp(fan, seen_fan_words, sizeof fan) != 0 || movedBefore) {
         std::memcpy(seen_fan_words, fan, sizeof fan);
         vis_get_focus_line_data()->reannounce();

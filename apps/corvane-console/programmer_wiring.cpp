@@ -288,16 +288,16 @@ void connect_programmer_to_console() {
         zero_playback_page_levels(uint16_t(page), uint16_t(p));
     };
     show_hooks().activate_head_attribute_group = &activate_head_channels_of_type;
-    playback_hooks().programmer_step_key = &step_programmer_colour_palettes;
+    playback_hooks().programmer_step_key = &programmer_step_key;
     set_subsystem_hook(SubsystemHook::reset_playback_runtime, [](const HookArgs&) {
         reset_playback_runtime();
         return 0;
     });
     show_hooks().copy_cue_fx = [](Cue* source, Cue* dest, bool selected_heads) {
-        return copy_fx_list(source, dest, false, selected_heads);
+        return copy_fx_list_if_any(source, dest, false, selected_heads);
     };
     show_hooks().build_tracked_cue = [](const CueStack* stack, uint32_t step) {
-        return build_tracked_state(stack, step, 0);
+        return build_tracked_cue_state(stack, step, 0);
     };
     engine::engine_event_handlers().grab_input_to_programmer = &grab_input_to_programmer;
     engine::engine_event_handlers().snapshot_programmer = &snapshot_into_programmer;

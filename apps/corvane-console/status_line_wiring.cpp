@@ -99,20 +99,20 @@ int fader_mode_status(const HookArgs& a) {
 int fan_status(const HookArgs& a) {
     const ProgrammerFan& f = programmer_fan;
     char text[32] = "";
-    if (!f.on) {
-        if (f.group_mode) std::snprintf(text, sizeof text, "Grps");
-        else if (f.repeat) std::snprintf(text, sizeof text, "Segs-%i", int(f.repeat) + 1);
-        else if (f.block_size) std::snprintf(text, sizeof text, "Pts-%i", int(f.block_size) + 1);
+    if (!f.fan_mode_on) {
+        if (f.fan_group_mode) std::snprintf(text, sizeof text, "Grps");
+        else if (f.fan_repeat) std::snprintf(text, sizeof text, "Segs-%i", int(f.fan_repeat) + 1);
+        else if (f.fan_block_size) std::snprintf(text, sizeof text, "Pts-%i", int(f.fan_block_size) + 1);
     } else {
-        const char* shape = f.centre_mode == 1 ? "Fan-S" : f.centre_mode == 2 ? "Fan-E" : "Fan-A";
-        if (f.group_mode) std::snprintf(text, sizeof text, f.repeat ? "%s-GrpS" : "%s-GrpP", shape);
-        else if (f.repeat) std::snprintf(text, sizeof text, "%s-S%i", shape, int(f.repeat) + 1);
-        else if (f.block_size) std::snprintf(text, sizeof text, "%s-P%i", shape, int(f.block_size) + 1);
+        const char* shape = f.fan_centre_mode == 1 ? "Fan-S" : f.fan_centre_mode == 2 ? "Fan-E" : "Fan-A";
+        if (f.fan_group_mode) std::snprintf(text, sizeof text, f.fan_repeat ? "%s-GrpS" : "%s-GrpP", shape);
+        else if (f.fan_repeat) std::snprintf(text, sizeof text, "%s-S%i", shape, int(f.fan_repeat) + 1);
+        else if (f.fan_block_size) std::snprintf(text, sizeof text, "%s-P%i", shape, int(f.fan_block_size) + 1);
         else std::snprintf(text, sizeof text, "%s", shape);
         static const char orders[] = "/+-.";
-        if (f.type >= 1 && f.type <= 4) {
+        if (f.fan_type >= 1 && f.fan_type <= 4) {
             const size_t n = std::strlen(text);
-            text[n] = orders[f.type - 1];
+            text[n] = orders[f.fan_type - 1];
             text[n + 1] = 0;
         }
     }

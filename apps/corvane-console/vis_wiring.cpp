@@ -75,7 +75,7 @@ void send_focus_line(const FocusLineRecord& r) {
 
 // A snapshot the visualiser drew, here or on a linked one: the icon's cached pictures go, so it
 // is drawn anew.
-void reload_snapshot_icon(uint32_t icon) {
+void reload_icon(uint32_t icon) {
     touch_icon_cache_entry(icon);
     // The fader buttons show their cues' icons: written anew from the legends, they paint it again.
     clear_fader_button_images();
@@ -152,10 +152,10 @@ void connect_visualiser_to_console() {
     vis_hooks().apply_focus_entries = &apply_focus_entries;
     vis_hooks().send_focus_line = &send_focus_line;
     vis_link_hooks().set_focus_line = &vis_set_focus_line_from_values;
-    vis_link_hooks().reload_icon = &reload_snapshot_icon;
+    vis_link_hooks().reload_icon = &reload_icon;
     // The engine owns the protocol sockets: it takes the new table and opens them again itself.
     vis_link_hooks().reopen_universe_sockets = [] { call_hook(SubsystemHook::engine_post_settings); };
-    vis_hooks().reload_icon = &reload_snapshot_icon;
+    vis_hooks().reload_icon = &reload_icon;
     vis_hooks().write_snapshot_icon = &write_picture_icon;
     vis_hooks().icon_image = &icon_texture_picture;
     vis_hooks().media_live_image = &vis_media_live_picture;

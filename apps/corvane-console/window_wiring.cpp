@@ -166,7 +166,7 @@ void connect_windows_to_console() {
     };
     playback_hooks().window_open = [](int window) { return window_item_check(window) != 0; };
     playback_hooks().command_source_window = [] { return operation_source_window(); };
-    playback_hooks().renumber_exec_items = [](uint16_t kind, uint32_t from, uint32_t to) {
+    playback_hooks().renumber_exec_grid_items = [](uint16_t kind, uint32_t from, uint32_t to) {
         renumber_exec_targets(kind, from, to);
     };
     playback_hooks().source_window_items = [](int window, uint32_t* items, int room) {

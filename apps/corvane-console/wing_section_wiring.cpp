@@ -119,13 +119,13 @@ void connect_wing_sections_to_console() {
     set_subsystem_hook(H::end_programmer_edit, [](const HookArgs&) { return end_programmer_edit(), 1; });
     set_subsystem_hook(H::flip_selected_heads, [](const HookArgs& a) { return flip_selected_heads(a.a != 0), 1; });
     set_subsystem_hook(H::locate_selected_heads, [](const HookArgs& a) { return locate_selected_heads(a.a != 0), 1; });
-    set_subsystem_hook(H::fan_mode_on, [](const HookArgs&) { return programmer_fan.on ? 1 : 0; });
+    set_subsystem_hook(H::fan_mode_on, [](const HookArgs&) { return programmer_fan.fan_mode_on ? 1 : 0; });
     set_subsystem_hook(H::set_fan_mode, [](const HookArgs& a) { return set_fan_mode(a.a != 0), 1; });
     // FAN held with NEXT HEAD, PREV HEAD or LOCATE: the fan shape steps round (or goes back to
     // asymmetric), and the open FAN menu shows it.
     set_subsystem_hook(H::step_fan_part, [](const HookArgs& a) {
         constexpr int shapes = 3;
-        uint16_t& shape = programmer_fan.centre_mode;
+        uint16_t& shape = programmer_fan.fan_centre_mode;
         shape = a.a == 0 ? 0 : uint16_t((shape % shapes + shapes + (a.a > 0 ? 1 : -1)) % shapes);
         refresh_fast_dialog();
         return 1;

@@ -411,7 +411,7 @@ int copy_selected_cues_to_playback(uint16_t page, uint16_t p) {
                              programmer_options.programmer_tracking && variant != 3 && variant != 5;
         if (variant == 3 || variant == 5 || command_state.copy_unlinked) {
             const uint32_t copy = find_free_cue_number(1);
-            const bool made = copy && (tracked ? build_tracked_cue_state(s, first, copy) != 0
+            const bool made = copy && (tracked ? store_tracked_cue_state(s, first, copy) != 0
                                                : copy_cue(cue, copy, variant == 3 || variant == 5 ? variant : 0) != 0);
             if (tracked && made) mark_window_dirty(16);
             if (!made) {

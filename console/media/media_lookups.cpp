@@ -38,7 +38,7 @@ int attribute_offset(const Personality* p, uint16_t attribute) {
 uint8_t level_of(uint32_t head, int offset, const uint16_t* values) {
     if (offset < 0) return 0;
     if (values) return uint8_t(values[offset] & 0xff);
-    return uint8_t(channel_output_levels(head + uint32_t(offset)) >> 8);
+    return uint8_t(channel_readback_values(head + uint32_t(offset)) >> 8);
 }
 
 // The server whose layer heads' numbers hold the head's, from the one used last on; -1 when none.

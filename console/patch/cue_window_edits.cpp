@@ -296,7 +296,7 @@ int cue_window_set_item(int id, uint32_t item) {
     const bool relative = st.relative != 0;
     if (relative) {
         // A step on the cell's own value; with FAN each further item of the run one step more.
-        if (programmer_fan.on && w->op_row > 0) {
+        if (programmer_fan.fan_mode_on && w->op_row > 0) {
             value *= float(w->op_row + 1);
             second *= float(w->op_row + 1);
         }

@@ -84,7 +84,7 @@ void choose_cue() {
     choose_recorded_cue();
     CueWindowState& st = state;
     if (!st.shown || !st.tracking || !st.stack) return;
-    if (Cue* copy = build_tracked_state(st.stack, st.step_index, 0)) st.shown = st.tracked = copy;
+    if (Cue* copy = build_tracked_cue_state(st.stack, st.step_index, 0)) st.shown = st.tracked = copy;
 }
 
 void choose_recorded_cue() {

@@ -520,7 +520,7 @@ int intensity_button(int window, int id) {
             clear_command_mode(0);
             intensity_soft_buttons(window);
         }
-        if (presets()) set_preset_levels(0, uint8_t(value));
+        if (presets()) set_selected_heads_preset_level(0, uint8_t(value));
         else set_selected_heads_attribute(0, value, nullptr, 0);
         mark_window_dirty(intensity_window_id);
         mark_window_dirty(patch_window);
@@ -569,7 +569,7 @@ int intensity_encoder(int window, int id) {
         return 1;
     case 407:
         if (held_key_action(0)) return 1;
-        if (presets()) adjust_preset_levels(0, steps);
+        if (presets()) adjust_selected_heads_preset_level(0, steps);
         else adjust_selected_heads_attribute(0, steps, nullptr, false);
         mark_window_dirty(intensity_window_id);
         return 1;

@@ -32,7 +32,7 @@ bool chosen_server(const MediaWindowState& st, uint32_t* server) {
 bool head_output(const MediaWindowState& st, uint32_t attribute, uint8_t* value) {
     const Personality* p = channel_slot_table[st.chosen_channel].personality;
     if (!p || attribute >= 64 || p->coarse_channel_of[attribute] >= p->channel_count) return false;
-    *value = uint8_t((channel_output_levels(st.chosen_channel + p->coarse_channel_of[attribute]) >> 8) & 0xff);
+    *value = uint8_t((channel_readback_values(st.chosen_channel + p->coarse_channel_of[attribute]) >> 8) & 0xff);
     return true;
 }
 

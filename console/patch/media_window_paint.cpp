@@ -35,7 +35,7 @@ constexpr uint32_t attr_intensity = 0, attr_file = 8, attr_bank = 9, attr_text_i
 constexpr uint32_t grid_channel_offset = 29;   // a pixel-map layer head's grid number
 constexpr uint16_t cell_empty = 0x4, cell_no_intensity = 0x8;
 
-uint8_t output_value(uint32_t ch) { return ch ? uint8_t((channel_output_levels(ch) >> 8) & 0xFF) : 0; }
+uint8_t output_value(uint32_t ch) { return ch ? uint8_t((channel_readback_values(ch) >> 8) & 0xFF) : 0; }
 
 // The head's first coarse channel of the attribute, 0 when it has none.
 uint32_t attribute_channel(uint32_t head, uint32_t attribute) {

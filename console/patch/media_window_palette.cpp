@@ -17,7 +17,7 @@ constexpr uint32_t attr_file = 8, attr_bank = 9, attr_text_image = 28, attr_text
 uint8_t current_value(uint32_t ch) {
     const ChannelSlot& s = channel_slot_table[ch];
     if (s.selection_flags & SEL_IN_PROGRAMMER) return s.value;
-    return uint8_t((channel_output_levels(ch) >> 8) & 0xFF);
+    return uint8_t((channel_readback_values(ch) >> 8) & 0xFF);
 }
 
 }  // namespace

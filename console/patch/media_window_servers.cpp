@@ -324,7 +324,7 @@ int library_value(const MediaWindowState& st, bool programmed) {
         if (p->channels[i].attribute == attr_library && !(p->channels[i].type & channel_fine)) {
             const ChannelSlot& s = channel_slot_table[st.chosen_channel + i];
             if (programmed && (s.selection_flags & SEL_IN_PROGRAMMER)) return s.value;
-            return int((channel_output_levels(st.chosen_channel + i) >> 8) & 0xFF);
+            return int((channel_readback_values(st.chosen_channel + i) >> 8) & 0xFF);
         }
     return -1;
 }

@@ -49,9 +49,9 @@ int choose(uint32_t pending, const char* prompt, const SelectChoice* table, int 
 // The share of one step that item i of n takes with the programmer's fan on: from the first
 // item (end), from the middle both ways (symmetric), or across the middle (asymmetric).
 float fan_factor(uint32_t i, uint32_t n) {
-    if (!programmer_fan.on || n == 0) return 1;
+    if (!programmer_fan.fan_mode_on || n == 0) return 1;
     const float fi = float(i), fn = float(n);
-    switch (programmer_fan.centre_mode) {
+    switch (programmer_fan.fan_centre_mode) {
     case 2: return fi;
     case 1:
         if (n % 2) return std::fabs(fi - (fn - 1) / 2);

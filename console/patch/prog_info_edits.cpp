@@ -165,7 +165,7 @@ int prog_info_set_value(int id, uint32_t item) {
     read_typed(&q, &r);
     if (st.relative) {
         // With FAN each further item of the operation moves one step more: d, 2d, 3d...
-        if (programmer_fan.on && w->op_row > 0) {
+        if (programmer_fan.fan_mode_on && w->op_row > 0) {
             q *= float(w->op_row + 1);
             r *= float(w->op_row + 1);
         }

@@ -383,7 +383,7 @@ int refresh_panel_level_cells() {
     bool marked[level_cells] = {};
     bool any = false;
     for (int n = 0; n < level_cells; ++n) {
-        const uint8_t level = uint8_t(channel_output_levels(uint32_t(n) + 1) >> 8);
+        const uint8_t level = uint8_t(channel_readback_values(uint32_t(n) + 1) >> 8);
         if (level == panel_values.shown_levels[n] && !panel_values.force_level_cells) continue;
         panel_values.shown_levels[n] = level;
         marked[n] = any = true;

@@ -138,7 +138,7 @@ void paint_frame(QPainter& p, const PanelItem& it) {
     p.fillRect(QRect(QPoint(x + w - 2, y + 1), QPoint(x + w - 1, y + h - 2)), Qt::white);
 }
 
-uint8_t readback_level(int channel) { return uint8_t(channel_output_levels(uint32_t(channel) + 1) >> 8); }
+uint8_t readback_level(int channel) { return uint8_t(channel_readback_values(uint32_t(channel) + 1) >> 8); }
 
 void paint_output_view(QPainter& p, const PanelItem& it) {
     const int cw = it.width / 5, rh = it.height / 10;

@@ -67,7 +67,7 @@ void ColourProgrammer::loadFromProgrammer() {
             produced = false;
         }
         if (s->selection_flags & SEL_EXCLUDED) continue;
-        const uint8_t byte = (s->selection_flags & SEL_IN_PROGRAMMER) ? s->value : uint8_t(channel_output_levels(s->channel) >> 8);
+        const uint8_t byte = (s->selection_flags & SEL_IN_PROGRAMMER) ? s->value : uint8_t(channel_readback_values(s->channel) >> 8);
         head_colour.add(*s, byte);
         const Colour c = head_colour.make(true);
         if (c.isNull) continue;

@@ -94,18 +94,18 @@ bool all_elements_on() {
 
 void build_fan() {
     FastDialogState& s = fast_dialog_state;
-    const bool segments = programmer_fan.repeat != 0;
-    const uint16_t active = segments ? programmer_fan.repeat : programmer_fan.block_size;
+    const bool segments = programmer_fan.fan_repeat != 0;
+    const uint16_t active = segments ? programmer_fan.fan_repeat : programmer_fan.fan_block_size;
     set_title("FAN type");
     set_texts(segments ? fan_segment_texts : fan_parts_texts);
-    for (int i = 0; i < 3; ++i) s.states[i] = programmer_fan.centre_mode == i;
-    s.states[3] = !segments && programmer_fan.block_size == 0;
+    for (int i = 0; i < 3; ++i) s.states[i] = programmer_fan.fan_centre_mode == i;
+    s.states[3] = !segments && programmer_fan.fan_block_size == 0;
     s.states[4] = active == 1;
     s.states[5] = active == 2;
     s.states[6] = active > 2;
     s.states[7] = segments;
-    s.states[8] = programmer_fan.group_mode != 0;
-    if (programmer_fan.group_mode) leave_only_groups_on();
+    s.states[8] = programmer_fan.fan_group_mode != 0;
+    if (programmer_fan.fan_group_mode) leave_only_groups_on();
 }
 
 void build_odd_even() {
@@ -183,11 +183,11 @@ void build_quick_macro() {
 }
 
 void apply_fan(int option) {
-    const bool segments = programmer_fan.repeat != 0;
-    uint16_t& active = segments ? programmer_fan.repeat : programmer_fan.block_size;
+    const bool segments = programmer_fan.fan_repeat != 0;
+    uint16_t& active = segments ? programmer_fan.fan_repeat : programmer_fan.fan_block_size;
     switch (option) {
-    case 0: case 1: case 2: programmer_fan.centre_mode = uint16_t(option); break;
-    case 3: programmer_fan.block_size = programmer_fan.repeat = 0; break;
+    case 0: case 1: case 2: programmer_fan.fan_centre_mode = uint16_t(option); break;
+    case 3: programmer_fan.fan_block_size = programmer_fan.fan_repeat = 0; break;
     case 4: case 5: active = uint16_t(option - 3); break;
     case 6: {
         unsigned long n = 0;
@@ -201,19 +201,19 @@ void apply_fan(int option) {
     }
     case 7:
         if (segments) {
-            programmer_fan.repeat = 0;
+            programmer_fan.fan_repeat = 0;
         } else {
-            programmer_fan.block_size = 0;
-            programmer_fan.repeat = 1;
+            programmer_fan.fan_block_size = 0;
+            programmer_fan.fan_repeat = 1;
         }
-        programmer_fan.group_mode = 0;
+        programmer_fan.fan_group_mode = 0;
         break;
     case 8:
-        if (programmer_fan.group_mode) {
-            programmer_fan.group_mode = 0;
+        if (programmer_fan.fan_group_mode) {
+            programmer_fan.fan_group_mode = 0;
         } else {
-            programmer_fan.group_mode = segments ? 2 : 1;
-            programmer_fan.block_size = 0;
+            programmer_fan.fan_group_mode = segments ? 2 : 1;
+            programmer_fan.fan_block_size = 0;
         }
         break;
     default:
@@ -221,7 +221,7 @@ void apply_fan(int option) {
         return;
     }
     if (setup_value(option_fan_mode) != fan_mode_no_toggle) set_fan_mode(true);
-    programmer_fan.type = 0;
+    programmer_fan.fan_type = 0;
 }
 
 void apply_odd_even_option(int option) {

@@ -269,7 +269,7 @@ Cue* load_reduced_cue_record(RecordReader& r, bool body_only, const uint16_t* wa
         previous_explicit = ch;
         if (remap) ch = translated(ch);
         uint16_t reference = show_record_read_hex(r);
-        uint8_t level = (reference & 0x8000) ? palette_level_for_channel(ch, reference) : uint8_t(show_record_read_hex(r));
+        uint8_t level = (reference & 0x8000) ? palette_value_for_channel(ch, reference) : uint8_t(show_record_read_hex(r));
         CueTimeEntry t{};
         if (has_times) {
             t.delay = ms_to_ticks(show_record_read_hex32(r));
@@ -299,7 +299,7 @@ Cue* load_reduced_cue_record(RecordReader& r, bool body_only, const uint16_t* wa
             *slot = {true, e.level, e.reference, t.delay, t.fade, t.flags};
         } else if (slot->filled) {
             e.reference = slot->reference;
-            e.level = (slot->reference & 0x8000) ? palette_level_for_channel(e.channel, slot->reference) : slot->level;
+            e.level = (slot->reference & 0x8000) ? palette_value_for_channel(e.channel, slot->reference) : slot->level;
             if (has_times) cue->channel_times[k] = {slot->delay, slot->fade, slot->time_flags};
         }
     }

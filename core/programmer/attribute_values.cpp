@@ -105,20 +105,20 @@ uint32_t clamp_to(int64_t v, uint32_t max) { return v < 0 ? 0 : v > max ? max : 
 int32_t fan_offset(const ChannelSlot* r, uint32_t n, uint32_t f) {
     int32_t pos = static_cast<int32_t>(n), cnt = static_cast<int32_t>(f);
     const uint32_t head = r->channel - r->head_offset;
-    if (programmer_fan.group_mode == 2) {
+    if (programmer_fan.fan_group_mode == 2) {
         pos = static_cast<int32_t>(find_selected_group_of_head(head));
-    } else if (programmer_fan.group_mode == 1) {
+    } else if (programmer_fan.fan_group_mode == 1) {
         uint32_t p = 0, c = 0;
         if (head_position_in_selected_groups(head, &p, &c)) pos = static_cast<int32_t>(p), cnt = static_cast<int32_t>(c);
-    } else if (programmer_fan.block_size > 0) {
-        pos = static_cast<int32_t>(n / (programmer_fan.block_size + 1u));
-        cnt = static_cast<int32_t>(f / (programmer_fan.block_size + 1u));
-    } else if (programmer_fan.repeat > 0) {
-        pos = static_cast<int32_t>(n % (programmer_fan.repeat + 1u));
-        cnt = programmer_fan.repeat + 1;
+    } else if (programmer_fan.fan_block_size > 0) {
+        pos = static_cast<int32_t>(n / (programmer_fan.fan_block_size + 1u));
+        cnt = static_cast<int32_t>(f / (programmer_fan.fan_block_size + 1u));
+    } else if (programmer_fan.fan_repeat > 0) {
+        pos = static_cast<int32_t>(n % (programmer_fan.fan_repeat + 1u));
+        cnt = programmer_fan.fan_repeat + 1;
     }
     const int32_t half = cnt / 2;
-    switch (programmer_fan.centre_mode) {
+    switch (programmer_fan.fan_centre_mode) {
     case 2: return pos;
     case 1:
         if (cnt % 2) return std::abs(pos - half);
@@ -222,10 +222,10 @@ void set_selected_heads_attribute(uint32_t attribute, uint32_t value, Programmer
 
 void adjust_selected_heads_attribute(uint32_t attribute, int32_t step, const ProgrammerTimes* times, bool invert) {
     const bool k = shift_held() || ((attribute == 4 || attribute == 5) && pan_tilt_fine);
-    const bool fan = programmer_fan.on;
+    const bool fan = programmer_fan.fan_mode_on;
     uint32_t f = fan ? count_targets(attribute, true) : 0;
-    if (programmer_fan.group_mode == 2 && count_selected_groups() >= 2) f = count_selected_groups();
-    if (fan && !selected_head_list.first && programmer_fan.group_mode != 2) {
+    if (programmer_fan.fan_group_mode == 2 && count_selected_groups() >= 2) f = count_selected_groups();
+    if (fan && !selected_head_list.first && programmer_fan.fan_group_mode != 2) {
         done();
         return;
     }
@@ -287,24 +287,24 @@ void adjust_selected_heads_attribute_fine(uint32_t attribute, int32_t step, cons
 
 void set_fan_mode(bool on) {
     if (!on) {
-        programmer_fan.on = false;
-        programmer_fan.type = 0;
+        programmer_fan.fan_mode_on = false;
+        programmer_fan.fan_type = 0;
         set_key_lamp(fan_lamp, 0);
         return;
     }
-    programmer_fan.on = true;
+    programmer_fan.fan_mode_on = true;
     const char* t = command_line_text;
     if (t[0] == '*') {
         int type = 0;
         switch (t[1]) {
         case '/': type = 1; break;
-        case '+': type = 2; programmer_fan.block_size = 1; break;
-        case '-': type = 3; programmer_fan.block_size = 1; break;
+        case '+': type = 2; programmer_fan.fan_block_size = 1; break;
+        case '-': type = 3; programmer_fan.fan_block_size = 1; break;
         case '.': type = 4; break;
         default: break;
         }
         if (type) {
-            programmer_fan.type = type;
+            programmer_fan.fan_type = type;
             clear_message();
         }
     }
@@ -421,7 +421,7 @@ const ChannelSlot* first_with(uint32_t attribute) {
 int value_of_head(const ChannelSlot* r, bool with_output, uint32_t* value, int* bytes, bool* coarse_in) {
     auto level = [&](const ChannelSlot* c) -> uint8_t {
         if (c->selection_flags & prog_in_programmer) return c->value;
-        return with_output ? static_cast<uint8_t>(channel_output_levels(c->channel) >> 8) : 0;
+        return with_output ? static_cast<uint8_t>(channel_readback_values(c->channel) >> 8) : 0;
     };
     *coarse_in = (r->selection_flags & prog_in_programmer) != 0;
     const ChannelSlot* p = (r->patch_flags & coarse_bit) ? head_companion(r, fine_bit) : nullptr;
@@ -487,11 +487,11 @@ uint8_t get_selected_heads_output_level() {
         if (!readable(s)) continue;
         if (!first_head) first_head = s;
         if (s->attribute == 0 && !(s->patch_flags & fine_bit))
-            return static_cast<uint8_t>(channel_output_levels(s->channel) >> 8);
+            return static_cast<uint8_t>(channel_readback_values(s->channel) >> 8);
     }
     if (first_head)
         if (const ChannelSlot* v = virtual_dimmer_of(first_head))
-            return static_cast<uint8_t>(channel_output_levels(v->channel) >> 8);
+            return static_cast<uint8_t>(channel_readback_values(v->channel) >> 8);
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include "core/programmer/programmer.h"
 struct ProgrammerFan;
 
-// FAN state: programmer_fan (on = fan_mode_on, type = fan_type, and the spreading rules).
+// FAN state: programmer_fan (fan_mode_on, fan_type and the spreading rules).
 constexpr int fan_lamp = 63;
 
 // The level record set_selected_heads_attribute takes, set from a typed level text's times (as

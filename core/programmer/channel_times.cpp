@@ -104,10 +104,10 @@ LevelTimes read_level_times() {
     t.fan_time = e.has_time && !e.plain_time && e.spread;
     t.fade_reverse = e.spread_reversed != 0;
     t.delay_reverse = e.second_spread_reversed != 0;
-    t.grouping = programmer_fan.group_mode;
-    t.parts = programmer_fan.block_size;
-    t.spread = programmer_fan.repeat;
-    t.spread_mode = programmer_fan.centre_mode == 1 ? 1 : 0;
+    t.grouping = programmer_fan.fan_group_mode;
+    t.parts = programmer_fan.fan_block_size;
+    t.spread = programmer_fan.fan_repeat;
+    t.spread_mode = programmer_fan.fan_centre_mode == 1 ? 1 : 0;
     // The fan types "*/", "*+", "*-" and "*." visit the heads reversed, outside-in, inside-out
     // and shuffled.
     t.order = e.fan_type >= 1 && e.fan_type <= 4 ? uint32_t(e.fan_type) : 0;

@@ -188,10 +188,12 @@ int passes_locate_filter(uint32_t channel, bool include_intensity) {
     if (!patched(s) || (s->patch_flags & never_located)) return 0;
     const int base = include_intensity || !intensity_like(*s) ? 1 : 0;
     const LocateFilters& f = locate_filters;
-    if (!f.intensity && !f.position && !f.colour && !f.beam) return base;
+    if (!f.locate_filter_int && !f.locate_filter_pos && !f.locate_filter_col && !f.locate_filter_beam) return base;
     const uint16_t type = attribute_type_of(s->attribute & 63);
-    const bool chosen = (f.intensity && type == attribute_type_intensity) || (f.position && type == attribute_type_position) ||
-                        (f.colour && type == attribute_type_colour) || (f.beam && type == attribute_type_beam);
+    const bool chosen = (f.locate_filter_int && type == attribute_type_intensity) ||
+                        (f.locate_filter_pos && type == attribute_type_position) ||
+                        (f.locate_filter_col && type == attribute_type_colour) ||
+                        (f.locate_filter_beam && type == attribute_type_beam);
     return chosen ? base : 0;
 }
 

@@ -10,7 +10,7 @@ constexpr int clear_release_all = 1, clear_selected = 2, clear_to_defaults = 4;
 
 // Locate filter toggles: while any is on, only the chosen attribute types are located.
 struct LocateFilters {
-    bool intensity = false, position = false, colour = false, beam = false;
+    bool locate_filter_int = false, locate_filter_pos = false, locate_filter_col = false, locate_filter_beam = false;
 };
 extern LocateFilters locate_filters;
 // "Unused chans return to defaults": 0 Heads without Intensity only, 1 Yes, all heads, 2 No.

@@ -38,7 +38,7 @@ TypePalettes* list_of(std::vector<TypePalettes>& lists, const Personality* type)
 
 }  // namespace
 
-void step_programmer_colour_palettes(int direction) {
+void programmer_step_key(int direction) {
     if (!patched_head_list) return;
     std::vector<TypePalettes> lists;
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {

@@ -4,4 +4,4 @@
 #include <cstdint>
 
 // direction 1 the next palette of each head type's list (after the last, the first), 0 the previous.
-void step_programmer_colour_palettes(int direction);
+void programmer_step_key(int direction);

@@ -1,6 +1,7 @@
 #include "core/programmer/console_options.h"
 
 #include "core/input/setup_options.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/copy_heads.h"
 #include "core/programmer/masters.h"
 #include "core/programmer/patch_tests.h"
@@ -20,7 +21,7 @@ enum : uint32_t {
     id_heads_moved_aside_unpatched = 66, id_crossfade_master_function = 69, id_timecode_frame_type = 115,
     id_confirmation_requests = 45, id_delete_cues_with_stacks = 59, id_delete_stacks_with_playbacks = 60,
     id_use_first_free = 61,
-    id_activate_chans_head = 14, id_programmer_tracking = 15, id_programmer_overrides_fx = 18,
+    id_activate_chans_head = 14, id_programmer_tracking = 15, id_unused_chans_return_to_defaults = 16, id_programmer_overrides_fx = 18,
     id_record_merge_overrides_times = 23, id_update_clears_programmer = 24, id_icon_size = 40,
     id_split_crossfade = 70, id_stomp_playbacks = 72, id_go_reasserts = 74, id_fader_off_zero_reasserts = 75,
     id_tap_to_time_buttons = 79, id_playback_sync_type = 131, id_ltp_threshold = 135,
@@ -39,6 +40,7 @@ void take_console_options() {
     p.record_merge_overrides_times = word(id_record_merge_overrides_times);
     p.icon_size = word(id_icon_size);
     p.update_clears_programmer = word(id_update_clears_programmer);
+    unused_channels_return_to_defaults = word(id_unused_chans_return_to_defaults);
     palette_options.recording_to_palettes = word(id_recording_to_palettes);
     palette_options.expand_to_same_type = word(id_expand_palettes);
 

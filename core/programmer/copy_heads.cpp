@@ -66,11 +66,13 @@ bool same_value_or_name(const AttributeRange& a, const AttributeRange& b) {
     return a.name[0] && b.name[0] && strncasecmp(a.name, b.name, sizeof a.name) == 0;
 }
 
-// A value's place in one range carried to the same place in another.
-uint8_t map_into_range(const AttributeRange& s, const AttributeRange& d, uint8_t v) {
+// A value's place in one range carried into another: an iris keeps its place counted from the
+// bottom, a matched range counts it down from the top.
+uint8_t map_into_range(const AttributeRange& s, const AttributeRange& d, uint8_t v, bool iris) {
     if (s.low == d.low && s.high == d.high) return v;
     if (s.high == s.low || d.high == d.low) return uint8_t(d.low + (d.high - d.low) / 2);
-    return uint8_t(d.low + (d.high - d.low) * (v - s.low) / (s.high - s.low));
+    const int moved = (d.high - d.low) * (v - s.low) / (s.high - s.low);
+    return uint8_t(iris ? d.low + moved : d.high - moved);
 }
 
 bool wheel_attribute(uint32_t a) { return a == 8 || a == 9 || a == 28 || a == 29; }
@@ -104,7 +106,7 @@ uint8_t translate_by_ranges(const ChannelSlot& s, const ChannelSlot& d, uint8_t 
     if (!source) return v;
     for (uint32_t i = 0; i < cd->range_count; ++i) {
         const AttributeRange& r = pd->ranges[cd->first_range + i];
-        if (ranges_match(d.attribute, *source, r)) return map_into_range(*source, r, v);
+        if (const int m = ranges_match(d.attribute, *source, r)) return map_into_range(*source, r, v, m == 2);
     }
     return v;
 }
@@ -181,7 +183,7 @@ int copy_channel_value(uint32_t source, uint32_t destination) {
         d->second_fade_time = s->second_fade_time;
         d->selection_flags = (d->selection_flags & ~copied_flags) | (s->selection_flags & copied_flags);
     } else if (copy_heads_option == 0) {
-        const uint32_t word = channel_output_levels(source);
+        const uint32_t word = channel_readback_values(source);
         if ((word & 0xff) == 0xff) return 1;   // nothing drives it
         activate_programmer_channel(destination);
         d->value = translate_head_value(source, destination, uint8_t(word >> 8));

@@ -457,7 +457,7 @@ int copy_step(CueStack* src, CueStack* dst, uint32_t a, uint32_t t) {
     if (record_options.copy_state) {
         if (command_state.copy_unlinked) {
             new_cue = find_free_cue_number(1);
-            if (!new_cue || !build_tracked_cue_state(src, a, new_cue)) return 0;
+            if (!new_cue || !store_tracked_cue_state(src, a, new_cue)) return 0;
             request_window_redraw(16);
         }
     } else if (command_state.copy_unlinked) {

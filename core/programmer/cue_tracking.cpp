@@ -84,7 +84,7 @@ bool same_instance(const FxInstance& a, const FxInstance& b) {
 
 }  // namespace
 
-Cue* build_tracked_state(const CueStack* stack, uint32_t target, int defaults) {
+Cue* build_tracked_cue_state(const CueStack* stack, uint32_t target, int defaults) {
     const Cue* own = step_cue(stack, target);
     if (!own) return nullptr;
     const uint32_t channels = patch_channel_count();
@@ -104,7 +104,7 @@ Cue* build_tracked_state(const CueStack* stack, uint32_t target, int defaults) {
                 const CueEntry& e = c->entries[i];
                 ChannelSlot* s = slot_of(e.channel);
                 if (!s || (work[e.channel].flags & backtrack_value_set) || !take_values) continue;
-                if ((s->patch_flags & patch_htp) && !take_htp) continue;
+                if (!(s->patch_flags & patch_ltp) && !take_htp) continue;   // HTP: without the LTP bit
                 if (defaults == 1 && !is_target && !in_programmer(e.channel)) continue;
                 BacktrackEntry& w = work[e.channel];
                 w.flags |= backtrack_value_set;
@@ -204,7 +204,7 @@ Cue* build_tracked_state(const CueStack* stack, uint32_t target, int defaults) {
 
 int block_cue(CueStack* stack, uint32_t step) {
     if (!stack || step == 0) return 0;
-    Cue* fresh = build_tracked_state(stack, step, 0);
+    Cue* fresh = build_tracked_cue_state(stack, step, 0);
     if (!fresh) return 0;
     replace_step_cue(fresh);
     post_command_line_message("Cue Blocked", false);
@@ -215,7 +215,7 @@ int unblock_cue(CueStack* stack, uint32_t step) {
     if (!stack || step == 0) return 0;
     Cue* r = step_cue(stack, step);
     if (!r) return 0;
-    Cue* p = build_tracked_state(stack, step - 1, 0);
+    Cue* p = build_tracked_cue_state(stack, step - 1, 0);
     if (!p) return 0;
     const uint32_t flags = stack->steps[step].step_flags;
     uint32_t kept = 0, cursor = 0;
@@ -258,7 +258,7 @@ int make_step_cue_only(CueStack* stack, uint32_t step) {
         return 0;
     }
     if (!stack || step == 0 || step >= stack->step_count) return 0;
-    Cue* fresh = build_tracked_state(stack, step, 1);
+    Cue* fresh = build_tracked_cue_state(stack, step, 1);
     if (!fresh) return 0;
     replace_step_cue(fresh);
     return 1;

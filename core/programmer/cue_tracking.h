@@ -12,7 +12,7 @@ struct CueStack;
 // value, time and FX the step outputs. defaults 1 (cue-only recording): earlier steps give only
 // the programmer's channels, and programmer channels no step sets take their default values.
 // Null for a missing stack, step or cue.
-Cue* build_tracked_state(const CueStack* stack, uint32_t target, int defaults);
+Cue* build_tracked_cue_state(const CueStack* stack, uint32_t target, int defaults);
 
 // Steps are indexes 0 .. step count - 1; step 0 has nothing tracked into it.
 int block_cue(CueStack* stack, uint32_t step);

@@ -180,6 +180,11 @@ int copy_fx_list(Cue* source, Cue* dest, bool only_new, bool filter) {
     return dest->fx_count;
 }
 
+int copy_fx_list_if_any(Cue* source, Cue* dest, bool only_new, bool filter) {
+    if (source && source->fx_list) copy_fx_list(source, dest, only_new, filter);
+    return 1;
+}
+
 bool filter_fx_to_selected_heads(FxInstance* fx) { return filter_heads(fx, selected_in_step); }
 
 bool filter_fx_against_programmer(FxInstance* fx) {

@@ -20,6 +20,8 @@ FxInstance* copy_fx_instance_sized(const FxInstance* fx, uint32_t n);
 // Dest's list becomes copies of source's FX; only_new skips (and then marks) handed-over FX;
 // filter keeps each copy to the selected heads. Returns the number copied.
 int copy_fx_list(Cue* source, Cue* dest, bool only_new, bool filter);
+// The same, only when the source has FX: a destination's own list stays otherwise. 1.
+int copy_fx_list_if_any(Cue* source, Cue* dest, bool only_new, bool filter);
 // True when entries remain.
 bool filter_fx_to_selected_heads(FxInstance* fx);
 bool filter_fx_against_programmer(FxInstance* fx);

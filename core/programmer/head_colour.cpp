@@ -45,7 +45,7 @@ uint32_t gel_colour(const ChannelSlot& s) {
     return gel_table[s.gel].colour;
 }
 
-uint8_t readback_level(const void*, uint32_t ch, uint8_t) { return uint8_t(channel_output_levels(ch) >> 8); }
+uint8_t readback_level(const void*, uint32_t ch, uint8_t) { return uint8_t(channel_readback_values(ch) >> 8); }
 
 template <bool input>
 uint8_t engine_byte(const void*, uint32_t ch, uint8_t) {

@@ -108,6 +108,6 @@ void refresh_programmer_key_lamps() {
     set_key_lamp(lamp_highlight, st.highlight_state ? 1 : 0);
     set_key_lamp(lamp_single, st.stepping_active && st.odd_even_index == 0 ? 1 : 0);
     set_key_lamp(blind_lamp, blind_mode ? 1 : 0);
-    set_key_lamp(fan_lamp, programmer_fan.on ? 1 : 0);
+    set_key_lamp(fan_lamp, programmer_fan.fan_mode_on ? 1 : 0);
     set_key_lamp(lamp_odd_even, st.odd_even_index != 0 ? 1 : 0);
 }

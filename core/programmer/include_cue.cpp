@@ -155,7 +155,7 @@ void include_values(const Cue& c, uint32_t level, bool select) {
 
 int include_cue_in_programmer(const CueStack* stack, uint32_t step, uint32_t n) {
     if (!programmer_cue) return 0;
-    Cue* tracked = record_entire_state && stack ? build_tracked_state(stack, step, 0) : nullptr;
+    Cue* tracked = record_entire_state && stack ? build_tracked_cue_state(stack, step, 0) : nullptr;
     const Cue* c = tracked ? tracked : (!(record_entire_state && stack) && n >= 1 && n <= max_cue_number ? cue_table[n] : nullptr);
     if (!c) return 0;
     const uint32_t level = typed_level();

@@ -94,7 +94,7 @@ void renumber_palette_references(uint16_t old_id, uint16_t new_id) {
     static const uint16_t exec_kind_of_type[] = {0, 15, 8, 6, 7};
     const int type = palette_type_of(old_id);
     if (palette_type_valid(type) && old_number && new_number)
-        playback_hooks().renumber_exec_items(exec_kind_of_type[type], old_number - 1, new_number - 1);
+        playback_hooks().renumber_exec_grid_items(exec_kind_of_type[type], old_number - 1, new_number - 1);
 }
 
 void remap_channel_values_in_palettes(uint32_t channel, const uint8_t table[256]) {

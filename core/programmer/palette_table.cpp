@@ -41,7 +41,7 @@ const PaletteEntry* palette_entry_for_channel(uint32_t channel, uint16_t referen
     return (e != end && e->channel == channel) ? e : nullptr;
 }
 
-uint8_t palette_level_for_channel(uint32_t channel, uint16_t reference) {
+uint8_t palette_value_for_channel(uint32_t channel, uint16_t reference) {
     const PaletteEntry* e = palette_entry_for_channel(channel, reference);
     return e ? e->level : 0;
 }

@@ -16,7 +16,7 @@ Palette** palette_slot(uint16_t id);
 // The palette's entry for the channel; null when the palette, the channel or the type is absent.
 const PaletteEntry* palette_entry_for_channel(uint32_t channel, uint16_t reference);
 // The palette's level for the channel; 0 when the palette, the channel or the type is absent.
-uint8_t palette_level_for_channel(uint32_t channel, uint16_t reference);
+uint8_t palette_value_for_channel(uint32_t channel, uint16_t reference);
 // Orders the entries by channel; a channel held twice keeps only its later entry
 // (rebuild_palette_channel_index).
 void sort_palette_entries(Palette* palette);

@@ -24,7 +24,7 @@ void raise_display_flags() { programmer_sync_flags.display_changed = programmer_
 bool grab_channel(ChannelSlot& s, uint64_t mask, bool timed, bool with_head_rule) {
     bool changed = false;
     if (attribute_in(mask, s.attribute)) {
-        const uint8_t level = uint8_t(channel_output_levels(s.channel) >> 8);
+        const uint8_t level = uint8_t(channel_readback_values(s.channel) >> 8);
         changed = !(s.selection_flags & prog_in_programmer) || s.value != level || s.programmer_half != 0;
         activate_programmer_channel(s.channel);
         s.value = level;

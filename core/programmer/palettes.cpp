@@ -404,6 +404,7 @@ void clear_references_in_palette(uint16_t id) {
     Palette** slot = palette_slot(id);
     if (!slot || !*slot) return;
     for (uint32_t i = 0; i < (*slot)->entry_count; ++i) (*slot)->entries[i].reference = 0;
+    (*slot)->flags &= uint16_t(~1u);
 }
 
 void palette_changed(uint16_t id) { playback_hooks().palette_changed(uint16_t(id & 0x7fff)); }

@@ -108,14 +108,14 @@ void send_parked_channels_to_engine_now() {
     send_preset_channels_to_engine();
 }
 
-void set_preset_levels(uint32_t attribute, uint8_t level) {
+void set_selected_heads_preset_level(uint32_t attribute, uint8_t level) {
     for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (s->personality && s->attribute == attribute && !(s->patch_flags & patch_fine) && !parked(*s))
             s->park_level = level;
     send_preset_channels_to_engine();
 }
 
-void adjust_preset_levels(uint32_t attribute, int step) {
+void adjust_selected_heads_preset_level(uint32_t attribute, int step) {
     for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected)
         if (s->personality && s->attribute == attribute && !(s->patch_flags & patch_fine) && !parked(*s))
             s->park_level = uint8_t(std::clamp(int(s->park_level) + step, 0, 255));
@@ -141,7 +141,7 @@ int park_selected_heads(bool park) {
             s->selection_flags &= ~prog_parked;
         } else if (programmer_empty) {
             s->selection_flags |= prog_parked;
-            s->park_level = uint8_t(channel_output_levels(s->channel) >> 8);
+            s->park_level = uint8_t(channel_readback_values(s->channel) >> 8);
         } else if (s->selection_flags & prog_in_programmer) {
             s->selection_flags |= prog_parked;
             s->park_level = s->value;

@@ -29,8 +29,8 @@ void send_park_list_to_engine();
 void send_parked_channels_to_engine_now();
 
 // Selected channels of the attribute that are neither fine nor parked take the level.
-void set_preset_levels(uint32_t attribute, uint8_t level);
-void adjust_preset_levels(uint32_t attribute, int step);
+void set_selected_heads_preset_level(uint32_t attribute, uint8_t level);
+void adjust_selected_heads_preset_level(uint32_t attribute, int step);
 // 0 for an unpatched channel.
 int set_channel_preset_level(uint32_t channel, uint8_t level);
 // Parks (or unparks) the selected channels: those in the programmer at their programmer value,

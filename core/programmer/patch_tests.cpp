@@ -70,7 +70,7 @@ void test_one_head(uint32_t first) {
 
 }  // namespace
 
-uint16_t direct_test_level() { return uint16_t(engine::grand_master_output() * patch_test_level / 256); }
+uint16_t direct_test_level() { return uint16_t(engine::control_surface().grand_master_level * patch_test_level / 256); }
 
 int test_head(uint32_t channel) {
     const ChannelSlot* s = slot_of(channel);

@@ -24,7 +24,7 @@ void reset_playback_hooks() { playback_hooks() = PlaybackHooks{}; }
     X(programmer_step_key) X(mark_shown_grids_changed) X(fader_resync) X(fader_moved) \
     X(check_sync_allowed) X(cue_changed) X(palette_changed) X(send_remove_palette) X(recalc_chase_timing)                \
     X(chase_direction) X(await_command_dialog) X(await_playback_name) X(close_command_dialogs) X(open_choice_dialog) \
-    X(command_source_window) X(source_window_items) X(exec_source_item) X(copy_selected_cues_to_playback) X(renumber_exec_items) \
+    X(command_source_window) X(source_window_items) X(exec_source_item) X(copy_selected_cues_to_playback) X(renumber_exec_grid_items) \
     X(exec_grid_playback_button) X(exec_grid_playback_item) X(exec_grid_item_state) X(set_zone_universes) X(zone_universes_state)
 
 #define CORVANE_COUNT_HOOK(name) +1

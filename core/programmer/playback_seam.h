@@ -106,7 +106,7 @@ struct PlaybackHooks {
     int (*copy_selected_cues_to_playback)(uint16_t page, uint16_t p) = [](uint16_t, uint16_t) { return 0; };
     // Execute-grid items of a kind (a palette kind among them) aimed at item `from` (0-based) now
     // aim at `to`.
-    void (*renumber_exec_items)(uint16_t kind, uint32_t from, uint32_t to) = [](uint16_t, uint32_t, uint32_t) {};
+    void (*renumber_exec_grid_items)(uint16_t kind, uint32_t from, uint32_t to) = [](uint16_t, uint32_t, uint32_t) {};
     // A main playback's GO (8) or PAUSE (9) runs exec grid 1's item p of the first row or of the
     // second; 1 when the item exists.
     int (*exec_grid_playback_button)(uint16_t p, uint16_t key, bool pressed) = [](uint16_t, uint16_t, bool) { return 0; };

@@ -350,7 +350,7 @@ void insert_programmer_channel(uint32_t ch) {
             s->next_in_programmer = n->next_in_programmer;
             n->next_in_programmer = s;
         }
-        const uint32_t rb = channel_output_levels(ch);
+        const uint32_t rb = channel_readback_values(ch);
         s->value = static_cast<uint8_t>(rb >> 8);
         s->programmer_half = static_cast<uint16_t>(rb >> 16);
         s->selection_flags = (s->selection_flags & ~prog_recorded) | prog_in_programmer;

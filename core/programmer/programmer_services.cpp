@@ -58,7 +58,7 @@ template <typename T> T engine_field(const T& field) {
 
 }  // namespace
 
-uint32_t channel_output_levels(uint32_t ch) {
+uint32_t channel_readback_values(uint32_t ch) {
     const engine::EngineState& e = engine::es;
     if (ch < 1 || ch > e.channel_count || !e.buffers.output) return 0xffu;
     // The engine thread writes these; each field read as it stands is enough here (the slots

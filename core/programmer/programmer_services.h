@@ -19,7 +19,7 @@ extern bool control_recalc_pending;
 // The engine's readback word of a channel: level in bits 8-15, reference word in bits 16-31,
 // driving playback in the low byte (0xff = none: no playback or FX holds the channel). A channel
 // outside the engine's frame reads as level 0, not driven.
-uint32_t channel_output_levels(uint32_t ch);
+uint32_t channel_readback_values(uint32_t ch);
 
 // The console options the programmer and recording read, as stored.
 struct ProgrammerOptions {

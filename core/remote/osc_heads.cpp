@@ -29,7 +29,7 @@ struct OscHead {
 std::vector<OscHead> heads;
 size_t cursor = 0;
 
-uint8_t level_of(uint32_t channel) { return uint8_t(channel_output_levels(channel) >> 8); }
+uint8_t level_of(uint32_t channel) { return uint8_t(channel_readback_values(channel) >> 8); }
 
 bool is_osc_head(const Personality* p) {
     return p && strcasecmp(p->manufacturer, "generic") == 0 && strcasecmp(p->short_name, "cvosc") == 0;

@@ -175,8 +175,8 @@ int command_line_is_time_expression() {
 int parse_timing_text(const char* text, TimingEntry* e) {
     if (!e) return 0;
     *e = TimingEntry{};
-    if (programmer_fan.on) e->spread = 1;
-    e->fan_type = programmer_fan.type;
+    if (programmer_fan.fan_mode_on) e->spread = 1;
+    e->fan_type = programmer_fan.fan_type;
     e->fan_setting_a = programmer_fan.setting_a;
     e->fan_both_ways = programmer_fan.both_ways;
     e->fan_setting_b = programmer_fan.setting_b;
@@ -185,7 +185,7 @@ int parse_timing_text(const char* text, TimingEntry* e) {
     if (busking && console_settings.crossfade_master_level != 0) {
         e->has_time = 1;
         e->time = static_cast<uint16_t>(console_settings.crossfade_master_level * ticks_per_second * 10 / 255);
-        if (programmer_fan.on && e->time) {
+        if (programmer_fan.fan_mode_on && e->time) {
             e->second_time = e->time;
             e->second_time_given = 1;
             e->spread = 1;

@@ -199,7 +199,7 @@ int copy_cue(uint32_t from, uint32_t to, int mode) {
 }
 
 // The state the stack outputs at the step, as a cue of its own under the new number.
-int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to) {
+int store_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to) {
     if (!stack || step >= stack->step_count) return 0;
     auto build = show_hooks().build_tracked_cue;
     if (!build || to < 1 || to > max_cue_number || cue_table[to]) return 0;

@@ -87,17 +87,17 @@ ProgrammerEntry programmer_entry(uint32_t ch);
 // Empties the programmer (the show model's reset).
 void clear_programmer_entries();
 
-// FAN state of the programmer: on = fan_mode_on (lamp 63), type = fan_type (1 "*/", 2 "*+",
-// 3 "*-", 4 "*."), and the spreading rules of the encoder steps.
+// FAN state of the programmer: fan_mode_on (lamp 63), fan_type (1 "*/", 2 "*+", 3 "*-", 4 "*."),
+// and the spreading rules of the encoder steps.
 struct ProgrammerFan {
-    bool on = false;
-    int32_t type = 0;
+    bool fan_mode_on = false;
+    int32_t fan_type = 0;
     uint16_t setting_a = 0, both_ways = 0;   // handed to the level-time record by the keypad
     int16_t setting_b = 0, setting_c = 0;
-    uint16_t group_mode = 0;    // 0 by head order, 1 inside the head's selected group, 2 by selected group
-    uint16_t block_size = 0;    // n > 0: blocks of n + 1 heads share one position
-    uint16_t repeat = 0;        // n > 0: positions repeat every n + 1 heads
-    uint16_t centre_mode = 0;   // 0 centred, 1 mirrored, 2 from the first head
+    uint16_t fan_group_mode = 0;    // 0 by head order, 1 inside the head's selected group, 2 by selected group
+    uint16_t fan_block_size = 0;    // n > 0: blocks of n + 1 heads share one position
+    uint16_t fan_repeat = 0;        // n > 0: positions repeat every n + 1 heads
+    uint16_t fan_centre_mode = 0;   // 0 centred, 1 mirrored, 2 from the first head
 };
 extern ProgrammerFan programmer_fan;
 
@@ -143,4 +143,4 @@ bool playback_keeps_page_one_stack(uint32_t playback);
 constexpr int copy_cue_selected_heads_mode = 3, copy_cue_to_selected_heads_mode = 5;
 int copy_cue(uint32_t from, uint32_t to, int mode);
 // A new cue under number to holding the stack's tracked state at a step; 1 on success.
-int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to);
+int store_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to);

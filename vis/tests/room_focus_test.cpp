@@ -213,13 +213,13 @@ TEST_F(RoomFocus, FocusValuesOfOneHeadOnlyTryTheLock) {
 TEST_F(RoomFocus, SpreadingByGroupsWithNoSelectedGroupSaysNotAllHeadsWereFocused) {
     select_head_and_update(1, true);
     vis_update_rooms();
-    const uint16_t mode = programmer_fan.group_mode;
-    programmer_fan.group_mode = 2;
+    const uint16_t mode = programmer_fan.fan_group_mode;
+    programmer_fan.fan_group_mode = 2;
     clear_recent_command_line_messages();
     take_command_line_repaint_request();
     applied.assign(1, FocusEntry{});
     live->focusSelection(QVector3D(0, 0, 2));
-    programmer_fan.group_mode = mode;
+    programmer_fan.fan_group_mode = mode;
     EXPECT_TRUE(applied.empty());
     bool told = false;
     for (const CommandLineMessage& m : recent_command_line_messages())

@@ -332,7 +332,7 @@ TEST_F(RoomSync, TheFocusLineAimsAgainAfterARebuildNewSpreadRulesAndMovedHeads) 
     EXPECT_GE(built, 1);
     vis_update_rooms();
     EXPECT_EQ(aims, built);   // nothing changed
-    programmer_fan.block_size = 2;
+    programmer_fan.fan_block_size = 2;
     vis_update_rooms();
     EXPECT_EQ(aims, built + 1);
     vis_update_rooms();

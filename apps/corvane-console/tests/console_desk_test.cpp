@@ -2937,7 +2937,7 @@ void print_spot_aim(const char* tag) {
            (quarters_reached(aims[0]) != 15 || quarters_reached(aims[1]) != 15)) {
         for (uint32_t k = 0; k < 2; ++k) {
             const uint32_t head = spot_channel + k * spot_channel_step;
-            aims[k].insert({int(channel_output_levels(head + 2) >> 8), int(channel_output_levels(head + 4) >> 8)});
+            aims[k].insert({int(channel_readback_values(head + 2) >> 8), int(channel_readback_values(head + 4) >> 8)});
         }
         std::this_thread::sleep_for(5ms);
     }

@@ -134,7 +134,7 @@ void operator_step() {
         phase = 2;
         return;
     case 2:   // what the window shows before the slot knows where the server is
-        if ((channel_output_levels(universe_start + 121) >> 8) != 1) return;
+        if ((channel_readback_values(universe_start + 121) >> 8) != 1) return;
         print_slot("patched");
         print_media_cells("patched");
         std::printf("patched live %d\n", int(!media_server_live_image(0, 0, 1).isNull()));

@@ -165,7 +165,7 @@ void operator_step() {
         phase = 2;
         return;
     case 2:   // the folder on the output: its clips by name; the second one chosen
-        if ((channel_output_levels(universe_two + 121) >> 8) != 1) return;
+        if ((channel_readback_values(universe_two + 121) >> 8) != 1) return;
         print_media_cells();
         media_window_select_item(media_window, item_of(media_kind_media, 0, "Image2"));
         std::printf("file %u\n", unsigned(channel_slot_table[universe_two + 122].value));
@@ -181,13 +181,13 @@ void operator_step() {
         phase = 5;
         return;
     case 5:   // the programmer's levels gone from the output
-        if ((channel_output_levels(universe_two + 100) >> 8) != 0) return;
+        if ((channel_readback_values(universe_two + 100) >> 8) != 0) return;
         std::printf("cleared green %d\n", green_pixels());
         press_panel_key(key_go_1 + 1);
         phase = 6;
         return;
     case 6:
-        if ((channel_output_levels(universe_two + 100) >> 8) != 255) return;
+        if ((channel_readback_values(universe_two + 100) >> 8) != 255) return;
         if (const int n = green_pixels(); n > 1000) {
             std::printf("played green %d\n", n);
             phase = 7;

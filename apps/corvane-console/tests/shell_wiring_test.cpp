@@ -328,12 +328,12 @@ TEST_F(ShellWiring, TheStatusLineNamesTheFanAndItsPieces) {
     };
     char dst[256];
     for (const auto& c : cases) {
-        programmer_fan.on = c.on;
-        programmer_fan.type = c.type;
-        programmer_fan.centre_mode = c.shape;
-        programmer_fan.group_mode = c.group_mode;
-        programmer_fan.repeat = c.segments;
-        programmer_fan.block_size = c.parts;
+        programmer_fan.fan_mode_on = c.on;
+        programmer_fan.fan_type = c.type;
+        programmer_fan.fan_centre_mode = c.shape;
+        programmer_fan.fan_group_mode = c.group_mode;
+        programmer_fan.fan_repeat = c.segments;
+        programmer_fan.fan_block_size = c.parts;
         format_programmer_summary(dst);
         EXPECT_NE(std::string(dst).find(c.part), std::string::npos) << c.part << ": " << dst;
     }
@@ -355,7 +355,7 @@ TEST_F(ShellWiring, FanHeldWithNextPrevHeadOrLocateStepsTheFanShape) {
                  {182, true, 2}, {176, true, 0}};   // PREV HEAD, then LOCATE
     for (const auto& s : steps) {
         dispatch_key((s.pressed ? key_press : 0) | s.key, 0);
-        EXPECT_EQ(programmer_fan.centre_mode, s.shape) << s.key;
+        EXPECT_EQ(programmer_fan.fan_centre_mode, s.shape) << s.key;
     }
     set_key_down(key_fan, 0);
     programmer_fan = ProgrammerFan{};

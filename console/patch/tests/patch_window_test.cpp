@@ -1694,8 +1694,8 @@ TEST_F(PatchVisView, TheFanSpreadsAnEncoderStepOverTheItems) {
         float tenths[4];
     } cases[] = {{false, 0, {1, 1, 1, 1}}, {true, 1, {1, 0, 0, 1}}, {true, 2, {0, 1, 2, 3}}, {true, 0, {-3, -1, 1, 3}}};
     for (const auto& c : cases) {
-        programmer_fan.on = c.on;
-        programmer_fan.centre_mode = c.shape;
+        programmer_fan.fan_mode_on = c.on;
+        programmer_fan.fan_centre_mode = c.shape;
         float before[4];
         for (int k = 0; k < 4; ++k) before[k] = items[k]->rz;
         turn_encoder(pw, 401, 1);

@@ -762,13 +762,13 @@ TEST_F(ProgInfo, WithFanEncoderFourOFourMovesTheChosenCellsByOneTwoAndThreeSteps
     // Each run starts from 10 on all three.
     for (const Case& c : {Case{false, 15, 15, 15}, Case{true, 15, 20, 25}}) {
         for (uint32_t head : {spot, 20u, 40u}) set_channel_programmer_value(head + 2, 10, nullptr);
-        programmer_fan.on = c.fan;
+        programmer_fan.fan_mode_on = c.fan;
         turn_encoder(pi, 404, 5);
         EXPECT_EQ(at(spot + 2).value, c.r1) << c.fan;
         EXPECT_EQ(at(22).value, c.r2) << c.fan;
         EXPECT_EQ(at(42).value, c.r3) << c.fan;
     }
-    programmer_fan.on = false;
+    programmer_fan.fan_mode_on = false;
 }
 
 namespace {

@@ -94,28 +94,28 @@ TEST_F(FastDialogTest, TheMenuSitsOnTheLineWhereTheLowerButtonsBegin) {
 }
 
 TEST_F(FastDialogTest, FanNPiecesTakesTheTypedNumber) {
-    programmer_fan.repeat = 1;   // the segment form
+    programmer_fan.fan_repeat = 1;   // the segment form
     open_fast_dialog(fast_menu_fan, 1);
     EXPECT_STREQ(fast_dialog_state.texts[6], "N Segs");
     set_command_line_text("6");
     choose(6);
-    EXPECT_EQ(programmer_fan.repeat, 5);   // six pieces
+    EXPECT_EQ(programmer_fan.fan_repeat, 5);   // six pieces
     EXPECT_STREQ(command_line_text, "");
     EXPECT_NE(fast_dialog_state.states[6], 0);
-    EXPECT_TRUE(programmer_fan.on);
+    EXPECT_TRUE(programmer_fan.fan_mode_on);
     choose(6);
-    EXPECT_EQ(programmer_fan.repeat, 3);   // four pieces with nothing typed
+    EXPECT_EQ(programmer_fan.fan_repeat, 3);   // four pieces with nothing typed
     EXPECT_EQ(fast_dialog_state.open, 1);  // the menu stays up, rebuilt
 
     choose(7);                             // to the parts form
-    EXPECT_EQ(programmer_fan.repeat, 0);
+    EXPECT_EQ(programmer_fan.fan_repeat, 0);
     EXPECT_STREQ(fast_dialog_state.texts[6], "N Parts");
     EXPECT_NE(fast_dialog_state.states[3], 0);   // "All"
     choose(5);
-    EXPECT_EQ(programmer_fan.block_size, 2);
+    EXPECT_EQ(programmer_fan.fan_block_size, 2);
     choose(8);                             // group mode leaves only its own option on
-    EXPECT_EQ(programmer_fan.group_mode, 1);
-    EXPECT_EQ(programmer_fan.block_size, 0);
+    EXPECT_EQ(programmer_fan.fan_group_mode, 1);
+    EXPECT_EQ(programmer_fan.fan_block_size, 0);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(fast_dialog_state.states[i], 0) << i;
     EXPECT_NE(fast_dialog_state.states[8], 0);
 }
@@ -124,8 +124,8 @@ TEST_F(FastDialogTest, FanModeStaysOffWithNoToggle) {
     set_setup_value(20, 1);
     open_fast_dialog(fast_menu_fan, 1);
     choose(1);
-    EXPECT_EQ(programmer_fan.centre_mode, 1);
-    EXPECT_FALSE(programmer_fan.on);
+    EXPECT_EQ(programmer_fan.fan_centre_mode, 1);
+    EXPECT_FALSE(programmer_fan.fan_mode_on);
     EXPECT_NE(fast_dialog_state.states[1], 0);
 }
 
@@ -252,7 +252,7 @@ TEST_F(FastDialogTest, TheCursorMayPassTheLastOptionAndCancelCloses) {
     EXPECT_EQ(fast_dialog_state.cursor, 10);
     press(13);   // nothing under the cursor
     EXPECT_EQ(fast_dialog_state.open, 1);
-    EXPECT_FALSE(programmer_fan.on);
+    EXPECT_FALSE(programmer_fan.fan_mode_on);
     press(186);
     EXPECT_EQ(fast_dialog_state.cursor, 0);
     EXPECT_EQ(fast_dialog_state.open, 0);
@@ -263,18 +263,18 @@ TEST_F(FastDialogTest, TheCursorMayPassTheLastOptionAndCancelCloses) {
 TEST_F(FastDialogTest, AClickAppliesItsOptionAtOnce) {
     open_fast_dialog(fast_menu_fan, 1);
     click(1);
-    EXPECT_EQ(programmer_fan.centre_mode, 1);
+    EXPECT_EQ(programmer_fan.fan_centre_mode, 1);
     EXPECT_NE(fast_dialog_state.states[1], 0);
     EXPECT_TRUE(posted_messages().empty());
     click(2, 39);
-    EXPECT_EQ(programmer_fan.centre_mode, 2);
+    EXPECT_EQ(programmer_fan.fan_centre_mode, 2);
     // From y 40 a click counts in the second row, which ten options never reach.
     for (const int y : {40, 47}) {
         click(1, y);
-        EXPECT_EQ(programmer_fan.centre_mode, 2) << "y " << y;
+        EXPECT_EQ(programmer_fan.fan_centre_mode, 2) << "y " << y;
     }
     click(0, 10 - 22);   // the title bar
-    EXPECT_EQ(programmer_fan.centre_mode, 2);
+    EXPECT_EQ(programmer_fan.fan_centre_mode, 2);
     EXPECT_EQ(fast_dialog_state.open, 1);
 }
 
@@ -291,7 +291,7 @@ TEST_F(FastDialogTest, GrabShowsOptionsThatAreOnInTheAccentFace) {
     set_colour_scheme(5);   // flat faces, so a pixel reads the colour itself
     const uint32_t light = scheme_colour(SchemeRole::light_face).rgb() & 0xFFFFFF;
     const uint32_t accent = scheme_colour(SchemeRole::accent_face).rgb() & 0xFFFFFF;
-    programmer_fan.centre_mode = 2;   // "End" is on
+    programmer_fan.fan_centre_mode = 2;   // "End" is on
     open_fast_dialog(fast_menu_fan, 1);
     const QImage image = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
     auto at = [&](int x, int y) { return image.pixel(2 + x, 22 + y) & 0xFFFFFF; };

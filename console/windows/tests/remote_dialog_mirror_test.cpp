@@ -129,7 +129,7 @@ TEST_F(RemoteDialogMirrorTest, AMirroredListLongerThanItsBitmapStillHasABitForEv
 }
 
 TEST_F(RemoteDialogMirrorTest, TheFastMenusStateShowsTheSameOptionsAndRepaintsOnAChange) {
-    programmer_fan.centre_mode = 1;
+    programmer_fan.fan_centre_mode = 1;
     open_fast_dialog(fast_menu_fan, 0);
     const DialogStateMessage m = sent(&fast_dialog_state_message);
     EXPECT_EQ(m.kind, 12);
@@ -144,7 +144,7 @@ TEST_F(RemoteDialogMirrorTest, TheFastMenusStateShowsTheSameOptionsAndRepaintsOn
     std::vector<uint8_t> state(bytes_, bytes_ + size_);
 
     set_subsystem_hook(SubsystemHook::remote_control_active, &remote_on);
-    programmer_fan.centre_mode = 2;   // the local settings do not show in the mirror
+    programmer_fan.fan_centre_mode = 2;   // the local settings do not show in the mirror
     ASSERT_EQ(apply_remote_dialog_state(state.data(), state.size()), 1);
     EXPECT_EQ(fast_dialog_state.open, 1);
     EXPECT_EQ(fast_dialog_owner(), 1);

@@ -220,7 +220,7 @@ TEST_F(ShowLoadRules, APaletteChannelHeldTwiceKeepsItsLaterValue) {
     EXPECT_EQ(p->entries[0].level, 0x30);
     EXPECT_EQ(p->entries[1].channel, 9u);
     EXPECT_EQ(p->entries[1].level, 7);
-    EXPECT_EQ(palette_level_for_channel(2, 0x1001), 0x30);
+    EXPECT_EQ(palette_value_for_channel(2, 0x1001), 0x30);
 }
 
 TEST_F(ShowLoadRules, CueChannelZeroFollowsThePreviousChannel) {

@@ -120,7 +120,7 @@ TEST_F(ShowRoundTrip, RecordsKeepWhatTheyCarry) {
 
     ASSERT_TRUE(palette_tables[2][1]);
     EXPECT_STREQ(palette_tables[2][1]->name, "Pal 3");
-    EXPECT_EQ(palette_level_for_channel(10, 0xB002), 50);
+    EXPECT_EQ(palette_value_for_channel(10, 0xB002), 50);
 
     ASSERT_TRUE(find_wave(7));
     EXPECT_EQ(find_wave(7)->flags & 0x8000, 0);

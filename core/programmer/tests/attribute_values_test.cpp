@@ -52,8 +52,8 @@ TEST_F(AttributeValues, FanSpreadsAnEncoderStepOverTheSelection) {
         TearDown();
         SetUp();
         dimmers(c.heads);
-        programmer_fan.on = true;
-        programmer_fan.centre_mode = c.centre_mode;
+        programmer_fan.fan_mode_on = true;
+        programmer_fan.fan_centre_mode = c.centre_mode;
         adjust_selected_heads_attribute(0, 2, nullptr, false);
         EXPECT_EQ(levels(1, c.heads), c.expected);
     }
@@ -61,12 +61,12 @@ TEST_F(AttributeValues, FanSpreadsAnEncoderStepOverTheSelection) {
 
 TEST_F(AttributeValues, FanBlocksAndRepeatsShareOffsets) {
     dimmers(6);
-    programmer_fan.on = true;
-    programmer_fan.block_size = 1;   // pairs: 3 positions over 6 heads
+    programmer_fan.fan_mode_on = true;
+    programmer_fan.fan_block_size = 1;   // pairs: 3 positions over 6 heads
     adjust_selected_heads_attribute(0, 1, nullptr, false);
     EXPECT_EQ(levels(1, 6), std::vector<int>({99, 99, 100, 100, 101, 101}));
-    programmer_fan.block_size = 0;
-    programmer_fan.repeat = 1;   // positions 0 1 0 1 ...: offsets -1 and +1
+    programmer_fan.fan_block_size = 0;
+    programmer_fan.fan_repeat = 1;   // positions 0 1 0 1 ...: offsets -1 and +1
     adjust_selected_heads_attribute(0, 1, nullptr, false);
     EXPECT_EQ(levels(1, 6), std::vector<int>({98, 100, 99, 101, 100, 102}));
 }
@@ -75,7 +75,7 @@ TEST_F(AttributeValues, SixteenBitFanDividesTheCoarseStep) {
     for (uint32_t h = 0; h < 8; ++h) patch(1 + 2 * h, h + 1, mover);
     for (uint32_t h = 0; h < 8; ++h) select({1 + 2 * h});
     set_selected_heads_attribute(4, 0x8000, nullptr, 2);
-    programmer_fan.on = true;
+    programmer_fan.fan_mode_on = true;
     adjust_selected_heads_attribute(4, 1, nullptr, false);
     // Offsets -7 .. 7 in twos, each 256 / (8 / 2) = 64 fine units.
     for (uint32_t h = 0; h < 8; ++h) {
@@ -84,7 +84,7 @@ TEST_F(AttributeValues, SixteenBitFanDividesTheCoarseStep) {
         EXPECT_EQ(v, 0x8000 + offset * 64) << "head " << h;
     }
     // Without FAN a coarse step moves each head by one coarse unit; with SHIFT by one fine unit.
-    programmer_fan.on = false;
+    programmer_fan.fan_mode_on = false;
     adjust_selected_heads_attribute(4, -1, nullptr, false);
     EXPECT_EQ(at(1).value << 8 | at(2).value, 0x8000 - 448 - 256);
     set_key_down(key_shift, 1);
@@ -155,14 +155,14 @@ TEST_F(AttributeValues, RgbHeadsStoreTheColourAttributesInverted) {
 TEST_F(AttributeValues, IntensityOnAHeadWithoutIntensityLocatesItFirst) {
     patch(1, 1, cmy);
     for (uint32_t ch : {1u, 2u, 3u}) at(ch).locate_value = 0x100 | 10;
-    locate_filters.position = true;   // would keep colour from being located
+    locate_filters.locate_filter_pos = true;   // would keep colour from being located
     select({1});
     set_selected_heads_attribute(0, 200, nullptr, 1);
     for (uint32_t ch : {1u, 2u, 3u}) {
         EXPECT_TRUE(at(ch).selection_flags & prog_in_programmer) << ch;
         EXPECT_EQ(at(ch).value, 10) << ch;
     }
-    EXPECT_TRUE(locate_filters.position) << "the filters are the operator's again";
+    EXPECT_TRUE(locate_filters.locate_filter_pos) << "the filters are the operator's again";
     locate_filters = LocateFilters{};
 }
 

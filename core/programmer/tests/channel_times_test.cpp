@@ -49,9 +49,9 @@ TEST_F(ChannelTimes, TheFanOptionsRepeatMirrorAndBlockThePositions) {
     for (const Case& c : cases) {
         for (uint32_t ch : {1u, 3u, 5u, 7u}) set_channel_programmer_value(ch, 100, nullptr);
         select({1, 3, 5, 7});
-        programmer_fan.repeat = c.repeat;
-        programmer_fan.centre_mode = c.centre_mode;
-        programmer_fan.block_size = c.block_size;
+        programmer_fan.fan_repeat = c.repeat;
+        programmer_fan.fan_centre_mode = c.centre_mode;
+        programmer_fan.fan_block_size = c.block_size;
         set_command_line_text("0>10");
         set_channel_times_from_command_line(bit(0), 0, 0);
         EXPECT_EQ(fades({1, 3, 5, 7}), c.fades) << c.repeat << " " << c.centre_mode << " " << c.block_size;

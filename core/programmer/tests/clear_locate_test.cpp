@@ -7,6 +7,8 @@
 #include "core/input/window_ids.h"
 #include "core/programmer/record_cues.h"
 #include "core/input/command_keys.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/console_options.h"
 #include "core/programmer/attribute_values.h"
 #include "core/show/vis_settings_seam.h"
 #include "core/programmer/clear_locate.h"
@@ -52,6 +54,29 @@ TEST_F(ClearLocate, AFullClearEmptiesTheProgrammerAndHeadsWithoutIntensityGoToDe
     EXPECT_EQ(at(4).value, 200);  // colour of a head with intensity: only unlinked
     EXPECT_EQ(at(5).value, 33);   // colour of a head without intensity: its default
     EXPECT_EQ(last_message(), "Programmer cleared");
+}
+
+// The setup choice decides which unprogrammed values a clear puts back to their defaults.
+TEST_F(ClearLocate, AClearFollowsTheUnusedChansSetupChoice) {
+    struct Case {
+        uint32_t choice;
+        int with_intensity, without_intensity;   // values of channels 4 and 5 after the clear
+    } cases[] = {
+        {0, 200, 33},   // "Heads without Intensity only"
+        {1, 33, 33},    // "Yes, all heads"
+        {2, 200, 200},  // "No"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        set_setup_value(16, c.choice);
+        take_console_options();
+        for (uint32_t ch : {4u, 5u}) set_channel_programmer_value(ch, 200, nullptr);
+        clear_programmer(0, true);
+        EXPECT_EQ(at(4).value, c.with_intensity);
+        EXPECT_EQ(at(5).value, c.without_intensity);
+    }
+    set_setup_value(16, 0);
+    take_console_options();
 }
 
 // A full clear forgets the included cue, puts its lamp out, cancels what the patch, outputs and
@@ -229,7 +254,7 @@ TEST_F(ClearLocate, TheProgrammingLampsAreSetAgainFromTheState) {
     command_mode = 0;
     blind_mode = false;
     selection_state = SelectionState{};
-    programmer_fan.on = true;
+    programmer_fan.fan_mode_on = true;
     refresh_programmer_key_lamps();
     EXPECT_EQ(key_lamp_state(fan_lamp), 1);
     EXPECT_EQ(key_lamp_state(lamp_copy), 0);

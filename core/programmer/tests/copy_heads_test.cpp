@@ -64,8 +64,9 @@ TEST_F(CopyHeads, ValuesAreTranslatedBetweenHeadTypes) {
         {2, 11, 200, 55},    // cyan on a CMY head is 255 - red on an RGB head
         {11, 2, 55, 200},
         {2, 32, 200, 200},   // same type: unchanged
-        {5, 14, 15, 35},     // the red slot lies elsewhere on the other wheel: same place inside it
-        {5, 14, 10, 30},
+        {5, 14, 15, 34},     // the red slot lies elsewhere on the other wheel: counted from its top
+        {5, 14, 10, 39},
+        {5, 14, 19, 30},
         {5, 14, 3, 3},       // Open to Open: equal bounds keep the value
         {5, 24, 15, 15},     // no red on that wheel: the raw value
         {6, 15, 192, 224},   // 540 to 360 degrees: the same angle from the centre
@@ -73,6 +74,18 @@ TEST_F(CopyHeads, ValuesAreTranslatedBetweenHeadTypes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(translate_head_value(c.from, c.to, c.value), c.expected) << c.from << "->" << c.to;
+}
+
+// Iris ranges of two kinds keep a value's place from the bottom, unlike matched ranges.
+TEST_F(CopyHeads, AnIrisKeepsItsPlaceFromTheBottomOfTheRange) {
+    Personality* narrow = make_type("Narrow", {0, 3});
+    Personality* wide = make_type("Wide", {0, 3});
+    give_test_ranges(narrow, 1, {{0, 99, 0x3000, 0, "Iris"}});
+    give_test_ranges(wide, 1, {{50, 149, 0x4000, 0, "Iris"}});
+    patch(60, 7, narrow);
+    patch(70, 8, wide);
+    EXPECT_EQ(translate_head_value(61, 71, 49), 99);
+    EXPECT_EQ(translate_head_value(61, 71, 0), 50);
 }
 
 TEST_F(CopyHeads, AHeadCopiedToTypedHeadsCarriesItsTranslatedProgramming) {

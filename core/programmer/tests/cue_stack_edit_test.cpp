@@ -322,11 +322,11 @@ TEST_F(StackEdit, UnlinkedCopiesCarryTheWholeCue) {
     built = new_cue(2, 1, 0);
     show_hooks().build_tracked_cue = [](const CueStack*, uint32_t) { return built; };
     steps_with_ids({1});
-    EXPECT_EQ(build_tracked_cue_state(stack, 0, 40), 1);
+    EXPECT_EQ(store_tracked_cue_state(stack, 0, 40), 1);
     EXPECT_EQ(cue_table[40], built);
     EXPECT_EQ(built->number, 40);
     reset_show_hooks();
-    EXPECT_EQ(build_tracked_cue_state(stack, 0, 41), 0);  // nothing tracks without the programmer
+    EXPECT_EQ(store_tracked_cue_state(stack, 0, 41), 0);  // nothing tracks without the programmer
 }
 
 TEST_F(StackEdit, TypedStepIds) {

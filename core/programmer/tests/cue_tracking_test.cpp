@@ -67,7 +67,7 @@ protected:
         return m;
     }
     static std::map<uint32_t, uint8_t> tracked(const CueStack* s, uint32_t step) {
-        Cue* c = build_tracked_state(s, step, 0);
+        Cue* c = build_tracked_cue_state(s, step, 0);
         auto m = levels(c);
         free_cue(c);
         return m;
@@ -87,7 +87,7 @@ TEST_F(CueTracking, TheTrackedStateHoldsWhatEarlierStepsLeaveRunning) {
     // "Release old chans" on step 2 ends the tracking of step 1's values (its own stay).
     s->steps[1].step_flags = 0x400;
     EXPECT_EQ(tracked(s, 2), (std::map<uint32_t, uint8_t>{{2, 90}, {3, 40}, {11, 255}}));
-    EXPECT_EQ(build_tracked_state(s, 3, 0), nullptr);
+    EXPECT_EQ(build_tracked_cue_state(s, 3, 0), nullptr);
 }
 
 TEST_F(CueTracking, BlockingFillsTheStepAndUnblockingTakesTheRepeatsOut) {
@@ -103,6 +103,20 @@ TEST_F(CueTracking, BlockingFillsTheStepAndUnblockingTakesTheRepeatsOut) {
     EXPECT_EQ(last_message(), "Cue unblocked");
     EXPECT_EQ(block_cue(s, 0), 0) << "nothing tracks into the first step";
     EXPECT_EQ(block_cue(nullptr, 1), 0);
+}
+
+// "Zero old HTP" stops every channel without the LTP bit, whatever else its kind says.
+TEST_F(CueTracking, ZeroOldHtpStopsEveryChannelWithoutTheLtpBit) {
+    at(2).patch_flags |= patch_kind_mask;    // HTP and LTP: tracks
+    at(3).patch_flags &= ~patch_kind_mask;   // neither: HTP
+    cue(1, {{1, 200}, {2, 10}, {3, 20}});
+    cue(2, {{11, 50}});
+    CueStack* s = stack({1, 2}, {0, 0x1000});
+    Cue* state = build_tracked_cue_state(s, 1, 0);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(levels(state), (std::map<uint32_t, uint8_t>{{2, 10}, {11, 50}}));
+    free_cue(state);
+    free_stacks_for_test();
 }
 
 TEST_F(CueTracking, UnblockingKeepsRepeatsTheStepsOptionsProtect) {
@@ -172,7 +186,7 @@ TEST_F(CueTracking, AnEarlierFxTracksOnlyWhereNothingBlocksIt) {
         cue(2, {{3, 40}});
         CueStack* s = stack({1, 2});
         s->option_word_7 = c.stack_option;
-        Cue* state = build_tracked_state(s, 1, 0);
+        Cue* state = build_tracked_cue_state(s, 1, 0);
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(state->fx_count, c.fx);
         free_cue(state);

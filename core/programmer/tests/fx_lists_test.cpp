@@ -155,6 +155,21 @@ TEST_F(FxLists, AFilteredCopyKeepsOnlyTheSelectedHeads) {
     free_fx_instance(copy);
 }
 
+// Copying the FX of a cue that has none leaves the destination's list as it is.
+TEST_F(FxLists, CopyingFxIfAnyLeavesADestinationAloneWhenTheSourceHasNone) {
+    apply(wave("Circle", {4, 5}), {1, 11});
+    Cue* none = new_cue(1, 0, 0);
+    Cue* dest = new_cue(2, 0, 0);
+    EXPECT_EQ(copy_fx_list_if_any(programmer_cue, dest, false, false), 1);
+    ASSERT_EQ(dest->fx_count, 1u);
+    FxInstance* kept = dest->fx_list;
+    EXPECT_EQ(copy_fx_list_if_any(none, dest, false, false), 1);
+    EXPECT_EQ(dest->fx_list, kept);
+    EXPECT_EQ(dest->fx_count, 1u);
+    free_cue(none);
+    free_cue(dest);
+}
+
 // The sync change mark is its own state bit: marking and sending an edit must leave the
 // options (the in and out times following the cue among them) as they were.
 TEST_F(FxLists, TheSyncChangeMarkLeavesTheOptionsAlone) {

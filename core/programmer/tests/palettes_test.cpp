@@ -293,6 +293,17 @@ TEST_F(Palettes, CopyingAChannelBelowAllEntriesInsertsItFirst) {
     EXPECT_EQ(entries(col1), (Entries{{2, 50}, {4, 40}, {6, 60}}));
 }
 
+// Unlinking a palette takes every reference and the palette's flags bit 0 off it.
+TEST_F(Palettes, UnlinkingClearsTheReferencesAndTheLinkedMark) {
+    record_warm();
+    Palette* p = *palette_slot(col1);
+    p->entries[1].reference = palette_reference(col2);
+    p->flags |= 1;
+    clear_references_in_palette(col1);
+    EXPECT_EQ(p->flags & 1, 0);
+    for (uint32_t i = 0; i < p->entry_count; ++i) EXPECT_EQ(p->entries[i].reference, 0) << i;
+}
+
 TEST_F(Palettes, CopyAndMoveBetweenNumbers) {
     record_warm();
     ASSERT_EQ(record_into_cue(1, 0), 1);
@@ -337,7 +348,7 @@ TEST_F(Palettes, AMovedPaletteTakesItsFxSlotsAndExecuteItemsWithIt) {
     cue_table[1]->fx_count = 2;
     static std::vector<std::tuple<int, uint32_t, uint32_t>> renumbered;
     renumbered.clear();
-    playback_hooks().renumber_exec_items = [](uint16_t kind, uint32_t from, uint32_t to) {
+    playback_hooks().renumber_exec_grid_items = [](uint16_t kind, uint32_t from, uint32_t to) {
         renumbered.emplace_back(kind, from, to);
     };
     const uint16_t col9 = palette_id(colour, 9);
@@ -532,7 +543,7 @@ TEST_F(ProgrammerTest, TheProgrammersColourPalettesStepPerHeadType) {
     // The mixing heads share [c1, c2]; the wheel head's list holds c1 alone.
     for (const Step& s : {Step{1, 20, 11, 50}, Step{1, 10, 21, 50}, Step{0, 20, 11, 50}}) {
         SCOPED_TRACE(s.direction);
-        step_programmer_colour_palettes(s.direction);
+        programmer_step_key(s.direction);
         EXPECT_EQ(at(2).value, s.ch2);
         EXPECT_EQ(at(6).value, s.ch6);
         EXPECT_EQ(at(11).value, s.ch11);

@@ -89,10 +89,10 @@ TEST_F(Park, PresetLevelsPassParkedChannelsByAndUnparkingReleasesTheSlot) {
     select({1, 4});
     ASSERT_EQ(park_selected_heads(true), 1);
     EXPECT_FALSE(at(4).selection_flags & prog_parked);   // selected, not in the programmer
-    set_preset_levels(0, 90);
+    set_selected_heads_preset_level(0, 90);
     EXPECT_EQ(at(1).park_level, 200);
     EXPECT_EQ(at(4).park_level, 90);
-    adjust_preset_levels(0, 200);
+    adjust_selected_heads_preset_level(0, 200);
     EXPECT_EQ(at(1).park_level, 200);
     EXPECT_EQ(at(4).park_level, 255);
     take_commands();

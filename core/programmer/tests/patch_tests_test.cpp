@@ -62,6 +62,11 @@ TEST_F(PatchTests, AnUnpatchedChannelIsDrivenDirectlyUnderTheGrandMaster) {
     engine::control_surface().grand_master_level = 128;
     refresh_channel_test_levels();
     EXPECT_EQ(test_levels(), (Posted{{100, 64}}));
+    // The test follows the grand master's level, not its blacked-out output.
+    engine::set_dbo_state(true);
+    refresh_channel_test_levels();
+    engine::set_dbo_state(false);
+    EXPECT_EQ(test_levels(), (Posted{{100, 64}}));
     // Moving on takes the level off the old channel and puts it on the new one.
     move_patch_test(101);
     EXPECT_EQ(test_levels(), (Posted{{100, 0}, {101, 64}}));

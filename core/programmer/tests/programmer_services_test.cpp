@@ -31,7 +31,7 @@ TEST_F(ProgrammerReadback, TheOutputLevelAndTheDrivingPlaybackAreReadBack) {
         {0, 0xff},                                // no channel 0
         {engine::es.channel_count + 1, 0xff},     // outside the engine's frame
     };
-    for (const auto& c : cases) EXPECT_EQ(channel_output_levels(c.channel), c.word) << c.channel;
+    for (const auto& c : cases) EXPECT_EQ(channel_readback_values(c.channel), c.word) << c.channel;
 }
 
 // A driven channel standing at a palette's value names the palette; once it has left that value
@@ -43,9 +43,9 @@ TEST_F(ProgrammerReadback, ThePaletteIsNamedOnlyWhileTheChannelStandsAtItsValue)
     c.palette_ref = 0x8005;
     c.raw_value = 128;
     c.level() = 128 << 8;
-    EXPECT_EQ(channel_output_levels(2), 0x8005u << 16 | 128u << 8 | 4);
+    EXPECT_EQ(channel_readback_values(2), 0x8005u << 16 | 128u << 8 | 4);
     c.level() = 100 << 8;
-    EXPECT_EQ(channel_output_levels(2), 128u << 8 | 4);
+    EXPECT_EQ(channel_readback_values(2), 128u << 8 | 4);
 }
 
 }  // namespace
