@@ -421,7 +421,7 @@ uint32_t timeline_build_rows(int id, uint32_t first, uint32_t last, uint32_t tra
     // Tracking carries the earlier steps' values into the first step shown.
     if (ts.tracking) {
         free_cue(ts.tracked_start_cue);
-        ts.tracked_start_cue = tracked_step > 0 ? build_tracked_state(s, tracked_step, 0) : nullptr;
+        ts.tracked_start_cue = tracked_step > 0 ? build_tracked_cue_state(s, tracked_step, 0) : nullptr;
     }
     static std::vector<uint8_t> used;
     used.assign(size_t(count) + 1, 0);
