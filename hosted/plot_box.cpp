@@ -228,16 +228,12 @@ void PlotBox::buildActions() {
     fitSelected_ = button(this, "FIT TO", "SEL HDS", CvAction::StateMarkLeft);
     follow_ = button(this, "FOLLOW", "SEL HDS");
     follow_->setCheckable(true);
-    // Checking FOLLOW activates it, so the view fits at once; the press that unchecks it ends
-    // following and leaves the button plain before its own activation arrives, which must not fit.
+    // Checking FOLLOW activates it, so the view fits at once; the press that unchecks it only
+    // ends following (an unchecking press activates nothing).
     connect(fitSelected_, &CvAction::buttonActivated, this, [this] {
-        if (std::exchange(followEndedByPress_, false)) return;
         if (view_) view_->fitToSelected();
     });
-    connect(fitSelected_, &CvAction::toggled, this, [this](bool on) {
-        if (!on && !changingFollow_) followEndedByPress_ = true;
-        setFollowing(on);
-    });
+    connect(fitSelected_, &CvAction::toggled, this, &PlotBox::setFollowing);
     connect(follow_, &CvAction::toggled, this, &PlotBox::setFollowing);
     fitWhole_ = button(this, "FIT TO", "WHOLE PLOT", CvAction::StateMarkRight);
     fitWhole_->setEnabled(false);

@@ -77,7 +77,7 @@ private:
     QPointer<Plot::View> view_;
     std::shared_ptr<Vis::Settings> settings_;
     std::vector<QMetaObject::Connection> connections_;
-    bool changingFollow_ = false, followEndedByPress_ = false;
+    bool changingFollow_ = false;
     bool recordRead_ = false;   // the first focus has applied the window record's parameters
     CvAction* viewHeads_ = nullptr;
     CvAction* viewElements_ = nullptr;

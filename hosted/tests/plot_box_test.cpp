@@ -158,6 +158,22 @@ TEST_F(PlotBoxTest, ResetViewKeepsFollowingTheSelection) {
     EXPECT_TRUE(box->shiftButtonAction(4)->isChecked());
 }
 
+// The press that ends following only ends it; the next press fits the view to the selection.
+TEST_F(PlotBoxTest, AfterFollowingEndsTheNextPressFitsToTheSelection) {
+    hang({{0, 0}, {1, 0}, {2, 1}});
+    select_head_and_update(1, false);
+    open();
+    box->refresh();
+    box->shiftButtonAction(4)->trigger(true);
+    ASSERT_EQ(box->buttonAction(4)->buttonLine(0), QStringLiteral("FOLLOW"));
+    box->buttonAction(4)->trigger(false);
+    ASSERT_EQ(box->buttonAction(4)->buttonLine(0), QStringLiteral("FIT TO"));
+    box->view()->setScaleFactor(1.0f, false);
+    const float whole = box->view()->scaleFactor;
+    box->buttonAction(4)->trigger(false);
+    EXPECT_NE(box->view()->scaleFactor, whole);
+}
+
 TEST_F(PlotBoxTest, TheFilterEncoderStepsOncePerFifteenCounts) {
     hang({{0, 0}});
     open();
