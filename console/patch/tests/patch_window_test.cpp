@@ -2243,6 +2243,22 @@ TEST_F(PatchWindow, AMultiPartHeadsAddressIsMarkedInTheHeadsViewOnly) {
     }
 }
 
+// The Channels view gives the head number with its element; the Heads and DMX views the number alone.
+TEST_F(PatchWindow, OnlyTheChannelsViewGivesTheHeadNumberWithItsElement) {
+    Personality* dup = make_type("dup", {0, 4});
+    patch(5, 7, dup);
+    slot_of(5)->element = 2;
+    const struct {
+        int view_button;
+        uint32_t row, column;
+        const char* shown;
+    } cases[] = {{201, 4, 4, "7.2"}, {200, 0, 2, "7"}, {202, 0, 1, "7"}};
+    for (const auto& c : cases) {
+        press_button(pw, c.view_button);
+        EXPECT_EQ(cell(pw, c.row, c.column), c.shown) << c.view_button;
+    }
+}
+
 }  // namespace
 
 namespace {
