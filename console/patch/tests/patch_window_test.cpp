@@ -1646,6 +1646,24 @@ TEST_F(PatchVisView, InsertMakesAnObjectOfTheChosenType) {
     EXPECT_EQ(cell(pw, 3, 2), "000");
 }
 
+// INSERT on the head items over unsaved head-type edits asks first; NO keeps the edits and inserts nothing.
+TEST_F(PatchVisView, InsertingAHeadItemOverUnsavedEditsAsksFirst) {
+    filter(1);
+    const LayoutItem* before = last_layout_item();
+    head_type_edited = true;
+    press_button(pw, 206);
+    ASSERT_TRUE(confirm_dialog_state.open);
+    EXPECT_STREQ(confirm_dialog_state.question, "Selected head has been edited.  Lose changes?");
+    answer(pw, "N");
+    EXPECT_NE(patch_state.pending, uint32_t(pending_head_file));
+    EXPECT_TRUE(head_type_edited);
+    EXPECT_EQ(last_layout_item(), before);
+    press_button(pw, 206);
+    answer(pw, "Y");
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_head_file)) << "the head chooser once the edits may go";
+    head_type_edited = false;
+}
+
 // Encoder buttons turn by 90 degrees and move by a metre, the other way with SHIFT; the legends
 // show the first item's values.
 TEST_F(PatchVisView, EncoderButtonsTurnAndMoveTheChosenItems) {
