@@ -70,7 +70,7 @@ MediaWindowState& get_media_window_state(int window) {
     MediaWindowState& st = window == media_info_window_id ? media_info_state : media_state;
     const uint32_t ch = st.chosen_channel;
     if (ch && !valid_channel(ch)) {
-        log_printf("Invalid media channel %u", unsigned(ch));
+        log_printf("Invalid media pointer %08lx", static_cast<unsigned long>(ch));
         st.chosen_channel = 0;
     } else if (ch && !channel_slot_table[ch].personality) {
         st.chosen_channel = 0;   // the head was unpatched
