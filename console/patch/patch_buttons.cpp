@@ -201,7 +201,7 @@ void update_patch_encoder_legends() {
     set_encoder_legend(401, channels ? "" : "View", channels ? "" : filter, "", patch_window_id, 401, 2, 0);
     char level[16];
     std::snprintf(level, sizeof level, "%i%%", patch_test_level * 100 / 255);
-    const bool testing = patch_test_state.channel_test || patch_test_state.head_test;
+    const bool testing = channels ? patch_test_state.channel_test : patch_test_state.head_test;
     set_encoder_legend(402, channels ? "Chan Test" : "Head Test", testing ? "On" : "Off", level,
                        patch_window_id, 402, 2, 0);
     set_encoder_legend(403, "Test", "Cursor", channels ? "Chan" : "Head", patch_window_id, 403, 2, 0);

@@ -344,6 +344,23 @@ TEST_F(PatchWindow, RemovingAHeadEndsOnlyItsOwnPatchTest) {
     }
 }
 
+// Encoder 402 says On only for the test of its own view: a running head test is Off in the Channels view.
+TEST_F(PatchWindow, TheTestLegendIsOnOnlyForItsOwnViewsTest) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    ASSERT_TRUE(allocate_programmer());
+    title(pw);
+    console_window(pw)->cursor = 0;   // head 1
+    press_button(pw, 402);
+    ASSERT_TRUE(patch_test_state.head_test);
+    post_window_message(pw, message_focus);
+    deliver();
+    EXPECT_EQ(encoder_legend(402).rfind("Head Test|On|", 0), 0u) << encoder_legend(402);
+    press_button(pw, 201);   // the Channels view
+    ASSERT_TRUE(patch_test_state.head_test);
+    EXPECT_EQ(encoder_legend(402).rfind("Chan Test|Off|", 0), 0u) << encoder_legend(402);
+}
+
 TEST_F(PatchWindow, RemoveInTheHeadsViewUnpatchesTheHeadAfterConfirmation) {
     Personality* dimmer = make_type("dim", {1});
     patch(1, 1, dimmer);
