@@ -61,6 +61,7 @@
 #include "console/windows/window_keys.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
+#include "console/windows/tests/posted_messages.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -342,6 +343,16 @@ TEST_F(PatchWindow, RemovingAHeadEndsOnlyItsOwnPatchTest) {
         EXPECT_EQ(slot_of(head)->personality, nullptr);
         EXPECT_EQ(patch_test_state.head_test, head == 2) << head;
     }
+}
+
+// CURVE EDITOR in the Channels view opens the curve editor window.
+TEST_F(PatchWindow, CurveEditorInTheChannelsViewOpensTheCurveEditor) {
+    press_button(pw, 201);   // the Channels view
+    clear_window_messages();
+    post_window_message(pw, message_command, command_soft_button, 208);
+    deliver_posted_to(pw);
+    const std::vector<Posted> sent = posted_messages();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Posted{41, message_command, command_open, 0}), sent.end());
 }
 
 // Encoder 402 says On only for the test of its own view: a running head test is Off in the Channels view.
