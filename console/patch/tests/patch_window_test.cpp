@@ -848,7 +848,7 @@ TEST_F(PatchMoves, InTheHeadsViewAHeadTakesTheFirstFreeRunFromTheDestinationHead
 // A range moved down onto its own rows walks from its end: the head moved first is found at its
 // new channel when the next row names it as the destination.
 TEST_F(PatchMoves, ARowNamesItsHeadAfterThatHeadMovedInTheSameRange) {
-    show_hooks().replace_channel_in_window_list = &replace_channel_in_window_list;
+    show_hooks().replace_channel_in_window_list = &patch_window_replace_selected;
     Personality* pair = make_type("pair", {1, 4});
     for (uint32_t n = 1; n <= 3; ++n) patch(2 * n - 1, n, pair);   // 1, 3, 5
     title(pw);
