@@ -76,6 +76,6 @@ void connect_patch_window() {
     e.refresh_channel_test_levels = &refresh_channel_test_levels;
     show_hooks().suspend_patch_test = &suspend_patch_test;
     show_hooks().resume_patch_test = &resume_patch_test;
-    show_hooks().replace_channel_in_window_list = &replace_channel_in_window_list;
+    show_hooks().replace_channel_in_window_list = &patch_window_replace_selected;
     window_hooks().patch_copy_check = &patch_copy_in_place;
 }

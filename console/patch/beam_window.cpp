@@ -112,7 +112,7 @@ void label_buttons(int id) {
     static const char* const numbers[beam_encoder_pages] = {"1", "2", "3", "4", "5"};
     for (uint16_t p = 0; p < beam_encoder_pages; ++p) {
         const int style = p == 4 ? 0x102 : 2;
-        label_window_button(id, 200 + p, "PAGE", numbers[p], p == page ? ((style & ~0xff) | lit) : style);
+        label_window_button(id, 200 + p, "PAGE", numbers[p], p == page ? (style | lit) : style);
     }
     if (start_flags.playback_start_mode) label_window_button(id, 205, "", "", 0x300);
     else label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
@@ -191,6 +191,7 @@ void beam_window_init(int id) {
     c->selectItem = &beam_window_select_item;
     c->setView = &beam_window_set_view;
     palette_ranges_state(id) = PaletteRangesState{beam_view_ranges};
+    palette_ranges_state(id).hold = true;   // a release before any hold leaves nothing
     beam_window_set_view(id, beam_view_palettes, 1);
 }
 

@@ -32,9 +32,9 @@ constexpr uint32_t default_encoders[2][8] = {
     {16, 17, 18, 19, 27, 60, 7, 6},
     {24, 25, 61, 62, none, 26, none, none},
 };
-constexpr int lit = 1;   // the lit face colour in a state word's low byte
+constexpr int lit = 1;   // bit 0 lights a button on top of its own state word
 
-int lit_when(int style, bool on) { return on ? ((style & ~0xff) | lit) : style; }
+int lit_when(int style, bool on) { return on ? (style | lit) : style; }
 
 // The encoder index 0-7 a button 400-407 stands for, after the Halvard remapping.
 int encoder_index(int encoder) {
@@ -159,9 +159,8 @@ void colour_window_init(int id) {
 
 void colour_window_set_view(int id, uint16_t view, int quiet) {
     ConsoleWindow* w = console_window(id);
-    if (!w || view >= colour_view_count) return;
+    if (!w || view >= colour_view_end) return;
     switch_palette_window_view(id, view);
-    if (colour_gel_view(view)) state.last_gel_view = view;
     if (!quiet) {
         label_buttons(id);
         mark_window_dirty(id);
@@ -185,7 +184,7 @@ void colour_window_title(int id) {
         w->item_count = palette_ranges_state(id).count;
         if (palette_current_head(id)) std::snprintf(text, sizeof text, "COLOUR : %s ranges", name);
     } else {
-        static const char* const names[colour_view_count] = {"", "STD", "LEE", "ROSCO", "", "EXTENDED", "GAM", "APOLLO"};
+        static const char* const names[colour_view_end] = {"", "STD", "LEE", "ROSCO", "", "EXTENDED", "GAM", "APOLLO"};
         w->flags |= window_flag_title;
         w->title_height = uint16_t(view == colour_view_extended ? w->client_height / 2 : colour_strip_height);
         w->item_count = colour_gel_count(view);

@@ -14,7 +14,8 @@ enum ColourView : uint16_t {
     colour_view_palettes = 0, colour_view_std = 1, colour_view_lee = 2, colour_view_rosco = 3,
     colour_view_ranges = 4, colour_view_extended = 5, colour_view_gam = 6, colour_view_apollo = 7,
 };
-inline constexpr uint16_t colour_view_count = 8;
+inline constexpr uint16_t colour_view_count = 5;   // the record's view count
+inline constexpr uint16_t colour_view_end = 8;     // one past the last view the window shows
 enum ColourMode : uint16_t { colour_mode_norm = 0, colour_mode_cmy = 1, colour_mode_rgb = 2, colour_mode_hsi = 3 };
 inline constexpr int colour_strip_height = 40;
 

@@ -89,7 +89,7 @@ uint32_t programmer_byte(uint32_t attribute) {
 }  // namespace
 
 bool colour_gel_view(uint16_t view) {
-    return view != colour_view_palettes && view != colour_view_ranges && view < colour_view_count;
+    return view != colour_view_palettes && view != colour_view_ranges && view < colour_view_end;
 }
 
 uint32_t colour_gel_count(uint16_t view) {

@@ -53,6 +53,8 @@ void media_window_set_view(int window, uint16_t view);
 void media_window_title(int window);
 void media_cell_text(int window, uint32_t item, WindowCell* cell);
 int media_window_select_item(int window, uint32_t item);
+int media_include_item(int window, uint32_t item);
+void media_help_topic(int window, char* topic);
 // Asks the chosen head's server for its live image: the whole output while the preview shows the
 // output, else the head's layer. Nothing without a chosen media-server head.
 void media_window_live_image(int window);

@@ -10,6 +10,7 @@
 
 #include "core/output/artnet.h"
 #include "core/services/file_access.h"
+#include "core/services/file_lookup.h"
 #include "core/files/library_files.h"
 #include "core/files/settings_record.h"
 #include "core/heads/personality.h"
@@ -39,7 +40,6 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -54,8 +54,6 @@ constexpr uint32_t attr_library = 9;   // "Gobo2": the pixel mapper's library ch
 const SelectChoice removal_choices[3] = {{2, "Remove Server and Patch"}, {1, "Remove Server only"}, {0, "Cancel"}};
 
 QString show_folder() { return QString::fromUtf8(show_dir_path()); }
-
-bool exists(const QString& path) { return QFile::exists(path); }
 
 // A movie entry is numbered from 1024 on, past the picture entries.
 constexpr int movie_entry_base = 1024;
@@ -207,7 +205,7 @@ void copy_gif() {
     }
     for (int n = 1; n <= gif_entries; ++n) {
         const QString dest = bank_path("movies/gif%03i-%03i.%s", n, "gif");
-        if (exists(dest)) continue;
+        if (file_or_resource_exists(dest)) continue;
         if (!copy_file_with_progress(dest.toUtf8().constData(), source)) {
             show_message("Failed to copy gif", true);
             return;
@@ -342,7 +340,7 @@ int media_free_bitmap_name(char* out_path) {
     out_path[0] = 0;
     for (int n = 1; n <= bank_entries; ++n) {
         const QString jpg = bank_path("bitmaps/bitmap%03i-%03i.%s", n, "jpg");
-        if (!exists(bank_path("bitmaps/bitmap%03i-%03i.%s", n, "bmp")) && !exists(jpg)) {
+        if (!file_or_resource_exists(bank_path("bitmaps/bitmap%03i-%03i.%s", n, "bmp")) && !file_or_resource_exists(jpg)) {
             std::snprintf(out_path, 160, "%s", jpg.toUtf8().constData());
             return n;
         }
@@ -354,7 +352,7 @@ int media_free_movie_name(char* out_path) {
     out_path[0] = 0;
     for (int n = 1; n <= bank_entries; ++n) {
         const QString movie = bank_path("movies/movie%03i-%03i.%s", n, "vzf");
-        if (!exists(movie)) {
+        if (!file_or_resource_exists(movie)) {
             std::snprintf(out_path, 160, "%s", movie.toUtf8().constData());
             return n + movie_entry_base;
         }

@@ -70,7 +70,7 @@ MediaWindowState& get_media_window_state(int window) {
     MediaWindowState& st = window == media_info_window_id ? media_info_state : media_state;
     const uint32_t ch = st.chosen_channel;
     if (ch && !valid_channel(ch)) {
-        log_printf("Invalid media channel %u", unsigned(ch));
+        log_printf("Invalid media pointer %08lx", static_cast<unsigned long>(ch));
         st.chosen_channel = 0;
     } else if (ch && !channel_slot_table[ch].personality) {
         st.chosen_channel = 0;   // the head was unpatched
@@ -87,6 +87,11 @@ void media_window_set_view(int window, uint16_t view) {
     w->title_height = view == media_view_outputs ? uint16_t(w->height > 0 ? w->height : 0) : header_strip;
     st.relayout = 1;
 }
+
+// INC has nothing to take from a media item.
+int media_include_item(int, uint32_t) { return 0; }
+
+void media_help_topic(int, char* topic) { std::snprintf(topic, 200, "%s", "Controlling Media Servers"); }
 
 void media_window_init(int window) {
     ConsoleWindow* w = console_window(window);
@@ -114,8 +119,8 @@ void media_window_init(int window) {
     c.setItem = &media_set_item;
     c.copyItem = &media_copy_item;
     c.moveItem = &media_move_item;
-    c.includeItem = [](int, uint32_t) { return 0; };
-    c.helpTopic = [](int, char* topic) { std::snprintf(topic, 200, "%s", "Controlling Media Servers"); };
+    c.includeItem = &media_include_item;
+    c.helpTopic = &media_help_topic;
     w->paintTitle = &media_window_paint;
     MediaWindowState& st = window == media_info_window_id ? media_info_state : media_state;
     st = MediaWindowState{};

@@ -51,6 +51,8 @@ const ButtonLabel head_labels[12] = {
     {"AUTO", "GROUPS", 770}, {"CLONE", "HEAD", 514},   {"MORPH", "HEAD", 258}, {"SORT", "", 514},
 };
 
+constexpr int curve_editor_window = 41;
+
 uint16_t current_patch_view() {
     const ConsoleWindow* w = console_window(patch_window_id);
     return w ? (w->view & 0xff) : 0;
@@ -201,7 +203,7 @@ void update_patch_encoder_legends() {
     set_encoder_legend(401, channels ? "" : "View", channels ? "" : filter, "", patch_window_id, 401, 2, 0);
     char level[16];
     std::snprintf(level, sizeof level, "%i%%", patch_test_level * 100 / 255);
-    const bool testing = patch_test_state.channel_test || patch_test_state.head_test;
+    const bool testing = channels ? patch_test_state.channel_test : patch_test_state.head_test;
     set_encoder_legend(402, channels ? "Chan Test" : "Head Test", testing ? "On" : "Off", level,
                        patch_window_id, 402, 2, 0);
     set_encoder_legend(403, "Test", "Cursor", channels ? "Chan" : "Head", patch_window_id, 403, 2, 0);
@@ -245,7 +247,10 @@ int patch_item_command(int button) {
     case 207: return patch_edit_head(shift);
     case 206: return shift && patched_head_count < 2 ? patch_test_show() : patch_it();
     case 208:
-        if (view == patch_view_channels) return 0;
+        if (view == patch_view_channels) {
+            post_window_message(curve_editor_window, message_command, command_open, 0);
+            return 1;
+        }
         return shift ? patch_choose_renumbering() : patch_choose_auto_groups();
     case 209:
         if (view != patch_view_channels) return patch_clone_heads(shift);

@@ -116,9 +116,9 @@ void head_number_text(char* out, unsigned size, const ChannelSlot& s) {
 // says so with "+v".
 void listed_head_number_text(char* out, unsigned size, const ChannelSlot& s) {
     static const uint32_t hide_vdims = setup_option_id("Hide Vdims");
-    head_number_text(out, size, s);
-    if (hide_vdims && setup_option_equals(hide_vdims, 1) && head_virtual_dimmer_channel(s.channel))
-        std::strncat(out, "+v", size - std::strlen(out) - 1);
+    const bool hidden_vdim = hide_vdims && setup_option_equals(hide_vdims, 1) && head_virtual_dimmer_channel(s.channel);
+    std::snprintf(out, size, "%u%s%s", unsigned(s.head_number), hidden_vdim ? "+v" : "",
+                  (s.selection_flags & SEL_VDIM_ENTRY) ? "v" : "");
 }
 
 bool virtual_type(const ChannelSlot& s) { return s.personality && (s.personality->options & person_virtual_channels); }

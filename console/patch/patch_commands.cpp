@@ -590,8 +590,7 @@ int patch_edit_head(bool shift) {
 
 int patch_choose_head_type_for_item() {
     patch_state.insert_after_choose = true;
-    patch_state.pending = pending_choose_head;
-    return answer_pending("Y");
+    return confirm_losing_edits(pending_choose_head);
 }
 
 int patch_it() {

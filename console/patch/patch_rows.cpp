@@ -103,9 +103,15 @@ namespace {
 std::vector<uint32_t> row_heads;
 }  // namespace
 
-void replace_channel_in_window_list(uint32_t from, uint32_t to) {
+int patch_window_replace_selected(uint32_t value, uint32_t new_value) {
+    const ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || !(w->state & window_selection)) return 0;
     for (uint32_t& ch : row_heads)
-        if (ch == from) ch = to;
+        if (ch == value) {
+            ch = new_value;
+            return 1;
+        }
+    return 0;
 }
 
 uint32_t patch_cell_head(uint16_t view, uint32_t item) {

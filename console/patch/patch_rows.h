@@ -19,6 +19,6 @@ bool patch_first_cell(uint32_t item);
 // order changed by earlier cells do not move later cells to other heads.
 uint32_t patch_cell_head(uint16_t view, uint32_t item);
 // A head that moved while a range is walked: its row names it at its new channel.
-void replace_channel_in_window_list(uint32_t from, uint32_t to);
+int patch_window_replace_selected(uint32_t value, uint32_t new_value);
 // "%i-%03d" of a channel: universe and channel within it.
 void format_patch_address(char* out, unsigned size, uint32_t ch);

@@ -88,7 +88,7 @@ Source choose_source(int id, uint16_t destination, uint32_t item, bool move) {
         s.result = result;
         return s;
     };
-    if (!move && window == cue_stack_window) {
+    if (window == cue_stack_window) {
         const int done = playback_hooks().copy_selected_cues_to_playback(window_page(), destination);
         if (done) clear_command_line_message();
         return end(done);
@@ -101,7 +101,7 @@ Source choose_source(int id, uint16_t destination, uint32_t item, bool move) {
         if (s.playback >= playback_count) return end(item_op_failed);
         return s;
     }
-    if (!move && (window == beam_window || window == colour_window || window == position_window)) {
+    if (window == beam_window || window == colour_window || window == position_window) {
         return end(record_window_items_to_playback(window_page(), destination, window));
     }
     if (window == stack_store_window || window == cue_store_window) return end(assign_from(window, destination));

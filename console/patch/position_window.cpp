@@ -89,7 +89,7 @@ void label_buttons(int id) {
         set_soft_button_shifted(202, "INVERT", "PAN", "", id, 202, 2);
         label_window_button(id, 203, "MIRROR", "", 2);
         // FINE: pan and tilt show and step in their fine form while it is on.
-        label_window_button(id, 204, "FINE", "", pan_tilt_fine ? 0x101 : 0x102);   // lit as BEAM lights its page
+        label_window_button(id, 204, "FINE", "", pan_tilt_fine ? 0x103 : 0x102);
         label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
     }
     label_palette_item_buttons(id);

@@ -59,7 +59,7 @@ struct CueStack;
     X(confirm_window_action, int, (uint32_t window, const char* question), "windows")               \
     X(suspend_patch_test, void, (), "patch window")                                                 \
     X(resume_patch_test, void, (), "patch window")                                                  \
-    X(replace_channel_in_window_list, void, (uint32_t from, uint32_t to), "patch window")            \
+    X(replace_channel_in_window_list, int, (uint32_t from, uint32_t to), "patch window")             \
     X(rdm_take_selection, void, (uint32_t channel), "RDM view")                                     \
     X(refresh_group_cue_stacks, void, (uint32_t group), "playbacks")                                \
     X(reload_playback_stack, void, (uint32_t playback), "playbacks")                                \

@@ -210,6 +210,32 @@ TEST_F(ColourWindow, ColTypeStepsThroughTheLoadedGelLists) {
     EXPECT_EQ(console_window(cw)->view & 0xff, colour_view_gam);
 }
 
+// A lit button keeps its own state word and adds bit 0, so PAGE 2 and COL MIX keep their faces.
+TEST_F(ColourWindow, LitButtonsAddBitZeroToTheirOwnStateWord) {
+    define_gel(1, "Std", 0x101010);
+    open_window(cw);
+    struct Case { int press; int page1, page2, mix; };
+    for (const Case& c : {Case{0, 3, 0x102, 0x202}, Case{201, 2, 0x103, 0x202}, Case{203, 2, 0x103, 0x203},
+                          Case{200, 3, 0x102, 0x203}}) {
+        if (c.press) press_button(cw, c.press);
+        EXPECT_EQ(soft_button_normal_texts(200).style, c.page1) << "after " << c.press;
+        EXPECT_EQ(soft_button_normal_texts(201).style, c.page2) << "after " << c.press;
+        EXPECT_EQ(soft_button_normal_texts(203).style, c.mix) << "after " << c.press;
+    }
+}
+
+// Only COL TYPE picks the list COL MIX returns to; showing a list by its view number does not.
+TEST_F(ColourWindow, AGelListShownByItsViewNumberIsNotTheOneColMixReturnsTo) {
+    define_gel(1, "Std", 0x101010);
+    open_window(cw);
+    EXPECT_EQ(console_window(cw)->view_count, 5);
+    show_view(colour_view_extended);
+    ASSERT_EQ(console_window(cw)->view & 0xff, colour_view_extended);
+    show_view(colour_view_palettes);
+    press_button(cw, 203);   // COL MIX
+    EXPECT_EQ(console_window(cw)->view & 0xff, colour_view_std);
+}
+
 // The window starts again from the standard gels each time it is made.
 TEST_F(ColourWindow, AReopenedWindowMixesFromTheStandardGelsAgain) {
     define_gel(1, "Std", 0x101010);

@@ -237,7 +237,7 @@ TEST_F(PaletteWindows, FineShowsPanAndTiltFine) {
     ASSERT_FALSE(coarse.empty());
     press_button(pw, 204);
     EXPECT_TRUE(pan_tilt_fine);
-    EXPECT_EQ(soft_button_normal_texts(204).style, 0x101);
+    EXPECT_EQ(soft_button_normal_texts(204).style, 0x103);
     EXPECT_NE(std::string(encoder_legend_texts(407).lines[1]), coarse) << "pan in its fine form";
     press_button(pw, 204);
     EXPECT_FALSE(pan_tilt_fine);

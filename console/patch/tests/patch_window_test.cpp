@@ -61,6 +61,7 @@
 #include "console/windows/window_keys.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
+#include "console/windows/tests/posted_messages.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -342,6 +343,33 @@ TEST_F(PatchWindow, RemovingAHeadEndsOnlyItsOwnPatchTest) {
         EXPECT_EQ(slot_of(head)->personality, nullptr);
         EXPECT_EQ(patch_test_state.head_test, head == 2) << head;
     }
+}
+
+// CURVE EDITOR in the Channels view opens the curve editor window.
+TEST_F(PatchWindow, CurveEditorInTheChannelsViewOpensTheCurveEditor) {
+    press_button(pw, 201);   // the Channels view
+    clear_window_messages();
+    post_window_message(pw, message_command, command_soft_button, 208);
+    deliver_posted_to(pw);
+    const std::vector<Posted> sent = posted_messages();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Posted{41, message_command, command_open, 0}), sent.end());
+}
+
+// Encoder 402 says On only for the test of its own view: a running head test is Off in the Channels view.
+TEST_F(PatchWindow, TheTestLegendIsOnOnlyForItsOwnViewsTest) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    ASSERT_TRUE(allocate_programmer());
+    title(pw);
+    console_window(pw)->cursor = 0;   // head 1
+    press_button(pw, 402);
+    ASSERT_TRUE(patch_test_state.head_test);
+    post_window_message(pw, message_focus);
+    deliver();
+    EXPECT_EQ(encoder_legend(402).rfind("Head Test|On|", 0), 0u) << encoder_legend(402);
+    press_button(pw, 201);   // the Channels view
+    ASSERT_TRUE(patch_test_state.head_test);
+    EXPECT_EQ(encoder_legend(402).rfind("Chan Test|Off|", 0), 0u) << encoder_legend(402);
 }
 
 TEST_F(PatchWindow, RemoveInTheHeadsViewUnpatchesTheHeadAfterConfirmation) {
@@ -820,7 +848,7 @@ TEST_F(PatchMoves, InTheHeadsViewAHeadTakesTheFirstFreeRunFromTheDestinationHead
 // A range moved down onto its own rows walks from its end: the head moved first is found at its
 // new channel when the next row names it as the destination.
 TEST_F(PatchMoves, ARowNamesItsHeadAfterThatHeadMovedInTheSameRange) {
-    show_hooks().replace_channel_in_window_list = &replace_channel_in_window_list;
+    show_hooks().replace_channel_in_window_list = &patch_window_replace_selected;
     Personality* pair = make_type("pair", {1, 4});
     for (uint32_t n = 1; n <= 3; ++n) patch(2 * n - 1, n, pair);   // 1, 3, 5
     title(pw);
@@ -1646,6 +1674,24 @@ TEST_F(PatchVisView, InsertMakesAnObjectOfTheChosenType) {
     EXPECT_EQ(cell(pw, 3, 2), "000");
 }
 
+// INSERT on the head items over unsaved head-type edits asks first; NO keeps the edits and inserts nothing.
+TEST_F(PatchVisView, InsertingAHeadItemOverUnsavedEditsAsksFirst) {
+    filter(1);
+    const LayoutItem* before = last_layout_item();
+    head_type_edited = true;
+    press_button(pw, 206);
+    ASSERT_TRUE(confirm_dialog_state.open);
+    EXPECT_STREQ(confirm_dialog_state.question, "Selected head has been edited.  Lose changes?");
+    answer(pw, "N");
+    EXPECT_NE(patch_state.pending, uint32_t(pending_head_file));
+    EXPECT_TRUE(head_type_edited);
+    EXPECT_EQ(last_layout_item(), before);
+    press_button(pw, 206);
+    answer(pw, "Y");
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_head_file)) << "the head chooser once the edits may go";
+    head_type_edited = false;
+}
+
 // Encoder buttons turn by 90 degrees and move by a metre, the other way with SHIFT; the legends
 // show the first item's values.
 TEST_F(PatchVisView, EncoderButtonsTurnAndMoveTheChosenItems) {
@@ -2240,6 +2286,22 @@ TEST_F(PatchWindow, AMultiPartHeadsAddressIsMarkedInTheHeadsViewOnly) {
     for (const auto& c : cases) {
         press_button(pw, c.view_button);
         EXPECT_EQ(cell(pw, 0, c.column), c.shown) << c.view_button;
+    }
+}
+
+// The Channels view gives the head number with its element; the Heads and DMX views the number alone.
+TEST_F(PatchWindow, OnlyTheChannelsViewGivesTheHeadNumberWithItsElement) {
+    Personality* dup = make_type("dup", {0, 4});
+    patch(5, 7, dup);
+    slot_of(5)->element = 2;
+    const struct {
+        int view_button;
+        uint32_t row, column;
+        const char* shown;
+    } cases[] = {{201, 4, 4, "7.2"}, {200, 0, 2, "7"}, {202, 0, 1, "7"}};
+    for (const auto& c : cases) {
+        press_button(pw, c.view_button);
+        EXPECT_EQ(cell(pw, c.row, c.column), c.shown) << c.view_button;
     }
 }
 

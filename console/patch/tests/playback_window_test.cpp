@@ -11,6 +11,7 @@
 #include "core/show/cue_table.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_seam.h"
+#include "console/windows/item_operations.h"
 #include "core/programmer/playback_tables.h"
 #include "core/input/status_line.h"
 #include "core/programmer/playback_commands.h"
@@ -495,6 +496,28 @@ TEST_F(PlaybackWindowItems, ResetAllRatesAsksAndAnswersOnTheCommandLine) {
         answer(pbw, c.answer);
         EXPECT_EQ(playback_state.speed_rate[3], c.rate);
         EXPECT_EQ(message(), c.message);
+    }
+}
+
+// COPY and MOVE alike hand the CUE STACK window's chosen cues to the destination playback.
+TEST_F(PlaybackWindowItems, CopyAndMoveFromTheCueStackWindowTakeItsChosenCues) {
+    static std::vector<std::pair<uint16_t, uint16_t>> calls;
+    playback_hooks().copy_selected_cues_to_playback = [](uint16_t page, uint16_t p) {
+        calls.emplace_back(page, p);
+        return 1;
+    };
+    for (const uint16_t mode : {mode_copy, mode_move}) {
+        SCOPED_TRACE(mode);
+        calls.clear();
+        open_window(pbw);
+        title(pbw);
+        set_operation_source_window(14);   // the cues were chosen there: this is the destination step
+        command_mode = uint16_t(mode | mode_destination_step);
+        console_window(pbw)->cursor = 3;
+        press_enter(pbw);
+        command_mode = 0;
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], std::make_pair(uint16_t(1), uint16_t(3)));
     }
 }
 
