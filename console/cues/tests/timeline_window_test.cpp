@@ -148,8 +148,7 @@ TEST_F(TimelineWindow, AStepWithoutItsHLetterStopsIntensitiesTrackingIntoIt) {
 // that tracks into it shows, one an earlier step stopped gives no row at all.
 TEST_F(TimelineWindow, TheFirstStepOnScreenStartsFromTheTrackedStateOfTheStack) {
     CueStack* s = make_stack({{{1, 200}, {2, 90}}, {{3, 10}}, {{3, 20}}});
-    at(1).patch_flags |= 1;   // HTP
-    at(2).patch_flags |= 1;
+    for (uint32_t ch : {1u, 2u}) at(ch).patch_flags = (at(ch).patch_flags | 1) & ~2u;   // HTP: no LTP bit
     s->steps[1].step_flags |= track_h;   // step 2 stops the earlier intensities
     s->steps[0].step_flags &= ~track_h;
     s->current_step = 2;
