@@ -267,9 +267,9 @@ int handle_msc_input(const uint8_t* bytes, size_t length) {
     if (length < 100) remember(bytes, length);
     if (bytes[3] != 0x01) return 0;
     const uint8_t command = bytes[4];
-    // GO, RESUME and TIMED_GO start; every other command stops. A timed GO carries its five time
-    // bytes before the numbers.
-    const bool start = command == 1 || command == 3 || command == 4;
+    // GO and RESUME start; every other command, a timed GO too, stops. A timed GO carries its five
+    // time bytes before the numbers.
+    const bool start = (command & 0xfd) == 1;
     const uint16_t level = start ? 255 : 0;
     double q = 0, s = 0;
     if (command >= 1 && command <= 3) parse_msc_cue_numbers(bytes + 5, length - 5, q, s);
