@@ -337,7 +337,6 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         send_wand_status(false);
         break;
     case wand_exec_button: {
-        if (!grid_of(grid)) return;
         const uint32_t cell = wand_cell_to_item(grid, id);
         // A page-link item turns the wand to its grid; the console's own page stays.
         if (const int target = call_hook(SubsystemHook::exec_page_item_target, grid, int(cell))) {

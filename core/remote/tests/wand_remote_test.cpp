@@ -216,6 +216,19 @@ TEST_F(WandRemoteTest, ExecButtonsOfAWideGridPressTheGridsOwnCell) {
     EXPECT_EQ(presses, (std::vector<std::vector<int>>{{27, 3, 25}}));
 }
 
+// A wand that shows no grid still gets its (empty) exec page back for a button.
+TEST_F(WandRemoteTest, AButtonOfAWandWithoutAGridGetsAnEmptyPageBack) {
+    TestWand wand("127.0.0.2");
+    ASSERT_GE(wand.socket, 0);
+    wand.exchange(wand_hello, words({0, 0}, ""));
+    ASSERT_EQ(get_wand_remote_value(int32_t(inet_addr("127.0.0.2"))), 0);
+    const std::vector<Received> page = wand.exchange(wand_exec_button, words({21, 1}));
+    ASSERT_FALSE(page.empty()) << "the wand hears back";
+    ASSERT_EQ(page[0].type, wand_exec_page);
+    EXPECT_EQ(page[0].payload[6], 0) << "no columns";
+    EXPECT_EQ(page[0].payload[8], 0) << "no rows";
+}
+
 // A page-link item turns only the wand to its grid; nothing is pressed.
 TEST_F(WandRemoteTest, APageLinkButtonTurnsTheWandToItsGrid) {
     exec_grid_table[4] = new_exec_grid(4, 1, 2);
