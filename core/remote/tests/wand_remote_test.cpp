@@ -10,6 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -17,6 +20,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_sources.h"
 #include "core/show/channel_slots.h"
@@ -149,6 +153,25 @@ protected:
         clear_exec_grids();
     }
 };
+
+std::vector<std::string> wand_log;
+void keep_wand_line(bool, const char* format, va_list args) {
+    char line[200];
+    std::vsnprintf(line, sizeof line, format, args);
+    wand_log.push_back(line);
+}
+
+// Each attempt that cannot open the port says so.
+TEST_F(WandRemoteTest, EveryFailedOpenIsLogged) {
+    close_wand_socket();
+    set_setup_value(opt_ip_address, 0);   // no device of the console's to take the port on
+    wand_log.clear();
+    set_console_log_mirror(&keep_wand_line);
+    EXPECT_EQ(open_wand_socket(), 0);
+    EXPECT_EQ(open_wand_socket(), 0);
+    set_console_log_mirror(nullptr);
+    EXPECT_EQ(std::count(wand_log.begin(), wand_log.end(), "Wand UDP failed to open"), 2);
+}
 
 TEST_F(WandRemoteTest, OnlyAHelloWithTheWandKeyRegistersTheWand) {
     TestWand wand("127.0.0.2");
