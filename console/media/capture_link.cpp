@@ -161,6 +161,7 @@ void apply_selection(const msex::PeerMessage& m, bool select) {
     applying_capture_input = false;
     cap.last_selection.clear();   // the next check sends nothing back of what was applied
     for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) cap.last_selection.push_back(s->channel);
+    request_data_windows_redraw();
 }
 
 // Capture's levels are the output: a channel of attribute 16 carries its patch offset there, which
@@ -443,7 +444,8 @@ void send_capture_patch(uint32_t channel) {
 
 void capture_request_frames() {
     if (!ready()) return;
-    bool any = false;
+    // A capture show counts its first universes as marked.
+    bool any = capture_show();
     for (uint32_t u = 0; u < marked_universe_span() && !any; ++u) any = marked(u);
     if (!any) return;
     send_built([](uint8_t* b, size_t c) { return msex::build_frame_request(b, c); }, layer_finf, four_cc("SFra"));

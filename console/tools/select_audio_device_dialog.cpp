@@ -12,7 +12,7 @@
 #include "media/src/sound_input_reader.h"
 #include "resources/console_resources.h"
 
-SelectAudioDeviceDialog::SelectAudioDeviceDialog(QWidget* parent) : QDialog(parent), current(current_sound_input_device()) {
+SelectAudioDeviceDialog::SelectAudioDeviceDialog(QWidget* parent) : QDialog(parent), current(QAudioDeviceInfo::defaultInputDevice()) {
     setObjectName("SelectAudioDeviceDialog");
     resize(367, 76);
     load_console_resources();

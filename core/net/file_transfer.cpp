@@ -155,7 +155,7 @@ void KFTPThread::run() {
         format_ipv4(peer, a, sizeof a);
         log_printf("KFTP got connection from %s", a);
         serving.store(fcntl(s, F_DUPFD_CLOEXEC, 1));
-        kftp_serve_connection(s, peer);
+        kftp_serve_connection(s);
         const int wake = serving.exchange(-1);
         if (wake >= 0) ::close(wake);
         log_printf("KFTP closed connection to %s", a);
@@ -245,7 +245,7 @@ bool kftp_file_is_private(const char* relative) {
     return strcasecmp(name, "wpaconf") == 0 || (n >= tail && strcasecmp(name + n - tail, "status.dat") == 0);
 }
 
-int kftp_serve_connection(int s, uint32_t) {
+int kftp_serve_connection(int s) {
     uint8_t buffer[kftp_chunk];
     const ssize_t got = ::recv(s, buffer, sizeof buffer, 0);
     if (got <= 0) {
@@ -277,7 +277,7 @@ int kftp_serve_connection(int s, uint32_t) {
         struct stat st;
         if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             if (fd >= 0) ::close(fd);
-            log_printf("KFTP Could not open file %s", relative);
+            log_printf("KFTP Could not open file %s", target);
             ::close(s);
             return 0;
         }
@@ -289,7 +289,7 @@ int kftp_serve_connection(int s, uint32_t) {
             ::close(s);
             return 0;
         }
-        log_printf("KFTP Sending file %s length %i", relative, int(st.st_size));
+        log_printf("KFTP Sending file %s length %i", target, int(st.st_size));
         ssize_t n;
         while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
             if (!send_all(s, buffer, size_t(n))) break;
@@ -300,7 +300,7 @@ int kftp_serve_connection(int s, uint32_t) {
         std::string tmp;
         const int fd = make_temporary(target, tmp);
         if (fd < 0) {
-            log_printf("KFTP Could not write file %s", relative);
+            log_printf("KFTP Could not write file %s", target);
             ::close(s);
             return 0;
         }
@@ -480,7 +480,11 @@ int kftp_put_file(const char* local_path, uint32_t address, const char* remote_p
     int result = 0;
     if (!send_all(s, request, path_length + 12)) {
         log_printf("KFTP send failed");
-    } else {
+        close_socket(s);
+        ::close(fd);
+        return 0;
+    }
+    {
         log_printf("KFTP Sending file %s length %i", relative, int(st.st_size));
         char text[200];
         std::snprintf(text, sizeof text, "Send %s length %i", local_path, int(st.st_size));

@@ -30,8 +30,8 @@ bool kftp_resolve_path(const char* relative, char* out, size_t size);
 // The console's own state beside the shows (the status files, the wireless client file): no
 // peer fetches or replaces it, trusted or not.
 bool kftp_file_is_private(const char* relative);
-// Serves one accepted connection from peer; 1 when the request was handled.
-int kftp_serve_connection(int socket, uint32_t peer);
+// Serves one accepted connection; 1 when the request was handled.
+int kftp_serve_connection(int socket);
 
 // Client get: remote path relative to the data folder, local path under it. 1 when the whole file
 // arrived and replaced the local one.

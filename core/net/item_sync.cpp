@@ -704,8 +704,9 @@ int send_removal_command(uint16_t removal_kind, uint32_t id, int32_t ct) {
 // Visualisers also forget a removed head type when this console is in no session.
 int send_personality_removal(uint32_t id) {
     if (applying) return 1;
-    const Personality* p = find_personality_by_id(uint16_t(id));
-    send_removal_command(removal_personality, id, p ? p->change_counter : 0);
+    const Personality* p = id <= max_personality_id ? find_personality_by_id(uint16_t(id)) : nullptr;
+    if (!p) return 0;   // no such head type to announce
+    send_removal_command(removal_personality, id, p->change_counter);
     if (any_link_is_visualiser()) send_item_command(sync_to_slaves, removal_personality, id, 0, 0);
     return 1;
 }

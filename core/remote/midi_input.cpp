@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <new>
 
 #include "core/engine/engine_clock.h"
@@ -27,6 +26,7 @@
 #include "core/files/small_show_records.h"
 #include "core/remote/remote_text.h"
 #include "core/services/data_paths.h"
+#include "core/services/file_access.h"
 
 LastMidiMessage last_midi_message;
 
@@ -57,32 +57,34 @@ void append_byte_value(std::string& out, uint8_t v) {
 }
 
 // Each line of the file, or each piece of a line longer than the line buffer.
+// Lines as the line buffer takes them: a longer line goes on in the next read.
 template <typename Each>
-void for_each_map_line(std::ifstream& in, Each each) {
-    std::string line;
-    while (std::getline(in, line))
-        for (size_t at = 0; at == 0 || at < line.size(); at += midi_line_buffer - 1)
-            each(line.data() + at, std::min(line.size() - at, midi_line_buffer - 1));
+void for_each_map_line(FILE* in, Each each) {
+    char line[midi_line_buffer];
+    while (std::fgets(line, sizeof line, in)) each(line, std::strlen(line));
 }
 
 // 1 when the file opened (the table then holds its lines, or stays null when the show memory
 // had no room), 0 when it did not.
 int read_map_file(const std::string& path, bool& loaded) {
-    std::ifstream in(path, std::ios::binary);
+    FILE* in = fopen_utf8(path.c_str(), "rb");
     if (!in) return 0;
     uint32_t lines = 0;
     for_each_map_line(in, [&](const char*, size_t) { ++lines; });
-    in.clear();
-    in.seekg(0);
+    std::rewind(in);
     const size_t size = size_t(lines) * sizeof(MidiMapEntry);
     void* block = alloc_show_memory(size);
-    if (!block) return 1;
+    if (!block) {
+        std::fclose(in);
+        return 1;
+    }
     std::memset(block, 0, size);
     auto* entries = static_cast<MidiMapEntry*>(block);
     uint32_t count = 0;
     for_each_map_line(in, [&](const char* text, size_t length) {
         if (count < lines) new (&entries[count++]) MidiMapEntry(parse_midi_map_line(text, length));
     });
+    std::fclose(in);
     midi_map_table = MidiMapTable{entries, count};
     loaded = true;
     return 1;
@@ -267,9 +269,9 @@ int handle_msc_input(const uint8_t* bytes, size_t length) {
     if (length < 100) remember(bytes, length);
     if (bytes[3] != 0x01) return 0;
     const uint8_t command = bytes[4];
-    // GO, RESUME and TIMED_GO start; every other command stops. A timed GO carries its five time
-    // bytes before the numbers.
-    const bool start = command == 1 || command == 3 || command == 4;
+    // GO and RESUME start; every other command, a timed GO too, stops. A timed GO carries its five
+    // time bytes before the numbers.
+    const bool start = (command & 0xfd) == 1;
     const uint16_t level = start ? 255 : 0;
     double q = 0, s = 0;
     if (command >= 1 && command <= 3) parse_msc_cue_numbers(bytes + 5, length - 5, q, s);

@@ -70,7 +70,7 @@ uint16_t seconds_to_ticks(uint32_t seconds) {
 
 // Names of window rows first..last (1-based), each sent as remote text of its own.
 void reply_item_names(uint32_t function, int window, uint32_t first, uint32_t last) {
-    if (first == 0 || last < first) return;
+    if (last < first) return;
     for (uint32_t i = first; i <= last; ++i) {
         char texts[80] = {};
         HookArgs a;
@@ -271,10 +271,8 @@ namespace {
 
 void jump_to_cue(uint16_t p, const CueStack* s, uint32_t cue, uint32_t hundredths) {
     const float target = float(cue) + float(hundredths) / 100.0f;
-    int match = -1;
     for (uint16_t i = 0; i < s->step_count; ++i)
-        if (cue_id_equal(s->steps[i].cue_id, target)) match = i;
-    if (match >= 0) set_playback_step(p, uint16_t(match), false);
+        if (cue_id_equal(s->steps[i].cue_id, target)) set_playback_step(p, i, false);
 }
 
 void run_command(const RemoteCommand& c, void*) { execute_remote_command(c); }

@@ -46,7 +46,6 @@ constexpr uint16_t wand_keys[wand_key_count] = {
     228, 229, 208, 209, 199, 211, 200, 201, 203, 213, 197, 212, 204, 205, 193, 210};
 
 int wand_socket = 0;
-bool open_failure_logged = false;   // since the socket last opened
 uint16_t sequence = 0;
 uint16_t (*cell_word_source)(uint16_t grid, uint32_t cell) = nullptr;
 uint8_t send_buffer[wand_header_size + wand_payload_capacity];
@@ -337,7 +336,6 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         send_wand_status(false);
         break;
     case wand_exec_button: {
-        if (!grid_of(grid)) return;
         const uint32_t cell = wand_cell_to_item(grid, id);
         // A page-link item turns the wand to its grid; the console's own page stays.
         if (const int target = call_hook(SubsystemHook::exec_page_item_target, grid, int(cell))) {
@@ -468,12 +466,10 @@ int open_wand_socket() {
         bind_socket_to_own_interface(wand_socket, setup_value(opt_ip_address), "Wand") &&
         bind_socket(wand_socket, 0, wand_port)) {
         log_printf_plain("Wand UDP set as first available");
-        open_failure_logged = false;
         return 1;
     }
     close_socket(wand_socket);
-    if (!open_failure_logged) log_printf_plain("Wand UDP failed to open");
-    open_failure_logged = true;
+    log_printf_plain("Wand UDP failed to open");
     return 0;
 }
 
@@ -501,7 +497,6 @@ int wand_socket_handle() { return wand_socket; }
 
 void close_wand_socket() {
     close_socket(wand_socket);
-    open_failure_logged = false;
 }
 
 void reset_wand_remote() {

@@ -4,6 +4,7 @@
 // selection in messages of at most 100 heads, and drops the link on a damaged header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -337,7 +338,23 @@ TEST_F(CaptureLink, SwitchingToPatchModeFourAsksForTheWholePatchAndAnImageWithou
     EXPECT_TRUE(logged("Requesting patch xyz"));
 }
 
+std::atomic<int> data_window_redraws{0};
+void count_data_window_redraw() { ++data_window_redraws; }
+
+// A capture show marks no universe of its own, yet its frames are asked for.
+TEST_F(CaptureLink, ACaptureShowAsksForCapturesFrames) {
+    std::snprintf(current_show_name, sizeof current_show_name, "%s/capture.shw", "/shows");
+    start_fake("record");
+    ASSERT_TRUE(wait_for([] { return capture_connected(); }));
+    capture_request_frames();
+    const std::vector<std::string> log = fake_log();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("FINF SFra", 0) == 0; }))
+        << "no frame request";
+}
+
 TEST_F(CaptureLink, InPatchModeFourCapturesSelectionIsAppliedAndNotSentBack) {
+    data_window_redraws = 0;
+    show_hooks().mark_data_windows_dirty = &count_data_window_redraw;
     console_settings.universe_count = 1;
     ASSERT_TRUE(allocate_channel_slots());
     Personality* type = make_test_head_type("Capture Dim", {1});
@@ -355,6 +372,8 @@ TEST_F(CaptureLink, InPatchModeFourCapturesSelectionIsAppliedAndNotSentBack) {
     reset_channel_slots();
     clear_personality_list();
     for (const std::string& l : log) EXPECT_NE(l.rfind("FSEL", 0), 0u) << "sent back: " << l;
+    show_hooks().mark_data_windows_dirty = nullptr;
+    EXPECT_GT(data_window_redraws.load(), 0) << "the windows show the applied selection";
 }
 
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <QApplication>
 #include <cstdlib>
@@ -78,6 +79,33 @@ TEST(AudioDeviceDialog, OpeningSwitchesTheAnalyserToTheDeviceShown) {
     unsetenv("PULSE_SERVER");
     EXPECT_FALSE(shown.isEmpty()) << "the server's input is listed";
     EXPECT_EQ(listened.toStdString(), shown.toStdString());
+}
+
+// Before anyone sets a device the dialog holds the system's default input: though not the first
+// listed, it is the row the first list shows.
+TEST(AudioDeviceDialog, TheDialogStartsAtTheSystemsDefaultInput) {
+    widget_test_application();
+    if (!PulseTestServer::tools_installed()) GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
+    PulseTestServer pulse;
+    std::string why;
+    ASSERT_TRUE(pulse.start(why)) << why;
+    setenv("PULSE_SERVER", pulse.address().c_str(), 1);
+    const QAudioDeviceInfo system_default = QAudioDeviceInfo::defaultInputDevice();
+    const QList<QAudioDeviceInfo> inputs = list_sound_input_devices();
+    if (system_default.isNull() || inputs.size() < 2 || inputs.first() == system_default) {
+        unsetenv("PULSE_SERVER");
+        GTEST_SKIP() << "needs a default input listed after another one";
+    }
+    ASSERT_TRUE(current_sound_input_device().isNull()) << "no analyser yet";
+    QString shown;
+    {
+        SelectAudioDeviceDialog dialog(nullptr);
+        auto* combo = dialog.findChild<QComboBox*>("deviceCombo");
+        for (int i = 0; i < 100 && combo->count() == 0; ++i) QTest::qWait(20);   // the 200 ms list refresh
+        shown = combo->currentText();
+    }
+    unsetenv("PULSE_SERVER");
+    EXPECT_EQ(shown.toStdString(), system_default.deviceName().toStdString());
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) std::abort();
     if (size && ::send(pair[0], data, size, MSG_NOSIGNAL) != ssize_t(size)) std::abort();
     ::shutdown(pair[0], SHUT_WR);
-    kftp_serve_connection(pair[1], 0x0100007f);
+    kftp_serve_connection(pair[1]);
     std::string answer;
     char buffer[4096];
     for (ssize_t n; (n = ::recv(pair[0], buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, size_t(n));

@@ -267,7 +267,7 @@ TEST_F(FileTransferTest, ConnectionsAreServedOneAfterAnother) {
     EXPECT_EQ(read(show + "/mine.shw"), "the master's show");
     const std::vector<std::string> lines = kftp_log_lines();
     const auto idle_ended = std::find(lines.begin(), lines.end(), "KFTP read failed");
-    const auto sent = std::find(lines.begin(), lines.end(), "KFTP Sending file show/master.shw length 17");
+    const auto sent = std::find(lines.begin(), lines.end(), "KFTP Sending file " + show + "/master.shw length 17");
     ASSERT_NE(idle_ended, lines.end());
     ASSERT_NE(sent, lines.end());
     EXPECT_LT(idle_ended - lines.begin(), sent - lines.begin()) << "the get was served beside the idle connection";

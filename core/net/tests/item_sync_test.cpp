@@ -995,6 +995,8 @@ TEST_F(ItemSyncTest, AHeadTypeRemovalGoesOutTwiceWhileAVisualiserIsLinked) {
         EXPECT_EQ(get_u32(m[0].data() + 20), 7u);
         EXPECT_EQ(get_u32(m[1].data() + 20), 0u);
     }
+    EXPECT_EQ(send_personality_removal(spot->id + 1), 0) << "no such head type";
+    for (const Peer& p : peers) EXPECT_TRUE(received(p).empty()) << "nothing announced for a missing head type";
 }
 
 // Outside a session a layout item's removal goes only to a linked visualiser.

@@ -315,11 +315,14 @@ TEST_F(MidiPlaybacks, MscGoTestsTheCueOrTheStackStep) {
     handle_msc_input(stop, sizeof stop);
     tick();
     EXPECT_EQ(get_cue_test_level(1), 0);
-    // A timed GO carries five time bytes before its cue number, and starts the cue.
+    // A timed GO carries five time bytes before its cue number, and then acts as STOP does.
+    handle_msc_input(go_one_five, sizeof go_one_five);
+    tick();
+    ASSERT_EQ(get_cue_test_level(1), 255);
     const uint8_t timed_go[] = {0x7f, 0x01, 0x02, 0x01, 0x04, 0, 0, 2, 0, 0, '1', 0xf7};
     handle_msc_input(timed_go, sizeof timed_go);
     tick();
-    EXPECT_EQ(get_cue_test_level(1), 255) << "a timed GO is no STOP";
+    EXPECT_EQ(get_cue_test_level(1), 0) << "a timed GO acts at level 0";
 }
 
 }  // namespace

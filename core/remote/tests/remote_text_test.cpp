@@ -164,6 +164,17 @@ TEST_F(RemoteCommands, JumpFindsTheStepByCueId) {
     EXPECT_EQ(ps.current_step[0], 1);
 }
 
+// Each step carrying the cue id is made current in turn, so the last of them is where it stays.
+TEST_F(RemoteCommands, JumpMakesEveryMatchingStepCurrent) {
+    CueStack* s = make_stack(21, {{1, 0, 2.0f}, {1, 0, 5.0f}, {1, 0, 2.0f}, {1, 0, 3.0f}});
+    place(1, 0, s);
+    drain();
+    run("1,2,0J");
+    EXPECT_EQ(queued(engine::cmd_playback_control).size(), 2u) << "one jump per matching step";
+    drain();
+    EXPECT_EQ(ps.current_step[0], 2);
+}
+
 // Every name asked for goes out as remote text where the remote protocol transmits.
 TEST_F(RemoteCommands, NameRepliesAreBoundedToTheRequest) {
     set_setup_value(opt_ethernet_remote_protocol, 2);
@@ -172,7 +183,7 @@ TEST_F(RemoteCommands, NameRepliesAreBoundedToTheRequest) {
         size_t replies;
     };
     for (const Case& c : {Case{"57,1,3H", 3}, Case{"57,3,1H", 0}, Case{"57,1H", 1}, Case{"58,1,70H", 70},
-                          Case{"60,0H", 0}, Case{"57H", 0}}) {
+                          Case{"60,0H", 1}, Case{"57,0,2H", 3}, Case{"57H", 0}}) {
         replies();
         run(c.text);
         EXPECT_EQ(replies().size(), c.replies) << c.text;

@@ -10,6 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -17,6 +20,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_sources.h"
 #include "core/show/channel_slots.h"
@@ -150,6 +154,25 @@ protected:
     }
 };
 
+std::vector<std::string> wand_log;
+void keep_wand_line(bool, const char* format, va_list args) {
+    char line[200];
+    std::vsnprintf(line, sizeof line, format, args);
+    wand_log.push_back(line);
+}
+
+// Each attempt that cannot open the port says so.
+TEST_F(WandRemoteTest, EveryFailedOpenIsLogged) {
+    close_wand_socket();
+    set_setup_value(opt_ip_address, 0);   // no device of the console's to take the port on
+    wand_log.clear();
+    set_console_log_mirror(&keep_wand_line);
+    EXPECT_EQ(open_wand_socket(), 0);
+    EXPECT_EQ(open_wand_socket(), 0);
+    set_console_log_mirror(nullptr);
+    EXPECT_EQ(std::count(wand_log.begin(), wand_log.end(), "Wand UDP failed to open"), 2);
+}
+
 TEST_F(WandRemoteTest, OnlyAHelloWithTheWandKeyRegistersTheWand) {
     TestWand wand("127.0.0.2");
     ASSERT_GE(wand.socket, 0);
@@ -214,6 +237,19 @@ TEST_F(WandRemoteTest, ExecButtonsOfAWideGridPressTheGridsOwnCell) {
 
     wand.exchange(wand_exec_button, words({21, 1}));
     EXPECT_EQ(presses, (std::vector<std::vector<int>>{{27, 3, 25}}));
+}
+
+// A wand that shows no grid still gets its (empty) exec page back for a button.
+TEST_F(WandRemoteTest, AButtonOfAWandWithoutAGridGetsAnEmptyPageBack) {
+    TestWand wand("127.0.0.2");
+    ASSERT_GE(wand.socket, 0);
+    wand.exchange(wand_hello, words({0, 0}, ""));
+    ASSERT_EQ(get_wand_remote_value(int32_t(inet_addr("127.0.0.2"))), 0);
+    const std::vector<Received> page = wand.exchange(wand_exec_button, words({21, 1}));
+    ASSERT_FALSE(page.empty()) << "the wand hears back";
+    ASSERT_EQ(page[0].type, wand_exec_page);
+    EXPECT_EQ(page[0].payload[6], 0) << "no columns";
+    EXPECT_EQ(page[0].payload[8], 0) << "no rows";
 }
 
 // A page-link item turns only the wand to its grid; nothing is pressed.
