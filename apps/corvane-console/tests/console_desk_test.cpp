@@ -3208,7 +3208,10 @@ TEST_F(ConsoleDesk, ImportCueGivesTheChosenCueItsLevelsFromTheSavedShowAgain) {
                  click_desk_widget(203);
              },
              [] {}, [] { print_import("asked"); },
-             [] { post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | '1'); },
+             [] {   // DONE answers "Y"; the '1' key would hand over the ticks without a yes
+                 select_dialog_state.cursor = select_dialog_state.count;
+                 post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | dialog_key_enter);
+             },
              [] {},
              [] {
                  set_command_line_text("cycle.shw");
