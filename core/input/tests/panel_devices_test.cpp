@@ -173,6 +173,42 @@ TEST_F(PanelRows, AWingSwitchToAnUnknownIdKeepsTheWing) {
     EXPECT_TRUE(wing_detected_state[1] & 1);
 }
 
+// Moving to another wing asks the device for its state again only when the device registered as
+// that wing's row is there.
+TEST_F(PanelRows, AWingSwitchResendsOnlyWhenTheNewWingsRegisteredDeviceIsPresent) {
+    for (const auto& [registered, asked] : {std::pair{0, true}, std::pair{6, false}}) {
+        SCOPED_TRACE(registered);
+        clear_panel_hardware();
+        wing_setup_word[0] = wing_setup_word[1] = 0x08;
+        identify_wing(0, 0x21);
+        panel_hardware.wing_ids[1] = 3;   // switch position 2
+        panel_hardware.wings[1].row = uint16_t(registered);
+        sent.clear();
+        device_reports(0, panel_wing, {'E', 0x82});
+        EXPECT_EQ(panel_hardware.rows[0].wing, 1);
+        EXPECT_EQ(panel_hardware.wings[1].row, 0);
+        EXPECT_EQ(std::count(sent[0].begin(), sent[0].end(), Bytes{0x3a, 0x80}), asked ? 1 : 0);
+    }
+}
+
+// A KW812B playback panel serves wing 0, except on an Ostrel as Cv223, where it serves no wing.
+TEST_F(PanelRows, AKw812bPlaybackPanelServesWingZeroUnlessOstrelAsCv223) {
+    for (const auto& [console_mode, serves] : {std::pair{0u, true}, std::pair{2u, false}}) {
+        SCOPED_TRACE(console_mode);
+        clear_panel_hardware();
+        sent.clear();
+        set_setup_value(opt_console_mode, console_mode);
+        panel_device_opened(4, panel_named_wing);
+        std::snprintf(panel_hardware.rows[4].description, sizeof panel_hardware.rows[4].description, "KW812B panel");
+        ASSERT_EQ(identify_by_description(4), 1);
+        EXPECT_EQ(panel_hardware.rows[4].device_type, panel_kw812b);
+        EXPECT_EQ(panel_hardware.rows[4].wing, serves ? 0 : panel_no_wing);
+        EXPECT_EQ(panel_hardware.wings[0].row == 4, serves);
+        EXPECT_EQ(std::count(sent[4].begin(), sent[4].end(), Bytes{0x30}), serves ? 1 : 0);
+    }
+    set_setup_value(opt_console_mode, 0);
+}
+
 TEST_F(PanelRows, KeysOfEachDeviceTypeMapToTheConsolesKeys) {
     struct Case {
         uint16_t type;
