@@ -16,6 +16,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/system_status.h"
 #include "core/platform/clock.h"
 #include "core/services/data_paths.h"
 #include "core/input/console_hardware_hooks.h"
@@ -355,7 +356,8 @@ void reinit_after_show_load(bool full) {
     // The standard folders: the show folder's icons, then the data folders'.
     if (setup_value(opt_icon_size) != 0) call_hook_text(H::scan_icon_files, nullptr);
     call_hook(H::rebuild_icon_usage);
-    todays_sunrise_sunset();
+    todays_sunrise_sunset(setup_float_value(opt_latitude), setup_float_value(opt_longitude),
+                          setup_float_value(opt_time_zone), &sunrise_time, &sunset_time);
     if (full) call_hook(H::reload_all_playback_pages);
     call_hook(H::mark_playbacks_dirty);
     call_hook(H::mark_all_windows_dirty);
