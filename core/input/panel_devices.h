@@ -63,6 +63,7 @@ struct FrontPanelState {
     uint32_t identified_at = 0;
     uint8_t key_state[223] = {};
     uint8_t key_lamp[71] = {};
+    bool key_lamp_changed[71] = {};   // the next set goes out even when the state is the same
     uint8_t fader_value[13] = {}, fader_seen[13] = {};
     int32_t encoder_total[44] = {};
     uint8_t display_level[5] = {};
