@@ -352,6 +352,31 @@ TEST_F(PanelRows, TheSerialHelloBringsTheFrontPanelUpToDate) {
     reset_panel_message_state();
 }
 
+// The grand master first resting at 0 asks a USB front panel for its zero once; the serial link's
+// fader report does not (its pending message goes with the flash clock).
+TEST_F(PanelRows, OnlyAUsbFrontPanelsGrandMasterAtZeroAsksForTheZero) {
+    const Bytes grand_master_zero{0x0a, 0x80};
+    panel_device_opened(2, panel_front);
+    panel_hardware.front.row = 2;
+    panel_hardware.front.on_usb = true;
+    panel_hardware.front.flags |= 1;
+    panel_hardware.front.gm_zero_pending = true;
+    sent.clear();
+    device_reports(2, panel_front, {'"', 0x80, 0x94});   // fader 10 at 0
+    EXPECT_EQ(std::count(sent[2].begin(), sent[2].end(), grand_master_zero), 1);
+    EXPECT_FALSE(panel_hardware.front.gm_zero_pending);
+
+    clear_panel_hardware();
+    reset_panel_message_state();
+    panel_hardware.front.gm_zero_pending = true;
+    sent.clear();
+    replies[-1] = {'"', 0x80, 0x94};
+    check_main_board();
+    EXPECT_EQ(panel_hardware.front.fader_seen[10], 1);
+    EXPECT_EQ(std::count(sent[-1].begin(), sent[-1].end(), grand_master_zero), 0);
+    reset_panel_message_state();
+}
+
 TEST_F(PanelRows, AMidiModulesTimecodeTakesAStepBackOnlyWhenItPersists) {
     static std::vector<int> frames;
     frames.clear();
