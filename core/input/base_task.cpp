@@ -295,7 +295,11 @@ void periodic_status_trace() {
     if (status_trace_done && tick - last_status_trace < 29999.97) return;
     status_trace_done = true;
     if (standard_logging_on()) write_trace_line(25, 0, uint32_t(platform::wall_time_s()), 0);
-    // Trace 29 needs a hardware monitor's readings; this platform has none.
+    if (hardware_monitor_has_readings()) {
+        int system_temperature = 0, processor_temperature = 0, fan_rpm = 0;
+        hardware_monitor_readings(&system_temperature, &processor_temperature, &fan_rpm);
+        write_trace_line(29, uint32_t(system_temperature), uint32_t(processor_temperature), uint32_t(fan_rpm));
+    }
     last_status_trace = tick;
 }
 
