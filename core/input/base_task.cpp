@@ -6,6 +6,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
+#include "core/input/shell_state.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
@@ -52,6 +53,7 @@ uint32_t stage_start = 0;   // 0: no stage open
 uint32_t last_overlay_toggle = 0;
 uint32_t holdoff_busy_until = 0;
 bool status_trace_done = false;
+bool saved_panel_layout_checked = false;
 uint32_t last_status_trace = 0;
 bool fixed_window_moved = false;
 
@@ -310,6 +312,15 @@ void check_panel_layout() {
         call_hook(H::update_window_title, 0);
         window_title_refresh_requested = false;
     }
+    // A console with its hardware panel, or started for playback only or as a wand, keeps the
+    // panel layout it starts with.
+    if (!saved_panel_layout_checked) {
+        saved_panel_layout_checked = true;
+        const bool hardware_panel = (panel_hardware.front.flags & 1) != 0;
+        if (console_settings.remembered_panel_mode != 0 && !hardware_panel && !start_flags.playback_start_mode &&
+            !start_flags.wand)
+            call_hook(H::apply_saved_panel_mode, console_settings.remembered_panel_mode);
+    }
     call_hook(H::window_housekeeping_tick);
 }
 
@@ -348,5 +359,6 @@ void reset_base_task_state() {
     holdoff_busy_until = 0;
     status_trace_done = false;
     last_status_trace = 0;
+    saved_panel_layout_checked = false;
     fixed_window_moved = false;
 }

@@ -2,6 +2,7 @@
 
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
+#include "core/input/shell_state.h"
 #include "core/services/data_paths.h"
 
 #include "core/platform/thread_name.h"
@@ -236,6 +237,33 @@ TEST_F(BaseTask, EngineHoldoffWaitsForABusyModuleWhileTheWingsAreOff) {
     run_base_task();
     EXPECT_EQ(engine_holdoff_deadline, 0u);
     wing_setup_word[2] = 0;
+}
+
+// The saved panel layout mode is asked for once a run, only on a console without its hardware
+// panel that was started neither for playback only nor as a wand.
+TEST_F(BaseTask, TheSavedPanelLayoutModeIsAskedForOnceOnAConsoleWithoutItsPanel) {
+    const struct {
+        uint16_t saved;
+        bool hardware_panel, playback_only, wand, asked;
+    } cases[] = {{8, false, false, false, true},  {0, false, false, false, false}, {8, true, false, false, false},
+                 {8, false, true, false, false},  {8, false, false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.saved << c.hardware_panel << c.playback_only << c.wand);
+        reset_base_task_state();
+        clear_recent_hook_calls();
+        console_settings.remembered_panel_mode = c.saved;
+        panel_hardware.front.flags = c.hardware_panel ? 1 : 0;
+        start_flags.playback_start_mode = c.playback_only;
+        start_flags.wand = c.wand;
+        check_panel_layout();
+        EXPECT_EQ(called("apply_saved_panel_mode(8,0,0,0)"), c.asked);
+        clear_recent_hook_calls();
+        check_panel_layout();
+        EXPECT_FALSE(called("apply_saved_panel_mode(8,0,0,0)")) << "once a run";
+    }
+    console_settings.remembered_panel_mode = 0;
+    panel_hardware.front.flags = 0;
+    start_flags = {};
 }
 
 TEST_F(BaseTask, StatusTraceEveryFifteenMinutes) {
