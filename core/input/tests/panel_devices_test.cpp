@@ -2,6 +2,7 @@
 // replaced by recording functions that replay bytes per row.
 #include "core/input/panel_devices.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/input_events.h"
 #include "core/input/panel_encoders.h"
+#include "core/input/panel_firmware.h"
 #include "core/input/panel_messages.h"
 #include "core/input/panel_wings.h"
 #include "core/input/setup_options.h"
@@ -207,6 +209,30 @@ TEST_F(PanelRows, AKw812bPlaybackPanelServesWingZeroUnlessOstrelAsCv223) {
         EXPECT_EQ(std::count(sent[4].begin(), sent[4].end(), Bytes{0x30}), serves ? 1 : 0);
     }
     set_setup_value(opt_console_mode, 0);
+}
+
+// A firmware file that is not there is "not found"; one that is there is read whole and the upgrade
+// starts.
+TEST_F(PanelRows, AFirmwareUpgradeNeedsItsFile) {
+    QTemporaryDir folder;
+    const std::string there = folder.path().toStdString() + "/firmware.bin";
+    std::FILE* f = std::fopen(there.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0123456789", f);
+    std::fclose(f);
+    const struct {
+        std::string file;
+        int result;
+        const char* message;
+    } cases[] = {{folder.path().toStdString() + "/missing.bin", 0, "Firmware not found"},
+                 {there, 1, "Starting firmware update"}};
+    for (const auto& c : cases) {
+        clear_panel_hardware();
+        panel_device_opened(3, panel_wing);
+        EXPECT_EQ(start_panel_firmware_upgrade(3, c.file.c_str(), true), c.result) << c.file;
+        EXPECT_EQ(recent_command_line_messages().back().text, c.message) << c.file;
+    }
+    clear_panel_hardware();
 }
 
 TEST_F(PanelRows, KeysOfEachDeviceTypeMapToTheConsolesKeys) {
