@@ -13,6 +13,7 @@
 #include "core/input/key_state.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/sunrise_sunset.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -439,8 +440,10 @@ void shutdown_console(uint32_t reason, uint32_t detail) {
 }
 
 void run_shutdown_step() {
-    // The panels are served by the base task itself: no step has a panel thread to stop.
     switch (shutdown_step) {
+        case 1:
+            stop_panel_thread();
+            break;
         case 3:
             call_hook(H::stop_kftp_thread);
             call_hook(H::stop_web_thread);

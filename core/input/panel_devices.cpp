@@ -131,6 +131,8 @@ void refresh_high_resolution_encoders() {
 
 bool wings_option_serial_driver() { return (wings_option() & 0x04) != 0; }
 
+void stop_panel_thread() {}
+
 void panel_device_opened(int row, uint16_t device_type) {
     if (row < 0 || row >= panel_search_rows) return;
     PanelDeviceRow& r = hw().rows[row];

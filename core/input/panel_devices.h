@@ -118,6 +118,8 @@ void check_usb_panels();
 void search_usb_devices();
 void rescan_usb_devices();
 // The FTDI layer opened a device into row (from the search): the row is present with that type.
+// The panels are served by the base task itself: there is no panel thread to stop.
+void stop_panel_thread();
 void panel_device_opened(int row, uint16_t device_type);
 
 int start_panel_device(int row);
