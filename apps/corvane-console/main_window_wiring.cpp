@@ -59,6 +59,9 @@ void connect_main_window_hooks() {
     set_base_stage_function(BaseStage::check_comment, &check_command_line_stage);
     set_subsystem_hook(SubsystemHook::panel_animation_tick, [](const HookArgs&) {
         repeat_panel_encoders();
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::apply_saved_panel_mode, [](const HookArgs&) {
         apply_remembered_panel_mode();
         return 0;
     });

@@ -80,9 +80,12 @@ void parse_lines(LanguageTable& t, size_t size) {
     if (current.source != no_offset && current.translation != no_offset) t.entries[t.entry_count++] = current;
 }
 
+// The translation table's order: its entries by their key texts, without regard to case.
+bool compare_language_keys(const char* a, const char* b) { return strcasecmp(a, b) < 0; }
+
 void build_index(LanguageTable& t) {
     std::sort(t.entries, t.entries + t.entry_count, [&t](const LanguageEntryOffsets& a, const LanguageEntryOffsets& b) {
-        return strcasecmp(t.text + a.source, t.text + b.source) < 0;
+        return compare_language_keys(t.text + a.source, t.text + b.source);
     });
     for (uint32_t n = t.entry_count; n-- > 0;) {
         const char* s = t.text + t.entries[n].source;

@@ -6,6 +6,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
+#include "core/input/shell_state.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
@@ -52,6 +53,7 @@ uint32_t stage_start = 0;   // 0: no stage open
 uint32_t last_overlay_toggle = 0;
 uint32_t holdoff_busy_until = 0;
 bool status_trace_done = false;
+bool saved_panel_layout_checked = false;
 uint32_t last_status_trace = 0;
 bool fixed_window_moved = false;
 
@@ -273,10 +275,9 @@ void check_engine_holdoff() {
     uint32_t tick = now_tick();
     bool early = false;
     if (tick < 166.6665) {
-        const bool wings_off = setup_value(opt_wings_and_interfaces) == 0;
-        early = wings_off || call_hook(H::panel_module_detected);
-        // A USB wing set up but not fitted yet may still come; with the wings switched off none can.
-        for (int module = 0; module < 8 && !wings_off; ++module) {
+        early = setup_value(opt_wings_and_interfaces) == 0 || call_hook(H::panel_module_detected);
+        // A USB module still busy holds the release back.
+        for (int module = 0; module < 8; ++module) {
             const uint32_t state = wing_setup_word[module];   // bit 8 a USB wing, bit 2 fitted
             if ((state & 8) && !(state & 2)) {
                 early = false;
@@ -296,7 +297,11 @@ void periodic_status_trace() {
     if (status_trace_done && tick - last_status_trace < 29999.97) return;
     status_trace_done = true;
     if (standard_logging_on()) write_trace_line(25, 0, uint32_t(platform::wall_time_s()), 0);
-    // Trace 29 needs a hardware monitor's readings; this platform has none.
+    if (hardware_monitor_has_readings()) {
+        int system_temperature = 0, processor_temperature = 0, fan_rpm = 0;
+        hardware_monitor_readings(&system_temperature, &processor_temperature, &fan_rpm);
+        write_trace_line(29, uint32_t(system_temperature), uint32_t(processor_temperature), uint32_t(fan_rpm));
+    }
     last_status_trace = tick;
 }
 
@@ -306,6 +311,15 @@ void check_panel_layout() {
     if (window_title_refresh_requested) {
         call_hook(H::update_window_title, 0);
         window_title_refresh_requested = false;
+    }
+    // A console with its hardware panel, or started for playback only or as a wand, keeps the
+    // panel layout it starts with.
+    if (!saved_panel_layout_checked) {
+        saved_panel_layout_checked = true;
+        const bool hardware_panel = (panel_hardware.front.flags & 1) != 0;
+        if (console_settings.remembered_panel_mode != 0 && !hardware_panel && !start_flags.playback_start_mode &&
+            !start_flags.wand)
+            call_hook(H::apply_saved_panel_mode, console_settings.remembered_panel_mode);
     }
     call_hook(H::window_housekeeping_tick);
 }
@@ -345,5 +359,6 @@ void reset_base_task_state() {
     holdoff_busy_until = 0;
     status_trace_done = false;
     last_status_trace = 0;
+    saved_panel_layout_checked = false;
     fixed_window_moved = false;
 }

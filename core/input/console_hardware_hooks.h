@@ -8,6 +8,10 @@ void notify_settings_changed_hook_b();
 int platform_start_hook();
 // The base task's "get sys info" stage.
 void platform_sys_info_hook();
+// Whether a hardware monitor supplied readings, and those readings (system and processor
+// temperature in whole degrees, fan speed in rpm); none here.
+bool hardware_monitor_has_readings();
+void hardware_monitor_readings(int* system_temperature, int* processor_temperature, int* fan_rpm);
 // The backup check; 0.
 int platform_time_check_hook();
 // After network settings were applied; 1.

@@ -5,7 +5,6 @@
 #include "core/services/file_access.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +32,20 @@ void thread_tag(char (&tag)[9]) {
         std::snprintf(tag, sizeof tag, "%08x", platform::current_thread_id());
         return;
     }
-    std::snprintf(tag, sizeof tag, "%-8.8s", name.c_str());
+    // One byte per UTF-16 unit of the name, padded with blanks; a unit of 256 or more is stored as
+    // 0 and so ends the tag.
+    std::memset(tag, ' ', 8);
+    tag[8] = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < name.size() && n < 8; ++n) {
+        const auto lead = uint8_t(name[i]);
+        const size_t length = lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        uint32_t unit = lead;
+        if (length == 2 && i + 1 < name.size()) unit = ((lead & 0x1fu) << 6) | (uint8_t(name[i + 1]) & 0x3fu);
+        if (length > 2) unit = 0x100;
+        tag[n] = unit < 256 ? char(unit) : 0;
+        i += length;
+    }
 }
 
 // Formats prefix + message + LF into one buffer and writes it with a single call. Each line is
@@ -162,8 +174,6 @@ bool open_console_log(std::time_t now, LogPurge purge_old_logs) {
     if (purge_old_logs) purge_old_logs(now);
     // A log folder that links elsewhere would put the log outside the data folder.
     if (!make_own_folder(data_path_utf8("log"))) {
-        std::fprintf(stderr, "The log folder %s is a link out of the data folder or cannot be made: no console log is written\n",
-                     data_path_utf8("log"));
         std::lock_guard guard(log_lock);
         if (log_file) std::fclose(log_file);
         log_file = nullptr;
@@ -176,8 +186,6 @@ bool open_console_log(std::time_t now, LogPurge purge_old_logs) {
     // Nor is a link in the log's own place followed: its name is known from the start time, and a
     // link planted under it would have the log empty the file it leads to.
     FILE* file = open_data_folder_file(relative, true);
-    if (!file)
-        std::fprintf(stderr, "The console log %s cannot be written: %s\n", data_path_utf8(relative), std::strerror(errno));
     {
         std::lock_guard guard(log_lock);
         if (log_file) std::fclose(log_file);

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 uint32_t wing_detected_state[8];
@@ -40,6 +41,10 @@ const char* console_model_name(int type) {
         case 31: return "Stelmar";
         default: return "Unknown";
     }
+}
+
+void console_model_name_text(char* dst, size_t size, int type) {
+    if (dst && size) std::snprintf(dst, size, "%s", console_model_name(type));
 }
 
 int parse_dmx_address(const char* text) {

@@ -10,6 +10,8 @@
 #include "core/input/show_bitmap.h"
 
 const char* console_model_name(int type);
+// The model name copied into dst of size bytes, cut to fit.
+void console_model_name_text(char* dst, size_t size, int type);
 constexpr int default_external_screen_width() { return 800; }
 constexpr int default_external_screen_height() { return 600; }
 

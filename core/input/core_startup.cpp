@@ -13,9 +13,11 @@
 #include "core/input/key_state.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/sunrise_sunset.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/system_status.h"
 #include "core/platform/clock.h"
 #include "core/services/data_paths.h"
 #include "core/input/console_hardware_hooks.h"
@@ -355,7 +357,8 @@ void reinit_after_show_load(bool full) {
     // The standard folders: the show folder's icons, then the data folders'.
     if (setup_value(opt_icon_size) != 0) call_hook_text(H::scan_icon_files, nullptr);
     call_hook(H::rebuild_icon_usage);
-    todays_sunrise_sunset();
+    todays_sunrise_sunset(setup_float_value(opt_latitude), setup_float_value(opt_longitude),
+                          setup_float_value(opt_time_zone), &sunrise_time, &sunset_time);
     if (full) call_hook(H::reload_all_playback_pages);
     call_hook(H::mark_playbacks_dirty);
     call_hook(H::mark_all_windows_dirty);
@@ -437,8 +440,10 @@ void shutdown_console(uint32_t reason, uint32_t detail) {
 }
 
 void run_shutdown_step() {
-    // The panels are served by the base task itself: no step has a panel thread to stop.
     switch (shutdown_step) {
+        case 1:
+            stop_panel_thread();
+            break;
         case 3:
             call_hook(H::stop_kftp_thread);
             call_hook(H::stop_web_thread);

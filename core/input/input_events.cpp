@@ -17,11 +17,11 @@ namespace {
 using H = SubsystemHook;
 
 // Every producer and the drain run on the GUI thread, so the ring takes no lock.
-struct InputRing {
+struct InputEventQueue {
     InputEvent slots[input_ring_size];
     uint16_t write = 0;
     uint16_t read = 0;
-} ring;
+} input_event_queue;
 
 uint16_t next_index(uint16_t i) { return i + 1 >= input_ring_size ? 0 : uint16_t(i + 1); }
 
@@ -62,31 +62,31 @@ int call_with_bytes(H hook, const InputEvent& e, int a, int b, int c, size_t len
 }  // namespace
 
 int post_input_event(const InputEvent& event) {
-    const uint16_t next = next_index(ring.write);
-    if (next == ring.read) return 0;
-    ring.slots[ring.write] = event;
-    ring.write = next;
+    const uint16_t next = next_index(input_event_queue.write);
+    if (next == input_event_queue.read) return 0;
+    input_event_queue.slots[input_event_queue.write] = event;
+    input_event_queue.write = next;
     return 1;
 }
 
 void drain_input_events() {
-    uint16_t r = ring.read;
-    while (r != ring.write) {
+    uint16_t r = input_event_queue.read;
+    while (r != input_event_queue.write) {
         // Copied out first: a handler that posts many events cannot overwrite the one it handles.
-        const InputEvent e = ring.slots[r];
-        ring.read = next_index(r);
+        const InputEvent e = input_event_queue.slots[r];
+        input_event_queue.read = next_index(r);
         dispatch_input_event(e);
-        r = ring.read;
+        r = input_event_queue.read;
     }
 }
 
 size_t input_events_waiting() {
-    return ring.write >= ring.read ? size_t(ring.write - ring.read) : size_t(input_ring_size - ring.read + ring.write);
+    return input_event_queue.write >= input_event_queue.read ? size_t(input_event_queue.write - input_event_queue.read) : size_t(input_ring_size - input_event_queue.read + input_event_queue.write);
 }
 
 void reset_input_events() {
-    ring.write = 0;
-    ring.read = 0;
+    input_event_queue.write = 0;
+    input_event_queue.read = 0;
 }
 
 void dispatch_input_event(const InputEvent& e) {

@@ -45,8 +45,7 @@ void delete_old_log_files(std::time_t now) {
     // says so).
     if (!make_own_folder(data_path_utf8("log"))) return;
     delete_entries(data_path_utf8("log"), [now](const char* name, const struct stat& info) {
-        // A time of 0 is no age at all (a file system or a copy that lost it): such a log stays.
-        return starts_with_weekday(name) && info.st_mtime != 0 && info.st_mtime < now - log_keep_seconds;
+        return starts_with_weekday(name) && info.st_mtime < now - log_keep_seconds;
     });
     std::remove(data_path_utf8("log/corvaneweb.log"));
 }

@@ -131,6 +131,8 @@ void refresh_high_resolution_encoders() {
 
 bool wings_option_serial_driver() { return (wings_option() & 0x04) != 0; }
 
+void stop_panel_thread() {}
+
 void panel_device_opened(int row, uint16_t device_type) {
     if (row < 0 || row >= panel_search_rows) return;
     PanelDeviceRow& r = hw().rows[row];
@@ -440,9 +442,12 @@ int identify_by_description(int row) {
         for (int f = 0; f <= 12; ++f)
             if (f != 10) p.front.fader_seen[f] = 0;
         clear_halvard_lamp_cache();
-        r.wing = 0;
-        p.wings[0].row = uint16_t(row);
-        start_kw812b_wing(row, 0);
+        // An Ostrel as Cv223 keeps its playback panel off wing 0.
+        if (setup_value(opt_console_mode) != 2) {
+            r.wing = 0;
+            p.wings[0].row = uint16_t(row);
+            start_kw812b_wing(row, 0);
+        }
     } else if (code && letter == 'C') {
         r.device_type = panel_usb_module;
         open_usb_module(row, 4);

@@ -63,6 +63,7 @@ struct FrontPanelState {
     uint32_t identified_at = 0;
     uint8_t key_state[223] = {};
     uint8_t key_lamp[71] = {};
+    bool key_lamp_changed[71] = {};   // the next set goes out even when the state is the same
     uint8_t fader_value[13] = {}, fader_seen[13] = {};
     int32_t encoder_total[44] = {};
     uint8_t display_level[5] = {};
@@ -117,6 +118,8 @@ void check_usb_panels();
 void search_usb_devices();
 void rescan_usb_devices();
 // The FTDI layer opened a device into row (from the search): the row is present with that type.
+// The panels are served by the base task itself: there is no panel thread to stop.
+void stop_panel_thread();
 void panel_device_opened(int row, uint16_t device_type);
 
 int start_panel_device(int row);

@@ -13,6 +13,8 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/panel_devices.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/services/file_access.h"
+#include "core/services/file_lookup.h"
 
 namespace {
 
@@ -144,19 +146,22 @@ int start_panel_firmware_upgrade(int row, const char* file, bool force) {
         show_message("Upgrade in progress", true);
         return 0;
     }
-    FILE* f = std::fopen(file, "rbe");
-    if (!f) {
+    if (!file_or_resource_exists(QString::fromUtf8(file))) {
         show_message("Firmware not found", true);
         return 0;
     }
     const char* refusal = nullptr;
     if (!force && !board_code_fits(r, file, refusal)) {
-        std::fclose(f);
         show_message(refusal, true);
         return 0;
     }
     std::free(r.firmware_buffer);
     r.firmware_buffer = nullptr;
+    FILE* f = fopen_utf8(file, "rb");
+    if (!f) {
+        show_message("Firmware not loaded", true);
+        return 0;
+    }
     std::fseek(f, 0, SEEK_END);
     const long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);

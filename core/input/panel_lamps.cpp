@@ -19,7 +19,6 @@ namespace {
 using H = SubsystemHook;
 
 constexpr uint32_t front_lamps = 71, wing_lamps = 119;
-constexpr uint8_t lamp_unknown = 0xff;
 constexpr uint8_t broad_states = 0xf7;   // 0, 1, 2, 4, 5, 6, 7
 constexpr uint8_t narrow_states = 0x53;  // 0, 1, 4, 6
 
@@ -96,8 +95,9 @@ int set_front_panel_key_lamp(uint32_t key, uint32_t state) {
     if (key >= front_lamps || state > 7) return 0;
     if (!(front_permission(key) >> state & 1)) return 0;
     FrontPanelState& f = hw().front;
-    if (f.key_lamp[key] == state) return 1;
+    if (f.key_lamp[key] == state && !f.key_lamp_changed[key]) return 1;
     f.key_lamp[key] = uint8_t(state);
+    f.key_lamp_changed[key] = false;
     const uint32_t sent = shutting_down() ? 0 : state;
     // The board the on-screen panel plays hears every lamp; a front panel when it is there.
     const uint8_t m[] = {0x07, 0x82, data(key), data(sent)};
@@ -120,17 +120,15 @@ void set_front_panel_lamp_direct(uint32_t key, uint32_t state) {
 
 void resend_key_lamps(bool all) {
     FrontPanelState& f = hw().front;
+    // The next set of each lamp goes out whatever its state.
+    std::fill(std::begin(f.key_lamp_changed), std::end(f.key_lamp_changed), true);
     if (!all) {
-        // Unknown states: the next set of each lamp goes out whatever it is, and the playbacks set
-        // theirs again.
-        std::memset(f.key_lamp, lamp_unknown, sizeof f.key_lamp);
         call_hook(H::mark_playbacks_dirty);
         return;
     }
     if (!front_present()) return;
     for (uint32_t key = 0; key < front_lamps; ++key) {
-        const uint8_t state = f.key_lamp[key] == lamp_unknown ? 0 : f.key_lamp[key];
-        const uint8_t m[] = {0x07, 0x82, data(key), data(shutting_down() ? 0 : state)};
+        const uint8_t m[] = {0x07, 0x82, data(key), data(shutting_down() ? 0 : f.key_lamp[key])};
         send_to_front_panel(m, 4);
     }
 }

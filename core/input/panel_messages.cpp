@@ -117,7 +117,8 @@ void report_encoder(uint32_t number, int32_t delta, bool post) {
 
 void main_fader(uint32_t n, uint8_t v, bool post, bool module_panel) {
     FrontPanelState& f = hw().front;
-    if (n == 10 && v == 0 && f.gm_zero_pending) {
+    // The serial link has its own pending grand-master message, sent with the flash clock.
+    if (post && n == 10 && v == 0 && f.gm_zero_pending) {
         const uint8_t grand_master[] = {0x0a, 0x80};
         send_to_front_panel(grand_master, 2);
         f.gm_zero_pending = false;

@@ -154,6 +154,9 @@ int assign_wing_by_id(int row, uint16_t s) {
     for (uint16_t j = first_wing_for_devices(); j < panel_wing_count; ++j) {
         if (hw().wing_ids[j] != s + 1) continue;
         if (j == old) return 1;
+        // Wing j's registered device is read before the row takes the wing over.
+        const uint16_t registered = hw().wings[j].row;
+        const bool registered_present = registered < panel_row_count && hw().rows[registered].present;
         if (old < panel_wing_count) {
             wing_detected_state[j] = wing_detected_state[old];
             hw().wings[j].version = hw().wings[old].version;
@@ -161,10 +164,12 @@ int assign_wing_by_id(int row, uint16_t s) {
             hw().wings[old].version = 0;
             hw().wings[old].row = 0;
         }
+        if (registered_present) {
+            send(row, {0x3a, 0x80});
+            clear_wing_caches(j);
+        }
         r.wing = j;
         hw().wings[j].row = uint16_t(row);
-        send(row, {0x3a, 0x80});
-        clear_wing_caches(j);
         return 1;
     }
     post_command_line_message("Wing ID not found", true);

@@ -86,6 +86,8 @@
     /* a SETUP change of the console mode: the on-screen panel follows it */                       \
     X(apply_console_mode_to_panel, 0)                                                              \
     X(engine_post_palette_list, 0) X(check_window_layout, 0) X(panel_animation_tick, 0)             \
+    /* the on-screen panel's saved layout mode, set once a run by the base task */                 \
+    X(apply_saved_panel_mode, 0)                                                                   \
     X(window_housekeeping_tick, 0) X(window_screen_index, 0) X(cycle_window_screen, 0)              \
     X(console_type_word, 0)                                                                        \
     /* the remote panels (scene setters) a wing of them lights: a panel, b lamp or line, c state */ \

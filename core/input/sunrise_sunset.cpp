@@ -51,19 +51,23 @@ double equation_of_time(double t) {
 }
 
 // Radians; 0 where the sun does not cross the horizon that day.
-double hour_angle(double latitude, double declination, bool rising) {
+double hour_angle_sunrise(double latitude, double declination) {
     const double lat = deg_to_rad(latitude), dec = deg_to_rad(declination);
     const double v = -0.01453808050249674 / (std::cos(lat) * std::cos(dec)) - std::tan(lat) * std::tan(dec);
-    if (!(v > -1 && v < 1)) return 0;
-    return rising ? std::acos(v) : -std::acos(v);
+    return v > -1 && v < 1 ? std::acos(v) : 0;
 }
 
-double event_utc(double jd, double latitude, double longitude, bool rising) {
+double hour_angle_sunset(double latitude, double declination) {
+    const double h = hour_angle_sunrise(latitude, declination);
+    return h != 0 ? -h : 0;
+}
+
+double event_utc(double jd, double latitude, double longitude, double (*hour_angle)(double, double)) {
     const double t = julian_century(jd);
-    double h = rad_to_deg(hour_angle(latitude, sun_declination(t), rising));
+    double h = rad_to_deg(hour_angle(latitude, sun_declination(t)));
     const double first = 720 + 4 * (longitude - h) - equation_of_time(t);
     const double t2 = julian_century(jd_from_century(t) + first / 1440);
-    h = rad_to_deg(hour_angle(latitude, sun_declination(t2), rising));
+    h = rad_to_deg(hour_angle(latitude, sun_declination(t2)));
     return 720 + 4 * (longitude - h) - equation_of_time(t2);
 }
 
@@ -78,12 +82,11 @@ double julian_day(int year, int month, int day) {
     return std::floor(365.25 * (year + 4716)) + std::floor(30.6001 * (month + 1)) + day + b - 1524.5;
 }
 
-double sunrise_utc_minutes(double jd, double latitude, double longitude) { return event_utc(jd, latitude, longitude, true); }
-double sunset_utc_minutes(double jd, double latitude, double longitude) { return event_utc(jd, latitude, longitude, false); }
+double sunrise_utc(double jd, double latitude, double longitude) { return event_utc(jd, latitude, longitude, &hour_angle_sunrise); }
+double sunset_utc(double jd, double latitude, double longitude) { return event_utc(jd, latitude, longitude, &hour_angle_sunset); }
 
-void sunrise_sunset_for(int64_t now_s, double latitude, double longitude, double time_zone, int32_t* sunrise,
-                        int32_t* sunset) {
-    const time_t now = time_t(now_s);
+void todays_sunrise_sunset(double latitude, double longitude, double time_zone, int32_t* sunrise, int32_t* sunset) {
+    const time_t now = time_t(platform::wall_time_s());
     std::tm local{};
     localtime_r(&now, &local);
     const float jd = float(julian_day(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
@@ -92,11 +95,6 @@ void sunrise_sunset_for(int64_t now_s, double latitude, double longitude, double
     midnight.tm_isdst = -1;
     const double local_midnight = double(std::mktime(&midnight));
     const double zone = time_zone * 3600;
-    *sunrise = int32_t(int64_t(local_midnight + sunrise_utc_minutes(jd, latitude, longitude) * 60) + zone);
-    *sunset = int32_t(int64_t(local_midnight + sunset_utc_minutes(jd, latitude, longitude) * 60) + zone);
-}
-
-void todays_sunrise_sunset() {
-    sunrise_sunset_for(platform::wall_time_s(), setup_float_value(opt_latitude), setup_float_value(opt_longitude),
-                       setup_float_value(opt_time_zone), &sunrise_time, &sunset_time);
+    *sunrise = int32_t(int64_t(local_midnight + sunrise_utc(jd, latitude, longitude) * 60) + zone);
+    *sunset = int32_t(int64_t(local_midnight + sunset_utc(jd, latitude, longitude) * 60) + zone);
 }

@@ -6,11 +6,9 @@
 double julian_day(int year, int month, int day);
 // Minutes after 00:00 UTC of the day jd starts; latitude north, longitude positive to the west.
 // Where the sun neither rises nor sets both fall at solar noon.
-double sunrise_utc_minutes(double jd, double latitude, double longitude);
-double sunset_utc_minutes(double jd, double latitude, double longitude);
+double sunrise_utc(double jd, double latitude, double longitude);
+double sunset_utc(double jd, double latitude, double longitude);
 
-// Today's times as seconds since 1970 from the local date at now_s; time_zone in hours added to UTC.
-void sunrise_sunset_for(int64_t now_s, double latitude, double longitude, double time_zone, int32_t* sunrise,
-                        int32_t* sunset);
-// Today's times at the setup options' location into sunrise_time and sunset_time.
-void todays_sunrise_sunset();
+// Today's times (the local date of the clock's now) as seconds since 1970; time_zone in hours
+// added to UTC.
+void todays_sunrise_sunset(double latitude, double longitude, double time_zone, int32_t* sunrise, int32_t* sunset);

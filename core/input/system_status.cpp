@@ -95,7 +95,7 @@ void multi_console_sync(char* dst) {
 void value_of(int item, char* dst) {
     static const int capacities[] = {100, 200, 5000, 2000, 500, 5000, 1024, 1024, 1024, 1024, 1000, 500};
     if (item == 1) {
-        std::snprintf(dst, 256, "%s", console_model_name(29));
+        console_model_name_text(dst, 256, 29);
     } else if (item == 3) {
         std::snprintf(dst, 256, "%i.%i.%i.%i Build 16021 Qt:%s / %s", 1, 8, 0, 5, qVersion(), "5.8.0");
     } else if (item == 4) {

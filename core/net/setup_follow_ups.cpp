@@ -12,6 +12,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/sunrise_sunset.h"
+#include "core/input/system_status.h"
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
 #include "core/output/rdmnet.h"
@@ -162,7 +163,10 @@ void run_named_follow_up(uint32_t id) {
         if (setup_option_id(f.option) != id) continue;
         switch (f.what) {
             case FollowUp::language: call_hook(SubsystemHook::load_language_file); break;
-            case FollowUp::sun_times: todays_sunrise_sunset(); break;
+            case FollowUp::sun_times:
+                todays_sunrise_sunset(setup_float_value(opt_latitude), setup_float_value(opt_longitude),
+                                      setup_float_value(opt_time_zone), &sunrise_time, &sunset_time);
+                break;
             case FollowUp::redraw: call_hook(SubsystemHook::mark_all_windows_dirty); break;
             case FollowUp::redraw_with_legends:
                 call_hook(SubsystemHook::mark_all_windows_dirty);

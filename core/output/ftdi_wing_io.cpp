@@ -113,7 +113,7 @@ int ftdi_wing_read(int slot, uint8_t* buffer, size_t limit) {
     size_t got = 0;
     if (ftdi_backend().read(h, buffer, std::min(waiting, limit), got) != platform::ftdi_ok) {
         ftdi_end();
-        log_printf("USB Wing Read failed. Handle: %p", h);
+        log_printf("USB Wing Read failed. Handle: %i", int(reinterpret_cast<intptr_t>(h)));
         close_panel_device(slot, close_read_failed);
         return 0;
     }

@@ -157,10 +157,14 @@ int wing_dmx_output(const engine::DmxFrame& frame) {
     return 1;
 }
 
+// The console's own wing and interface DMX ports; with the serial driver chosen the FTDI writer
+// sends nothing.
+void send_dmx_to_panel_ports(const engine::DmxFrame& frame) { wing_dmx_output(frame); }
+
 namespace {
 
 struct PanelPortsSender : engine::DmxSender {
-    void send(const engine::DmxFrame& frame) override { wing_dmx_output(frame); }
+    void send(const engine::DmxFrame& frame) override { send_dmx_to_panel_ports(frame); }
 };
 
 }  // namespace

@@ -34,5 +34,7 @@ int ftdi_dmx_write(int slot, const uint8_t* message, size_t length);
 bool publish_wing_dmx_plan(const WingDmxPlan& plan);
 // The engine's output stage: every enabled "Cv Dual DMX" or "Cv Direct" universe to its module.
 int wing_dmx_output(const engine::DmxFrame& frame);
+// The engine's output stage hands its frame to the panel ports through this.
+void send_dmx_to_panel_ports(const engine::DmxFrame& frame);
 // Installs the sender of the console's own panel ports.
 void install_panel_ports_sender();

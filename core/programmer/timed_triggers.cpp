@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "core/input/setup_options.h"
 #include "core/input/sunrise_sunset.h"
 #include "core/input/system_status.h"
 #include "core/platform/clock.h"
@@ -120,7 +121,8 @@ void run_timed_triggers() {
         return;
     }
     if (now.second == last_trigger_time.second) return;
-    todays_sunrise_sunset();
+    todays_sunrise_sunset(setup_float_value(opt_latitude), setup_float_value(opt_longitude),
+                          setup_float_value(opt_time_zone), &sunrise_time, &sunset_time);
     const TimeOfDay sunrise = local_time_of(sunrise_time, nullptr), sunset = local_time_of(sunset_time, nullptr);
     const int next = (seconds_of(last_trigger_time) + 1) % day_seconds;
     const TimeOfDay start{next / 3600, next / 60 % 60, next % 60};

@@ -2,6 +2,7 @@
 
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
+#include "core/input/shell_state.h"
 #include "core/services/data_paths.h"
 
 #include "core/platform/thread_name.h"
@@ -220,14 +221,49 @@ TEST_F(BaseTask, EngineHoldoffWaitsForBusyModuleThenDeadline) {
     wing_setup_word[2] = 0;
 }
 
-// With the wings switched off no wing can come: a wing set up but not fitted holds nothing back.
-TEST_F(BaseTask, EngineHoldoffIgnoresUnfittedWingsWhileTheWingsAreOff) {
+// A busy module refuses the early release with the wings switched off too; once it is no longer
+// busy the release waits out the extension.
+TEST_F(BaseTask, EngineHoldoffWaitsForABusyModuleWhileTheWingsAreOff) {
     engine_holdoff_deadline = 166;
     set_setup_value(opt_wings_and_interfaces, 0);
     wing_setup_word[2] = 8;
     run_base_task();
+    EXPECT_EQ(engine_holdoff_deadline, 166u);
+    wing_setup_word[2] = 8 | 2;
+    advance_ticks(5);
+    run_base_task();
+    EXPECT_EQ(engine_holdoff_deadline, 166u) << "the extension lies in the future";
+    advance_ticks(10);
+    run_base_task();
     EXPECT_EQ(engine_holdoff_deadline, 0u);
     wing_setup_word[2] = 0;
+}
+
+// The saved panel layout mode is asked for once a run, only on a console without its hardware
+// panel that was started neither for playback only nor as a wand.
+TEST_F(BaseTask, TheSavedPanelLayoutModeIsAskedForOnceOnAConsoleWithoutItsPanel) {
+    const struct {
+        uint16_t saved;
+        bool hardware_panel, playback_only, wand, asked;
+    } cases[] = {{8, false, false, false, true},  {0, false, false, false, false}, {8, true, false, false, false},
+                 {8, false, true, false, false},  {8, false, false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.saved << c.hardware_panel << c.playback_only << c.wand);
+        reset_base_task_state();
+        clear_recent_hook_calls();
+        console_settings.remembered_panel_mode = c.saved;
+        panel_hardware.front.flags = c.hardware_panel ? 1 : 0;
+        start_flags.playback_start_mode = c.playback_only;
+        start_flags.wand = c.wand;
+        check_panel_layout();
+        EXPECT_EQ(called("apply_saved_panel_mode(8,0,0,0)"), c.asked);
+        clear_recent_hook_calls();
+        check_panel_layout();
+        EXPECT_FALSE(called("apply_saved_panel_mode(8,0,0,0)")) << "once a run";
+    }
+    console_settings.remembered_panel_mode = 0;
+    panel_hardware.front.flags = 0;
+    start_flags = {};
 }
 
 TEST_F(BaseTask, StatusTraceEveryFifteenMinutes) {

@@ -130,6 +130,23 @@ TEST_F(ConsoleLog, ThreadTags) {
     EXPECT_EQ(tag.find_first_not_of("0123456789abcdef"), std::string::npos) << tag;
 }
 
+// Each UTF-16 unit of the name is one byte of the tag; a unit of 256 or more ends the tag there.
+TEST_F(ConsoleLog, ThreadTagsKeepOneBytePerUnitAndEndAtAWideUnit) {
+    ASSERT_TRUE(open_console_log(monday_morning, nullptr));
+    set_log_options(true, true);
+    const struct {
+        const char* name;
+        std::string tag;
+    } cases[] = {{"AB", "AB      "}, {"\xc3\x9c" "ber", "\xdc" "ber    "}, {"A\xce\xbb" "pha", "A"}, {"GUI\xe2\x82\xac", "GUI"}};
+    for (const auto& c : cases) {
+        std::thread([&c] {
+            platform::set_current_thread_name(c.name);
+            log_printf("tagged");
+        }).join();
+        EXPECT_NE(contents().find(",ffff," + c.tag + ",tagged\n"), std::string::npos) << c.tag;
+    }
+}
+
 TEST_F(ConsoleLog, WritersAreSilentWhileClosed) {
     set_log_options(true, true);
     log_printf("nothing");   // must not crash

@@ -29,7 +29,7 @@ TEST(LogMaintenance, OldWeekdayLogsAndEmptyBackupsGo) {
     make_file(folder.path() + "/log/tue_Oct__6_10_00_00_2026.log", "x", now - 61 * day);
     make_file(folder.path() + "/log/Wed_Nov__4_10_00_00_2026.log", "x", now - 30 * day);
     make_file(folder.path() + "/log/backup_old.log", "x", now - 400 * day);
-    make_file(folder.path() + "/log/Thu_Jan__1_00_00_00_1970.log", "x", 0);   // no time kept: no age
+    make_file(folder.path() + "/log/Thu_Jan__1_00_00_00_1970.log", "x", 0);   // as old as can be
     make_file(folder.path() + "/log/corvaneweb.log", "x", now);
     make_file(folder.path() + "/show/mybackup.sbk", "", now);
     make_file(folder.path() + "/show/fullbackup.sbk", "data", now);
@@ -40,7 +40,7 @@ TEST(LogMaintenance, OldWeekdayLogsAndEmptyBackupsGo) {
     EXPECT_FALSE(QFile::exists(folder.path() + "/log/tue_Oct__6_10_00_00_2026.log"));
     EXPECT_TRUE(QFile::exists(folder.path() + "/log/Wed_Nov__4_10_00_00_2026.log"));
     EXPECT_TRUE(QFile::exists(folder.path() + "/log/backup_old.log"));
-    EXPECT_TRUE(QFile::exists(folder.path() + "/log/Thu_Jan__1_00_00_00_1970.log"));
+    EXPECT_FALSE(QFile::exists(folder.path() + "/log/Thu_Jan__1_00_00_00_1970.log"));
     EXPECT_FALSE(QFile::exists(folder.path() + "/log/corvaneweb.log"));
     EXPECT_FALSE(QFile::exists(folder.path() + "/show/mybackup.sbk"));
     EXPECT_TRUE(QFile::exists(folder.path() + "/show/fullbackup.sbk"));

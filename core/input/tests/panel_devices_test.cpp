@@ -2,6 +2,7 @@
 // replaced by recording functions that replay bytes per row.
 #include "core/input/panel_devices.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/input_events.h"
 #include "core/input/panel_encoders.h"
+#include "core/input/panel_firmware.h"
 #include "core/input/panel_messages.h"
 #include "core/input/panel_wings.h"
 #include "core/input/setup_options.h"
@@ -173,6 +175,66 @@ TEST_F(PanelRows, AWingSwitchToAnUnknownIdKeepsTheWing) {
     EXPECT_TRUE(wing_detected_state[1] & 1);
 }
 
+// Moving to another wing asks the device for its state again only when the device registered as
+// that wing's row is there.
+TEST_F(PanelRows, AWingSwitchResendsOnlyWhenTheNewWingsRegisteredDeviceIsPresent) {
+    for (const auto& [registered, asked] : {std::pair{0, true}, std::pair{6, false}}) {
+        SCOPED_TRACE(registered);
+        clear_panel_hardware();
+        wing_setup_word[0] = wing_setup_word[1] = 0x08;
+        identify_wing(0, 0x21);
+        panel_hardware.wing_ids[1] = 3;   // switch position 2
+        panel_hardware.wings[1].row = uint16_t(registered);
+        sent.clear();
+        device_reports(0, panel_wing, {'E', 0x82});
+        EXPECT_EQ(panel_hardware.rows[0].wing, 1);
+        EXPECT_EQ(panel_hardware.wings[1].row, 0);
+        EXPECT_EQ(std::count(sent[0].begin(), sent[0].end(), Bytes{0x3a, 0x80}), asked ? 1 : 0);
+    }
+}
+
+// A KW812B playback panel serves wing 0, except on an Ostrel as Cv223, where it serves no wing.
+TEST_F(PanelRows, AKw812bPlaybackPanelServesWingZeroUnlessOstrelAsCv223) {
+    for (const auto& [console_mode, serves] : {std::pair{0u, true}, std::pair{2u, false}}) {
+        SCOPED_TRACE(console_mode);
+        clear_panel_hardware();
+        sent.clear();
+        set_setup_value(opt_console_mode, console_mode);
+        panel_device_opened(4, panel_named_wing);
+        std::snprintf(panel_hardware.rows[4].description, sizeof panel_hardware.rows[4].description, "KW812B panel");
+        ASSERT_EQ(identify_by_description(4), 1);
+        EXPECT_EQ(panel_hardware.rows[4].device_type, panel_kw812b);
+        EXPECT_EQ(panel_hardware.rows[4].wing, serves ? 0 : panel_no_wing);
+        EXPECT_EQ(panel_hardware.wings[0].row == 4, serves);
+        EXPECT_EQ(std::count(sent[4].begin(), sent[4].end(), Bytes{0x30}), serves ? 1 : 0);
+    }
+    set_setup_value(opt_console_mode, 0);
+}
+
+// A firmware file that is not there is "not found"; one that is there is read whole and the upgrade
+// starts.
+TEST_F(PanelRows, AFirmwareUpgradeNeedsItsFile) {
+    QTemporaryDir folder;
+    const std::string there = folder.path().toStdString() + "/firmware.bin";
+    std::FILE* f = std::fopen(there.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0123456789", f);
+    std::fclose(f);
+    const struct {
+        std::string file;
+        int result;
+        const char* message;
+    } cases[] = {{folder.path().toStdString() + "/missing.bin", 0, "Firmware not found"},
+                 {there, 1, "Starting firmware update"}};
+    for (const auto& c : cases) {
+        clear_panel_hardware();
+        panel_device_opened(3, panel_wing);
+        EXPECT_EQ(start_panel_firmware_upgrade(3, c.file.c_str(), true), c.result) << c.file;
+        EXPECT_EQ(recent_command_line_messages().back().text, c.message) << c.file;
+    }
+    clear_panel_hardware();
+}
+
 TEST_F(PanelRows, KeysOfEachDeviceTypeMapToTheConsolesKeys) {
     struct Case {
         uint16_t type;
@@ -313,6 +375,31 @@ TEST_F(PanelRows, TheSerialHelloBringsTheFrontPanelUpToDate) {
     const std::vector<Bytes> expected = {{0x0a, 0x80}, {0x09}, {0x1c}};
     for (const Bytes& m : expected) EXPECT_NE(std::find(sent[-1].begin(), sent[-1].end(), m), sent[-1].end());
     EXPECT_EQ(legend_refreshes, 1);
+    reset_panel_message_state();
+}
+
+// The grand master first resting at 0 asks a USB front panel for its zero once; the serial link's
+// fader report does not (its pending message goes with the flash clock).
+TEST_F(PanelRows, OnlyAUsbFrontPanelsGrandMasterAtZeroAsksForTheZero) {
+    const Bytes grand_master_zero{0x0a, 0x80};
+    panel_device_opened(2, panel_front);
+    panel_hardware.front.row = 2;
+    panel_hardware.front.on_usb = true;
+    panel_hardware.front.flags |= 1;
+    panel_hardware.front.gm_zero_pending = true;
+    sent.clear();
+    device_reports(2, panel_front, {'"', 0x80, 0x94});   // fader 10 at 0
+    EXPECT_EQ(std::count(sent[2].begin(), sent[2].end(), grand_master_zero), 1);
+    EXPECT_FALSE(panel_hardware.front.gm_zero_pending);
+
+    clear_panel_hardware();
+    reset_panel_message_state();
+    panel_hardware.front.gm_zero_pending = true;
+    sent.clear();
+    replies[-1] = {'"', 0x80, 0x94};
+    check_main_board();
+    EXPECT_EQ(panel_hardware.front.fader_seen[10], 1);
+    EXPECT_EQ(std::count(sent[-1].begin(), sent[-1].end(), grand_master_zero), 0);
     reset_panel_message_state();
 }
 

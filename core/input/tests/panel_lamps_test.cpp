@@ -317,6 +317,15 @@ TEST_F(PanelLamps, ResendingKeyLampsForgetsThemOrSendsThemAll) {
     front_link.clear();
     resend_key_lamps(true);
     EXPECT_EQ(front_link.size(), 71u);
+    // Sending them all marks them changed too, and keeps each lamp's state.
+    front_link.clear();
+    set_front_panel_key_lamp(5, 2);
+    EXPECT_EQ(front_link, std::vector<Bytes>{(Bytes{0x07, 0x82, 0x85, 0x82})});
+    resend_key_lamps(false);
+    front_link.clear();
+    resend_key_lamps(true);
+    ASSERT_EQ(front_link.size(), 71u);
+    EXPECT_EQ(front_link[5], (Bytes{0x07, 0x82, 0x85, 0x82})) << "a lamp asked again keeps its state";
 }
 
 TEST_F(PanelLamps, TimecodeGoesToEveryMidiModuleAsDigitPairs) {

@@ -1,5 +1,7 @@
 #include "core/input/sunrise_sunset.h"
 
+#include "core/platform/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,11 +11,13 @@
 
 namespace {
 
-// The computer's clock in UTC while a test runs.
+// The computer's clock in UTC while a test runs; the console's clock is the test's.
 struct SunriseSunset : ::testing::Test {
     std::string saved;
     bool had = false;
+    platform::ManualClock clock;
     void SetUp() override {
+        platform::set_clock(&clock);
         if (const char* tz = std::getenv("TZ")) {
             had = true;
             saved = tz;
@@ -22,6 +26,7 @@ struct SunriseSunset : ::testing::Test {
         tzset();
     }
     void TearDown() override {
+        platform::set_clock(nullptr);
         if (had) setenv("TZ", saved.c_str(), 1);
         else unsetenv("TZ");
         tzset();
@@ -58,7 +63,8 @@ TEST_F(SunriseSunset, TimesOfTheDayAtPlacesAndDates) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.latitude);
         int32_t rise = 0, set = 0;
-        sunrise_sunset_for(utc(c.year, c.month, c.day, 9, 30), c.latitude, c.longitude, 0, &rise, &set);
+        clock.wall_base_s = utc(c.year, c.month, c.day, 9, 30);
+        todays_sunrise_sunset(c.latitude, c.longitude, 0, &rise, &set);
         EXPECT_LE(std::abs(rise - utc(c.year, c.month, c.day, c.rise_h, c.rise_m)), 60);
         EXPECT_LE(std::abs(set - utc(c.year, c.month, c.day, c.set_h, c.set_m)), 60);
     }
@@ -66,11 +72,12 @@ TEST_F(SunriseSunset, TimesOfTheDayAtPlacesAndDates) {
 
 TEST_F(SunriseSunset, WestwardLongitudeComesLaterAndTheTimeZoneIsAdded) {
     const double jd = julian_day(2026, 3, 20);
-    const double at_zero = sunrise_utc_minutes(jd, 40, 0), west = sunrise_utc_minutes(jd, 40, 74);
+    const double at_zero = sunrise_utc(jd, 40, 0), west = sunrise_utc(jd, 40, 74);
     EXPECT_NEAR(west - at_zero, 296, 2);
     int32_t rise0 = 0, set0 = 0, rise1 = 0, set1 = 0;
-    sunrise_sunset_for(utc(2026, 3, 20, 12), 40, 0, 0, &rise0, &set0);
-    sunrise_sunset_for(utc(2026, 3, 20, 12), 40, 0, 1, &rise1, &set1);
+    clock.wall_base_s = utc(2026, 3, 20, 12);
+    todays_sunrise_sunset(40, 0, 0, &rise0, &set0);
+    todays_sunrise_sunset(40, 0, 1, &rise1, &set1);
     EXPECT_EQ(rise1 - rise0, 3600);
     EXPECT_EQ(set1 - set0, 3600);
 }
