@@ -46,6 +46,8 @@ constexpr uint16_t wand_keys[wand_key_count] = {
     228, 229, 208, 209, 199, 211, 200, 201, 203, 213, 197, 212, 204, 205, 193, 210};
 
 int wand_socket = 0;
+// The wand stage tries on every pass: a port that cannot be opened is logged once until it opens.
+bool open_failure_logged = false;
 uint16_t sequence = 0;
 uint16_t (*cell_word_source)(uint16_t grid, uint32_t cell) = nullptr;
 uint8_t send_buffer[wand_header_size + wand_payload_capacity];
@@ -466,10 +468,12 @@ int open_wand_socket() {
         bind_socket_to_own_interface(wand_socket, setup_value(opt_ip_address), "Wand") &&
         bind_socket(wand_socket, 0, wand_port)) {
         log_printf_plain("Wand UDP set as first available");
+        open_failure_logged = false;
         return 1;
     }
     close_socket(wand_socket);
-    log_printf_plain("Wand UDP failed to open");
+    if (!open_failure_logged) log_printf_plain("Wand UDP failed to open");
+    open_failure_logged = true;
     return 0;
 }
 
@@ -497,6 +501,7 @@ int wand_socket_handle() { return wand_socket; }
 
 void close_wand_socket() {
     close_socket(wand_socket);
+    open_failure_logged = false;
 }
 
 void reset_wand_remote() {

@@ -161,8 +161,9 @@ void keep_wand_line(bool, const char* format, va_list args) {
     wand_log.push_back(line);
 }
 
-// Each attempt that cannot open the port says so.
-TEST_F(WandRemoteTest, EveryFailedOpenIsLogged) {
+// The wand stage tries to open the port on every pass: a port that cannot be opened says so
+// once, not thirty times a second into the log.
+TEST_F(WandRemoteTest, APortThatCannotOpenIsLoggedOnce) {
     close_wand_socket();
     set_setup_value(opt_ip_address, 0);   // no device of the console's to take the port on
     wand_log.clear();
@@ -170,7 +171,7 @@ TEST_F(WandRemoteTest, EveryFailedOpenIsLogged) {
     EXPECT_EQ(open_wand_socket(), 0);
     EXPECT_EQ(open_wand_socket(), 0);
     set_console_log_mirror(nullptr);
-    EXPECT_EQ(std::count(wand_log.begin(), wand_log.end(), "Wand UDP failed to open"), 2);
+    EXPECT_EQ(std::count(wand_log.begin(), wand_log.end(), "Wand UDP failed to open"), 1);
 }
 
 TEST_F(WandRemoteTest, OnlyAHelloWithTheWandKeyRegistersTheWand) {
