@@ -275,9 +275,10 @@ void check_engine_holdoff() {
     uint32_t tick = now_tick();
     bool early = false;
     if (tick < 166.6665) {
-        early = setup_value(opt_wings_and_interfaces) == 0 || call_hook(H::panel_module_detected);
-        // A USB module still busy holds the release back.
-        for (int module = 0; module < 8; ++module) {
+        const bool wings_off = setup_value(opt_wings_and_interfaces) == 0;
+        early = wings_off || call_hook(H::panel_module_detected);
+        // A USB wing set up but not fitted yet may still come; with the wings switched off none can.
+        for (int module = 0; module < 8 && !wings_off; ++module) {
             const uint32_t state = wing_setup_word[module];   // bit 8 a USB wing, bit 2 fitted
             if ((state & 8) && !(state & 2)) {
                 early = false;

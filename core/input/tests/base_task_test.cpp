@@ -221,19 +221,11 @@ TEST_F(BaseTask, EngineHoldoffWaitsForBusyModuleThenDeadline) {
     wing_setup_word[2] = 0;
 }
 
-// A busy module refuses the early release with the wings switched off too; once it is no longer
-// busy the release waits out the extension.
-TEST_F(BaseTask, EngineHoldoffWaitsForABusyModuleWhileTheWingsAreOff) {
+// With the wings switched off no wing can come: a wing set up but not fitted holds nothing back.
+TEST_F(BaseTask, EngineHoldoffIgnoresUnfittedWingsWhileTheWingsAreOff) {
     engine_holdoff_deadline = 166;
     set_setup_value(opt_wings_and_interfaces, 0);
     wing_setup_word[2] = 8;
-    run_base_task();
-    EXPECT_EQ(engine_holdoff_deadline, 166u);
-    wing_setup_word[2] = 8 | 2;
-    advance_ticks(5);
-    run_base_task();
-    EXPECT_EQ(engine_holdoff_deadline, 166u) << "the extension lies in the future";
-    advance_ticks(10);
     run_base_task();
     EXPECT_EQ(engine_holdoff_deadline, 0u);
     wing_setup_word[2] = 0;
