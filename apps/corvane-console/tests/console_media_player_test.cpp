@@ -321,6 +321,7 @@ TEST_F(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
     pid_t capture = spawn(net.in_peer_ns({"tshark", "-q", "-i", "any", "-f", "udp port 6454", "-w", pcap}),
                           net.folder + "/tshark.log");
     ASSERT_GT(capture, 0);
+    ASSERT_TRUE(wait_for_capture_start(net.folder + "/tshark.log")) << file_text(QString::fromStdString(net.folder + "/tshark.log"));
 
     // The grid samples the middle fifth of the layer each way, well inside the picture. Once the
     // console's output holds the red heads the feed is switched off again; once they are black
