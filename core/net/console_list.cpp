@@ -169,6 +169,9 @@ void handle_console_request(uint32_t source, const uint32_t (&words)[5]) {
             return;
         }
         if (request & 0x1) pending_answer = (pending_answer != 0 && pending_answer != int64_t(source)) ? -1 : source;
+        // The event carries the sender's session id in 16 bits: a session whose id differs only
+        // above them is told apart here, on the whole id.
+        if (words[1] != 0 && words[2] != setup_value(opt_net_session_id)) return;
         // The master/slave logic takes it from the engine event queue, as the engine's own
         // takeover events: universe and enable 0, then request, session mode, id and state.
         engine::EngineCommand ev;

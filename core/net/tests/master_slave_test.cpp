@@ -324,6 +324,9 @@ TEST_F(MasterSlaveTest, OnlyATrustedConsoleOfThisSessionDemotes) {
     const uint32_t demote_session_6[5] = {2, 2, 6, 1, 0};
     request(ip(4), demote_session_6);   // trusted, another session
     EXPECT_EQ(ms_state, ms_master);
+    const uint32_t demote_session_above_16_bits[5] = {2, 2, 0x10005, 1, 0};
+    request(ip(4), demote_session_above_16_bits);   // another session with the same low 16 bits
+    EXPECT_EQ(ms_state, ms_master);
     request(ip(4), demote_session_5);
     EXPECT_EQ(ms_state, ms_slave);
     EXPECT_TRUE(said("Demoted to Slave by other console"));
