@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -275,7 +276,8 @@ int kftp_serve_connection(int s) {
     if (command == 1) {
         const int fd = ::open(target, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         struct stat st;
-        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // The length goes out as 32 bits: a larger file could only be announced wrongly.
+        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > UINT32_MAX) {
             if (fd >= 0) ::close(fd);
             log_printf("KFTP Could not open file %s", target);
             ::close(s);
@@ -298,7 +300,8 @@ int kftp_serve_connection(int s) {
         const size_t header_length = size_t(int8_t(buffer[1]) > 0 ? int8_t(buffer[1]) : 0);
         const uint32_t announced = get_u32le(buffer + 4);
         std::string tmp;
-        const int fd = make_temporary(target, tmp);
+        // A file announced beyond the cap would be cut off at it: refused before anything is written.
+        const int fd = announced > kftp_size_cap ? -1 : make_temporary(target, tmp);
         if (fd < 0) {
             log_printf("KFTP Could not write file %s", target);
             ::close(s);
@@ -437,7 +440,8 @@ int kftp_get_file(const char* remote_path, uint32_t address, const char* local_p
         } else {
             const uint32_t announced = get_u32le(buffer + 4);
             log_printf("KFTP Receiving file %s length %i", relative, int(announced));
-            const Received received = receive_to(s, fd, buffer + 8, have - 8, &read_error);
+            const Received received =
+                announced > kftp_size_cap ? Received{0, false} : receive_to(s, fd, buffer + 8, have - 8, &read_error);
             if (read_error) log_download_failure(read_error);
             if (finish_temporary(fd, tmp, target, received_whole(received, announced)))
                 result = 1;
@@ -466,7 +470,7 @@ int kftp_put_file(const char* local_path, uint32_t address, const char* remote_p
     log_printf("KFTP Got connection to %s", a);
     const int fd = ::open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > UINT32_MAX) {
         if (fd >= 0) ::close(fd);
         log_printf("KFTP Closed connection to %s", a);
         close_socket(s);
