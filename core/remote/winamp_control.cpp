@@ -59,8 +59,15 @@ void winamp_tick() {
     const Personality* type = winamp_head_type();
     if (!type) return;
     int n = 0;
-    for (const ChannelSlot* s = patched_head_list; s && n < winamp_entries; s = s->next_patched)
-        if (s->personality == type && s->head_offset == 0) entries[n++].channel = s->channel;
+    for (const ChannelSlot* s = patched_head_list; s && n < winamp_entries; s = s->next_patched) {
+        if (s->personality != type || s->head_offset != 0) continue;
+        WinampEntry& e = entries[n++];
+        // A head moved to other channels starts from nothing sent, so its values go out again.
+        if (e.channel != s->channel) std::memset(e.last, 0, sizeof e.last);
+        e.channel = s->channel;
+    }
+    // Entries of heads no longer patched drive nothing.
+    for (int k = n; k < winamp_entries; ++k) entries[k].channel = 0;
     const uint32_t now = engine::engine_tick.load();
     if (double(now - last_search) >= search_interval_ticks) {
         find_windows();
