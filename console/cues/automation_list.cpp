@@ -310,7 +310,7 @@ uint32_t automation_count() {
 Automation* automation_at(uint32_t n) {
     MacroWindowState& st = macro_window_state();
     Automation* a = nullptr;
-    const bool cached = st.automation_cache_entry && st.automation_cache_frees == automations_freed && n != 0;
+    const bool cached = st.automation_cache_entry && st.automation_cache_changes == automation_list_changes && n != 0;
     if (cached && n == st.automation_cache_position) {
         a = st.automation_cache_entry;
     } else if (cached && n == uint32_t(st.automation_cache_position) + 1) {
@@ -321,7 +321,7 @@ Automation* automation_at(uint32_t n) {
     }
     st.automation_cache_position = uint16_t(a ? n : 0);
     st.automation_cache_entry = a;
-    st.automation_cache_frees = automations_freed;
+    st.automation_cache_changes = automation_list_changes;
     return a;
 }
 

@@ -17,7 +17,7 @@ struct MacroWindowState {
     int32_t record_options = 2;   // 0 "Keys", 2 "Cv Keys", 1 "Functions"
     uint16_t automation_cache_position = 0;
     Automation* automation_cache_entry = nullptr;   // the automation last found, at that position
-    uint32_t automation_cache_frees = 0;            // automations_freed when it was found
+    uint32_t automation_cache_changes = 0;           // automation_list_changes when it was found
     bool relative_edit = false;   // encoder 404 is editing step times
     uint16_t view = 0;
     uint16_t pending = 0;

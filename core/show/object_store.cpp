@@ -74,7 +74,10 @@ GridCellPosition* new_grid_positions(uint32_t n) {
     return static_cast<GridCellPosition*>(show_block(sizeof(GridCellPosition) * n, "grid pos"));
 }
 
+uint32_t automation_list_changes = 0;
+
 Automation* new_automation() {
+    ++automation_list_changes;
     Automation* a = static_cast<Automation*>(show_heap_block(sizeof(Automation)));
     if (!a) {
         post_command_line_message("Out of space for automation", true);
@@ -185,11 +188,9 @@ void free_exec_grid(ExecGrid* grid) {
     std::free(grid);
 }
 
-uint32_t automations_freed = 0;
-
 void free_automation(Automation* node) {
     if (!node) return;
-    ++automations_freed;
+    ++automation_list_changes;
     std::free(node->text);
     std::free(node);
 }

@@ -45,5 +45,6 @@ void free_curve(Curve* curve);
 void free_exec_grid_item(ExecGridItem* item);
 void free_exec_grid(ExecGrid* grid);
 void free_automation(Automation* node);
-// Counts the automations freed: a remembered automation is stale once it moved on.
-extern uint32_t automations_freed;
+// Counts the automations made and freed: a remembered list position is stale once it moved on
+// (a new automation may be linked in anywhere).
+extern uint32_t automation_list_changes;
