@@ -308,6 +308,13 @@ TEST_F(MacroWindow, AutomationsAreFoundFromTheLastOneAndNeverThroughAFreedOne) {
     EXPECT_EQ(macro_window_state().automation_cache_position, 1);
     EXPECT_EQ(automation_at(2), third);
     EXPECT_EQ(automation_at(1), second);   // backwards: from the head
+    // One inserted ahead of the remembered one moves it on a place.
+    ASSERT_EQ(automation_at(2), third);
+    Automation* inserted = insert_automation(1);
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(automation_at(2), second);
+    EXPECT_EQ(automation_at(3), third);
+    ASSERT_EQ(remove_automation_record(inserted), 1);
     // The remembered one goes away without the window knowing.
     ASSERT_EQ(remove_automation_record(second), 1);
     EXPECT_EQ(automation_at(1), third);
