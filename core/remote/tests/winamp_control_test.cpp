@@ -26,6 +26,7 @@
 #include "core/remote/winamp_control.h"
 #include "core/show/channel_slots.h"
 #include "core/show/patch_window.h"
+#include "core/show/patching.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ struct WinampControl : ::testing::Test {
     uint8_t output[512] = {};
     uint8_t* saved_output = nullptr;
     uint32_t saved_count = 0;
+    Personality* winamp_type = nullptr;
 
     void SetUp() override {
         sent.clear();
@@ -80,6 +82,7 @@ struct WinampControl : ::testing::Test {
         finalise_personality_channels(p);
         ASSERT_EQ(patch_head(11, 1, p), 1);
         rebuild_patch_indexes();
+        winamp_type = p;
     }
     void TearDown() override {
         set_window_message_backend({});
@@ -118,6 +121,20 @@ TEST_F(WinampControl, TheTransportChannelPlaysTheTrackFromItsPositionAndPauses) 
     EXPECT_EQ(tick(), (std::vector<Message>{button(40047), user(121, 4), button(40045), user(106, 400)}));
     output[11] = 0;    // pan hard left, as a signed byte
     EXPECT_EQ(tick(), (std::vector<Message>{user(123, uintptr_t(intptr_t(-128)))}));
+}
+
+// A head unpatched drives the player no more; patched again elsewhere it sends its values afresh.
+TEST_F(WinampControl, AnUnpatchedHeadDrivesNothingAndAMovedOneSendsItsValuesAgain) {
+    levels({200, 128, 0, 10, 0, 3, 0, 0});
+    ASSERT_FALSE(tick().empty());
+    ASSERT_EQ(unpatch_head(11, true), 1);
+    rebuild_patch_indexes();
+    levels({100, 128, 0, 10, 0, 3, 0, 0});
+    EXPECT_TRUE(tick().empty()) << "no head, no messages";
+    ASSERT_EQ(patch_head(101, 1, winamp_type), 1);
+    rebuild_patch_indexes();
+    std::copy_n(output + 10, 8, output + 100);
+    EXPECT_EQ(tick(), (std::vector<Message>{user(122, 100), user(123, 0), user(106, 400)}));
 }
 
 TEST_F(WinampControl, ThePlayPositionBecomesTheTimecodeWhileWinampDecodesIt) {
