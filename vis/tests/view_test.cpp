@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -531,12 +530,7 @@ TEST_F(ViewTest, ASlowGuiThreadReducesTheGpuQueueForFiveFrames) {
     ASSERT_TRUE(settle(*view));
     QSignalSpy over(settings.get(), &Settings::reduceGPUQueueChanged);
     // Frames follow one another: each finished one is counted as it arrives.
-    const auto waitFrames = [&](int target) {
-        QElapsedTimer waited;
-        waited.start();
-        while (view->framesDrawn() < target && waited.elapsed() < 10000) QCoreApplication::processEvents();
-        return view->framesDrawn() >= target;
-    };
+    const auto waitFrames = [&](int target) { return QTest::qWaitFor([&] { return view->framesDrawn() >= target; }, 10000); };
     settings->setReduceGPUQueue();
     EXPECT_EQ(view->slowFramesLeft(), 5);
     int from = view->framesDrawn();
