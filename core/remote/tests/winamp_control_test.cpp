@@ -26,7 +26,6 @@
 #include "core/remote/winamp_control.h"
 #include "core/show/channel_slots.h"
 #include "core/show/patch_window.h"
-#include "core/show/patching.h"
 
 namespace {
 
@@ -127,7 +126,8 @@ TEST_F(WinampControl, TheTransportChannelPlaysTheTrackFromItsPositionAndPauses) 
 TEST_F(WinampControl, AnUnpatchedHeadDrivesNothingAndAMovedOneSendsItsValuesAgain) {
     levels({200, 128, 0, 10, 0, 3, 0, 0});
     ASSERT_FALSE(tick().empty());
-    ASSERT_EQ(unpatch_head(11, true), 1);
+    reset_channel_slots();   // the head is patched no more
+    ASSERT_TRUE(allocate_channel_slots());
     rebuild_patch_indexes();
     levels({100, 128, 0, 10, 0, 3, 0, 0});
     EXPECT_TRUE(tick().empty()) << "no head, no messages";
