@@ -331,7 +331,7 @@ QtBox::ViewNames PlotBox::modeNames() {
     return names;
 }
 
-void PlotBox::refresh() {
+void PlotBox::titleRefresh() {
     setPlotTitle();
     const bool any = heads_selected();
     for (CvAction* a : {focusTarget_, focusHold_, focusLine_, fitSelected_, follow_, deselect_})
@@ -339,7 +339,7 @@ void PlotBox::refresh() {
     if (follow_ && follow_->isChecked() && view_) view_->fitToSelected();
 }
 
-void PlotBox::windowFocused() {
+void PlotBox::focusRefresh() {
     if (!scene_ || !view_) return;
     scene_->setFilterAndElevation(uint16Param(UInt16Param(ParamFilterElevation)));
     scene_->setGroup(uint16Param(UInt16Param(ParamGroup)));

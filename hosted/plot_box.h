@@ -40,8 +40,8 @@ public:
     uint16_t selectPurpose = PurposeNone;
     CvActionGroup* modeGroup = nullptr;
 
-    void refresh() override;
-    void windowFocused() override;
+    void titleRefresh() override;
+    void focusRefresh() override;
     int commandEntered(const QString& text, int commandMode) override;
     void modeChanged(uint8_t mode, bool flag) override;
     ViewNames modeNames() override;

@@ -315,8 +315,8 @@ void VisBox::loadParams() {
     view_->setSelectMode(uint16Param(UInt16Param(1)));
 }
 
-void VisBox::refresh() { loadParams(); }
-void VisBox::windowFocused() { loadParams(); }
+void VisBox::titleRefresh() { loadParams(); }
+void VisBox::focusRefresh() { loadParams(); }
 
 void VisBox::updateProjectionParam(int32_t projection) {
     if (projection & 0x10) return;

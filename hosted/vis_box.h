@@ -29,8 +29,8 @@ public:
 
     Vis::View* view() const { return view_; }
 
-    void refresh() override;
-    void windowFocused() override;
+    void titleRefresh() override;
+    void focusRefresh() override;
     int commandEntered(const QString& text, int commandMode) override;
 
     // The render settings list: its bitmap from render options and back.

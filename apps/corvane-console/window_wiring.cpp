@@ -220,8 +220,8 @@ void create_console_dialogs(QWidget* panel) {
 void create_status_widgets(QWidget* panel) {
     // Like the dialogs, each constructor enters its widget in the table under its id.
     QWidget* always[] = {new CommandButton(panel), new StatusButton(panel)};
-    QWidget* halvard_only[] = {new WingPageStatusButton(panel), new CrossfadeStatusButton(panel),
-                               new SelectionStatusButton(panel), new MasterStatusButton(panel)};
+    QWidget* halvard_only[] = {new StatusButton2(panel), new StatusButton3(panel),
+                               new StatusButton4(panel), new StatusButton5(panel)};
     if (!panel) return;
     for (QWidget* w : always) w->show();
     for (QWidget* w : halvard_only) w->setVisible(halvard_layout_active());

@@ -162,7 +162,7 @@ void SmPreviewBox::bindEncoders() {
     for (uint e = 0; e < 8; ++e) setEncoderAction(e, set[e]);
 }
 
-void SmPreviewBox::windowFocused() {
+void SmPreviewBox::focusRefresh() {
     setTitle();
     view_->show();
     showNoGrid(!options_->gridExists());

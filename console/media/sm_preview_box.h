@@ -31,8 +31,8 @@ public:
     int grid() const { return grid_; }
     SmPixmapOptions* options() const { return options_; }
 
-    void refresh() override { setTitle(); }
-    void windowFocused() override;
+    void titleRefresh() override { setTitle(); }
+    void focusRefresh() override;
     int commandEntered(const QString&, int) override { return 0; }
 
 public slots:

@@ -71,7 +71,7 @@ HalvardPlaybackWindow::HalvardPlaybackWindow(QWidget* parent) : RootWindow(playb
     for (int i = 0; i < 30; ++i) register_widget(playback_first_id + i, new SoftButton(this, playback_first_id + i, playback_kind));
     // The crossfade and tempo display moves here from the main window; the status line stays.
     delete window_widget(status_id);
-    register_widget(status_id, new CrossfadeStatusButton(this));
+    register_widget(status_id, new StatusButton3(this));
     register_widget(fader_page_id, new SoftButton(this, fader_page_id, page_kind));
     register_widget(button_page_id, new SoftButton(this, button_page_id, page_kind));
     // Monitor 1's console windows show on this screen.

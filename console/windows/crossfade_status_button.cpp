@@ -73,7 +73,7 @@ QString tempo_or_state() {
 
 }  // namespace
 
-CrossfadeStatusButton::CrossfadeStatusButton(QWidget* panel) : QPushButton(panel) {
+StatusButton3::StatusButton3(QWidget* panel) : QPushButton(panel) {
     set_window_widget(crossfade_status_button_id, this);
 }
 
@@ -93,7 +93,7 @@ CrossfadeStatusTexts crossfade_status_texts() {
     return t;
 }
 
-void CrossfadeStatusButton::paintEvent(QPaintEvent*) {
+void StatusButton3::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     set_fractional_dpi_antialiasing(*this, painter);
     painter.setFont(QApplication::font());
@@ -112,7 +112,7 @@ void CrossfadeStatusButton::paintEvent(QPaintEvent*) {
     if (audio_meters_shown()) draw_audio_meters(painter, w / 2 - 10, w / 2, h - 31, h - 6);
 }
 
-void CrossfadeStatusButton::mouseReleaseEvent(QMouseEvent* event) {
+void StatusButton3::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     if (desk_locked) {
         post_command_line_message("Desk is locked", true);
@@ -121,5 +121,5 @@ void CrossfadeStatusButton::mouseReleaseEvent(QMouseEvent* event) {
     quick_set_current_item();
 }
 
-void CrossfadeStatusButton::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
-void CrossfadeStatusButton::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }
+void StatusButton3::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
+void StatusButton3::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }

@@ -7,9 +7,9 @@
 
 inline constexpr int crossfade_status_button_id = 111;
 
-class CrossfadeStatusButton : public QPushButton {
+class StatusButton3 : public QPushButton {
 public:
-    explicit CrossfadeStatusButton(QWidget* panel);
+    explicit StatusButton3(QWidget* panel);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -29,7 +29,7 @@ constexpr int line_rows[4] = {0, 20, 40, 65};
 
 }  // namespace
 
-MasterStatusButton::MasterStatusButton(QWidget* panel) : QPushButton(panel) {
+StatusButton5::StatusButton5(QWidget* panel) : QPushButton(panel) {
     set_window_widget(master_status_button_id, this);
 }
 
@@ -47,7 +47,7 @@ QStringList master_status_lines() {
     return lines;
 }
 
-void MasterStatusButton::paintEvent(QPaintEvent*) {
+void StatusButton5::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     set_fractional_dpi_antialiasing(*this, painter);
     painter.setFont(QApplication::font());
@@ -60,10 +60,10 @@ void MasterStatusButton::paintEvent(QPaintEvent*) {
                          Qt::AlignHCenter | Qt::AlignTop, lines[i]);
 }
 
-void MasterStatusButton::mouseReleaseEvent(QMouseEvent* event) {
+void StatusButton5::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && desk_locked)
         post_command_line_message("Desk is locked", true);
 }
 
-void MasterStatusButton::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
-void MasterStatusButton::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }
+void StatusButton5::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
+void StatusButton5::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }

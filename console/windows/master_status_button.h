@@ -6,9 +6,9 @@
 
 inline constexpr int master_status_button_id = 116;
 
-class MasterStatusButton : public QPushButton {
+class StatusButton5 : public QPushButton {
 public:
-    explicit MasterStatusButton(QWidget* panel);
+    explicit StatusButton5(QWidget* panel);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

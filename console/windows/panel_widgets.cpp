@@ -232,7 +232,7 @@ void create_soft_buttons() {
     }
     if (!halvard) return;
     for (int id : {halvard_status_id, halvard_status_4_id, halvard_status_5_id}) delete_widget(id);
-    QWidget* status[] = {new WingPageStatusButton(panel), new SelectionStatusButton(panel), new MasterStatusButton(panel)};
+    QWidget* status[] = {new StatusButton2(panel), new StatusButton4(panel), new StatusButton5(panel)};
     for (QWidget* w : status) w->show();
     for (int id = 500; id <= 519; ++id) show_window_widget(id, true);
 }

@@ -346,7 +346,7 @@ int qtbox_draw_title(int id, QPainter* painter) {
     QtBox* box = window_qtbox(id);
     // A plain stand-in lets the framework fill its header as for any window.
     if (!box) return 0;
-    box->refresh();
+    box->titleRefresh();
     box->syncTitle();
     // Inside a paint the widget is being drawn already; asking for another would never settle.
     if (!painter) box->update();
@@ -357,7 +357,7 @@ int qtbox_window_proc(int id, int message, uint16_t code, int parameter) {
     QtBox* box = window_qtbox(id);
     if (!box) return 0;
     if (message == message_focus) {
-        box->windowFocused();
+        box->focusRefresh();
         box->updateButtonsAndEncoders();
         return 1;
     }

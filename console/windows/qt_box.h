@@ -70,8 +70,8 @@ public:
 
     // Hooks for the windows; the defaults do nothing.
     virtual void colourSchemeChanged() {}
-    virtual void refresh() {}
-    virtual void windowFocused() {}
+    virtual void titleRefresh() {}
+    virtual void focusRefresh() {}
     // Bit 0x1000 of the result clears the message line; a non-zero low byte ends the command mode.
     virtual int commandEntered(const QString& text, int commandMode) {
         (void)text;

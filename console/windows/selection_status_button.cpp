@@ -18,11 +18,11 @@ namespace {
 constexpr size_t title_size = 200;   // 199 characters and the terminator
 }  // namespace
 
-SelectionStatusButton::SelectionStatusButton(QWidget* panel) : QPushButton(panel) {
+StatusButton4::StatusButton4(QWidget* panel) : QPushButton(panel) {
     set_window_widget(selection_status_button_id, this);
 }
 
-void SelectionStatusButton::paintEvent(QPaintEvent*) {
+void StatusButton4::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     set_fractional_dpi_antialiasing(*this, painter);
     painter.setFont(QApplication::font());
@@ -32,13 +32,13 @@ void SelectionStatusButton::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(QRect(QPoint(2, 2), QPoint(width() - 5, height() - 5))), selected_heads_description(), centred);
 }
 
-void SelectionStatusButton::mouseReleaseEvent(QMouseEvent* event) {
+void StatusButton4::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && desk_locked)
         post_command_line_message("Desk is locked", true);
 }
 
-void SelectionStatusButton::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
-void SelectionStatusButton::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }
+void StatusButton4::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
+void StatusButton4::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }
 
 QString selected_heads_description() {
     if (count_selected_heads() == 0) return QStringLiteral("No heads selected");

@@ -5,9 +5,9 @@
 
 inline constexpr int selection_status_button_id = 114;
 
-class SelectionStatusButton : public QPushButton {
+class StatusButton4 : public QPushButton {
 public:
-    explicit SelectionStatusButton(QWidget* panel);
+    explicit StatusButton4(QWidget* panel);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -190,7 +190,7 @@ WingCellColours wing_cell_colours(int state) {
     }
 }
 
-WingPageStatusButton::WingPageStatusButton(QWidget* panel) : QPushButton(panel) {
+StatusButton2::StatusButton2(QWidget* panel) : QPushButton(panel) {
     set_window_widget(wing_page_status_button_id, this);
 }
 
@@ -235,7 +235,7 @@ void draw_cell(QPainter& p, const QRect& r, const WingPageCell& cell) {
 
 }  // namespace
 
-void WingPageStatusButton::paintEvent(QPaintEvent*) {
+void StatusButton2::paintEvent(QPaintEvent*) {
     QPainter p(this);
     set_fractional_dpi_antialiasing(*this, p);
     p.setFont(QApplication::font());
@@ -265,7 +265,7 @@ void WingPageStatusButton::paintEvent(QPaintEvent*) {
         p.drawLine(column * w / 4, header_height, column * w / 4, h - 1);
 }
 
-void WingPageStatusButton::sendCellKey(const QMouseEvent* event, bool pressed) {
+void StatusButton2::sendCellKey(const QMouseEvent* event, bool pressed) {
     if (event->button() != Qt::LeftButton) return;
     if (desk_locked) {
         post_command_line_message("Desk is locked", true);
@@ -279,8 +279,8 @@ void WingPageStatusButton::sendCellKey(const QMouseEvent* event, bool pressed) {
     dispatch_key(key, 0);
 }
 
-void WingPageStatusButton::mousePressEvent(QMouseEvent* event) { sendCellKey(event, true); }
-void WingPageStatusButton::mouseReleaseEvent(QMouseEvent* event) { sendCellKey(event, false); }
+void StatusButton2::mousePressEvent(QMouseEvent* event) { sendCellKey(event, true); }
+void StatusButton2::mouseReleaseEvent(QMouseEvent* event) { sendCellKey(event, false); }
 
-void WingPageStatusButton::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
-void WingPageStatusButton::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }
+void StatusButton2::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
+void StatusButton2::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }

@@ -10,9 +10,9 @@
 inline constexpr int wing_page_status_button_id = 110;
 inline constexpr int wing_page_cell_count = 12;
 
-class WingPageStatusButton : public QPushButton {
+class StatusButton2 : public QPushButton {
 public:
-    explicit WingPageStatusButton(QWidget* panel);
+    explicit StatusButton2(QWidget* panel);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

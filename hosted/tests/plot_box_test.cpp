@@ -80,7 +80,7 @@ protected:
         box = new PlotBox(host.get(), plot_window_id);
         set_window_widget(plot_window_id, box);
         box->resize(600, 400);
-        box->windowFocused();
+        box->focusRefresh();
         settle();
     }
     std::string title() const { return console_window_table[plot_window_id].title; }
@@ -90,13 +90,13 @@ TEST_F(PlotBoxTest, TheTitleShowsThePlotAndTheSelection) {
     hang({{0, 0}, {1, 0}});
     select_head_and_update(2, false);
     open();
-    box->refresh();
+    box->titleRefresh();
     char selection[200] = {};
     format_selection_title(selection, sizeof selection);
     EXPECT_EQ(title(), std::string("STAGE PLOT : All Plan - ") + selection);
     EXPECT_NE(std::string(selection), "");
     box->scene()->setFilter(Plot::FilterFlown);
-    box->refresh();
+    box->titleRefresh();
     EXPECT_EQ(title().rfind("STAGE PLOT : Flown Plan - ", 0), 0u) << title();
 }
 
@@ -109,7 +109,7 @@ TEST_F(PlotBoxTest, FilterAndElevationLiveInTheWindowRecordAndComeBackOnFocus) {
     box->scene()->setFilter(Plot::FilterAll);
     box->scene()->setElevation(Plot::ElevationPlan);
     console_window_table[plot_window_id].layout_params[0] = 0x0105;
-    box->windowFocused();
+    box->focusRefresh();
     EXPECT_EQ(box->scene()->filter, Plot::FilterGroup);
     EXPECT_EQ(box->scene()->elevation, Plot::ElevationFront);
 }
@@ -141,7 +141,7 @@ TEST_F(PlotBoxTest, ResetViewKeepsFollowingTheSelection) {
     hang({{0, 0}, {1, 0}, {2, 1}});
     select_head_and_update(1, false);
     open();
-    box->refresh();
+    box->titleRefresh();
     box->scene()->setFilter(Plot::FilterFlown);
     box->scene()->setElevation(Plot::ElevationFront);
     box->shiftButtonAction(4)->trigger(true);
@@ -163,7 +163,7 @@ TEST_F(PlotBoxTest, AfterFollowingEndsTheNextPressFitsToTheSelection) {
     hang({{0, 0}, {1, 0}, {2, 1}});
     select_head_and_update(1, false);
     open();
-    box->refresh();
+    box->titleRefresh();
     box->shiftButtonAction(4)->trigger(true);
     ASSERT_EQ(box->buttonAction(4)->buttonLine(0), QStringLiteral("FOLLOW"));
     box->buttonAction(4)->trigger(false);

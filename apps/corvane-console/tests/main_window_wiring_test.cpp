@@ -328,8 +328,8 @@ TEST(MainWindowWiring, ThePanelsMastersShowTheChaseTimeAndTheCrossfadeDisplayThe
     static char name[] = "corvane-console";
     static char* argv[] = {name, nullptr};
     auto window = std::make_unique<CvMainWindow>(1, argv, &fill_console_panel, nullptr);
-    ASSERT_NE(dynamic_cast<MasterStatusButton*>(window_widget(master_status_button_id)), nullptr);
-    QWidget* crossfade = dynamic_cast<CrossfadeStatusButton*>(window_widget(crossfade_status_button_id));
+    ASSERT_NE(dynamic_cast<StatusButton5*>(window_widget(master_status_button_id)), nullptr);
+    QWidget* crossfade = dynamic_cast<StatusButton3*>(window_widget(crossfade_status_button_id));
     ASSERT_NE(crossfade, nullptr);
 
     // Playback 1 runs a stack of one step: a chase step, or a cue with an FX.
@@ -418,7 +418,7 @@ TEST(MainWindowWiring, TheWingPagePanelShowsTheExecutePagesItemsAsExecuteHasThem
     static char name[] = "corvane-console";
     static char* argv[] = {name, nullptr};
     auto window = std::make_unique<CvMainWindow>(1, argv, &fill_console_panel, nullptr);
-    QWidget* wing_page = dynamic_cast<WingPageStatusButton*>(window_widget(wing_page_status_button_id));
+    QWidget* wing_page = dynamic_cast<StatusButton2*>(window_widget(wing_page_status_button_id));
     ASSERT_NE(wing_page, nullptr);
     resize_exec_grid(1, 4, 3);
     ASSERT_NE(add_exec_item(1, 0, exec_macro, 0, "Strobe", 0), nullptr);

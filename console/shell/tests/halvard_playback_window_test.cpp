@@ -75,7 +75,7 @@ TEST(HalvardPlaybackWindow, ItTakesOverTheCrossfadeDisplayAndLeavesTheStatusLine
     static char* argv[] = {name, nullptr};
     auto window = std::make_unique<CvMainWindow>(1, argv, [](QWidget* panel) {
         new StatusButton(panel);
-        new CrossfadeStatusButton(panel);
+        new StatusButton3(panel);
     }, nullptr);
     QWidget* status_line = window_widget(status_button_id);
     ASSERT_NE(status_line, nullptr);
@@ -83,7 +83,7 @@ TEST(HalvardPlaybackWindow, ItTakesOverTheCrossfadeDisplayAndLeavesTheStatusLine
     ASSERT_NE(window->halvardPlaybackWindow(), nullptr);
     QWidget* crossfade = window_widget(crossfade_status_button_id);
     ASSERT_NE(crossfade, nullptr);
-    EXPECT_NE(dynamic_cast<CrossfadeStatusButton*>(crossfade), nullptr);
+    EXPECT_NE(dynamic_cast<StatusButton3*>(crossfade), nullptr);
     EXPECT_EQ(crossfade->parentWidget(), window->halvardPlaybackWindow());
     EXPECT_EQ(window_widget(status_button_id), status_line);
     set_panel_mode(12);

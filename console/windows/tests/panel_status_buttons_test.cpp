@@ -80,7 +80,7 @@ TEST_F(PanelStatusButtons, TheMastersShowTheGrandMasterTheChaseAndItsTempo) {
     EXPECT_EQ(lines[1], QStringLiteral("0.00 s"));
     EXPECT_EQ(lines[2], QString());   // no tempo without a period
 
-    MasterStatusButton button(nullptr);
+    StatusButton5 button(nullptr);
     button.resize(66, 90);
     desk_locked = true;
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
@@ -144,7 +144,7 @@ TEST_F(PanelStatusButtons, AClickOnTheCrossfadeDisplayIsTheQuickSetUnlessTheDesk
     constexpr int current = 12;
     record_sent_keys(current);
     const std::vector<SentKey> quick_set{{current, int(key_press | key_enter)}};   // SET, then Enter on the item
-    CrossfadeStatusButton button(nullptr);
+    StatusButton3 button(nullptr);
     button.resize(120, 70);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(sent_keys(), quick_set);
@@ -169,7 +169,7 @@ TEST_F(PanelStatusButtons, AHalvardWingCellPressesAndReleasesItsKey) {
     set_subsystem_hook(SubsystemHook::current_window_id, [](const HookArgs&) { return 5; });
     set_subsystem_hook(SubsystemHook::focus_window, record_value);
     input_state.last_released_key = 0;
-    WingPageStatusButton button(nullptr);
+    StatusButton2 button(nullptr);
     button.resize(400, 140);
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 25));
     EXPECT_EQ(hook_values, (std::vector<int>{5}));
@@ -206,7 +206,7 @@ TEST_F(PanelStatusButtons, TheWingPageShowsItsItemsWithTheirColours) {
     set_subsystem_hook(SubsystemHook::panel_mode, halvard);
     set_subsystem_hook(SubsystemHook::halvard_wing_page_kind, [](const HookArgs&) { return int(wing_page_groups); });
     set_subsystem_hook(SubsystemHook::halvard_wing_page, [](const HookArgs&) { return 1; });
-    WingPageStatusButton button(nullptr);
+    StatusButton2 button(nullptr);
     button.resize(400, 140);
     const QImage image = button.grab().toImage();
     // Cell 1 (the group) in the item colours, cell 2 (empty) in the plain cell face, at their bottom left.
@@ -227,7 +227,7 @@ TEST_F(PanelStatusButtons, TheExecutePageShowsTheExecuteWindowsItems) {
     };
     set_subsystem_hook(SubsystemHook::panel_mode, halvard);
     set_subsystem_hook(SubsystemHook::halvard_wing_page, [](const HookArgs&) { return 1; });
-    WingPageStatusButton button(nullptr);
+    StatusButton2 button(nullptr);
     button.resize(400, 140);
     const QImage image = button.grab().toImage();
     const struct {
@@ -246,7 +246,7 @@ TEST_F(PanelStatusButtons, TheExecutePageShowsTheExecuteWindowsItems) {
 TEST_F(PanelStatusButtons, OutsideTheHalvardLayoutTheWingPanelShowsThePages) {
     set_subsystem_hook(SubsystemHook::current_page, [](const HookArgs&) { return 3; });
     set_subsystem_hook(SubsystemHook::panel_meter_value, [](const HookArgs&) { return 80; });
-    WingPageStatusButton button(nullptr);
+    StatusButton2 button(nullptr);
     button.resize(64, 60);
     const QImage image = button.grab().toImage();
     // The meter: an outline around the centre and a bar of 80 / 8 = 10 rows over its bottom.

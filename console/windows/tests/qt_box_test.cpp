@@ -58,7 +58,7 @@ public:
     bool canDelete() override { return deletable; }
     void modeChanged(uint8_t mode, bool flag) override { calls << QStringLiteral("mode %1 %2").arg(mode).arg(flag); }
     ViewNames modeNames() override { return with_names ? test_view_names : nullptr; }
-    void windowFocused() override { calls << QStringLiteral("focused"); }
+    void focusRefresh() override { calls << QStringLiteral("focused"); }
 };
 
 const ButtonFace& face(int id, int slot = face_normal) { return SoftButtonBank::at(id)->faces[slot]; }

@@ -28,7 +28,7 @@ protected:
         set_colour_scheme(1);
     }
     QApplication& application = widget_test_application();   // before the widget
-    SelectionStatusButton button{nullptr};
+    StatusButton4 button{nullptr};
 };
 
 TEST_F(SelectionStatusButtonTest, WithoutASelectionItSaysSoInTheMiddle) {
