@@ -50,7 +50,8 @@ void refresh_area_size() {
 }
 
 void enter_wing_mode() {
-    // The operator's own scheme comes back when wing mode ends.
+    // Entering overwrites the scheme setting with the wing's own; remembered here, the operator's
+    // scheme comes back when wing mode ends instead of being lost to the wing's.
     panel_state.operator_colour_scheme = uint16_t(setup_value(opt_colour_scheme));
     panel_state.wing_mode = halvard_wing_mode;
     set_setup_value(opt_colour_scheme, wing_scheme);
