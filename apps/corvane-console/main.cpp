@@ -36,12 +36,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
 
-// The console can not run without a data folder it can write; the reason is already shown.
+// The console can not run without a data folder it can write; the reason is already shown. A run
+// that never started is not reported to whoever started it as a success.
 constexpr int unusable_data_folder_exit_code = 1;
 
 bool has_display() {
@@ -66,13 +66,6 @@ void fill_panel(QWidget* panel) {
     if (!has_display()) set_command_line_sink(&print_command_line_message);
 }
 
-bool asks_for_help(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "-?") == 0)
-            return true;
-    return false;
-}
-
 // The display went away under the running console: the same shut-down as SIGTERM, run to its end
 // at once, since no event may be handled once the display connection is broken.
 void shut_down_on_lost_display() {
@@ -85,34 +78,9 @@ void shut_down_on_lost_display() {
     if (requested_exit_code() < 0) exit_application(1);
 }
 
-void print_options() {
-    std::printf("Usage: corvane-console [start mode [console address]]\n"
-                "       corvane-console --change-data-dir\n"
-                "       corvane-console --help\n"
-                "\n"
-                "Corvane lighting console. Without a start mode it starts as the full console.\n"
-                "\n"
-                "Start modes:\n"
-                "  remote             work another console as its remote client\n"
-                "  multiwin ADDRESS   show the windows of the console at ADDRESS\n"
-                "  wand ADDRESS       the wand remote of the console at ADDRESS\n"
-                "  playback           playbacks only: no menus and no recording\n"
-                "\n"
-                "Options:\n"
-                "  --change-data-dir  move the data kept in the program folder to the documents\n"
-                "                     folder, then exit\n"
-                "  -h, --help         print these options and exit\n");
-    std::fflush(stdout);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Help needs neither a display nor a data folder: it is answered before either is touched.
-    if (asks_for_help(argc, argv)) {
-        print_options();
-        return 0;
-    }
     // Before Qt's audio plugins first open a device: the log says what the console found instead.
     quiet_sound_library_messages();
     // Without a display the console runs on Qt's offscreen platform.
