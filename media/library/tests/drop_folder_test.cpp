@@ -437,8 +437,18 @@ TEST_F(DropFolder, ThePlayersLibraryIsReadAgainWhenTheIndexChangesOnDisk) {
     ASSERT_TRUE(QFile::rename(media + "/index.new", media + "/index.csv"));
     EXPECT_TRUE(waitForEntry(12, 4));
 
+    // The manager's own write is told like any change of the file, and not read again.
     const size_t reads = log.matching("Reading ").size();
+    const size_t told = log.matching("MediaManager::watchedFileChange() : " + (media + "/index.csv").toStdString()).size();
     ASSERT_TRUE(manager.writeMediaLibrary());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 &&
+           log.matching("MediaManager::watchedFileChange() : " + (media + "/index.csv").toStdString()).size() == told) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_GT(log.matching("MediaManager::watchedFileChange() : " + (media + "/index.csv").toStdString()).size(), told);
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
