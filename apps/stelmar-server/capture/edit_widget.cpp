@@ -51,7 +51,7 @@ void EditWidget::connectFeed(Feed& feed) {
     disconnectFeed();
     // Nothing is connected yet: loading the controls sends nothing to any feed.
     ui->monitorCombo->setCurrentIndex(feed.screen() >= 0 && feed.screen() < monitor_entries_ ? feed.screen() : -1);
-    if (feed.screen() >= 0) geometryScene_->setScreen(uint(feed.screen()));
+    geometryScene_->setScreen(uint(feed.screen()));
     ui->feedName->setText(feed.name());
     const QRect area = feed.captureArea();
     ui->areaX->setValue(area.left());
