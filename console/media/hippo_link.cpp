@@ -98,12 +98,17 @@ bool hippo_connect(int server) {
     media_thread_request_redraw(redraw_setup);
     log_printf("Hippo got connection");
     if (c.version <= 2) {
-        // The login names the user of the version 2 link; no password is kept by the console. A
-        // name that would end the request's quoted value is not sent.
-        const std::string named = c.user;
-        const bool plain = std::none_of(named.begin(), named.end(), [](char ch) { return ch == '"' || uint8_t(ch) < 0x20; });
-        const std::string user = !named.empty() && plain ? named : "hippo";
-        return send_text(server, request_frame(server, "tcpip/connect?login=\"" + user + "\" password=\"\""));
+        // A value that would end its quoted text in the request, or one the request would cut, is
+        // not sent.
+        const HippoLogin login = media_hippo_login();
+        const auto plain = [](const std::string& v) {
+            return std::none_of(v.begin(), v.end(), [](char ch) { return ch == '"' || uint8_t(ch) < 0x20; });
+        };
+        const std::string user = plain(login.user) ? login.user : "";
+        std::string password = plain(login.password) ? login.password : "";
+        const auto request = [&] { return "tcpip/connect?login=\"" + user + "\" password=\"" + password + "\""; };
+        if (request().size() > request_limit - 1) password.clear();
+        return send_text(server, request_frame(server, request()));
     }
     return true;
 }

@@ -166,9 +166,7 @@ int load_media_index(int server, int wanted) {
             if (bank != previous_bank && l.bank_count < 255) {
                 if (l.bank_count) l.entries[l.bank_count - 1].high = uint8_t(bank - 1);
                 MediaItemEntry& e = l.entries[l.bank_count];
-                char text[18];
-                std::snprintf(text, sizeof text, "Bank %i", bank);
-                set_name(e, text);
+                set_name(e, f[3].c_str());
                 e.low = e.high = uint8_t(bank);
                 if (has_thumb) {
                     std::snprintf(l.paths[l.bank_count], 160, "%s/%s", folder.toUtf8().constData(), f[2].c_str());

@@ -250,8 +250,12 @@ std::string media_thumbnail_name(int server, int bank, int item) {
     const char* extension = "jpg";
     switch (type) {
     case media_generic: case media_robe: case media_manual: extension = "bmp"; break;
-    case media_arkaos: case media_hippo_express: case media_hippo_stage: case media_citp_msex: case media_coolux:
-    case media_stelmar: range_starts(server, &b, &i); break;
+    case media_arkaos: case media_hippo_express: case media_hippo_stage: range_starts(server, &b, &i); break;
+    // Named by the starts of the library and element lists; unchanged while no list is known.
+    case media_citp_msex: case media_coolux: case media_stelmar:
+        b = msex_folder_start(server, b);
+        i = msex_file_start(server, i);
+        break;
     case media_catalyst: case media_mbox: break;
     default: return {};
     }

@@ -44,6 +44,7 @@ uint16_t last_added = 0;
 void (*server_name_changed_callback)() = nullptr;
 void (*settings_changed_hook)() = nullptr;
 char preview_node_list[setup_text_size] = "";   // guarded by media_table_mutex
+HippoLogin hippo_login;                          // guarded by media_table_mutex
 
 SettingsMediaServer& settings(int index) { return settings_record_state.media_servers[index]; }
 bool valid(int index) { return index >= 0 && index < media_server_entries; }
@@ -88,6 +89,7 @@ void refresh_media_server_snapshots() {
     for (int i = 0; i < media_server_entries && !hippo; ++i)
         hippo = settings(i).words[word_type] == media_hippo_express || settings(i).words[word_type] == media_hippo_stage;
     std::snprintf(preview_node_list, sizeof preview_node_list, "%s", hippo ? setup_text_value(opt_reserved) : "");
+    hippo_login = {settings_record_state.hippo_user, settings_record_state.hippo_password};
     for (int i = 0; i < media_server_entries; ++i) {
         const SettingsMediaServer& m = settings(i);
         MediaServerConfig& c = media_server_table[i].config;
@@ -101,13 +103,17 @@ void refresh_media_server_snapshots() {
         c.name[sizeof c.name - 1] = 0;
         std::snprintf(c.share_path, sizeof c.share_path, "%s", m.texts[0]);
         std::snprintf(c.list_path, sizeof c.list_path, "%s", m.texts[1]);
-        std::snprintf(c.user, sizeof c.user, "%.15s", m.short_texts[0]);
     }
 }
 
 std::string media_preview_node_list() {
     std::lock_guard<std::mutex> lock(media_table_mutex);
     return preview_node_list;
+}
+
+HippoLogin media_hippo_login() {
+    std::lock_guard<std::mutex> lock(media_table_mutex);
+    return hippo_login;
 }
 
 MediaServerConfig media_server_config(int index) {

@@ -49,7 +49,6 @@ struct MediaServerConfig {
     char name[16] = {};
     char share_path[141] = {};   // the mounted folder of the server's file share
     char list_path[141] = {};    // the media list on it, relative
-    char user[16] = {};          // the login name of links that log in (the entry's third text)
 };
 
 struct MediaServerEntry {
@@ -88,6 +87,11 @@ void refresh_media_server_snapshots();
 // The console's preview node list of version 2 Hippotizer previews as the last snapshot took it
 // (the setup option "Reserved": its fields override the layers' nodes when it begins with a comma).
 std::string media_preview_node_list();
+// The version 2 Hippotizer login, one pair for all those servers (a copy made by the snapshot).
+struct HippoLogin {
+    std::string user, password;
+};
+HippoLogin media_hippo_login();
 // The snapshot of one entry (any thread).
 MediaServerConfig media_server_config(int index);
 // True when an enabled MSEX server is among the snapshots (every pass asks: one look under the lock).

@@ -51,7 +51,7 @@ enum Special : uint8_t {
     sp_line1, sp_universe_flags, sp_wing_count, sp_wings, sp_fader_calibration, sp_zone_words,
     sp_media_servers, sp_remotes, sp_sixteen, sp_unicast_first, sp_keldnet, sp_wing_words,
     sp_unicast_second_and_name, sp_display_words, sp_desk_controls, sp_panel_mode, sp_exec_password,
-    sp_monitors, sp_touch_calibrations,
+    sp_monitors, sp_touch_calibrations, sp_hippo_login,
 };
 
 struct Field {
@@ -261,7 +261,9 @@ std::vector<Field> build_fields() {
     add(compound(always, sp_monitors).end());
     // The touch monitors' and the default source's calibrations after the main screen's of line
     // 1, taken as line 1's are (older records end before them).
-    add(compound(always, sp_touch_calibrations).end());
+    add(compound(always, sp_touch_calibrations));
+    // The Hippotizer login, on the calibrations' line (older records end before it).
+    add(compound(always, sp_hippo_login).end());
     return t;
 }
 
@@ -468,6 +470,14 @@ void write_special(RecordWriter& w, const Field& f, const char* show_path, Setti
             uint32_t words[other_touch_calibration_words];
             other_touch_calibration_words_of(words);
             for (uint32_t v : words) show_record_printf(w, "%04x,", v & 0xffff);
+            break;
+        }
+        case sp_hippo_login: {
+            // A password the link must send cannot be a hash: it goes only where the console
+            // keeps its secrets.
+            const bool kept = source == SettingsSource::status_file;
+            put_text(w, kept ? S.hippo_user : "", sizeof S.hippo_user - 1);
+            put_text(w, kept ? S.hippo_password : "", sizeof S.hippo_password - 1);
             break;
         }
     }
@@ -759,6 +769,15 @@ void read_special(LoadContext& c, const Field& f) {
                 set_other_touch_calibration_words(words);
             break;
         }
+        case sp_hippo_login: {
+            char user[record_field_capacity] = "", password[record_field_capacity] = "";
+            const bool present = record_has_more(r) && show_record_read_field(r, user) == 0 && !(r.record_ended && !user[0]) &&
+                                 record_has_more(r) && show_record_read_field(r, password) == 0;
+            if (!present || !keep || c.startup || c.source != SettingsSource::status_file) break;
+            std::snprintf(S.hippo_user, sizeof S.hippo_user, "%s", user[0] ? user : "hippo");
+            std::snprintf(S.hippo_password, sizeof S.hippo_password, "%s", password);
+            break;
+        }
     }
 }
 
@@ -860,6 +879,7 @@ void reset_settings_record_state() {
     S.line49_words[0] = 0xffff;   // the report options: everything
     S.vis_window = vis_window_default_geometry;
     std::snprintf(S.second_show_folder, sizeof S.second_show_folder, "show");
+    std::snprintf(S.hippo_user, sizeof S.hippo_user, "hippo");
 }
 
 void reset_wing_settings_entries() {

@@ -89,6 +89,10 @@ struct SettingsRecordState {
     char port_texts[4][160];   // [midi_device_port_text]: the MIDI input device's name
     // The execute password as hash_password writes it, of its lower-case form; empty: none.
     char exec_password[160];
+    // The login of the version 2 Hippotizer link, one pair for all such servers; both are the
+    // console's own and kept in its status file only.
+    char hippo_user[16];
+    char hippo_password[160];
 };
 extern SettingsRecordState settings_record_state;
 // The console's report options word (0xFFFF by default: everything), which the visualiser's

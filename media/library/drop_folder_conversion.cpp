@@ -54,7 +54,8 @@ DropFolderConversion::DropFolderConversion(const QString& converterProgram, int 
     watcher_thread_.setWorker(watcher_);
     watcher_->moveToThread(watcher_thread_.thread());
     connect(watcher_thread_.thread(), &QThread::finished, watcher_, &QObject::deleteLater);
-    connect(watcher_, &DirectoryWatcher::stableFile, this, &DropFolderConversion::takeFile);
+    connect(watcher_, &DirectoryWatcher::changedFile, this, [this](const QFileInfo& file) { changedFiles << file; });
+    connect(watcher_, &DirectoryWatcher::newFile, this, [this](const QFileInfo& file) { newFiles << file; });
     connect(watcher_, &DirectoryWatcher::endOfChanges, this, &DropFolderConversion::convertWatchedFiles);
     synchroniser_ = new MediaFileSynchroniser(media_index_path("index.csv"),
                                               path_join(thumbs_folder_path(), QStringLiteral("index.csv")), periodMs);
@@ -62,14 +63,8 @@ DropFolderConversion::DropFolderConversion(const QString& converterProgram, int 
     synchroniser_->moveToThread(synch_thread_.thread());
     connect(synch_thread_.thread(), &QThread::finished, synchroniser_, &QObject::deleteLater);
     connect(synchroniser_, &MediaFileSynchroniser::missingFile, this, [this](const QString& path) { missing_files_ << path; });
-    connect(synchroniser_, &MediaFileSynchroniser::outOfDate, this, [this](const medialib::MediaLibrary::Entry& e) {
-        ConversionInfo request;
-        request.source = QFileInfo(e.mediaPath);
-        request.root = QDir(data_path(QStringLiteral("."))).absolutePath();
-        request.library = e.library;
-        request.element = e.element;
-        out_of_date_ << request;
-    });
+    connect(synchroniser_, &MediaFileSynchroniser::outOfDate, this,
+            [this](const medialib::MediaLibrary::Entry& e) { outOfDateEntries << e; });
     connect(synchroniser_, &MediaFileSynchroniser::endOfUpdates, this, &DropFolderConversion::synchroniserUpdatesEnded);
     connect(this, &DropFolderConversion::startWatchingThumbs, synchroniser_, &MediaFileSynchroniser::startWatching);
     connect(this, &DropFolderConversion::stopWatchingThumbs, synchroniser_, &MediaFileSynchroniser::stopWatching);
@@ -158,12 +153,24 @@ void DropFolderConversion::endOfRun() {
 }
 
 void DropFolderConversion::synchroniserUpdatesEnded() {
-    if (!out_of_date_.isEmpty()) updateThumbnails();
+    if (!outOfDateEntries.isEmpty()) updateThumbnails();
     if (!missing_files_.isEmpty()) handleMissingFiles();
 }
 
+// The source is the media file the library knows for the entry's numbers, not the path the report
+// carried.
 void DropFolderConversion::updateThumbnails() {
-    const QList<ConversionInfo> requests = std::exchange(out_of_date_, {});
+    const medialib::MediaLibrary library(media_index_path("index.csv"), 0);
+    QList<ConversionInfo> requests;
+    for (const medialib::MediaLibrary::Entry& e : std::exchange(outOfDateEntries, {})) {
+        ConversionInfo request;
+        request.source = QFileInfo(library.mediaFilePath(e.library, e.element));
+        request.root = QDir(data_path(QStringLiteral("."))).absolutePath();
+        request.thumbnailWidth = request.thumbnailHeight = 50;
+        request.library = e.library;
+        request.element = e.element;
+        requests << request;
+    }
     if (requests.isEmpty()) return;
     UPKEEP_LOG(I, "Updating thumbnails: %d file(s) (see log file in %s for details).", int(requests.size()), "log/conversion");
     ensureConversionWorker().updateThumbs(requests);
@@ -185,23 +192,16 @@ void DropFolderConversion::handleMissingFiles() {
     }
 }
 
-void DropFolderConversion::takeFile(const QFileInfo& file) {
-    // Only files of a numbered library folder directly under convert are taken; anything else
-    // stays where it is.
-    if (QFileInfo(file.absolutePath()).absolutePath() != QFileInfo(data_path(QStringLiteral("convert"))).absoluteFilePath()) {
-        UPKEEP_LOG(W, "Not a library file, left alone: '%s'", qPrintable(file.absoluteFilePath()));
-        return;
-    }
-    stable_files_ << file;
-}
-
 void DropFolderConversion::convertWatchedFiles() {
     renameUnreadableFiles();
-    if (stable_files_.isEmpty()) return;
-    const QList<ConversionInfo> requests = conversionsFor(std::exchange(stable_files_, {}));
-    if (requests.isEmpty()) return;
-    UPKEEP_LOG(I, "Converting media: %d file(s) (see log file in %s for details).", int(requests.size()), "log/conversion");
-    ensureConversionWorker().convert(requests);
+    if (newFiles.isEmpty() && changedFiles.isEmpty()) return;
+    const QList<ConversionInfo> requests = conversionsFor(newFiles) + conversionsFor(changedFiles);
+    if (!requests.isEmpty()) {
+        UPKEEP_LOG(I, "Converting media: %d file(s) (see log file in %s for details).", int(requests.size()), "log/conversion");
+        ensureConversionWorker().convert(requests);
+    }
+    newFiles.clear();
+    changedFiles.clear();
 }
 
 QList<ConversionInfo> DropFolderConversion::conversionsFor(const QList<QFileInfo>& files) {

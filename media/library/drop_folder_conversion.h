@@ -1,6 +1,6 @@
 #pragma once
 // The media server's upkeep of its drop folder: files put into convert/<library folder>/ are
-// watched until their size holds still, converted on a thread of their own into show/media, and
+// converted, when new and again whenever changed, on a thread of their own into show/media, and
 // their index lines merged into index.csv and its copy beside the thumbnails. A synchroniser on
 // a thread of its own finds an index deleted (rebuilt by the converter's thread), thumbnails
 // missing or older than their media (made again there) and an index copy fallen behind (copied).
@@ -63,7 +63,6 @@ signals:
 private:
     // The conversion worker, made on first need.
     ConversionWorkerThread& ensureConversionWorker();
-    void takeFile(const QFileInfo& file);
     void convertWatchedFiles();
     // The requests for files, those out of range or in a reserved library refused, each into the
     // folder its library already has.
@@ -89,9 +88,11 @@ private:
     QString program_;
     int period_ms_;
     std::unique_ptr<ThreadStatusSender> status_;
-    QList<QFileInfo> stable_files_;
+    // What the watcher reported since the end of its last scan.
+    QList<QFileInfo> newFiles;
+    QList<QFileInfo> changedFiles;
     QSet<QString> unreadable_reported_;
-    QList<ConversionInfo> out_of_date_;
+    QList<medialib::MediaLibrary::Entry> outOfDateEntries;
     QStringList missing_files_;
     // The index did not load whole at the end of a conversion: it is being rebuilt from the
     // folders, which hold the converted files, so their part file goes after that rebuild.

@@ -60,7 +60,7 @@ QString short_path(const QString& path) {
 const QStringList ffmpegBaseCommand{"-loglevel", "info", "-threads", "0", "-y"};
 
 QStringList video_encoder_arguments() {
-    return {"-c:v", "libx264", "-g", "1", "-bf", "0", "-pix_fmt", "yuv420p"};
+    return {"-c:v", "libx264", "-pix_fmt", "yuv420p"};
 }
 
 bool video_copyable(const MediaProperties& p, bool highRateWithSound) {
@@ -82,24 +82,18 @@ QStringList conversion_arguments(const MediaAnalysis& a, const QString& input, c
     args << "-i" << input;
     if (p.hasVideo) args << "-map" << QStringLiteral("0:%1").arg(p.videoStream);
     if (p.hasAudio) args << "-map" << QStringLiteral("0:%1").arg(p.audioStream);
-    // A rate only where there is one: sound-only files have none (0/0), which ffmpeg refuses.
-    if (p.hasVideo && p.rateNumerator > 0 && p.rateDenominator > 0)
-        args << "-r" << QStringLiteral("%1/%2").arg(p.rateNumerator).arg(p.rateDenominator * (a.highRateWithSound() ? 2 : 1));
-    if (p.hasVideo) {
-        if (!video_copyable(p, a.highRateWithSound())) {
-            args << video_encoder_arguments();
-            if (p.interlaced) args << "-vf" << "yadif";
-        } else {
-            args << "-c:v" << "copy";
-        }
+    args << "-r" << QStringLiteral("%1/%2").arg(p.rateNumerator).arg(p.rateDenominator * (a.highRateWithSound() ? 2 : 1));
+    if (p.hasVideo && !video_copyable(p, a.highRateWithSound())) {
+        args << video_encoder_arguments();
+        if (p.interlaced) args << "-vf" << "yadif";
+    } else {
+        args << "-c:v" << "copy";
     }
-    if (p.hasAudio) {
-        if (audio_to_convert(p)) {
-            args << "-c:a" << "pcm_s16le" << "-ac" << "2";
-            if (p.sampleRateNeedsChange) args << "-af" << QStringLiteral("aresample=%1").arg(nearestSupportedSampleRate(p.sampleRate));
-        } else {
-            args << "-c:a" << "copy";
-        }
+    if (audio_to_convert(p)) {
+        args << "-c:a" << "pcm_s16le" << "-ac" << "2";
+        if (p.sampleRateNeedsChange) args << "-af" << QStringLiteral("aresample=%1").arg(nearestSupportedSampleRate(p.sampleRate));
+    } else {
+        args << "-c:a" << "copy";
     }
     // Ends any option parsing worry for a name starting with "-": the output is a path.
     args << QFileInfo(output).absoluteFilePath();

@@ -1,7 +1,5 @@
 #include "media/library/media_file_synchroniser.h"
 
-#include "media/src/media_log.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QTimerEvent>
@@ -30,23 +28,39 @@ void MediaFileSynchroniser::reportMissing(const QString& path) {
     reported_something_ = true;
 }
 
+bool MediaFileSynchroniser::askForRebuild(const QDateTime& indexTime) {
+    if (indexTime == settled_index_time_) return false;
+    if (asked_index_time_.isValid() && indexTime != asked_index_time_) {
+        // Written since the request and still refused: what a rebuild can mend is mended.
+        settled_index_time_ = indexTime;
+        asked_index_time_ = QDateTime();
+        return false;
+    }
+    asked_index_time_ = indexTime;
+    return true;
+}
+
 void MediaFileSynchroniser::synchronise() {
     reported_something_ = false;
     const QFileInfo index(index_path_);
     // An emptied index is as good as none, and so is one that cannot be read (its rights, or a
-    // folder in its place): the server finds no media through it either way. The rebuild writes
-    // at least its placeholder lines and renames them over the file, so one cause asks once
-    // whenever the rebuild can write.
+    // folder in its place). One that holds its placeholder lines only is what the rebuild writes
+    // for a library without media: asking again would only write it again.
     QFile readable(index_path_);
-    if (!index.exists() || index.size() == 0 || !readable.open(QIODevice::ReadOnly)) {
+    const bool loadable = index.exists() && index.size() > 0 && readable.open(QIODevice::ReadOnly);
+    readable.close();
+    const medialib::MediaLibrary library(index_path_, 0);
+    bool checkEntries = true;
+    if (!loadable) {
         reportMissing(index_path_);
+        checkEntries = false;
+    } else if (library.hasRejectedLines()) {
+        checkEntries = !askForRebuild(index.lastModified());
+        if (!checkEntries) reportMissing(index_path_);
     } else {
-        const medialib::MediaLibrary library(index_path_, 0);
-        if (library.hasRejectedLines() && index.lastModified() != damaged_index_time_) {
-            damaged_index_time_ = index.lastModified();
-            if (media_log_enabled(LogCategory::E))
-                media_log(LogCategory::E, "Media index '%s' has entries that do not load", qPrintable(index_path_));
-        }
+        asked_index_time_ = settled_index_time_ = QDateTime();
+    }
+    if (checkEntries) {
         for (const medialib::MediaLibrary::Index& i : library.indexes()) {
             const medialib::MediaLibrary::Entry e = library.entry(i);
             const QFileInfo media(e.mediaPath);

@@ -28,6 +28,7 @@ protected:
 
 private:
     void reportMissing(const QString& path);
+    bool askForRebuild(const QDateTime& indexTime);
 
     QString index_path_;
     QString thumb_index_path_;
@@ -35,6 +36,8 @@ private:
     QList<medialib::MediaLibrary::Index> reported_;
     int timer_id_ = 0;
     bool reported_something_ = false;
-    // The damaged index last logged: a bad entry is an error to fix, not a reason to rebuild.
-    QDateTime damaged_index_time_;
+    // An index with refused lines is asked to be rebuilt; one the rebuild wrote and still refuses
+    // is left until it changes again, or the rebuild would run every period for ever.
+    QDateTime asked_index_time_;
+    QDateTime settled_index_time_;
 };

@@ -65,6 +65,7 @@ void MediaManager::watchIndexFile() {
 }
 
 void MediaManager::watchedFileChange(const QString& path) {
+    MANAGER_LOG(D, "MediaManager::watchedFileChange() : %s", qPrintable(path));
     const QString index = library_->indexPath();
     if (index_watcher_ && QFileInfo::exists(index) && !index_watcher_->files().contains(index)) index_watcher_->addPath(index);
     if (path != index) return;
@@ -72,7 +73,6 @@ void MediaManager::watchedFileChange(const QString& path) {
     // The manager's own write is already the library it holds.
     if ((now.exists() ? now.lastModified() : QDateTime()) == index_time_ && (now.exists() ? now.size() : -1) == index_size_)
         return;
-    MANAGER_LOG(D, "MediaManager::watchedFileChange() : %s", qPrintable(path));
     MANAGER_LOG(I, "Reading %s", qPrintable(index));
     refresh();
 }

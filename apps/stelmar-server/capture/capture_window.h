@@ -6,13 +6,12 @@
 #include <QMainWindow>
 #include <QPointer>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QPushButton;
 class QHBoxLayout;
-class QLabel;
-class QVBoxLayout;
+
+namespace Ui {
+class FeedWidget;
+class ScreenCaptureWindow;
+}
 
 namespace ScreenCapture {
 
@@ -23,17 +22,18 @@ class FeedWidget : public QFrame {
     Q_OBJECT
 public:
     explicit FeedWidget(QWidget* parent = nullptr);
+    ~FeedWidget() override;
 
 signals:
-    void feedSelected(uint id);
+    void feedSelected(uint i);
 
 public slots:
-    void setPixmap(const QPixmap& pixmap, const QRect&);
-    void setName(const QString& name);
+    void setPixmap(QPixmap pixmap, QRect);
+    void setName(QString str);
     void setActualFPS(uint fps);
     void setId(uint id);
-    void setSelected(bool on);
-    void setIsActive(bool active);
+    void setSelected(bool b);
+    void setIsActive(bool isActive);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -41,29 +41,30 @@ protected:
 
 private:
     void showName();
-    void retranslateUi();
 
-    QLabel* name_ = nullptr;
-    QLabel* preview_ = nullptr;
-    QLabel* rate_ = nullptr;
-    uint feed_id_ = 0;
-    QString feed_name_;
+    QSize previewSize;
+    Ui::FeedWidget* ui;
+    uint feedId;
+    QString feedName;
 };
 
 class Window : public QMainWindow {
     Q_OBJECT
 public:
     explicit Window(QWidget* parent = nullptr);
+    ~Window() override;
 
 public slots:
     // Makes the network list's current entry the server's interface (the index is not used).
     void setInterface(int);
     void populateFeeds();
+    // A tile for feed feedId, unless there is no such feed or it has one already.
+    void addFeedWidget(uint feedId);
     void addFeed();
     // Asks "Remove feed n : name?" and removes the selected feed on OK; the list never ends empty.
     void removeFeed();
     void setSelected(bool force, uint feedId);
-    void setEditWidgetActive(bool on);
+    void setEditWidgetActive(bool b);
 
 protected:
     // Every 2 s: lists the interfaces again and moves to the first when the active one is gone.
@@ -72,22 +73,13 @@ protected:
 
 private:
     FeedWidget* tileAt(int index) const;
-    void retranslateUi();
-    // "Add" is off while the list is full, and its tip says why.
-    void updateAddButton();
 
-    QPointer<EditWidget> editWidget_;
-    QVBoxLayout* centralLayout_ = nullptr;
-    QWidget* feedsContainer_ = nullptr;
-    QHBoxLayout* feedsLayout_ = nullptr;
-    uint selectedFeed_ = 0;
-    QComboBox* networkCombo_ = nullptr;
-    QGroupBox* feedsBox_ = nullptr;
-    QPushButton* addButton_ = nullptr;
-    QPushButton* removeButton_ = nullptr;
-    QCheckBox* editFeed_ = nullptr;
-    QLabel* networkLabel_ = nullptr;
-    int refreshTimerId_ = 0;
+    Ui::ScreenCaptureWindow* ui;
+    QWidget* feedsContainer;
+    QHBoxLayout* feedsLayout;
+    QPointer<EditWidget> editWidget;
+    int refreshTimerId = 0;
+    uint selectedFeed = 0;
 };
 
 }  // namespace ScreenCapture

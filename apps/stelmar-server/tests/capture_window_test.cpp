@@ -6,6 +6,7 @@
 #include "apps/stelmar-server/capture/feed.h"
 #include "apps/stelmar-server/capture/edit_widget.h"
 #include "apps/stelmar-server/capture/dmx_output.h"
+#include "apps/stelmar-server/capture/screen_geometry.h"
 #include "core/platform/clock.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@
 #include <QSignalSpy>
 #include <QLayout>
 #include <QScrollArea>
+#include <QPointer>
+#include <memory>
 #include <QtTest/QTest>
 #include <mutex>
 #include <utility>
@@ -84,6 +87,73 @@ TEST_F(CaptureWindow, TheEditorShowsAndChangesTheSelectedFeed) {
     auto* view = window.findChild<QGraphicsView*>();
     ASSERT_NE(view, nullptr);
     EXPECT_NE(qobject_cast<QOpenGLWidget*>(view->viewport()), nullptr);
+}
+
+// The editor follows the feed's capture area box by box: only the boxes whose value differs are
+// set, each once, and a box so set sends its value to the feed (a fraction is cut toward zero).
+TEST_F(CaptureWindow, TheEditorSetsOnlyTheAreaBoxesThatDifferAndSendsThemToTheFeed) {
+    ScreenCapture::Feed* feed = ScreenCapture::Controller::instance()->ensureFeed(0);
+    feed->setScreen(0);
+    feed->setCaptureAreaUnchecked(10, 20, 300, 200);
+    ScreenCapture::Window window;
+    auto* editor = window.findChild<ScreenCapture::EditWidget*>();
+    auto* scene = window.findChild<ScreenCapture::ScreenGeometryScene*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(scene, nullptr);
+    const char* names[] = {"areaX", "areaY", "areaW", "areaH"};
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const char* n : names) spies.push_back(std::make_unique<QSignalSpy>(child<QSpinBox>(window, n), qOverload<int>(&QSpinBox::valueChanged)));
+    const auto counts = [&] {
+        std::vector<int> v;
+        for (const auto& spy : spies) v.push_back(spy->count());
+        return v;
+    };
+    // A drag in the geometry editor: x and width change, y and height stay.
+    emit scene->areaChanged(QRect(40, 20, 250, 200));
+    EXPECT_EQ(feed->captureArea(), QRect(40, 20, 250, 200));
+    EXPECT_EQ(counts(), (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(child<QSpinBox>(window, "areaX")->value(), 40);
+    EXPECT_EQ(child<QSpinBox>(window, "areaW")->value(), 250);
+    // Shown from outside the feed: the differing box goes to the feed.
+    editor->onCaptureAreaChange(QRectF(30.7, 20, 250, 200));
+    EXPECT_EQ(child<QSpinBox>(window, "areaX")->value(), 30);
+    EXPECT_EQ(feed->captureArea().x(), 30);
+    EXPECT_EQ(counts(), (std::vector<int>{2, 0, 1, 0}));
+}
+
+// The DMX output's status reaches the label as it is told, on the thread that tells it.
+TEST_F(CaptureWindow, TheDmxStatusIsShownWhenTheEngineTellsIt) {
+    ScreenCapture::Feed* feed = ScreenCapture::Controller::instance()->ensureFeed(0);
+    ScreenCapture::Window window;
+    QLabel* status = child<QLabel>(window, "dmxStatus");
+    emit feed->dmxEngine()->messageChanged(false, "Told now");
+    EXPECT_EQ(status->text(), "Told now");
+}
+
+// "Add" appends one tile and keeps the others; a feed that goes takes its tile with it; a feed
+// other code appends gets its tile at the next rebuild only.
+TEST_F(CaptureWindow, AddAppendsOneTileAndATileGoesWithItsFeed) {
+    ScreenCapture::Window window;
+    QLayout* row = window.findChild<QScrollArea*>("feedsScrollArea")->widget()->layout();
+    const auto tile = [row](int i) { return qobject_cast<ScreenCapture::FeedWidget*>(row->itemAt(i)->widget()); };
+    ASSERT_EQ(row->count(), 1);
+    QPointer<ScreenCapture::FeedWidget> first = tile(0);
+    child<QPushButton>(window, "addFeed")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(row->count(), 2);
+    EXPECT_EQ(tile(0), first.data()) << "the first tile stays";
+    QPointer<ScreenCapture::FeedWidget> second = tile(1);
+
+    ScreenCapture::Controller::instance()->ensureFeed(2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(row->count(), 2) << "no tile for a feed other code appends";
+    EXPECT_EQ(tile(0), first.data());
+
+    ScreenCapture::Controller::instance()->removeFeed(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull()) << "the removed feed's tile is gone";
+    ASSERT_EQ(row->count(), 1);
+    EXPECT_EQ(tile(0), first.data());
 }
 
 // A language taken while the window is open: the forms' texts come in their forms' contexts, the
@@ -180,32 +250,37 @@ TEST_F(CaptureWindow, AddAndRemoveChangeTheFeedsAndTheListNeverEndsEmpty) {
     }
     ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 1u) << "the last one removed, a fresh one";
     EXPECT_EQ(ScreenCapture::Controller::instance()->feeds()[0]->id(), 0u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the tiles a rebuild replaced
     EXPECT_EQ(window.findChildren<ScreenCapture::FeedWidget*>().size(), 1);
 }
 
-// A full list (the status file numbers feeds with two hexadecimal digits) turns "Add" off with a
-// tip that says why, from the start as after an add; a removal turns it on again.
-TEST_F(CaptureWindow, AFullListTurnsAddOffAndSaysWhy) {
+// A full list (the status file numbers feeds with two hexadecimal digits): "Add" adds no feed and
+// no tile, and the selection stays where it was; after a removal it adds one tile again.
+TEST_F(CaptureWindow, AddOnAFullListChangesNothing) {
     ScreenCapture::Controller::instance()->ensureFeed(ScreenCapture::max_feeds - 1);
     ScreenCapture::Window window;
     QPushButton* add = child<QPushButton>(window, "addFeed");
+    QLayout* row = window.findChild<QScrollArea*>("feedsScrollArea")->widget()->layout();
     ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 256u);
-    EXPECT_FALSE(add->isEnabled()) << "256 feeds loaded";
-    EXPECT_EQ(add->toolTip(), "At most 256 feeds: remove one to add another");
+    ASSERT_EQ(row->count(), 256);
+    const auto selected = [row](int i) {
+        return qobject_cast<ScreenCapture::FeedWidget*>(row->itemAt(i)->widget())->findChild<QLabel*>("name")->backgroundRole() ==
+               QPalette::Base;
+    };
+    add->click();
+    EXPECT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 256u);
+    EXPECT_EQ(row->count(), 256);
+    EXPECT_TRUE(selected(0));
 
     Answer answer;
     answer.next(QMessageBox::Ok);
     child<QPushButton>(window, "removeFeed")->click();
     ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 255u);
-    EXPECT_TRUE(add->isEnabled());
-    EXPECT_EQ(add->toolTip(), "");
-
     add->click();
     ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 256u);
-    EXPECT_FALSE(add->isEnabled()) << "the 256th feed added";
-    EXPECT_EQ(add->toolTip(), "At most 256 feeds: remove one to add another");
-    add->click();
-    EXPECT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 256u);
+    EXPECT_EQ(row->count(), 256);
+    EXPECT_TRUE(selected(255));
+    EXPECT_FALSE(selected(0));
 }
 
 TEST_F(CaptureWindow, TilesShowTheFeedsNumberNameAndStreamedRate) {
@@ -297,6 +372,7 @@ TEST_F(CaptureWindow, ALeftClickSelectsAndARemovalKeepsThePosition) {
         answer.next(QMessageBox::Ok);
         child<QPushButton>(window, "removeFeed")->click();
         ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 2u);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the tiles a rebuild replaced
         EXPECT_EQ(window.findChildren<ScreenCapture::FeedWidget*>().size(), 2);
         EXPECT_EQ(name->text(), c.name_after_removal);
         EXPECT_TRUE(selected(tile(window, c.shown_after_removal)));

@@ -154,7 +154,9 @@ TEST_F(MediaItems, AMissingBankShowsTheBankBelowIt) {
     ASSERT_EQ(load_media_index(0, 7), 1);
     EXPECT_EQ(items(), (std::vector<std::string>{"Three", "ThreeB"}));
     EXPECT_EQ(media_item_list.bank_count, 2);
-    EXPECT_STREQ(media_item_list.entries[0].name, "Bank 3");
+    // A bank is named by the first line of it.
+    EXPECT_STREQ(media_item_list.entries[0].name, "Three");
+    EXPECT_STREQ(media_item_list.entries[1].name, "Nine");
     EXPECT_EQ(media_item_list.entries[0].high, 8);   // bank 3 runs up to the next bank
     EXPECT_NE(media_item_list.entries[256].value, 0);
     EXPECT_EQ(media_item_list.entries[257].value, 0);   // a text item has no picture

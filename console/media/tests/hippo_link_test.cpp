@@ -45,6 +45,8 @@ protected:
         set_engine_tick_source(&fast_tick, nullptr);
         media_thread_init();
         for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+        std::snprintf(settings_record_state.hippo_user, sizeof settings_record_state.hippo_user, "hippo");
+        settings_record_state.hippo_password[0] = 0;
         SettingsMediaServer& m = settings_record_state.media_servers[0];
         std::snprintf(m.name, sizeof m.name, "Hippo");
         m.words[0] = media_hippo_stage;
@@ -278,15 +280,28 @@ TEST_F(HippoLink, AVersionTwoThumbnailIsShownByTheStepStartsOfItsGroupAndItem) {
     EXPECT_NE(std::find(posted_messages.begin(), posted_messages.end(), "Server 1 get thumb 2-7..."), posted_messages.end());
 }
 
-// The entry's user name goes into the login between double quotes: one holding a quote is not sent.
-TEST_F(HippoLink, AVersionTwoLoginSendsTheEntrysUserNameOnlyWhenItIsPlain) {
+// The login sends the console's one user name and password of all Hippotizer servers, each
+// between double quotes (a server entry's own texts play no part); a value holding a quote is not
+// sent, nor one too long for a request.
+TEST_F(HippoLink, AVersionTwoLoginSendsTheConsolesUserNameAndPasswordWhenTheyArePlain) {
+    const std::string long_password(151, 'p');
     struct Case {
-        const char* name;
-        const char* login;
+        const char* user;
+        std::string password;
+        std::string login;
     };
-    for (const Case& c : {Case{"operator", "operator"}, Case{"a\" b=\"c", "hippo"}}) {
-        SCOPED_TRACE(c.name);
-        std::snprintf(settings_record_state.media_servers[0].short_texts[0], 16, "%s", c.name);
+    const Case cases[] = {
+        {"operator", "pa55 word", "login=\"operator\" password=\"pa55 word\""},
+        {"a\" b=\"c", "pa55", "login=\"\" password=\"pa55\""},
+        {"hippo", "x\" y", "login=\"hippo\" password=\"\""},
+        {"fifteen_chars_x", long_password, "login=\"fifteen_chars_x\" password=\"\""},
+        {"fifteen_chars_x", long_password.substr(1), "login=\"fifteen_chars_x\" password=\"" + long_password.substr(1) + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.login);
+        std::snprintf(settings_record_state.media_servers[0].short_texts[0], 16, "entry");
+        std::snprintf(settings_record_state.hippo_user, sizeof settings_record_state.hippo_user, "%s", c.user);
+        std::snprintf(settings_record_state.hippo_password, sizeof settings_record_state.hippo_password, "%s", c.password.c_str());
         set_version(2);
         QFile::remove(data.path() + "/requests");
         start_fake("good", "hippo2_fake.py");
@@ -296,8 +311,7 @@ TEST_F(HippoLink, AVersionTwoLoginSendsTheEntrysUserNameOnlyWhenItIsPlain) {
         QFile requests(data.path() + "/requests");
         ASSERT_TRUE(requests.open(QIODevice::ReadOnly));
         const QByteArray said = requests.readAll();
-        EXPECT_TRUE(said.startsWith(QByteArray("1072005 1 0 0 tcpip/connect?login=\"") + c.login + "\" password=\"\"\n"))
-            << said.toStdString();
+        EXPECT_TRUE(said.startsWith(QByteArray("1072005 1 0 0 tcpip/connect?") + c.login.c_str() + "\n")) << said.toStdString();
     }
 }
 

@@ -145,6 +145,7 @@ TEST_F(MediaLookups, ValuesMapToTheStartsOfTheServersRanges) {
         uint8_t folder, file;
         uint32_t reference;
         const char* thumbnail;
+        uint32_t requests = 0;
     };
     const Case cases[] = {
         {media_catalyst, 0, 40, 7, 0xFE002807u, "thumb40_7.jpg"},
@@ -154,11 +155,15 @@ TEST_F(MediaLookups, ValuesMapToTheStartsOfTheServersRanges) {
         {media_hippo_stage, 3, 3, 6, 0xFE000306u, "thumb3_6.jpg"},
         {media_stelmar, 0, 3, 6, 0xFE000306u, "thumb3_6.jpg"},      // no library list known yet
         {media_robe, 0, 3, 6, 0xFE000306u, "thumb3_6.bmp"},
+        // A head of an Arkaos type on a server without a library list: its values as Arkaos
+        // folders, its thumbnails by the values themselves.
+        {media_citp_msex, 0, 40, 7, 0xFE002007u, "thumb40_7.jpg", media_flag_arkaos_head},
     };
     for (const Case& c : cases) {
         media_server_clear(0);
         settings_record_state.media_servers[0] = SettingsMediaServer{};
         add_server(c.type, c.version);
+        media_server_table[0].requests |= c.requests;
         set_level(folder_ch, c.folder);
         EXPECT_EQ(media_value_reference(file_ch, c.file, nullptr), c.reference) << c.type << " v" << c.version;
         // Stored cue values stand in for the patch's levels.

@@ -579,6 +579,47 @@ void keep_log_line(bool, const char* format, va_list args) {
 // The execute password reaches the status file as its hash only and comes back from it; a show
 // file neither carries nor changes it; a field that is missing or holds no hash leaves no password,
 // said in the log.
+// The Hippotizer login is the console's own: its status file keeps the pair, a show carries none
+// of it, and a record of an older console leaves the default user and no password.
+TEST_F(SettingsRecordTest, TheHippotizerLoginIsKeptByTheStatusFileOnly) {
+    SettingsRecordState& s = settings_record_state;
+    EXPECT_STREQ(s.hippo_user, "hippo");
+    EXPECT_STREQ(s.hippo_password, "");
+    std::snprintf(s.hippo_user, sizeof s.hippo_user, "operator");
+    std::snprintf(s.hippo_password, sizeof s.hippo_password, "pa55 word");
+    const std::string status_text = write(SettingsSource::status_file);
+    const std::string show_text = write(SettingsSource::show_file);
+    EXPECT_NE(status_text.find("\"operator\",\"pa55 word\","), std::string::npos);
+    EXPECT_EQ(show_text.find("pa55 word"), std::string::npos);
+    EXPECT_EQ(show_text.find("operator"), std::string::npos);
+    const size_t field = status_text.rfind("\"operator\",");
+    ASSERT_NE(field, std::string::npos);
+    const std::string older = status_text.substr(0, field) + ";\n";
+    const struct {
+        const char* name;
+        const std::string& text;
+        SettingsSource source;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"status file", status_text, SettingsSource::status_file, "operator", "pa55 word"},
+        {"show file", show_text, SettingsSource::show_file, "kept", "kept too"},
+        {"status record read as a show's", status_text, SettingsSource::show_file, "kept", "kept too"},
+        {"older status file", older, SettingsSource::status_file, "kept", "kept too"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::snprintf(s.hippo_user, sizeof s.hippo_user, "kept");
+        std::snprintf(s.hippo_password, sizeof s.hippo_password, "kept too");
+        load(c.text, settings_mask_all, c.source);
+        EXPECT_STREQ(s.hippo_user, c.user);
+        EXPECT_STREQ(s.hippo_password, c.password);
+    }
+    reset_settings_record_state();
+    EXPECT_STREQ(s.hippo_user, "hippo");
+    EXPECT_STREQ(s.hippo_password, "");
+}
+
 TEST_F(SettingsRecordTest, TheExecutePasswordIsKeptAsItsHashByTheStatusFileOnly) {
     char (&stored)[160] = settings_record_state.exec_password;
     const std::string hash = hash_password("secret"), other = hash_password("other");

@@ -1,5 +1,6 @@
 #include "media/library/directory_watcher.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,7 +23,6 @@ protected:
         QObject::connect(watcher.get(), &DirectoryWatcher::changedFile, [=, this](QFileInfo f) { events << "changed " + name(f); });
         QObject::connect(watcher.get(), &DirectoryWatcher::removedFile, [=, this](QFileInfo f) { events << "removed " + name(f); });
         QObject::connect(watcher.get(), &DirectoryWatcher::newDirectory, [=, this](QFileInfo f) { events << "new dir " + name(f); });
-        QObject::connect(watcher.get(), &DirectoryWatcher::stableFile, [=, this](QFileInfo f) { events << "stable " + name(f); });
         QObject::connect(watcher.get(), &DirectoryWatcher::endOfChanges, [this] { events << "end"; });
         watcher->scan(false);   // what start records before its timer runs
     }
@@ -40,19 +40,29 @@ protected:
 
 }  // namespace
 
-TEST_F(Watch, AFileStillGrowingIsNotStableUntilItStops) {
+// A file copied in is new at the next scan and changed at the scans that find it written since;
+// once it holds still only the end of each scan is reported.
+TEST_F(Watch, AFileStillGrowingIsNewThenChangedUntilItStops) {
     EXPECT_EQ(scan(), QStringList({"end"}));   // the file there before start is not reported
     write("012_show/003_x.mov", "half");
     EXPECT_EQ(scan(), QStringList({"new 012_show/003_x.mov", "end"}));
     write("012_show/003_x.mov", " and the rest", true);
-    QStringList third = scan();
-    third.removeAll("changed 012_show/003_x.mov");
-    EXPECT_EQ(third, QStringList({"end"}));
-    EXPECT_EQ(scan(), QStringList({"stable 012_show/003_x.mov", "end"}));
+    {
+        QFile file(root.filePath("012_show/003_x.mov"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addMSecs(500), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(scan(), QStringList({"changed 012_show/003_x.mov", "end"}));
+    {
+        QFile file(root.filePath("012_show/003_x.mov"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(scan(), QStringList({"end"}));
     EXPECT_EQ(scan(), QStringList({"end"}));
 }
 
-TEST_F(Watch, RemovedBeforeStableIsNeverTaken) {
+TEST_F(Watch, ARemovedFileIsReportedOnce) {
     write("012_show/004_y.mov", "part");
     scan();
     QFile::remove(root.filePath("012_show/004_y.mov"));

@@ -254,6 +254,23 @@ TEST_F(DropFolder, ChosenFilesGoWhereTheyAreSentAndBadDestinationsAreRefusedWith
     EXPECT_TRUE(spin_until([&] { return relayed.statuses.contains("Converted media merged into index"); }));
 }
 
+// Every file the watcher finds new is asked for at the end of that scan; one outside a numbered
+// library folder is refused with its numbers, the others of the scan still converted.
+TEST_F(DropFolder, ADroppedFileOutsideALibraryFolderIsRefusedWithItsNumbers) {
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    Relayed relayed;
+    relayed.listen(jobs);
+    jobs.start();
+    ASSERT_TRUE(spin_until([&] { return jobs.watching(); }));
+    put("convert/clips/001_intro.txt", "intro");
+    put("convert/012_show/003_x.txt", "x");
+    const QString stray = QFileInfo(data.path() + "/convert/clips/001_intro.txt").absoluteFilePath();
+    EXPECT_TRUE(spin_until([&] { return relayed.errors.contains("Library/element (0/1) invalid for " + stray); }))
+        << relayed.errors.join('|').toStdString();
+    EXPECT_TRUE(spin_until([&] { return read("show/media/012_show/003_x.txt") == "x"; }));
+    EXPECT_TRUE(QFileInfo::exists(stray));
+}
+
 TEST_F(DropFolder, ConvertAllConvertsEveryDroppedFileAgain) {
     // There before the watcher's first look: not new to it, so it waits.
     put("convert/012_show/004_Welcome.txt", "Hello");
@@ -262,7 +279,7 @@ TEST_F(DropFolder, ConvertAllConvertsEveryDroppedFileAgain) {
     spin_until([] { return false; }, 500);
     EXPECT_FALSE(QFileInfo::exists(media + "/012_show/004_Welcome.txt"));
     // The watcher forgets its last scan (on its own thread, after its first look) and its next
-    // scans find the file changed, then stable.
+    // scan finds the file changed.
     jobs.forceConversionRestart();
     EXPECT_TRUE(spin_until([&] { return read("show/media/012_show/004_Welcome.txt") == "Hello"; }));
     EXPECT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,4,thumb_txt.jpg,Welcome.txt"); }));
@@ -420,8 +437,18 @@ TEST_F(DropFolder, ThePlayersLibraryIsReadAgainWhenTheIndexChangesOnDisk) {
     ASSERT_TRUE(QFile::rename(media + "/index.new", media + "/index.csv"));
     EXPECT_TRUE(waitForEntry(12, 4));
 
+    // The manager's own write is told like any change of the file, and not read again.
     const size_t reads = log.matching("Reading ").size();
+    const size_t told = log.matching("MediaManager::watchedFileChange() : " + (media + "/index.csv").toStdString()).size();
     ASSERT_TRUE(manager.writeMediaLibrary());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 &&
+           log.matching("MediaManager::watchedFileChange() : " + (media + "/index.csv").toStdString()).size() == told) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_GT(log.matching("MediaManager::watchedFileChange() : " + (media + "/index.csv").toStdString()).size(), told);
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
         QThread::msleep(5);

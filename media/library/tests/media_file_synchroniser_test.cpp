@@ -2,7 +2,6 @@
 // index and its copy when missing, and nothing for an entry whose media is gone.
 #include "media/library/media_file_synchroniser.h"
 #include "media/library/tests/library_fixture.h"
-#include "media/src/tests/media_log_capture.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -70,6 +69,7 @@ TEST_F(Synchroniser, AnEmptiedOrUnreadableIndexIsReportedMissing) {
         {nullptr, true},
         {"0,0,none,none\n1,0,none,none\n", false},
         {"1,1,thumb_001_001.jpg,a,1,1,1,0,001_a.txt\n", false},
+        {"1,1,thumb_001_001.jpg,a,1,1,1,0,002_gone.txt\n", true},
     };
     for (const Case& c : cases) {
         const QString index = media + "/index.csv";
@@ -90,28 +90,46 @@ TEST_F(Synchroniser, AnEmptiedOrUnreadableIndexIsReportedMissing) {
     }
 }
 
-// A refused line is an error to fix, logged once; an empty library's index holds no entry to refuse.
-TEST_F(Synchroniser, OnlyARefusedLineIsLoggedAsADamagedIndex) {
+// An index with a refused line is reported missing, so that it is rebuilt, and again at each pass
+// until it is written anew; one written since and still refused is left until it changes again.
+TEST_F(Synchroniser, ARefusedLineAsksForARebuildOncePerChangeOfTheIndex) {
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(1700000000);
     put("show/media/001_Bank/001_a.txt", "a");
     const QString copy = put("thumbs/local/index.csv", "");
-    struct Case {
-        const char* index;
-        size_t logged;
+    const QString index = put("show/media/index.csv", "1,1,thumb_001_001.jpg,a,1,1,1,0,002_gone.txt\n");
+    set_time(index, base);
+    MediaFileSynchroniser s(index, copy, 10000);
+    QSignalSpy missing(&s, &MediaFileSynchroniser::missingFile), ends(&s, &MediaFileSynchroniser::endOfUpdates);
+    const struct {
+        const char* step;
+        int index_time;   // seconds after base; -1 leaves the file as it is
+        bool reported;
+    } steps[] = {
+        {"refused line", -1, true},
+        {"not yet rewritten", -1, true},
+        {"rewritten, still refused", 60, false},
+        {"left alone", -1, false},
+        {"changed again", 120, true},
+        {"rewritten once more", 180, false},
     };
-    const Case cases[] = {
-        {"", 0},
-        {"0,0,none,none\n1,0,none,none\n", 0},
-        {"1,1,thumb_001_001.jpg,a,1,1,1,0,001_a.txt\n", 0},
-        {"1,1,thumb_001_001.jpg,a,1,1,1,0,002_gone.txt\n", 1},
-    };
-    for (const Case& c : cases) {
-        MediaLogCapture log({LogCategory::E});
-        const QString index = put("show/media/index.csv", c.index);
-        MediaFileSynchroniser s(index, copy, 10000);
+    for (const auto& step : steps) {
+        if (step.index_time >= 0) set_time(index, base.addSecs(step.index_time));
+        missing.clear();
+        ends.clear();
         s.synchronise();
-        s.synchronise();
-        EXPECT_EQ(log.matching("has entries that do not load").size(), c.logged) << c.index;
+        const bool indexReported = !missing.isEmpty() && missing[0][0].toString() == index;
+        EXPECT_EQ(indexReported, step.reported) << step.step;
+        EXPECT_EQ(ends.size(), step.reported ? 1 : missing.size() ? 1 : 0) << step.step;
     }
+    // Once it loads whole, a later refused line asks again.
+    put("show/media/index.csv", "1,1,thumb_001_001.jpg,a,1,1,1,0,001_a.txt\n");
+    s.synchronise();
+    put("show/media/index.csv", "1,1,thumb_001_001.jpg,a,1,1,1,0,002_gone.txt\n");
+    set_time(index, base.addSecs(180));
+    missing.clear();
+    s.synchronise();
+    ASSERT_FALSE(missing.isEmpty());
+    EXPECT_EQ(missing[0][0].toString(), index);
 }
 
 }  // namespace
