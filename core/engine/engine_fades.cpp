@@ -378,8 +378,9 @@ void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel&
         set_done(rec, *s, rec.target_value);
         return;
     }
+    // A step shorter than the channel's delay and fade gives no elapsed point: the fade has ended.
     uint32_t e = from_start ? 0 : elapsed_ticks(p);
-    if (!from_start && p.step_ticks < uint64_t(t.delay) + t.fade && p.step_remaining == 0) e = t.delay + t.fade;
+    if (!from_start && p.step_ticks < uint64_t(t.delay) + t.fade) e = t.delay + t.fade;
     place_fade(c, rec, *s, from, target, t, e);
     keep_still_without_go(p, rec, *s);
 }
