@@ -91,7 +91,12 @@ bool is_current_cue_source(const EnginePlayback& p, const PlaybackChannel& rec, 
            cue->entries[rec.entry_index].channel == channel_number(c);
 }
 
-// The entry of the channel list that gives rec's channel its value; the list's count when none.
+uint32_t elapsed_ticks(const EnginePlayback& p) {
+    return p.step_ticks > p.step_remaining ? uint32_t(p.step_ticks - p.step_remaining) : 0;
+}
+
+}  // namespace
+
 uint32_t channel_list_index(const OverrideList* list, const PlaybackChannel& rec, const EngineChannel& c) {
     if (!list || !list->entries) return list ? list->count : 0;
     const uint32_t n = channel_number(c);
@@ -100,12 +105,6 @@ uint32_t channel_list_index(const OverrideList* list, const PlaybackChannel& rec
         if (list->entries[i].channel == n) return i;
     return list->count;
 }
-
-uint32_t elapsed_ticks(const EnginePlayback& p) {
-    return p.step_ticks > p.step_remaining ? uint32_t(p.step_ticks - p.step_remaining) : 0;
-}
-
-}  // namespace
 
 namespace {
 
