@@ -92,8 +92,8 @@ void size_scratch(PixelMapScratch& s) {
     if (s.capacity == cap) return;
     s.layer.assign(cap, 0);
     s.cell_source.assign(cap, 0);
-    s.crossfade.assign(cap, 0);
-    s.scaled_source.assign(cap, 0);
+    s.crossfade_pixels.assign(cap, 0);
+    s.scaled_source_pixels.assign(cap, 0);
     s.column_vector.assign(cap, 0);
     s.row_vector.assign(cap, 0);
     s.preview_column.assign(cap, 0);

@@ -65,13 +65,14 @@ struct PixelMapWork {
 struct PixelMapScratch {
     std::vector<uint32_t> layer;         // the sampled grid, red in bits 16-23
     std::vector<uint32_t> cell_source;   // the source pixel each cell sampled
-    std::vector<uint32_t> crossfade;     // effect crossfades
-    std::vector<uint32_t> scaled_source;
+    std::vector<uint32_t> crossfade_pixels;       // behind crossfade_image
+    std::vector<uint32_t> scaled_source_pixels;   // behind scaled_source_image
     std::vector<int32_t> column_vector, row_vector;   // the source vector of each tile column and row
     std::vector<uint16_t> preview_column;
     uint32_t capacity = 0;
     // The views an effect hands back into the images above.
-    PixelMapImage scaled, step_fade, movie_fade;
+    PixelMapImage scaled_source_image;   // a source smaller than its grid, scaled up
+    PixelMapImage crossfade_image;       // step and movie crossfades are written here
 };
 
 // The state of one pass that the instances share, in list order.
