@@ -542,8 +542,8 @@ bool scale_image_nearest(const PixelMapImage& s, PixelMapImage& d) {
 
 void prepare_rotation_tables(PixelMapWork& w) {
     for (int i = 0; i < 256; ++i) {
-        w.sine[i] = int32_t(std::sin(i * M_PI / 128) * 256);
-        w.cosine[i] = int32_t(std::cos(i * M_PI / 128) * 256);
+        w.sine_table[i] = int32_t(std::sin(i * M_PI / 128) * 256);
+        w.cosine_table[i] = int32_t(std::cos(i * M_PI / 128) * 256);
     }
     w.tables_built = true;
 }

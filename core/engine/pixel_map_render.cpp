@@ -364,8 +364,8 @@ void sample_cells(PixelMapWork& w, PixelMapScratch& s, const PixelGridView& g, c
                 int64_t rx = vxs[tx], ry = vy;
                 if (rotate) {
                     const int64_t vx0 = rx;
-                    rx = round_rotated(w.cosine[a] * vx0 - w.sine[a] * vy);
-                    ry = round_rotated(w.sine[a] * vx0 + w.cosine[a] * vy);
+                    rx = round_rotated(w.cosine_table[a] * vx0 - w.sine_table[a] * vy);
+                    ry = round_rotated(w.sine_table[a] * vx0 + w.cosine_table[a] * vy);
                 }
                 int64_t sx = rx + t.cx - mx, sy = ry + t.cy - my;
                 if (clamp) sx = std::clamp<int64_t>(sx, 0, scols - 1), sy = std::clamp<int64_t>(sy, 0, srows - 1);

@@ -39,7 +39,7 @@ struct PixelMapWork {
     uint8_t effect_state[100] = {};
     uint16_t playback_rate = 256, channel_rate = 256, extra_rate = 256;
     uint32_t cycle_ms = 0;
-    int32_t sine[256] = {}, cosine[256] = {};
+    int32_t sine_table[256] = {}, cosine_table[256] = {};
     bool tables_built = false;
     uint32_t gif_shown = 0;             // the GIF picture drawn into image A, 0 = none open
     int64_t clock_start = 0;            // wall seconds when the clock source was selected
