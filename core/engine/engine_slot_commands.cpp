@@ -42,7 +42,7 @@ void reset_fx_slots(EnginePlayback& p) {
     p.fx_free = p.fx_active = nullptr;
     for (int k = fx_slots_per_playback - 1; k >= 0; --k) {
         FxSlot& s = p.fx_slots[k];
-        s.number = uint16_t(k);
+        s.number = uint32_t(k);
         FxSlot*& list = keep[k] ? p.fx_active : p.fx_free;
         s.next = list;
         list = &s;
