@@ -4,6 +4,7 @@
 #include "core/engine/engine_rest.h"
 #include "core/engine/engine_running_update.h"
 #include "core/engine/engine_timecode.h"
+#include "core/engine/pixel_map_fx.h"
 #include "core/engine/engine_tick.h"
 #include "core/engine/engine_clock.h"
 
@@ -111,6 +112,7 @@ void post_dark_move_done(EnginePlayback& p, uint16_t step) {
 }
 
 void tick_playback(EnginePlayback& p) {
+    step_pixel_map_fx_fades(p);
     // Counting down leaves the channels as they are; the rarer actions below wake every channel
     // of the playback, and a step start wakes each channel it changes.
     if (p.release_countdown) {
