@@ -58,8 +58,8 @@ bool hold_pixel_map_cue_copy(const Cue* copy);
 bool pixel_map_fx_plays(const FxInstance* fx);
 // P took the FX slots of another playback: the instances on them now play for P.
 void move_pixel_map_fx(EnginePlayback& p);
-// Once per engine step before the live pass: the timing words move on, and finished instances
-// leave the render list.
+// Once per engine step before the live pass: the cycle follows the faders and the size scale
+// moves on (the fade level moves in the playbacks' tick).
 void advance_pixel_map_fx();
 
 // For the renderer: the working record of an FX-driven instance (null for any other record), and
