@@ -100,6 +100,8 @@ int run_scene_setter_stage() {
         const uint16_t first = wing_remote_start_id(e);
         s.wing_base[e] = first ? first : uint16_t(6 * e + 1);
     }
+    // While SETUP holds the remote panels in address mode a device's address is its slot.
+    s.fixed_addresses = setup_state.remote_address_mode;
     s.serial_remote_protocol = uint16_t(setup_value(opt_serial_remote_protocol));
     s.wand_mode = start_flags.wand != 0;
     s.wand_console_address = wand_console_address;

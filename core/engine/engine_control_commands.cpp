@@ -276,7 +276,7 @@ void apply_playback_rates(EnginePlayback& p, uint16_t r, uint16_t f) {
     }
     if (f != p.fx_rate) {
         p.fx_rate = f;
-        refresh_fx_speeds(p);
+        refresh_cue_fx_speeds(p);
     }
 }
 
@@ -294,7 +294,7 @@ void engine_set_rates(const EngineCommand& cmd) {
             } else if (!(options & 0x4)) {
                 p.flags &= ~uint32_t(pb_fx_paused);
             }
-            refresh_fx_speeds(p);
+            refresh_cue_fx_speeds(p);
             return;
         }
         apply_playback_rates(p, time_rate, fx_rate);

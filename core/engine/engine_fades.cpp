@@ -91,7 +91,12 @@ bool is_current_cue_source(const EnginePlayback& p, const PlaybackChannel& rec, 
            cue->entries[rec.entry_index].channel == channel_number(c);
 }
 
-// The entry of the channel list that gives rec's channel its value; the list's count when none.
+uint32_t elapsed_ticks(const EnginePlayback& p) {
+    return p.step_ticks > p.step_remaining ? uint32_t(p.step_ticks - p.step_remaining) : 0;
+}
+
+}  // namespace
+
 uint32_t channel_list_index(const OverrideList* list, const PlaybackChannel& rec, const EngineChannel& c) {
     if (!list || !list->entries) return list ? list->count : 0;
     const uint32_t n = channel_number(c);
@@ -100,12 +105,6 @@ uint32_t channel_list_index(const OverrideList* list, const PlaybackChannel& rec
         if (list->entries[i].channel == n) return i;
     return list->count;
 }
-
-uint32_t elapsed_ticks(const EnginePlayback& p) {
-    return p.step_ticks > p.step_remaining ? uint32_t(p.step_ticks - p.step_remaining) : 0;
-}
-
-}  // namespace
 
 namespace {
 
@@ -378,8 +377,9 @@ void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel&
         set_done(rec, *s, rec.target_value);
         return;
     }
+    // A step shorter than the channel's delay and fade gives no elapsed point: the fade has ended.
     uint32_t e = from_start ? 0 : elapsed_ticks(p);
-    if (!from_start && p.step_ticks < uint64_t(t.delay) + t.fade && p.step_remaining == 0) e = t.delay + t.fade;
+    if (!from_start && p.step_ticks < uint64_t(t.delay) + t.fade) e = t.delay + t.fade;
     place_fade(c, rec, *s, from, target, t, e);
     keep_still_without_go(p, rec, *s);
 }

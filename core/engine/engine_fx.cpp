@@ -320,7 +320,7 @@ void rederive_fx_speed(EngineChannel& c) {
     if (PlaybackChannel* r = fx_record(*c.fx_owner, c)) advance_fx_phase(*c.fx_owner, *r, c, 0, false);
 }
 
-void refresh_fx_speeds(EnginePlayback& p) {
+void refresh_cue_fx_speeds(EnginePlayback& p) {
     if (!p.channels) return;
     for (PlaybackChannel* r = p.active_channels; r; r = r->next) {
         EngineChannel* c = channel_at(uint32_t(r - p.channels));

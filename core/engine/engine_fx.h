@@ -73,7 +73,7 @@ void compute_fx_speed(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c)
 // The channel's FX speed derived again by its owner (a speed master moved).
 void rederive_fx_speed(EngineChannel& c);
 // Every FX the playback drives takes its speed again (FX rate or pause changed).
-void refresh_fx_speeds(EnginePlayback& p);
+void refresh_cue_fx_speeds(EnginePlayback& p);
 int load_fx_step_values(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
 struct FxStepPair {
     uint8_t value_a, value_b, kind_b;

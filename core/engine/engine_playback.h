@@ -136,6 +136,8 @@ int move_when_dark(EnginePlayback& p, const Cue& cue, uint16_t ticks);
 int move_next_cue_when_dark(EnginePlayback& p, const Cue* cue, uint16_t ticks);
 // A channel's value from entry `entry` of the slot's channel list: it jumps there (phase 0x80).
 // The value a channel-list entry gives the channel under the playback's level (8.8).
+// The entry of the channel list that gives rec's channel its value; the list's count when none.
+uint32_t channel_list_index(const OverrideList* list, const PlaybackChannel& rec, const EngineChannel& c);
 uint32_t list_entry_value(const EnginePlayback& p, const EngineChannel& c, const CueEntry& e);
 void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const OverrideList& list,
                            uint32_t entry);

@@ -4,6 +4,7 @@
 #include "core/engine/engine_rest.h"
 #include "core/engine/engine_running_update.h"
 #include "core/engine/engine_timecode.h"
+#include "core/engine/pixel_map_fx.h"
 #include "core/engine/engine_tick.h"
 #include "core/engine/engine_clock.h"
 
@@ -111,6 +112,7 @@ void post_dark_move_done(EnginePlayback& p, uint16_t step) {
 }
 
 void tick_playback(EnginePlayback& p) {
+    step_pixel_map_fx_fades(p);
     // Counting down leaves the channels as they are; the rarer actions below wake every channel
     // of the playback, and a step start wakes each channel it changes.
     if (p.release_countdown) {
@@ -147,7 +149,7 @@ void tick_playback(EnginePlayback& p) {
     if ((p.flags & pb_fx_pause_pending) && fx_pause_reached(p)) {
         PlaybackWake wake(p);
         p.flags |= pb_fx_paused;
-        refresh_fx_speeds(p);   // the speeds are now 0: the FX stand at the boundary
+        refresh_cue_fx_speeds(p);   // the speeds are now 0: the FX stand at the boundary
     }
     if (p.step_remaining && (p.flags & pb_running) && !(p.flags & pb_waiting_cue)) {
         if (--p.step_remaining == 0) end_of_step(p);   // a new step wakes each channel it changes
@@ -180,7 +182,7 @@ void tick_all_playbacks() {
     }
     if (es.preview_channels && (es.vis_flags & 0x2)) {
         es.current = es.preview_channels;
-        if (es.slots[slot_preview_programmer].flags & pb_active) tick_playback(es.slots[slot_preview_programmer]);
+        tick_playback(es.slots[slot_preview_programmer]);
         es.current = es.live_channels;
     }
     es.remote_trigger_this_tick = 0;

@@ -36,16 +36,12 @@ void remove_active(EnginePlayback& p) {
 
 void reset_fx_slots(EnginePlayback& p) {
     if (!p.fx_active && p.fx_free) return;
-    // A pixel-map FX fading out after its playback let go keeps its slot until it stops.
-    bool keep[fx_slots_per_playback] = {};
-    for (const FxSlot* s = p.fx_active; s; s = s->next) keep[s->number] = pixel_map_fx_plays(s->instance);
     p.fx_free = p.fx_active = nullptr;
     for (int k = fx_slots_per_playback - 1; k >= 0; --k) {
         FxSlot& s = p.fx_slots[k];
-        s.number = uint16_t(k);
-        FxSlot*& list = keep[k] ? p.fx_active : p.fx_free;
-        s.next = list;
-        list = &s;
+        s.number = uint32_t(k);
+        s.next = p.fx_free;
+        p.fx_free = &s;
     }
 }
 
@@ -279,6 +275,7 @@ void deactivate_playback(EnginePlayback& p) {
     }
     release_playback_channels(p);
     p.status_word = 0xffffffffu;
+    free_pixel_fx_slots(p);
     reset_fx_slots(p);
     if (p.slot_index != slot_preview_programmer) remove_active(p);
     if (p.cue_data) {
@@ -297,7 +294,6 @@ void deactivate_playback(EnginePlayback& p) {
         es.buffers.step_event_free = e;
     }
     rewind_playback(p);
-    let_go_pixel_map_fx(p);
 }
 
 void rewind_playback(EnginePlayback& p) {

@@ -191,7 +191,7 @@ void reset_engine_playback(int slot) {
     p.channels = keep;
     p.slot_index = uint16_t(slot);
     for (int k = 0; k < fx_slots_per_playback; ++k) {
-        p.fx_slots[k].number = uint16_t(k);
+        p.fx_slots[k].number = uint32_t(k);
         p.fx_slots[k].next = k + 1 < fx_slots_per_playback ? &p.fx_slots[k + 1] : nullptr;
     }
     p.fx_free = &p.fx_slots[0];

@@ -202,9 +202,9 @@ struct TimedStepEvent {
 
 struct FxSlot {
     FxSlot* next;
-    uint16_t number;
     uint16_t cue;              // the engine cue whose FX it runs
     ::FxInstance* instance;    // that cue's FX instance (the engine's copy)
+    uint32_t number;           // its index
     uint32_t users;            // channel records using it
 };
 

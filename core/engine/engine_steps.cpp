@@ -401,8 +401,8 @@ void start_step(EnginePlayback& p) {
         p.step_remaining = never_ends ? 0 : p.step_ticks;
         p.dark_move_deadline = 0;
         schedule_step_event(p, p.step, p.step_fade_ticks);
-        start_cue_entries(p, *cue);
         start_step_fx(p, *cue);
+        start_cue_entries(p, *cue);
     } else {
         post_step_fade_done(p, p.step);
         p.step_remaining = 1;
@@ -509,6 +509,12 @@ void reset_dark_start_values(EnginePlayback& p) {
     for (PlaybackChannel* r = p.active_channels; r; r = r->next) {
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
         if (!c || !(c->flags() & ch_intensity)) continue;
+        if (r->owner & 0x04) {
+            const OverrideList* list = p.stack ? p.stack->stack.override_list : nullptr;
+            if (const uint32_t i = channel_list_index(list, *r, *c); list && i < list->count)
+                r->start_value = uint16_t(list->entries[i].level << 8);
+            continue;
+        }
         if ((r->owner & 0x02) && (r->phase & 0x02) && r->entry_index < cue.entry_count &&
             cue.entries[r->entry_index].channel == channel_number(*c))
             r->start_value = uint16_t(cue.entries[r->entry_index].level << 8);

@@ -290,10 +290,10 @@ const PixelMapImage* tile_source(const PixelMapImage* source, int W, int H) {
     if (!source || !source->pixels || !source->rows || !source->columns) return nullptr;
     if (source->columns >= W && source->rows >= H) return source;
     PixelMapScratch& s = pixel_map_scratch();
-    PixelMapImage& scaled = s.scaled;
+    PixelMapImage& scaled = s.scaled_source_image;
     scaled.rows = uint16_t(H);
     scaled.columns = uint16_t(W);
-    scaled.pixels = s.scaled_source.data();
+    scaled.pixels = s.scaled_source_pixels.data();
     return scale_image_nearest(*source, scaled) ? &scaled : nullptr;
 }
 
@@ -396,10 +396,10 @@ bool advance_effect_step(const PixelMapImage*& out, PixelMapWork& w, uint16_t ef
     auto crossfade = [&](uint32_t num, uint32_t den) {
         if (mode != 2 || den == 0) return false;
         PixelMapScratch& s = pixel_map_scratch();
-        PixelMapImage& fade = s.step_fade;
+        PixelMapImage& fade = s.crossfade_image;
         fade.rows = w.a.rows;
         fade.columns = w.a.columns;
-        fade.pixels = s.crossfade.data();
+        fade.pixels = s.crossfade_pixels.data();
         crossfade_images(fade, w.a.pixels, w.b.pixels, num, den);
         out = &fade;
         return false;
@@ -492,11 +492,11 @@ const uint32_t* advance_frame_counter(const PixelMapImage& frame, const uint32_t
     // A frame larger than the grid's buffers shows without the crossfade.
     PixelMapScratch& scratch = pixel_map_scratch();
     const size_t n = size_t(frame.rows) * frame.columns;
-    const bool fits = n <= w.b_pixels.size() && n <= scratch.crossfade.size();
+    const bool fits = n <= w.b_pixels.size() && n <= scratch.crossfade_pixels.size();
     if (u >= 256) {
         if (!fits) return frame_pixels;
-        PixelMapImage& fade = scratch.movie_fade;
-        fade = PixelMapImage{frame.rows, frame.columns, scratch.crossfade.data()};
+        PixelMapImage& fade = scratch.crossfade_image;
+        fade = PixelMapImage{frame.rows, frame.columns, scratch.crossfade_pixels.data()};
         w.b.rows = frame.rows;
         w.b.columns = frame.columns;
         crossfade_images(fade, frame_pixels, w.b.pixels, u, t);
@@ -542,8 +542,8 @@ bool scale_image_nearest(const PixelMapImage& s, PixelMapImage& d) {
 
 void prepare_rotation_tables(PixelMapWork& w) {
     for (int i = 0; i < 256; ++i) {
-        w.sine[i] = int32_t(std::sin(i * M_PI / 128) * 256);
-        w.cosine[i] = int32_t(std::cos(i * M_PI / 128) * 256);
+        w.sine_table[i] = int32_t(std::sin(i * M_PI / 128) * 256);
+        w.cosine_table[i] = int32_t(std::cos(i * M_PI / 128) * 256);
     }
     w.tables_built = true;
 }

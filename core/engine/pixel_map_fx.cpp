@@ -280,17 +280,6 @@ int start_fx_instance_fade_out(const EnginePlayback& p, PixelMapFxTiming& t) {
 }
 
 bool step_fx_instance_timing(PixelMapFxTiming& t) {
-    if (t.fade_step != 0) {
-        const int64_t level = int64_t(t.fade_level) + t.fade_step;
-        if (level >= 0x10000) {
-            t.fade_level = 0x10000, t.fade_step = 0;
-        } else if (level <= 0) {
-            t.fade_level = 0, t.fade_step = 0;
-            return false;
-        } else {
-            t.fade_level = uint32_t(level);
-        }
-    }
     if (t.size_step != 0) {
         const int32_t s = int32_t(t.size_scale) + t.size_step;
         const bool reached = t.size_step > 0 ? s >= t.size_target : s <= t.size_target;
@@ -298,6 +287,39 @@ bool step_fx_instance_timing(PixelMapFxTiming& t) {
         if (reached) t.size_step = 0;
     }
     return true;
+}
+
+void step_pixel_map_fx_fades(EnginePlayback& p) {
+    for (FxSlot* s = p.fx_active; s;) {
+        FxSlot* next = s->next;   // the slot may be freed
+        FxInstance* fx = s->instance;
+        if (pixel_map_fx_plays(fx)) {
+            PixelMapFxTiming& t = fx->pixel_map_run;
+            const bool releasing = (t.flags & pixel_map_fx_releasing) != 0;
+            if (t.fade_step != 0) {
+                const int64_t level = int64_t(t.fade_level) + t.fade_step;
+                if (level >= 0x10000) {
+                    t.fade_level = 0x10000, t.fade_step = 0;
+                } else if (level <= 0) {
+                    t.fade_level = 0, t.fade_step = 0;
+                    if (releasing) stop(*fx);
+                } else {
+                    t.fade_level = uint32_t(level);
+                }
+            } else if (releasing && t.fade_level == 0) {
+                stop(*fx);
+            }
+        }
+        s = next;
+    }
+}
+
+void free_pixel_fx_slots(EnginePlayback& p) {
+    for (FxSlot* s = p.fx_active; s;) {
+        FxSlot* next = s->next;
+        if (pixel_map_fx_plays(s->instance)) stop(*s->instance);
+        s = next;
+    }
 }
 
 void start_pixel_map_step_fx(EnginePlayback& p, const Cue& cue) {
@@ -359,18 +381,6 @@ void settle_pixel_map_step_fx(EnginePlayback& p, const Cue* edited) {
     }
 }
 
-void let_go_pixel_map_fx(EnginePlayback& p) {
-    for (FxSlot* s = p.fx_active; s;) {
-        FxSlot* next = s->next;
-        FxInstance* fx = s->instance;
-        if (pixel_map_fx_plays(fx) && !has(*fx, pixel_map_fx_releasing)) {
-            fx->pixel_map_run.flags |= pixel_map_fx_releasing;
-            if (start_fx_instance_fade_out(p, fx->pixel_map_run) == 1) stop(*fx);
-        }
-        s = next;
-    }
-}
-
 void release_pixel_map_fx(EnginePlayback& p, uint16_t ticks) {
     if (ticks == 0) return;
     for (FxSlot* s = p.fx_active; s; s = s->next) {
@@ -413,9 +423,7 @@ void advance_pixel_map_fx() {
             (p.level_b != t.seen_level_b || p.function_level != t.seen_function_level))
             follow_fader(p, fx);
         update_fx_instance_cycle(p, t, control_of(fx));
-        const bool releasing = (t.flags & pixel_map_fx_releasing) != 0;
-        if (releasing && t.fade_step == 0 && t.fade_level == 0) return stop(fx);
-        if (!step_fx_instance_timing(t) && releasing) stop(fx);
+        step_fx_instance_timing(t);
     });
 }
 

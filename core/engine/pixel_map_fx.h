@@ -28,8 +28,13 @@ int start_fx_instance_fade_in(const EnginePlayback& p, PixelMapFxTiming& t, bool
                               const EngineChannel* control = nullptr);
 int start_fx_instance_size_fade(const EnginePlayback& p, PixelMapFxTiming& t);
 int start_fx_instance_fade_out(const EnginePlayback& p, PixelMapFxTiming& t);
-// One tick of the fade level and the size scale; false when a fade-out has reached 0.
+// One tick of the size scale.
 bool step_fx_instance_timing(PixelMapFxTiming& t);
+// First in P's tick: the fade level of each pixel-map FX on P's slots moves on; a releasing one
+// that reaches 0 leaves the render list and frees its slot.
+void step_pixel_map_fx_fades(EnginePlayback& p);
+// P stops: each pixel-map FX on its slots leaves the render list and its slot is freed.
+void free_pixel_fx_slots(EnginePlayback& p);
 
 // A step of P starts with `cue`: each of its pixel-map FX starts an instance.
 void start_pixel_map_step_fx(EnginePlayback& p, const Cue& cue);
@@ -44,9 +49,6 @@ void refresh_pixel_map_fx(const EnginePlayback& p, FxInstance& fx, const Cue& cu
 // old FX, the instances this step did not set fade out; an edit's dropped instances too. An
 // earlier step's instance runs on otherwise.
 void settle_pixel_map_step_fx(EnginePlayback& p, const Cue* edited = nullptr);
-// P let go (or was held and starts again): the instances still on its FX slots fade out over
-// their own FX out time, or stop at once without one; a step that starts next may take them on.
-void let_go_pixel_map_fx(EnginePlayback& p);
 // A timed release of P: its instances fade out over the release time.
 void release_pixel_map_fx(EnginePlayback& p, uint16_t ticks);
 // A cue copy is going away: the FX slots of its instances that still play let go of its cue
@@ -56,8 +58,8 @@ bool hold_pixel_map_cue_copy(const Cue* copy);
 bool pixel_map_fx_plays(const FxInstance* fx);
 // P took the FX slots of another playback: the instances on them now play for P.
 void move_pixel_map_fx(EnginePlayback& p);
-// Once per engine step before the live pass: the timing words move on, and finished instances
-// leave the render list.
+// Once per engine step before the live pass: the cycle follows the faders and the size scale
+// moves on (the fade level moves in the playbacks' tick).
 void advance_pixel_map_fx();
 
 // For the renderer: the working record of an FX-driven instance (null for any other record), and

@@ -434,22 +434,53 @@ void add_pixel_map_written(const std::vector<uint32_t>& channels, size_t first, 
     pass_written.insert(pass_written.end(), channels.begin() + ptrdiff_t(first), channels.begin() + ptrdiff_t(end));
 }
 
+namespace {
+
+bool has_group_cells(const PixelGridView& grid, uint32_t count) {
+    if (grid.flags & pixel_grid_of_groups) return true;
+    for (uint32_t i = 0; i < count; ++i)
+        if (grid.cells[i].flags & pixel_cell_group) return true;
+    return false;
+}
+
+}  // namespace
+
 void output_pixel_map_cells(const PixelGridView& grid, const uint32_t* layer, const uint32_t* sources,
-                            uint16_t cell_mode, uint16_t blend_mode, uint32_t cells) {
+                            uint16_t cell_mode, uint16_t blend_mode, uint32_t cells, const uint32_t* group_layer) {
     if (!grid.cells) return;
     size_pass_values();
     const bool groups = grid.flags & pixel_grid_of_groups;
     const uint32_t count = std::min(cells, uint32_t(grid.width) * grid.height);
+    if (!group_layer) group_layer = layer;
     if (PlainWriter w = plain_writer_for(grid, cell_mode, blend_mode))
-        return w(grid, layer, sources, cell_mode, 0, count, pass_written);
+        if (group_layer == layer || !has_group_cells(grid, count)) return w(grid, layer, sources, cell_mode, 0, count, pass_written);
     for (uint32_t i = 0; i < count; ++i) {
         const PixelGridCell& cell = grid.cells[i];
         if (!cell.head) continue;
-        const uint32_t p = layer[i];
+        const bool group = groups || (cell.flags & pixel_cell_group);
+        const uint32_t p = group ? group_layer[i] : layer[i];
         const uint32_t R = ((p >> 16) & 0xff) * 256, G = ((p >> 8) & 0xff) * 256, B = (p & 0xff) * 256;
         const CellWriter w{blend_mode, grid.number, sources[i], cell.colour};
-        if (groups || (cell.flags & pixel_cell_group)) write_group_cell(cell, w, R, G, B);
+        if (group) write_group_cell(cell, w, R, G, B);
         else write_plain_cell(cell, cell_mode, w, R, G, B);
+    }
+}
+
+void output_pixel_map_layer_cells(const PixelGridView& base, const PixelGridView& grid, const uint32_t* layer,
+                                  const uint32_t* sources, uint16_t cell_mode, uint16_t blend_mode) {
+    if (!base.cells || !grid.cells || (base.flags & pixel_grid_of_groups)) return;
+    size_pass_values();
+    const uint32_t count = std::min(uint32_t(base.width) * base.height, uint32_t(grid.width) * grid.height);
+    if (PlainWriter w = plain_writer_for(grid, cell_mode, blend_mode))
+        if (!has_group_cells(base, count) && !has_group_cells(grid, count))
+            return w(grid, layer, sources, cell_mode, 0, count, pass_written);
+    for (uint32_t i = 0; i < count; ++i) {
+        // The base grid's cell decides: its group cells have no layers; a layer's cell is a head's.
+        const PixelGridCell& cell = grid.cells[i];
+        if (!cell.head || (base.cells[i].flags & pixel_cell_group)) continue;
+        const uint32_t p = layer[i];
+        const uint32_t R = ((p >> 16) & 0xff) * 256, G = ((p >> 8) & 0xff) * 256, B = (p & 0xff) * 256;
+        write_plain_cell(cell, cell_mode, CellWriter{blend_mode, grid.number, sources[i], cell.colour}, R, G, B);
     }
 }
 

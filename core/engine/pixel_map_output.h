@@ -59,8 +59,14 @@ void end_pixel_map_run(const PixelMapRun& run, uint16_t grid);
 // Engine thread: hands channels[first, end) to the pass as written, after those written before.
 void add_pixel_map_written(const std::vector<uint32_t>& channels, size_t first, size_t end);
 // Writes the cells of `grid` from `layer` (red in bits 16-23); `sources` the sampled pixels. At
-// most `cells` of them: a layer grid of another size than its image gets the cells both have.
+// most `cells` of them. Group cells take `group_layer` when given (the layer image beside a
+// volume buffer).
 void output_pixel_map_cells(const PixelGridView& grid, const uint32_t* layer, const uint32_t* sources,
-                            uint16_t cell_mode, uint16_t blend_mode, uint32_t cells = UINT32_MAX);
+                            uint16_t cell_mode, uint16_t blend_mode, uint32_t cells = UINT32_MAX,
+                            const uint32_t* group_layer = nullptr);
+// Writes the cells of a layer grid of `base` from `layer`, as head cells, where base's cell is a
+// head's; a layer grid of another size gets the cells both have.
+void output_pixel_map_layer_cells(const PixelGridView& base, const PixelGridView& grid, const uint32_t* layer,
+                                  const uint32_t* sources, uint16_t cell_mode, uint16_t blend_mode);
 
 }  // namespace engine

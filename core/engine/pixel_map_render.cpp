@@ -92,8 +92,8 @@ void size_scratch(PixelMapScratch& s) {
     if (s.capacity == cap) return;
     s.layer.assign(cap, 0);
     s.cell_source.assign(cap, 0);
-    s.crossfade.assign(cap, 0);
-    s.scaled_source.assign(cap, 0);
+    s.crossfade_pixels.assign(cap, 0);
+    s.scaled_source_pixels.assign(cap, 0);
     s.column_vector.assign(cap, 0);
     s.row_vector.assign(cap, 0);
     s.preview_column.assign(cap, 0);
@@ -364,8 +364,8 @@ void sample_cells(PixelMapWork& w, PixelMapScratch& s, const PixelGridView& g, c
                 int64_t rx = vxs[tx], ry = vy;
                 if (rotate) {
                     const int64_t vx0 = rx;
-                    rx = round_rotated(w.cosine[a] * vx0 - w.sine[a] * vy);
-                    ry = round_rotated(w.sine[a] * vx0 + w.cosine[a] * vy);
+                    rx = round_rotated(w.cosine_table[a] * vx0 - w.sine_table[a] * vy);
+                    ry = round_rotated(w.sine_table[a] * vx0 + w.cosine_table[a] * vy);
                 }
                 int64_t sx = rx + t.cx - mx, sy = ry + t.cy - my;
                 if (clamp) sx = std::clamp<int64_t>(sx, 0, scols - 1), sy = std::clamp<int64_t>(sy, 0, srows - 1);
@@ -467,13 +467,13 @@ void release_held_grids() {
 
 // Layer l of a layered grid is grid g + l (the last grid number is 5100), read under its own
 // lock; its cell i takes pixel i of g's image, so a layer of another size gets the cells both
-// have. A missing layer is skipped.
+// have. A missing layer is skipped; g's group cells have no layers.
 void write_layer(const Params& p, const PixelGridView& g, uint32_t l, const uint32_t* pixels, const uint32_t* sources) {
     constexpr uint32_t last_grid_number = 5100;
     const uint32_t number = uint32_t(g.number) + l;
     PixelGridView layer;
     if (number > last_grid_number || !engine_hooks().open_pixel_grid(uint16_t(number), &layer)) return;
-    output_pixel_map_cells(layer, pixels, sources, p.cell_mode, p.blend, uint32_t(g.width) * g.height);
+    output_pixel_map_layer_cells(g, layer, pixels, sources, p.cell_mode, p.blend);
     engine_hooks().close_pixel_grid(uint16_t(number));
 }
 
@@ -488,7 +488,8 @@ void write_volume(PixelMapWork& w, const Params& p, const PixelGridView& g, uint
     for (int k = 0; k < 2; ++k)
         if (shared.capture_grid[k]) captures.image[k] = shared.capture[k].data();
     run_volume_effect(p.volume, layer, g.width, g.height, Z, captures, w.volume, now, shared.volume.data());
-    output_pixel_map_cells(g, shared.volume.data(), sources, p.cell_mode, p.blend);
+    // Group cells take the layer image: a group has no layers.
+    output_pixel_map_cells(g, shared.volume.data(), sources, p.cell_mode, p.blend, UINT32_MAX, layer);
     for (uint32_t l = 1; l < Z; ++l) write_layer(p, g, l, shared.volume.data() + size_t(l) * plane, sources);
 }
 
@@ -509,9 +510,8 @@ void write_drawn(PixelMapWork& w, const Params& p, const PixelGridView& g, Drawn
         write_volume(w, p, g, engine_tick.load(std::memory_order_relaxed), layer, sources);
     } else if (drawn == Drawn::flat) {
         output_pixel_map_cells(g, layer, sources, p.cell_mode, p.blend);
-        // A flat picture on a layered grid of heads lights every layer alike; group cells have no layers.
-        if (!(g.flags & pixel_grid_of_groups))
-            for (uint32_t l = 1; l < g.layers; ++l) write_layer(p, g, l, layer, sources);
+        // A flat picture on a layered grid of heads lights every layer alike.
+        for (uint32_t l = 1; l < g.layers; ++l) write_layer(p, g, l, layer, sources);
     }
 }
 

@@ -39,7 +39,7 @@ struct PixelMapWork {
     uint8_t effect_state[100] = {};
     uint16_t playback_rate = 256, channel_rate = 256, extra_rate = 256;
     uint32_t cycle_ms = 0;
-    int32_t sine[256] = {}, cosine[256] = {};
+    int32_t sine_table[256] = {}, cosine_table[256] = {};
     bool tables_built = false;
     uint32_t gif_shown = 0;             // the GIF picture drawn into image A, 0 = none open
     int64_t clock_start = 0;            // wall seconds when the clock source was selected
@@ -65,13 +65,14 @@ struct PixelMapWork {
 struct PixelMapScratch {
     std::vector<uint32_t> layer;         // the sampled grid, red in bits 16-23
     std::vector<uint32_t> cell_source;   // the source pixel each cell sampled
-    std::vector<uint32_t> crossfade;     // effect crossfades
-    std::vector<uint32_t> scaled_source;
+    std::vector<uint32_t> crossfade_pixels;       // behind crossfade_image
+    std::vector<uint32_t> scaled_source_pixels;   // behind scaled_source_image
     std::vector<int32_t> column_vector, row_vector;   // the source vector of each tile column and row
     std::vector<uint16_t> preview_column;
     uint32_t capacity = 0;
     // The views an effect hands back into the images above.
-    PixelMapImage scaled, step_fade, movie_fade;
+    PixelMapImage scaled_source_image;   // a source smaller than its grid, scaled up
+    PixelMapImage crossfade_image;       // step and movie crossfades are written here
 };
 
 // The state of one pass that the instances share, in list order.

@@ -317,16 +317,12 @@ void receive_wand_packets() {
 
 int scene_setter_stage(uint32_t tick) {
     SceneSetters& s = scene_setters;
-    // The port stays closed until a scene-setter wing or the wand mode asks for it.
-    if (!settings().wand_mode && !any_scene_setter_wing()) {
-        close_scene_setter_socket();
-        return 0;
-    }
     if (!s.socket && !open_scene_setter_socket()) return 0;
     if (settings().wand_mode) {
         receive_wand_packets();
         return 0;
     }
+    if (!any_scene_setter_wing()) return 0;
     take_setup_allow_list();   // the stage runs on the GUI thread, which owns the setup options
     const int received = receive_host_packets(tick);
     if (!network_wand()) {

@@ -11,7 +11,6 @@
 #include "core/engine/sound_to_light.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
-#include "core/input/setup_options.h"
 
 #include <QAudioFormat>
 #include <QAudioInput>
@@ -38,13 +37,6 @@ QList<QAudioDeviceInfo> system_inputs() {
 SoundInputLister lister = &system_inputs;
 
 QPointer<SpectrumAnalyser> analyser;
-
-// The sound card feeds sound-to-light unless a panel module is the audio input (1 to 4): that
-// module's frames feed it then, and mixing both would confuse its levels and beats.
-bool feeds_sound_to_light() {
-    const uint32_t input = setup_value(opt_audio_input);
-    return input < 1 || input > 4;
-}
 
 QPointer<QObject> analyser_owner;
 
@@ -316,8 +308,8 @@ void SpectrumAnalyser::timerEvent(QTimerEvent* event) {
     if (!list.isEmpty()) openAudioIn(list.first());
 }
 
+// Every frame is the last received one; "Audio input" decides in sound-to-light what is sent.
 void feed_sound_to_light(const FrequencySpectrum& spectrum) {
-    if (!feeds_sound_to_light()) return;
     uint8_t frame[sizeof spectrum.levels];
     std::memcpy(frame, spectrum.levels, sizeof frame);
     engine::process_audio_band_frame(frame);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "apps/corvane-console/hardware_wiring.h"
+#include "console/setup/setup_window.h"
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -360,6 +361,39 @@ TEST_F(PanelLinks, ARemotePanelWingsLegendsAndLampsReachItsSceneSetters) {
     EXPECT_EQ(scene_setter_slot(0).lamps[9], 1) << "wing 1's GO 2, running";
     wing_setup_word[0] = wing_setup_word[1] = 0;
     scene_setters = SceneSetters{};
+}
+
+// While SETUP holds the remote panels in address mode, a device registers in the slot its address
+// names, outside the six addresses of the wing; otherwise that address has no slot.
+TEST_F(PanelLinks, InAddressModeADeviceRegistersInTheSlotOfItsAddress) {
+    reset_peer_trust();
+    set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
+    set_setup_value(opt_subnet_mask, inet_addr("255.255.255.0"));
+    set_setup_text_value(opt_remote_allow_list, "127.0.0.2");
+    wing_setup_word[0] = wing_scene_setters;   // addresses 1-6
+    for (const uint16_t mode : {0, 1}) {
+        SCOPED_TRACE(mode ? "address mode" : "normal mode");
+        setup_state.remote_address_mode = mode;
+        scene_setters = SceneSetters{};
+        scene_setters.port = uint16_t(20000 + (::getpid() + 17) % 20000);
+        run_base_stage(BaseStage::remote_ss);
+        ASSERT_NE(scene_setters.socket, 0) << log_text();
+        int device = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        ASSERT_TRUE(bind_socket(device, inet_addr("127.0.0.2"), 0));
+        uint8_t frame[32];
+        const uint8_t body[2] = {30, 1};
+        const size_t size = build_scene_setter_frame(frame, 30, ss_announce, body, sizeof body);
+        send_datagram(device, inet_addr("127.0.0.1"), scene_setters.port, frame, size);
+        close_socket(device);
+        ASSERT_TRUE(test_waits::wait_readable(scene_setters.socket));
+        run_base_stage(BaseStage::remote_ss);
+        EXPECT_EQ(scene_setter_slot(30).address, mode ? 30 : 0);
+        EXPECT_EQ(scene_setter_host(30), mode ? inet_addr("127.0.0.2") : 0u);
+        close_scene_setter_socket();
+    }
+    setup_state.remote_address_mode = 0;
+    wing_setup_word[0] = 0;
+    reset_peer_trust();
 }
 
 // The console's scene-setter stage obeys the hosts of the operator's "Remote allow list": a

@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, TheDeskWindowSitsAtItsPlaceAndHandsThePanelOverBeforeTheC
 // A random selection order is not the same shuffle in every run: the window's start seeds it
 // from the clock (any clock reading but 1 gives another first draw than the fixed start).
 // The sound input hands its levels to the main window by the slot's name: the window takes them
-// on to sound-to-light, unless "Audio input" is a panel module, whose own frames feed it then.
+// on to sound-to-light, which keeps each as the last received frame whatever "Audio input" is.
 TEST_F(MainWindowTest, TheSoundInputsLevelsReachSoundToLightThroughTheWindow) {
     auto window = open({});
     FrequencySpectrum spectrum;
@@ -113,12 +113,8 @@ TEST_F(MainWindowTest, TheSoundInputsLevelsReachSoundToLightThroughTheWindow) {
         ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "setFrequencyLevels", Qt::DirectConnection,
                                               Q_ARG(FrequencySpectrum, spectrum)));
         const uint8_t* frame = engine::last_audio_band_frame();
-        if (input == 0) {
-            ASSERT_NE(frame, nullptr);
-            EXPECT_EQ(std::vector<uint8_t>(frame, frame + 14), std::vector<uint8_t>(spectrum.levels, spectrum.levels + 14));
-        } else {
-            EXPECT_TRUE(frame == nullptr || frame[0] == 0);
-        }
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(frame, frame + 14), std::vector<uint8_t>(spectrum.levels, spectrum.levels + 14));
     }
     set_setup_value(opt_audio_input, input_before);
     engine::reset_sound_to_light();

@@ -155,6 +155,41 @@ TEST_F(BookkeepingTest, TheStacksOwnChannelListIsAppliedOnActivation) {
     EXPECT_EQ(out(2), 60 * 128 / 256);   // a list value is scaled by the level too
 }
 
+// A step change at level 0 puts the start of a channel-list intensity back to its list value.
+TEST_F(BookkeepingTest, AStepAtLevelZeroStartsAChannelListIntensityFromItsListValue) {
+    patch(1, ch_intensity);
+    patch(2, ch_intensity);
+    post_cue(1, {{1, 100}});
+    post_cue(2, {{1, 200}});
+    CueStep steps[2]{};
+    steps[0].cue_number = 1;
+    steps[1].cue_number = 2;
+    steps[0].next_step = 1;
+    steps[0].step_flags = steps[1].step_flags = st_halts;
+    OverrideList* list = list_of({{2, 60}});
+    CueStack stack{};
+    stack.number = 1;
+    stack.step_count = 2;
+    stack.steps = steps;
+    stack.override_list = list;
+    ASSERT_EQ(engine_post_load_stack(0, &stack, halt_at_last(), 0, 0), 1);
+    std::free(list);
+    activate(0, 256, 128);
+    ticks(2);
+    ASSERT_EQ(es.slots[0].step, 0u);
+    ASSERT_EQ(out(2), 60 * 128 / 256);
+    engine_post_playback_levels(0, 0, 0, 0, 0xffffffffu);
+    ticks(2);
+    ASSERT_EQ(es.slots[0].level, 0u);
+    PlaybackChannel& listed = es.slots[0].channels[2];
+    ASSERT_EQ(listed.owner & 0x04, 0x04);
+    listed.start_value = 0;
+    control(0, 0x1, 1);
+    ticks(2);
+    ASSERT_EQ(es.slots[0].step, 1u);
+    EXPECT_EQ(listed.start_value, 60u << 8);
+}
+
 TEST_F(BookkeepingTest, AChannelListForASlotWithoutAStackGoesBack) {
     patch(1, ch_intensity);
     for (uint16_t slot : {uint16_t(7), uint16_t(300)}) {

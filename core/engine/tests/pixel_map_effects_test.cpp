@@ -273,7 +273,7 @@ TEST(PixelMapEffectTiming, SpeedAndModeSetHowOftenAStepComesAndWhatShowsBetween)
         SCOPED_TRACE(testing::Message() << c.speed << "/" << c.mode);
         std::vector<uint32_t> a(16), b(16);
         PixelMapScratch& scratch = pixel_map_scratch();
-        scratch.crossfade.assign(16, 0);
+        scratch.crossfade_pixels.assign(16, 0);
         PixelMapWork w;
         w.a = PixelMapImage{4, 4, a.data()};
         w.b = PixelMapImage{4, 4, b.data()};
@@ -284,7 +284,7 @@ TEST(PixelMapEffectTiming, SpeedAndModeSetHowOftenAStepComesAndWhatShowsBetween)
             const PixelMapImage* out = nullptr;
             const bool draw = advance_effect_step(out, w, 1, c.speed, c.mode, 10);
             stepped += w.step != before;
-            faded += !draw && out && out->pixels == scratch.crossfade.data();
+            faded += !draw && out && out->pixels == scratch.crossfade_pixels.data();
         }
         EXPECT_EQ(stepped, c.steps_in_20_ticks);
         EXPECT_EQ(faded, c.crossfades);

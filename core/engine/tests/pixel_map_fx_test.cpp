@@ -151,9 +151,16 @@ TEST_F(PixelMapFxTest, TheFxPlaysItsEffectOnTheGroupsGridAndMovesOverTime) {
     EXPECT_EQ(live_pixel_map_fx_count(), 1);
 }
 
-TEST_F(PixelMapFxTest, TheFxFadesInOverTheCuesFxInTimeAndOutOverItsFxOutTime) {
-    post_fx_cue(1, pixel_fx(1, 256, fx_times_from_cue), 10, 20);
-    run(1);
+// Faded out by a step that zeroes old FX: over the FX out time of the cue now running.
+TEST_F(PixelMapFxTest, TheFxFadesInOverTheCuesFxInTimeAndOutOverTheFxOutTimeOfTheStepThatZeroesIt) {
+    post_fx_cue(1, pixel_fx(1, 256, fx_times_from_cue), 10, 0);
+    Cue second{};   // no FX of its own
+    second.number = 2;
+    second.fx_out_fade = 20;
+    ASSERT_EQ(engine_post_cue_with_fx(1, &second, 0), 1);
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts | st_zero_old_fx}});
+    engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    tick();
     ASSERT_NE(timing(), nullptr);
     EXPECT_EQ(timing()->fade_step, 0x10000 / 10);
     auto brightest = [&] {
@@ -170,7 +177,7 @@ TEST_F(PixelMapFxTest, TheFxFadesInOverTheCuesFxInTimeAndOutOverItsFxOutTime) {
     EXPECT_LT(rising[2], 128);
     EXPECT_EQ(rising.back(), 253);
 
-    engine_post_release_playback(1, 0, 0);
+    control(1, 0x4);   // GO
     std::vector<uint8_t> falling;
     for (int t = 0; t < 25 && live_pixel_map_fx_count() > 0; ++t) {
         tick();
@@ -193,6 +200,19 @@ TEST_F(PixelMapFxTest, AnFxWithoutAFadeOutStopsAtOnceWhenItsPlaybackLetsGo) {
     tick();
     tick();
     EXPECT_EQ(live_pixel_map_fx_count(), 0);
+    for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
+}
+
+// A playback let go at once takes its FX off the grid at once, whatever their FX out time.
+TEST_F(PixelMapFxTest, AReleaseAtOnceStopsAnFxWithAFadeOutAtOnce) {
+    post_fx_cue(1, pixel_fx(1, 256, fx_times_from_cue), 0, 20);
+    run(1);
+    tick();
+    ASSERT_EQ(live_pixel_map_fx_count(), 1);
+    engine_post_release_playback(1, 0, 0);
+    tick();
+    EXPECT_EQ(live_pixel_map_fx_count(), 0);
+    tick();
     for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
 }
 
@@ -312,10 +332,15 @@ TEST_F(PixelMapFxTest, TheFirstHeadsMasterSizeScalesTheIntensity) {
 }
 
 TEST_F(PixelMapFxTest, AFadingFxOutlivesItsCueCopy) {
-    post_fx_cue(1, pixel_fx(1, 256, fx_times_from_cue), 0, 30);
-    run(1);
-    tick();
-    engine_post_release_playback(1, 0, 0);
+    post_fx_cue(1, pixel_fx(1, 256, fx_times_from_cue), 0, 0);
+    Cue second{};   // no FX of its own; old FX fade out over its FX out time
+    second.number = 2;
+    second.fx_out_fade = 30;
+    ASSERT_EQ(engine_post_cue_with_fx(1, &second, 0), 1);
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts | st_zero_old_fx}});
+    engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(2);
+    control(1, 0x4);   // GO: the second step zeroes the FX, which fades out
     ticks(3);
     ASSERT_EQ(live_pixel_map_fx_count(), 1);
     // The show drops the cue while its FX fades: the fade runs on from the words it took.
@@ -404,9 +429,9 @@ TEST_F(PixelMapFxTest, AnFxEditedWhileItRunsTakesItsNewColourMix) {
     }
 }
 
-// An earlier step's FX edited while a later step runs keeps the FX out time of its own cue: once the
-// playback lets go it fades over that, not over the later cue's.
-TEST_F(PixelMapFxTest, AnEditedEarlierStepsFxFadesOutInItsOwnCuesTime) {
+// An earlier step's FX edited while a later step runs plays on with the edit; once the playback lets
+// go at once it stops at once, whatever FX out time either cue has.
+TEST_F(PixelMapFxTest, AnEditedEarlierStepsFxPlaysOnAndStopsWithARelease) {
     FxInstance* first = pixel_fx(1, 256, fx_times_from_cue);
     post_fx_cue(10, first, 0, 10);
     Cue later{};
@@ -429,10 +454,11 @@ TEST_F(PixelMapFxTest, AnEditedEarlierStepsFxFadesOutInItsOwnCuesTime) {
     cue.fx_count = 1;
     ASSERT_EQ(engine_post_cue_fx(1, &cue), 1);
     tick();
+    ASSERT_EQ(live_pixel_map_fx_count(), 1) << "the edited FX plays on";
+    EXPECT_TRUE(pixel_map_fx_plays(running));
     engine_post_release_playback(1, 0, 0);
-    ticks(2);
-    ASSERT_EQ(live_pixel_map_fx_count(), 1) << "fading out";
-    EXPECT_EQ(running->pixel_map_run.fade_step, -int32_t(0x10000 / 10));
+    tick();
+    EXPECT_EQ(live_pixel_map_fx_count(), 0);
 }
 
 // The FX list an edit sends goes back whether or not it was taken; its grid control block is
@@ -663,7 +689,6 @@ TEST_F(PixelMapFxTest, AFadingFxHoldsItsCueCopyUntilItStops) {
     tick();
     post_fx_cue(1, pixel_fx(1, 256, fx_times_from_cue), 0, 20);   // the show replaces the step's cue
     tick();
-    engine_post_release_playback(1, 0, 0);
     int given_back = 0, fading_ticks = 0, given_back_at = -1;
     std::vector<uint8_t> falling;
     for (int t = 0; t < 40; ++t) {

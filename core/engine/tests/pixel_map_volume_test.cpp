@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/engine/engine_hooks.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_stack_copy.h"
 #include "core/engine/pixel_map_volume.h"
 #include "core/engine/tests/pixel_map_fixture.h"
 
@@ -253,6 +255,28 @@ TEST_F(VolumeGridTest, ALayerGridOfAnotherSizeWritesEachCellItHas) {
             EXPECT_EQ(upper_red(c), c < k.written ? red(c) : 0) << k.width << "x" << k.height << " layer cell " << c;
         }
     }
+}
+
+// A group cell of a volume grid takes the flat picture, once: its group has no layers, so the
+// layer grid's cell under it is left alone.
+TEST_F(VolumeGridTest, AGroupCellTakesTheFlatPictureAndHasNoLayers) {
+    make_volume(4, 2);
+    patch_head_attributes(100, {0});   // a dimmer alone
+    const uint32_t members[] = {100};
+    ASSERT_EQ(engine_post_group_copy(9, members, 1), 1);
+    EngineCommand c;
+    take_engine_command(c);
+    apply(c);
+    cells[0] = PixelGridCell{9, {0, 0, 0}, 0, uint16_t(pixel_cell_group), 0};
+    patch_pixel_head();
+    play_shape(255);
+    set_param(56, 5);     // slabs
+    set_param(40, 255);   // depth: layer 1 only
+    steps(2);
+    EXPECT_EQ(red(1), 0) << "layer 0 of the volume is dark";
+    EXPECT_EQ(upper_red(1), 253);
+    EXPECT_EQ(out(100), 253) << "the group's head takes the flat picture";
+    EXPECT_EQ(upper_red(0), 0) << "the layer cell under the group";
 }
 
 TEST_F(VolumeGridTest, AVolumeLargerThanTheUniversesRendersNothing) {

@@ -69,6 +69,23 @@ TEST_F(PlaybackLevelsTest, ALowerLevelRescalesTheTargetAndTheRunningFade) {
     EXPECT_EQ(out(1), 0);
 }
 
+// A fader taken to 0 and back while a step's wait is shorter than its fade: the step gives no
+// elapsed point for the fade, which stands at its end.
+TEST_F(PlaybackLevelsTest, AFaderBackDuringAWaitShorterThanTheFadeEndsTheFade) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 255}}, {0, 100, 0, 0});
+    post_cue(2, {{1, 255}});
+    load(0, {{1}, {2, 40}});
+    activate(0);
+    ticks(5);
+    ASSERT_LT(out(1), 60) << "the fade is under way";
+    ASSERT_EQ(es.slots[0].step, 0u);
+    level(0, 0, 0);
+    level(0, 256, 256);
+    ASSERT_EQ(es.slots[0].step, 0u);
+    EXPECT_EQ(out(1), 255);
+}
+
 struct MasterCase {
     uint16_t first, second;   // level b of the two intensity masters (256 = full)
     bool double_range;

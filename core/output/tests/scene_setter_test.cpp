@@ -251,20 +251,32 @@ TEST_F(SceneSetterNetwork, LampsAndTextsGoOutOnlyWhenTheyChange) {
     EXPECT_EQ(sent(), (std::vector<Bytes>{frame(255, ss_suspend, {0x55, 0xAA})}));
 }
 
-TEST_F(SceneSetterNetwork, WithoutASceneSetterWingThePortIsClosedAndNothingIsSent) {
+TEST_F(SceneSetterNetwork, WithoutASceneSetterWingTheStageNeitherReceivesNorSends) {
     announce(3);
     for (uint16_t& flags : scene_setter_settings.wing_flags) flags = 0;
     stage(500);
-    EXPECT_EQ(scene_setters.socket, 0);
-    device_sends(0, 0, 2, frame(3, ss_key, {1, 0xFF}));
+    EXPECT_NE(scene_setters.socket, 0) << "the port stays open";
+    device_sends(0, 0, 2, frame(3, ss_key, {5, 0xFF}));
     stage(501);
     EXPECT_TRUE(sent().empty());
     EXPECT_TRUE(reached.empty());
     scene_setter_settings.wing_flags[0] = wing_scene_setters;
     stage(502);
-    EXPECT_NE(scene_setters.socket, 0);
-    EXPECT_EQ(scene_setter_table[2].address, 0) << "a reopened port starts with an empty table";
+    EXPECT_EQ(scene_setter_table[2].address, 3) << "the device stays registered";
+    EXPECT_EQ(reached, (std::vector<std::string>{"press(18,2,1)"})) << "the waiting key is taken now";
     EXPECT_EQ(sent(), (std::vector<Bytes>{frame(255, ss_hello, {})}));
+}
+
+// Socket closed and no wing: the stage still opens the port, and takes nothing from it.
+TEST(SceneSetterStage, TheStageOpensThePortWithoutAWing) {
+    scene_setters = SceneSetters{};
+    scene_setters.port = uint16_t(20000 + (::getpid() + 13) % 20000);
+    scene_setter_settings = SceneSetterSettings{};
+    scene_setter_settings.own_address = make_ipv4(127, 0, 0, 1);
+    scene_setter_stage(1);
+    EXPECT_NE(scene_setters.socket, 0);
+    close_scene_setter_socket();
+    scene_setters = SceneSetters{};
 }
 
 TEST_F(SceneSetterNetwork, TheWandModeShowsLampsAndLegendsAndSendsItsKeys) {

@@ -67,24 +67,20 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     EXPECT_EQ(sound_input_watchdog_interval(), 500) << "after its first look, every half second";
     EXPECT_EQ(current_sound_input_device().deviceName(), pulse_test_monitor_name()) << "a delivering device stays open";
 
-    // A panel module as the audio input feeds sound-to-light on its own: the sound card's levels
-    // stay out of it until the sound card (or nothing) is the audio input again.
+    // With a panel module as the audio input the sound card's frames are still the last
+    // received ones.
     set_setup_value(opt_audio_input, 2);
     engine::reset_sound_to_light();
     waited.restart();
-    while (waited.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(frame[3], 0) << "band 4 while a panel module is the audio input";
-    set_setup_value(opt_audio_input, 5);
-    waited.restart();
     while (frame[3] < 95 && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_GE(frame[3], 95) << "band 4 again with the sound card as the audio input";
+    EXPECT_GE(frame[3], 95) << "band 4 while a panel module is the audio input (waited 10 s)";
     set_setup_value(opt_audio_input, 0);
     stop_sound_input();
     qunsetenv("PULSE_SERVER");
 }
 
 // With a panel module as the audio input the sound card is still analysed: its spectra are
-// emitted, only sound-to-light leaves them out. Stopping the input sends one silent spectrum, the
+// emitted. Stopping the input sends one silent spectrum, the
 // one of its stopped state.
 TEST(SoundInputOnPulseAudio, APanelModuleAsTheAudioInputStillLetsTheSoundCardBeAnalysed) {
     if (!PulseTestServer::tools_installed()) GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
