@@ -116,7 +116,7 @@ void FrameBufferLayer::render(const QMatrix4x4& matrix, SequenceNumber sequence)
     drawing_plain_ = false;
 }
 
-void FrameBufferLayer::applyUniforms() {
+void FrameBufferLayer::setUniforms() {
     if (texture_) texture_->bind();
     if (drawing_plain_) {
         plain_->intensity.f = intensity_.f;

@@ -48,7 +48,7 @@ signals:
     void playbackStatus(LayerIndex layer, PlaybackStatus status, float intensity);
 
 protected:
-    void applyUniforms() override;
+    void setUniforms() override;
 
 private:
     // The program without effects and its settings, used while no effect is set.

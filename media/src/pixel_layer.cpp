@@ -150,7 +150,7 @@ void PixelLayer::setPhysicalFx(int fx, int p1, int p2, int p3) {
     physical_fx_.i = fx;
 }
 
-void PixelLayer::applyUniforms() {
+void PixelLayer::setUniforms() {
     const int mask_matrix = drawing_ == 0 ? mask_matrix_location_ : plain_[drawing_ - 1].mask_matrix;
     if (mask_matrix != -1) program_->setUniformValue(mask_matrix, mask_matrix_);
     for (const ShaderVariable* v : uniforms()) v->apply(drawing_);

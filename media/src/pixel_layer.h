@@ -71,7 +71,7 @@ public:
     int pixelFormat() const { return pixel_format_; }
 
 protected:
-    void applyUniforms() override;
+    void setUniforms() override;
 
 private:
     enum Upload { NONE, YUV, RGB, PALETTE, BLANK };

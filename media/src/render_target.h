@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-class Mesh;
+class GridMesh;
 
 struct RenderContext {
     std::shared_ptr<QOpenGLContext> context;
@@ -48,7 +48,7 @@ public:
 class MeshUser {
 public:
     virtual ~MeshUser() = default;
-    virtual void setVertexMesh(std::shared_ptr<Mesh> mesh) = 0;
+    virtual void setVertexMesh(std::shared_ptr<GridMesh> mesh) = 0;
     virtual void updateMesh() = 0;
 };
 

@@ -244,7 +244,7 @@ void TextLayer::render(const QMatrix4x4& matrix, SequenceNumber sequence) {
     Shader::render(matrix * placement_matrix_, sequence);
 }
 
-void TextLayer::applyUniforms() {
+void TextLayer::setUniforms() {
     if (text_matrix_location_ != -1) program_->setUniformValue(text_matrix_location_, text_matrix_);
     text_texture_->bind();
     frame_texture_->bind();

@@ -64,7 +64,7 @@ signals:
     void playbackStatus(LayerIndex layer, PlaybackStatus status, float intensity);
 
 protected:
-    void applyUniforms() override;
+    void setUniforms() override;
 
 private:
     void computeTextArea();

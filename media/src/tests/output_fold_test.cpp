@@ -134,7 +134,7 @@ TEST_P(OutputFold, TheOutputAndTheWindowShowWhatTheCopyingPathShows) {
         p.drawEllipse(QPoint(w / 2, h / 2), 20, 20);
         p.end();
         disc.save(dir.filePath("disc.png"));
-        window.cutoutMask()->setMaskFile(dir.filePath("disc.png"));
+        window.cutoutMask()->loadMask(dir.filePath("disc.png"));
     }
 
     const Seen folded = compose(window, *gl, 1);
@@ -183,7 +183,7 @@ TEST(OutputFold, AnOutputThroughTheRegularKeystoneMeshIsCopiedToTheWindowWithThe
     window.addLayer(second);
     window.connectOutput();
     window.setEnabled(true);
-    auto mesh = std::make_shared<Mesh>(32, 32);
+    auto mesh = std::make_shared<GridMesh>(32, 32);
     mesh->setRect(-1, -1, 2, 2);
     window.outputLayer()->setVertexMesh(mesh);
 
