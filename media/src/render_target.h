@@ -41,8 +41,6 @@ class Renderable {
 public:
     virtual ~Renderable() = default;
     virtual void render(const QMatrix4x4& matrix, SequenceNumber sequence) = 0;
-    // Whether drawing the step leaves an opaque buffer opaque; a step that cannot tell says no.
-    virtual bool keepsOpaqueAlpha() const { return false; }
 };
 
 class MeshUser {

@@ -23,24 +23,18 @@ public:
     const char* name() const { return name_; }
     float f = 0;
     int i = 0;
-    // Sets the uniform from the stored value (float or integer as built), in the program it was
-    // made for (0) or in the first or second further program given to alsoIn (1, 2).
-    void apply(int program = 0) const;
-    void alsoIn(int program, QOpenGLShaderProgram* other) { other_locations_[program - 1] = other->uniformLocation(name_); }
+    // Sets the uniform from the stored value (float or integer as built).
+    void apply() const;
 
 private:
     QOpenGLShaderProgram* program_;
     const char* name_;
     int location_;
-    int other_locations_[2] = {-1, -1};
     bool integer_ = false;
 };
 
-// One compiled program per pair of resource names (and define), shared by every drawing step that
-// uses it. The defines (names separated by spaces) are set before the fragment source's first line
-// after its version line.
-QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource,
-                                             const char* define = "");
+// One compiled program per pair of resource names, shared by every drawing step that uses it.
+QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource);
 void release_shader_program(QOpenGLShaderProgram* program);
 int shader_program_cache_size();
 
@@ -64,8 +58,6 @@ public:
 
 protected:
     virtual void setUniforms() = 0;
-    // The one draw call with another program of the same attributes, its matrix at that location.
-    void renderWith(QOpenGLShaderProgram* program, int matrixLocation, const QMatrix4x4& matrix);
     void setupMeshes(int positionLocation, int textureLocation, unsigned size, unsigned scale = 1);
     void setAttribute(int location, int components, int strideFloats, int offsetFloats);
     void setDrawRange(int vertexCount, GLenum mode);
@@ -74,7 +66,7 @@ protected:
 
     LayerContext context_;
     QOpenGLShaderProgram* program_ = nullptr;
-    int matrix_location_ = -1;
+    ShaderVariable matrix_{nullptr, "matrix", ShaderVariable::UNIFORM};
 
 private:
     void fillBuffer(GLuint buffer, const GridMesh& mesh, int location);

@@ -31,7 +31,6 @@ public:
 
     void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
     // Drawn, it blends as the step before it left the blend: only a hidden text layer can tell.
-    bool keepsOpaqueAlpha() const override { return !isEnabled() || !usable(); }
 
     // A ".txt" file; anything else, or a file that cannot be read, leaves the layer empty and off.
     void loadTextFile(const QString& path);
