@@ -25,7 +25,8 @@ QMatrix4x4 text_matrix(double translationX, double translationY, double scaleX, 
 class TextLayer : public Shader {
     Q_OBJECT
 public:
-    // The time source runs the scroller and stamps the placement's values; it must outlive the layer.
+    // The time source is the frame clock's; the scroller keeps its own monotonic clock, which no
+    // correction of the frame clock moves.
     TextLayer(const LayerContext& context, TimeSource* time);
     ~TextLayer() override;
 
