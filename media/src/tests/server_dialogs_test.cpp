@@ -1,18 +1,18 @@
+#include "core/platform/clock.h"
 #include "media/src/screen_layout_widget.h"
 #include "media/src/sm_control_dialog.h"
 #include "media/src/sm_settings_dialog.h"
+#include "media/src/tests/gl_fixture.h"
 #include "media/src/thumbnail.h"
 #include "media/src/window_size_dialog.h"
-#include "core/platform/clock.h"
-#include "media/src/tests/gl_fixture.h"
-#include <QElapsedTimer>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
