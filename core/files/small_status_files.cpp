@@ -195,8 +195,8 @@ int load_core_params_file() {
 }
 
 void write_media_server_settings_record(RecordWriter& w) {
-    show_record_printf(w, "E1,");
-    for (uint32_t v : small_status_state.media_server_words) show_record_printf(w, "%08x,", v);
+    show_record_printf(w, "E1");
+    for (uint32_t v : small_status_state.media_server_words) show_record_printf(w, ",%08x", v);
     show_record_printf(w, ";\n");
 }
 

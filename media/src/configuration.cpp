@@ -142,11 +142,28 @@ uint32_t to_word(const QHostAddress& a) {
     return v >> 24 | (v >> 16 & 0xff) << 8 | (v >> 8 & 0xff) << 16 | (v & 0xff) << 24;
 }
 
+// One address per word, made again only when the word changed since the last call.
+const QHostAddress& cached_address(const uint32_t current, uint32_t& seen, QHostAddress& address) {
+    if (address.isNull() || current != seen) {
+        seen = current;
+        address = from_word(current);
+    }
+    return address;
+}
+
 }  // namespace
 
-QHostAddress Configuration::ipAddress() const { return from_word(output_engine.ip_address); }
+const QHostAddress& Configuration::ipAddress() const {
+    static uint32_t seen = 0;
+    static QHostAddress address;
+    return cached_address(output_engine.ip_address, seen, address);
+}
 
-QHostAddress Configuration::netmask() const { return from_word(output_engine.subnet_mask); }
+const QHostAddress& Configuration::netmask() const {
+    static uint32_t seen = 0;
+    static QHostAddress address;
+    return cached_address(output_engine.subnet_mask, seen, address);
+}
 
 bool Configuration::setIpAddress(const QHostAddress& a) {
     if (!is_ipv4(a) || a.isNull()) {
@@ -179,7 +196,8 @@ void Configuration::write_network_interfaces() {
     if (network_.path.isEmpty() || !output_engine.ip_address || !output_engine.subnet_mask) return;
     // Only a system that keeps its set-up in that file gets it rewritten; none is made.
     if (!QFileInfo::exists(network_.path)) return;
-    const QHostAddress address = ipAddress(), mask = netmask();
+    const QHostAddress& address = ipAddress();
+    const QHostAddress& mask = netmask();
     struct Text {
         QByteArray bytes;
     } text;

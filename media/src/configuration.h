@@ -54,8 +54,8 @@ public:
 
     // The address and mask the program works on: the network layer's words (the interface the
     // console settings or the server's network choice gave).
-    QHostAddress ipAddress() const;
-    QHostAddress netmask() const;
+    const QHostAddress& ipAddress() const;
+    const QHostAddress& netmask() const;
     // Refused (false, logged) when not an IPv4 address; a mask must also be contiguous. A new value
     // becomes the network layer's word.
     bool setIpAddress(const QHostAddress& a);

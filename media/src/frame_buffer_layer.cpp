@@ -18,19 +18,6 @@ FrameBufferLayer::FrameBufferLayer(const LayerContext& context, int width, int h
     if (!usable()) return;
     program_->release();
     setupMeshes(in_position_.location(), in_texture_.location(), 1, 1);
-    // Kept only when its attributes sit where the mesh feeds them.
-    QOpenGLShaderProgram* plain = acquire_shader_program(":/glsl/FrameBufferLayer.vert", ":/glsl/FrameBufferLayer.frag", "PLAIN");
-    if (plain->bind() && plain->attributeLocation("in_Position") == in_position_.location() &&
-        plain->attributeLocation("in_Texture") == in_texture_.location()) {
-        plain->setUniformValue("tex", 0);
-        plain_ = std::make_unique<Plain>(Plain{plain, plain->uniformLocation("matrix"), ShaderVariable(plain, "outputIntensity", 1.0f),
-                                               ShaderVariable(plain, "redScale", 1.0f), ShaderVariable(plain, "greenScale", 1.0f),
-                                               ShaderVariable(plain, "blueScale", 1.0f)});
-        plain->release();
-    } else {
-        plain->release();
-        release_shader_program(plain);
-    }
     resize(width, height);
 }
 
@@ -38,7 +25,6 @@ FrameBufferLayer::~FrameBufferLayer() {
     if (context_.render) context_.render->makeCurrent();
     texture_.reset();
     fbo_.reset();
-    if (plain_) release_shader_program(plain_->program);
 }
 
 void FrameBufferLayer::resize(int width, int height) {
@@ -88,7 +74,7 @@ void FrameBufferLayer::end() {
     if (save_requested_) {
         save_requested_ = false;
         const QByteArray path = save_path_.toUtf8();
-        if (fbo_->toImage(true).convertToFormat(QImage::Format_RGB32).save(save_path_))
+        if (fbo_->toImage(true).save(save_path_))
             media_log(LogCategory::D, "FrameBufferLayer save(%s)", path.constData());
         else
             media_log(LogCategory::E, "FrameBufferLayer save(%s) failed", path.constData());
@@ -96,37 +82,12 @@ void FrameBufferLayer::end() {
     fbo_->release();
 }
 
-bool FrameBufferLayer::plainNow() const {
-    return plain_ && colour_fx_.i == 0 && physical_fx_.i == 0 && proj_.f == 0.0f;
-}
-
-bool FrameBufferLayer::drawsUnchanged(const QMatrix4x4& matrix) const {
-    return isEnabled() && usable() && fbo_ && plainNow() && matrix.isIdentity() && vertexMesh() &&
-           vertexMesh()->isRectangle(-1, -1, 2, 2) &&
-           intensity_.f == 1.0f && red_scale_.f == 1.0f && green_scale_.f == 1.0f && blue_scale_.f == 1.0f;
-}
-
 void FrameBufferLayer::render(const QMatrix4x4& matrix, SequenceNumber sequence) {
-    if (!isEnabled() || !usable() || !plainNow()) {
-        Shader::render(matrix * physical_.shakeMatrix(), sequence);
-        return;
-    }
-    drawing_plain_ = true;
-    renderWith(plain_->program, plain_->matrix, matrix);
-    drawing_plain_ = false;
+    Shader::render(matrix * physical_.shakeMatrix(), sequence);
 }
 
-void FrameBufferLayer::applyUniforms() {
+void FrameBufferLayer::setUniforms() {
     if (texture_) texture_->bind();
-    if (drawing_plain_) {
-        plain_->intensity.f = intensity_.f;
-        plain_->red.f = red_scale_.f;
-        plain_->green.f = green_scale_.f;
-        plain_->blue.f = blue_scale_.f;
-        for (const ShaderVariable* v : {&plain_->intensity, &plain_->red, &plain_->green, &plain_->blue}) v->apply();
-        blend_.apply();
-        return;
-    }
     for (const ShaderVariable* v : {&intensity_, &red_scale_, &green_scale_, &blue_scale_, &colour_fx_, &param1_,
                                     &param2_, &param3_, &proj_, &physical_fx_, &phys_param1_, &phys_param2_,
                                     &phys_param3_})

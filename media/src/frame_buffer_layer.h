@@ -36,29 +36,15 @@ public:
     void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
 
     QOpenGLFramebufferObject* frameBuffer() const { return fbo_.get(); }
-    // Whether drawing the buffer through the matrix onto a target of its size gives its picture
-    // back unchanged (no effect, full intensity and colours, a mesh over the whole target),
-    // blended over opaque black as the picture's alpha is 1.
-    bool drawsUnchanged(const QMatrix4x4& matrix) const;
-    // The blend its drawing sets, for the steps that follow it when it is not drawn.
-    void applyBlend() { blend_.apply(); }
     float intensity() const { return intensity_.f; }
 
 signals:
     void playbackStatus(LayerIndex layer, PlaybackStatus status, float intensity);
 
 protected:
-    void applyUniforms() override;
+    void setUniforms() override;
 
 private:
-    // The program without effects and its settings, used while no effect is set.
-    struct Plain {
-        QOpenGLShaderProgram* program;
-        int matrix;
-        ShaderVariable intensity, red, green, blue;
-    };
-    bool plainNow() const;
-
     ShaderVariable in_position_, in_texture_;
     ShaderVariable intensity_, red_scale_, green_scale_, blue_scale_, colour_fx_, param1_, param2_, param3_, proj_;
     ShaderVariable physical_fx_, phys_param1_, phys_param2_, phys_param3_;
@@ -68,6 +54,4 @@ private:
     Blend blend_;
     PhysicalFx physical_;
     std::unique_ptr<QOpenGLFramebufferObject> fbo_;
-    std::unique_ptr<Plain> plain_;
-    bool drawing_plain_ = false;
 };

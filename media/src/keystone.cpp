@@ -49,7 +49,7 @@ int intersect_segments(const QLineF& s1, const QLineF& s2, QPointF* at) {
     return u < 0 || u > 1 ? 2 : 1;
 }
 
-KeystoneMesh::KeystoneMesh() : mesh_(std::make_shared<Mesh>(cells, cells)) {
+KeystoneMesh::KeystoneMesh() : mesh_(std::make_shared<GridMesh>(cells, cells)) {
     // Until the first corners arrive: the regular grid over the whole output.
     mesh_->setRect(-1, -1, 2, 2);
 }
@@ -101,6 +101,42 @@ QRect centred_text_rect(QPainter& painter, int x, int y, const QString& text) {
     return box;
 }
 
+void separate_labels(QRect labels[4], int w, int h) {
+    // The pairs (C,D)-(A,B), (E,F)-(A,B), (X,Y)-(C,D), (X,Y)-(E,F), (X,Y)-(A,B), (E,F)-(C,D).
+    const int pairs[6][2] = {{3, 0}, {1, 0}, {2, 3}, {2, 1}, {2, 0}, {1, 3}};
+    for (int pass = 0; pass < label_pass_limit; ++pass) {
+        bool moved = false;
+        for (const auto& pair : pairs) {
+            QRect& first = labels[pair[0]];
+            QRect& second = labels[pair[1]];
+            const QRect overlap = first.intersected(second);
+            if (overlap.isEmpty()) continue;
+            const int dx = first.center().x() - second.center().x(), dy = first.center().y() - second.center().y();
+            if (std::abs(dy) < std::abs(dx)) {
+                const int step = overlap.height() / 2;
+                first.translate(0, dy <= 0 ? -step : step);
+                second.translate(0, dy <= 0 ? step : -step);
+                moved = moved || step != 0;
+            } else {
+                const int step = overlap.width() / 2;
+                first.translate(dx <= 0 ? -step : step, 0);
+                second.translate(dx <= 0 ? step : -step, 0);
+                moved = moved || step != 0;
+            }
+        }
+        for (int k = 0; k < 4; ++k) {
+            QRect& r = labels[k];
+            const QRect before = r;
+            if (r.right() >= w) r.moveRight(w - 1);
+            if (r.left() < 0) r.moveLeft(0);
+            if (r.top() < 0) r.moveTop(0);
+            if (r.bottom() >= h) r.moveBottom(h - 1);
+            moved = moved || r != before;
+        }
+        if (!moved) break;
+    }
+}
+
 KeystoneErrorGrid::KeystoneErrorGrid(const LayerContext& context)
     : Overlay(context, true), quad_({0, 1}, {1, 1}, {1, 0}, {0, 0}) {}
 
@@ -140,34 +176,6 @@ void KeystoneErrorGrid::paint(QPainter& painter) {
     QRect labels[4];
     for (int k = 0; k < 4; ++k)
         labels[k] = centred_text_rect(painter, int(quad_.point(k).x()), int(h - quad_.point(k).y()), texts[k]);
-    // The pairs (C,D)-(A,B), (E,F)-(A,B), (X,Y)-(C,D), (X,Y)-(E,F), (X,Y)-(A,B), (E,F)-(C,D).
-    const int pairs[6][2] = {{3, 0}, {1, 0}, {2, 3}, {2, 1}, {2, 0}, {1, 3}};
-    for (int pass = 0; pass < label_pass_limit; ++pass) {
-        bool moved = false;
-        for (const auto& pair : pairs) {
-            QRect& first = labels[pair[0]];
-            QRect& second = labels[pair[1]];
-            const QRect overlap = first.intersected(second);
-            if (overlap.isEmpty()) continue;
-            moved = true;
-            const int dx = first.center().x() - second.center().x(), dy = first.center().y() - second.center().y();
-            if (std::abs(dy) < std::abs(dx)) {
-                const int step = std::max(1, overlap.height() / 2);
-                first.translate(0, dy <= 0 ? -step : step);
-                second.translate(0, dy <= 0 ? step : -step);
-            } else {
-                const int step = std::max(1, overlap.width() / 2);
-                first.translate(dx <= 0 ? -step : step, 0);
-                second.translate(dx <= 0 ? step : -step, 0);
-            }
-        }
-        for (QRect& r : labels) {
-            if (r.right() >= w) r.moveRight(w - 1);
-            if (r.left() < 0) r.moveLeft(0);
-            if (r.top() < 0) r.moveTop(0);
-            if (r.bottom() >= h) r.moveBottom(h - 1);
-        }
-        if (!moved) break;
-    }
+    separate_labels(labels, w, h);
     for (int k = 0; k < 4; ++k) painter.drawText(labels[k], Qt::AlignCenter, texts[k]);
 }

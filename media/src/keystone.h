@@ -38,17 +38,20 @@ public:
     // False when the corners were refused and the mesh kept.
     bool computeMesh(float a, float b, float c, float d, float e, float f, float x, float y);
     void addUser(MeshUser* user) { users_.push_back(user); }
-    const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
+    const std::shared_ptr<GridMesh>& mesh() const { return mesh_; }
 
 private:
     void subdivide(unsigned r, unsigned c, unsigned s);
 
-    std::shared_ptr<Mesh> mesh_;
+    std::shared_ptr<GridMesh> mesh_;
     std::vector<MeshUser*> users_;
 };
 
 // The rectangle in which a label is drawn centred on (x, y).
 QRect centred_text_rect(QPainter& painter, int x, int y, const QString& text);
+// Pushes the four labels (at p0, p1, p2, p3) apart until a pass moves none, keeping each inside
+// the w x h image.
+void separate_labels(QRect labels[4], int w, int h);
 
 class KeystoneErrorGrid : public Overlay, public Keystonable {
     Q_OBJECT

@@ -132,7 +132,7 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
     }
     if (Mask* mask = window_->cutoutMask()) {
         if (p.mask.folder.changed() || p.mask.file.changed())
-            mask->setMaskFile(library_ && p.mask.folder.value() >= 0 && p.mask.file.value() >= 0
+            mask->loadMask(library_ && p.mask.folder.value() >= 0 && p.mask.file.value() >= 0
                                ? library_->mediaFilePath(uint32_t(p.mask.folder.value()), uint32_t(p.mask.file.value()))
                                : QString());
         if (p.mask.invert.changed()) mask->setInvert(p.mask.invert.value());

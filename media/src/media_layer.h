@@ -83,7 +83,6 @@ public:
     bool isEnabled() const override { return sink_->isEnabled(); }
     void setEnabled(bool on) override { sink_->setEnabled(on); }
     void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
-    bool keepsOpaqueAlpha() const override { return sink_->keepsOpaqueAlpha(); }
 
     MediaMode mediaMode() const { return media_mode_; }
     FrameNumber currentFrameIndex() const { return current_frame_index_; }

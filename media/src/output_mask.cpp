@@ -23,14 +23,14 @@ Mask::~Mask() {
     texture_.reset();
 }
 
-void Mask::setMaskFile(const QString& path) {
+void Mask::loadMask(const QString& path) {
     setEnabled(!path.isEmpty());
     if (texture_) texture_->loadFromFile(path, false);
 }
 
 void Mask::render(const QMatrix4x4& matrix, SequenceNumber sequence) { Shader::render(matrix * placement_.matrix(), sequence); }
 
-void Mask::applyUniforms() {
+void Mask::setUniforms() {
     vertical_flip_.apply();
     invert_.apply();
     texture_->bind();

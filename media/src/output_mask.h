@@ -18,7 +18,7 @@ public:
     ~Mask() override;
 
     // Enabled exactly when the path is not empty, even when the file cannot be loaded.
-    void setMaskFile(const QString& path);
+    void loadMask(const QString& path);
     void setInvert(bool on) { invert_.i = on; }
     bool inverted() const { return invert_.i != 0; }
     // Where the picture sits on the output; its defaults cover the whole output.
@@ -27,7 +27,7 @@ public:
     Texture& texture() { return *texture_; }
 
 protected:
-    void applyUniforms() override;
+    void setUniforms() override;
     ShaderVariable in_position_, in_texture_, vertical_flip_, invert_;
     std::unique_ptr<Texture> texture_;
     MediaPlacement placement_{MediaPlacement::SCREEN, no_layer};

@@ -66,53 +66,15 @@ PixelLayer::PixelLayer(const LayerContext& context)
     planes_[1] = std::make_unique<Texture>(context_, "U", texture_format_chroma, false, true, program_, "u", 1);
     planes_[2] = std::make_unique<Texture>(context_, "V", texture_format_chroma, false, true, program_, "v", 2);
     program_->release();
-    acquirePlain(1, "PLAIN");
-    if (plain_[0].program) acquirePlain(2, "PLAIN UNMASKED");
     CHECK_GL(100);
     mask_->clear();
     showBlank();
 }
 
-// Kept only when its attributes sit where the meshes feed them (an unread mask coordinate may
-// have none).
-void PixelLayer::acquirePlain(int which, const char* defines) {
-    QOpenGLShaderProgram* plain = acquire_shader_program(":/glsl/PixelLayer.vert", ":/glsl/PixelLayer.frag", defines);
-    const bool bound = plain->bind();
-    const int mask = bound ? plain->attributeLocation("in_MaskTexture") : -1;
-    if (bound && plain->attributeLocation("in_Position") == in_position_.location() &&
-        plain->attributeLocation("in_LumTexture") == in_lum_texture_.location() &&
-        (mask == in_mask_texture_.location() || (which == 2 && mask == -1))) {
-        plain_[which - 1] = {plain, plain->uniformLocation("matrix"), plain->uniformLocation("maskMatrix")};
-        const char* const samplers[] = {"y", "u", "v", "mask"};
-        for (int unit = 0; unit < 4; ++unit) plain->setUniformValue(samplers[unit], unit);
-        for (const ShaderVariable* v : uniforms()) const_cast<ShaderVariable*>(v)->alsoIn(which, plain);
-        plain->release();
-    } else {
-        plain->release();
-        release_shader_program(plain);
-    }
-}
-
-PixelLayer::~PixelLayer() {
-    if (!plain_[0].program) return;
-    if (context_.render) context_.render->makeCurrent();
-    for (const Plain& p : plain_)
-        if (p.program) release_shader_program(p.program);
-}
-
-bool PixelLayer::plainNow() const {
-    return plain_[0].program && colour_fx_.i == 0 && physical_fx_.i == 0 && (tile_.i & 12) == 0;
-}
+PixelLayer::~PixelLayer() = default;
 
 void PixelLayer::render(const QMatrix4x4& matrix, SequenceNumber sequence) {
-    if (!isEnabled() || !usable() || !plainNow()) {
-        Shader::render(matrix * physical_.shakeMatrix(), sequence);
-        return;
-    }
-    drawing_ = plain_[1].program && mask_->cleared() ? 2 : 1;
-    const Plain& plain = plain_[drawing_ - 1];
-    renderWith(plain.program, plain.matrix, matrix);
-    drawing_ = 0;
+    Shader::render(matrix * physical_.shakeMatrix(), sequence);
 }
 
 std::vector<const ShaderVariable*> PixelLayer::uniforms() const {
@@ -150,10 +112,9 @@ void PixelLayer::setPhysicalFx(int fx, int p1, int p2, int p3) {
     physical_fx_.i = fx;
 }
 
-void PixelLayer::applyUniforms() {
-    const int mask_matrix = drawing_ == 0 ? mask_matrix_location_ : plain_[drawing_ - 1].mask_matrix;
-    if (mask_matrix != -1) program_->setUniformValue(mask_matrix, mask_matrix_);
-    for (const ShaderVariable* v : uniforms()) v->apply(drawing_);
+void PixelLayer::setUniforms() {
+    if (mask_matrix_location_ != -1) program_->setUniformValue(mask_matrix_location_, mask_matrix_);
+    for (const ShaderVariable* v : uniforms()) v->apply();
     for (auto& p : planes_) p->bind();
     mask_->bind();
     blend_.apply();

@@ -45,10 +45,6 @@ public:
     void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
     bool isEnabled() const override { return Shader::isEnabled(); }
     void setEnabled(bool on) override { Shader::setEnabled(on); }
-    // Its alpha adds to the buffer's (or takes the larger) in every mode but the subtracting one.
-    bool keepsOpaqueAlpha() const override {
-        return !isEnabled() || !usable() || blend_.equation() != GL_FUNC_SUBTRACT;
-    }
 
     void setMask(const QString& path) override;
     void newFrame(const Frame& frame) override;
@@ -71,7 +67,7 @@ public:
     int pixelFormat() const { return pixel_format_; }
 
 protected:
-    void applyUniforms() override;
+    void setUniforms() override;
 
 private:
     enum Upload { NONE, YUV, RGB, PALETTE, BLANK };
@@ -92,9 +88,7 @@ private:
     void uploadYuv(const AVFrame& frame);
     void uploadRgb(const AVFrame& frame);
     void uploadPalette(const AVFrame& frame);
-    // The uniforms every program of the layer sets.
     std::vector<const ShaderVariable*> uniforms() const;
-    bool plainNow() const;
 
     ShaderVariable in_position_, in_lum_texture_, in_mask_texture_;
     ShaderVariable image_intensity_, mask_intensity_, invert_mask_, red_scale_, green_scale_, blue_scale_;
@@ -110,14 +104,4 @@ private:
     int chroma_height_ = 0;
     Upload upload_ = NONE;
     std::vector<uint32_t> palette_pixels_;
-    // The programs without the colour and physical effects, used while none is set: the first
-    // with the mask, the second for a layer without a mask picture, which samples none.
-    struct Plain {
-        QOpenGLShaderProgram* program = nullptr;
-        int matrix = -1, mask_matrix = -1;
-    };
-    void acquirePlain(int which, const char* defines);
-    Plain plain_[2];
-    // The program drawing: 0 the one with effects, 1 or 2 a plain one.
-    int drawing_ = 0;
 };

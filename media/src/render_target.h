@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-class Mesh;
+class GridMesh;
 
 struct RenderContext {
     std::shared_ptr<QOpenGLContext> context;
@@ -41,14 +41,12 @@ class Renderable {
 public:
     virtual ~Renderable() = default;
     virtual void render(const QMatrix4x4& matrix, SequenceNumber sequence) = 0;
-    // Whether drawing the step leaves an opaque buffer opaque; a step that cannot tell says no.
-    virtual bool keepsOpaqueAlpha() const { return false; }
 };
 
 class MeshUser {
 public:
     virtual ~MeshUser() = default;
-    virtual void setVertexMesh(std::shared_ptr<Mesh> mesh) = 0;
+    virtual void setVertexMesh(std::shared_ptr<GridMesh> mesh) = 0;
     virtual void updateMesh() = 0;
 };
 

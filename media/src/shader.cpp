@@ -12,7 +12,7 @@
 namespace {
 
 struct ProgramEntry {
-    std::string vertex, fragment, define;
+    std::string vertex, fragment;
     QOpenGLShaderProgram* program;
     int uses;
 };
@@ -25,30 +25,18 @@ std::vector<ProgramEntry>& program_cache() {
 
 }  // namespace
 
-QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource, const char* define) {
+QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource) {
     for (ProgramEntry& e : program_cache())
-        if (e.vertex == vertexResource && e.fragment == fragmentResource && e.define == define) {
+        if (e.vertex == vertexResource && e.fragment == fragmentResource) {
             ++e.uses;
             return e.program;
         }
     auto* program = new QOpenGLShaderProgram;
     if (!program->addShaderFromSourceFile(QOpenGLShader::Vertex, vertexResource))
         media_log(LogCategory::F, "Shader error: %s", program->log().toUtf8().constData());
-    bool compiled = false;
-    if (*define == 0) {
-        compiled = program->addShaderFromSourceFile(QOpenGLShader::Fragment, fragmentResource);
-    } else {
-        QFile file(fragmentResource);
-        QByteArray source = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const int line = source.indexOf('\n') + 1;
-        QByteArray defines;
-        for (const QByteArray& name : QByteArray(define).split(' '))
-            if (!name.isEmpty()) defines += "#define " + name + "\n";
-        source.insert(line, defines);
-        compiled = program->addShaderFromSourceCode(QOpenGLShader::Fragment, source);
-    }
-    if (!compiled) media_log(LogCategory::F, "Shader error: %s", program->log().toUtf8().constData());
-    program_cache().push_back({vertexResource, fragmentResource, define, program, 1});
+    if (!program->addShaderFromSourceFile(QOpenGLShader::Fragment, fragmentResource))
+        media_log(LogCategory::F, "Shader error: %s", program->log().toUtf8().constData());
+    program_cache().push_back({vertexResource, fragmentResource, program, 1});
     return program;
 }
 
@@ -81,13 +69,12 @@ ShaderVariable::ShaderVariable(QOpenGLShaderProgram* program, const char* name, 
     integer_ = true;
 }
 
-void ShaderVariable::apply(int program) const {
-    const int location = program == 0 ? location_ : other_locations_[program - 1];
-    if (location < 0) return;
+void ShaderVariable::apply() const {
+    if (location_ < 0) return;
     if (integer_)
-        program_->setUniformValue(location, i);
+        program_->setUniformValue(location_, i);
     else
-        program_->setUniformValue(location, f);
+        program_->setUniformValue(location_, f);
 }
 
 Shader::Shader(const LayerContext& context, const char* name, const char* vertexResource, const char* fragmentResource)
@@ -100,7 +87,7 @@ Shader::Shader(const LayerContext& context, const char* name, const char* vertex
     resolved_ = true;
     program_ = acquire_shader_program(vertexResource, fragmentResource);
     program_->bind();
-    matrix_location_ = program_->uniformLocation("matrix");
+    matrix_ = ShaderVariable(program_, "matrix", ShaderVariable::UNIFORM);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(2, buffers_);
     CHECK_GL(190);
@@ -121,21 +108,17 @@ void Shader::render(const QMatrix4x4& matrix, SequenceNumber) {
         return;
     }
     if (log) media_log_tagged(LogCategory::R, context_.letter, "    %s rendering", context_.name);
-    renderWith(program_, matrix_location_, matrix);
-}
-
-void Shader::renderWith(QOpenGLShaderProgram* program, int matrixLocation, const QMatrix4x4& matrix) {
-    program->bind();
-    if (matrixLocation != -1) program->setUniformValue(matrixLocation, matrix);
-    applyUniforms();
+    program_->bind();
+    if (matrix_.location() != -1) program_->setUniformValue(matrix_.location(), matrix);
+    setUniforms();
     glBindVertexArray(vao_);
     if (vertex_count_ > 0) glDrawArrays(primitive_, 0, vertex_count_);
     glBindVertexArray(0);
-    program->release();
+    program_->release();
     CHECK_GL(200);
 }
 
-void Shader::fillBuffer(GLuint buffer, const Mesh& mesh, int location) {
+void Shader::fillBuffer(GLuint buffer, const GridMesh& mesh, int location) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, mesh.triangleBytes(), mesh.triangles(), GL_DYNAMIC_DRAW);
     setAttribute(location, 2, 2, 0);
@@ -145,11 +128,11 @@ void Shader::setupMeshes(int positionLocation, int textureLocation, unsigned siz
     if (!resolved_) return;
     if (positionLocation != -1) {
         position_location_ = positionLocation;
-        vertex_mesh_ = std::make_shared<Mesh>(size, size);
+        vertex_mesh_ = std::make_shared<GridMesh>(size, size);
         vertex_mesh_->setRect(-double(scale), -double(scale), 2.0 * scale, 2.0 * scale);
     }
     texture_location_ = textureLocation;
-    texture_mesh_ = std::make_unique<Mesh>(size, size);
+    texture_mesh_ = std::make_unique<GridMesh>(size, size);
     texture_mesh_->setRect(0.5 - scale / 2.0, 0.5 - scale / 2.0, scale, scale);
     glBindVertexArray(vao_);
     if (vertex_mesh_) fillBuffer(buffers_[0], *vertex_mesh_, position_location_);
@@ -172,7 +155,7 @@ void Shader::setDrawRange(int vertexCount, GLenum mode) {
     primitive_ = mode;
 }
 
-void Shader::setVertexMesh(std::shared_ptr<Mesh> mesh) {
+void Shader::setVertexMesh(std::shared_ptr<GridMesh> mesh) {
     vertex_mesh_ = std::move(mesh);
     if (!vertex_mesh_) return;
     if (texture_mesh_ &&

@@ -23,24 +23,18 @@ public:
     const char* name() const { return name_; }
     float f = 0;
     int i = 0;
-    // Sets the uniform from the stored value (float or integer as built), in the program it was
-    // made for (0) or in the first or second further program given to alsoIn (1, 2).
-    void apply(int program = 0) const;
-    void alsoIn(int program, QOpenGLShaderProgram* other) { other_locations_[program - 1] = other->uniformLocation(name_); }
+    // Sets the uniform from the stored value (float or integer as built).
+    void apply() const;
 
 private:
     QOpenGLShaderProgram* program_;
     const char* name_;
     int location_;
-    int other_locations_[2] = {-1, -1};
     bool integer_ = false;
 };
 
-// One compiled program per pair of resource names (and define), shared by every drawing step that
-// uses it. The defines (names separated by spaces) are set before the fragment source's first line
-// after its version line.
-QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource,
-                                             const char* define = "");
+// One compiled program per pair of resource names, shared by every drawing step that uses it.
+QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource);
 void release_shader_program(QOpenGLShaderProgram* program);
 int shader_program_cache_size();
 
@@ -53,19 +47,17 @@ public:
     void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
     bool isEnabled() const override { return enabled_; }
     void setEnabled(bool on) override { enabled_ = on; }
-    void setVertexMesh(std::shared_ptr<Mesh> mesh) override;
+    void setVertexMesh(std::shared_ptr<GridMesh> mesh) override;
     void updateMesh() override;
 
     QOpenGLShaderProgram* program() const { return program_; }
     int vertexCount() const { return vertex_count_; }
-    const std::shared_ptr<Mesh>& vertexMesh() const { return vertex_mesh_; }
+    const std::shared_ptr<GridMesh>& vertexMesh() const { return vertex_mesh_; }
     // False when the GL functions could not be resolved; such a step never draws.
     bool usable() const { return resolved_; }
 
 protected:
-    virtual void applyUniforms() = 0;
-    // The one draw call with another program of the same attributes, its matrix at that location.
-    void renderWith(QOpenGLShaderProgram* program, int matrixLocation, const QMatrix4x4& matrix);
+    virtual void setUniforms() = 0;
     void setupMeshes(int positionLocation, int textureLocation, unsigned size, unsigned scale = 1);
     void setAttribute(int location, int components, int strideFloats, int offsetFloats);
     void setDrawRange(int vertexCount, GLenum mode);
@@ -74,17 +66,17 @@ protected:
 
     LayerContext context_;
     QOpenGLShaderProgram* program_ = nullptr;
-    int matrix_location_ = -1;
+    ShaderVariable matrix_{nullptr, "matrix", ShaderVariable::UNIFORM};
 
 private:
-    void fillBuffer(GLuint buffer, const Mesh& mesh, int location);
+    void fillBuffer(GLuint buffer, const GridMesh& mesh, int location);
 
     bool resolved_ = false;
     GLuint vao_ = 0;
     GLuint buffers_[2] = {0, 0};
     bool enabled_ = false;
-    std::shared_ptr<Mesh> vertex_mesh_;
-    std::unique_ptr<Mesh> texture_mesh_;
+    std::shared_ptr<GridMesh> vertex_mesh_;
+    std::unique_ptr<GridMesh> texture_mesh_;
     int position_location_ = -1;
     int texture_location_ = -1;
     int vertex_count_ = 0;

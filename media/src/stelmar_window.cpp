@@ -272,11 +272,10 @@ void StelmarWindow::openWindowDialog() {
     Thumbnail* made = player_ ? player_->createThumbnail(100, 100, 10) : nullptr;
     const std::unique_ptr<Thumbnail, std::function<void(Thumbnail*)>> thumbnail(
         made, [player = player_](Thumbnail* t) { player->deleteThumbnail(t); });
-    auto picture = [made]() { return made ? made->picture() : QImage(); };
     const bool noBorder = configuration_->isFlagSet(Configuration::NO_BORDER);
     const bool onTop = configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP);
     const QRect before = geometry();
-    WindowSizeDialog dialog(normal_geometry_, picture);
+    WindowSizeDialog dialog(normal_geometry_, made);
     dialog.setWindowIcon(stelmar_icon());
     dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
     dialog.setNoBorder(noBorder);

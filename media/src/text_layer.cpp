@@ -43,14 +43,14 @@ QMatrix4x4 text_matrix(double translationX, double translationY, double scaleX, 
     return m;
 }
 
-TextLayer::TextLayer(const LayerContext& context, TimeSource* time)
+TextLayer::TextLayer(const LayerContext& context, TimeSource* /*time*/)
     : Shader(context, "layer", ":/glsl/TextLayer.vert", ":/glsl/TextLayer.frag"),
       placement_(MediaPlacement::SCREEN, no_layer),
       in_position_(program_, "in_Position", ShaderVariable::ATTRIBUTE),
       in_texture_(program_, "in_Texture", ShaderVariable::ATTRIBUTE), intensity_(program_, "intensity", 1.0f),
       text_r_(program_, "textR", 1.0f), text_g_(program_, "textG", 1.0f), text_b_(program_, "textB", 1.0f),
       text_bg_r_(program_, "textBgR", 0.0f), text_bg_g_(program_, "textBgG", 0.0f), text_bg_b_(program_, "textBgB", 0.0f),
-      text_bg_transparency_(program_, "textBgTransparency", 0.25f), scroller_(time) {
+      text_bg_transparency_(program_, "textBgTransparency", 0.25f) {
     if (!usable()) return;
     text_matrix_location_ = program_->uniformLocation("text_matrix");
     frame_texture_ = std::make_unique<Texture>(context_, "Frame tex", text_texture_format, false, true, program_, "frameTex", 0);
@@ -244,7 +244,7 @@ void TextLayer::render(const QMatrix4x4& matrix, SequenceNumber sequence) {
     Shader::render(matrix * placement_matrix_, sequence);
 }
 
-void TextLayer::applyUniforms() {
+void TextLayer::setUniforms() {
     if (text_matrix_location_ != -1) program_->setUniformValue(text_matrix_location_, text_matrix_);
     text_texture_->bind();
     frame_texture_->bind();

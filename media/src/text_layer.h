@@ -25,13 +25,13 @@ QMatrix4x4 text_matrix(double translationX, double translationY, double scaleX, 
 class TextLayer : public Shader {
     Q_OBJECT
 public:
-    // The time source runs the scroller and stamps the placement's values; it must outlive the layer.
+    // The time source is the frame clock's; the scroller keeps its own monotonic clock, which no
+    // correction of the frame clock moves.
     TextLayer(const LayerContext& context, TimeSource* time);
     ~TextLayer() override;
 
     void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
     // Drawn, it blends as the step before it left the blend: only a hidden text layer can tell.
-    bool keepsOpaqueAlpha() const override { return !isEnabled() || !usable(); }
 
     // A ".txt" file; anything else, or a file that cannot be read, leaves the layer empty and off.
     void loadTextFile(const QString& path);
@@ -64,7 +64,7 @@ signals:
     void playbackStatus(LayerIndex layer, PlaybackStatus status, float intensity);
 
 protected:
-    void applyUniforms() override;
+    void setUniforms() override;
 
 private:
     void computeTextArea();

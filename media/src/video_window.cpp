@@ -207,57 +207,11 @@ void VideoWindow::renderTarget(RenderTarget& target, const QMatrix4x4& matrix, S
     target.logRenderEnd(render_timer_);
 }
 
-bool VideoWindow::layersDrawStraightIntoOutput() const {
-    QOpenGLFramebufferObject* layers = layers_->frameBuffer();
-    QOpenGLFramebufferObject* output = output_layer_->frameBuffer();
-    // The framebuffer pixmaps draw the layers' own picture, which must then be drawn.
-    if (!pixmaps_.empty()) return false;
-    if (!layers || !output || layers->size() != output->size() || !layers_->drawsUnchanged(screen_matrix_)) return false;
-    // The copy leaves the output opaque; drawn straight, the layers must leave it so themselves.
-    const std::shared_ptr<const RenderTarget::Members> members = layers_->members();
-    return std::all_of(members->begin(), members->end(), [](const auto& m) { return m->keepsOpaqueAlpha(); });
-}
-
 // The layers into their buffer, then that with the output's other steps into the output buffer
-// through the screen matrix; where that copy would change nothing, the layers draw straight into
-// the output buffer and a full-screen pass is saved.
+// through the screen matrix.
 void VideoWindow::composeOutput(SequenceNumber sequence) {
-    if (!layersDrawStraightIntoOutput()) {
-        renderTarget(*layers_, QMatrix4x4(), sequence);
-        renderTarget(*output_layer_, screen_matrix_, sequence);
-        return;
-    }
-    output_layer_->logRenderStart(render_timer_);
-    output_layer_->begin();
-    const std::shared_ptr<const RenderTarget::Members> pass = output_layer_->members();
-    for (const auto& member : *pass) {
-        std::shared_ptr<Renderable> keep = member;
-        if (keep == layers_) {
-            layers_->renderAll(QMatrix4x4(), sequence);
-            layers_->applyBlend();
-        } else {
-            keep->render(screen_matrix_, sequence);
-        }
-    }
-    output_layer_->end();
-    output_layer_->logRenderEnd(render_timer_);
-}
-
-// The output buffer onto the window; where drawing it would give its picture back unchanged it
-// is copied, which costs the rasteriser no sampling or blending.
-void VideoWindow::showOutput(SequenceNumber sequence) {
-    QOpenGLFramebufferObject* output = output_layer_->frameBuffer();
-    if (!output || output->size() != devicePixelSize() || !output_layer_->drawsUnchanged(QMatrix4x4())) {
-        output_layer_->render(QMatrix4x4(), sequence);
-        return;
-    }
-    if (media_log_enabled(LogCategory::R)) media_log(LogCategory::R, "    output copied to the window");
-    const GLuint window = gl_->defaultFramebufferObject();
-    f_->glBindFramebuffer(GL_READ_FRAMEBUFFER, output->handle());
-    f_->glBlitFramebuffer(0, 0, output->width(), output->height(), 0, 0, output->width(), output->height(),
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    f_->glBindFramebuffer(GL_READ_FRAMEBUFFER, window);
-    output_layer_->applyBlend();
+    renderTarget(*layers_, QMatrix4x4(), sequence);
+    renderTarget(*output_layer_, screen_matrix_, sequence);
 }
 
 void VideoWindow::addThumbnailer(Thumbnail* thumbnail) {
@@ -338,7 +292,7 @@ void VideoWindow::renderLayersToFrameBuffer() {
                 if (split_output_ && projector_blend_on_) {
                     showSplitOutput(sequence);
                 } else {
-                    showOutput(sequence);
+                    output_layer_->render(QMatrix4x4(), sequence);
                     emit renderOverlays(QMatrix4x4(), sequence);
                 }
             }

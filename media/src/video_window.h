@@ -130,8 +130,6 @@ private:
     void updateSize();
     void renderTarget(RenderTarget& target, const QMatrix4x4& matrix, SequenceNumber sequence);
     void composeOutput(SequenceNumber sequence);
-    void showOutput(SequenceNumber sequence);
-    bool layersDrawStraightIntoOutput() const;
     void renderThumbnails(SequenceNumber sequence);
     bool hasThumbnails() const;
     void renderPixmaps(SequenceNumber sequence);

@@ -55,12 +55,6 @@ float posterise(float c, int steps) {
 }
 
 void main() {
-#ifdef PLAIN
-    // No effect, no edge blend: the same result without the effects' work on every pixel.
-    vec4 c = texture(tex, texCoord);
-    c.rgb *= vec3(redScale, greenScale, blueScale);
-    fragColour = c * sqrt(outputIntensity);
-#else
     float P1 = float(param1) / 255.0;
     float P2 = float(param2) / 255.0;
     float P3 = float(param3) / 255.0;
@@ -113,5 +107,4 @@ void main() {
         i = clamp((t.x - mid) / (end - mid), 0.0, 1.0);
     }
     fragColour = c * sqrt(outputIntensity * i);
-#endif
 }

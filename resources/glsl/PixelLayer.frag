@@ -89,7 +89,6 @@ void main() {
     vec2 cv = vFlip ? lumCoord : lumCoordFlipped;
     vec2 cm = maskCoord;
 
-#ifndef PLAIN
     if (physicalFx == 3 || physicalFx == 4) {
         float sx = (1.0 - physParam1) * lumScale;
         cy = vec2(fract(mod(cy.x + sx, lumScale)), fract(cy.y + physParam2));
@@ -121,7 +120,6 @@ void main() {
             if (cy.y > 1.0) { cy.y = 2.0 - cy.y; cu.y = 2.0 - cu.y; cv.y = 2.0 - cv.y; }
         }
     }
-#endif
 
     vec3 c;
     float a = 1.0;
@@ -154,7 +152,6 @@ void main() {
         luma = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
     }
 
-#ifndef PLAIN
     if (colourFx == 1) {
         c = vec3(luma);
     } else if (colourFx == 2) {
@@ -188,14 +185,8 @@ void main() {
     } else if (colourFx == 9) {
         c = vec3(1.0) - c;
     }
-#endif
 
-#ifdef UNMASKED
-    // No mask picture: the cleared mask is transparent everywhere, and is not sampled.
-    float m = 0.0;
-#else
     float m = texture(mask, cm).a;
-#endif
     if (invertMask) m = 1.0 - m;
     float layerAlpha = (1.0 - m * maskIntensity) * imageIntensity;
     fragColour = vec4(c.r * redScale, c.g * greenScale, c.b * blueScale, a * layerAlpha);

@@ -115,7 +115,7 @@ TEST(OutputMask, ADiscShowsTheOutputInsideItAndInvertedOutside) {
     Composed c;
     auto mask = std::make_shared<Mask>(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
-    mask->setMaskFile(disc_picture(dir));
+    mask->loadMask(disc_picture(dir));
     EXPECT_TRUE(mask->isEnabled());
     QImage image = c.draw();
     EXPECT_EQ(image.pixel(w / 2, h / 2), qRgb(255, 255, 255));
@@ -137,7 +137,7 @@ TEST(OutputMask, ItsPlacementMirrorsThePicture) {
     Composed c;
     auto mask = std::make_shared<Mask>(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
-    mask->setMaskFile(dir.filePath("half.png"));
+    mask->loadMask(dir.filePath("half.png"));
     QImage image = c.draw();
     EXPECT_EQ(image.pixel(2, h / 2), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(w - 3, h / 2), qRgb(255, 255, 255));
@@ -152,10 +152,10 @@ TEST(OutputMask, AnEmptyPathDisablesAndAMissingFileHidesNothing) {
     Composed c;
     auto mask = std::make_shared<Mask>(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
-    mask->setMaskFile("");
+    mask->loadMask("");
     EXPECT_FALSE(mask->isEnabled());
     EXPECT_EQ(log.matching("Requested mask filename is empty!").size(), 1u);
-    mask->setMaskFile("/nonexistent/mask.png");
+    mask->loadMask("/nonexistent/mask.png");
     EXPECT_TRUE(mask->isEnabled());
     EXPECT_EQ(log.matching("Mask was invalid, no mask loaded.").size(), 2u);
     EXPECT_EQ(c.draw().pixel(1, 1), qRgb(255, 255, 255));
@@ -170,9 +170,9 @@ public:
     int steps = 0;
 
 protected:
-    void applyUniforms() override {
+    void setUniforms() override {
         ++steps;
-        Mask::applyUniforms();
+        Mask::setUniforms();
     }
 };
 
@@ -185,7 +185,7 @@ TEST(OutputMask, TheUniformStepRunsBeforeEachDrawOfAnEnabledMask) {
     c.fbo.add(mask);
     c.draw();
     EXPECT_EQ(mask->steps, 0);   // no file: nothing drawn
-    mask->setMaskFile(disc_picture(dir));
+    mask->loadMask(disc_picture(dir));
     c.draw();
     c.draw();
     EXPECT_EQ(mask->steps, 2);

@@ -85,7 +85,8 @@ TEST_F(ConfigurationTest, StatusFileRoundTripsByteForByte) {
     EXPECT_TRUE(config.isFullScreen());
     ASSERT_EQ(save_media_server_status_file(second.toUtf8().constData()), 1);
     EXPECT_EQ(read_all(first), read_all(second));
-    EXPECT_TRUE(read_all(first).contains("E1,00000201,00000000,00000e00,00000014,0000001e,00000258,000001b8,"));
+    EXPECT_TRUE(read_all(first).contains("E1,00000201,00000000,00000e00,00000014,0000001e,00000258,000001b8,"
+                                         "00000000,00000000,00000000,deadbeef;\n"));
 }
 
 TEST_F(ConfigurationTest, TheNetworkFileIsWrittenOnlyWhenNamedAndOnlyWithValidValues) {
@@ -137,6 +138,11 @@ TEST_F(ConfigurationTest, TheAddressAndMaskAreTheNetworkLayersWords) {
     EXPECT_TRUE(config.setIpAddress(QHostAddress("10.1.2.3")));
     EXPECT_EQ(saves, before) << "the same address changes nothing";
     EXPECT_EQ(Configuration().ipAddress().toString(), "10.1.2.3") << "every Configuration sees the same";
+    // One kept address, refreshed when the word changed.
+    const QHostAddress& kept = config.ipAddress();
+    output_engine.ip_address = 0x0401a8c0;   // 192.168.1.4
+    EXPECT_EQ(&config.ipAddress(), &kept);
+    EXPECT_EQ(kept.toString(), "192.168.1.4");
 }
 
 // A settings file of a record format from before the control window's flag starts with the

@@ -21,8 +21,7 @@ void raise_gl_errors(int n) {
 TEST(ShaderPrograms, LayersShareOneProgramUntilTheLastGoes) {
     gl_environment().render->makeCurrent();
     const int before = shader_program_cache_size();
-    // The one with the effects, the one without and that one without the mask.
-    const int programs = 3;
+    const int programs = 1;
     auto a = std::make_unique<PixelLayer>(gl_environment().layer(0));
     auto b = std::make_unique<PixelLayer>(gl_environment().layer(1));
     EXPECT_EQ(a->program(), b->program());

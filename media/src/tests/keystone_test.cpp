@@ -102,6 +102,30 @@ TEST(KeystoneErrorGrid, CornersAreScaledByTheGridsPixelSize) {
     }
 }
 
+// Crowded labels move apart by half their overlap (integer division) each pass: an overlap one
+// pixel high moves nothing, and the pass that moves nothing ends the separation.
+struct LabelCase {
+    QRect cd, ab;             // (C,D) is the pair's first label, (A,B) its second
+    QRect cdAfter, abAfter;
+};
+
+TEST(KeystoneErrorGrid, LabelsMoveApartByHalfTheirOverlap) {
+    const LabelCase cases[] = {
+        // one pixel of overlap in height: no move, the labels stay as they are
+        {QRect(10, 10, 20, 10), QRect(25, 19, 20, 10), QRect(10, 10, 20, 10), QRect(25, 19, 20, 10)},
+        // four rows of overlap: two each, (C,D) up and (A,B) down, and they no longer overlap
+        {QRect(10, 10, 20, 10), QRect(25, 16, 20, 10), QRect(10, 8, 20, 10), QRect(25, 18, 20, 10)},
+        // nearly on top of each other (same centre column): sideways by half the overlap's width
+        {QRect(60, 60, 20, 10), QRect(60, 61, 20, 10), QRect(50, 60, 20, 10), QRect(70, 61, 20, 10)},
+    };
+    for (const LabelCase& c : cases) {
+        QRect labels[4] = {c.ab, QRect(150, 150, 10, 10), QRect(150, 180, 10, 10), c.cd};
+        separate_labels(labels, 200, 200);
+        EXPECT_EQ(labels[3], c.cdAfter) << c.cd.y() << " " << c.ab.y();
+        EXPECT_EQ(labels[0], c.abAfter) << c.cd.y() << " " << c.ab.y();
+    }
+}
+
 // Each corner is judged by itself: the unit square passes at every corner, a mirrored one fails
 // at every corner.
 TEST(CornerQuad, EachCornerOfTheUnitSquarePassesAndOfAMirroredOneFails) {
@@ -116,18 +140,18 @@ TEST(CornerQuad, EachCornerOfTheUnitSquarePassesAndOfAMirroredOneFails) {
 }
 
 TEST(VertexMesh, ACellIsTwoTrianglesAndGrowingKeepsThePoints) {
-    Mesh one(1, 1);
+    GridMesh one(1, 1);
     one.setRect(-1, -1, 2, 2);
     const float expected[12] = {-1, -1, -1, 1, 1, -1, 1, -1, -1, 1, 1, 1};
     for (int k = 0; k < 12; ++k) EXPECT_EQ(one.triangles()[k], expected[k]) << k;
 
-    Mesh two(2, 1);
+    GridMesh two(2, 1);
     two.setRect(0, 0, 1, 1);
     EXPECT_EQ(two.point(1, 0).x, 0.5);
     EXPECT_EQ(two.point(2, 1).x, 1.0);
     EXPECT_EQ(two.triangles()[4], 0.5f);   // the first cell is the left half
 
-    Mesh grown(2, 2);
+    GridMesh grown(2, 2);
     grown.setRect(0, 0, 2, 2);
     grown.resize(3, 3);
     EXPECT_EQ(grown.columns(), 3u);

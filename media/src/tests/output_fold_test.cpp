@@ -1,7 +1,6 @@
-// The output buffer drawn straight from the layers where its copy of the layers' buffer would
-// change nothing, and copied onto the window where drawing it would: every case gives the same
-// colours in the output buffer (which the thumbnails and pixel maps read) and on the window as
-// the drawing paths do.
+// Every frame the layers render into the layers' buffer, that buffer is drawn into the output
+// buffer and the output buffer onto the window: the output buffer (which the thumbnails and pixel
+// maps read) and the window show the same colours whatever the steps that follow the layers.
 #include "media/src/composed_frame_source.h"
 #include "media/src/grid_mesh.h"
 #include "media/src/output_mask.h"
@@ -53,7 +52,7 @@ std::shared_ptr<PixelLayer> banded_layer(LayerIndex index, bool across, const La
     return layer;
 }
 
-// Draws nothing and cannot say what it does to the alpha: with it the output copies its layers.
+// A step that draws nothing.
 struct UnknownStep : Renderable {
     void render(const QMatrix4x4&, SequenceNumber) override {}
 };
@@ -65,7 +64,6 @@ struct Case {
     bool disc_mask;
     float output_intensity;
     float shift;               // of the screen matrix
-    bool folds;
 };
 
 std::ostream& operator<<(std::ostream& o, const Case& c) { return o << c.name; }
@@ -134,15 +132,15 @@ TEST_P(OutputFold, TheOutputAndTheWindowShowWhatTheCopyingPathShows) {
         p.drawEllipse(QPoint(w / 2, h / 2), 20, 20);
         p.end();
         disc.save(dir.filePath("disc.png"));
-        window.cutoutMask()->setMaskFile(dir.filePath("disc.png"));
+        window.cutoutMask()->loadMask(dir.filePath("disc.png"));
     }
 
     const Seen folded = compose(window, *gl, 1);
-    // One output pass when folded; the layers' buffer and the output's otherwise.
-    EXPECT_EQ(log.matching("fbo render start").size(), c.folds ? 1u : 2u);
+    // The layers' buffer and the output's, each frame.
+    EXPECT_EQ(log.matching("fbo render start").size(), 2u);
     window.addLayer(std::make_shared<UnknownStep>());
     const Seen copied = compose(window, *gl, 2);
-    EXPECT_EQ(log.matching("fbo render start").size(), c.folds ? 3u : 4u);
+    EXPECT_EQ(log.matching("fbo render start").size(), 4u);
     ASSERT_TRUE(folded.composed && copied.composed);
     for (size_t i = 0; i < std::size(probes); ++i) {
         const QPoint p = probes[i];
@@ -157,18 +155,18 @@ TEST_P(OutputFold, TheOutputAndTheWindowShowWhatTheCopyingPathShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputFold,
-    ::testing::Values(Case{"OneOpaqueLayer", -1, 1.0f, false, 1.0f, 0.0f, true},
-                      Case{"AHalfLevelLayerAddingColours", 1, 0.5f, false, 1.0f, 0.0f, true},
-                      Case{"ALayerTakingTheLarger", 3, 1.0f, false, 1.0f, 0.0f, true},
-                      Case{"ACutOutMaskAfterALayerTakingTheLarger", 3, 0.7f, true, 1.0f, 0.0f, true},
-                      Case{"AHalfOutputIntensity", 0, 0.6f, false, 0.5f, 0.0f, true},
-                      Case{"ASubtractingLayer", 2, 0.8f, false, 1.0f, 0.0f, false},
-                      Case{"AMovedScreen", 0, 0.5f, false, 1.0f, 0.25f, false}),
+    ::testing::Values(Case{"OneOpaqueLayer", -1, 1.0f, false, 1.0f, 0.0f},
+                      Case{"AHalfLevelLayerAddingColours", 1, 0.5f, false, 1.0f, 0.0f},
+                      Case{"ALayerTakingTheLarger", 3, 1.0f, false, 1.0f, 0.0f},
+                      Case{"ACutOutMaskAfterALayerTakingTheLarger", 3, 0.7f, true, 1.0f, 0.0f},
+                      Case{"AHalfOutputIntensity", 0, 0.6f, false, 0.5f, 0.0f},
+                      Case{"ASubtractingLayer", 2, 0.8f, false, 1.0f, 0.0f},
+                      Case{"AMovedScreen", 0, 0.5f, false, 1.0f, 0.25f}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// The keystone's mesh at the output's corners is the regular grid: the output is copied. A mesh a
-// hair off it (far below a pixel) is drawn, and shows the same colours.
-TEST(OutputFold, AnOutputThroughTheRegularKeystoneMeshIsCopiedToTheWindowWithTheDrawnColours) {
+// Through the regular keystone mesh and through one a hair off it (far below a pixel) the layers'
+// buffer and the output buffer are both drawn, and show the same colours.
+TEST(OutputFold, AnOutputThroughTheKeystoneMeshIsDrawnOntoTheWindow) {
     struct Restore {
         ~Restore() { gl_environment().render->makeCurrent(); }
     } restore;
@@ -183,17 +181,17 @@ TEST(OutputFold, AnOutputThroughTheRegularKeystoneMeshIsCopiedToTheWindowWithThe
     window.addLayer(second);
     window.connectOutput();
     window.setEnabled(true);
-    auto mesh = std::make_shared<Mesh>(32, 32);
+    auto mesh = std::make_shared<GridMesh>(32, 32);
     mesh->setRect(-1, -1, 2, 2);
     window.outputLayer()->setVertexMesh(mesh);
 
     const Seen copied = compose(window, *gl, 1);
-    EXPECT_EQ(log.matching("output copied to the window").size(), 1u);
+    EXPECT_EQ(log.matching("    fbo rendering").size(), 2u);
     mesh->point(0, 0).x += 1e-5;
     mesh->update();
     window.outputLayer()->updateMesh();
     const Seen drawn = compose(window, *gl, 2);
-    EXPECT_EQ(log.matching("output copied to the window").size(), 1u);
+    EXPECT_EQ(log.matching("    fbo rendering").size(), 4u);
     ASSERT_TRUE(copied.composed && drawn.composed);
     for (size_t i = 0; i < std::size(probes); ++i)
         EXPECT_EQ(copied.screen[i], drawn.screen[i]) << "window at " << probes[i].x() << "," << probes[i].y();

@@ -1,12 +1,18 @@
+#include "core/platform/clock.h"
 #include "media/src/screen_layout_widget.h"
 #include "media/src/sm_control_dialog.h"
 #include "media/src/sm_settings_dialog.h"
+#include "media/src/tests/gl_fixture.h"
+#include "media/src/thumbnail.h"
 #include "media/src/window_size_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -236,10 +242,30 @@ TEST_F(WindowSizeDialogTest, OnlyLiveChangesReachThePlayerWindowAtOnce) {
     EXPECT_EQ(last_rect(geometry), QRect(screen.left() + 100, screen.top() + 20, 300, 250));
 }
 
-TEST_F(WindowSizeDialogTest, TheTimerShowsTheOutputPictureInTheRectangle) {
-    QImage red(100, 100, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    WindowSizeDialog dialog(QRect(screen.left(), screen.top(), screen.width() / 2, screen.height() / 2), [red] { return red; });
+// A step that fills what it is drawn into with red.
+struct RedStep : Renderable, EnableableFlag {
+    void render(const QMatrix4x4&, SequenceNumber) override {
+        QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+        f->glClearColor(1, 0, 0, 1);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+    }
+};
+
+TEST_F(WindowSizeDialogTest, TheTimerShowsTheThumbnailsPictureInTheRectangle) {
+    ASSERT_TRUE(gl_environment().render->makeCurrent());
+    platform::ManualClock clock;
+    platform::set_clock(&clock);
+    RedStep step;
+    step.setEnabled(true);
+    Thumbnail thumbnail(gl_environment().layer(9), 100, 100, &step, &step);
+    thumbnail.requestResize(100, 100);
+    thumbnail.setFrameRate(10);
+    clock.advance_ms(1000);
+    QElapsedTimer frameTimer;
+    thumbnail.renderFrame(1, frameTimer);
+    platform::set_clock(nullptr);
+    ASSERT_FALSE(thumbnail.picture().isNull());
+    WindowSizeDialog dialog(QRect(screen.left(), screen.top(), screen.width() / 2, screen.height() / 2), &thumbnail);
     ScreenLayoutWidget* layout = dialog.layoutWidget();
     layout->resize(200, 150);
     tick(&dialog);

@@ -2,6 +2,7 @@
 // area, what it draws where (fonts from fonts-liberation), and the eased move to a column and line.
 #include "media/src/text_layer.h"
 
+#include "core/platform/clock.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
 
@@ -21,12 +22,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         gl_environment().render->makeCurrent();
+        platform::set_clock(&monotonic);
         layer = std::make_unique<TextLayer>(gl_environment().layer(8), &clock);
         ASSERT_TRUE(layer->usable());
     }
     void TearDown() override {
         gl_environment().render->makeCurrent();
         layer.reset();
+        platform::set_clock(nullptr);
     }
     QString file(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);
@@ -42,7 +45,8 @@ protected:
 
     MediaLogCapture log;
     QTemporaryDir dir;
-    HandClock clock;
+    HandClock clock;                 // the frame clock the player hands over
+    platform::ManualClock monotonic;   // the scroller's own
     std::unique_ptr<TextLayer> layer;
 };
 
@@ -170,7 +174,8 @@ TEST_F(TextLayerTest, TheTextShowsInItsColourInsideThePlacedArea) {
     for (const QPoint p : {QPoint(60, 40), QPoint(100, 80), area.center()}) EXPECT_EQ(off.pixel(p), qRgb(0, 0, 0));
 }
 
-// Chr/Line: column 12, line 3 come to the text area's top-left corner over 2 s of the layer's clock.
+// Chr/Line: column 12, line 3 come to the text area's top-left corner over 2 s of the scroller's
+// own monotonic clock; the frame clock's time (which follows corrections) moves nothing.
 TEST_F(TextLayerTest, AnEasedMoveBringsTheColumnAndLineToTheTopLeftCorner) {
     QByteArray text;
     for (int line = 0; line < 40; ++line) text += QByteArray(300, 'x') + '\n';
@@ -181,12 +186,15 @@ TEST_F(TextLayerTest, AnEasedMoveBringsTheColumnAndLineToTheTopLeftCorner) {
     layer->scrollTo(12, 3, 2.0f);
     const QSize size(64, 48);
     render_to_image(*layer, size);
-    clock.now = 1000;
-    render_to_image(*layer, size);
     const TextPosition& at = layer->textPosition();
+    clock.now = 5000;
+    render_to_image(*layer, size);
+    EXPECT_NEAR(at.scroll_column, 0, 1e-4) << "the frame clock does not time the scroll";
+    monotonic.advance_ms(1000);
+    render_to_image(*layer, size);
     EXPECT_GT(at.scroll_column, 1);
     EXPECT_LT(at.scroll_column, 11);
-    clock.now = 2500;
+    monotonic.advance_ms(1500);
     render_to_image(*layer, size);
     EXPECT_NEAR(at.scroll_column, 12, 1e-4);
     EXPECT_NEAR(at.scroll_line, 3, 1e-4);
