@@ -27,7 +27,6 @@
 #include "core/input/window_ids.h"
 #include "core/input/shell_state.h"
 #include "core/net/peer_trust.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
@@ -277,8 +276,7 @@ int capture_listen_and_connect() {
         enable_socket_reuse(cap.udp);
         enable_socket_broadcast(cap.udp);
         set_socket_nonblocking(cap.udp);
-        if (!bind_socket_to_own_interface(cap.udp, setup_value(opt_ip_address), "CITP broadcast socket") ||
-            !bind_socket(cap.udp, INADDR_ANY, capture_broadcast_port)) {
+        if (!bind_socket(cap.udp, INADDR_ANY, capture_broadcast_port)) {
             close_socket(cap.udp);
             return 0;
         }

@@ -287,6 +287,17 @@ TEST_F(CaptureLink, WithNoCaptureListeningTheLocalOneIsTriedAtOnceAndThenEveryTh
     EXPECT_EQ(lines_with("CITP : Opened broadcast socket"), 1);
 }
 
+// The broadcast port is taken on every local address: a console whose "IP address" no device
+// holds still opens it and falls back to the Capture on this PC.
+TEST_F(CaptureLink, WithoutADeviceForTheConsolesAddressTheLocalCaptureIsStillTried) {
+    set_setup_value(opt_ip_address, inet_addr("10.99.0.1"));
+    settings_record_state.universes.flags[2] = universe_capture_link;
+    settings_record_state.universes.second[2] = 0x1;
+    EXPECT_EQ(capture_listen_and_connect(), 0);
+    EXPECT_EQ(lines_with("CITP : Opened broadcast socket"), 1);
+    EXPECT_EQ(lines_with("Trying to connect CITP to 127.0.0.1"), 1);
+}
+
 TEST_F(CaptureLink, OnlyTheSamePcMappingBitMakesTheLocalCaptureACandidateNotTheUniversesZone) {
     settings_record_state.universes.flags[2] = universe_capture_link;
     settings_record_state.universes.third[2] = 0x1;   // zone 2
