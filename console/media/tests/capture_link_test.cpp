@@ -338,7 +338,9 @@ TEST_F(CaptureLink, SwitchingToPatchModeFourAsksForTheWholePatchAndAnImageWithou
     capture_handle_message(image, sizeof image);
     EXPECT_TRUE(logged("Got live view image"));
     EXPECT_EQ(icon_cache_count, icons);
+    // The PATCH window starts the full exchange as it switches to mode 4.
     vis_patch_mode = 4;
+    capture_request_patch();
     capture_link_tick();
     const std::vector<std::string> log = fake_log();
     std::vector<std::string> kinds;
