@@ -732,7 +732,9 @@ int personality_changed(uint32_t id) {
 }
 
 int lamp_state_changed(uint32_t channel) {
-    if (sync_slave() || !valid_channel(channel) || !channel_slot_table[channel].personality) return 0;
+    if (!valid_channel(channel) || !channel_slot_table[channel].personality) return 0;
+    // A slave's lamp states are its own: nothing is sent, nothing marked.
+    if (sync_slave()) return 1;
     show_changed_mark = true;
     if (applying) return 1;
     if (sync_master() || any_link_is_visualiser()) send_lamp_sync(channel, sync_to_slaves);

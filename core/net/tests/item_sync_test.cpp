@@ -1714,7 +1714,7 @@ TEST_F(ItemSyncTest, AChannelsLampRecordGoesFromTheMasterOnly) {
     send_from(peers[0], sync_to_slaves, 0, 1, record);
     EXPECT_STREQ(channel_slot_table[1].text, "Front left");
     EXPECT_EQ(channel_slot_table[1].personality->short_name, std::string("Dim"));
-    EXPECT_EQ(lamp_state_changed(1), 0);
+    EXPECT_EQ(lamp_state_changed(1), 1);   // a slave's lamp goes nowhere
     EXPECT_TRUE(received(peers[0]).empty());
 }
 
