@@ -3,6 +3,7 @@
 #include "core/files/cue_records.h"
 #include "core/files/fx_records.h"
 #include "core/files/show_load.h"
+#include "core/files/show_record_table.h"
 #include "core/files/layout_records.h"
 #include "core/files/palette_records.h"
 #include "core/files/patch_records.h"
@@ -945,8 +946,12 @@ int check_sync_allowed() {
 bool not_following_master() { return !sync_slave() || setup_value(opt_show_data_sync_ip) == 0; }
 
 void reset_item_sync() {
-    acks.clear();
+    forget_item_acks();
     for (uint32_t n = 1; n <= user_curve_count; ++n)
         if (Curve* c = curve_at(n)) c->sync_marker = 0;
     applying = false;
+    // A loaded show's items start in step, as their records do.
+    add_show_table_clearer(&forget_item_acks);
 }
+
+void forget_item_acks() { acks.clear(); }

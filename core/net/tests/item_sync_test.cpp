@@ -573,6 +573,18 @@ TEST_F(ItemSyncTest, EveryKindGoesOutWithItsNextCountAndComesBackAsTheSameRecord
     }
 }
 
+// A show load starts every item in step: what the old show left unacknowledged does not carry
+// over to the items of the next.
+TEST_F(ItemSyncTest, AShowLoadStartsEveryItemInStep) {
+    const KindCase& group = kind_cases[1];
+    group.make(group.id);
+    ASSERT_EQ(group.changed(group.id), 1);
+    ASSERT_EQ(item_change_ack(group.kind, group.id), -1);
+    for (const Peer& p : peers) received(p);
+    clear_show_file_tables();
+    EXPECT_EQ(item_change_ack(group.kind, group.id), 0);
+}
+
 // Emptying a text is a change too: the slaves get the empty text with the next count and hold
 // it empty.
 TEST_F(ItemSyncTest, AnEmptiedTextGoesOutEmpty) {
