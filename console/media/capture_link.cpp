@@ -27,7 +27,6 @@
 #include "core/input/window_ids.h"
 #include "core/input/shell_state.h"
 #include "core/net/peer_trust.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
@@ -80,7 +79,6 @@ struct CaptureLink {
     std::atomic<bool> engine_active{false}, engine_capture_show{false};
     // The engine thread closed the socket; the GUI thread finishes the close.
     std::atomic<bool> closed_by_engine{false};
-    uint16_t patch_mode_seen = 0;
 };
 CaptureLink cap;
 // Set while a selection or patch from Capture is applied, so that none of it is echoed back.
@@ -277,8 +275,7 @@ int capture_listen_and_connect() {
         enable_socket_reuse(cap.udp);
         enable_socket_broadcast(cap.udp);
         set_socket_nonblocking(cap.udp);
-        if (!bind_socket_to_own_interface(cap.udp, setup_value(opt_ip_address), "CITP broadcast socket") ||
-            !bind_socket(cap.udp, INADDR_ANY, capture_broadcast_port)) {
+        if (!bind_socket(cap.udp, INADDR_ANY, capture_broadcast_port)) {
             close_socket(cap.udp);
             return 0;
         }
@@ -632,11 +629,6 @@ int capture_link_tick() {
         capture_close();
         return 0;
     }
-    // Switching the patch mode to 4 starts a full exchange.
-    if (vis_patch_mode != cap.patch_mode_seen) {
-        cap.patch_mode_seen = vis_patch_mode;
-        if (vis_patch_mode == 4) capture_request_patch();
-    }
     uint8_t chunk[8192];
     for (;;) {
         const int s = cap.socket.load(std::memory_order_acquire);
@@ -675,5 +667,4 @@ void reset_capture_link() {
     cap.snapshot_pending = false;
     cap.last_selection.clear();
     cap.preview_sent_last = false;
-    cap.patch_mode_seen = 0;
 }

@@ -257,11 +257,11 @@ void post_universes() { post_settings_to_engine(); }
 
 }  // namespace
 
-void set_zone_universes(int action, uint32_t zone_mask) {
+int set_zone_universes(int action, uint32_t zone_mask) {
     static const char* const said[] = {"Enabled universes in selected Zones", "Disabled universes in selected Zones",
                                        "Universes in selected Zones set hot takeover",
                                        "Universes in selected Zones cleared hot takeover"};
-    if (action < zone_enable || action > zone_clear_hot_takeover) return;
+    if (action < zone_enable || action > zone_clear_hot_takeover) return 1;
     for (int u = 0; u < configured_universes() && u < max_universes; ++u) {
         if (!(zone_mask & (1u << (zone_word(u) & 0xf)))) continue;
         const bool enabled = (flags(u) & universe_output_enabled) != 0;
@@ -285,6 +285,7 @@ void set_zone_universes(int action, uint32_t zone_mask) {
     post_universes();
     mark_window_dirty(setup_window_id);
     show_message(said[action], false);
+    return 1;
 }
 
 int zone_universes_state(int action, uint32_t zone_mask) {

@@ -93,7 +93,7 @@ bool setup_dmx_recent_conflict();
 // The universes whose zone is in the mask (bit z = zone z + 1) are enabled, disabled, or put on or
 // taken off hot takeover, and the engine is told.
 enum ZoneAction { zone_enable = 0, zone_disable = 1, zone_set_hot_takeover = 2, zone_clear_hot_takeover = 3 };
-void set_zone_universes(int action, uint32_t zone_mask);
+int set_zone_universes(int action, uint32_t zone_mask);
 // 1 when some universe has its zone in the mask and every such universe is as the action
 // leaves it.
 int zone_universes_state(int action, uint32_t zone_mask);

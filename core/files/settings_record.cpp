@@ -16,6 +16,7 @@
 #include "core/show/password_hash.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,7 @@ struct Field {
     bool secret = false;      // written into the status file only
     bool hashed = false;      // a password: only its salted hash is ever written
     bool unkept = false;      // a secret nothing here uses: never written, nor taken from a file
+    bool caseless = false;    // a password compared without regard to case: its lower case is hashed
     bool line_end = false;
     bool startup = false;     // kept by the early start-up read
     Fix fix = fix_none;
@@ -79,6 +81,7 @@ struct Field {
     Field& key() { secret = true; return *this; }
     Field& password() { secret = hashed = true; return *this; }
     Field& unused_secret() { secret = unkept = true; return *this; }
+    Field& caseless_password() { caseless = true; return password(); }
     Field& from(uint16_t v) { since = v; return *this; }
     Field& with(Fix f) { fix = f; return *this; }
     Field& early() { startup = true; return *this; }
@@ -94,6 +97,9 @@ Field chars(int8_t g, char* t, uint16_t size) { Field f; f.kind = text; f.group 
 Field real_word(int8_t g, float& v) { Field f; f.kind = real; f.group = g; f.number = &v; return f; }
 Field constant(uint32_t v, Kind k = h16) { Field f; f.kind = k; f.constant = v; return f; }
 Field compound(int8_t g, Special s) { Field f; f.kind = special; f.group = g; f.sp = s; return f; }
+
+// The place of a field that is only read past.
+char no_text[1] = "";
 
 std::vector<Field> build_fields() {
     std::vector<Field> t;
@@ -197,10 +203,9 @@ std::vector<Field> build_fields() {
     add(opt(4, "Wireless mode").net());
     add(opt(4, "Wireless channel").net());
     add(opt_text(4, "Wireless SSID", 40).net());
-    // The key must stay readable to be of use to an adapter, and "Wireless mode" here can only be
-    // Disabled: it is kept for the session it was typed in, and no file (the status files, which
-    // peers may fetch, included) holds it.
-    add(opt_text(4, "Wireless key", 80).net().unused_secret());
+    // The wand's key: only its salted hash is kept, which needs more than the 80 characters of
+    // the typed key.
+    add(opt_text(4, "Wireless key", 159).net().caseless_password());
     add(opt(4, "Wireless encryption").net().end());
     add(opt(6, "MIDI show control type"));
     add(opt(7, "Audio min level"));
@@ -246,7 +251,8 @@ std::vector<Field> build_fields() {
     add(opt32(4, "RDMNet IP address").net());
     add(opt(4, "RDMNet port").net());
     add(opt_text(4, "Web server password", 159).net().password());
-    add(opt_text(4, "Wand key", 159).net().password());
+    // A key of the wand's own that older records carry: read past and never kept.
+    add(chars(4, no_text, 159).net().unused_secret());
     // Whom the console obeys is the operator's choice for this console: never taken from a show.
     add(opt_text(4, "Remote allow list", 159).net().key());
     // The desk controls travel with every show and status file; a record without them keeps the desk.
@@ -904,7 +910,12 @@ void write_settings_record(RecordWriter& w, const char* show_path, SettingsSourc
                 const char* t = f.option ? setup_text_value(id) : f.chars;
                 if (f.unkept || (f.secret && source != SettingsSource::status_file)) t = "";
                 std::string hash;
-                if (f.hashed) t = (hash = stored_password(t)).c_str();
+                if (f.hashed) {
+                    std::string typed = t;
+                    if (f.caseless && is_typed_password(t))
+                        for (char& c : typed) c = char(std::tolower(static_cast<unsigned char>(c)));
+                    t = (hash = stored_password(typed.c_str())).c_str();
+                }
                 put_text(w, t, f.size);
                 break;
             }

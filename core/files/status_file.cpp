@@ -50,11 +50,12 @@ bool file_exists(const char* path) {
     return ::stat(path, &st) == 0;
 }
 
-// The settings just read hold the web server password or the wand key as typed, or a wireless
-// key (a status file written by hand or by an older console): a byte copy would keep it readable.
+// The settings just read hold the wireless key or the web server password as typed, or a secret
+// no longer kept (a status file written by hand or by an older console): a byte copy would keep
+// it readable.
 bool holds_typed_secret() {
     if (settings_record_held_unkept_secret()) return true;
-    for (uint32_t option : {opt_web_server_password, opt_wand_key}) {
+    for (uint32_t option : {opt_wireless_key, opt_web_server_password}) {
         if (is_typed_password(setup_text_value(option))) return true;
     }
     return false;

@@ -267,7 +267,7 @@ const Row rows[] = {
     typed(82, setup_ipv4, "IP address"), typed(83, setup_ipv4, "Subnet mask"), typed(90, setup_ipv4, "Gateway address"),
     yes_no_row(84, "Send to Applications on this PC"), choice_row(85, "Ethernet remote protocol", ethernet_remote),
     typed(86, setup_number, "Playback sync port"), choice_row(87, "Web server", web_server), typed(88, setup_number, "Web server port"),
-    typed(178, setup_text, "Web server password"), typed(179, setup_text, "Wand key"),
+    typed(178, setup_text, "Web server password"),
     typed(91, setup_ipv4, "Control net IP address"), typed(92, setup_ipv4, "Control net subnet mask"),
     choice_row(93, "Wireless mode", wireless_mode), typed(94, setup_ipv4, "Wireless IP address"),
     typed(95, setup_ipv4, "Wireless subnet mask"), typed(96, setup_number, "Wireless channel"),
@@ -677,7 +677,7 @@ bool listed_local_address(const char* text, uint32_t* address) {
 }
 
 bool setup_option_is_secret(uint32_t id) {
-    return id == opt_wireless_key || id == opt_web_server_password || id == opt_wand_key;
+    return id == opt_wireless_key || id == opt_web_server_password;
 }
 
 bool prompt_asks_for_secret(const char* prompt) {

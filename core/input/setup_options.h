@@ -46,7 +46,7 @@ enum SetupId : uint32_t {
     opt_serial_baud_rate = 103, opt_serial_parity = 104, opt_serial_data_bits = 105, opt_serial_stop_bits = 106,
     opt_ethernet_remote_protocol = 85, opt_playback_sync_port = 86, opt_playback_sync_ip = 132,
     opt_osc_tx_port = 162, opt_osc_rx_port = 163, opt_osc_tx_ip = 164, opt_osc_mode = 165,
-    opt_web_server_password = 178, opt_wand_key = 179, opt_remote_tracker_protocol = 173,
+    opt_web_server_password = 178, opt_remote_tracker_protocol = 173,
     // Read where their subsystems need them.
     opt_touch_screen = 138,   // 1 Disabled; 10 or 11 that USB monitor off
     opt_mouse_pan_tilt = 37,   // 0 Disabled; N divides the movement by N + 1
@@ -80,7 +80,7 @@ enum SetupId : uint32_t {
 
 // Options whose text is never shown or put back on the command line (keys and passwords).
 bool setup_option_is_secret(uint32_t id);
-// A prompt that asks for a password, or the edit prompt of such an option ("Set \"Wand key\"").
+// A prompt that asks for a password, or the edit prompt of such an option ("Set \"Wireless key\"").
 bool prompt_asks_for_secret(const char* prompt);
 
 extern SetupOption setup_options[setup_option_count];

@@ -12,7 +12,6 @@
 #include "core/net/remote_windows.h"
 #include "core/net/vis_link.h"
 #include "core/net/window_blocks.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 #include <netinet/in.h>
@@ -34,7 +33,6 @@ namespace {
 
 constexpr uint32_t loopback = 0x0100007F;   // 127.0.0.1, network order
 uint32_t listener_address = 0;              // the own address the listener is bound to
-uint32_t request_address = 0;               // the own address whose device the request socket hears
 constexpr int resync_attempts = 200;
 
 std::vector<uint8_t> comms_tx_buffer, comms_resend_buffer, rx_buffer;
@@ -410,14 +408,11 @@ int send_link_request(uint32_t ip, uint16_t flags) {
 }
 
 int vosk_comms_udp() {
-    const uint32_t own = setup_value(opt_ip_address);
-    if (comms_udp_socket && own != request_address) close_socket(comms_udp_socket);   // moved to another address
     if (!comms_udp_socket) {
         int s = create_socket(AF_INET, SOCK_DGRAM, 0);
         if (!s) return 0;
         enable_socket_reuse(s);
-        // Link requests come by broadcast too: the port is taken on the own device, not the address.
-        if (!bind_socket_to_own_interface(s, own, "Comms UDP") || !bind_socket(s, 0, comms_request_port)) {
+        if (!bind_socket(s, 0, comms_request_port)) {
             socket_error_text("Comms UDP failed to bind()");
             close_socket(s);
             return 0;
@@ -426,7 +421,6 @@ int vosk_comms_udp() {
         enable_socket_broadcast(s);
         set_socket_nonblocking(s);
         comms_udp_socket = s;
-        request_address = own;
     }
     uint32_t served[10];
     int served_count = 0;

@@ -3,6 +3,7 @@
 #include "core/files/cue_records.h"
 #include "core/files/fx_records.h"
 #include "core/files/show_load.h"
+#include "core/files/show_record_table.h"
 #include "core/files/layout_records.h"
 #include "core/files/palette_records.h"
 #include "core/files/patch_records.h"
@@ -11,6 +12,7 @@
 #include "core/files/stack_records.h"
 #include "core/files/structure_records.h"
 #include "core/files/record_reader.h"
+#include "core/files/record_fields.h"
 #include "core/files/record_writer.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -169,12 +171,19 @@ const ItemOps group_ops{
     },
 };
 
-// A text exists while it holds one; a removed text is an empty one.
+// Every text 1-1000 keeps its counter, also while it holds nothing: an emptied text goes out as
+// an empty record, which empties the peer's (the show file writes no record for it).
 const ItemOps text_ops{
     [](uint32_t id) -> uint32_t* {
-        return id >= 1 && id <= max_show_texts && show_text_table[id].text ? &show_text_table[id].change_counter : nullptr;
+        return id >= 1 && id <= max_show_texts ? &show_text_table[id].change_counter : nullptr;
     },
-    [](RecordWriter& w, uint32_t id) { return write_text_record(w, id) != 0; },
+    [](RecordWriter& w, uint32_t id) {
+        if (!show_text_table[id].text) {
+            show_record_printf(w, "A,%04x,\"\",%08x;\n", id, loaded_change_count(show_text_table[id].change_counter));
+            return true;
+        }
+        return write_text_record(w, id) != 0;
+    },
     [](RecordReader& r, bool) { return read_text_record(r) != 0; },
     [](uint32_t id) {
         if (id < 1 || id > max_show_texts || !show_text_table[id].text) return false;
@@ -533,6 +542,8 @@ int32_t item_change_ack(int kind, uint32_t id) {
 
 bool item_change_count(int kind, uint32_t id, int32_t& ct) {
     const uint32_t* counter = kind >= 0 && kind < item_kind_count && kind_ops[kind] ? kind_ops[kind]->counter(id) : nullptr;
+    // An emptied text keeps its counter but is held by nobody.
+    if (kind == kind_text && counter && !show_text_table[id].text) counter = nullptr;
     ct = counter ? int32_t(*counter) : 0;
     return counter != nullptr;
 }
@@ -722,7 +733,9 @@ int personality_changed(uint32_t id) {
 }
 
 int lamp_state_changed(uint32_t channel) {
-    if (sync_slave() || !valid_channel(channel) || !channel_slot_table[channel].personality) return 0;
+    if (!valid_channel(channel) || !channel_slot_table[channel].personality) return 0;
+    // A slave's lamp states are its own: nothing is sent, nothing marked.
+    if (sync_slave()) return 1;
     show_changed_mark = true;
     if (applying) return 1;
     if (sync_master() || any_link_is_visualiser()) send_lamp_sync(channel, sync_to_slaves);
@@ -933,8 +946,12 @@ int check_sync_allowed() {
 bool not_following_master() { return !sync_slave() || setup_value(opt_show_data_sync_ip) == 0; }
 
 void reset_item_sync() {
-    acks.clear();
+    forget_item_acks();
     for (uint32_t n = 1; n <= user_curve_count; ++n)
         if (Curve* c = curve_at(n)) c->sync_marker = 0;
     applying = false;
+    // A loaded show's items start in step, as their records do.
+    add_show_table_clearer(&forget_item_acks);
 }
+
+void forget_item_acks() { acks.clear(); }

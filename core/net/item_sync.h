@@ -127,3 +127,5 @@ bool not_following_master();
 int32_t cue_change_ack(uint32_t cue);
 
 void reset_item_sync();
+// Every item in step again (acknowledged 0): the tables of a new show are about to load.
+void forget_item_acks();

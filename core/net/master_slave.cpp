@@ -24,9 +24,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/show_link_seam.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -71,19 +69,9 @@ bool give_up_outputs(bool whole_settings = true) {
 }
 
 // A universe taken over holds what the console that drove it last sent (its input), so that
-// the takeover fades from those levels instead of jumping to this console's own. False when the
-// fade time is 0 or no recent input was seen.
-bool hold_last_input(int u) {
-    if (setup_value(opt_hot_takeover_fade_time) == 0) return false;
-    uint32_t detect = setup_value(opt_hot_takeover_detect_time);
-    if (detect < 66) detect = 66;
-    if (!snapshot_universe_input(uint32_t(u), detect + uint32_t(five_seconds))) return false;
-    log_printf("Hot takeover holds universe %i at its last input", u + 1);
-    return true;
-}
-
-// The snapshot leaves the programmer by the takeover fade: by itself a moment later, or when the
-// operator says so.
+// the takeover fades from those levels instead of jumping to this console's own: by itself a
+// moment later, or when the operator says so. The programmer goes to the engine before the
+// output is switched on.
 void start_takeover_fade() {
     if (setup_value(opt_hot_takeover_fade_type) == 0) {
         takeover_fade_due_tick = current_engine_tick() + 5;
@@ -92,19 +80,16 @@ void start_takeover_fade() {
     }
 }
 
-// The takeover universes this console has taken as master: one the operator switches off later
-// stays off, one that becomes a takeover universe later (patched after the promotion) is taken.
-bool taken_as_master[max_universes] = {};
-
+// A console taking the outputs holds each universe at the input it last received as well: in a
+// net session the universe event's output goes back on the slave's next pass, so without this a
+// promoted slave would jump from the master's levels to its own. A console that held nothing
+// keeps its programmer.
 void take_outputs() {
     const bool all = takeover_covers_all_universes();
     bool changed = false, held = false;
     for (int u = 0; u < universes(); ++u) {
-        if (!is_takeover_universe(u, all)) continue;
-        taken_as_master[u] = true;
-        if (universe_flags(u) & universe_output_enabled) continue;
-        // The programmer goes to the engine before the output is switched on.
-        held |= hold_last_input(u);
+        if ((universe_flags(u) & universe_output_enabled) || !is_takeover_universe(u, all)) continue;
+        if (setup_value(opt_hot_takeover_fade_time) != 0) held |= snapshot_universe_input(uint32_t(u)) != 0;
         universe_flags(u) |= universe_output_enabled;
         engine::engine_post_input_timestamp(uint16_t(u), 1);
         changed = true;
@@ -125,24 +110,6 @@ void save_swap_copy() {
 }
 
 void set_sync_ip(uint32_t ip) { set_setup_value(opt_show_data_sync_ip, ip); }
-
-// A master outputs a universe that became a takeover universe since it took the outputs (a fresh
-// master patches after its promotion); the universes it took already keep what the operator set.
-int take_new_takeover_universes() {
-    if (ms_state != ms_master || setup_value(opt_hot_takeover_mode) == 4) return 1;
-    const bool all = takeover_covers_all_universes();
-    bool changed = false;
-    for (int u = 0; u < universes(); ++u) {
-        if (taken_as_master[u] || !is_takeover_universe(u, all)) continue;
-        taken_as_master[u] = true;
-        if (universe_flags(u) & universe_output_enabled) continue;
-        universe_flags(u) |= universe_output_enabled;
-        engine::engine_post_input_timestamp(uint16_t(u), 1);
-        changed = true;
-    }
-    if (changed) post_universe_config_to_engine();
-    return 1;
-}
 
 // A change of who drives the outputs goes to the command line and into the log.
 void report(const char* text) {
@@ -187,8 +154,6 @@ void derive_sync_role() {
     }
     if (setup_value(opt_show_data_sync_type) != 0) set_setup_value(opt_enable_remote_access, 1);
     sync_slave_state = slave;
-    // Run every pass; a control sync starts afresh only when the role really changed.
-    if (master == sync_master() && slave == sync_slave() && control_master == sync_control_master()) return;
     set_sync_roles(master, slave, control_master);
     control_sync_state = 0;
 }
@@ -229,7 +194,6 @@ int set_ms_state(uint32_t state) {
         // A disabled console keeps its own show: no swap copy.
         call_hook(SubsystemHook::reset_playback_mirror);
     }
-    if (state != ms_master) std::fill(std::begin(taken_as_master), std::end(taken_as_master), false);
     ms_state = state;
     settings_record_state.multi_console_state = state;
     derive_sync_role();
@@ -238,8 +202,6 @@ int set_ms_state(uint32_t state) {
 }
 
 int ms_state_tick() {
-    // "Show data sync type" may have changed since the last pass.
-    derive_sync_role();
     const uint32_t now = current_engine_tick();
     const uint32_t mode = setup_value(opt_net_session_mode);
     const uint32_t takeover = setup_value(opt_hot_takeover_mode);
@@ -267,8 +229,12 @@ int ms_state_tick() {
             if (f & universe_output_enabled) state = ms_master;
             else if (state != ms_master) state = ms_slave;
         }
-        ms_state = state;
-        derive_sync_role();
+        // The roles follow the state (a changed sync type derives them itself): deriving them
+        // again on every pass would restart a running control sync each time.
+        if (state != ms_state) {
+            ms_state = state;
+            derive_sync_role();
+        }
         return 1;
     }
     if (mode != 1 && mode != 2) return 1;
@@ -276,7 +242,7 @@ int ms_state_tick() {
     const uint32_t master = find_master_console(double(setup_value(opt_hot_takeover_detect_time)));
     const bool follower = ms_state == ms_slave || ms_state == ms_disable;
     if (master != 0 && !follower) {
-        if (master_since_tick != 0 && !older_than(master_since_tick, five_seconds)) return take_new_takeover_universes();
+        if (master_since_tick != 0 && !older_than(master_since_tick, five_seconds)) return 1;
         if (mode == 1) {
             log_trace(26, 9, master, 0);
             report("Master clash - demoting to Disabled");
@@ -295,7 +261,7 @@ int ms_state_tick() {
             set_sync_ip(master);
         }
     } else {
-        if (ms_state == ms_master) return take_new_takeover_universes();
+        if (ms_state == ms_master) return 1;
         if (double(now) > five_seconds) {
             if ((takeover == 4 || takeover == 5) &&
                 (saved_ms_state == ms_slave || saved_ms_state == ms_disable || double(now) > thirty_seconds)) {
@@ -314,7 +280,7 @@ int ms_state_tick() {
         log_trace(26, 7, 0, 0);
         report("Disabled universes that were enabled in net state SLAVE");
     }
-    return take_new_takeover_universes();
+    return 1;
 }
 
 void answer_show_save_request(bool saved) {
@@ -362,15 +328,13 @@ void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_f
             log_trace(26, 6, 0, 0);
         }
     } else if (universe < max_universes) {
-        // In a net session the election decides who outputs: a slave would give the universe
-        // straight back, and its promotion holds the master's levels itself.
-        const bool follower = ms_state == ms_slave || ms_state == ms_disable;
-        const uint32_t mode = setup_value(opt_net_session_mode);
-        if (enable != 0 && follower && (mode == 1 || mode == 2)) return;
         if (enable == 0) {
             universe_flags(universe) &= ~universe_output_enabled;
         } else {
-            if (hold_last_input(universe)) start_takeover_fade();
+            if (setup_value(opt_hot_takeover_fade_time) != 0) {
+                snapshot_universe_input(universe);
+                start_takeover_fade();
+            }
             universe_flags(universe) |= universe_output_enabled;
         }
     }
@@ -385,7 +349,6 @@ int hot_takeover_fade_tick() {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%2.2f", double(setup_value(opt_hot_takeover_fade_time)) / 33.3333);
     set_command_line_text(seconds);
-    log_printf("Hot takeover snapshot fades out in %s s", seconds);
     clear_programmer(clear_release_all, false);
     set_command_line_text(typed.c_str());
     return 1;
@@ -460,7 +423,6 @@ void format_ms_state(char* text, unsigned size) {
 }
 
 void reset_master_slave() {
-    std::fill(std::begin(taken_as_master), std::end(taken_as_master), false);
     ms_state = saved_ms_state = 0;
     master_since_tick = demoted_tick = udp_request_tick = 0;
     outputs_inhibited = false;

@@ -32,16 +32,14 @@ void keep_universe_input(uint32_t u, const uint8_t* data) {
     kept[u].tick = tick ? tick : 1;
 }
 
-int snapshot_universe_input(uint32_t u, uint32_t max_age_ticks) {
+int snapshot_universe_input(uint32_t u) {
     if (u >= engine::max_universes) return 0;
     uint8_t levels[universe_slots];
     {
         std::lock_guard<std::mutex> hold(kept_lock);
-        const uint32_t tick = kept[u].tick;
-        if (tick == 0 || current_engine_tick() - tick > max_age_ticks) return 0;
+        // A universe that never received anything has no levels to hold.
+        if (kept[u].tick == 0) return 0;
         std::memcpy(levels, kept[u].levels, universe_slots);
-        // One takeover holds one input: the next snapshot waits for input to arrive again.
-        kept[u].tick = 0;
     }
     if (!capture_universe_input(u, levels)) return 0;
     request_programmer_update(0);

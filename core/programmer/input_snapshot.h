@@ -8,9 +8,9 @@
 // Engine thread: the 512 levels of universe u (from 0) just received.
 void keep_universe_input(uint32_t universe, const uint8_t* data);
 // GUI thread: the kept levels become the programmer values of the universe's patched channels,
-// and the programmer goes to the engine at once. 0 (and nothing changes) when no input was kept
-// for it within the last max_age ticks. A kept input is loaded once.
-int snapshot_universe_input(uint32_t universe, uint32_t max_age_ticks);
+// and the programmer goes to the engine at once. 0 (and nothing changes) when the universe never
+// received input.
+int snapshot_universe_input(uint32_t universe);
 void forget_universe_inputs();
 // The 512 levels of universe u (from 0) become the programmer values of its patched channels
 // (inverted channels upside down); the caller sends the programmer. 0 when none is patched.

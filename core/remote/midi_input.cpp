@@ -218,7 +218,7 @@ int handle_midi_input(uint32_t channel, const uint8_t* bytes, size_t length) {
     return 1;
 }
 
-void parse_msc_cue_numbers(const uint8_t* bytes, size_t length, double& cue, double& list) {
+int parse_msc_cue_numbers(const uint8_t* bytes, size_t length, float& cue, float& list) {
     cue = list = 0;
     double v = 0, scale = 0;
     int nuls = 0;
@@ -226,10 +226,10 @@ void parse_msc_cue_numbers(const uint8_t* bytes, size_t length, double& cue, dou
         const uint8_t b = bytes[i];
         if (b == 0) {
             if (nuls++ == 0) {
-                cue = v;
+                cue = float(v);
             } else {
-                list = v;
-                return;
+                list = float(v);
+                return 1;
             }
             v = 0;
             scale = 0;
@@ -244,7 +244,8 @@ void parse_msc_cue_numbers(const uint8_t* bytes, size_t length, double& cue, dou
             scale = 0.1;
         }
     }
-    (nuls == 0 ? cue : list) = v;
+    (nuls == 0 ? cue : list) = float(v);
+    return 1;
 }
 
 int handle_msc_test_text(const char* text, size_t length) {
@@ -273,7 +274,7 @@ int handle_msc_input(const uint8_t* bytes, size_t length) {
     // time bytes before the numbers.
     const bool start = (command & 0xfd) == 1;
     const uint16_t level = start ? 255 : 0;
-    double q = 0, s = 0;
+    float q = 0, s = 0;
     if (command >= 1 && command <= 3) parse_msc_cue_numbers(bytes + 5, length - 5, q, s);
     if (command == 4 && length > 10) parse_msc_cue_numbers(bytes + 10, length - 10, q, s);
     // Numbers past the tables never reach a conversion to an integer.
@@ -304,7 +305,7 @@ int handle_msc_input(const uint8_t* bytes, size_t length) {
     }
     int found = -1;
     for (uint16_t i = 0; st->steps && i < st->step_count && found < 0; ++i)
-        if (cue_id_equal(st->steps[i].cue_id, float(q))) found = i;
+        if (cue_id_equal(st->steps[i].cue_id, q)) found = i;
     if (found < 0) return 0;
     if (!playback_mode) {
         test_cue_stack(stack, level, false);

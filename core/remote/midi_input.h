@@ -55,7 +55,7 @@ int handle_msc_input(const uint8_t* bytes, size_t length);
 // at most 220 bytes, handled as a received MSC message. Always 1.
 int handle_msc_test_text(const char* text, size_t length);
 // Cue number and cue list of an MSC body; numbers above the tables are returned as read.
-void parse_msc_cue_numbers(const uint8_t* bytes, size_t length, double& cue, double& list);
+int parse_msc_cue_numbers(const uint8_t* bytes, size_t length, float& cue, float& list);
 
 // Quarter frames: false when the status is not 0xF1. A complete, valid time sets the timecode.
 bool decode_mtc_quarter_frame(uint8_t status, uint8_t data);

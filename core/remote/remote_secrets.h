@@ -1,6 +1,7 @@
 #pragma once
-// The web server password and the wand key of SETUP are kept only as salted hashes: what the
+// The web server password and the wireless key of SETUP are kept only as salted hashes: what the
 // operator types is replaced by its hash on the next pass, before anything compares with it.
+// The wireless key is compared without regard to case, so its lower-cased text is what is hashed.
 // GUI thread (the setup options are its).
 #include <cstdint>
 

@@ -10,7 +10,6 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "core/remote/remote_trust.h"
 
@@ -31,12 +30,11 @@ void copy_name(char (&out)[8], const uint8_t* in) {
 
 uint32_t now_tick() { return engine::engine_tick.load(); }
 
-int open_one(uint32_t own, uint16_t port, const char* opened) {
+int open_one(uint16_t port, const char* opened) {
     int s = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (!s) return 0;
     enable_socket_reuse(s);
-    // The nodes broadcast: the ports are taken on the console's device, not on its address.
-    if (!bind_socket_to_own_interface(s, own, "TCNet") || !bind_socket(s, 0, port)) {
+    if (!bind_socket(s, 0, port)) {
         close_socket(s);
         return 0;
     }
@@ -64,10 +62,9 @@ bool drain(int socket, void (*take)(const uint8_t*, size_t, uint32_t)) {
 bool open_tcnet_sockets() {
     if (tcnet.data_socket) return true;
     for (TcnetNode& n : tcnet.nodes) n = TcnetNode{};
-    const uint32_t own = setup_value(opt_ip_address);
-    if (own == 0) return false;
-    tcnet.broadcast_socket = open_one(own, tcnet_broadcast_port, "TCNet broadcast socket opened");
-    if (tcnet.broadcast_socket) tcnet.data_socket = open_one(own, tcnet_data_port, "TCNet socket opened");
+    if (setup_value(opt_ip_address) == 0) return false;
+    tcnet.broadcast_socket = open_one(tcnet_broadcast_port, "TCNet broadcast socket opened");
+    if (tcnet.broadcast_socket) tcnet.data_socket = open_one(tcnet_data_port, "TCNet socket opened");
     if (!tcnet.data_socket) {
         close_tcnet_sockets();
         return false;
@@ -125,7 +122,6 @@ void take_tcnet_data(const uint8_t* data, size_t length, uint32_t source) {
 void send_tcnet_announcement() {
     uint8_t packet[tcnet_announcement_size];
     build_tcnet_announcement(packet, uint16_t(engine::engine_wall_ms() % 1000));
-    // The socket is bound to the console's own device, so the limited broadcast stays on its network.
     send_datagram(tcnet.broadcast_socket, 0xFFFFFFFFu, tcnet_broadcast_port, packet, sizeof packet);
 }
 

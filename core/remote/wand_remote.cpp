@@ -21,7 +21,6 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/peer_trust.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "core/heads/personality.h"
 #include "core/programmer/attribute_values.h"
@@ -225,7 +224,8 @@ void answer_hello(const WandMessage& m, uint32_t source) {
     log_printf("Rcv Wand msg %04x from %s", unsigned(m.type), format_ipv4(source, address, sizeof address));
     char offered[64] = {};
     if (m.payload_length > 4) std::memcpy(offered, m.payload + 4, std::min(m.payload_length - 4, sizeof offered - 1));
-    if (!remote_secret_accepts(opt_wand_key, offered)) {
+    // The key is asked for only in the console's own encryption mode.
+    if (setup_value(opt_wireless_encryption) == 3 && !remote_secret_accepts(opt_wireless_key, offered)) {
         log_printf("Wand hello from %s refused: wrong key", address);
         return;
     }
@@ -463,10 +463,7 @@ int open_wand_socket() {
     if (wand_socket) return 1;
     wand_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (wand_socket && set_socket_nonblocking(wand_socket) && enable_socket_broadcast(wand_socket) &&
-        enable_socket_reuse(wand_socket) &&
-        // Wands broadcast their hello: the port is taken on the console's device.
-        bind_socket_to_own_interface(wand_socket, setup_value(opt_ip_address), "Wand") &&
-        bind_socket(wand_socket, 0, wand_port)) {
+        enable_socket_reuse(wand_socket) && bind_socket(wand_socket, 0, wand_port)) {
         log_printf_plain("Wand UDP set as first available");
         open_failure_logged = false;
         return 1;
@@ -490,6 +487,8 @@ int receive_wand_messages() {
 }
 
 int wand_tick() {
+    // A key typed in SETUP is kept only as its hash from the next pass on.
+    take_remote_secrets();
     if (setup_value(opt_enable_remote_control) == 0) return 0;
     // Tried on every pass until it opens (the console's address may come later than remote
     // control); the failure is logged once until then.

@@ -1,6 +1,6 @@
 #pragma once
-// The hand-held wand on UDP 4920: a wand says hello with the "Wand key" of SETUP first (its own
-// key, never the wireless key), and only a wand
+// The hand-held wand on UDP 4920: a wand says hello first, with the "Wireless key" of SETUP when
+// "Wireless encryption" is the console's own mode (3), and only a wand
 // whose hello was accepted, from a trusted peer, is registered and obeyed. Registered wands press
 // console keys and exec buttons, ask for the exec page, and get the command line's status pushed.
 // GUI thread only.

@@ -353,8 +353,6 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     waitpid(consoles[0], &status, 0);
     consoles[0] = 0;
     ASSERT_TRUE(log_shows(1, "No Master found.  Promoting to Master", 10s)) << console_log_text(home(1));
-    EXPECT_TRUE(log_shows(1, "Hot takeover holds universe 1 at its last input", 1s)) << console_log_text(home(1));
-    EXPECT_TRUE(log_shows(1, "Hot takeover snapshot fades out in 3.00 s", 2s)) << console_log_text(home(1));
     // Captured until the slave's dimmer has faded out, the end of the snapshot's fade.
     EXPECT_TRUE(test_waits::wait_until([&] {
         const std::vector<ArtDmxFrame> sent = artdmx_frames(pcap, hosts[1].address);

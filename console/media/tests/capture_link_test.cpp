@@ -287,6 +287,17 @@ TEST_F(CaptureLink, WithNoCaptureListeningTheLocalOneIsTriedAtOnceAndThenEveryTh
     EXPECT_EQ(lines_with("CITP : Opened broadcast socket"), 1);
 }
 
+// The broadcast port is taken on every local address: a console whose "IP address" no device
+// holds still opens it and falls back to the Capture on this PC.
+TEST_F(CaptureLink, WithoutADeviceForTheConsolesAddressTheLocalCaptureIsStillTried) {
+    set_setup_value(opt_ip_address, inet_addr("10.99.0.1"));
+    settings_record_state.universes.flags[2] = universe_capture_link;
+    settings_record_state.universes.second[2] = 0x1;
+    EXPECT_EQ(capture_listen_and_connect(), 0);
+    EXPECT_EQ(lines_with("CITP : Opened broadcast socket"), 1);
+    EXPECT_EQ(lines_with("Trying to connect CITP to 127.0.0.1"), 1);
+}
+
 TEST_F(CaptureLink, OnlyTheSamePcMappingBitMakesTheLocalCaptureACandidateNotTheUniversesZone) {
     settings_record_state.universes.flags[2] = universe_capture_link;
     settings_record_state.universes.third[2] = 0x1;   // zone 2
@@ -327,7 +338,9 @@ TEST_F(CaptureLink, SwitchingToPatchModeFourAsksForTheWholePatchAndAnImageWithou
     capture_handle_message(image, sizeof image);
     EXPECT_TRUE(logged("Got live view image"));
     EXPECT_EQ(icon_cache_count, icons);
+    // The PATCH window starts the full exchange as it switches to mode 4.
     vis_patch_mode = 4;
+    capture_request_patch();
     capture_link_tick();
     const std::vector<std::string> log = fake_log();
     std::vector<std::string> kinds;

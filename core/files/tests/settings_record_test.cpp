@@ -303,23 +303,24 @@ TEST_F(SettingsRecordTest, ShowFileCannotOpenPortsOrChangeAddresses) {
     EXPECT_EQ(value("sACN transmit priority"), 150u);
 }
 
-// The web server password and the wand key reach the status file only as salted hashes, even
-// when a pass has not yet replaced what was typed; a show file carries neither.
+// The web server password and the wireless key reach the status file only as salted hashes, even
+// when a pass has not yet replaced what was typed; a show file carries neither. The wireless key
+// is compared without regard to case: its hash takes the key in any case.
 TEST_F(SettingsRecordTest, RemotePasswordsAreStoredOnlyAsTheirHashes) {
     set_setup_text_value(opt_web_server_password, "stage-door");
-    set_setup_text_value(opt_wand_key, "wand-key-7");
+    set_setup_text_value(opt_wireless_key, "Wand-Key-7");
     const std::string status_text = write(SettingsSource::status_file);
     const std::string show_text = write(SettingsSource::show_file);
     for (const std::string* text : {&status_text, &show_text}) {
         EXPECT_EQ(text->find("stage-door"), std::string::npos);
-        EXPECT_EQ(text->find("wand-key-7"), std::string::npos);
+        EXPECT_EQ(text->find("Wand-Key-7"), std::string::npos);
     }
     reset_setup_values();
     reset_settings_record_state();
     load(show_text, settings_mask_all, SettingsSource::show_file);
     EXPECT_STREQ(setup_text_value(opt_web_server_password), "");
     load(status_text, settings_mask_all, SettingsSource::status_file);
-    for (const auto& [option, typed] : {std::pair{opt_web_server_password, "stage-door"}, std::pair{opt_wand_key, "wand-key-7"}}) {
+    for (const auto& [option, typed] : {std::pair{opt_web_server_password, "stage-door"}, std::pair{opt_wireless_key, "wand-key-7"}}) {
         const std::string stored = setup_text_value(option);
         EXPECT_TRUE(is_password_hash(stored.c_str())) << stored;
         EXPECT_TRUE(password_matches(stored, typed));

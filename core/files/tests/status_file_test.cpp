@@ -95,9 +95,9 @@ TEST_F(StatusFileTest, SavedStatusNamesTheShowAndIsPrivate) {
     EXPECT_EQ(std::vector<int>({touch.left_x, touch.bottom_y, touch.right_x, touch.top_y}),
               std::vector<int>({858, 3200, 3142, 800}));
     EXPECT_EQ(setup_value(opt_ip_address), 0x7f000001u);
-    // The wireless key is no file's: the status files are fetched by peers.
+    // The wireless key comes back only as its hash: the status files are fetched by peers.
     EXPECT_EQ(text.find("k3y"), std::string::npos);
-    EXPECT_STREQ(setup_text_value(opt_wireless_key), "");
+    EXPECT_TRUE(password_matches(setup_text_value(opt_wireless_key), "k3y"));
     EXPECT_EQ(read_all(path("show/laststatus.dat")), text);
     EXPECT_NE(log_text().find("Status show file show/mine.shw"), std::string::npos);
 }
@@ -129,13 +129,13 @@ TEST_F(StatusFileTest, TheConsoleManagedKeldnetNodesComeBackWithTheStatus) {
     for (KeldnetDevice& d : keldnet_device_table) d = KeldnetDevice{};
 }
 
-// A status file that holds the web server password and the wand key as typed (written by hand or
-// by an older console): after the start-up's read neither it nor its last good copy keeps them
+// A status file that holds the wireless key and the web server password as typed (written by hand
+// or by an older console): after the start-up's read neither it nor its last good copy keeps them
 // readable, and the hashes there still take the typed texts.
 TEST_F(StatusFileTest, NeitherTheStatusFileNorItsLastGoodCopyKeepsASecretAsTyped) {
-    const char* const typed[] = {"web-typed", "wand-typed"};   // the password's field comes first
-    set_setup_text_value(opt_web_server_password, typed[0]);
-    set_setup_text_value(opt_wand_key, typed[1]);
+    const char* const typed[] = {"wifi-typed", "web-typed"};   // the wireless key's field comes first
+    set_setup_text_value(opt_wireless_key, typed[0]);
+    set_setup_text_value(opt_web_server_password, typed[1]);
     ASSERT_EQ(save_status_file("show/mine.shw", nullptr), 1);
     const std::string status = path(status_file_name), last = path(last_status_file_name);
     std::string text = read_all(status);
@@ -171,12 +171,12 @@ TEST_F(StatusFileTest, NeitherTheStatusFileNorItsLastGoodCopyKeepsASecretAsTyped
 TEST_F(StatusFileTest, AProfileCarriesNoSecret) {
     set_setup_text_value(opt_remote_allow_list, "10.9.8.7");
     set_setup_text_value(opt_web_server_password, "web-typed");
-    set_setup_text_value(opt_wand_key, "wand-typed");
+    set_setup_text_value(opt_wireless_key, "wifi-typed");
     set_setup_value(opt_serial_com_port, 4);
     ASSERT_EQ(save_profile_file("show/mine.shw", "show/night.mpr"), 1);
     const std::string text = read_all(path("show/night.mpr"));
     ASSERT_EQ(text.rfind("\\ Corvane status file\n\nV,", 0), 0u) << text;
-    for (const char* secret : {"10.9.8.7", "$", "web-typed", "wand-typed"})
+    for (const char* secret : {"10.9.8.7", "$", "web-typed", "wifi-typed"})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
     reset_setup_values();
     char show[160];

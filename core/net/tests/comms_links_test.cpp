@@ -341,6 +341,26 @@ TEST_F(CommsLinksTest, LinkRequestsOnlyFromTrustedHosts) {
     ::close(node);
 }
 
+// The request port is taken on every local address: a console whose "IP address" no device holds
+// still hears a request on its loopback.
+TEST_F(CommsLinksTest, TheRequestPortOpensWhateverDeviceHoldsTheConsolesAddress) {
+    close_socket(comms_udp_socket);
+    set_setup_value(opt_ip_address, make_ipv4(10, 99, 0, 1));
+    ASSERT_EQ(vosk_comms_udp(), 1);
+    ASSERT_GT(comms_udp_socket, 0);
+    int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+    uint8_t request[28];
+    build_link_request(request, 0, "peer");
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
+    to.sin_port = htons(comms_request_port);
+    ASSERT_EQ(::sendto(udp, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), ssize_t(sizeof request));
+    EXPECT_TRUE(test_waits::wait_until([&] { return test_waits::receive_queue_memory(comms_udp_socket) > 0; }))
+        << "the request never reached the console's port";
+    ::close(udp);
+}
+
 // When the socket takes no more, the unsent bytes wait in the resend area and go out first; when
 // the area is full the link goes: the stream never skips bytes and goes on behind a hole.
 TEST_F(CommsLinksTest, AFullResendAreaDropsTheLinkNotATail) {

@@ -329,7 +329,7 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return written([id](RecordWriter& w) { write_group_record(w, group_table[id]); }); },
      [](uint32_t id) { delete_group(id); },
      &sync_group_changed, &send_group_removal},
-    {"text", 5, 7, 8, 7,
+    {"text", 5, 7, 1001, 7,
      [](uint32_t id) {
          show_text_table[id].text = strdup("House lights");
          show_text_table[id].change_counter = 3;
@@ -571,6 +571,37 @@ TEST_F(ItemSyncTest, EveryKindGoesOutWithItsNextCountAndComesBackAsTheSameRecord
         }
         c.drop(c.id);
     }
+}
+
+// A show load starts every item in step: what the old show left unacknowledged does not carry
+// over to the items of the next.
+TEST_F(ItemSyncTest, AShowLoadStartsEveryItemInStep) {
+    const KindCase& group = kind_cases[1];
+    group.make(group.id);
+    ASSERT_EQ(group.changed(group.id), 1);
+    ASSERT_EQ(item_change_ack(group.kind, group.id), -1);
+    for (const Peer& p : peers) received(p);
+    clear_show_file_tables();
+    EXPECT_EQ(item_change_ack(group.kind, group.id), 0);
+}
+
+// Emptying a text is a change too: the slaves get the empty text with the next count and hold
+// it empty.
+TEST_F(ItemSyncTest, AnEmptiedTextGoesOutEmpty) {
+    show_text_table[7].text = nullptr;
+    show_text_table[7].change_counter = 3;
+    ASSERT_EQ(text_changed(7), 1);
+    const std::vector<Message> a = received(peers[0]);
+    received(peers[1]);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(get_u32(a[0].data() + 16), 4u);
+    EXPECT_EQ(text_of(a[0]), "A,0007,\"\",00000004;\n");
+    show_text_table[7].text = strdup("Old text");
+    send_from(peers[0], sync_to_master, 4, 7, text_of(a[0]));
+    ASSERT_NE(show_text_table[7].text, nullptr);
+    EXPECT_STREQ(show_text_table[7].text, "");
+    std::free(show_text_table[7].text);
+    show_text_table[7].text = nullptr;
 }
 
 namespace {
@@ -1695,7 +1726,7 @@ TEST_F(ItemSyncTest, AChannelsLampRecordGoesFromTheMasterOnly) {
     send_from(peers[0], sync_to_slaves, 0, 1, record);
     EXPECT_STREQ(channel_slot_table[1].text, "Front left");
     EXPECT_EQ(channel_slot_table[1].personality->short_name, std::string("Dim"));
-    EXPECT_EQ(lamp_state_changed(1), 0);
+    EXPECT_EQ(lamp_state_changed(1), 1);   // a slave's lamp goes nowhere
     EXPECT_TRUE(received(peers[0]).empty());
 }
 

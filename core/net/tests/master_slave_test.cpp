@@ -178,10 +178,9 @@ TEST_F(MasterSlaveTest, APromotedSlavePlaysTheRecordedPlaybacksBeforeItsOutputsC
     EXPECT_TRUE(outputting());
 }
 
-// A master takes the takeover universes' outputs once: a universe the operator switches off
-// afterwards stays off, while one that becomes a takeover universe later (patched after the
-// promotion) is taken then.
-TEST_F(MasterSlaveTest, AUniverseSwitchedOffOnTheMasterStaysOffAndALaterOneIsTaken) {
+// A master takes the takeover universes' outputs when it becomes master: a universe the operator
+// switches off afterwards stays off, and so does one that becomes a takeover universe later.
+TEST_F(MasterSlaveTest, AMasterTakesTheOutputsOnlyWhenItBecomesMaster) {
     run_until(170);
     ASSERT_EQ(ms_state, ms_master);
     ASSERT_TRUE(outputting());
@@ -190,7 +189,7 @@ TEST_F(MasterSlaveTest, AUniverseSwitchedOffOnTheMasterStaysOffAndALaterOneIsTak
     run_until(400);
     EXPECT_EQ(ms_state, ms_master);
     EXPECT_FALSE(outputting());
-    EXPECT_TRUE(settings_record_state.universes.flags[1] & universe_output_enabled);
+    EXPECT_FALSE(settings_record_state.universes.flags[1] & universe_output_enabled);
 }
 
 // The younger of two masters steps down, after its own 5 s as master; mode 1 disables it.
@@ -407,30 +406,34 @@ TEST_F(MasterSlaveTest, OutsideASessionWithNothingToTakeOverTheStateStaysNone) {
     EXPECT_EQ(ms_state, ms_master);
 }
 
-// The role is derived every pass; a running control sync is reset only when the role changes.
-TEST_F(MasterSlaveTest, EveryPassKeepsARunningControlSyncUntilTheRoleChanges) {
+// Deriving the roles restarts the control sync, also when they stay as they were; the passes
+// outside a session re-derive them only when the state changes, so a running sync goes on.
+TEST_F(MasterSlaveTest, EveryPassKeepsARunningControlSyncUntilTheRolesAreDerivedAgain) {
     set_setup_value(opt_net_session_mode, 0);
     set_setup_value(opt_show_data_sync_type, 6);   // Master Control
-    ms_state_tick();
+    derive_sync_role();
     EXPECT_TRUE(sync_control_master());
+    ms_state_tick();
     control_sync_state = 3;
     for (int i = 0; i < 5; ++i) ms_state_tick();
     EXPECT_EQ(control_sync_state, 3u);
-    set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog
-    ms_state_tick();
-    EXPECT_TRUE(sync_slave());
+    set_ms_state(ms_state);
+    EXPECT_TRUE(sync_control_master());
     EXPECT_EQ(control_sync_state, 0u);
+    set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog
+    derive_sync_role();
+    EXPECT_TRUE(sync_slave());
 }
 
 // The snapshot and its fade, with a patch to hold, are in takeover_snapshot_test.cpp.
-TEST_F(MasterSlaveTest, AnInputLossWithNothingToHoldOnlySwitchesTheOutput) {
+TEST_F(MasterSlaveTest, AnInputLossWithNothingToHoldSwitchesTheOutputAndStillFades) {
     set_setup_value(130, 99);   // "Hot takeover fade time": 3 s
     fake_tick = 50;
     apply_takeover_event(0, 1, 0, 0, 0);
     EXPECT_TRUE(outputting());
-    EXPECT_EQ(takeover_fade_due_tick, 0u);
+    EXPECT_EQ(takeover_fade_due_tick, 55u);
     fake_tick = 56;
-    EXPECT_EQ(hot_takeover_fade_tick(), 0);
+    EXPECT_EQ(hot_takeover_fade_tick(), 1);
     apply_takeover_event(0, 0, 0, 0, 0);
     EXPECT_FALSE(outputting());
 }

@@ -100,21 +100,22 @@ TEST_F(TakeoverSnapshotTest, ALostUniverseHoldsTheLastInputThenFadesOutFiveTicks
     EXPECT_EQ(takeover_fade_due_tick, 0u);
 }
 
-// What a takeover holds, case by case.
+// What a universe event holds, case by case: with a fade time the last input received, however
+// old, and the fade follows whether anything was held or not.
 struct HoldCase {
     const char* name;
     uint32_t fade_time;
     uint32_t kept_age;       // ticks between the kept input and the takeover; 0 = nothing kept
     bool held;
+    bool fades;
 };
 
-TEST_F(TakeoverSnapshotTest, OnlyARecentInputWithAFadeTimeIsHeld) {
+TEST_F(TakeoverSnapshotTest, WithAFadeTimeTheLastInputIsHeldAndFadesOut) {
     const HoldCase cases[] = {
-        {"recent input", 99, 70, true},
-        {"just within detect time and 5 s", 99, 66 + 166, true},
-        {"older than detect time and 5 s", 99, 66 + 167, false},
-        {"no input kept", 99, 0, false},
-        {"fade time 0", 0, 70, false},
+        {"recent input", 99, 70, true, true},
+        {"an input long ago", 99, 66 + 1000, true, true},
+        {"no input kept", 99, 0, false, true},
+        {"fade time 0", 0, 70, false, false},
     };
     for (const HoldCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +129,7 @@ TEST_F(TakeoverSnapshotTest, OnlyARecentInputWithAFadeTimeIsHeld) {
         apply_takeover_event(0, 1, 0, 0, 0);
         EXPECT_TRUE(outputting());
         EXPECT_EQ(holds_levels(), c.held);
-        EXPECT_EQ(takeover_fade_due_tick != 0, c.held);
+        EXPECT_EQ(takeover_fade_due_tick != 0, c.fades);
         clear_programmer(clear_release_all, true);
     }
 }
@@ -147,7 +148,7 @@ TEST_F(TakeoverSnapshotTest, AManualFadeAsksTheOperatorInstead) {
     EXPECT_EQ(takeover_fade_due_tick, 0u);
 }
 
-TEST_F(TakeoverSnapshotTest, AKeptInputIsHeldOnce) {
+TEST_F(TakeoverSnapshotTest, EveryTakeoverHoldsTheLastInputReceived) {
     keep_universe_input(0, levels);
     set_tick(1070);
     apply_takeover_event(0, 1, 0, 0, 0);
@@ -155,10 +156,10 @@ TEST_F(TakeoverSnapshotTest, AKeptInputIsHeldOnce) {
     clear_programmer(clear_release_all, true);
     apply_takeover_event(0, 0, 0, 0, 0);
     apply_takeover_event(0, 1, 0, 0, 0);   // no input came in between
-    EXPECT_TRUE(programmer_is_clear());
+    EXPECT_TRUE(holds_levels());
 }
 
-TEST_F(TakeoverSnapshotTest, APromotedSlaveHoldsTheMastersLastOutputAndASlaveIgnoresInputLoss) {
+TEST_F(TakeoverSnapshotTest, APromotedSlaveHoldsTheMastersLastOutput) {
     set_setup_value(opt_net_session_mode, 2);
     set_setup_value(opt_net_session_id, 5);
     set_setup_value(opt_show_data_sync_type, 7);
@@ -166,10 +167,15 @@ TEST_F(TakeoverSnapshotTest, APromotedSlaveHoldsTheMastersLastOutputAndASlaveIgn
     set_tick(1300);
     keep_universe_input(0, levels);
     set_tick(1370);
-    // The engine's input-loss event on a slave: the election decides, nothing changes yet.
+    // The engine's input-loss event on a slave switches the output on and holds the input; the
+    // slave's pass gives the output back while it is slave.
     apply_takeover_event(0, 1, 0, 0, 0);
-    EXPECT_FALSE(outputting());
-    EXPECT_TRUE(programmer_is_clear());
+    EXPECT_TRUE(outputting());
+    EXPECT_TRUE(holds_levels());
+    EXPECT_EQ(takeover_fade_due_tick, 1375u);
+    clear_programmer(clear_release_all, true);
+    takeover_fade_due_tick = 0;
+    settings_record_state.universes.flags[0] &= ~universe_output_enabled;
     // The master is not heard any more: the slave promotes itself and holds what it last sent.
     set_tick(1400);
     ms_state_tick();

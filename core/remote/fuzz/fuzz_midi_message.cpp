@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text.size() > 3 * midi_template_size) __builtin_trap();
     (void)midi_entry_matches(entry, data, size);
 
-    double cue = 0, list = 0;
+    float cue = 0, list = 0;
     parse_msc_cue_numbers(data, size, cue, list);
     handle_msc_input(data, size);
     for (size_t i = 0; i + 1 < size; i += 2) decode_mtc_quarter_frame(data[i], data[i + 1]);

@@ -73,6 +73,17 @@ TEST_F(TcnetTest, TimePacketsFromTheTrustedSenderSetTheTimecode) {
     EXPECT_EQ(tcnet.data_socket, 0) << "switched away from TCNet: closed";
 }
 
+// The ports are taken on every local address: a console whose "IP address" no device holds still
+// takes the time a node sends to its loopback.
+TEST_F(TcnetTest, ThePortsOpenWhateverDeviceHoldsTheConsolesAddress) {
+    set_setup_value(opt_ip_address, make_ipv4(10, 99, 0, 1));
+    set_setup_value(opt_playback_sync_ip, make_ipv4(127, 0, 0, 2));
+    ASSERT_EQ(tcnet_tick(), 1);
+    ASSERT_TRUE(tcnet.data_socket);
+    python_send("127.0.0.2", tcnet_data_port, time_packet(1, 2, 3, 4));
+    EXPECT_EQ(engine::timecode_value.load(), 372304);
+}
+
 TEST_F(TcnetTest, TwentyNodesAreKeptAndForgottenAfterFiveSeconds) {
     ASSERT_EQ(tcnet_tick(), 1);
     uint8_t hello[tcnet_announcement_size];
@@ -100,6 +111,10 @@ TEST_F(TcnetTest, TwentyNodesAreKeptAndForgottenAfterFiveSeconds) {
 // The announcement goes to the limited broadcast address on the TCNet broadcast port: a
 // listener there sees 255.255.255.255 as the datagram's destination.
 TEST_F(TcnetTest, TheAnnouncementIsBroadcastToAllHosts) {
+    // The private network's only device carries the limited broadcast.
+    int status = 0;
+    const std::string out = run_command("ip route replace default dev lo 2>&1", &status);
+    ASSERT_EQ(status, 0) << out;
     const int listener = ::socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(listener, 0);
     const int on = 1;

@@ -33,6 +33,7 @@
 #include "core/remote/wand_windows.h"
 #include "core/output/tests/private_network.h"
 #include "core/show/object_store.h"
+#include "core/show/password_hash.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
 
@@ -144,7 +145,7 @@ protected:
         wand_tick();
     }
     void TearDown() override {
-        set_setup_text_value(opt_wand_key, "");
+        set_setup_value(opt_wireless_encryption, 0);
         set_setup_text_value(opt_wireless_key, "");
         reset_wand_remote();
         reset_peer_trust();
@@ -165,23 +166,27 @@ void keep_wand_line(bool, const char* format, va_list args) {
 // once, not thirty times a second into the log.
 TEST_F(WandRemoteTest, APortThatCannotOpenIsLoggedOnce) {
     close_wand_socket();
-    set_setup_value(opt_ip_address, 0);   // no device of the console's to take the port on
+    // The port taken by a socket that shares it with nobody.
+    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(wand_port);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
     wand_log.clear();
     set_console_log_mirror(&keep_wand_line);
     EXPECT_EQ(open_wand_socket(), 0);
     EXPECT_EQ(open_wand_socket(), 0);
     set_console_log_mirror(nullptr);
+    close(holder);
     EXPECT_EQ(std::count(wand_log.begin(), wand_log.end(), "Wand UDP failed to open"), 1);
 }
 
-TEST_F(WandRemoteTest, OnlyAHelloWithTheWandKeyRegistersTheWand) {
+TEST_F(WandRemoteTest, OnlyAHelloWithTheWirelessKeyRegistersTheWand) {
     TestWand wand("127.0.0.2");
     ASSERT_GE(wand.socket, 0);
-    set_setup_text_value(opt_wand_key, "wand-key");
-    set_setup_text_value(opt_wireless_key, "wifi-key");
+    set_setup_value(opt_wireless_encryption, 3);
+    set_setup_text_value(opt_wireless_key, "wand-key");
     EXPECT_TRUE(wand.exchange(wand_hello, words({0, 0}, "wrong")).empty());
-    // The wireless network's key is not the wand's.
-    EXPECT_TRUE(wand.exchange(wand_hello, words({0, 0}, "wifi-key")).empty());
     EXPECT_EQ(wand_remote_table[0].id, 0);
     // Nothing but a hello is obeyed from a wand that has not been let in.
     EXPECT_TRUE(wand.exchange(wand_exec_page_request, words({3, 0})).empty());
@@ -194,21 +199,51 @@ TEST_F(WandRemoteTest, OnlyAHelloWithTheWandKeyRegistersTheWand) {
     EXPECT_EQ(wand_remote_table[0].id, int32_t(inet_addr("127.0.0.2")));
 }
 
-// A console whose address no interface holds yet (remote control turned on before the network
-// was set) opens the wand port on a later pass, once the address is there.
-TEST_F(WandRemoteTest, TheWandPortOpensOnceTheConsoleHasItsAddress) {
+// The wand port is taken on every local address: a console whose "IP address" no device holds
+// still hears a wand on the loopback.
+TEST_F(WandRemoteTest, TheWandPortOpensWhateverTheConsolesAddress) {
     reset_wand_remote();
     set_setup_value(opt_ip_address, inet_addr("10.99.99.99"));
     wand_tick();
-    wand_tick();
-    EXPECT_EQ(wand_socket_handle(), 0);
-    set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
-    wand_tick();
     ASSERT_GT(wand_socket_handle(), 0);
     TestWand wand("127.0.0.2");
-    set_setup_text_value(opt_wand_key, "wand-key");
-    EXPECT_EQ(types(wand.exchange(wand_hello, words({0, 0}, "wand-key"))),
+    EXPECT_EQ(types(wand.exchange(wand_hello, words({0, 0}, ""))),
               (std::vector<uint16_t>{wand_hello_answer, wand_status}));
+}
+
+// The key is asked for only in the console's own encryption mode (3), and then compared without
+// regard to case; it is kept as a hash, never as typed.
+TEST_F(WandRemoteTest, AHelloIsAnsweredByTheWirelessKeyInTheConsolesOwnMode) {
+    struct Case {
+        uint32_t encryption;
+        const char* key;
+        const char* offered;
+        bool answered;
+    };
+    const Case cases[] = {
+        {3, "Wand-Key", "wAND-kEY", true}, {3, "Wand-Key", "wand-key", true}, {3, "Wand-Key", "wrong", false},
+        {3, "Wand-Key", "", false},        {3, "", "anything", true},         {2, "Wand-Key", "wrong", true},
+        {0, "Wand-Key", "", true},
+    };
+    TestWand wand("127.0.0.2");
+    ASSERT_GE(wand.socket, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.encryption) + " '" + c.key + "' offered '" + c.offered + "'");
+        for (WandRemoteEntry& r : wand_remote_table) r = WandRemoteEntry{};
+        set_setup_value(opt_wireless_encryption, c.encryption);
+        set_setup_text_value(opt_wireless_key, c.key);
+        const std::vector<Received> answer = wand.exchange(wand_hello, words({0, 0}, c.offered));
+        if (c.answered)
+            EXPECT_EQ(types(answer), (std::vector<uint16_t>{wand_hello_answer, wand_status}));
+        else
+            EXPECT_TRUE(answer.empty());
+        EXPECT_EQ(wand_remote_table[0].id != 0, c.answered);
+        if (c.key[0]) {
+            const std::string kept = setup_text_value(opt_wireless_key);
+            EXPECT_EQ(kept.find(c.key), std::string::npos) << kept;
+            EXPECT_TRUE(is_password_hash(kept.c_str())) << kept;
+        }
+    }
 }
 
 TEST_F(WandRemoteTest, ASenderThatIsNotTrustedGetsNothing) {
