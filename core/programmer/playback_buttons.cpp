@@ -255,7 +255,7 @@ void manual_step(uint16_t p, bool forward) {
     if (ps.step_running[p]) {
         engine::engine_post_playback_control(p, 0, pc_pause, 0);
         if (CueStep* st = stack_step_at(s, ps.current_step[p])) st->start_tick = tick() - st->start_tick;
-        if (stack_has_b(s, sb_sync_next)) align_linked_playbacks(p, uint16_t(p + 1));
+        if (stack_has_b(s, sb_sync_next)) sync_next_playbacks(p, uint16_t(p + 1));
     }
     step_without_fade(p, forward);
 }
