@@ -228,7 +228,7 @@ int copy_cue(uint32_t from, uint32_t to, int mode) {
     } else {
         const bool timed = c->channel_times && c->channel_time_count;
         copy = new_cue(static_cast<uint16_t>(to), c->entry_count, timed ? c->channel_time_count : 0);
-        if (copy) copy_cue_contents(*c, *copy);
+        if (!copy_cue_contents_checked(c, copy)) return 0;
     }
     if (!copy) return 0;
     store_new_cue(copy, to);
