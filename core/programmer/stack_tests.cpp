@@ -87,12 +87,14 @@ bool start_stack_test_playback(uint32_t stack, uint16_t* out, uint16_t level, bo
     if (!load_outside_pages(uint16_t(q), cue_stack_table[stack])) return false;
     playback_state.swop[q] = 0;
     set_playback_swop(uint16_t(q), solo);
+    set_playback_test_level(uint16_t(q), level);
+    if (engine::engine_hooks().follows_last_touched()) select_playback(uint16_t(q));
     // A test started while the crossfade master is the test rate master runs at its rate at once.
     if (crossfade_master_sets_test_rates()) {
         const uint16_t r = uint16_t(dmx_to_rate_scale(master_faders.crossfade_master_position));
         set_playback_rates(uint16_t(q), r, 0, r);
     }
-    start_on(uint16_t(q), level);
+    if (!playback_state.active[q]) activate_playback(uint16_t(q), false, 0);
     *out = uint16_t(q);
     return true;
 }
