@@ -69,12 +69,13 @@ StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step) {
     }
     const bool running = playback_state.step_running[p] != 0;
     const int64_t start = st.start_tick, t_now = now();
-    auto timed = [&](int64_t total) {
+    // A fade past its time shows the time it had when halted; a chase counts on.
+    auto timed = [&](int64_t total, bool fade) {
         int64_t progress, remaining;
         if (running) {
             progress = (t_now - start) * 100 / total;
             remaining = start + total - t_now;
-            if (progress >= 101) {
+            if (fade && progress >= 101) {
                 progress = start * 100 / total;
                 remaining = total - start;
             }
@@ -93,13 +94,13 @@ StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step) {
     if (step_is_chase(&st) && stack->step_count > 1) {
         out.chase = true;
         const int64_t total = std::max<int64_t>(1, int64_t(double(stack->chase_step_ms) * ticks_per_second / 1000));
-        timed(total);
+        timed(total, false);
         return out;
     }
     const Cue* cue = cue_of(st);
     if (cue && cue->longest_total) {
         out.faded = true;
-        timed(cue->longest_total);
+        timed(cue->longest_total, true);
         return out;
     }
     out.progress = running ? 100 : 0;
@@ -303,6 +304,7 @@ int build_stack_legend(uint16_t p, PlaybackLegend& out) {
     if (s->name[0]) std::snprintf(out.name, sizeof out.name, "%.15s", s->name);
     else if (n == 1 && s->steps) std::snprintf(out.name, sizeof out.name, "%.15s", s->steps[0].text);
     else std::snprintf(out.name, sizeof out.name, "CS%i", s->number);
+    out.colour = s->icon_id;
     if (n == 0 || !s->steps) {
         std::snprintf(out.name, sizeof out.name, "no steps");
         return 1;
@@ -325,7 +327,7 @@ int build_stack_legend(uint16_t p, PlaybackLegend& out) {
         } else {
             std::snprintf(out.status_text, sizeof out.status_text, "(%i) ", cue ? 1 : 0);
         }
-        if (cue) out.colour = cue->icon_id;
+        if (cue && !out.colour) out.colour = cue->icon_id;
     } else if (active) {
         const char* prefix = "";
         if (running) {

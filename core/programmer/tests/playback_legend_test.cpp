@@ -119,6 +119,35 @@ TEST_F(PlaybackLegendTest, AChaseShowsTheShareOfItsStepDone) {
     EXPECT_EQ(l.go_lamp, 2);
 }
 
+// A running chase step past its time counts on from its start: only a fade falls back to the
+// time it had when halted.
+TEST_F(PlaybackLegendTest, AChaseStepPastItsTimeCountsOnFromItsStart) {
+    make_cue(1, {{1, 255}});
+    CueStack* s = on_pb1({{1, step_follows_chase, 1}, {1, step_follows_chase, 2}}, "Chase");
+    s->chase_step_ms = 3000;   // a step of 99 whole ticks
+    started(s, 0, 150);
+    playback_state.step_running[0] = 1;
+    PlaybackLegend l{};
+    ASSERT_EQ(build_playback_legend(0, l), 1);
+    EXPECT_FLOAT_EQ(l.progress, 151.0f);   // 150 x 100 / 99
+    EXPECT_EQ(l.remaining_ms, -1530);      // 51 ticks over
+    EXPECT_STREQ(l.status_text, "R");
+}
+
+// The key colour is the stack's own colour word; a one-step stack without one takes its cue's.
+TEST_F(PlaybackLegendTest, TheLegendColourIsTheStacksElseItsSingleCuesIcon) {
+    Cue* cue = make_cue(1, {{1, 255}});
+    cue->icon_id = 0x1f00;
+    CueStack* s = on_pb1({{1, 0, 1}}, "One");
+    struct Case {
+        uint32_t stack_colour, legend;
+    };
+    for (const Case c : {Case{0, 0x1f00}, Case{0x10, 0x10}}) {
+        s->icon_id = c.stack_colour;
+        EXPECT_EQ(lines(0).colour, c.legend) << c.stack_colour;
+    }
+}
+
 TEST_F(PlaybackLegendTest, FadesShowSecondsLeftAboveFiveSecondsElsePerCent) {
     struct Case {
         uint16_t fade_ticks;
