@@ -109,7 +109,7 @@ StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step) {
 
 namespace {
 
-int build_stack_legend(uint16_t p, PlaybackLegend& out);
+int build_stack_legend(uint16_t p, playback_legend& out);
 
 // The flash key's lamp: a toggled-on flash, else whether the playback shows its group's page, and
 // whether its flash swaps.
@@ -122,7 +122,7 @@ uint16_t flash_lamp_of(uint16_t p, uint16_t cur_page) {
 
 // Faders 8 and 9 of a split crossfade show the crossfade of the selected playback: its state and
 // how far each half has gone.
-void manual_crossfade_legend(uint16_t p, PlaybackLegend& out) {
+void manual_crossfade_legend(uint16_t p, playback_legend& out) {
     const bool in = p == (playback_options.split_crossfade == 1 ? 8 : 9);
     std::snprintf(out.title, sizeof out.title, "Manual Xfade");
     std::snprintf(out.name, sizeof out.name, in ? "Fade in" : "Fade out");
@@ -150,7 +150,7 @@ bool split_crossfade_fader(uint16_t p) {
 }
 
 // A step's manual crossfade, once it moves, shows as "M" and how far it has gone.
-void manual_crossfade_status(uint16_t p, PlaybackLegend& out) {
+void manual_crossfade_status(uint16_t p, playback_legend& out) {
     const uint16_t state = playback_state.xfade_state[p];
     if (state < 2) return;
     uint16_t level = playback_options.split_crossfade ? master_faders.crossfade_in_level : crossfade_master_level();
@@ -195,7 +195,7 @@ int exec_grid_button_legend(uint16_t p, uint16_t key, char* text, size_t size, u
 }
 
 // The main playbacks' GO and PAUSE lines follow exec grid 1 where the options route those keys there.
-void exec_grid_lines(uint16_t p, PlaybackLegend& out) {
+void exec_grid_lines(uint16_t p, playback_legend& out) {
     if (p > 9 && (playback_options.console_type == 0 || p > 14)) return;
     const bool option = setup_value(opt_go_pause_exec_grid) != 0;
     const CueStack* s = playback_state.stack[p];
@@ -227,7 +227,7 @@ void exec_grid_lines(uint16_t p, PlaybackLegend& out) {
 
 // While the console shows the stacks of the current pages, a playback still holding another
 // page's stack shows what its group's current page holds.
-void current_page_stack_instead(uint16_t p, PlaybackLegend& out) {
+void current_page_stack_instead(uint16_t p, playback_legend& out) {
     const uint16_t page = shown_page(p);
     if (!show_current_page_stacks || page == playback_state.loaded_page[p]) return;
     for (char* text : {out.master_text, out.status_text, out.name, out.step_text, out.next_text, out.after_text})
@@ -243,9 +243,9 @@ void current_page_stack_instead(uint16_t p, PlaybackLegend& out) {
 
 }  // namespace
 
-int build_playback_legend(uint16_t p, PlaybackLegend& out) {
+int build_playback_legend(uint16_t p, playback_legend& out) {
     if (p >= playback_count) return 0;
-    out = PlaybackLegend{};
+    out = playback_legend{};
     out.remaining_ms = -1;
     std::snprintf(out.title, sizeof out.title, "PB%i", p + 1);
     // A fader that has not picked up its level yet shows which way it must go.
@@ -268,7 +268,7 @@ int build_playback_legend(uint16_t p, PlaybackLegend& out) {
 
 namespace {
 
-int build_stack_legend(uint16_t p, PlaybackLegend& out) {
+int build_stack_legend(uint16_t p, playback_legend& out) {
     const PlaybackStateTable& ps = playback_state;
     const CueStack* s = ps.stack[p];
     const bool selected = p == selected_playback;
@@ -383,7 +383,7 @@ int build_stack_legend(uint16_t p, PlaybackLegend& out) {
 }  // namespace
 
 int playback_soft_button_texts(uint16_t p, PlaybackButtonLines& out) {
-    PlaybackLegend l;
+    playback_legend l;
     out = PlaybackButtonLines{};
     if (!build_playback_legend(p, l)) return 0;
     if (l.master_text[0]) std::snprintf(out.title, sizeof out.title, "%s %s", l.title, l.master_text);

@@ -74,7 +74,7 @@ TEST_F(PlaybackLegendTest, AnEmptySlotShowsOnlyItsTitle) {
     EXPECT_EQ(lines(5).legend_mode, 1024);
     EXPECT_STREQ(lines(5).title, "PB6 TEST");
     playback_state.test_level[5] = 0;
-    PlaybackLegend legend;
+    playback_legend legend;
     EXPECT_EQ(build_playback_legend(202, legend), 0);
 }
 
@@ -94,7 +94,7 @@ TEST_F(PlaybackLegendTest, ANamedStackShowsItsNameStepsAndCount) {
     started(s, 0, 50);
     playback_state.step_running[0] = 0;
     s->steps[0].start_tick = 50;   // a halted step keeps its elapsed ticks
-    PlaybackLegend legend;
+    playback_legend legend;
     build_playback_legend(0, legend);
     EXPECT_EQ(legend.run_state, 2);
     l = lines(0);
@@ -127,7 +127,7 @@ TEST_F(PlaybackLegendTest, AChaseStepPastItsTimeCountsOnFromItsStart) {
     s->chase_step_ms = 3000;   // a step of 99 whole ticks
     started(s, 0, 150);
     playback_state.step_running[0] = 1;
-    PlaybackLegend l{};
+    playback_legend l{};
     ASSERT_EQ(build_playback_legend(0, l), 1);
     EXPECT_FLOAT_EQ(l.progress, 151.0f);   // 150 x 100 / 99
     EXPECT_EQ(l.remaining_ms, -1530);      // 51 ticks over
@@ -230,7 +230,7 @@ TEST_F(PlaybackLegendTest, UnderASplitCrossfadePb9AndPb10ShowTheSelectedPlayback
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(option) + "/" + std::to_string(c.state));
             playback_state.xfade_state[0] = c.state;
-            PlaybackLegend l;
+            playback_legend l;
             ASSERT_EQ(build_playback_legend(in, l), 1);
             EXPECT_STREQ(l.title, "Manual Xfade");
             EXPECT_STREQ(l.name, "Fade in");
@@ -247,7 +247,7 @@ TEST_F(PlaybackLegendTest, UnderASplitCrossfadePb9AndPb10ShowTheSelectedPlayback
     }
     playback_options.split_crossfade = 0;
     playback_state.xfade_state[0] = 0;
-    PlaybackLegend l;
+    playback_legend l;
     build_playback_legend(8, l);
     EXPECT_STREQ(l.title, "PB9");
 }
@@ -259,7 +259,7 @@ TEST_F(PlaybackLegendTest, AManualCrossfadeUnderWayShowsHowFarItHasGone) {
     playback_options.split_crossfade = 1;
     master_faders.crossfade_in_level = 64;
     playback_state.xfade_state[0] = 2;
-    PlaybackLegend l;
+    playback_legend l;
     build_playback_legend(0, l);
     EXPECT_STREQ(l.status_text, "M25%");
     playback_state.xfade_state[0] = 3;
@@ -289,7 +289,7 @@ TEST_F(PlaybackLegendTest, AFaderYetToPickUpItsLevelShowsWhichWayToMove) {
         f.current = c.current;
         f.requested = c.requested;
         f.pickup = c.pickup;
-        PlaybackLegend l;
+        playback_legend l;
         build_playback_legend(0, l);
         EXPECT_STREQ(l.status_text, c.status);
         EXPECT_EQ(l.legend_flags, c.flags);
@@ -333,7 +333,7 @@ TEST_F(PlaybackLegendTest, GoAndPauseLinesShowExecGridOneItemsWhereTheKeysRunThe
             std::vector<TestStep> steps(size_t(c.steps), TestStep{1, step_wait_for_go});
             playback_state.stack[c.p] = make_stack(uint16_t(20 + c.steps), steps, 0, c.b);
         }
-        PlaybackLegend l;
+        playback_legend l;
         build_playback_legend(c.p, l);
         EXPECT_STREQ(l.step_text, c.step);
         EXPECT_STREQ(l.next_text, c.next);
@@ -369,7 +369,7 @@ TEST_F(PlaybackLegendTest, WhileCurrentPagesAreShownAPlaybackOnAnotherPageShowsI
         SCOPED_TRACE(std::string(c.shown ? "shown " : "") + std::to_string(c.page));
         show_current_page_stacks = c.shown;
         current_pages[0] = c.page;
-        PlaybackLegend l;
+        playback_legend l;
         build_playback_legend(0, l);
         EXPECT_STREQ(l.title, "PB1");
         EXPECT_STREQ(l.name, c.name);
