@@ -318,7 +318,7 @@ void handle_playback_button(uint16_t p, uint16_t f, bool pressed) {
     if (!playback_valid(p)) return;
     const CueStack* s = ps.stack[p];
     // A press while a playback command waits (RECORD, SET, COPY...) is that command's target.
-    const bool command_press = pressed && command_mode_active();
+    const bool command_press = pressed && (command_mode & mode_waiting);
     if (is_split_wing_second_block(p) && (f == button_code_flash || f == button_code_flash_or_swap)) {
         if (!s) {
             f = button_code_select;

@@ -12,6 +12,7 @@
 #include "core/programmer/palettes.h"
 #include "core/programmer/group_stacks.h"
 #include "core/services/record_memory.h"
+#include "core/programmer/playback_buttons.h"
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
@@ -113,6 +114,24 @@ TEST_F(PlaybackCommands, RecordNameAndRemoveOnAFreeAndAUsedPlayback) {
             EXPECT_EQ(message_is_error(), c.error);
         }
         EXPECT_EQ(command_mode & mode_active_mask, 0) << "the press ends the command";
+        TearDown();
+        SetUp();
+    }
+}
+
+// An S press is a command's target only while the command waits for one; a mode bit set
+// without the wait (a record in sequence, a window's own SET) leaves the press to the playback.
+TEST_F(PlaybackCommands, AnSPressGoesToTheCommandOnlyWhileItWaitsForAPlayback) {
+    struct Case {
+        uint16_t mode;
+        bool recorded;
+    };
+    for (const Case c : {Case{uint16_t(mode_record | mode_waiting), true}, Case{mode_record, false}}) {
+        set_channel_programmer_value(1, 200, nullptr);
+        command_mode = c.mode;
+        handle_playback_button(0, button_code_select, true);
+        handle_playback_button(0, button_code_select, false);
+        EXPECT_EQ(slot(0) != nullptr, c.recorded) << c.mode;
         TearDown();
         SetUp();
     }
