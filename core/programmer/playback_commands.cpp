@@ -748,6 +748,12 @@ int playback_select_command(uint16_t p) {
     // A stored stack or cue copied or moved onto a playback is assigned to it.
     if ((mode & (mode_copy | mode_move)) && assigns_from(source)) mode = uint16_t((mode & ~(mode_copy | mode_move)) | mode_window);
     drop_stale_question(mode);
+    if (mode == mode_select) {
+        select_playback(p);
+        clear_message();
+        clear_command_mode(1);
+        return 1;
+    }
     if (mode == mode_window) {
         assign_press(p, page, source);
         return 1;

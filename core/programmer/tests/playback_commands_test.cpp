@@ -137,6 +137,18 @@ TEST_F(PlaybackCommands, AnSPressGoesToTheCommandOnlyWhileItWaitsForAPlayback) {
     }
 }
 
+// SELECT, then an S press: that playback is selected and the command ends.
+TEST_F(PlaybackCommands, SelectThenAPlaybackSelectsItAndEndsTheCommand) {
+    selected_playback = 0;
+    set_command_line_text("");
+    show_message("Select - select a playback / window item", false);
+    command_mode = mode_select | mode_waiting;
+    EXPECT_EQ(playback_select_command(4), 1);
+    EXPECT_EQ(selected_playback, 4);
+    EXPECT_EQ(command_mode & mode_active_mask, 0);
+    EXPECT_EQ(message(), "");
+}
+
 TEST_F(PlaybackCommands, ARecordedStepHoldsTheProgrammerAndAOneCueStackNamesItsCue) {
     set_channel_programmer_value(1, 200, nullptr);
     command_mode = mode_record | mode_waiting;
