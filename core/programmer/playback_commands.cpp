@@ -134,6 +134,11 @@ float step_id_of_cue(const CueStack* s, uint32_t cue) {
 
 void write_status(const char* action, float step_id, uint16_t p) {
     const char* suffix = record_multi_step ? ": Press REC for next, <-- to exit" : "";
+    // A result the steps' own recording already wrote names no single step.
+    if (operation_result_text[0]) {
+        std::snprintf(operation_result_text, sizeof operation_result_text, "%s Cues %s", action, suffix);
+        return;
+    }
     char step[24];
     if (step_id != 0) std::snprintf(step, sizeof step, "Cue id %2.2f", double(step_id));
     else std::snprintf(step, sizeof step, "Cue(s)");

@@ -149,6 +149,18 @@ TEST_F(PlaybackCommands, SelectThenAPlaybackSelectsItAndEndsTheCommand) {
     EXPECT_EQ(message(), "");
 }
 
+// The record's status names the step, unless the recording already wrote a result of its own.
+TEST_F(PlaybackCommands, TheRecordStatusNamesTheStepOrElseTheCues) {
+    for (const char* before : {"", "Copied heads in Cue"}) {
+        set_channel_programmer_value(1, 200, nullptr);
+        std::snprintf(operation_result_text, sizeof operation_result_text, "%s", before);
+        ASSERT_EQ(record_programmer_to_playback(1, 0, false), 1);
+        EXPECT_STREQ(operation_result_text, before[0] ? "Recorded Cues " : "Recorded Cue id 1.00 on Playback 1 ");
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PlaybackCommands, ARecordedStepHoldsTheProgrammerAndAOneCueStackNamesItsCue) {
     set_channel_programmer_value(1, 200, nullptr);
     command_mode = mode_record | mode_waiting;
