@@ -663,7 +663,7 @@ int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace) {
     if (record_mode == 1 || record_mode == 2) {
         // An empty global slot merges into the stack page 1 gives it.
         CueStack* target = slot;
-        if (!target && playback_state.loaded_page[p] == 1) target = slot_stack(1, p);
+        if (!target && playback_keeps_page_one_stack(p) && playback_state.loaded_page[p] == 1) target = slot_stack(1, p);
         if (!target) return refuse_record("No Cue to merge or remove to");
         if (!record_into_stack_steps(target)) return refuse_record_unless_said(before);
     } else {

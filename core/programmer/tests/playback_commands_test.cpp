@@ -161,6 +161,27 @@ TEST_F(PlaybackCommands, TheRecordStatusNamesTheStepOrElseTheCues) {
     }
 }
 
+// A merge onto an empty slot of another page goes into page 1's stack only for a global playback
+// that shows page 1.
+TEST_F(PlaybackCommands, AMergeOnAnEmptySlotTakesPageOnesStackOnlyForAGlobalPlayback) {
+    for (const bool global : {true, false}) {
+        CueStack* s = used_slot(0, 50);
+        ASSERT_NE(s, nullptr);
+        page_table[1].playback_words[0] = global ? 1 : 0;
+        playback_state.loaded_page[0] = 1;
+        set_channel_programmer_value(3, 90, nullptr);
+        record_mode = 1;
+        EXPECT_EQ(record_programmer_to_playback(2, 0, false), global ? 1 : 0) << global;
+        const Cue* cue = cue_table[s->steps[0].cue_number];
+        EXPECT_EQ(cue->entry_count, global ? 2u : 1u) << global;
+        record_mode = 0;
+        page_table[1].playback_words[0] = 0;
+        playback_state.loaded_page[0] = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PlaybackCommands, ARecordedStepHoldsTheProgrammerAndAOneCueStackNamesItsCue) {
     set_channel_programmer_value(1, 200, nullptr);
     command_mode = mode_record | mode_waiting;
