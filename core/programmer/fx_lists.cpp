@@ -264,10 +264,14 @@ int remove_head_from_fx(FxInstance* fx, uint32_t channel, bool clear_marks) {
     return 1;
 }
 
+int remove_head_from_fx_checked(FxInstance* fx, uint32_t channel, bool clear_marks) {
+    return fx && channel ? remove_head_from_fx(fx, channel, clear_marks) : 0;
+}
+
 int release_channel_fx(uint32_t channel) {
     for (FxInstance* f = programmer_cue ? programmer_cue->fx_list : nullptr; f; f = f->next)
         if (!group_fx(*f) && has_channel(*f, channel)) {
-            if (channel) remove_head_from_fx(f, channel, true);
+            remove_head_from_fx_checked(f, channel, true);
             return 1;
         }
     return 0;
