@@ -113,11 +113,12 @@ int build_stack_legend(uint16_t p, playback_legend& out);
 
 // The flash key's lamp: a toggled-on flash, else whether the playback shows its group's page, and
 // whether its flash swaps.
-uint16_t flash_lamp_of(uint16_t p, uint16_t cur_page) {
+// A wing button without a playback fader is lit as on its page while its flash is not held.
+uint16_t flash_lamp_of(uint16_t p, uint16_t cur_page, bool lit_anyway = false) {
     const CueStack* s = playback_state.stack[p];
     const uint16_t flashes = stack_has_a(s, sa_flash_always_swaps) ? 0 : 1;
     if (stack_has_a(s, sa_flash_toggles) && playback_state.active[p]) return uint16_t(add_swap_mode ? 6 : 6 + flashes);
-    return uint16_t((cur_page == playback_state.loaded_page[p] ? 1 : 4) + (add_swap_mode ? 0 : flashes));
+    return uint16_t((cur_page == playback_state.loaded_page[p] || lit_anyway ? 1 : 4) + (add_swap_mode ? 0 : flashes));
 }
 
 // Faders 8 and 9 of a split crossfade show the crossfade of the selected playback: its state and
@@ -494,7 +495,8 @@ void wing_legend(uint16_t p) {
     }
     const uint16_t go = ps.active[p] ? (ps.step_running[p] ? 2 : 1) : 0;
     set_wing_button_lamp(w, b, 1, go);
-    set_wing_button_lamp(w, b, 0, flash_lamp_of(p, current_pages[group]));
+    const bool button_only = !ps.flash_down[p] && is_non_playback_fader(p);
+    set_wing_button_lamp(w, b, 0, flash_lamp_of(p, current_pages[group], button_only));
 }
 
 }  // namespace

@@ -148,6 +148,35 @@ TEST_F(PlaybackLegendTest, TheLegendColourIsTheStacksElseItsSingleCuesIcon) {
     }
 }
 
+// A wing playback whose fader is no playback fader lights its flash lamp as on its own page while
+// the flash is not held, whatever page its group shows.
+TEST_F(PlaybackLegendTest, AWingFlashLampOfAButtonOnlyPlaybackIsLitAsOnItsPage) {
+    static std::vector<int> lamps;
+    lamps.clear();
+    set_subsystem_hook(SubsystemHook::remote_panel_set_lamp, [](const HookArgs& a) {
+        if (a.a == 0 && a.b == 0) lamps.push_back(a.c);   // wing 1 button 1's flash lamp
+        return 1;
+    });
+    make_cue(1, {{1, 255}});
+    CueStack* s = make_stack(1, {{1, 0, 1}});
+    playback_state.stack[10] = s;
+    playback_state.loaded_page[10] = 7;   // another page than its group's
+    struct Case {
+        uint16_t wing_word;
+        int lamp;
+    };
+    for (const Case c : {Case{0x100, 5}, Case{0x100 | wing_no_playback_faders, 2}}) {
+        wing_setup_word[0] = c.wing_word;   // legends on, copied to the remote panel
+        lamps.clear();
+        update_playback_legend(10);
+        EXPECT_EQ(lamps, std::vector<int>{c.lamp}) << c.wing_word;
+    }
+    wing_setup_word[0] = 0;
+    playback_state.stack[10] = nullptr;
+    playback_state.loaded_page[10] = 0;
+    set_subsystem_hook(SubsystemHook::remote_panel_set_lamp, nullptr);
+}
+
 TEST_F(PlaybackLegendTest, FadesShowSecondsLeftAboveFiveSecondsElsePerCent) {
     struct Case {
         uint16_t fade_ticks;
