@@ -81,7 +81,7 @@ void connect_cue_stack_windows() {
     h.stop_audio_player = &stop_audio_player;
     // A step's "D" command: its text for the playback's player.
     set_subsystem_hook(SubsystemHook::run_step_audio_text, [](const HookArgs& a) {
-        return run_cue_audio_text(uint16_t(a.a), a.text);
+        return parse_audio_data(uint16_t(a.a), a.text);
     });
     // The production test's sound, a player of its own.
     set_subsystem_hook(SubsystemHook::play_test_sound, [](const HookArgs& a) {

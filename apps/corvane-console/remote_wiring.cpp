@@ -28,6 +28,7 @@
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_seam.h"
+#include "core/programmer/timed_triggers.h"
 #include "core/programmer/stack_tests.h"
 #include "core/remote/bang_command.h"
 #include "core/remote/automations.h"
@@ -314,10 +315,9 @@ void connect_remote_to_console() {
                        [](const HookArgs& a) { return scene_setter_automations(uint32_t(a.a), a.b != 0); });
     set_subsystem_hook(H::run_automation_events,
                        [](const HookArgs& a) { return run_automations_of_type(uint32_t(a.a), uint32_t(a.b)); });
-    set_base_stage_function(BaseStage::autom, [] {
-        scheduled_automations_stage();
-        return check_automation_triggers();
-    });
+    set_base_stage_function(BaseStage::autom, [] { return check_automation_triggers(); });
+    // The real-time automations run in the trigger pass of the cue steps, over the same seconds.
+    playback_hooks().run_real_time_automations = [](const TimedTriggerWindow& w) { run_real_time_automations(w); };
     // The DMX input copy of the automations shares the engine's answer with the OUTPUTS window.
     engine::EngineEventHandlers& events = engine::engine_event_handlers();
     if (events.dmx_input_read != &chained_dmx_input_read) {

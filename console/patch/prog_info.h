@@ -52,7 +52,7 @@ void prog_info_init(int id);
 void prog_info_set_view(int id, uint16_t view);
 // UPDATE's choice of palettes and cues: the shown programmer windows show each head's channel
 // times (view 3) beside it.
-void prog_info_show_update_view();
+void set_prog_info_update_view();
 // UPDATE's "Update Cues?" / "Update Palettes?" choice, asked for the PROG window (opened when
 // closed, in view 3): the dialog's answer reaches it as an Enter, which applies the choices
 // (prog_info_answer_update_choice). 0 when there is nothing to choose.

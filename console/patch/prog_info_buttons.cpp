@@ -103,7 +103,7 @@ void legend(int id, int encoder, const char* line2, const char* line3, int style
 
 }  // namespace
 
-void prog_info_show_update_view() {
+void set_prog_info_update_view() {
     for (const int id : {prog_window_id, prog_info_window_id})
         if (window_item_check(id)) {
             prog_info_set_view(id, prog_view_advanced_times);

@@ -123,9 +123,7 @@ const char group_labels[4][8] = {"Int", "Pos", "Colour", "Beam"};
 void range_text(char* out, const ProgTimeRange& r, bool fades) {
     const bool present = fades ? r.fades : r.delays;
     const uint16_t low = fades ? r.smallest_fade : r.smallest_delay, high = fades ? r.largest_fade : r.largest_delay;
-    if (!present) std::snprintf(out, 40, "%s", "None");
-    else if (low == high) std::snprintf(out, 40, "%.2fs", double(ticks_to_seconds(low)));
-    else std::snprintf(out, 40, "%.2fs > %.2fs", double(ticks_to_seconds(low)), double(ticks_to_seconds(high)));
+    format_time_change(out, float(low), float(high), present);
 }
 
 }  // namespace

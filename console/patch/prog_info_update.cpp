@@ -32,7 +32,7 @@ int prog_info_open_update_choice() {
     // The answer comes back as an Enter in the PROG window: a closed one would drop it. Opening
     // it first also keeps its start from clearing the step that waits for the answer.
     if (!window_is_shown(prog_window_id)) send_window_message(prog_window_id, message_command, command_open, 0);
-    prog_info_show_update_view();
+    set_prog_info_update_view();
     const int opened = open_select_dialog(prog_window_id, update_choice_question(), choices.data(), int(choices.size()),
                                           0, chosen_bits.data(), nullptr);
     prog_hook_update_choice();

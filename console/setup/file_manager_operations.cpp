@@ -456,7 +456,7 @@ int check_show_round_trip(const char* path) {
     }
     clear_message();
     reinit_after_show_load(true);
-    resolve_cue_palette_refs();
+    refresh_all_cue_palette_values();
     char first[400], reduced[400], second[400];
     std::snprintf(first, sizeof first, "%s/checkshow1.shw", show_dir_path());
     std::snprintf(reduced, sizeof reduced, "%s/checkshow1_R.shw", show_dir_path());

@@ -77,6 +77,7 @@ int save_palette_to_head_file(uint16_t id) {
             values.push_back({ch - head->channel, palette->entries[i].level});
     }
     PersonalityPreset* preset = find_preset(p, palette->name);
+    const bool new_preset = !preset;
     uint32_t added = 0;
     for (const PresetEntry& v : values) {
         bool present = false;
@@ -90,7 +91,8 @@ int save_palette_to_head_file(uint16_t id) {
         if (!preset) return 0;
         if (preset->name[0] == 0) std::snprintf(preset->name, sizeof preset->name, "%.15s", palette->name);
     }
-    preset->preset_flags = uint16_t((preset->preset_flags & ~0x30) | type_bits);
+    // A preset found by its name keeps its own type.
+    if (new_preset) preset->preset_flags = uint16_t((preset->preset_flags & ~0x30) | type_bits);
     for (const PresetEntry& v : values) {
         uint16_t i = 0;
         while (i < preset->entry_count && preset->entries[i].channel != v.channel) ++i;

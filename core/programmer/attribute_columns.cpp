@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
+#include "core/input/setup_options.h"
+
 const uint8_t attribute_display_order[64] = {
     0,  1,  4,  5,  46, 47, 48, 49, 50, 51, 6,  7,  16, 17, 18, 19, 27, 60, 24, 25, 61, 62,
     26, 2,  3,  8,  9,  10, 11, 12, 13, 14, 15, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
     39, 20, 21, 22, 23, 40, 41, 42, 43, 44, 45, 52, 53, 54, 55, 56, 57, 58, 59, 63};
-uint16_t column_sizing_option = 0;
 
 namespace {
 
@@ -90,7 +91,7 @@ ChannelSlot* element_fine_channel(const ChannelSlot* first, uint32_t attribute, 
 
 uint32_t map_attribute_column(uint32_t column) {
     if (column >= first_element_column) return column;
-    return column_sizing_option == 0 ? attribute_display_order[column] : column;
+    return setup_value(opt_column_sizing) == 0 ? attribute_display_order[column] : column;
 }
 
 int nth_head_attribute(const ChannelSlot* head, uint32_t n, uint32_t* attribute) {

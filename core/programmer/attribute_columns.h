@@ -11,9 +11,8 @@
 
 // Intensity first, then position, colour and beam.
 extern const uint8_t attribute_display_order[64];
-// "Column sizing": 0 Auto size (columns in display order), 1 No sizing/hiding, 2 Hiding only.
-extern uint16_t column_sizing_option;
-
+// The attribute a column shows: in display order under "Column sizing" 0 (Auto size), else the
+// column's own number (1 No sizing/hiding, 2 Hiding only).
 uint32_t map_attribute_column(uint32_t column);
 // The n-th (from 0) attribute the head has, in display order; 0 when it has fewer. A null slot or
 // a head without type gives the display order's n-th attribute.

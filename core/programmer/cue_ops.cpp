@@ -1,6 +1,7 @@
 #include "core/programmer/cue_ops.h"
 
 #include "core/show/cue_table.h"
+#include "core/show/programmer_seam.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/step_timing.h"
 
@@ -38,16 +39,17 @@ Cue* cue_with_time_array(uint32_t number) {
     if (old->channel_times || old->entry_count == 0) return old;
     Cue* fresh = new_cue(old->number, old->entry_count, old->entry_count);
     if (!fresh) return nullptr;
-    CueEntry* entries = fresh->entries;
-    CueTimeEntry* times = fresh->channel_times;
-    std::memcpy(fresh, old, sizeof(Cue));   // every header word is kept
-    fresh->entries = entries;
-    fresh->channel_times = times;
-    fresh->channel_time_count = old->entry_count;
-    std::memcpy(entries, old->entries, size_t(old->entry_count) * sizeof(CueEntry));
-    // The FX instances move to the new cue; the old one must not free them.
+    // The FX instances move to the new cue rather than being cloned (a clone can fail); the old
+    // one must not free them.
+    FxInstance* fx = old->fx_list;
+    const uint16_t fx_count = old->fx_count;
     old->fx_list = nullptr;
     old->fx_count = 0;
+    copy_cue_contents(*old, *fresh);
+    fresh->fx_list = fx;
+    fresh->fx_count = fx_count;
+    fresh->change_count = old->change_count;
+    fresh->reference_count = old->reference_count;
     replace_cue(number, fresh);
     recalc_cue_max_times(fresh);
     return fresh;

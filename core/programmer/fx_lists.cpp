@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/engine/engine_stack_copy.h"
+#include "core/show/engine_post_seam.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
@@ -263,10 +264,14 @@ int remove_head_from_fx(FxInstance* fx, uint32_t channel, bool clear_marks) {
     return 1;
 }
 
+int remove_head_from_fx_checked(FxInstance* fx, uint32_t channel, bool clear_marks) {
+    return fx && channel ? remove_head_from_fx(fx, channel, clear_marks) : 0;
+}
+
 int release_channel_fx(uint32_t channel) {
     for (FxInstance* f = programmer_cue ? programmer_cue->fx_list : nullptr; f; f = f->next)
         if (!group_fx(*f) && has_channel(*f, channel)) {
-            if (channel) remove_head_from_fx(f, channel, true);
+            remove_head_from_fx_checked(f, channel, true);
             return 1;
         }
     return 0;
@@ -457,8 +462,8 @@ int refresh_group_fx(uint32_t group) {
         Cue* c = n == 0 ? programmer_cue : cue_table[n];
         if (!c || !holds_group(*c)) continue;
         if (!posted) {
-            const Group* g = group_at(group);
-            engine::engine_post_group_copy(uint16_t(group), g ? g->members : nullptr, g ? g->member_count : 0);
+            // A group that is gone leaves the engine's copy of it empty.
+            if (!engine_post_group(group, 0)) engine::engine_post_group_copy(uint16_t(group), nullptr, 0);
             posted = true;
         }
         playback_hooks().cue_changed(c->number);

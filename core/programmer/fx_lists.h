@@ -43,6 +43,8 @@ int cue_has_fx_instance(const Cue* holder, const FxInstance* fx);
 bool same_grid_fx(const FxInstance& a, const FxInstance& b);
 int remove_programmer_fx_instance(FxInstance* fx);
 int remove_head_from_fx(FxInstance* fx, uint32_t channel, bool clear_marks);
+// The same, 0 for a null instance or channel 0.
+int remove_head_from_fx_checked(FxInstance* fx, uint32_t channel, bool clear_marks);
 // 1 when a programmer FX held the channel (its head leaves that FX).
 int release_channel_fx(uint32_t channel);
 // Takes the channel out of every programmer FX and frees the FX left empty; 1 when an FX changed.

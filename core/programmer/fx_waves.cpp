@@ -74,8 +74,9 @@ FxWave* create_fx_wave(const char* name, uint16_t heads, uint16_t attributes, ui
     w->default_period = fx_defaults.fx_speed;
     w->default_spread = 1;
     w->default_size = 255;
-    // wave_list is kept in id order (the loaders and the savers rely on it).
-    insert_wave(w);
+    // A new wave comes first in wave_list.
+    w->next = wave_list;
+    wave_list = w;
     return w;
 }
 

@@ -12,11 +12,13 @@ namespace {
 
 constexpr uint32_t option_col_tags = 158;
 enum : uint32_t {
-    tag_fixture_type = 1, tag_attach_objects = 2, tag_parked = 5, tag_patch = 6, tag_zone = 7, tag_universes = 9,
+    tag_fixture_type = 1, tag_attach_objects = 2, tag_multi_console = 4, tag_parked = 5, tag_patch = 6, tag_zone = 7, tag_universes = 9,
     tag_users = 10
 };
 constexpr uint32_t zone_colours[8] = {0x804000, 0xFF0000, 0xFFA500, 0xFFFF00, 0x00FF80, 0x0000FF, 0x00FFFF, 0xFF80FF};
 constexpr uint32_t head_icon_base = 0x21000000;
+// By the channel's controlling console, 0-4.
+constexpr uint32_t console_colours[5] = {0xFF0000, 0x0000FF, 0x00FFFF, 0xFFFF00, 0xFF80FF};
 
 uint32_t fixture_type_colour(uint32_t channel) {
     const uint32_t icon = head_icon_id(channel);
@@ -43,6 +45,9 @@ uint32_t tag_colour(const ChannelSlot& s) {
     switch (setup_value(option_col_tags)) {
     case tag_fixture_type: return fixture_type_colour(s.channel);
     case tag_attach_objects: return attached_object_colour(s.channel);
+    case tag_multi_console:
+        if (!setup_value(opt_show_data_sync_type)) return 0;
+        return s.channel_owner < 5 ? console_colours[s.channel_owner] : 0;
     case tag_parked: return (s.selection_flags & prog_parked) ? 0xFF0000 : 0;
     case tag_patch: return s.window_word[0] & 0xFFFFFF;   // the patch's own tag colour
     case tag_zone: return universe < max_universes ? zone_colours[(engine_universe_table.third[universe] & 0xF) % 8] : 0;

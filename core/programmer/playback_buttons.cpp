@@ -255,7 +255,7 @@ void manual_step(uint16_t p, bool forward) {
     if (ps.step_running[p]) {
         engine::engine_post_playback_control(p, 0, pc_pause, 0);
         if (CueStep* st = stack_step_at(s, ps.current_step[p])) st->start_tick = tick() - st->start_tick;
-        if (stack_has_b(s, sb_sync_next)) align_linked_playbacks(p, uint16_t(p + 1));
+        if (stack_has_b(s, sb_sync_next)) sync_next_playbacks(p, uint16_t(p + 1));
     }
     step_without_fade(p, forward);
 }
@@ -318,7 +318,7 @@ void handle_playback_button(uint16_t p, uint16_t f, bool pressed) {
     if (!playback_valid(p)) return;
     const CueStack* s = ps.stack[p];
     // A press while a playback command waits (RECORD, SET, COPY...) is that command's target.
-    const bool command_press = pressed && command_mode_active();
+    const bool command_press = pressed && (command_mode & mode_waiting);
     if (is_split_wing_second_block(p) && (f == button_code_flash || f == button_code_flash_or_swap)) {
         if (!s) {
             f = button_code_select;

@@ -134,6 +134,11 @@ float step_id_of_cue(const CueStack* s, uint32_t cue) {
 
 void write_status(const char* action, float step_id, uint16_t p) {
     const char* suffix = record_multi_step ? ": Press REC for next, <-- to exit" : "";
+    // A result the steps' own recording already wrote names no single step.
+    if (operation_result_text[0]) {
+        std::snprintf(operation_result_text, sizeof operation_result_text, "%s Cues %s", action, suffix);
+        return;
+    }
     char step[24];
     if (step_id != 0) std::snprintf(step, sizeof step, "Cue id %2.2f", double(step_id));
     else std::snprintf(step, sizeof step, "Cue(s)");
@@ -658,7 +663,7 @@ int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace) {
     if (record_mode == 1 || record_mode == 2) {
         // An empty global slot merges into the stack page 1 gives it.
         CueStack* target = slot;
-        if (!target && playback_state.loaded_page[p] == 1) target = slot_stack(1, p);
+        if (!target && playback_keeps_page_one_stack(p) && playback_state.loaded_page[p] == 1) target = slot_stack(1, p);
         if (!target) return refuse_record("No Cue to merge or remove to");
         if (!record_into_stack_steps(target)) return refuse_record_unless_said(before);
     } else {
@@ -748,6 +753,12 @@ int playback_select_command(uint16_t p) {
     // A stored stack or cue copied or moved onto a playback is assigned to it.
     if ((mode & (mode_copy | mode_move)) && assigns_from(source)) mode = uint16_t((mode & ~(mode_copy | mode_move)) | mode_window);
     drop_stale_question(mode);
+    if (mode == mode_select) {
+        select_playback(p);
+        clear_message();
+        clear_command_mode(1);
+        return 1;
+    }
     if (mode == mode_window) {
         assign_press(p, page, source);
         return 1;

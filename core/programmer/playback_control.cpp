@@ -80,7 +80,7 @@ void refresh_windows(uint16_t p) {
 }
 
 void sync_next_if_set(uint16_t p) {
-    if (stack_has_b(ps.stack[p], sb_sync_next)) align_linked_playbacks(p, uint16_t(p + 1));
+    if (stack_has_b(ps.stack[p], sb_sync_next)) sync_next_playbacks(p, uint16_t(p + 1));
 }
 
 void clear_started_steps(CueStack* s, bool zero_ticks) {
@@ -378,7 +378,7 @@ int pause_playback(uint16_t p) {
                                                        : (cur >= last ? 0 : uint16_t(cur + 1));
                 set_playback_step(p, target, true);
             } else {
-                step_back_playback(p);
+                back_playback_step(p);
             }
         }
         ps.step_running[p] = 0;
@@ -391,7 +391,7 @@ int pause_playback(uint16_t p) {
     return 1;
 }
 
-void step_back_playback(uint16_t p) {
+void back_playback_step(uint16_t p) {
     CueStack* s = stack_of(p);
     if (!s || s->step_count == 0) return;
     if (stack_has_a(s, sa_halt_at_last_step) && ps.current_step[p] == 0) return;
@@ -469,7 +469,7 @@ int press_playback_go(uint16_t p) {
     return 1;
 }
 
-int align_linked_playbacks(uint16_t p, uint16_t first) {
+int sync_next_playbacks(uint16_t p, uint16_t first) {
     const CueStack* s = stack_of(p);
     const CueStep* cur = stack_step_at(s, ps.current_step[p]);
     if (!cur) return 0;

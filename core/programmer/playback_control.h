@@ -30,12 +30,12 @@ void set_playback_step_timed(uint16_t p, uint16_t step, uint16_t fade_ticks);
 void jump_playback_step(uint16_t p, uint16_t step, bool without_fade);
 int jump_playback_to_cue_id(uint16_t p, int key, bool enter);
 int pause_playback(uint16_t p);
-void step_back_playback(uint16_t p);
+void back_playback_step(uint16_t p);
 void advance_playback_step(uint16_t p);
 void select_playback(uint16_t p);
 void select_last_selected_playback();
 void unload_playback_stack(uint16_t p);
-int align_linked_playbacks(uint16_t p, uint16_t first);
+int sync_next_playbacks(uint16_t p, uint16_t first);
 void release_all_playbacks(bool only_tests);
 int set_playback_page_step_level(uint16_t p, uint16_t page, uint16_t step, uint16_t level, bool without_fade,
                                  bool force_level);

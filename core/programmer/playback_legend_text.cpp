@@ -69,12 +69,13 @@ StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step) {
     }
     const bool running = playback_state.step_running[p] != 0;
     const int64_t start = st.start_tick, t_now = now();
-    auto timed = [&](int64_t total) {
+    // A fade past its time shows the time it had when halted; a chase counts on.
+    auto timed = [&](int64_t total, bool fade) {
         int64_t progress, remaining;
         if (running) {
             progress = (t_now - start) * 100 / total;
             remaining = start + total - t_now;
-            if (progress >= 101) {
+            if (fade && progress >= 101) {
                 progress = start * 100 / total;
                 remaining = total - start;
             }
@@ -93,13 +94,13 @@ StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step) {
     if (step_is_chase(&st) && stack->step_count > 1) {
         out.chase = true;
         const int64_t total = std::max<int64_t>(1, int64_t(double(stack->chase_step_ms) * ticks_per_second / 1000));
-        timed(total);
+        timed(total, false);
         return out;
     }
     const Cue* cue = cue_of(st);
     if (cue && cue->longest_total) {
         out.faded = true;
-        timed(cue->longest_total);
+        timed(cue->longest_total, true);
         return out;
     }
     out.progress = running ? 100 : 0;
@@ -108,20 +109,21 @@ StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step) {
 
 namespace {
 
-int build_stack_legend(uint16_t p, PlaybackLegend& out);
+int build_stack_legend(uint16_t p, playback_legend& out);
 
 // The flash key's lamp: a toggled-on flash, else whether the playback shows its group's page, and
 // whether its flash swaps.
-uint16_t flash_lamp_of(uint16_t p, uint16_t cur_page) {
+// A wing button without a playback fader is lit as on its page while its flash is not held.
+uint16_t flash_lamp_of(uint16_t p, uint16_t cur_page, bool lit_anyway = false) {
     const CueStack* s = playback_state.stack[p];
     const uint16_t flashes = stack_has_a(s, sa_flash_always_swaps) ? 0 : 1;
     if (stack_has_a(s, sa_flash_toggles) && playback_state.active[p]) return uint16_t(add_swap_mode ? 6 : 6 + flashes);
-    return uint16_t((cur_page == playback_state.loaded_page[p] ? 1 : 4) + (add_swap_mode ? 0 : flashes));
+    return uint16_t((cur_page == playback_state.loaded_page[p] || lit_anyway ? 1 : 4) + (add_swap_mode ? 0 : flashes));
 }
 
 // Faders 8 and 9 of a split crossfade show the crossfade of the selected playback: its state and
 // how far each half has gone.
-void manual_crossfade_legend(uint16_t p, PlaybackLegend& out) {
+void manual_crossfade_legend(uint16_t p, playback_legend& out) {
     const bool in = p == (playback_options.split_crossfade == 1 ? 8 : 9);
     std::snprintf(out.title, sizeof out.title, "Manual Xfade");
     std::snprintf(out.name, sizeof out.name, in ? "Fade in" : "Fade out");
@@ -149,7 +151,7 @@ bool split_crossfade_fader(uint16_t p) {
 }
 
 // A step's manual crossfade, once it moves, shows as "M" and how far it has gone.
-void manual_crossfade_status(uint16_t p, PlaybackLegend& out) {
+void manual_crossfade_status(uint16_t p, playback_legend& out) {
     const uint16_t state = playback_state.xfade_state[p];
     if (state < 2) return;
     uint16_t level = playback_options.split_crossfade ? master_faders.crossfade_in_level : crossfade_master_level();
@@ -194,7 +196,7 @@ int exec_grid_button_legend(uint16_t p, uint16_t key, char* text, size_t size, u
 }
 
 // The main playbacks' GO and PAUSE lines follow exec grid 1 where the options route those keys there.
-void exec_grid_lines(uint16_t p, PlaybackLegend& out) {
+void exec_grid_lines(uint16_t p, playback_legend& out) {
     if (p > 9 && (playback_options.console_type == 0 || p > 14)) return;
     const bool option = setup_value(opt_go_pause_exec_grid) != 0;
     const CueStack* s = playback_state.stack[p];
@@ -226,7 +228,7 @@ void exec_grid_lines(uint16_t p, PlaybackLegend& out) {
 
 // While the console shows the stacks of the current pages, a playback still holding another
 // page's stack shows what its group's current page holds.
-void current_page_stack_instead(uint16_t p, PlaybackLegend& out) {
+void current_page_stack_instead(uint16_t p, playback_legend& out) {
     const uint16_t page = shown_page(p);
     if (!show_current_page_stacks || page == playback_state.loaded_page[p]) return;
     for (char* text : {out.master_text, out.status_text, out.name, out.step_text, out.next_text, out.after_text})
@@ -242,9 +244,9 @@ void current_page_stack_instead(uint16_t p, PlaybackLegend& out) {
 
 }  // namespace
 
-int build_playback_legend(uint16_t p, PlaybackLegend& out) {
+int build_playback_legend(uint16_t p, playback_legend& out) {
     if (p >= playback_count) return 0;
-    out = PlaybackLegend{};
+    out = playback_legend{};
     out.remaining_ms = -1;
     std::snprintf(out.title, sizeof out.title, "PB%i", p + 1);
     // A fader that has not picked up its level yet shows which way it must go.
@@ -267,7 +269,7 @@ int build_playback_legend(uint16_t p, PlaybackLegend& out) {
 
 namespace {
 
-int build_stack_legend(uint16_t p, PlaybackLegend& out) {
+int build_stack_legend(uint16_t p, playback_legend& out) {
     const PlaybackStateTable& ps = playback_state;
     const CueStack* s = ps.stack[p];
     const bool selected = p == selected_playback;
@@ -303,6 +305,7 @@ int build_stack_legend(uint16_t p, PlaybackLegend& out) {
     if (s->name[0]) std::snprintf(out.name, sizeof out.name, "%.15s", s->name);
     else if (n == 1 && s->steps) std::snprintf(out.name, sizeof out.name, "%.15s", s->steps[0].text);
     else std::snprintf(out.name, sizeof out.name, "CS%i", s->number);
+    out.colour = s->icon_id;
     if (n == 0 || !s->steps) {
         std::snprintf(out.name, sizeof out.name, "no steps");
         return 1;
@@ -325,7 +328,7 @@ int build_stack_legend(uint16_t p, PlaybackLegend& out) {
         } else {
             std::snprintf(out.status_text, sizeof out.status_text, "(%i) ", cue ? 1 : 0);
         }
-        if (cue) out.colour = cue->icon_id;
+        if (cue && !out.colour) out.colour = cue->icon_id;
     } else if (active) {
         const char* prefix = "";
         if (running) {
@@ -381,7 +384,7 @@ int build_stack_legend(uint16_t p, PlaybackLegend& out) {
 }  // namespace
 
 int playback_soft_button_texts(uint16_t p, PlaybackButtonLines& out) {
-    PlaybackLegend l;
+    playback_legend l;
     out = PlaybackButtonLines{};
     if (!build_playback_legend(p, l)) return 0;
     if (l.master_text[0]) std::snprintf(out.title, sizeof out.title, "%s %s", l.title, l.master_text);
@@ -492,7 +495,8 @@ void wing_legend(uint16_t p) {
     }
     const uint16_t go = ps.active[p] ? (ps.step_running[p] ? 2 : 1) : 0;
     set_wing_button_lamp(w, b, 1, go);
-    set_wing_button_lamp(w, b, 0, flash_lamp_of(p, current_pages[group]));
+    const bool button_only = !ps.flash_down[p] && is_non_playback_fader(p);
+    set_wing_button_lamp(w, b, 0, flash_lamp_of(p, current_pages[group], button_only));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 struct CueStack;
 struct CueStep;
 
-struct PlaybackLegend {
+struct playback_legend {
     uint16_t run_state;   // 0 none; 1 running its step's time; 2 halted after its start; 3 halted before; 4 waiting
     uint16_t legend_flags;   // 0x4 the fader must move up to pick up, 0x8 down
     uint16_t fader_value;
@@ -37,7 +37,7 @@ StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step);
 uint16_t following_step(const CueStack* s, const CueStep& st);
 
 // 1 when filled (p 0-201).
-int build_playback_legend(uint16_t p, PlaybackLegend& out);
+int build_playback_legend(uint16_t p, playback_legend& out);
 
 struct PlaybackButtonLines {
     char title[44];

@@ -18,7 +18,7 @@ void reset_playback_hooks() { playback_hooks() = PlaybackHooks{}; }
     X(sync_send_page) X(sync_send_swop_mode) X(sync_send_swop) \
     X(sync_mark_cue_channels) X(refresh_stack_windows) X(stack_window_end_choose) X(stack_window_show_playback) X(stack_window_toggle_view)                   \
     X(cue_window_end_choose) X(set_tap_flag) X(window_open)               \
-    X(run_step_bang_text) X(play_step_audio) X(stop_audio_player) X(player_layer_time) \
+    X(run_step_bang_text) X(play_step_audio) X(stop_audio_player) X(player_layer_time) X(run_real_time_automations) \
     X(stack_timecode_recording)                                                 \
     X(stop_stack_timecode_recording) X(stack_timecode_store_step) \
     X(programmer_step_key) X(mark_shown_grids_changed) X(fader_resync) X(fader_moved) \

@@ -11,6 +11,7 @@
 
 struct CueStack;
 struct Cue;
+struct TimedTriggerWindow;
 
 // Console options read by the playback operations.
 struct PlaybackOptions {
@@ -62,6 +63,8 @@ struct PlaybackHooks {
     // The time of the embedded media player's layer 0-7, hundredths of a second into its medium,
     // that a GO waiting on media watches; 0 without a player.
     uint32_t (*player_layer_time)(uint8_t layer) = [](uint8_t) -> uint32_t { return 0; };
+    // The real-time automations whose time lies in the window of a trigger pass.
+    void (*run_real_time_automations)(const TimedTriggerWindow& window) = [](const TimedTriggerWindow&) {};
     // Timecode recording of the cue stack window.
     bool (*stack_timecode_recording)(const CueStack* stack) = [](const CueStack*) { return false; };
     void (*stop_stack_timecode_recording)(const CueStack* stack) = [](const CueStack*) {};

@@ -254,9 +254,6 @@ int apply_update() {
         return 1;
     }
     bool changed = false;
-    // The first channel a chosen cue does not hold, to say why nothing changed.
-    uint32_t missing_channel = 0;
-    uint16_t missing_cue = 0;
     for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) {
         if (const Palette* p = palette_of(s->channel)) {
             const UpdateChoice* item = find_choice(uint32_t(p->id) | 0x8000);
@@ -277,15 +274,13 @@ int apply_update() {
         const UpdateChoice* item = driving ? find_choice(driving->number) : nullptr;
         if (!item || !item->chosen) continue;
         Cue* cue = cue_table[driving->number];
-        bool held = false;
         for (uint32_t i = cue->entry_count; i-- > 0;)
             if (cue->entries[i].channel == s->channel) {
                 cue->entries[i].level = s->value;
                 cue->entries[i].reference = s->programmer_half;
-                changed = held = true;
+                changed = true;
                 break;
             }
-        if (!held && !missing_channel) missing_channel = s->channel, missing_cue = cue->number;
     }
     for (const UpdateChoice& c : choices) {
         if (!c.chosen) continue;
@@ -298,21 +293,10 @@ int apply_update() {
         }
     }
     refresh_playback_stacks();
-    const bool any_chosen = std::any_of(choices.begin(), choices.end(), [](const UpdateChoice& c) { return c.chosen; });
     choices.clear();
     if (!changed) {
         // Only entries a cue already holds change: a channel it does not hold is not added.
-        char message[160] = "Update aborted";
-        if (const Cue* cue = missing_cue ? cue_table[missing_cue] : nullptr) {
-            char name[32];
-            if (cue->name[0]) std::snprintf(name, sizeof name, "%.*s", int(sizeof cue->name), cue->name);
-            else std::snprintf(name, sizeof name, "Q%03d", int(cue->number));
-            std::snprintf(message, sizeof message, "Update aborted - %s does not hold channel %u; UPDATE changes only what a cue holds",
-                          name, unsigned(missing_channel));
-        } else if (!any_chosen) {
-            std::snprintf(message, sizeof message, "Update aborted - nothing chosen");
-        }
-        post_command_line_message(message, false);
+        post_command_line_message("Update aborted", false);
         return 1;
     }
     if (programmer_options.update_clears_programmer == 1) delayed_programmer_clear_tick = engine::engine_tick + ticks_per_second;

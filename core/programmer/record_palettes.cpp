@@ -307,17 +307,18 @@ int refresh_cue_palette_values(uint16_t n) {
     return 0;
 }
 
-int resolve_cue_palette_refs() {
-    int resolved = 0;
+int refresh_all_cue_palette_values() {
+    // A show just loaded is not edited: the cues are not announced as changed.
+    bool any = false;
     for (uint32_t n = 1; n <= max_cue_number; ++n) {
         Cue* cue = cue_table[n];
         if (!cue) continue;
         take_palette_values(cue);
         cue->flags |= cue_flag_changed;
-        ++resolved;
+        any = true;
     }
-    if (resolved) refresh_playback_stacks();
-    return resolved;
+    if (any) refresh_playback_stacks();
+    return 1;
 }
 
 namespace {
@@ -339,7 +340,6 @@ int expand_palette_into_cue(uint16_t n, uint16_t reference) {
         in_cue[e.channel] = i;
         if (e.reference == reference) head_marks.emplace(head_of(e.channel), e.channel);
     }
-    if (head_marks.empty()) return 0;
     std::vector<std::pair<uint32_t, uint32_t>> missing;   // (referring channel, channel to add)
     for (uint32_t i = 0; i < palette->entry_count; ++i) {
         const uint32_t ch = palette->entries[i].channel;

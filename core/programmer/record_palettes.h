@@ -31,8 +31,8 @@ int create_auto_palettes_for_head(uint32_t channel, uint32_t flags);
 // names an empty slot (the cue is then left as it was from that entry on).
 int refresh_cue_palette_values(uint16_t cue);
 // After a show load: every cue's palette references take the palettes' values again (as the
-// loaded palettes hold them), without announcing the cues as edits. The number of cues.
-int resolve_cue_palette_refs();
+// loaded palettes hold them), without announcing the cues as edits. 1.
+int refresh_all_cue_palette_values();
 // Heads that refer to the palette (reference word, id with bit 15) in the cue for one of their
 // channels take it for all the palette holds of them: their other channels in the cue without a
 // reference refer to it, those missing are added from the referring channel; then the cue takes

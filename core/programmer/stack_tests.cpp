@@ -25,17 +25,13 @@
 
 namespace {
 
-struct CueTest {
-    uint16_t level = 0;
-    int16_t stack = 0;
-    uint16_t playback = 0;
-};
-struct StackTest {
-    uint16_t level = 0;
-    uint16_t playback = 0;
-};
-CueTest cue_tests[max_cue_number + 1];
-StackTest stack_tests[max_cue_stack_number + 1];
+// Per cue: its test level (0 untested, 256 full), the temporary stack and the playback playing it.
+uint16_t cue_test_level[max_cue_number + 1];
+int16_t cue_test_stack[max_cue_number + 1];
+uint16_t cue_test_playback[max_cue_number + 1];
+// Per stack: its test level and the playback playing it.
+uint16_t stack_test_level[max_cue_stack_number + 1];
+uint16_t stack_test_playback[max_cue_stack_number + 1];
 uint32_t test_flags[playback_count];
 
 // Windows that show test state: cue store, stack store and the execute windows.
@@ -87,12 +83,14 @@ bool start_stack_test_playback(uint32_t stack, uint16_t* out, uint16_t level, bo
     if (!load_outside_pages(uint16_t(q), cue_stack_table[stack])) return false;
     playback_state.swop[q] = 0;
     set_playback_swop(uint16_t(q), solo);
+    set_playback_test_level(uint16_t(q), level);
+    if (engine::engine_hooks().follows_last_touched()) select_playback(uint16_t(q));
     // A test started while the crossfade master is the test rate master runs at its rate at once.
     if (crossfade_master_sets_test_rates()) {
         const uint16_t r = uint16_t(dmx_to_rate_scale(master_faders.crossfade_master_position));
         set_playback_rates(uint16_t(q), r, 0, r);
     }
-    start_on(uint16_t(q), level);
+    if (!playback_state.active[q]) activate_playback(uint16_t(q), false, 0);
     *out = uint16_t(q);
     return true;
 }
@@ -149,17 +147,17 @@ bool stop_cue_test_playback(uint32_t cue, uint16_t p, int16_t stack) {
 }
 
 void end_cue_test(uint32_t cue) {
-    CueTest& t = cue_tests[cue];
-    if (t.playback < playback_count) test_flags[t.playback] &= ~playback_tests_cue;
-    stop_cue_test_playback(cue, t.playback, t.stack);
-    t = CueTest{};
+    const uint16_t q = cue_test_playback[cue];
+    if (q < playback_count) test_flags[q] &= ~playback_tests_cue;
+    stop_cue_test_playback(cue, q, cue_test_stack[cue]);
+    cue_test_level[cue] = 0, cue_test_stack[cue] = 0, cue_test_playback[cue] = 0;
 }
 
 void end_stack_test(uint32_t stack) {
-    StackTest& t = stack_tests[stack];
-    if (t.playback < playback_count) test_flags[t.playback] &= ~playback_tests_stack;
-    stop_stack_test_playback(stack, t.playback);
-    t = StackTest{};
+    const uint16_t q = stack_test_playback[stack];
+    if (q < playback_count) test_flags[q] &= ~playback_tests_stack;
+    stop_stack_test_playback(stack, q);
+    stack_test_level[stack] = 0, stack_test_playback[stack] = 0;
 }
 
 template <size_t N>
@@ -177,19 +175,19 @@ int typed_level() {
 
 }  // namespace
 
-uint16_t get_cue_test_level(uint32_t cue) { return cue_exists(cue) ? cue_tests[cue].level : 0; }
+uint16_t get_cue_test_level(uint32_t cue) { return cue_exists(cue) ? cue_test_level[cue] : 0; }
 
 bool get_cue_test_playback(uint32_t cue, int* playback) {
     const bool tested = get_cue_test_level(cue) != 0;
-    *playback = tested ? cue_tests[cue].playback : -1;
+    *playback = tested ? cue_test_playback[cue] : -1;
     return tested;
 }
 
-uint16_t get_stack_test_level(uint32_t stack) { return stack_exists(stack) ? stack_tests[stack].level : 0; }
+uint16_t get_stack_test_level(uint32_t stack) { return stack_exists(stack) ? stack_test_level[stack] : 0; }
 
 bool get_stack_test_playback(uint32_t stack, int* playback) {
     const bool tested = get_stack_test_level(stack) != 0;
-    *playback = tested ? stack_tests[stack].playback : -1;
+    *playback = tested ? stack_test_playback[stack] : -1;
     return tested;
 }
 
@@ -206,8 +204,8 @@ int find_free_test_playback() {
 uint32_t playback_test_flags(uint16_t p) { return p < playback_count ? test_flags[p] : 0; }
 
 void reset_test_state() {
-    for (auto& t : cue_tests) t = CueTest{};
-    for (auto& t : stack_tests) t = StackTest{};
+    for (uint32_t c = 0; c <= max_cue_number; ++c) cue_test_level[c] = 0, cue_test_stack[c] = 0, cue_test_playback[c] = 0;
+    for (uint32_t s = 0; s <= max_cue_stack_number; ++s) stack_test_level[s] = 0, stack_test_playback[s] = 0;
     for (auto& f : test_flags) f = 0;
 }
 
@@ -215,19 +213,19 @@ namespace {
 
 // One test's change of level: a retest ends the running test and starts again (at full for 0);
 // a running test takes the new level or ends at 0; an idle one starts at a level above 0.
-template <typename Test, typename Start, typename End>
-bool change_test(Test& t, uint16_t level, bool retest, Start start, End end) {
+template <typename Start, typename End>
+bool change_test(uint16_t& test_level, uint16_t playback, uint16_t level, bool retest, Start start, End end) {
     if (retest) {
         if (level == 0) level = 256;
-        if (t.level) end();
+        if (test_level) end();
         return start(level);
     }
-    if (t.level) {
+    if (test_level) {
         if (level == 0) {
             end();
         } else {
-            set_playback_test_level(t.playback, level);
-            t.level = level;
+            set_playback_test_level(playback, level);
+            test_level = level;
         }
         return true;
     }
@@ -238,31 +236,32 @@ bool change_test(Test& t, uint16_t level, bool retest, Start start, End end) {
 
 int test_cue(uint32_t cue, uint16_t level, bool retest) {
     if (!cue_exists(cue)) return 0;
-    CueTest& t = cue_tests[cue];
     auto start = [&](uint16_t at) {
         uint16_t q = 0;
         int16_t stack = 0;
         if (!start_cue_test_playback(cue, &q, &stack, at)) return false;
-        t = {at, stack, q};
+        cue_test_level[cue] = at, cue_test_stack[cue] = stack, cue_test_playback[cue] = q;
         test_flags[q] |= playback_tests_cue;
         return true;
     };
-    if (!change_test(t, level, retest, start, [cue] { end_cue_test(cue); })) return 0;
+    if (!change_test(cue_test_level[cue], cue_test_playback[cue], level, retest, start, [cue] { end_cue_test(cue); }))
+        return 0;
     mark_windows(cue_test_windows);
     return 1;
 }
 
 int test_cue_stack(uint32_t stack, uint16_t level, bool retest) {
     if (!stack_exists(stack)) return 0;
-    StackTest& t = stack_tests[stack];
     auto start = [&](uint16_t at) {
         uint16_t q = 0;
         if (!start_stack_test_playback(stack, &q, at, cue_stack_table[stack]->stack_flags & stack_solo)) return false;
-        t = {at, q};
+        stack_test_level[stack] = at, stack_test_playback[stack] = q;
         test_flags[q] |= playback_tests_stack;
         return true;
     };
-    if (!change_test(t, level, retest, start, [stack] { end_stack_test(stack); })) return 0;
+    if (!change_test(stack_test_level[stack], stack_test_playback[stack], level, retest, start,
+                     [stack] { end_stack_test(stack); }))
+        return 0;
     mark_windows(stack_test_windows);
     return 1;
 }
@@ -270,7 +269,7 @@ int test_cue_stack(uint32_t stack, uint16_t level, bool retest) {
 int toggle_test_cue(uint32_t cue, bool retest) {
     if (!cue_exists(cue)) return 0;
     const int typed = typed_level();
-    const uint16_t level = typed >= 0 ? uint16_t(typed) : cue_tests[cue].level ? 0 : 256;
+    const uint16_t level = typed >= 0 ? uint16_t(typed) : cue_test_level[cue] ? 0 : 256;
     if (!test_cue(cue, level, retest)) return 0;
     if (call_hook(SubsystemHook::current_window_id) == 16)
         post_command_line_message(retest ? "Retesting Cue" : level ? "Testing Cue" : "Stopped testing Cue", false);
@@ -279,7 +278,7 @@ int toggle_test_cue(uint32_t cue, bool retest) {
 
 int toggle_test_cue_stack(uint32_t stack, bool retest) {
     if (!stack_exists(stack)) return 0;
-    const bool was_tested = stack_tests[stack].level != 0;
+    const bool was_tested = stack_test_level[stack] != 0;
     const int typed = typed_level();
     uint16_t level = typed >= 0 ? uint16_t(typed) : was_tested ? 0 : 256;
     // A stack linked to a group keeps running at the lowest level instead of stopping.
@@ -299,7 +298,7 @@ int stop_stack_cue_test(uint32_t stack) {
     if (s->step_count != 1 || !s->steps) return 1;
     const uint32_t cue = s->steps[0].cue_number;
     // Stopped outright: a level typed on the command line must not keep it running.
-    if (cue_exists(cue) && cue_tests[cue].level && cue_tests[cue].stack == int16_t(stack)) test_cue(cue, 0, false);
+    if (cue_exists(cue) && cue_test_level[cue] && cue_test_stack[cue] == int16_t(stack)) test_cue(cue, 0, false);
     return 1;
 }
 

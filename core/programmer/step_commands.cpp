@@ -246,7 +246,7 @@ void run_step_command(uint16_t p, char letter, int n, float v, float b, float c,
         const uint16_t q = macro_playback = playback_of(v);
         if (!playback_state.stack[q]) return;
         if (playback_state.step_running[q]) pause_playback(q);
-        else step_back_playback(q);
+        else back_playback_step(q);
         playback_state.step_running[q] = 0;
         return;
     }

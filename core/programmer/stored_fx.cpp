@@ -82,7 +82,7 @@ std::vector<Laid> lay_on_selected_heads(const Source& src, const FxInstance& fro
         for (uint32_t k = 0; k < n; ++k) {
             const uint32_t ch = head->channel + k;
             const ChannelSlot* c = slot_of(ch);
-            if (!c || !c->personality || (c->patch_flags & patch_fine)) continue;
+            if (!c || !c->personality || (c->selection_flags & SEL_EXCLUDED) || (c->patch_flags & patch_fine)) continue;
             if (!src.self_contained) {
                 if (auto it = own.find(ch); it != own.end()) {
                     laid.push_back({from.channels[it->second], ch});

@@ -1,6 +1,7 @@
 #include "core/programmer/time_format.h"
 
 #include "core/input/formatting_settings.h"
+#include "core/input/tick_seconds.h"
 
 #include <cstdio>
 
@@ -66,6 +67,14 @@ void adjust_speed_value(uint32_t* value, int delta, bool fine) {
         v = uint32_t(int64_t(v) + step);
     }
     *value = v == 0 ? 1 : v;
+}
+
+void format_time_change(char* out, float old_ticks, float new_ticks, bool present) {
+    if (!present) std::snprintf(out, format_text_capacity, "%s", "None");
+    else if (old_ticks == new_ticks) std::snprintf(out, format_text_capacity, "%.2fs", ticks_to_seconds(uint32_t(old_ticks)));
+    else
+        std::snprintf(out, format_text_capacity, "%.2fs > %.2fs", ticks_to_seconds(uint32_t(old_ticks)),
+                      ticks_to_seconds(uint32_t(new_ticks)));
 }
 
 void format_delay_fade_time(char* out, float first_seconds, float second_seconds) {

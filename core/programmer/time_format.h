@@ -10,5 +10,7 @@ uint32_t parse_speed_entry(const char* typed);
 void adjust_speed_value(uint32_t* value, int delta, bool fine);
 void format_delay_fade_time(char* out, float first_seconds, float second_seconds);
 void format_fade_type(char* out, uint32_t type, bool present);
+// A time that changes from old to new ticks: "None" when not present, one time when both agree.
+void format_time_change(char* out, float old_ticks, float new_ticks, bool present);
 int format_time_of_day(char* out, uint32_t time_word);
 int format_timecode(char* out, int length, uint32_t hundredths);

@@ -142,4 +142,6 @@ void run_timed_triggers() {
             set_playback_step(p, i, false);
         }
     }
+    playback_hooks().run_real_time_automations(
+        {start, now, sunrise, sunset, parts.tm_mday, parts.tm_mon + 1, parts.tm_year + 1900, weekday});
 }

@@ -9,6 +9,13 @@ struct TimeOfDay {
     int hour, minute, second;
 };
 
+// What one pass of the triggers looks at: the seconds since the last pass, today's sunrise and
+// sunset as times of day, and today's date (weekday 0 is Monday).
+struct TimedTriggerWindow {
+    TimeOfDay start, now, sunrise, sunset;
+    int day, month, year, weekday;
+};
+
 // Trigger word bits.
 constexpr uint32_t trigger_time_mask = 0xFFFFFF;   // hundredths of a second of the day
 constexpr uint32_t trigger_after_sun = 0x4000000;
@@ -24,8 +31,8 @@ int trigger_time_matches(TimeOfDay start, TimeOfDay now, uint32_t word, TimeOfDa
 // A date filter (weekday letters A-G from Monday, then day.month.year) against a date; weekday
 // 0 is Monday.
 int date_filter_matches(const char* text, int day, int month, int year, int weekday);
-// The base task's once-a-pass look: the GOs waiting on a media layer's time, then the triggers
-// on the local time of the platform clock.
+// The base task's once-a-pass look: the GOs waiting on a media layer's time, then the steps'
+// triggers and the real-time automations on the local time of the platform clock.
 void run_timed_triggers();
 // The next look only reads the time (start-up and clock changes).
 extern bool trigger_clock_pending;

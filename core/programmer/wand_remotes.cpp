@@ -28,7 +28,7 @@ void set_wand_remote_value(int32_t id, uint16_t value) {
     if (WandRemoteEntry* r = find_remote(id)) r->value = value;
 }
 
-void register_wand_remote(int32_t id) {
+void note_wand_remote_seen(int32_t id) {
     if (id == 0) return;
     const uint32_t now = engine::engine_tick.load();
     if (WandRemoteEntry* r = find_remote(id)) {
@@ -49,7 +49,7 @@ void register_wand_remote(int32_t id) {
     *target = WandRemoteEntry{id, 0, now};
 }
 
-uint32_t wand_cell_to_item(uint32_t grid, uint32_t item) {
+uint32_t map_wand_grid_item(uint32_t grid, uint32_t item) {
     if (grid > max_exec_grids || !exec_grid_table[grid]) return item;
     const uint32_t columns = exec_grid_table[grid]->columns;
     if (columns <= remote_row_width) return item;

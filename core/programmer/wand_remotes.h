@@ -17,6 +17,6 @@ uint16_t get_wand_remote_value(int32_t id);
 void set_wand_remote_value(int32_t id, uint16_t value);
 // A new remote takes the first free record, or with a full table the last one not heard in this
 // tick (record 0 when all were).
-void register_wand_remote(int32_t id);
+void note_wand_remote_seen(int32_t id);
 // Item numbers count 20 per row on the remote; on a wider grid they are moved to its rows.
-uint32_t wand_cell_to_item(uint32_t grid, uint32_t cell);
+uint32_t map_wand_grid_item(uint32_t grid, uint32_t item);

@@ -34,7 +34,7 @@ uint16_t wing_fader_mode(uint16_t p) {
     return uint16_t(engine::control_surface().wing_mode[wing_of_fader(p)] & 0xfe);
 }
 
-int build_wing_mode_legend(uint16_t p, PlaybackLegend& out) {
+int build_wing_mode_legend(uint16_t p, playback_legend& out) {
     const uint16_t mode = wing_fader_mode(p);
     if (mode == 0) return 0;
     const uint32_t j = fader_item(p), item = engine::get_fader_target(p);

@@ -136,9 +136,9 @@ void pause_or_step_back(uint16_t p, CueStack* s) {
     if (ps.step_running[p]) {
         engine::engine_post_playback_control(p, 0, pc_pause, 0);
         if (CueStep* st = stack_step_at(s, ps.current_step[p])) st->start_tick = engine::engine_tick.load() - st->start_tick;
-        if (stack_has_b(s, sb_sync_next)) align_linked_playbacks(p, uint16_t(p + 1));
+        if (stack_has_b(s, sb_sync_next)) sync_next_playbacks(p, uint16_t(p + 1));
     } else {
-        step_back_playback(p);
+        back_playback_step(p);
     }
     ps.step_running[p] = 0;
 }

@@ -14,13 +14,7 @@ namespace {
 constexpr uint32_t any_second = 1u << 29, any_minute = 1u << 30, any_hour = 1u << 31;
 constexpr uint32_t sun_relative = 1u << 28, from_sunset = 1u << 27, after_sun = 1u << 26;
 
-bool have_last = false;
-int last_second = 0;
-int64_t last_wall = 0;
-
 int second_of_day(const LocalTime& t) { return t.hour * 3600 + t.minute * 60 + t.second; }
-
-TimeOfDay time_of_second(int s) { return {s / 3600, s / 60 % 60, s % 60}; }
 
 LocalTime local_now(int64_t wall) {
     const std::time_t t = std::time_t(wall);
@@ -44,15 +38,14 @@ int local_second_of_day(int32_t epoch) {
     return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
 }
 
-}  // namespace
-
-bool schedule_date_matches(const char* text, const LocalTime& today) {
-    if (!text || !text[0]) return true;
-    // The automation's text field is read no further than its 16 characters.
-    char bounded[17];
-    std::snprintf(bounded, sizeof bounded, "%.16s", text);
-    return date_filter_matches(bounded, today.day, today.month, today.year, today.weekday) != 0;
+// The automation's date text is read no further than its 16 characters.
+bool date_text_matches(const Automation& a, int day, int month, int year, int weekday) {
+    char bounded[sizeof a.name + 1];
+    std::snprintf(bounded, sizeof bounded, "%.*s", int(sizeof a.name), a.name);
+    return !bounded[0] || date_filter_matches(bounded, day, month, year, weekday) != 0;
 }
+
+}  // namespace
 
 int scheduled_second_of_day(uint32_t word, int sunrise, int sunset) {
     const int offset = int((word & 0xffffff) / 100);
@@ -62,38 +55,16 @@ int scheduled_second_of_day(uint32_t word, int sunrise, int sunset) {
     return s < 0 ? 0 : s > 86399 ? 86399 : s;
 }
 
-int check_scheduled_automations(const LocalTime& now, int sunrise, int sunset) {
-    const int s = second_of_day(now);
-    if (!have_last) {
-        have_last = true;
-        last_second = s;
-        return 0;
-    }
-    // Every second since the last pass, however late it came.
-    const int first = last_second + 1;
-    int gap = s - last_second;
-    if (gap < 0) gap += 86400;
-    if (gap == 0) return 0;
-    last_second = s;
+int run_real_time_automations(const TimedTriggerWindow& w) {
     int run = 0;
-    const TimeOfDay start = time_of_second(first % 86400), at = time_of_second(s);
     for (Automation* a = automation_list; a; a = a->next) {
         if (automation_trigger_type(*a) != trigger_scheduled) continue;
-        if (!trigger_time_matches(start, at, a->trigger_mode, time_of_second(sunrise), time_of_second(sunset)))
-            continue;
-        if (!schedule_date_matches(a->name, now)) continue;
+        if (!trigger_time_matches(w.start, w.now, a->trigger_mode, w.sunrise, w.sunset)) continue;
+        if (!date_text_matches(*a, w.day, w.month, w.year, w.weekday)) continue;
         run_automation(a, 0);
         ++run;
     }
     return run;
-}
-
-int scheduled_automations_stage() {
-    const int64_t wall = platform::wall_time_s();
-    if (have_last && wall == last_wall) return 0;
-    last_wall = wall;
-    return check_scheduled_automations(local_now(wall), local_second_of_day(sunrise_time),
-                                       local_second_of_day(sunset_time));
 }
 
 const Automation* next_timed_event_at(const LocalTime& now, int sunrise, int sunset, int* hours, int* minutes,
@@ -109,7 +80,7 @@ const Automation* next_timed_event_at(const LocalTime& now, int sunrise, int sun
         int left = at - s;
         if (a->name[0]) {
             // A dated event is today's only: once passed there is none.
-            if (left < 0 || !schedule_date_matches(a->name, now)) continue;
+            if (left < 0 || !date_text_matches(*a, now.day, now.month, now.year, now.weekday)) continue;
         } else if (left < 0) {
             left += 86400;   // a daily event that has passed comes again tomorrow
         }
@@ -129,10 +100,4 @@ const Automation* next_timed_event_at(const LocalTime& now, int sunrise, int sun
 const Automation* next_timed_event(int* hours, int* minutes, int* seconds) {
     return next_timed_event_at(local_now(platform::wall_time_s()), local_second_of_day(sunrise_time),
                                local_second_of_day(sunset_time), hours, minutes, seconds);
-}
-
-void reset_scheduled_automations() {
-    have_last = false;
-    last_second = 0;
-    last_wall = 0;
 }

@@ -229,7 +229,7 @@ void answer_hello(const WandMessage& m, uint32_t source) {
         log_printf("Wand hello from %s refused: wrong key", address);
         return;
     }
-    register_wand_remote(wand_id(source));
+    note_wand_remote_seen(wand_id(source));
     uint8_t* p = payload_area();
     char host[64] = {};
     if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
@@ -279,7 +279,7 @@ void send_exec_bitmaps(uint32_t address, uint16_t grid) {
 // takes the level, the typed level cleared again.
 void set_exec_cell_level(uint16_t grid, uint16_t id, int percent) {  // percent: what is typed
     if (!grid_of(grid)) return;
-    const uint32_t cell = wand_cell_to_item(grid, id);
+    const uint32_t cell = map_wand_grid_item(grid, id);
     if (!grid_item(grid_of(grid), cell)) return;
     char typed[8];
     std::snprintf(typed, sizeof typed, "%i", percent);
@@ -327,7 +327,7 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
     }
     // Only a wand whose hello was accepted is obeyed.
     if (!find_wand(source)) return;
-    register_wand_remote(wand_id(source));
+    note_wand_remote_seen(wand_id(source));
     const uint16_t grid = get_wand_remote_value(wand_id(source));
     const uint16_t id = wand_word(m, 0), value = wand_word(m, 2);
     handled_request_id = id;
@@ -338,7 +338,7 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         send_wand_status(false);
         break;
     case wand_exec_button: {
-        const uint32_t cell = wand_cell_to_item(grid, id);
+        const uint32_t cell = map_wand_grid_item(grid, id);
         // A page-link item turns the wand to its grid; the console's own page stays.
         if (const int target = call_hook(SubsystemHook::exec_page_item_target, grid, int(cell))) {
             set_wand_remote_value(wand_id(source), uint16_t(target));

@@ -1,5 +1,6 @@
 #include "core/show/programmer_seam.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -147,20 +148,51 @@ void store_new_cue(Cue* cue, uint32_t to) {
 
 }  // namespace
 
-// A copy of the cue under the new number: its entries, channel times, times, options and FX.
-int copy_cue(uint32_t from, uint32_t to, int mode) {
+namespace {
+
+void copy_cue_header(const Cue& c, Cue& copy) {
+    std::memcpy(copy.name, c.name, sizeof copy.name);
+    copy.flags = c.flags;
+    copy.int_in_delay = c.int_in_delay, copy.int_in_fade = c.int_in_fade;
+    copy.int_out_delay = c.int_out_delay, copy.int_out_fade = c.int_out_fade;
+    copy.pos_delay = c.pos_delay, copy.pos_fade = c.pos_fade;
+    copy.colour_delay = c.colour_delay, copy.colour_fade = c.colour_fade;
+    copy.beam_delay = c.beam_delay, copy.beam_fade = c.beam_fade;
+    copy.fx_in_delay = c.fx_in_delay, copy.fx_in_fade = c.fx_in_fade;
+    copy.fx_out_delay = c.fx_out_delay, copy.fx_out_fade = c.fx_out_fade;
+    copy.longest_delay = c.longest_delay, copy.longest_fade = c.longest_fade;
+    copy.longest_total = c.longest_total;
+    copy.icon_id = c.icon_id;
+    copy.cue_options = c.cue_options;
+    copy.individual_time_flags = c.individual_time_flags;
+}
+
+// The FX instances belong to the programmer's FX lists, which copy them.
+void copy_cue_fx_list(const Cue& c, Cue& copy, bool selected_only) {
+    if (c.fx_list)
+        if (auto f = show_hooks().copy_cue_fx) f(const_cast<Cue*>(&c), &copy, selected_only);
+}
+
+}  // namespace
+
+int copy_cue_contents(const Cue& c, Cue& copy) {
+    copy_cue_header(c, copy);
+    const uint32_t entries = std::min(c.entry_count, copy.entry_count);
+    for (uint32_t i = 0; i < entries; ++i) copy.entries[i] = c.entries[i];
+    const uint32_t times = c.channel_times && copy.channel_times ? std::min(c.channel_time_count, copy.channel_time_count) : 0;
+    for (uint32_t i = 0; i < times; ++i) copy.channel_times[i] = c.channel_times[i];
+    copy_cue_fx_list(c, copy, false);
+    return 1;
+}
+
+int copy_cue_contents_checked(const Cue* source, Cue* target) {
+    return source && target ? copy_cue_contents(*source, *target) : 0;
+}
+
+Cue* copy_cue_selected_heads(uint32_t from, uint32_t to) {
     const Cue* c = from >= 1 && from <= max_cue_number ? cue_table[from] : nullptr;
-    if (!c || to < 1 || to > max_cue_number || cue_table[to]) return 0;
-    if (mode == copy_cue_to_selected_heads_mode) {
-        auto f = show_hooks().copy_cue_to_selected_heads;
-        Cue* copy = f ? f(*c, static_cast<uint16_t>(to)) : nullptr;
-        if (!copy) return 0;
-        store_new_cue(copy, to);
-        return 1;
-    }
-    const bool selected_only = mode == copy_cue_selected_heads_mode;
+    if (!c || to < 1 || to > max_cue_number) return nullptr;
     auto kept = [&](uint32_t i) {
-        if (!selected_only) return true;
         const uint32_t ch = c->entries[i].channel;
         const ChannelSlot* s = ch >= 1 && ch <= patch_channel_count() ? slot_of(ch) : nullptr;
         return s && s->personality && (s->selection_flags & SEL_SELECTED) && !(s->selection_flags & SEL_EXCLUDED);
@@ -169,7 +201,7 @@ int copy_cue(uint32_t from, uint32_t to, int mode) {
     for (uint32_t i = 0; i < c->entry_count; ++i) entries += kept(i);
     const bool timed = c->channel_times && c->channel_time_count;
     Cue* copy = new_cue(static_cast<uint16_t>(to), entries, timed ? entries : 0);
-    if (!copy) return 0;
+    if (!copy) return nullptr;
     uint32_t n = 0;
     for (uint32_t i = 0; i < c->entry_count; ++i) {
         if (!kept(i)) continue;
@@ -178,22 +210,27 @@ int copy_cue(uint32_t from, uint32_t to, int mode) {
         ++n;
     }
     copy->channel_time_count = copy->channel_times ? n : 0;
-    std::memcpy(copy->name, c->name, sizeof copy->name);
-    copy->int_in_delay = c->int_in_delay, copy->int_in_fade = c->int_in_fade;
-    copy->int_out_delay = c->int_out_delay, copy->int_out_fade = c->int_out_fade;
-    copy->pos_delay = c->pos_delay, copy->pos_fade = c->pos_fade;
-    copy->colour_delay = c->colour_delay, copy->colour_fade = c->colour_fade;
-    copy->beam_delay = c->beam_delay, copy->beam_fade = c->beam_fade;
-    copy->fx_in_delay = c->fx_in_delay, copy->fx_in_fade = c->fx_in_fade;
-    copy->fx_out_delay = c->fx_out_delay, copy->fx_out_fade = c->fx_out_fade;
-    copy->longest_delay = c->longest_delay, copy->longest_fade = c->longest_fade;
-    copy->longest_total = c->longest_total;
-    copy->icon_id = c->icon_id;
-    copy->cue_options = c->cue_options;
-    copy->individual_time_flags = c->individual_time_flags;
-    // The FX instances belong to the programmer's FX lists, which copy them.
-    if (c->fx_list)
-        if (auto f = show_hooks().copy_cue_fx) f(const_cast<Cue*>(c), copy, selected_only);
+    copy_cue_header(*c, *copy);
+    copy_cue_fx_list(*c, *copy, true);
+    return copy;
+}
+
+// A copy of the cue under the new number: its entries, channel times, times, options and FX.
+int copy_cue(uint32_t from, uint32_t to, int mode) {
+    const Cue* c = from >= 1 && from <= max_cue_number ? cue_table[from] : nullptr;
+    if (!c || to < 1 || to > max_cue_number || cue_table[to]) return 0;
+    Cue* copy = nullptr;
+    if (mode == copy_cue_to_selected_heads_mode) {
+        auto f = show_hooks().copy_cue_to_selected_heads;
+        copy = f ? f(*c, static_cast<uint16_t>(to)) : nullptr;
+    } else if (mode == copy_cue_selected_heads_mode) {
+        copy = copy_cue_selected_heads(from, to);
+    } else {
+        const bool timed = c->channel_times && c->channel_time_count;
+        copy = new_cue(static_cast<uint16_t>(to), c->entry_count, timed ? c->channel_time_count : 0);
+        if (!copy_cue_contents_checked(c, copy)) return 0;
+    }
+    if (!copy) return 0;
     store_new_cue(copy, to);
     return 1;
 }

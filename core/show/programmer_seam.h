@@ -142,5 +142,14 @@ bool playback_keeps_page_one_stack(uint32_t playback);
 // onto the selected heads in turn. 1 on success.
 constexpr int copy_cue_selected_heads_mode = 3, copy_cue_to_selected_heads_mode = 5;
 int copy_cue(uint32_t from, uint32_t to, int mode);
+// Copies a cue into a record allocated with its entry and channel-time counts: name, flags, icon
+// words, times, entries, channel times and FX (a failed FX clone ends the list there). 1.
+int copy_cue_contents(const Cue& source, Cue& target);
+// The same, 0 when either record is missing.
+int copy_cue_contents_checked(const Cue* source, Cue* target);
+// A new record for number to with the entries of cue from on the selected heads (those in the
+// current step), their channel times, and their part of the FX; null when from is missing or
+// the record cannot be made.
+Cue* copy_cue_selected_heads(uint32_t from, uint32_t to);
 // A new cue under number to holding the stack's tracked state at a step; 1 on success.
 int store_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to);

@@ -91,7 +91,7 @@ bool cue_audio_jump_target(const CueStack* s, uint16_t step, uint32_t frame_type
     return false;
 }
 
-int run_cue_audio_text(uint16_t p, const char* text) {
+int parse_audio_data(uint16_t p, const char* text) {
     if (p >= playback_count || !text) return 0;
     log_printf("parse_audio_data(%s)", text);
     if (text[0] == ' ') ++text;
@@ -148,7 +148,7 @@ int run_cue_audio_text(uint16_t p, const char* text) {
 void play_step_audio(uint16_t p, uint16_t step) {
     if (p >= playback_count) return;
     const CueStep* st = stack_step_at(playback_state.stack[p], step);
-    if (st && st->audio_text) run_cue_audio_text(p, st->audio_text);
+    if (st && st->audio_text) parse_audio_data(p, st->audio_text);
 }
 
 void stop_audio_player(uint16_t p) {

@@ -25,7 +25,7 @@ bool cue_audio_jump_target(const CueStack* stack, uint16_t step, uint32_t frame_
 
 // Runs one audio text on playback p's player (a step's "D" command too): 1 when it played,
 // stopped a player or set the volume, else 0 (a close too).
-int run_cue_audio_text(uint16_t p, const char* text);
+int parse_audio_data(uint16_t p, const char* text);
 // The playback hooks' two calls.
 void play_step_audio(uint16_t p, uint16_t step);
 void stop_audio_player(uint16_t p);

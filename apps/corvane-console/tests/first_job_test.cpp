@@ -1799,13 +1799,13 @@ TEST_F(FirstJobTest, ColourForLedsPickedOnTheKeypadTakesTheirColours) {
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
-// UPDATE of a channel the playing cue does not hold changes nothing and says why.
-TEST_F(FirstJobTest, UpdateOfAChannelNotInTheCueSaysWhy) {
+// UPDATE of a channel the playing cue does not hold changes nothing and says it was aborted.
+TEST_F(FirstJobTest, UpdateOfAChannelNotInTheCueIsAborted) {
     start(&first_job_update);
     const std::vector<std::string> changes = levels_seen("update done", 60s);
     EXPECT_TRUE(output_has("update cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]")) << output();
     EXPECT_TRUE(output_has("PB1 at step 2")) << output();
-    EXPECT_TRUE(output_has("update answered: page 1 [Update aborted - Q002 does not hold channel 2; UPDATE changes only what a cue holds]"))
+    EXPECT_TRUE(output_has("update answered: page 1 [Update aborted]"))
         << output();
     EXPECT_TRUE(output_has("cue 2: 1 entries")) << output();
     const int status = stop_console_program(console);

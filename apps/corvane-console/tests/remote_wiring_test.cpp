@@ -2,7 +2,10 @@
 // the OSC output, and oscdump on a loopback port prints the message.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,9 @@
 #include "core/net/master_slave.h"
 #include "core/platform/socket.h"
 #include "core/programmer/step_commands.h"
+#include "core/programmer/timed_triggers.h"
+#include "core/platform/clock.h"
+#include "core/show/show_records.h"
 #include "core/files/record_reader.h"
 #include "core/files/small_show_records.h"
 #include "core/remote/automations.h"
@@ -141,6 +147,40 @@ TEST(RemoteWiring, ALoadedAutomationDoesNotKeepItsIdsLastState) {
     remote_input_automations(1);
     EXPECT_EQ(remote_runs, 2) << "the replaced automation kept the old one's last state";
     remove_automation_record(uint16_t(0));
+    reset_automation_runtime();
+    reset_subsystem_hooks();
+    reset_setup_values();
+}
+
+// A real-time automation runs in the console's trigger pass over the seconds since the last
+// pass, so a pass that comes late still runs the automation its gap held, once.
+TEST(RemoteWiring, ARealTimeAutomationRunsInTheTriggerPassOfItsSecond) {
+    connect_console_program();
+    set_subsystem_hook(SubsystemHook::run_bang_command, [](const HookArgs&) { return ++remote_runs, 1; });
+    setenv("TZ", "UTC", 1);
+    tzset();
+    platform::ManualClock clock;
+    clock.wall_base_s = 1798459199;   // Monday 28 December 2026, 11:59:59
+    platform::set_clock(&clock);
+    auto* a = new Automation{};
+    a->trigger = trigger_scheduled;
+    a->trigger_mode = 12 * 360000;   // 12:00:00
+    std::snprintf(a->name, sizeof a->name, "A");   // Mondays
+    a->action_type = 32;               // a message
+    a->next = automation_list;
+    automation_list = a;
+    remote_runs = 0;
+    trigger_clock_pending = true;
+    run_timed_triggers();   // the first pass only reads the time
+    clock.advance_ms(3000);   // a pass three seconds late: 12:00:00 lies in its window
+    run_timed_triggers();
+    EXPECT_EQ(remote_runs, 1);
+    clock.advance_ms(1000);
+    run_timed_triggers();
+    EXPECT_EQ(remote_runs, 1) << "its second has passed";
+    automation_list = a->next;
+    delete a;
+    platform::set_clock(nullptr);
     reset_automation_runtime();
     reset_subsystem_hooks();
     reset_setup_values();

@@ -203,7 +203,7 @@ TEST_F(ProgInfo, TheUpdateChoiceShowsTheAdvancedTimesOfTheShownWindows) {
     ASSERT_EQ(prog_info_state_of(pi).view, prog_view_levels);
     ASSERT_FALSE(window_item_check(pw));
     const uint16_t closed_view = prog_info_state_of(pw).view;
-    prog_info_show_update_view();
+    set_prog_info_update_view();
     EXPECT_EQ(prog_info_state_of(pi).view, prog_view_advanced_times);
     EXPECT_EQ(console_window(pi)->view & 0xff, prog_view_advanced_times);
     EXPECT_EQ(prog_info_state_of(pw).view, closed_view) << "PROG is not shown";

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/input/setup_options.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/tests/programmer_fixture.h"
 
@@ -15,7 +16,7 @@ class AttributeColumns : public ProgrammerTest {
 protected:
     void SetUp() override {
         ProgrammerTest::SetUp();
-        column_sizing_option = 0;
+        set_setup_value(opt_column_sizing, 0);
         Personality* spot = make_type("Spot", {0, 2, 4, 5, 16});
         name_channels(spot, {"Dimmer", "Shutter", "Pan", "Tilt", "Cyan"});
         patch(1, 1, spot);
@@ -34,7 +35,7 @@ protected:
         at(20).vdim_link = 30;   // the patch rebuild recomputes links: set after the last patch
     }
     void TearDown() override {
-        column_sizing_option = 0;
+        set_setup_value(opt_column_sizing, 0);
         ProgrammerTest::TearDown();
     }
 };
@@ -45,10 +46,10 @@ TEST_F(AttributeColumns, ColumnsFollowTheDisplayOrderOnlyWhenAutoSized) {
         uint32_t column, attribute;
     } cases[] = {{0, 2, 4}, {0, 12, 16}, {1, 2, 2}, {2, 12, 12}, {0, 70, 70}};
     for (const Case& c : cases) {
-        column_sizing_option = c.sizing;
+        set_setup_value(opt_column_sizing, c.sizing);
         EXPECT_EQ(map_attribute_column(c.column), c.attribute) << c.sizing << " " << c.column;
     }
-    column_sizing_option = 0;
+    set_setup_value(opt_column_sizing, 0);
     uint32_t column = 2;
     EXPECT_EQ(find_attribute_channel(&at(1), &column), &at(3));   // Pan
     EXPECT_EQ(column, 4u);

@@ -437,8 +437,10 @@ TEST_F(FxLists, ACopyForTheSelectedHeadsKeepsOnlyTheirEntriesAndFx) {
     EXPECT_EQ(copy->entries[0].channel, 12u);
     ASSERT_EQ(copy->fx_count, 1);
     EXPECT_EQ(channels(copy->fx_list), (std::vector<uint32_t>{12, 13}));
+    cue_table[3]->flags |= cue_flag_import_mark;
     ASSERT_EQ(copy_cue(3, 5, 0), 1);
     EXPECT_EQ(cue_table[5]->entry_count, 3) << "a plain copy takes every head";
+    EXPECT_TRUE(cue_table[5]->flags & cue_flag_import_mark) << "a plain copy keeps the cue's flags";
     show_hooks().copy_cue_fx = nullptr;
 }
 
@@ -527,17 +529,21 @@ TEST_F(FxLists, AStoredFxIsLaidOntoTheSelectedHeads) {
     struct Case {
         std::vector<uint32_t> heads;
         std::vector<uint32_t> channels;
+        uint32_t outside_step = 0;   // a selected head outside the current head step
     };
     const Case cases[] = {
         {{21, 31, 41}, {22, 23, 32, 33, 42, 43}},   // recorded heads 1 and 11 in turn, then 1 again
         {{11, 21}, {12, 13, 22, 23}},               // head 11 keeps its own entries; 21 takes the first
+        {{21, 31, 41}, {22, 23, 42, 43}, 31},       // head 31 stays out, 41 takes the next entry
     };
     for (const Case& c : cases) {
         clear_programmer(0, true);
         apply(wave("Other", {4}), {21});
         deselect_all_heads();
         for (uint32_t h : c.heads) select_head(h);
+        for (uint32_t k = 0; c.outside_step && k < 3; ++k) at(c.outside_step + k).selection_flags |= SEL_EXCLUDED;
         ASSERT_EQ(apply_stored_fx(fx), 1);
+        for (uint32_t k = 0; c.outside_step && k < 3; ++k) at(c.outside_step + k).selection_flags &= ~SEL_EXCLUDED;
         ASSERT_EQ(programmer_cue->fx_count, 1) << "head 21 left the FX it played, which had no other head";
         const FxInstance* made = programmer_cue->fx_list;
         EXPECT_EQ(channels(made), c.channels);

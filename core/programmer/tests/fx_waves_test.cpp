@@ -55,6 +55,7 @@ TEST_F(FxWaves, NewWaveTakesTheSmallestFreeIdAndTheDefaults) {
     EXPECT_EQ(w->default_spread, 1);
     EXPECT_EQ(w->default_size, 255);
     EXPECT_EQ(w->change_count, 1u);
+    EXPECT_EQ(wave_list, w) << "a new wave comes first in the list, whatever its id";
 }
 
 TEST_F(FxWaves, TooManyWaves) {

@@ -21,6 +21,7 @@ protected:
     }
     void TearDown() override {
         set_setup_value(col_tags, 0);
+        set_setup_value(opt_show_data_sync_type, 0);
         ProgrammerTest::TearDown();
     }
     static uint32_t tag(uint32_t ch) {
@@ -57,4 +58,24 @@ TEST_F(HeadTagColour, TheOptionChoosesTheColour) {
     if (!listed) {
         EXPECT_EQ(tag(1), 0xC0C0C0u);
     }
+}
+
+// "Multi console control": while show data is synchronised, the console that controls the channel.
+TEST_F(HeadTagColour, MultiConsoleControlColoursByTheControllingConsole) {
+    set_setup_value(col_tags, 4);
+    const struct {
+        uint32_t sync;
+        uint16_t owner;
+        uint32_t colour;
+    } cases[] = {
+        {0, 1, 0},          // no show data sync: no colour
+        {1, 0, 0xFF0000}, {1, 1, 0x0000FF}, {1, 2, 0x00FFFF}, {1, 3, 0xFFFF00}, {1, 4, 0xFF80FF},
+        {1, 5, 0},          // above 4: none
+    };
+    for (const auto& c : cases) {
+        set_setup_value(opt_show_data_sync_type, c.sync);
+        at(1).channel_owner = c.owner;
+        EXPECT_EQ(tag(1), c.colour) << c.sync << " " << c.owner;
+    }
+    at(1).channel_owner = 0;
 }

@@ -146,6 +146,10 @@ TEST_F(PaletteToHeadFile, APaletteBecomesAPresetOfTheSelectedHeadsType) {
     EXPECT_EQ(rgb->preset_count, 1);
     EXPECT_EQ(rgb->presets->entry_count, 2);
     EXPECT_EQ(rgb->presets->entries[0].value, 100u);
+    // A preset that is already there keeps its own type.
+    rgb->presets->preset_flags = uint16_t((rgb->presets->preset_flags & ~0x30) | 0x10);
+    EXPECT_EQ(save_palette_to_head_file(id), 1);
+    EXPECT_EQ(rgb->presets->preset_flags & 0x30, 0x10);
 }
 
 TEST_F(PaletteToHeadFile, AHeadFileNameThatLeavesTheHeadsFolderIsRefused) {

@@ -408,6 +408,21 @@ TEST_F(Palettes, RefreshingACueClearsReferencesThePaletteNoLongerHolds) {
     EXPECT_EQ(cue_table[1]->entries[1].level, 20);
 }
 
+// Expanding a palette into a cue that no head of it refers to still brings the cue's other
+// palette references up to date.
+TEST_F(Palettes, ExpandingAPaletteIntoACueRefreshesItEvenWithoutAHeadOfIt) {
+    record_warm();
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    clear_programmer();
+    select({4});
+    program({{4, 40}, {5, 50}, {6, 60}});
+    set_command_line_text("Cool");
+    ASSERT_EQ(record_palette_entry(col2, palette_type_attributes(colour), false), 1);
+    for (uint32_t i = 0; i < cue_table[1]->entry_count; ++i) cue_table[1]->entries[i].level = 99;   // stale levels
+    EXPECT_EQ(expand_palette_into_cue(1, palette_reference(col2)), 0);
+    EXPECT_EQ(cue_entries(1), (Entries{{1, 10}, {2, 20}, {3, 30}}));
+}
+
 // After a load every cue that refers to a palette carries the palette's values again, whatever
 // levels the cue record held; cues without references keep theirs.
 TEST_F(Palettes, ResolvingAfterALoadGivesEveryReferringCueThePalettesValues) {
@@ -416,7 +431,7 @@ TEST_F(Palettes, ResolvingAfterALoadGivesEveryReferringCueThePalettesValues) {
     ASSERT_EQ(cue_table[1]->entries[0].reference, palette_reference(col1));
     for (uint32_t i = 0; i < cue_table[1]->entry_count; ++i) cue_table[1]->entries[i].level = 99;   // stale levels
     cue_table[2] = new_cue(2, 0, 0);
-    EXPECT_EQ(resolve_cue_palette_refs(), 2);
+    EXPECT_EQ(refresh_all_cue_palette_values(), 1);
     EXPECT_EQ(cue_table[1]->entries[0].level, 10);
     EXPECT_EQ(cue_table[1]->entries[1].level, 20);
     EXPECT_EQ(cue_table[1]->entries[2].level, 30);

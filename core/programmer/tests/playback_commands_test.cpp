@@ -12,6 +12,7 @@
 #include "core/programmer/palettes.h"
 #include "core/programmer/group_stacks.h"
 #include "core/services/record_memory.h"
+#include "core/programmer/playback_buttons.h"
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
@@ -113,6 +114,69 @@ TEST_F(PlaybackCommands, RecordNameAndRemoveOnAFreeAndAUsedPlayback) {
             EXPECT_EQ(message_is_error(), c.error);
         }
         EXPECT_EQ(command_mode & mode_active_mask, 0) << "the press ends the command";
+        TearDown();
+        SetUp();
+    }
+}
+
+// An S press is a command's target only while the command waits for one; a mode bit set
+// without the wait (a record in sequence, a window's own SET) leaves the press to the playback.
+TEST_F(PlaybackCommands, AnSPressGoesToTheCommandOnlyWhileItWaitsForAPlayback) {
+    struct Case {
+        uint16_t mode;
+        bool recorded;
+    };
+    for (const Case c : {Case{uint16_t(mode_record | mode_waiting), true}, Case{mode_record, false}}) {
+        set_channel_programmer_value(1, 200, nullptr);
+        command_mode = c.mode;
+        handle_playback_button(0, button_code_select, true);
+        handle_playback_button(0, button_code_select, false);
+        EXPECT_EQ(slot(0) != nullptr, c.recorded) << c.mode;
+        TearDown();
+        SetUp();
+    }
+}
+
+// SELECT, then an S press: that playback is selected and the command ends.
+TEST_F(PlaybackCommands, SelectThenAPlaybackSelectsItAndEndsTheCommand) {
+    selected_playback = 0;
+    set_command_line_text("");
+    show_message("Select - select a playback / window item", false);
+    command_mode = mode_select | mode_waiting;
+    EXPECT_EQ(playback_select_command(4), 1);
+    EXPECT_EQ(selected_playback, 4);
+    EXPECT_EQ(command_mode & mode_active_mask, 0);
+    EXPECT_EQ(message(), "");
+}
+
+// The record's status names the step, unless the recording already wrote a result of its own.
+TEST_F(PlaybackCommands, TheRecordStatusNamesTheStepOrElseTheCues) {
+    for (const char* before : {"", "Copied heads in Cue"}) {
+        set_channel_programmer_value(1, 200, nullptr);
+        std::snprintf(operation_result_text, sizeof operation_result_text, "%s", before);
+        ASSERT_EQ(record_programmer_to_playback(1, 0, false), 1);
+        EXPECT_STREQ(operation_result_text, before[0] ? "Recorded Cues " : "Recorded Cue id 1.00 on Playback 1 ");
+        TearDown();
+        SetUp();
+    }
+}
+
+// A merge onto an empty slot of another page goes into page 1's stack only for a global playback
+// that shows page 1.
+TEST_F(PlaybackCommands, AMergeOnAnEmptySlotTakesPageOnesStackOnlyForAGlobalPlayback) {
+    for (const bool global : {true, false}) {
+        CueStack* s = used_slot(0, 50);
+        ASSERT_NE(s, nullptr);
+        page_table[1].playback_words[0] = global ? 1 : 0;
+        playback_state.loaded_page[0] = 1;
+        set_channel_programmer_value(3, 90, nullptr);
+        record_mode = 1;
+        EXPECT_EQ(record_programmer_to_playback(2, 0, false), global ? 1 : 0) << global;
+        const Cue* cue = cue_table[s->steps[0].cue_number];
+        EXPECT_EQ(cue->entry_count, global ? 2u : 1u) << global;
+        record_mode = 0;
+        page_table[1].playback_words[0] = 0;
+        playback_state.loaded_page[0] = 0;
         TearDown();
         SetUp();
     }

@@ -328,7 +328,7 @@ TEST_F(PlaybackControlTest, OutOfRangePlaybacksAndStepsDoNothing) {
         press_playback_go(p);
         pause_playback(p);
         set_playback_step(p, 0, false);
-        step_back_playback(p);
+        back_playback_step(p);
         unload_playback_stack(p);
         playback_step_started(p, 0, 1);
         playback_step_finished(p, 0, 0);

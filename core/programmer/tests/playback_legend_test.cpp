@@ -74,7 +74,7 @@ TEST_F(PlaybackLegendTest, AnEmptySlotShowsOnlyItsTitle) {
     EXPECT_EQ(lines(5).legend_mode, 1024);
     EXPECT_STREQ(lines(5).title, "PB6 TEST");
     playback_state.test_level[5] = 0;
-    PlaybackLegend legend;
+    playback_legend legend;
     EXPECT_EQ(build_playback_legend(202, legend), 0);
 }
 
@@ -94,7 +94,7 @@ TEST_F(PlaybackLegendTest, ANamedStackShowsItsNameStepsAndCount) {
     started(s, 0, 50);
     playback_state.step_running[0] = 0;
     s->steps[0].start_tick = 50;   // a halted step keeps its elapsed ticks
-    PlaybackLegend legend;
+    playback_legend legend;
     build_playback_legend(0, legend);
     EXPECT_EQ(legend.run_state, 2);
     l = lines(0);
@@ -117,6 +117,64 @@ TEST_F(PlaybackLegendTest, AChaseShowsTheShareOfItsStepDone) {
     EXPECT_STREQ(l.step, ">  2.00");
     EXPECT_STREQ(l.next, "    3.00");
     EXPECT_EQ(l.go_lamp, 2);
+}
+
+// A running chase step past its time counts on from its start: only a fade falls back to the
+// time it had when halted.
+TEST_F(PlaybackLegendTest, AChaseStepPastItsTimeCountsOnFromItsStart) {
+    make_cue(1, {{1, 255}});
+    CueStack* s = on_pb1({{1, step_follows_chase, 1}, {1, step_follows_chase, 2}}, "Chase");
+    s->chase_step_ms = 3000;   // a step of 99 whole ticks
+    started(s, 0, 150);
+    playback_state.step_running[0] = 1;
+    playback_legend l{};
+    ASSERT_EQ(build_playback_legend(0, l), 1);
+    EXPECT_FLOAT_EQ(l.progress, 151.0f);   // 150 x 100 / 99
+    EXPECT_EQ(l.remaining_ms, -1530);      // 51 ticks over
+    EXPECT_STREQ(l.status_text, "R");
+}
+
+// The key colour is the stack's own colour word; a one-step stack without one takes its cue's.
+TEST_F(PlaybackLegendTest, TheLegendColourIsTheStacksElseItsSingleCuesIcon) {
+    Cue* cue = make_cue(1, {{1, 255}});
+    cue->icon_id = 0x1f00;
+    CueStack* s = on_pb1({{1, 0, 1}}, "One");
+    struct Case {
+        uint32_t stack_colour, legend;
+    };
+    for (const Case c : {Case{0, 0x1f00}, Case{0x10, 0x10}}) {
+        s->icon_id = c.stack_colour;
+        EXPECT_EQ(lines(0).colour, c.legend) << c.stack_colour;
+    }
+}
+
+// A wing playback whose fader is no playback fader lights its flash lamp as on its own page while
+// the flash is not held, whatever page its group shows.
+TEST_F(PlaybackLegendTest, AWingFlashLampOfAButtonOnlyPlaybackIsLitAsOnItsPage) {
+    static std::vector<int> lamps;
+    lamps.clear();
+    set_subsystem_hook(SubsystemHook::remote_panel_set_lamp, [](const HookArgs& a) {
+        if (a.a == 0 && a.b == 0) lamps.push_back(a.c);   // wing 1 button 1's flash lamp
+        return 1;
+    });
+    make_cue(1, {{1, 255}});
+    CueStack* s = make_stack(1, {{1, 0, 1}});
+    playback_state.stack[10] = s;
+    playback_state.loaded_page[10] = 7;   // another page than its group's
+    struct Case {
+        uint16_t wing_word;
+        int lamp;
+    };
+    for (const Case c : {Case{0x100, 5}, Case{0x100 | wing_no_playback_faders, 2}}) {
+        wing_setup_word[0] = c.wing_word;   // legends on, copied to the remote panel
+        lamps.clear();
+        update_playback_legend(10);
+        EXPECT_EQ(lamps, std::vector<int>{c.lamp}) << c.wing_word;
+    }
+    wing_setup_word[0] = 0;
+    playback_state.stack[10] = nullptr;
+    playback_state.loaded_page[10] = 0;
+    set_subsystem_hook(SubsystemHook::remote_panel_set_lamp, nullptr);
 }
 
 TEST_F(PlaybackLegendTest, FadesShowSecondsLeftAboveFiveSecondsElsePerCent) {
@@ -201,7 +259,7 @@ TEST_F(PlaybackLegendTest, UnderASplitCrossfadePb9AndPb10ShowTheSelectedPlayback
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(option) + "/" + std::to_string(c.state));
             playback_state.xfade_state[0] = c.state;
-            PlaybackLegend l;
+            playback_legend l;
             ASSERT_EQ(build_playback_legend(in, l), 1);
             EXPECT_STREQ(l.title, "Manual Xfade");
             EXPECT_STREQ(l.name, "Fade in");
@@ -218,7 +276,7 @@ TEST_F(PlaybackLegendTest, UnderASplitCrossfadePb9AndPb10ShowTheSelectedPlayback
     }
     playback_options.split_crossfade = 0;
     playback_state.xfade_state[0] = 0;
-    PlaybackLegend l;
+    playback_legend l;
     build_playback_legend(8, l);
     EXPECT_STREQ(l.title, "PB9");
 }
@@ -230,7 +288,7 @@ TEST_F(PlaybackLegendTest, AManualCrossfadeUnderWayShowsHowFarItHasGone) {
     playback_options.split_crossfade = 1;
     master_faders.crossfade_in_level = 64;
     playback_state.xfade_state[0] = 2;
-    PlaybackLegend l;
+    playback_legend l;
     build_playback_legend(0, l);
     EXPECT_STREQ(l.status_text, "M25%");
     playback_state.xfade_state[0] = 3;
@@ -260,7 +318,7 @@ TEST_F(PlaybackLegendTest, AFaderYetToPickUpItsLevelShowsWhichWayToMove) {
         f.current = c.current;
         f.requested = c.requested;
         f.pickup = c.pickup;
-        PlaybackLegend l;
+        playback_legend l;
         build_playback_legend(0, l);
         EXPECT_STREQ(l.status_text, c.status);
         EXPECT_EQ(l.legend_flags, c.flags);
@@ -304,7 +362,7 @@ TEST_F(PlaybackLegendTest, GoAndPauseLinesShowExecGridOneItemsWhereTheKeysRunThe
             std::vector<TestStep> steps(size_t(c.steps), TestStep{1, step_wait_for_go});
             playback_state.stack[c.p] = make_stack(uint16_t(20 + c.steps), steps, 0, c.b);
         }
-        PlaybackLegend l;
+        playback_legend l;
         build_playback_legend(c.p, l);
         EXPECT_STREQ(l.step_text, c.step);
         EXPECT_STREQ(l.next_text, c.next);
@@ -340,7 +398,7 @@ TEST_F(PlaybackLegendTest, WhileCurrentPagesAreShownAPlaybackOnAnotherPageShowsI
         SCOPED_TRACE(std::string(c.shown ? "shown " : "") + std::to_string(c.page));
         show_current_page_stacks = c.shown;
         current_pages[0] = c.page;
-        PlaybackLegend l;
+        playback_legend l;
         build_playback_legend(0, l);
         EXPECT_STREQ(l.title, "PB1");
         EXPECT_STREQ(l.name, c.name);

@@ -55,7 +55,7 @@ TEST_F(WingModeLegends, EachFaderNamesTheHeadChannelOrGroupItControls) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.p));
         wing_mode(c.mode);
-        PlaybackLegend l;
+        playback_legend l;
         ASSERT_EQ(build_playback_legend(c.p, l), 1);
         EXPECT_STREQ(l.title, c.title);
         EXPECT_STREQ(l.name, c.name);
@@ -64,7 +64,7 @@ TEST_F(WingModeLegends, EachFaderNamesTheHeadChannelOrGroupItControls) {
         EXPECT_EQ(l.go_lamp + l.pause_lamp, 0);
     }
     wing_mode(engine::wing_playbacks);
-    PlaybackLegend l;
+    playback_legend l;
     build_playback_legend(10, l);
     EXPECT_STREQ(l.title, "PB11") << "a playback wing shows its playbacks";
 }
@@ -72,7 +72,7 @@ TEST_F(WingModeLegends, EachFaderNamesTheHeadChannelOrGroupItControls) {
 TEST_F(WingModeLegends, TheOffsetMovesTheFadersAlongTheHeads) {
     wing_mode(engine::wing_heads);
     engine::control_surface().wing_offset[0] = 1;
-    PlaybackLegend l;
+    playback_legend l;
     build_playback_legend(10, l);
     EXPECT_STREQ(l.title, "H6");
 }
@@ -91,7 +91,7 @@ TEST_F(WingModeLegends, TheWingDisplayShowsNamesOrNumbersAndThePickUpArrow) {
     f.current = 200, f.requested = 100, f.pickup = 0;   // above its level: it must come down
     wing_mode_display_legend(10, text, sizeof text);
     EXPECT_STREQ(text, "Spot L  v");
-    PlaybackLegend l;
+    playback_legend l;
     build_playback_legend(10, l);
     EXPECT_EQ(l.flash_lamp, 1);
     EXPECT_STREQ(l.status_text, "v");

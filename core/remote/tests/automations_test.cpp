@@ -19,6 +19,7 @@
 #include "core/output/serial_ports.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/timed_triggers.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/programmer/page_changes.h"
 #include "core/show/page_table.h"
@@ -50,7 +51,6 @@ struct Automations : playback_test::PlaybackFixture {
     void SetUp() override {
         PlaybackFixture::SetUp();
         reset_automation_runtime();
-        reset_scheduled_automations();
         bangs().clear();
         set_subsystem_hook(SubsystemHook::run_bang_command, [](const HookArgs& a) {
             bangs().emplace_back(a.text ? a.text : "");
@@ -242,39 +242,29 @@ TEST_F(Automations, AnOscAddressRunsItsAutomationBeforeTheTable) {
     EXPECT_EQ(ps.fader_level[4], 127);
 }
 
+// One trigger pass's window over Saturday 26 December 2026, with sunrise 08:00 and sunset 16:00.
+TimedTriggerWindow saturday_window(TimeOfDay start, TimeOfDay now) {
+    return {start, now, {8, 0, 0}, {16, 0, 0}, 26, 12, 2026, 5};
+}
+
 TEST_F(Automations, AScheduledMessageRunsAtItsTimeOnly) {
     add(trigger_scheduled, 20 * 360000 + 30 * 6000, 0, 0, 32, 0);   // 20:30:00, every day
     add(trigger_scheduled, 20 * 360000 + 30 * 6000 + 500, 0, 0, 32, 0, "F");   // 20:30:05 on Saturdays
+    add(trigger_scheduled, 20 * 360000 + 30 * 6000 + 500, 0, 0, 32, 0, "A");   // 20:30:05 on Mondays
     made[1]->text = nullptr;
-    LocalTime t;
-    t.year = 2026, t.month = 12, t.day = 26, t.weekday = 5;   // a Saturday
-    t.hour = 20, t.minute = 29, t.second = 58;
-    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
-    EXPECT_TRUE(bangs().empty()) << "the first check only notes the time";
-    t.minute = 30, t.second = 1;   // two seconds later, through 20:30:00
-    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
+    EXPECT_EQ(run_real_time_automations(saturday_window({20, 29, 59}, {20, 30, 1})), 1) << "through 20:30:00";
     EXPECT_EQ(bangs(), (std::vector<std::string>{"!Scheduled Event"}));
-    t.second = 6;
-    t.weekday = 5;
-    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
-    EXPECT_EQ(bangs().size(), 2u) << "the Saturday one at 20:30:05";
-    t.second = 7;
-    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
+    EXPECT_EQ(run_real_time_automations(saturday_window({20, 30, 2}, {20, 30, 6})), 1) << "the Saturday one at 20:30:05";
+    EXPECT_EQ(run_real_time_automations(saturday_window({20, 30, 7}, {20, 30, 7})), 0);
     EXPECT_EQ(bangs().size(), 2u);
 }
 
 // A pass ten minutes late still runs what its gap held, once.
 TEST_F(Automations, APassMinutesLateRunsTheScheduledMessagesItsGapHeld) {
     add(trigger_scheduled, 20 * 360000 + 30 * 6000, 0, 0, 32, 0);   // 20:30:00, every day
-    LocalTime t;
-    t.year = 2026, t.month = 12, t.day = 26, t.weekday = 5;
-    t.hour = 20, t.minute = 25, t.second = 0;
-    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
-    t.minute = 35;
-    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
+    run_real_time_automations(saturday_window({20, 25, 1}, {20, 35, 0}));
     EXPECT_EQ(bangs(), (std::vector<std::string>{"!Scheduled Event"}));
-    t.second = 1;
-    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
+    run_real_time_automations(saturday_window({20, 35, 1}, {20, 35, 1}));
     EXPECT_EQ(bangs().size(), 1u);
 }
 
@@ -458,13 +448,10 @@ TEST_F(Automations, ATrackerInAZoneRunsWithTheZoneLevel) {
 TEST(ScheduleDates, DateTextsAndSunTimes) {
     LocalTime d;
     d.year = 2026, d.month = 12, d.day = 27, d.weekday = 6;
-    EXPECT_TRUE(schedule_date_matches("", d));
-    EXPECT_TRUE(schedule_date_matches("G", d));
-    EXPECT_FALSE(schedule_date_matches("AB", d));
-    EXPECT_TRUE(schedule_date_matches("27.12.26", d));
-    EXPECT_FALSE(schedule_date_matches("27.11", d));
-    EXPECT_FALSE(schedule_date_matches("28", d));
-    EXPECT_TRUE(schedule_date_matches("27Z28", d));
+    for (const char* text : {"G", "27.12.26", "27Z28"})
+        EXPECT_EQ(date_filter_matches(text, d.day, d.month, d.year, d.weekday), 1) << text;
+    for (const char* text : {"AB", "27.11", "28"})
+        EXPECT_EQ(date_filter_matches(text, d.day, d.month, d.year, d.weekday), 0) << text;
     // 30 minutes after sunset at 16:00, and a sunrise offset that would fall before midnight.
     EXPECT_EQ(scheduled_second_of_day((1u << 28) | (1u << 27) | (1u << 26) | 180000, 8 * 3600, 16 * 3600), 16 * 3600 + 1800);
     EXPECT_EQ(scheduled_second_of_day((1u << 28) | 9 * 360000, 8 * 3600, 16 * 3600), 0);

@@ -454,7 +454,7 @@ TEST_F(SoundPlayer, StepAudioTextsStopCloseAndSetTheVolumeOfThePlayerThere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         logged_lines.clear();
-        EXPECT_EQ(run_cue_audio_text(p, c.text), c.result);
+        EXPECT_EQ(parse_audio_data(p, c.text), c.result);
         EXPECT_EQ(playback_state.audio_player[p] != nullptr, c.player_after);
         std::vector<std::string> wanted = {std::string("parse_audio_data(") + c.text + ")"};
         if (c.logged[0]) wanted.push_back(c.logged);
