@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <netinet/in.h>
-#include <netinet/udp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -255,90 +254,36 @@ bool queue_datagram(DatagramBatch& batch, uint32_t address, uint16_t port, const
     return ok;
 }
 
-namespace {
-
-// Sends datagrams [first, end) of the batch one by one, reporting each one refused.
-bool send_each(DatagramBatch& batch, int first, int end, DatagramFailure on_failure) {
-    bool ok = true;
-    for (int i = first; i < end; ++i) {
-        if (batch.socket > 0 && send_datagram(batch.socket, batch.address[i], batch.port[i], batch.data[i],
-                                              batch.length[i]) == int(batch.length[i]))
-            continue;
-        ok = false;
-        if (on_failure) on_failure(batch.data[i], batch.length[i]);
-    }
-    return ok;
-}
-
-bool same_run(const DatagramBatch& batch, int i, int j) {
-    return batch.address[i] == batch.address[j] && batch.port[i] == batch.port[j] && batch.length[i] == batch.length[j];
-}
-
-}  // namespace
-
 bool flush_datagrams(DatagramBatch& batch, DatagramFailure on_failure) {
     const int n = batch.count;
     batch.count = 0;
     if (n == 0) return true;
-    // A run of datagrams to one address and port, all of one length, leaves as one message the
-    // kernel cuts into those same datagrams, each with its own header: the sending stack is then
-    // passed once for the run rather than once a datagram, most of an output pass's cost.
-    constexpr size_t control_size = CMSG_SPACE(sizeof(uint16_t));
     sockaddr_in to[DatagramBatch::capacity];
     iovec parts[DatagramBatch::capacity];
     mmsghdr messages[DatagramBatch::capacity];
-    int first[DatagramBatch::capacity + 1];   // the first datagram of each message
-    alignas(cmsghdr) unsigned char control[DatagramBatch::capacity][control_size];
-    int count = 0;
-    for (int i = 0; i < n;) {
-        int end = i + 1;
-        if (batch.cut_runs)
-            while (end < n && same_run(batch, i, end)) ++end;
-        for (int k = i; k < end; ++k) parts[k] = iovec{batch.data[k], batch.length[k]};
-        to[count] = sockaddr_in{};
-        to[count].sin_family = AF_INET;
-        to[count].sin_addr.s_addr = batch.address[i];
-        to[count].sin_port = htons(batch.port[i]);
-        messages[count] = mmsghdr{};
-        msghdr& h = messages[count].msg_hdr;
-        h.msg_name = &to[count];
-        h.msg_namelen = sizeof to[count];
-        h.msg_iov = &parts[i];
-        h.msg_iovlen = size_t(end - i);
-        if (end - i > 1) {
-            h.msg_control = control[count];
-            h.msg_controllen = control_size;
-            cmsghdr* c = CMSG_FIRSTHDR(&h);
-            c->cmsg_level = SOL_UDP;
-            c->cmsg_type = UDP_SEGMENT;
-            c->cmsg_len = CMSG_LEN(sizeof(uint16_t));
-            const uint16_t segment = uint16_t(batch.length[i]);
-            std::memcpy(CMSG_DATA(c), &segment, sizeof segment);
-        }
-        first[count++] = i;
-        i = end;
+    for (int i = 0; i < n; ++i) {
+        to[i] = sockaddr_in{};
+        to[i].sin_family = AF_INET;
+        to[i].sin_addr.s_addr = batch.address[i];
+        to[i].sin_port = htons(batch.port[i]);
+        parts[i] = iovec{batch.data[i], batch.length[i]};
+        messages[i] = mmsghdr{};
+        messages[i].msg_hdr.msg_name = &to[i];
+        messages[i].msg_hdr.msg_namelen = sizeof to[i];
+        messages[i].msg_hdr.msg_iov = &parts[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
     }
-    first[count] = n;
     bool ok = true;
-    for (int next = 0; next < count;) {
-        int sent = batch.socket > 0 ? sendmmsg(batch.socket, messages + next, unsigned(count - next), MSG_NOSIGNAL) : -1;
+    for (int next = 0; next < n;) {
+        int sent = batch.socket > 0 ? sendmmsg(batch.socket, messages + next, unsigned(n - next), MSG_NOSIGNAL) : -1;
         if (sent > 0) {
             next += sent;
             continue;
         }
         if (sent < 0 && errno == EINTR) continue;
-        // The message at `next` was refused: a lone datagram is reported; a run's datagrams go
-        // one by one, each refusal reported. A run refused whole where its datagrams alone pass
-        // tells a socket that cannot cut runs; it sends them one by one from then on.
-        const int i = first[next], end = first[next + 1];
-        if (end - i == 1) {
-            ok = false;
-            if (on_failure) on_failure(batch.data[i], batch.length[i]);
-        } else if (send_each(batch, i, end, on_failure)) {
-            batch.cut_runs = false;
-        } else {
-            ok = false;
-        }
+        // The datagram at `next` was refused: report it and go on with the rest.
+        ok = false;
+        if (on_failure) on_failure(batch.data[next], batch.length[next]);
         ++next;
     }
     return ok;

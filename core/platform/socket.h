@@ -61,7 +61,6 @@ struct DatagramBatch {
     static constexpr size_t max_length = 640;
     int socket = 0;
     int count = 0;
-    bool cut_runs = true;   // runs to one peer go as one message the kernel cuts (false once refused)
     uint32_t address[capacity];
     uint16_t port[capacity];
     size_t length[capacity];

@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,63 +72,6 @@ TEST(DatagramBatch, SendsInOrderAndReportsRefusals) {
     EXPECT_EQ(d[0], 8);
     close_socket(batch.socket);
     close_socket(receiver);
-}
-
-// Runs of equal datagrams to one port leave the batch as one message each, which the kernel cuts
-// back into the queued datagrams: every receiver gets each one whole and in order, a shorter or
-// differently addressed one ends a run, and a refused run reports each of its datagrams. A socket
-// without UDP checksums cannot have runs cut (the kernel refuses them): its datagrams still go,
-// one by one.
-TEST(DatagramBatch, RunsArriveAsTheQueuedDatagrams) {
-    for (const bool checksums : {true, false}) {
-        SCOPED_TRACE(checksums ? "runs cut by the kernel" : "a socket that refuses runs");
-        int receivers[2];
-        uint16_t ports[3] = {0, 0, 0};   // the third, 0, is refused
-        for (int r = 0; r < 2; ++r) {
-            receivers[r] = create_socket(AF_INET, SOCK_DGRAM, 0);
-            ASSERT_TRUE(bind_socket(receivers[r], loopback(), 0));
-            sockaddr_in bound{};
-            socklen_t length = sizeof bound;
-            getsockname(receivers[r], reinterpret_cast<sockaddr*>(&bound), &length);
-            ports[r] = ntohs(bound.sin_port);
-        }
-        static DatagramBatch batch;
-        batch = DatagramBatch{};
-        batch.socket = create_socket(AF_INET, SOCK_DGRAM, 0);
-        if (!checksums) {
-            const int off = 1;
-            ASSERT_EQ(setsockopt(batch.socket, SOL_SOCKET, SO_NO_CHECK, &off, sizeof off), 0);
-        }
-        const struct {
-            int to;   // index into ports
-            size_t length;
-        } queued[] = {{0, 530}, {0, 530}, {0, 530}, {0, 100}, {0, 530}, {0, 530}, {1, 530}, {1, 530},
-                      {0, 530}, {2, 530}, {2, 530}, {2, 530}, {0, 530}, {1, 17}, {1, 530}};
-        std::vector<std::vector<uint8_t>> sent;
-        refused.clear();
-        for (size_t i = 0; i < std::size(queued); ++i) {
-            std::vector<uint8_t> d(queued[i].length);
-            for (size_t k = 0; k < d.size(); ++k) d[k] = uint8_t(i * 31 + k);
-            EXPECT_TRUE(queue_datagram(batch, loopback(), ports[queued[i].to], d.data(), d.size(), &note_refused));
-            sent.push_back(d);
-        }
-        EXPECT_FALSE(flush_datagrams(batch, &note_refused));
-        ASSERT_EQ(refused.size(), 3u);
-        for (size_t k = 0; k < 3; ++k) EXPECT_EQ(refused[k], sent[9 + k]) << k;
-        for (size_t i = 0; i < std::size(queued); ++i) {
-            if (queued[i].to == 2) continue;
-            std::vector<uint8_t> d(2048);
-            const int n = receive_datagram(receivers[queued[i].to], d.data(), d.size(), nullptr, nullptr);
-            ASSERT_EQ(n, int(queued[i].length)) << i;
-            d.resize(size_t(n));
-            EXPECT_EQ(d, sent[i]) << i;
-        }
-        for (int r = 0; r < 2; ++r) {
-            EXPECT_EQ(receive_datagram(receivers[r], nullptr, 0, nullptr, nullptr), receive_would_block) << r;
-            close_socket(receivers[r]);
-        }
-        close_socket(batch.socket);
-    }
 }
 
 }  // namespace
