@@ -4,7 +4,9 @@
 // the views made afterwards to the fixed-function path, which draws the room without picking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include <QTest>
 
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "core/input/console_log.h"
 #include "vis/fixture.h"
 #include "vis/focus_line.h"
 #include "vis/room.h"
@@ -555,9 +558,24 @@ TEST_F(ViewTest, ASlowGuiThreadReducesTheGpuQueueForFiveFrames) {
     EXPECT_FALSE(over.at(1).at(0).toBool());
 }
 
+// What the console log of the program running the view was handed (the console's own log in
+// corvane-console; quillon-vis copies these lines into its run log).
+std::vector<std::string> console_lines;
+void record_console_line(bool, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    console_lines.emplace_back(line);
+}
+bool console_log_has(const std::string& start) {
+    return std::any_of(console_lines.begin(), console_lines.end(),
+                       [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+}
+
 TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     start("3.0");
     if (!app) return;
+    console_lines.clear();
+    set_console_log_mirror(&record_console_line);
     std::shared_ptr<Settings> settings = vis_get_settings();
     settings->setRenderOption(0x400, true);
     auto* view = new View(room, GL3);
@@ -581,6 +599,10 @@ TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     ASSERT_FALSE(alive.isNull());   // never deleted from inside its GL set-up
     EXPECT_FALSE(view->rendererStarted());
     EXPECT_EQ(view->statusText(), "Could not start renderer");
+    set_console_log_mirror(nullptr);
+    EXPECT_TRUE(console_log_has("Visualiser View created: ")) << console_lines.size();
+    EXPECT_TRUE(console_log_has("Visualiser View init:")) << console_lines.size();
+    EXPECT_TRUE(console_log_has("OpenGL version is not sufficient.")) << console_lines.size();
     // The owner deletes it afterwards, as a rebuild would.
     view->deleteLater();
     QCoreApplication::processEvents();

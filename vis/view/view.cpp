@@ -24,7 +24,7 @@
 #include "vis/view/dmx_camera.h"
 #include "vis/vis_hooks.h"
 #include "vis/view/view_gl_info.h"
-#include "vis/vis_log.h"
+#include "core/input/console_log.h"
 
 namespace Vis {
 
@@ -70,7 +70,7 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground, true);
     setFormat(view_format(newRendering));
     glInfo = requested_format_text(format());
-    vis_log_line(1, "Visualiser View created: %s", log_form(glInfo).constData());
+    log_printf_plain("Visualiser View created: %s", log_form(glInfo).constData());
     setMouseTracking(false);
     renderWorker = new RenderWorker();
     prepareWorker = new PrepareWorker();
@@ -117,7 +117,7 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
         connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot, Qt::QueuedConnection);
         connect(this, &View::snapshotComplete, room.get(), &Room::snapshotComplete);
     } else {
-        vis_log_line(1, "Creating Visualiser Widget with no Visualiser Room");
+        log_printf_plain("Creating Visualiser Widget with no Visualiser Room");
     }
     RenderWorker* rw = renderWorker;
     PrepareWorker* pw = prepareWorker;
@@ -226,7 +226,7 @@ void View::shutdownWorkers() {
             // Waits for the requests before it, so the renderers are freed while they still exist.
             Q_EMIT requestDeleteRenderContext(gui);
         } else {
-            vis_log_line(1, "3D view: the render thread had stopped; its GL objects are left to the driver");
+            log_printf_plain("3D view: the render thread had stopped; its GL objects are left to the driver");
         }
         rw->deleteSurface();
         rw->deleteLater();
@@ -613,21 +613,23 @@ void View::showEvent(QShowEvent* event) {
 
 QString View::initialiseGL() {
     if (!renderWorker || !prepareWorker) {
-        vis_log_line(1, "Visualiser Widget workers not allocated");
+        log_printf_plain("Visualiser Widget workers not allocated");
         return "the workers are gone";
     }
+    // From here on a failure is shown once: the next context does not start the set-up again.
+    glInitialised = true;
     QOpenGLContext* widgetContext = context();
     const QSurfaceFormat got = widgetContext->format();
     const QString surface = surface_format_text(got);
     glInfo += surface;
-    vis_log_line(1, "Visualiser View init:%s", log_form(surface).constData());
+    log_printf_plain("Visualiser View init:%s", log_form(surface).constData());
     if (glVersion == GL3) {
         if (got.version() < qMakePair(3, 3) || got.profile() != QSurfaceFormat::CoreProfile) {
-            vis_log_line(1, "OpenGL version is not sufficient.");
+            log_printf_plain("OpenGL version is not sufficient.");
             return QString("OpenGL %1.%2 core is below 3.3").arg(got.majorVersion()).arg(got.minorVersion());
         }
     } else if (got.version() < qMakePair(2, 0) || !widgetContext->versionFunctions<QOpenGLFunctions_2_0>()) {
-        vis_log_line(1, "OpenGL version is not sufficient.");
+        log_printf_plain("OpenGL version is not sufficient.");
         return QString("OpenGL %1.%2 has no fixed-function 2.0 functions").arg(got.majorVersion()).arg(got.minorVersion());
     }
     // The workers' contexts share the widget's objects: the frame drawn on the render thread is
@@ -636,7 +638,7 @@ QString View::initialiseGL() {
     renderContext->setFormat(got);
     renderContext->setShareContext(widgetContext);
     if (!renderContext->create()) {
-        vis_log_line(1, "Visualiser render GL context is not valid.");
+        log_printf_plain("Visualiser render GL context is not valid.");
         delete renderContext;
         return "the render context is not valid";
     }
@@ -655,7 +657,7 @@ QString View::initialiseGL() {
             selectWorker->initialiseSurface();
             Q_EMIT requestInitialiseGLSelect();
         } else {
-            vis_log_line(1, "Select context was not created.");
+            log_printf_plain("Select context was not created.");
             delete selectContext;
         }
     }
@@ -664,20 +666,20 @@ QString View::initialiseGL() {
                                         ? static_cast<QAbstractOpenGLFunctions*>(widgetContext->versionFunctions<QOpenGLFunctions_3_3_Core>())
                                         : static_cast<QAbstractOpenGLFunctions*>(widgetContext->versionFunctions<QOpenGLFunctions_2_0>());
     if (!own || !own->initializeOpenGLFunctions()) {
-        vis_log_line(1, own ? "Failed to initialise OpenGL functions.  Possible graphics driver issue, try updating drivers."
+        log_printf_plain(own ? "Failed to initialise OpenGL functions.  Possible graphics driver issue, try updating drivers."
                             : "Could not create OpenGL functions.");
-        vis_log_line(1, "Could not create OpenGL function pointers.  Probable driver issue.");
+        log_printf_plain("Could not create OpenGL function pointers.  Probable driver issue.");
         return "the view's OpenGL functions are missing";
     }
     // What the driver is, for the log and the About box.
     for (const QString& part : {context_strings_text(), context_limits_text()}) {
         glInfo += part;
-        vis_log_line(1, "Visualiser View init:%s", log_form(part).constData());
+        log_printf_plain("Visualiser View init:%s", log_form(part).constData());
     }
     if (glVersion == GL3) {
         const QString wait = server_wait_timeout_text();
         glInfo += wait;
-        vis_log_line(1, "Visualiser View init GL3:%s", log_form(wait).constData());
+        log_printf_plain("Visualiser View init GL3:%s", log_form(wait).constData());
     }
     // The shared data (programs, textures) are made while the GUI thread waits; the renderers
     // follow on the render thread, and frames start once they are ready.
@@ -699,7 +701,7 @@ QString View::initialiseGL() {
 void View::startFailed(const QString& reason) {
     startFinished_ = true;
     status = "Could not start renderer";
-    vis_log_line(1, "3D view: could not start renderer: %s", qPrintable(reason));
+    log_printf_plain("3D view: could not start renderer: %s", qPrintable(reason));
     const bool gl3 = glVersion == GL3;
     update();
     // The owner may well delete this view in answer: never from inside its own GL set-up. Views
@@ -721,7 +723,6 @@ void View::startFailed(const QString& reason) {
 void View::initializeGL() {
     makeCurrent();
     if (!glInitialised) {
-        glInitialised = true;
         const QString reason = initialiseGL();
         makeCurrent();
         startFinished_ = true;
@@ -729,7 +730,7 @@ void View::initializeGL() {
             started = true;
             initialised_ = true;
             status.clear();
-            vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
+            log_printf_plain("3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
                          glVersion == GL3 ? " core" : ", fixed-function path");
         } else {
             startFailed(reason);
@@ -737,7 +738,7 @@ void View::initializeGL() {
     }
     if (glVersion == GL3) {
         auto* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
-        if (!gl || !gl->initializeOpenGLFunctions()) vis_log_line(1, "Failed to initialise OpenGL functions");
+        if (!gl || !gl->initializeOpenGLFunctions()) log_printf_plain("Failed to initialise OpenGL functions");
     } else {
         setUpReadFramebufferGL2();
     }
@@ -747,7 +748,7 @@ void View::initializeGL() {
 }
 
 void View::setUpReadFramebufferGL2() {
-    if (readFramebuffer) vis_log_line(1, "Read Target framebuffer already exists.");
+    if (readFramebuffer) log_printf_plain("Read Target framebuffer already exists.");
     if (renderWorker) {
         const FramebufferFunctions& fb = renderWorker->sharedGL2.framebufferFunctions;
         if (fb.ok) {
@@ -756,7 +757,7 @@ void View::setUpReadFramebufferGL2() {
             fb.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, renderers[nextRenderer].outputTexture, 0);
             fb.bindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
         } else {
-            vis_log_line(1, "Could not set up target FBO as framebuffer functions are not initialised.");
+            log_printf_plain("Could not set up target FBO as framebuffer functions are not initialised.");
         }
     }
     cameraChanged = true;
