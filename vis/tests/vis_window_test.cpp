@@ -1623,7 +1623,7 @@ TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSourc
         EXPECT_TRUE(titles.contains(QStringLiteral("&Source"))) << titles.join(',').toStdString();
         ASSERT_NE(action(pane->modeActions(), "Select &Fixtures"), nullptr);
         action(pane->modeActions(), "Select &Fixtures")->trigger();
-        EXPECT_EQ(pane->view()->selectMode(), SelectFixtures);
+        EXPECT_EQ(pane->view()->selectMode, SelectFixtures);
         action(pane->projectionActions(), "&Top View")->trigger();
         EXPECT_EQ(pane->view()->projection(), TopView);
         EXPECT_EQ(settings->projection, TopView);   // the shared projection follows
@@ -1787,9 +1787,10 @@ TEST_F(VisWindowTest, CreateGridMakesAConsoleGridFromTheSelectedHeadsFocusAndSay
 
     for (uint32_t ch = 1; ch <= 3; ++ch) select_head_and_update(ch, true);
     vis_update_rooms();
-    dialog->rows()->setValue(102401);   // more cells than a grid holds
+    dialog->rows()->setValue(102401);   // more rows than a console grid holds
     ok();
-    EXPECT_EQ(warning(), QStringLiteral("Grid Error: Cannot create a grid of that size."));
+    EXPECT_EQ(warning(), QStringLiteral("Grid Error: Out of space for grid data"));
+    EXPECT_EQ(grid_table[7], nullptr);
     dialog->rows()->setValue(1);
     ok();
     EXPECT_EQ(warning(), QString());
@@ -1962,7 +1963,7 @@ TEST_F(VisWindowTest, APanesCameraAndMouseModeSurviveAModeChange) {
     EXPECT_FLOAT_EQ(now.elevation, kept.elevation);
     EXPECT_FLOAT_EQ(now.distance, kept.distance);
     EXPECT_FLOAT_EQ(now.zoom, kept.zoom);
-    EXPECT_EQ(pane->view()->selectMode(), SelectFixtures);
+    EXPECT_EQ(pane->view()->selectMode, SelectFixtures);
 }
 
 // What the settings dialog's controls set reaches the 3D pane's next picture: "Draw beams" takes
