@@ -747,7 +747,7 @@ TEST_F(ViewTest, TheFixedFunctionPathDrawsTheRoomAndNeverPicks) {
     QCoreApplication::processEvents();
     EXPECT_EQ(picked.count(), 0);
     view->setSelectMode(SelectFixtures);
-    EXPECT_EQ(view->selectMode(), MoveCamera);
+    EXPECT_EQ(view->selectMode, MoveCamera);
 }
 
 // The board shows a picture file, and a second board a media server's live output: both come
@@ -960,7 +960,7 @@ TEST_F(ViewTest, BulbsGlowInTheirElementsLightAndAClickOnOnePicksIt) {
         if (!newRendering) continue;
         QSignalSpy picked(view.get(), &View::targetSelected);
         const struct {
-            int mode;
+            SelectMode mode;
             QPoint at;
             quint32 element;
         } clicks[] = {{SelectElements, blue, 2}, {SelectElements, red, 1}, {SelectFixtures, blue, 0}};

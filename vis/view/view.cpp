@@ -133,10 +133,10 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     connect(pw, &PrepareWorker::donePreparingForSnapshotGL3, rw, &RenderWorker::doSnapshotGL3);
     connect(rw, &RenderWorker::beginningRender, this, &View::renderBegun, Qt::QueuedConnection);
     connect(rw, &RenderWorker::doneRendering, this, &View::renderDone, Qt::QueuedConnection);
+    connect(rw, &RenderWorker::snapshotComplete, this, &View::snapshotComplete, Qt::QueuedConnection);
     connect(rw, &RenderWorker::beginningSnapshot, this, &View::snapshotBegun, Qt::QueuedConnection);
     connect(rw, &RenderWorker::fpsChanged, this, &View::fpsChanged, Qt::QueuedConnection);
     connect(rw, &RenderWorker::snapshotPicture, this, &View::writeSnapshotIcon, Qt::QueuedConnection);
-    connect(rw, &RenderWorker::snapshotComplete, this, &View::snapshotComplete, Qt::QueuedConnection);
     connect(this, &View::requestInitialiseLogger, rw, &RenderWorker::initialiseLogger);
     connect(this, &View::requestInitialiseSharedDataGL2, rw, &RenderWorker::initialiseSharedDataGL2, Qt::BlockingQueuedConnection);
     connect(this, &View::requestInitialiseSharedDataGL3, rw, &RenderWorker::initialiseSharedDataGL3, Qt::BlockingQueuedConnection);
@@ -375,11 +375,11 @@ void View::leaveFixedView() {
     Q_EMIT projectionChanged(FreeView, true);
 }
 
-void View::setSelectMode(int mode) {
+void View::setSelectMode(SelectMode mode) {
     // Picking needs the shader path's select target: the fixed-function path stays in camera mode.
     if (glVersion != GL3) return;
-    if (mode < MoveCamera || mode > SelectElements || mode == selectMode_) return;
-    selectMode_ = mode;
+    if (mode < MoveCamera || mode > SelectElements || mode == selectMode) return;
+    selectMode = mode;
     Q_EMIT selectModeChanged(mode);
 }
 
@@ -878,14 +878,14 @@ void View::contextAboutToBeDestroyed() {
 
 void View::mousePressEvent(QMouseEvent* event) {
     // A select mode picks at once, where the press lands; the camera mode never picks.
-    if (selectMode_ == SelectFixtures || selectMode_ == SelectElements) pick(event->pos());
+    if (selectMode == SelectFixtures || selectMode == SelectElements) pick(event->pos());
     lastMouseX = qRound(event->localPos().x());
     lastMouseY = qRound(event->localPos().y());
     QOpenGLWidget::mousePressEvent(event);
 }
 
 void View::mouseMoveEvent(QMouseEvent* event) {
-    if (selectMode_ != MoveCamera || (projection_ & 0x10)) {
+    if (selectMode != MoveCamera || (projection_ & 0x10)) {
         event->ignore();
         return;
     }
@@ -910,7 +910,7 @@ void View::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void View::wheelEvent(QWheelEvent* event) {
-    if (selectMode_ != MoveCamera || (projection_ & 0x10)) {
+    if (selectMode != MoveCamera || (projection_ & 0x10)) {
         event->ignore();
         return;
     }
@@ -940,10 +940,10 @@ void View::pick(const QPoint& at) {
 
 void View::itemClicked(uint itemId, uint element) {
     // An answer arriving after the view went back to the camera mode is dropped.
-    if (!itemId || selectMode_ == MoveCamera) return;
-    Q_EMIT targetSelected(itemId, selectMode_ == SelectFixtures ? 0 : element);
+    if (!itemId || selectMode == MoveCamera) return;
+    Q_EMIT targetSelected(itemId, selectMode == SelectFixtures ? 0 : element);
     // In a select mode the click selects the fixture, or the one element, in the console.
-    if (room) room->selectTarget(itemId, element, selectMode_ == SelectFixtures);
+    if (room) room->selectTarget(itemId, element, selectMode == SelectFixtures);
 }
 
 }  // namespace Vis
