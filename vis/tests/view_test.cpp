@@ -233,6 +233,10 @@ TEST_F(ViewTest, TheSetUpAndTheTearDownAskTheWorkersInTurn) {
     start();
     if (!app) return;
     auto view = std::make_unique<View>(room, GL3);
+    // What the queued requests carry is known by name from the first view on.
+    for (const char* type : {"RenderData*", "RoomRenderer*", "SharedRenderDataGL2*", "SharedRenderDataGL3*",
+                             "std::shared_ptr<RoomRenderer>", "OpenGLVersion", "GLuint"})
+        EXPECT_NE(QMetaType::type(type), int(QMetaType::UnknownType)) << type;
     std::vector<std::string> asked;
     const auto note = [&](const char* what) { return [&asked, what] { asked.emplace_back(what); }; };
     const auto noteRenderer = [&](const char* what) {

@@ -25,6 +25,13 @@
 #include "vis/vis_hooks.h"
 #include "vis/view/view_gl_info.h"
 #include "core/input/console_log.h"
+#include "vis/object_mesh.h"
+#include "vis/shader_programs.h"
+
+// What the view's and its workers' queued signals carry.
+Q_DECLARE_METATYPE(Vis::SharedRenderDataGL2*)
+Q_DECLARE_METATYPE(Vis::SharedRenderDataGL3*)
+Q_DECLARE_METATYPE(Vis::OpenGLVersion)
 
 namespace Vis {
 
@@ -68,6 +75,13 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground, false);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
+    qRegisterMetaType<Vis::RenderData*>("RenderData*");
+    qRegisterMetaType<Vis::RoomRenderer*>("RoomRenderer*");
+    qRegisterMetaType<Vis::SharedRenderDataGL2*>("SharedRenderDataGL2*");
+    qRegisterMetaType<Vis::SharedRenderDataGL3*>("SharedRenderDataGL3*");
+    qRegisterMetaType<std::shared_ptr<Vis::RoomRenderer>>("std::shared_ptr<RoomRenderer>");
+    qRegisterMetaType<Vis::OpenGLVersion>("OpenGLVersion");
+    qRegisterMetaType<GLuint>("GLuint");
     setFormat(view_format(newRendering));
     glInfo = requested_format_text(format());
     log_printf_plain("Visualiser View created: %s", log_form(glInfo).constData());
