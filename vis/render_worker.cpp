@@ -144,14 +144,6 @@ void RenderWorker::waitUntilNotShown(const RoomRenderer& room) const {
 }
 
 void RenderWorker::countFrame(float fps) {
-    // The log keeps the drawn rate every 10 s of drawing, so a run can be judged afterwards.
-    ++framesInPeriod;
-    if (!periodClock.isValid()) {
-        periodClock.start();
-    } else if (periodClock.elapsed() >= frame_log_period_ms) {
-        log_printf_plain("3D view: %d frames in %.1f s", framesInPeriod, double(periodClock.restart()) / 1000);
-        framesInPeriod = 0;
-    }
     const int whole = int(fps);
     if (whole == lastFps) return;
     lastFps = whole;

@@ -120,9 +120,6 @@ private:
     int lastFps = 0;
     FrameRate frameRate;
     QElapsedTimer frameClock;
-    static constexpr qint64 frame_log_period_ms = 10000;
-    int framesInPeriod = 0;
-    QElapsedTimer periodClock;
 };
 
 // The size of a palette icon and of the picture it is scaled down from.
