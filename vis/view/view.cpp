@@ -637,14 +637,10 @@ QString View::initialiseGL() {
     const QString surface = surface_format_text(got);
     glInfo += surface;
     log_printf_plain("Visualiser View init:%s", log_form(surface).constData());
-    if (glVersion == GL3) {
-        if (got.version() < qMakePair(3, 3) || got.profile() != QSurfaceFormat::CoreProfile) {
-            log_printf_plain("OpenGL version is not sufficient.");
-            return QString("OpenGL %1.%2 core is below 3.3").arg(got.majorVersion()).arg(got.minorVersion());
-        }
-    } else if (got.version() < qMakePair(2, 0) || !widgetContext->versionFunctions<QOpenGLFunctions_2_0>()) {
+    // A driver without the path's functions fails further on, where they are resolved.
+    if (got.version() < (glVersion == GL3 ? qMakePair(3, 3) : qMakePair(2, 0))) {
         log_printf_plain("OpenGL version is not sufficient.");
-        return QString("OpenGL %1.%2 has no fixed-function 2.0 functions").arg(got.majorVersion()).arg(got.minorVersion());
+        return QString("OpenGL %1.%2 is below %3").arg(got.majorVersion()).arg(got.minorVersion()).arg(glVersion == GL3 ? "3.3" : "2.0");
     }
     // The workers' contexts share the widget's objects: the frame drawn on the render thread is
     // the texture the widget copies, and the select texture is read on the prepare thread.
