@@ -447,8 +447,10 @@ TEST_F(ViewTest, ASnapshotDrawnFirstAfterARoomResetTakesTheResetFromTheNextLiveF
     QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData*, bool reset) { liveResets.push_back(reset); });
     QObject::connect(view.get(), &View::requestSnapshotGL3,
                      [&](std::shared_ptr<RoomRenderer>, RenderData*, bool reset, SnapshotData) { snapshotResets.push_back(reset); });
-    int completed = 0;
-    QObject::connect(view.get(), &View::snapshotComplete, [&](uint) { ++completed; });
+    // The room reports each finished snapshot to the console, which reloads the icon.
+    static int completed;
+    completed = 0;
+    vis_hooks().reload_icon = [](uint32_t) { ++completed; };
 
     // Hidden, the view draws no frame: the rebuilt room waits for the snapshot.
     view->hide();
@@ -463,6 +465,7 @@ TEST_F(ViewTest, ASnapshotDrawnFirstAfterARoomResetTakesTheResetFromTheNextLiveF
     view->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !liveResets.empty(); }, 10000)) << "waiting for the next live frame";
     EXPECT_FALSE(liveResets[0]);
+    vis_hooks().reload_icon = nullptr;
 }
 
 // The global focus line reaches the view's frame record: each announcement of its place counts a

@@ -1473,11 +1473,15 @@ TEST_F(VisWindowTest, ASnapshotRequestGivesA64PixelIconWithTheLitBeamAndIsReport
         ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted()) << gl3;
         const float azimuth = view.camera.azimuth;
-        QSignalSpy done(&view, &View::snapshotComplete);
+        // The room reports the finished snapshot to the console, which reloads the icon.
+        static std::vector<uint32_t> done;
+        done.clear();
+        vis_hooks().reload_icon = [](uint32_t icon) { done.push_back(icon); };
         EXPECT_EQ(vis_request_snapshot(0x2A000007, 0), 1);
-        if (done.isEmpty()) done.wait(5000);
-        ASSERT_EQ(done.count(), 1) << gl3;
-        EXPECT_EQ(done.at(0).at(0).toUInt(), 0x2A000007u);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !done.empty(); }, 5000)) << "waiting for the snapshot ack";
+        vis_hooks().reload_icon = nullptr;
+        ASSERT_EQ(done.size(), 1u) << gl3;
+        EXPECT_EQ(done[0], 0x2A000007u);
         ASSERT_EQ(written.size(), 1u) << gl3;
         EXPECT_EQ(written[0].first, 0x2A000007u);
         const QImage& icon = written[0].second;

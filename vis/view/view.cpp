@@ -127,9 +127,9 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
             if (room->lookChanged) ++changeSerial;
         });
         connect(room.get(), &Room::roomHasBeenUpdated, this, &View::startPreparingNextFrame);
-        // Queued: the request may come while the view is in the middle of its own drawing.
-        connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot, Qt::QueuedConnection);
-        connect(this, &View::snapshotComplete, room.get(), &Room::snapshotComplete);
+        connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot);
+        connect(renderWorker.data(), &RenderWorker::snapshotComplete, room.get(), &Room::snapshotComplete,
+                Qt::QueuedConnection);
     } else {
         log_printf_plain("Creating Visualiser Widget with no Visualiser Room");
     }
@@ -147,7 +147,6 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     connect(pw, &PrepareWorker::donePreparingForSnapshotGL3, rw, &RenderWorker::doSnapshotGL3);
     connect(rw, &RenderWorker::beginningRender, this, &View::renderBegun, Qt::QueuedConnection);
     connect(rw, &RenderWorker::doneRendering, this, &View::renderDone, Qt::QueuedConnection);
-    connect(rw, &RenderWorker::snapshotComplete, this, &View::snapshotComplete, Qt::QueuedConnection);
     connect(rw, &RenderWorker::beginningSnapshot, this, &View::snapshotBegun, Qt::QueuedConnection);
     connect(rw, &RenderWorker::fpsChanged, this, &View::fpsChanged, Qt::QueuedConnection);
     connect(rw, &RenderWorker::snapshotPicture, this, &View::writeSnapshotIcon, Qt::QueuedConnection);

@@ -182,7 +182,6 @@ Q_SIGNALS:
     void projectionChanged(int32_t projection, bool updateConsole);
     void selectModeChanged(Vis::SelectMode mode);
     void sourceNameChanged(const QString& name);
-    void snapshotComplete(uint iconId);
     void DMXCameraEnabled(int32_t projection);
     void DMXCameraDisabled();
     void prepareRenderGL2(Vis::RoomRenderer* renderer, Vis::RenderData* renderData, bool hasRoomReset);

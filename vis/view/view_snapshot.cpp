@@ -16,7 +16,7 @@ void View::requestSnapshot(uint iconId, SnapshotOptions options) {
     if (!started || !renderWorker || !prepareWorker || !room) {
         log_printf_plain("Could not draw the snapshot for icon %x", iconId);
         // Whoever asked is never left waiting, drawn or not.
-        Q_EMIT snapshotComplete(iconId);
+        if (room) room->snapshotComplete(iconId);
         return;
     }
     auto snapshot = std::make_shared<RoomRenderer>();
