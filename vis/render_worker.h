@@ -118,8 +118,6 @@ private:
 
     static constexpr int max_shown_wait_ms = 499;
     int lastFps = 0;
-    FrameRate frameRate;
-    QElapsedTimer frameClock;
 };
 
 // The size of a palette icon and of the picture it is scaled down from.

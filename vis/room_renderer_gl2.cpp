@@ -165,6 +165,7 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
     gl->glPopAttrib();
     gl->glFinish();
+    if (frameRateGL2) frameRateGL2->finishFrame();
     return buffers;
 }
 

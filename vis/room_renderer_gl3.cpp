@@ -340,6 +340,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     if (void* old = frameFence.exchange(gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)))
         gl->glDeleteSync(static_cast<GLsync>(old));
     gl->glFlush();
+    shared.frameRate.finishFrame();
     return true;
 }
 
