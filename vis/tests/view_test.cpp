@@ -232,36 +232,44 @@ TEST_F(ViewTest, AShownViewDrawsFrameAfterFrameAndAPassWhileOneWaitsStartsNoOthe
 TEST_F(ViewTest, TheSetUpAndTheTearDownAskTheWorkersInTurn) {
     start();
     if (!app) return;
-    auto view = std::make_unique<View>(room, GL3);
-    // What the queued requests carry is known by name from the first view on.
-    for (const char* type : {"RenderData*", "RoomRenderer*", "SharedRenderDataGL2*", "SharedRenderDataGL3*",
-                             "std::shared_ptr<RoomRenderer>", "OpenGLVersion", "GLuint"})
-        EXPECT_NE(QMetaType::type(type), int(QMetaType::UnknownType)) << type;
-    std::vector<std::string> asked;
-    const auto note = [&](const char* what) { return [&asked, what] { asked.emplace_back(what); }; };
-    const auto noteRenderer = [&](const char* what) {
-        return [&asked, what](RoomRenderer* r) { asked.push_back(std::string(what) + std::to_string(r->rendererId)); };
-    };
-    QObject::connect(view.get(), &View::requestInitialiseLogger, note("logger"));
-    QObject::connect(view.get(), &View::requestInitialiseSharedDataGL3, note("shared"));
-    QObject::connect(view.get(), &View::requestInitialiseRendererGL3, noteRenderer("renderer"));
-    QObject::connect(view.get(), &View::requestInitialiseGLSelect, note("select"));
-    QObject::connect(view.get(), &View::finishedInitialising, note("finished"));
-    QObject::connect(view.get(), &View::requestDeleteSelectContext, note("delete select"));
-    QObject::connect(view.get(), &View::requestShutdownRendererGL3, noteRenderer("shut down "));
-    QObject::connect(view.get(), &View::requestDeleteSharedDataGL3, note("delete shared"));
-    QObject::connect(view.get(), &View::requestDeleteRenderContext, note("delete context"));
-    view->resize(160, 120);
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->startFinished(); }, 10000)) << "waiting for the GL set-up";
-    EXPECT_TRUE(view->rendererStarted());
-    const std::vector<std::string> setUp = {"select", "logger", "shared", "renderer0", "renderer1", "finished"};
-    EXPECT_EQ(asked, setUp);
-    asked.clear();
-    view.reset();
-    const std::vector<std::string> tearDown = {"delete select", "shut down 0", "shut down 1", "delete shared", "delete context"};
-    EXPECT_EQ(asked, tearDown);
+    for (const bool gl3 : {true, false}) {
+        auto view = std::make_unique<View>(room, gl3 ? GL3 : GL2);
+        // What the queued requests carry is known by name from the first view on.
+        for (const char* type : {"RenderData*", "RoomRenderer*", "SharedRenderDataGL2*", "SharedRenderDataGL3*",
+                                 "std::shared_ptr<RoomRenderer>", "OpenGLVersion", "GLuint"})
+            EXPECT_NE(QMetaType::type(type), int(QMetaType::UnknownType)) << type;
+        std::vector<std::string> asked;
+        const auto note = [&](const char* what) { return [&asked, what] { asked.emplace_back(what); }; };
+        const auto noteRenderer = [&](const char* what) {
+            return [&asked, what](RoomRenderer* r) { asked.push_back(std::string(what) + std::to_string(r->rendererId)); };
+        };
+        QObject::connect(view.get(), &View::requestInitialiseLogger, note("logger"));
+        QObject::connect(view.get(), &View::requestInitialiseSharedDataGL3, note("shared"));
+        QObject::connect(view.get(), &View::requestInitialiseSharedDataGL2, note("shared"));
+        QObject::connect(view.get(), &View::requestInitialiseRendererGL3, noteRenderer("renderer"));
+        QObject::connect(view.get(), &View::requestInitialiseRendererGL2, noteRenderer("renderer"));
+        QObject::connect(view.get(), &View::requestInitialiseGLSelect, note("select"));
+        QObject::connect(view.get(), &View::finishedInitialising, note("finished"));
+        QObject::connect(view.get(), &View::requestDeleteSelectContext, note("delete select"));
+        QObject::connect(view.get(), &View::requestShutdownRendererGL3, noteRenderer("shut down "));
+        QObject::connect(view.get(), &View::requestShutdownRendererGL2, noteRenderer("shut down "));
+        QObject::connect(view.get(), &View::requestDeleteSharedDataGL3, note("delete shared"));
+        QObject::connect(view.get(), &View::requestDeleteSharedDataGL2, note("delete shared"));
+        QObject::connect(view.get(), &View::requestDeleteRenderContext, note("delete context"));
+        view->resize(160, 120);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), 5000)) << gl3;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->startFinished(); }, 10000)) << "waiting for the GL set-up " << gl3;
+        EXPECT_TRUE(view->rendererStarted()) << gl3;
+        // Only the shader path gives its select worker a context; both paths have the worker.
+        std::vector<std::string> setUp = {"logger", "shared", "renderer0", "renderer1", "finished"};
+        if (gl3) setUp.insert(setUp.begin(), "select");
+        EXPECT_EQ(asked, setUp) << gl3;
+        asked.clear();
+        view.reset();
+        const std::vector<std::string> tearDown = {"delete select", "shut down 0", "shut down 1", "delete shared", "delete context"};
+        EXPECT_EQ(asked, tearDown) << gl3;
+    }
 }
 
 // The frame record takes the brightness at every frame start and the camera at the first frame

@@ -92,10 +92,9 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     prepareWorker->previewImages = &renderWorker->previewImages;
     TextureStore* store = &renderWorker->textureStore;
     prepareWorker->textureLoader = [store](const QString& path) { return store->requestTexture(path); };
-    if (newRendering) {
-        selectWorker = new SelectWorker(&selectTarget);
-        renderWorker->selectTarget = &selectTarget;
-    }
+    selectWorker = new SelectWorker(&selectTarget);
+    // Only the shader path draws a select target; the fixed-function path's worker gets no context.
+    if (newRendering) renderWorker->selectTarget = &selectTarget;
     vis_add_view();
     renderData.mutex = &renderDataMutex;
     renderData.glPath = newRendering ? 1 : 0;
@@ -655,7 +654,7 @@ QString View::initialiseGL() {
     delete renderWorker->context;
     renderWorker->context = renderContext;
     renderWorker->initialiseSurface();
-    if (selectWorker) {
+    if (glVersion == GL3 && selectWorker) {
         auto* selectContext = new QOpenGLContext();
         selectContext->setFormat(got);
         selectContext->setShareContext(widgetContext);
