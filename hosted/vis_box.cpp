@@ -254,7 +254,7 @@ void VisBox::createView() {
     CvAction* modeButtons[3] = {moveCamera_, selectFixtures_, selectElements_};
     for (int i = 0; i < 3; ++i) {
         const int m = modes[i];
-        viewConnections_.push_back(connect(modeButtons[i], &CvAction::buttonActivated, v, [v, m] { v->setSelectMode(m); }, Qt::DirectConnection));
+        viewConnections_.push_back(connect(modeButtons[i], &CvAction::buttonActivated, v, [v, m] { v->setSelectMode(Vis::SelectMode(m)); }, Qt::DirectConnection));
     }
     viewConnections_.push_back(connect(v, &Vis::View::selectModeChanged, this, [this](int m) {
         CvAction* modeButtons[3] = {moveCamera_, selectFixtures_, selectElements_};
@@ -310,9 +310,10 @@ void VisBox::loadParams() {
     // The title is drawn often; a camera the view already holds is not set again.
     const Vis::OrbitCamera& c = view_->camera;
     const float now[param_count] = {c.targetX, c.targetY, c.targetZ, c.azimuth, c.elevation, c.distance, c.zoom};
-    if (std::equal(p, p + param_count, now) && view_->selectMode() == uint16Param(UInt16Param(1))) return;
+    if (std::equal(p, p + param_count, now) && view_->selectMode == uint16Param(UInt16Param(1))) return;
     view_->setCameraParams(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
-    view_->setSelectMode(uint16Param(UInt16Param(1)));
+    // A stored mode outside the three is left alone, as the view refuses it.
+    if (uint16Param(UInt16Param(1)) <= Vis::SelectElements) view_->setSelectMode(Vis::SelectMode(uint16Param(UInt16Param(1))));
 }
 
 void VisBox::titleRefresh() { loadParams(); }

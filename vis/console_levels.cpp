@@ -46,7 +46,8 @@ float vis_locate_attribute_level(uint32_t ch, uint32_t attribute) {
 
 float vis_palette_attribute_level(uint32_t palette, uint32_t ch, uint32_t attribute, float fallback) {
     const AttributeChannels a = vis_attribute_channels(ch, attribute);
-    if (!a.coarse || palette < 1 || palette > uint32_t(palette_slots)) return fallback;
+    // Position palettes 1 to 1023 are a focus base; the last slot is none.
+    if (!a.coarse || palette < 1 || palette > uint32_t(palette_slots) - 1) return fallback;
     const Palette* p = palette_tables[1][palette - 1];   // position palettes
     if (!p) return fallback;
     auto find = [p](uint32_t channel) -> const PaletteEntry* {

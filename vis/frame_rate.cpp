@@ -5,6 +5,14 @@
 
 namespace Vis {
 
+void FrameRate::finishFrame() {
+    if (!timeBase.isValid()) {
+        timeBase.start();
+        return;
+    }
+    addInterval(float(timeBase.restart()));
+}
+
 void FrameRate::addInterval(float ms) {
     constexpr size_t ring = 100;
     if (!std::isfinite(ms) || ms < 0) ms = 0;

@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <vector>
 
+#include <QElapsedTimer>
+
 namespace Vis {
 
 struct FrameRate {
+    QElapsedTimer timeBase;
     std::vector<float> intervals;
     size_t position = 0;
     float fps = 0;
@@ -14,6 +17,8 @@ struct FrameRate {
     // Records one frame's interval. Intervals that sum to 0 (frames faster than the clock's
     // resolution) give no rate and leave the last one standing.
     void addInterval(float milliseconds);
+    // A frame was finished: the interval since the previous one (none for the first frame).
+    void finishFrame();
 };
 
 }  // namespace Vis

@@ -149,7 +149,6 @@ void GeometryBuffer::createBuffers(bool dynamic) {
     vertexBuffer = make_buffer(QOpenGLBuffer::VertexBuffer, dynamic);
     indexBuffer = make_buffer(QOpenGLBuffer::IndexBuffer, dynamic);
     uploaded = false;
-    bindFailureLogged = false;
 }
 
 void GeometryBuffer::destroyBuffers() {
@@ -158,28 +157,14 @@ void GeometryBuffer::destroyBuffers() {
     uploaded = false;
 }
 
-bool GeometryBuffer::upload() {
+void GeometryBuffer::upload() {
     vertices.shrink_to_fit();
     indices.shrink_to_fit();
-    bool ok = true;
-    if (vertexBuffer && vertexBuffer->bind()) {
-        vertexBuffer->allocate(vertices.data(), int(vertices.size() * sizeof(Vertex)));
-    } else {
-        if (!bindFailureLogged) log_printf_plain("VBO not bound.");
-        ok = false;
-    }
-    if (indexBuffer && indexBuffer->bind()) {
-        indexBuffer->allocate(indices.data(), int(indices.size() * sizeof(uint32_t)));
-    } else {
-        if (!bindFailureLogged) log_printf_plain("VIBO not bound.");
-        ok = false;
-    }
-    // Marked uploaded only when both took their data: a buffer that did not bind holds nothing, and
-    // the fixed-function path would never try again. It tries every frame, so the failure is
-    // logged once.
-    if (!ok) bindFailureLogged = true;
-    uploaded = ok;
-    return ok;
+    if (vertexBuffer && vertexBuffer->bind()) vertexBuffer->allocate(vertices.data(), int(vertices.size() * sizeof(Vertex)));
+    else log_printf_plain("VBO not bound.");
+    if (indexBuffer && indexBuffer->bind()) indexBuffer->allocate(indices.data(), int(indices.size() * sizeof(uint32_t)));
+    else log_printf_plain("VIBO not bound.");
+    uploaded = true;
 }
 
 bool GeometryBuffer::bindBuffers() {

@@ -42,10 +42,9 @@ public:
     // GL side, on the thread holding the render context.
     void createBuffers(bool dynamic);
     void destroyBuffers();
-    // True when both buffers bound and took their data (only then is `uploaded` set); a failed
-    // bind leaves the buffer to be uploaded again on the next frame, and is logged once for the
-    // buffers made, not on every frame.
-    bool upload();
+    // Fills each buffer that binds with the whole store (each that does not is logged) and marks
+    // the store uploaded either way.
+    void upload();
     // Binds both buffers for drawing; each that does not bind is named in the log.
     bool bindBuffers();
 
@@ -66,7 +65,6 @@ public:
     QOpenGLBuffer* vertexBuffer = nullptr;
     QOpenGLBuffer* indexBuffer = nullptr;
     bool uploaded = false;
-    bool bindFailureLogged = false;
     DrawRange crossSmall[3];
     DrawRange axisCross[3];
     DrawRange markerCrosses[6];

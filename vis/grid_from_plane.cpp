@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include <QRectF>
@@ -28,7 +29,7 @@ const char* grid_error_text(GridError e) {
 namespace {
 
 struct CellCandidate {
-    uint32_t cell;
+    uint64_t cell;
     float distance;
 };
 
@@ -56,10 +57,9 @@ struct PlaneCell {
 GridError Room::createGridFromPlane(uint gridNo, const QSize& gridSize, const QVector3D& gridPos, const QMatrix4x4& gridRot) {
     if (gridNo - 1 > max_grid_number - 1) return BadGridNumber;
     const int columns = gridSize.width(), rows = gridSize.height();
-    if (columns <= 0 || rows <= 0 || columns > 0xFFFF || rows > 0xFFFF ||
-        uint64_t(columns) * uint64_t(rows) > max_sorted_grid_cells)
-        return BadGridSize;
-    const uint32_t cells = uint32_t(columns) * uint32_t(rows);
+    // No cells would leave every hit without a cell to index.
+    if (columns <= 0 || rows <= 0) return BadGridSize;
+    const uint64_t cells = uint64_t(columns) * uint64_t(rows);
     const QMatrix4x4 inverse = gridRot.inverted();
     const QVector3D normal = transformPoint(gridRot, QVector3D(0, 1, 0));
 
@@ -87,15 +87,19 @@ GridError Room::createGridFromPlane(uint gridNo, const QSize& gridSize, const QV
             for (int dr = 0; dr < 2; ++dr) {
                 const double cx = bounds.x() + (c0 + dc + 0.5) * cell_w, cy = bounds.y() + (r0 + dr + 0.5) * cell_h;
                 if (!contains(cx, cy)) continue;
-                const uint32_t col = std::min(uint32_t(std::trunc((cx - bounds.x()) / cell_w)), uint32_t(columns - 1));
-                const uint32_t row = std::min(uint32_t(std::trunc((cy - bounds.y()) / cell_h)), uint32_t(rows - 1));
-                h.candidates.push_back({row * uint32_t(columns) + col, float(std::hypot(cx - h.u, cy - h.v))});
+                const uint64_t col = std::min(uint64_t(std::trunc((cx - bounds.x()) / cell_w)), uint64_t(columns - 1));
+                const uint64_t row = std::min(uint64_t(std::trunc((cy - bounds.y()) / cell_h)), uint64_t(rows - 1));
+                h.candidates.push_back({row * uint64_t(columns) + col, float(std::hypot(cx - h.u, cy - h.v))});
             }
     }
 
-    std::vector<PlaneCell> plane(cells);
+    // Only cells some hit can reach are ever requested or given a head, so only those are held
+    // (by index, in index order): a grid of millions of cells then costs no more than a small one.
+    std::map<uint64_t, PlaneCell> plane;
+    for (const PlaneHit& h : hits)
+        for (const CellCandidate& c : h.candidates) plane[c.cell];
     while (!hits.empty()) {
-        for (PlaneCell& c : plane) c.requests.clear();
+        for (auto& [index, c] : plane) c.requests.clear();
         for (uint32_t i = 0; i < hits.size(); ++i) {
             if (hits[i].candidates.empty()) return BeamsTooClose;
             const CellCandidate* best = &hits[i].candidates.front();
@@ -103,7 +107,7 @@ GridError Room::createGridFromPlane(uint gridNo, const QSize& gridSize, const QV
                 if (c.distance < best->distance) best = &c;
             plane[best->cell].requests.push_back({i, best->distance});
         }
-        for (PlaneCell& cell : plane) {
+        for (auto& [index, cell] : plane) {
             if (cell.head != 0 || cell.requests.empty()) continue;
             const Request* best = &cell.requests.front();
             for (const Request& r : cell.requests)
@@ -117,11 +121,15 @@ GridError Room::createGridFromPlane(uint gridNo, const QSize& gridSize, const QV
             std::erase_if(h.candidates, [&](const CellCandidate& c) { return plane[c.cell].head != 0; });
     }
 
-    if (!resize_grid(gridNo, uint16_t(columns), uint16_t(rows)) || !grid_table[gridNo]) return GridNotCreated;
+    // A console grid is at most 65535 cells each way: a larger size cannot be made.
+    if (columns > 0xFFFF || rows > 0xFFFF || !resize_grid(gridNo, uint16_t(columns), uint16_t(rows)) ||
+        !grid_table[gridNo])
+        return GridNotCreated;
     Grid* grid = grid_table[gridNo];
-    for (uint32_t i = 0; i < cells; ++i) {
-        if (plane[i].head) set_grid_cell(grid, i, plane[i].head, 0, 0, 0, 0);
-        else clear_grid_cell(grid, i);
+    for (uint64_t i = 0; i < cells; ++i) {
+        const auto at = plane.find(i);
+        if (at != plane.end() && at->second.head) set_grid_cell(grid, uint32_t(i), at->second.head, 0, 0, 0, 0);
+        else clear_grid_cell(grid, uint32_t(i));
     }
     return NoError;
 }

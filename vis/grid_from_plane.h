@@ -9,7 +9,7 @@ enum GridError : uint32_t {
     NoFixtures = 1,
     BeamsTooClose = 3,
     BadGridNumber = 4,
-    // A size of no cells or more cells than a grid holds.
+    // A size of no columns or no rows.
     BadGridSize = 5,
     // The console could not make the grid (its own message is on the command line).
     GridNotCreated = 6,

@@ -15,6 +15,7 @@
 #include <QVector3D>
 
 #include "vis/beam_render_data.h"
+#include "vis/frame_rate.h"
 #include "vis/gl_resources.h"
 #include "vis/geometry_buffer.h"
 #include "vis/render_data.h"
@@ -34,7 +35,7 @@ struct SharedRenderDataGL3;
 // made, the render worker's media servers' preview pictures and texture store (either may be
 // missing when a mesh is drawn) and the framebuffer entry points resolved for the context.
 struct SharedRenderDataGL2 {
-    float fps = 0;
+    FrameRate frameRate;   // kept by the renderers after each frame, read by the render worker
     bool initialised = false;
     PreviewImageMap* previews = nullptr;
     TextureStore* textures = nullptr;

@@ -129,6 +129,7 @@ void RenderWorker::initialiseSharedDataGL2() {
 void RenderWorker::initialiseRendererGL2(RoomRenderer* room) {
     if (!room || !sharedGL2.initialised || !makeCurrent()) return;
     giveStores(*room);
+    room->frameRateGL2 = &sharedGL2.frameRate;
     room->initialiseGL2(sharedGL2.framebufferFunctions);
     context->doneCurrent();
 }
@@ -144,14 +145,6 @@ void RenderWorker::waitUntilNotShown(const RoomRenderer& room) const {
 }
 
 void RenderWorker::countFrame(float fps) {
-    // The log keeps the drawn rate every 10 s of drawing, so a run can be judged afterwards.
-    ++framesInPeriod;
-    if (!periodClock.isValid()) {
-        periodClock.start();
-    } else if (periodClock.elapsed() >= frame_log_period_ms) {
-        log_printf_plain("3D view: %d frames in %.1f s", framesInPeriod, double(periodClock.restart()) / 1000);
-        framesInPeriod = 0;
-    }
     const int whole = int(fps);
     if (whole == lastFps) return;
     lastFps = whole;
@@ -169,9 +162,7 @@ void RenderWorker::doRenderGL2(RoomRenderer* room, bool resetTextures) {
         context->doneCurrent();
     }
     Q_EMIT doneRendering(room->rendererId);
-    if (frameClock.isValid()) frameRate.addInterval(float(frameClock.restart()));
-    else frameClock.start();
-    countFrame(frameRate.fps);
+    countFrame(sharedGL2.frameRate.fps);
 }
 
 void RenderWorker::initialiseSharedDataGL3() {
@@ -239,9 +230,7 @@ void RenderWorker::doRenderGL3(RoomRenderer* room, bool resetTextures) {
     }
     announceSelectTexture();
     Q_EMIT doneRendering(room->rendererId);
-    if (frameClock.isValid()) frameRate.addInterval(float(frameClock.restart()));
-    else frameClock.start();
-    countFrame(frameRate.fps);
+    countFrame(sharedGL3.frameRate.fps);
 }
 
 void RenderWorker::initialiseSnapshotGL2(std::shared_ptr<RoomRenderer> room, RenderData* renderData, bool hasRoomReset,

@@ -118,11 +118,6 @@ private:
 
     static constexpr int max_shown_wait_ms = 499;
     int lastFps = 0;
-    FrameRate frameRate;
-    QElapsedTimer frameClock;
-    static constexpr qint64 frame_log_period_ms = 10000;
-    int framesInPeriod = 0;
-    QElapsedTimer periodClock;
 };
 
 // The size of a palette icon and of the picture it is scaled down from.

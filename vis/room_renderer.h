@@ -149,6 +149,8 @@ public:
     // The render worker's, given when the renderer's GL objects are made.
     TextureStore* textureStore = nullptr;
     PreviewImageMap* previewImages = nullptr;
+    // The fixed-function path's frame-rate statistic in the worker's shared data.
+    FrameRate* frameRateGL2 = nullptr;
 
     // The shader path's own GL objects.
     unsigned vertexArray = 0;

@@ -96,7 +96,8 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     }
     gl->glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (!geometry.vertexBuffer) geometry.createBuffers(false);
-    const bool buffers = (geometry.uploaded || geometry.upload()) && geometry.bindBuffers();
+    if (!geometry.uploaded) geometry.upload();
+    const bool buffers = geometry.bindBuffers();
     fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
     gl->glMatrixMode(GL_PROJECTION);
@@ -164,6 +165,7 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
     gl->glPopAttrib();
     gl->glFinish();
+    if (frameRateGL2) frameRateGL2->finishFrame();
     return buffers;
 }
 

@@ -19,7 +19,7 @@
 #include "vis/select_id.h"
 #include "vis/shader_programs.h"
 #include "vis/texture_store.h"
-#include "vis/vis_log.h"
+#include "core/input/console_log.h"
 
 namespace Vis {
 
@@ -105,7 +105,8 @@ bool RoomRenderer::initialiseGL3() {
     // The geometry's buffers, filled at once with what the buffer holds; a rebuild uploads again.
     gl->glBindVertexArray(vertexArray);
     geometry.createBuffers(false);
-    if (geometry.upload()) {
+    geometry.upload();
+    if (geometry.vertexBuffer && geometry.vertexBuffer->isCreated()) {
         for (GLuint a = 0; a < 3; ++a) gl->glEnableVertexAttribArray(a);
         gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(0));
         gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
@@ -117,7 +118,7 @@ bool RoomRenderer::initialiseGL3() {
     const GLenum status = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     rendererReady = status == GL_FRAMEBUFFER_COMPLETE;
-    if (!rendererReady) vis_log_line(1, "3D view: the render targets are incomplete (status 0x%x)", unsigned(status));
+    if (!rendererReady) log_printf_plain("3D view: the render targets are incomplete (status 0x%x)", unsigned(status));
     return rendererReady;
 }
 
@@ -185,10 +186,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
 
     gl->glBindVertexArray(vertexArray);
     if (!geometry.vertexBuffer) geometry.createBuffers(false);
-    if (!geometry.uploaded && !geometry.upload()) {
-        gl->glBindVertexArray(0);
-        return false;
-    }
+    if (!geometry.uploaded) geometry.upload();
     throttleFence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     drawCounter = 0;
     geometry.bindBuffers();
@@ -342,6 +340,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     if (void* old = frameFence.exchange(gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)))
         gl->glDeleteSync(static_cast<GLsync>(old));
     gl->glFlush();
+    shared.frameRate.finishFrame();
     return true;
 }
 

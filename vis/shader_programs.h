@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/services/text_template.h"
+#include "vis/frame_rate.h"
 #include "vis/gl_resources.h"
 #include "vis/texture_array.h"
 #include "vis/texture_store.h"
@@ -47,6 +48,8 @@ constexpr size_t shader_program_count = 26;
 
 struct SharedRenderDataGL3 {
     SharedRenderDataGL3();
+    // Kept by the renderers after each frame, read by the render worker.
+    FrameRate frameRate;
     ~SharedRenderDataGL3();
     SharedRenderDataGL3(const SharedRenderDataGL3&) = delete;
     SharedRenderDataGL3& operator=(const SharedRenderDataGL3&) = delete;

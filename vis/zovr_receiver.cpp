@@ -3,7 +3,6 @@
 #include "core/input/console_log.h"
 #include "core/net/peer_trust.h"
 #include "core/net/zovr_packet.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "vis/dmx_image.h"
 
@@ -29,7 +28,6 @@ struct ZovrReceiver {
     uint32_t universes_per_console = 0;
     uint32_t sort_due_pass = 0;
     uint32_t last_keep_alive_pass = 0;
-    uint32_t own_address = 0;   // the visualiser's interface; 0: every interface
 };
 ZovrReceiver rx;
 // The id the keep-alive carries.
@@ -39,11 +37,7 @@ bool open_vis_link_socket(uint32_t pass) {
     if (pass - rx.last_open_pass <= open_retry_passes) return false;
     rx.last_open_pass = pass;
     rx.socket = create_socket(AF_INET, SOCK_DGRAM, 0);
-    // The consoles reach the link by broadcast too, which a socket bound to the unicast address
-    // never hears: the socket takes the interface's device and the wildcard address.
-    const bool own_device =
-        rx.own_address == 0 || (rx.socket > 0 && bind_socket_to_own_interface(rx.socket, rx.own_address, "Wyg"));
-    if (rx.socket <= 0 || !own_device || !enable_socket_reuse(rx.socket) ||
+    if (rx.socket <= 0 || !enable_socket_reuse(rx.socket) ||
         !bind_socket(rx.socket, INADDR_ANY, zovr_visualiser_port) ||
         !enable_socket_broadcast(rx.socket) || !set_socket_nonblocking(rx.socket) || !set_socket_buffer_sizes(rx.socket)) {
         if (rx.socket > 0) close_socket(rx.socket);
@@ -196,13 +190,6 @@ int mc_keep_alive(uint32_t pass, uint32_t broadcast) {
         rx.sort_due_pass = 0;
     }
     return 0;
-}
-
-void set_vis_link_interface(uint32_t address) {
-    if (address == rx.own_address) return;
-    rx.own_address = address;
-    if (rx.socket > 0) close_socket(rx.socket);   // opened again on the new interface when due
-    rx.socket = 0;
 }
 
 void reset_zovr_receiver() {

@@ -44,7 +44,4 @@ int mc_keep_alive(uint32_t pass, uint32_t broadcast);
 // The keep-alive datagram with the net id, to the consoles' port at the interface's broadcast address.
 void send_vis_link_keep_alive(uint16_t netId, uint32_t broadcast);
 
-// The visualiser's interface address (network byte order; 0: every interface): the link hears
-// only that interface's device, and opens again when it changes. Cleared by the reset.
-void set_vis_link_interface(uint32_t address);
 void reset_zovr_receiver();

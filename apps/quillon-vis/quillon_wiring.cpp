@@ -159,7 +159,6 @@ bool use_quillon_interface(uint32_t address, uint32_t mask) {
     output_engine.subnet_mask = mask;
     open_artnet_socket();
     open_input_sockets();
-    set_vis_link_interface(address);
     return true;
 }
 

@@ -261,7 +261,7 @@ TEST_F(VisBoxOnADisplay, TheCameraIsKeptInTheWindowRecordAndANewBoxComesBackToIt
     EXPECT_FLOAT_EQ(box->floatParam(QtBox::FloatParam(5)), fitted.distance + 2);
     EXPECT_EQ(box->encoderAction(8)->encoderLine(2), QStringLiteral(" 150\u00B0"));
     box->buttonAction(1)->trigger(false);   // SELECT FIXTURES
-    EXPECT_EQ(box->view()->selectMode(), Vis::SelectFixtures);
+    EXPECT_EQ(box->view()->selectMode, Vis::SelectFixtures);
     EXPECT_EQ(box->uint16Param(QtBox::UInt16Param(1)), 1);
     closeBox(box);
 
@@ -271,7 +271,7 @@ TEST_F(VisBoxOnADisplay, TheCameraIsKeptInTheWindowRecordAndANewBoxComesBackToIt
     EXPECT_FLOAT_EQ(box->view()->camera.azimuth, 150);
     EXPECT_FLOAT_EQ(box->view()->camera.targetX, 10 / 1.5f);
     EXPECT_FLOAT_EQ(box->view()->camera.distance, fitted.distance + 2);
-    EXPECT_EQ(box->view()->selectMode(), Vis::SelectFixtures);
+    EXPECT_EQ(box->view()->selectMode, Vis::SelectFixtures);
     closeBox(box);
 }
 

@@ -32,9 +32,9 @@ void show_item_with_data(QComboBox* combo, uint value) {
 
 Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     std::shared_ptr<Vis::Room> room = vis_get_room(0);
-    scene_ = new Scene(room, this);
-    view_ = new View(scene_, this);
-    Scene* s = scene_;
+    scene = new Scene(room, this);
+    view = new View(scene, this);
+    Scene* s = scene;
 
     struct ActionSpec {
         QAction** action;
@@ -57,8 +57,8 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
         QAction* a = make(m);
         const SelectMode mode = m.mode;
         connect(a, &QAction::toggled, this, [this, a, mode](bool on) {
-            if (on) scene_->setSelectMode(mode);
-            else if (scene_->selectMode == mode) a->setChecked(true);
+            if (on) scene->setSelectMode(mode);
+            else if (scene->selectMode == mode) a->setChecked(true);
         });
         connect(s, &Scene::selectModeChanged, a, [a, mode](SelectMode now) { a->setChecked(now == mode); });
     }
@@ -70,10 +70,10 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
         const SelectMode mode = m.mode;
         connect(a, &QAction::toggled, this, [this, a, mode](bool on) {
             if (on) {
-                scene_->setSelectMode(mode);
-                if (scene_->selectMode != mode) a->setChecked(false);
-            } else if (scene_->selectMode == mode) {
-                scene_->setSelectMode(scene_->savedSelectMode);
+                scene->setSelectMode(mode);
+                if (scene->selectMode != mode) a->setChecked(false);
+            } else if (scene->selectMode == mode) {
+                scene->setSelectMode(scene->savedSelectMode);
             }
         });
         connect(s, &Scene::selectModeChanged, a, [a, mode](SelectMode now) { a->setChecked(now == mode); });
@@ -107,8 +107,8 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
         a->setToolTip(tr(elevation_specs[e].tip));
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, a, e] {
-            scene_->setElevation(e);
-            a->setChecked(scene_->elevation == e);
+            scene->setElevation(e);
+            a->setChecked(scene->elevation == e);
         });
         connect(s, &Scene::elevationChanged, a, [a, e](Elevation now) { a->setChecked(now == e); });
         *elevations[e] = a;
@@ -120,10 +120,10 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     connect(resetViewAction, &QAction::triggered, this, [this] { resetView(); });
     wholePlotAction = new QAction(toolIcon(QStringLiteral("WholePlot")), tr("Fit to &Whole Plot"), this);
     wholePlotAction->setToolTip(tr("Set zoom to 100%"));
-    connect(wholePlotAction, &QAction::triggered, view_, [this] { view_->setScaleFactor(1.0f, false); });
+    connect(wholePlotAction, &QAction::triggered, view, [this] { view->setScaleFactor(1.0f, false); });
     fitSelectedAction = new QAction(toolIcon(QStringLiteral("FitToSelected")), tr("Fit To &Selected"), this);
     fitSelectedAction->setToolTip(tr("Zoom to fit all selected fixtures"));
-    connect(fitSelectedAction, &QAction::triggered, view_, &View::fitToSelected);
+    connect(fitSelectedAction, &QAction::triggered, view, &View::fitToSelected);
     // Focusing and fitting need heads selected on the console.
     const bool selected = room && room->hasCvSelection;
     for (QAction* a : {focusTargetAction, focusHoldAction, fitSelectedAction}) {
@@ -141,7 +141,7 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     display->setEditable(false);
     for (int d : {0, 2, 3, 4, 1}) display->addItem(displayModeName(d), d);
     connect(display, qOverload<int>(&QComboBox::currentIndexChanged), s,
-            [this, display] { scene_->setDisplayMode(display->currentData().toInt()); });
+            [this, display] { scene->setDisplayMode(display->currentData().toInt()); });
     connect(s, &Scene::displayModeChanged, display, [display](DisplayMode d) { show_item_with_data(display, d); });
     bar->addWidget(display);
     bar->addSeparator();
@@ -151,7 +151,7 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     filterCombo = new QComboBox(this);
     for (int f : {0, 1, 2, 3, 5, 4}) filterCombo->addItem(QString::fromLatin1(filterName(f)), f);
     connect(filterCombo, qOverload<int>(&QComboBox::currentIndexChanged), s,
-            [this] { scene_->setFilter(filterCombo->currentData().toInt()); });
+            [this] { scene->setFilter(filterCombo->currentData().toInt()); });
     connect(s, &Scene::filterChanged, this, &Widget::filterHasChanged);
     bar->addWidget(filterCombo);
     dataArea = new QWidget(this);
@@ -167,12 +167,12 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     zoomSlider->setRange(5, 100);
     zoomSlider->setTickPosition(QSlider::TicksBothSides);
     zoomSlider->setTickInterval(5);
-    connect(zoomSlider, &QSlider::valueChanged, view_, [this](int v) { view_->setScaleFactor(float(v) / 10.0f, false); });
-    connect(view_, &View::scaleFactorChanged, zoomSlider, [this](float f) {
+    connect(zoomSlider, &QSlider::valueChanged, view, [this](int v) { view->setScaleFactor(float(v) / 10.0f, false); });
+    connect(view, &View::scaleFactorChanged, zoomSlider, [this](float f) {
         const QSignalBlocker quiet(zoomSlider);
         zoomSlider->setValue(int(f * 10));
     });
-    zoomSlider->setValue(int(view_->scaleFactor * 10));
+    zoomSlider->setValue(int(view->scaleFactor * 10));
     bar->addWidget(zoomSlider);
     bar->addAction(wholePlotAction);
     bar->addAction(fitSelectedAction);
@@ -198,27 +198,24 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     s->setIncludeDatumInRect(false);
     if (room && room->built) Q_EMIT room->roomHasBeenCreated();
     filterHasChanged(s->filter);
-    if (store) store->connectView(view_);
+    if (store) store->connectView(view);
 
     setFrameStyle(QFrame::Box);
     setForegroundRole(QPalette::Highlight);
-    paneLayout()->addWidget(view_);
-    view_->installEventFilter(this);
-    view_->viewport()->installEventFilter(this);
-    QTimer::singleShot(0, view_, &View::readBaseScaleFactor);
+    paneLayout()->addWidget(view);
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+    QTimer::singleShot(0, view, &View::readBaseScaleFactor);
 }
 
 Widget::~Widget() = default;
 
-Scene* Widget::scene() const { return scene_; }
-View* Widget::view() const { return view_; }
-
 void Widget::resizeEvent(QResizeEvent*) {
-    if (view_) view_->readBaseScaleFactor();
+    if (view) view->readBaseScaleFactor();
 }
 
 void Widget::showEvent(QShowEvent*) {
-    if (view_) view_->readBaseScaleFactor();
+    if (view) view->readBaseScaleFactor();
 }
 
 void Widget::filterHasChanged(Filter f) {
@@ -252,27 +249,27 @@ void Widget::loadGroupCombo() {
     dataArea->layout()->addWidget(groupCombo);
     populateGroupCombo();
     QComboBox* combo = groupCombo;
-    connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), scene_,
-            [this, combo] { scene_->setGroup(combo->currentData().toUInt()); });
-    connect(scene_, &Scene::groupChanged, combo, [combo](uint16_t g) { show_item_with_data(combo, g); });
-    if (scene_->room) connect(scene_->room.get(), &Vis::Room::groupChanged, combo, [this] { populateGroupCombo(); });
+    connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), scene,
+            [this, combo] { scene->setGroup(combo->currentData().toUInt()); });
+    connect(scene, &Scene::groupChanged, combo, [combo](uint16_t g) { show_item_with_data(combo, g); });
+    if (scene->room) connect(scene->room.get(), &Vis::Room::groupChanged, combo, [this] { populateGroupCombo(); });
 }
 
 void Widget::populateGroupCombo() {
     QComboBox* combo = groupCombo;
-    if (!combo || !scene_) return;
+    if (!combo || !scene) return;
     {
         // A refill is not a choice: unquiet, its clear would choose group 0 and then the first entry,
         // so a group added in the console would lose the operator's group. The scene hears only the end.
         const QSignalBlocker quiet(combo);
         combo->clear();
-        if (scene_->room)
-            for (const uint32_t g : scene_->room->groupIds())
-                combo->addItem(QStringLiteral(" %1: %2").arg(g).arg(scene_->room->groupName(g)), g);
-        const int i = combo->findData(scene_->group);
+        if (scene->room)
+            for (const uint32_t g : scene->room->groupIds())
+                combo->addItem(QStringLiteral(" %1: %2").arg(g).arg(scene->room->groupName(g)), g);
+        const int i = combo->findData(scene->group);
         combo->setCurrentIndex(i >= 0 ? i : 0);
     }
-    if (combo->count() > 0 && combo->currentData().toUInt() != scene_->group) scene_->setGroup(combo->currentData().toUInt());
+    if (combo->count() > 0 && combo->currentData().toUInt() != scene->group) scene->setGroup(combo->currentData().toUInt());
 }
 
 void Widget::loadAttachObjectCombo() {
@@ -285,42 +282,42 @@ void Widget::loadAttachObjectCombo() {
     dataArea->layout()->addWidget(attachObjectCombo);
     populateAttachObjects();
     QComboBox* combo = attachObjectCombo;
-    connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), scene_,
-            [this, combo] { scene_->setAttachObject(combo->currentData().toUInt()); });
-    connect(scene_, &Scene::attachObjectChanged, combo, [combo](uint id) { show_item_with_data(combo, id); });
-    if (scene_->room) connect(scene_->room.get(), &Vis::Room::roomHasBeenCreated, combo, [this] { populateAttachObjects(); });
+    connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), scene,
+            [this, combo] { scene->setAttachObject(combo->currentData().toUInt()); });
+    connect(scene, &Scene::attachObjectChanged, combo, [combo](uint id) { show_item_with_data(combo, id); });
+    if (scene->room) connect(scene->room.get(), &Vis::Room::roomHasBeenCreated, combo, [this] { populateAttachObjects(); });
 }
 
 void Widget::populateAttachObjects() {
     QComboBox* combo = attachObjectCombo;
-    if (!combo || !scene_) return;
+    if (!combo || !scene) return;
     {
         const QSignalBlocker quiet(combo);
         combo->clear();
-        if (scene_->room)
-            for (const uint32_t id : scene_->room->attachObjectIds())
-                if (Vis::RoomObject* o = scene_->room->object(id)) combo->addItem(o->name, id);
-        const int i = combo->findData(scene_->attachObject);
+        if (scene->room)
+            for (const uint32_t id : scene->room->attachObjectIds())
+                if (Vis::RoomObject* o = scene->room->object(id)) combo->addItem(o->name, id);
+        const int i = combo->findData(scene->attachObject);
         combo->setCurrentIndex(i >= 0 ? i : 0);
     }
-    if (combo->count() > 0 && combo->currentData().toUInt() != scene_->attachObject)
-        scene_->setAttachObject(combo->currentData().toUInt());
+    if (combo->count() > 0 && combo->currentData().toUInt() != scene->attachObject)
+        scene->setAttachObject(combo->currentData().toUInt());
 }
 
 void Widget::updateIsPellix(bool pellix) {
     focusHoldAction->setVisible(!pellix);
     focusTargetAction->setVisible(!pellix);
-    if (pellix && viewElementsAction->isChecked()) scene_->setSelectMode(SelectWholeFixtures);
+    if (pellix && viewElementsAction->isChecked()) scene->setSelectMode(SelectWholeFixtures);
     viewElementsAction->setVisible(!pellix);
 }
 
 void Widget::resetView() {
-    if (!scene_ || !view_) return;
-    scene_->setDisplayMode(DisplayHeadNumbers);
-    scene_->setElevation(ElevationPlan);
-    scene_->setFilter(FilterAll);
-    view_->setScaleFactor(1.0f, false);
-    view_->readBaseScaleFactor();
+    if (!scene || !view) return;
+    scene->setDisplayMode(DisplayHeadNumbers);
+    scene->setElevation(ElevationPlan);
+    scene->setFilter(FilterAll);
+    view->setScaleFactor(1.0f, false);
+    view->readBaseScaleFactor();
 }
 
 }  // namespace Plot

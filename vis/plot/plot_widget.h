@@ -25,8 +25,8 @@ public:
     explicit Widget(ParamStore* store, QWidget* parent = nullptr);
     ~Widget() override;
 
-    Scene* scene() const;
-    View* view() const;
+    QPointer<Scene> scene;
+    QPointer<View> view;
     QAction* viewElementsAction = nullptr;
     QAction* viewHeadsAction = nullptr;
     QAction* designModeAction = nullptr;
@@ -60,9 +60,6 @@ protected:
 private:
     void filterHasChanged(Plot::Filter f);
     void resetView();
-
-    QPointer<Scene> scene_;
-    QPointer<View> view_;
 };
 
 }  // namespace Plot

@@ -60,18 +60,19 @@ TEST(GeometryBuffer, ResetHoldsTheDummyThenTheBuiltInShapes) {
     EXPECT_EQ(g.indices.size(), size);
 }
 
-// Retried on every frame drawn, the failed upload is logged once, not once a frame.
-TEST(GeometryBuffer, UploadWithoutBuffersIsNotMarkedUploadedAndLoggedOnce) {
+// A buffer that does not bind is logged and skipped, and the store still counts as uploaded.
+TEST(GeometryBuffer, UploadWithoutBuffersLogsBothAndIsMarkedUploaded) {
     LogCapture log;
     GeometryBuffer g;
-    for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_FALSE(g.upload());
-        EXPECT_FALSE(g.uploaded);
-    }
+    EXPECT_FALSE(g.uploaded);
+    g.upload();
+    EXPECT_TRUE(g.uploaded);
     const std::string text = log.text();
-    size_t n = 0;
-    for (size_t at = text.find("VBO not bound."); at != std::string::npos; at = text.find("VBO not bound.", at + 1)) ++n;
-    EXPECT_EQ(n, 1u) << text;
+    EXPECT_NE(text.find("VBO not bound."), std::string::npos) << text;
+    EXPECT_NE(text.find("VIBO not bound."), std::string::npos) << text;
+    EXPECT_LT(text.find("VBO not bound."), text.find("VIBO not bound.")) << text;
+    g.reset();
+    EXPECT_FALSE(g.uploaded);
 }
 
 TEST(GeometryBuffer, AppendRangeJoinsAdjacentPartsTrianglesFirst) {

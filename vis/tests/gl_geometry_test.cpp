@@ -79,7 +79,8 @@ TEST_F(GlGeometry, ABoxBodyDrawnFromTheBufferLightsTheMiddle) {
     buildFixtureBody(body, g, 1, size, 0);
     ASSERT_FALSE(body.body.empty());
     g.createBuffers(false);
-    ASSERT_TRUE(g.upload());
+    g.upload();
+    ASSERT_TRUE(g.uploaded);
     EXPECT_TRUE(g.uploaded);
 
     QOpenGLFramebufferObject target(64, 64, QOpenGLFramebufferObject::Depth);
@@ -171,7 +172,8 @@ TEST_F(GlGeometry, AFourColourPictureOnABoxFormShowsEachColourInItsQuadrant) {
     Vis::GeometryBuffer g;
     const Vis::FormGeometry box = Vis::appendFormBox(g, 2, 2, 0.5f);
     g.createBuffers(false);
-    ASSERT_TRUE(g.upload());
+    g.upload();
+    ASSERT_TRUE(g.uploaded);
     QOpenGLFunctions* gl = context->functions();
     GLuint texture = 0;
     gl->glGenTextures(1, &texture);

@@ -187,7 +187,9 @@ TEST_F(GlRoomRender, ABeamLightsTheRoomAndTurnedOffItGoesDark) {
     EXPECT_GT(on, 100);
 
     setBeam(r, false);
+    EXPECT_TRUE(shared.frameRate.intervals.empty());   // one frame: no interval yet
     ASSERT_TRUE(r.renderGL3(shared));
+    EXPECT_EQ(shared.frameRate.intervals.size(), 1u) << "each frame drawn keeps the shared frame rate";
     const QImage dark = r.outputImageGL3();
     EXPECT_EQ(warmPixels(dark), 0);
     EXPECT_EQ(dark.pixelColor(15, 45), box);   // the boxes stay as they were
@@ -585,6 +587,9 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverShowsABlackBaseAndAYokeInTwoGre
     r.meshes[2] = std::move(mover);
     r.meshes[3] = std::move(head);
     ASSERT_TRUE(r.initialiseGL2(fb));
+    // The frame rate the render worker reads: each frame after the first adds its interval.
+    FrameRate frames;
+    r.frameRateGL2 = &frames;
     for (const float b : {1.0f, 0.5f}) {
         r.renderData.roomBrightness = b;
         // Seen from the front: the base, the yoke's cross bar under it, and the head.
@@ -602,6 +607,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverShowsABlackBaseAndAYokeInTwoGre
         ASSERT_TRUE(r.renderGL2(fb));
         EXPECT_NEAR(r.outputImageGL2(fb).pixelColor(40, 30).green(), 0.15 * 255 * b, 2) << "the yoke's inside, " << b;
     }
+    EXPECT_EQ(frames.intervals.size(), 3u);
     r.shutdownGL2(fb);
     compat.doneCurrent();
     context->makeCurrent(surface.get());

@@ -1,6 +1,8 @@
 // A console grid from where the selected heads' beams meet the stage floor.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/show/grid_store.h"
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
@@ -45,8 +47,6 @@ TEST_F(GridFromPlane, NumbersSizesAndNoFixtures) {
     EXPECT_EQ(make(5101, 2, 2), BadGridNumber);
     EXPECT_EQ(make(7, 0, 2), BadGridSize);
     EXPECT_EQ(make(7, 2, 0), BadGridSize);
-    EXPECT_EQ(make(7, 70000, 1), BadGridSize);
-    EXPECT_EQ(make(7, 1000, 1000), BadGridSize);
     EXPECT_EQ(make(7, 2, 2), NoFixtures);
     EXPECT_EQ(grid_table[7], nullptr);
 }
@@ -77,6 +77,27 @@ TEST_F(GridFromPlane, OneHeadSitsInTheMiddleAndFourHeadsTakeTheirQuadrants) {
     ASSERT_EQ(make(7, 2, 2), NoError);
     const uint32_t expect[4] = {11, 12, 13, 14};   // columns along x, rows along z
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(grid_table[7]->cells[i].head, expect[i]) << i;
+}
+
+// The grid dialog offers up to 1024 columns and 102401 rows: a grid of many cells is built like a
+// small one, and a size no console grid can take is the console's refusal.
+TEST_F(GridFromPlane, LargeGridsAreBuiltAndOversizedOnesAreTheConsolesRefusal) {
+    hang(1, 1, 1);
+    ASSERT_EQ(make(7, 1000, 1000), NoError);
+    ASSERT_NE(grid_table[7], nullptr);
+    EXPECT_EQ(grid_table[7]->width, 1000);
+    EXPECT_EQ(grid_table[7]->height, 1000);
+    std::vector<uint32_t> taken;
+    for (uint32_t i = 0; i < 1000 * 1000; ++i)
+        if (grid_table[7]->cells[i].head) taken.push_back(i);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(grid_table[7]->cells[taken[0]].head, 11u);
+    EXPECT_NEAR(taken[0] / 1000, 500, 1);   // the middle of the grid
+    EXPECT_NEAR(taken[0] % 1000, 500, 1);
+
+    EXPECT_EQ(make(7, 1024, 102401), GridNotCreated);
+    EXPECT_EQ(make(7, 70000, 1), GridNotCreated);
+    EXPECT_EQ(grid_table[7]->width, 1000);   // the earlier grid stays
 }
 
 // A beam of a head numbered 0 leaves the cell it is nearest to free for the next beam: in a row

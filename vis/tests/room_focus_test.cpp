@@ -183,6 +183,11 @@ TEST_F(RoomFocus, APaletteBaseIsStoredAsThePalettesNumberLessOne) {
     EXPECT_FLOAT_EQ(stored.second, expected.second);
     EXPECT_EQ(vis_palette_attribute_level(1025, 1, attribute_pan, 0.5f), 0.5f);
     palette_tables[1][4] = nullptr;
+    // The last slot is no focus base, even when it holds a palette.
+    palette_tables[1][1023] = p;
+    EXPECT_EQ(vis_palette_attribute_level(1023, 1, attribute_pan, 0.5f), 0.5f);   // an empty slot
+    EXPECT_EQ(vis_palette_attribute_level(1024, 1, attribute_pan, 0.5f), 0.5f);
+    palette_tables[1][1023] = nullptr;
     free_palette(p);
 }
 

@@ -4,7 +4,9 @@
 // the views made afterwards to the fixed-function path, which draws the room without picking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include <QTest>
 
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "core/input/console_log.h"
 #include "vis/fixture.h"
 #include "vis/focus_line.h"
 #include "vis/room.h"
@@ -229,32 +232,44 @@ TEST_F(ViewTest, AShownViewDrawsFrameAfterFrameAndAPassWhileOneWaitsStartsNoOthe
 TEST_F(ViewTest, TheSetUpAndTheTearDownAskTheWorkersInTurn) {
     start();
     if (!app) return;
-    auto view = std::make_unique<View>(room, GL3);
-    std::vector<std::string> asked;
-    const auto note = [&](const char* what) { return [&asked, what] { asked.emplace_back(what); }; };
-    const auto noteRenderer = [&](const char* what) {
-        return [&asked, what](RoomRenderer* r) { asked.push_back(std::string(what) + std::to_string(r->rendererId)); };
-    };
-    QObject::connect(view.get(), &View::requestInitialiseLogger, note("logger"));
-    QObject::connect(view.get(), &View::requestInitialiseSharedDataGL3, note("shared"));
-    QObject::connect(view.get(), &View::requestInitialiseRendererGL3, noteRenderer("renderer"));
-    QObject::connect(view.get(), &View::requestInitialiseGLSelect, note("select"));
-    QObject::connect(view.get(), &View::finishedInitialising, note("finished"));
-    QObject::connect(view.get(), &View::requestDeleteSelectContext, note("delete select"));
-    QObject::connect(view.get(), &View::requestShutdownRendererGL3, noteRenderer("shut down "));
-    QObject::connect(view.get(), &View::requestDeleteSharedDataGL3, note("delete shared"));
-    QObject::connect(view.get(), &View::requestDeleteRenderContext, note("delete context"));
-    view->resize(160, 120);
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->startFinished(); }, 10000)) << "waiting for the GL set-up";
-    EXPECT_TRUE(view->rendererStarted());
-    const std::vector<std::string> setUp = {"select", "logger", "shared", "renderer0", "renderer1", "finished"};
-    EXPECT_EQ(asked, setUp);
-    asked.clear();
-    view.reset();
-    const std::vector<std::string> tearDown = {"delete select", "shut down 0", "shut down 1", "delete shared", "delete context"};
-    EXPECT_EQ(asked, tearDown);
+    for (const bool gl3 : {true, false}) {
+        auto view = std::make_unique<View>(room, gl3 ? GL3 : GL2);
+        // What the queued requests carry is known by name from the first view on.
+        for (const char* type : {"RenderData*", "RoomRenderer*", "SharedRenderDataGL2*", "SharedRenderDataGL3*",
+                                 "std::shared_ptr<RoomRenderer>", "OpenGLVersion", "GLuint"})
+            EXPECT_NE(QMetaType::type(type), int(QMetaType::UnknownType)) << type;
+        std::vector<std::string> asked;
+        const auto note = [&](const char* what) { return [&asked, what] { asked.emplace_back(what); }; };
+        const auto noteRenderer = [&](const char* what) {
+            return [&asked, what](RoomRenderer* r) { asked.push_back(std::string(what) + std::to_string(r->rendererId)); };
+        };
+        QObject::connect(view.get(), &View::requestInitialiseLogger, note("logger"));
+        QObject::connect(view.get(), &View::requestInitialiseSharedDataGL3, note("shared"));
+        QObject::connect(view.get(), &View::requestInitialiseSharedDataGL2, note("shared"));
+        QObject::connect(view.get(), &View::requestInitialiseRendererGL3, noteRenderer("renderer"));
+        QObject::connect(view.get(), &View::requestInitialiseRendererGL2, noteRenderer("renderer"));
+        QObject::connect(view.get(), &View::requestInitialiseGLSelect, note("select"));
+        QObject::connect(view.get(), &View::finishedInitialising, note("finished"));
+        QObject::connect(view.get(), &View::requestDeleteSelectContext, note("delete select"));
+        QObject::connect(view.get(), &View::requestShutdownRendererGL3, noteRenderer("shut down "));
+        QObject::connect(view.get(), &View::requestShutdownRendererGL2, noteRenderer("shut down "));
+        QObject::connect(view.get(), &View::requestDeleteSharedDataGL3, note("delete shared"));
+        QObject::connect(view.get(), &View::requestDeleteSharedDataGL2, note("delete shared"));
+        QObject::connect(view.get(), &View::requestDeleteRenderContext, note("delete context"));
+        view->resize(160, 120);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), 5000)) << gl3;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->startFinished(); }, 10000)) << "waiting for the GL set-up " << gl3;
+        EXPECT_TRUE(view->rendererStarted()) << gl3;
+        // Only the shader path gives its select worker a context; both paths have the worker.
+        std::vector<std::string> setUp = {"logger", "shared", "renderer0", "renderer1", "finished"};
+        if (gl3) setUp.insert(setUp.begin(), "select");
+        EXPECT_EQ(asked, setUp) << gl3;
+        asked.clear();
+        view.reset();
+        const std::vector<std::string> tearDown = {"delete select", "shut down 0", "shut down 1", "delete shared", "delete context"};
+        EXPECT_EQ(asked, tearDown) << gl3;
+    }
 }
 
 // The frame record takes the brightness at every frame start and the camera at the first frame
@@ -440,8 +455,10 @@ TEST_F(ViewTest, ASnapshotDrawnFirstAfterARoomResetTakesTheResetFromTheNextLiveF
     QObject::connect(view.get(), &View::prepareRenderGL3, [&](RoomRenderer*, RenderData*, bool reset) { liveResets.push_back(reset); });
     QObject::connect(view.get(), &View::requestSnapshotGL3,
                      [&](std::shared_ptr<RoomRenderer>, RenderData*, bool reset, SnapshotData) { snapshotResets.push_back(reset); });
-    int completed = 0;
-    QObject::connect(view.get(), &View::snapshotComplete, [&](uint) { ++completed; });
+    // The room reports each finished snapshot to the console, which reloads the icon.
+    static int completed;
+    completed = 0;
+    vis_hooks().reload_icon = [](uint32_t) { ++completed; };
 
     // Hidden, the view draws no frame: the rebuilt room waits for the snapshot.
     view->hide();
@@ -456,6 +473,7 @@ TEST_F(ViewTest, ASnapshotDrawnFirstAfterARoomResetTakesTheResetFromTheNextLiveF
     view->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !liveResets.empty(); }, 10000)) << "waiting for the next live frame";
     EXPECT_FALSE(liveResets[0]);
+    vis_hooks().reload_icon = nullptr;
 }
 
 // The global focus line reaches the view's frame record: each announcement of its place counts a
@@ -555,9 +573,24 @@ TEST_F(ViewTest, ASlowGuiThreadReducesTheGpuQueueForFiveFrames) {
     EXPECT_FALSE(over.at(1).at(0).toBool());
 }
 
+// What the console log of the program running the view was handed (the console's own log in
+// corvane-console; quillon-vis copies these lines into its run log).
+std::vector<std::string> console_lines;
+void record_console_line(bool, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    console_lines.emplace_back(line);
+}
+bool console_log_has(const std::string& start) {
+    return std::any_of(console_lines.begin(), console_lines.end(),
+                       [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+}
+
 TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     start("3.0");
     if (!app) return;
+    console_lines.clear();
+    set_console_log_mirror(&record_console_line);
     std::shared_ptr<Settings> settings = vis_get_settings();
     settings->setRenderOption(0x400, true);
     auto* view = new View(room, GL3);
@@ -581,6 +614,10 @@ TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     ASSERT_FALSE(alive.isNull());   // never deleted from inside its GL set-up
     EXPECT_FALSE(view->rendererStarted());
     EXPECT_EQ(view->statusText(), "Could not start renderer");
+    set_console_log_mirror(nullptr);
+    EXPECT_TRUE(console_log_has("Visualiser View created: ")) << console_lines.size();
+    EXPECT_TRUE(console_log_has("Visualiser View init:")) << console_lines.size();
+    EXPECT_TRUE(console_log_has("OpenGL version is not sufficient.")) << console_lines.size();
     // The owner deletes it afterwards, as a rebuild would.
     view->deleteLater();
     QCoreApplication::processEvents();
@@ -725,7 +762,7 @@ TEST_F(ViewTest, TheFixedFunctionPathDrawsTheRoomAndNeverPicks) {
     QCoreApplication::processEvents();
     EXPECT_EQ(picked.count(), 0);
     view->setSelectMode(SelectFixtures);
-    EXPECT_EQ(view->selectMode(), MoveCamera);
+    EXPECT_EQ(view->selectMode, MoveCamera);
 }
 
 // The board shows a picture file, and a second board a media server's live output: both come
@@ -938,7 +975,7 @@ TEST_F(ViewTest, BulbsGlowInTheirElementsLightAndAClickOnOnePicksIt) {
         if (!newRendering) continue;
         QSignalSpy picked(view.get(), &View::targetSelected);
         const struct {
-            int mode;
+            SelectMode mode;
             QPoint at;
             quint32 element;
         } clicks[] = {{SelectElements, blue, 2}, {SelectElements, red, 1}, {SelectFixtures, blue, 0}};

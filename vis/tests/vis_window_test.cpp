@@ -224,10 +224,10 @@ TEST_F(VisWindowTest, ThePlotPaneDrawsTheLiveRoomsHeads) {
     Plot::Widget* pane = nullptr;
     for (WindowChild* p : window.panes()) pane = pane ? pane : qobject_cast<Plot::Widget*>(p);
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->scene()->fixtureItemCount(), 3);
-    pane->view()->readBaseScaleFactor();
+    EXPECT_EQ(pane->scene->fixtureItemCount(), 3);
+    pane->view->readBaseScaleFactor();
     settle();
-    const QImage image = pane->view()->viewport()->grab().toImage();
+    const QImage image = pane->view->viewport()->grab().toImage();
     EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(0, 0, 0));
     int lit = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -367,21 +367,21 @@ TEST_F(VisWindowTest, ThePlotsSettingsSurviveAModeChange) {
     settle();
     Plot::Widget* pane = plot_pane(window);
     ASSERT_NE(pane, nullptr);
-    pane->scene()->setFilter(Plot::FilterFlown);
-    pane->scene()->setElevation(Plot::ElevationFront);
-    pane->scene()->setDisplayMode(Plot::DisplayDmxAddresses);
-    pane->view()->setScaleFactor(1.25f, false);
+    pane->scene->setFilter(Plot::FilterFlown);
+    pane->scene->setElevation(Plot::ElevationFront);
+    pane->scene->setDisplayMode(Plot::DisplayDmxAddresses);
+    pane->view->setScaleFactor(1.25f, false);
     window.setMode(WinMode3D);
     settle();
     window.setMode(WinMode3DPlot);
     settle();
     pane = plot_pane(window);
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->scene()->filter, Plot::FilterFlown);
-    EXPECT_EQ(pane->scene()->elevation, Plot::ElevationFront);
-    EXPECT_EQ(pane->scene()->displayMode, Plot::DisplayDmxAddresses);
-    EXPECT_FLOAT_EQ(pane->view()->scaleFactor, 1.25f);
-    EXPECT_EQ(pane->scene()->selectMode, Plot::SelectWholeFixtures);   // the pane's own start mode
+    EXPECT_EQ(pane->scene->filter, Plot::FilterFlown);
+    EXPECT_EQ(pane->scene->elevation, Plot::ElevationFront);
+    EXPECT_EQ(pane->scene->displayMode, Plot::DisplayDmxAddresses);
+    EXPECT_FLOAT_EQ(pane->view->scaleFactor, 1.25f);
+    EXPECT_EQ(pane->scene->selectMode, Plot::SelectWholeFixtures);   // the pane's own start mode
 }
 
 // The object the plot is attached to comes back after a mode change whatever its id (layout item
@@ -410,19 +410,19 @@ TEST_F(VisWindowTest, ThePlotsAttachObjectZoomAndScrollSurviveAModeChange) {
     settle();
     Plot::Widget* pane = plot_pane(window);
     ASSERT_NE(pane, nullptr);
-    pane->scene()->setFilter(Plot::FilterAttachObject);
-    pane->scene()->setAttachObject(far);
-    ASSERT_EQ(pane->scene()->attachObject, far);
-    pane->view()->setScaleFactor(2.5f, false);
+    pane->scene->setFilter(Plot::FilterAttachObject);
+    pane->scene->setAttachObject(far);
+    ASSERT_EQ(pane->scene->attachObject, far);
+    pane->view->setScaleFactor(2.5f, false);
     settle();
-    QScrollBar* h = pane->view()->horizontalScrollBar();
-    QScrollBar* v = pane->view()->verticalScrollBar();
+    QScrollBar* h = pane->view->horizontalScrollBar();
+    QScrollBar* v = pane->view->verticalScrollBar();
     // Zoomed in, the plot scrolls along at least one of its axes.
     ASSERT_GT(std::max(h->maximum() - h->minimum(), v->maximum() - v->minimum()), 20);
     h->setValue(h->minimum() + (h->maximum() - h->minimum()) / 3);
     v->setValue(v->minimum() + (v->maximum() - v->minimum()) / 4);
     const int hWas = h->value(), vWas = v->value();
-    const float zoomWas = pane->view()->scaleFactor;   // 2.5 as far as this plot's size allows
+    const float zoomWas = pane->view->scaleFactor;   // 2.5 as far as this plot's size allows
     ASSERT_GT(zoomWas, 2.f);
     window.setMode(WinMode3D);
     settle();
@@ -430,13 +430,13 @@ TEST_F(VisWindowTest, ThePlotsAttachObjectZoomAndScrollSurviveAModeChange) {
     settle();
     pane = plot_pane(window);
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->scene()->filter, Plot::FilterAttachObject);
-    EXPECT_EQ(pane->scene()->attachObject, far);
+    EXPECT_EQ(pane->scene->filter, Plot::FilterAttachObject);
+    EXPECT_EQ(pane->scene->attachObject, far);
     ASSERT_NE(pane->attachObjectCombo.data(), nullptr);
     EXPECT_EQ(pane->attachObjectCombo.data()->currentText(), far == a ? QStringLiteral("Far A") : QStringLiteral("Far B"));
-    EXPECT_FLOAT_EQ(pane->view()->scaleFactor, zoomWas);
-    EXPECT_NEAR(pane->view()->horizontalScrollBar()->value(), hWas, 1);
-    EXPECT_NEAR(pane->view()->verticalScrollBar()->value(), vWas, 1);
+    EXPECT_FLOAT_EQ(pane->view->scaleFactor, zoomWas);
+    EXPECT_NEAR(pane->view->horizontalScrollBar()->value(), hWas, 1);
+    EXPECT_NEAR(pane->view->verticalScrollBar()->value(), vWas, 1);
 }
 
 // The zoom slider shows the view's zoom in tenths and asks for the zoom it is moved to; a zoom
@@ -450,7 +450,7 @@ TEST_F(VisWindowTest, ThePlotsZoomSliderFollowsTheZoomAndResetViewGivesTheDefaul
     ASSERT_NE(pane, nullptr);
     auto* slider = pane->findChild<QSlider*>();
     ASSERT_NE(slider, nullptr);
-    Plot::View* view = pane->view();
+    Plot::View* view = pane->view;
     EXPECT_EQ(slider->value(), 10);
     struct Case {
         const char* what;
@@ -467,7 +467,7 @@ TEST_F(VisWindowTest, ThePlotsZoomSliderFollowsTheZoomAndResetViewGivesTheDefaul
         EXPECT_FLOAT_EQ(view->scaleFactor, c.zoom) << c.what;
         EXPECT_EQ(slider->value(), c.shown) << c.what;
     }
-    Plot::Scene* scene = pane->scene();
+    Plot::Scene* scene = pane->scene;
     scene->setElevation(Plot::ElevationSide);
     scene->setFilter(Plot::FilterFlown);
     scene->setDisplayMode(Plot::DisplayGels);
@@ -489,7 +489,7 @@ TEST_F(VisWindowTest, ThePlotsModeActionsKeepOneModeAndFocusNeedsAConsoleSelecti
     settle();
     Plot::Widget* pane = plot_pane(window);
     ASSERT_NE(pane, nullptr);
-    Plot::Scene* scene = pane->scene();
+    Plot::Scene* scene = pane->scene;
     ASSERT_TRUE(pane->viewHeadsAction->isChecked());
     pane->viewHeadsAction->trigger();   // a click on the checked mode keeps it
     EXPECT_TRUE(pane->viewHeadsAction->isChecked());
@@ -534,17 +534,17 @@ TEST_F(VisWindowTest, RefillingTheGroupListChoosesNoGroupOnTheWay) {
     settle();
     Plot::Widget* pane = plot_pane(window);
     ASSERT_NE(pane, nullptr);
-    pane->scene()->setGroup(7);
+    pane->scene->setGroup(7);
     std::vector<uint16_t> chosen;
-    QObject::connect(pane->scene(), &Plot::Scene::groupChanged, [&](uint16_t g) { chosen.push_back(g); });
-    pane->scene()->setFilter(Plot::FilterGroup);
+    QObject::connect(pane->scene, &Plot::Scene::groupChanged, [&](uint16_t g) { chosen.push_back(g); });
+    pane->scene->setFilter(Plot::FilterGroup);
     ASSERT_NE(pane->groupCombo.data(), nullptr);
     EXPECT_EQ(pane->groupCombo.data()->count(), 2);
     EXPECT_EQ(pane->groupCombo.data()->itemText(1), QStringLiteral(" 7: Back"));
     EXPECT_EQ(pane->groupCombo.data()->currentData().toUInt(), 7u);
     pane->populateGroupCombo();
     EXPECT_TRUE(chosen.empty()) << chosen.size();
-    EXPECT_EQ(pane->scene()->group, 7u);
+    EXPECT_EQ(pane->scene->group, 7u);
 }
 
 TEST_F(VisWindowTest, TheConsoleOpensPlacesAndClosesItsWindow) {
@@ -1473,11 +1473,15 @@ TEST_F(VisWindowTest, ASnapshotRequestGivesA64PixelIconWithTheLitBeamAndIsReport
         ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted()) << gl3;
         const float azimuth = view.camera.azimuth;
-        QSignalSpy done(&view, &View::snapshotComplete);
+        // The room reports the finished snapshot to the console, which reloads the icon.
+        static std::vector<uint32_t> done;
+        done.clear();
+        vis_hooks().reload_icon = [](uint32_t icon) { done.push_back(icon); };
         EXPECT_EQ(vis_request_snapshot(0x2A000007, 0), 1);
-        if (done.isEmpty()) done.wait(5000);
-        ASSERT_EQ(done.count(), 1) << gl3;
-        EXPECT_EQ(done.at(0).at(0).toUInt(), 0x2A000007u);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !done.empty(); }, 5000)) << "waiting for the snapshot ack";
+        vis_hooks().reload_icon = nullptr;
+        ASSERT_EQ(done.size(), 1u) << gl3;
+        EXPECT_EQ(done[0], 0x2A000007u);
         ASSERT_EQ(written.size(), 1u) << gl3;
         EXPECT_EQ(written[0].first, 0x2A000007u);
         const QImage& icon = written[0].second;
@@ -1623,7 +1627,7 @@ TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSourc
         EXPECT_TRUE(titles.contains(QStringLiteral("&Source"))) << titles.join(',').toStdString();
         ASSERT_NE(action(pane->modeActions(), "Select &Fixtures"), nullptr);
         action(pane->modeActions(), "Select &Fixtures")->trigger();
-        EXPECT_EQ(pane->view()->selectMode(), SelectFixtures);
+        EXPECT_EQ(pane->view()->selectMode, SelectFixtures);
         action(pane->projectionActions(), "&Top View")->trigger();
         EXPECT_EQ(pane->view()->projection(), TopView);
         EXPECT_EQ(settings->projection, TopView);   // the shared projection follows
@@ -1787,9 +1791,10 @@ TEST_F(VisWindowTest, CreateGridMakesAConsoleGridFromTheSelectedHeadsFocusAndSay
 
     for (uint32_t ch = 1; ch <= 3; ++ch) select_head_and_update(ch, true);
     vis_update_rooms();
-    dialog->rows()->setValue(102401);   // more cells than a grid holds
+    dialog->rows()->setValue(102401);   // more rows than a console grid holds
     ok();
-    EXPECT_EQ(warning(), QStringLiteral("Grid Error: Cannot create a grid of that size."));
+    EXPECT_EQ(warning(), QStringLiteral("Grid Error: Out of space for grid data"));
+    EXPECT_EQ(grid_table[7], nullptr);
     dialog->rows()->setValue(1);
     ok();
     EXPECT_EQ(warning(), QString());
@@ -1962,7 +1967,7 @@ TEST_F(VisWindowTest, APanesCameraAndMouseModeSurviveAModeChange) {
     EXPECT_FLOAT_EQ(now.elevation, kept.elevation);
     EXPECT_FLOAT_EQ(now.distance, kept.distance);
     EXPECT_FLOAT_EQ(now.zoom, kept.zoom);
-    EXPECT_EQ(pane->view()->selectMode(), SelectFixtures);
+    EXPECT_EQ(pane->view()->selectMode, SelectFixtures);
 }
 
 // What the settings dialog's controls set reaches the 3D pane's next picture: "Draw beams" takes

@@ -24,7 +24,14 @@
 #include "vis/view/dmx_camera.h"
 #include "vis/vis_hooks.h"
 #include "vis/view/view_gl_info.h"
-#include "vis/vis_log.h"
+#include "core/input/console_log.h"
+#include "vis/object_mesh.h"
+#include "vis/shader_programs.h"
+
+// What the view's and its workers' queued signals carry.
+Q_DECLARE_METATYPE(Vis::SharedRenderDataGL2*)
+Q_DECLARE_METATYPE(Vis::SharedRenderDataGL3*)
+Q_DECLARE_METATYPE(Vis::OpenGLVersion)
 
 namespace Vis {
 
@@ -68,9 +75,16 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground, false);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
+    qRegisterMetaType<Vis::RenderData*>("RenderData*");
+    qRegisterMetaType<Vis::RoomRenderer*>("RoomRenderer*");
+    qRegisterMetaType<Vis::SharedRenderDataGL2*>("SharedRenderDataGL2*");
+    qRegisterMetaType<Vis::SharedRenderDataGL3*>("SharedRenderDataGL3*");
+    qRegisterMetaType<std::shared_ptr<Vis::RoomRenderer>>("std::shared_ptr<RoomRenderer>");
+    qRegisterMetaType<Vis::OpenGLVersion>("OpenGLVersion");
+    qRegisterMetaType<GLuint>("GLuint");
     setFormat(view_format(newRendering));
     glInfo = requested_format_text(format());
-    vis_log_line(1, "Visualiser View created: %s", log_form(glInfo).constData());
+    log_printf_plain("Visualiser View created: %s", log_form(glInfo).constData());
     setMouseTracking(false);
     renderWorker = new RenderWorker();
     prepareWorker = new PrepareWorker();
@@ -78,10 +92,9 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     prepareWorker->previewImages = &renderWorker->previewImages;
     TextureStore* store = &renderWorker->textureStore;
     prepareWorker->textureLoader = [store](const QString& path) { return store->requestTexture(path); };
-    if (newRendering) {
-        selectWorker = new SelectWorker(&selectTarget);
-        renderWorker->selectTarget = &selectTarget;
-    }
+    selectWorker = new SelectWorker(&selectTarget);
+    // Only the shader path draws a select target; the fixed-function path's worker gets no context.
+    if (newRendering) renderWorker->selectTarget = &selectTarget;
     vis_add_view();
     renderData.mutex = &renderDataMutex;
     renderData.glPath = newRendering ? 1 : 0;
@@ -113,11 +126,11 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
             if (room->lookChanged) ++changeSerial;
         });
         connect(room.get(), &Room::roomHasBeenUpdated, this, &View::startPreparingNextFrame);
-        // Queued: the request may come while the view is in the middle of its own drawing.
-        connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot, Qt::QueuedConnection);
-        connect(this, &View::snapshotComplete, room.get(), &Room::snapshotComplete);
+        connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot);
+        connect(renderWorker.data(), &RenderWorker::snapshotComplete, room.get(), &Room::snapshotComplete,
+                Qt::QueuedConnection);
     } else {
-        vis_log_line(1, "Creating Visualiser Widget with no Visualiser Room");
+        log_printf_plain("Creating Visualiser Widget with no Visualiser Room");
     }
     RenderWorker* rw = renderWorker;
     PrepareWorker* pw = prepareWorker;
@@ -136,7 +149,6 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     connect(rw, &RenderWorker::beginningSnapshot, this, &View::snapshotBegun, Qt::QueuedConnection);
     connect(rw, &RenderWorker::fpsChanged, this, &View::fpsChanged, Qt::QueuedConnection);
     connect(rw, &RenderWorker::snapshotPicture, this, &View::writeSnapshotIcon, Qt::QueuedConnection);
-    connect(rw, &RenderWorker::snapshotComplete, this, &View::snapshotComplete, Qt::QueuedConnection);
     connect(this, &View::requestInitialiseLogger, rw, &RenderWorker::initialiseLogger);
     connect(this, &View::requestInitialiseSharedDataGL2, rw, &RenderWorker::initialiseSharedDataGL2, Qt::BlockingQueuedConnection);
     connect(this, &View::requestInitialiseSharedDataGL3, rw, &RenderWorker::initialiseSharedDataGL3, Qt::BlockingQueuedConnection);
@@ -226,7 +238,7 @@ void View::shutdownWorkers() {
             // Waits for the requests before it, so the renderers are freed while they still exist.
             Q_EMIT requestDeleteRenderContext(gui);
         } else {
-            vis_log_line(1, "3D view: the render thread had stopped; its GL objects are left to the driver");
+            log_printf_plain("3D view: the render thread had stopped; its GL objects are left to the driver");
         }
         rw->deleteSurface();
         rw->deleteLater();
@@ -375,11 +387,11 @@ void View::leaveFixedView() {
     Q_EMIT projectionChanged(FreeView, true);
 }
 
-void View::setSelectMode(int mode) {
+void View::setSelectMode(SelectMode mode) {
     // Picking needs the shader path's select target: the fixed-function path stays in camera mode.
     if (glVersion != GL3) return;
-    if (mode < MoveCamera || mode > SelectElements || mode == selectMode_) return;
-    selectMode_ = mode;
+    if (mode < MoveCamera || mode > SelectElements || mode == selectMode) return;
+    selectMode = mode;
     Q_EMIT selectModeChanged(mode);
 }
 
@@ -613,22 +625,20 @@ void View::showEvent(QShowEvent* event) {
 
 QString View::initialiseGL() {
     if (!renderWorker || !prepareWorker) {
-        vis_log_line(1, "Visualiser Widget workers not allocated");
+        log_printf_plain("Visualiser Widget workers not allocated");
         return "the workers are gone";
     }
+    // From here on a failure is shown once: the next context does not start the set-up again.
+    glInitialised = true;
     QOpenGLContext* widgetContext = context();
     const QSurfaceFormat got = widgetContext->format();
     const QString surface = surface_format_text(got);
     glInfo += surface;
-    vis_log_line(1, "Visualiser View init:%s", log_form(surface).constData());
-    if (glVersion == GL3) {
-        if (got.version() < qMakePair(3, 3) || got.profile() != QSurfaceFormat::CoreProfile) {
-            vis_log_line(1, "OpenGL version is not sufficient.");
-            return QString("OpenGL %1.%2 core is below 3.3").arg(got.majorVersion()).arg(got.minorVersion());
-        }
-    } else if (got.version() < qMakePair(2, 0) || !widgetContext->versionFunctions<QOpenGLFunctions_2_0>()) {
-        vis_log_line(1, "OpenGL version is not sufficient.");
-        return QString("OpenGL %1.%2 has no fixed-function 2.0 functions").arg(got.majorVersion()).arg(got.minorVersion());
+    log_printf_plain("Visualiser View init:%s", log_form(surface).constData());
+    // A driver without the path's functions fails further on, where they are resolved.
+    if (got.version() < (glVersion == GL3 ? qMakePair(3, 3) : qMakePair(2, 0))) {
+        log_printf_plain("OpenGL version is not sufficient.");
+        return QString("OpenGL %1.%2 is below %3").arg(got.majorVersion()).arg(got.minorVersion()).arg(glVersion == GL3 ? "3.3" : "2.0");
     }
     // The workers' contexts share the widget's objects: the frame drawn on the render thread is
     // the texture the widget copies, and the select texture is read on the prepare thread.
@@ -636,7 +646,7 @@ QString View::initialiseGL() {
     renderContext->setFormat(got);
     renderContext->setShareContext(widgetContext);
     if (!renderContext->create()) {
-        vis_log_line(1, "Visualiser render GL context is not valid.");
+        log_printf_plain("Visualiser render GL context is not valid.");
         delete renderContext;
         return "the render context is not valid";
     }
@@ -644,7 +654,7 @@ QString View::initialiseGL() {
     delete renderWorker->context;
     renderWorker->context = renderContext;
     renderWorker->initialiseSurface();
-    if (selectWorker) {
+    if (glVersion == GL3 && selectWorker) {
         auto* selectContext = new QOpenGLContext();
         selectContext->setFormat(got);
         selectContext->setShareContext(widgetContext);
@@ -655,7 +665,7 @@ QString View::initialiseGL() {
             selectWorker->initialiseSurface();
             Q_EMIT requestInitialiseGLSelect();
         } else {
-            vis_log_line(1, "Select context was not created.");
+            log_printf_plain("Select context was not created.");
             delete selectContext;
         }
     }
@@ -664,20 +674,20 @@ QString View::initialiseGL() {
                                         ? static_cast<QAbstractOpenGLFunctions*>(widgetContext->versionFunctions<QOpenGLFunctions_3_3_Core>())
                                         : static_cast<QAbstractOpenGLFunctions*>(widgetContext->versionFunctions<QOpenGLFunctions_2_0>());
     if (!own || !own->initializeOpenGLFunctions()) {
-        vis_log_line(1, own ? "Failed to initialise OpenGL functions.  Possible graphics driver issue, try updating drivers."
+        log_printf_plain(own ? "Failed to initialise OpenGL functions.  Possible graphics driver issue, try updating drivers."
                             : "Could not create OpenGL functions.");
-        vis_log_line(1, "Could not create OpenGL function pointers.  Probable driver issue.");
+        log_printf_plain("Could not create OpenGL function pointers.  Probable driver issue.");
         return "the view's OpenGL functions are missing";
     }
     // What the driver is, for the log and the About box.
     for (const QString& part : {context_strings_text(), context_limits_text()}) {
         glInfo += part;
-        vis_log_line(1, "Visualiser View init:%s", log_form(part).constData());
+        log_printf_plain("Visualiser View init:%s", log_form(part).constData());
     }
     if (glVersion == GL3) {
         const QString wait = server_wait_timeout_text();
         glInfo += wait;
-        vis_log_line(1, "Visualiser View init GL3:%s", log_form(wait).constData());
+        log_printf_plain("Visualiser View init GL3:%s", log_form(wait).constData());
     }
     // The shared data (programs, textures) are made while the GUI thread waits; the renderers
     // follow on the render thread, and frames start once they are ready.
@@ -699,7 +709,7 @@ QString View::initialiseGL() {
 void View::startFailed(const QString& reason) {
     startFinished_ = true;
     status = "Could not start renderer";
-    vis_log_line(1, "3D view: could not start renderer: %s", qPrintable(reason));
+    log_printf_plain("3D view: could not start renderer: %s", qPrintable(reason));
     const bool gl3 = glVersion == GL3;
     update();
     // The owner may well delete this view in answer: never from inside its own GL set-up. Views
@@ -721,7 +731,6 @@ void View::startFailed(const QString& reason) {
 void View::initializeGL() {
     makeCurrent();
     if (!glInitialised) {
-        glInitialised = true;
         const QString reason = initialiseGL();
         makeCurrent();
         startFinished_ = true;
@@ -729,7 +738,7 @@ void View::initializeGL() {
             started = true;
             initialised_ = true;
             status.clear();
-            vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
+            log_printf_plain("3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
                          glVersion == GL3 ? " core" : ", fixed-function path");
         } else {
             startFailed(reason);
@@ -737,7 +746,7 @@ void View::initializeGL() {
     }
     if (glVersion == GL3) {
         auto* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
-        if (!gl || !gl->initializeOpenGLFunctions()) vis_log_line(1, "Failed to initialise OpenGL functions");
+        if (!gl || !gl->initializeOpenGLFunctions()) log_printf_plain("Failed to initialise OpenGL functions");
     } else {
         setUpReadFramebufferGL2();
     }
@@ -747,7 +756,7 @@ void View::initializeGL() {
 }
 
 void View::setUpReadFramebufferGL2() {
-    if (readFramebuffer) vis_log_line(1, "Read Target framebuffer already exists.");
+    if (readFramebuffer) log_printf_plain("Read Target framebuffer already exists.");
     if (renderWorker) {
         const FramebufferFunctions& fb = renderWorker->sharedGL2.framebufferFunctions;
         if (fb.ok) {
@@ -756,7 +765,7 @@ void View::setUpReadFramebufferGL2() {
             fb.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, renderers[nextRenderer].outputTexture, 0);
             fb.bindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
         } else {
-            vis_log_line(1, "Could not set up target FBO as framebuffer functions are not initialised.");
+            log_printf_plain("Could not set up target FBO as framebuffer functions are not initialised.");
         }
     }
     cameraChanged = true;
@@ -877,14 +886,14 @@ void View::contextAboutToBeDestroyed() {
 
 void View::mousePressEvent(QMouseEvent* event) {
     // A select mode picks at once, where the press lands; the camera mode never picks.
-    if (selectMode_ == SelectFixtures || selectMode_ == SelectElements) pick(event->pos());
+    if (selectMode == SelectFixtures || selectMode == SelectElements) pick(event->pos());
     lastMouseX = qRound(event->localPos().x());
     lastMouseY = qRound(event->localPos().y());
     QOpenGLWidget::mousePressEvent(event);
 }
 
 void View::mouseMoveEvent(QMouseEvent* event) {
-    if (selectMode_ != MoveCamera || (projection_ & 0x10)) {
+    if (selectMode != MoveCamera || (projection_ & 0x10)) {
         event->ignore();
         return;
     }
@@ -909,7 +918,7 @@ void View::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void View::wheelEvent(QWheelEvent* event) {
-    if (selectMode_ != MoveCamera || (projection_ & 0x10)) {
+    if (selectMode != MoveCamera || (projection_ & 0x10)) {
         event->ignore();
         return;
     }
@@ -939,10 +948,10 @@ void View::pick(const QPoint& at) {
 
 void View::itemClicked(uint itemId, uint element) {
     // An answer arriving after the view went back to the camera mode is dropped.
-    if (!itemId || selectMode_ == MoveCamera) return;
-    Q_EMIT targetSelected(itemId, selectMode_ == SelectFixtures ? 0 : element);
+    if (!itemId || selectMode == MoveCamera) return;
+    Q_EMIT targetSelected(itemId, selectMode == SelectFixtures ? 0 : element);
     // In a select mode the click selects the fixture, or the one element, in the console.
-    if (room) room->selectTarget(itemId, element, selectMode_ == SelectFixtures);
+    if (room) room->selectTarget(itemId, element, selectMode == SelectFixtures);
 }
 
 }  // namespace Vis

@@ -30,7 +30,7 @@ class Settings;
 struct CameraState;
 
 // How the mouse works in a view: it moves the camera, or a click picks fixtures or their elements.
-enum SelectMode : int { MoveCamera = 0, SelectFixtures = 1, SelectElements = 2 };
+enum SelectMode : uint8_t { MoveCamera = 0, SelectFixtures = 1, SelectElements = 2 };
 
 // The render path of a view: the fixed-function path (an OpenGL 2.0 compatibility context: no
 // shadows, no picking) or the shader path (OpenGL 3.3 core). Fixed for the view's life.
@@ -56,7 +56,6 @@ public:
     const QString& openGLInfo() const { return glInfo; }
     bool initialised() const { return initialised_; }
     int32_t projection() const { return projection_; }
-    int selectMode() const { return selectMode_; }
     uint16_t source() const { return source_; }
     float beamBrightness() const { return beamBrightness_; }
     float roomBrightness() const { return roomBrightness_; }
@@ -74,6 +73,8 @@ public:
     // working camera is the one shown, in the renderer's form as renderCamera.
     OrbitCamera perspectiveCamera, freeCamera;
     OrbitCamera camera;
+    // How the mouse works; changed only through setSelectMode.
+    SelectMode selectMode = MoveCamera;
     RenderCamera renderCamera;
     // Takes the room's dimensions again and fits the camera to the room at the view's size.
     void resetCamera();
@@ -119,7 +120,7 @@ public Q_SLOTS:
     // The room's datum moved: the eye moves with it until the camera is next set, and the
     // picture shows it from the next camera copy on.
     void setRoomDatum(const QVector3D& datum);
-    void setSelectMode(int mode);
+    void setSelectMode(Vis::SelectMode mode);
     void setRenderOptions(uint32_t options);
     void setBeamBrightness(float value);
     void setRoomBrightness(float value);
@@ -131,6 +132,10 @@ public Q_SLOTS:
     void requestSnapshot(uint iconId, Vis::SnapshotOptions options);
     // The global focus line, drawn with the next frame.
     void setFocusLineActive(bool active);
+    // The select worker's answer to a click: the fixture, or its element, selected in the console.
+    void itemClicked(uint itemId, uint elementId);
+    // Whichever begins first after a room reset, a live frame or a snapshot, takes the reset.
+    void snapshotBegun();
     void setFocusLineData(const QVector3D& position, float yRotation, float zRotation, float length);
     // At each frame start: the room's first active DMX camera takes the view over (its place,
     // angles, zoom and brightness) until it goes off; then the settings give the projection back.
@@ -175,9 +180,8 @@ Q_SIGNALS:
     void targetZChanged(float v);
     void zoomChanged(float v);
     void projectionChanged(int32_t projection, bool updateConsole);
-    void selectModeChanged(int mode);
+    void selectModeChanged(Vis::SelectMode mode);
     void sourceNameChanged(const QString& name);
-    void snapshotComplete(uint iconId);
     void DMXCameraEnabled(int32_t projection);
     void DMXCameraDisabled();
     void prepareRenderGL2(Vis::RoomRenderer* renderer, Vis::RenderData* renderData, bool hasRoomReset);
@@ -201,10 +205,7 @@ protected:
 private:
     void renderBegun(uint rendererId);
     void renderDone(uint rendererId);
-    // Whichever begins first after a room reset, a live frame or a snapshot, takes the reset.
-    void snapshotBegun();
     void setReducedGPUQueue(bool reduced);
-    void itemClicked(uint itemId, uint elementId);
     void writeSnapshotIcon(uint iconId, const QImage& picture);
     // Something a frame shows changed: the next frame shows it (frames follow one another
     // while the view is shown; a change starts none of its own).
@@ -275,7 +276,6 @@ private:
     int32_t projection_ = Perspective;
     bool ignoreNextProjection = false;
     bool cameraChanged = true;   // the frames take the camera again at the next frame start
-    int selectMode_ = MoveCamera;
     uint16_t source_ = SourceOutput;
     float beamBrightness_ = 0.5f, roomBrightness_ = 0.5f;
     OpenGLVersion glVersion = GL3;   // the render path, fixed for the life of the view

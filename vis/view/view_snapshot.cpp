@@ -8,15 +8,15 @@
 #include "vis/room_slots.h"
 #include "vis/view/view.h"
 #include "vis/vis_hooks.h"
-#include "vis/vis_log.h"
+#include "core/input/console_log.h"
 
 namespace Vis {
 
 void View::requestSnapshot(uint iconId, SnapshotOptions options) {
     if (!started || !renderWorker || !prepareWorker || !room) {
-        vis_log_line(1, "Could not draw the snapshot for icon %x", iconId);
+        log_printf_plain("Could not draw the snapshot for icon %x", iconId);
         // Whoever asked is never left waiting, drawn or not.
-        Q_EMIT snapshotComplete(iconId);
+        if (room) room->snapshotComplete(iconId);
         return;
     }
     auto snapshot = std::make_shared<RoomRenderer>();

@@ -107,7 +107,7 @@ void Widget::buildActions() {
     for (const ActionSpec& m : mouse_modes) {
         QAction* a = make(modeGroup_, m);
         const int mode = m.value;
-        connect(a, &QAction::triggered, v, [v, mode] { v->setSelectMode(mode); });
+        connect(a, &QAction::triggered, v, [v, mode] { v->setSelectMode(SelectMode(mode)); });
         // Picking needs the shader path's select target.
         if (mode != MoveCamera && !v->newRendering()) {
             a->setEnabled(false);
@@ -120,7 +120,7 @@ void Widget::buildActions() {
     }
     // Mode 3 (a drag of the camera held by the view) shows as Move Camera.
     connect(v, &View::selectModeChanged, this, [this](int m) { check_value(modeGroup_, m == 3 ? int(MoveCamera) : m); });
-    Q_EMIT v->selectModeChanged(v->selectMode());
+    Q_EMIT v->selectModeChanged(v->selectMode);
 
     std::shared_ptr<Settings> keep = settings_;
     reset_ = new QAction(toolIcon(QStringLiteral("ResetView")), tr("&Reset Visualiser"), this);

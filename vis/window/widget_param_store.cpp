@@ -20,14 +20,14 @@ void WidgetParamStore::initWidget(View* view) {
         view->setElevation(elevation);
         view->setDistance(distance);
         view->setZoom(zoom);
-        view->setSelectMode(selectMode);
+        view->setSelectMode(SelectMode(selectMode));
         return;
     }
     const OrbitCamera& c = view->camera;
     targetX = c.targetX, targetY = c.targetY, targetZ = c.targetZ;
     azimuth = c.azimuth, elevation = c.elevation, distance = c.distance;
     zoom = c.zoom;
-    selectMode = uint8_t(view->selectMode());
+    selectMode = uint8_t(view->selectMode);
 }
 
 void WidgetParamStore::connectWidget(View* view) {

@@ -199,7 +199,7 @@ void print_vis_pane_camera(const char* tag) {
     }
     const Vis::OrbitCamera& c = pane->view()->camera;
     std::printf("%s camera azimuth %g elevation %g distance %g zoom %g mode %d\n", tag, double(c.azimuth), double(c.elevation),
-                double(c.distance), double(c.zoom), pane->view()->selectMode());
+                double(c.distance), double(c.zoom), pane->view()->selectMode);
 }
 
 void print_vis_status_bar(const char* tag) {

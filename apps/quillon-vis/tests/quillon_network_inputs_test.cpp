@@ -146,14 +146,10 @@ TEST(QuillonNetworkInputs, AConsolesUniverseSetupJoinsTheSacnGroupsOfItsUniverse
     reset_pathport_state();
 }
 
-// The consoles' DMX link hears the interface the visualiser chose and no other: a second
-// interface carries the chosen address, and the link's socket is bound to that device.
-TEST(QuillonNetworkInputs, TheConsoleLinkListensOnTheChosenInterfaceOnly) {
+// The consoles' DMX link listens on every address, whichever interface the visualiser chose:
+// a console on the same machine reaches it through 127.0.0.1 too.
+TEST(QuillonNetworkInputs, TheConsoleLinkListensOnEveryAddressWhateverTheInterface) {
     REQUIRE_PRIVATE_NETWORK();
-    int status = 0;
-    const std::string made = run_command(
-        "ip link add qv0 type veth peer name qv1 && ip addr add 127.20.0.1/24 dev qv0 && ip link set qv0 up 2>&1", &status);
-    ASSERT_EQ(status, 0) << made;
     connect_quillon_program();
     // The passes go on until the link's socket is where it is wanted (it opens every 67 passes).
     const auto link_on = [](const std::string& wanted) {
@@ -166,11 +162,10 @@ TEST(QuillonNetworkInputs, TheConsoleLinkListensOnTheChosenInterfaceOnly) {
         for (const std::string& a : found) listed += a + " ";
         return listed;
     };
-    use_quillon_interface(make_ipv4(127, 20, 0, 1), make_ipv4(255, 255, 255, 0));
-    EXPECT_EQ(link_on("0.0.0.0%qv0:4912"), "0.0.0.0%qv0:4912 ");
-    use_quillon_interface(make_ipv4(127, 0, 0, 1), make_ipv4(255, 0, 0, 0));
-    EXPECT_EQ(link_on("0.0.0.0%lo:4912"), "0.0.0.0%lo:4912 ") << "the link stayed on the interface left";
-    run_command("ip link del qv0");
+    for (const uint32_t chosen : {make_ipv4(127, 20, 0, 1), make_ipv4(127, 0, 0, 1)}) {
+        use_quillon_interface(chosen, make_ipv4(255, 255, 255, 0));
+        EXPECT_EQ(link_on("0.0.0.0:4912"), "0.0.0.0:4912 ") << chosen;
+    }
 }
 
 // The stand-alone visualiser's rebuild tells the settings whether the show comes from a Pellix
