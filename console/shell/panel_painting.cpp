@@ -240,7 +240,7 @@ void paint_panel(QPainter& painter, const QRect& rect, const QRegion& region, in
     if (mode == full_screen_window_mode || mode == hidden_mode || mode == ostrel_mode) return;
     const QRect area = window_area();
     const bool inside = mode == ostrel_panel_mode
-                            ? area.top() + area.height() >= rect.bottom()
+                            ? area.height() >= rect.bottom()
                             : area.left() < rect.left() && rect.right() < area.left() + area.width() &&
                                   area.top() < rect.top() && rect.bottom() < area.top() + area.height();
     if (inside) return;
