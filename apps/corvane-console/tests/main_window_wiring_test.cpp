@@ -46,6 +46,7 @@
 #include "console/shell/window_layouts.h"
 #include "console/windows/box_factory.h"
 #include "console/windows/boxs.h"
+#include "console/windows/command_button.h"
 #include "console/windows/crossfade_status_button.h"
 #include "console/windows/master_status_button.h"
 #include "console/windows/panel_layout.h"
@@ -54,6 +55,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/engine/engine_clock.h"
 #include "core/files/show_save.h"
 #include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
@@ -561,5 +563,25 @@ TEST(MainWindowWiring, TheTypedScreenSwapMovesTheMainWindowAndTheExternalOne) {
     window.reset();
     command_line_text[0] = 0;
     reset_core_startup_state();
+    reset_subsystem_hooks();
+}
+
+// An error's highlight ends on the first base-task pass after it expired, not only on the passes
+// that check the comment.
+TEST(MainWindowWiring, AnExpiredErrorLosesItsHighlightOnTheNextPass) {
+    start_connected_console();
+    CommandButton line(nullptr);
+    connect_command_line_widget(&line);
+    engine::engine_tick = 1000;
+    line.showError("Could not load last show file");
+    ASSERT_EQ(line.errorExpiry(), 1099u);
+    engine::engine_tick = 1100;
+    pass_count = 0;   // the next pass is the first of a group of five
+    run_base_task();
+    EXPECT_EQ(line.errorExpiry(), 0u);
+    EXPECT_EQ(line.messageText(), "Could not load last show file");
+    connect_command_line_widget(nullptr);
+    engine::engine_tick = 0;
+    reset_base_stage_functions();
     reset_subsystem_hooks();
 }

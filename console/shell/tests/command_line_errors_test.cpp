@@ -96,7 +96,7 @@ TEST(CommandLineErrors, ARecordSetWithoutQtShowsAtTheCheckCommentStage) {
     worker.join();
     EXPECT_EQ(current_command_line_message().text, "Copy failed");
     EXPECT_EQ(shown.line->messageText(), "");   // no slot ran
-    check_command_line_stage();
+    flush_command_line_repaint();   // the "check comment" stage
     EXPECT_EQ(shown.line->messageText(), "Copy failed");
     EXPECT_EQ(shown.line->errorExpiry(), 599u);
     const int painted = shown.line->paints;
@@ -163,7 +163,8 @@ TEST(CommandLineErrors, AFailedCopyInAQueueStaysOnTheCommandLine) {
         QCoreApplication::processEvents();
         return ended;
     });
-    check_command_line_stage();   // the base task's pass over the command line
+    flush_command_line_repaint();   // the base task's passes over the command line
+    check_command_line_error();
     QCoreApplication::processEvents();
     connect_command_line_widget(nullptr);
     register_file_operator_types(nullptr);
