@@ -426,6 +426,8 @@ void CvMainWindow::tools_multiwin_client() { run_setup_action(multiwin_client_ac
 void CvMainWindow::tools_update_software() { run_setup_action(update_software_action, 0, 0); }
 void CvMainWindow::tools_update_heads() { run_setup_action(update_heads_action, 0, 0); }
 
+void CvMainWindow::tools_fix_mac_ftdi() {}
+
 // The converter, the audio and MIDI dialogs and the visualiser window belong to the program
 // that builds them; the menu reaches them through the window hooks.
 void CvMainWindow::tools_convert_vzf() {

@@ -131,6 +131,8 @@ public slots:
     void tools_multiwin_client();
     void tools_update_software();
     void tools_update_heads();
+    // The FTDI driver repair of another platform: nothing to do here.
+    void tools_fix_mac_ftdi();
     void tools_convert_vzf();
     void openSelectAudioDialog();
     void openSelectMidiDialog();
