@@ -324,7 +324,7 @@ void CvMainWindow::refreshMenus() {
     // The Visualiser entries follow the window: opened from a soft button or closed by itself.
     const bool vis_shown = window_hooks().visualiser_shown && window_hooks().visualiser_shown();
     if (menus.view_visualiser) {
-        menus.view_visualiser->setEnabled(window_hooks().toggle_visualiser != nullptr);
+        menus.view_visualiser->setEnabled(window_hooks().show_visualiser != nullptr);
         menus.view_visualiser->setChecked(vis_shown);
         menus.old_renderer->setEnabled(window_hooks().show_old_visualiser && !vis_shown);
         menus.reset_visualiser->setEnabled(window_hooks().reset_visualiser_position && vis_shown);
@@ -442,8 +442,32 @@ void CvMainWindow::openSelectMidiDialog() {
     if (auto open = window_hooks().open_midi_device_dialog) open();
 }
 
+void CvMainWindow::ShowVis() {
+    if (auto show = window_hooks().show_visualiser) show();
+    const bool shown = window_hooks().visualiser_shown && window_hooks().visualiser_shown();
+    if (shown && menus.view_visualiser) {
+        menus.reset_visualiser->setEnabled(true);
+        menus.old_renderer->setEnabled(false);
+    }
+}
+
+void CvMainWindow::HideVis() {
+    if (auto closed = window_hooks().visualiser_closed) closed();
+    if (menus.view_visualiser) {
+        menus.view_visualiser->setChecked(false);
+        menus.old_renderer->setEnabled(true);
+        menus.reset_visualiser->setEnabled(false);
+    }
+}
+
+void CvMainWindow::closeVis() {
+    if (auto close = window_hooks().close_visualiser) close();
+    HideVis();
+}
+
 void CvMainWindow::ToggleVis() {
-    if (auto toggle = window_hooks().toggle_visualiser) toggle();
+    if (window_hooks().visualiser_shown && window_hooks().visualiser_shown()) closeVis();
+    else ShowVis();
 }
 
 void CvMainWindow::showOldVis() {

@@ -283,8 +283,7 @@ bool CvMainWindow::tickAfter(int t) {
     // "Start mode" Visualiser opens the window once, about a second into the engine's run.
     if (startup_visualiser_due && current_engine_tick() > engine_ticks_per_second) {
         startup_visualiser_due = false;
-        if (setup_value(opt_start_mode) == start_mode_visualiser)
-            if (auto show = window_hooks().show_visualiser) show();
+        if (setup_value(opt_start_mode) == start_mode_visualiser) ShowVis();
     }
     if (!late || current_engine_tick() % 50 == 0) updateVisualiser();
     if (!late) follow_builtin_wing_lamps();

@@ -136,6 +136,11 @@ public slots:
     void tools_convert_vzf();
     void openSelectAudioDialog();
     void openSelectMidiDialog();
+    // The visualiser: opened where the layout calls for it, closed, and the bookkeeping once it
+    // went (connected to its window's destruction).
+    void ShowVis();
+    void HideVis();
+    void closeVis();
     void ToggleVis();
     void showOldVis();
     void resetVis();

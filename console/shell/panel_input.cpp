@@ -252,7 +252,7 @@ int panel_release(int x, int y, int layer) {
                 case 3: set_panel_mode(3); break;
                 case 4: set_panel_mode(8); break;
                 case 5:
-                    if (auto toggle = window_hooks().toggle_visualiser) toggle();
+                    if (main_window) main_window->ToggleVis();
                     break;
                 default: break;
             }

@@ -305,12 +305,17 @@ TEST_F(PanelInputTest, AFaderPulledBelowItsBottomInWingModeIsAKeyAndShiftMakesIt
 }
 
 TEST_F(PanelInputTest, TheVisualiserModeButtonTogglesTheVisualiser) {
-    window_hooks().toggle_visualiser = [] { ++visualiser_toggles; };
+    shell_test_application();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    CvMainWindow window(1, argv, nullptr, nullptr);
+    // No visualiser open: the button opens it.
+    window_hooks().show_visualiser = [] { ++visualiser_toggles; };
     add_panel_item(PANEL_MODE_BUTTON, 5, 0, 300, 60, 40, 20, "Vis");
     panel_press(310, 70, 0);
     panel_release(310, 70, 0);
     EXPECT_EQ(visualiser_toggles, 1);
-    window_hooks().toggle_visualiser = nullptr;
+    window_hooks().show_visualiser = nullptr;
 }
 
 namespace {
