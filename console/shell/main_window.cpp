@@ -153,6 +153,11 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
 }
 
 CvMainWindow::~CvMainWindow() {
+    // The visualiser window is a child, destroyed after this part of the window: its going must
+    // not reach HideVis then.
+    for (QObject* child : findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly))
+        disconnect(child, SIGNAL(destroyed()), this, SLOT(HideVis()));
+    if (auto hide = window_hooks().hide_media_output) hide();
     main_window = nullptr;
     delete halvard_window.data();
     for (auto& [monitor, window] : monitor_windows) delete window.data();
