@@ -495,14 +495,14 @@ TEST(MainWindowWiring, ARunningPlaybackLightsItsGoKeyOnTheOnScreenWing) {
     playback_state.step_running[p] = 1;
     update_playback_legend(p);
     follow_builtin_wing_lamps();
-    EXPECT_EQ(panel_values.wing_key_lamps[go_key], 2);
-    EXPECT_EQ(panel_values.wing_key_lamps[go_key + 1], 0) << "the next playback stays dark";
+    EXPECT_EQ(panel_state_table.wing_key_lamps[go_key], 2);
+    EXPECT_EQ(panel_state_table.wing_key_lamps[go_key + 1], 0) << "the next playback stays dark";
 
     playback_state.active[p] = 0;
     playback_state.step_running[p] = 0;
     update_playback_legend(p);
     follow_builtin_wing_lamps();
-    EXPECT_EQ(panel_values.wing_key_lamps[go_key], 0);
+    EXPECT_EQ(panel_state_table.wing_key_lamps[go_key], 0);
 
     playback_state.stack[p] = nullptr;
     set_panel_mode(12);
@@ -528,13 +528,13 @@ TEST(MainWindowWiring, TheCoresKeyLampsShowOnTheOnScreenKeysThroughTheEmulatedBo
     set_panel_mode(12);
     ASSERT_FALSE(halvard_layout_active());
     ASSERT_EQ(set_front_panel_key_lamp(53, 1), 1);
-    EXPECT_EQ(panel_values.key_lamps[53], 0);
+    EXPECT_EQ(panel_state_table.key_lamps[53], 0);
     run_base_stage(BaseStage::check_em_board);
-    EXPECT_EQ(panel_values.key_lamps[53], 1);
+    EXPECT_EQ(panel_state_table.key_lamps[53], 1);
     EXPECT_EQ(emu_board.key_lamp[53], 1);
     set_front_panel_key_lamp(53, 0);
     run_base_stage(BaseStage::check_em_board);
-    EXPECT_EQ(panel_values.key_lamps[53], 0);
+    EXPECT_EQ(panel_state_table.key_lamps[53], 0);
     window.reset();
     emu_board_clear();
     clear_lamp_caches();
