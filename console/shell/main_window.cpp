@@ -314,6 +314,8 @@ void CvMainWindow::updateTitle() {
     setWindowTitle(console_role == 3 ? QStringLiteral("Corvane Multi Windows Client") : QStringLiteral("Corvane PC"));
 }
 
+void CvMainWindow::touchScreenTouched() {}
+
 void CvMainWindow::closeRequested() {
     // The EXECUTE-only full screen has a quit of its own, with its users' rights.
     if (execute_only_mode) {

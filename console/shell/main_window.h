@@ -94,6 +94,8 @@ public slots:
     void setFrequencyLevels(FrequencySpectrum spectrum);
     void updateTitle();
     void closeRequested();
+    // A touch monitor's touch needs nothing of the main window on this platform.
+    void touchScreenTouched();
     // Queued from the panel hardware code when the Halvard wing comes or goes.
     void openHalvardWingWindow() { placeHalvardWingWindow(true); }
     void closeHalvardWingWindow() { placeHalvardWingWindow(false); }
