@@ -56,7 +56,11 @@ void connect_main_window_hooks() {
         apply_console_mode_to_panel();
         return 0;
     });
-    set_base_stage_function(BaseStage::check_comment, &check_command_line_stage);
+    set_base_stage_function(BaseStage::check_comment, [] {
+        flush_command_line_repaint();
+        return 0;
+    });
+    set_base_stage_function(BaseStage::command_line_error, &check_command_line_error);
     set_subsystem_hook(SubsystemHook::panel_animation_tick, [](const HookArgs&) {
         repeat_panel_encoders();
         return 0;

@@ -188,7 +188,7 @@ void connect_visualiser_to_console() {
     register_window_box(vis_box_window_id, &make_vis_box);
     WindowHooks& w = window_hooks();
     w.show_visualiser = &vis_show_window;
-    w.toggle_visualiser = &vis_toggle_window;
+    w.visualiser_closed = &vis_window_closed;
     w.show_old_visualiser = &vis_show_old_window;
     w.reset_visualiser_position = &vis_reset_window_position;
     w.visualiser_shown = &vis_window_shown;

@@ -32,7 +32,4 @@ void flush_command_line_repaint() {
     repaint_command_line();
 }
 
-int check_command_line_stage() {
-    flush_command_line_repaint();
-    return check_command_line_error();
-}
+

@@ -25,6 +25,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/playback_commands.h"
+#include "core/programmer/playback_tables.h"
 
 GlobalPrompt global_prompt;
 
@@ -37,7 +38,6 @@ constexpr int first_extra_button = 500, last_extra_button = 512, extra_row_offse
 constexpr uint16_t code_button = 303, code_item = 311, code_key = 300, code_encoder = 305, code_cancel = 312;
 constexpr int first_playback_button = 300, last_playback_button = 329, first_wing_button = 330, last_wing_button = 359;
 constexpr uint32_t select_button = 3;
-constexpr uint32_t wing_select_flag = 0x800;
 constexpr uint16_t prompt_playback_name = 1, prompt_playback_confirm = 2, prompt_naming = 3, prompt_monitors = 4, prompt_overwrite = 5;
 constexpr uint32_t all_monitor_rows = 15;
 constexpr int style_plain = 0, style_layout = 2;
@@ -71,8 +71,8 @@ int layout_button(int button) {
     if (command_mode & mode_set) {
         if (!stored) return 0;
         if (!command_line_text[0]) {
-            global_prompt.state = prompt_naming;
-            global_prompt.layout = uint16_t(n);
+            global_prompt.global_prompt_state = prompt_naming;
+            global_prompt.prompt_layout = uint16_t(n);
             open_keyboard_dialog(global_window, "Enter text for naming layout", "");
             return 1;
         }
@@ -84,17 +84,17 @@ int layout_button(int button) {
         if (panel_state.wing_mode) {
             // The Halvard screens: the layout keeps the windows of the monitors chosen.
             save_command_line();
-            global_prompt.choice = all_monitor_rows;
-            global_prompt.state = prompt_monitors;
-            global_prompt.layout = uint16_t(n);
+            global_prompt.prompt_choice = all_monitor_rows;
+            global_prompt.global_prompt_state = prompt_monitors;
+            global_prompt.prompt_layout = uint16_t(n);
             begin_select_choices();
             for (const char* row : {"External 2", "External 1", "Left", "Right"}) add_select_choice(row, 0, 0);
-            open_select_dialog_current(global_window, "Choose monitor mask for Layout", &global_prompt.choice);
+            open_select_dialog_current(global_window, "Choose monitor mask for Layout", &global_prompt.prompt_choice);
         } else if (stored) {
             // Recording over a layout asks first; a name typed before REC still names it.
             save_command_line();
-            global_prompt.state = prompt_overwrite;
-            global_prompt.layout = uint16_t(n);
+            global_prompt.global_prompt_state = prompt_overwrite;
+            global_prompt.prompt_layout = uint16_t(n);
             open_confirm_dialog(global_window, "Overwrite Layout - are you sure?");
         } else {
             record_layout(n);
@@ -103,19 +103,19 @@ int layout_button(int button) {
         remove_window_layout(n);
         finish_mode("Removed layout");
     } else if (command_mode & mode_move) {
-        if (!global_prompt.pending_move) {
+        if (!global_prompt.pending_layout_move) {
             show_message("Move - select destination Layout", false);
-            global_prompt.pending_move = button;
+            global_prompt.pending_layout_move = button;
             return 1;
         }
-        const int from = global_prompt.pending_move - first_layout_button + 1;
-        global_prompt.pending_move = 0;
+        const int from = global_prompt.pending_layout_move - first_layout_button + 1;
+        global_prompt.pending_layout_move = 0;
         const bool moved = move_window_layout(from, n) != 0;
         clear_command_mode(1);
         if (moved) show_message("Moved layout", false);
         update_layout_buttons();
     } else {
-        global_prompt.pending_move = 0;
+        global_prompt.pending_layout_move = 0;
         recall_window_layout(n);
     }
     return 1;
@@ -127,15 +127,6 @@ void tap_select_button(uint32_t playback) {
     engine::press_fader_button(playback, select_button, 0);
 }
 
-// Playback of the first wing flagged for these buttons: wing i starts at playback 10 + 24i.
-bool flagged_wing_playback(int offset, uint32_t& playback) {
-    for (uint32_t wing = 0; wing < 8; ++wing) {
-        if (!(wing_setup_word[wing] & wing_select_flag)) continue;
-        playback = 10 + 24 * wing + uint32_t(offset);
-        return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -165,12 +156,13 @@ void update_layout_buttons() {
 int layout_button_pressed(int, int button) {
     if (extra_row_shown() && button >= first_extra_button && button <= last_extra_button) button -= extra_row_offset;
     if (button >= first_layout_button && button <= last_layout_button) return layout_button(button);
-    uint32_t playback = 0;
     if (button >= first_playback_button && button <= last_playback_button)
         tap_select_button(uint32_t(button - first_playback_button));
-    else if (button >= first_wing_button && button <= last_wing_button &&
-             flagged_wing_playback(button - first_wing_button, playback))
-        tap_select_button(playback);
+    else if (button >= first_wing_button && button <= last_wing_button) {
+        // The playbacks of the first wing whose setup word has the split bit.
+        const int first = first_split_wing_playback();
+        if (first >= 0) tap_select_button(uint32_t(first + button - first_wing_button));
+    }
     else if (button >= first_desk_control && button <= last_desk_control)
         desk_control_pressed(button);
     return 1;
@@ -190,13 +182,13 @@ uint32_t monitor_mask_of(uint32_t rows) {
 
 }  // namespace
 
-void begin_playback_name_prompt() { global_prompt.state = prompt_playback_name; }
+void begin_playback_name_prompt() { global_prompt.global_prompt_state = prompt_playback_name; }
 
 void begin_playback_button_confirm(int playback, int button, bool always) {
-    global_prompt.state = prompt_playback_confirm;
-    global_prompt.playback = uint16_t(playback);
-    global_prompt.button = uint16_t(button);
-    global_prompt.always = always ? 1 : 0;
+    global_prompt.global_prompt_state = prompt_playback_confirm;
+    global_prompt.prompt_playback = uint16_t(playback);
+    global_prompt.prompt_button = uint16_t(button);
+    global_prompt.prompt_always = always ? 1 : 0;
 }
 
 // ENTER with typed numbers that no window and no prompt takes: the operator is told why nothing
@@ -211,23 +203,23 @@ void explain_untaken_enter() {
 
 void finish_global_prompt() {
     GlobalPrompt& p = global_prompt;
-    if (p.state == 0) {
+    if (p.global_prompt_state == 0) {
         explain_untaken_enter();
-    } else if (p.state == prompt_playback_name) {
+    } else if (p.global_prompt_state == prompt_playback_name) {
         // Enter before a playback was chosen keeps waiting.
         if (playback_being_named.playback == 0xFFFF) return;
         const PlaybackBeingNamed named = playback_being_named;
         playback_being_named = PlaybackBeingNamed{};
-        p.state = 0;
+        p.global_prompt_state = 0;
         const bool ok = name_playback_stack(named.page, named.playback) != 0;
         close_keyboard_dialog();
         clear_command_mode(1);
         if (ok) clear_message();   // "Playback empty" stays to be read
-    } else if (p.state == prompt_playback_confirm) {
-        p.state = 0;
+    } else if (p.global_prompt_state == prompt_playback_confirm) {
+        p.global_prompt_state = 0;
         close_confirm_dialog();
         const bool yes = answered_yes();
-        if (!p.always) {
+        if (!p.prompt_always) {
             clear_message();
             if (!yes) {
                 clear_command_mode(0);
@@ -236,27 +228,27 @@ void finish_global_prompt() {
             set_command_line_text("Y");   // clearing the question emptied the typed answer
         }
         // The playback reads the answer from the command line.
-        if (command_mode & mode_active_mask) engine::run_fader_button(p.playback, p.button, 1);
-    } else if (p.state == prompt_monitors) {
-        p.state = 0;
+        if (command_mode & mode_active_mask) engine::run_fader_button(p.prompt_playback, p.prompt_button, 1);
+    } else if (p.global_prompt_state == prompt_monitors) {
+        p.global_prompt_state = 0;
         close_select_dialog();
         set_command_line_text(p.saved_command_line);
-        if (p.choice == 0) {
+        if (p.prompt_choice == 0) {
             clear_command_mode(0);
             clear_message();
             update_layout_buttons();
             return;
         }
-        const bool recorded = record_window_layout(p.layout, monitor_mask_of(p.choice)) != 0;
+        const bool recorded = record_window_layout(p.prompt_layout, monitor_mask_of(p.prompt_choice)) != 0;
         finish_mode(recorded ? "Recorded layout" : nullptr);
-    } else if (p.state == prompt_naming) {
-        p.state = 0;
+    } else if (p.global_prompt_state == prompt_naming) {
+        p.global_prompt_state = 0;
         // The layout may have gone meanwhile; naming it then only reports that.
-        if (name_window_layout(p.layout, command_line_text)) finish_mode("Named layout");
+        if (name_window_layout(p.prompt_layout, command_line_text)) finish_mode("Named layout");
         else update_layout_buttons();
         close_keyboard_dialog();
-    } else if (p.state == prompt_overwrite) {
-        p.state = 0;
+    } else if (p.global_prompt_state == prompt_overwrite) {
+        p.global_prompt_state = 0;
         close_confirm_dialog();
         if (!answered_yes()) {
             clear_command_mode(0);
@@ -265,12 +257,12 @@ void finish_global_prompt() {
             return;
         }
         set_command_line_text(p.saved_command_line);
-        record_layout(p.layout);
+        record_layout(p.prompt_layout);
     }
 }
 
 void cancel_global_prompt() {
-    global_prompt.state = 0;
+    global_prompt.global_prompt_state = 0;
     close_confirm_dialog();
     close_select_dialog();
     close_fast_dialog();
@@ -285,8 +277,8 @@ int global_window_proc(int message, uint16_t code, int parameter) {
     } else if (code == code_encoder) {
         desk_encoder_turned(global_window, parameter);
     } else if (code == code_cancel) {
-        global_prompt.pending_move = 0;
-        global_prompt.state = 0;
+        global_prompt.pending_layout_move = 0;
+        global_prompt.global_prompt_state = 0;
     } else if (code == code_key && key_is_press(uint32_t(parameter)) && key_code_of(uint32_t(parameter)) == key_enter) {
         // Enter from the panel and the PC keyboard carries its source bits.
         finish_global_prompt();

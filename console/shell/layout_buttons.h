@@ -25,11 +25,11 @@ int global_window_proc(int message, uint16_t code, int parameter);
 struct GlobalPrompt {
     // 0 none, 1 naming a playback, 2 confirming a playback button, 3 naming a layout, 4 choosing a layout's monitors,
     // 5 confirming an overwrite
-    uint16_t state = 0;
-    uint16_t layout = 0;
-    uint16_t playback = 0, button = 0, always = 0;
-    uint32_t choice = 0;   // the monitor rows chosen, bit i for row i
-    int32_t pending_move = 0;   // the button chosen as a MOVE's source
+    uint16_t global_prompt_state = 0;
+    uint16_t prompt_layout = 0;
+    uint16_t prompt_playback = 0, prompt_button = 0, prompt_always = 0;
+    uint32_t prompt_choice = 0;   // the monitor rows chosen, bit i for row i
+    int32_t pending_layout_move = 0;   // the button chosen as a MOVE's source
     char saved_command_line[64] = {};
 };
 extern GlobalPrompt global_prompt;

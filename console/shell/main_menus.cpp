@@ -10,6 +10,7 @@
 #include "console/setup/setup_window.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
+#include "console/shell/window_shape_names.h"
 #include "console/shell/window_layouts.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_hooks.h"
@@ -18,6 +19,10 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
 #include "core/input/core_startup.h"
+
+const char window_shape_names[window_shape_count][40] = {
+    "Max",    "Top",    "Bottom", "Left",   "Right",   "Top Left", "Top Right", "Bottom Left", "Bottom Right",
+    "Left 1", "Left 2", "Left 3", "Left 4", "Right 1", "Right 2",  "Right 3",   "Right 4"};
 
 namespace {
 
@@ -32,9 +37,6 @@ constexpr uint32_t multiwin_client_action = 0x40042;
 constexpr uint32_t update_software_action = 0x40044;
 constexpr uint32_t update_heads_action = 0x40045;
 
-const char* const window_shape_names[17] = {"Max",         "Top",          "Bottom", "Left",   "Right",  "Top Left",
-                                            "Top Right",   "Bottom Left",  "Bottom Right",     "Left 1", "Left 2",
-                                            "Left 3",      "Left 4",       "Right 1", "Right 2", "Right 3", "Right 4"};
 const char* const monitor_names[2][5] = {{"Internal", "External 1", "External 2", "External 3", "External 4"},
                                          {"Internal Prog", "Internal Playback", "External 1", "External 2", "External 3"}};
 
@@ -158,7 +160,7 @@ void CvMainWindow::buildMenus() {
     connect(quit, &QAction::triggered, this, &CvMainWindow::file_quit);
 
     for (int i = 0; i < 8; ++i) {
-        QAction* a = setup->addAction(QString::fromLatin1(setup_entries[i]));
+        QAction* a = setup->addAction(tr(setup_entries[i]));
         a->setStatusTip(tr("Open %1 settings").arg(a->text()));
         a->setData(i);
         if (i == 0) {
@@ -180,16 +182,16 @@ void CvMainWindow::buildMenus() {
 
     for (int i = 0; i < 24; ++i) {
         const WindowEntry& e = window_entries[i];
-        QAction* a = window->addAction(QString::fromLatin1(e.text));
-        a->setStatusTip(QStringLiteral("Open %1 window").arg(QString::fromLatin1(e.text)));
+        QAction* a = window->addAction(tr(e.text));
+        a->setStatusTip(tr("Open %1 window").arg(a->text()));
         a->setData(i);
         connect(a, &QAction::triggered, this, &CvMainWindow::open_window);
         if (i == 1 || i == 8 || i == 14 || i == 19) window->addSeparator();
     }
 
     menus.shapes = new QActionGroup(menu_bar);
-    for (int s = 0; s < 17; ++s) {
-        QAction* a = view->addAction(QString::fromLatin1(window_shape_names[s]));
+    for (int s = 0; s < window_shape_count; ++s) {
+        QAction* a = view->addAction(tr(window_shape_names[s]));
         a->setStatusTip(tr("Switch to %1").arg(a->text()));
         a->setCheckable(true);
         a->setData(s);
@@ -199,7 +201,7 @@ void CvMainWindow::buildMenus() {
     view->addSeparator();
     menus.monitors = new QActionGroup(menu_bar);
     for (int m = 0; m < 5; ++m) {
-        QAction* a = view->addAction(QString::fromLatin1(monitor_names[0][m]));
+        QAction* a = view->addAction(tr(monitor_names[0][m]));
         a->setStatusTip(tr("Switch to %1 monitor").arg(a->text()));
         a->setCheckable(true);
         a->setData(m);
@@ -256,6 +258,7 @@ void CvMainWindow::buildMenus() {
     menus.old_renderer->setToolTip(tr("Open visualiser using old renderer"));
     connect(menus.old_renderer, &QAction::triggered, this, &CvMainWindow::showOldVis);
     menus.reset_visualiser = vis->addAction(tr("Reset Vis position"));
+    menus.reset_visualiser->setEnabled(false);
     connect(menus.reset_visualiser, &QAction::triggered, this, &CvMainWindow::resetVis);
     // The media player is hosted by the program that builds it; it connects and enables these.
     QAction** media_entries = menus.media_entries;
@@ -277,8 +280,8 @@ void CvMainWindow::buildMenus() {
             panel->addSeparator();
             continue;
         }
-        QAction* a = panel->addAction(QString::fromLatin1(p.text));
-        a->setStatusTip(QString::fromLatin1(panel_tips[i]));
+        QAction* a = panel->addAction(tr(p.text));
+        a->setStatusTip(tr(panel_tips[i]));
         a->setCheckable(true);
         a->setChecked(p.mode == PANEL_FULL);
         panels->addAction(a);
@@ -321,7 +324,7 @@ void CvMainWindow::refreshMenus() {
     // The Visualiser entries follow the window: opened from a soft button or closed by itself.
     const bool vis_shown = window_hooks().visualiser_shown && window_hooks().visualiser_shown();
     if (menus.view_visualiser) {
-        menus.view_visualiser->setEnabled(window_hooks().toggle_visualiser != nullptr);
+        menus.view_visualiser->setEnabled(window_hooks().show_visualiser != nullptr);
         menus.view_visualiser->setChecked(vis_shown);
         menus.old_renderer->setEnabled(window_hooks().show_old_visualiser && !vis_shown);
         menus.reset_visualiser->setEnabled(window_hooks().reset_visualiser_position && vis_shown);
@@ -336,7 +339,7 @@ void CvMainWindow::refreshMenus() {
         menus.seen_wing_mode = panel_state.wing_mode;
         const int set = panel_state.wing_mode == halvard_wing_mode ? 1 : 0;
         for (QAction* a : menus.monitors->actions()) {
-            a->setText(QString::fromLatin1(monitor_names[set][a->data().toInt()]));
+            a->setText(tr(monitor_names[set][a->data().toInt()]));
             a->setStatusTip(tr("Switch to %1 monitor").arg(a->text()));
         }
     }
@@ -423,6 +426,8 @@ void CvMainWindow::tools_multiwin_client() { run_setup_action(multiwin_client_ac
 void CvMainWindow::tools_update_software() { run_setup_action(update_software_action, 0, 0); }
 void CvMainWindow::tools_update_heads() { run_setup_action(update_heads_action, 0, 0); }
 
+void CvMainWindow::tools_fix_mac_ftdi() {}
+
 // The converter, the audio and MIDI dialogs and the visualiser window belong to the program
 // that builds them; the menu reaches them through the window hooks.
 void CvMainWindow::tools_convert_vzf() {
@@ -437,8 +442,32 @@ void CvMainWindow::openSelectMidiDialog() {
     if (auto open = window_hooks().open_midi_device_dialog) open();
 }
 
+void CvMainWindow::ShowVis() {
+    if (auto show = window_hooks().show_visualiser) show();
+    const bool shown = window_hooks().visualiser_shown && window_hooks().visualiser_shown();
+    if (shown && menus.view_visualiser) {
+        menus.reset_visualiser->setEnabled(true);
+        menus.old_renderer->setEnabled(false);
+    }
+}
+
+void CvMainWindow::HideVis() {
+    if (auto closed = window_hooks().visualiser_closed) closed();
+    if (menus.view_visualiser) {
+        menus.view_visualiser->setChecked(false);
+        menus.old_renderer->setEnabled(true);
+        menus.reset_visualiser->setEnabled(false);
+    }
+}
+
+void CvMainWindow::closeVis() {
+    if (auto close = window_hooks().close_visualiser) close();
+    HideVis();
+}
+
 void CvMainWindow::ToggleVis() {
-    if (auto toggle = window_hooks().toggle_visualiser) toggle();
+    if (window_hooks().visualiser_shown && window_hooks().visualiser_shown()) closeVis();
+    else ShowVis();
 }
 
 void CvMainWindow::showOldVis() {

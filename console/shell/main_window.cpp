@@ -153,6 +153,11 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
 }
 
 CvMainWindow::~CvMainWindow() {
+    // The visualiser window is a child, destroyed after this part of the window: its going must
+    // not reach HideVis then.
+    for (QObject* child : findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly))
+        disconnect(child, SIGNAL(destroyed()), this, SLOT(HideVis()));
+    if (auto hide = window_hooks().hide_media_output) hide();
     main_window = nullptr;
     delete halvard_window.data();
     for (auto& [monitor, window] : monitor_windows) delete window.data();
@@ -283,8 +288,7 @@ bool CvMainWindow::tickAfter(int t) {
     // "Start mode" Visualiser opens the window once, about a second into the engine's run.
     if (startup_visualiser_due && current_engine_tick() > engine_ticks_per_second) {
         startup_visualiser_due = false;
-        if (setup_value(opt_start_mode) == start_mode_visualiser)
-            if (auto show = window_hooks().show_visualiser) show();
+        if (setup_value(opt_start_mode) == start_mode_visualiser) ShowVis();
     }
     if (!late || current_engine_tick() % 50 == 0) updateVisualiser();
     if (!late) follow_builtin_wing_lamps();
@@ -309,6 +313,8 @@ void CvMainWindow::Tick() {
 void CvMainWindow::updateTitle() {
     setWindowTitle(console_role == 3 ? QStringLiteral("Corvane Multi Windows Client") : QStringLiteral("Corvane PC"));
 }
+
+void CvMainWindow::touchScreenTouched() {}
 
 void CvMainWindow::closeRequested() {
     // The EXECUTE-only full screen has a quit of its own, with its users' rights.

@@ -94,6 +94,8 @@ public slots:
     void setFrequencyLevels(FrequencySpectrum spectrum);
     void updateTitle();
     void closeRequested();
+    // A touch monitor's touch needs nothing of the main window on this platform.
+    void touchScreenTouched();
     // Queued from the panel hardware code when the Halvard wing comes or goes.
     void openHalvardWingWindow() { placeHalvardWingWindow(true); }
     void closeHalvardWingWindow() { placeHalvardWingWindow(false); }
@@ -131,9 +133,16 @@ public slots:
     void tools_multiwin_client();
     void tools_update_software();
     void tools_update_heads();
+    // The FTDI driver repair of another platform: nothing to do here.
+    void tools_fix_mac_ftdi();
     void tools_convert_vzf();
     void openSelectAudioDialog();
     void openSelectMidiDialog();
+    // The visualiser: opened where the layout calls for it, closed, and the bookkeeping once it
+    // went (connected to its window's destruction).
+    void ShowVis();
+    void HideVis();
+    void closeVis();
     void ToggleVis();
     void showOldVis();
     void resetVis();

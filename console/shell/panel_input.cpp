@@ -1,6 +1,7 @@
 #include "console/shell/panel_input.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <cstdio>
 #include <iterator>
@@ -29,7 +30,9 @@
 
 #include <strings.h>
 
-PanelValues panel_values;
+PanelStateTable panel_state_table;
+char panel_legend_table[61][16];
+PanelInputState panel_input_state;
 
 namespace {
 
@@ -70,7 +73,7 @@ void repaint_panel_key(uint32_t key) {
 
 void set_lamps(const uint32_t* keys, int n, uint16_t state) {
     for (int i = 0; i < n; ++i) {
-        panel_values.key_lamps[keys[i]] = state;
+        panel_state_table.key_lamps[keys[i]] = state;
         repaint_panel_key(keys[i]);
     }
 }
@@ -90,7 +93,7 @@ void toggle_latch(bool& latched, uint16_t& latched_key, uint32_t key, const uint
 
 // A latched CTRL or SHIFT stays down for exactly one following key.
 void release_panel_latches() {
-    PanelValues& v = panel_values;
+    PanelInputState& v = panel_input_state;
     if (v.ctrl_latched) {
         emu_panel_key_up(v.ctrl_key);
         set_lamps(ctrl_keys, 2, 0);
@@ -158,8 +161,8 @@ PanelItem* first_pressed_dial() {
 }
 
 uint16_t& stored_level(const PanelItem& it) {
-    return it.kind == PANEL_WING_FADER ? panel_values.wing_fader_levels[it.number % 24]
-                                       : panel_values.fader_levels[it.number % 61];
+    return it.kind == PANEL_WING_FADER ? panel_state_table.wing_fader_levels[it.number % 24]
+                                       : panel_state_table.fader_levels[it.number % 61];
 }
 
 int travel_of(const PanelItem& it) { return it.height - ((it.style & panel_style_large) ? 37 : 27); }
@@ -221,13 +224,13 @@ int panel_release(int x, int y, int layer) {
         } else if (key_kind(it->kind)) {
             it->press_state &= uint16_t(~pressed_bit);
             if (is_ctrl(*it)) {
-                toggle_latch(panel_values.ctrl_latched, panel_values.ctrl_key, it->number, ctrl_keys, 2);
+                toggle_latch(panel_input_state.ctrl_latched, panel_input_state.ctrl_key, it->number, ctrl_keys, 2);
             } else if (is_shift(*it)) {
-                toggle_latch(panel_values.shift_latched, panel_values.shift_key, it->number, shift_keys, 3);
+                toggle_latch(panel_input_state.shift_latched, panel_input_state.shift_key, it->number, shift_keys, 3);
             } else {
                 send_key(*it, false);
                 release_panel_latches();
-                if (it->number == clear_key) panel_values.force_level_cells = true;
+                if (it->number == clear_key) panel_input_state.force_level_cells = true;
                 if (it->style & panel_style_large) {
                     emu_panel_key_click(84);   // the window the button opened goes to full size
                 }
@@ -252,7 +255,7 @@ int panel_release(int x, int y, int layer) {
                 case 3: set_panel_mode(3); break;
                 case 4: set_panel_mode(8); break;
                 case 5:
-                    if (auto toggle = window_hooks().toggle_visualiser) toggle();
+                    if (main_window) main_window->ToggleVis();
                     break;
                 default: break;
             }
@@ -318,13 +321,13 @@ void repeat_panel_encoders() {
 
 void set_panel_key_lamp(uint32_t key, uint32_t state) {
     if (key >= 223) return;
-    panel_values.key_lamps[key] = uint16_t(state);
+    panel_state_table.key_lamps[key] = uint16_t(state);
     repaint_panel_key(key);
 }
 
 void follow_builtin_wing_lamps() {
     if (!halvard_layout_active()) return;
-    uint8_t (&wing_followed)[119] = panel_values.core_wing_lamps;
+    uint8_t (&wing_followed)[119] = panel_input_state.core_wing_lamps;
     const uint8_t* wing_lamps = onscreen_wing_lamp_states();
     for (uint32_t lamp = 0; lamp < std::size(wing_followed); ++lamp) {
         if (wing_lamps[lamp] == wing_followed[lamp]) continue;
@@ -334,8 +337,8 @@ void follow_builtin_wing_lamps() {
 }
 
 void set_panel_wing_key_lamp(uint32_t key, uint32_t state) {
-    if (key >= std::size(panel_values.wing_key_lamps)) return;
-    panel_values.wing_key_lamps[key] = uint16_t(state);
+    if (key >= std::size(panel_state_table.wing_key_lamps)) return;
+    panel_state_table.wing_key_lamps[key] = uint16_t(state);
     if (panel_state.mode == hidden_mode) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
@@ -345,7 +348,7 @@ void set_panel_wing_key_lamp(uint32_t key, uint32_t state) {
 
 void set_panel_fader_level(uint32_t fader, uint32_t level) {
     if (fader >= 61) return;
-    panel_values.fader_levels[fader] = uint16_t(level);
+    panel_state_table.fader_levels[fader] = uint16_t(level);
     // The playback and master faders show in every mode but the hidden one, the programmer's only in mode 8.
     const bool shown = fader <= 12 ? panel_state.mode != hidden_mode : panel_state.mode == simple_mode;
     if (!shown) return;
@@ -356,8 +359,8 @@ void set_panel_fader_level(uint32_t fader, uint32_t level) {
 }
 
 void set_panel_wing_fader_level(uint32_t fader, uint32_t level) {
-    if (fader >= std::size(panel_values.wing_fader_levels)) return;
-    panel_values.wing_fader_levels[fader] = uint16_t(level);
+    if (fader >= std::size(panel_state_table.wing_fader_levels)) return;
+    panel_state_table.wing_fader_levels[fader] = uint16_t(level);
     if (panel_state.mode == hidden_mode) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
@@ -367,8 +370,8 @@ void set_panel_wing_fader_level(uint32_t fader, uint32_t level) {
 
 void set_panel_button_legend(uint32_t number, const char* text) {
     if (number >= 61) return;
-    std::snprintf(panel_values.legends[number], sizeof panel_values.legends[number], "%s", text ? text : "");
-    if (!start_flags.wand) panel_values.legends[number][6] = 0;
+    std::snprintf(panel_legend_table[number], sizeof panel_legend_table[number], "%s", text ? text : "");
+    if (!start_flags.wand) panel_legend_table[number][6] = 0;
     // The playback legends show in every mode but the hidden one, the programmer's only in mode 8.
     const bool shown = number <= 12 ? panel_state.mode != hidden_mode : panel_state.mode == simple_mode;
     if (!shown) return;
@@ -384,11 +387,11 @@ int refresh_panel_level_cells() {
     bool any = false;
     for (int n = 0; n < level_cells; ++n) {
         const uint8_t level = uint8_t(channel_readback_values(uint32_t(n) + 1) >> 8);
-        if (level == panel_values.shown_levels[n] && !panel_values.force_level_cells) continue;
-        panel_values.shown_levels[n] = level;
+        if (level == panel_input_state.shown_levels[n] && !panel_input_state.force_level_cells) continue;
+        panel_input_state.shown_levels[n] = level;
         marked[n] = any = true;
     }
-    panel_values.force_level_cells = false;
+    panel_input_state.force_level_cells = false;
     if (!any) return 0;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
@@ -399,8 +402,10 @@ int refresh_panel_level_cells() {
 }
 
 void reset_panel_values() {
-    panel_values = PanelValues{};
-    panel_values.fader_levels[grand_master] = panel_values.fader_levels[sub_master] = 255;
+    panel_state_table = PanelStateTable{};
+    std::memset(panel_legend_table, 0, sizeof panel_legend_table);
+    panel_input_state = PanelInputState{};
+    panel_state_table.fader_levels[grand_master] = panel_state_table.fader_levels[sub_master] = 255;
 }
 
 // Layer-1 items live on the Halvard playback screen, while it exists.

@@ -5,19 +5,26 @@
 
 struct PanelItem;
 
-struct PanelValues {
+// What the console reports back for the panel to show: levels 0..255, lamp states.
+struct PanelStateTable {
     uint16_t wing_fader_levels[24] = {};
     uint16_t wing_key_lamps[131] = {};
     uint16_t fader_levels[61] = {};
     uint16_t key_lamps[223] = {};
-    char legends[61][16] = {};
+};
+extern PanelStateTable panel_state_table;
+// The legends 0..60, at most 15 characters each.
+extern char panel_legend_table[61][16];
+
+// The panel's own input state: the CTRL and SHIFT latches, the level cells last shown.
+struct PanelInputState {
     bool ctrl_latched = false, shift_latched = false;
     uint8_t shown_levels[48] = {};
     bool force_level_cells = true;
     uint16_t ctrl_key = 0, shift_key = 0;
     uint8_t core_wing_lamps[119] = {};  // the core's built-in wing lamps as last followed
 };
-extern PanelValues panel_values;
+extern PanelInputState panel_input_state;
 
 // Each returns 0 when the point belongs to the console windows (layer 0, inside the window
 // area), 1 otherwise. Layer 0 is the panel widget, 1 the Halvard playback window.

@@ -28,8 +28,8 @@ QColor panel_text() { return scheme_slot_colour(scheme_line_colour); }
 void picture(QPainter& p, const QRect& target, const char* name) { p.drawImage(target, QImage(QString::fromLatin1(name))); }
 
 int lamp_of(const PanelItem& it) {
-    if (it.kind == PANEL_WING_KEY) return it.number < 131 ? panel_values.wing_key_lamps[it.number] : 0;
-    return it.number < 223 ? panel_values.key_lamps[it.number] : 0;
+    if (it.kind == PANEL_WING_KEY) return it.number < 131 ? panel_state_table.wing_key_lamps[it.number] : 0;
+    return it.number < 223 ? panel_state_table.key_lamps[it.number] : 0;
 }
 
 // Green for 2, 5 and 7; red for 1, 4 and 6, except the blue select keys; none for the rest.
@@ -97,8 +97,8 @@ void paint_encoder(QPainter& p, const PanelItem& it) {
 }
 
 void paint_fader(QPainter& p, const PanelItem& it) {
-    const int level = it.kind == PANEL_WING_FADER ? (it.number < 24 ? panel_values.wing_fader_levels[it.number] : 0)
-                                                  : (it.number < 61 ? panel_values.fader_levels[it.number] : 0);
+    const int level = it.kind == PANEL_WING_FADER ? (it.number < 24 ? panel_state_table.wing_fader_levels[it.number] : 0)
+                                                  : (it.number < 61 ? panel_state_table.fader_levels[it.number] : 0);
     const int cx = it.x + it.width / 2;
     picture(p, QRect(QPoint(cx - 3, it.y), QPoint(cx + 2, it.y + it.height - 1)), ":/gfx/fadertrack.png");
     const bool large = it.style & panel_style_large;
@@ -190,7 +190,7 @@ void paint_item(QPainter& p, const PanelItem& it) {
         case PANEL_LEGEND:
             if (it.number <= 60) {
                 p.setPen(Qt::white);
-                p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, QString::fromLatin1(panel_values.legends[it.number]));
+                p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, QString::fromLatin1(panel_legend_table[it.number]));
             }
             break;
         default: break;
@@ -240,7 +240,7 @@ void paint_panel(QPainter& painter, const QRect& rect, const QRegion& region, in
     if (mode == full_screen_window_mode || mode == hidden_mode || mode == ostrel_mode) return;
     const QRect area = window_area();
     const bool inside = mode == ostrel_panel_mode
-                            ? area.top() + area.height() >= rect.bottom()
+                            ? area.height() >= rect.bottom()
                             : area.left() < rect.left() && rect.right() < area.left() + area.width() &&
                                   area.top() < rect.top() && rect.bottom() < area.top() + area.height();
     if (inside) return;

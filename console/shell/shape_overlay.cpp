@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "console/shell/panel_modes.h"
+#include "console/shell/window_shape_names.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/screen_table.h"
 #include "console/windows/window_colour_roles.h"
@@ -23,9 +24,9 @@ std::vector<ShapeBox> shape_overlay_boxes(int X, int Y, int W, int H) {
                                      {bottom, QRect(columns[column], Y + 3 * H / 4, c, r)}};
     };
     std::vector<ShapeBox> boxes;
-    for (auto part : {quarter(0, "Left 1", "Left 2", "Left 3", "Left 4"), middle(1, "Top Left", "Left", "Bottom Left"),
-                      middle(2, "Top", "Max", "Bottom"), middle(3, "Top Right", "Right", "Bottom Right"),
-                      quarter(4, "Right 1", "Right 2", "Right 3", "Right 4")})
+    const auto* n = window_shape_names;
+    for (auto part : {quarter(0, n[9], n[10], n[11], n[12]), middle(1, n[5], n[3], n[7]), middle(2, n[1], n[0], n[2]),
+                      middle(3, n[6], n[4], n[8]), quarter(4, n[13], n[14], n[15], n[16])})
         boxes.insert(boxes.end(), part.begin(), part.end());
     return boxes;
 }

@@ -76,20 +76,20 @@ void place_entry(const WindowLayoutEntry& e, bool front) {
         set_window_position(id, e.shape);
     }
     refresh_window_geometry(id);
-    // A window the framework had to move off a monitor it cannot use stays closed.
-    if (e.monitor != 0 && w.screen == 0) {
-        set_window_visible(id, 0);
-        return;
-    }
-    set_window_visible(id, 1);
+    // A window the framework had to move off a monitor it cannot use stays closed; it still takes
+    // the layout's settings for when it is opened again.
+    const bool closed = e.monitor != 0 && w.screen == 0;
+    set_window_visible(id, closed ? 0 : 1);
     std::copy(std::begin(e.box_params), std::end(e.box_params), w.layout_params);
     std::copy(std::begin(e.box_float_params), std::end(e.box_float_params), w.layout_floats);
     send_view(id, e.view);
     restore_position(w, e);
     w.repaint_all = 1;
     mark_window_dirty(id);
+    if (front) window_reraise_active = false;
+    // Raising would give a closed window, whose box is on its way out, the focus.
+    if (closed) return;
     if (front) {
-        window_reraise_active = false;
         raise_window(id);
         post_window_message(id, message_focus);
     } else {

@@ -67,8 +67,10 @@ void to_widget_now(const CommandLineMessage& message) {
 
 void apply_command_line_message(CommandButton& widget, const CommandLineMessage& message) {
     const QString text = QString::fromStdString(message.text);
-    if (message.error) widget.showError(text);
-    else if (message.progress) widget.showProgress(text, message.fraction);
+    if (message.error) {
+        widget.showError(text);
+        if (message.error_expiry) widget.setErrorExpiry(message.error_expiry);
+    } else if (message.progress) widget.showProgress(text, message.fraction);
     else widget.showComment(text);
 }
 
@@ -85,6 +87,8 @@ void CommandButton::store(const QString& text) {
     const std::string bounded = bounded_command_line_text(text.toUtf8().constData());
     text_ = QByteArray(bounded.data(), int(bounded.size()));
 }
+
+void CommandButton::setErrorExpiry(uint32_t tick) { error_expiry_ = tick == 0 ? 1 : tick; }
 
 void CommandButton::expireError(uint32_t tick) {
     if (error_expiry_ != 0 && int32_t(tick - error_expiry_) > 0) error_expiry_ = 0;

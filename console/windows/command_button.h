@@ -20,6 +20,8 @@ public:
     float progress() const { return progress_; }
     // The engine tick after which the error stops blinking; 0 while none is shown.
     uint32_t errorExpiry() const { return error_expiry_; }
+    // An error set earlier, away from Qt, keeps the expiry it was given then.
+    void setErrorExpiry(uint32_t tick);
     // Clears the error's expiry once the tick is past it (the text stays).
     void expireError(uint32_t tick);
 

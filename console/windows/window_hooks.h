@@ -47,8 +47,9 @@ struct CurveEditorContents;
     X(show_cue_in_cue_window, int, (uint16_t cue, uint16_t stack, uint16_t step, int times_view), "cue window") \
     /* the 3D visualiser shown (its own window, or console window 36 in the one-window layouts) */ \
     X(show_visualiser, void, (), "main window")                                                     \
-    /* Visualiser menu: View Visualiser (open or close), Use old renderer, Reset Vis position */   \
-    X(toggle_visualiser, void, (), "main window")                                                   \
+    /* the visualiser closed: the engine stops feeding it */                                       \
+    X(visualiser_closed, void, (), "main window")                                                   \
+    /* Visualiser menu: Use old renderer, Reset Vis position */                                     \
     X(show_old_visualiser, void, (), "main window")                                                 \
     X(reset_visualiser_position, void, (), "main window")                                           \
     X(visualiser_shown, bool, (), "main window")                                                    \

@@ -225,6 +225,8 @@ void run_base_task() {
     begin_base_task("display status");
     update_status_line();
     call_stage_function(BaseStage::display_status);
+    // An error's highlight ends, and flashes, on every pass.
+    call_stage_function(BaseStage::command_line_error);
     if (flash_due) {
         begin_base_task("playback display flash");
         flash_due = false;

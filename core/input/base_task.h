@@ -24,6 +24,7 @@
     X(check_show_sync, "check show sync") X(check_remote_send, "check remote send")                 \
     X(check_consoles, "check consoles") X(event_track, "event track") X(check_multi_prog, "check multi prog") \
     X(get_sys_info, "get sys info") X(display_status, "display status")                            \
+    X(command_line_error, "command line error")                                                     \
     X(playback_display_flash, "playback display flash") X(remote_multiwin, "remote multiwin")
 
 enum class BaseStage : int {

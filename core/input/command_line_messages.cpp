@@ -1,5 +1,6 @@
 #include "core/input/command_line_messages.h"
 #include "core/platform/utf8_cut.h"
+#include "core/input/engine_tick_source.h"
 
 #include <atomic>
 #include <deque>
@@ -9,6 +10,7 @@ namespace {
 
 constexpr size_t max_message_bytes = 199;
 constexpr size_t max_recent = 256;
+constexpr double error_seconds = 3, ticks_per_second = 33.3333;
 
 std::mutex message_lock;
 CommandLineMessage current;
@@ -83,7 +85,9 @@ void show_message(const char* text, bool error) {
 void clear_command_line_message() { forget_current(true); }
 
 void set_command_line_message(const char* text, bool error) {
-    store(CommandLineMessage{bounded_command_line_text(text), error, false, 0});
+    // The highlight lasts from now, not from when the command line next paints.
+    const uint32_t expiry = error ? uint32_t(double(current_engine_tick()) + error_seconds * ticks_per_second) : 0;
+    store(CommandLineMessage{bounded_command_line_text(text), error, false, 0, expiry});
     repaint_requested = true;
 }
 

@@ -10,6 +10,7 @@ struct CommandLineMessage {
     bool error = false;   // errors stay highlighted for 3 seconds
     bool progress = false;
     float fraction = 0;
+    uint32_t error_expiry = 0;   // set_command_line_message's error: the tick its highlight ends after
 };
 
 // The GUI's command-line widget: called on the posting thread, it queues to its own thread.

@@ -555,7 +555,7 @@ TEST_F(VisWindowTest, TheConsoleOpensPlacesAndClosesItsWindow) {
     vis_show_window();   // open already: left where it is
     vis_reset_window_position();
     EXPECT_EQ(vis_window_geometry().width, 400);
-    vis_toggle_window();
+    vis_close_window();
     settle();
     EXPECT_FALSE(vis_window_shown());
     // Opened again at once: the quick-reopen place.

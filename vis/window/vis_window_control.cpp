@@ -39,8 +39,6 @@ void set_window_feeding(bool on) {
     }
 }
 
-void window_gone() { set_window_feeding(false); }
-
 void hide_console_box() {
     if (console_box) QMetaObject::invokeMethod(console_box.data(), "hideBox");
 }
@@ -86,7 +84,11 @@ void vis_show_window() {
         if (shift_held() || (last_opening != 0 && double(now - last_opening) < reopen_ticks)) window->setGeometry(10, 10, 400, 300);
         else if (g.width && g.height) window->setGeometry(g.x, g.y, g.width, g.height);
         else window->setGeometry(1300, 10, 400, 300);
-        QObject::connect(window.data(), &QObject::destroyed, &window_gone);
+        // The console's main window does the bookkeeping of a window that went.
+        if (QWidget* owner = window_owner())
+            QObject::connect(window.data(), SIGNAL(destroyed()), owner, SLOT(HideVis()));
+        else
+            QObject::connect(window.data(), &QObject::destroyed, &vis_window_closed);
         window->show();
         last_opening = now;
     }
@@ -99,10 +101,7 @@ void vis_close_window() {
     set_window_feeding(false);
 }
 
-void vis_toggle_window() {
-    if (window) vis_close_window();
-    else vis_show_window();
-}
+void vis_window_closed() { set_window_feeding(false); }
 
 void vis_reset_window_position() {
     Vis::VisWindowGeometry& g = Vis::vis_window_geometry();

@@ -18,8 +18,9 @@ void vis_set_console_box(QObject* box);
 // was opened less than about 5 s before, else where it last stood. In a wing mode the window
 // closes and the box opens instead.
 void vis_show_window();
-void vis_toggle_window();
 void vis_close_window();
+// The window went (closed, or destroyed itself): the engine stops feeding it.
+void vis_window_closed();
 // The stored place becomes (0, 0), 400 x 300; an open window moves there.
 void vis_reset_window_position();
 // Opens it on the GL 2 renderer choice (render option 0x400 cleared); nothing when it is open.

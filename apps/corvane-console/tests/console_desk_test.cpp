@@ -1021,7 +1021,7 @@ TEST_F(ConsoleDesk, TheSetKeysLampShowsOnTheOnScreenPanelThroughTheEmulatedBoard
     steps.push_back([] {});
     steps.push_back([] {
         std::printf("lamp set core %u board %u panel %u\n", unsigned(panel_hardware.front.key_lamp[lamp_set]),
-                    unsigned(emu_board.key_lamp[lamp_set]), unsigned(panel_values.key_lamps[lamp_set]));
+                    unsigned(emu_board.key_lamp[lamp_set]), unsigned(panel_state_table.key_lamps[lamp_set]));
     });
     const std::string said = run(steps);
     EXPECT_NE(said.find("lamp set core 1 board 1 panel 1"), std::string::npos) << said;
@@ -3402,7 +3402,7 @@ TEST_F(ConsoleDesk, AFreshLibraryPatchesTheSixteenBitSpotAndTheOwnMediaServer) {
              [] { click_desk_widget(patch_it); }, [] {},
              [] { answer_dialog(window_patch, "1@2-1"); }, [] {}, [] {},
              [] { print_patched("patched"); },
-             [] { std::printf("legends %s|%s|%s\n", panel_values.legends[13], panel_values.legends[14], panel_values.legends[15]); },
+             [] { std::printf("legends %s|%s|%s\n", panel_legend_table[13], panel_legend_table[14], panel_legend_table[15]); },
              [] { click_desk_widget(choose_dim_media); }, [] {},
              [] { answer_dialog(window_patch, "1"); }, [] {}, [] {},
              [] { print_chooser("leds"); }})

@@ -443,12 +443,12 @@ void drag_pb1_fader_to_full() {
         return;
     }
     const int travel = fader->height - ((fader->style & panel_style_large) ? 37 : 27);
-    const int knob = fader->y + (255 - panel_values.fader_levels[0]) * travel / 255;
+    const int knob = fader->y + (255 - panel_state_table.fader_levels[0]) * travel / 255;
     const QPoint from(fader->x + fader->width / 2, knob + 3), to(from.x() + 60, std::max(0, fader->y - 150));
     send_mouse(panel, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     send_mouse(panel, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     send_mouse(panel, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    std::printf("PB1 on-screen fader at %u\n", unsigned(panel_values.fader_levels[0]));
+    std::printf("PB1 on-screen fader at %u\n", unsigned(panel_state_table.fader_levels[0]));
 }
 
 // SETUP's DMX view: universe 2 on Art-Net Port-Address 2 (OLA's universe 2) and its output on;

@@ -46,6 +46,7 @@
 #include "console/shell/window_layouts.h"
 #include "console/windows/box_factory.h"
 #include "console/windows/boxs.h"
+#include "console/windows/command_button.h"
 #include "console/windows/crossfade_status_button.h"
 #include "console/windows/master_status_button.h"
 #include "console/windows/panel_layout.h"
@@ -54,6 +55,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/engine/engine_clock.h"
 #include "core/files/show_save.h"
 #include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
@@ -493,14 +495,14 @@ TEST(MainWindowWiring, ARunningPlaybackLightsItsGoKeyOnTheOnScreenWing) {
     playback_state.step_running[p] = 1;
     update_playback_legend(p);
     follow_builtin_wing_lamps();
-    EXPECT_EQ(panel_values.wing_key_lamps[go_key], 2);
-    EXPECT_EQ(panel_values.wing_key_lamps[go_key + 1], 0) << "the next playback stays dark";
+    EXPECT_EQ(panel_state_table.wing_key_lamps[go_key], 2);
+    EXPECT_EQ(panel_state_table.wing_key_lamps[go_key + 1], 0) << "the next playback stays dark";
 
     playback_state.active[p] = 0;
     playback_state.step_running[p] = 0;
     update_playback_legend(p);
     follow_builtin_wing_lamps();
-    EXPECT_EQ(panel_values.wing_key_lamps[go_key], 0);
+    EXPECT_EQ(panel_state_table.wing_key_lamps[go_key], 0);
 
     playback_state.stack[p] = nullptr;
     set_panel_mode(12);
@@ -526,13 +528,13 @@ TEST(MainWindowWiring, TheCoresKeyLampsShowOnTheOnScreenKeysThroughTheEmulatedBo
     set_panel_mode(12);
     ASSERT_FALSE(halvard_layout_active());
     ASSERT_EQ(set_front_panel_key_lamp(53, 1), 1);
-    EXPECT_EQ(panel_values.key_lamps[53], 0);
+    EXPECT_EQ(panel_state_table.key_lamps[53], 0);
     run_base_stage(BaseStage::check_em_board);
-    EXPECT_EQ(panel_values.key_lamps[53], 1);
+    EXPECT_EQ(panel_state_table.key_lamps[53], 1);
     EXPECT_EQ(emu_board.key_lamp[53], 1);
     set_front_panel_key_lamp(53, 0);
     run_base_stage(BaseStage::check_em_board);
-    EXPECT_EQ(panel_values.key_lamps[53], 0);
+    EXPECT_EQ(panel_state_table.key_lamps[53], 0);
     window.reset();
     emu_board_clear();
     clear_lamp_caches();
@@ -561,5 +563,25 @@ TEST(MainWindowWiring, TheTypedScreenSwapMovesTheMainWindowAndTheExternalOne) {
     window.reset();
     command_line_text[0] = 0;
     reset_core_startup_state();
+    reset_subsystem_hooks();
+}
+
+// An error's highlight ends on the first base-task pass after it expired, not only on the passes
+// that check the comment.
+TEST(MainWindowWiring, AnExpiredErrorLosesItsHighlightOnTheNextPass) {
+    start_connected_console();
+    CommandButton line(nullptr);
+    connect_command_line_widget(&line);
+    engine::engine_tick = 1000;
+    line.showError("Could not load last show file");
+    ASSERT_EQ(line.errorExpiry(), 1099u);
+    engine::engine_tick = 1100;
+    pass_count = 0;   // the next pass is the first of a group of five
+    run_base_task();
+    EXPECT_EQ(line.errorExpiry(), 0u);
+    EXPECT_EQ(line.messageText(), "Could not load last show file");
+    connect_command_line_widget(nullptr);
+    engine::engine_tick = 0;
+    reset_base_stage_functions();
     reset_subsystem_hooks();
 }

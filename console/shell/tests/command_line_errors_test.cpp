@@ -18,6 +18,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/engine_tick_source.h"
 #include "core/platform/tests/test_waits.h"
 #include "core/services/file_operator.h"
 
@@ -91,12 +92,14 @@ struct ShownLine {
 // A thread without Qt only changes the record; the "check comment" stage shows it once.
 TEST(CommandLineErrors, ARecordSetWithoutQtShowsAtTheCheckCommentStage) {
     ShownLine shown;
+    set_engine_tick_source([] { return engine::engine_tick.load(); }, nullptr);
     engine::engine_tick = 500;
     std::thread worker([] { set_command_line_message("Copy failed", true); });
     worker.join();
     EXPECT_EQ(current_command_line_message().text, "Copy failed");
     EXPECT_EQ(shown.line->messageText(), "");   // no slot ran
-    check_command_line_stage();
+    engine::engine_tick = 540;   // the stage comes later: the highlight still lasts from the setting
+    flush_command_line_repaint();   // the "check comment" stage
     EXPECT_EQ(shown.line->messageText(), "Copy failed");
     EXPECT_EQ(shown.line->errorExpiry(), 599u);
     const int painted = shown.line->paints;
@@ -108,6 +111,7 @@ TEST(CommandLineErrors, ARecordSetWithoutQtShowsAtTheCheckCommentStage) {
     flush_command_line_repaint();
     EXPECT_EQ(shown.line->errorExpiry(), 0u);
     engine::engine_tick = 0;
+    set_engine_tick_source(nullptr, nullptr);
 }
 
 // While the event loop does not run, the line shows the text before the call returns; the flag
@@ -163,7 +167,8 @@ TEST(CommandLineErrors, AFailedCopyInAQueueStaysOnTheCommandLine) {
         QCoreApplication::processEvents();
         return ended;
     });
-    check_command_line_stage();   // the base task's pass over the command line
+    flush_command_line_repaint();   // the base task's passes over the command line
+    check_command_line_error();
     QCoreApplication::processEvents();
     connect_command_line_widget(nullptr);
     register_file_operator_types(nullptr);

@@ -73,9 +73,9 @@ TEST_F(LayoutButtonsTest, RecordingOverALayoutWaitsForAYesAndKeepsTheNameTypedBe
     open(beam_window);
 
     press(200, mode_record, "Wide");
-    EXPECT_EQ(global_prompt.state, 5);
+    EXPECT_EQ(global_prompt.global_prompt_state, 5);
     enter("N");
-    EXPECT_EQ(global_prompt.state, 0);
+    EXPECT_EQ(global_prompt.global_prompt_state, 0);
     EXPECT_EQ(window_layout_table[1], first);   // unchanged
     EXPECT_EQ(window_layout_table[1]->entry_count, 1);
 
@@ -89,11 +89,11 @@ TEST_F(LayoutButtonsTest, RecordingOverALayoutWaitsForAYesAndKeepsTheNameTypedBe
 TEST_F(LayoutButtonsTest, ANamePromptWhoseLayoutWentMeanwhileOnlyReportsIt) {
     press(202, mode_record);
     press(202, mode_set);   // nothing typed: the keyboard dialog asks for the name
-    EXPECT_EQ(global_prompt.state, 3);
+    EXPECT_EQ(global_prompt.global_prompt_state, 3);
     remove_window_layout(3);   // a linked console removed it
     clear_recent_command_line_messages();
     enter("Late");
-    EXPECT_EQ(global_prompt.state, 0);
+    EXPECT_EQ(global_prompt.global_prompt_state, 0);
     EXPECT_EQ(window_layout_table[3], nullptr);
     EXPECT_TRUE(said("Layout not present"));
 }
@@ -107,12 +107,12 @@ TEST_F(LayoutButtonsTest, OnTheHalvardScreensRecordingAsksWhichMonitorsTheLayout
     for (const Case& c : cases) {
         remove_window_layout(5);
         press(204, mode_record, "Desk");
-        EXPECT_EQ(global_prompt.state, 4) << c.rows;
+        EXPECT_EQ(global_prompt.global_prompt_state, 4) << c.rows;
         EXPECT_TRUE(select_dialog_open()) << c.rows;
-        EXPECT_EQ(global_prompt.choice, 15u) << c.rows;   // all rows to begin with
-        global_prompt.choice = c.rows;
+        EXPECT_EQ(global_prompt.prompt_choice, 15u) << c.rows;   // all rows to begin with
+        global_prompt.prompt_choice = c.rows;
         enter("");
-        EXPECT_EQ(global_prompt.state, 0) << c.rows;
+        EXPECT_EQ(global_prompt.global_prompt_state, 0) << c.rows;
         EXPECT_FALSE(select_dialog_open()) << c.rows;
         if (c.recorded_mask < 0) {
             EXPECT_EQ(window_layout_table[5], nullptr) << c.rows;
@@ -144,8 +144,8 @@ TEST_F(LayoutButtonsTest, ALayoutPressWhileRecordOptionsIsOpenForTheCommandDoesN
         ASSERT_EQ(window_layout_table[2], stored);
         EXPECT_STREQ(window_layout_table[2]->name, "");
         EXPECT_EQ(command_mode, uint16_t(c.mode | mode_waiting)) << "the command goes on";
-        EXPECT_EQ(global_prompt.state, 0);
-        EXPECT_EQ(global_prompt.pending_move, 0);
+        EXPECT_EQ(global_prompt.global_prompt_state, 0);
+        EXPECT_EQ(global_prompt.pending_layout_move, 0);
         EXPECT_TRUE(window_is_open(record_options_window));
         EXPECT_TRUE(window_is_open(group_window));
     }
@@ -160,7 +160,7 @@ TEST_F(LayoutButtonsTest, CancellingAPromptClosesItsDialogs) {
     press(204, mode_record);
     ASSERT_TRUE(select_dialog_open());
     cancel_global_prompt();
-    EXPECT_EQ(global_prompt.state, 0);
+    EXPECT_EQ(global_prompt.global_prompt_state, 0);
     EXPECT_FALSE(select_dialog_open());
     panel_state.wing_mode = 0;
 }

@@ -105,7 +105,7 @@ TEST_F(MainMenusTest, TheToolsEntriesAreLiveInTheirOrderAndTheEntriesCarryTheirT
         {"Setup", "General", true, "Open General settings", nullptr},
     };
     window_hooks().show_old_visualiser = [] {};
-    window_hooks().toggle_visualiser = [] {};
+    window_hooks().show_visualiser = [] {};
     window->refreshMenus();
     for (const auto& e : entries) {
         QAction* a = entry(e.menu, e.text);
@@ -120,7 +120,40 @@ TEST_F(MainMenusTest, TheToolsEntriesAreLiveInTheirOrderAndTheEntriesCarryTheirT
     }
     EXPECT_EQ(entry("Setup", "General")->menuRole(), QAction::PreferencesRole);
     window_hooks().show_old_visualiser = nullptr;
-    window_hooks().toggle_visualiser = nullptr;
+    window_hooks().show_visualiser = nullptr;
+}
+
+// View Visualiser opens the window and, once open, closes it: the engine stops feeding it and the
+// menu is back to a closed visualiser at once.
+TEST_F(MainMenusTest, ViewVisualiserOpensThenClosesTheVisualiserAndItsMenuFollows) {
+    static bool vis_shown = false;
+    static std::vector<std::string> steps;
+    vis_shown = false, steps.clear();
+    WindowHooks& h = window_hooks();
+    h.visualiser_shown = [] { return vis_shown; };
+    h.show_visualiser = [] { vis_shown = true, steps.push_back("shown"); };
+    h.close_visualiser = [] { vis_shown = false, steps.push_back("closed"); };
+    h.visualiser_closed = [] { steps.push_back("feed off"); };
+    h.show_old_visualiser = [] {};
+    h.reset_visualiser_position = [] {};
+    window->refreshMenus();
+    QAction* view = entry("Visualiser", "View Visualiser");
+    view->trigger();
+    EXPECT_EQ(steps, (std::vector<std::string>{"shown"}));
+    EXPECT_TRUE(entry("Visualiser", "Reset Vis position")->isEnabled());
+    EXPECT_FALSE(entry("Visualiser", "Use old renderer")->isEnabled());
+    steps.clear();
+    view->trigger();
+    EXPECT_EQ(steps, (std::vector<std::string>{"closed", "feed off"}));
+    EXPECT_FALSE(view->isChecked());
+    EXPECT_TRUE(entry("Visualiser", "Use old renderer")->isEnabled());
+    EXPECT_FALSE(entry("Visualiser", "Reset Vis position")->isEnabled());
+    h.visualiser_shown = nullptr;
+    h.show_visualiser = nullptr;
+    h.close_visualiser = nullptr;
+    h.visualiser_closed = nullptr;
+    h.show_old_visualiser = nullptr;
+    h.reset_visualiser_position = nullptr;
 }
 
 // The Ostrel layouts close an open visualiser window first; the other panels leave it open.

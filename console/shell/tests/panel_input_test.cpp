@@ -127,9 +127,9 @@ TEST_F(PanelInputTest, AFaderFollowsTheKnobItWasGrabbedBy) {
     EXPECT_TRUE(queued().empty());
     panel_press(70, 210, 0);
     panel_drag(70, 110, 0);    // 100 up of 200: 255 - 100 * 255 / 200
-    EXPECT_EQ(panel_values.fader_levels[3], 128);
+    EXPECT_EQ(panel_state_table.fader_levels[3], 128);
     panel_drag(20, 245, 0);    // below the bottom, straying aside too
-    EXPECT_EQ(panel_values.fader_levels[3], 0);
+    EXPECT_EQ(panel_state_table.fader_levels[3], 0);
     EXPECT_EQ(queued(), (std::vector<int>{0x22, 0x80, 0x87, 0x22, 0x80, 0x86}));
 }
 
@@ -142,16 +142,16 @@ TEST_F(PanelInputTest, AFaderDraggedQuicklyPastItsEndsGoesToFullAndToZero) {
     panel_metrics.panel_height = 5;
     panel_press(70, 210, 0);   // on the knob at 0
     panel_drag(300, 2, 0);     // one move up and aside, into the window area
-    EXPECT_EQ(panel_values.fader_levels[3], 255);
+    EXPECT_EQ(panel_state_table.fader_levels[3], 255);
     panel_drag(70, 900, 0);    // one move far below the bottom
-    EXPECT_EQ(panel_values.fader_levels[3], 0);
+    EXPECT_EQ(panel_state_table.fader_levels[3], 0);
     panel_drag(75, -40, 0);    // above the panel itself
-    EXPECT_EQ(panel_values.fader_levels[3], 255);
+    EXPECT_EQ(panel_state_table.fader_levels[3], 255);
     EXPECT_EQ(queued(), (std::vector<int>{0x22, 0xFF, 0x87, 0x22, 0x80, 0x86, 0x22, 0xFF, 0x87}));
     EXPECT_EQ(panel_release(300, 2, 0), 0);   // let go over the windows
     EXPECT_EQ(panel_drag(300, 2, 0), 0);       // a free pointer there belongs to the windows
     panel_drag(70, 300, 0);
-    EXPECT_EQ(panel_values.fader_levels[3], 255);
+    EXPECT_EQ(panel_state_table.fader_levels[3], 255);
     EXPECT_TRUE(queued().empty());
 }
 
@@ -160,11 +160,11 @@ TEST_F(PanelInputTest, CtrlLatchesForOneKeyAndTheWindowAreaIsNotThePanels) {
     EXPECT_TRUE(queued().empty());   // a latch key sends on release
     panel_release(160, 20, 0);
     EXPECT_EQ(queued(), (std::vector<int>{0x21, 0xD0, 0xC0}));
-    EXPECT_EQ(panel_values.key_lamps[80], 2);
+    EXPECT_EQ(panel_state_table.key_lamps[80], 2);
     panel_press(20, 20, 0);
     panel_release(20, 20, 0);
     EXPECT_EQ(queued(), (std::vector<int>{0x21, 0xB5, 0xC0, 0x21, 0xB5, 0x80, 0x21, 0xD0, 0x80}));
-    EXPECT_EQ(panel_values.key_lamps[80], 0);
+    EXPECT_EQ(panel_state_table.key_lamps[80], 0);
 
     EXPECT_EQ(panel_press(600, 600, 0), 0);
     EXPECT_EQ(panel_press(600, 600, 1), 1);
@@ -208,20 +208,20 @@ TEST_F(PanelInputTest, TheCoresKeyLampsReachTheOnScreenKeysThroughTheEmulatedBoa
     add_panel_item(PANEL_KEY, 50, 0, 250, 10, 40, 30, "SHIFT");
     panel_press(260, 20, 0);
     panel_release(260, 20, 0);
-    ASSERT_EQ(panel_values.key_lamps[50], 2);
+    ASSERT_EQ(panel_state_table.key_lamps[50], 2);
     struct Case {
         uint32_t key, state;
     } cases[] = {{53, 1}, {7, 4}, {40, 6}, {53, 0}};
     for (const Case& c : cases) {
         ASSERT_EQ(set_front_panel_key_lamp(c.key, c.state), 1);
         emu_board_tick();
-        EXPECT_EQ(panel_values.key_lamps[c.key], c.state) << c.key;
-        EXPECT_EQ(panel_values.key_lamps[50], 2) << c.key;
+        EXPECT_EQ(panel_state_table.key_lamps[c.key], c.state) << c.key;
+        EXPECT_EQ(panel_state_table.key_lamps[50], 2) << c.key;
     }
     // A lamp the core changes afterwards is the core's again.
     set_front_panel_key_lamp(50, 1);
     emu_board_tick();
-    EXPECT_EQ(panel_values.key_lamps[50], 1);
+    EXPECT_EQ(panel_state_table.key_lamps[50], 1);
     EXPECT_EQ(emu_board.key_lamp[50], 1);
     reset_subsystem_hooks();
     emu_board_clear();
@@ -297,20 +297,25 @@ TEST_F(PanelInputTest, AFaderPulledBelowItsBottomInWingModeIsAKeyAndShiftMakesIt
     set_key_down(key_shift, 1);
     panel_press(70, 210, 0);
     panel_drag(70, 110, 0);    // half way up, but one step only
-    EXPECT_EQ(panel_values.fader_levels[3], 1);
+    EXPECT_EQ(panel_state_table.fader_levels[3], 1);
     panel_drag(70, 110, 0);
-    EXPECT_EQ(panel_values.fader_levels[3], 2);
+    EXPECT_EQ(panel_state_table.fader_levels[3], 2);
     set_key_down(key_shift, 0);
     panel_release(70, 110, 0);
 }
 
 TEST_F(PanelInputTest, TheVisualiserModeButtonTogglesTheVisualiser) {
-    window_hooks().toggle_visualiser = [] { ++visualiser_toggles; };
+    shell_test_application();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    CvMainWindow window(1, argv, nullptr, nullptr);
+    // No visualiser open: the button opens it.
+    window_hooks().show_visualiser = [] { ++visualiser_toggles; };
     add_panel_item(PANEL_MODE_BUTTON, 5, 0, 300, 60, 40, 20, "Vis");
     panel_press(310, 70, 0);
     panel_release(310, 70, 0);
     EXPECT_EQ(visualiser_toggles, 1);
-    window_hooks().toggle_visualiser = nullptr;
+    window_hooks().show_visualiser = nullptr;
 }
 
 namespace {
@@ -358,7 +363,7 @@ TEST_F(PanelInputTest, AFaderLevelRepaintsItsFaderWhereTheModeShowsIt) {
         else set_panel_wing_fader_level(c.fader, 77);
         QCoreApplication::processEvents();
         window.panel()->removeEventFilter(&watch);
-        EXPECT_EQ(c.kind == PANEL_FADER ? panel_values.fader_levels[c.fader] : panel_values.wing_fader_levels[c.fader], 77);
+        EXPECT_EQ(c.kind == PANEL_FADER ? panel_state_table.fader_levels[c.fader] : panel_state_table.wing_fader_levels[c.fader], 77);
         EXPECT_EQ(watch.painted.contains(QPoint(310, 250)), c.repainted);
     }
 }
@@ -389,7 +394,7 @@ TEST_F(PanelInputTest, ALegendRepaintsTheItemsThatShowIt) {
         set_panel_button_legend(c.legend, "Intro12345");
         QCoreApplication::processEvents();
         window.panel()->removeEventFilter(&watch);
-        EXPECT_STREQ(panel_values.legends[c.legend], "Intro1");
+        EXPECT_STREQ(panel_legend_table[c.legend], "Intro1");
         EXPECT_EQ(watch.painted.contains(QPoint(320, 220)), c.repainted) << c.mode << " " << c.legend;
     }
 }

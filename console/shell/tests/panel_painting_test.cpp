@@ -121,7 +121,7 @@ TEST_F(PanelPaintingTest, TheKnobFollowsTheLevelAndAPressedButtonSinks) {
     QImage at_zero = painted(400, 400, 0);
     EXPECT_EQ(at_zero.pixelColor(110, 305), knob_body);
     EXPECT_NE(at_zero.pixelColor(110, 105), knob_body);
-    panel_values.fader_levels[3] = 255;
+    panel_state_table.fader_levels[3] = 255;
     QImage at_full = painted(400, 400, 0);
     EXPECT_EQ(at_full.pixelColor(110, 105), knob_body);
     EXPECT_NE(at_full.pixelColor(110, 305), knob_body);

@@ -1,13 +1,16 @@
 // Stored window layouts: a recorded layout survives a show save and load and recalls the same
 // windows front-most first; names, moves and removals keep the table sound.
+#include "core/show/object_store.h"
 #include "console/shell/tests/console_windows_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "console/shell/panel_modes.h"
 #include "console/shell/window_layouts.h"
+#include "console/windows/screen_table.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/tests/soft_button_bank.h"
 #include "core/files/tests/show_text.h"
@@ -15,7 +18,7 @@
 
 namespace {
 
-constexpr int group_window = 5, cue_stack_window = 14, beam_window = 8;
+constexpr int group_window = 5, cue_stack_window = 14, beam_window = 8, execute_window = 27;
 
 using WindowLayoutsTest = ConsoleWindowsFixture;
 
@@ -157,4 +160,36 @@ TEST_F(WindowLayoutsTest, ANewShowOnTheWingPanelStartsWithItsPalettesAndExecuteL
             EXPECT_EQ(l->entries[i].monitor, w.entries[i][2]) << w.name << i;
         }
     }
+}
+
+// A window the framework cannot put on its stored monitor stays closed but still takes the
+// layout's box settings; the layout's other window ends in front.
+TEST_F(WindowLayoutsTest, AWindowLeftWithoutItsMonitorStaysClosedButTakesTheLayoutsSettings) {
+    std::vector<ScreenEntry> saved(screen_table, screen_table + screen_table_size);
+    for (int s = 0; s < screen_table_size; ++s) {
+        screen_table[s].flags = s < 2 ? monitor_fitted | monitor_enabled : 0;
+        screen_table[s].width = 800;
+        screen_table[s].height = 600;
+    }
+    // Monitor 1 is the forced window's: another window asked there has no monitor left.
+    set_setup_value(opt_force_external_window, execute_window);
+    WindowLayout* l = new_window_layout(5, 2, 0);
+    ASSERT_NE(l, nullptr);
+    l->entries[0].window = beam_window;
+    l->entries[1].window = group_window;
+    l->entries[1].monitor = 1;
+    const uint16_t params[4] = {7, 8, 9, 10};
+    std::copy(std::begin(params), std::end(params), l->entries[1].box_params);
+    l->entries[1].box_float_params[3] = 2.5f;
+    window_layout_table[5] = l;
+
+    recall_window_layout(5);
+    EXPECT_EQ(shown(), (std::vector<int>{beam_window}));
+    EXPECT_EQ(current_window_id(), beam_window);
+    const ConsoleWindow& group = console_window_table[group_window];
+    EXPECT_TRUE(std::equal(std::begin(params), std::end(params), group.layout_params));
+    EXPECT_EQ(group.layout_floats[3], 2.5f);
+
+    set_setup_value(opt_force_external_window, 0);
+    std::copy(saved.begin(), saved.end(), screen_table);
 }
