@@ -331,7 +331,7 @@ void connect_engine_to_console() {
         return int(ping_host(0, a.text, uint32_t(std::clamp(a.a, 1, 10))));
     });
     // Command 41 reaches the DMX receivers' input stamps.
-    engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;
+    engine::engine_hooks().set_input_timestamp = &mark_universe_takeover;
     // Command 59 reads the receivers' counters on the engine thread, for the OUTPUTS overviews.
     engine::engine_hooks().receiver_counters = &network_receiver_counters;
     // The visualiser DMX link: a session visualiser's announcement turns the preview output on.

@@ -84,13 +84,15 @@ TEST(EngineWiring, FadersTakeAndSetTheStoredPlaybackLevels) {
     engine::reset_engine_hooks();
 }
 
-TEST(EngineWiring, CommandFortyOneReachesTheReceiversInputStamps) {
+TEST(EngineWiring, CommandFortyOneReachesTheReceiversTakeoverTimer) {
     connect_engine_to_console();
     reset_output_seams();
     output_engine.engine_tick = 4321;
+    universe_input_monitor[6].takeover_timer = 0;
     universe_input_monitor[6].input_start_tick = 0;
     engine::engine_hooks().set_input_timestamp(6, 1);
-    EXPECT_EQ(universe_input_monitor[6].input_start_tick, 4321u);
+    EXPECT_EQ(universe_input_monitor[6].takeover_timer, 4321u);
+    EXPECT_EQ(universe_input_monitor[6].input_start_tick, 0u);
     engine::reset_engine_hooks();
 }
 
