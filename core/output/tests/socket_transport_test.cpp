@@ -416,7 +416,7 @@ TEST_F(ArtnetEngineSocketTest, DispatchSendsAUniverseByEveryProtocolItSelects) {
     std::vector<int> shownet_universes;
     while (auto p = shownet.take(200)) {
         ShownetDmx dmx;
-        ASSERT_TRUE(decode_shownet_dmx(p->data(), p->size(), dmx));
+        ASSERT_TRUE(decode_shownet_datagram(p->data(), p->size(), dmx));
         shownet_universes.push_back(dmx.universe);
         EXPECT_EQ(dmx.image[0], dmx.universe == 3 ? 77 : 88);
     }
