@@ -176,7 +176,7 @@ int rdm_set_patch_mode(int mode) {
     Lock hold(rdm_data_lock());
     rdm_patch_mode = mode;
     rdm_set_test_mode(mode != 0);
-    int& current = rdm_queue_state.current_device;
+    int& current = rdm_current_device;
     if (current >= device_count()) current = 0;
     if (device_count() > 0) {
         const RdmDevice d = rdm_device_table[size_t(current)];
@@ -188,7 +188,7 @@ int rdm_set_patch_mode(int mode) {
 
 int rdm_step_current_device(bool forward) {
     Lock hold(rdm_data_lock());
-    int& current = rdm_queue_state.current_device;
+    int& current = rdm_current_device;
     const int count = device_count();
     if (rdm_test_mode() && current < count) rdm_identify_device(rdm_device_table[size_t(current)], false);
     if (forward)
@@ -257,7 +257,7 @@ int rdm_readdress_all(uint32_t universe_count, bool patch_heads) {
 int rdm_readdress_to_selected_head() {
     Lock hold(rdm_data_lock());
     const uint32_t c = first_selected_channel();
-    const int current = rdm_queue_state.current_device;
+    const int current = rdm_current_device;
     if (rdm_patch_mode == 0 || c == 0) return 0;
     if (device_count() == 0) return 1;
     if (current >= device_count()) return 0;
@@ -281,7 +281,7 @@ int rdm_readdress_to_selected_head() {
 int rdm_repatch_selected_head() {
     Lock hold(rdm_data_lock());
     const uint32_t c = first_selected_channel();
-    const int current = rdm_queue_state.current_device;
+    const int current = rdm_current_device;
     if (rdm_patch_mode == 0 || c == 0 || device_count() == 0 || current >= device_count()) return 0;
     const RdmDevice d = rdm_device_table[size_t(current)];
     if (d.dmx_address == 0) return 0;

@@ -12,6 +12,8 @@
 
 RdmRequestQueue rdm_request_queue;
 RdmQueueState rdm_queue_state;
+uint32_t rdm_sweep_deadline = 0;
+int rdm_current_device = 0;
 
 namespace {
 
@@ -111,6 +113,8 @@ void reset_rdm_state() {
     rdm_reset_device_table();
     rdm_request_queue = RdmRequestQueue{};
     rdm_queue_state = RdmQueueState{};
+    rdm_sweep_deadline = 0;
+    rdm_current_device = 0;
     rdm_bad_checksums = 0;
     rdm_devices_refused = 0;
     std::memset(rdm_personality_table, 0, sizeof rdm_personality_table);
@@ -140,7 +144,7 @@ void rdm_reply_arrived() {
 
 void rdm_note_new_device() {
     Lock hold(rdm_data_lock());
-    rdm_queue_state.sweep_deadline = output_engine.engine_tick + 33;
+    rdm_sweep_deadline = output_engine.engine_tick + 33;
 }
 
 int rdm_tick(uint32_t own_address, uint32_t now) {
@@ -148,9 +152,9 @@ int rdm_tick(uint32_t own_address, uint32_t now) {
     rdm_queue_state.now = now;
     refresh_rdm_controller_uid(own_address);
     RdmJob& job = rdm_queue_state.job;
-    if (job.steps_left == 0 && rdm_queue_state.sweep_deadline != 0 && now > rdm_queue_state.sweep_deadline) {
+    if (job.steps_left == 0 && rdm_sweep_deadline != 0 && now > rdm_sweep_deadline) {
         job = RdmJob{1, 4, 0, now};
-        rdm_queue_state.sweep_deadline = 0;
+        rdm_sweep_deadline = 0;
     }
     rdm_expire_discovery_searches(now);
     job_step(now);
@@ -210,7 +214,7 @@ int rdm_refresh_all() {
 
 int rdm_set_current_device(int index) {
     Lock hold(rdm_data_lock());
-    rdm_queue_state.current_device = index;
+    rdm_current_device = index;
     return 1;
 }
 

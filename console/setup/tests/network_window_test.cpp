@@ -381,7 +381,7 @@ TEST_F(NetworkWindowTest, TheCursorsDeviceIsTheCurrentDevice) {
         put_cursor(row, 3);
         post_window_message(net, message_command, command_cursor_moved, 0);
         deliver();
-        EXPECT_EQ(rdm_queue_state.current_device, int(row) + 1) << row;
+        EXPECT_EQ(rdm_current_device, int(row) + 1) << row;
     }
     EXPECT_EQ(rdm_step_current_device(true), 2);
 }

@@ -280,13 +280,13 @@ TEST_F(RdmTest, NackedGetChangesNothingButANackedSetIsReadBack) {
 TEST_F(RdmTest, RediscoveryClearsWhatWasLearnedAndKeepsTheSweepTimer) {
     rdm_add_device(0x52, 0, 1, device_a, 0, 0);
     take(response(device_a, rdm_get_response, rdm_ack, rdm_pid::manufacturer_label, {'A', 'b'}));
-    const uint32_t deadline = rdm_queue_state.sweep_deadline;
+    const uint32_t deadline = rdm_sweep_deadline;
     EXPECT_EQ(deadline, 1033u);
     output_engine.engine_tick = 2000;
     rdm_add_device(0x52, 3, 1, device_a, 0, 0);
     EXPECT_EQ(device(device_a).manufacturer_label[0], 0);
     EXPECT_EQ(device(device_a).universe, 3u);
-    EXPECT_EQ(rdm_queue_state.sweep_deadline, deadline);
+    EXPECT_EQ(rdm_sweep_deadline, deadline);
     EXPECT_EQ(rdm_device_table.size(), 1u);
 }
 
