@@ -53,7 +53,7 @@ void copy_name(char* to, size_t capacity, const uint8_t* from, size_t length) {
 }
 
 // A firmware upgrade has the node to itself until it restarts.
-bool upgrade_idle() { return keldnet_upgrade.state == 0 || keldnet_upgrade.state == 30; }
+bool upgrade_idle() { return keldnet_upgrade_state.state == 0 || keldnet_upgrade_state.state == 30; }
 
 void clear_device(KeldnetDevice& d) { d = KeldnetDevice{}; }
 
@@ -310,7 +310,7 @@ int send_keldnet_device_config(const KeldnetDevice& d) {
 }
 
 int send_keldnet_config_if_ready(const KeldnetDevice& d) {
-    if (!(d.flags & keldnet_mode) || keldnet_upgrade.state != 0) return 0;
+    if (!(d.flags & keldnet_mode) || keldnet_upgrade_state.state != 0) return 0;
     return send_keldnet_device_config(d);
 }
 

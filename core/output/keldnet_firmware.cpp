@@ -11,7 +11,7 @@
 #include "core/output/keldnet.h"
 #include "core/services/data_paths.h"
 
-KeldnetUpgrade keldnet_upgrade;
+KeldnetUpgrade keldnet_upgrade_state;
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr uint32_t page_address = 0x1D000000;
 constexpr uint32_t largest_delay_ms = 40;
 
 
-KeldnetUpgrade& up() { return keldnet_upgrade; }
+KeldnetUpgrade& up() { return keldnet_upgrade_state; }
 
 void error(const char* text) { post_command_line_message(text, true); }
 void comment(const char* text) { post_command_line_message(text, false); }

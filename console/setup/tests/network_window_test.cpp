@@ -526,8 +526,8 @@ TEST_F(NetworkFirmwareTest, AnImageIsCheckedForModelVersionAndSizeBeforeAnyUpgra
     EXPECT_EQ(message(), "The loaded firmware is for a different product");
     press_button(net, 211);
     answer(net, "516");
-    EXPECT_EQ(keldnet_upgrade.state, 5u);
-    EXPECT_EQ(keldnet_upgrade.header.version, 0x0204);
+    EXPECT_EQ(keldnet_upgrade_state.state, 5u);
+    EXPECT_EQ(keldnet_upgrade_state.header.version, 0x0204);
     reset_keldnet_upgrade();
 }
 
