@@ -1,5 +1,7 @@
 #include "core/output/ftdi_devices.h"
 
+#include "core/input/panel_devices.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -256,12 +258,8 @@ int enttec_pro_output(const uint8_t* frame, int count, bool ready, bool enable, 
     message[5 + n] = 0xe7;
     const bool written = write_all(h, message, n + 6);
     ftdi_end();
-    if (!written) {
-        // The device went away: closed here, found again by the next listing.
-        ftdi_report_error_handle(platform::ftdi_io_error, h, "Enttec output write failed, port:%i", slot);
-        ftdi_close_device(slot);
-        t.enttec_ready = false;
-    }
+    // The device went away: the panel code's failure handling closes it, the next listing finds it again.
+    if (!written) close_panel_device(slot, close_write_failed);
     return 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/input/panel_devices.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/output/tests/fake_ftdi.h"
 
 #include <deque>
@@ -18,7 +20,10 @@ struct FtdiTable : ::testing::Test {
         ftdi_end();
         platform::set_ftdi_backend(&fake);
     }
-    void TearDown() override { platform::set_ftdi_backend(nullptr); }
+    void TearDown() override {
+        platform::set_ftdi_backend(nullptr);
+        reset_subsystem_hooks();
+    }
 };
 
 TEST(FtdiClassification, DescriptionsGiveTheirKinds) {
@@ -136,6 +141,8 @@ TEST_F(FtdiTable, EnttecInputModeCopiesReceivedDmx) {
 }
 
 TEST_F(FtdiTable, AFailedEnttecWriteClosesTheDeviceForTheNextListing) {
+    // The panel code closes a failed device through the hook the console's wiring installs.
+    set_subsystem_hook(SubsystemHook::close_usb_device, [](const HookArgs& a) { return ftdi_close_device(a.a); });
     fake.devices = {device("E1", "DMX USB PRO")};
     ASSERT_EQ(ftdi_list_devices(true, 1, false), 1);
     const uint8_t frame[512] = {};
@@ -143,6 +150,7 @@ TEST_F(FtdiTable, AFailedEnttecWriteClosesTheDeviceForTheNextListing) {
     fake.devices[0].fail_writes = true;
     enttec_pro_output(frame, 512, true, true, nullptr);
     EXPECT_EQ(ftdi_devices.slots[0].handle, nullptr);
+    EXPECT_EQ(panel_hardware.rows[0].stats.last_close_reason, close_write_failed) << "the write-failure code";
     EXPECT_EQ(enttec_pro_output(frame, 512, true, true, nullptr), 0);
     fake.devices[0].fail_writes = false;
     ASSERT_EQ(ftdi_list_devices(true, 2, false), 1);
