@@ -191,7 +191,7 @@ void log_panel_devices() {
         std::snprintf(row, sizeof row, "%s%i %s", rows.empty() ? "" : ", ", slot, ftdi_devices.slots[slot].description);
         rows += row;
     }
-    const bool serial = board_serial.board_serial_mode && serial_port.device >= 0;
+    const bool serial = board_serial.board_serial_mode && serial_handle >= 0;
     log_printf_plain("Panel devices: USB %s%s, front panel serial link %s", rows.empty() ? "none" : rows.c_str(),
                      wings_option_serial_driver() ? " (serial driver: no USB search)" : "", serial ? "open" : "off");
 }
