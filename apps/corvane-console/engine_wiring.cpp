@@ -294,11 +294,10 @@ void connect_engine_to_console() {
     set_base_stage_function(BaseStage::bk_event, &handle_engine_events);
     set_base_stage_function(BaseStage::write_events, &write_engine_events);
     set_base_stage_function(BaseStage::keldnet, &run_keldnet_stage);
-    // Start-up opens the Keldnet socket once the address is known, unless "Corvane Wings and
-    // Interfaces" keeps the Keldnet stage off; the stage retries later.
+    // Core start opens the Keldnet socket once the address is known; the stage retries later.
     set_subsystem_hook(SubsystemHook::open_keldnet_socket, [](const HookArgs&) {
         take_keldnet_settings();
-        return keldnet_settings.wings_and_interfaces ? open_keldnet_if_needed() : 0;
+        return open_keldnet_if_needed();
     });
     // A frame of the audio module's band levels (its 14 bytes in text) drives the sound-to-light
     // analysis.
