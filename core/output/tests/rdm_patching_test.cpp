@@ -368,6 +368,7 @@ TEST_F(RdmPatchingTest, GdtfImportMakesAnEmptyHeadTypeAndExportWritesNothing) {
     EXPECT_EQ(p->channel_count, 0);
     EXPECT_EQ(find_personality_by_file("__"), p) << "named from an empty manufacturer, name and mode";
     EXPECT_EQ(current_command_line_message().text, "Created " + std::string(personality_file_name(p)));
+    EXPECT_EQ(current_head_file_path, folder + "/show/heads/__.hed") << "the new head type is the edited one";
     std::snprintf(p->manufacturer, sizeof p->manufacturer, "CHAUVET DJ");
     EXPECT_TRUE(export_gdtf_head_type(p));
     std::snprintf(p->manufacturer, sizeof p->manufacturer, "Acme");
