@@ -10,6 +10,7 @@
 #include "core/input/status_line.h"
 #include "core/output/keldnet.h"
 #include "core/services/data_paths.h"
+#include "core/services/file_access.h"
 
 KeldnetUpgrade keldnet_upgrade_state;
 
@@ -167,7 +168,7 @@ int load_keldnet_firmware(uint16_t product, uint16_t version) {
     drop_image();
     char rel[48];
     std::snprintf(rel, sizeof rel, "firmware/firmware_%04X_%04X", unsigned(product), unsigned(version));
-    FILE* f = std::fopen(data_path_utf8(rel), "rbe");
+    FILE* f = fopen_utf8(data_path_utf8(rel), "rb");
     if (!f) {
         error("File not found");
         return 0;

@@ -57,7 +57,8 @@ bool request_data(const RdmRequest& r, uint8_t* data, uint8_t& length) {
         const int size = (t == 1 || t == 3 || t == 4) ? 1 : (t == 5 || t == 6) ? 2 : 4;
         uint8_t value[4];
         for (int i = 0; i < size; ++i) value[i] = uint8_t(r.value >> (8 * (size - 1 - i)));
-        length = std::min<uint8_t>(e->description.pdl_size, sizeof(uint8_t[32]));
+        // A described size beyond what a message carries is cut to it.
+        length = uint8_t(std::min<size_t>(e->description.pdl_size, rdm_max_parameter_data));
         std::memset(data, 0, length);
         std::memcpy(data, value, size_t(std::min<int>(size, length)));
         return true;
@@ -174,7 +175,7 @@ int rdm_send_next_request() {
     if (q.read == q.write) return 0;
     RdmRequest& r = q.entries[q.read];
     q.read = (q.read + 1) % rdm_queue_capacity;
-    uint8_t data[32];
+    uint8_t data[rdm_max_parameter_data];
     uint8_t length = 0;
     const RdmDevice* d = rdm_find_device(r.target);
     if (!request_data(r, data, length) || !d) {
