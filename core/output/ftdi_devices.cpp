@@ -1,6 +1,8 @@
 #include "core/output/ftdi_devices.h"
 
 #include "core/input/panel_devices.h"
+#include "core/services/data_paths.h"
+#include "core/services/file_lookup.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -202,6 +204,8 @@ int ftdi_close_device(int slot) {
     return 1;
 }
 
+bool enttec_marker_present() { return file_or_resource_exists(QString::fromUtf8(data_path_utf8("enttec"))); }
+
 int enttec_pro_output(const uint8_t* frame, int count, bool ready, bool enable, uint8_t* dmx_input) {
     FtdiDevices& t = ftdi_devices;
     if (!ready) return 0;
@@ -223,7 +227,7 @@ int enttec_pro_output(const uint8_t* frame, int count, bool ready, bool enable, 
         io.purge(h);
         io.clear_rts(h);
         // The widget receives only when no network input feeds the first universe.
-        t.enttec_input_mode = t.enttec_input_wanted &&
+        t.enttec_input_mode = enttec_marker_present() &&
                               !(engine::engine_universe_flags(0) & (universe_artnet_input | universe_pathport_input));
         t.enttec_ready = true;
         const uint8_t end[] = {0xe7};

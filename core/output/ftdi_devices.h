@@ -31,7 +31,6 @@ struct FtdiDevices {
     uint32_t open_count = 0;
     bool enttec_ready = false;       // Enttec Pro set up on its device
     bool enttec_input_mode = false;
-    bool enttec_input_wanted = false;   // the "enttec" marker file: the widget receives instead
     bool usbdmx_ready = false;
 };
 extern FtdiDevices ftdi_devices;
@@ -59,5 +58,7 @@ int ftdi_close_device(int slot);
 
 // The drivers of the first universe (engine thread). dmx_input receives what an Enttec widget in
 // input mode hears (512 bytes).
+// The "enttec" marker file in the data folder: the widget set up next receives DMX instead.
+bool enttec_marker_present();
 int enttec_pro_output(const uint8_t* frame, int count, bool ready, bool enable, uint8_t* dmx_input);
 int usbdmx_ftdi_output(const uint8_t* frame, int count, bool enable);

@@ -177,12 +177,6 @@ int search_panel_devices(bool other_interfaces) {
     return listed;
 }
 
-void read_enttec_marker() {
-    FILE* f = std::fopen(data_path_utf8("enttec"), "rbe");
-    ftdi_devices.enttec_input_wanted = f != nullptr;
-    if (f) std::fclose(f);
-}
-
 void log_panel_devices() {
     std::string rows;
     for (int slot = 0; slot < ftdi_slot_count; ++slot) {

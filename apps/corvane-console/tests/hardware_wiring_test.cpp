@@ -210,11 +210,10 @@ TEST_F(PanelLinks, WithoutTheMarkerTheSerialLinkStaysInMemory) {
 }
 
 TEST_F(PanelLinks, EnttecMarkerMakesTheWidgetReceive) {
-    read_enttec_marker();
-    EXPECT_FALSE(ftdi_devices.enttec_input_wanted);
-    write_marker("enttec", "");
-    read_enttec_marker();
-    EXPECT_TRUE(ftdi_devices.enttec_input_wanted);
+    call_hook(H::init_panel_hardware);
+    EXPECT_FALSE(enttec_marker_present());
+    write_marker("enttec", "");   // after start-up: the next set-up of the widget sees it
+    EXPECT_TRUE(enttec_marker_present());
 }
 
 // The trace lines of the wing key (5) and wing fader (6) handlers, in order.

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/input/panel_devices.h"
+#include "core/services/data_paths.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/tests/fake_ftdi.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <thread>
@@ -127,7 +130,15 @@ TEST_F(FtdiTable, EnttecProSetsUpOnceThenSendsFramedUniverses) {
 TEST_F(FtdiTable, EnttecInputModeCopiesReceivedDmx) {
     fake.devices = {device("E1", "DMX USB PRO")};
     ASSERT_EQ(ftdi_list_devices(true, 1, false), 1);
-    ftdi_devices.enttec_input_wanted = true;
+    char folder[] = "/tmp/cv-enttec-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    set_data_folder(QString::fromUtf8(folder));
+    EXPECT_FALSE(enttec_marker_present());
+    const std::string marker = std::string(folder) + "/enttec";
+    FILE* f = std::fopen(marker.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    EXPECT_TRUE(enttec_marker_present()) << "looked up when the widget is set up, not at start-up";
     auto& d = fake.devices[0];
     // Noise, a packet of another label, then a DMX packet: status 0, start code 0, three slots.
     d.incoming = {0x11, 0x7e, 0x09, 0x01, 0x00, 0xaa, 0x7e, 0x05, 0x05, 0x00, 0x00, 0x00, 10, 20, 30, 0xe7};
@@ -138,6 +149,9 @@ TEST_F(FtdiTable, EnttecInputModeCopiesReceivedDmx) {
     EXPECT_EQ(input[0], 10);
     EXPECT_EQ(input[2], 30);
     EXPECT_EQ(input[3], 0);
+    set_data_folder(QString());
+    std::remove(marker.c_str());
+    std::remove(folder);
 }
 
 TEST_F(FtdiTable, AFailedEnttecWriteClosesTheDeviceForTheNextListing) {
