@@ -294,11 +294,10 @@ void connect_engine_to_console() {
     set_base_stage_function(BaseStage::bk_event, &handle_engine_events);
     set_base_stage_function(BaseStage::write_events, &write_engine_events);
     set_base_stage_function(BaseStage::keldnet, &run_keldnet_stage);
-    // Start-up opens the Keldnet socket once the address is known, unless "Corvane Wings and
-    // Interfaces" keeps the Keldnet stage off; the stage retries later.
+    // Core start opens the Keldnet socket once the address is known; the stage retries later.
     set_subsystem_hook(SubsystemHook::open_keldnet_socket, [](const HookArgs&) {
         take_keldnet_settings();
-        return keldnet_settings.wings_and_interfaces ? open_keldnet_if_needed() : 0;
+        return open_keldnet_if_needed();
     });
     // A frame of the audio module's band levels (its 14 bytes in text) drives the sound-to-light
     // analysis.
@@ -331,7 +330,7 @@ void connect_engine_to_console() {
         return int(ping_host(0, a.text, uint32_t(std::clamp(a.a, 1, 10))));
     });
     // Command 41 reaches the DMX receivers' input stamps.
-    engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;
+    engine::engine_hooks().set_input_timestamp = &mark_universe_takeover;
     // Command 59 reads the receivers' counters on the engine thread, for the OUTPUTS overviews.
     engine::engine_hooks().receiver_counters = &network_receiver_counters;
     // The visualiser DMX link: a session visualiser's announcement turns the preview output on.

@@ -125,7 +125,6 @@ void connect_hardware_to_console() {
     install_panel_ports_sender();
     set_subsystem_hook(H::init_panel_hardware, [](const HookArgs&) {
         log_hardware_devices();
-        read_enttec_marker();
         start_board_serial_link();
         init_panel_hardware();
         log_panel_devices();

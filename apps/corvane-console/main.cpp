@@ -14,6 +14,7 @@
 #include "console/windows/panel_widgets.h"
 #include "console/windows/window_widgets.h"
 #include "core/engine/engine_thread.h"
+#include "core/platform/start_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -81,6 +82,8 @@ void shut_down_on_lost_display() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    main_start_hook(argc, argv);
+    run_in_thread_hook();
     // Before Qt's audio plugins first open a device: the log says what the console found instead.
     quiet_sound_library_messages();
     // Without a display the console runs on Qt's offscreen platform.

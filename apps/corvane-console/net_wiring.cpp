@@ -141,6 +141,7 @@ void connect_net_to_console() {
     // Only peers the trust registry knows may pop messages up or drive playback sync.
     output_hooks.is_linked_console = [](uint32_t address) { return peer_is_trusted(address) ? 1 : 0; };
     output_hooks.is_session_console = &console_in_session;
+    output_hooks.is_session_slave = [] { return ms_state == ms_slave ? 1 : 0; };
     output_hooks.handle_console_request = &queue_console_request;
     output_hooks.record_console_reply = &queue_console_hello;
     set_base_stage_function(BaseStage::comms_check, &comms_link_tick);

@@ -175,7 +175,7 @@ void media_live_done() {
 const uint32_t* poll_live_frames(int slot, uint16_t* width, uint16_t* height) {
     receive_pixel_feeds(engine::engine_tick.load(std::memory_order_relaxed));
     if (slot < 0 || slot >= pixel_feed_count) return nullptr;
-    const PixelFeed& feed = pixel_feed_receiver.feeds[slot];
+    const PixelFeed& feed = pixel_feed_table[slot];
     if (feed.width == 0 || feed.height == 0) return nullptr;
     *width = feed.width;
     *height = feed.height;

@@ -1,6 +1,7 @@
 #include "console/media/media_thread.h"
 
-#include "core/output/worker_threads.h"
+#include "core/platform/start_hooks.h"
+#include "core/platform/thread_name.h"
 
 #include <QTimer>
 
@@ -161,7 +162,8 @@ void stream_entry(int i) {
 }  // namespace
 
 void MediaThread::run() {
-    run_in_thread_hook("MEDIA");
+    run_in_thread_hook();
+    platform::set_current_thread_name("MEDIA");
     QTimer timer;
     connect(&timer, &QTimer::timeout, this, &MediaThread::Tick, Qt::DirectConnection);
     timer.start(50);

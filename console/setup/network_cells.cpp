@@ -219,7 +219,7 @@ void node_cell(const ArtnetNode& n, uint32_t column, WindowCell* cell) {
         break;
     case 5: {
         const unsigned code = unsigned(r[poll_reply::esta + 1]) * 256 + r[poll_reply::esta];
-        const bool reserved = code == 0 || code >= 0x7FF0;
+        const bool reserved = (code >= 0x7FF0 && code <= 0x7FFF) || code >= 0xFFFE;
         put(cell, "0x%04X [%.20s]", code, reserved ? "ESTA Reserved" : "Unknown");
         break;
     }

@@ -16,6 +16,7 @@
 #include "core/engine/engine_walk_team.h"
 #include "core/input/console_log.h"
 #include "core/platform/thread_name.h"
+#include "core/platform/start_hooks.h"
 
 namespace engine {
 
@@ -39,6 +40,7 @@ void raise_priority() {
 }
 
 void engine_thread_body() {
+    run_in_thread_hook();
     platform::set_current_thread_name("VENG");
     engine_thread_owner.store(std::this_thread::get_id());
     raise_priority();

@@ -1,4 +1,6 @@
 #include "core/files/head_library_jobs.h"
+
+#include "core/platform/start_hooks.h"
 #include "core/files/expand_heads_thread.h"
 
 #include <QDir>
@@ -167,6 +169,7 @@ std::timed_mutex heads_expand_mutex;
 ExpandHeadsThread::ExpandHeadsThread(QObject* overlay_target) : worker_(new QThread), overlay_(overlay_target) {}
 
 void ExpandHeadsThread::run_job(int (*operation)()) {
+    run_in_thread_hook();
     heads_expand_mutex.lock();
     heads_expand_busy = 1;
     // The library work yields to everything else the console does.

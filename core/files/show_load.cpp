@@ -1,5 +1,7 @@
 #include "core/files/show_load.h"
 
+#include "core/platform/start_hooks.h"
+
 #include "core/input/console_log.h"
 
 #include "core/services/file_access.h"
@@ -199,6 +201,7 @@ int load_show_file(const char* show_path, int load_settings) {
         log_printf_plain("Could not load show file %s", path);
     }
     finish_load(ok, damaged);
+    if (ok) show_load_hook(path);
     return ok ? 1 : 0;
 }
 

@@ -219,3 +219,5 @@ void close_console_log() {
     if (log_file) std::fclose(log_file);
     log_file = nullptr;
 }
+
+FILE* console_log_file() { return log_file; }

@@ -49,5 +49,7 @@ void flush_console_log();
 // Appends the rest of source to the open log in one piece, between other lines; false when the
 // log is not open or a write failed.
 bool append_to_console_log(FILE* source);
+// The open log file, none before the log opens.
+FILE* console_log_file();
 // Closes the file (tests, and the very end of a run).
 void close_console_log();

@@ -1,5 +1,7 @@
 #include "core/input/core_startup.h"
 
+#include "core/platform/start_hooks.h"
+
 #include <arpa/inet.h>
 
 #include "core/services/file_access.h"
@@ -177,6 +179,7 @@ void open_log_and_folders() {
     reset_engine_tick();
     set_log_tick_source(&current_engine_tick);
     open_console_log(start_time, &purge_old_logs);
+    core_start_hook(console_log_file());
     set_setup_text_value(opt_show_file_path, "show");
 
     call_hook(H::open_emergency_file);

@@ -7,10 +7,9 @@
 
 #include "core/output/output_seams.h"
 
-// The protocols' own rules: an Art-Net merge source is gone after 10 s without a packet, an sACN
-// source after 2.5 s (network data loss). Pathport and ShowNet keep Art-Net's rule.
+// Art-Net's own rule: a merge source is gone after 10 s without a packet. Pathport and ShowNet
+// keep it.
 constexpr uint64_t artnet_source_timeout_ms = 10000;
-constexpr uint64_t sacn_source_timeout_ms = 2500;
 
 // True when source (network byte order) lies in the console's own subnet and is not the console.
 bool dmx_input_source_allowed(uint32_t source);

@@ -1,5 +1,9 @@
 #include "core/output/ftdi_devices.h"
 
+#include "core/input/panel_devices.h"
+#include "core/services/data_paths.h"
+#include "core/services/file_lookup.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -200,6 +204,8 @@ int ftdi_close_device(int slot) {
     return 1;
 }
 
+bool enttec_marker_present() { return file_or_resource_exists(QString::fromUtf8(data_path_utf8("enttec"))); }
+
 int enttec_pro_output(const uint8_t* frame, int count, bool ready, bool enable, uint8_t* dmx_input) {
     FtdiDevices& t = ftdi_devices;
     if (!ready) return 0;
@@ -221,7 +227,7 @@ int enttec_pro_output(const uint8_t* frame, int count, bool ready, bool enable, 
         io.purge(h);
         io.clear_rts(h);
         // The widget receives only when no network input feeds the first universe.
-        t.enttec_input_mode = t.enttec_input_wanted &&
+        t.enttec_input_mode = enttec_marker_present() &&
                               !(engine::engine_universe_flags(0) & (universe_artnet_input | universe_pathport_input));
         t.enttec_ready = true;
         const uint8_t end[] = {0xe7};
@@ -256,12 +262,8 @@ int enttec_pro_output(const uint8_t* frame, int count, bool ready, bool enable, 
     message[5 + n] = 0xe7;
     const bool written = write_all(h, message, n + 6);
     ftdi_end();
-    if (!written) {
-        // The device went away: closed here, found again by the next listing.
-        ftdi_report_error_handle(platform::ftdi_io_error, h, "Enttec output write failed, port:%i", slot);
-        ftdi_close_device(slot);
-        t.enttec_ready = false;
-    }
+    // The device went away: the panel code's failure handling closes it, the next listing finds it again.
+    if (!written) close_panel_device(slot, close_write_failed);
     return 1;
 }
 

@@ -8,15 +8,17 @@
 #include "core/platform/ftdi_device.h"
 
 constexpr int ftdi_slot_count = 9;
-constexpr uint16_t ftdi_kind_wing = 0, ftdi_kind_compact = 1, ftdi_kind_dmx_interface = 3, ftdi_kind_dual_dmx = 4,
-                   ftdi_kind_midi = 5, ftdi_kind_audio = 6;
+// What the listing found on a slot; the panel code adds kinds of its own.
+using ftdi_device_kind = uint16_t;
+constexpr ftdi_device_kind ftdi_kind_wing = 0, ftdi_kind_compact = 1, ftdi_kind_dmx_interface = 3,
+                           ftdi_kind_dual_dmx = 4, ftdi_kind_midi = 5, ftdi_kind_audio = 6;
 constexpr uint16_t ftdi_no_module = 0xffff;
 
 struct FtdiSlot {
     platform::FtdiHandle handle = nullptr;
     char serial_number[16] = {};
     char description[64] = {};
-    uint16_t kind = 0;
+    ftdi_device_kind kind = 0;
     uint32_t open = 0;
     uint32_t seen = 0;
     uint16_t assigned_module = ftdi_no_module;
@@ -29,7 +31,6 @@ struct FtdiDevices {
     uint32_t open_count = 0;
     bool enttec_ready = false;       // Enttec Pro set up on its device
     bool enttec_input_mode = false;
-    bool enttec_input_wanted = false;   // the "enttec" marker file: the widget receives instead
     bool usbdmx_ready = false;
 };
 extern FtdiDevices ftdi_devices;
@@ -57,5 +58,7 @@ int ftdi_close_device(int slot);
 
 // The drivers of the first universe (engine thread). dmx_input receives what an Enttec widget in
 // input mode hears (512 bytes).
+// The "enttec" marker file in the data folder: the widget set up next receives DMX instead.
+bool enttec_marker_present();
 int enttec_pro_output(const uint8_t* frame, int count, bool ready, bool enable, uint8_t* dmx_input);
 int usbdmx_ftdi_output(const uint8_t* frame, int count, bool enable);

@@ -177,12 +177,6 @@ int search_panel_devices(bool other_interfaces) {
     return listed;
 }
 
-void read_enttec_marker() {
-    FILE* f = std::fopen(data_path_utf8("enttec"), "rbe");
-    ftdi_devices.enttec_input_wanted = f != nullptr;
-    if (f) std::fclose(f);
-}
-
 void log_panel_devices() {
     std::string rows;
     for (int slot = 0; slot < ftdi_slot_count; ++slot) {
@@ -191,7 +185,7 @@ void log_panel_devices() {
         std::snprintf(row, sizeof row, "%s%i %s", rows.empty() ? "" : ", ", slot, ftdi_devices.slots[slot].description);
         rows += row;
     }
-    const bool serial = board_serial.board_serial_mode && serial_port.device >= 0;
+    const bool serial = board_serial.board_serial_mode && serial_handle >= 0;
     log_printf_plain("Panel devices: USB %s%s, front panel serial link %s", rows.empty() ? "none" : rows.c_str(),
                      wings_option_serial_driver() ? " (serial driver: no USB search)" : "", serial ? "open" : "off");
 }

@@ -40,5 +40,3 @@ int search_panel_devices(bool other_interfaces);
 void publish_panel_modules();
 // The start-up log line of the panel devices open now and of the front panel's serial link.
 void log_panel_devices();
-// The "enttec" marker file in the data folder: the Enttec widget receives DMX instead.
-void read_enttec_marker();

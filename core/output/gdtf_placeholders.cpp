@@ -1,5 +1,6 @@
 #include "core/output/gdtf_placeholders.h"
 
+#include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality_registry.h"
@@ -13,15 +14,8 @@ Personality* import_gdtf_file(const char* path) {
     // Manufacturer, name and mode are not read from the file.
     char name[50];
     std::snprintf(name, sizeof name, "%s_%s_%s", "", "", "");
-    char file[256];
-    uint16_t id = 0;
-    Personality* p = nullptr;
-    if (!head_file_path(name, file, sizeof file) || register_personality(name, &id, 0, false, &p) != 1 || !p) return nullptr;
-    if (save_personality_file(file, p) != 1) {
-        post_command_line_message("New file save failed.  Save as a different name", true);
-        return nullptr;
-    }
-    post_command_line_message("New file saved.", false);
+    Personality* p = save_new_personality_file(name, 0);
+    if (!p || !current_head_file_path[0]) return nullptr;   // a name already loaded creates nothing
     p->esta_manufacturer_id = 0;
     p->rdm_model_id = 0;
     p->rdm_personality = 0;

@@ -53,7 +53,7 @@ void copy_name(char* to, size_t capacity, const uint8_t* from, size_t length) {
 }
 
 // A firmware upgrade has the node to itself until it restarts.
-bool upgrade_idle() { return keldnet_upgrade.state == 0 || keldnet_upgrade.state == 30; }
+bool upgrade_idle() { return keldnet_upgrade_state.state == 0 || keldnet_upgrade_state.state == 30; }
 
 void clear_device(KeldnetDevice& d) { d = KeldnetDevice{}; }
 
@@ -310,7 +310,7 @@ int send_keldnet_device_config(const KeldnetDevice& d) {
 }
 
 int send_keldnet_config_if_ready(const KeldnetDevice& d) {
-    if (!(d.flags & keldnet_mode) || keldnet_upgrade.state != 0) return 0;
+    if (!(d.flags & keldnet_mode) || keldnet_upgrade_state.state != 0) return 0;
     return send_keldnet_device_config(d);
 }
 
@@ -442,13 +442,9 @@ void sort_keldnet_devices() {
     for (int i = 0; i < keldnet_device_capacity; ++i)
         if (keldnet_device_table[i].flags & keldnet_in_use) highest = i;
     if (highest <= 1) return;
-    // Entries not in use go last; equal ids keep their order.
+    // Every entry, in use or not, by the one order; equal ids keep their order.
     std::stable_sort(std::begin(keldnet_device_table), std::end(keldnet_device_table),
-                     [](const KeldnetDevice& a, const KeldnetDevice& b) {
-                         const bool ua = a.flags & keldnet_in_use, ub = b.flags & keldnet_in_use;
-                         if (ua != ub) return ua;
-                         return ua && compare_keldnet_devices(a, b) < 0;
-                     });
+                     [](const KeldnetDevice& a, const KeldnetDevice& b) { return compare_keldnet_devices(a, b) < 0; });
 }
 
 void keldnet_maintenance(uint32_t tick) {

@@ -10,8 +10,9 @@
 #include "core/input/status_line.h"
 #include "core/output/keldnet.h"
 #include "core/services/data_paths.h"
+#include "core/services/file_access.h"
 
-KeldnetUpgrade keldnet_upgrade;
+KeldnetUpgrade keldnet_upgrade_state;
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr uint32_t page_address = 0x1D000000;
 constexpr uint32_t largest_delay_ms = 40;
 
 
-KeldnetUpgrade& up() { return keldnet_upgrade; }
+KeldnetUpgrade& up() { return keldnet_upgrade_state; }
 
 void error(const char* text) { post_command_line_message(text, true); }
 void comment(const char* text) { post_command_line_message(text, false); }
@@ -167,7 +168,7 @@ int load_keldnet_firmware(uint16_t product, uint16_t version) {
     drop_image();
     char rel[48];
     std::snprintf(rel, sizeof rel, "firmware/firmware_%04X_%04X", unsigned(product), unsigned(version));
-    FILE* f = std::fopen(data_path_utf8(rel), "rbe");
+    FILE* f = fopen_utf8(data_path_utf8(rel), "rb");
     if (!f) {
         error("File not found");
         return 0;

@@ -42,7 +42,7 @@ struct KeldnetUpgrade {
     uint16_t info_short = 0;
     uint32_t delay_ms = 10;        // between page blocks; grows by 5 a retry
 };
-extern KeldnetUpgrade keldnet_upgrade;
+extern KeldnetUpgrade keldnet_upgrade_state;
 
 // The image "firmware_PPPP_VVVV" of the firmware folder; 1 when it is loaded and passed its check.
 int load_keldnet_firmware(uint16_t product, uint16_t version);

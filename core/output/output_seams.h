@@ -43,6 +43,8 @@ struct OutputHooks {
     int (*is_linked_console)(uint32_t address) = &engine::hook_nothing<int, uint32_t>;
     // A known console carrying this console's "Net session ID" (any known console without one).
     int (*is_session_console)(uint32_t address) = &engine::hook_nothing<int, uint32_t>;
+    // This console follows a master in a net session.
+    int (*is_session_slave)() = &engine::hook_nothing<int>;
     void (*handle_console_request)(uint32_t source, const uint32_t (&request)[5]) =
         &engine::hook_nothing<void, uint32_t, const uint32_t (&)[5]>;
     // The 248-byte hello record and the address it came from.
@@ -57,7 +59,7 @@ struct OutputHooks {
 extern OutputHooks output_hooks;
 
 #define CORVANE_OUTPUT_HOOK_NAMES(X)                                                                  \
-    X(is_linked_console) X(is_session_console) X(handle_console_request) X(record_console_reply) X(open_message_dialog)     \
+    X(is_linked_console) X(is_session_console) X(is_session_slave) X(handle_console_request) X(record_console_reply) X(open_message_dialog)     \
     X(begin_select_choices) X(add_select_choice)
 
 // Appends the name of every hook still at its default (the console's wiring test reads it).

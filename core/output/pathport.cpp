@@ -31,12 +31,10 @@ bool socket_needed() {
 }
 
 // The device record takes the address of its first use and keeps it.
-uint32_t device_address() {
-    if (!pathport_state.device_record_built) {
-        pathport_state.device_address = output_engine.ip_address;
-        pathport_state.device_record_built = true;
-    }
-    return pathport_state.device_address;
+const PathportDeviceRecord& device_record() {
+    PathportDeviceRecord& r = pathport_state.pathport_device_record;
+    if (!r.built) r = {true, output_engine.ip_address};
+    return r;
 }
 
 int send_to(uint32_t group, const uint8_t* data, size_t length) {
@@ -112,7 +110,8 @@ int open_pathport_socket(bool even_unused) {
 
 int send_pathport_dmx(const uint8_t* values, uint16_t port_address, uint16_t count) {
     uint8_t packet[pathport_dmx_datagram_size];
-    const size_t n = build_pathport_dmx(packet, pathport_state.sequence, device_address(), port_address, values, count);
+    const size_t n =
+        build_pathport_dmx(packet, pathport_state.sequence, device_record().address, port_address, values, count);
     if (n == 0) {
         ++pathport_state.refused_universes;
         return 0;
@@ -122,7 +121,7 @@ int send_pathport_dmx(const uint8_t* values, uint16_t port_address, uint16_t cou
 
 int send_pathport_device_reply() {
     uint8_t packet[pathport_reply_datagram_size];
-    const size_t n = build_pathport_device_reply(packet, pathport_state.sequence, device_address());
+    const size_t n = build_pathport_device_reply(packet, pathport_state.sequence, device_record().address);
     pathport_state.last_reply_tick = output_engine.engine_tick;
     return send_to(pathport_reply_group(), packet, n);
 }

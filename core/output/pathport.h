@@ -8,11 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// What the device replies announce: own address of the first use.
+struct PathportDeviceRecord {
+    bool built = false;
+    uint32_t address = 0;
+};
+
 struct PathportState {
     int socket = 0;
     bool open_pending = true;
-    bool device_record_built = false;
-    uint32_t device_address = 0;     // own address when the record was built
+    PathportDeviceRecord pathport_device_record;
     uint16_t sequence = 0;
     uint32_t last_reply_tick = 0;
     uint32_t refused_universes = 0;  // output addresses the layout cannot carry, per pass

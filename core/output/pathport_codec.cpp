@@ -10,6 +10,7 @@ void put16(uint8_t* p, uint16_t v) {
     p[1] = uint8_t(v);
 }
 uint16_t get16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+
 // Addresses travel first octet first, which is how a network byte order word lies in memory.
 void put_address(uint8_t* p, uint32_t address) { std::memcpy(p, &address, 4); }
 uint32_t get_address(const uint8_t* p) {
@@ -48,8 +49,8 @@ size_t build_pathport_dmx(uint8_t* out, uint16_t sequence, uint32_t source, uint
     put16(b + 2, uint16_t(count + 8));
     put16(b + 4, pathport_flat_encoding);
     put16(b + 6, count);
-    b[8] = 0;   // reserved
-    b[9] = 0;   // start code
+    b[8] = uint8_t(port_address + 1);
+    b[9] = 0;
     put16(b + 10, uint16_t(port_address * 512));
     std::memcpy(b + 12, values, count);
     return pathport_header_size + 12 + count;
@@ -61,7 +62,7 @@ size_t build_pathport_device_reply(uint8_t* out, uint16_t sequence, uint32_t own
     put16(b, pathport_block_device_reply);
     put16(b + 2, 12);
     put_address(b + 4, own_address);    // device id
-    put_address(b + 8, own_address);    // the address the device is reached at
+    put_address(b + 8, own_address);    // the address the device is reached at, where receivers read it
     put_address(b + 12, own_address);
     return pathport_reply_datagram_size;
 }

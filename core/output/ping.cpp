@@ -74,10 +74,11 @@ void build_icmp_echo(uint8_t (&out)[icmp_echo_size]) {
     put_be16(out + 2, icmp_checksum(out, sizeof out));
 }
 
-int send_icmp_echo(int raw_socket, uint32_t address) {
+int send_icmp_echo(int raw_socket, uint32_t address, int* send_result) {
     uint8_t packet[icmp_echo_size];
     build_icmp_echo(packet);
     int sent = send_datagram(raw_socket, address, 0, packet, sizeof packet);
+    if (send_result) *send_result = sent;
     if (sent != int(sizeof packet)) return 0;
     ++sequence_counter;
     return 1;
@@ -112,8 +113,9 @@ uint32_t ping_host(uint32_t address, const char* host, uint32_t seconds) {
     icmp_filter filter{~(1u << ICMP_ECHOREPLY)};
     setsockopt(s, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
     set_socket_nonblocking(s);
-    if (!send_icmp_echo(s, target)) {
-        log_ping_failure("Send", -1, errno);
+    int sent = 0;
+    if (!send_icmp_echo(s, target, &sent)) {
+        log_ping_failure("Send", sent, errno);
         close_socket(s);
         return 0;
     }

@@ -12,7 +12,7 @@ void engine_time_stamp(uint32_t* seconds, uint32_t* milliseconds);
 uint16_t icmp_checksum(const uint8_t* data, size_t length);
 // The echo request with the current identifier and sequence counter (which it advances).
 void build_icmp_echo(uint8_t (&out)[icmp_echo_size]);
-int send_icmp_echo(int raw_socket, uint32_t address);
+int send_icmp_echo(int raw_socket, uint32_t address, int* send_result = nullptr);
 // The reply time in ms (at least 1) of a datagram (IP header first) answering the current
 // identifier, else 0.
 uint32_t parse_icmp_echo_reply(const uint8_t* datagram, size_t length, uint32_t sender);

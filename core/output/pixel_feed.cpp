@@ -9,6 +9,7 @@
 #include "core/platform/socket.h"
 
 PixelFeedReceiver pixel_feed_receiver;
+PixelFeed pixel_feed_table[pixel_feed_count];
 
 int open_pixel_feed_socket() {
     PixelFeedReceiver& r = pixel_feed_receiver;
@@ -31,7 +32,7 @@ int open_pixel_feed_socket() {
 }
 
 void clear_pixel_feeds() {
-    for (PixelFeed& feed : pixel_feed_receiver.feeds) feed = PixelFeed{};
+    for (PixelFeed& feed : pixel_feed_table) feed = PixelFeed{};
 }
 
 void close_pixel_feed_socket() {
@@ -54,7 +55,7 @@ int receive_pixel_feeds(uint32_t tick) {
         const PixelFeedRead read = read_pixel_feed(datagram, size_t(n), d);
         if (read == PixelFeedRead::not_a_feed) continue;
         if (read == PixelFeedRead::bad_feed) break;
-        store_pixel_feed(pixel_feed_receiver.feeds[d.feed], d, source, tick);
+        store_pixel_feed(pixel_feed_table[d.feed], d, source, tick);
     }
     return 0;
 }

@@ -11,9 +11,9 @@ struct PixelFeedReceiver {
     int socket = 0;
     uint16_t port = pixel_feed_port;
     uint32_t bound_address = 0;   // the console's address the socket is tied to
-    PixelFeed feeds[pixel_feed_count];
 };
 extern PixelFeedReceiver pixel_feed_receiver;
+extern PixelFeed pixel_feed_table[pixel_feed_count];
 
 // 1 when the socket is open (opening it when needed), else 0. It hears the interface of the
 // console's address only and is opened afresh when that address moves.

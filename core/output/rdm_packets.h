@@ -49,6 +49,8 @@ extern RdmUid rdm_controller_uid;
 void refresh_rdm_controller_uid(uint32_t own_address);
 
 constexpr size_t rdm_max_packet = 257;
+// The most parameter data one message carries beside its header and checksum.
+constexpr size_t rdm_max_parameter_data = rdm_max_packet - 26;
 // Clears 26 bytes and writes the header with PDL 0; returns 26.
 size_t rdm_build_header(uint8_t* packet, const RdmUid& source, const RdmUid& destination, uint8_t command_class,
                         uint16_t pid);

@@ -1,11 +1,13 @@
 #include "core/output/rdm_patching.h"
 
 #include "core/files/head_name_mapping.h"
+#include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/output/rdm_queue.h"
 #include "core/show/channel_slots.h"
 #include "core/programmer/head_morph.h"
@@ -86,16 +88,9 @@ int rdm_create_head_type(const RdmDevice& d) {
         post_command_line_message("Device labels do not make a valid head file name", true);
         return 0;
     }
-    char path[256];
-    uint16_t id = 0;
-    Personality* p = nullptr;
-    if (!head_file_path(name, path, sizeof path) || register_personality(name, &id, d.footprint, false, &p) != 1 || !p)
-        return 0;
-    if (save_personality_file(path, p) != 1) {
-        post_command_line_message("New file save failed.  Save as a different name", true);
-        return 0;
-    }
-    post_command_line_message("New file saved.", false);
+    // A name already loaded creates nothing and leaves no file path.
+    Personality* p = save_new_personality_file(name, d.footprint);
+    if (!p || !current_head_file_path[0]) return 0;
     p->esta_manufacturer_id = uint16_t(d.manufacturer_id);
     p->rdm_model_id = d.model_id;
     p->rdm_personality = d.personality;
@@ -130,6 +125,7 @@ int rdm_create_head_type(const RdmDevice& d) {
     char text[96];
     std::snprintf(text, sizeof text, "Created %s", personality_file_name(p));
     post_command_line_message(text, false);
+    call_hook(SubsystemHook::mark_window_dirty, 11);
     return 1;
 }
 
@@ -176,7 +172,7 @@ int rdm_set_patch_mode(int mode) {
     Lock hold(rdm_data_lock());
     rdm_patch_mode = mode;
     rdm_set_test_mode(mode != 0);
-    int& current = rdm_queue_state.current_device;
+    int& current = rdm_current_device;
     if (current >= device_count()) current = 0;
     if (device_count() > 0) {
         const RdmDevice d = rdm_device_table[size_t(current)];
@@ -188,7 +184,7 @@ int rdm_set_patch_mode(int mode) {
 
 int rdm_step_current_device(bool forward) {
     Lock hold(rdm_data_lock());
-    int& current = rdm_queue_state.current_device;
+    int& current = rdm_current_device;
     const int count = device_count();
     if (rdm_test_mode() && current < count) rdm_identify_device(rdm_device_table[size_t(current)], false);
     if (forward)
@@ -257,7 +253,7 @@ int rdm_readdress_all(uint32_t universe_count, bool patch_heads) {
 int rdm_readdress_to_selected_head() {
     Lock hold(rdm_data_lock());
     const uint32_t c = first_selected_channel();
-    const int current = rdm_queue_state.current_device;
+    const int current = rdm_current_device;
     if (rdm_patch_mode == 0 || c == 0) return 0;
     if (device_count() == 0) return 1;
     if (current >= device_count()) return 0;
@@ -281,7 +277,7 @@ int rdm_readdress_to_selected_head() {
 int rdm_repatch_selected_head() {
     Lock hold(rdm_data_lock());
     const uint32_t c = first_selected_channel();
-    const int current = rdm_queue_state.current_device;
+    const int current = rdm_current_device;
     if (rdm_patch_mode == 0 || c == 0 || device_count() == 0 || current >= device_count()) return 0;
     const RdmDevice d = rdm_device_table[size_t(current)];
     if (d.dmx_address == 0) return 0;

@@ -12,6 +12,8 @@
 
 RdmRequestQueue rdm_request_queue;
 RdmQueueState rdm_queue_state;
+uint32_t rdm_sweep_deadline = 0;
+int rdm_current_device = 0;
 
 namespace {
 
@@ -55,7 +57,8 @@ bool request_data(const RdmRequest& r, uint8_t* data, uint8_t& length) {
         const int size = (t == 1 || t == 3 || t == 4) ? 1 : (t == 5 || t == 6) ? 2 : 4;
         uint8_t value[4];
         for (int i = 0; i < size; ++i) value[i] = uint8_t(r.value >> (8 * (size - 1 - i)));
-        length = std::min<uint8_t>(e->description.pdl_size, sizeof(uint8_t[32]));
+        // A described size beyond what a message carries is cut to it.
+        length = uint8_t(std::min<size_t>(e->description.pdl_size, rdm_max_parameter_data));
         std::memset(data, 0, length);
         std::memcpy(data, value, size_t(std::min<int>(size, length)));
         return true;
@@ -111,6 +114,8 @@ void reset_rdm_state() {
     rdm_reset_device_table();
     rdm_request_queue = RdmRequestQueue{};
     rdm_queue_state = RdmQueueState{};
+    rdm_sweep_deadline = 0;
+    rdm_current_device = 0;
     rdm_bad_checksums = 0;
     rdm_devices_refused = 0;
     std::memset(rdm_personality_table, 0, sizeof rdm_personality_table);
@@ -140,7 +145,7 @@ void rdm_reply_arrived() {
 
 void rdm_note_new_device() {
     Lock hold(rdm_data_lock());
-    rdm_queue_state.sweep_deadline = output_engine.engine_tick + 33;
+    rdm_sweep_deadline = output_engine.engine_tick + 33;
 }
 
 int rdm_tick(uint32_t own_address, uint32_t now) {
@@ -148,9 +153,9 @@ int rdm_tick(uint32_t own_address, uint32_t now) {
     rdm_queue_state.now = now;
     refresh_rdm_controller_uid(own_address);
     RdmJob& job = rdm_queue_state.job;
-    if (job.steps_left == 0 && rdm_queue_state.sweep_deadline != 0 && now > rdm_queue_state.sweep_deadline) {
+    if (job.steps_left == 0 && rdm_sweep_deadline != 0 && now > rdm_sweep_deadline) {
         job = RdmJob{1, 4, 0, now};
-        rdm_queue_state.sweep_deadline = 0;
+        rdm_sweep_deadline = 0;
     }
     rdm_expire_discovery_searches(now);
     job_step(now);
@@ -170,7 +175,7 @@ int rdm_send_next_request() {
     if (q.read == q.write) return 0;
     RdmRequest& r = q.entries[q.read];
     q.read = (q.read + 1) % rdm_queue_capacity;
-    uint8_t data[32];
+    uint8_t data[rdm_max_parameter_data];
     uint8_t length = 0;
     const RdmDevice* d = rdm_find_device(r.target);
     if (!request_data(r, data, length) || !d) {
@@ -210,7 +215,7 @@ int rdm_refresh_all() {
 
 int rdm_set_current_device(int index) {
     Lock hold(rdm_data_lock());
-    rdm_queue_state.current_device = index;
+    rdm_current_device = index;
     return 1;
 }
 

@@ -31,13 +31,15 @@ struct RdmJob {
 
 struct RdmQueueState {
     uint32_t awaiting_reply = 0;   // tick the last Art-Net request left, 0 when none is awaited
-    uint32_t sweep_deadline = 0;
     RdmJob job;
-    int current_device = 0;
     bool test_mode = false;
     uint32_t now = 0;              // the tick of the stage's pass
 };
 extern RdmQueueState rdm_queue_state;
+// The tick after which the information sweep starts, 0 when none is pending.
+extern uint32_t rdm_sweep_deadline;
+// The NETWORK window's cursor into the device table.
+extern int rdm_current_device;
 
 void reset_rdm_state();   // empties the table, the queue and the job (tests)
 

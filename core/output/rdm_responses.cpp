@@ -99,16 +99,18 @@ void get_response(RdmDevice& d, uint8_t type, uint16_t pid, const uint8_t* pd, i
             }
             break;
         case rdm_pid::curve:
-            if (pdl > 1) {
+            if (pdl > 0) {
                 d.curve = pd[0];
-                d.curve_count = pd[1];
+                // A one-byte answer carries no count: the byte behind it is the checksum.
+                if (pdl > 1) d.curve_count = pd[1];
                 network_window_dirty = true;
             }
             break;
         case rdm_pid::modulation_frequency:
-            if (pdl > 1) {
+            if (pdl > 0) {
                 d.frequency = pd[0];
-                d.frequency_count = pd[1];
+                // A one-byte answer carries no count: the byte behind it is the checksum.
+                if (pdl > 1) d.frequency_count = pd[1];
                 network_window_dirty = true;
             }
             break;

@@ -25,10 +25,6 @@ constexpr uint32_t remote_trace_bit = 0x20;
 uint32_t remote_mode() { return setup_value(opt_ethernet_remote_protocol) & 0xffff; }
 uint16_t sync_port() { return uint16_t(setup_value(opt_playback_sync_port)); }
 
-bool remote_port_in_use() {
-    return (remote_mode() & (remote_mode_receive | remote_mode_send)) != 0 || setup_value(opt_playback_sync_type) != 0;
-}
-
 bool own_datagram(uint32_t source) {
     return !remote_transport.loopback_test && (source == setup_value(opt_ip_address) || source == make_ipv4(127, 0, 0, 1));
 }
@@ -54,9 +50,12 @@ const char* refusal_reason(uint32_t source, char* text, size_t size) {
                       format_ipv4(only, ip, sizeof ip));
         return text;
     }
-    // A session of linked consoles: the sender must be one of them, and in this session when it has an ID.
+    // A session: a slave whose playbacks several consoles control hears only its linked consoles;
+    // with a session ID only the known consoles carrying it are heard.
     if (!session) return nullptr;
-    if (!output_hooks.is_linked_console(source)) return "in a net session only its linked consoles are obeyed";
+    if (output_hooks.is_session_slave() && setup_value(opt_playback_sync_slave_mode) == 3 &&
+        !output_hooks.is_linked_console(source))
+        return "in a net session only its linked consoles are obeyed";
     if (setup_value(opt_net_session_id) != 0 && output_hooks.is_session_console(source) == 0)
         return "the console is in another net session";
     return nullptr;
@@ -92,8 +91,7 @@ int open_remote_udp_port() {
     RemoteTransport& t = remote_transport;
     t.fill = 0;
     const uint16_t port = sync_port();
-    // Open for the remote protocol, and for playback sync, which a net session sets up without it.
-    if (!remote_port_in_use() || port == 0) {
+    if (port == 0) {   // no port to listen on: the system would pick one nobody sends to
         close_remote_udp_port();
         return 0;
     }
@@ -185,8 +183,6 @@ int receive_remote_datagram(void* buffer, size_t limit, uint32_t* source_out, ui
         log_printf("Got message on VTOA remote port len %i : %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x", n,
                    b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]);
     }
-    const bool takes = (remote_mode() & remote_mode_receive) != 0 || setup_value(opt_playback_sync_type) != 0;
-    if (!takes) return 0;
     // This console's own datagrams are no sender to tell the operator about.
     if (own_datagram(source)) return 0;
     char text[96];

@@ -6,7 +6,6 @@
 #include "core/input/console_log.h"
 #include "core/output/dmx_input_guard.h"
 #include "core/output/universe_settings.h"
-#include "core/platform/clock.h"
 #include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
@@ -91,7 +90,7 @@ int sacn_output_universe(int u, const uint8_t* output_frames, uint8_t* input_fra
 
 // The source merge of one input universe; false when the packet's data is dropped.
 void merge_source(int k, const SacnPacketView& p, uint8_t priority, uint8_t* input_frames) {
-    const uint64_t now = platform::monotonic_ms();
+    const uint32_t now = output_engine.engine_tick;
     const uint16_t n = std::min<uint16_t>(p.slot_count, dmx_slots);
     const bool merge = merge_enabled();
     SacnSource* slots = sacn_source_table[k];
@@ -103,8 +102,8 @@ void merge_source(int k, const SacnPacketView& p, uint8_t priority, uint8_t* inp
         SacnSource& s = slots[i];
         if (s.active && std::memcmp(s.cid, p.cid, 16) == 0) {
             own = &s;
-            s.expiry_ms = now + sacn_source_timeout_ms;
-        } else if (s.active && now <= s.expiry_ms) {
+            s.expiry = now + sacn_source_expiry_ticks;
+        } else if (s.active && now <= s.expiry) {
             highest = std::max<int>(highest, s.priority);
             if (s.priority == priority) ++equal;
         } else if (s.active) {
@@ -118,7 +117,7 @@ void merge_source(int k, const SacnPacketView& p, uint8_t priority, uint8_t* inp
         if (!free_slot) return;
         own = free_slot;
         own->active = true;
-        own->expiry_ms = now + sacn_source_timeout_ms;
+        own->expiry = now + sacn_source_expiry_ticks;
         std::memcpy(own->cid, p.cid, 16);
         own->priority = priority;
         own->count = 0;
@@ -168,10 +167,10 @@ void end_source_stream(const SacnPacketView& p, uint8_t* input_frames) {
 }  // namespace
 
 void expire_sacn_sources(uint8_t* input_frames) {
-    const uint64_t now = platform::monotonic_ms();
+    const uint32_t now = output_engine.engine_tick;
     for (int k = 0; k < max_universes; ++k)
         for (SacnSource& s : sacn_source_table[k])
-            if (s.active && now > s.expiry_ms) source_gone(k, s, input_frames);
+            if (s.active && now > s.expiry) source_gone(k, s, input_frames);
 }
 
 void reset_sacn_state() {

@@ -20,9 +20,11 @@ struct SacnStatistics {
 };
 
 constexpr int sacn_sources_per_universe = 5;
+// A source is gone two seconds (66.6666 ticks) after its last packet.
+constexpr uint32_t sacn_source_expiry_ticks = 66;
 struct SacnSource {
     bool active;
-    uint64_t expiry_ms;       // monotonic time after which the source counts as gone
+    uint32_t expiry;          // engine tick after which the source counts as gone
     uint8_t cid[16];
     uint8_t priority;
     uint32_t count;           // slots kept in buffer; 0 when the buffer is not part of the merge

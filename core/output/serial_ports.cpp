@@ -11,6 +11,7 @@
 #include "core/services/data_paths.h"
 
 SerialPortState serial_port;
+int serial_handle = -1;
 BoardSerialLink board_serial;
 
 namespace {
@@ -46,7 +47,7 @@ int open_device_with_line(const char* name, const platform::SerialLine& line) {
         platform::close_serial_device(device);
         return 0;
     }
-    serial_port.device = device;
+    serial_handle = device;
     return 1;
 }
 
@@ -73,12 +74,12 @@ bool serial_device_name(int port, char* out, size_t size) {
     return n > 0 && size_t(n) < size;
 }
 
-void close_serial_port() { platform::close_serial_device(serial_port.device); }
+void close_serial_port() { platform::close_serial_device(serial_handle); }
 
 int open_serial_port(int port) {
     // A board link on a device of its own stays open on it whatever port the settings name.
     if (board_serial.board_serial_mode && board_serial.device_path[0]) {
-        if (serial_port.device < 0) open_board_serial_port();
+        if (serial_handle < 0) open_board_serial_port();
         return 0;
     }
     close_serial_port();
@@ -97,13 +98,13 @@ int open_board_serial_port() {
 }
 
 int write_serial_port(const void* data, uint16_t length) {
-    if (serial_port.device < 0) return 0;
-    return platform::write_serial_device(serial_port.device, data, length) ? 1 : 0;
+    if (serial_handle < 0) return 0;
+    return platform::write_serial_device(serial_handle, data, length) ? 1 : 0;
 }
 
 int read_serial_port(void* buffer, uint16_t limit) {
-    if (serial_port.device >= 0) {
-        const size_t n = platform::read_serial_device(serial_port.device, buffer, limit);
+    if (serial_handle >= 0) {
+        const size_t n = platform::read_serial_device(serial_handle, buffer, limit);
         if (n > 0) return int(n);
     }
     if (serial_port.injected_count == 0) return 0;
@@ -126,8 +127,8 @@ int serial_port_write(void*, const void* data, int length) {
 }
 
 int serial_port_read(void*, void* buffer, int limit) {
-    if (serial_port.device < 0 || limit <= 0) return 0;
-    return int(platform::read_serial_device(serial_port.device, buffer, size_t(limit)));
+    if (serial_handle < 0 || limit <= 0) return 0;
+    return int(platform::read_serial_device(serial_handle, buffer, size_t(limit)));
 }
 
 int serial_port_ready() { return 1; }
@@ -144,8 +145,8 @@ int board_serial_write(const void* data, int length) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     const size_t taken = std::min(size_t(length), board_ring_size - board_serial.transmit_total);
     append_wrapping(board_serial.transmit, board_ring_size, board_serial.transmit_position, bytes, taken);
-    if (board_serial.board_serial_mode && serial_port.device >= 0)
-        platform::write_serial_device(serial_port.device, bytes, size_t(length));
+    if (board_serial.board_serial_mode && serial_handle >= 0)
+        platform::write_serial_device(serial_handle, bytes, size_t(length));
     board_serial.transmit_total += taken;
     return int(taken);
 }
@@ -163,14 +164,18 @@ int board_serial_read(void* buffer, int limit) {
         board_serial.receive_waiting -= n;
         return int(n);
     }
-    if (board_serial.board_serial_mode && serial_port.device >= 0)
-        return int(platform::read_serial_device(serial_port.device, buffer, size_t(limit)));
+    if (board_serial.board_serial_mode && serial_handle >= 0)
+        return int(platform::read_serial_device(serial_handle, buffer, size_t(limit)));
     return 0;
 }
+
+// Where a build with the board's own serial electronics sets the link up; this one has none.
+void board_serial_hook() {}
 
 void start_board_serial_link() {
     // Whatever a run before left in the link's rings is gone, with or without the board's port.
     reset_board_serial_link();
+    board_serial_hook();
     FILE* marker = std::fopen(data_path_utf8("boardserial"), "rbe");
     if (!marker) return;
     char device[128] = {};

@@ -10,8 +10,10 @@
 constexpr size_t serial_inject_capacity = 255;
 constexpr size_t board_ring_size = 1024;
 
+// The open port's device, -1 for none.
+extern int serial_handle;
+
 struct SerialPortState {
-    int device = -1;
     // The device of port n is this pattern formatted with n - 1 ("COM1" is /dev/ttyS0).
     char device_pattern[128] = "/dev/ttyS%i";
     uint8_t injected[serial_inject_capacity] = {};
@@ -64,3 +66,4 @@ int board_serial_read(void* buffer, int limit);
 // Board serial mode: the front panel's link goes to the serial port "Serial com port" names.
 // The "boardserial" marker file in the data folder asks for it at start.
 void start_board_serial_link();
+void board_serial_hook();

@@ -122,11 +122,11 @@ int shownet_receive(uint8_t* input_frames) {
 }
 
 void handle_shownet_datagram(const uint8_t* data, size_t length, uint32_t source, uint8_t* input_frames) {
-    // Other consoles of this kind send the same signature as we do: only our own packets, which
-    // the broadcast brings back, are known by their sender.
-    if (source == output_engine.ip_address) return;
+    // Our own header: the broadcast brings our packets back, and consoles of this kind are
+    // heard through their other protocols.
+    if (length >= 2 && data[0] == 0x80 && data[1] == 0x8F) return;
     static ShownetDmx dmx;   // engine thread only
-    if (!decode_shownet_dmx(data, length, dmx)) {
+    if (!decode_shownet_datagram(data, length, dmx)) {
         ++shownet_state.dropped_datagrams;
         return;
     }

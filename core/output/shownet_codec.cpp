@@ -70,7 +70,7 @@ size_t build_shownet_dmx(uint8_t* out, uint32_t source, uint16_t port_address, u
     return shownet_datagram_size;
 }
 
-bool decode_shownet_dmx(const uint8_t* data, size_t length, ShownetDmx& dmx) {
+bool decode_shownet_datagram(const uint8_t* data, size_t length, ShownetDmx& dmx) {
     if (length < shownet_data_offset || data[0] != 0x80) return false;
     const uint16_t first = get16le(data + 6);
     if (first % 512 == 0) return false;

@@ -29,4 +29,4 @@ struct ShownetDmx {
     uint8_t image[512];     // zero before offset
 };
 // Decodes a datagram; false for one that is not ShowNet DMX or whose lengths do not fit it.
-bool decode_shownet_dmx(const uint8_t* data, size_t length, ShownetDmx& dmx);
+bool decode_shownet_datagram(const uint8_t* data, size_t length, ShownetDmx& dmx);

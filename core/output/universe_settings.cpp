@@ -153,11 +153,11 @@ void note_universe_input(int universe, uint32_t source, uint8_t value, uint32_t 
     }
 }
 
-void set_universe_input_stamp(uint16_t universe, uint16_t flag) {
+void mark_universe_takeover(uint16_t universe, uint16_t flag) {
     if (universe >= max_universes) return;
     UniverseInputMonitor& m = universe_input_monitor[universe];
-    if (flag) m.input_start_tick = output_engine.engine_tick;
-    else m.last_receive_tick = 0;
+    if (flag) m.takeover_timer = output_engine.engine_tick;
+    else m.other_source_tick = 0;
 }
 
 void reset_universe_input_monitor() {
@@ -166,6 +166,7 @@ void reset_universe_input_monitor() {
         m.monitored_value = 0;
         m.last_change_tick = 0;
         m.longest_change_gap = 0;
+        m.takeover_timer = 0;
         m.input_start_tick = 0;
         m.last_source = 0;
         m.source_changes = 0;

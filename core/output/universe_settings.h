@@ -50,6 +50,7 @@ struct UniverseInputMonitor {
     uint32_t source_changes;
     uint32_t loop_time;
     uint32_t other_source_tick;
+    uint32_t takeover_timer;
     uint32_t configuration_tick;
     uint32_t previous_receive_tick;   // the packet before the last one
 };
@@ -98,8 +99,8 @@ void note_universe_input_level(int universe, uint8_t value);
 // (publish, engine thread); the SETUP DMX view reads that copy (GUI thread), never the live table.
 void publish_universe_input_monitor();
 UniverseInputMonitor published_universe_input(int universe);
-// Engine command 41 (universe from 0): flag set starts the universe's input stamp at the current
-// tick, flag clear forgets when input last arrived, so input-loss detection starts afresh.
-void set_universe_input_stamp(uint16_t universe, uint16_t flag);
+// Engine command 41 (universe from 0): flag set starts the universe's takeover timer at the current
+// tick, flag clear forgets when another source was last seen on its output address.
+void mark_universe_takeover(uint16_t universe, uint16_t flag);
 void reset_universe_input_monitor();
 void reset_universe_source_counts();

@@ -136,12 +136,11 @@ int wing_dmx_output(const engine::DmxFrame& frame) {
         slots[i] = {slot_usable(ftdi_devices.slots[i]), ftdi_devices.slots[i].open_tick};
     ftdi_end();
     if (now.serial_driver) return 1;
-    // A universe set to the main wing names the maker's DMX devices too: no auto DMX then.
+    // A universe set to a dual device ("Cv Dual DMX", "Cv Direct") stops the auto DMX.
     const uint32_t module_bits = universe_dual_dmx_output | universe_direct_usb_output;
     bool named = false;
     for (uint32_t u = 0; u < frame.universe_count && u < uint32_t(max_universes); ++u) {
         const uint32_t flags = engine::engine_universe_flags(u);
-        if (flags & universe_wing_output) named = true;
         if (!(flags & module_bits)) continue;
         named = true;
         if (!(flags & universe_output_enabled)) continue;

@@ -1,6 +1,6 @@
 #include "core/remote/web_server.h"
 
-#include "core/output/worker_threads.h"
+#include "core/platform/start_hooks.h"
 
 #include <arpa/inet.h>
 #include <microhttpd.h>
@@ -40,7 +40,9 @@ uint32_t web_address = 0;   // the console address the daemon listens on
 
 // The library's thread tags its log lines as the web task's.
 void name_web_thread() {
-    if (platform::current_thread_name().empty()) run_in_thread_hook("WEB");
+    if (!platform::current_thread_name().empty()) return;
+    run_in_thread_hook();
+    platform::set_current_thread_name("WEB");
 }
 
 MHD_Result accept_peer(void*, const sockaddr* address, socklen_t length) {

@@ -39,7 +39,7 @@ TEST(ConsoleShownet, StatusFileWithShownetOnUniverseOneBroadcastsIt) {
     ASSERT_TRUE(packet) << run_command("cat '" + home + "'/Documents/Corvane/log/*.log");
     ASSERT_EQ(packet->size(), shownet_datagram_size);
     ShownetDmx dmx;
-    ASSERT_TRUE(decode_shownet_dmx(packet->data(), packet->size(), dmx));
+    ASSERT_TRUE(decode_shownet_datagram(packet->data(), packet->size(), dmx));
     EXPECT_EQ(dmx.universe, 3);
     EXPECT_EQ(dmx.source, inet_addr("127.0.0.1"));
     EXPECT_EQ(dmx.count, 512);

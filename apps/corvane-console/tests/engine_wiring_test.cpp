@@ -22,6 +22,7 @@
 #include "core/output/rdm_patching.h"
 #include "core/input/shell_state.h"
 #include "core/net/peer_trust.h"
+#include "core/output/keldnet.h"
 #include "core/output/output_seams.h"
 #include "core/output/pixel_feed.h"
 #include "core/output/tests/peer_tools.h"
@@ -84,13 +85,30 @@ TEST(EngineWiring, FadersTakeAndSetTheStoredPlaybackLevels) {
     engine::reset_engine_hooks();
 }
 
-TEST(EngineWiring, CommandFortyOneReachesTheReceiversInputStamps) {
+TEST(EngineWiring, CommandFortyOneReachesTheReceiversTakeoverTimer) {
     connect_engine_to_console();
     reset_output_seams();
     output_engine.engine_tick = 4321;
+    universe_input_monitor[6].takeover_timer = 0;
     universe_input_monitor[6].input_start_tick = 0;
     engine::engine_hooks().set_input_timestamp(6, 1);
-    EXPECT_EQ(universe_input_monitor[6].input_start_tick, 4321u);
+    EXPECT_EQ(universe_input_monitor[6].takeover_timer, 4321u);
+    EXPECT_EQ(universe_input_monitor[6].input_start_tick, 0u);
+    engine::reset_engine_hooks();
+}
+
+// Core start opens the Keldnet socket once the address is known, whatever "Corvane Wings and
+// Interfaces" says: that setting switches only the Keldnet stage.
+TEST(EngineWiring, CoreStartOpensTheKeldnetSocketWithTheWingsSettingOff) {
+    REQUIRE_PRIVATE_NETWORK();
+    connect_engine_to_console();
+    reset_keldnet_state();
+    set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
+    set_setup_value(opt_wings_and_interfaces, 0);
+    EXPECT_EQ(call_hook(SubsystemHook::open_keldnet_socket), 1);
+    EXPECT_NE(keldnet_state.socket, 0);
+    reset_keldnet_state();
+    reset_setup_values();
     engine::reset_engine_hooks();
 }
 

@@ -61,6 +61,7 @@ struct PanelLinks : ::testing::Test {
         reset_engine_tick();
         reset_input_events();
         serial_port = SerialPortState{};
+        serial_handle = -1;
         board_serial = BoardSerialLink{};
         ftdi_devices = FtdiDevices{};
         ftdi_wing_io = FtdiWingIo{};
@@ -126,12 +127,12 @@ TEST_F(PanelLinks, FrontPanelOnTheSerialLinkStartsOnHelloAndTakesLamps) {
     EXPECT_NE(log.find("Panel devices: USB none, front panel serial link open"), std::string::npos) << log;
     // The start-up's opening of the general serial port leaves the board's own device in place.
     EXPECT_EQ(open_serial_port(0), 0);
-    EXPECT_GE(serial_port.device, 0);
+    EXPECT_GE(serial_handle, 0);
     EXPECT_EQ(drain(master, false), Bytes{});
 
     const uint8_t hello[] = {0x20, 0x81, 0x82};
     ASSERT_EQ(::write(master, hello, 3), 3);
-    ASSERT_TRUE(test_waits::wait_readable(serial_port.device));
+    ASSERT_TRUE(test_waits::wait_readable(serial_handle));
     check_board();
     EXPECT_EQ(drain(master), (Bytes{0x0a, 0x80, 0x09, 0x05, 0x80, 0x80, 0x06, 0x80, 0x08, 0x80, 0x1c}));
     EXPECT_EQ(panel_hardware.front.version, 0x0102);
@@ -146,7 +147,7 @@ TEST_F(PanelLinks, FrontPanelOnTheSerialLinkStartsOnHelloAndTakesLamps) {
     // A key on the panel reaches the key handler once however often it is reported.
     const uint8_t key[] = {0x21, 0x85, 0xc0, 0x21, 0x85, 0xc0, 0x21, 0x85, 0x80};
     ASSERT_EQ(::write(master, key, sizeof key), ssize_t(sizeof key));
-    ASSERT_TRUE(test_waits::wait_readable(serial_port.device));
+    ASSERT_TRUE(test_waits::wait_readable(serial_handle));
     check_board();
     const std::string traced = log_text();
     size_t presses = 0;
@@ -205,15 +206,14 @@ TEST_F(PanelLinks, WithoutTheMarkerTheSerialLinkStaysInMemory) {
     EXPECT_NE(log_text().find("front panel serial link off"), std::string::npos);
     write_marker("boardserial", "/etc/passwd\n");
     start_board_serial_link();
-    EXPECT_EQ(serial_port.device, -1) << "only a terminal device under /dev is opened";
+    EXPECT_EQ(serial_handle, -1) << "only a terminal device under /dev is opened";
 }
 
 TEST_F(PanelLinks, EnttecMarkerMakesTheWidgetReceive) {
-    read_enttec_marker();
-    EXPECT_FALSE(ftdi_devices.enttec_input_wanted);
-    write_marker("enttec", "");
-    read_enttec_marker();
-    EXPECT_TRUE(ftdi_devices.enttec_input_wanted);
+    call_hook(H::init_panel_hardware);
+    EXPECT_FALSE(enttec_marker_present());
+    write_marker("enttec", "");   // after start-up: the next set-up of the widget sees it
+    EXPECT_TRUE(enttec_marker_present());
 }
 
 // The trace lines of the wing key (5) and wing fader (6) handlers, in order.

@@ -218,10 +218,12 @@ TEST_F(NetworkWindowTest, ArtNetViewListsAHundredEntriesWithTheNodes) {
     EXPECT_EQ(cell(net, 2, 2), "291");   // 1 x 256 + 2 x 16 + 3
     EXPECT_EQ(cell(net, 2, 5), "0x7FF0 [ESTA Reserved]");
     EXPECT_EQ(cell(net, 2, 6), "OLA Node long");
-    // Codes from 0x7FF0 up and 0 are reserved; the others are not in a list the console holds.
+    // Codes 0x7FF0-0x7FFF and 0xFFFE-0xFFFF are reserved; the others are not in a list the console holds.
     const struct { int entry; uint16_t code; const char* shown; } codes[] = {
-        {3, 0x8001, "0x8001 [ESTA Reserved]"}, {4, 0xFFFF, "0xFFFF [ESTA Reserved]"},
-        {5, 0x0000, "0x0000 [ESTA Reserved]"}, {6, 0x4C5A, "0x4C5A [Unknown]"}};
+        {3, 0x7FFF, "0x7FFF [ESTA Reserved]"}, {4, 0xFFFF, "0xFFFF [ESTA Reserved]"},
+        {5, 0xFFFE, "0xFFFE [ESTA Reserved]"}, {6, 0x4C5A, "0x4C5A [Unknown]"},
+        {7, 0x8001, "0x8001 [Unknown]"},       {8, 0x0000, "0x0000 [Unknown]"},
+        {9, 0xFFFD, "0xFFFD [Unknown]"}};
     for (const auto& c : codes) {
         add_node(c.entry, "127.0.0.3", "Node", c.code, 0, 0, 0);
         EXPECT_EQ(cell(net, uint32_t(c.entry), 5), c.shown) << c.code;
@@ -381,7 +383,7 @@ TEST_F(NetworkWindowTest, TheCursorsDeviceIsTheCurrentDevice) {
         put_cursor(row, 3);
         post_window_message(net, message_command, command_cursor_moved, 0);
         deliver();
-        EXPECT_EQ(rdm_queue_state.current_device, int(row) + 1) << row;
+        EXPECT_EQ(rdm_current_device, int(row) + 1) << row;
     }
     EXPECT_EQ(rdm_step_current_device(true), 2);
 }
@@ -526,8 +528,8 @@ TEST_F(NetworkFirmwareTest, AnImageIsCheckedForModelVersionAndSizeBeforeAnyUpgra
     EXPECT_EQ(message(), "The loaded firmware is for a different product");
     press_button(net, 211);
     answer(net, "516");
-    EXPECT_EQ(keldnet_upgrade.state, 5u);
-    EXPECT_EQ(keldnet_upgrade.header.version, 0x0204);
+    EXPECT_EQ(keldnet_upgrade_state.state, 5u);
+    EXPECT_EQ(keldnet_upgrade_state.header.version, 0x0204);
     reset_keldnet_upgrade();
 }
 

@@ -2193,16 +2193,16 @@ TEST_F(SetupDmxTest, PolvaneOutputSwitchesTheInterfaceOnAndHotTakeoverStampsTheI
     EXPECT_EQ(message(), "Enabled Polvane as Output");
     set_setup_value(polvane, 0);
 
-    // Disabling a hot-takeover universe makes the engine forget when its input last came.
+    // Disabling a hot-takeover universe makes the engine forget when another source was last seen on it.
     const auto stamp = engine::engine_hooks().set_input_timestamp;
-    engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;   // as the wiring does
+    engine::engine_hooks().set_input_timestamp = &mark_universe_takeover;   // as the wiring does
     set_cell(1, 10, "Y");
     set_cell(1, 2, "Y");
     engine::drain_engine_commands();
-    universe_input_monitor[1].last_receive_tick = 500;
+    universe_input_monitor[1].other_source_tick = 500;
     set_cell(1, 2, "N");
     engine::drain_engine_commands();
-    EXPECT_EQ(universe_input_monitor[1].last_receive_tick, 0u);
+    EXPECT_EQ(universe_input_monitor[1].other_source_tick, 0u);
     engine::engine_hooks().set_input_timestamp = stamp;
 }
 

@@ -2,6 +2,10 @@
 // stays inside its 512 slots, and every byte it was sent is taken.
 #include "core/output/ftdi_devices.h"
 #include "core/output/tests/fake_ftdi.h"
+#include "core/services/data_paths.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         platform::set_ftdi_backend(&fake);
         fake.devices = {device("E1", "DMX USB PRO")};
         ftdi_list_devices(true, 1, false);
-        ftdi_devices.enttec_input_wanted = true;
+        // The widget receives while the marker file is in the data folder.
+        const QString folder = QDir::temp().filePath("cv-fuzz-enttec");
+        QDir().mkpath(folder);
+        set_data_folder(folder);
+        QFile marker(folder + "/enttec");
+        if (!marker.open(QIODevice::WriteOnly)) std::abort();
+        marker.close();
         return true;
     }();
     (void)ready;

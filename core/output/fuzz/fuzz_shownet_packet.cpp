@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t packet[shownet_datagram_size];
         if (build_shownet_dmx(packet, 0x0100007F, 1, 0, data) != 0) {
             static ShownetDmx dmx;
-            if (!decode_shownet_dmx(packet, sizeof packet, dmx) || dmx.count != 512 ||
+            if (!decode_shownet_datagram(packet, sizeof packet, dmx) || dmx.count != 512 ||
                 std::memcmp(dmx.image, data, 512) != 0)
                 __builtin_trap();
         }

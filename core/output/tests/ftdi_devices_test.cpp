@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/input/panel_devices.h"
+#include "core/services/data_paths.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/output/tests/fake_ftdi.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <thread>
@@ -18,7 +23,10 @@ struct FtdiTable : ::testing::Test {
         ftdi_end();
         platform::set_ftdi_backend(&fake);
     }
-    void TearDown() override { platform::set_ftdi_backend(nullptr); }
+    void TearDown() override {
+        platform::set_ftdi_backend(nullptr);
+        reset_subsystem_hooks();
+    }
 };
 
 TEST(FtdiClassification, DescriptionsGiveTheirKinds) {
@@ -122,7 +130,15 @@ TEST_F(FtdiTable, EnttecProSetsUpOnceThenSendsFramedUniverses) {
 TEST_F(FtdiTable, EnttecInputModeCopiesReceivedDmx) {
     fake.devices = {device("E1", "DMX USB PRO")};
     ASSERT_EQ(ftdi_list_devices(true, 1, false), 1);
-    ftdi_devices.enttec_input_wanted = true;
+    char folder[] = "/tmp/cv-enttec-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    set_data_folder(QString::fromUtf8(folder));
+    EXPECT_FALSE(enttec_marker_present());
+    const std::string marker = std::string(folder) + "/enttec";
+    FILE* f = std::fopen(marker.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    EXPECT_TRUE(enttec_marker_present()) << "looked up when the widget is set up, not at start-up";
     auto& d = fake.devices[0];
     // Noise, a packet of another label, then a DMX packet: status 0, start code 0, three slots.
     d.incoming = {0x11, 0x7e, 0x09, 0x01, 0x00, 0xaa, 0x7e, 0x05, 0x05, 0x00, 0x00, 0x00, 10, 20, 30, 0xe7};
@@ -133,9 +149,14 @@ TEST_F(FtdiTable, EnttecInputModeCopiesReceivedDmx) {
     EXPECT_EQ(input[0], 10);
     EXPECT_EQ(input[2], 30);
     EXPECT_EQ(input[3], 0);
+    set_data_folder(QString());
+    std::remove(marker.c_str());
+    std::remove(folder);
 }
 
 TEST_F(FtdiTable, AFailedEnttecWriteClosesTheDeviceForTheNextListing) {
+    // The panel code closes a failed device through the hook the console's wiring installs.
+    set_subsystem_hook(SubsystemHook::close_usb_device, [](const HookArgs& a) { return ftdi_close_device(a.a); });
     fake.devices = {device("E1", "DMX USB PRO")};
     ASSERT_EQ(ftdi_list_devices(true, 1, false), 1);
     const uint8_t frame[512] = {};
@@ -143,6 +164,7 @@ TEST_F(FtdiTable, AFailedEnttecWriteClosesTheDeviceForTheNextListing) {
     fake.devices[0].fail_writes = true;
     enttec_pro_output(frame, 512, true, true, nullptr);
     EXPECT_EQ(ftdi_devices.slots[0].handle, nullptr);
+    EXPECT_EQ(panel_hardware.rows[0].stats.last_close_reason, close_write_failed) << "the write-failure code";
     EXPECT_EQ(enttec_pro_output(frame, 512, true, true, nullptr), 0);
     fake.devices[0].fail_writes = false;
     ASSERT_EQ(ftdi_list_devices(true, 2, false), 1);

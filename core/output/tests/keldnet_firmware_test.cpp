@@ -55,7 +55,7 @@ struct KeldnetFirmwareTest : ::testing::Test {
         return m.empty() ? std::string() : (m.back().error ? "E:" : "") + m.back().text;
     }
     // The node's reply as the console's socket would hand it over.
-    static void node_says(uint16_t command, const std::vector<uint8_t>& payload, uint32_t from = keldnet_upgrade.target_address) {
+    static void node_says(uint16_t command, const std::vector<uint8_t>& payload, uint32_t from = keldnet_upgrade_state.target_address) {
         std::vector<uint8_t> d(keldnet_header_size + payload.size());
         build_keldnet_datagram(d.data(), 0xBEEF, command, payload.data(), payload.size());
         keldnet_encode(d.data(), d.size(), keldnet_node_key);
@@ -94,12 +94,12 @@ TEST_F(KeldnetFirmwareTest, OnlyAnImageCheckedWholeIsTaken) {
 
     EXPECT_EQ(load_keldnet_firmware(keldnet_product_eight_port, 0x0201), 1);
     EXPECT_EQ(last_message(), "Loaded firmware version 02.01");
-    EXPECT_EQ(keldnet_upgrade.image_length, 1004u);
-    EXPECT_EQ(keldnet_upgrade.image[0], 0x5C);
+    EXPECT_EQ(keldnet_upgrade_state.image_length, 1004u);
+    EXPECT_EQ(keldnet_upgrade_state.image[0], 0x5C);
     for (uint16_t refused : {0x0202, 0x0203, 0x0204}) {
         EXPECT_EQ(load_keldnet_firmware(keldnet_product_eight_port, refused), 0) << std::hex << refused;
-        EXPECT_TRUE(keldnet_upgrade.image.empty());
-        EXPECT_EQ(keldnet_upgrade.header.product, 0);
+        EXPECT_TRUE(keldnet_upgrade_state.image.empty());
+        EXPECT_EQ(keldnet_upgrade_state.header.product, 0);
     }
     EXPECT_EQ(load_keldnet_firmware(keldnet_product_eight_port, 0x0999), 0);
     EXPECT_EQ(last_message(), "E:File not found");
@@ -117,7 +117,7 @@ TEST_F(KeldnetFirmwareTest, AnotherProductsImageIsRefused) {
     ASSERT_EQ(load_keldnet_firmware(keldnet_product_eight_port, 0x0201), 1);
     EXPECT_EQ(keldnet_firmware_step(&node(keldnet_product_four_port)), 0);
     EXPECT_EQ(last_message(), "E:The loaded firmware is for a different product");
-    EXPECT_EQ(keldnet_upgrade.state, 0u);
+    EXPECT_EQ(keldnet_upgrade_state.state, 0u);
 }
 
 // An eight-port node: 1000 image bytes go as two blocks, the second padded with zeros; each echo
@@ -142,14 +142,14 @@ TEST_F(KeldnetFirmwareTest, AnEightPortNodeTakesItsBlocksAndIsProgrammed) {
     ASSERT_TRUE(query);
     EXPECT_EQ(le32(plain(*query).data() + keldnet_header_size), keldnet_query_guard);
     // Another host's answer moves nothing: only the node being upgraded is heard.
-    const uint32_t waiting = keldnet_upgrade.state;
-    node_says(keldnet_firmware_info, std::vector<uint8_t>(10, 0), keldnet_upgrade.target_address ^ 0x01000000u);
-    EXPECT_EQ(keldnet_upgrade.state, waiting);
+    const uint32_t waiting = keldnet_upgrade_state.state;
+    node_says(keldnet_firmware_info, std::vector<uint8_t>(10, 0), keldnet_upgrade_state.target_address ^ 0x01000000u);
+    EXPECT_EQ(keldnet_upgrade_state.state, waiting);
     node_says(keldnet_firmware_info, std::vector<uint8_t>(10, 0));
     std::vector<std::vector<uint8_t>> blocks;
-    for (int pass = 0; pass < 20 && keldnet_upgrade.state != 17; ++pass) {
+    for (int pass = 0; pass < 20 && keldnet_upgrade_state.state != 17; ++pass) {
         keldnet_firmware_step(nullptr);
-        if (keldnet_upgrade.state != 16) continue;
+        if (keldnet_upgrade_state.state != 16) continue;
         auto block = peer.take();
         ASSERT_TRUE(block);
         const std::vector<uint8_t> b = plain(*block);
@@ -162,7 +162,7 @@ TEST_F(KeldnetFirmwareTest, AnEightPortNodeTakesItsBlocksAndIsProgrammed) {
     EXPECT_EQ(std::vector<uint8_t>(blocks[0].begin() + 4, blocks[0].end()),
               std::vector<uint8_t>(plain_image.begin(), plain_image.begin() + 512));
     // 1004 bytes (the image and its check word): 492 in the second block, then zeros.
-    EXPECT_EQ(blocks[1][4 + 491], keldnet_upgrade.image[1003]);
+    EXPECT_EQ(blocks[1][4 + 491], keldnet_upgrade_state.image[1003]);
     EXPECT_EQ(blocks[1][4 + 492], 0);
     EXPECT_EQ(blocks[1][4 + 511], 0);
 
@@ -176,9 +176,9 @@ TEST_F(KeldnetFirmwareTest, AnEightPortNodeTakesItsBlocksAndIsProgrammed) {
     EXPECT_EQ(last_message(), "Programming device. Please wait.");
     keldnet_firmware_step(nullptr);
     EXPECT_EQ(last_message(), "Device restarted successfully");
-    EXPECT_EQ(keldnet_upgrade.state, 0u);
+    EXPECT_EQ(keldnet_upgrade_state.state, 0u);
     EXPECT_EQ(keldnet_firmware_step(nullptr), 0);
-    EXPECT_TRUE(keldnet_upgrade.image.empty()) << "the image is dropped once the upgrade is over";
+    EXPECT_TRUE(keldnet_upgrade_state.image.empty()) << "the image is dropped once the upgrade is over";
 }
 
 TEST_F(KeldnetFirmwareTest, AWrongEchoEndsAndRepeatedBadChecksGiveUp) {
@@ -189,22 +189,22 @@ TEST_F(KeldnetFirmwareTest, AWrongEchoEndsAndRepeatedBadChecksGiveUp) {
     keldnet_firmware_step(nullptr);
     node_says(keldnet_firmware_info, std::vector<uint8_t>(10, 0));
     keldnet_firmware_step(nullptr);
-    ASSERT_EQ(keldnet_upgrade.state, 16u);
+    ASSERT_EQ(keldnet_upgrade_state.state, 16u);
     std::vector<uint8_t> echo(516, 0);
     node_says(keldnet_firmware_echo, echo);   // not what was sent
     EXPECT_EQ(last_message(), "E:Upgrade failed - data does not match.");
-    EXPECT_EQ(keldnet_upgrade.state, 0u);
+    EXPECT_EQ(keldnet_upgrade_state.state, 0u);
 
     // A check result other than 0 retries with a longer pause, and gives up after the sixth retry.
     ASSERT_EQ(load_keldnet_firmware(keldnet_product_eight_port, 0x0201), 1);
     ASSERT_EQ(keldnet_firmware_step(&node(keldnet_product_eight_port)), 1);
     const std::vector<uint8_t> bad = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     int retries = 0;
-    for (int round = 0; round < 10 && keldnet_upgrade.state != 0; ++round) {
-        keldnet_upgrade.state = 20;   // as after the blocks and the test query
+    for (int round = 0; round < 10 && keldnet_upgrade_state.state != 0; ++round) {
+        keldnet_upgrade_state.state = 20;   // as after the blocks and the test query
         node_says(keldnet_firmware_info, bad);
         keldnet_firmware_step(nullptr);
-        if (keldnet_upgrade.state == 5) ++retries;
+        if (keldnet_upgrade_state.state == 5) ++retries;
     }
     EXPECT_EQ(retries, 6);
     EXPECT_EQ(last_message(), "E:Upgrade failed. Please try disabling DMX outputs and try again");

@@ -221,6 +221,29 @@ TEST_F(KeldnetTableTest, ConsoleEntriesSortByIdAndGiveTheNextFreeId) {
     EXPECT_EQ(current_command_line_message().text, "Invalid ID");
 }
 
+// The whole table sorts by one order: Keldnet-mode entries by id, then every other entry, the free
+// ones (all zero) included, by mode, DIP id and address.
+TEST_F(KeldnetTableTest, TheWholeTableSortsByOneOrder) {
+    ASSERT_EQ(add_keldnet_device(1, keldnet_map_artnet_out, keldnet_product_four_port), 1);
+    ASSERT_EQ(add_keldnet_device(0, keldnet_map_artnet_out, keldnet_product_four_port), 1);
+    auto stand_alone = [](int at, uint8_t dip) {
+        KeldnetDevice& d = keldnet_device_table[at];
+        d.flags = keldnet_in_use | keldnet_online;
+        d.mode = 1;
+        d.dip_id = dip;
+        d.address = 0x0A00000A;
+    };
+    stand_alone(5, 3);
+    stand_alone(6, 2);
+    sort_keldnet_devices();
+    EXPECT_EQ(keldnet_device_table[0].id, 0);
+    EXPECT_EQ(keldnet_device_table[1].id, 1);
+    EXPECT_EQ(keldnet_device_table[2].flags, 0u) << "free entries come before entries of a higher mode";
+    EXPECT_EQ(keldnet_device_table[keldnet_device_capacity - 2].dip_id, 2);
+    EXPECT_EQ(keldnet_device_table[keldnet_device_capacity - 1].dip_id, 3);
+    EXPECT_TRUE(keldnet_device_table[keldnet_device_capacity - 1].flags & keldnet_in_use);
+}
+
 struct MappingCase {
     const char* what;
     uint16_t product;

@@ -42,7 +42,7 @@ TEST(PathportCodec, DmxDatagramFollowsThePublishedLayout) {
     EXPECT_EQ(be16(p + 22), 520);
     EXPECT_EQ(be16(p + 24), 0x0101);
     EXPECT_EQ(be16(p + 26), 512);
-    EXPECT_EQ(p[28], 0) << "reserved";
+    EXPECT_EQ(p[28], 0x13) << "port-address + 1";
     EXPECT_EQ(p[29], 0) << "start code";
     EXPECT_EQ(be16(p + 30), 0x2400);
     EXPECT_EQ(std::memcmp(p + 32, values, 512), 0);

@@ -100,7 +100,7 @@ struct PixelFeedReceiverTest : ::testing::Test {
         reset_peer_trust();
         output_engine.ip_address = make_ipv4(127, 0, 0, 1);
         pixel_feed_receiver.port = uint16_t(40000 + ::getpid() % 20000);
-        for (PixelFeed& f : pixel_feed_receiver.feeds) f.width = f.height = 0, f.last_tick = 0;
+        for (PixelFeed& f : pixel_feed_table) f.width = f.height = 0, f.last_tick = 0;
         ASSERT_EQ(open_pixel_feed_socket(), 1);
     }
     void TearDown() override {
@@ -132,13 +132,13 @@ TEST_F(PixelFeedReceiverTest, TakesDatagramsFromTheSocketUntilABadIndex) {
     send_from(loopback, feed_datagram(9, 2, 1, 6, 6));
     send_from(loopback, feed_datagram(4, 1, 1, 3, 3));
     receive_pixel_feeds(100);
-    EXPECT_EQ(pixel_feed_receiver.feeds[3].width, 2);
-    EXPECT_EQ(pixel_feed_receiver.feeds[3].pixels[1], 0x040506u);
-    EXPECT_EQ(pixel_feed_receiver.feeds[3].source, loopback);
-    EXPECT_EQ(pixel_feed_receiver.feeds[3].last_tick, 100u);
-    EXPECT_EQ(pixel_feed_receiver.feeds[4].last_tick, 0u) << "a bad index ends the call";
+    EXPECT_EQ(pixel_feed_table[3].width, 2);
+    EXPECT_EQ(pixel_feed_table[3].pixels[1], 0x040506u);
+    EXPECT_EQ(pixel_feed_table[3].source, loopback);
+    EXPECT_EQ(pixel_feed_table[3].last_tick, 100u);
+    EXPECT_EQ(pixel_feed_table[4].last_tick, 0u) << "a bad index ends the call";
     receive_pixel_feeds(101);
-    EXPECT_EQ(pixel_feed_receiver.feeds[4].last_tick, 101u);
+    EXPECT_EQ(pixel_feed_table[4].last_tick, 101u);
 }
 
 // A stranger's picture would drive heads: it is dropped, and its bad index stops nothing.
@@ -149,10 +149,10 @@ TEST_F(PixelFeedReceiverTest, APictureFromAnUntrustedHostIsDropped) {
     send_from(stranger, feed_datagram(9, 2, 1, 6, 6));
     send_from(trusted, feed_datagram(2, 1, 1, 3, 3));
     receive_pixel_feeds(100);
-    EXPECT_EQ(pixel_feed_receiver.feeds[1].width, 0);
-    EXPECT_EQ(pixel_feed_receiver.feeds[1].last_tick, 0u);
-    EXPECT_EQ(pixel_feed_receiver.feeds[2].width, 1);
-    EXPECT_EQ(pixel_feed_receiver.feeds[2].source, trusted);
+    EXPECT_EQ(pixel_feed_table[1].width, 0);
+    EXPECT_EQ(pixel_feed_table[1].last_tick, 0u);
+    EXPECT_EQ(pixel_feed_table[2].width, 1);
+    EXPECT_EQ(pixel_feed_table[2].source, trusted);
 }
 
 // The socket hears the console's interface only, and opens afresh on the new one when the

@@ -184,3 +184,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, BranchReplyTest,
                                            ReplyCase{"checksum wrong", bad_sum(), false}));
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> last_sent;
+bool recording_port(uint32_t, const uint8_t* p, size_t length, bool) {
+    if (p) last_sent.assign(p, p + length);
+    return true;
+}
+
+// A manufacturer parameter is set with the parameter data size its description gives, however
+// large, the value first and most significant byte first.
+TEST(RdmManufacturerSet, SendsTheDescribedParameterDataSize) {
+    reset_rdm_state();
+    rdm_register_port(2, &recording_port, 0, 0);
+    const RdmUid device{0x7A70, 0x42};
+    ASSERT_EQ(rdm_add_device(rdm_transport_direct, 0, 0, device, 0, 2), 1);
+    for (uint8_t size : {uint8_t(40), uint8_t(1), uint8_t(250)}) {
+        rdm_parameter_table.count = 1;
+        RdmParameterDescription& e = rdm_parameter_table.entries[0].description;
+        e = RdmParameterDescription{};
+        e.pid = 0x8001;
+        e.pdl_size = size;
+        e.data_type = 5;   // two bytes
+        last_sent.clear();
+        ASSERT_TRUE(rdm_queue_request(device, rdm_set_command, 0x8001, 0x1234));
+        rdm_send_next_request();
+        ASSERT_FALSE(last_sent.empty()) << int(size);
+        const size_t expected = std::min<size_t>(size, rdm_max_parameter_data);
+        EXPECT_EQ(last_sent[23], expected) << int(size);
+        ASSERT_EQ(last_sent.size(), 26 + expected);
+        EXPECT_EQ(last_sent[24], 0x12) << "the value's high byte first";
+        if (size > 1) {
+            EXPECT_EQ(last_sent[25], 0x34);
+        }
+        for (size_t i = 26; i < 24 + expected; ++i) EXPECT_EQ(last_sent[i], 0) << int(size) << " " << i;
+        rdm_queue_state.awaiting_reply = 0;
+    }
+    reset_rdm_state();
+}
+
+}  // namespace

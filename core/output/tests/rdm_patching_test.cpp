@@ -4,11 +4,13 @@
 #include "core/heads/personality_registry.h"
 #include "core/output/gdtf_placeholders.h"
 #include "core/output/rdm_patching.h"
+#include "core/files/head_type_exchange.h"
 #include "core/output/rdm_queue.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/selection.h"
 #include "core/show/tests/show_fixture.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/input/console_log.h"
 #include "core/show/mapped_heads.h"
@@ -329,7 +331,14 @@ TEST_F(RdmPatchingTest, HeadTypeFromSlotsMapsLabelsAndFallsBack) {
     for (int i = 0; i < 6; ++i) rdm_slot_table[i].label_id = labels[i];
     std::strcpy(rdm_slot_table[1].description, "Red");
     rdm_slot_table[0].default_value = 0;
+    static int dirty_window = 0;
+    dirty_window = 0;
+    set_subsystem_hook(SubsystemHook::mark_window_dirty, [](const HookArgs& a) {
+        dirty_window = a.a;
+        return 0;
+    });
     ASSERT_EQ(rdm_create_head_type(d), 1) << current_command_line_message().text;
+    EXPECT_EQ(dirty_window, 11) << "the head type window is redrawn";
     Personality* p = find_personality_by_file("Acme_Par_6ch");
     ASSERT_NE(p, nullptr);
     const int expected[6] = {0, 16, 17, 18, 40, 41};
@@ -340,6 +349,7 @@ TEST_F(RdmPatchingTest, HeadTypeFromSlotsMapsLabelsAndFallsBack) {
     EXPECT_EQ(p->rdm_model_id, 0x1234);
     EXPECT_EQ(current_command_line_message().text, "Created " + std::string(personality_file_name(p)));
     EXPECT_TRUE(QDir().exists(QString::fromStdString(folder) + "/show/heads/Acme_Par_6ch.hed"));
+    EXPECT_EQ(current_head_file_path, folder + "/show/heads/Acme_Par_6ch.hed") << "the new head type is the edited one";
     std::strcpy(d.model_description, "../Par");
     EXPECT_EQ(rdm_create_head_type(d), 0);
     set_data_folder(QString());
@@ -358,6 +368,7 @@ TEST_F(RdmPatchingTest, GdtfImportMakesAnEmptyHeadTypeAndExportWritesNothing) {
     EXPECT_EQ(p->channel_count, 0);
     EXPECT_EQ(find_personality_by_file("__"), p) << "named from an empty manufacturer, name and mode";
     EXPECT_EQ(current_command_line_message().text, "Created " + std::string(personality_file_name(p)));
+    EXPECT_EQ(current_head_file_path, folder + "/show/heads/__.hed") << "the new head type is the edited one";
     std::snprintf(p->manufacturer, sizeof p->manufacturer, "CHAUVET DJ");
     EXPECT_TRUE(export_gdtf_head_type(p));
     std::snprintf(p->manufacturer, sizeof p->manufacturer, "Acme");

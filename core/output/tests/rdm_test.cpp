@@ -218,6 +218,28 @@ TEST_F(RdmTest, DeviceInfoNeedsNineteenBytes) {
     EXPECT_EQ(d.sensor_count, 2);
 }
 
+// A one-byte curve or frequency answer still gives the current value; only a second byte is a count.
+TEST_F(RdmTest, CurveAndFrequencyTakeTheirFirstByteAlone) {
+    struct Case {
+        uint16_t pid;
+        std::vector<uint8_t> data;
+        int value, count;
+    };
+    const Case cases[] = {{rdm_pid::curve, {3}, 3, 0},
+                          {rdm_pid::curve, {4, 9}, 4, 9},
+                          {rdm_pid::modulation_frequency, {2}, 2, 0},
+                          {rdm_pid::modulation_frequency, {5, 7}, 5, 7}};
+    for (const Case& c : cases) {
+        reset_rdm_state();
+        take(response(device_a, rdm_get_response, rdm_ack, c.pid, c.data));
+        const RdmDevice& d = device(device_a);
+        const bool curve = c.pid == rdm_pid::curve;
+        EXPECT_EQ(curve ? d.curve : d.frequency, c.value) << c.pid << " " << c.data.size();
+        EXPECT_EQ(curve ? d.curve_count : d.frequency_count, c.count) << c.pid << " " << c.data.size();
+        EXPECT_TRUE(rdm_take_network_window_dirty());
+    }
+}
+
 TEST_F(RdmTest, MalformedPacketsAreRejected) {
     auto p = response(device_a, rdm_get_response, rdm_ack, rdm_pid::dmx_start_address, {0, 5});
     EXPECT_EQ(rdm_handle_response(0x12, 0, 1, p.data(), p.size() - 1), 0) << "length and PDL disagree";
@@ -258,13 +280,13 @@ TEST_F(RdmTest, NackedGetChangesNothingButANackedSetIsReadBack) {
 TEST_F(RdmTest, RediscoveryClearsWhatWasLearnedAndKeepsTheSweepTimer) {
     rdm_add_device(0x52, 0, 1, device_a, 0, 0);
     take(response(device_a, rdm_get_response, rdm_ack, rdm_pid::manufacturer_label, {'A', 'b'}));
-    const uint32_t deadline = rdm_queue_state.sweep_deadline;
+    const uint32_t deadline = rdm_sweep_deadline;
     EXPECT_EQ(deadline, 1033u);
     output_engine.engine_tick = 2000;
     rdm_add_device(0x52, 3, 1, device_a, 0, 0);
     EXPECT_EQ(device(device_a).manufacturer_label[0], 0);
     EXPECT_EQ(device(device_a).universe, 3u);
-    EXPECT_EQ(rdm_queue_state.sweep_deadline, deadline);
+    EXPECT_EQ(rdm_sweep_deadline, deadline);
     EXPECT_EQ(rdm_device_table.size(), 1u);
 }
 

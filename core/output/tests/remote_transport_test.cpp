@@ -64,18 +64,19 @@ struct RemotePort : ::testing::Test {
     }
 };
 
-TEST_F(RemotePort, StaysClosedUntilSetUp) {
+// The port is the playback sync port whatever the remote protocol: a net session syncs playbacks
+// on it without one.
+TEST_F(RemotePort, OpensOnThePlaybackSyncPortWhateverTheProtocol) {
     set_setup_value(opt_ethernet_remote_protocol, 0);
-    EXPECT_EQ(open_remote_udp_port(), 0);
-    EXPECT_EQ(remote_transport.socket, 0);
+    EXPECT_EQ(open_remote_udp_port(), 1);
+    EXPECT_NE(remote_transport.socket, 0);
+    const int first = remote_transport.socket;
     set_setup_value(opt_ethernet_remote_protocol, remote_mode_receive);
     EXPECT_EQ(open_remote_udp_port(), 1);
-    const int first = remote_transport.socket;
-    EXPECT_EQ(open_remote_udp_port(), 1);
     EXPECT_EQ(remote_transport.socket, first) << "the same port keeps its socket";
-    set_setup_value(opt_ethernet_remote_protocol, 0);
-    EXPECT_EQ(open_remote_udp_port(), 0) << "switched off: the port closes";
-    EXPECT_EQ(remote_transport.socket, 0);
+    set_setup_value(opt_playback_sync_port, port + 1);
+    EXPECT_EQ(open_remote_udp_port(), 1);
+    EXPECT_EQ(remote_transport.bound_port, port + 1) << "a new port reopens the socket";
 }
 
 // A set "Playback sync IP" is the one sender; without it the transport drops only the console's own
@@ -99,29 +100,48 @@ TEST_F(RemotePort, ObeysThePlaybackSyncSenderAndDropsItsOwn) {
     EXPECT_EQ(receive(), "GO 5");
 }
 
-// In a net session only linked consoles are heard, and with a session ID only those carrying it.
+// In a net session a slave whose playbacks several consoles control hears only linked consoles;
+// with a session ID only the consoles carrying it are heard.
 TEST_F(RemotePort, ANetSessionHearsItsOwnConsoles) {
     set_setup_value(opt_playback_sync_ip, 0);
     set_setup_value(opt_net_session_mode, 1);
     output_hooks.is_linked_console = [](uint32_t a) { return a != make_ipv4(127, 0, 0, 4) ? 1 : 0; };
     output_hooks.is_session_console = [](uint32_t a) { return a == make_ipv4(127, 0, 0, 2) ? 1 : 0; };
+    static int slave = 0;
+    output_hooks.is_session_slave = [] { return slave; };
     ASSERT_EQ(open_remote_udp_port(), 1);
-    send_from(3, framed("GO 1"));
-    EXPECT_EQ(receive(), "GO 1") << "no session ID: any linked console";
-    send_from(4, framed("GO 2"));
-    EXPECT_EQ(receive(), "") << "not linked";
-    set_setup_value(opt_net_session_id, 7);
-    send_from(3, framed("GO 3"));
-    EXPECT_EQ(receive(), "") << "linked but in another session";
-    send_from(2, framed("GO 4"));
-    EXPECT_EQ(receive(), "GO 4");
+    struct Case {
+        int slave, slave_mode, session_id;
+        unsigned sender;
+        bool heard;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 4, true},    // no session ID: the session asks nothing more of a sender
+        {0, 3, 0, 4, true},    // a master in slave mode 3 asks no link
+        {1, 0, 0, 4, true},    // a slave in another slave mode asks no link
+        {1, 3, 0, 4, false},   // slave mode 3: linked consoles only
+        {1, 3, 0, 3, true},
+        {0, 0, 7, 3, false},   // a session ID: only known consoles carrying it
+        {0, 0, 7, 2, true},
+        {1, 3, 7, 3, false},   // linked but in another session
+        {1, 3, 7, 2, true},
+    };
+    for (const Case& c : cases) {
+        slave = c.slave;
+        set_setup_value(opt_playback_sync_slave_mode, uint32_t(c.slave_mode));
+        set_setup_value(opt_net_session_id, uint32_t(c.session_id));
+        send_from(c.sender, framed("GO"));
+        EXPECT_EQ(receive(), c.heard ? "GO" : "") << "slave " << c.slave << " mode " << c.slave_mode << " id "
+                                                  << c.session_id << " from ." << c.sender;
+    }
+    slave = 0;
 }
 
-TEST_F(RemotePort, TakesOnlyInAReceivingModeAndOnlyWellFormedFrames) {
+TEST_F(RemotePort, TakesOnlyWellFormedFrames) {
     ASSERT_EQ(open_remote_udp_port(), 1);
-    set_setup_value(opt_ethernet_remote_protocol, remote_mode_send);
+    set_setup_value(opt_ethernet_remote_protocol, 0);
     send_from(2, framed("GO 1"));
-    EXPECT_EQ(receive(), "") << "a sending-only console obeys nobody";
+    EXPECT_EQ(receive(), "GO 1") << "whether to obey is the remote text's question";
 
     set_setup_value(opt_ethernet_remote_protocol, remote_mode_receive);
     send_from(2, {'G', 'O', ' ', '6'});

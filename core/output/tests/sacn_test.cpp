@@ -59,10 +59,11 @@ TEST_F(SacnReceiveTest, HigherPriorityWinsUntilItExpires) {
     receive(packet(1, 120, 5, {200}), source_a);
     receive(packet(2, 100, 5, {50}), source_b);
     EXPECT_EQ(slot(2, 0), 200);
-    clock.advance_ms(2400);
+    output_engine.engine_tick += 66;   // 66.6666 ticks (two seconds) hold a source
+    clock.advance_ms(60000);           // wall time plays no part
     receive(packet(2, 100, 5, {51}), source_b);
     EXPECT_EQ(slot(2, 0), 200);
-    clock.advance_ms(101);   // 2.5 s after the 120 source stopped
+    output_engine.engine_tick += 1;
     receive(packet(2, 100, 5, {52}), source_b);
     EXPECT_EQ(slot(2, 0), 52);
 }
@@ -90,7 +91,7 @@ TEST_F(SacnReceiveTest, ASixthSourceWaitsForAFreeSlot) {
     for (uint8_t s = 1; s <= 5; ++s) receive(packet(s, 100, 5, {s}), source_a + s);
     receive(packet(6, 100, 5, {66}), source_b);
     EXPECT_EQ(slot(2, 0), 5);
-    clock.advance_ms(2501);
+    output_engine.engine_tick += 67;
     receive(packet(6, 100, 5, {66}), source_b);
     EXPECT_EQ(slot(2, 0), 66);
 }
@@ -126,7 +127,7 @@ TEST_F(SacnReceiveTest, NonLevelDataAndRoleTwoAreIgnored) {
     EXPECT_EQ(sacn_statistics.receive_total[5], 0u);
 }
 
-// A source that stops is dropped 2.5 s after its last packet and the universe is released; one
+// A source that stops is dropped two seconds after its last packet and the universe is released; one
 // that ends its stream is released at once; a host outside the subnet never feeds the output.
 TEST_F(SacnReceiveTest, StoppedOrEndedSourcesReleaseTheUniverse) {
     output_engine.subnet_mask = 0x00FFFFFF;   // 127.0.0.0/24
@@ -134,10 +135,10 @@ TEST_F(SacnReceiveTest, StoppedOrEndedSourcesReleaseTheUniverse) {
     EXPECT_EQ(slot(2, 0), 0);
     receive(packet(1, 100, 5, {90}), source_a);
     EXPECT_EQ(slot(2, 0), 90);
-    clock.advance_ms(2500);
+    output_engine.engine_tick += 66;
     expire_sacn_sources(input.data());
     EXPECT_EQ(slot(2, 0), 90);
-    clock.advance_ms(1);
+    output_engine.engine_tick += 1;
     expire_sacn_sources(input.data());
     EXPECT_EQ(slot(2, 0), 0);
 

@@ -337,7 +337,7 @@ TEST_F(SerialWand, FramesAndCompactMessagesPressTheirKeys) {
         scene_setter_settings.serial_remote_protocol = c.protocol;
         reached.clear();
         far_end_sends(reinterpret_cast<const char*>(c.line.data()), c.line.size());
-        ASSERT_TRUE(test_waits::wait_readable(serial_port.device));
+        ASSERT_TRUE(test_waits::wait_readable(serial_handle));
         poll_serial_wand();
         EXPECT_EQ(reached, c.expected) << c.line.size();
     }

@@ -38,23 +38,23 @@ TEST_F(PortOnPty, PortZeroClosesAndAFailedOpenLeavesNoPort) {
     ASSERT_EQ(open_serial_port(3), 1);
     set_setup_value(opt_serial_com_port, 0);
     EXPECT_EQ(open_serial_port(3), 0);
-    EXPECT_EQ(serial_port.device, -1);
+    EXPECT_EQ(serial_handle, -1);
     EXPECT_EQ(write_serial_port("x", 1), 0);
 
     set_setup_value(opt_serial_com_port, 5);
     EXPECT_EQ(open_serial_port(5), 0) << "no such device";
-    EXPECT_EQ(serial_port.device, -1);
+    EXPECT_EQ(serial_handle, -1);
     set_setup_value(opt_serial_baud_rate, 0);
     set_setup_value(opt_serial_com_port, 3);
     ASSERT_EQ(open_serial_port(3), 1);
     EXPECT_EQ(open_serial_port(5), 0) << "opening another port closes this one first";
-    EXPECT_EQ(serial_port.device, -1);
+    EXPECT_EQ(serial_handle, -1);
 }
 
 TEST_F(PortOnPty, BoardSerialModeOpensTheBoardLineAndWritesThrough) {
     board_serial.board_serial_mode = 1;
     EXPECT_EQ(open_serial_port(3), 0) << "the board takes the port";
-    ASSERT_GE(serial_port.device, 0);
+    ASSERT_GE(serial_handle, 0);
     reset_board_serial_link();
     EXPECT_EQ(board_serial_write("\x07\x82\xa0\x84", 4), 4);
     EXPECT_EQ(far_end_reads(4), (std::vector<uint8_t>{0x07, 0x82, 0xa0, 0x84}));
@@ -98,6 +98,7 @@ TEST(SerialLine, FollowsTheSetupChoices) {
 
 TEST(SerialInjection, WithoutAPortInjectedBytesAreReadOnceWithinTheLimit) {
     serial_port = SerialPortState{};
+    serial_handle = -1;
     uint8_t many[300];
     for (size_t i = 0; i < sizeof many; ++i) many[i] = uint8_t(i);
     EXPECT_EQ(inject_serial_input(many, sizeof many), 1);

@@ -80,7 +80,7 @@ TEST_P(ShownetRoundTrip, DecodesToTheSentValues) {
     for (int i = 0; i < 512; ++i) values[i] = GetParam().value(i);
     auto p = datagram(values, 5);
     ShownetDmx dmx;
-    ASSERT_TRUE(decode_shownet_dmx(p.data(), p.size(), dmx));
+    ASSERT_TRUE(decode_shownet_datagram(p.data(), p.size(), dmx));
     EXPECT_EQ(dmx.universe, 5);
     EXPECT_EQ(dmx.offset, 0);
     EXPECT_EQ(dmx.count, 512);
@@ -102,14 +102,14 @@ TEST(ShownetCodec, LengthsThatDoNotFitTheDatagramAreRefused) {
     for (int i = 0; i < 512; ++i) values[i] = uint8_t(i);
     auto p = datagram(values, 0);
     ShownetDmx dmx;
-    EXPECT_FALSE(decode_shownet_dmx(p.data(), 300, dmx)) << "raw data cut short";
+    EXPECT_FALSE(decode_shownet_datagram(p.data(), 300, dmx)) << "raw data cut short";
     p[24] = 5;   // end before the start
     p[25] = 0;
-    EXPECT_FALSE(decode_shownet_dmx(p.data(), p.size(), dmx));
+    EXPECT_FALSE(decode_shownet_datagram(p.data(), p.size(), dmx));
     p = datagram(values, 0);
     p[6] = 0;   // slot number 512: no first slot in any universe
     p[7] = 2;
-    EXPECT_FALSE(decode_shownet_dmx(p.data(), p.size(), dmx));
+    EXPECT_FALSE(decode_shownet_datagram(p.data(), p.size(), dmx));
 }
 
 TEST(ShownetCodec, RunsPastTheUniverseAreCut) {
@@ -118,7 +118,7 @@ TEST(ShownetCodec, RunsPastTheUniverseAreCut) {
     auto p = datagram(values, 0);
     p[6] = 101;   // first slot 101: offset 100
     ShownetDmx dmx;
-    ASSERT_TRUE(decode_shownet_dmx(p.data(), p.size(), dmx));
+    ASSERT_TRUE(decode_shownet_datagram(p.data(), p.size(), dmx));
     EXPECT_EQ(dmx.offset, 100);
     EXPECT_EQ(dmx.count, 412);
     EXPECT_EQ(dmx.image[99], 0);
@@ -142,11 +142,17 @@ struct ShownetReceiveTest : engine_test::EngineTest {
     uint8_t slot(int u, int j) const { return input[size_t(u) * dmx_slots + j]; }
 };
 
-TEST_F(ShownetReceiveTest, AnotherConsoleWithTheSameSignatureIsTaken) {
+// Only other ShowNet senders are decoded: the console's own header (0x80, 0x8F) is not, whoever
+// sent it.
+TEST_F(ShownetReceiveTest, OtherSendersAreTakenAndTheConsolesOwnHeaderIsNot) {
     uint8_t values[512];
     for (int i = 0; i < 512; ++i) values[i] = uint8_t(i % 2 ? 200 : 100);
     auto p = datagram(values, 3);
     ASSERT_EQ(p[1], 0x8F);
+    handle_shownet_datagram(p.data(), p.size(), other_console, input.data());
+    EXPECT_EQ(slot(2, 1), 0) << "another console of this kind";
+    EXPECT_EQ(universe_input_monitor[2].last_source, 0u);
+    p[1] = 0x0F;
     handle_shownet_datagram(p.data(), p.size(), other_console, input.data());
     EXPECT_EQ(std::memcmp(input.data() + 2 * dmx_slots, values, 512), 0);
     EXPECT_EQ(universe_input_monitor[2].last_source, other_console);
@@ -181,7 +187,7 @@ TEST(ShownetOutput, PassBroadcastsEachUniverseAndRefusesWideAddresses) {
     auto p = peer.take();
     ASSERT_TRUE(p);
     ShownetDmx dmx;
-    ASSERT_TRUE(decode_shownet_dmx(p->data(), p->size(), dmx));
+    ASSERT_TRUE(decode_shownet_datagram(p->data(), p->size(), dmx));
     EXPECT_EQ(dmx.universe, 1);
     EXPECT_EQ(std::memcmp(dmx.image, out.data(), 512), 0);
     EXPECT_TRUE(peer.quiet());

@@ -344,7 +344,7 @@ TEST_F(ArtnetSocketTest, SacnGoesToUnicastTargetsWithDefaultPriority) {
 TEST_F(ArtnetEngineSocketTest, SettingsAndANewUniverseTableStartTheInputStatisticsAfresh) {
     install_network_senders();
     engine::engine_tick.store(5000);
-    universe_input_monitor[2] = {4000, 3000, 77, 4500, 40, 0x0A00000A, 3, 4400, 4600, 0, 0};
+    universe_input_monitor[2] = {4000, 3000, 77, 4500, 40, 0x0A00000A, 3, 4400, 4600, 0, 0, 0};
     configure_universes(4);
     const UniverseInputMonitor& m = universe_input_monitor[2];
     EXPECT_EQ(m.source_changes, 0u);
@@ -416,7 +416,7 @@ TEST_F(ArtnetEngineSocketTest, DispatchSendsAUniverseByEveryProtocolItSelects) {
     std::vector<int> shownet_universes;
     while (auto p = shownet.take(200)) {
         ShownetDmx dmx;
-        ASSERT_TRUE(decode_shownet_dmx(p->data(), p->size(), dmx));
+        ASSERT_TRUE(decode_shownet_datagram(p->data(), p->size(), dmx));
         shownet_universes.push_back(dmx.universe);
         EXPECT_EQ(dmx.image[0], dmx.universe == 3 ? 77 : 88);
     }

@@ -162,7 +162,7 @@ TEST_F(UniverseSettingsTest, InputOnAnOwnOutputAddressCountsAsALoopOnBoth) {
 }
 
 TEST_F(UniverseSettingsTest, ResetKeepsReceiveTicksAfterTheFirstSecond) {
-    universe_input_monitor[1] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12};
+    universe_input_monitor[1] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     output_engine.engine_tick = 100;
     reset_universe_input_monitor();
     const UniverseInputMonitor& m = universe_input_monitor[1];
@@ -170,7 +170,7 @@ TEST_F(UniverseSettingsTest, ResetKeepsReceiveTicksAfterTheFirstSecond) {
     EXPECT_EQ(m.other_source_tick, 9u);
     EXPECT_EQ(m.configuration_tick, 11u);
     EXPECT_EQ(m.monitored_value + m.last_change_tick + m.longest_change_gap + m.input_start_tick +
-                  m.last_source + m.source_changes + m.loop_time,
+                  m.last_source + m.source_changes + m.loop_time + m.takeover_timer,
               0u);
     output_engine.engine_tick = 20;
     reset_universe_input_monitor();
@@ -211,19 +211,23 @@ TEST_F(OutputChangeTest, AChangeHoldsForEveryProtocolInThePass) {
     EXPECT_EQ(changed(3), 0);
 }
 
-TEST_F(UniverseSettingsTest, CommandFortyOneStartsOrForgetsAUniversesInputStamp) {
+TEST_F(UniverseSettingsTest, CommandFortyOneStartsTheTakeoverTimerOrForgetsTheOtherSource) {
     UniverseInputMonitor& m = universe_input_monitor[6];
-    m.input_start_tick = 300;
-    m.last_receive_tick = 700;
+    m.takeover_timer = 300;
+    m.other_source_tick = 700;
+    m.input_start_tick = 50;
+    m.last_receive_tick = 60;
     output_engine.engine_tick = 900;
-    set_universe_input_stamp(6, 1);
-    EXPECT_EQ(m.input_start_tick, 900u);
-    EXPECT_EQ(m.last_receive_tick, 700u);
-    set_universe_input_stamp(6, 0);
-    EXPECT_EQ(m.input_start_tick, 900u);
-    EXPECT_EQ(m.last_receive_tick, 0u);
-    set_universe_input_stamp(max_universes, 1);   // beyond the table: nothing
-    EXPECT_EQ(universe_input_monitor[max_universes - 1].input_start_tick, 0u);
+    mark_universe_takeover(6, 1);
+    EXPECT_EQ(m.takeover_timer, 900u);
+    EXPECT_EQ(m.other_source_tick, 700u);
+    mark_universe_takeover(6, 0);
+    EXPECT_EQ(m.takeover_timer, 900u);
+    EXPECT_EQ(m.other_source_tick, 0u);
+    EXPECT_EQ(m.input_start_tick, 50u);   // the receive statistics are not the takeover's
+    EXPECT_EQ(m.last_receive_tick, 60u);
+    mark_universe_takeover(max_universes, 1);   // beyond the table: nothing
+    EXPECT_EQ(universe_input_monitor[max_universes - 1].takeover_timer, 0u);
 }
 
 }  // namespace

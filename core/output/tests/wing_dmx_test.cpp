@@ -83,15 +83,21 @@ TEST_F(ModuleDmx, ATwoPortModuleTakesTheFirstUniversesAfterItsFirstTicks) {
     EXPECT_EQ(writes().size(), 5u) << "no enable bytes again";
 }
 
-// A universe set to any of the maker's DMX outputs, the main wing's included and enabled or not,
-// names the devices: the first universes no longer go to the first module by themselves.
+// A universe set to a dual device, enabled or not, names the devices: the first universes no longer
+// go to the first module by themselves. One set to the main wing names no dual device.
 TEST_F(ModuleDmx, AnyNamedUniverseStopsTheAutomaticUniverses) {
-    for (uint32_t named : {universe_wing_output, universe_dual_dmx_output | universe_output_enabled}) {
+    struct Case {
+        uint32_t flags;
+        bool automatic;
+    };
+    for (const Case c : {Case{universe_dual_dmx_output, false}, Case{universe_direct_usb_output, false},
+                         Case{universe_dual_dmx_output | universe_output_enabled, false},
+                         Case{universe_wing_output | universe_output_enabled, true}}) {
         fake.devices[0].writes.clear();
-        engine::es.universe_flags[1] = named | 0x4;   // the second module, which is not fitted
+        engine::es.universe_flags[1] = c.flags | 0x4;   // the second module, which is not fitted
         plan(2);
         pass(20);
-        EXPECT_TRUE(writes().empty()) << std::hex << named;
+        EXPECT_EQ(writes().empty(), !c.automatic) << std::hex << c.flags;
     }
     engine::es.universe_flags[1] = 0;
     plan(2);

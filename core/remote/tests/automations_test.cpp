@@ -388,6 +388,7 @@ TEST_F(Automations, SerialPatternsMatchAtTheStartAndTakeTheirValueByte) {
 TEST_F(Automations, TheSerialRemoteFeedsThePatterns) {
     set_setup_value(107, 1);   // "Serial remote protocol": receive
     serial_port = SerialPortState{};
+    serial_handle = -1;
     named(add(trigger_serial, 0, 0, 0, 32, 0, "'GO',13"), "go");
     auto feed = [](const std::string& bytes) {
         inject_serial_input(bytes.data(), bytes.size());

@@ -63,7 +63,7 @@ struct SerialDevices : PortOnPty {
     }
     void sends(const std::vector<uint8_t>& bytes) {
         far_end_sends(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        EXPECT_TRUE(test_waits::wait_readable(serial_port.device));
+        EXPECT_TRUE(test_waits::wait_readable(serial_handle));
     }
     // Everything the port wrote that the far end can read now.
     std::string written() {
