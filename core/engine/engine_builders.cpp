@@ -217,7 +217,7 @@ int engine_post_read_channel_levels(uint32_t first, uint32_t count, uint32_t req
     if (count > max_channels) return 0;
     return post_read(cmd_read_output, first, count, 0, request, 2);
 }
-int engine_post_read_dmx_output(uint32_t first, uint32_t count, uint32_t request) {
+int engine_post_read_dmx_input(uint32_t first, uint32_t count, uint32_t request) {
     if (count > max_channels) return 0;
     return post_read(cmd_read_input, first, count, 0, request, 2);
 }

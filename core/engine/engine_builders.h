@@ -59,7 +59,7 @@ int engine_post_cue_stack(uint16_t slot, void* stack_copy, uint16_t options);
 int engine_post_reset_all_playbacks();
 int engine_post_read_channel_levels(uint32_t first, uint32_t count, uint32_t request);
 // Channels first .. first + count - 1 of the DMX input frame (every universe, 1-based channels).
-int engine_post_read_dmx_output(uint32_t first, uint32_t count, uint32_t request);
+int engine_post_read_dmx_input(uint32_t first, uint32_t count, uint32_t request);
 int engine_post_activate_playback(uint16_t slot, uint16_t level, uint16_t solo, uint16_t spare, uint16_t options,
                                   uint16_t level_b, uint16_t time_rate, uint16_t fx_rate, uint16_t priority,
                                   uint16_t go_time);

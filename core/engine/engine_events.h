@@ -28,7 +28,8 @@ struct EngineEventHandlers {
     void (*grab_input_to_programmer)() = nullptr;
     void (*finish_cue_update)() = nullptr;
     void (*start_playback_audio)(uint16_t slot) = nullptr;
-    // Answers of the read commands: the engine's copy of the bytes asked for.
+    // Answers of the read commands: the engine's copy of the bytes asked for; first is the 0-based
+    // index of the first byte (index 0 is channel 1).
     void (*levels_read)(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) = nullptr;
     void (*dmx_input_read)(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) = nullptr;
     // Command 33's answer: one source word per channel from first (mode as posted).

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_drain.h"
@@ -230,29 +232,51 @@ void levels_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_
     std::copy(bytes, bytes + std::min<uint32_t>(count, 8), got_bytes);
 }
 
-TEST_F(DrainTest, AnOutputReadAnswersWithTheEnginesOwnCopyCutToTheFrame) {
-    got_count = 0;
+std::vector<std::pair<uint32_t, uint32_t>> read_refusals(uint16_t code) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (const EngineLogEntry& e : pending_engine_log_entries())
+        if (e.code == code) out.emplace_back(e.a, e.b);
+    clear_engine_event_log();
+    return out;
+}
+using Refusals = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// The output read counts from index 0 (channel 1) up to the channel count; one byte more is
+// refused with engine event 9 (count, first) and not answered.
+TEST_F(DrainTest, AnOutputReadCopiesFromIndexZeroUpToTheChannelCountAndNoFurther) {
+    got_count = got_first = 99;
     engine_event_handlers().levels_read = levels_read;
-    es.buffers.output[max_channels - 2] = 11;
-    es.buffers.output[max_channels - 1] = 12;
-    ASSERT_EQ(engine_post_read_channel_levels(max_channels - 1, 8, 42), 1);
+    clear_engine_event_log();
+    const uint32_t n = es.channel_count;
+    es.buffers.output[0] = 11;
+    es.buffers.output[1] = 12;
+    ASSERT_EQ(engine_post_read_channel_levels(0, n, 42), 1);
     drain_engine_commands();
     process_engine_events();
     EXPECT_EQ(got_request, 42u);
-    EXPECT_EQ(got_first, max_channels - 1);
-    EXPECT_EQ(got_count, 2u);
+    EXPECT_EQ(got_first, 0u);
+    EXPECT_EQ(got_count, n);
     EXPECT_EQ(got_bytes[0], 11);
     EXPECT_EQ(got_bytes[1], 12);
+    EXPECT_EQ(read_refusals(9), Refusals{});
+    got_count = got_first = 99;
+    ASSERT_EQ(engine_post_read_channel_levels(1, n, 42), 1);
+    drain_engine_commands();
+    process_engine_events();
+    EXPECT_EQ(got_count, 99u) << "a refused read was answered";
+    EXPECT_EQ(read_refusals(9), (Refusals{{n, 1}}));
+    engine_event_handlers().levels_read = nullptr;
 }
 
 TEST_F(DrainTest, AnInputReadReachesUniversesPastTheFirstSixteenBitsOfChannels) {
     got_count = 0;
     engine_event_handlers().dmx_input_read = levels_read;
-    // Universe 150's first two channels: channel 76289 is beyond a 16-bit channel number.
-    const uint32_t first = 149u * 512 + 1;
-    es.buffers.dmx_input[first - 1] = 21;
-    es.buffers.dmx_input[first] = 22;
-    ASSERT_EQ(engine_post_read_dmx_output(first, 2, 7), 1);
+    clear_engine_event_log();
+    // Universe 150's first two channels: index 76288 is beyond a 16-bit number.
+    const uint32_t first = 149u * 512;
+    es.buffers.dmx_input[first] = 21;
+    es.buffers.dmx_input[first + 1] = 22;
+    ASSERT_EQ(engine_post_read_dmx_input(first, 2, 7), 1);
     drain_engine_commands();
     process_engine_events();
     EXPECT_EQ(got_request, 7u);
@@ -260,8 +284,15 @@ TEST_F(DrainTest, AnInputReadReachesUniversesPastTheFirstSixteenBitsOfChannels) 
     EXPECT_EQ(got_count, 2u);
     EXPECT_EQ(got_bytes[0], 21);
     EXPECT_EQ(got_bytes[1], 22);
+    // Past the end the read is refused with engine event 8 (count, first).
+    got_count = 0;
+    ASSERT_EQ(engine_post_read_dmx_input(es.channel_count - 1, 2, 7), 1);
+    drain_engine_commands();
+    process_engine_events();
+    EXPECT_EQ(got_count, 0u);
+    EXPECT_EQ(read_refusals(8), (Refusals{{2, es.channel_count - 1}}));
     // The whole frame at once, and no more.
-    EXPECT_EQ(engine_post_read_dmx_output(1, max_channels + 1, 7), 0);
+    EXPECT_EQ(engine_post_read_dmx_input(0, max_channels + 1, 7), 0);
     engine_event_handlers().dmx_input_read = nullptr;
 }
 
