@@ -363,7 +363,7 @@ int engine_post_audio_levels(uint16_t spare, uint16_t beats, const uint8_t level
     return post(c);
 }
 
-int engine_post_command44(uint16_t on) {
+int engine_post_remote_solo(uint16_t on) {
     EngineCommand c = make(cmd_remote_solo);
     c.args[0] = on;
     return post(c);

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"input_stamp", [] { return engine_post_input_timestamp(12, 1); }, 41, {(1u << 16) | 12}},
         LayoutCase{"rates", [] { return engine_post_playback_rates(0xffff, 512, 1, 128); }, 42,
                    {(512u << 16) | 0xffff, (128u << 16) | 1}},
-        LayoutCase{"remote_solo", [] { return engine_post_command44(1); }, 44, {1}},
+        LayoutCase{"remote_solo", [] { return engine_post_remote_solo(1); }, 44, {1}},
         LayoutCase{"time_offset", [] { return engine_post_playback_time_offset(4, 60, 50); }, 48, {4, 60, 50}},
         LayoutCase{"move", [] { return engine_post_move_playback(3, 12, 0); }, 52, {3u << 16, 12}},
         LayoutCase{"range_lock", [] { return engine_post_step_range_lock(6, 1, 2, 9); }, 55, {(1u << 16) | 6, (9u << 16) | 2}},
