@@ -27,11 +27,12 @@ int free_fx_instance_list(FxInstance* list) {
 
 void free_fx_list_block(void* list) { free_fx_instance_list(static_cast<FxInstance*>(list)); }
 
-void free_engine_cue_copy(void* block) {
-    if (!block) return;
+int free_cue_copy(void* block) {
+    if (!block) return 1;
     auto* cue = static_cast<Cue*>(block);
     free_fx_instance_list(cue->fx_list);
     std::free(cue);
+    return 1;
 }
 
 }  // namespace engine

@@ -93,7 +93,7 @@ void handle(const EngineCommand& ev, DrainState& d) {
             if (h.apply_step_change) h.apply_step_change(low16(w[0]), high16(w[0]), w[1]);
             break;
         case ev_free_stack: free_with(h.free_stack_copy, get_pointer<void>(ev, 0)); break;
-        case ev_free_cue: free_engine_cue_copy(get_pointer<void>(ev, 0)); break;   // with its FX list
+        case ev_free_cue: free_cue_copy(get_pointer<void>(ev, 0)); break;   // with its FX list
         case ev_free_fx_list: free_fx_list_block(get_pointer<void>(ev, 0)); break;
         case ev_channel_data: {
             if (low16(w[4]) && h.set_programmer_refresh_pending) h.set_programmer_refresh_pending();
