@@ -192,6 +192,8 @@ void engine_move_playback(const EngineCommand& c);       // 52
 void engine_reset(const EngineCommand& c);               // 1
 void deactivate_playback(EnginePlayback& p);
 void rewind_playback(EnginePlayback& p);
+// Resets the slot, loads the copy and activates it again when it was active.
+void reload_playback(EnginePlayback& p, EngineStack* stack_copy);
 void release_playback_timed(EnginePlayback& p, uint16_t ticks);
 void hold_playback(EnginePlayback& p, uint16_t ticks);
 void renumber_active_playbacks();
