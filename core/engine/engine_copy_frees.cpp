@@ -27,6 +27,12 @@ int free_fx_instance_list(FxInstance* list) {
 
 void free_fx_list_block(void* list) { free_fx_instance_list(static_cast<FxInstance*>(list)); }
 
+// A stack copy is one block: the record with its steps and channel list behind it.
+int free_stack_copy(void* block) {
+    std::free(block);
+    return 1;
+}
+
 int free_cue_copy(void* block) {
     if (!block) return 1;
     auto* cue = static_cast<Cue*>(block);

@@ -22,5 +22,7 @@ int free_fx_instance_list(FxInstance* list);
 void free_fx_list_block(void* list);
 // Frees an engine cue copy and its FX list (the default for event 138); returns 1 (null accepted).
 int free_cue_copy(void* cue);
+// Frees a cue stack copy with its steps and channel list (event 137); returns 1 (null accepted).
+int free_stack_copy(void* stack);
 
 }  // namespace engine

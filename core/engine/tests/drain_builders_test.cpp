@@ -306,15 +306,7 @@ TEST_F(DrainTest, LevelsOfOneSlotInOneDrainKeepOnlyTheLast) {
     EXPECT_EQ(es.slots[5].requested_level, 200);
 }
 
-int freed_stacks = 0;
-void count_stack_free(void* p) {
-    ++freed_stacks;
-    std::free(p);
-}
-
 TEST_F(DrainTest, APreviewCommandWithoutThePreviewProgrammerComesBackUnapplied) {
-    freed_stacks = 0;
-    engine_event_handlers().free_stack_copy = count_stack_free;
     EngineCommand vis;
     vis.type = cmd_vis_source;
     vis.args[0] = pack16(1, 0);   // preview array made, preview programmer off
@@ -324,8 +316,9 @@ TEST_F(DrainTest, APreviewCommandWithoutThePreviewProgrammerComesBackUnapplied) 
     ASSERT_EQ(engine_post_load_playback(209, std::malloc(16), 1, 0), 1);
     drain_engine_commands();
     EXPECT_EQ(es.slots[208].stack, nullptr);
-    process_engine_events();
-    EXPECT_EQ(freed_stacks, 2);
+    int returned = 0;
+    for (const EngineCommand& e : take_events()) returned += e.type == ev_free_stack;   // freed there
+    EXPECT_EQ(returned, 2);
 }
 
 TEST_F(DrainTest, ResetMode4ChangesNothingAndOtherModesReinitialise) {
