@@ -321,11 +321,10 @@ void rederive_fx_speed(EngineChannel& c) {
 }
 
 void refresh_cue_fx_speeds(EnginePlayback& p) {
-    if (!p.channels) return;
-    for (PlaybackChannel* r = p.active_channels; r; r = r->next) {
-        EngineChannel* c = channel_at(uint32_t(r - p.channels));
-        if (c && (r->owner & fx_source_role) && c->fx_owner == &p && c->owner_fx) compute_fx_speed(p, *r, *c);
-    }
+    const Cue* cue = p.cue_data;
+    if (!cue) return;
+    uint32_t k = 0;
+    for (FxInstance* fx = cue->fx_list; fx && k < cue->fx_count; fx = fx->next, ++k) apply_cue_fx_speed(p, *fx);
 }
 
 uint32_t rate_curve(uint32_t period, uint32_t fader) {

@@ -166,6 +166,19 @@ TEST_F(PixelMapFxTest, AFaderMoveSetsTheFxSizeTargetInTheSameDrain) {
     EXPECT_EQ(timing()->size_target, 128u) << "level b 140: (140 - 25) x 256 / 230";
 }
 
+// An FX pause stands the instance's own cycle in the same drain, through the cue's FX speeds.
+TEST_F(PixelMapFxTest, AnFxPauseStandsTheInstancesCycleInTheSameDrain) {
+    post_fx_cue(1, pixel_fx(1));
+    run(1);
+    ticks(2);
+    ASSERT_NE(timing(), nullptr);
+    const uint32_t running = timing()->cycle_ms;
+    ASSERT_EQ(engine_post_playback_rates(1, 256, 0x1 | 0x4, 256), 1);   // pause at once
+    drain_engine_commands();
+    EXPECT_NE(timing()->cycle_ms, running);
+    EXPECT_EQ(timing()->cycle_ms, 0x1000000u);
+}
+
 // Faded out by a step that zeroes old FX: over the FX out time of the cue now running.
 TEST_F(PixelMapFxTest, TheFxFadesInOverTheCuesFxInTimeAndOutOverTheFxOutTimeOfTheStepThatZeroesIt) {
     post_fx_cue(1, pixel_fx(1, 256, fx_times_from_cue), 10, 0);
