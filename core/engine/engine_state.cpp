@@ -365,9 +365,11 @@ void engine_init() {
 
     std::memset(es.pass_state, 0, sizeof es.pass_state);
     std::memset(es.repeat, 0, sizeof es.repeat);
-    uint32_t holdoff = es.settings.output_holdoff;
+    // The output hold-off and the timecode settings copies keep their values.
+    const uint32_t holdoff = es.settings.output_holdoff, jump_detect = es.settings.timecode_jump_detect_ticks;
     es.settings = EngineSettings{};
     es.settings.output_holdoff = holdoff;
+    es.settings.timecode_jump_detect_ticks = jump_detect;
     es.settings.programmer_htp_mode = 1;
     es.settings.takeover_detect_ticks = 166;
     es.current_timecode = 0;

@@ -326,9 +326,13 @@ TEST_F(DrainTest, ResetMode4ChangesNothingAndOtherModesReinitialise) {
     engine_post_reset(4);
     drain_engine_commands();
     EXPECT_EQ(es.live_channels[9].flags(), ch_ltp);
+    es.settings.timecode_jump_detect_ticks = 5;
+    es.settings.go_reasserts = 1;
     engine_post_reset(0);
     drain_engine_commands();
     EXPECT_EQ(es.live_channels[9].flags(), 0u);
+    EXPECT_EQ(es.settings.go_reasserts, 0u) << "the settings start again";
+    EXPECT_EQ(es.settings.timecode_jump_detect_ticks, 5u) << "but the timecode copies keep theirs";
 }
 
 TEST_F(DrainTest, CommandsWithoutAHandlerYetHandTheirBlocksBack) {
