@@ -112,7 +112,7 @@ void (*other_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullptr
 void (*other_test_read)(uint32_t, uint16_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
 
 void capture_input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
-    if (request == input_capture_request) receive_captured_input_values(first, bytes, count);
+    if (request == input_capture_request) receive_captured_input_values(first + 1, bytes, count);
     else if (other_input_read) other_input_read(request, first, bytes, count);
 }
 

@@ -63,8 +63,8 @@ void (*outputs_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullp
 
 
 void chained_dmx_input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
-    if (request == automation_dmx_request) store_automation_dmx_input(first, bytes, count);
-    else if (request == winamp_dmx_request) store_winamp_dmx_input(first, bytes, count);
+    if (request == automation_dmx_request) store_automation_dmx_input(first + 1, bytes, count);
+    else if (request == winamp_dmx_request) store_winamp_dmx_input(first + 1, bytes, count);
     else if (outputs_input_read) outputs_input_read(request, first, bytes, count);
 }
 

@@ -508,7 +508,7 @@ void capture_send_dmx(const engine::DmxFrame& frame) {
         if (!(engine::engine_universe_flags(u) & universe_capture_link) && !(show && capture_universe_marked(u))) continue;
         uint8_t blind = preview ? 1 : 0;
         if (!preview && cap.preview_sent_last) blind = 1;   // once, after preview output ends
-        const bool changed = preview ? engine::universe_preview_changed(u) : engine::universe_output_changed(u);
+        const bool changed = preview ? engine::preview_universe_changed(u) : engine::universe_output_changed(u);
         if (!changed && u % 33 != frame.tick % 33) continue;
         if (!cap.name_sent[u] && !capture_send_universe_name(u)) return;
         const uint8_t* levels = (preview ? preview : frame.output) + size_t(u) * 512;

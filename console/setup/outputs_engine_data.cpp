@@ -58,11 +58,11 @@ void copy_bytes(uint8_t* to, uint32_t first, const uint8_t* bytes, uint32_t coun
 }
 
 void levels_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
-    if (request == request_tag) copy_bytes(data.output_levels, first, bytes, count);
+    if (request == request_tag) copy_bytes(data.output_levels, first + 1, bytes, count);
 }
 
 void input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
-    if (request == request_tag) copy_bytes(data.dmx_input, first, bytes, count);
+    if (request == request_tag) copy_bytes(data.dmx_input, first + 1, bytes, count);
 }
 
 void values_read(uint32_t request, uint32_t first, const uint16_t* words, uint32_t count) {
@@ -342,23 +342,23 @@ int outputs_request_engine_data() {
     }
     if (call_hook(SubsystemHook::panel_mode) == small_panel_mode) {
         // The first-run panel shows only the first channels.
-        engine::engine_post_read_channel_levels(1, std::min<uint32_t>(small_panel_channels, n), request_tag);
+        engine::engine_post_read_channel_levels(0, std::min<uint32_t>(small_panel_channels, n), request_tag);
     } else if (inputs) {
         for (uint16_t u : universes) {
             const uint32_t first = uint32_t(u) * universe_channels + 1;
-            if (first + universe_channels - 1 <= n) engine::engine_post_read_dmx_output(first, universe_channels, request_tag);
+            if (first + universe_channels - 1 <= n) engine::engine_post_read_dmx_input(first - 1, universe_channels, request_tag);
         }
-        if (all_levels) engine::engine_post_read_dmx_output(1, n, request_tag);
+        if (all_levels) engine::engine_post_read_dmx_input(0, n, request_tag);
         if (others && patched)
             engine::engine_post_read_channel_sources(1, patched, uint16_t(engine::source_words_input), request_tag);
     } else {
         if (all_levels) {
-            engine::engine_post_read_channel_levels(1, n, request_tag);
+            engine::engine_post_read_channel_levels(0, n, request_tag);
         } else {
             for (uint16_t u : universes) {
                 const uint32_t first = uint32_t(u) * universe_channels + 1;
                 if (first + universe_channels - 1 <= n)
-                    engine::engine_post_read_channel_levels(first, universe_channels, request_tag);
+                    engine::engine_post_read_channel_levels(first - 1, universe_channels, request_tag);
             }
         }
         if (values && patched) engine::engine_post_read_engine_values(1, patched, 0, request_tag);

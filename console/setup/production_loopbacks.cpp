@@ -40,7 +40,7 @@ void take_input_copy(uint32_t request, uint32_t first, const uint8_t* bytes, uin
         return;
     }
     input_copy.valid = count == universe_channels;
-    input_copy.first = first;
+    input_copy.first = first + 1;
     if (input_copy.valid) std::memcpy(input_copy.bytes, bytes, universe_channels);
 }
 
@@ -94,7 +94,7 @@ void poll_dmx_loopback(int universe, int expected, int input) {
         input_copy.valid = false;
         t.sub_state = 2;
     }
-    engine::engine_post_read_dmx_output(uint32_t(input) * universe_channels + 1, universe_channels, dmx_input_request);
+    engine::engine_post_read_dmx_input(uint32_t(input) * universe_channels, universe_channels, dmx_input_request);
 }
 
 void keep_test_universes() {

@@ -217,7 +217,7 @@ int engine_post_read_channel_levels(uint32_t first, uint32_t count, uint32_t req
     if (count > max_channels) return 0;
     return post_read(cmd_read_output, first, count, 0, request, 2);
 }
-int engine_post_read_dmx_output(uint32_t first, uint32_t count, uint32_t request) {
+int engine_post_read_dmx_input(uint32_t first, uint32_t count, uint32_t request) {
     if (count > max_channels) return 0;
     return post_read(cmd_read_input, first, count, 0, request, 2);
 }
@@ -363,7 +363,7 @@ int engine_post_audio_levels(uint16_t spare, uint16_t beats, const uint8_t level
     return post(c);
 }
 
-int engine_post_command44(uint16_t on) {
+int engine_post_remote_solo(uint16_t on) {
     EngineCommand c = make(cmd_remote_solo);
     c.args[0] = on;
     return post(c);

@@ -58,8 +58,8 @@ int engine_post_channel_list(uint16_t slot, void* list_copy);
 int engine_post_cue_stack(uint16_t slot, void* stack_copy, uint16_t options);
 int engine_post_reset_all_playbacks();
 int engine_post_read_channel_levels(uint32_t first, uint32_t count, uint32_t request);
-// Channels first .. first + count - 1 of the DMX input frame (every universe, 1-based channels).
-int engine_post_read_dmx_output(uint32_t first, uint32_t count, uint32_t request);
+// count bytes of the DMX input frame (every universe) from the 0-based index first.
+int engine_post_read_dmx_input(uint32_t first, uint32_t count, uint32_t request);
 int engine_post_activate_playback(uint16_t slot, uint16_t level, uint16_t solo, uint16_t spare, uint16_t options,
                                   uint16_t level_b, uint16_t time_rate, uint16_t fx_rate, uint16_t priority,
                                   uint16_t go_time);
@@ -78,7 +78,7 @@ int engine_post_universe_config(uint32_t count, const UniverseWords* table);
 int engine_post_input_timestamp(uint16_t universe, uint16_t value);
 int engine_post_playback_rates(uint16_t slot, uint16_t time_rate, uint16_t options, uint16_t fx_rate);
 int engine_post_audio_levels(uint16_t spare, uint16_t beats, const uint8_t levels[15]);
-int engine_post_command44(uint16_t on);
+int engine_post_remote_solo(uint16_t on);
 // Command 45: the input statistic or input check over indexes first .. end - 1 (DmxTestMode).
 int engine_post_dmx_test_buffer(uint32_t first, uint32_t end, const uint8_t* buffer, uint32_t length, uint16_t mode,
                                 uint32_t request = 0);

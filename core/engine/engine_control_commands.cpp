@@ -51,7 +51,6 @@ void jump_path(EnginePlayback& p, uint16_t t, uint16_t control) {
             if (target && (target->step_flags & st_chase) && !(cur && (cur->step_flags & st_chase)) &&
                 (first_options(p) & so_skip_first_times))
                 p.flags |= pb_first_chase_untimed | pb_keep_running;
-            p.flags |= pb_jumped;
             advance_step(p, false);
             return;
         }

@@ -27,11 +27,18 @@ int free_fx_instance_list(FxInstance* list) {
 
 void free_fx_list_block(void* list) { free_fx_instance_list(static_cast<FxInstance*>(list)); }
 
-void free_engine_cue_copy(void* block) {
-    if (!block) return;
+// A stack copy is one block: the record with its steps and channel list behind it.
+int free_stack_copy(void* block) {
+    std::free(block);
+    return 1;
+}
+
+int free_cue_copy(void* block) {
+    if (!block) return 1;
     auto* cue = static_cast<Cue*>(block);
     free_fx_instance_list(cue->fx_list);
     std::free(cue);
+    return 1;
 }
 
 }  // namespace engine

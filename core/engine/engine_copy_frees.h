@@ -20,7 +20,9 @@ namespace engine {
 int free_fx_instance_list(FxInstance* list);
 // The same for a list handed back as a block (the default for event 139).
 void free_fx_list_block(void* list);
-// Frees an engine cue copy and its FX list (the default for event 138).
-void free_engine_cue_copy(void* cue);
+// Frees an engine cue copy and its FX list (the default for event 138); returns 1 (null accepted).
+int free_cue_copy(void* cue);
+// Frees a cue stack copy with its steps and channel list (event 137); returns 1 (null accepted).
+int free_stack_copy(void* stack);
 
 }  // namespace engine

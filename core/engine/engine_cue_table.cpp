@@ -18,7 +18,7 @@ struct CueTable {
     EngineCueSlot* idle_tail;
     EngineGroupCopy* groups[engine_group_count + 1];
 };
-CueTable& table() {
+CueTable& engine_cue_table() {
     static CueTable t;
     return t;
 }
@@ -34,7 +34,7 @@ inline bool any_bit(const uint32_t (&w)[7]) {
 bool wanted_or_running(const EngineCueSlot& s) { return any_bit(s.wanted) || any_bit(s.running); }
 
 void leave_lists(EngineCueSlot& s) {
-    CueTable& t = table();
+    CueTable& t = engine_cue_table();
     if (!(s.flags & (cs_idle | cs_in_use))) return;
     if (s.previous) s.previous->next = s.next;
     else if (s.flags & cs_idle) t.idle_head = s.next;
@@ -48,7 +48,7 @@ void leave_lists(EngineCueSlot& s) {
 void join_in_use(EngineCueSlot& s) {
     if (s.flags & cs_in_use) return;
     leave_lists(s);
-    CueTable& t = table();
+    CueTable& t = engine_cue_table();
     s.next = t.in_use;
     if (t.in_use) t.in_use->previous = &s;
     t.in_use = &s;
@@ -57,7 +57,7 @@ void join_in_use(EngineCueSlot& s) {
 
 void join_idle(EngineCueSlot& s) {
     leave_lists(s);
-    CueTable& t = table();
+    CueTable& t = engine_cue_table();
     s.next = t.idle_head;
     if (t.idle_head) t.idle_head->previous = &s;
     else t.idle_tail = &s;
@@ -95,11 +95,11 @@ void for_each_running_playback(F f) {
 
 }  // namespace
 
-EngineCueSlot* engine_cue_slot(uint16_t cue) { return cue < engine_cue_count ? &table().slots[cue] : nullptr; }
-Cue* installed_engine_cue(uint16_t cue) { return cue < engine_cue_count ? table().slots[cue].installed : nullptr; }
-EngineGroupCopy* engine_group_copy(uint16_t g) { return g >= 1 && g <= engine_group_count ? table().groups[g] : nullptr; }
+EngineCueSlot* engine_cue_slot(uint16_t cue) { return cue < engine_cue_count ? &engine_cue_table().slots[cue] : nullptr; }
+Cue* installed_engine_cue(uint16_t cue) { return cue < engine_cue_count ? engine_cue_table().slots[cue].installed : nullptr; }
+EngineGroupCopy* engine_group_copy(uint16_t g) { return g >= 1 && g <= engine_group_count ? engine_cue_table().groups[g] : nullptr; }
 
-void reset_engine_cue_table() { std::memset(&table(), 0, sizeof(CueTable)); }
+void reset_engine_cue_table() { std::memset(&engine_cue_table(), 0, sizeof(CueTable)); }
 
 void release_cue_copy(Cue* copy) {
     if (!copy) return;
@@ -183,7 +183,7 @@ void cue_awaited(uint16_t cue) {
 }
 
 void release_slot_cues(EnginePlayback& p) {
-    for (EngineCueSlot* list : {table().idle_head, table().in_use}) {
+    for (EngineCueSlot* list : {engine_cue_table().idle_head, engine_cue_table().in_use}) {
         for (EngineCueSlot* s = list; s;) {
             EngineCueSlot* next = s->next;
             clear_bit(s->held, p.slot_index);
@@ -213,7 +213,7 @@ int is_sole_cue_user(EnginePlayback& p, uint16_t cue) {
 }
 
 void move_slot_cue_refs(EnginePlayback& from, EnginePlayback& to) {
-    for (EngineCueSlot* s = table().in_use; s; s = s->next) {
+    for (EngineCueSlot* s = engine_cue_table().in_use; s; s = s->next) {
         for (uint32_t (*w)[7] : {&s->wanted, &s->running, &s->held}) {
             clear_bit(*w, to.slot_index);
             if (has_bit(*w, from.slot_index)) set_bit(*w, to.slot_index);
@@ -223,7 +223,7 @@ void move_slot_cue_refs(EnginePlayback& from, EnginePlayback& to) {
 }
 
 void release_all_engine_cues() {
-    CueTable& t = table();
+    CueTable& t = engine_cue_table();
     if (t.in_use) log_engine_event(12, 0, 0);
     if (t.idle_head) log_engine_event(13, 0, 0);
     for (uint16_t k = 0; k < engine_cue_count; ++k) {
@@ -252,7 +252,7 @@ void engine_cue_copy(const EngineCommand& c) {
         post_engine_block_event(ev_free_cue, copy);
         return;
     }
-    EngineCueSlot& s = table().slots[cue];
+    EngineCueSlot& s = engine_cue_table().slots[cue];
     if (!s.installed) {
         join_in_use(s);
         s.installed = copy;
@@ -317,7 +317,7 @@ void engine_group_copy_command(const EngineCommand& c) {
         post_engine_free(g);
         return;
     }
-    EngineGroupCopy*& slot = table().groups[g->number];
+    EngineGroupCopy*& slot = engine_cue_table().groups[g->number];
     if (slot) post_engine_free(slot);
     slot = g;
 }

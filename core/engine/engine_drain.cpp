@@ -70,25 +70,20 @@ void return_attached(const EngineCommand& c) {
     }
 }
 
-void read_bytes(const EngineCommand& c, const uint8_t* src, uint16_t answer) {
-    const uint32_t first = c.args[0], count = c.args[1];
+// Both reads copy from a byte-per-channel buffer; a refused read hands its block back unanswered.
+void read_bytes(uint32_t first, uint32_t count, EngineReadBlock* b, const uint8_t* src, uint16_t answer) {
     const uint16_t refused = answer == ev_dmx_read ? 8 : 9;
-    EngineReadBlock* b = get_pointer<EngineReadBlock>(c, 2);
-    if (!b || !src || first < 1 || first > es.channel_count || count > es.channel_count - (first - 1))
+    if (!b || !src || uint64_t(first) + count > es.channel_count || count > b->capacity) {
         log_engine_event(refused, count, first);
-    if (!b) return;
-    b->first = first;
-    b->count = 0;
-    if (src && first >= 1 && first <= es.channel_count) {
-        uint32_t n = count;
-        if (n > b->capacity) n = b->capacity;
-        if (n > es.channel_count - (first - 1)) n = es.channel_count - (first - 1);
-        std::memcpy(b->data, src + first - 1, n);
-        b->count = n;
-        // With the loopback debug bit the input view shows the loopback test's error counters.
-        if (answer == ev_dmx_read && (es.settings.debug_word & 0x80))
-            std::memcpy(b->data, es.loopback_errors, std::min<size_t>(n, sizeof es.loopback_errors));
+        if (b) post_engine_free(b);
+        return;
     }
+    b->first = first;
+    b->count = count;
+    std::memcpy(b->data, src + first, count);
+    // With the loopback debug bit the input view shows the loopback test's error counters.
+    if (answer == ev_dmx_read && (es.settings.debug_word & 0x80))
+        std::memcpy(b->data, es.loopback_errors, std::min<size_t>(count, sizeof es.loopback_errors));
     EngineCommand ev;
     ev.type = answer;
     ev.args[0] = b->first;
@@ -136,8 +131,8 @@ void dispatch(const EngineCommand& c) {
         case cmd_reset_all_playbacks:
             for (int s = 0; s < playback_slot_count; ++s) engine_reset_playback(uint32_t(s));
             break;
-        case cmd_read_output: read_bytes(c, es.buffers.output, ev_levels_read); break;
-        case cmd_read_input: read_bytes(c, es.buffers.dmx_input, ev_dmx_read); break;
+        case cmd_read_output: engine_read_output_levels(c.args[0], c.args[1], get_pointer<EngineReadBlock>(c, 2)); break;
+        case cmd_read_input: engine_read_dmx_input(c.args[0], c.args[1], get_pointer<EngineReadBlock>(c, 2)); break;
         case cmd_settings_a: apply_engine_settings(c); break;
         case cmd_settings_b: apply_output_settings(c); break;
         case cmd_release_channels: apply_release_channels(c); break;
@@ -202,6 +197,14 @@ bool reads_only(uint32_t type) {
 }
 
 }  // namespace
+
+void engine_read_output_levels(uint32_t first, uint32_t count, EngineReadBlock* destination) {
+    read_bytes(first, count, destination, es.buffers.output, ev_levels_read);
+}
+
+void engine_read_dmx_input(uint32_t first, uint32_t count, EngineReadBlock* destination) {
+    read_bytes(first, count, destination, es.buffers.dmx_input, ev_dmx_read);
+}
 
 void apply_engine_command(const EngineCommand& c) {
     if (c.type == 0 || c.type > cmd_read_receiver_counters) return;

@@ -21,4 +21,9 @@ struct EngineReadBlock {
 EngineReadBlock* new_engine_read_block(uint32_t capacity);
 void free_engine_read_block(EngineReadBlock* block);
 
+// The output and DMX input reads: count bytes from the 0-based index first, answered by their
+// events; a range past the channel count is refused with an engine event and not answered.
+void engine_read_output_levels(uint32_t first, uint32_t count, EngineReadBlock* destination);
+void engine_read_dmx_input(uint32_t first, uint32_t count, EngineReadBlock* destination);
+
 }  // namespace engine

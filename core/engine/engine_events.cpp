@@ -22,14 +22,6 @@ EngineEventHandlers& engine_event_handlers() {
 
 namespace {
 
-void free_with(void (*handler)(void*), void* block) {
-    if (!block) return;
-    if (handler)
-        handler(block);
-    else
-        std::free(block);
-}
-
 // The blocks' bytes are copied out: the engine wrote them without regard to alignment.
 void hand_over_capture(const EngineCommand& ev, const EngineEventHandlers& h) {
     const auto* sources = get_pointer<EngineReadBlock>(ev, 3);
@@ -92,8 +84,8 @@ void handle(const EngineCommand& ev, DrainState& d) {
         case ev_step_changed:
             if (h.apply_step_change) h.apply_step_change(low16(w[0]), high16(w[0]), w[1]);
             break;
-        case ev_free_stack: free_with(h.free_stack_copy, get_pointer<void>(ev, 0)); break;
-        case ev_free_cue: free_engine_cue_copy(get_pointer<void>(ev, 0)); break;   // with its FX list
+        case ev_free_stack: free_stack_copy(get_pointer<void>(ev, 0)); break;
+        case ev_free_cue: free_cue_copy(get_pointer<void>(ev, 0)); break;   // with its FX list
         case ev_free_fx_list: free_fx_list_block(get_pointer<void>(ev, 0)); break;
         case ev_channel_data: {
             if (low16(w[4]) && h.set_programmer_refresh_pending) h.set_programmer_refresh_pending();

@@ -20,7 +20,6 @@ struct EngineEventHandlers {
     void (*apply_dmx_input_faders)(uint16_t watch, const uint8_t* pairs, uint32_t count) = nullptr;
     void (*rearm_input_watch)(uint16_t watch) = nullptr;
     void (*apply_step_change)(uint16_t slot, uint16_t step, uint32_t word1) = nullptr;
-    void (*free_stack_copy)(void* stack) = nullptr;
     void (*set_programmer_refresh_pending)() = nullptr;
     void (*handle_takeover_input)(uint16_t universe, uint16_t kind, uint16_t a, uint16_t b, uint16_t c) = nullptr;
     void (*snapshot_programmer)(const void* block, uint16_t flags) = nullptr;
@@ -28,7 +27,8 @@ struct EngineEventHandlers {
     void (*grab_input_to_programmer)() = nullptr;
     void (*finish_cue_update)() = nullptr;
     void (*start_playback_audio)(uint16_t slot) = nullptr;
-    // Answers of the read commands: the engine's copy of the bytes asked for.
+    // Answers of the read commands: the engine's copy of the bytes asked for; first is the 0-based
+    // index of the first byte (index 0 is channel 1).
     void (*levels_read)(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) = nullptr;
     void (*dmx_input_read)(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) = nullptr;
     // Command 33's answer: one source word per channel from first (mode as posted).

@@ -321,11 +321,10 @@ void rederive_fx_speed(EngineChannel& c) {
 }
 
 void refresh_cue_fx_speeds(EnginePlayback& p) {
-    if (!p.channels) return;
-    for (PlaybackChannel* r = p.active_channels; r; r = r->next) {
-        EngineChannel* c = channel_at(uint32_t(r - p.channels));
-        if (c && (r->owner & fx_source_role) && c->fx_owner == &p && c->owner_fx) compute_fx_speed(p, *r, *c);
-    }
+    const Cue* cue = p.cue_data;
+    if (!cue) return;
+    uint32_t k = 0;
+    for (FxInstance* fx = cue->fx_list; fx && k < cue->fx_count; fx = fx->next, ++k) apply_cue_fx_speed(p, *fx);
 }
 
 uint32_t rate_curve(uint32_t period, uint32_t fader) {
@@ -930,10 +929,14 @@ void for_each_instance_channel(FxInstance& fx, F f) {
 
 }  // namespace
 
-void apply_cue_fx_speed(EnginePlayback&, FxInstance& fx) {
+void apply_cue_fx_speed(EnginePlayback& p, FxInstance& fx) {
     for_each_instance_channel(fx, [](EngineChannel& c) {
         if (PlaybackChannel* r = fx_record(*c.fx_owner, c)) advance_fx_phase(*c.fx_owner, *r, c, 0, false);
     });
+    // The instance's own cycle time and size follow the fader in the same tick.
+    const EngineChannel* control = fx.pixel_map && fx.pixel_map->control ? channel_at(fx.pixel_map->control) : nullptr;
+    update_fx_instance_cycle(p, fx.pixel_map_run, control);
+    start_fx_instance_size_fade(p, fx.pixel_map_run);
 }
 
 void apply_cue_fx_size(EnginePlayback& p, FxInstance& fx) {
@@ -954,6 +957,7 @@ void apply_cue_fx_size(EnginePlayback& p, FxInstance& fx) {
             c.fx_size_step = 0;
         }
     });
+    start_fx_instance_size_fade(p, fx.pixel_map_run);
 }
 
 void apply_playback_fx_levels(EnginePlayback& p) {

@@ -65,7 +65,7 @@ void force_universe_resend(uint32_t u) {
     std::memcpy(es.buffers.last_sent + u * universe_size, &word, 4);
 }
 
-bool universe_preview_changed(uint32_t u) {
+bool preview_universe_changed(uint32_t u) {
     if (!es.buffers.preview_output || !es.buffers.preview_sent) return true;
     if (u >= es.universe_count) return false;
     const uint8_t* p = es.buffers.preview_output + u * universe_size;

@@ -61,7 +61,7 @@ void clear_merged_universes();
 // For the senders; u counts from 0.
 bool universe_output_changed(uint32_t u);
 void force_universe_resend(uint32_t u);
-bool universe_preview_changed(uint32_t u);
+bool preview_universe_changed(uint32_t u);
 // True when universe u has output and one of protocol_bits enabled and is due this pass: every
 // pass, or with output mode 0x10 when it changed or on its refresh tick (tick mod 33 = u mod 33).
 bool universe_send_due(uint32_t u, uint32_t protocol_bits);

@@ -166,7 +166,8 @@ void release_cue_if_unused(EnginePlayback& p, uint16_t cue);
 void reset_dark_start_values(EnginePlayback& p);
 void set_next_step(EnginePlayback& p, uint16_t step);
 void go_now(EnginePlayback& p);
-void schedule_step_event(EnginePlayback& p, uint16_t step, uint32_t ticks);
+// 1 when stored; 0 (nothing stored) for a countdown of 0 or an empty pool.
+int schedule_step_event(EnginePlayback& p, uint16_t step, uint32_t ticks);
 const CueStep* stack_step(const EnginePlayback& p, uint32_t step);   // null beyond the steps
 uint16_t stack_step_count(const EnginePlayback& p);
 // The first and second option words of the loaded stack (0 when none); read at every fade start.
@@ -191,6 +192,8 @@ void engine_move_playback(const EngineCommand& c);       // 52
 void engine_reset(const EngineCommand& c);               // 1
 void deactivate_playback(EnginePlayback& p);
 void rewind_playback(EnginePlayback& p);
+// Resets the slot, loads the copy and activates it again when it was active.
+void reload_playback(EnginePlayback& p, EngineStack* stack_copy);
 void release_playback_timed(EnginePlayback& p, uint16_t ticks);
 void hold_playback(EnginePlayback& p, uint16_t ticks);
 void renumber_active_playbacks();

@@ -50,7 +50,7 @@ void retime_running_step(EnginePlayback& p, const Cue& cue) {
     const bool last = n && p.step == n - 1;
     const bool never_ends = last && ((first_options(p) & so_halt_at_last_step) || (p.stack->options.summary & 0x80));
     p.step_remaining = never_ends ? 0 : p.step_ticks;
-    schedule_step_event(p, p.step, p.step_fade_ticks);
+    if (!schedule_step_event(p, p.step, p.step_fade_ticks)) post_step_fade_done(p, p.step);
 }
 
 // The new copy's entries: sources keep their present values and fade to the new ones.

@@ -363,6 +363,21 @@ void take_chase_block(EnginePlayback& p, const EngineStack& st) {
 
 }  // namespace
 
+// The slot starts over on the new copy, active again when it was.
+void reload_playback(EnginePlayback& p, EngineStack* st) {
+    if (live_array_for_preview(p)) {
+        post_engine_block_event(ev_free_stack, st);   // the copy is not kept: hand it back
+        return;
+    }
+    const bool was_active = (p.flags & pb_active) != 0;
+    const uint16_t level = p.level, priority = p.priority, time_rate = p.time_rate, fx_rate = p.fx_rate,
+                   go_time = p.go_time;
+    const int16_t solo = p.solo;
+    engine_reset_playback(p.slot_index);
+    load(p, st, priority, 0);
+    if (was_active) activate(p, level, solo, 0, level, time_rate, fx_rate, priority, go_time);
+}
+
 void engine_update_playback_stack(const EngineCommand& c) {
     EngineStack* st = get_pointer<EngineStack>(c, 1);
     EnginePlayback* p = slot_of_command(c.args[0]);
@@ -408,18 +423,7 @@ void engine_update_playback_stack(const EngineCommand& c) {
         if (st->stack.steps[i].cue_id == old_id) found = int32_t(i);
     if (found < 0 && p->step > 0 && new_n) found = p->step - 1;
     if (found < 0 || new_n == 0) {
-        // Reload: the slot starts over on the new copy, active again when it was.
-        if (live_array_for_preview(*p)) {
-            post_engine_block_event(ev_free_stack, st);
-            return;
-        }
-        const bool was_active = (p->flags & pb_active) != 0;
-        const uint16_t level = p->level, priority = p->priority, time_rate = p->time_rate, fx_rate = p->fx_rate,
-                       go_time = p->go_time;
-        const int16_t solo = p->solo;
-        engine_reset_playback(p->slot_index);
-        load(*p, st, priority, 0);
-        if (was_active) activate(*p, level, solo, 0, level, time_rate, fx_rate, priority, go_time);
+        reload_playback(*p, st);
         return;
     }
     p->step = uint16_t(found);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/engine/engine_builders.h"
+#include "core/engine/engine_copy_frees.h"
 #include "core/engine/time_conversions.h"
 
 namespace engine {
@@ -131,7 +132,7 @@ int engine_post_load_stack(uint16_t slot, const CueStack* stack, const EngineSta
     if (!copy) return 0;
     if (options.option_a & so_release_resets) start_step = 0;
     if (!engine_post_load_playback(slot, copy, priority, start_step)) {
-        std::free(copy);
+        free_stack_copy(copy);
         return 0;
     }
     return 1;
@@ -143,7 +144,7 @@ int engine_post_stack_update(uint16_t slot, const CueStack* stack, const EngineS
     EngineStack* copy = copy_stack_for_engine(*stack, options);
     if (!copy) return 0;
     if (!engine_post_cue_stack(slot, copy, update_options)) {
-        std::free(copy);
+        free_stack_copy(copy);
         return 0;
     }
     return 1;
@@ -154,7 +155,7 @@ int engine_post_cue_copy(uint16_t slot, const Cue* cue, uint16_t options) {
     Cue* copy = copy_cue_for_engine(*cue);
     if (!copy) return 0;
     if (!engine_post_cue(slot, cue->number, options, copy)) {
-        std::free(copy);
+        free_cue_copy(copy);
         return 0;
     }
     return 1;

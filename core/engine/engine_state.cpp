@@ -42,7 +42,7 @@ EngineState* state_storage() {
     return s;
 }
 
-std::atomic<bool> ready{false};
+std::atomic<bool> engine_ready{false};
 size_t allocated_bytes = 0;
 
 }  // namespace
@@ -119,13 +119,13 @@ size_t engine_state_resident_bytes() {
 }
 
 void set_engine_universe_capacity(uint32_t universes) {
-    if (ready.load()) return;   // the buffers are sized once
+    if (engine_ready.load()) return;   // the buffers are sized once
     if (universes < 1) universes = 1;
     if (universes > max_universes) universes = max_universes;
     es.universe_capacity = universes;
 }
 
-bool engine_is_ready() { return ready.load(std::memory_order_acquire); }
+bool engine_is_ready() { return engine_ready.load(std::memory_order_acquire); }
 
 uint8_t* current_output() {
     return (es.preview_channels && es.current == es.preview_channels) ? es.buffers.preview_output : es.buffers.output;
@@ -279,7 +279,7 @@ void engine_init() {
         return;
     }
     uint32_t capacity = es.universe_capacity * universe_size;
-    if (ready.load(std::memory_order_acquire)) {
+    if (engine_ready.load(std::memory_order_acquire)) {
         // Whatever a previous run left with the playbacks goes back before the slots are cleared.
         for (int s = 0; s < playback_slot_count; ++s) {
             EnginePlayback& p = es.slots[s];
@@ -293,7 +293,7 @@ void engine_init() {
         }
         release_all_engine_cues();
     }
-    if (!ready.load(std::memory_order_acquire)) {
+    if (!engine_ready.load(std::memory_order_acquire)) {
         es.slots = static_cast<EnginePlayback*>(
             engine_alloc_zeroed(sizeof(EnginePlayback) * playback_slot_count, "playback slots"));
         for (int s = 0; s <= 33; ++s) alloc_playback_channel_nodes(s);
@@ -365,9 +365,11 @@ void engine_init() {
 
     std::memset(es.pass_state, 0, sizeof es.pass_state);
     std::memset(es.repeat, 0, sizeof es.repeat);
-    uint32_t holdoff = es.settings.output_holdoff;
+    // The output hold-off and the timecode settings copies keep their values.
+    const uint32_t holdoff = es.settings.output_holdoff, jump_detect = es.settings.timecode_jump_detect_ticks;
     es.settings = EngineSettings{};
     es.settings.output_holdoff = holdoff;
+    es.settings.timecode_jump_detect_ticks = jump_detect;
     es.settings.programmer_htp_mode = 1;
     es.settings.takeover_detect_ticks = 166;
     es.current_timecode = 0;
@@ -393,7 +395,7 @@ void engine_init() {
     point_visualiser();
     reset_universe_input_stamps();
     reopen_network_outputs();
-    ready.store(true, std::memory_order_release);
+    engine_ready.store(true, std::memory_order_release);
 }
 
 void apply_engine_settings(const EngineCommand& cmd) {

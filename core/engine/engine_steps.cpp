@@ -233,27 +233,24 @@ void compute_step_times(EnginePlayback& p) {
     p.step_fade_ticks = uint16_t(std::min<uint32_t>(fade, 0xffff));
 }
 
-void schedule_step_event(EnginePlayback& p, uint16_t step, uint32_t ticks) {
-    if (ticks == 0) {
-        post_step_fade_done(p, step);
-        return;
-    }
+int schedule_step_event(EnginePlayback& p, uint16_t step, uint32_t ticks) {
+    if (ticks == 0) return 0;
     for (TimedStepEvent* e = p.timed_events; e; e = e->next)
         if (e->step == step) {
             e->countdown = ticks;
-            return;
+            return 1;
         }
     TimedStepEvent* e = es.buffers.step_event_free;
     if (!e) {
         log_engine_event(16, p.slot_index, step);
-        post_step_fade_done(p, step);
-        return;
+        return 0;
     }
     es.buffers.step_event_free = e->next;
     e->step = step;
     e->countdown = ticks;
     e->next = p.timed_events;
     p.timed_events = e;
+    return 1;
 }
 
 void preset_next_cue_when_dark(EnginePlayback& p) {
@@ -400,7 +397,7 @@ void start_step(EnginePlayback& p) {
         const bool never_ends = last && ((first_options(p) & so_halt_at_last_step) || (p.stack->options.summary & 0x80));
         p.step_remaining = never_ends ? 0 : p.step_ticks;
         p.dark_move_deadline = 0;
-        schedule_step_event(p, p.step, p.step_fade_ticks);
+        if (!schedule_step_event(p, p.step, p.step_fade_ticks)) post_step_fade_done(p, p.step);
         start_step_fx(p, *cue);
         start_cue_entries(p, *cue);
     } else {

@@ -83,7 +83,7 @@ int stack_timecode_range(EnginePlayback& p) {
 }
 
 uint32_t follow_timecode(EnginePlayback& p, uint32_t t) {
-    if (!stack_timecode_range(p)) return p.tc_next;
+    stack_timecode_range(p);
     if (uint64_t(t) + 500 < p.tc_range_low || uint64_t(t) > uint64_t(p.tc_range_high) + 1000) return p.tc_next;
     const uint16_t n = stack_step_count(p);
     const uint16_t step = p.step;

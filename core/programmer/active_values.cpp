@@ -184,7 +184,7 @@ int request_input_capture() {
     capture_values.assign(n, 0);
     // The check starts from zeros and marks every channel seen at full or at zero over its steps.
     const std::vector<uint8_t> zeros(n, 0);
-    if (!engine::engine_post_read_dmx_output(1, n, input_capture_request)) return 0;
+    if (!engine::engine_post_read_dmx_input(0, n, input_capture_request)) return 0;
     if (!engine::engine_post_dmx_test_buffer(0, n, zeros.data(), n, uint16_t(engine::dmx_test_input_check | engine::dmx_test_restart),
                                              input_capture_request))
         return 0;

@@ -385,7 +385,7 @@ int engine_post_cue_with_fx(uint16_t slot, Cue* cue, uint16_t options) {
         copy->flags &= uint16_t(~cue_flag_rerecorded);
     }
     if (!engine_post_cue(slot, cue->number, options, copy)) {
-        free_engine_cue_copy(copy);
+        free_cue_copy(copy);
         return 0;
     }
     if (rerecorded) cue->flags &= uint16_t(~cue_flag_rerecorded);

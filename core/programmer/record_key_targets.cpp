@@ -124,5 +124,5 @@ int update_pending_item() {
 
 int read_dmx_input_for_capture() {
     const uint32_t n = patch_channel_count();
-    return n ? engine::engine_post_read_dmx_output(1, n, dmx_input_capture_request) : 0;
+    return n ? engine::engine_post_read_dmx_input(0, n, dmx_input_capture_request) : 0;
 }

@@ -299,7 +299,7 @@ int check_automation_triggers() {
     const uint32_t channels = patch_channel_count();
     if (dmx && channels) {
         if (dmx_input_copy.size() != channels + 1) dmx_input_copy.assign(channels + 1, 0);
-        engine::engine_post_read_dmx_output(1, channels, automation_dmx_request);
+        engine::engine_post_read_dmx_input(0, channels, automation_dmx_request);
     }
     return 0;
 }

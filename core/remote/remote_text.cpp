@@ -357,7 +357,7 @@ void execute_remote_command(const RemoteCommand& c) {
     }
     if (c.letter == 'V') {
         const uint32_t kind = f[0], value = c.count >= 2 ? f[1] : 0;
-        if (kind == 1) engine::engine_post_command44(value != 0);
+        if (kind == 1) engine::engine_post_remote_solo(value != 0);
         if (kind == 2) {
             call_hook(H::set_dbo_state, value != 0);
             engine::apply_all_fader_levels();

@@ -99,7 +99,7 @@ int winamp_apply_channels() {
             else if (flags & merges_input) ch[k + 1] = std::max(ch[k + 1], e.input[k]);
             input_used = input_used || (flags & (takes_input | merges_input));
         }
-        if (input_used) engine::engine_post_read_dmx_output(e.channel, 8, winamp_dmx_request);
+        if (input_used) engine::engine_post_read_dmx_input(e.channel - 1, 8, winamp_dmx_request);
         if (std::memcmp(ch + 1, e.last, 8) == 0) continue;
         uint8_t was[9] = {};   // was[k]: the last value of channel k
         std::memcpy(was + 1, e.last, 8);

@@ -5,7 +5,7 @@
 // GUI thread only (base-task stage "audio sync").
 #include <cstdint>
 
-// The read-back tag of the heads' DMX input channels (engine_post_read_dmx_output).
+// The read-back tag of the heads' DMX input channels (engine_post_read_dmx_input).
 constexpr uint32_t winamp_dmx_request = 0x57410000;
 constexpr uint32_t timecode_from_winamp = 4;
 

@@ -94,7 +94,7 @@ const uint8_t* preview_frame(const engine::DmxFrame&) {
 
 // Changed since the last send, or this universe's turn for its once-a-second refresh.
 bool due(uint32_t u, uint32_t tick, bool preview) {
-    const bool changed = preview ? engine::universe_preview_changed(u) : engine::universe_output_changed(u);
+    const bool changed = preview ? engine::preview_universe_changed(u) : engine::universe_output_changed(u);
     return changed || u % 33 == tick % 33;
 }
 

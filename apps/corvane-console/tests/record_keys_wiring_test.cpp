@@ -61,7 +61,7 @@ namespace {
 using Levels = std::vector<std::pair<uint32_t, int>>;
 
 // The engine's queue taken as a running engine would, its blocks handed back; the read requests
-// it held, as (first channel, count).
+// it held, as (first index, count).
 std::vector<std::pair<uint32_t, uint32_t>> take_engine_queue() {
     std::vector<std::pair<uint32_t, uint32_t>> input_reads;
     for (engine::EngineCommand c;;) {
@@ -195,7 +195,7 @@ TEST_F(RecordKeys, ModifiersHeldAtRecordAndIncludeChooseTheirPromptAndWhatIsAske
         EXPECT_NE(command_mode & (mode_record | mode_include), 0);
         EXPECT_EQ(message(), c.prompt);
         using Reads = std::vector<std::pair<uint32_t, uint32_t>>;
-        const Reads asked = c.reads_input ? Reads{{1, channels}} : Reads{};
+        const Reads asked = c.reads_input ? Reads{{0, channels}} : Reads{};
         EXPECT_EQ(take_engine_queue(), asked);
         EXPECT_EQ(posted, c.windows);
         posted.clear();

@@ -278,7 +278,7 @@ void run_command(Input& in) {
             break;
         }
         case 21: engine_post_reset_all_playbacks(); break;
-        case 22: engine_post_command44(in.byte() & 1); break;
+        case 22: engine_post_remote_solo(in.byte() & 1); break;
         default: run_ticks(1 + in.byte() % 40); break;
     }
 }

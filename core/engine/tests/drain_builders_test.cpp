@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_drain.h"
@@ -63,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"input_stamp", [] { return engine_post_input_timestamp(12, 1); }, 41, {(1u << 16) | 12}},
         LayoutCase{"rates", [] { return engine_post_playback_rates(0xffff, 512, 1, 128); }, 42,
                    {(512u << 16) | 0xffff, (128u << 16) | 1}},
-        LayoutCase{"remote_solo", [] { return engine_post_command44(1); }, 44, {1}},
+        LayoutCase{"remote_solo", [] { return engine_post_remote_solo(1); }, 44, {1}},
         LayoutCase{"time_offset", [] { return engine_post_playback_time_offset(4, 60, 50); }, 48, {4, 60, 50}},
         LayoutCase{"move", [] { return engine_post_move_playback(3, 12, 0); }, 52, {3u << 16, 12}},
         LayoutCase{"range_lock", [] { return engine_post_step_range_lock(6, 1, 2, 9); }, 55, {(1u << 16) | 6, (9u << 16) | 2}},
@@ -230,29 +232,51 @@ void levels_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_
     std::copy(bytes, bytes + std::min<uint32_t>(count, 8), got_bytes);
 }
 
-TEST_F(DrainTest, AnOutputReadAnswersWithTheEnginesOwnCopyCutToTheFrame) {
-    got_count = 0;
+std::vector<std::pair<uint32_t, uint32_t>> read_refusals(uint16_t code) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (const EngineLogEntry& e : pending_engine_log_entries())
+        if (e.code == code) out.emplace_back(e.a, e.b);
+    clear_engine_event_log();
+    return out;
+}
+using Refusals = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// The output read counts from index 0 (channel 1) up to the channel count; one byte more is
+// refused with engine event 9 (count, first) and not answered.
+TEST_F(DrainTest, AnOutputReadCopiesFromIndexZeroUpToTheChannelCountAndNoFurther) {
+    got_count = got_first = 99;
     engine_event_handlers().levels_read = levels_read;
-    es.buffers.output[max_channels - 2] = 11;
-    es.buffers.output[max_channels - 1] = 12;
-    ASSERT_EQ(engine_post_read_channel_levels(max_channels - 1, 8, 42), 1);
+    clear_engine_event_log();
+    const uint32_t n = es.channel_count;
+    es.buffers.output[0] = 11;
+    es.buffers.output[1] = 12;
+    ASSERT_EQ(engine_post_read_channel_levels(0, n, 42), 1);
     drain_engine_commands();
     process_engine_events();
     EXPECT_EQ(got_request, 42u);
-    EXPECT_EQ(got_first, max_channels - 1);
-    EXPECT_EQ(got_count, 2u);
+    EXPECT_EQ(got_first, 0u);
+    EXPECT_EQ(got_count, n);
     EXPECT_EQ(got_bytes[0], 11);
     EXPECT_EQ(got_bytes[1], 12);
+    EXPECT_EQ(read_refusals(9), Refusals{});
+    got_count = got_first = 99;
+    ASSERT_EQ(engine_post_read_channel_levels(1, n, 42), 1);
+    drain_engine_commands();
+    process_engine_events();
+    EXPECT_EQ(got_count, 99u) << "a refused read was answered";
+    EXPECT_EQ(read_refusals(9), (Refusals{{n, 1}}));
+    engine_event_handlers().levels_read = nullptr;
 }
 
 TEST_F(DrainTest, AnInputReadReachesUniversesPastTheFirstSixteenBitsOfChannels) {
     got_count = 0;
     engine_event_handlers().dmx_input_read = levels_read;
-    // Universe 150's first two channels: channel 76289 is beyond a 16-bit channel number.
-    const uint32_t first = 149u * 512 + 1;
-    es.buffers.dmx_input[first - 1] = 21;
-    es.buffers.dmx_input[first] = 22;
-    ASSERT_EQ(engine_post_read_dmx_output(first, 2, 7), 1);
+    clear_engine_event_log();
+    // Universe 150's first two channels: index 76288 is beyond a 16-bit number.
+    const uint32_t first = 149u * 512;
+    es.buffers.dmx_input[first] = 21;
+    es.buffers.dmx_input[first + 1] = 22;
+    ASSERT_EQ(engine_post_read_dmx_input(first, 2, 7), 1);
     drain_engine_commands();
     process_engine_events();
     EXPECT_EQ(got_request, 7u);
@@ -260,8 +284,15 @@ TEST_F(DrainTest, AnInputReadReachesUniversesPastTheFirstSixteenBitsOfChannels) 
     EXPECT_EQ(got_count, 2u);
     EXPECT_EQ(got_bytes[0], 21);
     EXPECT_EQ(got_bytes[1], 22);
+    // Past the end the read is refused with engine event 8 (count, first).
+    got_count = 0;
+    ASSERT_EQ(engine_post_read_dmx_input(es.channel_count - 1, 2, 7), 1);
+    drain_engine_commands();
+    process_engine_events();
+    EXPECT_EQ(got_count, 0u);
+    EXPECT_EQ(read_refusals(8), (Refusals{{2, es.channel_count - 1}}));
     // The whole frame at once, and no more.
-    EXPECT_EQ(engine_post_read_dmx_output(1, max_channels + 1, 7), 0);
+    EXPECT_EQ(engine_post_read_dmx_input(0, max_channels + 1, 7), 0);
     engine_event_handlers().dmx_input_read = nullptr;
 }
 
@@ -275,15 +306,7 @@ TEST_F(DrainTest, LevelsOfOneSlotInOneDrainKeepOnlyTheLast) {
     EXPECT_EQ(es.slots[5].requested_level, 200);
 }
 
-int freed_stacks = 0;
-void count_stack_free(void* p) {
-    ++freed_stacks;
-    std::free(p);
-}
-
 TEST_F(DrainTest, APreviewCommandWithoutThePreviewProgrammerComesBackUnapplied) {
-    freed_stacks = 0;
-    engine_event_handlers().free_stack_copy = count_stack_free;
     EngineCommand vis;
     vis.type = cmd_vis_source;
     vis.args[0] = pack16(1, 0);   // preview array made, preview programmer off
@@ -293,8 +316,9 @@ TEST_F(DrainTest, APreviewCommandWithoutThePreviewProgrammerComesBackUnapplied) 
     ASSERT_EQ(engine_post_load_playback(209, std::malloc(16), 1, 0), 1);
     drain_engine_commands();
     EXPECT_EQ(es.slots[208].stack, nullptr);
-    process_engine_events();
-    EXPECT_EQ(freed_stacks, 2);
+    int returned = 0;
+    for (const EngineCommand& e : take_events()) returned += e.type == ev_free_stack;   // freed there
+    EXPECT_EQ(returned, 2);
 }
 
 TEST_F(DrainTest, ResetMode4ChangesNothingAndOtherModesReinitialise) {
@@ -302,9 +326,13 @@ TEST_F(DrainTest, ResetMode4ChangesNothingAndOtherModesReinitialise) {
     engine_post_reset(4);
     drain_engine_commands();
     EXPECT_EQ(es.live_channels[9].flags(), ch_ltp);
+    es.settings.timecode_jump_detect_ticks = 5;
+    es.settings.go_reasserts = 1;
     engine_post_reset(0);
     drain_engine_commands();
     EXPECT_EQ(es.live_channels[9].flags(), 0u);
+    EXPECT_EQ(es.settings.go_reasserts, 0u) << "the settings start again";
+    EXPECT_EQ(es.settings.timecode_jump_detect_ticks, 5u) << "but the timecode copies keep theirs";
 }
 
 TEST_F(DrainTest, CommandsWithoutAHandlerYetHandTheirBlocksBack) {

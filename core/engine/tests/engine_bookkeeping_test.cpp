@@ -3,6 +3,7 @@
 #include "core/engine/engine_bookkeeping.h"
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
+#include "core/engine/engine_queues.h"
 #include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
@@ -284,6 +285,37 @@ TEST_F(BookkeepingTest, AListValueOfAPlaybackFollowsItsPresentLevel) {
     EXPECT_EQ(value_of_playback(p, p.channels[1], c), 50u << 8);
     EXPECT_EQ(c.palette_ref, 0x8007);
     EXPECT_EQ(c.raw_value, 100);
+}
+
+// A timed step event is stored (1) or not (0); with none stored the caller reports the step at
+// once, so the answer must say which.
+TEST_F(BookkeepingTest, AStepEventIsStoredReArmedOrRefused) {
+    EnginePlayback& p = es.slots[3];
+    EXPECT_EQ(schedule_step_event(p, 2, 0), 0) << "a countdown of 0 stores nothing";
+    EXPECT_EQ(p.timed_events, nullptr);
+    ASSERT_EQ(schedule_step_event(p, 2, 40), 1);
+    ASSERT_NE(p.timed_events, nullptr);
+    TimedStepEvent* first = p.timed_events;
+    EXPECT_EQ(schedule_step_event(p, 2, 90), 1);
+    EXPECT_EQ(p.timed_events, first) << "the step's event is re-armed, not doubled";
+    EXPECT_EQ(first->countdown, 90u);
+    EXPECT_EQ(first->next, nullptr);
+    // An empty pool: engine event 16 (slot, step) and nothing stored.
+    TimedStepEvent* pool = es.buffers.step_event_free;
+    es.buffers.step_event_free = nullptr;
+    clear_engine_event_log();
+    EXPECT_EQ(schedule_step_event(p, 5, 40), 0);
+    const auto log = pending_engine_log_entries();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].code, 16);
+    EXPECT_EQ(log[0].a, 3u);
+    EXPECT_EQ(log[0].b, 5u);
+    EXPECT_EQ(p.timed_events, first);
+    es.buffers.step_event_free = pool;
+    // Back to the pool, as the fixture found it.
+    p.timed_events = nullptr;
+    first->next = es.buffers.step_event_free;
+    es.buffers.step_event_free = first;
 }
 
 }  // namespace

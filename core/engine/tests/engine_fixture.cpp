@@ -113,7 +113,7 @@ std::vector<EngineCommand> EngineTest::take_events() {
     engine_event_overflow().clear();
     for (const EngineCommand& e : out) {
         if (e.type == ev_free_block || e.type == ev_free_stack) std::free(get_pointer<void>(e, 0));
-        if (e.type == ev_free_cue) free_engine_cue_copy(get_pointer<void>(e, 0));
+        if (e.type == ev_free_cue) free_cue_copy(get_pointer<void>(e, 0));
         if (e.type == ev_free_fx_list) free_fx_list_block(get_pointer<void>(e, 0));
         if (e.type == ev_levels_read || e.type == ev_dmx_read) free_engine_read_block(get_pointer<EngineReadBlock>(e, 2));
     }

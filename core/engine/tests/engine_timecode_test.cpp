@@ -150,6 +150,15 @@ TEST_F(TimecodeTest, AStackWithOnlyStepZeroOnTimecodeHasThatTimeAsItsRange) {
     EXPECT_EQ(es.slots[0].tc_range_high, 700u);
 }
 
+// Without steps the range is 0..0: near that range there is no next trigger, further on the
+// playback is left alone.
+TEST_F(TimecodeTest, AStackWithoutStepsHasNoNextTriggerNearTimeZero) {
+    EnginePlayback p{};
+    p.tc_next = 1234;
+    EXPECT_EQ(follow_timecode(p, 1000), 0xffffffffu);
+    EXPECT_EQ(follow_timecode(p, 1001), 1234u);
+}
+
 // A playback on its own clock whose offset sets the clock back: the offset counts negative.
 TEST_F(TimecodeTest, AnOwnClockSetBackByANegativeOffsetFollowsTheEarlierTime) {
     platform::ManualClock clock;

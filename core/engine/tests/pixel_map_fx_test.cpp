@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/engine/engine_drain.h"
 #include "core/engine/engine_fx.h"
 #include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_hooks.h"
@@ -149,6 +150,33 @@ TEST_F(PixelMapFxTest, TheFxPlaysItsEffectOnTheGroupsGridAndMovesOverTime) {
     }
     EXPECT_EQ(seen, 0xf) << "the bar visits every column";
     EXPECT_EQ(live_pixel_map_fx_count(), 1);
+}
+
+// A fader move re-derives the instance's size in the level update itself, not a tick later.
+TEST_F(PixelMapFxTest, AFaderMoveSetsTheFxSizeTargetInTheSameDrain) {
+    post_fx_cue(1, pixel_fx(1));
+    EngineStackOptions o;
+    o.option_a = so_fader_fx_size;
+    run(1, o, 255);
+    ticks(2);
+    ASSERT_NE(timing(), nullptr);
+    ASSERT_EQ(timing()->size_target, 256u);
+    ASSERT_EQ(engine_post_playback_levels(1, 256, 0, 140, 0xffffffffu), 1);
+    drain_engine_commands();
+    EXPECT_EQ(timing()->size_target, 128u) << "level b 140: (140 - 25) x 256 / 230";
+}
+
+// An FX pause stands the instance's own cycle in the same drain, through the cue's FX speeds.
+TEST_F(PixelMapFxTest, AnFxPauseStandsTheInstancesCycleInTheSameDrain) {
+    post_fx_cue(1, pixel_fx(1));
+    run(1);
+    ticks(2);
+    ASSERT_NE(timing(), nullptr);
+    const uint32_t running = timing()->cycle_ms;
+    ASSERT_EQ(engine_post_playback_rates(1, 256, 0x1 | 0x4, 256), 1);   // pause at once
+    drain_engine_commands();
+    EXPECT_NE(timing()->cycle_ms, running);
+    EXPECT_EQ(timing()->cycle_ms, 0x1000000u);
 }
 
 // Faded out by a step that zeroes old FX: over the FX out time of the cue now running.

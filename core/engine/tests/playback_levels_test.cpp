@@ -271,7 +271,7 @@ TEST_F(PlaybackLevelsTest, ASizeMasterFadesTheMasterSizeInTheCueTime) {
 
 TEST_F(PlaybackLevelsTest, RemoteSoloCountsOnceWhileOn) {
     for (auto [v, count] : {std::pair{1, 1}, {2, 1}, {0, 0}, {0, 0}}) {
-        engine_post_command44(uint16_t(v));
+        engine_post_remote_solo(uint16_t(v));
         tick();
         EXPECT_EQ(es.solo_count, count) << "remote solo " << v;
     }

@@ -138,35 +138,39 @@ TEST_F(QueueTest, TheEventLogKeepsTheLast200EntriesWithTheirTicks) {
     EXPECT_TRUE(pending_engine_log_entries().empty());
 }
 
-// Reads of the whole output or input are answered; a range past the last channel is logged
-// (output 9, input 8) and answered with what fits, so the block still comes back.
-TEST_F(QueueTest, AReadPastTheLastChannelIsLoggedAndStillAnswered) {
+// Reads of the whole output or input, from index 0, are answered; a range past the last channel
+// is logged (output 9, input 8) and not answered: its block only comes back to be freed.
+TEST_F(QueueTest, AReadPastTheLastChannelIsLoggedAndNotAnswered) {
     const uint32_t n = es.channel_count;
     struct Case {
         uint16_t type;
-        uint32_t count;
+        uint32_t first, count;
         int logged;   // 0 = none
-    } cases[] = {{cmd_read_output, n, 0}, {cmd_read_output, n + 1, 9}, {cmd_read_input, n, 0}, {cmd_read_input, n + 1, 8}};
+    } cases[] = {{cmd_read_output, 0, n, 0}, {cmd_read_output, 0, n + 1, 9}, {cmd_read_output, 1, n, 9},
+                 {cmd_read_input, 0, n, 0},  {cmd_read_input, 0, n + 1, 8},  {cmd_read_input, n - 1, 2, 8}};
     for (const Case& k : cases) {
         clear_engine_event_log();
         EngineReadBlock* b = new_engine_read_block(n + 1);
-        EngineCommand c = command(k.type, 1);
+        EngineCommand c = command(k.type, k.first);
         c.args[1] = k.count;
         put_pointer(c, 2, b);
         apply(c);
-        EXPECT_EQ(b->count, n) << k.type;
+        if (!k.logged) {
+            EXPECT_EQ(b->count, n) << k.type;
+        }
         auto log = pending_engine_log_entries();
+        auto events = take_events();   // frees the block, answered or not
+        ASSERT_EQ(events.size(), 1u);
         if (k.logged) {
             ASSERT_EQ(log.size(), 1u) << k.type;
             EXPECT_EQ(log[0].code, k.logged);
             EXPECT_EQ(log[0].a, k.count);
-            EXPECT_EQ(log[0].b, 1u);
+            EXPECT_EQ(log[0].b, k.first);
+            EXPECT_EQ(events[0].type, ev_free_block) << k.type;
         } else {
             EXPECT_TRUE(log.empty()) << k.type;
+            EXPECT_EQ(events[0].type, k.type == cmd_read_output ? ev_levels_read : ev_dmx_read);
         }
-        auto events = take_events();
-        ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].type, k.type == cmd_read_output ? ev_levels_read : ev_dmx_read);
     }
 }
 

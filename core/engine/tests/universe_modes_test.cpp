@@ -111,7 +111,7 @@ TEST_F(ModeTest, LoopbackTestCountsChannelsThatDoNotComeBack) {
         EngineReadBlock* b = new_engine_read_block(16);
         EngineCommand read;
         read.type = cmd_read_input;
-        read.args[0] = 1;
+        read.args[0] = 0;
         read.args[1] = 16;
         put_pointer(read, 2, b);
         apply(read);
