@@ -112,6 +112,7 @@ void connect_net_to_console() {
     });
     set_subsystem_hook(SubsystemHook::linked_to_sync_master, [](const HookArgs&) { return sync_slave() && (show_sync_flags & 0x2) ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return remote_target_linked() ? 1 : 0; });
+    set_subsystem_hook(SubsystemHook::linked_console_present, [](const HookArgs&) { return remote_target_linked() ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::forward_input_to_linked_console, [](const HookArgs& a) {
         return forward_input_to_linked_console(remote_mouse, uint16_t(a.a), uint16_t(a.b), uint16_t(a.c), uint16_t(a.d));
     });

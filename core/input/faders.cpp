@@ -66,7 +66,7 @@ void handle_main_fader(uint32_t fader, uint32_t value) {
     }
     if (call_hook(H::forward_key_to_linked_console, 5, int(fader), int(value), 0)) return;
     if (refused_locked()) return;
-    if (board_test.active && board_test.faders) {
+    if (board_test_active && board_test_faders) {
         char text[64];
         static const char* const halvard_masters[] = {"GM", "X1", "X2"};
         if (fader >= 10 && fader <= 12 && halvard_layout_active())
@@ -99,7 +99,7 @@ void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
     if (wing > 7 || (wing_setup_word[wing] & 0x04)) return;
     if (call_hook(H::forward_key_to_linked_console, 7, int(fader), int(value), int(wing))) return;
     if (refused_locked()) return;
-    if (board_test.active && board_test.faders) {
+    if (board_test_active && board_test_faders) {
         // A Halvard console's wing 0 is its own playback section, after the ten main faders.
         char text[64];
         if (wing == 0 && halvard_layout_active() && setup_value(opt_console_mode) != 2)
@@ -120,7 +120,7 @@ void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
 void handle_encoder(uint32_t id, int32_t delta) {
     note_user_activity();
     focus_current_window();
-    if (board_test.active && board_test.encoders) {
+    if (board_test_active && board_test_encoders) {
         static const char letters[] = "XYFEDCBA1234I";
         char text[64];
         if (id < sizeof letters - 1)
@@ -140,7 +140,7 @@ void handle_encoder(uint32_t id, int32_t delta) {
 
 void handle_wing_encoder(uint32_t wing, uint32_t encoder, int32_t delta) {
     note_user_activity();
-    if (board_test.active && board_test.encoders) {
+    if (board_test_active && board_test_encoders) {
         char text[64];
         std::snprintf(text, sizeof text, "Board test mode.  Wing encoder %u val %i", encoder + 1, int(delta));
         report_test_encoder(encoder, delta, text);

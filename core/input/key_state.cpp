@@ -85,6 +85,7 @@ void clear_key_modifiers() {
 
 void clear_modifier_keys() {
     for (uint32_t code : {key_shift, key_ctrl, key_alt}) set_key_down(code, 0);
+    panel_ctrl_state = 0;
 }
 
 void note_user_activity() {
@@ -121,7 +122,7 @@ void reset_input_state() {
     std::memset(key_down, 0, sizeof key_down);
     std::memset(key_consumed, 0, sizeof key_consumed);
     reset_command_state();
-    board_test = BoardTest{};
+    reset_board_test_state();
     screen_saver_on = false;
     service_commands.last_ping_address[0] = 0;
 }

@@ -102,6 +102,8 @@
     X(refresh_encoder_soft_buttons, 0)                                                            \
     /* pointer, wheel and keys of the console windows */                                          \
     X(forward_input_to_linked_console, 0) X(remote_display_active, 0)                             \
+    /* 1 while the link to the console worked from here is up */                                  \
+    X(linked_console_present, 0)                                                                  \
     /* a key, fader or encoder of a console that works another one: a kind, b code, c value, */   \
     /* d the wing; 1 when it went to the worked console (the local handler stops) */             \
     X(forward_key_to_linked_console, 0)                                                           \

@@ -1224,12 +1224,12 @@ struct Forwarding : Keys {
         Keys::SetUp();
         remote_control_active = true;
         linked = true;
-        set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return linked ? 1 : 0; });
+        set_subsystem_hook(SubsystemHook::linked_console_present, [](const HookArgs&) { return linked ? 1 : 0; });
         clear_recent_hook_calls();
     }
     void TearDown() override {
         remote_control_active = false;
-        board_test.panel_ctrl = false;
+        panel_ctrl_state = false;
         Keys::TearDown();
     }
 };
@@ -1255,7 +1255,7 @@ TEST_F(Forwarding, CtrlCloseOnThePanelEndsItAndLetsGoOfTheOtherConsolesCtrl) {
     EXPECT_EQ(count_prefix("forward_key_to_linked_console(4," + std::to_string(board_key_for_code(key_close))), 0);
     EXPECT_TRUE(called("close_all_windows"));
     EXPECT_TRUE(called("mark_all_windows_dirty"));
-    EXPECT_FALSE(board_test.panel_ctrl);
+    EXPECT_FALSE(panel_ctrl_state);
 }
 
 TEST_F(Forwarding, CtrlCloseOrCtrlOneOnThePcKeyboardEndsIt) {
@@ -1294,7 +1294,7 @@ TEST_F(Keys, TheSecondShiftOnALockedDeskTogglesBoardTestAndIsRefused) {
     const uint32_t shift = board_key_for_code(key_shift);
     set_key_down(key_shift, 1);   // the first SHIFT key
     handle_board_key(shift, 1, 0);
-    EXPECT_TRUE(board_test.active);
+    EXPECT_TRUE(board_test_active);
     ASSERT_GE(messages().size(), 2u);
     EXPECT_EQ(messages()[messages().size() - 2], "Board test mode - hit a key");
     EXPECT_EQ(messages().back(), "E:Desk is locked");
