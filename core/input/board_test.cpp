@@ -82,7 +82,7 @@ void record_board_test(int kind, uint32_t index, uint32_t value) {
         if (index <= 12) r[223 + index] |= uint8_t(value);
         break;
     case 4:
-        if (index <= 20) r[411 + index] |= uint8_t(value);
+        if (index <= 23) r[411 + index] |= uint8_t(value);
         break;
     case 2:
         if (index >= 44) return;

@@ -10,8 +10,9 @@ extern uint32_t board_test_keys, board_test_faders, board_test_encoders, board_t
 extern uint32_t led_follow_keys;    // each tested front-panel button lights its own lamp
 // The front panel's CTRL, kept aside while testing or working another console.
 extern uint32_t panel_ctrl_state;
-// 0-222 buttons, 223-235 main faders, 236-279 encoders, 280-410 wing buttons, 411-431 wing faders.
-constexpr uint32_t board_test_result_count = 432;
+// 0-222 buttons, 223-235 main faders, 236-279 encoders, 280-410 wing buttons, 411-434 wing faders
+// (the Debug window lists all 435).
+constexpr uint32_t board_test_result_count = 435;
 extern uint8_t board_test_results[board_test_result_count];
 extern uint16_t board_test_last_button;
 extern uint16_t board_test_encoder_counts[44];
