@@ -183,6 +183,11 @@
     X(jump_to_typed_cue, 0) X(select_group, 0) X(press_screen_button, 0) X(clear_programmer, 0)     \
     X(toggle_blind, 0)                                                                              \
     X(playback_test_level, 0) X(tap_playback_speed, 0) X(focus_window, 0) X(fast_dialog_open, 0)    \
+    /* the dispatcher's focus step: 1 on the GUI thread; window a kept off the main window; */    \
+    /* the main window brought up; the id of the window that has the focus */                    \
+    X(on_gui_thread, 0) X(window_detached, 0) X(activate_main_window, 0) X(active_window_id, 0)    \
+    /* 1 while the pop-up of id a exists (b 1: and is shown) */                                   \
+    X(popup_window_exists, 0)                                                                     \
     X(confirm_dialog_open, 0) X(keyboard_dialog_open, 0) X(heads_selected, 0)                       \
     X(window_item_recently_touched, 0) X(window_edit_prompt, 0) X(open_keyboard_dialog, 0)          \
     X(update_programmer_into_cues, 0) X(window_cursor_settled, 0)              \

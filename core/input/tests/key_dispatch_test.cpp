@@ -1318,3 +1318,67 @@ TEST_F(Forwarding, APcKeyForAnOpenDialogGoesToThatDialogThere) {
         set_subsystem_hook(c.open, nullptr);
     }
 }
+
+namespace {
+struct PopUps {
+    static inline int shown = 0, hidden = 0;   // the pop-up ids shown, and existing but hidden
+    static int exists(const HookArgs& a) { return a.a == shown || (!a.b && a.a == hidden) ? 1 : 0; }
+};
+}  // namespace
+
+TEST_F(Keys, TheWizardAndMessagePopUpsTakeKeysBeforeTheDialogs) {
+    struct Case {
+        int shown, hidden;
+        bool fast_dialog;
+        int target;
+    };
+    const Case cases[] = {
+        {113, 0, true, 113},   {0, 113, true, 105},   {112, 0, true, 112},   {0, 112, true, 112},
+        {113, 112, false, 113}, {0, 0, true, 105},    {0, 0, false, 7},
+    };
+    set_subsystem_hook(SubsystemHook::popup_window_exists, &PopUps::exists);
+    for (const Case& c : cases) {
+        PopUps::shown = c.shown;
+        PopUps::hidden = c.hidden;
+        set_subsystem_hook(SubsystemHook::fast_dialog_open, c.fast_dialog ? &yes : nullptr);
+        EXPECT_EQ(key_target_window(), c.target) << c.shown << " " << c.hidden << " " << c.fast_dialog;
+    }
+    set_subsystem_hook(SubsystemHook::fast_dialog_open, nullptr);
+    set_subsystem_hook(SubsystemHook::popup_window_exists, nullptr);
+}
+
+namespace {
+struct FocusState {
+    static inline int gui = 1, detached = 0, active = 0;
+    static int on_gui(const HookArgs&) { return gui; }
+    static int is_detached(const HookArgs&) { return detached; }
+    static int active_id(const HookArgs&) { return active; }
+};
+}  // namespace
+
+TEST_F(Keys, APressRaisesTheMainWindowUnlessItsWindowIsDetachedAndFocusesItOnce) {
+    struct Case {
+        int gui, detached, active;
+        bool pressed, raised, focused;
+    };
+    const Case cases[] = {
+        {1, 0, 0, true, true, true},    {1, 1, 0, true, false, true},   {1, 0, 7, true, true, false},
+        {0, 0, 0, true, false, false},  {1, 0, 0, false, false, false},
+    };
+    set_subsystem_hook(SubsystemHook::on_gui_thread, &FocusState::on_gui);
+    set_subsystem_hook(SubsystemHook::window_detached, &FocusState::is_detached);
+    set_subsystem_hook(SubsystemHook::active_window_id, &FocusState::active_id);
+    for (const Case& c : cases) {
+        FocusState::gui = c.gui;
+        FocusState::detached = c.detached;
+        FocusState::active = c.active;
+        clear_recent_hook_calls();
+        dispatch_key(c.pressed ? (key_press | key_up) : uint32_t(key_up), 0);
+        const std::string at = std::to_string(c.gui) + std::to_string(c.detached) + std::to_string(c.active) +
+                               (c.pressed ? " press" : " release");
+        EXPECT_EQ(called("activate_main_window"), c.raised) << at;
+        EXPECT_EQ(called("focus_window(7,0,0,0)"), c.focused) << at;
+    }
+    for (SubsystemHook h : {SubsystemHook::on_gui_thread, SubsystemHook::window_detached, SubsystemHook::active_window_id})
+        set_subsystem_hook(h, nullptr);
+}
