@@ -62,6 +62,7 @@ void connect_window_input() {
     connect(H::set_soft_button_value, [](const HookArgs& a) { return set_encoder_steps(a.a, a.b) ? 1 : 0; });
     connect(H::select_window_item, [](const HookArgs& a) { return select_window_item(a.a, uint32_t(a.b)); });
     connect(H::window_item_recently_touched, [](const HookArgs&) { return recent_selection(); });
+    connect(H::forget_window_item_touch, [](const HookArgs& a) { return clear_selection(a.a); });
     // The cursor cell's face shows cursor-key movement; once it settles the cell paints plainly.
     connect(H::window_cursor_settled, [](const HookArgs&) { return repaint_cursor_cell(); });
     // A window key held long shows its window at once, in front and full size; the hold's end puts

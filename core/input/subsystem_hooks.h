@@ -188,6 +188,8 @@
     X(on_gui_thread, 0) X(window_detached, 0) X(activate_main_window, 0) X(active_window_id, 0)    \
     /* 1 while the pop-up of id a exists (b 1: and is shown) */                                   \
     X(popup_window_exists, 0)                                                                     \
+    /* the touched item of window a forgotten (its selection cleared) */                          \
+    X(forget_window_item_touch, 0)                                                                \
     X(confirm_dialog_open, 0) X(keyboard_dialog_open, 0) X(heads_selected, 0)                       \
     X(window_item_recently_touched, 0) X(window_edit_prompt, 0) X(open_keyboard_dialog, 0)          \
     X(update_programmer_into_cues, 0) X(window_cursor_settled, 0)              \
