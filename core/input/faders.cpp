@@ -119,6 +119,9 @@ void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
 
 void handle_encoder(uint32_t id, int32_t delta) {
     note_user_activity();
+    // A console in remote control turns the worked console's encoder instead, as it was turned.
+    const int forwarded_button = 400 + int(id <= 7 ? 7 - id : id);
+    if (call_hook(H::forward_button_value_to_linked_console, forwarded_button, delta)) return;
     focus_current_window();
     if (board_test_active && board_test_encoders) {
         static const char letters[] = "XYFEDCBA1234I";
@@ -133,8 +136,8 @@ void handle_encoder(uint32_t id, int32_t delta) {
     if (setup_value(opt_encoders) == 1) return;
     const int window = call_hook(H::current_window_id);
     log_trace(3, uint32_t(window), id, uint32_t(delta));
-    if (refused_locked()) return;
     run_key_macro_step(macro_step_encoder, uint16_t(window), id, uint32_t(delta));
+    if (refused_locked()) return;
     dispatch_encoder_turn(id, delta);
 }
 
@@ -158,14 +161,12 @@ void dispatch_encoder_turn(uint32_t id, int32_t delta) {
         last_encoder = uint16_t(7 - id);
         target = 407 - int(id);
     } else if (id <= 11) {
-        target = 700 + encoder_bank_offset + int(id - 8);
+        target = 700 + encoder_bank + int(id - 8);
     } else {
         if (id == 12 && halvard_layout_active()) intensity_wheel_turned(delta);
         return;
     }
     clear_key_modifiers();
-    // A console in remote control turns the worked console's encoder instead.
-    if (call_hook(H::forward_button_value_to_linked_console, target, delta)) return;
     call_hook(H::add_soft_button_turn, target, delta);
     call_hook(H::post_window_message, target, message_command, command_encoder_turn);
 }

@@ -370,7 +370,7 @@ int handle_soft_key(uint32_t key) {
     } else if (code >= 321 && code <= 324) {
         button = halvard ? 407 - int(code - 321) : 404 + int(code) - 321;
     } else if (code >= 533 && code <= 536) {
-        button = 700 + encoder_bank_offset + int(code) - 533;
+        button = 700 + encoder_bank + int(code) - 533;
     } else if (code == 150 || code == 153 || code == 156 || code == 159) {
         // An encoder's right button: E1 R is button 407 down to E4 R at 404.
         button = 407 - int(code - 150) / 3;

@@ -904,7 +904,7 @@ TEST_F(Keys, SoftKeysAndEncoderButtonsPressTheirScreenButtons) {
         {0, 0, 159, "press_screen_button(404,1,200,0)"}, // E4 R
         {0, 0, 151, ""},                                 // E1 M is no screen button
     };
-    encoder_bank_offset = 4;
+    encoder_bank = 4;
     for (const Case& c : cases) {
         panel_mode = c.mode;
         set_setup_value(opt_layout_buttons_always_active, c.always);
@@ -915,7 +915,7 @@ TEST_F(Keys, SoftKeysAndEncoderButtonsPressTheirScreenButtons) {
             if (call.rfind("press_screen_button", 0) == 0) got = call;
         EXPECT_EQ(got, c.press) << "code " << c.code;
     }
-    encoder_bank_offset = 0;
+    encoder_bank = 0;
 }
 
 
