@@ -54,8 +54,8 @@ void info_text(ConsoleWindow* w) {
         std::snprintf(w->message, sizeof w->message, "MACRO %i unused", int(window_state.chosen));
     } else {
         char first[key_name_size] = "", key[key_name_size] = "";
-        if (m->modifier_kind) key_name(m->modifier_kind, m->modifier_code, first);
-        if (m->trigger_kind) key_name(m->trigger_kind, m->trigger_code, key);
+        if (m->modifier_kind) key_step_name(m->modifier_kind, m->modifier_code, first);
+        if (m->trigger_kind) key_step_name(m->trigger_kind, m->trigger_code, key);
         std::snprintf(w->message, sizeof w->message, "MACRO %i programmed %i steps, assigned to %s%s%s",
                       int(m->number), int(m->step_count), first, m->modifier_kind ? "+" : "", key);
     }

@@ -29,7 +29,7 @@ struct KeyLayouts : ShellFixture {
     }
     static std::string step_name(uint32_t kind, uint32_t code) {
         char out[key_name_size] = "unchanged";
-        key_name(kind, code, out);
+        key_step_name(kind, code, out);
         return out;
     }
 };
