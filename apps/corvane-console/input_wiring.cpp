@@ -66,9 +66,9 @@ int input_timers_stage() {
 
 void connect_input_to_console() {
     // The Halvard panel's MACRO bank and its page, which the wing page shows on status button 2.
-    set_subsystem_hook(SubsystemHook::halvard_wing_page_kind, [](const HookArgs&) { return int(halvard_macro_banks.type); });
+    set_subsystem_hook(SubsystemHook::halvard_wing_page_kind, [](const HookArgs&) { return int(halvard_macro_bank_type); });
     set_subsystem_hook(SubsystemHook::halvard_wing_page, [](const HookArgs& a) {
-        return a.a >= 0 && a.a < 9 ? int(halvard_macro_banks.page[a.a]) : 0;
+        return a.a >= 0 && a.a < 9 ? int(halvard_macro_bank_page[a.a]) : 0;
     });
     set_subsystem_hook(H::set_channel_level_from_panel, [](const HookArgs& a) {
         return a.a >= 0 && a.b >= 0 ? int(engine::set_channel_level_from_panel(uint32_t(a.a), uint32_t(a.b))) : 0;

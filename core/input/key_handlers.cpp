@@ -402,7 +402,7 @@ int programmer_attribute_key(uint32_t code) {
     default: break;
     }
     if (remove) call_hook(type ? H::remove_palette_attributes : H::remove_selected_heads_fx, type);
-    else if (type && include) call_hook(H::activate_palette_attributes, type);
+    else if (include) call_hook(type ? H::activate_palette_attributes : H::activate_fx_in_programmer, type);
     else if (type && move) call_hook(H::make_palette_attributes_hard, type);
     return 1;
 }
@@ -670,6 +670,7 @@ int handle_programmer_key(uint32_t key) {
         } else {
             call_hook(H::toggle_blind);
         }
+        call_hook(H::mark_data_windows_dirty);
         return 1;
     }
     return 0;

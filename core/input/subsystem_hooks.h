@@ -293,6 +293,7 @@
     /* attribute keys with REMOVE, INCLUDE or MOVE: a palette type's attributes (1-4), the FX */  \
     X(remove_palette_attributes, 0) X(activate_palette_attributes, 0)                              \
     X(make_palette_attributes_hard, 0) X(remove_selected_heads_fx, 0)                              \
+    X(activate_fx_in_programmer, 0)                                                               \
     /* the COLOUR or BEAM key pressed again when it was the last key released */                \
     X(colour_key_repeat, 0) X(beam_key_repeat, 0)                                                  \
     /* EXECUTE's full screen: 0 not shown, 1 shown, 2 shown and locked (key lock or run in it) */ \

@@ -595,6 +595,7 @@ TEST_F(Keys, BlindTogglesTheProgrammerAndShiftBlindBlanksTheScreens) {
     dispatch_key(key_press | key_blind, 0);
     dispatch_key(key_blind, 0);
     EXPECT_EQ(count_prefix("toggle_blind"), 1);
+    EXPECT_TRUE(called("mark_data_windows_dirty")) << "the data windows show blind";
     EXPECT_FALSE(input_state.screen_save_requested);
 
     // SHIFT+BLIND asks for the screen saver at the next idle check and leaves blind alone...
@@ -828,6 +829,9 @@ TEST_F(Keys, AttributeWindowKeysWithRemoveIncludeOrMoveHeldActOnTheProgrammerIns
         {{key_include}, key_position, {"activate_palette_attributes(2,0,0,0)"}},
         {{key_set}, key_intensity, {"activate_palette_attributes(1,0,0,0)"}},
         {{key_move}, key_colour, {"make_palette_attributes_hard(3,0,0,0)"}},
+        {{key_include}, key_fx, {"activate_fx_in_programmer"}},
+        {{key_set}, key_fx, {"activate_fx_in_programmer"}},
+        {{key_move}, key_fx, {}},   // FX has no hard values
         {{}, key_colour, {}},   // alone it waits to open its window
         // LAY 1-3 recall window layouts, with SHIFT they store them.
         {{}, 225, {"send_window_message(109,273,303,201)"}},
@@ -843,7 +847,8 @@ TEST_F(Keys, AttributeWindowKeysWithRemoveIncludeOrMoveHeldActOnTheProgrammerIns
         std::vector<std::string> calls;
         for (const std::string& call : recent_hook_calls())
             for (const char* name : {"remove_palette_attributes", "activate_palette_attributes",
-                                     "make_palette_attributes_hard", "remove_selected_heads_fx", "send_window_message",
+                                     "make_palette_attributes_hard", "remove_selected_heads_fx",
+                                     "activate_fx_in_programmer", "send_window_message",
                                      "window_help_topic", "post_window_message"})
                 if (call.substr(0, call.find('(')) == name) calls.push_back(call);
         EXPECT_EQ(calls, c.calls) << "code " << c.code;
