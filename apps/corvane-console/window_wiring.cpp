@@ -22,6 +22,7 @@
 #include "console/windows/screen_table.h"
 #include "console/windows/selection_status_button.h"
 #include "console/windows/select_dialog.h"
+#include "core/input/key_state.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/status_button.h"
@@ -138,6 +139,10 @@ void connect_windows_to_console() {
     connect(H::close_message_dialog, [](const HookArgs&) { return close_message_dialog(); });
     connect(H::close_fast_dialog, [](const HookArgs&) { return close_fast_dialog(); });
     connect(H::select_dialog_open, [](const HookArgs&) { return select_dialog_open(); });
+    connect(H::select_dialog_layout_deadline, [](const HookArgs&) {
+        return select_dialog_state.open ? int(select_dialog_state.deferral_tick) : 0;
+    });
+    connect(H::layout_select_dialog, [](const HookArgs&) { return layout_select_dialog(); });
     connect(H::fast_dialog_open, [](const HookArgs&) { return int(fast_dialog_state.open); });
     connect(H::open_fast_dialog, [](const HookArgs& a) { return open_fast_dialog(uint16_t(a.a), a.b); });
     connect(H::fast_dialog_latched, [](const HookArgs&) { return fast_dialog_state.open && fast_dialog_owner() ? 1 : 0; });
@@ -203,7 +208,7 @@ void connect_windows_to_console() {
         return redraw_dirty_windows();
     });
     set_base_stage_function(BaseStage::check_message, &poll_message_dialog);
-    set_base_stage_function(BaseStage::delayed_dialogs, &poll_select_dialog);
+    set_base_stage_function(BaseStage::delayed_dialogs, &run_select_dialog_layout_timer);
     // Encoder buttons pressed long enough become holds in the "key repeat" stage, beside the
     // input timers (input_wiring.cpp).
 }

@@ -529,7 +529,7 @@ int handle_enter_key(uint32_t key, int window) {
         if (rec_inc && keypad_selects_palettes() && typed_by_hand && !item_touched() && !capturing) {
             if (call_hook(H::fast_dialog_open)) call_hook(H::close_fast_dialog);
             window = key_target_window();
-            if (!is_key_pending(0)) {
+            if (!any_key_pending()) {
                 call_hook(H::press_playback_button_command);
                 return 1;
             }

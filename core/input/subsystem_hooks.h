@@ -190,6 +190,8 @@
     X(popup_window_exists, 0)                                                                     \
     /* the touched item of window a forgotten (its selection cleared) */                          \
     X(forget_window_item_touch, 0)                                                                \
+    /* the select dialog's layout deadline (engine tick, 0 none); its layout once that passed */  \
+    X(select_dialog_layout_deadline, 0) X(layout_select_dialog, 0)                                \
     X(confirm_dialog_open, 0) X(keyboard_dialog_open, 0) X(heads_selected, 0)                       \
     X(window_item_recently_touched, 0) X(window_edit_prompt, 0) X(open_keyboard_dialog, 0)          \
     X(update_programmer_into_cues, 0) X(window_cursor_settled, 0)              \

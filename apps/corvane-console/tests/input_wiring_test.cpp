@@ -222,7 +222,7 @@ TEST_F(InputWiring, OpeningTheKeyboardDialogDropsThePendingKeyWord) {
     dispatch_key(key_press | key_head, 0);
     ASSERT_TRUE(is_key_pending(key_head));
     open_keyboard_dialog(7, "Name", "");
-    EXPECT_FALSE(is_key_pending(0));
+    EXPECT_FALSE(any_key_pending());
     close_keyboard_dialog();
 }
 

@@ -408,7 +408,7 @@ TEST_F(Keys, WingKeysShowTheirHelpAndADmxInputWingHasNone) {
 
 TEST_F(Keys, PendingWordsNeedKeypadPalettesExceptHead) {
     press_and_release_key(key_group);
-    EXPECT_FALSE(is_key_pending(0));
+    EXPECT_FALSE(any_key_pending());
     dispatch_key(key_press | key_head, 0);
     EXPECT_TRUE(is_key_pending(key_head));
     set_setup_value(opt_select_from_keypad, 1);
@@ -550,7 +550,7 @@ TEST_F(Keys, APendingWordTimesOutOnlyOverAnEmptyCommandLine) {
     EXPECT_TRUE(is_key_pending(key_group));
     advance_ticks(1);
     run_input_timers();
-    EXPECT_FALSE(is_key_pending(0));
+    EXPECT_FALSE(any_key_pending());
 }
 
 TEST_F(Keys, GroupNumberWithASignSelectsTheGroupAndKeepsTheSign) {
@@ -1146,7 +1146,7 @@ TEST_F(Keys, WithAPlaybackSelectedTheAttributeKeysShowTheirTimeInTheCueWindow) {
         ASSERT_GE(end, 0);
         EXPECT_LT(end, open);
         EXPECT_LT(open, key);
-        EXPECT_FALSE(is_key_pending(0)) << "no pending word while a playback is selected";
+        EXPECT_FALSE(any_key_pending()) << "no pending word while a playback is selected";
         dispatch_key(code, 0);
         EXPECT_EQ(count_prefix("post_window_message("), 0);
     }
@@ -1386,4 +1386,25 @@ TEST_F(Keys, APressRaisesTheMainWindowUnlessItsWindowIsDetachedAndFocusesItOnce)
     }
     for (SubsystemHook h : {SubsystemHook::on_gui_thread, SubsystemHook::window_detached, SubsystemHook::active_window_id})
         set_subsystem_hook(h, nullptr);
+}
+
+namespace {
+uint32_t layout_deadline = 0;
+}  // namespace
+
+TEST_F(Keys, TheSelectDialogIsLaidOutOnceItsDeadlineIsReached) {
+    set_subsystem_hook(SubsystemHook::select_dialog_layout_deadline, [](const HookArgs&) { return int(layout_deadline); });
+    advance_ticks(10);
+    struct Case {
+        bool deadline;
+        int from_now;
+        bool laid_out;
+    };
+    for (const Case c : {Case{false, 0, false}, Case{true, 5, false}, Case{true, 0, true}, Case{true, -1, true}}) {
+        layout_deadline = c.deadline ? uint32_t(int(current_engine_tick()) + c.from_now) : 0;
+        clear_recent_hook_calls();
+        EXPECT_EQ(run_select_dialog_layout_timer(), 1);
+        EXPECT_EQ(called("layout_select_dialog"), c.laid_out) << c.deadline << " " << c.from_now;
+    }
+    set_subsystem_hook(SubsystemHook::select_dialog_layout_deadline, nullptr);
 }
