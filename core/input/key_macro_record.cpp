@@ -196,19 +196,13 @@ int assign_key_macro_to_key(uint16_t kind, uint16_t code, uint32_t value, uint32
 
 KeyMacro* key_macro(uint32_t n) { return n >= 1 && n <= max_key_macros ? key_macro_table[n] : nullptr; }
 
-void key_macro_clock_now(int32_t* seconds, int32_t* hundredths) {
-    const uint64_t ms = platform::monotonic_ms();
-    *seconds = int32_t(ms / 1000);
-    *hundredths = int32_t(ms % 1000 / 10);
-}
-
 uint32_t key_macro_clock_time(uint16_t number) {
     const KeyMacro* m = key_macro(number);
     if (!m) return 0;
     if ((m->run_flags & macro_tied) && m->playback_row >= 0 && m->playback_row < 209)
         return uint32_t(call_hook(H::playback_clock_time, m->playback_row));
     int32_t s = 0, h = 0;
-    key_macro_clock_now(&s, &h);
+    engine_clock_now(&s, &h);
     return uint32_t((s - m->start_seconds) * 100 + h - m->start_hundredths);
 }
 
@@ -286,7 +280,7 @@ int start_key_macro_recording(uint16_t number, uint32_t timing, int row, uint32_
     m->number = number;
     m->playback_row = int16_t(row);
     m->timing = timing;
-    key_macro_clock_now(&m->start_seconds, &m->start_hundredths);
+    engine_clock_now(&m->start_seconds, &m->start_hundredths);
     if (command_line_text[0]) std::snprintf(m->name, sizeof m->name, "%.15s", command_line_text);
     changed(m);
     mark_macro_window();
@@ -304,7 +298,7 @@ int start_key_macro_insert(uint16_t number, uint16_t position, uint32_t options)
     rec.current = number;
     rec.insert_position = position;
     int32_t s = 0, h = 0;
-    key_macro_clock_now(&s, &h);
+    engine_clock_now(&s, &h);
     const uint32_t t = position >= 2 && position - 1 < m->step_count ? m->steps[position - 1].time : 0;
     rec.record_start_tick = current_engine_tick() - t;
     m->start_seconds = s - int32_t(t / 100);

@@ -152,7 +152,7 @@ int trigger_key_macro(uint16_t number, bool by_key, int row) {
     m->playback_row = int16_t(row);
     m->next_step = 0;
     m->start_tick = current_engine_tick();
-    key_macro_clock_now(&m->start_seconds, &m->start_hundredths);
+    engine_clock_now(&m->start_seconds, &m->start_hundredths);
     if (!rec.pass_running) run_key_macros();
     return 1;
 }

@@ -98,7 +98,6 @@ void execute_key_macro_step(KeyMacro* macro, const KeyMacroStep& step);
 void reset_key_macro_state();
 
 // The macro clock: hundredths of a second, and the time of macro n on it.
-void key_macro_clock_now(int32_t* seconds, int32_t* hundredths);
 uint32_t key_macro_clock_time(uint16_t number);
 // Difference of two time stamps of a macro's time base, in engine ticks.
 int32_t time_stamp_difference(uint32_t a, uint32_t b, uint32_t timing);

@@ -230,6 +230,8 @@
     X(published_timecode, 0) X(playback_loaded_page, 0) X(playback_fader_level, 0)                 \
     X(set_playback_fader_level, 0) X(go_playback, 0) X(pause_playback, 0)                           \
     X(set_playback_step_to_cue, 0) X(playback_clock_time, 0) X(renumber_key_macro_links, 0)         \
+    /* linked consoles drop key macro a's number */                                              \
+    X(send_remove_key_macro, 0)                                                                   \
     X(link_stack_track_macro, 0)                                                                   \
     /* a key macro changed (a its number): the session's item sync counts and sends it, 1 */      \
     X(key_macro_changed, 0)                                                                        \

@@ -507,6 +507,13 @@ TEST_F(KeyMacros, TableOperationsFindNumbersAndOrderSteps) {
     EXPECT_EQ(key_macro(3), nullptr);
     EXPECT_EQ(key_macro(30)->number, 30);
     EXPECT_TRUE(called("renumber_key_macro_links(3,30,0,0)"));
+    // Linked consoles drop the old number before they hear of the new one.
+    std::vector<std::string> order;
+    for (const std::string& call : recent_hook_calls())
+        if (call.rfind("send_remove_key_macro", 0) == 0 || call.rfind("key_macro_changed", 0) == 0) order.push_back(call);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], "send_remove_key_macro(3,0,0,0)");
+    EXPECT_EQ(order[1].rfind("key_macro_changed", 0), 0u);
 }
 
 TEST_F(KeyMacros, CommandMacrosPressTheirKeysAsTheTableSays) {
@@ -559,4 +566,26 @@ TEST_F(KeyMacros, TrackMacrosAreLinkedByTheirNamesFromNumber40On) {
     named(48, "Cue 5");
     EXPECT_EQ(link_stack_track_macros(), 1);
     EXPECT_TRUE(called("link_stack_track_macro(12,3,45,0)"));
+}
+
+namespace {
+int32_t clock_seconds = 0, clock_hundredths = 0;
+void engine_clock(int32_t* seconds, int32_t* hundredths) {
+    *seconds = clock_seconds;
+    *hundredths = clock_hundredths;
+}
+}  // namespace
+
+// A macro's clock runs on the engine's clock: its seconds and hundredths since the start.
+TEST_F(KeyMacros, TheMacroClockIsTheEnginesClockSinceTheStart) {
+    set_engine_clock_source(&engine_clock);
+    clock_seconds = 1000;
+    clock_hundredths = 80;
+    ASSERT_EQ(start_key_macro_recording(5, macro_timing_clock, -1, 0), 1);
+    EXPECT_EQ(key_macro(5)->start_seconds, 1000);
+    EXPECT_EQ(key_macro(5)->start_hundredths, 80);
+    clock_seconds = 1003;
+    clock_hundredths = 5;
+    EXPECT_EQ(key_macro_clock_time(5), 225u);
+    set_engine_clock_source(nullptr);
 }
