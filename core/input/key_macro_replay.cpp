@@ -114,7 +114,8 @@ void run_playback_timers() {
 void execute_key_macro_step(KeyMacro* macro, const KeyMacroStep& s) {
     switch (s.kind) {
     case macro_step_board_key:
-        if (s.code == board_key_for_code(key_macro_code)) stop_key_macro(macro->number);
+        // The MACRO key recorded in the macro is where it ends, as at its last step.
+        if (s.code == board_key_for_code(key_macro_code)) complete(macro);
         else play_board_key(s);
         break;
     case macro_step_main_fader: apply_fader_move(s.code, s.value & 0xffff); break;

@@ -589,3 +589,20 @@ TEST_F(KeyMacros, TheMacroClockIsTheEnginesClockSinceTheStart) {
     EXPECT_EQ(key_macro_clock_time(5), 225u);
     set_engine_clock_source(nullptr);
 }
+
+// A recorded MACRO key ends the replay as its last step would: a timed macro that its key did not
+// start says it completed, and the steps after the MACRO key stay unplayed.
+TEST_F(KeyMacros, AMacroKeyStepCompletesTheMacro) {
+    const uint16_t macro_index = uint16_t(board_key_for_code(200));   // MACRO
+    KeyMacro* m = make_macro(6, macro_timing_ticks,
+                             {KeyMacroStep{0, macro_step_board_key, macro_index, 1, 0}, key_word(0, key_press | 'z')});
+    std::snprintf(m->name, sizeof m->name, "Intro");
+    clear_recent_command_line_messages();
+    ASSERT_EQ(trigger_key_macro(6, false, -1), 1);
+    key_macro_tick();
+    EXPECT_FALSE(m->run_flags & macro_running);
+    EXPECT_EQ(m->next_step, 0u);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), "Macro 6 Intro completed");
+    EXPECT_STREQ(command_line_text, "") << "the step after the MACRO key is not played";
+}
