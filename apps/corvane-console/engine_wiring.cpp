@@ -291,6 +291,10 @@ void connect_engine_to_console() {
     // The engine counts its ticks from its own start, just before the log opens, so the log's
     // reset has nothing to do: the GUI never writes the engine's counter.
     set_engine_tick_source(&engine::engine_tick_for_log, nullptr);
+    set_engine_clock_source([](int32_t* seconds, int32_t* hundredths) {
+        *seconds = engine::engine_clock_seconds.load(std::memory_order_acquire);
+        *hundredths = engine::engine_clock_hundredths.load(std::memory_order_acquire);
+    });
     set_base_stage_function(BaseStage::bk_event, &handle_engine_events);
     set_base_stage_function(BaseStage::write_events, &write_engine_events);
     set_base_stage_function(BaseStage::keldnet, &run_keldnet_stage);

@@ -169,9 +169,9 @@ void connect_hardware_to_console() {
     set_subsystem_hook(H::panel_module_detected, [](const HookArgs&) { return panel_module_present() ? 1 : 0; });
     set_subsystem_hook(H::console_hardware_present, [](const HookArgs&) { return console_hardware_present() ? 1 : 0; });
     // The Halvard wing page the status button mirrors: the MACRO buttons' bank (a kind) and page.
-    set_subsystem_hook(H::halvard_wing_page_kind, [](const HookArgs&) { return int(halvard_macro_banks.type); });
+    set_subsystem_hook(H::halvard_wing_page_kind, [](const HookArgs&) { return int(halvard_macro_bank_type); });
     set_subsystem_hook(H::halvard_wing_page, [](const HookArgs& a) {
-        return a.a >= 0 && a.a < int(std::size(halvard_macro_banks.page)) ? int(halvard_macro_banks.page[a.a]) : 0;
+        return a.a >= 0 && a.a < int(std::size(halvard_macro_bank_page)) ? int(halvard_macro_bank_page[a.a]) : 0;
     });
     // Motorised faders follow the levels the software sets.
     engine::engine_hooks().set_motor_fader = &set_motor_fader;

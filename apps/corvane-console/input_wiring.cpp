@@ -24,10 +24,15 @@
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QThread>
 // Last: Qt's keyword macros clash with the core records' field names.
 #include "console/windows/soft_button.h"
 
@@ -61,9 +66,9 @@ int input_timers_stage() {
 
 void connect_input_to_console() {
     // The Halvard panel's MACRO bank and its page, which the wing page shows on status button 2.
-    set_subsystem_hook(SubsystemHook::halvard_wing_page_kind, [](const HookArgs&) { return int(halvard_macro_banks.type); });
+    set_subsystem_hook(SubsystemHook::halvard_wing_page_kind, [](const HookArgs&) { return int(halvard_macro_bank_type); });
     set_subsystem_hook(SubsystemHook::halvard_wing_page, [](const HookArgs& a) {
-        return a.a >= 0 && a.a < 9 ? int(halvard_macro_banks.page[a.a]) : 0;
+        return a.a >= 0 && a.a < 9 ? int(halvard_macro_bank_page[a.a]) : 0;
     });
     set_subsystem_hook(H::set_channel_level_from_panel, [](const HookArgs& a) {
         return a.a >= 0 && a.b >= 0 ? int(engine::set_channel_level_from_panel(uint32_t(a.a), uint32_t(a.b))) : 0;
@@ -101,6 +106,21 @@ void connect_input_to_console() {
     });
     set_subsystem_hook(H::select_group, [](const HookArgs& a) { return a.a > 0 ? select_group(uint32_t(a.a)) : 0; });
     set_subsystem_hook(H::focus_window, [](const HookArgs& a) { return focus_window(a.a); });
+    set_subsystem_hook(H::on_gui_thread, [](const HookArgs&) {
+        return qApp && QThread::currentThread() == qApp->thread() ? 1 : 0;
+    });
+    set_subsystem_hook(H::window_detached, [](const HookArgs& a) {
+        return a.a >= 1 && a.a <= last_console_window_id && (console_window_table[a.a].state & window_off_main_screen) ? 1 : 0;
+    });
+    set_subsystem_hook(H::activate_main_window, [](const HookArgs&) {
+        if (auto activate = window_hooks().activate_main_window) activate();
+        return 1;
+    });
+    set_subsystem_hook(H::active_window_id, [](const HookArgs&) { return active_window_id(); });
+    set_subsystem_hook(H::popup_window_exists, [](const HookArgs& a) {
+        const QWidget* popup = window_widget(a.a);
+        return popup && (!a.b || popup->isVisible()) ? 1 : 0;
+    });
     set_subsystem_hook(H::open_keyboard_dialog, [](const HookArgs& a) { return open_keyboard_dialog(a.a, a.text, ""); });
     set_subsystem_hook(H::window_edit_prompt, [](const HookArgs& a) { return window_edit_prompt(a.a); });
     set_subsystem_hook(H::open_icon_chooser, [](const HookArgs& a) { return open_icon_chooser(a.a), 1; });

@@ -51,16 +51,8 @@ int playback_clock(const HookArgs& a) {
            engine::engine_clock_hundredths.load() - playback_state.start_hundredths[p];
 }
 
-// (old number, new number): the track slots of every stack that named the macro.
-// Macro a.a is now number a.b: linked consoles drop the old number, and the cue stacks' track
-// slots and the key-macro automations follow it.
+// Macro a.a is now number a.b: the cue stacks' track slots and the key-macro automations follow it.
 int renumber_links(const HookArgs& a) {
-    send_remove_key_macro(uint32_t(a.a));
-    for (Automation* r = automation_list; r; r = r->next) {
-        if (r->action_type != automation_runs_key_macro || r->action_params[0] != uint32_t(a.a)) continue;
-        r->action_params[0] = uint32_t(a.b);
-        automation_changed(r->id);
-    }
     for (int n = 1; n <= max_cue_stack_number; ++n) {
         CueStack* s = cue_stack_table[n];
         if (!s) continue;
@@ -69,6 +61,11 @@ int renumber_links(const HookArgs& a) {
             macro = uint16_t(a.b);
             cue_stack_changed(uint32_t(n));
         }
+    }
+    for (Automation* r = automation_list; r; r = r->next) {
+        if (r->action_type != automation_runs_key_macro || r->action_params[0] != uint32_t(a.a)) continue;
+        r->action_params[0] = uint32_t(a.b);
+        automation_changed(r->id);
     }
     return 0;
 }
@@ -112,5 +109,6 @@ void connect_key_macros_to_console() {
     set_subsystem_hook(H::set_playback_step_to_cue, &set_step_to_cue);
     set_subsystem_hook(H::playback_clock_time, &playback_clock);
     set_subsystem_hook(H::renumber_key_macro_links, &renumber_links);
+    set_subsystem_hook(H::send_remove_key_macro, [](const HookArgs& a) { return send_remove_key_macro(uint32_t(a.a)), 1; });
     set_subsystem_hook(H::link_stack_track_macro, &link_track);
 }

@@ -107,11 +107,12 @@ void connect_net_to_console() {
     });
     set_subsystem_hook(SubsystemHook::set_sync_to_master, [](const HookArgs& a) {
         set_setup_value(opt_show_data_sync_type, a.a ? 3 : 0);
-        apply_net_option_follow_up(opt_show_data_sync_type);
+        apply_sync_type_change();
         return 1;
     });
     set_subsystem_hook(SubsystemHook::linked_to_sync_master, [](const HookArgs&) { return sync_slave() && (show_sync_flags & 0x2) ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return remote_target_linked() ? 1 : 0; });
+    set_subsystem_hook(SubsystemHook::linked_console_present, [](const HookArgs&) { return remote_target_linked() ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::forward_input_to_linked_console, [](const HookArgs& a) {
         return forward_input_to_linked_console(remote_mouse, uint16_t(a.a), uint16_t(a.b), uint16_t(a.c), uint16_t(a.d));
     });

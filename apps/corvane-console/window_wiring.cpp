@@ -22,6 +22,7 @@
 #include "console/windows/screen_table.h"
 #include "console/windows/selection_status_button.h"
 #include "console/windows/select_dialog.h"
+#include "core/input/key_state.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/status_button.h"
@@ -62,6 +63,7 @@ void connect_window_input() {
     connect(H::set_soft_button_value, [](const HookArgs& a) { return set_encoder_steps(a.a, a.b) ? 1 : 0; });
     connect(H::select_window_item, [](const HookArgs& a) { return select_window_item(a.a, uint32_t(a.b)); });
     connect(H::window_item_recently_touched, [](const HookArgs&) { return recent_selection(); });
+    connect(H::forget_window_item_touch, [](const HookArgs& a) { return clear_selection(a.a); });
     // The cursor cell's face shows cursor-key movement; once it settles the cell paints plainly.
     connect(H::window_cursor_settled, [](const HookArgs&) { return repaint_cursor_cell(); });
     // A window key held long shows its window at once, in front and full size; the hold's end puts
@@ -137,6 +139,10 @@ void connect_windows_to_console() {
     connect(H::close_message_dialog, [](const HookArgs&) { return close_message_dialog(); });
     connect(H::close_fast_dialog, [](const HookArgs&) { return close_fast_dialog(); });
     connect(H::select_dialog_open, [](const HookArgs&) { return select_dialog_open(); });
+    connect(H::select_dialog_layout_deadline, [](const HookArgs&) {
+        return select_dialog_state.open ? int(select_dialog_state.deferral_tick) : 0;
+    });
+    connect(H::layout_select_dialog, [](const HookArgs&) { return layout_select_dialog(); });
     connect(H::fast_dialog_open, [](const HookArgs&) { return int(fast_dialog_state.open); });
     connect(H::open_fast_dialog, [](const HookArgs& a) { return open_fast_dialog(uint16_t(a.a), a.b); });
     connect(H::fast_dialog_latched, [](const HookArgs&) { return fast_dialog_state.open && fast_dialog_owner() ? 1 : 0; });
@@ -202,7 +208,7 @@ void connect_windows_to_console() {
         return redraw_dirty_windows();
     });
     set_base_stage_function(BaseStage::check_message, &poll_message_dialog);
-    set_base_stage_function(BaseStage::delayed_dialogs, &poll_select_dialog);
+    set_base_stage_function(BaseStage::delayed_dialogs, &run_select_dialog_layout_timer);
     // Encoder buttons pressed long enough become holds in the "key repeat" stage, beside the
     // input timers (input_wiring.cpp).
 }

@@ -10,6 +10,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/active_values.h"
+#include "core/programmer/held_key_record.h"
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/clear_locate.h"
@@ -142,6 +143,7 @@ void connect_wing_sections_to_console() {
         return a.a >= 1 && a.a <= 4 ? make_selected_heads_hard_values(palette_type_attributes(a.a)) : 0;
     });
     set_subsystem_hook(H::remove_selected_heads_fx, [](const HookArgs&) { return release_fx_of_selected_heads(); });
+    set_subsystem_hook(H::activate_fx_in_programmer, [](const HookArgs&) { return activate_fx_in_programmer(); });
 
     // The Halvard MACRO buttons' layout bank.
     set_subsystem_hook(H::recall_window_layout, [](const HookArgs& a) { return recall_window_layout(a.a), 1; });

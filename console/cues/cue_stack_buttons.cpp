@@ -236,7 +236,7 @@ void cue_stack_relabel_buttons(int id) {
             if (k == 3 || (k >= 5 && k <= 7) || k == 10) l = {"", "", 0};
             const CueStack* s = st.shown;
             if (k == 4)
-                l = key_macro_recorder.recording        ? Label{"END", "RECORD", 0x202}
+                l = key_macro_recording        ? Label{"END", "RECORD", 0x202}
                     : s && s->option_list[st.track % 10] ? Label{"INSERT", "IN TRACK", 0x202}
                                                          : Label{"RECORD", "TRACK", 0x202};
             if (k == 5 && s && !s->option_list[st.track % 10]) l = {"ASSIGN", "TC MACRO", 2};

@@ -156,7 +156,7 @@ int clock_set_button(CueStackWindowState& st, CueStack* s) {
 int record_track_button(int id, CueStackWindowState& st) {
     CueStack* s = st.shown;
     const int row = st.playback < playback_count ? int(st.playback) : -1;
-    if (key_macro_recorder.recording) {
+    if (key_macro_recording) {
         finish_key_macro_recording(false);
         if (stack_on_external_timecode(s) && track_macro(s, st.track)) trigger_key_macro(s->option_list[st.track], false, row);
     } else if (!s) {
@@ -241,7 +241,7 @@ int cue_stack_timecode_button(int id, int button, bool shift) {
     switch (button) {
     case 400:
         if (!view3) return -1;
-        if (key_macro_recorder.recording) {
+        if (key_macro_recording) {
             post_command_line_message("Can not change macro whilst recording", true);
             return 0;
         }

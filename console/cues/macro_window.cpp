@@ -54,8 +54,8 @@ void info_text(ConsoleWindow* w) {
         std::snprintf(w->message, sizeof w->message, "MACRO %i unused", int(window_state.chosen));
     } else {
         char first[key_name_size] = "", key[key_name_size] = "";
-        if (m->modifier_kind) key_name(m->modifier_kind, m->modifier_code, first);
-        if (m->trigger_kind) key_name(m->trigger_kind, m->trigger_code, key);
+        if (m->modifier_kind) key_step_name(m->modifier_kind, m->modifier_code, first);
+        if (m->trigger_kind) key_step_name(m->trigger_kind, m->trigger_code, key);
         std::snprintf(w->message, sizeof w->message, "MACRO %i programmed %i steps, assigned to %s%s%s",
                       int(m->number), int(m->step_count), first, m->modifier_kind ? "+" : "", key);
     }
@@ -83,7 +83,7 @@ void list_entry(uint32_t item, WindowCell* cell) {
     }
 }
 
-bool recorder_busy() { return key_macro_recorder.recording || key_macro_recorder.assigning; }
+bool recorder_busy() { return key_macro_recording || key_macro_assigning; }
 
 // MOVE and COPY of whole macros share their checks.
 int macro_transfer_checked(uint32_t destination, uint32_t item) {
@@ -103,7 +103,7 @@ int macro_transfer_checked(uint32_t destination, uint32_t item) {
 
 int record_item(int id, uint32_t item) {
     if (view_of(id) != macro_view_macros) return 1;
-    if (item >= macro_items || key_macro_recorder.recording) return 0;
+    if (item >= macro_items || key_macro_recording) return 0;
     const uint16_t number = uint16_t(item + 1);
     if (KeyMacro* old = key_macro(number)) {
         const int answer = confirm_window_action(id, "Replace macro.  Are you sure?");
@@ -300,12 +300,11 @@ void macro_window_draw_title(int id) {
     else w->message[0] = 0;
     // The legends follow the record option and the cursor's step on every redraw.
     if (soft_button_owner_window == id) macro_encoder_legends(id);
-    const KeyMacroRecorder& r = key_macro_recorder;
     const KeyMacro* m = chosen_macro();
     char title[200] = "MACRO";
-    if (r.inserting) std::snprintf(title, sizeof title, "%s", "MACRO (Inserting)");
-    else if (r.recording) std::snprintf(title, sizeof title, "%s", "MACRO (Recording)");
-    else if (r.assigning) std::snprintf(title, sizeof title, "%s", "MACRO (Assigning)");
+    if (key_macro_inserting) std::snprintf(title, sizeof title, "%s", "MACRO (Inserting)");
+    else if (key_macro_recording) std::snprintf(title, sizeof title, "%s", "MACRO (Recording)");
+    else if (key_macro_assigning) std::snprintf(title, sizeof title, "%s", "MACRO (Assigning)");
     else if (view == macro_view_data && m) std::snprintf(title, sizeof title, "MACRO %i %s", int(m->number), m->name);
     std::snprintf(w->title, sizeof w->title, "%s", title);
     set_window_title(id, title);

@@ -134,9 +134,9 @@ int macros_view_button(int id, int b, bool shift) {
             std::snprintf(text, sizeof text, "Fixed %i TC tracks", link_stack_track_macros());
             post_command_line_message(text, false);
         } else if (KeyMacro* m = cursor_macro(id)) {
-            key_macro_recorder.assigning = true;
-            key_macro_recorder.recording = false;
-            key_macro_recorder.current = m->number;
+            key_macro_assigning = true;
+            key_macro_recording = false;
+            current_key_macro = m->number;
             post_command_line_message("Press key to assign macro to", false);
         }
         return 1;
@@ -162,7 +162,6 @@ int macros_view_button(int id, int b, bool shift) {
 
 void macro_soft_buttons(int id) {
     const uint16_t view = view_of(id);
-    const KeyMacroRecorder& r = key_macro_recorder;
     const bool may_record = recording_allowed() != 0;
     const KeyMacro* cursor = view == macro_view_macros ? cursor_macro(id) : nullptr;
     for (int b = 200; b < 220; ++b) button(b, "", "", id, 0);
@@ -172,9 +171,9 @@ void macro_soft_buttons(int id) {
     if (view == macro_view_macros) {
         button(203, "INBUILT", "MACRO", id, 0x202);
         button(204, "SET", "TIMING", id, 0x002);
-        if (r.recording || !cursor) button(205, "START", "MACRO", id, r.recording ? 0x200 : 0x202);
+        if (key_macro_recording || !cursor) button(205, "START", "MACRO", id, key_macro_recording ? 0x200 : 0x202);
         else button(205, "REPLACE", "MACRO", id, 0x202);
-        if (r.recording) {
+        if (key_macro_recording) {
             button(206, "END", "MACRO", id, 0x002);
         } else if (cursor && (cursor->run_flags & macro_running)) {
             button(206, "STOP", "MACRO", id, 0x002);
@@ -182,7 +181,7 @@ void macro_soft_buttons(int id) {
         } else {
             button(206, "END", "MACRO", id, 0);
         }
-        const int assign = r.recording || !cursor ? 0x100 : 0x102;
+        const int assign = key_macro_recording || !cursor ? 0x100 : 0x102;
         button(207, "ASSIGN", "MACRO", id, assign);
         set_soft_button_shifted(207, "FIX", "TC TRACKS", "", id, 207, assign);
         button(208, "DEASSIGN", "MACRO", id, assign);
@@ -192,8 +191,8 @@ void macro_soft_buttons(int id) {
     } else if (view == macro_view_data) {
         button(203, "INBUILT", "MACRO", id, 0x202);
         button(204, "SET", "TIMING", id, 0x002);
-        button(205, "REC", "INSERT", id, r.inserting ? 0x200 : 0x202);
-        button(206, "END", "MACRO", id, r.recording ? 0x002 : 0);
+        button(205, "REC", "INSERT", id, key_macro_inserting ? 0x200 : 0x202);
+        button(206, "END", "MACRO", id, key_macro_recording ? 0x002 : 0);
         button(209, "RETIME", "", id, 0x002);
         button(210, "REORDER", "", id, 0x002);
     } else {
@@ -266,7 +265,7 @@ int macro_button(int id, int b) {
         done = 1;
         break;
     case 206:
-        if (key_macro_recorder.recording) end_key_macro_recording();
+        if (key_macro_recording) end_key_macro_recording();
         else if (view == macro_view_macros) macros_view_button(id, b, shift);
         done = 1;
         break;

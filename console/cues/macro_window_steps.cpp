@@ -63,7 +63,7 @@ void item_text(char* out, size_t size, const KeyMacroStep& s) {
     case macro_step_board_key:
     case macro_step_wing_key:
     case macro_step_pc_key:
-        key_name(s.kind, s.code, name);
+        key_step_name(s.kind, s.code, name);
         std::snprintf(out, size, "%s", name);
         break;
     case macro_step_main_fader:

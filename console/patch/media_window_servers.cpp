@@ -379,7 +379,7 @@ int media_window_enter(int window, uint32_t key) {
     if (pending == 0 || (command_mode & mode_active_mask)) {
         // A number typed at a key's prompt picks the item first: "3/..." on item 3, the rest kept.
         constexpr uint32_t pointer_enter = 0x400000;
-        if (!(command_mode & mode_active_mask) && is_key_pending(0) && command_line_text[0] && !(key & pointer_enter)) {
+        if (!(command_mode & mode_active_mask) && any_key_pending() && command_line_text[0] && !(key & pointer_enter)) {
             const long n = std::strtol(command_line_text, nullptr, 10);
             if (n >= 1) window_item_visible(window, uint32_t(n - 1));
             strip_to_after_slash(command_line_text);

@@ -266,10 +266,10 @@ void set_led_test_pattern(int pattern) { show_lamp_test_pattern(uint32_t(pattern
 int test_button(int id, int button) {
     ProductionTest& p = production_test();
     switch (button) {
-    case 200: board_test.keys = !board_test.keys; board_test_set_soft_buttons(id); break;
-    case 201: board_test.faders = !board_test.faders; board_test_set_soft_buttons(id); break;
-    case 202: board_test.encoders = !board_test.encoders; board_test_set_soft_buttons(id); break;
-    case 203: board_test.touch = !board_test.touch; board_test_set_soft_buttons(id); break;
+    case 200: board_test_keys = !board_test_keys; board_test_set_soft_buttons(id); break;
+    case 201: board_test_faders = !board_test_faders; board_test_set_soft_buttons(id); break;
+    case 202: board_test_encoders = !board_test_encoders; board_test_set_soft_buttons(id); break;
+    case 203: board_test_touch = !board_test_touch; board_test_set_soft_buttons(id); break;
     case 204: set_led_test_pattern(led_test() == 1 ? 0 : 1); board_test_set_soft_buttons(id); break;
     case 205: set_led_test_pattern(led_test() == 2 ? 0 : 2); board_test_set_soft_buttons(id); break;
     case 206: clear_board_test_results(); break;
@@ -285,7 +285,7 @@ int test_button(int id, int button) {
     case 210:
         if (!p.running) return 0;
         end_production_test();
-        board_test.keys = board_test.faders = board_test.encoders = board_test.touch = true;
+        board_test_keys = board_test_faders = board_test_encoders = board_test_touch = true;
         board_test_set_soft_buttons(id);
         break;
     case 211:
@@ -294,8 +294,8 @@ int test_button(int id, int button) {
         return 1;
     case 404: {
         static const uint32_t colours[4] = {0, 0x800000, 0x008000, 0x000080};
-        board_test.rgb_step = uint8_t((board_test.rgb_step + 1) % 4);
-        set_all_rgb(colours[board_test.rgb_step]);
+        board_test_rgb_step = uint8_t((board_test_rgb_step + 1) % 4);
+        set_all_rgb(colours[board_test_rgb_step]);
         board_test_set_soft_buttons(id);
         break;
     }
@@ -318,7 +318,7 @@ int board_test_item(uint32_t item, char* name, int size) {
     const int kind = board_test_panel_kind();
     if (!production_item_in_range(item) || !testable(item, kind)) return 0;
     if (name && size > 0) item_name(item, kind, name, size);
-    return 4 | (board_test.results[item] & 3);
+    return 4 | (board_test_results[item] & 3);
 }
 
 uint32_t count_board_test_items() {
@@ -447,10 +447,10 @@ void board_test_set_soft_buttons(int id) {
         debug_soft_buttons(id);
     } else {
         const ProductionTest& p = production_test();
-        set_soft_button(200, "BUTTON", "TEST", "", id, 200, board_test.keys ? 3 : 2);
-        set_soft_button(201, "FADER", "TEST", "", id, 201, board_test.faders ? 3 : 2);
-        set_soft_button(202, "ENCODER", "TEST", "", id, 202, board_test.encoders ? 3 : 2);
-        set_soft_button(203, "TOUCH", "TEST", "", id, 203, board_test.touch ? 3 : 2);
+        set_soft_button(200, "BUTTON", "TEST", "", id, 200, board_test_keys ? 3 : 2);
+        set_soft_button(201, "FADER", "TEST", "", id, 201, board_test_faders ? 3 : 2);
+        set_soft_button(202, "ENCODER", "TEST", "", id, 202, board_test_encoders ? 3 : 2);
+        set_soft_button(203, "TOUCH", "TEST", "", id, 203, board_test_touch ? 3 : 2);
         set_soft_button(204, "LED", "TEST 1", "", id, 204, led_test() == 1 ? 3 : 2);
         set_soft_button(205, "LED", "TEST 2", "", id, 205, led_test() == 2 ? 3 : 2);
         set_soft_button(206, "CLEAR", "RESULTS", "", id, 206, 2);
@@ -465,7 +465,7 @@ void board_test_set_soft_buttons(int id) {
         std::snprintf(port, sizeof port, "%i", int((panel_hardware.debug_options >> 8) & 0xf));
         set_encoder_legend(400, "TC Test", "None", "", id, 400, 2, 0);
         set_encoder_legend(401, "PORT", port, "", id, 401, 2, 0);
-        set_encoder_legend(404, "RGB LED", "TEST", rgb[board_test.rgb_step & 3], id, 404, 2, 0);
+        set_encoder_legend(404, "RGB LED", "TEST", rgb[board_test_rgb_step & 3], id, 404, 2, 0);
     }
     soft_button_owner_window = id;
 }

@@ -419,7 +419,7 @@ void restore_midi_types() {
 }
 
 void set_up(uint16_t code) {
-    board_test.keys = board_test.faders = board_test.encoders = board_test.touch = false;
+    board_test_keys = board_test_faders = board_test_encoders = board_test_touch = false;
     set_up_test_universes(code);
     switch (code) {
     case 1: {
@@ -435,9 +435,9 @@ void set_up(uint16_t code) {
     }
     case 2: open_keyboard_dialog(board_test_window_id, "Enter serial number", ""); return;
     case 3: open_keyboard_dialog(board_test_window_id, "Enter tester name", ""); return;
-    case 4: board_test.keys = true; return;
-    case 5: board_test.faders = true; return;
-    case 6: board_test.encoders = true; return;
+    case 4: board_test_keys = true; return;
+    case 5: board_test_faders = true; return;
+    case 6: board_test_encoders = true; return;
     case 13: {
         char text[80];
         const bool all = test.passed == test.run;
@@ -593,14 +593,14 @@ bool complete(uint16_t code) {
         const char* word = code == 4 ? "Button" : code == 5 ? "Fader" : "Encoder";
         record_test_result(word, pass, status);
         item_lines(word);
-        board_test.keys = board_test.faders = board_test.encoders = false;
+        board_test_keys = board_test_faders = board_test_encoders = false;
         return true;
     }
     case 13:
         close_select_dialog();
         clear_message();
         restore_test_universes();
-        board_test.keys = board_test.faders = board_test.encoders = board_test.touch = true;
+        board_test_keys = board_test_faders = board_test_encoders = board_test_touch = true;
         clear_board_test_results();
         return true;
     case 59: {
@@ -684,7 +684,7 @@ void start_production_test(uint16_t product, bool use_product) {
     test.run = test.passed = 0;
     test.step_index = 0;
     test.serial[0] = test.tester[0] = test.results_path[0] = 0;
-    board_test.keys = board_test.faders = board_test.encoders = board_test.touch = false;
+    board_test_keys = board_test_faders = board_test_encoders = board_test_touch = false;
     test.product = use_product ? product : 0;
     test.running = true;
     test.test_code = 0;

@@ -82,7 +82,7 @@ HalvardWingWindow::HalvardWingWindow(int monitor, QWidget* parent) : QWidget(par
     face.param = 0;
     face.state = switch_state;
     connect(switcher, &QPushButton::clicked, this, &HalvardWingWindow::switchEncoders);
-    encoder_bank_offset = 0;
+    encoder_bank = 0;
 
     for (int id : {lower_panel_id, upper_panel_id}) register_widget(id, new SoftButton(this, id, soft_button_kind_playback));
 }
@@ -112,10 +112,10 @@ void HalvardWingWindow::createEncoder(int index) {
 void HalvardWingWindow::switchEncoders() {
     if (pages->currentIndex() == 1) {
         pages->setCurrentIndex(0);
-        encoder_bank_offset = 0;
+        encoder_bank = 0;
     } else {
         pages->setCurrentIndex(1);
-        encoder_bank_offset = encoders_per_page;
+        encoder_bank = encoders_per_page;
     }
 }
 

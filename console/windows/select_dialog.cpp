@@ -316,7 +316,7 @@ int defer_select_dialog(uint32_t ticks) {
     return 1;
 }
 
-int poll_select_dialog() {
+int layout_select_dialog() {
     SelectDialogState& s = select_dialog_state;
     if (!s.open || s.deferral_tick == 0 || current_engine_tick() < s.deferral_tick) return 1;
     s.deferral_tick = 0;

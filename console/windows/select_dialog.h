@@ -53,8 +53,8 @@ int open_select_dialog(int target_window, const char* prompt, const SelectChoice
 int open_select_dialog_current(int target_window, const char* prompt, uint32_t* bitmap);
 // Holds back the next opening for ticks engine ticks (0 cancels a deferral). 1.
 int defer_select_dialog(uint32_t ticks);
-// Shows a held-back dialog once its deferral has passed; every base-task pass. 1.
-int poll_select_dialog();
+// Shows a held-back dialog (lays it out) once its deferral has passed. 1.
+int layout_select_dialog();
 // Closes it when open, without an answer. 1.
 int close_select_dialog();
 int select_dialog_open();

@@ -224,16 +224,16 @@ uint32_t option_id(const char* name) { return setup_option_id(name); }
 
 // The wing section mode in force; while its button is held, the mode it will return to.
 uint32_t wing_section_word(uint8_t field) {
-    const WingSections& s = wing_sections;
-    if (field == wing_section_mode_field) return s.mode == wing_section_choosing ? s.saved_mode : s.mode;
-    return s.previous_mode;
+    if (field == wing_section_mode_field)
+        return wing_section_mode == wing_section_choosing ? saved_wing_section_mode : wing_section_mode;
+    return previous_wing_section_mode;
 }
 
 // A mode from a file that names none of the page modes leaves the buttons to the playbacks.
 void store_wing_section_word(uint8_t field, uint32_t v) {
     const uint16_t mode = v < wing_section_modes ? uint16_t(v) : 0;
-    if (field == wing_section_mode_field) wing_sections.mode = mode;
-    else wing_sections.previous_mode = mode;
+    if (field == wing_section_mode_field) wing_section_mode = mode;
+    else previous_wing_section_mode = mode;
 }
 
 uint32_t current(const OptionField& f) {

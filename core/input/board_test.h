@@ -3,19 +3,25 @@
 // command line and in a result table, and do nothing else.
 #include <cstdint>
 
-struct BoardTest {
-    bool active = false;
-    bool keys = false, faders = false, encoders = false, touch = false, pc_keys = false;
-    uint8_t results[435] = {};   // 0-222 buttons, 223-235 faders, 236-279 encoders, 280-410 wing buttons, 411-434 wing faders
-    uint16_t last_button = 0;
-    bool led_follow_keys = false;     // each tested front-panel button lights its own lamp
-    bool panel_ctrl = false;          // the front panel's CTRL, held while testing
-    uint16_t encoder_count[44] = {};
-    int8_t encoder_direction[44] = {};
-    bool encoder_counts_reset = false;   // the encoder counts start over at the next record
-    uint8_t rgb_step = 0;   // the RGB LED test: 0 off, 1 red, 2 green, 3 blue
-};
-extern BoardTest board_test;
+// The mode and its enable flags, all set together on entry; the Debug window may turn single
+// input kinds off and on.
+extern uint32_t board_test_active;
+extern uint32_t board_test_keys, board_test_faders, board_test_encoders, board_test_touch, board_test_pc_keys;
+extern uint32_t led_follow_keys;    // each tested front-panel button lights its own lamp
+// The front panel's CTRL, kept aside while testing or working another console.
+extern uint32_t panel_ctrl_state;
+// 0-222 buttons, 223-235 main faders, 236-279 encoders, 280-410 wing buttons, 411-434 wing faders
+// (the Debug window lists all 435).
+constexpr uint32_t board_test_result_count = 435;
+extern uint8_t board_test_results[board_test_result_count];
+extern uint16_t board_test_last_button;
+extern uint16_t board_test_encoder_counts[44];
+extern int8_t board_test_encoder_directions[44];
+extern uint32_t board_test_counts_reset;   // the encoder counts start over at the next record
+extern uint8_t board_test_rgb_step;        // the RGB LED test: 0 off, 1 red, 2 green, 3 blue
+
+// Everything back to its start: not testing, no results.
+void reset_board_test_state();
 
 // On or off; either way the LED tests (lamp pattern and RGB colour) end and the lamps show their
 // states again.

@@ -27,7 +27,7 @@ struct CommandMacro {
 #define TAP(k) uint16_t(down | (k)), uint16_t(k)
 #define WRAP(a, k) uint16_t(down | (a)), TAP(k), uint16_t(a)
 
-const CommandMacro command_macros[] = {
+const CommandMacro command_macro_names[] = {
     {4097, "Rec Merge", {WRAP(plus, key_record)}},
     {4098, "Rec Remove", {WRAP(minus, key_record)}},
     {4099, "Rec Merge Cur", {WRAP(plus, key_record), TAP(zero)}},
@@ -123,7 +123,7 @@ const CommandMacro command_macros[] = {
 #undef WRAP
 
 const CommandMacro* command_macro(uint32_t id) {
-    for (const CommandMacro& c : command_macros)
+    for (const CommandMacro& c : command_macro_names)
         if (c.id == id) return &c;
     return nullptr;
 }

@@ -525,10 +525,11 @@ int handle_enter_key(uint32_t key, int window) {
         }
         // RECORD or INCLUDE (or REMOVE with text) and a typed playback number: its select button.
         const bool rec_inc = (command_mode & (mode_record | mode_include)) || ((command_mode & mode_remove) && command_line_text[0]);
-        if (rec_inc && keypad_selects_palettes() && typed_by_hand && !item_touched()) {
+        const bool capturing = (command_mode & mode_include) && command_state.include_capture;
+        if (rec_inc && keypad_selects_palettes() && typed_by_hand && !item_touched() && !capturing) {
             if (call_hook(H::fast_dialog_open)) call_hook(H::close_fast_dialog);
             window = key_target_window();
-            if (!is_key_pending(0)) {
+            if (!any_key_pending()) {
                 call_hook(H::press_playback_button_command);
                 return 1;
             }
@@ -556,6 +557,8 @@ void quick_set_current_item() {
                !call_hook(H::select_dialog_open)) {
         const int window = call_hook(H::current_window_id);
         if (window != window_none) {
+            // The item the button stands for is the one SET takes, not an item touched before.
+            if (item_touched()) call_hook(H::forget_window_item_touch, window);
             handle_command_key(key_press | key_set);
             handle_command_key(key_set);
             if (!shift_held()) call_hook(H::send_window_message, window, message_command, command_key_code,

@@ -66,7 +66,7 @@ void handle_main_fader(uint32_t fader, uint32_t value) {
     }
     if (call_hook(H::forward_key_to_linked_console, 5, int(fader), int(value), 0)) return;
     if (refused_locked()) return;
-    if (board_test.active && board_test.faders) {
+    if (board_test_active && board_test_faders) {
         char text[64];
         static const char* const halvard_masters[] = {"GM", "X1", "X2"};
         if (fader >= 10 && fader <= 12 && halvard_layout_active())
@@ -99,7 +99,7 @@ void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
     if (wing > 7 || (wing_setup_word[wing] & 0x04)) return;
     if (call_hook(H::forward_key_to_linked_console, 7, int(fader), int(value), int(wing))) return;
     if (refused_locked()) return;
-    if (board_test.active && board_test.faders) {
+    if (board_test_active && board_test_faders) {
         // A Halvard console's wing 0 is its own playback section, after the ten main faders.
         char text[64];
         if (wing == 0 && halvard_layout_active() && setup_value(opt_console_mode) != 2)
@@ -119,8 +119,11 @@ void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
 
 void handle_encoder(uint32_t id, int32_t delta) {
     note_user_activity();
+    // A console in remote control turns the worked console's encoder instead, as it was turned.
+    const int forwarded_button = 400 + int(id <= 7 ? 7 - id : id);
+    if (call_hook(H::forward_button_value_to_linked_console, forwarded_button, delta)) return;
     focus_current_window();
-    if (board_test.active && board_test.encoders) {
+    if (board_test_active && board_test_encoders) {
         static const char letters[] = "XYFEDCBA1234I";
         char text[64];
         if (id < sizeof letters - 1)
@@ -133,14 +136,14 @@ void handle_encoder(uint32_t id, int32_t delta) {
     if (setup_value(opt_encoders) == 1) return;
     const int window = call_hook(H::current_window_id);
     log_trace(3, uint32_t(window), id, uint32_t(delta));
-    if (refused_locked()) return;
     run_key_macro_step(macro_step_encoder, uint16_t(window), id, uint32_t(delta));
+    if (refused_locked()) return;
     dispatch_encoder_turn(id, delta);
 }
 
 void handle_wing_encoder(uint32_t wing, uint32_t encoder, int32_t delta) {
     note_user_activity();
-    if (board_test.active && board_test.encoders) {
+    if (board_test_active && board_test_encoders) {
         char text[64];
         std::snprintf(text, sizeof text, "Board test mode.  Wing encoder %u val %i", encoder + 1, int(delta));
         report_test_encoder(encoder, delta, text);
@@ -158,14 +161,12 @@ void dispatch_encoder_turn(uint32_t id, int32_t delta) {
         last_encoder = uint16_t(7 - id);
         target = 407 - int(id);
     } else if (id <= 11) {
-        target = 700 + encoder_bank_offset + int(id - 8);
+        target = 700 + encoder_bank + int(id - 8);
     } else {
         if (id == 12 && halvard_layout_active()) intensity_wheel_turned(delta);
         return;
     }
     clear_key_modifiers();
-    // A console in remote control turns the worked console's encoder instead.
-    if (call_hook(H::forward_button_value_to_linked_console, target, delta)) return;
     call_hook(H::add_soft_button_turn, target, delta);
     call_hook(H::post_window_message, target, message_command, command_encoder_turn);
 }

@@ -6,7 +6,9 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
 
-HalvardMacroBanks halvard_macro_banks;
+uint16_t halvard_macro_bank_type = 0;
+uint16_t halvard_macro_bank_page[9] = {};
+uint32_t halvard_macro_in_mode = 0;
 
 namespace {
 
@@ -47,13 +49,12 @@ int bank_window(uint16_t type) {
 }
 
 void exec_grid_key(uint32_t i, bool pressed) {
-    HalvardMacroBanks& b = halvard_macro_banks;
-    const int grid = b.page[0] + 1;
-    if (in_command_mode() || b.in_mode) {
+    const int grid = halvard_macro_bank_page[0] + 1;
+    if (in_command_mode() || halvard_macro_in_mode) {
         call_hook(H::select_exec_grid, grid);
         call_hook(H::window_item_visible, window_execute, int(i));
         call_hook(H::window_choose_media, window_execute, int(enter_key | (pressed ? enter_pressed : 0)));
-        b.in_mode = pressed;
+        halvard_macro_in_mode = pressed;
         return;
     }
     if (pressed) {
@@ -65,19 +66,18 @@ void exec_grid_key(uint32_t i, bool pressed) {
 }
 
 void playback_key(uint32_t code, bool pressed) {
-    HalvardMacroBanks& b = halvard_macro_banks;
-    if (b.page[2] > last_playback_page) return;
+    if (halvard_macro_bank_page[2] > last_playback_page) return;
     const int playback = first_wing_one_playback + int(code - first_macro_key);
-    if (in_command_mode() || b.in_mode) {
+    if (in_command_mode() || halvard_macro_in_mode) {
         call_hook(H::press_fader_button, playback, button_select, pressed ? 1 : 0);
-        b.in_mode = pressed;
-    } else if (call_hook(H::page_assigns_stack, b.page[2] + 1, playback)) {
+        halvard_macro_in_mode = pressed;
+    } else if (call_hook(H::page_assigns_stack, halvard_macro_bank_page[2] + 1, playback)) {
         call_hook(H::press_fader_button, playback, button_flash, pressed ? 1 : 0);
     }
 }
 
 void layout_key(uint32_t i) {
-    const int n = int(macro_keys * halvard_macro_banks.page[8] + i + 1);
+    const int n = int(macro_keys * halvard_macro_bank_page[8] + i + 1);
     if (!in_command_mode()) call_hook(H::recall_window_layout, n);
     else if (n <= last_stored_layout)
         call_hook(H::send_window_message, layout_handler, message_command, layout_store_command, n + 499);
@@ -86,17 +86,16 @@ void layout_key(uint32_t i) {
 }  // namespace
 
 void step_halvard_macro_bank(bool next, bool shift) {
-    HalvardMacroBanks& b = halvard_macro_banks;
     if (shift) {
-        if (next && b.type < last_type) ++b.type;
-        if (!next && b.type > 0) --b.type;
+        if (next && halvard_macro_bank_type < last_type) ++halvard_macro_bank_type;
+        if (!next && halvard_macro_bank_type > 0) --halvard_macro_bank_type;
         return;
     }
-    uint16_t& page = b.page[b.type];
-    if (next) page = past_the_end(b.type, page + 1u) ? 0 : uint16_t(page + 1);
+    uint16_t& page = halvard_macro_bank_page[halvard_macro_bank_type];
+    if (next) page = past_the_end(halvard_macro_bank_type, page + 1u) ? 0 : uint16_t(page + 1);
     else if (page > 0) --page;
     // The playback bank is the page of wing 1's playbacks.
-    if (b.type == 2) call_hook(H::change_page, 3, page + 1);
+    if (halvard_macro_bank_type == 2) call_hook(H::change_page, 3, page + 1);
 }
 
 int handle_halvard_macro_key(uint32_t key) {
@@ -104,15 +103,14 @@ int handle_halvard_macro_key(uint32_t key) {
     if (code < first_macro_key || code > last_macro_key) return 0;
     const uint32_t i = code - first_macro_key;
     const bool pressed = key_is_press(key);
-    const HalvardMacroBanks& b = halvard_macro_banks;
-    switch (b.type) {
+    switch (halvard_macro_bank_type) {
     case 0: exec_grid_key(i, pressed); return 1;
     case 2: playback_key(code, pressed); return 1;
     case 8:
         if (!pressed) layout_key(i);
         return 1;
     default:
-        if (!pressed) call_hook(H::select_window_item, bank_window(b.type), int(i + macro_keys * b.page[b.type]));
+        if (!pressed) call_hook(H::select_window_item, bank_window(halvard_macro_bank_type), int(i + macro_keys * halvard_macro_bank_page[halvard_macro_bank_type]));
         return 1;
     }
 }

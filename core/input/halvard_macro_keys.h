@@ -4,12 +4,9 @@
 // layouts. The panel's page keys choose the bank (with SHIFT) and its page.
 #include <cstdint>
 
-struct HalvardMacroBanks {
-    uint16_t type = 0;          // 0 exec grid ... 8 layouts
-    uint16_t page[9] = {};      // each type's own page
-    bool in_mode = false;       // the last press came while a command mode was on
-};
-extern HalvardMacroBanks halvard_macro_banks;
+extern uint16_t halvard_macro_bank_type;       // 0 exec grid ... 8 layouts
+extern uint16_t halvard_macro_bank_page[9];    // each type's own page
+extern uint32_t halvard_macro_in_mode;         // the last press came while a command mode was on
 
 // A page key of the Halvard panel: next or previous; with SHIFT the bank type steps instead.
 void step_halvard_macro_bank(bool next, bool shift);

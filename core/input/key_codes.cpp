@@ -26,18 +26,16 @@ constexpr ClassRange class_ranges[] = {
     {400, 454, 9},   {455, 526, 1},   {533, 536, 2},
 };
 
-struct ClassTable {
-    uint8_t entries[key_code_count] = {};
-    constexpr ClassTable() {
-        for (const ClassRange& r : class_ranges)
-            for (uint32_t c = r.first; c <= r.last; ++c) entries[c] = r.key_class;
-    }
-};
-constexpr ClassTable class_table;
+constexpr std::array<uint16_t, key_code_count> class_table_of_ranges() {
+    std::array<uint16_t, key_code_count> table{};
+    for (const ClassRange& r : class_ranges)
+        for (uint32_t c = r.first; c <= r.last; ++c) table[c] = r.key_class;
+    return table;
+}
 
 }  // namespace
 
-uint32_t key_class(uint32_t code) { return code < key_code_count ? uint32_t(class_table.entries[code]) : uint32_t(class_none); }
+const std::array<uint16_t, key_code_count> key_class_table = class_table_of_ranges();
 
 void set_key_down(uint32_t code, uint8_t state) {
     if (code >= key_code_count) return;

@@ -1,6 +1,7 @@
 #pragma once
 // The key word that carries every button through the console core, the key code space shared by
 // all sources, and the table of held keys.
+#include <array>
 #include <cstdint>
 
 constexpr uint32_t key_from_pc = 0x100000;
@@ -29,7 +30,8 @@ enum KeyClass : uint8_t {
     class_none = 0, class_playback = 1, class_soft = 2, class_window = 3, class_programmer = 4, class_navigation = 5,
     class_character = 6, class_command = 7, class_extended_wing = 9, class_halvard_macro = 10,
 };
-uint32_t key_class(uint32_t code);
+// One entry per key code; its low 4 bits are the code's class.
+extern const std::array<uint16_t, key_code_count> key_class_table;
 
 // 1 while the key is held (0x80 | state for a key pressed through the ALT remapping).
 extern uint8_t key_down[key_code_count];

@@ -208,6 +208,8 @@ int colour_picker_active = 0;
 
 int key_target_window() {
     if (colour_picker_active) return window_colour_picker;
+    if (call_hook(H::popup_window_exists, window_wizard_popup, 1)) return window_wizard_popup;
+    if (call_hook(H::popup_window_exists, window_message_popup, 0)) return window_message_popup;
     if (call_hook(H::fast_dialog_open)) return window_fast_dialog;
     if (call_hook(H::confirm_dialog_open)) return window_confirm_dialog;
     if (call_hook(H::keyboard_dialog_open)) return window_keyboard_dialog;
@@ -220,14 +222,19 @@ int dispatch_key(uint32_t key, uint32_t arg) {
     if (outermost) run_key_macro_step(macro_step_key_word, 0, key, arg);
     dispatching = true;
     const int target = key_target_window();
-    if (key_is_press(key) && target >= 1 && target <= 42) call_hook(H::focus_window, target);
+    // The focus moves only on the GUI thread, where the window widgets live; a window kept off the
+    // main window takes its key without raising the main window over it.
+    if (key_is_press(key) && target >= 1 && target <= 42 && call_hook(H::on_gui_thread)) {
+        if (!call_hook(H::window_detached, target)) call_hook(H::activate_main_window);
+        if (target != call_hook(H::active_window_id)) call_hook(H::focus_window, target);
+    }
     const uint32_t code = key_code_of(key);
     auto done = [&](int result) {
         if (outermost) dispatching = false;
         return result;
     };
     if (code >= key_code_count) return done(0);
-    switch (key_class(code)) {
+    switch (key_class_table[code] & 0xf) {
     case class_playback: handle_playback_key(key); break;
     case class_soft: handle_soft_key(key); break;
     case class_window: handle_window_key(key); break;

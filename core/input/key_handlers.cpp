@@ -51,7 +51,7 @@ int current_playback() { return call_hook(H::current_playback); }
 constexpr uint32_t wexley_wing_flag = 0x40, halvard_wing_flag = 0x800;
 
 uint32_t setup_word_of(uint32_t wing) { return wing < std::size(wing_setup_word) ? wing_setup_word[wing] : 0; }
-bool wexley_wing_paged(uint32_t wing) { return (setup_word_of(wing) & wexley_wing_flag) && wing_sections.mode != 0; }
+bool wexley_wing_paged(uint32_t wing) { return (setup_word_of(wing) & wexley_wing_flag) && wing_section_mode != 0; }
 
 // The item, page and mode button number of a Wexley Wing's upper-section key while it shows a page.
 uint32_t wing_section_number(uint32_t code) {
@@ -335,7 +335,7 @@ int handle_wing_section_key(uint32_t key) {
     // The Top's sections are the next wing slot's playbacks: none above the last slot.
     if (w + 1 >= std::size(wing_setup_word)) return 0;
     if ((flags & halvard_wing_flag) && code <= 405) return fader_button(base + int(code) - 366, button_flash, pressed), 1;
-    if (wing_sections.mode != 0) return wing_section_button(w, wing_section_number(code), pressed), 1;
+    if (wing_section_mode != 0) return wing_section_button(w, wing_section_number(code), pressed), 1;
     if (code >= 452) return wing_section_button(w, code - 374, pressed), 1;
     if (code >= 412 && code <= 423) return fader_button(base + int(code) - 366, button_select, pressed), 1;
     if (code <= 411) return fader_button(base + int(code) - 354, button_flash, pressed), 1;
@@ -370,7 +370,7 @@ int handle_soft_key(uint32_t key) {
     } else if (code >= 321 && code <= 324) {
         button = halvard ? 407 - int(code - 321) : 404 + int(code) - 321;
     } else if (code >= 533 && code <= 536) {
-        button = 700 + encoder_bank_offset + int(code) - 533;
+        button = 700 + encoder_bank + int(code) - 533;
     } else if (code == 150 || code == 153 || code == 156 || code == 159) {
         // An encoder's right button: E1 R is button 407 down to E4 R at 404.
         button = 407 - int(code - 150) / 3;
@@ -402,7 +402,7 @@ int programmer_attribute_key(uint32_t code) {
     default: break;
     }
     if (remove) call_hook(type ? H::remove_palette_attributes : H::remove_selected_heads_fx, type);
-    else if (type && include) call_hook(H::activate_palette_attributes, type);
+    else if (include) call_hook(type ? H::activate_palette_attributes : H::activate_fx_in_programmer, type);
     else if (type && move) call_hook(H::make_palette_attributes_hard, type);
     return 1;
 }
@@ -670,6 +670,7 @@ int handle_programmer_key(uint32_t key) {
         } else {
             call_hook(H::toggle_blind);
         }
+        call_hook(H::mark_data_windows_dirty);
         return 1;
     }
     return 0;

@@ -237,7 +237,7 @@ const char* pc_key_name(uint32_t code) {
     return name;
 }
 
-void key_name(uint32_t kind, uint32_t code, char (&out)[key_name_size]) {
+void key_step_name(uint32_t kind, uint32_t code, char (&out)[key_name_size]) {
     out[0] = 0;
     switch (kind) {
         case macro_step_pc_key:

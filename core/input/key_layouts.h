@@ -29,7 +29,7 @@ void wing_key_name(uint32_t wing, uint32_t position, char (&out)[key_name_size])
 const char* pc_key_name(uint32_t code);
 // The display name of a recorded key-macro step of kind 1 (front-panel position), 5 (wing position)
 // or 7 (PC key); empty for other kinds.
-void key_name(uint32_t kind, uint32_t code, char (&out)[key_name_size]);
+void key_step_name(uint32_t kind, uint32_t code, char (&out)[key_name_size]);
 // The key code of a wing's button position by the wing's layout: a Halvard Wing's, a Halvard
 // console's own playback section for wing 0 (on an Ostrel as Cv223 only with prefer_halvard), a
 // Wexley Wing's, or the standard wing's; 0 past the layout's positions.

@@ -18,12 +18,22 @@
 #include "core/input/cue_timecode.h"
 #include "core/input/shell_state.h"
 
-KeyMacroRecorder key_macro_recorder;
+bool key_macro_recording = false;
+bool key_macro_inserting = false;
+bool key_macro_assigning = false;
+uint16_t current_key_macro = 0;
+uint16_t key_macro_insert_position = 0;
+uint32_t key_macro_record_start_tick = 0;
+uint32_t key_macro_record_options = 0;
+int32_t fader_record_direction[macro_playback_rows] = {};
+bool key_macro_pass_running = false;
+uint32_t macro_release_tick[macro_playback_rows] = {};
+uint32_t macro_fade_end_tick[macro_playback_rows] = {};
+uint16_t macro_fade_target[macro_playback_rows] = {};
 
 namespace {
 
 using H = SubsystemHook;
-KeyMacroRecorder& rec = key_macro_recorder;
 
 constexpr uint16_t key_macro_code = 200;
 constexpr double ticks_per_second = 33.3333;
@@ -39,7 +49,7 @@ bool is_macro_key_step(const KeyMacroStep& s) {
 // Index of the step a search backwards starts at: the insert position while inserting inside the
 // macro, else the last step; -1 when there are no steps.
 int search_start(const KeyMacro* m) {
-    if (rec.inserting && rec.insert_position < m->step_count) return rec.insert_position;
+    if (key_macro_inserting && key_macro_insert_position < m->step_count) return key_macro_insert_position;
     return int(m->step_count) - 1;
 }
 
@@ -54,17 +64,17 @@ int find_back(const KeyMacro* m, uint16_t code_mask, uint16_t code, uint32_t val
 uint32_t record_time(const KeyMacro* m) {
     if (m->timing & macro_timing_timecode) return uint32_t(call_hook(H::published_timecode));
     if ((m->timing & macro_timing_clock) || !(m->timing & macro_timing_ticks)) return key_macro_clock_time(m->number);
-    return current_engine_tick() - rec.record_start_tick;
+    return current_engine_tick() - key_macro_record_start_tick;
 }
 
 void store_step(KeyMacro* m, const KeyMacroStep& step) {
     uint32_t at = m->step_count;
-    if (rec.inserting) {
+    if (key_macro_inserting) {
         if (m->timing & (macro_timing_timecode | macro_timing_clock)) {
             at = 0;
             while (at < m->step_count && m->steps[at].time <= step.time) ++at;
-        } else if (rec.insert_position < m->step_count) {
-            at = rec.insert_position;
+        } else if (key_macro_insert_position < m->step_count) {
+            at = key_macro_insert_position;
         }
     }
     const uint32_t before = m->step_count;
@@ -74,8 +84,8 @@ void store_step(KeyMacro* m, const KeyMacroStep& step) {
         return;
     }
     insert_key_macro_step(m->number, at, step);
-    KeyMacro* now = key_macro(rec.current);
-    if (rec.inserting && now && now->step_count > before) rec.insert_position = uint16_t(at + 1);
+    KeyMacro* now = key_macro(current_key_macro);
+    if (key_macro_inserting && now && now->step_count > before) key_macro_insert_position = uint16_t(at + 1);
 }
 
 // A fader move of a track recording: one level step per move, its param the fade time so far.
@@ -88,16 +98,16 @@ void record_track_fader(KeyMacro* m, uint32_t t, int row, uint32_t level) {
         const int32_t d = time_stamp_difference(t, s.time, m->timing);
         const int32_t c = int32_t(level) - int32_t(s.code >> 8);
         if (c == 0) return;
-        const int32_t dir = rec.fader_direction[row];
+        const int32_t dir = fader_record_direction[row];
         if (d < ticks_per_second && (dir == 0 || (dir > 0) == (c > 0))) {
-            rec.fader_direction[row] = c;
+            fader_record_direction[row] = c;
             s.code = code;
             s.param = uint32_t(d);
             changed(m);
             return;
         }
     }
-    rec.fader_direction[row] = 0;
+    fader_record_direction[row] = 0;
     store_step(m, KeyMacroStep{t, macro_step_playback, code, value, 0});
 }
 
@@ -118,17 +128,17 @@ bool merged_fader(KeyMacro* m, uint32_t t, uint16_t kind, uint16_t code, uint32_
 
 void record_key_macro_step(uint16_t kind, uint16_t code, uint32_t value, uint32_t param) {
     const bool raw_key = kind == macro_step_board_key || kind == macro_step_wing_key || kind == macro_step_pc_key;
-    if ((rec.options & record_key_words) ? raw_key : kind == macro_step_key_word) return;
+    if ((key_macro_record_options & record_key_words) ? raw_key : kind == macro_step_key_word) return;
     const bool track_kind = kind == macro_step_main_fader || kind == macro_step_wing_fader || kind == macro_step_playback;
-    if ((rec.options & record_track) ? !track_kind : kind == macro_step_playback) return;
-    KeyMacro* m = key_macro(rec.current);
+    if ((key_macro_record_options & record_track) ? !track_kind : kind == macro_step_playback) return;
+    KeyMacro* m = key_macro(current_key_macro);
     if (!m) {
         post_command_line_message("Key macro - too many steps", true);
         finish_key_macro_recording(false);   // every step recorded so far is the operator's
         return;
     }
     const uint32_t t = record_time(m);
-    if ((kind == macro_step_main_fader || kind == macro_step_wing_fader) && (rec.options & record_track)) {
+    if ((kind == macro_step_main_fader || kind == macro_step_wing_fader) && (key_macro_record_options & record_track)) {
         if (kind == macro_step_main_fader) {
             if (code <= 9) record_track_fader(m, t, code, value);
         } else if (value <= 23 && code < 8) {
@@ -165,7 +175,7 @@ bool held_matches(const KeyMacro* m) {
 }
 
 int assign_key_macro_to_key(uint16_t kind, uint16_t code, uint32_t value, uint32_t param) {
-    KeyMacro* m = key_macro(rec.current);
+    KeyMacro* m = key_macro(current_key_macro);
     if (!m || (kind != macro_step_board_key && kind != macro_step_pc_key)) return 0;
     if (kind == macro_step_board_key && (is_modifier_button(code) || code == board_key_for_code(key_macro_code)))
         return 1;
@@ -174,7 +184,7 @@ int assign_key_macro_to_key(uint16_t kind, uint16_t code, uint32_t value, uint32
     for (uint32_t n = 1; n <= max_key_macros; ++n) {
         const KeyMacro* other = key_macro(n);
         if (other && other->trigger_kind == kind && other->trigger_code == code && held_matches(other)) {
-            rec.assigning = false;
+            key_macro_assigning = false;
             show_message("Key already has an assigned macro", false);
             mark_macro_window();
             return 0;
@@ -186,7 +196,7 @@ int assign_key_macro_to_key(uint16_t kind, uint16_t code, uint32_t value, uint32
     m->modifier_code = input_state.held_key_last.index;
     changed(m);
     clear_held_keys();
-    rec.assigning = false;
+    key_macro_assigning = false;
     show_message("Assigned macro to key", false);
     mark_macro_window();
     return 1;
@@ -196,19 +206,13 @@ int assign_key_macro_to_key(uint16_t kind, uint16_t code, uint32_t value, uint32
 
 KeyMacro* key_macro(uint32_t n) { return n >= 1 && n <= max_key_macros ? key_macro_table[n] : nullptr; }
 
-void key_macro_clock_now(int32_t* seconds, int32_t* hundredths) {
-    const uint64_t ms = platform::monotonic_ms();
-    *seconds = int32_t(ms / 1000);
-    *hundredths = int32_t(ms % 1000 / 10);
-}
-
 uint32_t key_macro_clock_time(uint16_t number) {
     const KeyMacro* m = key_macro(number);
     if (!m) return 0;
     if ((m->run_flags & macro_tied) && m->playback_row >= 0 && m->playback_row < 209)
         return uint32_t(call_hook(H::playback_clock_time, m->playback_row));
     int32_t s = 0, h = 0;
-    key_macro_clock_now(&s, &h);
+    engine_clock_now(&s, &h);
     return uint32_t((s - m->start_seconds) * 100 + h - m->start_hundredths);
 }
 
@@ -246,11 +250,11 @@ void remove_key_macro_steps(KeyMacro* m, uint32_t index, uint32_t count) {
 }
 
 int run_key_macro_step(uint16_t kind, uint16_t code, uint32_t value, uint32_t param) {
-    if (rec.recording) {
+    if (key_macro_recording) {
         record_key_macro_step(kind, code, value, param);
         return 0;
     }
-    if (rec.assigning) return assign_key_macro_to_key(kind, code, value, param);
+    if (key_macro_assigning) return assign_key_macro_to_key(kind, code, value, param);
     if (setup_value(opt_macros) == 1) return 0;
     if (kind != macro_step_board_key && kind != macro_step_pc_key) return 0;
     if (kind == macro_step_board_key && is_modifier_button(code)) return 0;
@@ -276,17 +280,17 @@ int start_key_macro_recording(uint16_t number, uint32_t timing, int row, uint32_
     key_macro_table[number] = m;
     stop_all_key_macros();
     if (row == -1) show_message("Started record of key macro", false);
-    rec.recording = true;
-    rec.assigning = rec.inserting = false;
-    rec.insert_position = 0;
-    rec.record_start_tick = current_engine_tick();
-    rec.current = number;
-    rec.options = options;
-    std::fill(std::begin(rec.fader_direction), std::end(rec.fader_direction), 0);
+    key_macro_recording = true;
+    key_macro_assigning = key_macro_inserting = false;
+    key_macro_insert_position = 0;
+    key_macro_record_start_tick = current_engine_tick();
+    current_key_macro = number;
+    key_macro_record_options = options;
+    std::fill(std::begin(fader_record_direction), std::end(fader_record_direction), 0);
     m->number = number;
     m->playback_row = int16_t(row);
     m->timing = timing;
-    key_macro_clock_now(&m->start_seconds, &m->start_hundredths);
+    engine_clock_now(&m->start_seconds, &m->start_hundredths);
     if (command_line_text[0]) std::snprintf(m->name, sizeof m->name, "%.15s", command_line_text);
     changed(m);
     mark_macro_window();
@@ -295,18 +299,18 @@ int start_key_macro_recording(uint16_t number, uint32_t timing, int row, uint32_
 
 int start_key_macro_insert(uint16_t number, uint16_t position, uint32_t options) {
     KeyMacro* m = key_macro(number);
-    if (rec.recording || !m) return 0;
+    if (key_macro_recording || !m) return 0;
     stop_all_key_macros();
-    rec.recording = rec.inserting = true;
-    rec.assigning = false;
+    key_macro_recording = key_macro_inserting = true;
+    key_macro_assigning = false;
     show_message("Started insert new keys in key macro", false);
-    rec.options = options;
-    rec.current = number;
-    rec.insert_position = position;
+    key_macro_record_options = options;
+    current_key_macro = number;
+    key_macro_insert_position = position;
     int32_t s = 0, h = 0;
-    key_macro_clock_now(&s, &h);
+    engine_clock_now(&s, &h);
     const uint32_t t = position >= 2 && position - 1 < m->step_count ? m->steps[position - 1].time : 0;
-    rec.record_start_tick = current_engine_tick() - t;
+    key_macro_record_start_tick = current_engine_tick() - t;
     m->start_seconds = s - int32_t(t / 100);
     m->start_hundredths = h - int32_t(t % 100);
     mark_macro_window();
@@ -316,13 +320,13 @@ int start_key_macro_insert(uint16_t number, uint16_t position, uint32_t options)
 void end_key_macro_recording() { finish_key_macro_recording(true); }
 
 void finish_key_macro_recording(bool ended_by_key) {
-    if (!rec.recording) return;
-    rec.recording = rec.assigning = false;
-    rec.record_start_tick = 0;
-    if (KeyMacro* m = key_macro(rec.current)) {
-        if (ended_by_key && m->step_count > 2 && !(rec.options & record_track)) {
+    if (!key_macro_recording) return;
+    key_macro_recording = key_macro_assigning = false;
+    key_macro_record_start_tick = 0;
+    if (KeyMacro* m = key_macro(current_key_macro)) {
+        if (ended_by_key && m->step_count > 2 && !(key_macro_record_options & record_track)) {
             // The key that ended the recording (and MACRO before it) is not part of the macro.
-            const uint32_t end = rec.inserting ? std::min<uint32_t>(rec.insert_position, m->step_count) : m->step_count;
+            const uint32_t end = key_macro_inserting ? std::min<uint32_t>(key_macro_insert_position, m->step_count) : m->step_count;
             uint32_t drop = 2;
             if (m->step_count >= 4 && end >= 3 && is_macro_key_step(m->steps[end - 3])) drop = 4;
             drop = std::min(drop, end);
@@ -332,19 +336,17 @@ void finish_key_macro_recording(bool ended_by_key) {
         m->start_seconds = m->start_hundredths = 0;
         changed(m);
     }
-    rec.current = 0;
-    rec.inserting = false;
-    rec.insert_position = 0;
+    current_key_macro = 0;
+    key_macro_inserting = false;
+    key_macro_insert_position = 0;
     show_message("Completed record of key macro", false);
 }
 
 void reset_key_macro_state() {
     // A show cleared by a replayed step: the pass that runs it goes on, and the timers earlier
     // steps left on the playbacks are the playbacks', not the macros'.
-    KeyMacroRecorder fresh;
-    fresh.pass_running = rec.pass_running;
-    std::copy(std::begin(rec.release_tick), std::end(rec.release_tick), fresh.release_tick);
-    std::copy(std::begin(rec.fade_end_tick), std::end(rec.fade_end_tick), fresh.fade_end_tick);
-    std::copy(std::begin(rec.fade_target), std::end(rec.fade_target), fresh.fade_target);
-    rec = fresh;
+    key_macro_recording = key_macro_inserting = key_macro_assigning = false;
+    current_key_macro = key_macro_insert_position = 0;
+    key_macro_record_start_tick = key_macro_record_options = 0;
+    std::fill(std::begin(fader_record_direction), std::end(fader_record_direction), 0);
 }

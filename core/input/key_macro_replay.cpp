@@ -18,7 +18,6 @@
 namespace {
 
 using H = SubsystemHook;
-KeyMacroRecorder& rec = key_macro_recorder;
 
 constexpr uint16_t key_macro_code = 200;
 constexpr int message_press = 513, message_release = 514;
@@ -66,7 +65,7 @@ void play_playback_action(const KeyMacroStep& s) {
     switch (s.code & 0xff) {
     case macro_action_button:
         call_hook(H::handle_playback_button, row, 1, 1);
-        rec.release_tick[row] = current_engine_tick() + s.param;
+        macro_release_tick[row] = current_engine_tick() + s.param;
         break;
     case macro_action_go:
         if (s.param) call_hook(H::set_playback_step_to_cue, row, int(s.param));
@@ -76,8 +75,8 @@ void play_playback_action(const KeyMacroStep& s) {
     case macro_action_release: call_hook(H::release_playback, row, 1, 0); break;
     case macro_action_level:
         if (s.param) {
-            rec.fade_end_tick[row] = current_engine_tick() + s.param;
-            rec.fade_target[row] = uint16_t(level);
+            macro_fade_end_tick[row] = current_engine_tick() + s.param;
+            macro_fade_target[row] = uint16_t(level);
         } else {
             call_hook(H::set_playback_fader_level, row, level);
         }
@@ -89,13 +88,13 @@ void play_playback_action(const KeyMacroStep& s) {
 void run_playback_timers() {
     const uint32_t now = current_engine_tick();
     for (int r = 0; r < macro_playback_rows; ++r) {
-        if (rec.release_tick[r] && now >= rec.release_tick[r]) {
-            rec.release_tick[r] = 0;
+        if (macro_release_tick[r] && now >= macro_release_tick[r]) {
+            macro_release_tick[r] = 0;
             call_hook(H::handle_playback_button, r, 1, 0);
         }
-        const uint32_t end = rec.fade_end_tick[r];
+        const uint32_t end = macro_fade_end_tick[r];
         if (!end) continue;
-        const int target = rec.fade_target[r];
+        const int target = macro_fade_target[r];
         if (now < end) {
             const int current = call_hook(H::playback_fader_level, r);
             if (current == target) continue;
@@ -103,7 +102,7 @@ void run_playback_timers() {
             level = level < 0 ? 0 : level > 255 ? 255 : level;
             call_hook(H::set_playback_fader_level, r, level);
         } else {
-            rec.fade_end_tick[r] = 0;
+            macro_fade_end_tick[r] = 0;
             call_hook(H::set_playback_fader_level, r, target);
         }
     }
@@ -114,7 +113,8 @@ void run_playback_timers() {
 void execute_key_macro_step(KeyMacro* macro, const KeyMacroStep& s) {
     switch (s.kind) {
     case macro_step_board_key:
-        if (s.code == board_key_for_code(key_macro_code)) stop_key_macro(macro->number);
+        // The MACRO key recorded in the macro is where it ends, as at its last step.
+        if (s.code == board_key_for_code(key_macro_code)) complete(macro);
         else play_board_key(s);
         break;
     case macro_step_main_fader: apply_fader_move(s.code, s.value & 0xffff); break;
@@ -145,15 +145,15 @@ void execute_key_macro_step(KeyMacro* macro, const KeyMacroStep& s) {
 
 int trigger_key_macro(uint16_t number, bool by_key, int row) {
     KeyMacro* m = key_macro(number);
-    if (setup_value(opt_macros) == 1 || !m || (m->run_flags & macro_running) || rec.recording) return 0;
+    if (setup_value(opt_macros) == 1 || !m || (m->run_flags & macro_running) || key_macro_recording) return 0;
     row = int16_t(row);   // 65535 from a 16-bit caller is "no playback"
     m->run_flags = uint16_t((m->run_flags & ~(macro_tied | macro_started_by_key)) | macro_running |
                             (row != -1 ? macro_tied : 0) | (by_key ? macro_started_by_key : 0));
     m->playback_row = int16_t(row);
     m->next_step = 0;
     m->start_tick = current_engine_tick();
-    key_macro_clock_now(&m->start_seconds, &m->start_hundredths);
-    if (!rec.pass_running) run_key_macros();
+    engine_clock_now(&m->start_seconds, &m->start_hundredths);
+    if (!key_macro_pass_running) run_key_macros();
     return 1;
 }
 
@@ -199,7 +199,7 @@ void advance_key_macro(uint16_t number) {
 }
 
 int run_key_macros() {
-    rec.pass_running = true;
+    key_macro_pass_running = true;
     bool any = false;
     for (uint32_t n = 1; n <= max_key_macros; ++n) {
         const KeyMacro* m = key_macro(n);
@@ -208,8 +208,8 @@ int run_key_macros() {
         advance_key_macro(uint16_t(n));
     }
     run_playback_timers();
-    rec.pass_running = false;
+    key_macro_pass_running = false;
     return any ? 1 : 0;
 }
 
-int key_macro_tick() { return rec.pass_running ? 0 : run_key_macros(); }
+int key_macro_tick() { return key_macro_pass_running ? 0 : run_key_macros(); }

@@ -45,6 +45,7 @@ int make_key_macro_times_rising(uint16_t number) {
 int renumber_key_macro(uint16_t number, uint16_t to) {
     KeyMacro* m = key_macro(number);
     if (!m || (m->run_flags & macro_running) || to < 1 || to > max_key_macros || key_macro_table[to]) return 0;
+    call_hook(SubsystemHook::send_remove_key_macro, number);
     key_macro_table[to] = m;
     key_macro_table[number] = nullptr;
     m->number = to;

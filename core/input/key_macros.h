@@ -54,22 +54,20 @@ constexpr uint32_t record_track = 0x1, record_key_words = 0x2;
 constexpr int macro_playback_rows = 202;
 constexpr uint32_t max_key_macro_steps = 0xffff;   // the record counts its steps in 16 bits
 
-struct KeyMacroRecorder {
-    bool recording = false;   // also during an insert
-    bool inserting = false;
-    bool assigning = false;
-    uint16_t current = 0;     // the macro recorded, inserted into or assigned
-    uint16_t insert_position = 0;
-    uint32_t record_start_tick = 0;
-    uint32_t options = 0;
-    int32_t fader_direction[macro_playback_rows] = {};
-    bool pass_running = false;
-    // Timers replayed steps leave on a playback.
-    uint32_t release_tick[macro_playback_rows] = {};
-    uint32_t fade_end_tick[macro_playback_rows] = {};
-    uint16_t fade_target[macro_playback_rows] = {};
-};
-extern KeyMacroRecorder key_macro_recorder;
+// The recording, one for the console.
+extern bool key_macro_recording;   // also during an insert
+extern bool key_macro_inserting;
+extern bool key_macro_assigning;
+extern uint16_t current_key_macro;   // the macro recorded, inserted into or assigned
+extern uint16_t key_macro_insert_position;
+extern uint32_t key_macro_record_start_tick;
+extern uint32_t key_macro_record_options;
+extern int32_t fader_record_direction[macro_playback_rows];
+extern bool key_macro_pass_running;
+// Timers replayed steps leave on a playback.
+extern uint32_t macro_release_tick[macro_playback_rows];
+extern uint32_t macro_fade_end_tick[macro_playback_rows];
+extern uint16_t macro_fade_target[macro_playback_rows];
 
 KeyMacro* key_macro(uint32_t n);   // null when there is none
 // Every edit of a macro ends here: the session's item sync counts the change and sends it; a
@@ -98,7 +96,6 @@ void execute_key_macro_step(KeyMacro* macro, const KeyMacroStep& step);
 void reset_key_macro_state();
 
 // The macro clock: hundredths of a second, and the time of macro n on it.
-void key_macro_clock_now(int32_t* seconds, int32_t* hundredths);
 uint32_t key_macro_clock_time(uint16_t number);
 // Difference of two time stamps of a macro's time base, in engine ticks.
 int32_t time_stamp_difference(uint32_t a, uint32_t b, uint32_t timing);

@@ -63,16 +63,16 @@ void end_forwarding() {
 // A front-panel key while this console works another: CTRL + CLOSE ends that, BACKSPACE ends it
 // once the other console has gone, every other key goes over.
 int forward_board_key(uint32_t index, uint32_t code, uint32_t state) {
-    if (code == key_ctrl) board_test.panel_ctrl = state != 0;
+    if (code == key_ctrl) panel_ctrl_state = state;
     if (code == key_alt) set_key_down(key_alt, uint8_t(state ? 1 : 0));
-    if (code == key_close && (board_test.panel_ctrl || ctrl_held())) {
+    if (code == key_close && (panel_ctrl_state || ctrl_held())) {
         forward_key(4, right_ctrl_index, 0);
-        board_test.panel_ctrl = false;
+        panel_ctrl_state = 0;
         end_forwarding();
         call_hook(H::mark_all_windows_dirty);
         return 0;
     }
-    if (code == key_backspace && !call_hook(H::remote_display_active)) {
+    if (code == key_backspace && !call_hook(H::linked_console_present)) {
         stop_remote_control();
         return 0;
     }
@@ -83,7 +83,7 @@ int forward_board_key(uint32_t index, uint32_t code, uint32_t state) {
 // Both SHIFT keys, SHIFT with ALT and CTRL, or SHIFT with CTRL on the PC keyboard: board test
 // mode ends, or starts when the command line says "plim".
 void toggle_board_test_from_keys() {
-    if (board_test.active) {
+    if (board_test_active) {
         set_board_test(false);
         show_message("Exited board test mode", false);
     } else if (strcasecmp(command_line_text, "plim") == 0) {
@@ -176,16 +176,16 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
         call_hook(H::show_calibration_target, int(code - 44));
         return 0;
     }
-    if (board_test.active && code == key_ctrl) board_test.panel_ctrl = state != 0;
-    if (board_test.active && board_test.keys) {
+    if (board_test_active && code == key_ctrl) panel_ctrl_state = state;
+    if (board_test_active && board_test_keys) {
         if (state) {
             char text[64];
             std::snprintf(text, sizeof text, "Board test mode.  Board button %s", board_key_name(index));
             show_message(text, false);
         }
         record_board_test(0, index, state ? 1 : 2);
-        if (board_test.panel_ctrl) board_test_ctrl_key(code, state != 0, true);
-        if (board_test.led_follow_keys) set_front_panel_lamp_direct(index, state ? 1 : 0);
+        if (panel_ctrl_state) board_test_ctrl_key(code, state != 0, true);
+        if (led_follow_keys) set_front_panel_lamp_direct(index, state ? 1 : 0);
         if (code != key_shift) {
             if (code == key_alt || code == key_ctrl) set_key_down(code, uint8_t(state ? 1 : 0));
             return 0;
@@ -249,7 +249,7 @@ int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
         refuse_locked();
         return 0;
     }
-    if (board_test.active && board_test.keys) {
+    if (board_test_active && board_test_keys) {
         if (state) {
             char name[key_name_size];
             char text[96];
@@ -312,7 +312,9 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
         return 0;
     }
     log_trace(7, secret_typing() ? 0 : code, uint32_t(type), 0);
-    if (board_test.active && board_test.pc_keys) {
+    if (board_test_active && board_test_pc_keys) {
+        // Only the keyboard's own codes report themselves; the rest are not keys of the test.
+        if (code >= 255) return 0;
         char text[80];
         std::snprintf(text, sizeof text, "Board test mode.  Keyboard key %s (%04x %04x)", pc_key_name(code),
                       unsigned(code), unsigned(type));

@@ -29,9 +29,9 @@ void screen_saver(bool on) {
 
 bool keypad_selects_palettes() { return setup_value(opt_select_from_keypad) == 1 || remote_keypad_flag; }
 
-bool is_key_pending(uint32_t code) {
-    return code == 0 ? input_state.pending_key_word != 0 : input_state.pending_key_word == code;
-}
+bool is_key_pending(uint32_t code) { return code != 0 && input_state.pending_key_word == code; }
+
+bool any_key_pending() { return input_state.pending_key_word != 0; }
 
 void set_pending_key_word(uint32_t code) {
     if (shift_held()) return;
@@ -85,6 +85,7 @@ void clear_key_modifiers() {
 
 void clear_modifier_keys() {
     for (uint32_t code : {key_shift, key_ctrl, key_alt}) set_key_down(code, 0);
+    panel_ctrl_state = 0;
 }
 
 void note_user_activity() {
@@ -121,9 +122,15 @@ void reset_input_state() {
     std::memset(key_down, 0, sizeof key_down);
     std::memset(key_consumed, 0, sizeof key_consumed);
     reset_command_state();
-    board_test = BoardTest{};
+    reset_board_test_state();
     screen_saver_on = false;
     service_commands.last_ping_address[0] = 0;
+}
+
+int run_select_dialog_layout_timer() {
+    const uint32_t deadline = uint32_t(call_hook(H::select_dialog_layout_deadline));
+    if (deadline && current_engine_tick() >= deadline) call_hook(H::layout_select_dialog);
+    return 1;
 }
 
 void run_input_timers() {

@@ -42,7 +42,8 @@ constexpr uint32_t window_hold_ticks = 15;
 constexpr uint32_t cursor_settle_ticks = 16;
 constexpr uint32_t screen_saver_idle_ticks = 39999;
 
-bool is_key_pending(uint32_t code);   // code 0: any word
+bool is_key_pending(uint32_t code);
+bool any_key_pending();
 void set_pending_key_word(uint32_t code);
 void act_on_pending_key_word();
 void clear_key_modifiers();
@@ -58,6 +59,8 @@ void skip_next_mir_release();
 void reset_input_state();
 // A base-task stage, every pass.
 void run_input_timers();
+// Base-task stage: the select dialog is laid out once its layout deadline is reached.
+int run_select_dialog_layout_timer();
 
 // A password or key is being typed: into the keyboard dialog (set_secret_typing), or onto the
 // command line while the current window's cursor sits on such a field (set_secret_field_window,

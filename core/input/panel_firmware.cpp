@@ -316,7 +316,7 @@ void step_panel_firmware_upgrade(int row) {
 
 int send_panel_hex_string(const char* text) {
     // Raw bytes reach the panel hardware only during its service test.
-    if (!board_test.active || !text) return 0;
+    if (!board_test_active || !text) return 0;
     uint8_t bytes[256];
     int n = 0;
     bool in_number = false;

@@ -10,7 +10,7 @@ constexpr uint32_t playback_count = 202, first_wing_playback = 10, wing_position
 
 int update_wing_section_legend(uint32_t playback) {
     if (playback >= playback_count || playback < first_wing_playback) return 0;
-    if (wing_sections.mode == 0) return 0;
+    if (wing_section_mode == 0) return 0;
     const uint32_t index = playback - first_wing_playback;
     return wing_section_legend(index / wing_positions, index % wing_positions);
 }

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "core/services/file_access.h"
+#include "core/input/base_task.h"
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_hardware_hooks.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
@@ -40,6 +42,8 @@ void set_address(uint32_t net) {
     set_setup_value(opt_subnet_mask, ipv4(255, 0, 0, 0));
     if (net == 10) set_setup_value(opt_gateway_address, ipv4(10, 0, 0, 1));
     call_hook(H::engine_post_settings);
+    notify_settings_changed_hook_a();
+    notify_settings_changed_hook_b();
     char text[48];
     std::snprintf(text, sizeof text, "Set IP address %u.0.0.%u", unsigned(net), unsigned(x));
     show_message(text, false);
@@ -123,7 +127,7 @@ int handle_power_on_combination(uint32_t code, uint32_t state) {
 
 void handle_panel_extra_key(uint32_t index, uint32_t state) {
     // While this panel works another console its extra buttons are not this console's either.
-    if (!state || board_test.active || call_hook(H::remote_display_active)) return;
+    if (!state || board_test_active || remote_control_active) return;
     if (index == 301 || index == 302) {
         call_hook(H::set_window_view, window_setup, 0);
         call_hook(H::post_window_message, window_setup, message_command, command_open);

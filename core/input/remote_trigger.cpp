@@ -44,15 +44,15 @@ int handle_remote_key(uint32_t value, uint32_t second) {
     const int decided = fires(setup_value(opt_remote_trigger_type), s);
     // The automations waiting for the remote input see every state it takes, whatever the
     // trigger's own setting; board test mode only reports it.
-    if (!board_test.active) call_hook(H::remote_input_automations, int(s));
-    if (decided < 0 && !board_test.active) return 0;
+    if (!board_test_active) call_hook(H::remote_input_automations, int(s));
+    if (decided < 0 && !board_test_active) return 0;
     const bool fired = decided > 0;
     if (fired) {
         ++remote_trigger.count;
         remote_trigger.seen = true;
     }
     log_trace(23, s, second, 0);
-    if (board_test.active) {
+    if (board_test_active) {
         char text[48];
         std::snprintf(text, sizeof text, "Board test mode.  Remote %u", s);
         show_message(text, false);

@@ -31,7 +31,7 @@ int handle_scene_setter_key(uint32_t unit, uint32_t button, bool pressed) {
     if (button > 15 || !unit_present(unit)) return 0;
     note_user_activity();
     log_trace(20, unit, button, pressed ? 1 : 0);
-    if (board_test.active && board_test.keys) {
+    if (board_test_active && board_test_keys) {
         if (pressed) {
             char text[80];
             std::snprintf(text, sizeof text, "Board test mode.  Scene Setter %u button %u", unit + 1, button + 1);
@@ -51,7 +51,7 @@ int handle_scene_setter_fader(uint32_t unit, uint32_t fader, uint32_t value) {
     if (fader > 3 || !unit_present(unit)) return 0;
     note_user_activity();
     log_trace(21, unit, fader, value);
-    if (board_test.active && board_test.faders) {
+    if (board_test_active && board_test_faders) {
         char text[80];
         std::snprintf(text, sizeof text, "Board test mode.  Scene setter %u fader %u val %u%%", unit + 1, fader + 1,
                       value * 100 / 255);

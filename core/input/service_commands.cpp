@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,7 +166,11 @@ int run_service_command() {
     }
     if (starts_with(typed, "umbletor")) {
         const char* rest = after(typed, "umbletor");
-        call_hook_text(H::handle_midi_test_text, rest, int(std::strlen(rest)));
+        // The reader takes a number at the separator after it: a last number without one ends at
+        // the text's terminating NUL, which goes along.
+        size_t length = std::strlen(rest);
+        if (length && std::isdigit(static_cast<unsigned char>(rest[length - 1]))) ++length;
+        call_hook_text(H::handle_midi_test_text, rest, int(length));
         show_message("Sent MIDI command", false);
         return 1;
     }

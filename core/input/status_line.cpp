@@ -198,7 +198,7 @@ void draw_command_line() {
     if (call_hook(H::command_line_area_height) <= 1) return;
     if (!call_hook(H::remote_control_active)) {
         char text[sizeof display_text] = "> ";
-        if (keypad_selects_palettes() && input_state.keypad_palette_key_pressed && is_key_pending(0)) {
+        if (keypad_selects_palettes() && input_state.keypad_palette_key_pressed && any_key_pending()) {
             uint32_t mode = uint32_t(command_mode);
             if (mode & mode_record) std::strcat(text, "REC ");
             else if (mode & mode_include) std::strcat(text, "INC ");
@@ -388,7 +388,7 @@ void format_crossfade_master_text(char* dst) {
 }
 
 void enter_command_line_key(uint32_t key) {
-    if (!is_key_pending(0)) clear_command_line_message();
+    if (!any_key_pending()) clear_command_line_message();
     if (!(key & 0x800000)) return;
     uint32_t k = key & 0xffff;
     if (k == 162) {

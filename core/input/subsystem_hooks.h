@@ -102,6 +102,8 @@
     X(refresh_encoder_soft_buttons, 0)                                                            \
     /* pointer, wheel and keys of the console windows */                                          \
     X(forward_input_to_linked_console, 0) X(remote_display_active, 0)                             \
+    /* 1 while the link to the console worked from here is up */                                  \
+    X(linked_console_present, 0)                                                                  \
     /* a key, fader or encoder of a console that works another one: a kind, b code, c value, */   \
     /* d the wing; 1 when it went to the worked console (the local handler stops) */             \
     X(forward_key_to_linked_console, 0)                                                           \
@@ -181,6 +183,15 @@
     X(jump_to_typed_cue, 0) X(select_group, 0) X(press_screen_button, 0) X(clear_programmer, 0)     \
     X(toggle_blind, 0)                                                                              \
     X(playback_test_level, 0) X(tap_playback_speed, 0) X(focus_window, 0) X(fast_dialog_open, 0)    \
+    /* the dispatcher's focus step: 1 on the GUI thread; window a kept off the main window; */    \
+    /* the main window brought up; the id of the window that has the focus */                    \
+    X(on_gui_thread, 0) X(window_detached, 0) X(activate_main_window, 0) X(active_window_id, 0)    \
+    /* 1 while the pop-up of id a exists (b 1: and is shown) */                                   \
+    X(popup_window_exists, 0)                                                                     \
+    /* the touched item of window a forgotten (its selection cleared) */                          \
+    X(forget_window_item_touch, 0)                                                                \
+    /* the select dialog's layout deadline (engine tick, 0 none); its layout once that passed */  \
+    X(select_dialog_layout_deadline, 0) X(layout_select_dialog, 0)                                \
     X(confirm_dialog_open, 0) X(keyboard_dialog_open, 0) X(heads_selected, 0)                       \
     X(window_item_recently_touched, 0) X(window_edit_prompt, 0) X(open_keyboard_dialog, 0)          \
     X(update_programmer_into_cues, 0) X(window_cursor_settled, 0)              \
@@ -219,6 +230,8 @@
     X(published_timecode, 0) X(playback_loaded_page, 0) X(playback_fader_level, 0)                 \
     X(set_playback_fader_level, 0) X(go_playback, 0) X(pause_playback, 0)                           \
     X(set_playback_step_to_cue, 0) X(playback_clock_time, 0) X(renumber_key_macro_links, 0)         \
+    /* linked consoles drop key macro a's number */                                              \
+    X(send_remove_key_macro, 0)                                                                   \
     X(link_stack_track_macro, 0)                                                                   \
     /* a key macro changed (a its number): the session's item sync counts and sends it, 1 */      \
     X(key_macro_changed, 0)                                                                        \
@@ -284,6 +297,7 @@
     /* attribute keys with REMOVE, INCLUDE or MOVE: a palette type's attributes (1-4), the FX */  \
     X(remove_palette_attributes, 0) X(activate_palette_attributes, 0)                              \
     X(make_palette_attributes_hard, 0) X(remove_selected_heads_fx, 0)                              \
+    X(activate_fx_in_programmer, 0)                                                               \
     /* the COLOUR or BEAM key pressed again when it was the last key released */                \
     X(colour_key_repeat, 0) X(beam_key_repeat, 0)                                                  \
     /* EXECUTE's full screen: 0 not shown, 1 shown, 2 shown and locked (key lock or run in it) */ \

@@ -127,7 +127,7 @@ int handle_touch(uint32_t source, uint32_t x, uint32_t y, int32_t pressed) {
     const bool in_range = between(x, c.left_x, c.right_x) && between(y, c.bottom_y, c.top_y);
     int sx = map_x(int(x), c.left_x, c.right_x, int(s.width));
     int sy = map_y(int(y), c.bottom_y, c.top_y, int(s.height));
-    if (board_test.active && board_test.touch) {
+    if (board_test_active && board_test_touch) {
         if (pressed) {
             char text[96];
             std::snprintf(text, sizeof text, "Board test mode.  Touch %u %u %u (%i,%i)", source, x, y, sx, sy);

@@ -11,7 +11,8 @@ constexpr int window_outputs = 1, window_programmer = 2, window_patch = 3, windo
               window_media_player = 37, window_stage_plot = 38, window_execute_2 = 39, window_execute_3 = 40,
               window_media_preview = 42;
 constexpr int window_fast_dialog = 105, window_select_dialog = 106, window_confirm_dialog = 107,
-              window_keyboard_dialog = 108, window_none = 109, window_colour_picker = 115;
+              window_keyboard_dialog = 108, window_none = 109, window_message_popup = 112,
+              window_wizard_popup = 113, window_colour_picker = 115;
 
 constexpr int message_close = 16, message_command = 273;
 // Codes of message_command.

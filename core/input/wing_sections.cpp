@@ -14,7 +14,12 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
 
-WingSections wing_sections;
+uint16_t wing_section_mode = 0;
+uint16_t previous_wing_section_mode = 0;
+uint16_t saved_wing_section_mode = 0;
+uint32_t mode_button_tick = 0;
+uint32_t mode_chosen = 0;
+uint16_t wing_section_page_offsets[wing_section_modes] = {};
 
 namespace {
 
@@ -30,7 +35,7 @@ constexpr size_t item_chars = 5;
 
 bool head_page_mode(uint16_t mode) { return mode == 2 || mode == 10 || mode == 14 || mode == 22; }
 bool cue_page_mode(uint16_t mode) { return mode == 5 || mode == 17; }
-uint16_t page_offset() { return wing_sections.mode < wing_section_modes ? wing_sections.page_offsets[wing_sections.mode] : 0; }
+uint16_t page_offset() { return wing_section_mode < wing_section_modes ? wing_section_page_offsets[wing_section_mode] : 0; }
 bool in_command_mode() { return (command_mode & mode_active_mask) != 0; }
 
 // The pairs below wing w: each Wexley Top below it starts another 72 items.
@@ -168,7 +173,7 @@ void choice_row_legend(uint32_t wing, uint32_t m, uint32_t slot) {
     set_wing_button_lamp(wing, m, lamp_upper, 0);
     set_wing_button_lamp(wing, m, lamp_lower, 0);
     if (slot >= 12 && slot < 24) {
-        if (slot - 12 == wing_sections.saved_mode) set_wing_button_lamp(wing, m, lamp_upper, 1);
+        if (slot - 12 == saved_wing_section_mode) set_wing_button_lamp(wing, m, lamp_upper, 1);
         set_wing_encoder_legend(wing, m, mode_label(slot - 12), 0);
     } else {
         set_wing_encoder_legend(wing, m, "", 0);
@@ -182,25 +187,24 @@ uint32_t legend_playback_of(uint32_t wing, uint32_t n) {
 }
 
 void mode_button(bool pressed) {
-    WingSections& s = wing_sections;
     if (pressed) {
-        s.saved_mode = s.mode;
-        s.mode = wing_section_choosing;
-        s.mode_button_tick = current_engine_tick();
+        saved_wing_section_mode = wing_section_mode;
+        wing_section_mode = wing_section_choosing;
+        mode_button_tick = current_engine_tick();
         return;
     }
-    if (!s.mode_chosen) {
-        const bool tapped = double(current_engine_tick()) < double(s.mode_button_tick) + ticks_per_second;
+    if (!mode_chosen) {
+        const bool tapped = double(current_engine_tick()) < double(mode_button_tick) + ticks_per_second;
         if (tapped) {
             // A tap swaps the two last modes.
-            s.mode = s.previous_mode;
-            s.previous_mode = s.saved_mode;
+            wing_section_mode = previous_wing_section_mode;
+            previous_wing_section_mode = saved_wing_section_mode;
         } else {
-            s.mode = s.saved_mode;
+            wing_section_mode = saved_wing_section_mode;
         }
     }
-    s.mode_button_tick = 0;
-    s.mode_chosen = false;
+    mode_button_tick = 0;
+    mode_chosen = 0;
 }
 
 // Gobo ranges of the selected heads: attribute 9 ("Gob2") on 74 and 75, 8 ("Gob1") on 76 and 77.
@@ -221,24 +225,23 @@ bool media_range_button(uint32_t n) {
 
 // The previous and next page buttons (72, 73) and the media range buttons (74-77), on the press.
 void page_button(uint32_t n) {
-    WingSections& s = wing_sections;
-    if (s.mode >= wing_section_modes) {   // the selection row: nothing to page
+    if (wing_section_mode >= wing_section_modes) {   // the selection row: nothing to page
         call_hook(H::update_all_playback_legends);
         return;
     }
-    uint16_t& offset = s.page_offsets[s.mode];
+    uint16_t& offset = wing_section_page_offsets[wing_section_mode];
     const bool previous = n == wing_section_previous_page, next = n == wing_section_next_page;
-    if (s.mode == 1 || s.mode == 13) {
+    if (wing_section_mode == 1 || wing_section_mode == 13) {
         const int page = call_hook(H::exec_page);
         if (previous) call_hook(H::set_exec_page, page - 1);
         if (next) call_hook(H::set_exec_page, page + 1);
-    } else if (head_page_mode(s.mode)) {
+    } else if (head_page_mode(wing_section_mode)) {
         if (previous && offset != 0) offset = uint16_t(offset - wing_section_items);
         if (next && call_hook(H::wing_head_count) >= int(offset + wing_section_items)) offset = uint16_t(offset + wing_section_items);
-    } else if (cue_page_mode(s.mode)) {
+    } else if (cue_page_mode(wing_section_mode)) {
         if (previous && offset != 0) offset = uint16_t(offset - wing_section_items);
         if (next && offset <= last_cue_page_offset) offset = uint16_t(offset + wing_section_items);
-    } else if (s.mode == 4 || s.mode == 16) {
+    } else if (wing_section_mode == 4 || wing_section_mode == 16) {
         if (!media_range_button(n)) return;
     }
     call_hook(H::update_all_playback_legends);
@@ -252,7 +255,7 @@ void select_only(int ch) {
 bool head_in_programmer(uint32_t ch) { return call_hook(H::wing_head_in_programmer, int(ch)) != 0; }
 
 void exec_item(uint32_t b, uint32_t key, bool pressed) {
-    const uint16_t mode = wing_sections.mode;
+    const uint16_t mode = wing_section_mode;
     const int item = int(b);
     if (in_command_mode()) {
         call_hook(H::window_item_visible, window_execute, item);
@@ -270,7 +273,7 @@ void exec_item(uint32_t b, uint32_t key, bool pressed) {
 }
 
 void item_button(uint32_t wing, uint32_t n, bool pressed) {
-    const uint16_t mode = wing_sections.mode;
+    const uint16_t mode = wing_section_mode;
     const uint32_t b = pair_first_item(wing) + n, offset = page_offset();
     const uint32_t key = enter_key | (pressed ? enter_pressed : 0);
     const bool shift = key_held(key_shift);
@@ -345,10 +348,9 @@ void item_button(uint32_t wing, uint32_t n, bool pressed) {
     }
     case wing_section_choosing:
         if (pressed && n >= 24 && n < 48) {
-            WingSections& s = wing_sections;
-            s.mode = uint16_t(n - 24);
-            s.mode_chosen = true;
-            s.previous_mode = s.saved_mode;
+            wing_section_mode = uint16_t(n - 24);
+            mode_chosen = 1;
+            previous_wing_section_mode = saved_wing_section_mode;
         }
         return;
     default: return;
@@ -359,7 +361,7 @@ void item_button(uint32_t wing, uint32_t n, bool pressed) {
 }  // namespace
 
 void clear_wing_section_pages() {
-    for (uint16_t& offset : wing_sections.page_offsets) offset = 0;
+    for (uint16_t& offset : wing_section_page_offsets) offset = 0;
 }
 
 void wing_section_button(uint32_t wing, uint32_t n, bool pressed) {
@@ -388,7 +390,7 @@ int wing_section_legend(uint32_t wing, uint32_t m) {
         return 0;
     }
     c += pair_first_item(wing);
-    const uint16_t mode = wing_sections.mode;
+    const uint16_t mode = wing_section_mode;
     const uint32_t o = page_offset();
     LegendItem upper, lower;
     switch (mode) {

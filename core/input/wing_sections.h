@@ -12,15 +12,12 @@ constexpr uint32_t wing_section_modes = 24, wing_section_items = 72;
 // Button numbers beyond the 72 items.
 constexpr uint32_t wing_section_previous_page = 72, wing_section_next_page = 73, wing_section_mode_button = 78;
 
-struct WingSections {
-    uint16_t mode = 0;
-    uint16_t previous_mode = 0;   // where a tap of the mode button returns to
-    uint16_t saved_mode = 0;      // the mode when the mode button went down
-    uint32_t mode_button_tick = 0;
-    bool mode_chosen = false;
-    uint16_t page_offsets[wing_section_modes] = {};   // each mode's first object
-};
-extern WingSections wing_sections;
+extern uint16_t wing_section_mode;
+extern uint16_t previous_wing_section_mode;   // where a tap of the mode button returns to
+extern uint16_t saved_wing_section_mode;      // the mode when the mode button went down
+extern uint32_t mode_button_tick;             // engine tick of the mode button's press, 0 after it
+extern uint32_t mode_chosen;                  // 1 when a mode was chosen while the button was held
+extern uint16_t wing_section_page_offsets[wing_section_modes];   // each mode's first object
 
 // The page offsets go back to 0 (the control surface's reset); the modes are show data and stay.
 void clear_wing_section_pages();

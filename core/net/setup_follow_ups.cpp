@@ -234,6 +234,21 @@ void run_named_follow_up(uint32_t id) {
 
 }  // namespace
 
+void apply_sync_type_change() {
+    const uint32_t type = setup_value(opt_show_data_sync_type);
+    if ((type == 3 || type == 4 || type == 7) && setup_value(opt_country) == 1) {
+        set_setup_value(opt_show_data_sync_type, 0);
+        show_message("Multi programming not allowed in the US", false);
+    }
+    derive_sync_role();
+    forget_unsent_control_changes();
+    // The engine forgets which channels a slave controls; the universes it sends its master
+    // follow the new type.
+    engine::engine_post_channel_flags(0);
+    show_sync_flags &= ~0x4u;
+    engine_post_sync_peers(0);
+}
+
 void apply_net_option_follow_up(uint32_t id) {
     switch (id) {
         case opt_net_session_mode:
@@ -242,22 +257,10 @@ void apply_net_option_follow_up(uint32_t id) {
             configure_net_mode();
             break;
         case opt_net_session_id: configure_net_id(); break;
-        case opt_show_data_sync_type: {
-            const uint32_t type = setup_value(id);
-            if ((type == 3 || type == 4 || type == 7) && setup_value(opt_country) == 1) {
-                set_setup_value(id, 0);
-                show_message("Multi programming not allowed in the US", false);
-            }
-            derive_sync_role();
-            forget_unsent_control_changes();
-            // The engine forgets which channels a slave controls; the universes it sends its
-            // master follow the new type.
-            engine::engine_post_channel_flags(0);
-            show_sync_flags &= ~0x4u;
+        case opt_show_data_sync_type:
+            apply_sync_type_change();
             log_trace(28, 4, setup_value(opt_show_data_sync_ip), setup_value(id));
-            engine_post_sync_peers(0);
             break;
-        }
         case opt_show_data_sync_ip: engine_post_sync_peers(0); break;
         case opt_hot_takeover_detect_time:
             // The status file keeps no detect time below 67 ticks (a restart would make it 5 s):

@@ -8,6 +8,9 @@
 // Runs the follow-up of the option with this id after its value changed: the multi-console
 // options here, the options other parts of the console act on through their hooks.
 void apply_net_option_follow_up(uint32_t option_id);
+// What a new "Show data sync type" brings with it (the sync role, the engine's sync peers),
+// without the SETUP change's trace line.
+void apply_sync_type_change();
 // A time typed in seconds as engine ticks, held to what the 16-bit setting can keep.
 uint16_t seconds_to_setting_ticks(double seconds);
 

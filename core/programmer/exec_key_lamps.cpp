@@ -53,8 +53,8 @@ uint32_t key_lamp(uint16_t type, uint16_t page, uint32_t i) {
 }  // namespace
 
 void update_exec_key_lamps() {
-    const HalvardMacroBanks& b = halvard_macro_banks;
-    if (b.type > layout_bank) return;
+    const uint16_t type = halvard_macro_bank_type;
+    if (type > layout_bank) return;
     for (uint32_t i = 0; i < exec_keys; ++i)
-        set_key_lamp(int(first_exec_lamp + i), int(key_lamp(b.type, b.page[b.type], i)));
+        set_key_lamp(int(first_exec_lamp + i), int(key_lamp(type, halvard_macro_bank_page[type], i)));
 }

@@ -119,8 +119,8 @@ void change_page(uint16_t group, uint16_t page) {
         current_pages[i] = page;
         change_group_playbacks(i, page);
         // The compact console's exec keys, while they show playbacks, page with the first wing.
-        if (i == 3 && compact_console() && halvard_macro_banks.type == playback_key_bank)
-            halvard_macro_banks.page[playback_key_bank] = uint16_t(page - 1);
+        if (i == 3 && compact_console() && halvard_macro_bank_type == playback_key_bank)
+            halvard_macro_bank_page[playback_key_bank] = uint16_t(page - 1);
     }
     for (int32_t& w : playback_state.media_wait_flags) w &= ~(wait_release_on_page | wait_activate_on_page);
     log_trace(17, group, page, 0);

@@ -186,7 +186,7 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
             if (!macro) continue;
             stop_key_macro(macro);
             // Releasing the stack ends the recording of its own macro; every step recorded is kept.
-            if (key_macro_recorder.recording && key_macro_recorder.current == macro) finish_key_macro_recording(false);
+            if (key_macro_recording && current_key_macro == macro) finish_key_macro_recording(false);
         }
         if (stack_has_b(s, sb_release_executes_last) && s->step_count)
             set_playback_step(p, uint16_t(s->step_count - 1), true);

@@ -191,7 +191,7 @@ int handle_midi_test_text(const char* text, size_t length) {
 }
 
 int handle_midi_input(uint32_t channel, const uint8_t* bytes, size_t length) {
-    if (board_test.active) {
+    if (board_test_active) {
         char text[80];
         auto b = [&](size_t k) { return unsigned(k < length ? bytes[k] : 0); };
         std::snprintf(text, sizeof text, "Board test mode.  MIDI %02x %02x %02x chan %u", b(0), b(1), b(2), unsigned(channel));

@@ -83,7 +83,7 @@ int turn_wand_encoder(uint16_t id, int16_t value) {
     const uint32_t position = id == 1 ? attribute_pan : id == 2 ? attribute_tilt : (id >= 256 && id < 320) ? id - 256u : 0;
     const int32_t step = -int32_t(value);
     char text[80];
-    if (board_test.active && board_test.encoders) {
+    if (board_test_active && board_test_encoders) {
         if (id == 1 || id == 2) std::snprintf(text, sizeof text, "Board test mode.  Wand enc %c val %i", id == 1 ? 'A' : 'B', int(step));
         else std::snprintf(text, sizeof text, "Board test mode.  Wand attrib %u val %i", unsigned(position), int(step));
         post_command_line_message(text, false);

@@ -1034,7 +1034,7 @@ TEST_F(ConsoleDesk, ClosingBoardTestPutsTheLampsBackFromTheLedTests) {
     auto print_lamps = [](const char* tag) {
         const SoftButtonTexts led = soft_button_normal_texts(204);
         std::printf("%s pattern %u rgb %u led button %s %s %x\n", tag, unsigned(panel_hardware.lamp_test_pattern),
-                    unsigned(board_test.rgb_step), led.lines[0], led.lines[1], unsigned(led.style));
+                    unsigned(board_test_rgb_step), led.lines[0], led.lines[1], unsigned(led.style));
     };
     steps.push_back([] { run_setup_action(0x40020, 0, 0); });   // BOARD TEST
     steps.push_back([] {});

@@ -46,6 +46,15 @@ static SceneSetterSlot& scene_setter_slot(size_t slot) { return scene_setter_tab
 #include <QTemporaryDir>
 
 namespace {
+// The Halvard MACRO banks back to their start.
+void clear_halvard_banks() {
+    halvard_macro_bank_type = 0;
+    for (uint16_t& page : halvard_macro_bank_page) page = 0;
+    halvard_macro_in_mode = 0;
+}
+}  // namespace
+
+namespace {
 
 using H = SubsystemHook;
 
@@ -434,7 +443,7 @@ namespace {
 // The Halvard panel's page keys choose the bank the wing page status button mirrors: SHIFT steps
 // the kind, the key alone the page of that kind.
 TEST_F(PanelLinks, TheHalvardPageKeysChooseTheWingPageTheStatusButtonShows) {
-    halvard_macro_banks = HalvardMacroBanks{};
+    clear_halvard_banks();
     step_halvard_macro_bank(true, true);
     step_halvard_macro_bank(true, true);
     step_halvard_macro_bank(true, false);
@@ -442,7 +451,7 @@ TEST_F(PanelLinks, TheHalvardPageKeysChooseTheWingPageTheStatusButtonShows) {
     EXPECT_EQ(call_hook(H::halvard_wing_page, 2), 1);
     EXPECT_EQ(call_hook(H::halvard_wing_page, 0), 0);
     EXPECT_EQ(call_hook(H::halvard_wing_page, 9), 0) << "no kind 9";
-    halvard_macro_banks = HalvardMacroBanks{};
+    clear_halvard_banks();
 }
 
 // The "ostrelwing" marker stands for the wide panel module; a PC is never the console's own

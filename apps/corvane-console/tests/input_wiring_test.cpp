@@ -43,6 +43,15 @@
 #include <vector>
 
 namespace {
+// The wing section modes and pages back to their start.
+void clear_wing_sections() {
+    wing_section_mode = previous_wing_section_mode = saved_wing_section_mode = 0;
+    mode_button_tick = mode_chosen = 0;
+    for (uint16_t& offset : wing_section_page_offsets) offset = 0;
+}
+}  // namespace
+
+namespace {
 
 
 std::vector<std::string> playback_buttons;
@@ -213,19 +222,19 @@ TEST_F(InputWiring, OpeningTheKeyboardDialogDropsThePendingKeyWord) {
     dispatch_key(key_press | key_head, 0);
     ASSERT_TRUE(is_key_pending(key_head));
     open_keyboard_dialog(7, "Name", "");
-    EXPECT_FALSE(is_key_pending(0));
+    EXPECT_FALSE(any_key_pending());
     close_keyboard_dialog();
 }
 
 }  // namespace
 
 TEST_F(InputWiring, TheControlSurfaceResetClearsTheWingSectionPages) {
-    wing_sections.mode = 17;
-    wing_sections.page_offsets[17] = 144;
+    wing_section_mode = 17;
+    wing_section_page_offsets[17] = 144;
     engine::reset_control_surface();
-    EXPECT_EQ(wing_sections.page_offsets[17], 0);
-    EXPECT_EQ(wing_sections.mode, 17);
-    wing_sections = WingSections{};
+    EXPECT_EQ(wing_section_page_offsets[17], 0);
+    EXPECT_EQ(wing_section_mode, 17);
+    clear_wing_sections();
 }
 
 namespace {
@@ -251,22 +260,22 @@ TEST_F(InputWiring, AWexleySectionPositionShowsOnlyItsPageWhileASectionModeIsOn)
     const uint16_t p = 10 + 24 + 12;   // the Top's position 12
     playback_state.stack[p] = s;
 
-    wing_sections.mode = 6;   // "Cue Stack": no page, an empty legend
+    wing_section_mode = 6;   // "Cue Stack": no page, an empty legend
     update_playback_legend(p);
     EXPECT_STREQ(panel_hardware.wings[1].legend_text[12], "");
     usb_writes = 0;
     update_playback_legend(p);
     EXPECT_EQ(usb_writes, 0) << "the position's legend changed back and forth";
 
-    wing_sections.mode = wing_section_choosing;
-    wing_sections.saved_mode = 3;
+    wing_section_mode = wing_section_choosing;
+    saved_wing_section_mode = 3;
     std::snprintf(panel_hardware.wings[1].legend_text[0], 13, "old");
     wing_section_button(0, wing_section_previous_page, true);
     EXPECT_STREQ(panel_hardware.wings[1].legend_text[0], "Play Back");
 
     playback_state.stack[p] = nullptr;
     free_cue_stack(s);
-    wing_sections = WingSections{};
+    clear_wing_sections();
     std::memcpy(wing_setup_word, setup_before, sizeof setup_before);
     wing_detected_state[0] = 0;
     clear_panel_hardware();

@@ -75,6 +75,15 @@
 #include "core/input/base_task.h"
 #include "core/net/board_emulation.h"
 
+namespace {
+// The Halvard MACRO banks back to their start.
+void clear_halvard_banks() {
+    halvard_macro_bank_type = 0;
+    for (uint16_t& page : halvard_macro_bank_page) page = 0;
+    halvard_macro_in_mode = 0;
+}
+}  // namespace
+
 TEST(CalibrationWiring, SetupsCalibrationShowsTheTargetsUntilTheSecondTouch) {
     start_connected_console();
     reset_core_startup_state();
@@ -456,7 +465,7 @@ TEST(MainWindowWiring, TheWingPagePanelShowsTheExecutePagesItemsAsExecuteHasThem
     EXPECT_EQ(header(), "Macros (13 to 24)");
     step_halvard_macro_bank(false, true);
     EXPECT_EQ(header(), "Exec Page 1") << "each bank keeps its own page";
-    halvard_macro_banks = HalvardMacroBanks{};
+    clear_halvard_banks();
 
     set_panel_mode(12);
     window.reset();

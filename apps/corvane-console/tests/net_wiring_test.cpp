@@ -5,7 +5,10 @@
 #include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
 #include "core/input/base_task.h"
+#include "core/input/console_log.h"
 #include "core/input/core_startup.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_dispatch.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/system_status.h"
@@ -16,12 +19,17 @@
 #include "core/net/peer_trust.h"
 #include "core/output/artnet.h"
 #include "core/platform/socket.h"
+#include "core/services/data_paths.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,3 +136,28 @@ TEST_F(NetWiring, APeerHearsWhetherTheConsoleClosesForASoftwareChange) {
 }
 
 }  // namespace
+
+// LEFT + RIGHT + "-" stops following the master: the chord's own trace line (28, 10) is the only
+// one of its kind, SETUP's change trace (28, 4) stays SETUP's.
+TEST_F(NetWiring, TheSyncChordStopsFollowingTheMasterWithItsOwnTraceLineOnly) {
+    QTemporaryDir folder;
+    set_data_folder(folder.path());
+    set_log_options(true, false);
+    ASSERT_TRUE(open_console_log(1796634302, nullptr));
+    set_setup_value(opt_show_data_sync_type, 3);
+    set_setup_value(opt_show_data_sync_ip, 0x0a00000a);
+    set_key_down(key_left, 1);
+    set_key_down(key_right, 1);
+    dispatch_key(key_press | '-', 0);
+    set_key_down(key_left, 0);
+    set_key_down(key_right, 0);
+    flush_console_log();
+    EXPECT_EQ(setup_value(opt_show_data_sync_type), 0u);
+    std::ifstream in(data_path_utf8(log_file_name()));
+    std::vector<std::string> sync_lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.size() > 13 && line.substr(9, 4) == "001c") sync_lines.push_back(line.substr(9, 9));
+    EXPECT_EQ(sync_lines, (std::vector<std::string>{"001c,000a"}));
+    close_console_log();
+    set_data_folder(QString());
+}

@@ -86,16 +86,16 @@ protected:
         ASSERT_TRUE(dir.isValid());
         kept = QDir::currentPath();
         QDir::setCurrent(dir.path());   // the data folder and the results' "systest" are here
-        board_test = BoardTest{};
+        reset_board_test_state();
         reset_production_test();
-        board_test.active = true;
+        board_test_active = true;
         open_window(board);
     }
     void TearDown() override {
         end_production_test();
         reset_production_test();
         drain_engine_queue();   // the universe settings the steps posted
-        board_test = BoardTest{};
+        reset_board_test_state();
         QDir::setCurrent(kept);
         WindowHarness::TearDown();
     }

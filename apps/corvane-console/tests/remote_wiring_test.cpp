@@ -199,3 +199,22 @@ TEST(RemoteWiring, TheTypedShowControlMessageIsReceivedAsMidiShowControl) {
     set_command_line_text("");
     reset_subsystem_hooks();
 }
+
+// The typed MIDI message reaches the MIDI input whole: its last number counts with or without a
+// separator after it.
+TEST(RemoteWiring, TheTypedMidiMessageKeepsItsLastNumber) {
+    connect_console_program();
+    set_setup_value(opt_midi_in_type, 1);
+    for (const char* typed : {"umbletor 144,60,127", "umbletor 144,60,127,", "umbletor 144 60 127"}) {
+        last_midi_message = LastMidiMessage{};
+        set_command_line_text(typed);
+        EXPECT_EQ(run_service_command(), 1) << typed;
+        EXPECT_EQ(std::vector<uint8_t>(last_midi_message.bytes, last_midi_message.bytes + last_midi_message.length),
+                  (std::vector<uint8_t>{144, 60, 127}))
+            << typed;
+    }
+    last_midi_message = LastMidiMessage{};
+    set_command_line_text("");
+    reset_setup_values();
+    reset_subsystem_hooks();
+}

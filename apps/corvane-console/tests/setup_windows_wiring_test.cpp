@@ -47,7 +47,7 @@ protected:
         reset_file_manager_state();
     }
     void TearDown() override {
-        board_test = BoardTest{};
+        reset_board_test_state();
         for (int id : opened) {
             delete window_widget(id);
             set_window_widget(id, nullptr);

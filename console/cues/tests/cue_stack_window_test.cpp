@@ -76,6 +76,17 @@
 #include <QTemporaryDir>
 
 namespace {
+// The key-macro recording and its playback timers back to their start.
+void clear_key_macro_recorder() {
+    reset_key_macro_state();
+    key_macro_pass_running = false;
+    for (uint32_t& t : macro_release_tick) t = 0;
+    for (uint32_t& t : macro_fade_end_tick) t = 0;
+    for (uint16_t& t : macro_fade_target) t = 0;
+}
+}  // namespace
+
+namespace {
 
 constexpr int csw = cue_stack_window_id;
 constexpr int info = cue_stack_info_window_id;
@@ -1146,7 +1157,7 @@ protected:
             free_key_macro(m);
             m = nullptr;
         }
-        key_macro_recorder = KeyMacroRecorder{};
+        clear_key_macro_recorder();
         reset_show_hooks();
         set_key_down(key_shift, 0);
         CueStackWindow::TearDown();
@@ -1304,7 +1315,7 @@ TEST_F(CueStackTimecode, RemovingATrackFreesItsMacroAndTellsTheLinkedConsoles) {
     EXPECT_EQ(announced, std::vector<uint32_t>{42});
     EXPECT_EQ(encoder_legend(400), "TC|Track 2|");
 
-    key_macro_recorder.recording = true;   // the track cannot change while a macro records
+    key_macro_recording = true;   // the track cannot change while a macro records
     press_button(csw, 400);
     EXPECT_EQ(message(), "Can not change macro whilst recording");
     EXPECT_EQ(cue_stack_window_state(csw).track, 1);
@@ -2187,8 +2198,8 @@ TEST_F(CueStackTimecode, RecordTrackNamesANewMacroFromFortyUpThenEndsAndLaterIns
     press_button(csw, 202);   // the timecode view
     EXPECT_EQ(button_label(204), "RECORD TRACK");
     press_button(csw, 204);
-    ASSERT_TRUE(key_macro_recorder.recording);
-    EXPECT_EQ(key_macro_recorder.current, 41);
+    ASSERT_TRUE(key_macro_recording);
+    EXPECT_EQ(current_key_macro, 41);
     EXPECT_EQ(s->option_list[0], 41);
     EXPECT_STREQ(key_macro_table[41]->name, "CS5 TRK1");
     EXPECT_EQ(key_macro_table[41]->timing, macro_timing_clock);
@@ -2197,10 +2208,10 @@ TEST_F(CueStackTimecode, RecordTrackNamesANewMacroFromFortyUpThenEndsAndLaterIns
     EXPECT_EQ(button_label(204), "END RECORD");
 
     press_button(csw, 204);
-    EXPECT_FALSE(key_macro_recorder.recording);
+    EXPECT_FALSE(key_macro_recording);
     EXPECT_EQ(button_label(204), "INSERT IN TRACK");
     press_button(csw, 204);
-    EXPECT_TRUE(key_macro_recorder.inserting);
+    EXPECT_TRUE(key_macro_inserting);
     EXPECT_EQ(message(), "Inserting into track - restarted PB");
     finish_key_macro_recording(false);
 

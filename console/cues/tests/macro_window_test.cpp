@@ -233,9 +233,9 @@ TEST_F(MacroWindow, ReplaceAsksFirstAndRecRefusesWhileRecording) {
     press_button(mw, 200);
     put_cursor(2);
     press_button(mw, 205);
-    EXPECT_EQ(key_macro_recorder.recording, false);
+    EXPECT_EQ(key_macro_recording, false);
     answer(mw, "Y");
-    EXPECT_TRUE(key_macro_recorder.recording);
+    EXPECT_TRUE(key_macro_recording);
     ASSERT_NE(key_macro(3), nullptr);
     EXPECT_EQ(key_macro(3)->step_count, 0);
     put_cursor(4);
@@ -422,7 +422,7 @@ TEST_F(MacroWindow, WithRecordingNotAllowedOnlyViewsLampsAndHeadMacrosAct) {
     EXPECT_EQ(macro_window_state().view, macro_view_macros);
     press_button(mw, 205);
     EXPECT_EQ(message(), "Change of macro data not allowed - recording disabled");
-    EXPECT_FALSE(key_macro_recorder.recording);
+    EXPECT_FALSE(key_macro_recording);
     press_button(mw, 209);
     EXPECT_EQ(macro_window_state().pending, macro_pending_lamp_on);
     console_settings.programming_disabled = false;

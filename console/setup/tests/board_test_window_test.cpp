@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         kept = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        board_test = BoardTest{};
+        reset_board_test_state();
         panel_hardware.front = FrontPanelState{};
         panel_hardware.debug_options = 0;
         for (uint32_t& w : wing_setup_word) w = 0;
@@ -64,12 +64,12 @@ protected:
         reset_board_test_window_state();
         reset_production_test();
         register_window_type(board, [](int id) { board_test_window_init(id); });
-        board_test.active = true;
+        board_test_active = true;
         open_window(board);
     }
     void TearDown() override {
         reset_production_test();
-        board_test = BoardTest{};
+        reset_board_test_state();
         QDir::setCurrent(kept);
         WindowHarness::TearDown();
     }
@@ -187,7 +187,7 @@ TEST_F(BoardTestWindowTest, AProductionTestWalksItsStepsIntoTheResultsFile) {
     answer(board, "AB");
     EXPECT_EQ(p.test_code, 4);
     // Every button of the span tested, then the faders and the encoders.
-    for (uint32_t i = 0; i < board_test_items; ++i) board_test.results[i] = 3;
+    for (uint32_t i = 0; i < board_test_items; ++i) board_test_results[i] = 3;
     for (int code : {4, 5, 6}) {
         EXPECT_EQ(p.test_code, code);
         poll_production_test();   // the pass rule holds: the step advances by itself

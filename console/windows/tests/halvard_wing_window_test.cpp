@@ -36,12 +36,12 @@ protected:
         reset_panel_layout();
         set_colour_scheme(5);   // plain faces: a raised frame is white at the top left, black at the bottom right
         soft_button_bank_count = 16;
-        encoder_bank_offset = 4;   // the window starts on page A-D whatever was before
+        encoder_bank = 4;   // the window starts on page A-D whatever was before
     }
     void TearDown() override {
         wing.reset();
         soft_button_bank_count = 12;
-        encoder_bank_offset = 0;
+        encoder_bank = 0;
         set_colour_scheme(1);
         reset_panel_layout();
         reset_subsystem_hooks();
@@ -62,7 +62,7 @@ TEST_F(HalvardWing, EntersEveryControlInTheWidgetTable) {
     HalvardWingWindow& w = make();
     EXPECT_EQ(w.windowTitle(), "Corvane - Halvard Wing");
     EXPECT_EQ(monitor_container(monitor), w.boxContainer());
-    EXPECT_EQ(encoder_bank_offset, 0);
+    EXPECT_EQ(encoder_bank, 0);
 
     struct Range {
         int first_entry, last_entry, first_id;
@@ -104,12 +104,12 @@ TEST_F(HalvardWing, TheSwitchButtonTurnsThePagesAndTheWingsEncoderOffset) {
     EXPECT_EQ(button(704)->parentWidget(), w.encoderPages()->widget(1));
     QTest::mouseClick(w.switchButton(), Qt::LeftButton);
     EXPECT_EQ(w.encoderPages()->currentIndex(), 1);
-    EXPECT_EQ(encoder_bank_offset, 4);
+    EXPECT_EQ(encoder_bank, 4);
     EXPECT_TRUE(button(704)->isVisible());
     EXPECT_FALSE(button(700)->isVisible());
     QTest::mouseClick(w.switchButton(), Qt::LeftButton);
     EXPECT_EQ(w.encoderPages()->currentIndex(), 0);
-    EXPECT_EQ(encoder_bank_offset, 0);
+    EXPECT_EQ(encoder_bank, 0);
 }
 
 // The wing's four encoders turn the on-screen encoders of the page the window shows.

@@ -168,6 +168,7 @@ TEST_F(PanelStatusButtons, AHalvardWingCellPressesAndReleasesItsKey) {
     // The console's key dispatch focuses the current window on each press and notes each release.
     set_subsystem_hook(SubsystemHook::current_window_id, [](const HookArgs&) { return 5; });
     set_subsystem_hook(SubsystemHook::focus_window, record_value);
+    set_subsystem_hook(SubsystemHook::on_gui_thread, [](const HookArgs&) { return 1; });
     input_state.last_released_key = 0;
     StatusButton2 button(nullptr);
     button.resize(400, 140);

@@ -336,10 +336,10 @@ TEST_F(SelectDialogTest, ADeferredOpeningWaitsForItsTick) {
     EXPECT_EQ(select_dialog_open(), 1);
     EXPECT_FALSE(dialog->isVisible());
     tick += 15;
-    poll_select_dialog();
+    layout_select_dialog();
     EXPECT_FALSE(dialog->isVisible());
     tick += 1;
-    poll_select_dialog();
+    layout_select_dialog();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(select_dialog_state.deferral_tick, 0u);
 }

@@ -20,6 +20,15 @@
 #include <string>
 
 namespace {
+// The wing section modes and pages back to their start.
+void clear_wing_sections() {
+    wing_section_mode = previous_wing_section_mode = saved_wing_section_mode = 0;
+    mode_button_tick = mode_chosen = 0;
+    for (uint16_t& offset : wing_section_page_offsets) offset = 0;
+}
+}  // namespace
+
+namespace {
 
 uint32_t id_of(const char* name) {
     if (uint32_t id = setup_option_id(name)) return id;
@@ -268,26 +277,26 @@ TEST_F(OptionsRecordTest, TheWingSectionModesTravelWithTheShowAndOlderShowsLoadT
         {wing_section_choosing, 3, 1, 3, 1},   // saved while the mode button was held: the mode in force
     };
     for (const Case& c : cases) {
-        wing_sections = WingSections{};
-        wing_sections.mode = c.mode;
-        wing_sections.saved_mode = c.saved;
-        wing_sections.previous_mode = c.previous;
+        clear_wing_sections();
+        wing_section_mode = c.mode;
+        saved_wing_section_mode = c.saved;
+        previous_wing_section_mode = c.previous;
         const std::string text = write();
-        wing_sections = WingSections{};
+        clear_wing_sections();
         read(text);
-        EXPECT_EQ(wing_sections.mode, c.loaded_mode) << c.mode;
-        EXPECT_EQ(wing_sections.previous_mode, c.loaded_previous) << c.mode;
+        EXPECT_EQ(wing_section_mode, c.loaded_mode) << c.mode;
+        EXPECT_EQ(previous_wing_section_mode, c.loaded_previous) << c.mode;
     }
     // A record of count 161 predates them; a mode no page has gives the playbacks back.
-    wing_sections.mode = 7;
-    wing_sections.previous_mode = 7;
+    wing_section_mode = 7;
+    previous_wing_section_mode = 7;
     read(record_of(161, 161));
-    EXPECT_EQ(wing_sections.mode, 0);
-    EXPECT_EQ(wing_sections.previous_mode, 0);
+    EXPECT_EQ(wing_section_mode, 0);
+    EXPECT_EQ(previous_wing_section_mode, 0);
     std::string text = write();
     text.replace(text.find("\n0000,0000,0000,0000,0000,\n") - 10, 10, "0063,0004,");
     read(text);
-    EXPECT_EQ(wing_sections.mode, 0) << text.substr(text.size() - 200);
-    EXPECT_EQ(wing_sections.previous_mode, 4);
-    wing_sections = WingSections{};
+    EXPECT_EQ(wing_section_mode, 0) << text.substr(text.size() - 200);
+    EXPECT_EQ(previous_wing_section_mode, 4);
+    clear_wing_sections();
 }

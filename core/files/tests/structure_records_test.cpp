@@ -282,8 +282,8 @@ TEST_F(StructureRecords, ClearingTheShowEndsAKeyMacroRecording) {
     ASSERT_EQ(start_key_macro_recording(9, 0, -1, 0), 1);
     clear_show_file_tables();
     EXPECT_EQ(key_macro_table[9], nullptr);
-    EXPECT_FALSE(key_macro_recorder.recording);
-    EXPECT_EQ(key_macro_recorder.current, 0);
+    EXPECT_FALSE(key_macro_recording);
+    EXPECT_EQ(current_key_macro, 0);
 }
 
 // The stored settings become SET requests for a device the console knows, and only when applied;

@@ -26,14 +26,14 @@ struct BoardTestMode : ShellFixture {
 
 TEST_F(BoardTestMode, BothShiftsWithPlimEnterAndTheSameChordLeaves) {
     both_shifts();
-    EXPECT_FALSE(board_test.active);   // not without the word
+    EXPECT_FALSE(board_test_active);   // not without the word
     set_command_line_text("plim");
     both_shifts();
-    EXPECT_TRUE(board_test.active);
+    EXPECT_TRUE(board_test_active);
     EXPECT_TRUE(called("post_window_message(21,273,302,0)"));
     EXPECT_EQ(messages().back(), "Board test mode - hit a key");
     both_shifts();
-    EXPECT_FALSE(board_test.active);
+    EXPECT_FALSE(board_test_active);
     EXPECT_EQ(messages().back(), "Exited board test mode");
 }
 
@@ -45,7 +45,7 @@ TEST_F(BoardTestMode, AButtonReportsItsNameAndDispatchesNothing) {
     handle_board_key(set, 1, 0);
     EXPECT_EQ(messages().back(), "Board test mode.  Board button SET");
     handle_board_key(set, 0, 0);
-    EXPECT_EQ(board_test.results[set], 3);   // pressed, then released
+    EXPECT_EQ(board_test_results[set], 3);   // pressed, then released
     handle_board_key(board_key_for_code('1'), 1, 0);
     EXPECT_STREQ(command_line_text, "");
     EXPECT_NE(panel_hardware.front.key_lamp[56], 1);   // SET did not act: its lamp stays dark
@@ -57,23 +57,23 @@ TEST_F(BoardTestMode, AReleaseCompletesOnlyTheButtonLastPressed) {
     record_board_test(0, a, 1);
     record_board_test(0, b, 1);
     record_board_test(0, a, 2);
-    EXPECT_EQ(board_test.results[a], 0) << "released while another was the last pressed";
+    EXPECT_EQ(board_test_results[a], 0) << "released while another was the last pressed";
     record_board_test(0, b, 2);
-    EXPECT_EQ(board_test.results[b], 3) << "the last pressed, released: complete";
+    EXPECT_EQ(board_test_results[b], 3) << "the last pressed, released: complete";
     // A wing button likewise, after a front-panel one.
     record_board_test(0, a, 1);
     record_board_test(3, 2, 1);
     record_board_test(0, a, 2);
     record_board_test(3, 2, 2);
-    EXPECT_EQ(board_test.results[a], 0);
-    EXPECT_EQ(board_test.results[280 + 2], 3);
+    EXPECT_EQ(board_test_results[a], 0);
+    EXPECT_EQ(board_test_results[280 + 2], 3);
 }
 
 TEST_F(BoardTestMode, AnEncoderDirectionCountsAfterFortyTurnsInARow) {
     for (int i = 0; i < 41; ++i) record_board_test(2, 5, 2);
-    EXPECT_EQ(board_test.results[236 + 5], 0);
+    EXPECT_EQ(board_test_results[236 + 5], 0);
     record_board_test(2, 5, 2);
-    EXPECT_EQ(board_test.results[236 + 5], 2);
+    EXPECT_EQ(board_test_results[236 + 5], 2);
 }
 
 // Clearing the results (the Debug window's button) starts every encoder's count over at its
@@ -82,20 +82,20 @@ TEST_F(BoardTestMode, ClearedResultsStartTheEncoderCountsOver) {
     for (int i = 0; i < 41; ++i) record_board_test(2, 5, 2);
     clear_board_test_results();
     for (int i = 0; i < 41; ++i) record_board_test(2, 5, 2);
-    EXPECT_EQ(board_test.results[236 + 5], 0);
+    EXPECT_EQ(board_test_results[236 + 5], 0);
     record_board_test(2, 5, 2);
-    EXPECT_EQ(board_test.results[236 + 5], 2);
+    EXPECT_EQ(board_test_results[236 + 5], 2);
 }
 
 TEST_F(BoardTestMode, ShiftWithCtrlOnThePcKeyboardTogglesItWithoutTypingAnything) {
     set_command_line_text("plim");
     handle_pc_key(key_ctrl, 1, 0);
     handle_pc_key(key_shift, 1, 0);
-    EXPECT_TRUE(board_test.active);
+    EXPECT_TRUE(board_test_active);
     EXPECT_EQ(messages().back(), "Board test mode - hit a key");
     handle_pc_key(key_shift, 2, 0);
     handle_pc_key(key_shift, 1, 0);
-    EXPECT_FALSE(board_test.active);
+    EXPECT_FALSE(board_test_active);
     EXPECT_EQ(messages().back(), "Exited board test mode");
 }
 
@@ -114,7 +114,7 @@ TEST_F(BoardTestMode, CtrlKeysWhileTestingLightLampPatternsAndPageTheDebugWindow
     for (const Case& c : cases) {
         handle_board_key(board_key_for_code(c.code), 1, 0);
         EXPECT_EQ(panel_hardware.lamp_test_pattern, c.pattern) << c.code;
-        EXPECT_EQ(board_test.led_follow_keys, c.follow) << c.code;
+        EXPECT_EQ(led_follow_keys != 0, c.follow) << c.code;
         handle_board_key(board_key_for_code(c.code), 0, 0);
     }
     clear_recent_hook_calls();
@@ -130,6 +130,15 @@ TEST_F(BoardTestMode, CtrlKeysWhileTestingLightLampPatternsAndPageTheDebugWindow
     EXPECT_EQ(panel_hardware.lamp_test_pattern, 7);
     handle_pc_key('8', 1, 0);
     EXPECT_EQ(panel_hardware.lamp_test_pattern, 7);
+}
+
+TEST_F(BoardTestMode, TheKeptPanelCtrlGoesWithTheModifierKeys) {
+    attach_front_panel();
+    set_board_test(true);
+    handle_board_key(board_key_for_code(key_ctrl), 1, 0);
+    clear_modifier_keys();
+    handle_board_key(board_key_for_code('3'), 1, 0);
+    EXPECT_EQ(panel_hardware.lamp_test_pattern, 0) << "a CTRL let go with the modifiers lights no pattern";
 }
 
 TEST_F(BoardTestMode, TheHiddenWordWithCtrlPOrCtrlSetupOpensTheDebugWindow) {
@@ -202,7 +211,7 @@ TEST_F(BoardTestMode, FadersEncodersAndWingButtonsReportThemselvesAndMoveNothing
         }
         EXPECT_EQ(messages().back(), c.message);
         if (c.result_at >= 0) {
-            EXPECT_EQ(board_test.results[c.result_at], c.result);
+            EXPECT_EQ(board_test_results[c.result_at], c.result);
         }
         for (const std::string& call : recent_hook_calls())
             for (const char* moved : {"set_fader_touch_state", "master_fader_moved", "add_soft_button_turn"})
@@ -210,7 +219,7 @@ TEST_F(BoardTestMode, FadersEncodersAndWingButtonsReportThemselvesAndMoveNothing
         EXPECT_FALSE(called("forward_soft_button_to_linked_console"));
     }
     handle_wing_key(0, 75, 0);
-    EXPECT_EQ(board_test.results[355], 3) << "the release of the button pressed last completes its mark";
+    EXPECT_EQ(board_test_results[355], 3) << "the release of the button pressed last completes its mark";
     set_board_test(false);
     handle_main_fader(0, 128);
     EXPECT_TRUE(called("set_fader_touch_state(0,128,0,0)")) << "out of board test the fader plays again";

@@ -94,7 +94,7 @@ TEST_F(CoreStartup, StartsInOrderAndOpensLogAndFolders) {
     input_state.pending_key_word = key_group;
     ASSERT_EQ(start_console_core(), 1);
     EXPECT_FALSE(shift_held());
-    EXPECT_FALSE(is_key_pending(0));
+    EXPECT_FALSE(any_key_pending());
     EXPECT_TRUE(in_order({"init_console_windows", "read_console_status", "post_universe_count(200,0,0,0)",
                           "set_colour_scheme(5,0,0,0)", "start_engine_thread", "reset_main_window_layout",
                           "build_console_windows", "clear_engine_event_log", "reset_engine_queues",

@@ -103,3 +103,42 @@ TEST_F(Enter, RecordWithATypedPlaybackPressesItsButtonWhenTheKeypadPicksPalettes
     handle_enter_key(panel_enter, 12);
     EXPECT_TRUE(called("press_playback_button_command"));
 }
+
+TEST_F(Enter, IncludeCapturingInputTakesATypedNumberAsTheWindowsNotAPlaybacks) {
+    set_setup_value(opt_select_from_keypad, 1);
+    struct Case {
+        uint16_t capture;
+        bool playback_pressed;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}}) {
+        command_mode = mode_include | mode_waiting;
+        command_state.include_capture = c.capture;
+        set_command_line_text("3");
+        clear_recent_hook_calls();
+        handle_enter_key(panel_enter, 12);
+        EXPECT_EQ(called("press_playback_button_command"), c.playback_pressed) << c.capture;
+        EXPECT_EQ(called("send_window_message(12,273,300," + std::to_string(panel_enter) + ")"), !c.playback_pressed)
+            << c.capture;
+    }
+    reset_command_state();
+}
+
+namespace {
+bool touched = false;
+}  // namespace
+
+TEST_F(Enter, AQuickSetForgetsAnItemTouchedBeforeAndSetsTheButtonsItem) {
+    set_subsystem_hook(SubsystemHook::recording_allowed, [](const HookArgs&) { return 1; });
+    set_subsystem_hook(SubsystemHook::check_sync_allowed, [](const HookArgs&) { return 1; });
+    set_subsystem_hook(SubsystemHook::window_item_recently_touched, [](const HookArgs&) { return touched ? 1 : 0; });
+    set_subsystem_hook(SubsystemHook::forget_window_item_touch, [](const HookArgs&) { return touched = false, 1; });
+    touched = true;
+    clear_recent_command_line_messages();
+    quick_set_current_item();
+    EXPECT_TRUE(called("forget_window_item_touch(12,0,0,0)"));
+    EXPECT_FALSE(called("window_edit_prompt")) << "SET took no touched item";
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), "Set - select playback or window item");
+    EXPECT_TRUE(called("send_window_message(12,273,300," + std::to_string(key_press | key_enter) + ")"));
+    reset_command_state();
+}

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 #include "core/input/setup_options.h"
 
+#include "core/input/board_test.h"
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/faders.h"
@@ -66,6 +67,31 @@ TEST_F(Faders, AnEncoderInRemoteControlTurnsTheWorkedConsolesButton) {
     EXPECT_TRUE(called("forward_button_value_to_linked_console(400,3,0,0)"));
     EXPECT_FALSE(called("add_soft_button_turn(400,3,0,0)"));
     EXPECT_FALSE(called("post_window_message(400,273,305,0)"));
+    set_subsystem_hook(SubsystemHook::forward_button_value_to_linked_console, nullptr);
+}
+
+// Forwarding comes first: the worked console hears the turn as made, whatever this desk's board
+// test, lock or direction setting, on the encoder's own button number.
+TEST_F(Faders, AForwardedEncoderTurnGoesOverBeforeAnythingHere) {
+    set_subsystem_hook(SubsystemHook::forward_button_value_to_linked_console, [](const HookArgs&) { return 1; });
+    set_setup_value(opt_swap_encoder_direction, 1);
+    desk_locked = true;
+    set_board_test(true);
+    struct Case {
+        uint32_t id;
+        const char* forwarded;
+    };
+    for (const Case& c : {Case{0, "forward_button_value_to_linked_console(407,3,0,0)"},
+                          Case{7, "forward_button_value_to_linked_console(400,3,0,0)"},
+                          Case{9, "forward_button_value_to_linked_console(409,3,0,0)"}}) {
+        clear_recent_hook_calls();
+        clear_recent_command_line_messages();
+        handle_encoder(c.id, 3);
+        EXPECT_TRUE(called(c.forwarded)) << c.id;
+        EXPECT_TRUE(messages().empty()) << c.id << ": neither a board test report nor the lock";
+    }
+    set_board_test(false);
+    desk_locked = false;
     set_subsystem_hook(SubsystemHook::forward_button_value_to_linked_console, nullptr);
 }
 

@@ -7,19 +7,28 @@
 #include "core/input/key_dispatch.h"
 
 namespace {
+// The Halvard MACRO banks back to their start.
+void clear_halvard_banks() {
+    halvard_macro_bank_type = 0;
+    for (uint16_t& page : halvard_macro_bank_page) page = 0;
+    halvard_macro_in_mode = 0;
+}
+}  // namespace
+
+namespace {
 
 using H = SubsystemHook;
 
 struct HalvardMacros : ShellFixture {
     void SetUp() override {
         ShellFixture::SetUp();
-        halvard_macro_banks = HalvardMacroBanks{};
+        clear_halvard_banks();
         set_subsystem_hook(H::panel_mode, [](const HookArgs&) { return 16; });
         // Page 3 holds a stack for wing 1's first playback only.
         set_subsystem_hook(H::page_assigns_stack, [](const HookArgs& a) { return a.a == 3 && a.b == 34 ? 1 : 0; });
     }
     void TearDown() override {
-        halvard_macro_banks = HalvardMacroBanks{};
+        clear_halvard_banks();
         command_mode = 0;
         ShellFixture::TearDown();
     }
@@ -45,23 +54,23 @@ struct HalvardMacros : ShellFixture {
 
 TEST_F(HalvardMacros, ThePageKeysStepTheBankWithShiftAndItsPageWithoutWrappingAtItsEnd) {
     page_key(true);
-    EXPECT_EQ(halvard_macro_banks.page[0], 1);
+    EXPECT_EQ(halvard_macro_bank_page[0], 1);
     set_key_down(key_shift, 1);
     for (int i = 0; i < 10; ++i) page_key(true);
-    EXPECT_EQ(halvard_macro_banks.type, 8) << "the last bank";
+    EXPECT_EQ(halvard_macro_bank_type, 8) << "the last bank";
     for (int i = 0; i < 7; ++i) page_key(false);
-    EXPECT_EQ(halvard_macro_banks.type, 1);
+    EXPECT_EQ(halvard_macro_bank_type, 1);
     set_key_down(key_shift, 0);
     // The macro bank holds 486 macros: 40 full pages and a part.
     for (int i = 0; i < 40; ++i) page_key(true);
-    EXPECT_EQ(halvard_macro_banks.page[1], 40);
+    EXPECT_EQ(halvard_macro_bank_page[1], 40);
     page_key(true);
-    EXPECT_EQ(halvard_macro_banks.page[1], 0) << "past the end it wraps";
+    EXPECT_EQ(halvard_macro_bank_page[1], 0) << "past the end it wraps";
     page_key(false);
-    EXPECT_EQ(halvard_macro_banks.page[1], 0) << "and stops at the first going back";
-    EXPECT_EQ(halvard_macro_banks.page[0], 1) << "each bank keeps its page";
+    EXPECT_EQ(halvard_macro_bank_page[1], 0) << "and stops at the first going back";
+    EXPECT_EQ(halvard_macro_bank_page[0], 1) << "each bank keeps its page";
     // The playback bank moves wing 1's page with it.
-    halvard_macro_banks.type = 2;
+    halvard_macro_bank_type = 2;
     clear_recent_hook_calls();
     page_key(true);
     EXPECT_TRUE(called("change_page(3,2,0,0)"));
@@ -93,18 +102,18 @@ TEST_F(HalvardMacros, EachBankGivesTheMacroButtonsItsObjects) {
         {8, 2, true, 240, false, ""},   // layout 30: only the first 20 are stored from here
     };
     for (const Case& c : cases) {
-        halvard_macro_banks = HalvardMacroBanks{};
-        halvard_macro_banks.type = c.type;
-        halvard_macro_banks.page[c.type] = c.page;
+        clear_halvard_banks();
+        halvard_macro_bank_type = c.type;
+        halvard_macro_bank_page[c.type] = c.page;
         command_mode = c.command ? mode_record : 0;
         EXPECT_EQ(calls_of(c.code, c.pressed), c.calls) << "bank " << c.type << " key " << c.code;
     }
     // A press in a command mode keeps the next release in it too, ending it.
-    halvard_macro_banks = HalvardMacroBanks{};
+    clear_halvard_banks();
     command_mode = mode_record;
     calls_of(237, true);
     command_mode = 0;
     EXPECT_EQ(calls_of(237, false),
               "select_exec_grid(1,0,0,0) window_item_visible(27,2,0,0) window_choose_media(27,13,0,0)");
-    EXPECT_FALSE(halvard_macro_banks.in_mode);
+    EXPECT_FALSE(halvard_macro_in_mode);
 }

@@ -408,7 +408,7 @@ TEST_F(Keys, WingKeysShowTheirHelpAndADmxInputWingHasNone) {
 
 TEST_F(Keys, PendingWordsNeedKeypadPalettesExceptHead) {
     press_and_release_key(key_group);
-    EXPECT_FALSE(is_key_pending(0));
+    EXPECT_FALSE(any_key_pending());
     dispatch_key(key_press | key_head, 0);
     EXPECT_TRUE(is_key_pending(key_head));
     set_setup_value(opt_select_from_keypad, 1);
@@ -550,7 +550,7 @@ TEST_F(Keys, APendingWordTimesOutOnlyOverAnEmptyCommandLine) {
     EXPECT_TRUE(is_key_pending(key_group));
     advance_ticks(1);
     run_input_timers();
-    EXPECT_FALSE(is_key_pending(0));
+    EXPECT_FALSE(any_key_pending());
 }
 
 TEST_F(Keys, GroupNumberWithASignSelectsTheGroupAndKeepsTheSign) {
@@ -595,6 +595,7 @@ TEST_F(Keys, BlindTogglesTheProgrammerAndShiftBlindBlanksTheScreens) {
     dispatch_key(key_press | key_blind, 0);
     dispatch_key(key_blind, 0);
     EXPECT_EQ(count_prefix("toggle_blind"), 1);
+    EXPECT_TRUE(called("mark_data_windows_dirty")) << "the data windows show blind";
     EXPECT_FALSE(input_state.screen_save_requested);
 
     // SHIFT+BLIND asks for the screen saver at the next idle check and leaves blind alone...
@@ -828,6 +829,9 @@ TEST_F(Keys, AttributeWindowKeysWithRemoveIncludeOrMoveHeldActOnTheProgrammerIns
         {{key_include}, key_position, {"activate_palette_attributes(2,0,0,0)"}},
         {{key_set}, key_intensity, {"activate_palette_attributes(1,0,0,0)"}},
         {{key_move}, key_colour, {"make_palette_attributes_hard(3,0,0,0)"}},
+        {{key_include}, key_fx, {"activate_fx_in_programmer"}},
+        {{key_set}, key_fx, {"activate_fx_in_programmer"}},
+        {{key_move}, key_fx, {}},   // FX has no hard values
         {{}, key_colour, {}},   // alone it waits to open its window
         // LAY 1-3 recall window layouts, with SHIFT they store them.
         {{}, 225, {"send_window_message(109,273,303,201)"}},
@@ -843,7 +847,8 @@ TEST_F(Keys, AttributeWindowKeysWithRemoveIncludeOrMoveHeldActOnTheProgrammerIns
         std::vector<std::string> calls;
         for (const std::string& call : recent_hook_calls())
             for (const char* name : {"remove_palette_attributes", "activate_palette_attributes",
-                                     "make_palette_attributes_hard", "remove_selected_heads_fx", "send_window_message",
+                                     "make_palette_attributes_hard", "remove_selected_heads_fx",
+                                     "activate_fx_in_programmer", "send_window_message",
                                      "window_help_topic", "post_window_message"})
                 if (call.substr(0, call.find('(')) == name) calls.push_back(call);
         EXPECT_EQ(calls, c.calls) << "code " << c.code;
@@ -904,7 +909,7 @@ TEST_F(Keys, SoftKeysAndEncoderButtonsPressTheirScreenButtons) {
         {0, 0, 159, "press_screen_button(404,1,200,0)"}, // E4 R
         {0, 0, 151, ""},                                 // E1 M is no screen button
     };
-    encoder_bank_offset = 4;
+    encoder_bank = 4;
     for (const Case& c : cases) {
         panel_mode = c.mode;
         set_setup_value(opt_layout_buttons_always_active, c.always);
@@ -915,7 +920,7 @@ TEST_F(Keys, SoftKeysAndEncoderButtonsPressTheirScreenButtons) {
             if (call.rfind("press_screen_button", 0) == 0) got = call;
         EXPECT_EQ(got, c.press) << "code " << c.code;
     }
-    encoder_bank_offset = 0;
+    encoder_bank = 0;
 }
 
 
@@ -1141,7 +1146,7 @@ TEST_F(Keys, WithAPlaybackSelectedTheAttributeKeysShowTheirTimeInTheCueWindow) {
         ASSERT_GE(end, 0);
         EXPECT_LT(end, open);
         EXPECT_LT(open, key);
-        EXPECT_FALSE(is_key_pending(0)) << "no pending word while a playback is selected";
+        EXPECT_FALSE(any_key_pending()) << "no pending word while a playback is selected";
         dispatch_key(code, 0);
         EXPECT_EQ(count_prefix("post_window_message("), 0);
     }
@@ -1224,12 +1229,12 @@ struct Forwarding : Keys {
         Keys::SetUp();
         remote_control_active = true;
         linked = true;
-        set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return linked ? 1 : 0; });
+        set_subsystem_hook(SubsystemHook::linked_console_present, [](const HookArgs&) { return linked ? 1 : 0; });
         clear_recent_hook_calls();
     }
     void TearDown() override {
         remote_control_active = false;
-        board_test.panel_ctrl = false;
+        panel_ctrl_state = false;
         Keys::TearDown();
     }
 };
@@ -1255,7 +1260,7 @@ TEST_F(Forwarding, CtrlCloseOnThePanelEndsItAndLetsGoOfTheOtherConsolesCtrl) {
     EXPECT_EQ(count_prefix("forward_key_to_linked_console(4," + std::to_string(board_key_for_code(key_close))), 0);
     EXPECT_TRUE(called("close_all_windows"));
     EXPECT_TRUE(called("mark_all_windows_dirty"));
-    EXPECT_FALSE(board_test.panel_ctrl);
+    EXPECT_FALSE(panel_ctrl_state);
 }
 
 TEST_F(Forwarding, CtrlCloseOrCtrlOneOnThePcKeyboardEndsIt) {
@@ -1294,7 +1299,7 @@ TEST_F(Keys, TheSecondShiftOnALockedDeskTogglesBoardTestAndIsRefused) {
     const uint32_t shift = board_key_for_code(key_shift);
     set_key_down(key_shift, 1);   // the first SHIFT key
     handle_board_key(shift, 1, 0);
-    EXPECT_TRUE(board_test.active);
+    EXPECT_TRUE(board_test_active);
     ASSERT_GE(messages().size(), 2u);
     EXPECT_EQ(messages()[messages().size() - 2], "Board test mode - hit a key");
     EXPECT_EQ(messages().back(), "E:Desk is locked");
@@ -1317,4 +1322,89 @@ TEST_F(Forwarding, APcKeyForAnOpenDialogGoesToThatDialogThere) {
         EXPECT_TRUE(called("forward_key_to_linked_console(0,50,1," + std::to_string(c.target) + ")"));
         set_subsystem_hook(c.open, nullptr);
     }
+}
+
+namespace {
+struct PopUps {
+    static inline int shown = 0, hidden = 0;   // the pop-up ids shown, and existing but hidden
+    static int exists(const HookArgs& a) { return a.a == shown || (!a.b && a.a == hidden) ? 1 : 0; }
+};
+}  // namespace
+
+TEST_F(Keys, TheWizardAndMessagePopUpsTakeKeysBeforeTheDialogs) {
+    struct Case {
+        int shown, hidden;
+        bool fast_dialog;
+        int target;
+    };
+    const Case cases[] = {
+        {113, 0, true, 113},   {0, 113, true, 105},   {112, 0, true, 112},   {0, 112, true, 112},
+        {113, 112, false, 113}, {0, 0, true, 105},    {0, 0, false, 7},
+    };
+    set_subsystem_hook(SubsystemHook::popup_window_exists, &PopUps::exists);
+    for (const Case& c : cases) {
+        PopUps::shown = c.shown;
+        PopUps::hidden = c.hidden;
+        set_subsystem_hook(SubsystemHook::fast_dialog_open, c.fast_dialog ? &yes : nullptr);
+        EXPECT_EQ(key_target_window(), c.target) << c.shown << " " << c.hidden << " " << c.fast_dialog;
+    }
+    set_subsystem_hook(SubsystemHook::fast_dialog_open, nullptr);
+    set_subsystem_hook(SubsystemHook::popup_window_exists, nullptr);
+}
+
+namespace {
+struct FocusState {
+    static inline int gui = 1, detached = 0, active = 0;
+    static int on_gui(const HookArgs&) { return gui; }
+    static int is_detached(const HookArgs&) { return detached; }
+    static int active_id(const HookArgs&) { return active; }
+};
+}  // namespace
+
+TEST_F(Keys, APressRaisesTheMainWindowUnlessItsWindowIsDetachedAndFocusesItOnce) {
+    struct Case {
+        int gui, detached, active;
+        bool pressed, raised, focused;
+    };
+    const Case cases[] = {
+        {1, 0, 0, true, true, true},    {1, 1, 0, true, false, true},   {1, 0, 7, true, true, false},
+        {0, 0, 0, true, false, false},  {1, 0, 0, false, false, false},
+    };
+    set_subsystem_hook(SubsystemHook::on_gui_thread, &FocusState::on_gui);
+    set_subsystem_hook(SubsystemHook::window_detached, &FocusState::is_detached);
+    set_subsystem_hook(SubsystemHook::active_window_id, &FocusState::active_id);
+    for (const Case& c : cases) {
+        FocusState::gui = c.gui;
+        FocusState::detached = c.detached;
+        FocusState::active = c.active;
+        clear_recent_hook_calls();
+        dispatch_key(c.pressed ? (key_press | key_up) : uint32_t(key_up), 0);
+        const std::string at = std::to_string(c.gui) + std::to_string(c.detached) + std::to_string(c.active) +
+                               (c.pressed ? " press" : " release");
+        EXPECT_EQ(called("activate_main_window"), c.raised) << at;
+        EXPECT_EQ(called("focus_window(7,0,0,0)"), c.focused) << at;
+    }
+    for (SubsystemHook h : {SubsystemHook::on_gui_thread, SubsystemHook::window_detached, SubsystemHook::active_window_id})
+        set_subsystem_hook(h, nullptr);
+}
+
+namespace {
+uint32_t layout_deadline = 0;
+}  // namespace
+
+TEST_F(Keys, TheSelectDialogIsLaidOutOnceItsDeadlineIsReached) {
+    set_subsystem_hook(SubsystemHook::select_dialog_layout_deadline, [](const HookArgs&) { return int(layout_deadline); });
+    advance_ticks(10);
+    struct Case {
+        bool deadline;
+        int from_now;
+        bool laid_out;
+    };
+    for (const Case c : {Case{false, 0, false}, Case{true, 5, false}, Case{true, 0, true}, Case{true, -1, true}}) {
+        layout_deadline = c.deadline ? uint32_t(int(current_engine_tick()) + c.from_now) : 0;
+        clear_recent_hook_calls();
+        EXPECT_EQ(run_select_dialog_layout_timer(), 1);
+        EXPECT_EQ(called("layout_select_dialog"), c.laid_out) << c.deadline << " " << c.from_now;
+    }
+    set_subsystem_hook(SubsystemHook::select_dialog_layout_deadline, nullptr);
 }

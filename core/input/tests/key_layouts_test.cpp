@@ -29,7 +29,7 @@ struct KeyLayouts : ShellFixture {
     }
     static std::string step_name(uint32_t kind, uint32_t code) {
         char out[key_name_size] = "unchanged";
-        key_name(kind, code, out);
+        key_step_name(kind, code, out);
         return out;
     }
 };
@@ -112,13 +112,25 @@ TEST_F(KeyLayouts, RecordedStepsAreNamedByTheirKind) {
 
 TEST_F(KeyLayouts, BoardTestReportsAPcKeyByNameAndDispatchesNothing) {
     set_board_test(true);
-    board_test.pc_keys = true;
+    board_test_pc_keys = true;
     EXPECT_EQ(handle_pc_key('A', 1, 0), 0);
     EXPECT_EQ(messages().back(), "Board test mode.  Keyboard key A (0041 0001)");
     handle_pc_key(112, 2, 0);
     EXPECT_EQ(messages().back(), "Board test mode.  Keyboard key F1 (0070 0002)");
     EXPECT_STREQ(command_line_text, "");
-    board_test.pc_keys = false;
+    board_test_pc_keys = false;
     handle_pc_key('A', 1, 0);   // without PC keys in the test the key is typed
     EXPECT_STREQ(command_line_text, "A");
+}
+
+TEST_F(KeyLayouts, BoardTestReportsOnlyTheKeyboardsOwnCodes) {
+    set_board_test(true);
+    board_test_pc_keys = true;
+    handle_pc_key('A', 1, 0);
+    const size_t reported = messages().size();
+    for (const uint32_t code : {255u, 300u, 0x1234u}) {
+        EXPECT_EQ(handle_pc_key(code, 1, 0), 0) << code;
+        EXPECT_EQ(messages().size(), reported) << "code " << code << " is no keyboard key of the test";
+    }
+    EXPECT_STREQ(command_line_text, "");
 }

@@ -13,6 +13,17 @@
 #include <cstring>
 
 namespace {
+// The key-macro recording and its playback timers back to their start.
+void clear_key_macro_recorder() {
+    reset_key_macro_state();
+    key_macro_pass_running = false;
+    for (uint32_t& t : macro_release_tick) t = 0;
+    for (uint32_t& t : macro_fade_end_tick) t = 0;
+    for (uint16_t& t : macro_fade_target) t = 0;
+}
+}  // namespace
+
+namespace {
 
 constexpr uint32_t go_1 = 20;   // board index of PB1's GO
 constexpr uint16_t macro_code = 200;
@@ -20,12 +31,12 @@ constexpr uint16_t macro_code = 200;
 struct KeyMacros : ShellFixture {
     void SetUp() override {
         ShellFixture::SetUp();
-        key_macro_recorder = KeyMacroRecorder{};
+        clear_key_macro_recorder();
         free_macros();
     }
     void TearDown() override {
         free_macros();
-        key_macro_recorder = KeyMacroRecorder{};
+        clear_key_macro_recorder();
         ShellFixture::TearDown();
     }
     static void free_macros() {
@@ -278,8 +289,8 @@ TEST_F(KeyMacros, APcKeyIsRecordedAsItsPressAndRelease) {
 TEST_F(KeyMacros, AssigningTakesTheReleasedKeyWithTheHeldOneAndRefusesATakenKey) {
     const uint32_t k = index_of(key_clear), shift = index_of(key_shift);
     make_macro(6, 0, {});
-    key_macro_recorder.current = 6;
-    key_macro_recorder.assigning = true;
+    current_key_macro = 6;
+    key_macro_assigning = true;
     handle_board_key(shift, 1, 0);
     handle_board_key(k, 1, 0);
     EXPECT_EQ(key_macro(6)->trigger_kind, 0);   // a press does not assign
@@ -288,17 +299,17 @@ TEST_F(KeyMacros, AssigningTakesTheReleasedKeyWithTheHeldOneAndRefusesATakenKey)
     EXPECT_EQ(key_macro(6)->trigger_code, k);
     EXPECT_EQ(key_macro(6)->modifier_kind, 1);
     EXPECT_EQ(key_macro(6)->modifier_code, shift);
-    EXPECT_FALSE(key_macro_recorder.assigning);
+    EXPECT_FALSE(key_macro_assigning);
     EXPECT_EQ(messages().back(), "Assigned macro to key");
 
     make_macro(8, 0, {});
-    key_macro_recorder.current = 8;
-    key_macro_recorder.assigning = true;
+    current_key_macro = 8;
+    key_macro_assigning = true;
     handle_board_key(shift, 1, 0);
     handle_board_key(k, 1, 0);
     handle_board_key(k, 0, 0);
     EXPECT_EQ(key_macro(8)->trigger_kind, 0);
-    EXPECT_FALSE(key_macro_recorder.assigning);
+    EXPECT_FALSE(key_macro_assigning);
     EXPECT_EQ(messages().back(), "Key already has an assigned macro");
 }
 
@@ -351,7 +362,7 @@ TEST_F(KeyMacros, TrackRecordedFaderMovesMergeIntoFadeSteps) {
     advance_ticks(2);
     key_macro_tick();
     EXPECT_EQ(level, 100);
-    EXPECT_EQ(key_macro_recorder.fade_end_tick[0], 0u);
+    EXPECT_EQ(macro_fade_end_tick[0], 0u);
 }
 
 // A timecode track replays from the first step after a jump back, and does nothing more than
@@ -410,7 +421,7 @@ TEST_F(KeyMacros, TheMacroOfARecordingThatVanishedEndsItWithAnError) {
     free_key_macro(key_macro_table[7]);
     key_macro_table[7] = nullptr;
     tap_board(go_1);
-    EXPECT_FALSE(key_macro_recorder.recording);
+    EXPECT_FALSE(key_macro_recording);
     const auto m = messages();
     EXPECT_NE(std::find(m.begin(), m.end(), "E:Key macro - too many steps"), m.end());
 }
@@ -453,7 +464,7 @@ TEST_F(KeyMacros, ARecordingIntoAFullMacroEndsWithAnErrorInsteadOfWrapping) {
     ASSERT_EQ(start_key_macro_insert(11, 0, 0), 1);
     tap_board(go_1);
     EXPECT_EQ(key_macro(11)->step_count, max_key_macro_steps);
-    EXPECT_FALSE(key_macro_recorder.recording);
+    EXPECT_FALSE(key_macro_recording);
     const auto m = messages();
     EXPECT_NE(std::find(m.begin(), m.end(), "E:Key macro - too many steps"), m.end());
     EXPECT_EQ(append_key_macro_step(11, macro_step_key_word, 0, 'a', 0), 0);
@@ -507,6 +518,13 @@ TEST_F(KeyMacros, TableOperationsFindNumbersAndOrderSteps) {
     EXPECT_EQ(key_macro(3), nullptr);
     EXPECT_EQ(key_macro(30)->number, 30);
     EXPECT_TRUE(called("renumber_key_macro_links(3,30,0,0)"));
+    // Linked consoles drop the old number before they hear of the new one.
+    std::vector<std::string> order;
+    for (const std::string& call : recent_hook_calls())
+        if (call.rfind("send_remove_key_macro", 0) == 0 || call.rfind("key_macro_changed", 0) == 0) order.push_back(call);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], "send_remove_key_macro(3,0,0,0)");
+    EXPECT_EQ(order[1].rfind("key_macro_changed", 0), 0u);
 }
 
 TEST_F(KeyMacros, CommandMacrosPressTheirKeysAsTheTableSays) {
@@ -559,4 +577,43 @@ TEST_F(KeyMacros, TrackMacrosAreLinkedByTheirNamesFromNumber40On) {
     named(48, "Cue 5");
     EXPECT_EQ(link_stack_track_macros(), 1);
     EXPECT_TRUE(called("link_stack_track_macro(12,3,45,0)"));
+}
+
+namespace {
+int32_t clock_seconds = 0, clock_hundredths = 0;
+void engine_clock(int32_t* seconds, int32_t* hundredths) {
+    *seconds = clock_seconds;
+    *hundredths = clock_hundredths;
+}
+}  // namespace
+
+// A macro's clock runs on the engine's clock: its seconds and hundredths since the start.
+TEST_F(KeyMacros, TheMacroClockIsTheEnginesClockSinceTheStart) {
+    set_engine_clock_source(&engine_clock);
+    clock_seconds = 1000;
+    clock_hundredths = 80;
+    ASSERT_EQ(start_key_macro_recording(5, macro_timing_clock, -1, 0), 1);
+    EXPECT_EQ(key_macro(5)->start_seconds, 1000);
+    EXPECT_EQ(key_macro(5)->start_hundredths, 80);
+    clock_seconds = 1003;
+    clock_hundredths = 5;
+    EXPECT_EQ(key_macro_clock_time(5), 225u);
+    set_engine_clock_source(nullptr);
+}
+
+// A recorded MACRO key ends the replay as its last step would: a timed macro that its key did not
+// start says it completed, and the steps after the MACRO key stay unplayed.
+TEST_F(KeyMacros, AMacroKeyStepCompletesTheMacro) {
+    const uint16_t macro_index = uint16_t(board_key_for_code(200));   // MACRO
+    KeyMacro* m = make_macro(6, macro_timing_ticks,
+                             {KeyMacroStep{0, macro_step_board_key, macro_index, 1, 0}, key_word(0, key_press | 'z')});
+    std::snprintf(m->name, sizeof m->name, "Intro");
+    clear_recent_command_line_messages();
+    ASSERT_EQ(trigger_key_macro(6, false, -1), 1);
+    key_macro_tick();
+    EXPECT_FALSE(m->run_flags & macro_running);
+    EXPECT_EQ(m->next_step, 0u);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), "Macro 6 Intro completed");
+    EXPECT_STREQ(command_line_text, "") << "the step after the MACRO key is not played";
 }

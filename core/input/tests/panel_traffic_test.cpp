@@ -107,14 +107,14 @@ TEST(PanelBytes, RawBytesGoToThePanelOnlyInBoardTestMode) {
     reset_subsystem_hooks();
     reset_panel_traffic();
     panel_traffic_ring.capture = true;
-    board_test.active = false;
+    board_test_active = false;
     EXPECT_EQ(send_panel_hex_string("02 09"), 0);
     EXPECT_EQ(frame_panel_traffic(), 0);
-    board_test.active = true;
+    board_test_active = true;
     EXPECT_EQ(send_panel_hex_string("02,09"), 2);
     EXPECT_EQ(current_command_line_message().text, "Sent 02 09");
     EXPECT_EQ(frame_panel_traffic(), 2) << "what is sent to the panel is captured";
-    board_test.active = false;
+    board_test_active = false;
 }
 
 TEST(PanelBytes, TypedHexNumbersBecomeOneByteEach) {
@@ -129,7 +129,7 @@ TEST(PanelBytes, TypedHexNumbersBecomeOneByteEach) {
         {"  ", 0, nullptr},
     };
     reset_subsystem_hooks();
-    board_test.active = true;
+    board_test_active = true;
     for (const Case& c : cases) {
         reset_panel_traffic();
         clear_command_line_message();
@@ -138,7 +138,7 @@ TEST(PanelBytes, TypedHexNumbersBecomeOneByteEach) {
             EXPECT_EQ(current_command_line_message().text, c.shown) << c.typed;
         }
     }
-    board_test.active = false;
+    board_test_active = false;
 }
 
 }  // namespace

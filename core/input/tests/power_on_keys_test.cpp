@@ -23,7 +23,7 @@ int load_result = 1;
 struct ServiceChords : ShellFixture {
     void SetUp() override {
         ShellFixture::SetUp();
-        board_test = BoardTest{};
+        reset_board_test_state();
         loaded_show.clear();
         load_result = 1;
         set_subsystem_hook(H::load_show_file, [](const HookArgs& a) {
@@ -32,7 +32,7 @@ struct ServiceChords : ShellFixture {
         });
     }
     void TearDown() override {
-        board_test = BoardTest{};
+        reset_board_test_state();
         current_show_name[0] = 0;
         ShellFixture::TearDown();
     }
@@ -96,8 +96,8 @@ TEST_F(ServiceChords, TheChordsKeysDoTheirServiceAndOnlyWithAllThreeHeld) {
             EXPECT_FALSE(called(c.call)) << c.code;
         }
     }
-    EXPECT_TRUE(board_test.active) << "RECORD entered board test mode";
-    board_test = BoardTest{};
+    EXPECT_TRUE(board_test_active) << "RECORD entered board test mode";
+    reset_board_test_state();
     hold_left_right_down();
     tap(key_remove);
     EXPECT_EQ(setup_value(opt_touch_screen), 1u);
@@ -179,10 +179,10 @@ TEST_F(ServiceChords, ThePanelsExtraButtonsOpenSetupViewsOrMakeATestShowOnThePre
         const char* calls;
     };
     const Case cases[] = {
-        {301, "remote_display_active set_window_view(4,0,0,0) post_window_message(4,273,302,0) post_window_message(4,273,303,208)"},
-        {302, "remote_display_active set_window_view(4,0,0,0) post_window_message(4,273,302,0) post_window_message(4,273,303,204)"},
-        {303, "remote_display_active create_test_show"},
-        {304, "remote_display_active"},
+        {301, "set_window_view(4,0,0,0) post_window_message(4,273,302,0) post_window_message(4,273,303,208)"},
+        {302, "set_window_view(4,0,0,0) post_window_message(4,273,302,0) post_window_message(4,273,303,204)"},
+        {303, "create_test_show"},
+        {304, ""},
     };
     for (const Case& c : cases) {
         clear_recent_hook_calls();
@@ -192,11 +192,11 @@ TEST_F(ServiceChords, ThePanelsExtraButtonsOpenSetupViewsOrMakeATestShowOnThePre
         for (const std::string& call : recent_hook_calls()) calls += (calls.empty() ? "" : " ") + call;
         EXPECT_EQ(calls, c.calls) << c.index;
     }
-    set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return 1; });
+    remote_control_active = true;
     clear_recent_hook_calls();
     handle_panel_extra_key(303, 1);
     EXPECT_FALSE(called("create_test_show")) << "a panel that works another console leaves this one alone";
-    set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return 0; });
+    remote_control_active = false;
     set_board_test(true);
     clear_recent_hook_calls();
     handle_panel_extra_key(303, 1);

@@ -78,7 +78,9 @@ TEST_F(ServiceCommands, MidiTextGoesToTheMidiReaderAndSysexBytesAreHex) {
         return 1;
     });
     run("umbletor 144, 60,127");
-    EXPECT_EQ(midi_text, "144, 60,127");
+    EXPECT_EQ(midi_text, std::string("144, 60,127", 12)) << "the last number goes with the NUL that ends it";
+    run("umbletor 144, 60,127,");
+    EXPECT_EQ(midi_text, "144, 60,127,");
     EXPECT_EQ(messages().back(), "Sent MIDI command");
     run("corrigant F07e7z1");   // the MSC reader takes the hexadecimal text as typed after the word
     EXPECT_EQ(msc_text, "F07e7z1");

@@ -18,6 +18,15 @@
 #include "core/show/wing_head_pages.h"
 
 namespace {
+// The wing section modes and pages back to their start.
+void clear_wing_sections() {
+    wing_section_mode = previous_wing_section_mode = saved_wing_section_mode = 0;
+    mode_button_tick = mode_chosen = 0;
+    for (uint16_t& offset : wing_section_page_offsets) offset = 0;
+}
+}  // namespace
+
+namespace {
 
 using H = SubsystemHook;
 
@@ -104,7 +113,7 @@ struct WingSectionPages : ShellFixture {
 
     void SetUp() override {
         ShellFixture::SetUp();
-        wing_sections = WingSections{};
+        clear_wing_sections();
         heads_before = patched_head_count;
         std::memcpy(setup_before, wing_setup_word, sizeof setup_before);
         std::memcpy(detected_before, wing_detected_state, sizeof detected_before);
@@ -123,7 +132,7 @@ struct WingSectionPages : ShellFixture {
         reset_channel_slots();
         std::memcpy(wing_setup_word, setup_before, sizeof setup_before);
         std::memcpy(wing_detected_state, detected_before, sizeof detected_before);
-        wing_sections = WingSections{};
+        clear_wing_sections();
         command_mode = 0;
         ShellFixture::TearDown();
     }
@@ -142,7 +151,7 @@ struct WingSectionPages : ShellFixture {
     static void release(uint32_t n, uint32_t wing = 0) { wing_section_button(wing, n, false); }
     void tap_mode_button(uint32_t held_ticks) {
         press(wing_section_mode_button);
-        EXPECT_EQ(wing_sections.mode, wing_section_choosing);
+        EXPECT_EQ(wing_section_mode, wing_section_choosing);
         advance_ticks(held_ticks);
         release(wing_section_mode_button);
     }
@@ -161,23 +170,23 @@ struct WingSectionPages : ShellFixture {
 }  // namespace
 
 TEST_F(WingSectionPages, ATapOfTheModeButtonSwapsTheTwoLastModes) {
-    wing_sections.mode = 3;
-    wing_sections.previous_mode = 1;
+    wing_section_mode = 3;
+    previous_wing_section_mode = 1;
     tap_mode_button(10);
-    EXPECT_EQ(wing_sections.mode, 1);
-    EXPECT_EQ(wing_sections.previous_mode, 3);
+    EXPECT_EQ(wing_section_mode, 1);
+    EXPECT_EQ(previous_wing_section_mode, 3);
     tap_mode_button(33);
-    EXPECT_EQ(wing_sections.mode, 3);
-    EXPECT_EQ(wing_sections.previous_mode, 1);
-    EXPECT_EQ(wing_sections.mode_button_tick, 0u);
+    EXPECT_EQ(wing_section_mode, 3);
+    EXPECT_EQ(previous_wing_section_mode, 1);
+    EXPECT_EQ(mode_button_tick, 0u);
 }
 
 TEST_F(WingSectionPages, HoldingWithoutAChoiceKeepsTheMode) {
-    wing_sections.mode = 3;
-    wing_sections.previous_mode = 1;
+    wing_section_mode = 3;
+    previous_wing_section_mode = 1;
     tap_mode_button(67);   // two seconds
-    EXPECT_EQ(wing_sections.mode, 3);
-    EXPECT_EQ(wing_sections.previous_mode, 1);
+    EXPECT_EQ(wing_section_mode, 3);
+    EXPECT_EQ(previous_wing_section_mode, 1);
 }
 
 TEST_F(WingSectionPages, TheChoiceRowsUpperButtonsChooseModesAndTheLowerOnesTheirVariants) {
@@ -187,48 +196,48 @@ TEST_F(WingSectionPages, TheChoiceRowsUpperButtonsChooseModesAndTheLowerOnesThei
     };
     const Case cases[] = {{24, 0}, {26, 2}, {35, 11}, {40, 16}, {47, 23}};
     for (const Case& c : cases) {
-        wing_sections.mode = 5;
+        wing_section_mode = 5;
         press(wing_section_mode_button);
         press(c.button);
         release(c.button);
         advance_ticks(5);
         release(wing_section_mode_button);   // a quick release keeps the choice
-        EXPECT_EQ(wing_sections.mode, c.mode) << c.button;
-        EXPECT_EQ(wing_sections.previous_mode, 5) << c.button;
-        EXPECT_FALSE(wing_sections.mode_chosen);
+        EXPECT_EQ(wing_section_mode, c.mode) << c.button;
+        EXPECT_EQ(previous_wing_section_mode, 5) << c.button;
+        EXPECT_FALSE(mode_chosen);
     }
-    wing_sections.mode = 5;
+    wing_section_mode = 5;
     press(12);   // outside the choice row an item button chooses nothing
-    EXPECT_EQ(wing_sections.mode, 5);
+    EXPECT_EQ(wing_section_mode, 5);
 }
 
 TEST_F(WingSectionPages, HeadPagesStepByAPairsItemsWhileHeadsRemain) {
     make_heads(100);
-    wing_sections.mode = 2;
+    wing_section_mode = 2;
     press(wing_section_next_page);
-    EXPECT_EQ(wing_sections.page_offsets[2], 72);
+    EXPECT_EQ(wing_section_page_offsets[2], 72);
     EXPECT_EQ(legend(1, 12), "H73 H85") << "the legends follow the page";
     press(wing_section_next_page);
-    EXPECT_EQ(wing_sections.page_offsets[2], 72);
+    EXPECT_EQ(wing_section_page_offsets[2], 72);
     release(wing_section_previous_page);   // the release does nothing
-    EXPECT_EQ(wing_sections.page_offsets[2], 72);
+    EXPECT_EQ(wing_section_page_offsets[2], 72);
     press(wing_section_previous_page);
     press(wing_section_previous_page);
-    EXPECT_EQ(wing_sections.page_offsets[2], 0);
-    EXPECT_EQ(wing_sections.page_offsets[10], 0);   // each mode keeps its own page
+    EXPECT_EQ(wing_section_page_offsets[2], 0);
+    EXPECT_EQ(wing_section_page_offsets[10], 0);   // each mode keeps its own page
     EXPECT_EQ(legend(1, 12), "H1 H13");
 }
 
 TEST_F(WingSectionPages, CuePagesEndAtTheLastPageBelowCue5000AndTheResetClearsThem) {
-    wing_sections.mode = 17;
+    wing_section_mode = 17;
     for (int i = 0; i < 80; ++i) press(wing_section_next_page);
-    EXPECT_EQ(wing_sections.page_offsets[17], 4968);
-    wing_sections.mode = 6;   // no page
+    EXPECT_EQ(wing_section_page_offsets[17], 4968);
+    wing_section_mode = 6;   // no page
     press(wing_section_next_page);
-    EXPECT_EQ(wing_sections.page_offsets[6], 0);
+    EXPECT_EQ(wing_section_page_offsets[6], 0);
     clear_wing_section_pages();
-    EXPECT_EQ(wing_sections.page_offsets[17], 0);
-    EXPECT_EQ(wing_sections.mode, 6);   // show data: the reset keeps it
+    EXPECT_EQ(wing_section_page_offsets[17], 0);
+    EXPECT_EQ(wing_section_mode, 6);   // show data: the reset keeps it
 }
 
 TEST_F(WingSectionPages, EachModesLegendsShowItsItemsAndLampsOnTheSectionPositions) {
@@ -258,7 +267,7 @@ TEST_F(WingSectionPages, EachModesLegendsShowItsItemsAndLampsOnTheSectionPositio
         {6, 1, 12, "", 0, 0}, {11, 0, 12, "", 0, 0}, {23, 1, 0, "", 0, 0},
     };
     for (const Case& c : cases) {
-        wing_sections.mode = c.mode;
+        wing_section_mode = c.mode;
         upper_lamp(c.wing, c.m) = lower_lamp(c.wing, c.m) = 6;   // lit before
         EXPECT_EQ(wing_section_legend(c.wing, c.m), 1);
         EXPECT_EQ(legend(c.wing, c.m), c.legend) << "mode " << c.mode << " wing " << c.wing << " position " << c.m;
@@ -274,7 +283,7 @@ TEST_F(WingSectionPages, EachModesLegendsShowItsItemsAndLampsOnTheSectionPositio
 }
 
 TEST_F(WingSectionPages, WhileTheModeButtonIsHeldTheTopShowsTheModesWithTheCurrentOneLit) {
-    wing_sections.mode = 3;
+    wing_section_mode = 3;
     press(wing_section_mode_button);
     update_wing_section_legends();
     const char* labels[] = {"Play Back", "Exec", "Heads", "Palet", "Media", "Cue", "Cue Stack", "", "", "",
@@ -287,7 +296,7 @@ TEST_F(WingSectionPages, WhileTheModeButtonIsHeldTheTopShowsTheModesWithTheCurre
     EXPECT_EQ(legend(0, 12), "");
     advance_ticks(40);
     release(wing_section_mode_button);
-    EXPECT_EQ(wing_sections.mode, 3);
+    EXPECT_EQ(wing_section_mode, 3);
 }
 
 TEST_F(WingSectionPages, ItemButtonsActOnTheObjectOfTheirMode) {
@@ -343,7 +352,7 @@ TEST_F(WingSectionPages, ItemButtonsActOnTheObjectOfTheirMode) {
             wing_setup_word[2] = 0x40;
             wing_setup_word[3] = 0x80;
         }
-        wing_sections.mode = c.mode;
+        wing_section_mode = c.mode;
         set_key_down(key_shift, c.shift ? 1 : 0);
         command_mode = c.command ? mode_record : 0;
         clear_recent_hook_calls();
@@ -368,14 +377,14 @@ TEST_F(WingSectionPages, TheMediaRangeButtonsStepTheSelectedHeadsGoboRanges) {
         {7, 73, "mark_data_windows_dirty"},
     };
     for (const Case& c : cases) {
-        wing_sections.mode = 4;
+        wing_section_mode = 4;
         selected_attribute_channel = c.channel;
         clear_recent_hook_calls();
         press(c.n);
         EXPECT_EQ(actions(), c.actions) << "button " << c.n << " channel " << c.channel;
         EXPECT_EQ(called("find_selected_attribute_channel(" + std::to_string(c.n <= 75 ? 9 : 8) + ",0,0,0)"), true);
     }
-    wing_sections.mode = 13;
+    wing_section_mode = 13;
     set_subsystem_hook(H::exec_page, [](const HookArgs&) { return 4; });
     clear_recent_hook_calls();
     press(wing_section_previous_page);
@@ -391,7 +400,7 @@ TEST_F(WingSectionPages, TheWexleyWingsKeysReachTheSectionButtonsWhileAPageIsSho
     };
     const Case cases[] = {{102, 0}, {113, 11}, {90, 12}, {76, 24}, {64, 36}, {36, 48}, {47, 59}, {24, 60}, {35, 71}};
     for (const Case& c : cases) {
-        wing_sections.mode = 17;
+        wing_section_mode = 17;
         cue_names[int(c.n) + 1] = "x";
         clear_recent_hook_calls();
         handle_wing_key(0, c.position, 1);
@@ -404,19 +413,19 @@ TEST_F(WingSectionPages, TheWexleyWingsKeysReachTheSectionButtonsWhileAPageIsSho
         uint16_t offset;
     };
     for (const PageCase& c : {PageCase{115, 72}, PageCase{114, 0}}) {   // UP1 N PAGE, UP1 P PAGE
-        wing_sections.mode = 2;
+        wing_section_mode = 2;
         handle_wing_key(0, c.position, 1);
         handle_wing_key(0, c.position, 0);
-        EXPECT_EQ(wing_sections.page_offsets[2], c.offset) << c.position;
+        EXPECT_EQ(wing_section_page_offsets[2], c.offset) << c.position;
     }
     // MENU 1 is the mode button, also while the buttons are the playbacks'.
-    wing_sections.mode = 0;
+    wing_section_mode = 0;
     handle_wing_key(0, 118, 1);
-    EXPECT_EQ(wing_sections.mode, wing_section_choosing);
+    EXPECT_EQ(wing_section_mode, wing_section_choosing);
     handle_wing_key(0, 78, 1);   // UP2 SEL 3: choice 26
     handle_wing_key(0, 78, 0);
     handle_wing_key(0, 118, 0);
-    EXPECT_EQ(wing_sections.mode, 2);
+    EXPECT_EQ(wing_section_mode, 2);
 }
 
 TEST_F(WingSectionPages, WithoutAPageTheWexleyKeysArePlaybackButtons) {

@@ -20,6 +20,15 @@
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/programmer/tests/programmer_hook_recorder.h"
 
+namespace {
+// The Halvard MACRO banks back to their start.
+void clear_halvard_banks() {
+    halvard_macro_bank_type = 0;
+    for (uint16_t& page : halvard_macro_bank_page) page = 0;
+    halvard_macro_in_mode = 0;
+}
+}  // namespace
+
 namespace playback_test {
 namespace {
 
@@ -217,17 +226,17 @@ TEST_F(PageChanges, TheCompactConsolesExecKeysFollowTheWingPageWhileTheyShowPlay
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.console_type) + " bank " + std::to_string(c.bank));
         playback_options.console_type = c.console_type;
-        halvard_macro_banks = HalvardMacroBanks{};
-        halvard_macro_banks.type = c.bank;
-        halvard_macro_banks.page[c.bank] = 7;
+        clear_halvard_banks();
+        halvard_macro_bank_type = c.bank;
+        halvard_macro_bank_page[c.bank] = 7;
         page_group_links[3] = c.group_3_link;
         change_page(0, 5);
-        EXPECT_EQ(halvard_macro_banks.page[c.bank], c.page_after);
+        EXPECT_EQ(halvard_macro_bank_page[c.bank], c.page_after);
         change_page(0, 1);
     }
     playback_options.console_type = 0;
     page_group_links[3] = 0;
-    halvard_macro_banks = HalvardMacroBanks{};
+    clear_halvard_banks();
 }
 
 // Motorised faders of playbacks 0-29 go to the level the new page stored for them, and the panel

@@ -250,7 +250,7 @@ TEST_F(PlaybackControlTest, ReleaseEndsTheRecordingOfTheStacksOwnKeyMacro) {
         ASSERT_EQ(start_key_macro_recording(c.recorded, 0, -1, 0), 1);
         activate_playback(0, false, 0);
         release_playback(0, false, false);
-        EXPECT_EQ(key_macro_recorder.recording, !c.ends);
+        EXPECT_EQ(key_macro_recording, !c.ends);
         if (c.ends) {
             EXPECT_EQ(recent_command_line_messages().back().text, "Completed record of key macro");
         }

@@ -22,6 +22,15 @@
 #include "core/input/shell_state.h"
 #include "core/show/page_table.h"
 
+namespace {
+// The Halvard MACRO banks back to their start.
+void clear_halvard_banks() {
+    halvard_macro_bank_type = 0;
+    for (uint16_t& page : halvard_macro_bank_page) page = 0;
+    halvard_macro_in_mode = 0;
+}
+}  // namespace
+
 namespace playback_test {
 namespace {
 
@@ -426,9 +435,9 @@ TEST_F(PlaybackLegendTest, TheCompactConsolesExecKeysShowTheirBanksItems) {
     playback_options.console_type = 2;
     CueStack* s = make_stack(3, {{1, step_wait_for_go}});
     page_table[2].stacks[34 + 4] = s;   // page 2, the fifth exec key's playback
-    halvard_macro_banks = HalvardMacroBanks{};
-    halvard_macro_banks.type = 2;   // playbacks
-    halvard_macro_banks.page[2] = 1;
+    clear_halvard_banks();
+    halvard_macro_bank_type = 2;   // playbacks
+    halvard_macro_bank_page[2] = 1;
     for (int i = 0; i < 12; ++i) set_key_lamp(256 + i, 7);
     mark_playbacks_dirty_now();
     refresh_dirty_legends();
@@ -444,7 +453,7 @@ TEST_F(PlaybackLegendTest, TheCompactConsolesExecKeysShowTheirBanksItems) {
     refresh_dirty_legends();
     EXPECT_EQ(key_lamp_state(256 + 4), 7) << "other consoles have no exec keys";
     page_table[2].stacks[34 + 4] = nullptr;
-    halvard_macro_banks = HalvardMacroBanks{};
+    clear_halvard_banks();
 }
 
 }  // namespace

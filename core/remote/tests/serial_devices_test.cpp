@@ -40,7 +40,7 @@ struct SerialDevices : PortOnPty {
         PortOnPty::SetUp();
         ASSERT_EQ(open_serial_port(3), 1);
         reset_external_control();
-        board_test = BoardTest{};
+        reset_board_test_state();
         clear_command_line_message();
         console_settings = ConsoleSettings{};
         console_settings.universe_count = 1;
@@ -57,7 +57,7 @@ struct SerialDevices : PortOnPty {
         reset_channel_slots();
         clear_personality_list();
         reset_external_control();
-        board_test = BoardTest{};
+        reset_board_test_state();
         reset_setup_values();
         PortOnPty::TearDown();
     }
@@ -104,7 +104,7 @@ std::vector<uint8_t> elo(uint8_t kind, uint8_t status, uint16_t x, uint16_t y) {
 
 // Board test mode shows every press of a touch with its raw position.
 TEST_F(SerialDevices, TouchControllersReportEachNewPosition) {
-    board_test.active = board_test.touch = true;
+    board_test_active = board_test_touch = true;
     struct Case {
         uint32_t type;
         std::vector<uint8_t> bytes;
@@ -131,7 +131,7 @@ TEST_F(SerialDevices, TouchControllersReportEachNewPosition) {
 // The last report starts as an untouched screen at 0, 0: a first packet saying just that is no
 // news, a press there is.
 TEST_F(SerialDevices, AnUntouchedScreenAtTheOriginIsNoNews) {
-    board_test.active = board_test.touch = true;
+    board_test_active = board_test_touch = true;
     set_setup_value(opt_serial_remote_protocol, touch_a1);
     touch_state.touch_seen = false;
     sends({0x80, 0x00, 0x00, 0x00, 0x00});
@@ -147,7 +147,7 @@ TEST_F(SerialDevices, AnUntouchedScreenAtTheOriginIsNoNews) {
 // Bytes injected to test the text protocols never reach the touch controllers or the motor
 // controllers' reply read: only what the port itself delivers does.
 TEST_F(SerialDevices, InjectedBytesAreNotTouches) {
-    board_test.active = board_test.touch = true;
+    board_test_active = board_test_touch = true;
     const uint8_t a1[] = {0x81, 0x01, 0x00, 0x02, 0x00};
     for (uint32_t type : {touch_a1, touch_elo}) {
         set_setup_value(opt_serial_remote_protocol, type);
@@ -171,7 +171,7 @@ TEST_F(SerialDevices, InjectedBytesAreNotTouches) {
 
 // The touch goes to the monitor the setting names, or the one after it with the monitor offset.
 TEST_F(SerialDevices, TouchGoesToTheSetMonitorOrTheNextWithTheMonitorOffset) {
-    board_test.active = board_test.touch = true;
+    board_test_active = board_test_touch = true;
     set_setup_value(opt_serial_remote_protocol, touch_a1);
     set_setup_value(opt_serial_touch_monitor, 2);   // "Monitor 3"
     const struct {
@@ -193,7 +193,7 @@ TEST_F(SerialDevices, TouchGoesToTheSetMonitorOrTheNextWithTheMonitorOffset) {
 }
 
 TEST_F(SerialDevices, EloPacketsNeedTheirStartAndChecksum) {
-    board_test.active = board_test.touch = true;
+    board_test_active = board_test_touch = true;
     set_setup_value(opt_serial_remote_protocol, touch_elo);
     std::vector<uint8_t> bad = elo('T', 0, 300, 400);
     bad[9] ^= 1;

@@ -45,7 +45,7 @@ protected:
     void TearDown() override {
         reset_wand_remote();
         reset_peer_trust();
-        board_test = BoardTest{};
+        reset_board_test_state();
         set_setup_value(125, 0);
         ProgrammerTest::TearDown();
     }
@@ -103,7 +103,7 @@ TEST_F(WandColourTest, EncoderTurnsTheSelectedHeadsAttribute) {
     EXPECT_GT(at(4).value, zoom_before);
     EXPECT_EQ(current_command_line_message().text.rfind("Hd 1 Zoom ", 0), 0u) << current_command_line_message().text;
 
-    board_test.active = board_test.encoders = true;
+    board_test_active = board_test_encoders = true;
     const uint8_t pan = at(2).value;
     send(wand_encoder, {1, 0, 3, 0});
     EXPECT_EQ(current_command_line_message().text, "Board test mode.  Wand enc A val -3");
