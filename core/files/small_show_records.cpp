@@ -406,8 +406,9 @@ int read_rdm_devices_record(RecordReader& r, bool restore, bool apply) {
 
 int load_rdm_settings_from_show(const char* path) {
     const int read = read_show_file_records(path, 'r', [](RecordReader& r) { return read_rdm_devices_record(r, false, true); });
-    if (!read) post_command_line_message("Can't open show file", true);
-    return read;
+    if (read >= 0) return read;
+    post_command_line_message("Can't open show file", true);
+    return 0;
 }
 
 int write_rdm_devices_record(RecordWriter& w) {
