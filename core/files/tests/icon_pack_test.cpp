@@ -176,8 +176,10 @@ TEST_F(IconTextPack, WithoutTheStreamPackTheTextPackIsExpandedOncePerStamp) {
 }
 
 TEST_F(IconTextPack, NoPackWritesNoMarker) {
+    set_data_folder(dir.path());
     EXPECT_FALSE(expand_icon_library(icons_dir().c_str()));
     EXPECT_FALSE(exists("icons.exp"));
+    set_data_folder(QString());
 }
 
 }  // namespace
