@@ -531,12 +531,6 @@ int write_all_text_records(RecordWriter& w) {
     return 1;
 }
 
-void write_options_with_views(RecordWriter& w) {
-    write_options_record(w);
-    for (uint32_t n = 1; n <= max_stored_views; ++n) write_view_record(w, n);
-    for (uint32_t n = 1; n <= max_key_macros; ++n) write_key_macro_record(w, n);
-}
-
 void clear_small_show_records() {
     for (WindowLayout*& v : window_layout_table) free_window_layout(v), v = nullptr;
     while (automation_list) {
