@@ -120,6 +120,7 @@ void connect_windows_to_console() {
     connect(H::set_colour_scheme, [](const HookArgs& a) { return set_colour_scheme(a.a), 0; });
     connect(H::load_language_file, [](const HookArgs&) { return load_language_file(); });
     connect(H::clear_icon_cache, [](const HookArgs&) { return clear_icon_cache(), 0; });
+    connect(H::refresh_show_icons, [](const HookArgs&) { return refresh_show_icons(), 0; });
     connect(H::scan_icon_files, [](const HookArgs& a) { return scan_icon_files(a.text), 0; });
     connect(H::selected_window_item, [](const HookArgs& a) {
         uint32_t item = 0;

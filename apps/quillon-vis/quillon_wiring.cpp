@@ -279,6 +279,7 @@ void connect_quillon_program() {
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
     // The icons the library job expands are listed again once it is done, as on the console.
     set_subsystem_hook(SubsystemHook::clear_icon_cache, [](const HookArgs&) { return clear_icon_cache(), 0; });
+    set_subsystem_hook(SubsystemHook::refresh_show_icons, [](const HookArgs&) { return refresh_show_icons(), 0; });
     set_subsystem_hook(SubsystemHook::scan_icon_files, [](const HookArgs& a) { return scan_icon_files(a.text), 0; });
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
     set_subsystem_hook(SubsystemHook::vis_clear_focus_line, [](const HookArgs&) { return vis_clear_focus_line(); });

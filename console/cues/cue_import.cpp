@@ -29,7 +29,7 @@ std::string import_path;
 
 void clear_import_marks() {
     for (uint32_t q = 1; q <= max_cue_number; ++q)
-        if (cue_table[q]) cue_table[q]->flags &= uint16_t(~cue_flag_import_mark);
+        if (cue_table[q]) cue_table[q]->flags &= uint16_t(~written_mark);
 }
 
 int run_import() {
@@ -64,7 +64,7 @@ int begin_cue_import(int id, const std::string& chosen, uint32_t choice, const s
                      (choice & import_cue_replace ? import_overwrite_cues : import_merge_cues);
     clear_import_marks();
     for (uint16_t q : cues)
-        if (q >= 1 && q <= max_cue_number && cue_table[q]) cue_table[q]->flags |= cue_flag_import_mark;
+        if (q >= 1 && q <= max_cue_number && cue_table[q]) cue_table[q]->flags |= written_mark;
     if (!(choice & import_cue_sel_heads)) return run_import();
     check_show_universe_count(import_path.c_str(), true);
     if (show_file_head_list.empty()) {

@@ -19,6 +19,8 @@
 #include "console/media/media_thread.h"
 
 #include <QDir>
+#include <QFile>
+#include <unistd.h>
 
 MediaServerEntry media_server_table[media_server_entries];
 std::mutex media_table_mutex;
@@ -321,7 +323,9 @@ int media_server_snapshot_thumb_folder(int index, QString* out) {
 int media_server_erase_thumbs(int index) {
     QString folder;
     if (!media_server_thumb_folder(index, &folder) || !QDir(folder).exists()) return 0;
-    return QDir(folder).removeRecursively() ? 1 : 0;
+    const QByteArray path = QFile::encodeName(folder);
+    delete_folder_files(path.constData());
+    return ::rmdir(path.constData()) == 0 ? 1 : 0;
 }
 
 int media_server_last_used() {

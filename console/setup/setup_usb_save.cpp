@@ -122,7 +122,7 @@ int setup_save_to_usb_action(int id) {
 
 int setup_session_log_action(bool to_usb) {
     show_message("Creating session file", false);
-    if (!write_session_log() || !to_usb) return 1;
+    if (!write_log_summary() || !to_usb) return 1;
     const char* folder = usb_stick_folder();
     if (!folder[0]) {
         show_message("USB Stick not mounted", true);

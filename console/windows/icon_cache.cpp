@@ -104,7 +104,7 @@ void scan_icon_files(const char* folder) {
 }
 
 void refresh_show_icons() {
-    if (setup_value(opt_icon_size) == 0)
+    if (icon_size_setting() == 0)
         reset_icon_cache_entries();
     else
         scan_icon_files(nullptr);

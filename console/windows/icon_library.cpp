@@ -158,9 +158,11 @@ QImage icon_texture_picture(uint32_t icon) {
     return picture.scaled(512, 512, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+uint16_t icon_size_setting() { return uint16_t(setup_value(opt_icon_size)); }
+
 int draw_icon(QPainter& painter, const QPoint& origin, int width, int height, IconEntry* entry, bool selected,
               bool styled, bool disabled) {
-    if (setup_value(opt_icon_size) == 0 || !entry || entry->id == 0) return 0;
+    if (icon_size_setting() == 0 || !entry || entry->id == 0) return 0;
     if (entry->icon.isNull()) IconLibrary::loadIcon(*entry, true);
     if (entry->icon.isNull()) return 1;
     const QPainter::RenderHints hints = painter.renderHints();

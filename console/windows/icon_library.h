@@ -48,6 +48,9 @@ void write_picture_icon(uint32_t icon, const QImage& picture);
 // thread's icon cache; null when the icon has no picture.
 QImage icon_texture_picture(uint32_t icon);
 
+// The setup option "Icon size": 1 Small ... 6 Auto no group / snapshot; 0 draws no icon.
+uint16_t icon_size_setting();
+
 // Paints the entry into the width x height rectangle at origin. 0 when icons are off ("Icon
 // size" 0), the entry is null or its id 0; 1 otherwise, also when it has no picture to paint.
 int draw_icon(QPainter& painter, const QPoint& origin, int width, int height, IconEntry* entry, bool selected,

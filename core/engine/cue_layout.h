@@ -43,7 +43,7 @@ struct Cue {
 // Cue::flags bits.
 constexpr uint16_t cue_flag_changed = 0x1;        // edited since the engine copies were made
 constexpr uint16_t cue_flag_pushed = 0x4;         // a loaded playback already took the change
-constexpr uint16_t cue_flag_import_mark = 0x10;   // an import that updates marked cues takes this one
+constexpr uint16_t written_mark = 0x10;           // an import that updates marked cues takes this one
 constexpr uint16_t cue_flag_sync_pending = 0x100; // still to be passed to cue_changed
 constexpr uint16_t cue_flag_rerecorded = 0x400;   // replaced by a re-record, not yet posted
 

@@ -19,11 +19,11 @@
 
 bool expand_icon_text_pack(const char* folder) {
     // The writability probe, in the data folder, also takes what the pack holds before its first
-    // icon; it never stays.
+    // icon; a completed expansion deletes it.
     char probe[path_buffer_size] = "dummy";
     make_data_path_in_place(probe);
     PackOutput out;
-    if (!open_pack_output(out, probe, true)) {
+    if (!open_pack_output(out, probe)) {
         post_command_line_message("Not able to write icons files - check permissions", false);
         return false;
     }
@@ -86,6 +86,7 @@ bool expand_icon_text_pack(const char* folder) {
         ++icons;
     }
     stop(true);
+    remove_utf8(probe);
     if (!write_pack_marker(pack_path_in_folder(folder, "icons.exp"), "II", "All icons", stamp))
         log_printf("Could not write %s", pack_path_in_folder(folder, "icons.exp").c_str());
     return icons > 0;

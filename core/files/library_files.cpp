@@ -59,9 +59,11 @@ bool is_library_head_file(const char* path) {
 int expand_heads_library(const char* folder) {
     const std::string old_stamp = read_pack_marker_stamp(pack_path_in_folder(folder, "heads.exp"), "PP");
     log_printf("Heads exp file last expand time %s", old_stamp.c_str());
-    // The writability probe also takes what the pack holds before its first entry; it never stays.
+    // The writability probe also takes what the pack holds before its first entry; a completed
+    // expansion deletes it.
+    const std::string probe = pack_path_in_folder(folder, "dummy");
     PackOutput out;
-    if (!open_pack_output(out, pack_path_in_folder(folder, "dummy"), true)) {
+    if (!open_pack_output(out, probe)) {
         post_command_line_message("Not able to write head files - check permissions", false);
         log_printf("Not able to write head files - check permissions");
         return 0;
@@ -145,6 +147,7 @@ int expand_heads_library(const char* folder) {
     std::fclose(pack);
     report(100);
     if (!close_pack_output(out, *w)) ok = false;
+    remove_utf8(probe.c_str());
     if (!ok) {
         // A head file that could not be written completely, or an entry refused: the marker stays
         // as it was, so the next start tries again.

@@ -2,6 +2,8 @@
 
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
+#include "core/files/small_show_records.h"
+#include "core/input/shell_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/wing_sections.h"
 #include "core/show/cue_table.h"
@@ -392,4 +394,6 @@ void write_options_record(RecordWriter& w) {
     for (int row = 0; row < options_engine_rows; ++row) show_record_printf(w, "0000,0000,0000,0000,0000,\n");
     for (int row = 0; row < options_engine_rows; ++row) show_record_printf(w, "0000,0000,\n");
     show_record_printf(w, ";\n\n");
+    for (uint32_t n = 1; n <= max_stored_views; ++n) write_view_record(w, n);
+    for (uint32_t n = 1; n <= max_key_macros; ++n) write_key_macro_record(w, n);
 }

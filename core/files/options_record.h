@@ -25,5 +25,5 @@ int read_options_record(RecordReader& r);
 // archive", "Programmer overrides HTP" ("All Playbacks"), "Use first free Cues, Stacks, Palettes"
 // and "Current playback follows last touched", which start at 1.
 void reset_show_settings();
-// Writes the Y record (views and key macros follow it from their own writers).
+// Writes the Y record, then a Z record for every stored view and a K record for every key macro.
 void write_options_record(RecordWriter& w);

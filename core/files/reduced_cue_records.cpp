@@ -153,9 +153,13 @@ int write_reduced_cue_record(RecordWriter& w, const Cue* cue, bool selected_only
             touches = channel_selected(f->channels[k].channel);
         if (touches) fx.push_back(f);
     }
-    if (selected_only && written.empty() && fx.empty()) return 0;
     // The mark tells the partial export which cues went out.
-    const_cast<Cue*>(cue)->flags |= 0x10;
+    Cue* marked_cue = const_cast<Cue*>(cue);
+    if (selected_only && written.empty() && fx.empty()) {
+        marked_cue->flags &= uint16_t(~written_mark);
+        return 0;
+    }
+    marked_cue->flags |= written_mark;
     const bool has_times = cue->channel_times && cue->channel_time_count;
 
     ReducedSharing& sharing = reduced_sharing();

@@ -199,10 +199,10 @@ int export_cue_record(RecordWriter& w, const Cue* cue, const std::vector<bool>& 
     // The mark tells which cues the export wrote.
     Cue* marked_cue = const_cast<Cue*>(cue);
     if (entries.empty() && instances.empty()) {
-        marked_cue->flags &= uint16_t(~cue_flag_import_mark);
+        marked_cue->flags &= uint16_t(~written_mark);
         return 0;
     }
-    marked_cue->flags |= cue_flag_import_mark;
+    marked_cue->flags |= written_mark;
     for (size_t i = 0; i < instances.size(); ++i) {
         instances[i].channels = channels[i].data();
         instances[i].channel_count = uint32_t(channels[i].size());

@@ -69,16 +69,17 @@ int load_show_default_settings() {
 
 int read_show_file_records(const char* path, char letter, int (*each)(RecordReader& r)) {
     PeekFile f(path);
-    if (!f.file) return 0;
+    if (!f.file) return -1;
     RecordReader& r = *f.reader;
     char letters[record_field_capacity];
+    int last = 0;
     while (f.next(letters)) {
         if (std::strcmp(letters, "V") == 0)
             r.show_file_version = show_record_read_hex(r);
         else if (letters[0] == letter && letters[1] == 0 && each)
-            each(r);
+            last = each(r);
     }
-    return 1;
+    return last;
 }
 
 bool check_show_file(const char* path) {

@@ -11,7 +11,8 @@ int load_settings_file(const char* path);
 // SETUP); 1 when it was loaded, 0 without one.
 int load_show_default_settings();
 // Hands every record of the show file whose letters are the one letter to each (the reader after
-// the letters); the others are skipped. 0 when the file cannot be opened.
+// the letters); the others are skipped. The last result of each, 0 without such a record, -1
+// when the file cannot be opened.
 int read_show_file_records(const char* path, char letter, int (*each)(RecordReader& r));
 // True when one of the first 100 records is a V record with a version above 0.
 bool check_show_file(const char* path);

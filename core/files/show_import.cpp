@@ -242,13 +242,12 @@ Group* import_group_record(RecordReader& r) {
 }
 
 int import_show_items(const char* path) {
-    // The dependencies first, so options that leave nothing to read say so.
-    if (!(import_options & import_cues)) import_options &= ~import_cue_stacks;
-    if (!(import_options & import_cue_stacks)) import_options &= ~import_playbacks;
     if (!(import_options & 0x3ff)) {
         show_message("Show not merged", false);
         return 0;
     }
+    if (!(import_options & import_cues)) import_options &= ~import_cue_stacks;
+    if (!(import_options & import_cue_stacks)) import_options &= ~import_playbacks;
     if (import_options & import_settings) show_load_state.settings_load_mask = 0x20;
     FILE* file = path ? fopen_utf8(path, "rb") : nullptr;
     if (!file) {
@@ -382,9 +381,7 @@ int import_show_items(const char* path) {
     }
     std::fclose(file);
     tables.channels.clear();
-    rebuild_after_show_load(false);
-    // The engine takes the imported stacks as after any edit of the stack table.
-    refresh_playback_stacks();
+    rebuild_after_show_load(true);
     vis_update_flags |= layout_new_show;
     return ok ? 1 : 0;
 }

@@ -96,7 +96,7 @@ int import_cue(RecordReader& r, bool reduced) {
     std::memcpy(cue->name, name, sizeof name);
     if (import_options & import_marked_cues_only) {
         const Cue* current = cue_table[n];
-        if (!current || !(current->flags & cue_flag_import_mark)) {
+        if (!current || !(current->flags & written_mark)) {
             free_cue(cue);
             return 1;
         }

@@ -15,6 +15,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/palette_table.h"
+#include "core/programmer/engine_push.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/undo.h"
 #include "core/input/engine_tick_source.h"
@@ -155,7 +156,7 @@ void finish_load(bool ok, bool damaged) {
 
 }  // namespace
 
-void rebuild_after_show_load(bool select_user) {
+void rebuild_after_show_load(bool importing) {
     rebuild_patch_indexes();
     refresh_all_grids();
     post_all_group_grids();
@@ -163,13 +164,16 @@ void rebuild_after_show_load(bool select_user) {
     link_all_head_channels();
     restore_multipart_marks();
     refresh_head_attribute_info(0);
-    if (select_user) select_start_user();
+    if (!importing) select_start_user();
     apply_user_output_block();
     // The old show's levels leave the wire with it: the new patch starts from cleared channels.
-    clear_all_channels_in_engine();
+    // An import adds to the show that plays, whose levels stay.
+    if (!importing) clear_all_channels_in_engine();
     send_patch_to_engine();
     refresh_all_extra_address_links();
     recount_cue_references();
+    // The engine takes the imported stacks as after any edit of the stack table.
+    if (importing) refresh_playback_stacks();
     mark_loaded_head_files();
 }
 

@@ -29,8 +29,8 @@ int load_show_text(const char* text, size_t length, int load_settings);
 // Rebuilds everything derived from the show tables, in the show data model's order: the patch
 // indexes, grids, links and marks, the programmer's head information, the start user, the engine's
 // patch, and the cue references and loaded head files. Every load ends with it; an import keeps
-// the current user (select_user false).
-void rebuild_after_show_load(bool select_user = true);
+// the current user and the engine's channels and hands the engine its stacks again.
+void rebuild_after_show_load(bool importing = false);
 // The operator accepted a show that loaded with errors.
 void confirm_show_loaded_with_errors();
 // Empties every table this folder's records fill, then the tables other subsystems registered.

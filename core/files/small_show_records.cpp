@@ -406,8 +406,9 @@ int read_rdm_devices_record(RecordReader& r, bool restore, bool apply) {
 
 int load_rdm_settings_from_show(const char* path) {
     const int read = read_show_file_records(path, 'r', [](RecordReader& r) { return read_rdm_devices_record(r, false, true); });
-    if (!read) post_command_line_message("Can't open show file", true);
-    return read;
+    if (read >= 0) return read;
+    post_command_line_message("Can't open show file", true);
+    return 0;
 }
 
 int write_rdm_devices_record(RecordWriter& w) {
@@ -528,12 +529,6 @@ int write_text_record(RecordWriter& w, uint32_t number) {
 int write_all_text_records(RecordWriter& w) {
     for (uint32_t n = 1; n <= max_show_texts; ++n) write_text_record(w, n);
     return 1;
-}
-
-void write_options_with_views(RecordWriter& w) {
-    write_options_record(w);
-    for (uint32_t n = 1; n <= max_stored_views; ++n) write_view_record(w, n);
-    for (uint32_t n = 1; n <= max_key_macros; ++n) write_key_macro_record(w, n);
 }
 
 void clear_small_show_records() {

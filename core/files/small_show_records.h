@@ -69,6 +69,4 @@ int read_text_record(RecordReader& r);
 int write_text_record(RecordWriter& w, uint32_t number);
 int write_all_text_records(RecordWriter& w);
 
-// The Y record with the views and key macros that follow it.
-void write_options_with_views(RecordWriter& w);
 void clear_small_show_records();

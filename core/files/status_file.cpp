@@ -262,7 +262,7 @@ void register_status_file_records() {
     set_show_record_loader('E', media_server_loader);
     set_show_record_loader('J', playback_status_loader);
     set_show_record_loader('Y', options_loader);
-    set_show_section_writer(ShowSection::options, write_options_with_views);
+    set_show_section_writer(ShowSection::options, write_options_record);
     set_show_section_writer(ShowSection::settings, write_show_settings);
     set_show_section_writer(ShowSection::media_server, write_show_media_server);
     set_show_section_writer(ShowSection::playback_status, write_show_playback_status);

@@ -3,6 +3,7 @@
 #include "core/files/layout_records.h"
 #include "core/files/record_reader.h"
 #include "core/files/show_record_table.h"
+#include "core/files/options_record.h"
 #include "core/files/small_show_records.h"
 #include "core/files/structure_records.h"
 #include "core/input/key_macros.h"
@@ -65,7 +66,7 @@ void register_show_structure_records() {
     set_show_section_writer(ShowSection::curves, curve_section);
     set_show_section_writer(ShowSection::texts, text_section);
     set_show_section_writer(ShowSection::users_and_rdm, users_and_rdm_section);
-    set_show_section_writer(ShowSection::options, write_options_with_views);
+    set_show_section_writer(ShowSection::options, write_options_record);
     add_show_table_clearer(clear_show_structure_tables);
 }
 

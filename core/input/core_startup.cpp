@@ -65,10 +65,8 @@ bool working_file_exists(const char* name) { return QFile::exists(QDir::current(
 void make_folder(const char* rel) { mkdir(data_path_utf8(rel), 0777); }
 
 void purge_old_logs(std::time_t now) {
-    set_activity_holdoff(300);
-    delete_old_log_files(now);
-    delete_empty_backup_files();
-    set_activity_holdoff(0);
+    prune_old_logs(now);
+    remove_empty_temp_saves();
 }
 
 void restart_program_detached() {

@@ -40,20 +40,24 @@ void delete_entries(const std::string& folder, Doomed doomed) {
 
 }  // namespace
 
-void delete_old_log_files(std::time_t now) {
+void prune_old_logs(std::time_t now) {
     // Through a link the pruning would delete files outside the data folder (the log's opening
     // says so).
     if (!make_own_folder(data_path_utf8("log"))) return;
+    set_activity_holdoff(300);
     delete_entries(data_path_utf8("log"), [now](const char* name, const struct stat& info) {
         return starts_with_weekday(name) && info.st_mtime < now - log_keep_seconds;
     });
     std::remove(data_path_utf8("log/corvaneweb.log"));
+    set_activity_holdoff(0);
 }
 
-void delete_empty_backup_files() {
+void remove_empty_temp_saves() {
+    set_activity_holdoff(300);
     delete_entries(show_dir_path(), [](const char* name, const struct stat& info) {
         return info.st_size == 0 && std::strstr(name, "backup.sbk") != nullptr;
     });
+    set_activity_holdoff(0);
 }
 
 namespace {
@@ -115,7 +119,7 @@ void summarise_log(FILE* out, const std::string& path, const std::string& name, 
 
 }  // namespace
 
-int write_session_log() {
+int write_log_summary() {
     set_activity_holdoff(300);
     const std::string folder = data_path_utf8("log");
     if (!make_own_folder(folder.c_str())) {

@@ -14,6 +14,8 @@
     X(reset_engine_queues, 0) X(open_emergency_file, 0) X(allocate_programmer, 0)                   \
     X(alloc_comms_buffers, 0) X(init_panel_hardware, 0)                     \
     X(load_language_file, 0) X(reset_programmer_masters, 0) X(clear_icon_cache, 0)                  \
+    /* the icon list again after the icon size changed or show icons were unpacked */            \
+    X(refresh_show_icons, 0)                                                                       \
     /* the wings' saved settings back to a wing's defaults (part of the masters' reset) */         \
     X(reset_wing_settings, 0)                                                                      \
     X(reset_control_surface, 0) X(reset_all_faders, 0) X(reset_options_to_defaults, 0)             \

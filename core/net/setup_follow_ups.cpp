@@ -174,7 +174,7 @@ void run_named_follow_up(uint32_t id) {
                 break;
             case FollowUp::engine_settings: post_settings(); break;
             case FollowUp::colour_scheme: call_hook(SubsystemHook::set_colour_scheme, int(setup_value(id))); break;
-            case FollowUp::icons: call_hook(SubsystemHook::clear_icon_cache); break;
+            case FollowUp::icons: call_hook(SubsystemHook::refresh_show_icons); break;
             case FollowUp::serial_port: call_hook(SubsystemHook::open_serial_port); break;
             case FollowUp::tracker_protocol:
                 call_hook(SubsystemHook::engine_post_palette_list);

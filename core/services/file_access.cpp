@@ -196,6 +196,17 @@ int find_file_ignoring_case(char* dst, const char* path) {
     return found;
 }
 
+int delete_folder_files(const char* folder) {
+    DIR* dir = folder ? opendir(folder) : nullptr;
+    if (!dir) return 0;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        std::remove((std::string(folder) + "/" + entry->d_name).c_str());
+    }
+    closedir(dir);
+    return 0;
+}
+
 bool check_data_folder_tree() {
     for (const char* folder : {"log", "show", "show/heads", "show/icons", "backuparchive"}) {
         std::string path = data_path_utf8(folder);

@@ -33,6 +33,9 @@ bool is_plain_file_name(const char* name);
 // hidden file.
 std::string plain_name_in_folder(const char* text, const std::string& folder);
 
+// Deletes every entry of folder (a subfolder only when it is empty; a link, never what it names).
+// Returns 0.
+int delete_folder_files(const char* folder);
 // Finds path's file in its folder whatever the case of its name; writes "folder/entry" to dst.
 int find_file_ignoring_case(char* dst, const char* path);
 // The start-up test that the data folder's tree can be written.

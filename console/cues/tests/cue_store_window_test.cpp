@@ -318,7 +318,7 @@ TEST_F(CueStoreImport, TheChosenCueTakesItsNamesakeOfTheFileAndTheOthersStay) {
     EXPECT_EQ(level(1), 50);
     EXPECT_EQ(level(2), 180);
     EXPECT_EQ(cue_table[3], nullptr);
-    EXPECT_FALSE(cue_table[2]->flags & cue_flag_import_mark) << "the marks are cleared";
+    EXPECT_FALSE(cue_table[2]->flags & written_mark) << "the marks are cleared";
 }
 
 // The dialog closed by CANCEL (nothing typed) or a typed "N" ends the import; the choices stay ticked.

@@ -577,6 +577,11 @@ TEST_F(NetworkWindowTest, RestoreAddressSetsWhatAShowFileStoredOnTheDevicesAgain
         ASSERT_TRUE(show.open(QIODevice::WriteOnly));
         show.write("V,0055,\"Corvane 1\";\nr,00000001,\n00007A7000000001,00000001,00000000,05000001,00000000,0003,0002,0011,;\n");
     }
+    {
+        QFile show(dir.path() + "/show/plain.shw");
+        ASSERT_TRUE(show.open(QIODevice::WriteOnly));
+        show.write("V,0055,\"Corvane 1\";\n");
+    }
     add_rdm(1, 0, 1);
     rdm_find_device(RdmUid{0x7A70, 1})->personality_count = 3;
     static std::string chooser;
@@ -599,6 +604,7 @@ TEST_F(NetworkWindowTest, RestoreAddressSetsWhatAShowFileStoredOnTheDevicesAgain
         std::vector<uint32_t> sets;
     } cases[] = {
         {"show/none.shw", "RDM load failed", {}},
+        {"show/plain.shw", "RDM load failed", {}},   // a show that stored no devices
         {"show/rig.shw", "Loaded RDM config from file and configured fixtures", {0x11}},
     };
     for (const auto& c : cases) {

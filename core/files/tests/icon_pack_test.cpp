@@ -141,6 +141,7 @@ protected:
 };
 
 TEST_F(IconTextPack, WithoutTheStreamPackTheTextPackIsExpandedOncePerStamp) {
+    set_data_folder(dir.path());
     write_text_pack("Build 5", {{"icon0a000001.mic", 1}, {"../outside.mic", 1}, {"icon0a000002.mic", 100}});
     EXPECT_TRUE(expand_icon_library(icons_dir().c_str()));
     EXPECT_EQ(records_of("icon0a000001.mic"), (std::vector<std::string>{"V", "I"}));
@@ -149,28 +150,36 @@ TEST_F(IconTextPack, WithoutTheStreamPackTheTextPackIsExpandedOncePerStamp) {
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/show/outside.mic"));
     EXPECT_TRUE(message_was_posted("100...Expanding icons library"));
     EXPECT_EQ(read_bytes(icons + "/icons.exp"), "II,\"All icons\",\"Build 5\",0,0;");
+    // The write probe in the data folder goes after a completed expansion, and stays otherwise.
+    const QString probe = dir.path() + "/dummy";
+    EXPECT_FALSE(QFileInfo::exists(probe));
 
     // The same stamp in another letter case: nothing is written again.
     QFile::remove(icons + "/icon0a000001.mic");
     write_text_pack("BUILD 5", {{"icon0a000001.mic", 1}});
     EXPECT_FALSE(expand_icon_library(icons_dir().c_str()));
     EXPECT_FALSE(exists("icon0a000001.mic"));
+    EXPECT_TRUE(QFileInfo::exists(probe));
 
     // A new stamp expands again; with the stream pack beside it only that one is used.
     write_text_pack("Build 6", {{"icon0a000001.mic", 1}});
     EXPECT_TRUE(expand_icon_library(icons_dir().c_str()));
     EXPECT_TRUE(exists("icon0a000001.mic"));
+    EXPECT_FALSE(QFileInfo::exists(probe));
     QFile::remove(icons + "/icon0a000001.mic");
     write_text_pack("Build 7", {{"icon0a000001.mic", 1}});
     write_pack(3, "0", {});
     expand_icon_library(icons_dir().c_str());
     EXPECT_FALSE(exists("icon0a000001.mic"));
     EXPECT_FALSE(exists("icons.exp"));
+    set_data_folder(QString());
 }
 
 TEST_F(IconTextPack, NoPackWritesNoMarker) {
+    set_data_folder(dir.path());
     EXPECT_FALSE(expand_icon_library(icons_dir().c_str()));
     EXPECT_FALSE(exists("icons.exp"));
+    set_data_folder(QString());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_state.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -14,6 +17,7 @@
 #include "core/files/show_import.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/patch_file_fixture.h"
 #include "core/files/tests/show_import_fixture.h"
@@ -183,7 +187,7 @@ TEST_F(ShowImportPlayback, MarkedCuesOnlyAreUpdatedFromTheFileUnderTheirOwnName)
         put_cue(1, "Look", {{10, 50, 0, 0}});
         put_cue(2, c.second_name, {{10, 70, 0, 0}});
         for (uint16_t q : {1, 2})
-            if (c.marks >> (q - 1) & 1) cue_table[q]->flags |= cue_flag_import_mark;
+            if (c.marks >> (q - 1) & 1) cue_table[q]->flags |= written_mark;
         import_options = import_cues | import_merge_heads | import_overwrite_cues | import_marked_cues_only;
         clear_recent_command_line_messages();
         EXPECT_EQ(import_show_items(two.c_str()), c.result);
@@ -281,12 +285,12 @@ TEST_F(ShowImportPlayback, AnExportOfSelectedHeadsKeepsOnlyWhatPlaysOnThem) {
     p->entries[1] = {20, 22, 0, 0};
     palette_tables[0][0] = p;
     slot_of(10)->selection_flags |= SEL_SELECTED;
-    cue_table[2]->flags |= cue_flag_import_mark;
+    cue_table[2]->flags |= written_mark;
     const std::string part = file("part.shw");
     ASSERT_EQ(export_selected_heads(part.c_str(), false), 1);
     // The written cue is marked, the one left out loses its mark.
-    EXPECT_TRUE(cue_table[1]->flags & cue_flag_import_mark);
-    EXPECT_FALSE(cue_table[2]->flags & cue_flag_import_mark);
+    EXPECT_TRUE(cue_table[1]->flags & written_mark);
+    EXPECT_FALSE(cue_table[2]->flags & written_mark);
 
     empty_show();
     ASSERT_EQ(load_show_file(part.c_str(), 0), 1);
@@ -299,6 +303,40 @@ TEST_F(ShowImportPlayback, AnExportOfSelectedHeadsKeepsOnlyWhatPlaysOnThem) {
     ASSERT_NE(palette_tables[0][0], nullptr);
     ASSERT_EQ(palette_tables[0][0]->entry_count, 1u);
     EXPECT_EQ(palette_tables[0][0]->entries[0].channel, 10u);
+}
+
+TEST_F(ShowImportPlayback, TheReducedExportOfSelectedHeadsMarksOnlyTheCuesItWrites) {
+    // Cue 1 plays the selected head at 10, cue 2 only the other one at 20 and was marked by an
+    // earlier export: in the reduced form too it loses its mark.
+    make_show("Look", "Main");
+    ASSERT_EQ(patch_head(20, 4, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    put_cue(2, "Other", {{20, 50, 0, 0}});
+    slot_of(10)->selection_flags |= SEL_SELECTED;
+    cue_table[2]->flags |= written_mark;
+    const uint32_t before = setup_value(opt_show_file_format);
+    set_setup_value(opt_show_file_format, reduced_show_format);
+    const std::string part = file("part.shw");
+    const int written = export_selected_heads(part.c_str(), false);
+    set_setup_value(opt_show_file_format, before);
+    ASSERT_EQ(written, 1);
+    ASSERT_NE(read_whole_file(part).find("\ns,"), std::string::npos);
+    EXPECT_TRUE(cue_table[1]->flags & written_mark);
+    EXPECT_FALSE(cue_table[2]->flags & written_mark);
+}
+
+TEST_F(ShowImportPlayback, AnImportLeavesTheLevelsOfTheShowThatPlays) {
+    // The dimmer at 10 plays at 200 in the engine when another show's cues are merged in.
+    make_show("Look", "Main");
+    rebuild_after_show_load();
+    drain_engine_queue();
+    ASSERT_NE(engine::es.live_channels, nullptr);
+    engine::es.live_channels[10].level() = 200;
+    import_options = import_cues;
+    ASSERT_EQ(import_show_items(source.c_str()), 1);
+    engine::drain_engine_commands();
+    EXPECT_EQ(engine::es.live_channels[10].level(), 200);
+    drain_engine_queue();
 }
 
 }  // namespace

@@ -273,8 +273,14 @@ TEST_F(ShowImport, ExportedSelectedHeadsReloadAsAShow) {
     EXPECT_EQ(members(1), (std::vector<uint32_t>{5}));
 }
 
-TEST_F(ShowImport, OptionsThatLeaveNothingSayShowNotMerged) {
-    import_options = import_playbacks;  // needs cue stacks, which need cues
+TEST_F(ShowImport, NoOptionSaysShowNotMergedAndOptionsLeftWithNothingImportNothing) {
+    // Playbacks need cue stacks, which need cues: the file is read and nothing of it is taken.
+    import_options = import_playbacks;
+    EXPECT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_FALSE(message_was_posted("Show not merged"));
+    EXPECT_TRUE(heads().empty());
+    for (uint16_t n = 1; n <= 10; ++n) EXPECT_EQ(cue_stack_table[n], nullptr) << n;
+    import_options = 0;
     EXPECT_EQ(import_show_items(source.c_str()), 0);
     EXPECT_TRUE(message_was_posted("Show not merged"));
     EXPECT_TRUE(heads().empty());

@@ -34,8 +34,8 @@ TEST(LogMaintenance, OldWeekdayLogsAndEmptyBackupsGo) {
     make_file(folder.path() + "/show/mybackup.sbk", "", now);
     make_file(folder.path() + "/show/fullbackup.sbk", "data", now);
 
-    delete_old_log_files(now);
-    delete_empty_backup_files();
+    prune_old_logs(now);
+    remove_empty_temp_saves();
 
     EXPECT_FALSE(QFile::exists(folder.path() + "/log/tue_Oct__6_10_00_00_2026.log"));
     EXPECT_TRUE(QFile::exists(folder.path() + "/log/Wed_Nov__4_10_00_00_2026.log"));
@@ -56,7 +56,7 @@ TEST(LogMaintenance, SummaryListsSessionsOldestFirstWithUncleanTails) {
     make_file(folder.path() + "/log/Mon_Dec__7_09_05_02_2026.log", "opening\nsomething\nlast words\n", now - 86400);
     make_file(folder.path() + "/log/notes.txt", "not a log\n", now);
 
-    ASSERT_EQ(write_session_log(), 1);
+    ASSERT_EQ(write_log_summary(), 1);
     QFile summary(folder.path() + "/log/sessionlog.txt");
     ASSERT_TRUE(summary.open(QIODevice::ReadOnly));
     const std::string text = summary.readAll().toStdString();
@@ -82,9 +82,9 @@ TEST(LogMaintenance, ALogFolderThatLinksElsewhereIsLeftAlone) {
     make_file(outside.path() + "/corvaneweb.log", "x", now);
     const QStringList before = QDir(outside.path()).entryList(QDir::Files | QDir::Hidden);
 
-    EXPECT_FALSE(open_console_log(now, &delete_old_log_files));
-    delete_old_log_files(now);
-    EXPECT_EQ(write_session_log(), 0);
+    EXPECT_FALSE(open_console_log(now, &prune_old_logs));
+    prune_old_logs(now);
+    EXPECT_EQ(write_log_summary(), 0);
 
     EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), before);
     close_console_log();

@@ -225,7 +225,7 @@ TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
         {"Big text mode", {H::mark_all_windows_dirty, H::mark_playbacks_dirty}},
         {"Stomp playbacks", {H::engine_post_settings}},
         {"Colour scheme", {H::set_colour_scheme}},
-        {"Icon size", {H::clear_icon_cache}},
+        {"Icon size", {H::refresh_show_icons}},
         {"Serial baud rate", {H::open_serial_port}},
         // Switching the remote protocol or playback sync on opens the remote port at once.
         {"Ethernet remote protocol", {H::open_remote_udp_port}},

@@ -437,10 +437,10 @@ TEST_F(FxLists, ACopyForTheSelectedHeadsKeepsOnlyTheirEntriesAndFx) {
     EXPECT_EQ(copy->entries[0].channel, 12u);
     ASSERT_EQ(copy->fx_count, 1);
     EXPECT_EQ(channels(copy->fx_list), (std::vector<uint32_t>{12, 13}));
-    cue_table[3]->flags |= cue_flag_import_mark;
+    cue_table[3]->flags |= written_mark;
     ASSERT_EQ(copy_cue(3, 5, 0), 1);
     EXPECT_EQ(cue_table[5]->entry_count, 3) << "a plain copy takes every head";
-    EXPECT_TRUE(cue_table[5]->flags & cue_flag_import_mark) << "a plain copy keeps the cue's flags";
+    EXPECT_TRUE(cue_table[5]->flags & written_mark) << "a plain copy keeps the cue's flags";
     show_hooks().copy_cue_fx = nullptr;
 }
 

@@ -155,3 +155,21 @@ TEST(OwnFolder, EveryLevelBelowTheDataFolderIsAFolderOfItsOwn) {
     EXPECT_FALSE(make_own_folder((data + "/show/media/018").toUtf8().constData()));
     set_data_folder(QString());
 }
+
+TEST(FolderFiles, EveryEntryGoesAndALinkNeverTakesWhatItNames) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + "/thumbs", outside = dir.path() + "/kept.png";
+    ASSERT_TRUE(QDir().mkpath(folder + "/empty"));
+    for (const QString& path : {folder + "/a.png", folder + "/index.csv", outside}) {
+        FILE* f = std::fopen(QFile::encodeName(path).constData(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(QFile::link(outside, folder + "/link.png"));
+    EXPECT_EQ(delete_folder_files(QFile::encodeName(folder).constData()), 0);
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_EQ(delete_folder_files(QFile::encodeName(dir.path() + "/none").constData()), 0);
+}
