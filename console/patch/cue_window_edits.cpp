@@ -26,6 +26,7 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
@@ -361,7 +362,8 @@ int cue_window_proc(int id, int message, uint16_t code, int parameter) {
     if (message != message_command) return 1;
     switch (code) {
     case command_key: {
-        const int key = parameter & 0xffff;
+        // Only presses act; a key's release carries no press bit.
+        const int key = (parameter & window_key_press) ? parameter & 0xffff : 0;
         if (key == enter_key && st.options_pending) {
             cue_window_apply_options();
         } else if (key == enter_key) {

@@ -269,6 +269,27 @@ TEST_F(CueWindow, ALevelFromAPaletteShowsItsNameOrItsLetterAndNumber) {
     clear_palette_tables();
 }
 
+// Enter acts on its press only: a key release neither answers the options dialog nor sets.
+TEST_F(CueWindow, EnterActsOnThePressNotTheRelease) {
+    Cue* c = make_cue(1, "Front", {{dimmer, 30}});
+    hold_stack({1});
+    open_window(cw);
+    title(cw);
+    c->cue_options = 0;
+    press_button(cw, 210);
+    ASSERT_TRUE(select_dialog_open());
+    *select_dialog_state.bitmap ^= 1;
+    close_select_dialog();
+    type_text("Y");
+    post_window_message(cw, message_command, command_key, 13);
+    deliver();
+    EXPECT_EQ(c->cue_options & 1, 0) << "a release answers nothing";
+    EXPECT_EQ(cue_window_state().options_pending, 1);
+    press_enter(cw);
+    EXPECT_EQ(c->cue_options & 1, 1) << "the press applies the options";
+    EXPECT_EQ(cue_window_state().options_pending, 0);
+}
+
 TEST_F(CueWindow, SetIsRefusedWithoutTheRightToModify) {
     Cue* c = make_cue(1, "Front", {{dimmer, 30}});
     hold_stack({1});
