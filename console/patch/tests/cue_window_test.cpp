@@ -39,6 +39,8 @@
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/cue_window.h"
+#include "console/patch/fx_encoder_turns.h"
+#include "core/programmer/fx_apply.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
@@ -1255,6 +1257,26 @@ TEST_F(CueWindow, TheFxViewOffersChoiceListsAndAColourMixFxItsOwnDirections) {
     }
 }
 
+// The Speed legend is the FX's own speed, whatever the length of its wave; "(stop)" when it is held.
+TEST(CueWindowFxLegends, TheSpeedLegendShowsTheFxSpeed) {
+    struct Case {
+        uint16_t steps, options;
+        const char* value;
+    } cases[] = {{0, fx_entry_run, "0.50s"}, {4, fx_entry_run, "0.50s"}, {40, 0, "0.50s"}};
+    for (const Case& k : cases) {
+        FxWave wave{};
+        wave.steps = k.steps;
+        FxInstance f{};
+        f.wave = &wave;
+        f.period_ms = 500;
+        f.options = k.options;
+        const FxLegendText t = fx_encoder_legend_text(&f, 407);
+        EXPECT_STREQ(t.name, "Speed");
+        EXPECT_EQ(std::string(t.value).rfind(k.value, 0), 0u) << k.steps << " " << t.value;
+        EXPECT_EQ(std::string(t.value).find("(stop)") != std::string::npos, k.options == 0) << t.value;
+    }
+}
+
 TEST_F(CueWindow, WithTwoFxTheCursorRowsFxTakesTheEncodersAndNamesTheLegends) {
     Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
     TwoFx fx(c);
@@ -1267,7 +1289,8 @@ TEST_F(CueWindow, WithTwoFxTheCursorRowsFxTakesTheEncodersAndNamesTheLegends) {
     w->cursor = 6 * w->columns + 2;   // the second FX's parameters
     post_window_message(cw, message_command, command_cursor_moved, 0);
     deliver();
-    EXPECT_EQ(encoder_legend(407).rfind("Flickering FX|Speed|", 0), 0u) << "the wave's whole name";
+    EXPECT_EQ(encoder_legend(407).rfind("Flicker FX|Speed|1.00s", 0), 0u)
+        << "seven letters of the wave's name, and the FX's speed: " << encoder_legend(407);
     turn_encoder(cw, 407, 100);
     EXPECT_EQ(fx.second->period_ms, 900u);
     EXPECT_EQ(fx.first->period_ms, 1000u) << "only the cursor row's FX";
