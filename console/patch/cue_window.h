@@ -113,6 +113,8 @@ int cue_window_entry_times(const Cue& c, uint32_t index, uint16_t* delay, uint16
 // 1 when the item's cell has values.
 int cue_window_cell_values(int id, uint32_t item, CueCellValues* out);
 // Legends of encoders 400-407 for the shown cue and the cursor cell.
+// One legend of encoders 400-407, while the encoder is the CUE window's.
+void cue_window_encoder_legend(int id, int encoder);
 void cue_window_encoder_legends(int id);
 
 // A playback's step changed or it was released: the window following its stack is redrawn.

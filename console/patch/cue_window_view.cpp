@@ -276,7 +276,6 @@ void cue_window_draw_title(int id) {
         w->rows = w->item_count = w->cursor = w->first_item = 0;
         std::snprintf(w->message, sizeof w->message, "%s", "No cue.");
         w->flags |= window_flag_message_band;
-        cue_window_encoder_legends(id);
         return;
     }
     st.fx_rows.clear();

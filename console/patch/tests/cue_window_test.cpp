@@ -43,6 +43,7 @@
 #include "core/programmer/fx_apply.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -1255,6 +1256,36 @@ TEST_F(CueWindow, TheFxViewOffersChoiceListsAndAColourMixFxItsOwnDirections) {
         }
         EXPECT_STREQ(text, "");
     }
+}
+
+// Focus gives the CUE window the encoders with their button faces; a legend refresh writes only
+// the encoders still attached to it.
+TEST_F(CueWindow, FocusTakesTheEncodersAndLegendsWriteOnlyItsOwn) {
+    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
+    TwoFx fx(c);
+    hold_stack({1});
+    open_window(cw);
+    soft_button_owner_window = 0;
+    post_window_message(cw, message_focus);
+    deliver();
+    EXPECT_EQ(soft_button_owner_window, cw);
+    const struct {
+        int encoder;
+        const char* face;
+    } faces[] = {{400, " "}, {402, "dir "}, {403, "size/no size "}, {406, "tap to time "}, {407, "dbl/half "}};
+    for (const auto& k : faces) EXPECT_EQ(button_label(k.encoder), k.face) << k.encoder;
+    EXPECT_EQ(button_label(407, true), "dbl/half ") << "one face for both";
+    EXPECT_EQ(encoder_legend(408), "||");
+    title(cw);
+    EXPECT_EQ(encoder_legend(403).rfind("FX|Size|", 0), 0u) << encoder_legend(403);
+    attach_encoder(403, 0, 403);   // encoder 403 leaves the window
+    fx.first->size = 128;
+    post_window_message(cw, message_command, command_cursor_moved, 0);
+    deliver();
+    const std::string before = encoder_legend(403);
+    fx.first->size = 256;
+    title(cw);
+    EXPECT_EQ(encoder_legend(403), before) << "the legend is no longer the CUE window's";
 }
 
 // The Speed legend is the FX's own speed, whatever the length of its wave; "(stop)" when it is held.
