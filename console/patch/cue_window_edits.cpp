@@ -422,6 +422,9 @@ int cue_window_include_item(int, uint32_t) {
     return included;
 }
 
+// Spreads past 16 bits would wrap in the legends and cells.
+constexpr uint32_t cue_spread_max = 65535;
+
 void cue_window_encoder(int id, int encoder) {
     uint32_t param = 0;
     const int32_t d = take_encoder_steps(encoder, param, id);
@@ -462,9 +465,9 @@ void cue_window_encoder(int id, int encoder) {
     const bool shift = shift_held();
     bool changed = false;
     if (FxInstance* only = cue_window_cursor_fx(id)) {
-        changed = turn_fx_parameter(*only, encoder, d, shift) != 0;
+        changed = turn_fx_parameter(*only, encoder, d, shift, cue_spread_max) != 0;
     } else {
-        for (FxInstance* f : cue_fx_of(*c)) changed |= turn_fx_parameter(*f, encoder, d, shift) != 0;
+        for (FxInstance* f : cue_fx_of(*c)) changed |= turn_fx_parameter(*f, encoder, d, shift, cue_spread_max) != 0;
     }
     if (changed) cue_window_push_cue();
     cue_window_encoder_legends(id);
@@ -484,6 +487,8 @@ void cue_window_encoder_button(int id, int encoder) {
     press.shift = shift_held();
     press.typed = (command_mode & mode_set) && command_line_text[0];
     press.text = command_line_text;
+    press.spread_max = cue_spread_max;
+    press.tap_mask = 0xF003;   // the crossfade steps follow a tapped speed too
     if (press.typed) {
         std::sscanf(command_line_text, "%i", &press.value);
         // The crossfade is a per cent that is kept in tenths: "12.5" is 125.

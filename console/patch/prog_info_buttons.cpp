@@ -434,7 +434,7 @@ void prog_info_encoder(int id, int encoder) {
         return;
     }
     const bool shift = shift_held();
-    for (FxInstance* f : target_fx(id)) turn_fx_parameter(*f, encoder, d, shift);
+    for (FxInstance* f : target_fx(id)) turn_fx_parameter(*f, encoder, d, shift, UINT32_MAX);
     mark_programmer_fx_changed(nullptr);
     mark_window_dirty(id);
 }

@@ -1045,6 +1045,21 @@ TEST_F(CueWindow, EncoderButtonsStepToggleOrTakeTheTypedValueAndTheLegendsShowTh
     EXPECT_EQ(button_label(406), "tap again ");
 }
 
+// The spread stays within 0-65535 whether turned, stepped by the button or typed.
+TEST_F(CueWindow, TheSpreadStaysWithinSixteenBits) {
+    Cue* c = nullptr;
+    FxInstance* fx = show_one_fx_cue(256, c);
+    fx->spread = 65000;
+    turn_encoder(cw, 400, 1000);
+    EXPECT_EQ(fx->spread, 65535u) << "turned";
+    fx->spread = 65000;
+    press_button(cw, 400);
+    EXPECT_EQ(fx->spread, 65535u) << "stepped";
+    fx->spread = 10;
+    turn_encoder(cw, 400, -100);
+    EXPECT_EQ(fx->spread, 0u) << "never below 0";
+}
+
 // A colour-mixing FX's spread shows on encoder 400 as the colour of its starting hue (spread in
 // thousandths of the circle, whole turns dropped), white without a spread.
 TEST_F(CueWindow, AColourMixFxShowsItsSpreadAsAColour) {
