@@ -49,6 +49,8 @@ void cue_window_set_view(int id, uint16_t view, int quiet);
 void cue_window_draw_title(int id);
 void cue_window_item_text(int id, uint32_t item, WindowCell* cell);
 int cue_window_set_item(int id, uint32_t item);
+// SET of the typed text on one item (relative while the encoders step cells): 1 when applied.
+int cue_window_set_value(int id, uint32_t item);
 // Enter applies the command mode (SET when none) to the cursor cell or range; key 186 unlocks.
 int cue_window_proc(int id, int message, uint16_t code, int parameter);
 int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,

@@ -287,7 +287,7 @@ int cue_window_remove_item(int id, uint32_t item) {
     return item_op_done;
 }
 
-int cue_window_set_item(int id, uint32_t item) {
+int cue_window_set_value(int id, uint32_t item) {
     ConsoleWindow* w = console_window(id);
     Cue* shown = editable_cue(w, item);
     if (!shown) return item_op_failed;
@@ -319,6 +319,8 @@ int cue_window_set_item(int id, uint32_t item) {
     if (view != cue_view_fx && cue_window_state().shown) announce_change(*w, *cue_window_state().shown, cue_flag_changed);
     return item_op_done;
 }
+
+int cue_window_set_item(int id, uint32_t item) { return cue_window_set_value(id, item); }
 
 int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
                            int* value, char* text) {
@@ -452,7 +454,7 @@ void cue_window_encoder(int id, int encoder) {
         uint32_t item = 0;
         for (uint32_t n = 0; w && window_item_range(id, &item, n); ++n) {
             w->op_row = uint16_t(n);
-            cue_window_set_item(id, item);
+            cue_window_set_value(id, item);
         }
         if (w) w->op_row = 0;
         st.relative = 0;
