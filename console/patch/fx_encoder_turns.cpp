@@ -119,7 +119,7 @@ FxLegendText fx_encoder_legend_text(const FxInstance* f, int encoder) {
         } else {
             t.name = "Direction";
             // At most 19 characters on the legend.
-            if (f) format_value_table_name(t.value, 20, fx_direction_table, 16, fx_direction_id(f));
+            if (f) format_value_table_name(t.value, 20, fx_direction_names, 16, fx_direction_id(f));
         }
         break;
     case 403:

@@ -151,6 +151,8 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const Ti
 // The number of choices.
 int list_palettes_for_wave(const FxWave* wave);
 // The colour systems (RGB, RGBW, RGBA, RGBAW) and single attributes (mix code 32 + attribute) of
-// the first selected group's heads as the shared select list. 1 when the operator must choose;
-// with one choice its code is typed instead and 0 returned; 0 without a group.
-int list_colour_mix_types();
+// the first selected group's heads as the shared select list. 1 when it lists any; 0 without a
+// group or when its heads have no colour.
+int build_colour_fx_attribute_choices();
+// How an FX shares a head's sub elements: Dup elements 0, Include elements 1, synced 2.
+extern const SelectChoice fx_element_mode_names[3];

@@ -44,7 +44,7 @@ constexpr int record_options_window = 22;
 constexpr int style_lit = 1, style_usable = 2, swatch_style = 0x802;
 
 constexpr uint64_t all_attributes = ~uint64_t(0);
-const SelectChoice fx_reorder_choices[5] = {{0, "Normal"}, {1, "Reverse"}, {2, "Into centre"}, {3, "Centre out"}, {4, "Random"}};
+const SelectChoice fx_reorder_names[5] = {{0, "Normal"}, {1, "Reverse"}, {2, "Into centre"}, {3, "Centre out"}, {4, "Random"}};
 
 int lit(bool on, int style) { return on ? style | style_lit : style; }
 
@@ -358,7 +358,7 @@ void prog_info_reorder_fx(int id) {
     if (!cursor && programmer_cue) cursor = programmer_cue->fx_list;
     if (cursor && cursor->wave && (cursor->wave->flags2 & wave_pixel_map)) return;
     if (!selected_head_list.first) {
-        open_select_dialog(id, "Reorder heads in FX", fx_reorder_choices, 5, 0, nullptr, nullptr);
+        open_select_dialog(id, "Reorder heads in FX", fx_reorder_names, 5, 0, nullptr, nullptr);
         st.pending = prog_pending_reorder;
         return;
     }
@@ -366,7 +366,7 @@ void prog_info_reorder_fx(int id) {
     if (!first || !first->wave || (first->wave->flags2 & wave_pixel_map) || (first->layout_flags & fx_on_groups)) return;
     for (FxInstance* f : target_fx(id)) {
         if (!reorder_fx_heads(f, 0)) {
-            open_select_dialog(id, "Reorder heads in FX", fx_reorder_choices, 5, 0, nullptr, nullptr);
+            open_select_dialog(id, "Reorder heads in FX", fx_reorder_names, 5, 0, nullptr, nullptr);
             st.pending = prog_pending_reorder;
             break;
         }
@@ -391,9 +391,9 @@ void prog_info_reorder_choice(int id) {
     if (!fx_count()) return;
     for (FxInstance* f : target_fx(id)) {
         select_fx_heads(f);
-        // Normal is head-number order; the others (Random included) reorder the FX's own order.
+        // Normal is channel order; the others (Random included) reorder the FX's own order.
         if (mode > 0 && mode <= 4) set_selection_order(uint32_t(mode));
-        else sort_selection_by_head_number();
+        else sort_selection_by_channel();
         rebuild_channel_order(false);
         reorder_fx_heads(f, mode);
         compute_fx_step_sizes(f, 0xF008, 0);

@@ -531,7 +531,8 @@ TEST_F(ProgInfoFx, InThePlaybackStartModeAnAddedFxOpensTheFxStoreInsteadOfThisWi
     start_flags.playback_start_mode = 0;
 }
 
-// REORDER FX through its menu: Normal is head-number order whatever the FX held, Random shuffles.
+// REORDER FX through its menu: Normal is channel order whatever the FX held or the heads' numbers
+// say, Random shuffles.
 TEST_F(ProgInfoFx, ReorderNormalPutsTheFxHeadsInChannelOrderAndRandomShufflesThem) {
     FxWave* w = create_fx_wave("Pulse", 1, 1, 2);
     ASSERT_NE(w, nullptr);
@@ -541,7 +542,7 @@ TEST_F(ProgInfoFx, ReorderNormalPutsTheFxHeadsInChannelOrderAndRandomShufflesThe
     Personality* dim = make_type("Dim", {0});
     deselect_all_heads();
     for (uint32_t ch : {62u, 60u, 61u, 63u}) {
-        patch(ch, ch, dim);
+        patch(ch, 100 - ch, dim);   // numbered against the channel order
         select_head(ch);
     }
     open_window(pi);
@@ -576,6 +577,41 @@ TEST_F(ProgInfoFx, ReorderNormalPutsTheFxHeadsInChannelOrderAndRandomShufflesThe
             std::sort(got.begin(), got.end());
             EXPECT_EQ(got, (std::vector<uint32_t>{60, 61, 62, 63})) << "the same heads";
         }
+    }
+}
+
+// CHANGE FX puts the chosen wave on the FX; a wave that cannot be read is no wave it can take.
+TEST_F(ProgInfoFx, ChangeFxTakesTheChosenWaveAndRefusesAnUnreadableOne) {
+    for (const char* name : {"Pulse", "Ramp"}) {
+        FxWave* w = create_fx_wave(name, 1, 1, 2);
+        ASSERT_NE(w, nullptr);
+        w->attributes[0] = 0;
+        ASSERT_TRUE(save_wave_file((fx_folder + "/" + name + ".wve").c_str(), w));
+    }
+    clear_fx_tables();
+    Personality* dim = make_type("Dim", {0});
+    deselect_all_heads();
+    patch(60, 60, dim);
+    select_head(60);
+    open_window(pi);
+    press_button(pi, 206);
+    answer(pi, (fx_folder + "/Pulse.wve").c_str());
+    ASSERT_EQ(message(), "Added FX");
+    const struct {
+        const char* file;
+        const char* said;
+        const char* wave;
+    } cases[] = {{"Missing.wve", "FX not compatible", "Pulse"}, {"Ramp.wve", "FX changed", "Ramp"}};
+    for (const auto& k : cases) {
+        title(pi);
+        console_window(pi)->cursor = 0;
+        press_button(pi, 207);
+        ASSERT_EQ(prog_info_state_of(pi).pending, prog_pending_change_file) << k.file;
+        answer(pi, (fx_folder + "/" + k.file).c_str());
+        EXPECT_EQ(message(), k.said) << k.file;
+        ASSERT_NE(programmer_cue->fx_list, nullptr);
+        ASSERT_NE(programmer_cue->fx_list->wave, nullptr);
+        EXPECT_STREQ(programmer_cue->fx_list->wave->name, k.wave) << k.file;
     }
 }
 
@@ -630,7 +666,7 @@ TEST_F(ProgInfoFx, APixelMapFxOnAGroupAsksWhichColourSystemItDrives) {
     };
     const Case cases[] = {
         {3, "10", "Added FX", 1, 10},
-        {4, nullptr, "Added FX", 1, 32 + 2},   // the shutter alone: taken without a question
+        {4, "34", "Added FX", 1, 32 + 2},   // the shutter alone: still asked, as the one choice
         {0, nullptr, "Pixel map FX requires a group to be selected", 0, 0},
     };
     open_window(pi);
@@ -648,10 +684,14 @@ TEST_F(ProgInfoFx, APixelMapFxOnAGroupAsksWhichColourSystemItDrives) {
         if (c.typed) {
             ASSERT_TRUE(select_dialog_state.open);
             EXPECT_STREQ(select_dialog_state.prompt, "Choose attributes to apply FX to");
-            ASSERT_EQ(select_dialog_state.count, 4) << "RGB and RGBW (no amber), then the other attributes";
+            const bool shutter = c.group == 4;
+            ASSERT_EQ(select_dialog_state.count, shutter ? 1 : 4) << "RGB and RGBW (no amber), then the other attributes";
             const char* texts[] = {"RGB", "RGBW", "Int", "White"};
             const uint32_t codes[] = {0, 10, 32, 32 + 19};
-            for (int k = 0; k < 4; ++k) {
+            if (shutter) {
+                EXPECT_EQ(select_dialog_state.choices[0].value, 32u + 2);
+            }
+            for (int k = 0; k < (shutter ? 0 : 4); ++k) {
                 EXPECT_STREQ(select_dialog_state.choices[k].text, texts[k]) << k;
                 EXPECT_EQ(select_dialog_state.choices[k].value, codes[k]) << k;
             }
