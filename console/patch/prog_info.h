@@ -59,6 +59,11 @@ void prog_info_show_update_view();
 int prog_info_open_update_choice();
 // The PROG window waits for that answer.
 void prog_hook_update_choice();
+// The next ADD FX of the PROG window: with zero size, on the selected groups; and its FX view
+// brings the newest FX into view at the next draw.
+void prog_hook_zero_size_add();
+void prog_hook_groups_add();
+void prog_hook_scroll_to_fx();
 void prog_info_answer_update_choice(int id);
 // The redraw pass: rows and columns of the view, title, empty-window message, column titles.
 void prog_info_draw_title(int id);

@@ -29,9 +29,11 @@
 #include "core/show/selection.h"
 #include "core/show/selection_order.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/encoder_order.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -198,6 +200,7 @@ void prog_info_soft_buttons(int id) {
     button(id, 211, "", "", 0);
     prog_info_remove_legend(id, 211);
     for (int b = 212; b < 220; ++b) button(id, b, "", "", 0);
+    reset_encoder_order();
     for (int e = 400; e < 420; ++e) {
         const char* face = e == 402 ? "dir" : e == 403 ? "size/no size" : e == 406 ? "tap to time" : e == 407 ? "dbl/half" : "";
         set_soft_button(e, face, "", "", id, e, 0);
@@ -208,6 +211,7 @@ void prog_info_soft_buttons(int id) {
             set_encoder_legend(e, "", "", "", id, e, 0, 0);
         }
     }
+    soft_button_owner_window = id;
 }
 
 int prog_info_remove_legend(int id, int b) {

@@ -36,6 +36,7 @@
 #include "console/patch/prog_info.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/soft_button.h"
@@ -414,6 +415,16 @@ TEST_F(ProgInfoFxEdits, FxColumnsOfferTheirMenus) {
     set_cell_text(pi, 3, 7, "5");   // "Right/Left" chosen from the direction menu
     EXPECT_EQ(fx_direction_id(fx), 5);
     EXPECT_EQ(cell(pi, 3, 7), "Right/Left");
+}
+
+// Focus hands the PROG window the soft buttons and encoders, with the encoders' button faces.
+TEST_F(ProgInfoFxEdits, FocusMakesTheWindowTheOwnerOfTheButtonBank) {
+    soft_button_owner_window = 0;
+    post_window_message(pi, message_focus);
+    deliver();
+    EXPECT_EQ(soft_button_owner_window, pi);
+    EXPECT_EQ(button_label(402), "dir ");
+    EXPECT_EQ(button_label(407), "dbl/half ");
 }
 
 TEST_F(ProgInfoFxEdits, TheEncoderLegendsNameTheFxValuesAndTapsSetTheSpeed) {
