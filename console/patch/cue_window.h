@@ -41,6 +41,8 @@ struct CueWindowState {
     uint16_t relative = 0;   // SET adds to the cell's value (encoders 404 and 405)
 };
 CueWindowState& cue_window_state();
+// The view names the framework shows: Levels, Simple Times, FX, Advanced Times.
+extern const char cue_window_view_names[4][16];
 
 // Fills the record of window 12 (window_types.h).
 void cue_window_init(int id);
@@ -56,8 +58,8 @@ int cue_window_proc(int id, int message, uint16_t code, int parameter);
 int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
                            int* value, char* text);
 // The cue the window shows, for other windows that follow it: the locked cue while it exists,
-// else the selected playback's cue at its current step; 0 for none. The window's own rows are
-// left for its next layout.
+// else the selected playback's cue at its current step, which becomes the shown cue with its
+// stack and step; 0 for none.
 uint16_t cue_window_cue_number();
 // Locks the window to an existing cue 1-5000 (taken from the stack's step when given) and opens
 // the Simple Times view when asked, else Levels. 1 when locked, 0 for a bad or empty number.

@@ -13,6 +13,7 @@
 #include "core/engine/engine_stack_copy.h"
 #include "core/engine/engine_state.h"
 #include "core/heads/attributes.h"
+#include "core/heads/gel_table.h"
 #include "core/input/setup_options.h"
 #include "core/output/engine_senders.h"
 #include "core/output/tests/artnet_loopback.h"
@@ -291,6 +292,33 @@ TEST_F(CueWindow, EnterActsOnThePressNotTheRelease) {
     press_enter(cw);
     EXPECT_EQ(c->cue_options & 1, 1) << "the press applies the options";
     EXPECT_EQ(cue_window_state().options_pending, 0);
+}
+
+// A dimmer's row names its gel with the gel's colour where other heads show their type.
+TEST_F(CueWindow, ADimmersRowNamesItsGel) {
+    make_cue(1, "Front", {{dimmer, 30}, {spot, 40}});
+    hold_stack({1});
+    open_window(cw);
+    const uint16_t gel = 7;
+    std::snprintf(gel_table[gel].name, sizeof gel_table[gel].name, "%s", "Pale Rose");
+    gel_table[gel].colour = 0xffc0c0;
+    slot_of(dimmer)->gel = gel;
+    title(cw);
+    ASSERT_EQ(console_window(cw)->rows, 2u);
+    for (uint32_t row = 0; row < 2; ++row) {
+        const WindowCell* c = cell_record(cw, row, 1);
+        ASSERT_NE(c, nullptr);
+        const bool is_dimmer = cell(cw, row, 0) == std::string(slot_of(dimmer)->text);
+        if (is_dimmer) {
+            EXPECT_EQ(cell(cw, row, 1), "Pale Rose");
+            EXPECT_TRUE(c->cell_flags & cell_colour_dot);
+            EXPECT_EQ(c->media, 0xffc0c0u);
+        } else {
+            EXPECT_FALSE(c->cell_flags & cell_colour_dot) << "a head type names itself";
+        }
+    }
+    slot_of(dimmer)->gel = 0;
+    reset_gel_table();
 }
 
 TEST_F(CueWindow, SetIsRefusedWithoutTheRightToModify) {
