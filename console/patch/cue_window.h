@@ -19,6 +19,20 @@ enum : uint16_t { cue_view_levels = 0, cue_view_simple_times = 1, cue_view_fx = 
 // Fixed columns of the head rows before the attribute columns: name, type, number.
 inline constexpr uint32_t cue_head_columns = 3;
 
+// The shown cue's own channel times summed up per attribute and per time group (0 intensity in,
+// 1 intensity out, 2 colour, 3 beam, 4 position), rebuilt when Simple Times is laid out.
+struct CueTimeSummary {
+    struct Attribute {
+        uint16_t present = 0;
+        uint16_t largest_fade = 0, smallest_fade = 0xffff, largest_delay = 0, smallest_delay = 0xffff;
+        int32_t fade_type = 0;   // -1: the attribute's channels disagree
+    } attributes[64];
+    struct Group {
+        uint16_t largest_delay = 0, largest_fade = 0, smallest_delay = 0xffff, smallest_fade = 0xffff;
+    } groups[5];
+    uint32_t group_mask = 0;   // bits 0-4 a delay of group 0-4, bits 5-9 a fade
+};
+
 struct CueWindowState {
     uint16_t view = cue_view_levels;
     uint16_t adv = 0;
@@ -39,8 +53,16 @@ struct CueWindowState {
     std::vector<FxViewRow> fx_rows;
     TapTempo taps{};   // of encoder button 406
     uint16_t relative = 0;   // SET adds to the cell's value (encoders 404 and 405)
+    CueTimeSummary summary;
 };
 CueWindowState& cue_window_state();
+// Rebuilds the summary from the shown cue (only the selected heads' channels while heads are
+// selected).
+void cue_window_time_summary();
+// The common fade type of the mask's attributes that have own times: 0 when none, -1 when they
+// differ; and whether any of them has own times.
+int32_t summary_fade_type(uint64_t mask);
+bool summary_has_attribute(uint64_t mask);
 // The view names the framework shows: Levels, Simple Times, FX, Advanced Times.
 extern const char cue_window_view_names[4][16];
 

@@ -21,42 +21,50 @@ namespace {
 constexpr uint32_t own_times_set = 0x1, fade_type_bits = 0xf0000;
 
 // An entry's own times count when set and, while heads are selected, on a selected head left in.
-const CueTimeEntry* counted_times(const Cue& c, uint32_t i, uint64_t mask) {
+const CueTimeEntry* counted_times(const Cue& c, uint32_t i) {
     if (!c.channel_times || i >= c.channel_time_count || !(c.channel_times[i].flags & own_times_set)) return nullptr;
     const ChannelSlot* s = slot_of(c.entries[i].channel);
-    if (!s || s->attribute >= 64 || !attribute_in(mask, s->attribute)) return nullptr;
+    if (!s || s->attribute >= 64) return nullptr;
     if (selected_head_list.first && (!(s->selection_flags & SEL_SELECTED) || (s->selection_flags & SEL_EXCLUDED))) return nullptr;
     return &c.channel_times[i];
 }
 
+// The time groups an attribute's times count for, and their bits in the group mask.
+struct TimeGroups {
+    int first, last;
+    uint32_t mask_bits;
+};
+TimeGroups time_groups_of(uint32_t attribute) {
+    switch (attribute_class_bits(attribute)) {
+    case 0x10: return {3, 3, 0x108};
+    case 0x20: return {2, 2, 0x84};
+    case 0x30: return {4, 4, 0x210};
+    default: return {0, 1, 0x63};
+    }
+}
+
+template <typename T>
+void widen(T& smallest, T& largest, T value) {
+    if (value < smallest) smallest = value;
+    if (value > largest) largest = value;
+}
+
 ProgTimeRange shown_time_range(uint64_t mask) {
     ProgTimeRange r;
-    const Cue* c = cue_window_state().shown;
-    for (uint32_t i = 0; c && i < c->entry_count; ++i) {
-        const CueTimeEntry* t = counted_times(*c, i, mask);
-        if (!t) continue;
+    const CueTimeSummary& sum = cue_window_state().summary;
+    for (uint32_t a = 0; a < 64; ++a) {
+        const CueTimeSummary::Attribute& t = sum.attributes[a];
+        if (!t.present || !attribute_in(mask, a)) continue;
         r.delays = r.fades = true;
-        if (t->delay < r.smallest_delay) r.smallest_delay = t->delay;
-        if (t->delay > r.largest_delay) r.largest_delay = t->delay;
-        if (t->fade < r.smallest_fade) r.smallest_fade = t->fade;
-        if (t->fade > r.largest_fade) r.largest_fade = t->fade;
+        widen(r.smallest_delay, r.largest_delay, t.smallest_delay);
+        widen(r.smallest_delay, r.largest_delay, t.largest_delay);
+        widen(r.smallest_fade, r.largest_fade, t.smallest_fade);
+        widen(r.smallest_fade, r.largest_fade, t.largest_fade);
     }
     return r;
 }
 
-int32_t shown_fade_type(uint64_t mask) {
-    const Cue* c = cue_window_state().shown;
-    bool first = true;
-    int32_t type = 0;
-    for (uint32_t i = 0; c && i < c->entry_count; ++i) {
-        const CueTimeEntry* t = counted_times(*c, i, mask);
-        if (!t) continue;
-        const int32_t k = int32_t(t->flags & fade_type_bits);
-        if (!first && k != type) return -1;
-        type = k, first = false;
-    }
-    return type;
-}
+int32_t shown_fade_type(uint64_t mask) { return summary_fade_type(mask); }
 
 uint16_t shown_general_time(uint32_t row, bool fade) {
     Cue* c = cue_window_state().shown;
@@ -96,6 +104,52 @@ Cue* set_typed_times(uint64_t mask, bool delay, Cue* c) {
 }
 
 }  // namespace
+
+void cue_window_time_summary() {
+    CueWindowState& st = cue_window_state();
+    CueTimeSummary& sum = st.summary;
+    sum = CueTimeSummary{};
+    const Cue* c = st.shown;
+    for (uint32_t i = 0; c && i < c->entry_count; ++i) {
+        const CueTimeEntry* t = counted_times(*c, i);
+        if (!t) continue;
+        const uint32_t a = slot_of(c->entries[i].channel)->attribute;
+        const TimeGroups g = time_groups_of(a);
+        for (int k = g.first; k <= g.last; ++k) {
+            CueTimeSummary::Group& group = sum.groups[k];
+            widen(group.smallest_delay, group.largest_delay, t->delay);
+            widen(group.smallest_fade, group.largest_fade, t->fade);
+        }
+        sum.group_mask |= g.mask_bits;
+        CueTimeSummary::Attribute& at = sum.attributes[a];
+        widen(at.smallest_delay, at.largest_delay, t->delay);
+        widen(at.smallest_fade, at.largest_fade, t->fade);
+        const int32_t type = int32_t(t->flags & fade_type_bits);
+        if (!at.present) at.fade_type = type;
+        else if (at.fade_type != type) at.fade_type = -1;
+        at.present = 1;
+    }
+}
+
+int32_t summary_fade_type(uint64_t mask) {
+    const CueTimeSummary& sum = cue_window_state().summary;
+    bool first = true;
+    int32_t type = 0;
+    for (uint32_t a = 0; a < 64; ++a) {
+        const CueTimeSummary::Attribute& t = sum.attributes[a];
+        if (!t.present || !attribute_in(mask, a)) continue;
+        if (t.fade_type < 0 || (!first && t.fade_type != type)) return -1;
+        type = t.fade_type, first = false;
+    }
+    return type;
+}
+
+bool summary_has_attribute(uint64_t mask) {
+    const CueTimeSummary& sum = cue_window_state().summary;
+    for (uint32_t a = 0; a < 64; ++a)
+        if (sum.attributes[a].present && attribute_in(mask, a)) return true;
+    return false;
+}
 
 void cue_window_times_cell(uint32_t row, uint32_t column, WindowCell* cell) {
     simple_times_cell(row, column, cell, shown_times);

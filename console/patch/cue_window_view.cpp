@@ -270,6 +270,7 @@ void cue_window_set_view(int id, uint16_t view, int quiet) {
 void cue_window_draw_title(int id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return;
+    state.summary = CueTimeSummary{};
     choose_cue();
     CueWindowState& st = state;
     if (!st.shown) {
@@ -285,6 +286,7 @@ void cue_window_draw_title(int id) {
         st.row_starts.clear();
         w->columns = 4;
         w->rows = cue_window_times_rows(*st.shown);
+        cue_window_time_summary();
     } else if (st.view == cue_view_fx) {
         st.row_starts.clear();
         w->columns = st.adv ? 20 : 18;

@@ -333,6 +333,37 @@ TEST_F(CueWindow, SetIsRefusedWithoutTheRightToModify) {
     console_settings.modifications_disabled = 0;
 }
 
+// Simple Times sums the own times up per time group and attribute: ranges, the common fade type,
+// "Mixed" where the channels disagree, "None" for a group without own times.
+TEST_F(CueWindow, SimpleTimesSumUpTheOwnTimesPerGroupAndAttribute) {
+    Cue* c = new_cue(1, 3, 3);
+    c->entries[0] = {dimmer, 10, 0, 0};
+    c->entries[1] = {spot, 20, 0, 0};
+    c->entries[2] = {spot + 1, 30, 0, 0};
+    c->channel_times[0] = {0, 100, 1};
+    c->channel_times[1] = {33, 200, 1 | 0x10000};   // intensity: a Fade against the dimmer's Default
+    c->channel_times[2] = {66, 66, 1};
+    cue_table[1] = c;
+    hold_stack({1});
+    open_window(cw);
+    press_button(cw, 201);
+    title(cw);
+    const CueTimeSummary& sum = cue_window_state().summary;
+    EXPECT_EQ(sum.group_mask, 0x63u | 0x84u) << "intensity in and out, colour";
+    EXPECT_EQ(sum.groups[0].smallest_fade, 100);
+    EXPECT_EQ(sum.groups[0].largest_fade, 200);
+    EXPECT_EQ(sum.groups[2].largest_delay, 66);
+    EXPECT_EQ(sum.attributes[0].fade_type, -1);
+    EXPECT_TRUE(summary_has_attribute(uint64_t(1) << red_attribute));
+    EXPECT_FALSE(summary_has_attribute(uint64_t(1) << 1));
+    EXPECT_EQ(summary_fade_type(uint64_t(1) << red_attribute), 0);
+    const struct {
+        uint32_t row, column;
+        const char* text;
+    } cells[] = {{10, 2, "3.00s > 6.00s"}, {10, 3, "Mixed"}, {12, 1, "2.00s"}, {11, 1, "None"}};
+    for (const auto& k : cells) EXPECT_EQ(cell(cw, k.row, k.column), k.text) << k.row << " " << k.column;
+}
+
 TEST_F(CueWindow, AdvancedTimesShowOwnTimesOrTheGroupsGeneralTimes) {
     Cue* c = new_cue(1, 2, 2);
     c->entries[0] = {dimmer, 10, 0, 0};
