@@ -158,7 +158,7 @@ void wave_row_cell(const FxInstance& fx, const ChannelSlot* h, uint32_t c, bool 
             std::snprintf(text, sizeof text, "Grp %s", groups);
         } else if (h) {
             char number[24] = "";
-            format_head_number(h->channel, number, sizeof number, true);
+            format_head_number(h->channel, number, sizeof number, false);
             std::snprintf(text, sizeof text, "%u (%.15s %.15s)", fx.channel_count / step,
                           h->personality ? h->personality->short_name : "", number);
         }

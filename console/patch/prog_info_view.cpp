@@ -240,10 +240,12 @@ void prog_info_draw_title(int id) {
         window_row_layout(id);
         window_item_visible(id, last_parameters * w->columns);
     }
-    char selection[200] = "";
+    char selection[201] = "";
     format_selection_title(selection, sizeof selection);
-    std::snprintf(w->title, sizeof w->title, id == prog_window_id ? "PROG (%.190s)" : "PROG INFO (%.185s)", selection);
-    set_window_title(id, w->title);
+    char title[220];
+    std::snprintf(title, sizeof title, id == prog_window_id ? "PROG (%s)" : "PROG INFO (%s)", selection);
+    std::snprintf(w->title, sizeof w->title, "%s", title);
+    set_window_title(id, title);
     if (w->rows) {
         w->flags &= uint16_t(~window_flag_message_band);
         w->message[0] = 0;
