@@ -121,11 +121,12 @@ void intensity_item_text(int window, uint32_t item, WindowCell* cell) {
     cell->colour = 0;
     cell->media = 0;
     cell->paint_flags = uint16_t(cell->paint_flags & ~cell_corner_colour);
+    // A head box's marks go with the box: the palettes and head-type views have none.
+    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_drawn | flag_level_box | flag_head_number | flag_selected));
     if (st.view == intensity_view_palettes) {
         palette_cell_text(window, item, cell);
         return;
     }
-    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_drawn | flag_level_box | flag_head_number | flag_selected));
     if (item >= st.row_count) return;
     if (st.view == intensity_view_head_types) {
         std::snprintf(cell->text1, sizeof cell->text1, "%s", "All heads");

@@ -211,6 +211,18 @@ TEST_F(IntensityWindow, PalettesViewRecordsAndPointsThePaletteViewAtTheCursorPal
     clear_palette_tables();
 }
 
+// A palette box carries none of a head box's marks (level box, head number, selected), whatever
+// the cell showed before.
+TEST_F(IntensityWindow, PaletteBoxesDropTheHeadBoxMarks) {
+    press_button(iw, 200);   // VIEW PALETTES
+    title(iw);
+    WindowCell c{};
+    c.cell_flags = 0x10 | 0x100 | 0x200;
+    intensity_item_text(iw, 3, &c);
+    EXPECT_EQ(c.cell_flags & (0x10 | 0x100 | 0x200), 0);
+    EXPECT_STREQ(c.text1, "I4");
+}
+
 TEST_F(IntensityWindow, CycleButtonStepsFullHalfZeroAndRemoveTakesOnlyTheLevelOut) {
     const struct {
         int start, next;
