@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/patch/fx_view.h"
+#include "console/patch/prog_info.h"
 #include "core/programmer/tap_tempo.h"
 
 struct Cue;
@@ -18,20 +19,6 @@ inline constexpr int cue_window_id = 12;
 enum : uint16_t { cue_view_levels = 0, cue_view_simple_times = 1, cue_view_fx = 2, cue_view_advanced_times = 3 };
 // Fixed columns of the head rows before the attribute columns: name, type, number.
 inline constexpr uint32_t cue_head_columns = 3;
-
-// The shown cue's own channel times summed up per attribute and per time group (0 intensity in,
-// 1 intensity out, 2 colour, 3 beam, 4 position), rebuilt when Simple Times is laid out.
-struct CueTimeSummary {
-    struct Attribute {
-        uint16_t present = 0;
-        uint16_t largest_fade = 0, smallest_fade = 0xffff, largest_delay = 0, smallest_delay = 0xffff;
-        int32_t fade_type = 0;   // -1: the attribute's channels disagree
-    } attributes[64];
-    struct Group {
-        uint16_t largest_delay = 0, largest_fade = 0, smallest_delay = 0xffff, smallest_fade = 0xffff;
-    } groups[5];
-    uint32_t group_mask = 0;   // bits 0-4 a delay of group 0-4, bits 5-9 a fade
-};
 
 struct CueWindowState {
     uint16_t view = cue_view_levels;

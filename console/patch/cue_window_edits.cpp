@@ -310,6 +310,8 @@ int cue_window_set_value(int id, uint32_t item) {
     const uint32_t row = item / w->columns, column = item % w->columns;
     Cue& c = *shown;
     const uint16_t view = st.view;
+    // Times set since the last redraw count too (several SETs may arrive before it).
+    if (view == cue_view_simple_times) cue_window_time_summary();
     const int done = view == cue_view_levels              ? set_level(c, row, column, value, relative)
                      : view == cue_view_advanced_times    ? set_times(c, row, column, value, second, relative)
                      : view == cue_view_simple_times      ? set_general_time(c, row, column, value, relative)

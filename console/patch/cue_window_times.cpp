@@ -29,40 +29,7 @@ const CueTimeEntry* counted_times(const Cue& c, uint32_t i) {
     return &c.channel_times[i];
 }
 
-// The time groups an attribute's times count for, and their bits in the group mask.
-struct TimeGroups {
-    int first, last;
-    uint32_t mask_bits;
-};
-TimeGroups time_groups_of(uint32_t attribute) {
-    switch (attribute_class_bits(attribute)) {
-    case 0x10: return {3, 3, 0x108};
-    case 0x20: return {2, 2, 0x84};
-    case 0x30: return {4, 4, 0x210};
-    default: return {0, 1, 0x63};
-    }
-}
-
-template <typename T>
-void widen(T& smallest, T& largest, T value) {
-    if (value < smallest) smallest = value;
-    if (value > largest) largest = value;
-}
-
-ProgTimeRange shown_time_range(uint64_t mask) {
-    ProgTimeRange r;
-    const CueTimeSummary& sum = cue_window_state().summary;
-    for (uint32_t a = 0; a < 64; ++a) {
-        const CueTimeSummary::Attribute& t = sum.attributes[a];
-        if (!t.present || !attribute_in(mask, a)) continue;
-        r.delays = r.fades = true;
-        widen(r.smallest_delay, r.largest_delay, t.smallest_delay);
-        widen(r.smallest_delay, r.largest_delay, t.largest_delay);
-        widen(r.smallest_fade, r.largest_fade, t.smallest_fade);
-        widen(r.smallest_fade, r.largest_fade, t.largest_fade);
-    }
-    return r;
-}
+ProgTimeRange shown_time_range(uint64_t mask) { return time_summary_range(cue_window_state().summary, mask); }
 
 int32_t shown_fade_type(uint64_t mask) { return summary_fade_type(mask); }
 
@@ -107,49 +74,16 @@ Cue* set_typed_times(uint64_t mask, bool delay, Cue* c) {
 
 void cue_window_time_summary() {
     CueWindowState& st = cue_window_state();
-    CueTimeSummary& sum = st.summary;
-    sum = CueTimeSummary{};
+    st.summary = CueTimeSummary{};
     const Cue* c = st.shown;
-    for (uint32_t i = 0; c && i < c->entry_count; ++i) {
-        const CueTimeEntry* t = counted_times(*c, i);
-        if (!t) continue;
-        const uint32_t a = slot_of(c->entries[i].channel)->attribute;
-        const TimeGroups g = time_groups_of(a);
-        for (int k = g.first; k <= g.last; ++k) {
-            CueTimeSummary::Group& group = sum.groups[k];
-            widen(group.smallest_delay, group.largest_delay, t->delay);
-            widen(group.smallest_fade, group.largest_fade, t->fade);
-        }
-        sum.group_mask |= g.mask_bits;
-        CueTimeSummary::Attribute& at = sum.attributes[a];
-        widen(at.smallest_delay, at.largest_delay, t->delay);
-        widen(at.smallest_fade, at.largest_fade, t->fade);
-        const int32_t type = int32_t(t->flags & fade_type_bits);
-        if (!at.present) at.fade_type = type;
-        else if (at.fade_type != type) at.fade_type = -1;
-        at.present = 1;
-    }
+    for (uint32_t i = 0; c && i < c->entry_count; ++i)
+        if (const CueTimeEntry* t = counted_times(*c, i))
+            add_to_time_summary(st.summary, slot_of(c->entries[i].channel)->attribute, t->delay, t->fade,
+                                int32_t(t->flags & fade_type_bits));
 }
 
-int32_t summary_fade_type(uint64_t mask) {
-    const CueTimeSummary& sum = cue_window_state().summary;
-    bool first = true;
-    int32_t type = 0;
-    for (uint32_t a = 0; a < 64; ++a) {
-        const CueTimeSummary::Attribute& t = sum.attributes[a];
-        if (!t.present || !attribute_in(mask, a)) continue;
-        if (t.fade_type < 0 || (!first && t.fade_type != type)) return -1;
-        type = t.fade_type, first = false;
-    }
-    return type;
-}
-
-bool summary_has_attribute(uint64_t mask) {
-    const CueTimeSummary& sum = cue_window_state().summary;
-    for (uint32_t a = 0; a < 64; ++a)
-        if (sum.attributes[a].present && attribute_in(mask, a)) return true;
-    return false;
-}
+int32_t summary_fade_type(uint64_t mask) { return time_summary_fade_type(cue_window_state().summary, mask); }
+bool summary_has_attribute(uint64_t mask) { return time_summary_has_attribute(cue_window_state().summary, mask); }
 
 void cue_window_times_cell(uint32_t row, uint32_t column, WindowCell* cell) {
     simple_times_cell(row, column, cell, shown_times);

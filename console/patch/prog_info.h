@@ -25,6 +25,21 @@ enum : int16_t { prog_pending_none = 0, prog_pending_add_file = 1, prog_pending_
                  prog_pending_part_palette = 6, prog_pending_elements = 7, prog_pending_groups = 8,
                  prog_pending_colour_systems = 9 };
 
+// Own channel times summed up per attribute and per time group (0 intensity in, 1 intensity out,
+// 2 colour, 3 beam, 4 position): the programmer's for the PROG windows, the shown cue's for the
+// CUE window, rebuilt when Simple Times is laid out.
+struct CueTimeSummary {
+    struct Attribute {
+        uint16_t present = 0;
+        uint16_t largest_fade = 0, smallest_fade = 0xffff, largest_delay = 0, smallest_delay = 0xffff;
+        int32_t fade_type = 0;   // -1: the attribute's channels disagree
+    } attributes[64];
+    struct Group {
+        uint16_t largest_delay = 0, largest_fade = 0, smallest_delay = 0xffff, smallest_fade = 0xffff;
+    } groups[5];
+    uint32_t group_mask = 0;   // bits 0-4 a delay of group 0-4, bits 5-9 a fade
+};
+
 struct ProgInfoState {
     uint16_t view = prog_view_levels;
     uint16_t adv = 0;
@@ -45,8 +60,16 @@ struct ProgInfoState {
     // Rebuilt by every redraw: the head of each head row, and the FX view's rows.
     std::vector<ChannelSlot*> heads;
     std::vector<FxViewRow> fx_rows;
+    CueTimeSummary summary;   // view 1 only; cleared in the others
 };
 ProgInfoState& prog_info_state_of(int id);
+// Rebuilds the window's summary from the programmer's channels with own times (only the
+// selected heads' while heads are selected); the Simple Times cells read it.
+void prog_info_time_summary(int id);
+// Over the summary last built: the common fade type of the mask's attributes with own times (0
+// when none, -1 when they differ), and whether any of them has own times.
+int32_t prog_summary_fade_type(uint64_t mask);
+bool prog_summary_has_attribute(uint64_t mask);
 
 void prog_info_init(int id);
 void prog_info_set_view(int id, uint16_t view);
@@ -127,9 +150,14 @@ struct ProgTimeRange {
     uint16_t smallest_delay = 0xffff, largest_delay = 0, smallest_fade = 0xffff, largest_fade = 0;
     bool delays = false, fades = false;
 };
+// Over the summary last built.
 ProgTimeRange prog_time_range(uint64_t mask);
-// Their common fade type: 0 when none has own times, -1 when they differ.
-int32_t prog_fade_type(uint64_t mask);
+// A summary's parts shared by the PROG and CUE windows: one channel's own times added; the range,
+// common fade type and presence of the mask's attributes.
+void add_to_time_summary(CueTimeSummary& sum, uint32_t attribute, uint16_t delay, uint16_t fade, int32_t fade_type);
+ProgTimeRange time_summary_range(const CueTimeSummary& sum, uint64_t mask);
+int32_t time_summary_fade_type(const CueTimeSummary& sum, uint64_t mask);
+bool time_summary_has_attribute(const CueTimeSummary& sum, uint64_t mask);
 // The programmer's general delay or fade of Simple Times row 1-7.
 uint16_t* prog_general_time(uint32_t row, bool fade);
 // The general delay and fade of the attribute's time group.

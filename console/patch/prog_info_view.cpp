@@ -211,6 +211,7 @@ void prog_info_draw_title(int id) {
     if (!w) return;
     ProgInfoState& st = prog_info_state_of(id);
     if (!cue_has_fx_instance(programmer_cue, st.fx)) st.fx = nullptr;
+    st.summary = CueTimeSummary{};
     st.heads.clear();
     st.fx_rows.clear();
     uint32_t last_parameters = 0;
@@ -226,6 +227,7 @@ void prog_info_draw_title(int id) {
     } else if (st.view == prog_view_simple_times) {
         w->columns = 4;
         w->rows = programmer_has_channels() ? prog_simple_times_row_count() : programmer_fx_count() ? 8 : 0;
+        prog_info_time_summary(id);
     } else {
         w->columns = st.adv ? 18 : 16;
         last_parameters = collect_fx_rows(st);

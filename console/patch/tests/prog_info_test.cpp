@@ -273,6 +273,26 @@ TEST_F(ProgInfo, SimpleTimesSetTheGeneralTimesAndFxInHasNoDelay) {
     EXPECT_EQ(cell(pi, 10, 1), "None");
 }
 
+// The simple times view sums the programmer's own times up; the other views leave the summary clear.
+TEST_F(ProgInfo, TheSimpleTimesViewKeepsATimeSummaryOfTheOwnTimes) {
+    set_channel_programmer_value(spot, 100, nullptr);
+    at(spot).fade_time = 99;
+    at(spot).second_fade_time = 33;
+    at(spot).selection_flags |= prog_own_times;
+    open_window(pi);
+    press_button(pi, 201);
+    title(pi);
+    const CueTimeSummary& sum = prog_info_state_of(pi).summary;
+    EXPECT_EQ(sum.group_mask, 0x63u);
+    EXPECT_EQ(sum.groups[1].largest_fade, 99);
+    EXPECT_EQ(sum.attributes[0].smallest_delay, 33);
+    EXPECT_TRUE(prog_summary_has_attribute(1));
+    EXPECT_EQ(cell(pi, 10, 2), "3.00s");
+    press_button(pi, 200);
+    title(pi);
+    EXPECT_EQ(prog_info_state_of(pi).summary.group_mask, 0u) << "cleared outside the times view";
+}
+
 TEST_F(ProgInfo, TheIntTypeCellStepsTheFadeTypeAfterGivingTheChannelsTheGeneralTimes) {
     set_channel_programmer_value(spot, 100, nullptr);
     programmer_cue->int_in_delay = 33;   // 1 s
