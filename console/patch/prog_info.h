@@ -129,6 +129,8 @@ struct ProgCellValues {
     char value_text[40] = "";
     int32_t value1 = 0;   // level, per cent, fade in ticks, speed in ms...
     int32_t value2 = 0;   // delay in ticks
+    char text4[16] = "";  // advanced times: the fade, "%.2f" seconds
+    char text5[16] = "";  // and the delay
 };
 // 1 when the cell exists.
 int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out);

@@ -133,10 +133,9 @@ int prog_info_encoder_legend(int id, int encoder) {
             set_encoder_legend(encoder, "", "", "", id, encoder, 0, 0);
         } else if (times) {
             const bool delay = encoder == 405;
-            char name[48], value[16];
+            char name[48];
             std::snprintf(name, sizeof name, delay ? "%.39s delay" : "%.39s fade", v.column_text);
-            std::snprintf(value, sizeof value, "%.2f", double(ticks_to_seconds(delay ? v.value2 : v.value1)));
-            set_encoder_legend(encoder, v.row_text, name, value, id, encoder, style_usable, 0);
+            set_encoder_legend(encoder, v.row_text, name, delay ? v.text5 : v.text4, id, encoder, style_usable, 0);
         } else {
             set_encoder_legend(encoder, v.row_text, v.column_text, v.value_text, id, encoder, style_usable, 0);
         }
