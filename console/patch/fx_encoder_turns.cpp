@@ -100,6 +100,19 @@ uint32_t press_fx_parameter(FxInstance& f, int encoder, const FxPress& p) {
     return mask;
 }
 
+uint32_t fx_cycle_ms(const FxInstance& f) {
+    // The engine runs each member on its own entry; the first one stands for the FX.
+    uint64_t period = f.period_ms;
+    bool twice = false;
+    if (f.channel_count != 0 && f.channels) {
+        period = uint64_t(std::max<int32_t>(f.channels[0].period_ms, 0));
+        twice = (f.channels[0].options & fx_entry_double) != 0;
+    }
+    if (twice) period = std::max<uint64_t>(period / 2, 1);
+    const uint64_t steps = f.wave && f.wave->steps ? f.wave->steps : 1;
+    return uint32_t(std::min<uint64_t>(steps * period, 0xffffffffu));
+}
+
 FxLegendText fx_encoder_legend_text(const FxInstance* f, int encoder) {
     FxLegendText t;
     const bool width_fx = f && f->wave && (f->wave->flags & wave_width_fx);
@@ -152,7 +165,9 @@ FxLegendText fx_encoder_legend_text(const FxInstance* f, int encoder) {
         t.name = "Speed";
         if (f) {
             char speed[format_text_capacity] = "";
-            format_speed(f->period_ms, speed, 0);
+            // The speed is the time of one wave step; the legend says what the whole cycle takes,
+            // which is what the operator sees the heads do.
+            format_speed(fx_cycle_ms(*f), speed, 0);
             std::snprintf(t.value, sizeof t.value, (f->options & fx_entry_run) ? "%s" : "%s (stop)", speed);
         }
         break;

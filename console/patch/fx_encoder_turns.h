@@ -40,4 +40,7 @@ struct FxLegendText {
     char value[64] = "";
     char attack[24] = "";
 };
+// What one cycle of the FX takes in milliseconds: the engine moves one wave step per speed (half
+// of it at double speed), so a cycle is the wave's step count times that.
+uint32_t fx_cycle_ms(const FxInstance& f);
 FxLegendText fx_encoder_legend_text(const FxInstance* f, int encoder);

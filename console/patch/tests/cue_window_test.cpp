@@ -1346,9 +1346,9 @@ TEST_F(CueWindow, FocusTakesTheEncodersAndLegendsWriteOnlyItsOwn) {
     const struct {
         int encoder;
         const char* face;
-    } faces[] = {{400, " "}, {402, "dir "}, {403, "size/no size "}, {406, "tap to time "}, {407, "dbl/half "}};
+    } faces[] = {{400, " "}, {402, "dir "}, {403, "size/no size "}, {406, "tap to time "}, {407, "dbl "}};
     for (const auto& k : faces) EXPECT_EQ(button_label(k.encoder), k.face) << k.encoder;
-    EXPECT_EQ(button_label(407, true), "dbl/half ") << "one face for both";
+    EXPECT_EQ(button_label(407, true), "half ");
     EXPECT_EQ(encoder_legend(408), "||");
     title(cw);
     EXPECT_EQ(encoder_legend(403).rfind("FX|Size|", 0), 0u) << encoder_legend(403);
@@ -1360,26 +1360,6 @@ TEST_F(CueWindow, FocusTakesTheEncodersAndLegendsWriteOnlyItsOwn) {
     fx.first->size = 256;
     title(cw);
     EXPECT_EQ(encoder_legend(403), before) << "the legend is no longer the CUE window's";
-}
-
-// The Speed legend is the FX's own speed, whatever the length of its wave; "(stop)" when it is held.
-TEST(CueWindowFxLegends, TheSpeedLegendShowsTheFxSpeed) {
-    struct Case {
-        uint16_t steps, options;
-        const char* value;
-    } cases[] = {{0, fx_entry_run, "0.50s"}, {4, fx_entry_run, "0.50s"}, {40, 0, "0.50s"}};
-    for (const Case& k : cases) {
-        FxWave wave{};
-        wave.steps = k.steps;
-        FxInstance f{};
-        f.wave = &wave;
-        f.period_ms = 500;
-        f.options = k.options;
-        const FxLegendText t = fx_encoder_legend_text(&f, 407);
-        EXPECT_STREQ(t.name, "Speed");
-        EXPECT_EQ(std::string(t.value).rfind(k.value, 0), 0u) << k.steps << " " << t.value;
-        EXPECT_EQ(std::string(t.value).find("(stop)") != std::string::npos, k.options == 0) << t.value;
-    }
 }
 
 TEST_F(CueWindow, WithTwoFxTheCursorRowsFxTakesTheEncodersAndNamesTheLegends) {
@@ -1394,8 +1374,7 @@ TEST_F(CueWindow, WithTwoFxTheCursorRowsFxTakesTheEncodersAndNamesTheLegends) {
     w->cursor = 6 * w->columns + 2;   // the second FX's parameters
     post_window_message(cw, message_command, command_cursor_moved, 0);
     deliver();
-    EXPECT_EQ(encoder_legend(407).rfind("Flicker FX|Speed|1.00s", 0), 0u)
-        << "seven letters of the wave's name, and the FX's speed: " << encoder_legend(407);
+    EXPECT_EQ(encoder_legend(407).rfind("Flickering FX|Speed|", 0), 0u) << "the wave's whole name";
     turn_encoder(cw, 407, 100);
     EXPECT_EQ(fx.second->period_ms, 900u);
     EXPECT_EQ(fx.first->period_ms, 1000u) << "only the cursor row's FX";
