@@ -172,14 +172,12 @@ void cue_window_soft_buttons() {
     set_soft_button_shifted(211, "UNBLOCK", "CUE", "", cue_window_id, 211, 514);
     for (int k = 212; k < 220; ++k) button(k, "", "", 0);
     reset_encoder_order();
-    static const char* const encoder_faces[8] = {"", "", "dir", "size/no size", "", "", "tap to time", "dbl"};
+    static const char* const encoder_faces[8] = {"", "", "dir", "size/no size", "", "", "tap to time", "dbl/half"};
     for (int e = 400; e < 408; ++e) {
         button(e, encoder_faces[e - 400], "", 0);
         attach_encoder(e, cue_window_id, e);
         cue_window_encoder_legend(cue_window_id, e);
     }
-    // The press doubles the speed, with SHIFT it halves it.
-    set_soft_button_shifted(407, "half", "", "", cue_window_id, 407, 0);
     for (int e = 408; e < 420; ++e) {
         button(e, "", "", 0);
         set_encoder_legend(e, "", "", "", cue_window_id, e, 0, 0);

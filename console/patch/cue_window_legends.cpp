@@ -120,8 +120,7 @@ void cue_window_encoder_legend(int id, int encoder) {
     char label[soft_button_line_size] = "FX";
     if (c && c->fx_count > 1 && st.view == cue_view_fx) {
         const FxInstance* row_fx = cue_window_cursor_fx(id);
-        // The whole wave name: the legend's painter makes it fit ("dim cha FX" named no wave).
-        if (row_fx && row_fx->wave) std::snprintf(label, sizeof label, "%.16s FX", row_fx->wave->name);
+        if (row_fx && row_fx->wave) std::snprintf(label, sizeof label, "%.7s FX", row_fx->wave->name);
         else std::snprintf(label, sizeof label, "%s", "All FX");
         if (row_fx) f = row_fx;
     }

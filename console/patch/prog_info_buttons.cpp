@@ -96,8 +96,7 @@ void legend(int id, int encoder, const char* line2, const char* line3, int style
     char line1[24] = "FX";
     FxInstance* f = cursor_fx(id);
     if (n >= 2) {
-        // The whole wave name: the legend's painter makes it fit ("dim cha FX" named no wave).
-        if (f && f->wave) std::snprintf(line1, sizeof line1, "%.16s FX", f->wave->name);
+        if (f && f->wave) std::snprintf(line1, sizeof line1, "%.7s FX", f->wave->name);
         else std::snprintf(line1, sizeof line1, "%s", "All FX");
     }
     set_encoder_legend(encoder, line1, line2, line3, id, encoder, style ? style : n ? style_usable : 0, colour);

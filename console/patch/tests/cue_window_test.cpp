@@ -1346,9 +1346,9 @@ TEST_F(CueWindow, FocusTakesTheEncodersAndLegendsWriteOnlyItsOwn) {
     const struct {
         int encoder;
         const char* face;
-    } faces[] = {{400, " "}, {402, "dir "}, {403, "size/no size "}, {406, "tap to time "}, {407, "dbl "}};
+    } faces[] = {{400, " "}, {402, "dir "}, {403, "size/no size "}, {406, "tap to time "}, {407, "dbl/half "}};
     for (const auto& k : faces) EXPECT_EQ(button_label(k.encoder), k.face) << k.encoder;
-    EXPECT_EQ(button_label(407, true), "half ");
+    EXPECT_EQ(button_label(407, true), "dbl/half ") << "one face for both";
     EXPECT_EQ(encoder_legend(408), "||");
     title(cw);
     EXPECT_EQ(encoder_legend(403).rfind("FX|Size|", 0), 0u) << encoder_legend(403);
@@ -1374,7 +1374,7 @@ TEST_F(CueWindow, WithTwoFxTheCursorRowsFxTakesTheEncodersAndNamesTheLegends) {
     w->cursor = 6 * w->columns + 2;   // the second FX's parameters
     post_window_message(cw, message_command, command_cursor_moved, 0);
     deliver();
-    EXPECT_EQ(encoder_legend(407).rfind("Flickering FX|Speed|", 0), 0u) << "the wave's whole name";
+    EXPECT_EQ(encoder_legend(407).rfind("Flicker FX|Speed|", 0), 0u) << "seven letters of the wave's name";
     turn_encoder(cw, 407, 100);
     EXPECT_EQ(fx.second->period_ms, 900u);
     EXPECT_EQ(fx.first->period_ms, 1000u) << "only the cursor row's FX";
