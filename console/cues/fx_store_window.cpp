@@ -334,11 +334,11 @@ int fx_window_select(int, uint32_t item) {
     Fx* fx = item < fx_items ? fx_at(item + 1) : nullptr;
     if (!fx) return item_op_failed;
     // The PROG window brings the FX it now holds into view at its next draw.
-    if (apply_stored_fx(fx)) prog_info_state_of(prog_window_id).scroll_to_fx = 1;
+    if (apply_stored_fx(fx)) prog_hook_scroll_to_fx();
     request_programmer_update(0);
     last_selected_fx = uint16_t(item + 1);
     // The programmer window's FX view shows the newest FX at its next redraw.
-    prog_info_state_of(prog_window_id).scroll_to_fx = 1;
+    prog_hook_scroll_to_fx();
     mark_window_dirty(fx_window_id);
     return item_op_done;
 }

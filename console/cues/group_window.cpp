@@ -369,15 +369,14 @@ int add_fx_in_prog_info(bool group_or_zero_size) {
         post_command_line_message("No heads selected", true);
         return 0;
     }
-    ProgInfoState& st = prog_info_state_of(prog_window_id);
     if (group_or_zero_size && shift_held()) {
-        st.zero_size_add = 1;
+        prog_hook_zero_size_add();
     } else if (group_or_zero_size) {
         if (!selection_state.group_selection_active || !count_selected_groups()) {
             post_command_line_message("No group selected", true);
             return 0;
         }
-        st.groups_add = 1;
+        prog_hook_groups_add();
     }
     post_window_message(prog_window_id, message_command, command_open, 0);
     post_window_message(prog_window_id, message_command, command_soft_button, 206);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/patch/fx_view.h"
+#include "console/patch/prog_info.h"
 #include "core/programmer/tap_tempo.h"
 
 struct Cue;
@@ -39,8 +40,18 @@ struct CueWindowState {
     std::vector<FxViewRow> fx_rows;
     TapTempo taps{};   // of encoder button 406
     uint16_t relative = 0;   // SET adds to the cell's value (encoders 404 and 405)
+    CueTimeSummary summary;
 };
 CueWindowState& cue_window_state();
+// Rebuilds the summary from the shown cue (only the selected heads' channels while heads are
+// selected).
+void cue_window_time_summary();
+// The common fade type of the mask's attributes that have own times: 0 when none, -1 when they
+// differ; and whether any of them has own times.
+int32_t summary_fade_type(uint64_t mask);
+bool summary_has_attribute(uint64_t mask);
+// The view names the framework shows: Levels, Simple Times, FX, Advanced Times.
+extern const char cue_window_view_names[4][16];
 
 // Fills the record of window 12 (window_types.h).
 void cue_window_init(int id);
@@ -49,13 +60,15 @@ void cue_window_set_view(int id, uint16_t view, int quiet);
 void cue_window_draw_title(int id);
 void cue_window_item_text(int id, uint32_t item, WindowCell* cell);
 int cue_window_set_item(int id, uint32_t item);
+// SET of the typed text on one item (relative while the encoders step cells): 1 when applied.
+int cue_window_set_value(int id, uint32_t item);
 // Enter applies the command mode (SET when none) to the cursor cell or range; key 186 unlocks.
 int cue_window_proc(int id, int message, uint16_t code, int parameter);
 int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
                            int* value, char* text);
 // The cue the window shows, for other windows that follow it: the locked cue while it exists,
-// else the selected playback's cue at its current step; 0 for none. The window's own rows are
-// left for its next layout.
+// else the selected playback's cue at its current step, which becomes the shown cue with its
+// stack and step; 0 for none.
 uint16_t cue_window_cue_number();
 // Locks the window to an existing cue 1-5000 (taken from the stack's step when given) and opens
 // the Simple Times view when asked, else Levels. 1 when locked, 0 for a bad or empty number.
@@ -113,6 +126,8 @@ int cue_window_entry_times(const Cue& c, uint32_t index, uint16_t* delay, uint16
 // 1 when the item's cell has values.
 int cue_window_cell_values(int id, uint32_t item, CueCellValues* out);
 // Legends of encoders 400-407 for the shown cue and the cursor cell.
+// One legend of encoders 400-407, while the encoder is the CUE window's.
+void cue_window_encoder_legend(int id, int encoder);
 void cue_window_encoder_legends(int id);
 
 // A playback's step changed or it was released: the window following its stack is redrawn.

@@ -15,8 +15,10 @@
 #include "core/programmer/playback_seam.h"
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/encoder_order.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -169,6 +171,18 @@ void cue_window_soft_buttons() {
     button(211, "BLOCK", "CUE", 514);
     set_soft_button_shifted(211, "UNBLOCK", "CUE", "", cue_window_id, 211, 514);
     for (int k = 212; k < 220; ++k) button(k, "", "", 0);
+    reset_encoder_order();
+    static const char* const encoder_faces[8] = {"", "", "dir", "size/no size", "", "", "tap to time", "dbl/half"};
+    for (int e = 400; e < 408; ++e) {
+        button(e, encoder_faces[e - 400], "", 0);
+        attach_encoder(e, cue_window_id, e);
+        cue_window_encoder_legend(cue_window_id, e);
+    }
+    for (int e = 408; e < 420; ++e) {
+        button(e, "", "", 0);
+        set_encoder_legend(e, "", "", "", cue_window_id, e, 0, 0);
+    }
+    soft_button_owner_window = cue_window_id;
 }
 
 void cue_window_button(int id, int button_id) {

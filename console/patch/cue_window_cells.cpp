@@ -5,6 +5,8 @@
 #include "core/programmer/programmer.h"
 #include "core/show/attribute_ranges.h"
 #include "core/heads/attributes.h"
+#include "core/heads/gel_table.h"
+#include "core/programmer/head_tag_colour.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/show/cue_table.h"
 #include "core/input/formatting_settings.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr int32_t class_own_value = 1, class_general = 2, class_label = 3;
 constexpr uint16_t cell_fixed = 0x21, cell_editable = 0x1;
 constexpr uint16_t paint_palette_reference = 0x20;
+constexpr uint16_t generic_dimmer_id = 1;
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
 
@@ -29,8 +32,19 @@ void head_label(const ChannelSlot& head, uint32_t column, WindowCell* cell) {
     char text[48] = "";
     if (column == 0) {
         std::snprintf(text, sizeof text, "%.39s", head.text);
+        if (uint32_t tag = 0; get_head_display_colour(head.channel, &tag)) {
+            cell->media = tag;
+            cell->paint_flags |= cell_corner_colour;
+        }
     } else if (column == 1) {
-        if (head.personality) std::snprintf(text, sizeof text, "%.15s", head.personality->short_name);
+        // A dimmer is known by its gel.
+        if (head.personality && head.personality->id == generic_dimmer_id && head.gel < gel_count) {
+            std::snprintf(text, sizeof text, "%.15s", gel_table[head.gel].name);
+            cell->media = gel_table[head.gel].colour;
+            cell->cell_flags |= cell_colour_dot;
+        } else if (head.personality) {
+            std::snprintf(text, sizeof text, "%.15s", head.personality->short_name);
+        }
     } else {
         format_head_number(head.channel, text, sizeof text - 1, true);
         if (head.selection_flags & SEL_VDIM_ENTRY) std::snprintf(text + std::strlen(text), 2, "%s", "v");
@@ -114,7 +128,7 @@ void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
     cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
     cell->colour = 0;
     cell->media = 0;
-    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_editable | 0x0020));
+    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_editable | 0x0020 | cell_colour_dot));
     cell->paint_flags = uint16_t(cell->paint_flags & ~(0x0100 | 0x0400 | cell_corner_colour | paint_palette_reference));
     const CueWindowState& st = cue_window_state();
     cell->cell_flags |= cell_fixed;

@@ -26,6 +26,7 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
@@ -286,7 +287,7 @@ int cue_window_remove_item(int id, uint32_t item) {
     return item_op_done;
 }
 
-int cue_window_set_item(int id, uint32_t item) {
+int cue_window_set_value(int id, uint32_t item) {
     ConsoleWindow* w = console_window(id);
     Cue* shown = editable_cue(w, item);
     if (!shown) return item_op_failed;
@@ -309,6 +310,8 @@ int cue_window_set_item(int id, uint32_t item) {
     const uint32_t row = item / w->columns, column = item % w->columns;
     Cue& c = *shown;
     const uint16_t view = st.view;
+    // Times set since the last redraw count too (several SETs may arrive before it).
+    if (view == cue_view_simple_times) cue_window_time_summary();
     const int done = view == cue_view_levels              ? set_level(c, row, column, value, relative)
                      : view == cue_view_advanced_times    ? set_times(c, row, column, value, second, relative)
                      : view == cue_view_simple_times      ? set_general_time(c, row, column, value, relative)
@@ -318,6 +321,8 @@ int cue_window_set_item(int id, uint32_t item) {
     if (view != cue_view_fx && cue_window_state().shown) announce_change(*w, *cue_window_state().shown, cue_flag_changed);
     return item_op_done;
 }
+
+int cue_window_set_item(int id, uint32_t item) { return cue_window_set_value(id, item); }
 
 int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
                            int* value, char* text) {
@@ -361,7 +366,8 @@ int cue_window_proc(int id, int message, uint16_t code, int parameter) {
     if (message != message_command) return 1;
     switch (code) {
     case command_key: {
-        const int key = parameter & 0xffff;
+        // Only presses act; a key's release carries no press bit.
+        const int key = (parameter & window_key_press) ? parameter & 0xffff : 0;
         if (key == enter_key && st.options_pending) {
             cue_window_apply_options();
         } else if (key == enter_key) {
@@ -420,6 +426,9 @@ int cue_window_include_item(int, uint32_t) {
     return included;
 }
 
+// Spreads past 16 bits would wrap in the legends and cells.
+constexpr uint32_t cue_spread_max = 65535;
+
 void cue_window_encoder(int id, int encoder) {
     uint32_t param = 0;
     const int32_t d = take_encoder_steps(encoder, param, id);
@@ -447,7 +456,7 @@ void cue_window_encoder(int id, int encoder) {
         uint32_t item = 0;
         for (uint32_t n = 0; w && window_item_range(id, &item, n); ++n) {
             w->op_row = uint16_t(n);
-            cue_window_set_item(id, item);
+            cue_window_set_value(id, item);
         }
         if (w) w->op_row = 0;
         st.relative = 0;
@@ -460,9 +469,9 @@ void cue_window_encoder(int id, int encoder) {
     const bool shift = shift_held();
     bool changed = false;
     if (FxInstance* only = cue_window_cursor_fx(id)) {
-        changed = turn_fx_parameter(*only, encoder, d, shift) != 0;
+        changed = turn_fx_parameter(*only, encoder, d, shift, cue_spread_max) != 0;
     } else {
-        for (FxInstance* f : cue_fx_of(*c)) changed |= turn_fx_parameter(*f, encoder, d, shift) != 0;
+        for (FxInstance* f : cue_fx_of(*c)) changed |= turn_fx_parameter(*f, encoder, d, shift, cue_spread_max) != 0;
     }
     if (changed) cue_window_push_cue();
     cue_window_encoder_legends(id);
@@ -482,6 +491,8 @@ void cue_window_encoder_button(int id, int encoder) {
     press.shift = shift_held();
     press.typed = (command_mode & mode_set) && command_line_text[0];
     press.text = command_line_text;
+    press.spread_max = cue_spread_max;
+    press.tap_mask = 0xF003;   // the crossfade steps follow a tapped speed too
     if (press.typed) {
         std::sscanf(command_line_text, "%i", &press.value);
         // The crossfade is a per cent that is kept in tenths: "12.5" is 125.

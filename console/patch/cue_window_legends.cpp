@@ -106,15 +106,11 @@ int cue_window_cell_values(int id, uint32_t item, CueCellValues* out) {
     return 1;
 }
 
-void cue_window_encoder_legends(int id) {
+void cue_window_encoder_legend(int id, int encoder) {
+    if (encoder < 400 || encoder > 407 || encoder_owner(encoder, cue_window_id) != cue_window_id) return;
     const CueWindowState& st = cue_window_state();
-    // The button faces carry the encoders' presses to the window; the legends their turns.
-    for (int e = 400; e < 408; ++e) {
-        set_soft_button(e, "", "", "", cue_window_id, e, 0);
-        attach_encoder(e, cue_window_id, e);
-    }
     if (st.tracking) {
-        for (int e = 400; e < 408; ++e) legend(e, "", "", "", empty_class);
+        legend(encoder, "", "", "", empty_class);
         return;
     }
     const Cue* c = st.shown;
@@ -124,8 +120,7 @@ void cue_window_encoder_legends(int id) {
     char label[soft_button_line_size] = "FX";
     if (c && c->fx_count > 1 && st.view == cue_view_fx) {
         const FxInstance* row_fx = cue_window_cursor_fx(id);
-        // The whole wave name: the legend's painter makes it fit ("dim cha FX" named no wave).
-        if (row_fx && row_fx->wave) std::snprintf(label, sizeof label, "%.16s FX", row_fx->wave->name);
+        if (row_fx && row_fx->wave) std::snprintf(label, sizeof label, "%.7s FX", row_fx->wave->name);
         else std::snprintf(label, sizeof label, "%s", "All FX");
         if (row_fx) f = row_fx;
     }
@@ -134,30 +129,41 @@ void cue_window_encoder_legends(int id) {
         if (f) legend(e, label, t.name, t.value, legend_class);
         else legend(e, "FX", t.name, none, empty_class);
     };
-    if (f && colour_mix_fx(*f)) {
+    switch (encoder) {
+    case 400:
         // A colour-mixing FX shows its spread as the hue it starts from.
-        set_encoder_legend(400, label, "Colour", "", cue_window_id, 400, swatch_class, int(colour_mix_fx_colour(*f)));
-    } else {
-        fx_legend(400, "no fx");
+        if (f && colour_mix_fx(*f))
+            set_encoder_legend(400, label, "Colour", "", cue_window_id, 400, swatch_class,
+                               int(colour_mix_fx_colour(*f)));
+        else fx_legend(400, "no fx");
+        break;
+    case 401:
+        fx_legend(401, "");
+        // Parts and segments step in whole notches on fine encoders.
+        if (f) set_encoder_slow(401);
+        break;
+    case 404: cell_legend(id, 404, false); break;
+    case 405:
+        if (st.view == cue_view_advanced_times) {
+            cell_legend(id, 405, true);
+        } else {
+            fx_legend(405, "");
+            if (f) set_encoder_slow(405);
+        }
+        break;
+    case 406: {
+        fx_legend(406, "no fx");
+        if (f)
+            set_encoder_shift_legend(406, label, "Attack", fx_encoder_legend_text(f, 406).attack, cue_window_id, 406,
+                                     legend_class);
+        const uint16_t taps = st.taps.count;
+        set_soft_button(406, taps > 3 ? "tap done" : taps ? "tap again" : "tap to time", "", "", cue_window_id, 406, 0);
+        break;
     }
-    fx_legend(401, "");
-    // Parts and segments step in whole notches on fine encoders.
-    if (f) set_encoder_slow(401);
-    fx_legend(402, "no fx");
-    fx_legend(403, "no fx");
-    cell_legend(id, 404, false);
-    if (st.view == cue_view_advanced_times) cell_legend(id, 405, true);
-    else fx_legend(405, "");
-    if (f && st.view != cue_view_advanced_times) set_encoder_slow(405);
-    fx_legend(406, "no fx");
-    if (f)
-        set_encoder_shift_legend(406, label, "Attack", fx_encoder_legend_text(f, 406).attack, cue_window_id, 406,
-                                 legend_class);
-    const uint16_t taps = st.taps.count;
-    set_soft_button(406, taps > 3 ? "tap done" : taps ? "tap again" : "tap to time", "", "", cue_window_id, 406, 0);
-    fx_legend(407, "no fx");
-    if (f) {
-        set_soft_button(407, "dbl", "", "", cue_window_id, 407, 0);
-        set_soft_button_shifted(407, "half", "", "", cue_window_id, 407, 0);
+    default: fx_legend(encoder, "no fx"); break;
     }
+}
+
+void cue_window_encoder_legends(int id) {
+    for (int e = 400; e < 408; ++e) cue_window_encoder_legend(id, e);
 }

@@ -21,42 +21,17 @@ namespace {
 constexpr uint32_t own_times_set = 0x1, fade_type_bits = 0xf0000;
 
 // An entry's own times count when set and, while heads are selected, on a selected head left in.
-const CueTimeEntry* counted_times(const Cue& c, uint32_t i, uint64_t mask) {
+const CueTimeEntry* counted_times(const Cue& c, uint32_t i) {
     if (!c.channel_times || i >= c.channel_time_count || !(c.channel_times[i].flags & own_times_set)) return nullptr;
     const ChannelSlot* s = slot_of(c.entries[i].channel);
-    if (!s || s->attribute >= 64 || !attribute_in(mask, s->attribute)) return nullptr;
+    if (!s || s->attribute >= 64) return nullptr;
     if (selected_head_list.first && (!(s->selection_flags & SEL_SELECTED) || (s->selection_flags & SEL_EXCLUDED))) return nullptr;
     return &c.channel_times[i];
 }
 
-ProgTimeRange shown_time_range(uint64_t mask) {
-    ProgTimeRange r;
-    const Cue* c = cue_window_state().shown;
-    for (uint32_t i = 0; c && i < c->entry_count; ++i) {
-        const CueTimeEntry* t = counted_times(*c, i, mask);
-        if (!t) continue;
-        r.delays = r.fades = true;
-        if (t->delay < r.smallest_delay) r.smallest_delay = t->delay;
-        if (t->delay > r.largest_delay) r.largest_delay = t->delay;
-        if (t->fade < r.smallest_fade) r.smallest_fade = t->fade;
-        if (t->fade > r.largest_fade) r.largest_fade = t->fade;
-    }
-    return r;
-}
+ProgTimeRange shown_time_range(uint64_t mask) { return time_summary_range(cue_window_state().summary, mask); }
 
-int32_t shown_fade_type(uint64_t mask) {
-    const Cue* c = cue_window_state().shown;
-    bool first = true;
-    int32_t type = 0;
-    for (uint32_t i = 0; c && i < c->entry_count; ++i) {
-        const CueTimeEntry* t = counted_times(*c, i, mask);
-        if (!t) continue;
-        const int32_t k = int32_t(t->flags & fade_type_bits);
-        if (!first && k != type) return -1;
-        type = k, first = false;
-    }
-    return type;
-}
+int32_t shown_fade_type(uint64_t mask) { return summary_fade_type(mask); }
 
 uint16_t shown_general_time(uint32_t row, bool fade) {
     Cue* c = cue_window_state().shown;
@@ -96,6 +71,19 @@ Cue* set_typed_times(uint64_t mask, bool delay, Cue* c) {
 }
 
 }  // namespace
+
+void cue_window_time_summary() {
+    CueWindowState& st = cue_window_state();
+    st.summary = CueTimeSummary{};
+    const Cue* c = st.shown;
+    for (uint32_t i = 0; c && i < c->entry_count; ++i)
+        if (const CueTimeEntry* t = counted_times(*c, i))
+            add_to_time_summary(st.summary, slot_of(c->entries[i].channel)->attribute, t->delay, t->fade,
+                                int32_t(t->flags & fade_type_bits));
+}
+
+int32_t summary_fade_type(uint64_t mask) { return time_summary_fade_type(cue_window_state().summary, mask); }
+bool summary_has_attribute(uint64_t mask) { return time_summary_has_attribute(cue_window_state().summary, mask); }
 
 void cue_window_times_cell(uint32_t row, uint32_t column, WindowCell* cell) {
     simple_times_cell(row, column, cell, shown_times);

@@ -19,7 +19,6 @@
 
 namespace {
 
-const char view_names[4][16] = {"Levels", "Simple Times", "FX", "Advanced Times"};
 constexpr uint32_t hide_cue_ids_option = 64;   // "Hide Cue Store ids (Qids)"
 // Attribute columns of every head row, before the element columns of multi-element heads.
 constexpr uint32_t attribute_columns = 64;
@@ -184,10 +183,10 @@ void format_title(char* out, unsigned size) {
     }
     const CueStep& step = s->steps[st.step_index];
     if (setup_value(hide_cue_ids_option)) {
-        if (step.text[0]) std::snprintf(out, size, "CUE (CS%i Cue id %2.2f %.16s)", int(st.stack_id), step.cue_id, step.text);
+        if (step.text[0]) std::snprintf(out, size, "CUE (CS%i Cue id %2.2f %s)", int(st.stack_id), step.cue_id, step.text);
         else std::snprintf(out, size, "CUE (CS%i Cue id %2.2f %s)", int(st.stack_id), step.cue_id, c.name);
     } else if (step.text[0]) {
-        std::snprintf(out, size, "CUE (Q%i: %s used in CS%i Cue id %2.2f %.16s)", int(c.number), c.name,
+        std::snprintf(out, size, "CUE (Q%i: %s used in CS%i Cue id %2.2f %s)", int(c.number), c.name,
                       int(st.stack_id), step.cue_id, step.text);
     } else {
         std::snprintf(out, size, "CUE (Q%i: %s used in CS%i Cue id %2.2f)", int(c.number), c.name, int(st.stack_id),
@@ -196,6 +195,8 @@ void format_title(char* out, unsigned size) {
 }
 
 }  // namespace
+
+const char cue_window_view_names[4][16] = {"Levels", "Simple Times", "FX", "Advanced Times"};
 
 CueWindowState& cue_window_state() { return state; }
 
@@ -219,7 +220,7 @@ void cue_window_init(int id) {
     std::snprintf(w->type_name, sizeof w->type_name, "%s", "CUE");
     w->kind = 1;
     w->title_height = 20;
-    w->view_names = view_names;
+    w->view_names = cue_window_view_names;
     w->view_count = 4;
     ConsoleWindowCallbacks& c = w->callbacks;
     c.refreshItems = &cue_window_draw_title;
@@ -256,6 +257,7 @@ void cue_window_set_view(int id, uint16_t view, int quiet) {
     if (view == cue_view_simple_times) {
         w->columns = 4;
         for (int k = 0; k < 4; ++k) w->column_widths[k] = w->column_min_widths[k] = 120;
+        w->flags &= uint16_t(~window_flag_hide_empty_columns);
     }
     w->flags |= window_flag_column_headings | window_flag_size_to_text;
     w->item_count = w->rows = 0;
@@ -268,6 +270,7 @@ void cue_window_set_view(int id, uint16_t view, int quiet) {
 void cue_window_draw_title(int id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return;
+    state.summary = CueTimeSummary{};
     choose_cue();
     CueWindowState& st = state;
     if (!st.shown) {
@@ -276,7 +279,6 @@ void cue_window_draw_title(int id) {
         w->rows = w->item_count = w->cursor = w->first_item = 0;
         std::snprintf(w->message, sizeof w->message, "%s", "No cue.");
         w->flags |= window_flag_message_band;
-        cue_window_encoder_legends(id);
         return;
     }
     st.fx_rows.clear();
@@ -284,6 +286,7 @@ void cue_window_draw_title(int id) {
         st.row_starts.clear();
         w->columns = 4;
         w->rows = cue_window_times_rows(*st.shown);
+        cue_window_time_summary();
     } else if (st.view == cue_view_fx) {
         st.row_starts.clear();
         w->columns = st.adv ? 20 : 18;
@@ -294,6 +297,7 @@ void cue_window_draw_title(int id) {
     }
     w->item_count = w->rows * w->columns;
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
+    expire_tap_tempo(st.taps);
     write_column_titles(*w);
     // The empty message shows in the band where the rows would be.
     if (w->rows) {
@@ -314,14 +318,26 @@ void cue_window_draw_title(int id) {
 }
 
 uint16_t cue_window_cue_number() {
-    const CueWindowState& st = state;
-    uint16_t n = 0;
+    CueWindowState& st = state;
     if (st.locked) {
-        n = st.cue_number;
-    } else if (const CueStack* s = selected_stack(); s && s->step_count && s->steps) {
-        n = s->steps[stack_step(*s)].cue_number;
+        const uint16_t n = st.cue_number;
+        Cue* c = n && n <= max_cue_number ? cue_table[n] : nullptr;
+        st.shown = c;
+        return c ? n : 0;
     }
-    return n && n <= max_cue_number && cue_table[n] ? n : 0;
+    CueStack* s = selected_stack();
+    st.playback = selected_playback;
+    st.stack = s;
+    st.stack_id = s ? s->number : 0;
+    if (!s || !s->step_count || !s->steps) {
+        st.shown = nullptr;
+        return 0;
+    }
+    st.step_index = stack_step(*s);
+    const uint16_t n = s->steps[st.step_index].cue_number;
+    Cue* c = n && n <= max_cue_number ? cue_table[n] : nullptr;
+    st.shown = c;
+    return c ? n : 0;
 }
 
 int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int times_view) {

@@ -16,10 +16,10 @@ void set_fx_parts_field(FxInstance& f, int parts_less_one) {
     f.options = uint16_t((f.options & 0x1FF) | std::clamp(parts_less_one, 0, 127) << 9);
 }
 
-uint32_t turn_fx_parameter(FxInstance& f, int encoder, int32_t d, bool shift) {
+uint32_t turn_fx_parameter(FxInstance& f, int encoder, int32_t d, bool shift, uint32_t spread_max) {
     uint32_t mask = 0;
     switch (encoder) {
-    case 400: f.spread = uint32_t(std::max<int64_t>(0, int64_t(f.spread) + d)), mask = 0xF008; break;
+    case 400: f.spread = uint32_t(std::clamp<int64_t>(int64_t(f.spread) + d, 0, spread_max)), mask = 0xF008; break;
     case 401:
         set_fx_parts_field(f, int((f.options >> 9) & 0x7f) + d);
         mask = 0xF008;
@@ -51,7 +51,7 @@ uint32_t press_fx_parameter(FxInstance& f, int encoder, const FxPress& p) {
     switch (encoder) {
     case 400: {
         const int32_t spread = p.typed ? v * 10 : int32_t(f.spread) + (p.shift ? -1000 : 1000);
-        f.spread = uint32_t(std::max(0, spread));
+        f.spread = uint32_t(std::clamp<int64_t>(spread, 0, p.spread_max));
         mask = 0xF008;
         break;
     }
@@ -86,7 +86,7 @@ uint32_t press_fx_parameter(FxInstance& f, int encoder, const FxPress& p) {
             mask = 0xF002;
         } else if (p.tapped_ms) {
             f.period_ms = std::max<uint32_t>(p.tapped_ms, 10);
-            mask = 0xF001;
+            mask = p.tap_mask;
         }
         break;
     case 407:
@@ -132,7 +132,7 @@ FxLegendText fx_encoder_legend_text(const FxInstance* f, int encoder) {
         } else {
             t.name = "Direction";
             // At most 19 characters on the legend.
-            if (f) format_value_table_name(t.value, 20, fx_direction_table, 16, fx_direction_id(f));
+            if (f) format_value_table_name(t.value, 20, fx_direction_names, 16, fx_direction_id(f));
         }
         break;
     case 403:

@@ -16,7 +16,7 @@ void set_fx_parts_field(FxInstance& f, int parts_less_one);
 // Turns the encoder's parameter of the FX by d steps (SHIFT: 403 the wide size range, 406 the
 // attack) and recomputes the FX's step sizes. The change mask, 0 when the encoder has no FX
 // parameter.
-uint32_t turn_fx_parameter(FxInstance& f, int encoder, int32_t d, bool shift);
+uint32_t turn_fx_parameter(FxInstance& f, int encoder, int32_t d, bool shift, uint32_t spread_max);
 
 // A press of encoder button 400-407 (bar 404) on the FX: without typed text a step (SHIFT the
 // other way), 403 toggles zero size, 406 takes the tapped period (0: none yet), 407 doubles or
@@ -28,6 +28,8 @@ struct FxPress {
     float per_cent = 0;
     const char* text = "";
     uint32_t tapped_ms = 0;
+    // The largest spread, and the change mask of a tapped speed, of the window pressing.
+    uint32_t spread_max = UINT32_MAX, tap_mask = 0xF001;
 };
 uint32_t press_fx_parameter(FxInstance& f, int encoder, const FxPress& press);
 

@@ -55,7 +55,7 @@ void fixed(WindowCell* cell) { cell->cell_flags |= cell_filled | cell_fixed; }
 
 // The FX's direction by name; a direction without one (from an older or damaged show) as its number.
 void direction_name(char* text, const FxInstance& fx) {
-    format_value_table_name(text, 40, fx_direction_table, 16, fx_direction_id(&fx));
+    format_value_table_name(text, 40, fx_direction_names, 16, fx_direction_id(&fx));
 }
 
 void fade_text(char* text, uint16_t ticks, bool by_default) {
@@ -158,7 +158,7 @@ void wave_row_cell(const FxInstance& fx, const ChannelSlot* h, uint32_t c, bool 
             std::snprintf(text, sizeof text, "Grp %s", groups);
         } else if (h) {
             char number[24] = "";
-            format_head_number(h->channel, number, sizeof number, true);
+            format_head_number(h->channel, number, sizeof number, false);
             std::snprintf(text, sizeof text, "%u (%.15s %.15s)", fx.channel_count / step,
                           h->personality ? h->personality->short_name : "", number);
         }
@@ -221,13 +221,13 @@ struct Menu {
     }
 };
 const ValueNameEntry no_yes_names[2] = {{0, "No"}, {1, "Yes"}};
-const ValueNameEntry speed_names[3] = {{0, "Run"}, {1, "Stop"}, {2, "Double"}};
-const ValueNameEntry colour_direction_names[4] = {{0, "Fwd"}, {1, "Bkwd"}, {13, "Centre in"}, {15, "Bounce"}};
-const ValueNameEntry delay_type_names[3] = {{0, "None"}, {0x800, "Delay size"}, {0x1800, "Delay start"}};
+const ValueNameEntry fx_speed_option_names[3] = {{0, "Run"}, {1, "Stop"}, {2, "Double"}};
+const ValueNameEntry colour_fx_direction_names[4] = {{0, "Fwd"}, {1, "Bkwd"}, {13, "Centre in"}, {15, "Bounce"}};
+const ValueNameEntry fx_delay_type_names[3] = {{0, "None"}, {0x800, "Delay size"}, {0x1800, "Delay start"}};
 // "Bounce", the last direction, is not offered for a normal FX.
-const Menu no_yes(no_yes_names, 2), speeds(speed_names, 3), directions(fx_direction_table, 15),
-    colour_directions(colour_direction_names, 4), add_modes(fx_add_mode_table, 4), group_modes(fx_group_spread_table, 3),
-    delay_types(delay_type_names, 3), fade_types(fx_fade_type_table, fade_type_choice_count);
+const Menu no_yes(no_yes_names, 2), speeds(fx_speed_option_names, 3), directions(fx_direction_names, 15),
+    colour_directions(colour_fx_direction_names, 4), add_modes(fx_add_mode_names, 4), group_modes(fx_group_mode_names, 3),
+    delay_types(fx_delay_type_names, 3), fade_types(fade_type_names, fade_type_choice_count);
 
 }  // namespace
 
@@ -338,7 +338,7 @@ int fx_view_cell_values(const FxViewRow& r, uint32_t c, FxCellValues* out) {
         } else {
             const int id = fx_direction_id(&fx);
             for (int k = 0; k < 16; ++k)
-                if (fx_direction_table[k].id == id) out->value = k;
+                if (fx_direction_names[k].id == id) out->value = k;
         }
         break;
     case fx_col_spread:
@@ -409,7 +409,7 @@ uint32_t fx_view_set_parameter(FxInstance& fx, uint32_t c, float q) {
     case fx_col_xfade: fx.xfade = uint16_t(q), mask |= fx_change_xfade; break;
     case fx_col_size: fx.size = level_of_percent(q), mask |= fx_change_size; break;
     case fx_col_speed_mode: mask |= uint32_t(set_fx_speed_type(&fx)); break;
-    case fx_col_zero_size: fx_zero_size_from_text(fx.options), mask |= fx_change_zero_size; break;
+    case fx_col_zero_size: prog_set_zero_size_from_text(fx.options), mask |= fx_change_zero_size; break;
     case fx_col_direction: {
         const int v = typed_int();
         set_fx_direction(&fx, v >= 0 ? v : fx_direction_id(&fx) + 1);
@@ -419,11 +419,11 @@ uint32_t fx_view_set_parameter(FxInstance& fx, uint32_t c, float q) {
     case fx_col_spread: fx.spread = uint32_t(q), mask |= fx_change_offsets; break;
     case fx_col_parts: set_fx_parts_bits(&fx.options, q), mask |= fx_change_offsets; break;
     case fx_col_segments: set_fx_segments(&fx.segments, q), mask |= fx_change_offsets; break;
-    case fx_col_add: fx_step_add_mode(fx.options); break;
+    case fx_col_add: prog_step_add_mode(fx.options); break;
     case fx_col_width:
         if (fx.wave && (fx.wave->flags & wave_width_fx)) fx.width = uint16_t(q * 10 > 1000 ? 1000 : q * 10);
         break;
-    case fx_col_group_mode: fx_step_group_mode(fx.layout_flags); break;
+    case fx_col_group_mode: prog_step_group_mode(fx.layout_flags); break;
     case fx_col_init_offset: fx.init_offset = uint16_t(q), mask |= fx_change_offsets; break;
     case fx_col_fade_in:
     case fx_col_fade_out: {
@@ -458,15 +458,15 @@ uint32_t fx_view_set_entry(const FxViewRow& r, uint32_t c, float q) {
     case fx_col_xfade: e.xfade = uint16_t(q), mask |= fx_change_xfade; break;
     case fx_col_size: e.size = int16_t(level_of_percent(q)), mask |= fx_change_size; break;
     case fx_col_speed_mode: mask |= uint32_t(set_entry_speed_type(&e)); break;
-    case fx_col_zero_size: fx_zero_size_from_text(e.options), mask |= fx_change_zero_size; break;
+    case fx_col_zero_size: prog_set_zero_size_from_text(e.options), mask |= fx_change_zero_size; break;
     case fx_col_direction:
         if (head) {
-            fx_backwards_from_text(e.options);
+            prog_set_backwards_from_text(e.options);
             fx.layout_flags |= fx_head_directions;
         } else if (typed_int() >= 0) {
             set_fx_direction(&fx, typed_int());
         } else {
-            fx_backwards_from_text(e.options);
+            prog_set_backwards_from_text(e.options);
         }
         mask |= fx_change_direction;
         break;
@@ -522,21 +522,21 @@ const SelectChoice* fx_view_choices(uint32_t c, const FxInstance* fx, int32_t cu
     return m->entries;
 }
 
-void fx_zero_size_from_text(uint16_t& flags) {
+void prog_set_zero_size_from_text(uint16_t& flags) {
     const char ch = typed_letter();
     if (!ch) flags ^= fx_flag_zero_size;
     else if (ch == 'Y' || ch == 'Z' || ch == '1') flags |= fx_flag_zero_size;
     else if (ch == 'F' || ch == 'N' || ch == '0') flags &= uint16_t(~fx_flag_zero_size);
 }
 
-void fx_backwards_from_text(uint16_t& flags) {
+void prog_set_backwards_from_text(uint16_t& flags) {
     const char ch = typed_letter();
     if (!ch) flags ^= fx_entry_reverse;
     else if (ch == 'F' || ch == 'Y' || ch == '0') flags &= uint16_t(~fx_entry_reverse);
     else if (ch == 'B' || ch == 'N' || ch == '1') flags |= fx_entry_reverse;
 }
 
-void fx_step_add_mode(uint16_t& flags) {
+void prog_step_add_mode(uint16_t& flags) {
     const char ch = typed_letter();
     uint16_t add = flags & (fx_add_plus | fx_add_minus);
     if (ch) {
@@ -551,7 +551,7 @@ void fx_step_add_mode(uint16_t& flags) {
     flags = uint16_t((flags & ~(fx_add_plus | fx_add_minus)) | add);
 }
 
-void fx_step_group_mode(uint16_t& mode) {
+void prog_step_group_mode(uint16_t& mode) {
     const char ch = typed_letter();
     uint16_t g = mode & (fx_group_all | fx_group_within);
     if (ch) {

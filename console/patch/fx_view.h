@@ -79,7 +79,7 @@ const SelectChoice* fade_type_choice_list();
 inline constexpr int fade_type_choice_count = 7;
 
 // Flag setters reading the first typed character (no text toggles or steps).
-void fx_zero_size_from_text(uint16_t& flags);
-void fx_backwards_from_text(uint16_t& flags);
-void fx_step_add_mode(uint16_t& flags);
-void fx_step_group_mode(uint16_t& mode);
+void prog_set_zero_size_from_text(uint16_t& flags);
+void prog_set_backwards_from_text(uint16_t& flags);
+void prog_step_add_mode(uint16_t& flags);
+void prog_step_group_mode(uint16_t& mode);

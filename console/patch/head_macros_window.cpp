@@ -1,4 +1,5 @@
 #include "console/patch/head_macros_window.h"
+#include "console/patch/palette_window.h"
 
 #include <cstdio>
 
@@ -52,14 +53,12 @@ void head_macros_window_init(int window) {
     c.refreshItems = &head_macros_draw_title;
     c.itemText = &head_macros_item_text;
     c.windowProc = &head_macros_window_proc;
-    const auto refuse = [](int, uint32_t) { return 0; };
-    const auto refuse_pair = [](int, uint32_t, uint32_t) { return 0; };
-    c.recordItem = refuse;
-    c.setItem = refuse;
-    c.removeItem = refuse;
-    c.includeItem = refuse;
-    c.moveItem = refuse_pair;
-    c.copyItem = refuse_pair;
+    c.recordItem = &window_callback_false;
+    c.setItem = &window_callback_false;
+    c.moveItem = &window_callback_false;
+    c.copyItem = &window_callback_false;
+    c.removeItem = &window_callback_false;
+    c.includeItem = &window_callback_false;
     state.enabled = 1;
 }
 
@@ -92,7 +91,7 @@ void head_macros_item_text(int window, uint32_t item, WindowCell* cell) {
     if (!p || item >= p->macro_count) return;
     const PersonalityMacro* m = macro_at(p, item);
     if (!m) return;
-    cell->colour = running_head_macro(p) == m ? 1 : 2;
+    cell->colour = last_head_macro(p) == m ? 1 : 2;
     std::snprintf(cell->text2, sizeof cell->text2, "%.15s", m->name);
     cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
 }

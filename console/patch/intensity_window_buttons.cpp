@@ -330,7 +330,7 @@ void intensity_soft_buttons(int window) {
         button(window, 209, playback_start ? "" : "SET", playback_start ? "" : "GEL", playback_start ? 0 : 0x102);
         if (s.view == intensity_view_presets) button(window, 210, "", "", 0x302);
         else button(window, 210, "CLEAR", "ALL", 0x302);
-        button(window, 211, "REMOVE", "CURSOR", 2);
+        button(window, 211, playback_start ? "" : "REMOVE", playback_start ? "" : "CURSOR", playback_start ? 0 : 2);
         for (int id = 212; id < 220; ++id) button(window, id, "", "", 0);
     }
     reset_encoder_order();
@@ -356,6 +356,7 @@ void intensity_soft_buttons(int window) {
         intensity_encoder_legend(window, id);
     }
     set_soft_button_target(200, window, 200);
+    soft_button_owner_window = window;
 }
 
 int intensity_encoder_legend(int window, int id) {

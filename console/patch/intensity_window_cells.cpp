@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "core/heads/gel_table.h"
+#include "core/programmer/head_tag_colour.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
 #include "core/programmer/palette_tools.h"
@@ -33,14 +34,10 @@ void refresh_first_selected(IntensityWindowState& st) {
         }
 }
 
-// The filter list names what a SET there gives the heads: a name, a gel, else their head type.
-const char* view_title(uint16_t view, uint16_t edit_mode) {
+const char* view_title(uint16_t view) {
     switch (view) {
     case intensity_view_presets: return "INTENSITY (Presets)";
-    case intensity_view_head_types:
-        return edit_mode == intensity_edit_name ? "INTENSITY (Head names)"
-               : edit_mode == intensity_edit_gel ? "INTENSITY (Gels)"
-                                                 : "INTENSITY (Head types)";
+    case intensity_view_head_types: return "INTENSITY (Head types)";
     case intensity_view_palettes: return "INTENSITY (Palettes)";
     default: return "INTENSITY (Programmer)";
     }
@@ -76,6 +73,10 @@ void head_box(const IntensityWindowState& st, uint32_t head, WindowCell* cell) {
         if (presets ? s.park_level != 0 : (s.selection_flags & SEL_IN_PROGRAMMER) != 0) cell->colour = 1;
     }
     if (h.selection_flags & SEL_SELECTED) cell->cell_flags = uint16_t(cell->cell_flags | flag_selected);
+    if (uint32_t tag = 0; get_head_display_colour(head, &tag)) {
+        cell->media = tag;
+        cell->paint_flags = uint16_t(cell->paint_flags | cell_corner_colour);
+    }
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ void intensity_draw_title(int window) {
     char selection[201] = {};
     format_selection_title(selection, sizeof selection);
     char title[260];
-    std::snprintf(title, sizeof title, "%s %s", view_title(st.view, st.edit_mode), selection);
+    std::snprintf(title, sizeof title, "%s %s", view_title(st.view), selection);
     std::snprintf(w->title, sizeof w->title, "%s", title);
     set_window_title(window, title);
 }
@@ -120,11 +121,12 @@ void intensity_item_text(int window, uint32_t item, WindowCell* cell) {
     cell->colour = 0;
     cell->media = 0;
     cell->paint_flags = uint16_t(cell->paint_flags & ~cell_corner_colour);
+    // A head box's marks go with the box: the palettes and head-type views have none.
+    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_drawn | flag_level_box | flag_head_number | flag_selected));
     if (st.view == intensity_view_palettes) {
         palette_cell_text(window, item, cell);
         return;
     }
-    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_drawn | flag_level_box | flag_head_number | flag_selected));
     if (item >= st.row_count) return;
     if (st.view == intensity_view_head_types) {
         std::snprintf(cell->text1, sizeof cell->text1, "%s", "All heads");

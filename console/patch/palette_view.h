@@ -51,6 +51,13 @@ int palette_view_window_proc(int window, int message, uint16_t code, int paramet
 void palette_view_soft_buttons(int window);
 // Encoder 404's legend: the cursor cell's head, channel and value.
 void palette_view_encoder_legend(int window);
+// The cursor legend's texts of a cell (buffers of palette_view_text_size): head name, the attribute
+// channel's name, its value text and value. 0 past the items or without the row; view 1 leaves them empty.
+inline constexpr int palette_view_text_size = 64;
+int palette_view_cell_info(int window, uint32_t item, char* head_name, char* channel_name, char* value_text,
+                           int* value);
+// A turn of encoder 404: the steps added to the values of the chosen cells.
+void palette_view_encoder(int window, int encoder);
 int palette_view_button(int window, int id);
 
 // The head (first channel) of row n; 0 when there is none.

@@ -405,6 +405,23 @@ int palette_view_button(int window, int id) {
     return 1;
 }
 
+void palette_view_encoder(int window, int encoder) {
+    uint32_t param = 0;
+    const int32_t steps = take_encoder_steps(encoder, param, window);
+    if (encoder != 404 || !steps) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", int(steps));
+    set_command_line_text(text);
+    PaletteViewState& s = st();
+    s.relative = 1;
+    uint32_t item = 0;
+    for (uint32_t n = 0; window_item_range(window, &item, n); ++n) palette_view_set_item(window, item);
+    s.relative = 0;
+    set_command_line_text("");
+    clear_message();
+    mark_window_dirty(window);
+}
+
 int palette_view_window_proc(int window, int message, uint16_t code, int parameter) {
     PaletteViewState& s = st();
     if (message == message_focus) {
@@ -417,22 +434,7 @@ int palette_view_window_proc(int window, int message, uint16_t code, int paramet
         if ((parameter & window_key_press) && (parameter & 0xffff) == enter_key) palette_view_enter(window, parameter);
         break;
     case command_soft_button: palette_view_button(window, parameter); break;
-    case command_encoder: {
-        uint32_t param = 0;
-        const int32_t steps = take_encoder_steps(parameter, param, window);
-        if (parameter != 404 || !steps) break;
-        char text[16];
-        std::snprintf(text, sizeof text, "%i", int(steps));
-        set_command_line_text(text);
-        s.relative = 1;
-        uint32_t item = 0;
-        for (uint32_t n = 0; window_item_range(window, &item, n); ++n) palette_view_set_item(window, item);
-        s.relative = 0;
-        set_command_line_text("");
-        clear_message();
-        mark_window_dirty(window);
-        break;
-    }
+    case command_encoder: palette_view_encoder(window, parameter); break;
     case command_cursor_moved: palette_view_encoder_legend(window); break;
     case command_cancel:
         if (s.capture_state == capture_auto) {

@@ -374,27 +374,39 @@ int palette_view_remove_item(int window, uint32_t item) {
     return 0;
 }
 
+int palette_view_cell_info(int window, uint32_t item, char* head_name, char* channel_name, char* value_text,
+                           int* value) {
+    head_name[0] = channel_name[0] = value_text[0] = 0;
+    *value = 0;
+    const ConsoleWindow* w = console_window(window);
+    if (!w || item >= state.row_count * state.columns) return 0;
+    if (state.view == palette_view_used) return 1;
+    const uint32_t head = palette_view_seek_row(item / state.columns);
+    if (!head) return 0;
+    const uint32_t column = item % state.columns;
+    const AttributeCell c = column >= palette_view_head_columns ? attribute_cell(head, column) : AttributeCell{};
+    const ChannelSlot& h = channel_slot_table[head];
+    std::snprintf(head_name, palette_view_text_size, "%s", h.text);
+    if (c.entry) {
+        const Personality* p = h.personality;
+        const uint32_t offset = c.channel->channel - head;
+        std::snprintf(channel_name, palette_view_text_size, "%.15s", offset < p->channel_count ? p->channels[offset].name : "");
+        if (c.attribute == 0) format_level_percent(value_text, c.entry->level);
+        else std::snprintf(value_text, palette_view_text_size, "%03d", int(c.entry->level));
+        *value = c.entry->level;
+    }
+    return 1;
+}
+
 void palette_view_encoder_legend(int window) {
     constexpr int encoder = 404;
     if (encoder_owner(encoder, window) != window) return;
     const ConsoleWindow* w = console_window(window);
-    const uint32_t item = w ? w->cursor : 0;
-    const uint32_t head = w && item < state.row_count * state.columns && state.view != palette_view_used
-                              ? palette_view_seek_row(item / state.columns) : 0;
-    const uint32_t column = item % state.columns;
-    const AttributeCell c = head && column >= palette_view_head_columns ? attribute_cell(head, column) : AttributeCell{};
-    if (!head) {
+    char head[palette_view_text_size], name[palette_view_text_size], value[palette_view_text_size];
+    int number = 0;
+    if (!w || state.view == palette_view_used || !palette_view_cell_info(window, w->cursor, head, name, value, &number)) {
         set_encoder_texts(encoder, "", "", "", 0, 0, window);
         return;
     }
-    const ChannelSlot& h = channel_slot_table[head];
-    char name[16] = "", value[format_text_capacity] = "";
-    if (c.entry) {
-        const Personality* p = h.personality;
-        const uint32_t offset = c.channel->channel - head;
-        std::snprintf(name, sizeof name, "%.15s", offset < p->channel_count ? p->channels[offset].name : "");
-        if (c.attribute == 0) format_level_percent(value, c.entry->level);
-        else std::snprintf(value, sizeof value, "%03d", int(c.entry->level));
-    }
-    set_encoder_texts(encoder, h.text, name, value, 2, 0, window);
+    set_encoder_texts(encoder, head, name, value, 2, 0, window);
 }

@@ -73,6 +73,9 @@ int palette_move_item(int id, uint32_t destination, uint32_t source);
 int palette_copy_item(int id, uint32_t destination, uint32_t source);
 // itemText, recordItem, setItem, removeItem, includeItem, selectItem, moveItem and copyItem.
 void install_palette_item_callbacks(ConsoleWindowCallbacks& callbacks);
+// Item callbacks of a window whose boxes take no item operation: nothing done, 0.
+int window_callback_false(int id, uint32_t item);
+int window_callback_false(int id, uint32_t destination, uint32_t source);
 // The start of a palette window's init: type name, the palettes list with its column titles and
 // item callbacks, fresh window state. The window then sets its own callbacks; null without a record.
 ConsoleWindowCallbacks* start_palette_window(int id, const char* type_name);

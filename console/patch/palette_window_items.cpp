@@ -213,6 +213,9 @@ int palette_copy_item(int id, uint32_t destination, uint32_t source) {
     return copy_palette(reference_of(*kind, source), reference_of(*kind, destination));
 }
 
+int window_callback_false(int, uint32_t) { return 0; }
+int window_callback_false(int, uint32_t, uint32_t) { return 0; }
+
 void install_palette_item_callbacks(ConsoleWindowCallbacks& c) {
     c.itemText = &palette_cell_text;
     c.recordItem = &palette_record_item;

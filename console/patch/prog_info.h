@@ -25,6 +25,21 @@ enum : int16_t { prog_pending_none = 0, prog_pending_add_file = 1, prog_pending_
                  prog_pending_part_palette = 6, prog_pending_elements = 7, prog_pending_groups = 8,
                  prog_pending_colour_systems = 9 };
 
+// Own channel times summed up per attribute and per time group (0 intensity in, 1 intensity out,
+// 2 colour, 3 beam, 4 position): the programmer's for the PROG windows, the shown cue's for the
+// CUE window, rebuilt when Simple Times is laid out.
+struct CueTimeSummary {
+    struct Attribute {
+        uint16_t present = 0;
+        uint16_t largest_fade = 0, smallest_fade = 0xffff, largest_delay = 0, smallest_delay = 0xffff;
+        int32_t fade_type = 0;   // -1: the attribute's channels disagree
+    } attributes[64];
+    struct Group {
+        uint16_t largest_delay = 0, largest_fade = 0, smallest_delay = 0xffff, smallest_fade = 0xffff;
+    } groups[5];
+    uint32_t group_mask = 0;   // bits 0-4 a delay of group 0-4, bits 5-9 a fade
+};
+
 struct ProgInfoState {
     uint16_t view = prog_view_levels;
     uint16_t adv = 0;
@@ -45,8 +60,16 @@ struct ProgInfoState {
     // Rebuilt by every redraw: the head of each head row, and the FX view's rows.
     std::vector<ChannelSlot*> heads;
     std::vector<FxViewRow> fx_rows;
+    CueTimeSummary summary;   // view 1 only; cleared in the others
 };
 ProgInfoState& prog_info_state_of(int id);
+// Rebuilds the window's summary from the programmer's channels with own times (only the
+// selected heads' while heads are selected); the Simple Times cells read it.
+void prog_info_time_summary(int id);
+// Over the summary last built: the common fade type of the mask's attributes with own times (0
+// when none, -1 when they differ), and whether any of them has own times.
+int32_t prog_summary_fade_type(uint64_t mask);
+bool prog_summary_has_attribute(uint64_t mask);
 
 void prog_info_init(int id);
 void prog_info_set_view(int id, uint16_t view);
@@ -59,6 +82,11 @@ void set_prog_info_update_view();
 int prog_info_open_update_choice();
 // The PROG window waits for that answer.
 void prog_hook_update_choice();
+// The next ADD FX of the PROG window: with zero size, on the selected groups; and its FX view
+// brings the newest FX into view at the next draw.
+void prog_hook_zero_size_add();
+void prog_hook_groups_add();
+void prog_hook_scroll_to_fx();
 void prog_info_answer_update_choice(int id);
 // The redraw pass: rows and columns of the view, title, empty-window message, column titles.
 void prog_info_draw_title(int id);
@@ -101,6 +129,8 @@ struct ProgCellValues {
     char value_text[40] = "";
     int32_t value1 = 0;   // level, per cent, fade in ticks, speed in ms...
     int32_t value2 = 0;   // delay in ticks
+    char text4[16] = "";  // advanced times: the fade, "%.2f" seconds
+    char text5[16] = "";  // and the delay
 };
 // 1 when the cell exists.
 int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out);
@@ -122,9 +152,14 @@ struct ProgTimeRange {
     uint16_t smallest_delay = 0xffff, largest_delay = 0, smallest_fade = 0xffff, largest_fade = 0;
     bool delays = false, fades = false;
 };
+// Over the summary last built.
 ProgTimeRange prog_time_range(uint64_t mask);
-// Their common fade type: 0 when none has own times, -1 when they differ.
-int32_t prog_fade_type(uint64_t mask);
+// A summary's parts shared by the PROG and CUE windows: one channel's own times added; the range,
+// common fade type and presence of the mask's attributes.
+void add_to_time_summary(CueTimeSummary& sum, uint32_t attribute, uint16_t delay, uint16_t fade, int32_t fade_type);
+ProgTimeRange time_summary_range(const CueTimeSummary& sum, uint64_t mask);
+int32_t time_summary_fade_type(const CueTimeSummary& sum, uint64_t mask);
+bool time_summary_has_attribute(const CueTimeSummary& sum, uint64_t mask);
 // The programmer's general delay or fade of Simple Times row 1-7.
 uint16_t* prog_general_time(uint32_t row, bool fade);
 // The general delay and fade of the attribute's time group.
@@ -151,6 +186,8 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const Ti
 // The number of choices.
 int list_palettes_for_wave(const FxWave* wave);
 // The colour systems (RGB, RGBW, RGBA, RGBAW) and single attributes (mix code 32 + attribute) of
-// the first selected group's heads as the shared select list. 1 when the operator must choose;
-// with one choice its code is typed instead and 0 returned; 0 without a group.
-int list_colour_mix_types();
+// the first selected group's heads as the shared select list. 1 when it lists any; 0 without a
+// group or when its heads have no colour.
+int build_colour_fx_attribute_choices();
+// How an FX shares a head's sub elements: Dup elements 0, Include elements 1, synced 2.
+extern const SelectChoice fx_element_mode_names[3];

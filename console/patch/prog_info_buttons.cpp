@@ -29,9 +29,11 @@
 #include "core/show/selection.h"
 #include "core/show/selection_order.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/encoder_order.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -44,7 +46,7 @@ constexpr int record_options_window = 22;
 constexpr int style_lit = 1, style_usable = 2, swatch_style = 0x802;
 
 constexpr uint64_t all_attributes = ~uint64_t(0);
-const SelectChoice fx_reorder_choices[5] = {{0, "Normal"}, {1, "Reverse"}, {2, "Into centre"}, {3, "Centre out"}, {4, "Random"}};
+const SelectChoice fx_reorder_names[5] = {{0, "Normal"}, {1, "Reverse"}, {2, "Into centre"}, {3, "Centre out"}, {4, "Random"}};
 
 int lit(bool on, int style) { return on ? style | style_lit : style; }
 
@@ -94,8 +96,7 @@ void legend(int id, int encoder, const char* line2, const char* line3, int style
     char line1[24] = "FX";
     FxInstance* f = cursor_fx(id);
     if (n >= 2) {
-        // The whole wave name: the legend's painter makes it fit ("dim cha FX" named no wave).
-        if (f && f->wave) std::snprintf(line1, sizeof line1, "%.16s FX", f->wave->name);
+        if (f && f->wave) std::snprintf(line1, sizeof line1, "%.7s FX", f->wave->name);
         else std::snprintf(line1, sizeof line1, "%s", "All FX");
     }
     set_encoder_legend(encoder, line1, line2, line3, id, encoder, style ? style : n ? style_usable : 0, colour);
@@ -132,10 +133,9 @@ int prog_info_encoder_legend(int id, int encoder) {
             set_encoder_legend(encoder, "", "", "", id, encoder, 0, 0);
         } else if (times) {
             const bool delay = encoder == 405;
-            char name[48], value[16];
+            char name[48];
             std::snprintf(name, sizeof name, delay ? "%.39s delay" : "%.39s fade", v.column_text);
-            std::snprintf(value, sizeof value, "%.2f", double(ticks_to_seconds(delay ? v.value2 : v.value1)));
-            set_encoder_legend(encoder, v.row_text, name, value, id, encoder, style_usable, 0);
+            set_encoder_legend(encoder, v.row_text, name, delay ? v.text5 : v.text4, id, encoder, style_usable, 0);
         } else {
             set_encoder_legend(encoder, v.row_text, v.column_text, v.value_text, id, encoder, style_usable, 0);
         }
@@ -199,6 +199,7 @@ void prog_info_soft_buttons(int id) {
     button(id, 211, "", "", 0);
     prog_info_remove_legend(id, 211);
     for (int b = 212; b < 220; ++b) button(id, b, "", "", 0);
+    reset_encoder_order();
     for (int e = 400; e < 420; ++e) {
         const char* face = e == 402 ? "dir" : e == 403 ? "size/no size" : e == 406 ? "tap to time" : e == 407 ? "dbl/half" : "";
         set_soft_button(e, face, "", "", id, e, 0);
@@ -209,6 +210,7 @@ void prog_info_soft_buttons(int id) {
             set_encoder_legend(e, "", "", "", id, e, 0, 0);
         }
     }
+    soft_button_owner_window = id;
 }
 
 int prog_info_remove_legend(int id, int b) {
@@ -359,7 +361,7 @@ void prog_info_reorder_fx(int id) {
     if (!cursor && programmer_cue) cursor = programmer_cue->fx_list;
     if (cursor && cursor->wave && (cursor->wave->flags2 & wave_pixel_map)) return;
     if (!selected_head_list.first) {
-        open_select_dialog(id, "Reorder heads in FX", fx_reorder_choices, 5, 0, nullptr, nullptr);
+        open_select_dialog(id, "Reorder heads in FX", fx_reorder_names, 5, 0, nullptr, nullptr);
         st.pending = prog_pending_reorder;
         return;
     }
@@ -367,7 +369,7 @@ void prog_info_reorder_fx(int id) {
     if (!first || !first->wave || (first->wave->flags2 & wave_pixel_map) || (first->layout_flags & fx_on_groups)) return;
     for (FxInstance* f : target_fx(id)) {
         if (!reorder_fx_heads(f, 0)) {
-            open_select_dialog(id, "Reorder heads in FX", fx_reorder_choices, 5, 0, nullptr, nullptr);
+            open_select_dialog(id, "Reorder heads in FX", fx_reorder_names, 5, 0, nullptr, nullptr);
             st.pending = prog_pending_reorder;
             break;
         }
@@ -392,9 +394,9 @@ void prog_info_reorder_choice(int id) {
     if (!fx_count()) return;
     for (FxInstance* f : target_fx(id)) {
         select_fx_heads(f);
-        // Normal is head-number order; the others (Random included) reorder the FX's own order.
+        // Normal is channel order; the others (Random included) reorder the FX's own order.
         if (mode > 0 && mode <= 4) set_selection_order(uint32_t(mode));
-        else sort_selection_by_head_number();
+        else sort_selection_by_channel();
         rebuild_channel_order(false);
         reorder_fx_heads(f, mode);
         compute_fx_step_sizes(f, 0xF008, 0);
@@ -435,7 +437,7 @@ void prog_info_encoder(int id, int encoder) {
         return;
     }
     const bool shift = shift_held();
-    for (FxInstance* f : target_fx(id)) turn_fx_parameter(*f, encoder, d, shift);
+    for (FxInstance* f : target_fx(id)) turn_fx_parameter(*f, encoder, d, shift, UINT32_MAX);
     mark_programmer_fx_changed(nullptr);
     mark_window_dirty(id);
 }

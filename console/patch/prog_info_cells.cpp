@@ -117,7 +117,7 @@ void head_row_cell(const ProgInfoState& st, uint32_t row, uint32_t column, Windo
 
 const char general_labels[8][8] = {"", "Int in", "Int out", "Pos", "Colour", "Beam", "FX In", "FX Out"};
 uint16_t programmer_general_time(uint32_t row, bool fade) { return *prog_general_time(row, fade); }
-const TimesSource programmer_times{general_labels, &programmer_general_time, &prog_time_range, &prog_fade_type};
+const TimesSource programmer_times{general_labels, &programmer_general_time, &prog_time_range, &prog_summary_fade_type};
 const char group_labels[4][8] = {"Int", "Pos", "Colour", "Beam"};
 
 void range_text(char* out, const ProgTimeRange& r, bool fades) {

@@ -96,10 +96,9 @@ int next_fade_type(int32_t current) {
 void set_fade_type(uint64_t mask, uint32_t row) {
     int v = 0;
     if (typed()) std::sscanf(command_line_text, "%i", &v);
-    else v = next_fade_type(prog_fade_type(mask));
+    else v = next_fade_type(prog_summary_fade_type(mask));
     v &= 0xf0000;
-    const ProgTimeRange r = prog_time_range(mask);
-    if (!r.delays && !r.fades) {
+    if (!prog_summary_has_attribute(mask)) {
         uint16_t delay = 0, fade = 0;
         const int a = row >= prog_times_fixed_rows ? prog_times_row_attribute(row) : -1;
         const uint32_t general_row = row == 10 ? 1 : row == 11 ? 3 : row == 12 ? 4 : row == 13 ? 5 : 0;
@@ -177,7 +176,11 @@ int prog_info_set_value(int id, uint32_t item) {
     }
     const uint32_t row = item / w->columns, column = item % w->columns;
     if (st.view == prog_view_fx) return prog_info_set_fx_value(id, row, column, q);
-    if (st.view == prog_view_simple_times) return set_simple_time(row, column, q, st.relative != 0);
+    if (st.view == prog_view_simple_times) {
+        // Times set since the last redraw count too (several SETs may arrive before it).
+        prog_info_time_summary(id);
+        return set_simple_time(row, column, q, st.relative != 0);
+    }
     const ChannelSlot* head = row < st.heads.size() ? st.heads[row] : nullptr;
     if (!head) return 0;
     if (column == 0) {
@@ -280,7 +283,7 @@ int prog_info_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** 
             std::snprintf(prompt, 200, "%s", "Set fade type");
             *list = fade_type_choices;
             *count = 7;
-            const int32_t current = prog_fade_type(prog_times_row_mask(row));
+            const int32_t current = prog_summary_fade_type(prog_times_row_mask(row));
             *choice = 0;
             for (int k = 0; k < 7; ++k)
                 if (fade_type_choices[k].value == current) *choice = k;

@@ -30,6 +30,9 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
+const SelectChoice fx_element_mode_names[3] = {
+    {0, "Dup elements"}, {1, "Include elements"}, {2, "Inc elements (synced)"}};
+
 namespace {
 
 constexpr uint16_t wave_part_type_mask = 0x30;
@@ -117,8 +120,7 @@ int step_wave_loaded(int id) {
     }
     st.pending = prog_pending_elements;
     if (!pixel_map(wave) && fx_has_sub_element_heads(wave) && !st.groups_add) {
-        static const SelectChoice element_modes[] = {{0, "Dup elements"}, {1, "Include elements"}, {2, "Inc elements (synced)"}};
-        open_select_dialog(id, "Use FX on head sub elements?", element_modes, 3, 0, nullptr, nullptr);
+        open_select_dialog(id, "Use FX on head sub elements?", fx_element_mode_names, 3, 0, nullptr, nullptr);
         return 1;
     }
     set_command_line_text("");
@@ -216,13 +218,11 @@ int step_file_chosen(int id) {
     }
     // A pixel-map FX drives one of the colour systems the group's heads have.
     if (pixel_map(wave)) {
-        if (list_colour_mix_types()) {
+        if (build_colour_fx_attribute_choices()) {
             st.pending = prog_pending_colour_systems;
             open_select_dialog_current(id, "Choose attributes to apply FX to", nullptr);
             return 1;
         }
-        // The group's heads have one colour system only: it is the one the FX drives.
-        if (typed()) st.attr_choice = typed_number();
     }
     set_command_line_text("");
     return step_wave_loaded(id);
@@ -278,7 +278,7 @@ int list_palettes_for_wave(const FxWave* wave) {
     return count;
 }
 
-int list_colour_mix_types() {
+int build_colour_fx_attribute_choices() {
     const Group* group = selection_state.group_selection_active ? group_at(nth_selected_group(0)) : nullptr;
     if (!group) return 0;
     begin_select_choices();
@@ -304,12 +304,7 @@ int list_colour_mix_types() {
     for (uint32_t a = 0; a < 64; ++a)
         if (present[a] && a != cyan && a != magenta && a != yellow) choices.push_back({attribute_long_name(a), 32 + a});
     for (const Choice& c : choices) add_select_choice(c.text.c_str(), c.code, 0);
-    if (choices.size() == 1) {
-        char code[12];
-        std::snprintf(code, sizeof code, "%i", int(choices[0].code));
-        set_command_line_text(code);
-    }
-    return choices.size() > 1 ? 1 : 0;
+    return choices.empty() ? 0 : 1;
 }
 
 int prog_info_enter(int id, int key) {
@@ -333,8 +328,8 @@ int prog_info_enter(int id, int key) {
         FxWave* wave = load_chosen_wave(false);
         hand_wave_to_fx_editor(wave);
         FxInstance* fx = prog_info_current_fx(id);
-        if (wave && fx) {
-            if (replace_instance_wave(fx, wave)) {
+        if (fx) {
+            if (wave && replace_instance_wave(fx, wave)) {
                 request_programmer_update(0);
                 post_command_line_message("FX changed", false);
             } else {

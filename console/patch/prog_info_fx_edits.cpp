@@ -60,6 +60,8 @@ int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out) {
         if (!(s->selection_flags & prog_own_times)) prog_general_times(s->attribute, &delay, &fade);
         out->value1 = fade, out->value2 = delay;
         std::snprintf(out->value_text, sizeof out->value_text, "%.2f/%.2fs", double(ticks_to_seconds(delay)), double(ticks_to_seconds(fade)));
+        std::snprintf(out->text4, sizeof out->text4, "%.2f", double(ticks_to_seconds(fade)));
+        std::snprintf(out->text5, sizeof out->text5, "%.2f", double(ticks_to_seconds(delay)));
         return 1;
     }
     const FxViewRow* r = prog_info_fx_row(st, row);

@@ -18,6 +18,9 @@ std::vector<uint32_t> chosen_bits;
 }  // namespace
 
 void prog_hook_update_choice() { prog_info_state_of(prog_window_id).pending = prog_pending_update_choice; }
+void prog_hook_zero_size_add() { prog_info_state_of(prog_window_id).zero_size_add = 1; }
+void prog_hook_groups_add() { prog_info_state_of(prog_window_id).groups_add = 1; }
+void prog_hook_scroll_to_fx() { prog_info_state_of(prog_window_id).scroll_to_fx = 1; }
 
 int prog_info_open_update_choice() {
     const std::vector<UpdateChoice>& list = update_choices();

@@ -211,6 +211,7 @@ void prog_info_draw_title(int id) {
     if (!w) return;
     ProgInfoState& st = prog_info_state_of(id);
     if (!cue_has_fx_instance(programmer_cue, st.fx)) st.fx = nullptr;
+    st.summary = CueTimeSummary{};
     st.heads.clear();
     st.fx_rows.clear();
     uint32_t last_parameters = 0;
@@ -226,6 +227,7 @@ void prog_info_draw_title(int id) {
     } else if (st.view == prog_view_simple_times) {
         w->columns = 4;
         w->rows = programmer_has_channels() ? prog_simple_times_row_count() : programmer_fx_count() ? 8 : 0;
+        prog_info_time_summary(id);
     } else {
         w->columns = st.adv ? 18 : 16;
         last_parameters = collect_fx_rows(st);
@@ -240,10 +242,12 @@ void prog_info_draw_title(int id) {
         window_row_layout(id);
         window_item_visible(id, last_parameters * w->columns);
     }
-    char selection[200] = "";
+    char selection[201] = "";
     format_selection_title(selection, sizeof selection);
-    std::snprintf(w->title, sizeof w->title, id == prog_window_id ? "PROG (%.190s)" : "PROG INFO (%.185s)", selection);
-    set_window_title(id, w->title);
+    char title[220];
+    std::snprintf(title, sizeof title, id == prog_window_id ? "PROG (%s)" : "PROG INFO (%s)", selection);
+    std::snprintf(w->title, sizeof w->title, "%s", title);
+    set_window_title(id, title);
     if (w->rows) {
         w->flags &= uint16_t(~window_flag_message_band);
         w->message[0] = 0;

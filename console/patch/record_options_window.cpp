@@ -17,6 +17,7 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -115,6 +116,9 @@ void record_options_window_init(int id) {
     c.copyItem = &record_options_refuse_item;
     c.selectItem = &record_options_select_item;
     state.choice_pending = 0;
+    state.saved_first_item = w->first_item;
+    state.saved_cursor = w->cursor;
+    state.mode = 0;
 }
 
 void record_options_draw_title(int id) {
@@ -219,6 +223,7 @@ void record_options_soft_buttons(int id) {
             set_encoder_legend(e, "", "", "", id, e, 0, 0);
         }
     }
+    soft_button_owner_window = id;
 }
 
 void record_options_button(int id, int b) {
@@ -233,16 +238,16 @@ void record_options_button(int id, int b) {
                                                                     : "Select heads to copy",
                              false);
             mark_window_dirty(id);
-        } else if (!include) {
+        } else {
             record_mode = record_mode == 1 ? 0 : 1;
         }
         break;
     case 201:
-        if (!copy && !include) record_mode = record_mode == 2 ? 0 : 2;
+        if (!copy) record_mode = record_mode == 2 ? 0 : 2;
         break;
     case 202:
         if (include) include_fx_only = !include_fx_only;
-        else if (!copy) record_cue_only = !record_cue_only;
+        else record_cue_only = !record_cue_only;
         break;
     case 203:
         record_channel_option = record_channel_option == channel_selected_heads ? channel_default : channel_selected_heads;
@@ -250,7 +255,7 @@ void record_options_button(int id, int b) {
     case 204: record_entire_state = !record_entire_state; break;
     case 205:
         if (copy) command_state.copy_unlinked = !command_state.copy_unlinked;
-        else if (!include) record_multi_step = !record_multi_step;
+        else record_multi_step = !record_multi_step;
         break;
     case 206:
         if (copy) {
@@ -258,7 +263,6 @@ void record_options_button(int id, int b) {
             mark_window_dirty(id);
             break;
         }
-        if (include) break;
         state.choice_pending = 1;
         clear_message();
         open_select_dialog(id, "Select an option for which channels are recorded", channel_options, 4,

@@ -10,6 +10,9 @@ inline constexpr int record_options_window_id = 22;
 
 struct RecordOptionsWindowState {
     int16_t choice_pending = 0;   // the channel-option dialog is open
+    int16_t mode = 0;             // always the attribute boxes
+    // Where the boxes were scrolled to and the cursor stood when the mode was entered.
+    uint32_t saved_first_item = 0, saved_cursor = 0;
     // The mask lock is the command state's keep_attribute_restriction: the limit held keys set
     // outlives the mode.
 };

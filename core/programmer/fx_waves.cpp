@@ -19,18 +19,18 @@
 
 FxDefaults fx_defaults;
 
-const ValueNameEntry fx_direction_table[16] = {
+const ValueNameEntry fx_direction_names[16] = {
     {0, "Fwd"},         {1, "Bkwd"},         {13, "Centre in"},     {14, "Centre out"},
     {2, "Odd/Even"},    {3, "Even/Odd"},     {4, "Left/Right"},     {5, "Right/Left"},
     {6, "Segments"},    {7, "Invert"},       {8, "I Odd/Even"},     {9, "I Even/Odd"},
     {10, "I Left/Right"}, {11, "I Right/Left"}, {12, "I Segments"}, {15, "Bounce"},
 };
-const ValueNameEntry fx_fade_type_table[7] = {
+const ValueNameEntry fade_type_names[7] = {
     {0, "Default"},           {0x10000, "Fade"},   {0x20000, "Snap at start"}, {0x30000, "Snap at end"},
     {0x40000, "Damped"},      {0x50000, "Slow start"}, {0x60000, "Slow end"},
 };
-const ValueNameEntry fx_add_mode_table[4] = {{0, "Normal"}, {1, "Plus"}, {2, "Minus"}, {3, "Abs"}};
-const ValueNameEntry fx_group_spread_table[3] = {{0, "Groups"}, {1, "All chans"}, {2, "Within group"}};
+const ValueNameEntry fx_add_mode_names[4] = {{0, "Normal"}, {1, "Plus"}, {2, "Minus"}, {3, "Abs"}};
+const ValueNameEntry fx_group_mode_names[3] = {{0, "Groups"}, {1, "All chans"}, {2, "Within group"}};
 
 namespace {
 

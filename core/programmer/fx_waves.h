@@ -50,7 +50,7 @@ int clear_fx_folder();
 // "show folder/fx/name.wve" into out; false when the name could leave the folder or does not fit.
 bool fx_wave_file_path(char* out, unsigned out_size, const char* wave_name);
 
-extern const ValueNameEntry fx_direction_table[16];
-extern const ValueNameEntry fx_fade_type_table[7];
-extern const ValueNameEntry fx_add_mode_table[4];
-extern const ValueNameEntry fx_group_spread_table[3];
+extern const ValueNameEntry fx_direction_names[16];
+extern const ValueNameEntry fade_type_names[7];
+extern const ValueNameEntry fx_add_mode_names[4];
+extern const ValueNameEntry fx_group_mode_names[3];

@@ -28,6 +28,12 @@ struct RunningMacro {
 };
 std::vector<RunningMacro> running;
 bool all_heads_macro = false;
+// The macro each head type last started; it stays after the macro has ended.
+struct LastMacro {
+    const Personality* personality;
+    const PersonalityMacro* macro;
+};
+std::vector<LastMacro> last_started;
 
 uint32_t now() { return engine::engine_tick.load(); }
 
@@ -71,6 +77,10 @@ void start_on_head(ChannelSlot& head, const char* name) {
         const PersonalityMacro* m = find_macro(p, name);
         if (!m) return;
         running.push_back({p, m, now(), 0});
+        bool kept = false;
+        for (LastMacro& l : last_started)
+            if (l.personality == p) l.macro = m, kept = true;
+        if (!kept) last_started.push_back({p, m});
     }
     mark_head(head.channel, true);
 }
@@ -161,10 +171,22 @@ int step_running_head_macros() {
 
 void reset_head_macros() {
     running.clear();
+    last_started.clear();
     all_heads_macro = false;
 }
 
 const PersonalityMacro* running_head_macro(const Personality* p) {
     const RunningMacro* r = running_for(p);
     return r ? r->macro : nullptr;
+}
+
+const PersonalityMacro* last_head_macro(const Personality* p) {
+    if (!p || !still_loaded(p)) return nullptr;
+    for (const LastMacro& l : last_started) {
+        if (l.personality != p) continue;
+        // A macro deleted from the head type since is no longer its last.
+        for (const PersonalityMacro* m = p->macros; m; m = m->next)
+            if (m == l.macro) return m;
+    }
+    return nullptr;
 }

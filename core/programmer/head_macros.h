@@ -15,6 +15,8 @@ void lamp_on_off(int on);
 void reset_all_heads();
 // The macro the head type runs now; null when none.
 const PersonalityMacro* running_head_macro(const Personality* p);
+// The macro the head type last started, running or ended; null when none since the reset.
+const PersonalityMacro* last_head_macro(const Personality* p);
 // The base-task stage: plays the steps that are due. 1 while some head type runs a macro.
 int step_running_head_macros();
 // Forgets every running macro (show reset and tests); the channels' marks are the caller's.

@@ -449,6 +449,16 @@ int sort_selection_by_head_number() {
     return 1;
 }
 
+int sort_selection_by_channel() {
+    std::vector<ChannelSlot*> heads;
+    for_each_selected_head_start([&](ChannelSlot* s) { heads.push_back(s); });
+    std::stable_sort(heads.begin(), heads.end(),
+                     [](const ChannelSlot* a, const ChannelSlot* b) { return a->channel < b->channel; });
+    deselect_all_heads();
+    for (ChannelSlot* s : heads) select_head(s->channel);
+    return 1;
+}
+
 uint32_t first_selected_channel() {
     ChannelSlot* s = first_selected_slot();
     return s ? s->channel : 0;

@@ -65,6 +65,8 @@ void select_heads_at_level(uint8_t level, bool exact);
 int select_heads_at_level_command();
 // Re-selects the selected heads in head-number order.
 int sort_selection_by_head_number();
+// Re-selects the selected heads in channel order. Returns 1.
+int sort_selection_by_channel();
 
 uint32_t first_selected_channel();
 ChannelSlot* first_selected_slot();

@@ -3952,7 +3952,7 @@ TEST_F(ConsoleDesk, TheCueWindowsEncoderButtonsReachTheCuesFx) {
     const std::string said = run(steps, 60s);
     for (const char* line : {"before spread 0 parts 0 turned 0 zero 0 seg 0 speed 1000",
                              "pressed spread 1000 parts 1 turned 1 zero 1 seg 1 speed 2000",
-                             "pressed faces [tap again] [dbl]", "halved spread 1000 parts 1 turned 1 zero 1 seg 1 speed 1000"})
+                             "pressed faces [tap again] [dbl/half]", "halved spread 1000 parts 1 turned 1 zero 1 seg 1 speed 1000"})
         EXPECT_NE(said.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << said;
 }
 
@@ -4066,8 +4066,8 @@ TEST_F(ConsoleDesk, TheMessageLineShowsALongMessageToItsEndAndTheSavedFilesName)
 
 // Two FX on the two spots: PROG's FX view writes each heading short of the next column's (at the
 // default widths "Hd No" and "Spd type" are wider than their columns), and an encoder legend of
-// the cursor's FX names its whole wave.
-TEST_F(ConsoleDesk, ProgsFxViewHeadingsStandApartAndItsLegendsNameTheWholeWave) {
+// the cursor's FX names it by the first seven letters of its wave.
+TEST_F(ConsoleDesk, ProgsFxViewHeadingsStandApartAndItsLegendsNameTheWave) {
     ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{
@@ -4096,5 +4096,5 @@ TEST_F(ConsoleDesk, ProgsFxViewHeadingsStandApartAndItsLegendsNameTheWholeWave) 
     const std::string headings = said.substr(at, said.find('\n', at) - at);
     EXPECT_NE(headings.find(" touching"), std::string::npos) << headings;
     EXPECT_EQ(headings.substr(headings.find(" touching")), " touching") << headings;
-    EXPECT_NE(said.find("legends enc 400 owner 2 dim chase FX|"), std::string::npos) << said;
+    EXPECT_NE(said.find("legends enc 400 owner 2 dim cha FX|"), std::string::npos) << said;
 }

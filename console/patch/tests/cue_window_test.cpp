@@ -13,6 +13,7 @@
 #include "core/engine/engine_stack_copy.h"
 #include "core/engine/engine_state.h"
 #include "core/heads/attributes.h"
+#include "core/heads/gel_table.h"
 #include "core/input/setup_options.h"
 #include "core/output/engine_senders.h"
 #include "core/output/tests/artnet_loopback.h"
@@ -39,8 +40,11 @@
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/cue_window.h"
+#include "console/patch/fx_encoder_turns.h"
+#include "core/programmer/fx_apply.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -269,6 +273,54 @@ TEST_F(CueWindow, ALevelFromAPaletteShowsItsNameOrItsLetterAndNumber) {
     clear_palette_tables();
 }
 
+// Enter acts on its press only: a key release neither answers the options dialog nor sets.
+TEST_F(CueWindow, EnterActsOnThePressNotTheRelease) {
+    Cue* c = make_cue(1, "Front", {{dimmer, 30}});
+    hold_stack({1});
+    open_window(cw);
+    title(cw);
+    c->cue_options = 0;
+    press_button(cw, 210);
+    ASSERT_TRUE(select_dialog_open());
+    *select_dialog_state.bitmap ^= 1;
+    close_select_dialog();
+    type_text("Y");
+    post_window_message(cw, message_command, command_key, 13);
+    deliver();
+    EXPECT_EQ(c->cue_options & 1, 0) << "a release answers nothing";
+    EXPECT_EQ(cue_window_state().options_pending, 1);
+    press_enter(cw);
+    EXPECT_EQ(c->cue_options & 1, 1) << "the press applies the options";
+    EXPECT_EQ(cue_window_state().options_pending, 0);
+}
+
+// A dimmer's row names its gel with the gel's colour where other heads show their type.
+TEST_F(CueWindow, ADimmersRowNamesItsGel) {
+    make_cue(1, "Front", {{dimmer, 30}, {spot, 40}});
+    hold_stack({1});
+    open_window(cw);
+    const uint16_t gel = 7;
+    std::snprintf(gel_table[gel].name, sizeof gel_table[gel].name, "%s", "Pale Rose");
+    gel_table[gel].colour = 0xffc0c0;
+    slot_of(dimmer)->gel = gel;
+    title(cw);
+    ASSERT_EQ(console_window(cw)->rows, 2u);
+    for (uint32_t row = 0; row < 2; ++row) {
+        const WindowCell* c = cell_record(cw, row, 1);
+        ASSERT_NE(c, nullptr);
+        const bool is_dimmer = cell(cw, row, 0) == std::string(slot_of(dimmer)->text);
+        if (is_dimmer) {
+            EXPECT_EQ(cell(cw, row, 1), "Pale Rose");
+            EXPECT_TRUE(c->cell_flags & cell_colour_dot);
+            EXPECT_EQ(c->media, 0xffc0c0u);
+        } else {
+            EXPECT_FALSE(c->cell_flags & cell_colour_dot) << "a head type names itself";
+        }
+    }
+    slot_of(dimmer)->gel = 0;
+    reset_gel_table();
+}
+
 TEST_F(CueWindow, SetIsRefusedWithoutTheRightToModify) {
     Cue* c = make_cue(1, "Front", {{dimmer, 30}});
     hold_stack({1});
@@ -279,6 +331,37 @@ TEST_F(CueWindow, SetIsRefusedWithoutTheRightToModify) {
     EXPECT_EQ(last_message(), "Modification not allowed");
     EXPECT_TRUE(last_message_is_error());
     console_settings.modifications_disabled = 0;
+}
+
+// Simple Times sums the own times up per time group and attribute: ranges, the common fade type,
+// "Mixed" where the channels disagree, "None" for a group without own times.
+TEST_F(CueWindow, SimpleTimesSumUpTheOwnTimesPerGroupAndAttribute) {
+    Cue* c = new_cue(1, 3, 3);
+    c->entries[0] = {dimmer, 10, 0, 0};
+    c->entries[1] = {spot, 20, 0, 0};
+    c->entries[2] = {spot + 1, 30, 0, 0};
+    c->channel_times[0] = {0, 100, 1};
+    c->channel_times[1] = {33, 200, 1 | 0x10000};   // intensity: a Fade against the dimmer's Default
+    c->channel_times[2] = {66, 66, 1};
+    cue_table[1] = c;
+    hold_stack({1});
+    open_window(cw);
+    press_button(cw, 201);
+    title(cw);
+    const CueTimeSummary& sum = cue_window_state().summary;
+    EXPECT_EQ(sum.group_mask, 0x63u | 0x84u) << "intensity in and out, colour";
+    EXPECT_EQ(sum.groups[0].smallest_fade, 100);
+    EXPECT_EQ(sum.groups[0].largest_fade, 200);
+    EXPECT_EQ(sum.groups[2].largest_delay, 66);
+    EXPECT_EQ(sum.attributes[0].fade_type, -1);
+    EXPECT_TRUE(summary_has_attribute(uint64_t(1) << red_attribute));
+    EXPECT_FALSE(summary_has_attribute(uint64_t(1) << 1));
+    EXPECT_EQ(summary_fade_type(uint64_t(1) << red_attribute), 0);
+    const struct {
+        uint32_t row, column;
+        const char* text;
+    } cells[] = {{10, 2, "3.00s > 6.00s"}, {10, 3, "Mixed"}, {12, 1, "2.00s"}, {11, 1, "None"}};
+    for (const auto& k : cells) EXPECT_EQ(cell(cw, k.row, k.column), k.text) << k.row << " " << k.column;
 }
 
 TEST_F(CueWindow, AdvancedTimesShowOwnTimesOrTheGroupsGeneralTimes) {
@@ -1021,6 +1104,21 @@ TEST_F(CueWindow, EncoderButtonsStepToggleOrTakeTheTypedValueAndTheLegendsShowTh
     EXPECT_EQ(button_label(406), "tap again ");
 }
 
+// The spread stays within 0-65535 whether turned, stepped by the button or typed.
+TEST_F(CueWindow, TheSpreadStaysWithinSixteenBits) {
+    Cue* c = nullptr;
+    FxInstance* fx = show_one_fx_cue(256, c);
+    fx->spread = 65000;
+    turn_encoder(cw, 400, 1000);
+    EXPECT_EQ(fx->spread, 65535u) << "turned";
+    fx->spread = 65000;
+    press_button(cw, 400);
+    EXPECT_EQ(fx->spread, 65535u) << "stepped";
+    fx->spread = 10;
+    turn_encoder(cw, 400, -100);
+    EXPECT_EQ(fx->spread, 0u) << "never below 0";
+}
+
 // A colour-mixing FX's spread shows on encoder 400 as the colour of its starting hue (spread in
 // thousandths of the circle, whole turns dropped), white without a spread.
 TEST_F(CueWindow, AColourMixFxShowsItsSpreadAsAColour) {
@@ -1234,6 +1332,36 @@ TEST_F(CueWindow, TheFxViewOffersChoiceListsAndAColourMixFxItsOwnDirections) {
     }
 }
 
+// Focus gives the CUE window the encoders with their button faces; a legend refresh writes only
+// the encoders still attached to it.
+TEST_F(CueWindow, FocusTakesTheEncodersAndLegendsWriteOnlyItsOwn) {
+    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
+    TwoFx fx(c);
+    hold_stack({1});
+    open_window(cw);
+    soft_button_owner_window = 0;
+    post_window_message(cw, message_focus);
+    deliver();
+    EXPECT_EQ(soft_button_owner_window, cw);
+    const struct {
+        int encoder;
+        const char* face;
+    } faces[] = {{400, " "}, {402, "dir "}, {403, "size/no size "}, {406, "tap to time "}, {407, "dbl/half "}};
+    for (const auto& k : faces) EXPECT_EQ(button_label(k.encoder), k.face) << k.encoder;
+    EXPECT_EQ(button_label(407, true), "dbl/half ") << "one face for both";
+    EXPECT_EQ(encoder_legend(408), "||");
+    title(cw);
+    EXPECT_EQ(encoder_legend(403).rfind("FX|Size|", 0), 0u) << encoder_legend(403);
+    attach_encoder(403, 0, 403);   // encoder 403 leaves the window
+    fx.first->size = 128;
+    post_window_message(cw, message_command, command_cursor_moved, 0);
+    deliver();
+    const std::string before = encoder_legend(403);
+    fx.first->size = 256;
+    title(cw);
+    EXPECT_EQ(encoder_legend(403), before) << "the legend is no longer the CUE window's";
+}
+
 TEST_F(CueWindow, WithTwoFxTheCursorRowsFxTakesTheEncodersAndNamesTheLegends) {
     Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
     TwoFx fx(c);
@@ -1246,7 +1374,7 @@ TEST_F(CueWindow, WithTwoFxTheCursorRowsFxTakesTheEncodersAndNamesTheLegends) {
     w->cursor = 6 * w->columns + 2;   // the second FX's parameters
     post_window_message(cw, message_command, command_cursor_moved, 0);
     deliver();
-    EXPECT_EQ(encoder_legend(407).rfind("Flickering FX|Speed|", 0), 0u) << "the wave's whole name";
+    EXPECT_EQ(encoder_legend(407).rfind("Flicker FX|Speed|", 0), 0u) << "seven letters of the wave's name";
     turn_encoder(cw, 407, 100);
     EXPECT_EQ(fx.second->period_ms, 900u);
     EXPECT_EQ(fx.first->period_ms, 1000u) << "only the cursor row's FX";

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/engine/engine_clock.h"
 #include "core/input/command_keys.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/programmer.h"
@@ -77,6 +78,13 @@ TEST_F(HeadMacrosWindow, ListsTheFirstSelectedTypesMacrosAndLightsTheRunningOne)
     console_window(hm)->cursor = 1;
     press_enter(hm);
     EXPECT_EQ(message(), "Running macro Reset");
+    EXPECT_EQ(cell_state(hm, 0, 1), 1);
+    EXPECT_EQ(cell_state(hm, 0, 0), 2);
+
+    // Once the macro has ended it stays lit as the head type's last used one.
+    for (int pass = 0; pass < 4 && step_running_head_macros(); ++pass)
+        engine::engine_tick.store(engine::engine_tick.load() + 1000);
+    ASSERT_EQ(running_head_macro(spot), nullptr) << "the macro has ended";
     EXPECT_EQ(cell_state(hm, 0, 1), 1);
     EXPECT_EQ(cell_state(hm, 0, 0), 2);
 }

@@ -12,6 +12,7 @@
 #include "core/input/key_codes.h"
 #include <cstdio>
 #include "core/input/command_keys.h"
+#include "core/input/core_startup.h"
 #include "core/input/status_line.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/park.h"
@@ -87,9 +88,9 @@ TEST_F(IntensityWindow, BoxesShowHeadNumbersAndLevelsUnderTheTitle) {
     EXPECT_EQ(title(iw).rfind("INTENSITY (Presets)", 0), 0u);
 }
 
-// The filter list view is titled by what a SET there gives the heads: their head type, a name
-// (SET NAME) or a gel (SET GEL).
-TEST_F(IntensityWindow, TheFilterListViewIsTitledByTheSetKind) {
+// The filter list view keeps its title whatever a SET there gives the heads: a name (SET NAME)
+// or a gel (SET GEL).
+TEST_F(IntensityWindow, TheFilterListViewKeepsItsTitleForEverySetKind) {
     post_window_message(iw, message_command, command_layout_value, intensity_view_head_types);
     deliver();
     ASSERT_EQ(intensity_window_state().view, intensity_view_head_types);
@@ -97,12 +98,28 @@ TEST_F(IntensityWindow, TheFilterListViewIsTitledByTheSetKind) {
         int button;   // 0: none
         const char* title;
     };
-    const Case cases[] = {{0, "INTENSITY (Head types)"}, {208, "INTENSITY (Head names)"}, {209, "INTENSITY (Gels)"}};
+    const Case cases[] = {{0, "INTENSITY (Head types)"}, {208, "INTENSITY (Head types)"}, {209, "INTENSITY (Head types)"}};
     for (const Case& c : cases) {
         if (c.button) press_button(iw, c.button);   // nothing typed: the keyboard asks, the kind stays
         EXPECT_EQ(title(iw).rfind(c.title, 0), 0u) << title(iw);
     }
     close_keyboard_dialog();
+}
+
+// Focus hands the window the button bank; in the playback start mode the buttons that change the
+// patch data (SET NAME, SET GEL) and REMOVE CURSOR are blank.
+TEST_F(IntensityWindow, FocusOwnsTheBankAndPlaybackStartModeBlanksTheEditButtons) {
+    for (const bool playback : {false, true}) {
+        start_flags.playback_start_mode = playback ? 1 : 0;
+        soft_button_owner_window = 0;
+        post_window_message(iw, message_focus);
+        deliver();
+        EXPECT_EQ(soft_button_owner_window, iw);
+        EXPECT_EQ(button_label(208), playback ? " " : "SET NAME");
+        EXPECT_EQ(button_label(209), playback ? " " : "SET GEL");
+        EXPECT_EQ(button_label(211), playback ? " " : "REMOVE CURSOR");
+    }
+    start_flags.playback_start_mode = 0;
 }
 
 TEST_F(IntensityWindow, FuseRuleRefusesAllToFullUntilAGelNarrowsTheHeads) {
@@ -192,6 +209,18 @@ TEST_F(IntensityWindow, PalettesViewRecordsAndPointsThePaletteViewAtTheCursorPal
     EXPECT_EQ(palette_view_state().palette_id, id);
     EXPECT_EQ(title(palette_view_window_id).rfind("PALETTE VIEW (I5", 0), 0u);
     clear_palette_tables();
+}
+
+// A palette box carries none of a head box's marks (level box, head number, selected), whatever
+// the cell showed before.
+TEST_F(IntensityWindow, PaletteBoxesDropTheHeadBoxMarks) {
+    press_button(iw, 200);   // VIEW PALETTES
+    title(iw);
+    WindowCell c{};
+    c.cell_flags = 0x10 | 0x100 | 0x200;
+    intensity_item_text(iw, 3, &c);
+    EXPECT_EQ(c.cell_flags & (0x10 | 0x100 | 0x200), 0);
+    EXPECT_STREQ(c.text1, "I4");
 }
 
 TEST_F(IntensityWindow, CycleButtonStepsFullHalfZeroAndRemoveTakesOnlyTheLevelOut) {

@@ -36,6 +36,7 @@
 #include "console/patch/prog_info.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/soft_button.h"
@@ -272,6 +273,26 @@ TEST_F(ProgInfo, SimpleTimesSetTheGeneralTimesAndFxInHasNoDelay) {
     EXPECT_EQ(cell(pi, 10, 1), "None");
 }
 
+// The simple times view sums the programmer's own times up; the other views leave the summary clear.
+TEST_F(ProgInfo, TheSimpleTimesViewKeepsATimeSummaryOfTheOwnTimes) {
+    set_channel_programmer_value(spot, 100, nullptr);
+    at(spot).fade_time = 99;
+    at(spot).second_fade_time = 33;
+    at(spot).selection_flags |= prog_own_times;
+    open_window(pi);
+    press_button(pi, 201);
+    title(pi);
+    const CueTimeSummary& sum = prog_info_state_of(pi).summary;
+    EXPECT_EQ(sum.group_mask, 0x63u);
+    EXPECT_EQ(sum.groups[1].largest_fade, 99);
+    EXPECT_EQ(sum.attributes[0].smallest_delay, 33);
+    EXPECT_TRUE(prog_summary_has_attribute(1));
+    EXPECT_EQ(cell(pi, 10, 2), "3.00s");
+    press_button(pi, 200);
+    title(pi);
+    EXPECT_EQ(prog_info_state_of(pi).summary.group_mask, 0u) << "cleared outside the times view";
+}
+
 TEST_F(ProgInfo, TheIntTypeCellStepsTheFadeTypeAfterGivingTheChannelsTheGeneralTimes) {
     set_channel_programmer_value(spot, 100, nullptr);
     programmer_cue->int_in_delay = 33;   // 1 s
@@ -416,6 +437,16 @@ TEST_F(ProgInfoFxEdits, FxColumnsOfferTheirMenus) {
     EXPECT_EQ(cell(pi, 3, 7), "Right/Left");
 }
 
+// Focus hands the PROG window the soft buttons and encoders, with the encoders' button faces.
+TEST_F(ProgInfoFxEdits, FocusMakesTheWindowTheOwnerOfTheButtonBank) {
+    soft_button_owner_window = 0;
+    post_window_message(pi, message_focus);
+    deliver();
+    EXPECT_EQ(soft_button_owner_window, pi);
+    EXPECT_EQ(button_label(402), "dir ");
+    EXPECT_EQ(button_label(407), "dbl/half ");
+}
+
 TEST_F(ProgInfoFxEdits, TheEncoderLegendsNameTheFxValuesAndTapsSetTheSpeed) {
     fx->size = 300;
     fx->options |= 0x4;   // zero size
@@ -531,7 +562,8 @@ TEST_F(ProgInfoFx, InThePlaybackStartModeAnAddedFxOpensTheFxStoreInsteadOfThisWi
     start_flags.playback_start_mode = 0;
 }
 
-// REORDER FX through its menu: Normal is head-number order whatever the FX held, Random shuffles.
+// REORDER FX through its menu: Normal is channel order whatever the FX held or the heads' numbers
+// say, Random shuffles.
 TEST_F(ProgInfoFx, ReorderNormalPutsTheFxHeadsInChannelOrderAndRandomShufflesThem) {
     FxWave* w = create_fx_wave("Pulse", 1, 1, 2);
     ASSERT_NE(w, nullptr);
@@ -541,7 +573,7 @@ TEST_F(ProgInfoFx, ReorderNormalPutsTheFxHeadsInChannelOrderAndRandomShufflesThe
     Personality* dim = make_type("Dim", {0});
     deselect_all_heads();
     for (uint32_t ch : {62u, 60u, 61u, 63u}) {
-        patch(ch, ch, dim);
+        patch(ch, 100 - ch, dim);   // numbered against the channel order
         select_head(ch);
     }
     open_window(pi);
@@ -576,6 +608,41 @@ TEST_F(ProgInfoFx, ReorderNormalPutsTheFxHeadsInChannelOrderAndRandomShufflesThe
             std::sort(got.begin(), got.end());
             EXPECT_EQ(got, (std::vector<uint32_t>{60, 61, 62, 63})) << "the same heads";
         }
+    }
+}
+
+// CHANGE FX puts the chosen wave on the FX; a wave that cannot be read is no wave it can take.
+TEST_F(ProgInfoFx, ChangeFxTakesTheChosenWaveAndRefusesAnUnreadableOne) {
+    for (const char* name : {"Pulse", "Ramp"}) {
+        FxWave* w = create_fx_wave(name, 1, 1, 2);
+        ASSERT_NE(w, nullptr);
+        w->attributes[0] = 0;
+        ASSERT_TRUE(save_wave_file((fx_folder + "/" + name + ".wve").c_str(), w));
+    }
+    clear_fx_tables();
+    Personality* dim = make_type("Dim", {0});
+    deselect_all_heads();
+    patch(60, 60, dim);
+    select_head(60);
+    open_window(pi);
+    press_button(pi, 206);
+    answer(pi, (fx_folder + "/Pulse.wve").c_str());
+    ASSERT_EQ(message(), "Added FX");
+    const struct {
+        const char* file;
+        const char* said;
+        const char* wave;
+    } cases[] = {{"Missing.wve", "FX not compatible", "Pulse"}, {"Ramp.wve", "FX changed", "Ramp"}};
+    for (const auto& k : cases) {
+        title(pi);
+        console_window(pi)->cursor = 0;
+        press_button(pi, 207);
+        ASSERT_EQ(prog_info_state_of(pi).pending, prog_pending_change_file) << k.file;
+        answer(pi, (fx_folder + "/" + k.file).c_str());
+        EXPECT_EQ(message(), k.said) << k.file;
+        ASSERT_NE(programmer_cue->fx_list, nullptr);
+        ASSERT_NE(programmer_cue->fx_list->wave, nullptr);
+        EXPECT_STREQ(programmer_cue->fx_list->wave->name, k.wave) << k.file;
     }
 }
 
@@ -630,7 +697,7 @@ TEST_F(ProgInfoFx, APixelMapFxOnAGroupAsksWhichColourSystemItDrives) {
     };
     const Case cases[] = {
         {3, "10", "Added FX", 1, 10},
-        {4, nullptr, "Added FX", 1, 32 + 2},   // the shutter alone: taken without a question
+        {4, "34", "Added FX", 1, 32 + 2},   // the shutter alone: still asked, as the one choice
         {0, nullptr, "Pixel map FX requires a group to be selected", 0, 0},
     };
     open_window(pi);
@@ -648,10 +715,14 @@ TEST_F(ProgInfoFx, APixelMapFxOnAGroupAsksWhichColourSystemItDrives) {
         if (c.typed) {
             ASSERT_TRUE(select_dialog_state.open);
             EXPECT_STREQ(select_dialog_state.prompt, "Choose attributes to apply FX to");
-            ASSERT_EQ(select_dialog_state.count, 4) << "RGB and RGBW (no amber), then the other attributes";
+            const bool shutter = c.group == 4;
+            ASSERT_EQ(select_dialog_state.count, shutter ? 1 : 4) << "RGB and RGBW (no amber), then the other attributes";
             const char* texts[] = {"RGB", "RGBW", "Int", "White"};
             const uint32_t codes[] = {0, 10, 32, 32 + 19};
-            for (int k = 0; k < 4; ++k) {
+            if (shutter) {
+                EXPECT_EQ(select_dialog_state.choices[0].value, 32u + 2);
+            }
+            for (int k = 0; k < (shutter ? 0 : 4); ++k) {
                 EXPECT_STREQ(select_dialog_state.choices[k].text, texts[k]) << k;
                 EXPECT_EQ(select_dialog_state.choices[k].value, codes[k]) << k;
             }

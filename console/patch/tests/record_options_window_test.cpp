@@ -18,6 +18,7 @@
 #include "console/patch/record_options_window.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -108,6 +109,34 @@ TEST_F(RecordOptions, CopyModeTitlesTheWindowAndCopyHeadsAsksForTheHeads) {
     command_state.copy_destination_entered = 0;
     command_mode = mode_include;
     EXPECT_EQ(title(ro), "INCLUDE OPTIONS");
+    command_mode = 0;
+}
+
+// Focus hands the window the button bank; in INCLUDE mode the buttons outside its own faces act as
+// in RECORD mode.
+TEST_F(RecordOptions, FocusOwnsTheBankAndIncludeModeButtonsFallBackToTheRecordOptions) {
+    soft_button_owner_window = 0;
+    post_window_message(ro, message_focus);
+    deliver();
+    EXPECT_EQ(soft_button_owner_window, ro);
+    command_mode = mode_include;
+    title(ro);
+    record_mode = 0;
+    record_multi_step = false;
+    const bool multi = record_multi_step;
+    press_button(ro, 200);
+    EXPECT_EQ(record_mode, 1);
+    press_button(ro, 201);
+    EXPECT_EQ(record_mode, 2);
+    press_button(ro, 205);
+    EXPECT_EQ(record_multi_step, !multi);
+    press_button(ro, 206);
+    EXPECT_TRUE(select_dialog_open()) << "the channel-option choice";
+    EXPECT_EQ(record_options_window_state().choice_pending, 1);
+    close_select_dialog();
+    answer(ro, "");
+    record_mode = 0;
+    record_multi_step = multi;
     command_mode = 0;
 }
 

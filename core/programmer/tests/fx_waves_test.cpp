@@ -155,7 +155,7 @@ TEST_F(FxWaves, DirectionsOnOrdinaryAndPixelMapWaves) {
     EXPECT_EQ(set_fx_direction(nullptr, 1), 0);
     EXPECT_EQ(fx_direction_id(nullptr), 0);
     char name[40];
-    format_value_table_name(name, sizeof name, fx_direction_table, 16, 13);
+    format_value_table_name(name, sizeof name, fx_direction_names, 16, 13);
     EXPECT_STREQ(name, "Centre in");
     free_fx_instance(fx);
 }
