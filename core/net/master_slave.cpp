@@ -24,7 +24,9 @@
 #include "core/show/channel_slots.h"
 #include "core/show/show_link_seam.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -84,11 +86,17 @@ void start_takeover_fade() {
 // net session the universe event's output goes back on the slave's next pass, so without this a
 // promoted slave would jump from the master's levels to its own. A console that held nothing
 // keeps its programmer.
+// The takeover universes this console has taken as master: one the operator switches off later
+// stays off, one that becomes a takeover universe later (patched after the promotion) is taken.
+bool taken_as_master[max_universes] = {};
+
 void take_outputs() {
     const bool all = takeover_covers_all_universes();
     bool changed = false, held = false;
     for (int u = 0; u < universes(); ++u) {
-        if ((universe_flags(u) & universe_output_enabled) || !is_takeover_universe(u, all)) continue;
+        if (!is_takeover_universe(u, all)) continue;
+        taken_as_master[u] = true;
+        if (universe_flags(u) & universe_output_enabled) continue;
         if (setup_value(opt_hot_takeover_fade_time) != 0) held |= snapshot_universe_input(uint32_t(u)) != 0;
         universe_flags(u) |= universe_output_enabled;
         engine::engine_post_input_timestamp(uint16_t(u), 1);
@@ -110,6 +118,26 @@ void save_swap_copy() {
 }
 
 void set_sync_ip(uint32_t ip) { set_setup_value(opt_show_data_sync_ip, ip); }
+
+// A master outputs a universe that became a takeover universe since it took the outputs: taking
+// them only on becoming master would leave a fresh session's master, promoted before anything was
+// patched, dark on every universe it patches. The universes it took already keep what the
+// operator set.
+int take_new_takeover_universes() {
+    if (ms_state != ms_master || setup_value(opt_hot_takeover_mode) == 4) return 1;
+    const bool all = takeover_covers_all_universes();
+    bool changed = false;
+    for (int u = 0; u < universes(); ++u) {
+        if (taken_as_master[u] || !is_takeover_universe(u, all)) continue;
+        taken_as_master[u] = true;
+        if (universe_flags(u) & universe_output_enabled) continue;
+        universe_flags(u) |= universe_output_enabled;
+        engine::engine_post_input_timestamp(uint16_t(u), 1);
+        changed = true;
+    }
+    if (changed) post_universe_config_to_engine();
+    return 1;
+}
 
 // A change of who drives the outputs goes to the command line and into the log.
 void report(const char* text) {
@@ -194,6 +222,7 @@ int set_ms_state(uint32_t state) {
         // A disabled console keeps its own show: no swap copy.
         call_hook(SubsystemHook::reset_playback_mirror);
     }
+    if (state != ms_master) std::fill(std::begin(taken_as_master), std::end(taken_as_master), false);
     ms_state = state;
     settings_record_state.multi_console_state = state;
     derive_sync_role();
@@ -242,7 +271,7 @@ int ms_state_tick() {
     const uint32_t master = find_master_console(double(setup_value(opt_hot_takeover_detect_time)));
     const bool follower = ms_state == ms_slave || ms_state == ms_disable;
     if (master != 0 && !follower) {
-        if (master_since_tick != 0 && !older_than(master_since_tick, five_seconds)) return 1;
+        if (master_since_tick != 0 && !older_than(master_since_tick, five_seconds)) return take_new_takeover_universes();
         if (mode == 1) {
             log_trace(26, 9, master, 0);
             report("Master clash - demoting to Disabled");
@@ -261,7 +290,7 @@ int ms_state_tick() {
             set_sync_ip(master);
         }
     } else {
-        if (ms_state == ms_master) return 1;
+        if (ms_state == ms_master) return take_new_takeover_universes();
         if (double(now) > five_seconds) {
             if ((takeover == 4 || takeover == 5) &&
                 (saved_ms_state == ms_slave || saved_ms_state == ms_disable || double(now) > thirty_seconds)) {

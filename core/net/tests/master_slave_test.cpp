@@ -179,8 +179,9 @@ TEST_F(MasterSlaveTest, APromotedSlavePlaysTheRecordedPlaybacksBeforeItsOutputsC
 }
 
 // A master takes the takeover universes' outputs when it becomes master: a universe the operator
-// switches off afterwards stays off, and so does one that becomes a takeover universe later.
-TEST_F(MasterSlaveTest, AMasterTakesTheOutputsOnlyWhenItBecomesMaster) {
+// switches off afterwards stays off; one that becomes a takeover universe later (patched after the
+// promotion) is taken, or a fresh session's master would never output what it patches.
+TEST_F(MasterSlaveTest, AMasterKeepsAUniverseSwitchedOffAndTakesOneMadeATakeoverUniverseLater) {
     run_until(170);
     ASSERT_EQ(ms_state, ms_master);
     ASSERT_TRUE(outputting());
@@ -189,7 +190,8 @@ TEST_F(MasterSlaveTest, AMasterTakesTheOutputsOnlyWhenItBecomesMaster) {
     run_until(400);
     EXPECT_EQ(ms_state, ms_master);
     EXPECT_FALSE(outputting());
-    EXPECT_FALSE(settings_record_state.universes.flags[1] & universe_output_enabled);
+    EXPECT_FALSE(settings_record_state.universes.flags[0] & universe_output_enabled);
+    EXPECT_TRUE(settings_record_state.universes.flags[1] & universe_output_enabled);
 }
 
 // The younger of two masters steps down, after its own 5 s as master; mode 1 disables it.
