@@ -237,6 +237,33 @@ int send_datagram(int socket, uint32_t address, uint16_t port, const void* data,
     return n < 0 ? -1 : int(n);
 }
 
+int send_datagram_via(int socket, unsigned interface_index, uint32_t source, uint32_t address, uint16_t port,
+                      const void* data, size_t length) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = address;
+    a.sin_port = htons(port);
+    iovec part{const_cast<void*>(data), length};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr m{};
+    m.msg_name = &a;
+    m.msg_namelen = sizeof a;
+    m.msg_iov = &part;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = int(interface_index);
+    info.ipi_spec_dst.s_addr = source;
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    ssize_t n = ::sendmsg(socket, &m, MSG_NOSIGNAL);
+    return n < 0 ? -1 : int(n);
+}
+
 bool queue_datagram(DatagramBatch& batch, uint32_t address, uint16_t port, const void* data, size_t length,
                     DatagramFailure on_failure) {
     if (length > DatagramBatch::max_length) {

@@ -53,6 +53,10 @@ int receive_stream(int socket, void* buffer, size_t capacity);
 
 // Sends one datagram; the number of bytes sent, or -1.
 int send_datagram(int socket, uint32_t address, uint16_t port, const void* data, size_t length);
+// As send_datagram, out of the given interface with the given source address: a socket bound to any
+// address reaches the network of that interface with a limited broadcast, whatever the routes say.
+int send_datagram_via(int socket, unsigned interface_index, uint32_t source, uint32_t address, uint16_t port,
+                      const void* data, size_t length);
 
 // Datagrams for one socket, queued and then sent with one system call per batch: an output
 // pass of a few hundred universes otherwise spends most of its time entering the kernel.

@@ -1,5 +1,6 @@
 #include "core/remote/tcnet.h"
 
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -10,6 +11,7 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "core/remote/remote_trust.h"
 
@@ -122,7 +124,15 @@ void take_tcnet_data(const uint8_t* data, size_t length, uint32_t source) {
 void send_tcnet_announcement() {
     uint8_t packet[tcnet_announcement_size];
     build_tcnet_announcement(packet, uint16_t(engine::engine_wall_ms() % 1000));
-    send_datagram(tcnet.broadcast_socket, 0xFFFFFFFFu, tcnet_broadcast_port, packet, sizeof packet);
+    // The socket takes every address; the limited broadcast still goes out on the console's own
+    // network, which need not be where the routes point (nor need there be a route at all).
+    const uint32_t own = setup_value(opt_ip_address);
+    char device[16];
+    if (own != 0 && find_interface_for_address(own, device))
+        send_datagram_via(tcnet.broadcast_socket, if_nametoindex(device), own, 0xFFFFFFFFu, tcnet_broadcast_port, packet,
+                          sizeof packet);
+    else
+        send_datagram(tcnet.broadcast_socket, 0xFFFFFFFFu, tcnet_broadcast_port, packet, sizeof packet);
 }
 
 bool receive_tcnet_broadcast() { return drain(tcnet.broadcast_socket, &take_tcnet_broadcast); }

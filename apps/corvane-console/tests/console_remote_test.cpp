@@ -657,10 +657,10 @@ TEST_F(ConsoleRemoteTest, UndoFromTheWebRemoteBringsBackWhatItsClearTookOff) {
     EXPECT_TRUE(answered(web_get(*this, "", "/remote.html"), "200", "Undone")) << console_text();
 }
 
-// What the console listens on is its own interface: its TCP listeners are bound to its address,
-// its datagram receivers (which hear the subnet's broadcasts too) to its device. File transfer and
-// OSC listen on any address, from before the console has one (their peers are checked).
-TEST_F(ConsoleRemoteTest, TheListenersAreOnTheConsoleInterfaceAndFileTransferAndOscOnAnyAddress) {
+// What the console listens on: the web server, CV-Track and the DMX and visualiser links on its own
+// interface; file transfer, link requests, the wand, OSC, TCNet and the capture broadcasts on any
+// address, from before the console has one (their peers are checked).
+TEST_F(ConsoleRemoteTest, TheListenersAreOnTheConsoleInterfaceOrOnAnyAddress) {
     // The web server on 8181, remote access (file transfer, link requests), remote control (the
     // wand), OSC in and out on 8000, TCNet timecode and CV-Track positions.
     spec.setup_values = {{87, 1},   {88, 8181},  {125, 1}, {126, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)},
@@ -676,10 +676,10 @@ TEST_F(ConsoleRemoteTest, TheListenersAreOnTheConsoleInterfaceAndFileTransferAnd
         bool any_address = false;
     };
     const Port ports[] = {
-        {true, 8181, "web server"}, {true, 4914, "file transfer", true}, {false, 4910, "link requests"},
-        {false, 4920, "wand"},      {false, 8000, "OSC", true},          {false, 60000, "TCNet broadcast"},
-        {false, 60002, "TCNet data"}, {false, 6549, "CV-Track"},    {false, 6454, "Art-Net"},
-        {false, 4913, "Wyg link"},  {false, 4810, "capture broadcasts"},
+        {true, 8181, "web server"},          {true, 4914, "file transfer", true}, {false, 4910, "link requests", true},
+        {false, 4920, "wand", true},         {false, 8000, "OSC", true},          {false, 60000, "TCNet broadcast", true},
+        {false, 60002, "TCNet data", true},  {false, 6549, "CV-Track"},           {false, 6454, "Art-Net"},
+        {false, 4913, "Wyg link"},           {false, 4810, "capture broadcasts", true},
     };
     for (const Port& p : ports) {
         std::vector<std::string> found;
