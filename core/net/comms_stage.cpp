@@ -82,11 +82,10 @@ int comms_link_tick() {
         run_cycle();
     }
     const uint32_t target = remote_target_ip();
-    const uint32_t followed = followed_console_ip();
     if (client && target != 0) {
         send_remote_keepalive(target);
-    } else if (followed != 0) {
-        const int n = find_link(followed);
+    } else if (sync_slave() && setup_value(opt_show_data_sync_ip) != 0) {
+        const int n = find_link(setup_value(opt_show_data_sync_ip));
         if (n >= 0) {
             send_link_flags_message(n, link_show_sync);
             send_link_hello(n, 0);
