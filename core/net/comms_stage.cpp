@@ -26,7 +26,13 @@ uint16_t slave_flags() {
     return f;
 }
 
-uint16_t client_flags() { return remote_client_link_flags(); }
+// A client asks for its link with these; what it mirrors it says in its keep-alives.
+uint16_t client_flags() {
+    uint16_t f = slave_flags();
+    if (console_role == 3) f = uint16_t(f | 0x0002);
+    if (console_role == 2 || start_flags.wand) f = uint16_t(f | link_single_window);
+    return f;
+}
 
 // Opens the listener, asks the console to connect to us and takes the connection.
 void ask_for_link(uint32_t ip, uint16_t flags) {

@@ -12,6 +12,7 @@
 #include "core/net/comms_stage.h"
 #include "core/net/peer_trust.h"
 #include "core/net/sync_roles.h"
+#include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/output/tests/private_network.h"
@@ -470,6 +471,45 @@ TEST_F(CommsLinksTest, OnlyASyncMasterCountsLinkedSlaves) {
     set_sync_roles(false, false, true);
     EXPECT_EQ(check_sync_link(), 0);
     set_sync_roles(false, false, false);
+}
+
+// A client asks its console for a link with the flags of its kind: a multi-window client 0x0002,
+// a single-window client (the wand) 0x0400, a remote client none, each with its keyboard mode.
+TEST_F(CommsLinksTest, AClientsLinkRequestCarriesTheFlagsOfItsKind) {
+    const struct {
+        uint16_t role;
+        bool wand;
+        uint32_t keyboard_mode;
+        uint16_t flags;
+    } cases[] = {{1, false, 0, 0x0000}, {3, false, 0, 0x0002}, {1, true, 0, 0x0400}, {3, false, 3, 0x0042}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const int requests = ::socket(AF_INET, SOCK_DGRAM, 0);
+        int yes = 1;   // the console's own request socket shares the port
+        setsockopt(requests, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = peer_ip;
+        a.sin_port = htons(comms_request_port);
+        ASSERT_EQ(::bind(requests, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        console_role = c.role;
+        start_flags.wand = c.wand;
+        set_setup_value(opt_keyboard_mode, c.keyboard_mode);
+        set_remote_target_ip(peer_ip);
+        reset_comms_stage();
+        comms_link_tick();
+        pollfd p{requests, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 2000), 1) << "no link request came";
+        uint8_t d[256];
+        const ssize_t n = ::recv(requests, d, sizeof d, 0);
+        uint16_t flags = 0xffff;
+        ASSERT_TRUE(n > 0 && read_link_request(d, size_t(n), flags));
+        EXPECT_EQ(flags, c.flags);
+        ::close(requests);
+    }
+    console_role = 0;
+    start_flags.wand = 0;
+    set_remote_target_ip(0);
 }
 
 // A client that connects to a slave already linked to its master is taken at the next one-second
