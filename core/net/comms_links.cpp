@@ -32,7 +32,6 @@ int comms_udp_socket = 0;
 namespace {
 
 constexpr uint32_t loopback = 0x0100007F;   // 127.0.0.1, network order
-uint32_t listener_address = 0;              // the own address the listener is bound to
 constexpr int resync_attempts = 200;
 
 std::vector<uint8_t> comms_tx_buffer, comms_resend_buffer, rx_buffer;
@@ -303,15 +302,11 @@ int start_comms_link(uint32_t ip, uint16_t flags) {
 }
 
 void open_comms_listener() {
-    // Links are taken on the own interface only; a new address opens the listener again there.
-    const uint32_t own = setup_value(opt_ip_address);
-    if (comms_listener && own == listener_address) return;
-    close_socket(comms_listener);
-    if (own == 0) return;   // no interface of its own to take links on
+    if (comms_listener) return;
     int s = create_socket(AF_INET, SOCK_STREAM, 0);
     if (!s) return;
     enable_socket_reuse(s);
-    if (!bind_socket(s, own, comms_link_port)) {
+    if (!bind_socket(s, 0, comms_link_port)) {
         socket_error_text("Comms failed to bind listener.");
         close_socket(s);
         return;
@@ -323,7 +318,6 @@ void open_comms_listener() {
     }
     set_socket_nonblocking(s);
     comms_listener = s;
-    listener_address = own;
 }
 
 namespace {

@@ -26,7 +26,13 @@ uint16_t slave_flags() {
     return f;
 }
 
-uint16_t client_flags() { return remote_client_link_flags(); }
+// A client asks for its link with these; what it mirrors it says in its keep-alives.
+uint16_t client_flags() {
+    uint16_t f = slave_flags();
+    if (console_role == 3) f = uint16_t(f | 0x0002);
+    if (console_role == 2 || start_flags.wand) f = uint16_t(f | link_single_window);
+    return f;
+}
 
 // Opens the listener, asks the console to connect to us and takes the connection.
 void ask_for_link(uint32_t ip, uint16_t flags) {
@@ -82,11 +88,10 @@ int comms_link_tick() {
         run_cycle();
     }
     const uint32_t target = remote_target_ip();
-    const uint32_t followed = followed_console_ip();
     if (client && target != 0) {
         send_remote_keepalive(target);
-    } else if (followed != 0) {
-        const int n = find_link(followed);
+    } else if (sync_slave() && setup_value(opt_show_data_sync_ip) != 0) {
+        const int n = find_link(setup_value(opt_show_data_sync_ip));
         if (n >= 0) {
             send_link_flags_message(n, link_show_sync);
             send_link_hello(n, 0);

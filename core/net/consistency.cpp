@@ -93,19 +93,15 @@ void compare_counters(const ConsistencyTable& t) {
     const CheckedKind* c = checked_kind(t.kind);
     if (!c) return;
     const int k = item_kind_for_removal(t.kind);
-    // What the link cannot take now is left to the next check, which finds it again.
-    uint32_t held_back = 0;
+    // A resend the link cannot take now would overrun its resend area and drop the link: it is
+    // left to the next check, which finds the item again.
+    const bool backed_up = slave_link_backed_up();
     for (uint32_t i = 0; i < t.count; ++i) {
         const uint32_t id = t.first + i;
         const int32_t s = t.entry(i);
         if (s == 0 && c->zero_skipped) continue;
         int32_t m = 0;
         const bool present = listed_counter(t.kind, id, m);
-        const bool differs = (present && m != s) || (!present && s != 0 && c->invalid && !(t.kind == kind_page && id <= 500));
-        if (differs && slave_link_backed_up()) {
-            ++held_back;
-            continue;
-        }
         if (present && m != s) {
             if (t.kind == kind_palette) {
                 log_printf(c->mismatch, unsigned(id & 0x7000), int(id & 0xfff), int(m), int(s));
@@ -115,18 +111,17 @@ void compare_counters(const ConsistencyTable& t) {
             } else {
                 log_printf(c->mismatch, int(id), int(m), int(s));
             }
-            send_item_sync(k, id, sync_to_slaves);
+            if (!backed_up) send_item_sync(k, id, sync_to_slaves);
             ++sync_mismatch_count;
         } else if (!present && s != 0 && c->invalid) {
             // Pages always exist: only a number beyond the table is invalid.
             if (t.kind == kind_page && id <= 500) continue;
-            send_item_command(sync_to_slaves, t.kind, id, 0, 0);
+            if (!backed_up) send_item_command(sync_to_slaves, t.kind, id, 0, 0);
             if (t.kind == kind_palette) log_printf(c->invalid, unsigned(id & 0x7000), int(id & 0xfff), int(s));
             else log_printf(c->invalid, int(id), int(s));
             ++sync_mismatch_count;
         }
     }
-    if (held_back) log_printf("MC %u items differ; the link to the slaves is full, the next check sends them", unsigned(held_back));
 }
 
 void report(const char* text) {

@@ -185,7 +185,6 @@ std::atomic<bool> archive_done{false};
 bool archiving = false;
 std::vector<ArchiveFetch> archive_fetches;
 int archive_load = -1;   // the fetch a Grabber loads, -1 none
-uint32_t archive_request_tick = 0;
 // The operator's grab (SETUP) rather than an archiving pass: it says how it ended.
 bool operator_grab = false;
 bool operator_grab_settings = false;
@@ -352,13 +351,15 @@ int auto_grab_shows() {
     if (archiving || fetching) return 0;
     const uint32_t sync_ip = setup_value(opt_show_data_sync_ip);
     const bool grabber = setup_value(opt_show_data_sync_type) == sync_type_grabber;
-    const uint32_t since = archive_request_tick > 33 ? archive_request_tick - 33 : 0;   // 1 s before the request
+    // Called when the collection is due (next_sync_tick still the request plus ten seconds): the
+    // consoles that answer are those heard in the last second before it.
+    const double since = double(next_sync_tick) - 33.3333;
     int last_counted = -1, chosen = -1;
     std::vector<int> fetched_entry(console_list_size, -1);
     archive_fetches.clear();
     for (int i = 0; i < console_list_size; ++i) {
         const ConsoleListEntry& e = console_list[i];
-        if (e.heard_tick == 0 || e.heard_tick < since) continue;
+        if (e.heard_tick == 0 || double(e.heard_tick) < since) continue;
         last_counted = i;
         if (e.ip == sync_ip || (current_show_name[0] && std::strcmp(e.show_name, current_show_name) == 0)) chosen = i;
         if (e.auto_backup == 0 || e.show_saved_tick == e.grab_stamp || (sync_ip != 0 && sync_ip != e.ip)) continue;
@@ -508,7 +509,6 @@ int show_sync_tick() {
                     if (!grab_requested) {
                         send_comms_udp_request(1);
                         grab_requested = true;
-                        archive_request_tick = now;
                         next_sync_tick = now + uint32_t(ten_seconds);
                     } else {
                         auto_grab_shows();
@@ -636,7 +636,6 @@ void reset_show_grab() {
     grab_status = 0;
     grab_requested = false;
     next_sync_tick = 0;
-    archive_request_tick = 0;
     grab_port = kftp_port;
     announced_patch_count = 0;
     fetch_served_flags = 0;

@@ -34,7 +34,7 @@ int check_sync_link() {
     if (sync_type() == 0) return 0;
     const uint32_t now = current_engine_tick();
     bool up = false;
-    if (sync_master() || sync_control_master()) {
+    if (sync_master()) {
         for (const CommsLink& l : comms_links) up = up || (l.socket && (l.link_flags & link_show_sync));
     } else if (sync_slave() || sync_type() == 5) {   // a slave, or a Slave Control console
         const uint32_t ip = setup_value(opt_show_data_sync_ip);

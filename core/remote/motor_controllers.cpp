@@ -27,16 +27,15 @@ MotorState motors[motor_count + 1];
 int motor_number(const ChannelSlot& head) {
     char label[sizeof head.text + 1] = {};
     std::memcpy(label, head.text, sizeof head.text);
-    char* end = nullptr;
-    const long n = std::strtol(label, &end, 10);
-    if (end == label || *end != 0 || n < 1 || n > motor_count) return 0;
+    const long n = std::strtol(label, nullptr, 10);
+    if (n < 1 || n > motor_count) return 0;
     return int(n);
 }
 
 bool in(uint16_t v, uint16_t low, uint16_t high) { return v >= low && v <= high; }
 
 void switch_off(MotorState& m, uint32_t address, uint32_t position) {
-    send_motor_command(address, "OFFLINE;");
+    send_motor_command(0, address, "OFFLINE;", sizeof "OFFLINE;" - 1);
     m.off_tick = engine::engine_tick.load();
     m.position = position;
 }
@@ -63,15 +62,15 @@ void drive(const ChannelSlot& head) {
     const uint16_t mode = ch[2], was = m.mode;
     if (mode != was) {
         if (mode == 255) {
-            send_motor_command(address, "ORG;CUR=40;MCS=1;");
+            send_motor_command(0, address, "ORG;CUR=40;MCS=1;", sizeof "ORG;CUR=40;MCS=1;" - 1);
         } else if (in(mode, 240, 254) && !in(was, 240, 254)) {
             std::snprintf(text, sizeof text, "SPD=%i;STP=50000;ENABLE;", speed);
-            send_motor_command(address, text);
+            send_motor_command(0, address, text, std::strlen(text));
         } else if (in(mode, 224, 239) && !in(was, 224, 239)) {
             std::snprintf(text, sizeof text, "SPD=%i;STP=-50000;ENABLE;", speed);
-            send_motor_command(address, text);
+            send_motor_command(0, address, text, std::strlen(text));
         } else if (in(mode, 64, 128) && !in(was, 64, 128)) {
-            send_motor_command(address, "CUR=40;MCS=1;");
+            send_motor_command(0, address, "CUR=40;MCS=1;", sizeof "CUR=40;MCS=1;" - 1);
         } else if (mode < 64 && was >= 64) {
             switch_off(m, address, position);
         }
@@ -79,21 +78,21 @@ void drive(const ChannelSlot& head) {
     }
     if (position != m.position) {
         std::snprintf(text, sizeof text, "SPD=%i;POS=%u;ENABLE;", speed, unsigned(position / divisor));
-        send_motor_command(address, text);
+        send_motor_command(0, address, text, std::strlen(text));
         m.position = position;
         m.speed = speed_word;
     } else if (speed_word != m.speed) {
         std::snprintf(text, sizeof text, "SPD=%i;", speed);
-        send_motor_command(address, text);
+        send_motor_command(0, address, text, std::strlen(text));
         m.speed = speed_word;
     }
 }
 
 }  // namespace
 
-int send_motor_command(uint32_t address, const char* command) {
+int send_motor_command(int /*port*/, uint32_t address, const char* command, size_t length) {
     char text[96];
-    const int n = std::snprintf(text, sizeof text, "ADR=%u;%s", unsigned(address), command);
+    const int n = std::snprintf(text, sizeof text, "ADR=%u;%.*s", unsigned(address), int(length), command);
     if (n <= 0 || size_t(n) >= sizeof text) return 0;
     log_printf("%s", text);
     return serial_port_write(nullptr, text, n) ? n : 0;

@@ -7,7 +7,8 @@
 
 constexpr int motor_count = 12;
 
-// "ADR=<address>;" and the command, written as one write without a terminator; bytes written.
-int send_motor_command(uint32_t address, const char* command);
+// "ADR=<address>;" and length bytes of the command, written as one write without a terminator;
+// bytes written. There is one serial port: the port argument is not used.
+int send_motor_command(int port, uint32_t address, const char* command, size_t length);
 int motor_controller_tick();
 void reset_motor_controllers();

@@ -62,8 +62,6 @@ void winamp_tick() {
     for (const ChannelSlot* s = patched_head_list; s && n < winamp_entries; s = s->next_patched) {
         if (s->personality != type || s->head_offset != 0) continue;
         WinampEntry& e = entries[n++];
-        // A head moved to other channels starts from nothing sent, so its values go out again.
-        if (e.channel != s->channel) std::memset(e.last, 0, sizeof e.last);
         e.channel = s->channel;
     }
     // Entries of heads no longer patched drive nothing.

@@ -132,7 +132,7 @@ QString show_file_path(const QString& name) {
 }
 
 const QStringList& data_dir_path_list() {
-    static const QStringList list{resolve(*snapshot(), QString())};
+    static const QStringList list{snapshot()->data_folder.absolutePath()};
     return list;
 }
 

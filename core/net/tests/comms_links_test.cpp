@@ -12,6 +12,7 @@
 #include "core/net/comms_stage.h"
 #include "core/net/peer_trust.h"
 #include "core/net/sync_roles.h"
+#include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/output/tests/private_network.h"
@@ -294,6 +295,22 @@ TEST_F(CommsLinksTest, AnUntrustedPeerIsRefusedAndDropped) {
     EXPECT_FALSE(link_is_open(n));
 }
 
+// The listener takes links on every local address: also before the console has an address of its
+// own, and when its address is not (yet) one of this host's.
+TEST_F(CommsLinksTest, TheListenerTakesLinksOnAnyLocalAddress) {
+    for (uint32_t own : {0u, make_ipv4(192, 0, 2, 7)}) {
+        SCOPED_TRACE(own);
+        close_socket(comms_listener);
+        set_setup_value(opt_ip_address, own);
+        open_comms_listener();
+        ASSERT_NE(comms_listener, 0);
+        EXPECT_GE(connect_peer(), 0);
+        reset_comms_links();
+        if (peer > 0) ::close(peer);
+        peer = 0;
+    }
+}
+
 // A link request from a stranger makes this console connect nowhere; one from the console it
 // follows is answered with a connection.
 TEST_F(CommsLinksTest, LinkRequestsOnlyFromTrustedHosts) {
@@ -411,6 +428,88 @@ TEST_F(CommsLinksTest, ASlaveLosesSyncTwentySecondsAfterItsLinkWent) {
     fake_tick += 70;
     check_sync_link();
     EXPECT_EQ(show_sync_flags, 0u);
+}
+
+// Only a sync slave keeps its link to the master alive with the show-sync flag; a Slave Control
+// console is linked to the console that controls it without it.
+TEST_F(CommsLinksTest, OnlyASyncSlaveSendsTheShowSyncKeepAlive) {
+    for (bool slave : {true, false}) {
+        SCOPED_TRACE(slave);
+        set_setup_value(opt_show_data_sync_type, 5);
+        derive_sync_role();
+        if (slave) set_sync_roles(false, true, false);
+        set_setup_value(134, peer_ip);
+        ASSERT_TRUE(allow_peer(peer_ip));
+        ASSERT_GE(connect_peer(), 0);
+        fake_tick += 34;
+        comms_link_tick();
+        const std::vector<uint8_t> sent = peer_read_all();
+        bool keep_alive = false;
+        for (size_t at = 0; at + 12 <= sent.size(); ++at)
+            keep_alive |= std::memcmp(sent.data() + at, "KLCV", 4) == 0 && get_u16(sent.data() + at + 8) == comms_link_flags &&
+                          (get_u16(sent.data() + at + 10) & link_show_sync);
+        EXPECT_EQ(keep_alive, slave);
+        reset_comms_links();
+        open_comms_listener();
+        ::close(peer);
+        peer = 0;
+    }
+}
+
+// The watchdog counts a master up while a slave is linked; a Master Control console has no such
+// watch.
+TEST_F(CommsLinksTest, OnlyASyncMasterCountsLinkedSlaves) {
+    set_setup_value(opt_show_data_sync_type, 6);
+    ASSERT_TRUE(allow_peer(peer_ip));
+    const int n = connect_peer();
+    ASSERT_GE(n, 0);
+    comms_links[n].link_flags = link_show_sync;
+    set_sync_roles(true, false, false);
+    EXPECT_EQ(check_sync_link(), 1);
+    reset_sync_watchdog();
+    show_sync_flags = 0;
+    set_sync_roles(false, false, true);
+    EXPECT_EQ(check_sync_link(), 0);
+    set_sync_roles(false, false, false);
+}
+
+// A client asks its console for a link with the flags of its kind: a multi-window client 0x0002,
+// a single-window client (the wand) 0x0400, a remote client none, each with its keyboard mode.
+TEST_F(CommsLinksTest, AClientsLinkRequestCarriesTheFlagsOfItsKind) {
+    const struct {
+        uint16_t role;
+        bool wand;
+        uint32_t keyboard_mode;
+        uint16_t flags;
+    } cases[] = {{1, false, 0, 0x0000}, {3, false, 0, 0x0002}, {1, true, 0, 0x0400}, {3, false, 3, 0x0042}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const int requests = ::socket(AF_INET, SOCK_DGRAM, 0);
+        int yes = 1;   // the console's own request socket shares the port
+        setsockopt(requests, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = peer_ip;
+        a.sin_port = htons(comms_request_port);
+        ASSERT_EQ(::bind(requests, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        console_role = c.role;
+        start_flags.wand = c.wand;
+        set_setup_value(opt_keyboard_mode, c.keyboard_mode);
+        set_remote_target_ip(peer_ip);
+        reset_comms_stage();
+        comms_link_tick();
+        pollfd p{requests, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 2000), 1) << "no link request came";
+        uint8_t d[256];
+        const ssize_t n = ::recv(requests, d, sizeof d, 0);
+        uint16_t flags = 0xffff;
+        ASSERT_TRUE(n > 0 && read_link_request(d, size_t(n), flags));
+        EXPECT_EQ(flags, c.flags);
+        ::close(requests);
+    }
+    console_role = 0;
+    start_flags.wand = 0;
+    set_remote_target_ip(0);
 }
 
 // A client that connects to a slave already linked to its master is taken at the next one-second

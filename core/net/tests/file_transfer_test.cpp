@@ -435,8 +435,8 @@ TEST_F(FileTransferTest, TheClientSendsAShowFileToATrustedConsole) {
 
 
 // A Grabber asks every console to save, and ten seconds later fetches the new show of each trusted
-// console heard since (never of an untrusted one, nor one without auto backup), and loads the show
-// of the last console that answered.
+// console heard in the last second before then (never of an untrusted one, nor one without auto
+// backup, nor one heard only earlier), and loads the show of the last console that answered.
 TEST_F(FileTransferTest, AGrabberFetchesTheTrustedConsolesNewShowsAndLoadsTheLastOne) {
     static uint32_t tick = 1000;
     tick = 1000;
@@ -451,6 +451,7 @@ TEST_F(FileTransferTest, AGrabberFetchesTheTrustedConsolesNewShowsAndLoadsTheLas
     const std::string theirs = "V,0055,\"Corvane 1\";\n";
     write(show + "/archive/a.shw", theirs);
     write(show + "/archive/c.shw", theirs);
+    write(show + "/archive/b.shw", theirs);
     reset_console_list();
     reset_show_grab();
     grab_port = port;
@@ -462,12 +463,15 @@ TEST_F(FileTransferTest, AGrabberFetchesTheTrustedConsolesNewShowsAndLoadsTheLas
         uint32_t ip;
         const char* show;
         uint16_t auto_backup;
-    } heard[] = {{make_ipv4(127, 0, 0, 1), "show/archive/c.shw", 0},
-                 {make_ipv4(127, 0, 0, 9), "show/archive/c.shw", 1},   // untrusted
-                 {make_ipv4(127, 0, 0, 1), "show/archive/a.shw", 1}};
+        uint32_t after;   // ticks after the request
+    } heard[] = {{make_ipv4(127, 0, 0, 1), "show/archive/c.shw", 0, 320},
+                 {make_ipv4(127, 0, 0, 9), "show/archive/c.shw", 1, 320},   // untrusted
+                 {make_ipv4(127, 0, 0, 1), "show/archive/a.shw", 1, 320},
+                 {make_ipv4(127, 0, 0, 3), "show/archive/b.shw", 1, 200}};   // not heard since
+    ASSERT_TRUE(allow_peer(make_ipv4(127, 0, 0, 3)));
     for (size_t i = 0; i < std::size(heard); ++i) {
         ConsoleListEntry& e = console_list[i];
-        e.heard_tick = tick + 1;
+        e.heard_tick = tick + heard[i].after;
         e.ip = heard[i].ip;
         e.flags = hello_remote_access;
         e.auto_backup = heard[i].auto_backup;
@@ -484,6 +488,8 @@ TEST_F(FileTransferTest, AGrabberFetchesTheTrustedConsolesNewShowsAndLoadsTheLas
     EXPECT_EQ(console_list[2].grab_stamp, 50u);
     EXPECT_EQ(console_list[0].grab_stamp, 0u);
     EXPECT_EQ(console_list[1].grab_stamp, 0u);
+    EXPECT_EQ(console_list[3].grab_stamp, 0u);
+    EXPECT_FALSE(std::ifstream(show + "/b.shw").good());
     EXPECT_EQ(read(show + "/a.shw"), theirs);
     EXPECT_FALSE(std::ifstream(show + "/c.shw").good());
     ASSERT_EQ(loaded.size(), 1u);

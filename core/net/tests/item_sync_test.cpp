@@ -1375,12 +1375,12 @@ TEST_F(ItemSyncTest, TheConsistencyCheckHoldsBackResendsALinkCannotTake) {
     stamp_comms_header(m.data(), uint32_t(m.size()));
     comms_links[peers[1].link].resend_count = 10;   // bytes the socket did not take
     deliver(peers[0], m);
-    EXPECT_EQ(sync_mismatch_count, 0u);
+    EXPECT_EQ(sync_mismatch_count, 1u) << "found and counted, not sent";
     EXPECT_TRUE(received(peers[0]).empty());
     EXPECT_TRUE(link_is_open(peers[1].link));
     comms_links[peers[1].link].resend_count = 0;
     deliver(peers[0], m);
-    EXPECT_EQ(sync_mismatch_count, 1u);
+    EXPECT_EQ(sync_mismatch_count, 2u);
     ASSERT_EQ(received(peers[0]).size(), 1u);
     received(peers[1]);
 }

@@ -251,6 +251,21 @@ TEST_F(SerialDevices, MotorHeadsSendEachChangeOnce) {
     EXPECT_EQ(written(), "ADR=5;OFFLINE;");
 }
 
+// The label is read as a decimal number: leading digits name the motor, whatever follows them.
+TEST_F(SerialDevices, TheMotorNumberIsTheLabelsLeadingNumber) {
+    set_setup_value(opt_serial_remote_protocol, serial_protocol_uirobot);
+    Personality* motor = head_type("UIRobot", "Stepper", 8);
+    uint32_t start = 1;
+    for (const char* label : {"3 left", "x3", "12", "0", "13"}) {
+        patch(start, uint32_t(start / 10 + 1), motor, label);
+        const uint8_t v[8] = {200, 100, 0, 0, 0, 0, 0x80, 0};
+        std::copy(v, v + 8, output + start - 1);
+        start += 10;
+    }
+    motor_controller_tick();
+    EXPECT_EQ(written(), "ADR=7;CUR=40;MCS=1;ADR=7;SPD=2250;ADR=16;CUR=40;MCS=1;ADR=16;SPD=2250;");
+}
+
 TEST_F(SerialDevices, WingFadersGoOutOnceEachAndOnChange) {
     set_setup_value(opt_serial_remote_protocol, serial_protocol_halvard_test);
     engine::ControlSurface& surface = engine::control_surface();

@@ -122,8 +122,9 @@ TEST_F(WinampControl, TheTransportChannelPlaysTheTrackFromItsPositionAndPauses) 
     EXPECT_EQ(tick(), (std::vector<Message>{user(123, uintptr_t(intptr_t(-128)))}));
 }
 
-// A head unpatched drives the player no more; patched again elsewhere it sends its values afresh.
-TEST_F(WinampControl, AnUnpatchedHeadDrivesNothingAndAMovedOneSendsItsValuesAgain) {
+// A head unpatched drives the player no more; patched again elsewhere it sends what differs from
+// the values the player was last sent.
+TEST_F(WinampControl, AnUnpatchedHeadDrivesNothingAndAMovedOneSendsWhatChanged) {
     levels({200, 128, 0, 10, 0, 3, 0, 0});
     ASSERT_FALSE(tick().empty());
     reset_channel_slots();   // the head is patched no more
@@ -134,7 +135,7 @@ TEST_F(WinampControl, AnUnpatchedHeadDrivesNothingAndAMovedOneSendsItsValuesAgai
     ASSERT_EQ(patch_head(101, 1, winamp_type), 1);
     rebuild_patch_indexes();
     std::copy_n(output + 10, 8, output + 100);
-    EXPECT_EQ(tick(), (std::vector<Message>{user(122, 100), user(123, 0), user(106, 400)}));
+    EXPECT_EQ(tick(), (std::vector<Message>{user(122, 100)}));
 }
 
 TEST_F(WinampControl, ThePlayPositionBecomesTheTimecodeWhileWinampDecodesIt) {

@@ -21,6 +21,8 @@ TEST_F(DataPaths, NotRelocatedPathsStayRelative) {
     EXPECT_EQ(show_file_path(""), "show");
     EXPECT_STREQ(show_dir_path(), "show");
     EXPECT_TRUE(data_dir_is_default());
+    // The list is fixed at its first use, which is this test when the file runs in order.
+    EXPECT_EQ(data_dir_path_list(), QStringList{QDir::currentPath()});
 }
 
 TEST_F(DataPaths, RelocatedPathsBecomeAbsolute) {
