@@ -176,19 +176,20 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
     EXPECT_NEAR(t[0], 200, 8);
     EXPECT_NEAR(t[1], 40, 8);
     EXPECT_NEAR(t[2], 40, 8);
-    // Asked again (every mesh rebuild asks), the file keeps its one texture.
-    EXPECT_EQ(store.requestTexture(dir.filePath("red.png")), first);
-    EXPECT_EQ(store.pendingCount(), 0u);
-    EXPECT_EQ(store.textureCount(), 1u);
-
-    // A release frees the files' textures; they come back only when asked for anew. The built-in
-    // set is queued again, all 30 of it.
+    // A room rebuild asks for the file again, then its first frame releases every texture: the
+    // new request stays queued through the release and brings the picture back, newest first.
+    const int rebuilt = store.requestTexture(dir.filePath("red.png"));
+    EXPECT_EQ(rebuilt, 33);
     store.releaseAllGL3();
-    EXPECT_EQ(store.pendingCount(), 30u);
+    EXPECT_EQ(store.pendingCount(), 31u);   // the built-in set, all 30 of it, after the request
     EXPECT_EQ(store.iconTexture(first), 0u);
     store.loadPendingGL3();
-    EXPECT_EQ(store.iconTexture(first), 0u);
-    EXPECT_EQ(store.requestTexture(dir.filePath("red.png")), 33);
+    EXPECT_EQ(store.iconTexture(first), 0u);   // the old id stays without texture
+    for (int builtin = 1; builtin <= 30; ++builtin) EXPECT_NE(store.iconTexture(builtin), 0u) << builtin;
+    const unsigned again = store.iconTexture(rebuilt);
+    ASSERT_NE(again, 0u);
+    EXPECT_NEAR(texels(again)[0], 200, 8);
+    EXPECT_EQ(store.requestTexture(dir.filePath("red.png")), 34);
     store.releaseAllGL3();
 
     // Uploaded plain, the picture comes back exactly as it was.
