@@ -316,13 +316,13 @@ TEST_F(GlTextures, APreviewShowsTheLivePictureThenItsPlaceholderForAMinuteThenNo
     PreviewImageMap map;
     map.textureWidth = map.textureHeight = 64;
     map.request(3);
-    map.updateTextures(16);
+    map.updateTextures(16, true);
     EXPECT_EQ(map.displayedTexture(3), 0u);   // never seen a picture: nothing
 
     FakeServer::sending = true;
-    map.updateTextures(16);
+    map.updateTextures(16, true);
     EXPECT_EQ(map.displayedTexture(3), 0u);   // the first picture only marks the server live
-    map.updateTextures(16);
+    map.updateTextures(16, true);
     const unsigned live = map.displayedTexture(3);
     ASSERT_NE(live, 0u);
     std::vector<uint8_t> t = texels(live);
@@ -330,11 +330,11 @@ TEST_F(GlTextures, APreviewShowsTheLivePictureThenItsPlaceholderForAMinuteThenNo
     EXPECT_EQ(t[1], 255);
     // The same size replaces the contents of the same texture; a new size makes a new one.
     FakeServer::green = 100;
-    map.updateTextures(16);
+    map.updateTextures(16, true);
     EXPECT_EQ(map.displayedTexture(3), live);
     EXPECT_EQ(texels(live)[1], 100);
     FakeServer::width = 8;
-    map.updateTextures(16);
+    map.updateTextures(16, true);
     PreviewImage e;
     ASSERT_TRUE(map.entry(3, e));
     EXPECT_EQ(e.width, 8);
@@ -342,7 +342,7 @@ TEST_F(GlTextures, APreviewShowsTheLivePictureThenItsPlaceholderForAMinuteThenNo
 
     // A picture whose bytes fall short of its size is none: nothing is read past its end.
     FakeServer::bytes = 10;
-    map.updateTextures(16);
+    map.updateTextures(16, true);
     ASSERT_TRUE(map.entry(3, e));
     EXPECT_FALSE(e.live);
     EXPECT_EQ(e.texture, e.placeholderTexture);
@@ -355,9 +355,9 @@ TEST_F(GlTextures, APreviewShowsTheLivePictureThenItsPlaceholderForAMinuteThenNo
 
     FakeServer::sending = false;
     FakeServer::bytes = 0;
-    map.updateTextures(59000);
+    map.updateTextures(59000, true);
     EXPECT_EQ(map.displayedTexture(3), e.placeholderTexture);
-    map.updateTextures(2000);   // past a minute without pictures
+    map.updateTextures(2000, true);   // past a minute without pictures
     EXPECT_EQ(map.displayedTexture(3), 0u);
 
     // Entries the map does not hold and empty sizes are logged and change nothing.
