@@ -47,14 +47,6 @@ void set_room_clip_planes(QOpenGLFunctions_2_0& gl, const QVector3D& size, const
     }
 }
 
-void allocate_targets(QOpenGLFunctions_2_0& gl, unsigned colour, unsigned depth, int width, int height) {
-    gl.glBindTexture(GL_TEXTURE_2D, colour);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl.glBindTexture(GL_TEXTURE_2D, depth);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    gl.glBindTexture(GL_TEXTURE_2D, 0);
-}
-
 void make_target_texture(QOpenGLFunctions_2_0& gl, unsigned& texture) {
     if (texture) return;
     gl.glGenTextures(1, &texture);
@@ -67,19 +59,27 @@ void make_target_texture(QOpenGLFunctions_2_0& gl, unsigned& texture) {
 
 }  // namespace
 
+void RoomRenderer::resizeTexturesGL2(QOpenGLFunctions_2_0& gl, int width, int height) {
+    outputWidth = width, outputHeight = height;
+    gl.glBindTexture(GL_TEXTURE_2D, outputTexture);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, depthTexture);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 bool RoomRenderer::initialiseGL2(const FramebufferFunctions& fb) {
     QOpenGLFunctions_2_0* gl = gl20();
     if (!gl || !fb.ok) return false;
     if (!geometry.vertexBuffer) geometry.createBuffers(false);
     make_target_texture(*gl, outputTexture);
     make_target_texture(*gl, depthTexture);
-    outputWidth = outputHeight = 8;
-    allocate_targets(*gl, outputTexture, depthTexture, 8, 8);
+    if (outputWidth != 8 || outputHeight != 8) resizeTexturesGL2(*gl, 8, 8);
     if (!framebuffer) fb.genFramebuffers(1, &framebuffer);
     fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     fb.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture, 0);
     fb.framebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture, 0);
-    gl->glClearColor(0, 0, 0, 1);
+    gl->glClearColor(0, 0, 0, 0);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
     rendererReady = true;
@@ -90,10 +90,7 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     QOpenGLFunctions_2_0* gl = gl20();
     if (!gl || !rendererReady || !fb.ok) return false;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
-    if (width != outputWidth || height != outputHeight) {
-        outputWidth = width, outputHeight = height;
-        allocate_targets(*gl, outputTexture, depthTexture, width, height);
-    }
+    if (width != outputWidth || height != outputHeight) resizeTexturesGL2(*gl, width, height);
     gl->glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (!geometry.vertexBuffer) geometry.createBuffers(false);
     if (!geometry.uploaded) geometry.upload();
@@ -104,10 +101,13 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     gl->glLoadMatrixf(renderData.projection.constData());
     gl->glMatrixMode(GL_MODELVIEW);
     gl->glLoadMatrixf(renderData.view.constData());
-    gl->glClearColor(0, 0, 0, 1);
+    gl->glClearColor(0, 0, 0, 0);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (buffers) {
         set_room_clip_planes(*gl, dimensions, datum);
+        gl->glEnable(GL_MULTISAMPLE);
+        gl->glDisable(GL_ALPHA_TEST);
+        gl->glDisable(GL_STENCIL_TEST);
         gl->glEnable(GL_DEPTH_TEST);
         gl->glDepthFunc(GL_LEQUAL);
         gl->glDepthMask(GL_TRUE);

@@ -972,7 +972,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathEachMeshDrawsItselfAndAnEmptyOneNothi
     EXPECT_EQ(lit.plain, 1) << "the beam reaches it";
     EXPECT_EQ(dark.plain, 0) << "the beam misses it";
     EXPECT_NEAR(picture.pixelColor(10, 45).green(), 153, 3) << "the box aside, 0.6 grey";
-    EXPECT_EQ(picture.pixelColor(70, 45), QColor(0, 0, 0)) << "the empty mesh's box";
+    EXPECT_EQ(picture.pixelColor(70, 45), QColor(0, 0, 0, 0)) << "the empty mesh's box: the clear, transparent black";
     r.shutdownGL2(fb);
     store.releaseAllGL2();
     compat.doneCurrent();
