@@ -111,7 +111,8 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
         gl->glEnable(GL_DEPTH_TEST);
         gl->glDepthFunc(GL_LEQUAL);
         gl->glDepthMask(GL_TRUE);
-        gl->glDisable(GL_CULL_FACE);
+        gl->glEnable(GL_CULL_FACE);
+        gl->glFrontFace(GL_CCW);
         gl->glDisable(GL_LIGHTING);
         gl->glDisable(GL_TEXTURE_2D);
         gl->glDisable(GL_BLEND);
@@ -138,10 +139,12 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
         gl->glBlendEquation(GL_FUNC_ADD);
         gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         gl->glDepthMask(GL_FALSE);
-        // The picture shapes the light through its alpha only; the light keeps its colour.
+        gl->glDisable(GL_CULL_FACE);
+        // The light's colour and alpha taken by the picture's.
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        gl->glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PRIMARY_COLOR);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE);
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PRIMARY_COLOR);
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_TEXTURE);
