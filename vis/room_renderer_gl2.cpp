@@ -217,8 +217,8 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
         gl.glTexGenfv(coords[i], GL_OBJECT_PLANE, plane);
         gl.glEnable(generated[i]);
     }
-    gl.glDisable(GL_CLIP_PLANE5);
-    for (int i = 0; i < 5; ++i) gl.glEnable(GLenum(GL_CLIP_PLANE0 + i));
+    gl.glEnable(GL_CULL_FACE);
+    gl.glEnable(GL_CLIP_PLANE4);
     const QMatrix4x4 world;
     for (const auto& [itemId, list] : beamRecords) {
         (void)itemId;
@@ -226,7 +226,7 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
             if (!b.visible || !b.projects || b.index < 0 || (!b.enabled && !withoutCone)) continue;
             BeamData* d = beams.at(uint32_t(b.index));
             const unsigned picture = textureStore->iconTextureGL2(int(b.texture));
-            if (!d || !picture) continue;
+            if (!d) continue;
             gl.glBindTexture(GL_TEXTURE_2D, picture);
             d->colour[3] = 0.5f;
             gl.glColor4fv(d->colour);
@@ -244,9 +244,7 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
                 // The room box is built in world coordinates; only its faces turned to the camera
                 // take light, as only they were drawn.
                 b.applyGL2Projection(world, gl, beams);
-                gl.glEnable(GL_CULL_FACE);
                 draw_triangles(gl, roomFaces.triOffset, roomFaces.triCount);
-                gl.glDisable(GL_CULL_FACE);
             }
         }
     }
@@ -257,6 +255,7 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     gl.glDisable(GL_TEXTURE_2D);
     gl.glDisable(GL_POLYGON_OFFSET_FILL);
+    gl.glDisable(GL_CULL_FACE);
 }
 
 QImage RoomRenderer::outputImageGL2(const FramebufferFunctions& fb) {
