@@ -44,6 +44,32 @@ QImage plain(int w, int h, QColor colour, QImage::Format format = QImage::Format
     return image;
 }
 
+// The program's name in a 5 x 7 pixel face, each dot a 6-pixel block of half-transparent white
+// on a clear 256 x 64 ground: drawn without fonts, so it looks the same on every machine.
+QImage watermark() {
+    static const char* const glyphs[][7] = {
+        {"01110", "10001", "10001", "10001", "10101", "10010", "01101"},   // Q
+        {"10001", "10001", "10001", "10001", "10001", "10001", "01110"},   // U
+        {"01110", "00100", "00100", "00100", "00100", "00100", "01110"},   // I
+        {"10000", "10000", "10000", "10000", "10000", "10000", "11111"},   // L
+        {"10000", "10000", "10000", "10000", "10000", "10000", "11111"},   // L
+        {"01110", "10001", "10001", "10001", "10001", "10001", "01110"},   // O
+        {"10001", "11001", "10101", "10011", "10001", "10001", "10001"},   // N
+    };
+    constexpr int dot = 6, left = 5, top = 11;
+    QImage image(256, 64, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int g = 0; g < 7; ++g)
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col) {
+                if (glyphs[g][row][col] != '1') continue;
+                const int x0 = left + (g * 6 + col) * dot, y0 = top + row * dot;
+                for (int y = y0; y < y0 + dot; ++y)
+                    for (int x = x0; x < x0 + dot; ++x) image.setPixel(x, y, qRgba(255, 255, 255, 128));
+            }
+    return image;
+}
+
 const std::map<QString, std::function<QImage()>>& painters() {
     static const std::map<QString, std::function<QImage()>> table = {
         // A hard-edged spot, a wash even in its middle and fading over its outer half, a narrow beam
@@ -58,6 +84,7 @@ const std::map<QString, std::function<QImage()>>& painters() {
          }},
         {":/HiResBeam.png", [] { return radial([](float r) { return std::exp(-r * r * 6.0f) * edge(r, 0.98f, 0.04f); }); }},
         {":/TransBack.png", [] { return plain(1024, 512, QColor(0, 0, 0, 0), QImage::Format_ARGB32); }},
+        {":/WaterMark", watermark},
         {":/BeamRing4-1.png", [] { return ring(1, 4); }},
         {":/BeamRing4-2.png", [] { return ring(2, 4); }},
         {":/BeamRing4-3.png", [] { return ring(3, 4); }},

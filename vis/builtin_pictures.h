@@ -1,6 +1,6 @@
 #pragma once
 // The pictures the visualiser carries without files: the beam and lens shapes, the ring layers of
-// multi-ring lenses and the room's wall and plain colours, each drawn on first use under the
+// multi-ring lenses, the room's wall and plain colours and the watermark, each drawn on first use under the
 // resource name the texture table gives it.
 #include <QImage>
 #include <QString>

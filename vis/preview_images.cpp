@@ -68,7 +68,7 @@ bool PreviewImageMap::entry(uint32_t number, PreviewImage& out) {
     return true;
 }
 
-void PreviewImageMap::updateTextures(uint32_t dt) {
+void PreviewImageMap::updateTextures(uint32_t dt, bool gl3) {
     addRequested();
     std::lock_guard hold(imageMutex);
     for (auto& [number, e] : images) {
@@ -87,19 +87,18 @@ void PreviewImageMap::updateTextures(uint32_t dt) {
         const bool got = number >= 1 && vis_hooks().media_live_image && vis_hooks().media_live_image(number - 1, picture);
         // A picture whose bytes do not cover its size is none: nothing is read past its end.
         const uint64_t needed = uint64_t(picture.width) * picture.height * 4;
-        if (got && picture.width && picture.height && picture.bytes.size() >= needed)
-            uploadLocked(number, picture.bytes.data(), picture.width, picture.height);
+        const bool whole = got && picture.width && picture.height && picture.bytes.size() >= needed;
+        const uint8_t* bytes = whole ? picture.bytes.data() : nullptr;
+        const uint32_t width = whole ? picture.width : 500, height = whole ? picture.height : 500;
+        if (gl3)
+            uploadImageGL3(number, bytes, width, height);
         else
-            uploadLocked(number, nullptr, 500, 500);
+            uploadImageGL2(number, bytes, width, height);
     }
 }
 
-void PreviewImageMap::uploadImage(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height) {
+void PreviewImageMap::uploadImage(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height, bool gl3) {
     std::lock_guard hold(imageMutex);
-    uploadLocked(number, bytes, width, height);
-}
-
-void PreviewImageMap::uploadLocked(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height) {
     const auto it = images.find(number);
     if (it == images.end()) {
         log_printf_plain("Media Preview -  Media Server data not found:%i", int(number));
@@ -114,7 +113,12 @@ void PreviewImageMap::uploadLocked(uint32_t number, const uint8_t* bytes, uint32
     QOpenGLFunctions* gl = current_gl();
     if (!bytes) {
         e.live = false;
-        if (!e.placeholderTexture) makePlaceholderLocked(number, e);
+        if (!e.placeholderTexture) {
+            if (gl3)
+                makePlaceholderGL3(number);
+            else
+                makePlaceholderGL2(number);
+        }
         if (!e.dark) {
             if (gl && e.texture && e.texture != e.placeholderTexture) gl->glDeleteTextures(1, &e.texture);
             e.texture = e.placeholderTexture;

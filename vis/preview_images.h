@@ -40,16 +40,17 @@ public:
 
     // Render thread, context current (one form for each path; they behave alike): the entries
     // added, aged by the time since the last refresh, and each filled from its server's picture.
-    void updateTexturesGL3() { updateTextures(elapsedMs()); }
-    void updateTexturesGL2() { updateTextures(elapsedMs()); }
-    void updateTextures(uint32_t elapsedMs);
-    // One entry's refresh; a null picture is none.
+    void updateTexturesGL3() { updateTextures(elapsedMs(), true); }
+    void updateTexturesGL2() { updateTextures(elapsedMs(), false); }
+    void updateTextures(uint32_t elapsedMs, bool gl3);
+    // One entry's refresh, called by the update of its path; a null picture is none.
     void uploadImageGL3(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height) {
-        uploadImage(number, bytes, width, height);
+        uploadImage(number, bytes, width, height, true);
     }
     void uploadImageGL2(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height) {
-        uploadImage(number, bytes, width, height);
+        uploadImage(number, bytes, width, height, false);
     }
+    // Called by the upload of its path when a server's pictures stop.
     void makePlaceholderGL3(uint32_t number) { makePlaceholder(number); }
     void makePlaceholderGL2(uint32_t number) { makePlaceholder(number); }
     void releaseTexturesGL3() { releaseTextures(); }
@@ -68,15 +69,14 @@ public:
 
 private:
     uint32_t elapsedMs();
-    void uploadImage(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height);
+    void uploadImage(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height, bool gl3);
     void makePlaceholder(uint32_t number);
     void releaseTextures();
-    void uploadLocked(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height);
     void makePlaceholderLocked(uint32_t number, PreviewImage& e);
 
     std::mutex requestMutex;
     std::vector<uint32_t> requests;
-    std::mutex imageMutex;   // the entries
+    std::recursive_mutex imageMutex;   // the entries; the update holds it through each upload
     std::map<uint32_t, PreviewImage> images;
     QElapsedTimer timer;
 };

@@ -82,13 +82,18 @@ void RenderWorker::giveStores(RoomRenderer& room) {
     room.previewImages = &previewImages;
 }
 
-void RenderWorker::releaseTextures() {
-    textureStore.releaseAllGL3();
-    previewImages.releaseTexturesGL3();
+void RenderWorker::releaseTextures(bool gl3) {
+    if (gl3) {
+        textureStore.releaseAllGL3();
+        previewImages.releaseTexturesGL3();
+    } else {
+        textureStore.releaseAllGL2();
+        previewImages.releaseTexturesGL2();
+    }
 }
 
 void RenderWorker::refreshTextures(bool resetTextures, bool gl3) {
-    if (resetTextures) releaseTextures();
+    if (resetTextures) releaseTextures(gl3);
     if (gl3) {
         textureStore.loadPendingGL3();
         previewImages.updateTexturesGL3();
@@ -326,7 +331,7 @@ void RenderWorker::deleteSharedDataGL3() {
 void RenderWorker::deleteContext(QThread* guiThread) {
     if (context) {
         if (makeCurrent()) {
-            releaseTextures();
+            releaseTextures(!sharedGL2.initialised);
             context->doneCurrent();
         }
         delete context;

@@ -108,7 +108,7 @@ private:
     // Before a frame, context current: a room reset frees every texture first; then the pictures
     // asked for since are loaded and the previews refreshed.
     void refreshTextures(bool resetTextures, bool gl3);
-    void releaseTextures();
+    void releaseTextures(bool gl3);
     // Waits (bounded, and not while shutting down) until the view has moved its shown frame off
     // this renderer.
     void waitUntilNotShown(const RoomRenderer& room) const;

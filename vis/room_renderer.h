@@ -116,6 +116,8 @@ public:
     // goes into the output texture through the resolved framebuffer entry points.
     bool initialiseGL2(const FramebufferFunctions& fb);
     bool renderGL2(const FramebufferFunctions& fb);
+    // The output and depth textures at a new size, recorded as the output size.
+    void resizeTexturesGL2(QOpenGLFunctions_2_0& gl, int width, int height);
     // The room's inner faces in their greys and its outline.
     void drawRoomBoxGL2(QOpenGLFunctions_2_0& gl);
     // Every lit beam's picture added onto the surfaces inside it (no shadows on this path).

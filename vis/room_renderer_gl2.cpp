@@ -47,14 +47,6 @@ void set_room_clip_planes(QOpenGLFunctions_2_0& gl, const QVector3D& size, const
     }
 }
 
-void allocate_targets(QOpenGLFunctions_2_0& gl, unsigned colour, unsigned depth, int width, int height) {
-    gl.glBindTexture(GL_TEXTURE_2D, colour);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl.glBindTexture(GL_TEXTURE_2D, depth);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    gl.glBindTexture(GL_TEXTURE_2D, 0);
-}
-
 void make_target_texture(QOpenGLFunctions_2_0& gl, unsigned& texture) {
     if (texture) return;
     gl.glGenTextures(1, &texture);
@@ -67,19 +59,27 @@ void make_target_texture(QOpenGLFunctions_2_0& gl, unsigned& texture) {
 
 }  // namespace
 
+void RoomRenderer::resizeTexturesGL2(QOpenGLFunctions_2_0& gl, int width, int height) {
+    outputWidth = width, outputHeight = height;
+    gl.glBindTexture(GL_TEXTURE_2D, outputTexture);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, depthTexture);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 bool RoomRenderer::initialiseGL2(const FramebufferFunctions& fb) {
     QOpenGLFunctions_2_0* gl = gl20();
     if (!gl || !fb.ok) return false;
     if (!geometry.vertexBuffer) geometry.createBuffers(false);
     make_target_texture(*gl, outputTexture);
     make_target_texture(*gl, depthTexture);
-    outputWidth = outputHeight = 8;
-    allocate_targets(*gl, outputTexture, depthTexture, 8, 8);
+    if (outputWidth != 8 || outputHeight != 8) resizeTexturesGL2(*gl, 8, 8);
     if (!framebuffer) fb.genFramebuffers(1, &framebuffer);
     fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     fb.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture, 0);
     fb.framebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture, 0);
-    gl->glClearColor(0, 0, 0, 1);
+    gl->glClearColor(0, 0, 0, 0);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
     rendererReady = true;
@@ -90,10 +90,7 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     QOpenGLFunctions_2_0* gl = gl20();
     if (!gl || !rendererReady || !fb.ok) return false;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
-    if (width != outputWidth || height != outputHeight) {
-        outputWidth = width, outputHeight = height;
-        allocate_targets(*gl, outputTexture, depthTexture, width, height);
-    }
+    if (width != outputWidth || height != outputHeight) resizeTexturesGL2(*gl, width, height);
     gl->glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (!geometry.vertexBuffer) geometry.createBuffers(false);
     if (!geometry.uploaded) geometry.upload();
@@ -104,14 +101,18 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     gl->glLoadMatrixf(renderData.projection.constData());
     gl->glMatrixMode(GL_MODELVIEW);
     gl->glLoadMatrixf(renderData.view.constData());
-    gl->glClearColor(0, 0, 0, 1);
+    gl->glClearColor(0, 0, 0, 0);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (buffers) {
         set_room_clip_planes(*gl, dimensions, datum);
+        gl->glEnable(GL_MULTISAMPLE);
+        gl->glDisable(GL_ALPHA_TEST);
+        gl->glDisable(GL_STENCIL_TEST);
         gl->glEnable(GL_DEPTH_TEST);
         gl->glDepthFunc(GL_LEQUAL);
         gl->glDepthMask(GL_TRUE);
-        gl->glDisable(GL_CULL_FACE);
+        gl->glEnable(GL_CULL_FACE);
+        gl->glFrontFace(GL_CCW);
         gl->glDisable(GL_LIGHTING);
         gl->glDisable(GL_TEXTURE_2D);
         gl->glDisable(GL_BLEND);
@@ -138,10 +139,12 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
         gl->glBlendEquation(GL_FUNC_ADD);
         gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         gl->glDepthMask(GL_FALSE);
-        // The picture shapes the light through its alpha only; the light keeps its colour.
+        gl->glDisable(GL_CULL_FACE);
+        // The light's colour and alpha taken by the picture's.
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        gl->glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PRIMARY_COLOR);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE);
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PRIMARY_COLOR);
         gl->glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_TEXTURE);
@@ -214,8 +217,8 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
         gl.glTexGenfv(coords[i], GL_OBJECT_PLANE, plane);
         gl.glEnable(generated[i]);
     }
-    gl.glDisable(GL_CLIP_PLANE5);
-    for (int i = 0; i < 5; ++i) gl.glEnable(GLenum(GL_CLIP_PLANE0 + i));
+    gl.glEnable(GL_CULL_FACE);
+    gl.glEnable(GL_CLIP_PLANE4);
     const QMatrix4x4 world;
     for (const auto& [itemId, list] : beamRecords) {
         (void)itemId;
@@ -223,7 +226,7 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
             if (!b.visible || !b.projects || b.index < 0 || (!b.enabled && !withoutCone)) continue;
             BeamData* d = beams.at(uint32_t(b.index));
             const unsigned picture = textureStore->iconTextureGL2(int(b.texture));
-            if (!d || !picture) continue;
+            if (!d) continue;
             gl.glBindTexture(GL_TEXTURE_2D, picture);
             d->colour[3] = 0.5f;
             gl.glColor4fv(d->colour);
@@ -241,9 +244,7 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
                 // The room box is built in world coordinates; only its faces turned to the camera
                 // take light, as only they were drawn.
                 b.applyGL2Projection(world, gl, beams);
-                gl.glEnable(GL_CULL_FACE);
                 draw_triangles(gl, roomFaces.triOffset, roomFaces.triCount);
-                gl.glDisable(GL_CULL_FACE);
             }
         }
     }
@@ -254,6 +255,7 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     gl.glDisable(GL_TEXTURE_2D);
     gl.glDisable(GL_POLYGON_OFFSET_FILL);
+    gl.glDisable(GL_CULL_FACE);
 }
 
 QImage RoomRenderer::outputImageGL2(const FramebufferFunctions& fb) {

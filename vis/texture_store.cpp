@@ -40,10 +40,9 @@ TextureStore::~TextureStore() {
 
 int TextureStore::requestTexture(const QString& path) {
     std::lock_guard hold(mutex);
-    // A file asked for again (every mesh rebuild asks) keeps its one texture until a room reset.
-    if (const auto known = idsByPath.find(path); known != idsByPath.end()) return known->second;
+    // Every request gets a new id: a rebuilt room asks again and its request, queued, outlives a
+    // release that the same rebuild triggers.
     const int id = nextId++;
-    idsByPath.emplace(path, id);
     queue.emplace_back(id, path);
     return id;
 }
@@ -129,7 +128,6 @@ void TextureStore::releaseAll() {
             if (texture) context->functions()->glDeleteTextures(1, &texture);
     textures.clear();
     std::lock_guard hold(mutex);
-    idsByPath.clear();
     registerTextureTable(*this);
 }
 

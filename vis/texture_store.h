@@ -44,7 +44,7 @@ public:
     TextureStore(const TextureStore&) = delete;
     TextureStore& operator=(const TextureStore&) = delete;
 
-    // Any thread: queues the file and returns its id; a file already asked for gives its id again.
+    // Any thread: queues the file and returns its new id.
     int requestTexture(const QString& path);
     // Render thread, context current: reads and uploads every queued request, newest first.
     // The shader path's textures are mipmapped.
@@ -71,9 +71,8 @@ private:
     // its near-black pixels transparent, and not tried again until the next release when it fails.
     unsigned textureOf(int id, bool mipmapped);
     std::map<int, unsigned> textures;
-    std::mutex mutex;   // the queue, the id counter and the files' ids
+    std::mutex mutex;   // the queue and the id counter
     std::deque<std::pair<int, QString>> queue;
-    std::map<QString, int> idsByPath;
     int nextId = 31;
 
     friend void registerTextureTable(TextureStore& store);

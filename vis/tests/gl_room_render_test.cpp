@@ -741,7 +741,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverTakesNoProjectedLight) {
     store.loadPendingGL2();
     // Seen from straight above, 40 pixels a metre; a 20 degree beam from (0, 3, 0) down onto a
     // 0.6 m block standing at the middle.
-    const auto shot = [&](bool mover, float intensity) {
+    const auto shot = [&](bool mover, float intensity, bool noGobo = false) {
         RoomRenderer r;
         r.clearObjects();
         r.textureStore = &store;
@@ -780,6 +780,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverTakesNoProjectedLight) {
         at.translate(0, 3, 0);
         r.beamRecords[7][0].update(e, at, QMatrix4x4(), rd, 1, r.beams);
         r.beamRecords[7][0].enabled = false;   // the light on the block alone, without the beam's haze
+        if (noGobo) r.beamRecords[7][0].texture = 0;
         EXPECT_TRUE(r.initialiseGL2(fb));
         EXPECT_TRUE(r.renderGL2(fb));
         const int grey = qGray(r.outputImageGL2(fb).pixel(40, 40));
@@ -787,6 +788,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverTakesNoProjectedLight) {
         return grey;
     };
     EXPECT_GT(shot(false, 1), shot(false, 0) + 40) << "a set object takes the light";
+    EXPECT_GT(shot(false, 1, true), shot(false, 0) + 40) << "also from a beam without a gobo picture";
     EXPECT_EQ(shot(true, 1), 0) << "a mover's base does not";
     store.releaseAllGL2();
     compat.doneCurrent();
@@ -972,7 +974,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathEachMeshDrawsItselfAndAnEmptyOneNothi
     EXPECT_EQ(lit.plain, 1) << "the beam reaches it";
     EXPECT_EQ(dark.plain, 0) << "the beam misses it";
     EXPECT_NEAR(picture.pixelColor(10, 45).green(), 153, 3) << "the box aside, 0.6 grey";
-    EXPECT_EQ(picture.pixelColor(70, 45), QColor(0, 0, 0)) << "the empty mesh's box";
+    EXPECT_EQ(picture.pixelColor(70, 45), QColor(0, 0, 0, 0)) << "the empty mesh's box: the clear, transparent black";
     r.shutdownGL2(fb);
     store.releaseAllGL2();
     compat.doneCurrent();

@@ -176,19 +176,20 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
     EXPECT_NEAR(t[0], 200, 8);
     EXPECT_NEAR(t[1], 40, 8);
     EXPECT_NEAR(t[2], 40, 8);
-    // Asked again (every mesh rebuild asks), the file keeps its one texture.
-    EXPECT_EQ(store.requestTexture(dir.filePath("red.png")), first);
-    EXPECT_EQ(store.pendingCount(), 0u);
-    EXPECT_EQ(store.textureCount(), 1u);
-
-    // A release frees the files' textures; they come back only when asked for anew. The built-in
-    // set is queued again, all 30 of it.
+    // A room rebuild asks for the file again, then its first frame releases every texture: the
+    // new request stays queued through the release and brings the picture back, newest first.
+    const int rebuilt = store.requestTexture(dir.filePath("red.png"));
+    EXPECT_EQ(rebuilt, 33);
     store.releaseAllGL3();
-    EXPECT_EQ(store.pendingCount(), 30u);
+    EXPECT_EQ(store.pendingCount(), 31u);   // the built-in set, all 30 of it, after the request
     EXPECT_EQ(store.iconTexture(first), 0u);
     store.loadPendingGL3();
-    EXPECT_EQ(store.iconTexture(first), 0u);
-    EXPECT_EQ(store.requestTexture(dir.filePath("red.png")), 33);
+    EXPECT_EQ(store.iconTexture(first), 0u);   // the old id stays without texture
+    for (int builtin = 1; builtin <= 30; ++builtin) EXPECT_NE(store.iconTexture(builtin), 0u) << builtin;
+    const unsigned again = store.iconTexture(rebuilt);
+    ASSERT_NE(again, 0u);
+    EXPECT_NEAR(texels(again)[0], 200, 8);
+    EXPECT_EQ(store.requestTexture(dir.filePath("red.png")), 34);
     store.releaseAllGL3();
 
     // Uploaded plain, the picture comes back exactly as it was.
@@ -315,13 +316,13 @@ TEST_F(GlTextures, APreviewShowsTheLivePictureThenItsPlaceholderForAMinuteThenNo
     PreviewImageMap map;
     map.textureWidth = map.textureHeight = 64;
     map.request(3);
-    map.updateTextures(16);
+    map.updateTextures(16, true);
     EXPECT_EQ(map.displayedTexture(3), 0u);   // never seen a picture: nothing
 
     FakeServer::sending = true;
-    map.updateTextures(16);
+    map.updateTextures(16, true);
     EXPECT_EQ(map.displayedTexture(3), 0u);   // the first picture only marks the server live
-    map.updateTextures(16);
+    map.updateTextures(16, true);
     const unsigned live = map.displayedTexture(3);
     ASSERT_NE(live, 0u);
     std::vector<uint8_t> t = texels(live);
@@ -329,11 +330,11 @@ TEST_F(GlTextures, APreviewShowsTheLivePictureThenItsPlaceholderForAMinuteThenNo
     EXPECT_EQ(t[1], 255);
     // The same size replaces the contents of the same texture; a new size makes a new one.
     FakeServer::green = 100;
-    map.updateTextures(16);
+    map.updateTextures(16, true);
     EXPECT_EQ(map.displayedTexture(3), live);
     EXPECT_EQ(texels(live)[1], 100);
     FakeServer::width = 8;
-    map.updateTextures(16);
+    map.updateTextures(16, true);
     PreviewImage e;
     ASSERT_TRUE(map.entry(3, e));
     EXPECT_EQ(e.width, 8);
@@ -341,7 +342,7 @@ TEST_F(GlTextures, APreviewShowsTheLivePictureThenItsPlaceholderForAMinuteThenNo
 
     // A picture whose bytes fall short of its size is none: nothing is read past its end.
     FakeServer::bytes = 10;
-    map.updateTextures(16);
+    map.updateTextures(16, true);
     ASSERT_TRUE(map.entry(3, e));
     EXPECT_FALSE(e.live);
     EXPECT_EQ(e.texture, e.placeholderTexture);
@@ -354,9 +355,9 @@ TEST_F(GlTextures, APreviewShowsTheLivePictureThenItsPlaceholderForAMinuteThenNo
 
     FakeServer::sending = false;
     FakeServer::bytes = 0;
-    map.updateTextures(59000);
+    map.updateTextures(59000, true);
     EXPECT_EQ(map.displayedTexture(3), e.placeholderTexture);
-    map.updateTextures(2000);   // past a minute without pictures
+    map.updateTextures(2000, true);   // past a minute without pictures
     EXPECT_EQ(map.displayedTexture(3), 0u);
 
     // Entries the map does not hold and empty sizes are logged and change nothing.

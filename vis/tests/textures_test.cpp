@@ -41,17 +41,19 @@ TEST(Textures, EveryNumberFromOneToThirtyNamesOnePicture) {
 // The pictures the program draws itself, under the names of the table: the sizes the beam
 // texture array and the room expect, the wall and plain colours exact, the shapes where they
 // belong (light at the rim of a ring, none inside or outside it).
-TEST(Textures, EveryTableEntryButTheUnassignedOneHasAPictureOfItsSize) {
+TEST(Textures, EveryTableEntryHasAPictureOfItsSize) {
     for (const TextureEntry& e : textureTable()) {
-        const QImage picture = builtin_picture(QString::fromLatin1(e.resource));
-        if (e.number == 5) {
-            EXPECT_TRUE(picture.isNull());
-            continue;
-        }
+        const QImage picture = load_picture(QString::fromLatin1(e.resource));
         ASSERT_FALSE(picture.isNull()) << e.resource;
         const bool shape = e.number <= 14;
-        EXPECT_EQ(picture.size(), e.number == 4 ? QSize(1024, 512) : shape ? QSize(512, 512) : QSize(1, 1)) << e.resource;
+        const QSize size = e.number == 5 ? QSize(256, 64) : e.number == 4 ? QSize(1024, 512) : shape ? QSize(512, 512) : QSize(1, 1);
+        EXPECT_EQ(picture.size(), size) << e.resource;
     }
+    // The watermark: the name's first dot (the Q's top bar) half-clear white, the ground clear.
+    const QImage mark = builtin_picture(":/WaterMark");
+    EXPECT_EQ(mark.pixel(5 + 6 + 2, 11 + 2), qRgba(255, 255, 255, 128));
+    EXPECT_EQ(qAlpha(mark.pixel(2, 2)), 0);
+    EXPECT_EQ(qAlpha(mark.pixel(5 + 2, 11 + 2)), 0);   // the Q's rounded corner
     for (const char* layer : beamTextureLayers()) EXPECT_EQ(builtin_picture(layer).size(), QSize(512, 512)) << layer;
     struct Colour {
         const char* name;

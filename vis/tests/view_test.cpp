@@ -810,6 +810,37 @@ TEST_F(ViewTest, AFormShowsItsPictureFileAndAnotherItsMediaServersPreview) {
     EXPECT_LT(shot.pixelColor(preview).red(), 60);
 }
 
+// A rebuilt room asks for its picture files again and its first frame releases every texture:
+// the board's picture is back after each rebuild, on either path.
+TEST_F(ViewTest, AFormsPictureFileSurvivesRoomRebuilds) {
+    start();
+    if (!app) return;
+    QTemporaryDir dir;
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(dir.filePath("red.png")));
+    static_cast<FormObject*>(room->object(41))->texturePath = dir.filePath("red.png");
+    room->finishBuild(false);
+    for (const bool newRendering : {true, false}) {
+        std::unique_ptr<View> view = openView(newRendering);
+        ASSERT_TRUE(view->rendererStarted()) << newRendering;
+        const QPoint picture = view->roomPointToPixel({0, 1, 0.25f}).toPoint();
+        for (int rebuild = 0; rebuild < 3; ++rebuild) {
+            if (rebuild) room->finishBuild(false);
+            QImage shot;
+            // A few frames after the rebuild, so both of the view's renderers have drawn it.
+            for (int frame = 0; frame < 4; ++frame) {
+                room->lookChanged = true;
+                Q_EMIT room->roomHasBeenUpdated();
+                ASSERT_TRUE(settle(*view)) << "waiting for a frame after rebuild " << rebuild;
+            }
+            shot = view->grabFramebuffer();
+            EXPECT_GT(shot.pixelColor(picture).red(), 150) << newRendering << " rebuild " << rebuild;
+            EXPECT_LT(shot.pixelColor(picture).green(), 60) << newRendering << " rebuild " << rebuild;
+        }
+    }
+}
+
 // A slow GUI tick throttles the next five finished frames at every point; a further slow tick
 // starts the five again, and the end of them is handed back to the settings once.
 TEST_F(ViewTest, ASlowGuiTickThrottlesTheNextFiveFramesThenHandsBack) {
