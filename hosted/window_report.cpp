@@ -31,9 +31,6 @@ QString cell_line(const char* text) { return record_text(text, 40); }
 CorvaneBoxesTableModel::CorvaneBoxesTableModel(unsigned id, QObject* parent) : ReportTableModel(parent), windowId(uint16_t(id)) {
     ConsoleWindow* w = console_window(int(id));
     if (!w) return;
-    // The window brings its rows up to date first, as its next refresh would.
-    if (auto* boxs = qobject_cast<Boxs*>(window_widget(int(id)))) boxs->refreshItems();
-    else if (w->callbacks.refreshItems) w->callbacks.refreshItems(int(id));
     kind = w->kind;
     const QByteArray title(w->title, int(strnlen(w->title, sizeof w->title)));
     if (!title.isEmpty() && title.size() < 30) setTableName(QString::fromUtf8(title));

@@ -86,6 +86,16 @@ TEST_F(WindowReport, ListWindowsListItemsWithASecondOrThirdText) {
     EXPECT_EQ(m.data(m.index(1, 1)).toString(), "x, y");
 }
 
+// The table is the window as it stands when the dialog opens: a refresh the window has not yet
+// run does not reach it.
+TEST_F(WindowReport, TheTableIsTheWindowAsItStands) {
+    ConsoleWindow& w = list("Palettes");
+    w.callbacks.refreshItems = [](int id) { console_window_table[id].item_count = 1; };
+    CorvaneBoxesTableModel m(list_window);
+    EXPECT_EQ(w.item_count, 4u);
+    EXPECT_EQ(m.rowCount(), 3);
+}
+
 TEST_F(WindowReport, TitlesWithASlashOrTooLongGetTheBuiltName) {
     ConsoleWindow& w = list("Palettes / Colour");
     static const char views[2][16] = {"List", "Grid"};
