@@ -169,15 +169,12 @@ void FixtureMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArra
     gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
     gl.glEnable(GL_BLEND);
     gl.glEnable(GL_TEXTURE_2D);
-    // The lenses lie on the body's face: drawn nearer, so they win its depth.
-    gl.glPolygonOffset(-1, -1);
     if (!perElementTexture) gl.glBindTexture(GL_TEXTURE_2D, gl2_texture(shared, 1));
     for (const ElementDraw& d : elementDraws) {
         if (perElementTexture) gl.glBindTexture(GL_TEXTURE_2D, gl2_texture(shared, d.gobo));
         gl.glColor3fv(d.colour);
         draw_triangles(gl, d.range);
     }
-    gl.glPolygonOffset(1, 1);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     gl.glDisable(GL_BLEND);
     gl.glDisable(GL_TEXTURE_2D);
@@ -222,12 +219,10 @@ void BulbStringMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataA
                                      const SharedRenderDataGL2&, float b) const {
     gl.glPushMatrix();
     gl.glMultMatrixf(modelMatrix.constData());
-    gl.glPolygonOffset(-1, -1);
     for (const BulbDraw& d : bulbDraws) {
         gl.glColor3fv(d.colour);
         draw_triangles(gl, d.range);
     }
-    gl.glPolygonOffset(1, 1);
     set_colour(gl, colour * b);
     draw_triangles(gl, range);
     gl.glPopMatrix();
