@@ -233,9 +233,9 @@ void RenderWorker::doRenderGL3(RoomRenderer* room, bool resetTextures) {
         if (room->renderGL3(sharedGL3)) publishSelectTexture(*room);
         context->doneCurrent();
     }
-    announceSelectTexture();
     Q_EMIT doneRendering(room->rendererId);
     countFrame(sharedGL3.frameRate.fps);
+    announceSelectTexture();
 }
 
 void RenderWorker::initialiseSnapshotGL2(std::shared_ptr<RoomRenderer> room, RenderData* renderData, bool hasRoomReset,
@@ -311,7 +311,13 @@ void RenderWorker::shutdownRendererGL3(RoomRenderer* room) {
     context->doneCurrent();
 }
 
-void RenderWorker::deleteSharedDataGL2() { sharedGL2.initialised = false; }
+void RenderWorker::deleteSharedDataGL2() {
+    // The fixed-function path owns no GL objects of its own to free.
+    if (!context) return;
+    makeCurrent();
+    context->versionFunctions<QOpenGLFunctions_2_0>();
+    context->doneCurrent();
+}
 
 void RenderWorker::deleteSharedDataGL3() {
     if (!context) return;

@@ -1412,6 +1412,37 @@ TEST_F(GlRoomRender, ChangedTuningValuesReachTheShadersAndTheBeamTargets) {
     vis_render_config().reset();
 }
 
+// The select worker hears of a frame's select texture only once the frame is reported done.
+TEST_F(GlRoomRender, AFramesSelectTextureIsAnnouncedAfterTheFrameIsReportedDone) {
+    RenderWorker worker;
+    worker.context = context.get();
+    worker.surface = surface.get();
+    worker.initialiseSharedDataGL3();
+    ASSERT_TRUE(worker.sharedGL3.ready) << worker.error.toStdString();
+    std::vector<std::string> heard;
+    QObject::connect(&worker, &RenderWorker::beginningRender, [&](uint) { heard.push_back("begin"); });
+    QObject::connect(&worker, &RenderWorker::doneRendering, [&](uint) { heard.push_back("done"); });
+    QObject::connect(&worker, &RenderWorker::fpsChanged, [&](int) { heard.push_back("fps"); });
+    QObject::connect(&worker, &RenderWorker::selectTextureChanged, [&](GLuint, QSize) { heard.push_back("select"); });
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    ASSERT_TRUE(context->makeCurrent(surface.get()));
+    ASSERT_TRUE(r.initialiseGL3());
+    worker.doRenderGL3(&r, false);
+    // A frame rate report, when the rate changed, comes between the two.
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_EQ(heard[0], "begin");
+    EXPECT_EQ(heard[1], "done");
+    EXPECT_EQ(heard.back(), "select");
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "select"), 1);
+    ASSERT_TRUE(context->makeCurrent(surface.get()));
+    r.shutdownGL3();
+    worker.sharedGL3.deleteAll();
+    worker.context = nullptr;
+    worker.surface = nullptr;
+}
+
 TEST_F(GlRoomRender, ExtensionsAreLookedUpWithTheirPrefix) {
     // Every core 3.3 context on Mesa offers framebuffer objects under their "GL_" name.
     EXPECT_TRUE(has_gl_extension(*context, "ARB_framebuffer_object"));
