@@ -261,9 +261,6 @@ void RenderWorker::initialiseSnapshotGL3(std::shared_ptr<RoomRenderer> room, Ren
 }
 
 void RenderWorker::finishSnapshot(RoomRenderer& room, bool gl3, const QImage& picture, SnapshotData snapshotData) {
-    // The snapshot renderer's GL objects go with it, on this thread.
-    if (gl3) room.shutdownGL3();
-    else room.shutdownGL2(sharedGL2.framebufferFunctions);
     if (context) context->doneCurrent();
     if (picture.isNull()) {
         log_printf_plain("Could not bind FrameBuffer for snapshot %i", int(snapshotData.iconId));
@@ -272,6 +269,10 @@ void RenderWorker::finishSnapshot(RoomRenderer& room, bool gl3, const QImage& pi
                                                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     Q_EMIT snapshotComplete(snapshotData.iconId);
+    // The snapshot renderer's GL objects go with it, on this thread; left alive they would leak
+    // once its last owner lets it go.
+    if (gl3) shutdownRendererGL3(&room);
+    else shutdownRendererGL2(&room);
 }
 
 void RenderWorker::doSnapshotGL2(std::shared_ptr<RoomRenderer> room, bool resetTextures, SnapshotData snapshotData) {

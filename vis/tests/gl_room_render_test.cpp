@@ -1443,6 +1443,33 @@ TEST_F(GlRoomRender, AFramesSelectTextureIsAnnouncedAfterTheFrameIsReportedDone)
     worker.surface = nullptr;
 }
 
+// A snapshot is reported complete while its renderer still holds what it drew; the renderer's GL
+// objects are freed on the render thread only afterwards.
+TEST_F(GlRoomRender, ASnapshotIsReportedCompleteBeforeItsRendererIsShutDown) {
+    RenderWorker worker;
+    worker.context = context.get();
+    worker.surface = surface.get();
+    worker.initialiseSharedDataGL3();
+    ASSERT_TRUE(worker.sharedGL3.ready) << worker.error.toStdString();
+    auto r = std::make_shared<RoomRenderer>();
+    r->clearObjects();
+    frontCamera(r->renderData);
+    ASSERT_TRUE(context->makeCurrent(surface.get()));
+    ASSERT_TRUE(r->initialiseGL3());
+    std::vector<unsigned> outputAtComplete;
+    QObject::connect(&worker, &RenderWorker::snapshotComplete, [&](uint) { outputAtComplete.push_back(r->outputTexture); });
+    SnapshotData snapshot;
+    snapshot.iconId = 7;
+    worker.doSnapshotGL3(r, false, snapshot);
+    ASSERT_EQ(outputAtComplete.size(), 1u);
+    EXPECT_NE(outputAtComplete[0], 0u);
+    EXPECT_EQ(r->outputTexture, 0u);
+    ASSERT_TRUE(context->makeCurrent(surface.get()));
+    worker.sharedGL3.deleteAll();
+    worker.context = nullptr;
+    worker.surface = nullptr;
+}
+
 TEST_F(GlRoomRender, ExtensionsAreLookedUpWithTheirPrefix) {
     // Every core 3.3 context on Mesa offers framebuffer objects under their "GL_" name.
     EXPECT_TRUE(has_gl_extension(*context, "ARB_framebuffer_object"));
