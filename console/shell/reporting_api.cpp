@@ -78,8 +78,6 @@ ReportingAPI::~ReportingAPI() { delete downloader_.data(); }
 
 void ReportingAPI::init() {
     manager_ = new QNetworkAccessManager(this);
-    // An address given as HTTPS is never followed down to plain HTTP.
-    manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     auto* d = new FileDownloader;
     downloader_ = d;
     connect(d, &FileDownloader::downloadedfile, this, &ReportingAPI::downloadReceived);
@@ -259,10 +257,15 @@ void ReportingAPI::handleAnswer(const QByteArray& body, const QByteArray& sent) 
         if (file == QLatin1String("stable") || file == QLatin1String("beta")) {
             const QString version = text_of(o, "version");
             const QString name = plain_offered_name(text_of(o, "filename"));
-            if (compare_versions(version, QString::fromLatin1(program_version_text)) <= 0 || name.isEmpty()) {
+            if (compare_versions(version, QString::fromLatin1(program_version_text)) <= 0) {
                 emit reply(QStringLiteral("Most recent version available is v%1 but this is v%2")
                                .arg(version, QString::fromLatin1(program_version_text)),
                            0);
+                emit finished();
+                return;
+            }
+            if (name.isEmpty()) {
+                emit reply(QStringLiteral("The offered installer has no usable file name and is not downloaded"), 1);
                 emit finished();
                 return;
             }

@@ -53,11 +53,7 @@ ColourDialog::ColourDialog(QWidget* parent) : CvDialog(window_id, parent) {
     top->setContentsMargins(0, 0, 0, 0);
     bottom = new QToolBar(this);
     bottom->setContentsMargins(0, 0, 0, 0);
-    // Each context action reports itself: the toolbar's own buttons are made anew whenever the
-    // mode or page changes, and one going away later must not report a click twice.
-    for (QAction* a : {blank[0], blank[1], blank[2], typeAction, selectedAction, multiAction, reset, gelType,
-                       filterSimilar, toggleFadersAction})
-        connect(a, &QAction::triggered, this, [this, a] { toolbarClicked(a); });
+    connect(bottom, &QToolBar::actionTriggered, this, &ColourDialog::toolbarClicked);
     auto* modes = new QActionGroup(this);
     modes->setExclusive(false);
     fan = modes->addAction(tr("Fan"));
@@ -292,7 +288,7 @@ void ColourDialog::windowMessage(int message, int code, int parameter) {
             QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier);
             QCoreApplication::sendEvent(gels, &press);
         }
-        if (qt_key || key == 14 || key == 15) return;
+        if (qt_key) return;
     }
     CvDialog::windowMessage(message, code, parameter);
 }
@@ -327,8 +323,7 @@ void ColourDialog::focusInEvent(QFocusEvent* event) {
 }
 
 void ColourDialog::focusOutEvent(QFocusEvent* event) {
-    // The focus passing to the picker's own gel grid keeps the console's keys here.
-    if (!isAncestorOf(QApplication::focusWidget())) colour_picker_active = 0;
+    colour_picker_active = 0;
     CvDialog::focusOutEvent(event);
 }
 

@@ -98,7 +98,6 @@ unsigned ColourGelFilter::count() { return filtering() ? unsigned(kept.size()) :
 
 ColourGels::ColourGels(ColourListModel* m, QWidget* parent)
     : QFrame(parent), model(m), cellHeight(panel_metrics.button_row_height), cellWidth(int(cellHeight * 1.6)) {
-    setFocusPolicy(Qt::ClickFocus);
     grabGesture(Qt::PanGesture);
 }
 

@@ -282,6 +282,7 @@ void SpectrumAnalyser::calculationComplete(FrequencySpectrum spectrum) {
         drop_result = false;
         return;
     }
+    this->spectrum = spectrum;
     Q_EMIT spectrumChanged(spectrum);
 }
 

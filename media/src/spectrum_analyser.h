@@ -70,6 +70,7 @@ public:
     QAudioDeviceInfo currentDevice() const { return current; }
     int watchdogInterval() const { return watchdogPeriod; }
     bool isOpen() const { return device != nullptr; }
+    FrequencySpectrum lastSpectrum() const { return spectrum; }
     // The sound-support installation of consoles that run Linux, step 1 to 4 (0 starts nothing).
     // Nothing in the program starts it; each step, when it ends, starts the next.
     void startInstallStep(int step);
@@ -114,6 +115,7 @@ private:
     QPointer<QIODevice> device;           // the input's data source: null once the input deletes it
     QByteArray ring;                      // 512 frames of the input's own format
     int writePosition = 0;                // in bytes
+    FrequencySpectrum spectrum;           // the last levels the worker gave
     bool told_format = false;   // the unusable format was logged for the device now open
     int watchdogTimer = 0, watchdogPeriod = 0;
     // The installation's and the mixer settings' commands, each run without waiting.

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <cstdarg>
@@ -151,6 +152,25 @@ TEST_F(ReportServerClient, AnInstallerOfferedWithoutItsChecksumIsNotFetched) {
     }
 }
 
+// A newer version whose file name cannot be used is an error, not a claim that none is newer.
+TEST_F(ReportServerClient, ANewerInstallerWithoutAUsableNameIsAnError) {
+    for (const char* name : {"", "..", "setup/", "."}) {
+        ReportingAPI offered;
+        offered.init();
+        QSignalSpy said(&offered, &ReportingAPI::reply), finished(&offered, &ReportingAPI::finished);
+        offered.handleAnswer(QByteArray(R"({"module":"filetime","status":1,"file":"stable","version":"1.8.0.6",)"
+                                        R"("url":"https://127.0.0.1:9/x","filesize":500,"filehash":"0123456789abcdef0123456789ABCDEF",)"
+                                        R"("filename":")") +
+                                 name + "\"}",
+                             "{}");
+        ASSERT_EQ(said.size(), 1) << name;
+        EXPECT_EQ(said.at(0).at(0).toString(), "The offered installer has no usable file name and is not downloaded") << name;
+        EXPECT_EQ(said.at(0).at(1).toInt(), 1) << name;
+        EXPECT_EQ(finished.size(), 1) << name;
+        EXPECT_EQ(offered.downloader()->queued(), 0) << name;
+    }
+}
+
 TEST_F(ReportServerClient, AnUnreachableServerLeavesOneRequestFileWithoutTheToken) {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
@@ -186,6 +206,37 @@ TEST_F(ReportServerClient, WithoutAnAddressNothingIsSent) {
     EXPECT_EQ(said.at(0).at(0).toString(), "No report server is set");
     EXPECT_EQ(finished.size(), 1);
     EXPECT_TRUE(pending().isEmpty());
+}
+
+// A server that moves is not followed: its answer (no JSON) is what the request gets, and the
+// address it names hears nothing.
+TEST_F(ReportServerClient, AServerThatRedirectsIsNotFollowed) {
+    QTcpServer elsewhere, moved;
+    ASSERT_TRUE(elsewhere.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(moved.listen(QHostAddress::LocalHost, 0));
+    int heard_elsewhere = 0;
+    QObject::connect(&elsewhere, &QTcpServer::newConnection, [&] {
+        ++heard_elsewhere;
+        delete elsewhere.nextPendingConnection();
+    });
+    const QByteArray answer = "HTTP/1.1 307 Temporary Redirect\r\nLocation: http://127.0.0.1:" +
+                              QByteArray::number(elsewhere.serverPort()) + "/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    QObject::connect(&moved, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = moved.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s, answer] {
+            s->readAll();
+            s->write(answer);
+            s->disconnectFromHost();
+        });
+    });
+    report_server_settings().base_url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(moved.serverPort()));
+    QSignalSpy said(&client, &ReportingAPI::reply), finished(&client, &ReportingAPI::finished);
+    client.requestLatestHeads();
+    ASSERT_TRUE(wait_until([&] { return !finished.isEmpty(); }, 5000)) << "waiting for the request to end";
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(heard_elsewhere, 0);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(), "There was an error processing your request.");
 }
 
 // A downloaded installer is opened by the desktop's handler as a file URL of its absolute path

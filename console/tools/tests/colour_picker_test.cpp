@@ -276,16 +276,24 @@ class ColourPickerControls : public ColourPicker {};
 TEST_F(ColourPickerControls, FanTypeMultiAndToggleFadersStepThroughTheirValues) {
     for (uint32_t h = 0; h < 3; ++h) select_head(rgb_start + 3 * h);
     ColourDialog* w = open();
+    // A click on the context toolbar's button, then the event loop's turn before the next click
+    // (the buttons the toolbar drops are deleted there).
+    auto press = [w](const char* name) {
+        QWidget* button = w->contextBar()->widgetForAction(w->action(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
     w->action("Fan")->trigger();
     EXPECT_EQ(w->colourState()->currentMode(), ColourState::FanSymmetric) << "a new fan starts symmetric";
-    w->action("Type")->trigger();
+    press("Type");
     EXPECT_EQ(w->colourState()->currentMode(), ColourState::FanLinear);
-    w->action("Type")->trigger();
+    press("Type");
     EXPECT_EQ(w->colourState()->currentMode(), ColourState::FanSymmetric);
     w->colourState()->setMultiMode(3);
     std::vector<int> seen;
     for (int i = 0; i < 3; ++i) {
-        w->action("Multi")->trigger();
+        press("Multi");
         seen.push_back(w->colourState()->multiMode());
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3})) << "Both, then Head, Element and Both again";
@@ -602,14 +610,24 @@ namespace {
 
 class ColourPickerFocus : public ColourPicker {};
 
-TEST_F(ColourPickerFocus, TheGelGridTakingTheFocusKeepsTheConsolesKeysOnThePicker) {
+// A click on the gel grid leaves the focus, and so the console's keys, on the picker; the focus
+// leaving the picker, also for a widget inside it, gives the keys back to the console.
+TEST_F(ColourPickerFocus, AClickOnTheGelGridKeepsTheFocusAndAnyFocusOutEndsTheKeys) {
     ColourDialog* w = open();
     QApplication::setActiveWindow(w);
     w->setFocus();
     w->showPage(1);
-    w->gelsPage()->setFocus(Qt::MouseFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), w->gelsPage());
+    ASSERT_EQ(QApplication::focusWidget(), w);
+    QTest::mouseClick(w->gelsPage(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(QApplication::focusWidget(), w) << "the gel grid takes no focus";
     EXPECT_EQ(colour_picker_active, 1);
+    QWidget* inside = new QWidget(w);
+    inside->setFocusPolicy(Qt::StrongFocus);
+    inside->show();
+    inside->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), inside);
+    EXPECT_EQ(colour_picker_active, 0);
+    delete inside;
 }
 
 }  // namespace

@@ -173,3 +173,26 @@ TEST(SoundSupportCommands, AtStepZeroNothingRunsAndNothingIsSaid) {
         EXPECT_EQ(m.text.find("Sound support"), std::string::npos) << m.text;
     set_sound_input_lister(nullptr);
 }
+
+// The analyser keeps the last levels the worker gave.
+TEST(SoundInputAnalyser, TheLastSpectrumReceivedIsKept) {
+    static int argc = 1;
+    static char name[] = "sound_input_failure_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+    set_sound_input_lister([] { return QList<QAudioDeviceInfo>{}; });
+    {
+        SpectrumAnalyser analyser;
+        for (const uint8_t level : {uint8_t(90), uint8_t(17)}) {
+            FrequencySpectrum s;
+            s.levels[0] = level;
+            s.levels[13] = uint8_t(level + 1);
+            analyser.calculationComplete(s);
+            EXPECT_EQ(analyser.lastSpectrum().levels[0], level);
+            EXPECT_EQ(analyser.lastSpectrum().levels[13], level + 1);
+            EXPECT_EQ(analyser.lastSpectrum().levels[6], 0);
+        }
+    }
+    set_sound_input_lister(nullptr);
+}
