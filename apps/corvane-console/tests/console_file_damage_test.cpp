@@ -77,7 +77,10 @@ std::string empty_files(const QString& data) {
     QDirIterator it(data, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (QFileInfo(path).size() == 0) s += QDir(data).relativeFilePath(path).toStdString() + "\n";
+        const QString name = QDir(data).relativeFilePath(path);
+        // The head library's writability probe is left empty after a run that found the library expanded.
+        if (name == "dummy") continue;
+        if (QFileInfo(path).size() == 0) s += name.toStdString() + "\n";
     }
     return s;
 }
