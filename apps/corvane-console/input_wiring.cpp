@@ -4,7 +4,6 @@
 #include "core/engine/engine_hooks.h"
 #include "core/input/command_keys.h"
 #include "core/input/base_task.h"
-#include "core/input/halvard_macro_keys.h"
 #include "core/input/key_state.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/panel_messages.h"
@@ -65,11 +64,6 @@ int input_timers_stage() {
 }  // namespace
 
 void connect_input_to_console() {
-    // The Halvard panel's MACRO bank and its page, which the wing page shows on status button 2.
-    set_subsystem_hook(SubsystemHook::halvard_wing_page_kind, [](const HookArgs&) { return int(halvard_macro_bank_type); });
-    set_subsystem_hook(SubsystemHook::halvard_wing_page, [](const HookArgs& a) {
-        return a.a >= 0 && a.a < 9 ? int(halvard_macro_bank_page[a.a]) : 0;
-    });
     set_subsystem_hook(H::set_channel_level_from_panel, [](const HookArgs& a) {
         return a.a >= 0 && a.b >= 0 ? int(engine::set_channel_level_from_panel(uint32_t(a.a), uint32_t(a.b))) : 0;
     });

@@ -18,6 +18,7 @@
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/programmer.h"
 #include "core/show/fx_table.h"
+#include "core/programmer/fx_inbuilt_waves.h"
 #include "core/programmer/fx_waves.h"
 #include "core/services/data_paths.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.

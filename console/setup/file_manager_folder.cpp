@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "console/setup/file_manager.h"
+#include "core/programmer/fx_inbuilt_waves.h"
 #include "core/programmer/fx_waves.h"
 #include "core/files/personality_summary.h"
 #include "core/files/show_file_peek.h"
@@ -155,7 +156,7 @@ bool read_directory(FileManagerState& st, bool searching) {
         }
         // The "fx" filter of an fx folder's simple view keeps the waves of the chosen FX class.
         if (st.name_filter[0] && !starts_with_folded(e.name, st.name_filter) &&
-            !(std::strcmp(st.name_filter, "fx") == 0 && inbuilt_wave_category(e.name) == st.fx_class)) {
+            !(std::strcmp(st.name_filter, "fx") == 0 && inbuilt_fx_kind(e.name) == st.fx_class)) {
             continue;
         }
         if (st.view >= fm_view_manufacturers && st.view <= fm_view_modes && !fill_head_texts_from_index(e.name, e)) {

@@ -199,7 +199,7 @@ FxWave* load_wave_record(RecordReader& r, bool keep_file_id, uint16_t* file_id, 
         rename_duplicate(wave);
         notice(r, "FX waves with same name");
     }
-    if (inbuilt_wave_category(wave->name))
+    if (inbuilt_fx_kind(wave->name))
         wave->flags |= 0x8000;
     else
         wave->flags &= 0x7FFF;

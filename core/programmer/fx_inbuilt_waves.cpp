@@ -229,6 +229,18 @@ const Recipe* find_recipe(const char* name) {
 }  // namespace
 
 int inbuilt_fx_wave_count() { return recipe_count; }
+
+int inbuilt_fx_kind(const char* path) {
+    if (!path) return 0;
+    const char* name = path;
+    for (const char* c = path; *c; ++c)
+        if (*c == '/' || *c == '\\') name = c + 1;
+    size_t len = std::strlen(name);
+    if (len > 4 && name[len - 4] == '.') len -= 4;
+    for (const Recipe& r : recipes)
+        if (std::strlen(r.name) == len && strncasecmp(r.name, name, len) == 0) return r.kind;
+    return 0;
+}
 const char* inbuilt_fx_wave_name(int i) { return i >= 0 && i < recipe_count ? recipes[i].name : nullptr; }
 int inbuilt_fx_wave_kind(int i) { return i >= 0 && i < recipe_count ? recipes[i].kind : 0; }
 

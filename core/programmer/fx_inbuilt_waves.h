@@ -10,6 +10,9 @@ struct FxWave;
 // or when memory runs out. The wave carries flag bit 15, so save_all_waves never writes it back.
 FxWave* build_inbuilt_fx_wave(const char* name);
 
+// 1-7 for an inbuilt FX name (folders and a three-letter extension ignored, any case), 0 otherwise.
+int inbuilt_fx_kind(const char* path);
+
 int inbuilt_fx_wave_count();
 const char* inbuilt_fx_wave_name(int index);
 int inbuilt_fx_wave_kind(int index);

@@ -1,5 +1,6 @@
 #include "core/programmer/fx_waves.h"
 
+#include "core/programmer/fx_inbuilt_waves.h"
 #include "core/services/file_access.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
@@ -151,7 +152,6 @@ int fx_wave_part_count(const FxWave* wave) {
     return std::min(largest + 1, 10);
 }
 
-int inbuilt_fx_kind(const char* path) { return inbuilt_wave_category(path); }
 
 namespace {
 

@@ -38,10 +38,6 @@ int replace_instance_wave(FxInstance* fx, FxWave* wave);
 int fx_direction_id(const FxInstance* fx);
 int set_fx_direction(FxInstance* fx, int id);
 int fx_wave_part_count(const FxWave* wave);
-// 1-7 for an inbuilt FX name (folders and a three-letter extension ignored), 0 otherwise.
-int inbuilt_fx_kind(const char* path);
-// The category (1-7) of the inbuilt wave of that file name, 0 for none.
-int inbuilt_wave_category(const char* name_or_path);
 int free_unused_waves();
 // Frees the wave of that id when no FX plays it (nothing is announced); false when it is played,
 // missing or above max_unused_wave_id.

@@ -1,3 +1,4 @@
+#include "core/programmer/fx_inbuilt_waves.h"
 #include "core/programmer/fx_waves.h"
 #include "core/files/fx_records.h"
 #include "core/programmer/programmer.h"
