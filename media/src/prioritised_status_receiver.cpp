@@ -21,7 +21,8 @@ void PrioritisedStatusReceiver::error(const QString& text) { queueText(errors_, 
 
 void PrioritisedStatusReceiver::status(const QString& text) { queueText(status_, text); }
 
-void PrioritisedStatusReceiver::queueProgress(StatusQueue<ProgressEntry>& q, size_t done, size_t total, const QString& text) {
+void PrioritisedStatusReceiver::queueProgress(StatusQueue<ProgressEntry>& q, size_t done, size_t total,
+                                              const QString& text) {
     ProgressEntry e;
     e.done = unsigned(done);
     e.total = unsigned(total);

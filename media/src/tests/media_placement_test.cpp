@@ -110,8 +110,8 @@ TEST(MediaPlacement, ANamedPlacementLogsItsLinesAndAnUnnamedOneNone) {
     uint8_t mirror = 3;
     p.mirror().set(&mirror);
     p.matrix();
-    for (const char* line : {"layer 1 media", " media   : 1440 x 1080 -> 1.333333", " screen  : 1920 x 1080 -> 1.777778",
-                             " R       : 1.333333", " space   : SCREEN \tstretch : Fill Scrn\tmirror  : H+V Flip",
+    for (const char* line : {"layer 1 media", " media   : 1440 x 1080 -> 1.333333",
+                             " screen  : 1920 x 1080 -> 1.777778", " R       : 1.333333", " space   : SCREEN \tstretch : Fill Scrn\tmirror  : H+V Flip",
                              " offset  : 0.000000,0.000000\tzoom    : 1.000000 x 1.000000\trotateZ : 0.000000"})
         EXPECT_EQ(log.matching(line).size(), 1u) << line;
     MediaPlacement mask(MediaPlacement::TEXTURE, 9999);
