@@ -11,12 +11,12 @@ std::atomic<int> next_player_id{1};
 
 }  // namespace
 
-AudioPlayback::AudioPlayback(int device)
+AudioPlayback::AudioPlayback()
     : id_(next_player_id.fetch_add(1)), thread_name_("pb_" + std::to_string(id_)),
       thread_name_q_(QString::fromStdString(thread_name_)), context_name_("play_" + std::to_string(id_)),
       stream_(nullptr), worker_(thread_name_.c_str()) {
     const LayerContext context(no_layer, context_name_.c_str());
-    stream_ = new SimpleAudioStream(context, device);
+    stream_ = new SimpleAudioStream(context);
     connect(stream_, &SimpleAudioStream::audioLevel, this, [this](float l, float r) { emit audioLevel(id_, l, r); },
             Qt::DirectConnection);
     connect(stream_, &SimpleAudioStream::progress, this, [this](float s) { emit progress(id_, s); },

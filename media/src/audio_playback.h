@@ -14,8 +14,7 @@
 class AudioPlayback : public QObject {
     Q_OBJECT
 public:
-    // device: the output to play on, or -1 for the system's default.
-    explicit AudioPlayback(int device = -1);
+    AudioPlayback();
     ~AudioPlayback() override;
 
     int id() const { return id_; }

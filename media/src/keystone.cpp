@@ -21,15 +21,15 @@ QPointF crossing(const QLineF& a, const QLineF& b) {
 
 }  // namespace
 
-CornerQuad::CornerQuad(QPointF p0, QPointF p1, QPointF p2, QPointF p3) : p_{p0, p1, p2, p3} {}
+KeystoneQuad::KeystoneQuad(QPointF p0, QPointF p1, QPointF p2, QPointF p3) : p_{p0, p1, p2, p3} {}
 
-bool CornerQuad::cornerValid(int corner) const {
+bool KeystoneQuad::cornerValid(int corner) const {
     const QLineF arriving = edge((corner + 3) % 4), leaving = edge(corner);
     const float angle = float(arriving.angleTo(leaving));
     return angle >= 1.0f && angle <= 179.0f;   // false for NaN too
 }
 
-bool CornerQuad::isValid() const {
+bool KeystoneQuad::isConvex() const {
     for (int k = 0; k < 4; ++k)
         if (!cornerValid(k)) return false;
     return true;
@@ -63,7 +63,7 @@ bool KeystoneMesh::computeMesh(float a, float b, float c, float d, float e, floa
     auto device = [](float v) { return 2.0 * v - 1.0; };
     const QPointF topLeft(device(a), device(b)), bottomLeft(device(c), device(d)), topRight(device(e), device(f)),
         bottomRight(device(x), device(y));
-    if (!CornerQuad(topLeft, topRight, bottomRight, bottomLeft).isValid()) return false;
+    if (!KeystoneQuad(topLeft, topRight, bottomRight, bottomLeft).isConvex()) return false;
     auto set = [this](unsigned i, unsigned j, const QPointF& p) { mesh_->point(i, j) = {p.x(), p.y()}; };
     set(0, cells, topLeft);
     set(cells, cells, topRight);
@@ -144,8 +144,8 @@ void KeystoneErrorGrid::setCorners(float a, float b, float c, float d, float e, 
     // Corners arrive as fractions of the output: the grid's pixel size turns them into pixels.
     const QSize pixels = size().isValid() ? size() : QSize(1, 1);
     const double w = pixels.width(), h = pixels.height();
-    quad_ = CornerQuad({w * a, h * b}, {w * e, h * f}, {w * x, h * y}, {w * c, h * d});
-    const bool show = !quad_.isValid();
+    quad_ = KeystoneQuad({w * a, h * b}, {w * e, h * f}, {w * x, h * y}, {w * c, h * d});
+    const bool show = !quad_.isConvex();
     setEnabled(show);
     if (show) redraw();
 }

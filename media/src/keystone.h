@@ -13,11 +13,11 @@
 #include <vector>
 
 // Four corners p0 to p3 and the edges p0-p1, p1-p2, p2-p3, p3-p0.
-class CornerQuad {
+class KeystoneQuad {
 public:
-    CornerQuad(QPointF p0, QPointF p1, QPointF p2, QPointF p3);
+    KeystoneQuad(QPointF p0, QPointF p1, QPointF p2, QPointF p3);
     // Every corner turns by 1 to 179 degrees.
-    bool isValid() const;
+    bool isConvex() const;
     bool cornerValid(int corner) const;
     const QPointF& point(int n) const { return p_[n]; }
     QLineF edge(int n) const { return {p_[n], p_[(n + 1) % 4]}; }
@@ -58,11 +58,11 @@ class KeystoneErrorGrid : public Overlay, public Keystonable {
 public:
     explicit KeystoneErrorGrid(const LayerContext& context);
     void setCorners(float a, float b, float c, float d, float e, float f, float x, float y) override;
-    const CornerQuad& corners() const { return quad_; }
+    const KeystoneQuad& corners() const { return quad_; }
 
 protected:
     void paint(QPainter& painter) override;
 
 private:
-    CornerQuad quad_;
+    KeystoneQuad quad_;
 };

@@ -9,6 +9,31 @@
 #include <QMetaObject>
 #include <cstring>
 
+namespace {
+
+template <typename T>
+void push(DMXValueBinding<T>& binding, T value) { binding.set(&value); }
+
+// The five moving values of a placement, each timed by the placement's clock.
+void push_position(MediaPlacement& placement, const PositionGroup& pos) {
+    placement.offsetX().set(pos.x.value());
+    placement.offsetY().set(pos.y.value());
+    placement.zoomX().set(pos.scaleX.value());
+    placement.zoomY().set(pos.scaleY.value());
+    placement.rotateZ().set(pos.rotation.value());
+}
+
+// The same, read at time now.
+void push_position(MediaPlacement& placement, const PositionGroup& pos, TimeSource::TimeMs now) {
+    placement.offsetX().set(pos.x.value(), now);
+    placement.offsetY().set(pos.y.value(), now);
+    placement.zoomX().set(pos.scaleX.value(), now);
+    placement.zoomY().set(pos.scaleY.value(), now);
+    placement.rotateZ().set(pos.rotation.value(), now);
+}
+
+}  // namespace
+
 LayerController::LayerController() {
     qRegisterMetaType<const IDMXValue::channel*>("const IDMXValue::channel*");
     // Queued also when a block arrives on the controller's own thread, so a decode never runs
@@ -86,11 +111,11 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
     if (p.position.mirror.changed()) layer_->setTile(p.position.mirror.value());
     const PositionGroup& pos = p.position;
     MediaPlacement& placement = layer_->screenPlacement();
-    placement.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value());
-    placement.setMirror(pos.mirror.value());
-    placement.setStretchMode(pos.stretch.value());
-    layer_->maskPlacement().setMirror(p.mask.mirror.value());
-    layer_->maskPlacement().setStretchMode(p.mask.stretch.value());
+    push_position(placement, pos);
+    push(placement.mirror(), uint8_t(pos.mirror.value() & 15));
+    push(placement.stretchMode(), int(pos.stretch.value()));
+    push(layer_->maskPlacement().mirror(), uint8_t(p.mask.mirror.value() & 15));
+    push(layer_->maskPlacement().stretchMode(), int(p.mask.stretch.value()));
     p.root().clearChanged();
 }
 
@@ -121,8 +146,8 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
     }
     const PositionGroup& pos = p.position;
     MediaPlacement& placement = window_->placement();
-    placement.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value());
-    placement.setMirror(pos.mirror.value());
+    push_position(placement, pos);
+    push(placement.mirror(), uint8_t(pos.mirror.value() & 15));
     window_->setScreenMatrix(placement.matrix());
     if (p.intensity.changed()) window_->setOutputIntensity(p.intensity.value());
     if (p.colour.changed()) {
@@ -136,7 +161,7 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
                                ? library_->mediaFilePath(uint32_t(p.mask.folder.value()), uint32_t(p.mask.file.value()))
                                : QString());
         if (p.mask.invert.changed()) mask->setInvert(p.mask.invert.value());
-        if (p.mask.mirror.changed()) mask->placement().setMirror(unsigned(p.mask.mirror.value()));
+        if (p.mask.mirror.changed()) push(mask->placement().mirror(), uint8_t(p.mask.mirror.value() & 15));
     }
     if (p.audioVolume.changed()) window_->setVolume(p.audioVolume.value());
     if (p.physical.changed())
@@ -160,7 +185,7 @@ void TextLayerController::decode(const IDMXValue::channel* block) {
     }
     if (p.intensity.changed()) layer_->setIntensity(p.intensity.value());
     const PositionGroup& pos = p.position;
-    layer_->placement().set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value(), timeMs());
+    push_position(layer_->placement(), pos, timeMs());
     layer_->updatePlacement();
     if (p.direction.changed() || p.speed.changed()) layer_->setSpeedAndDirection(p.speed.value(), p.direction.value());
     if (p.lines.changed()) layer_->setVerticalLines(p.lines.value());

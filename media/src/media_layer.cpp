@@ -326,10 +326,9 @@ void MediaLayer::opened(const QString& file, MediaMode mode) {
     reissueRefusedLoad();
 }
 
-void MediaLayer::streamError(int code) {
+void MediaLayer::streamError(int) {
     std::lock_guard lock(mutex_);
     layer_log(LogCategory::D, context_.letter, "MediaLayer::streamError()");
-    if (playback_) playback_->decoderError(code);
     if (opening_) {
         if (pending_.file.isEmpty())
             media_log_tagged(LogCategory::E, context_.letter, "Couldn't open media");
@@ -368,8 +367,9 @@ void MediaLayer::reset() {
 void MediaLayer::createAudioPlayback() {
     if (audio_playback_) return;
     // A sound-only file plays on the output chosen before its player existed, as the movies do.
-    audio_playback_ = std::make_unique<AudioPlayback>(audio_device_.load());
+    audio_playback_ = std::make_unique<AudioPlayback>();
     AudioPlayback* player = audio_playback_.get();
+    if (audio_device_ >= 0) player->setDevice(uint(audio_device_.load()));
     connect(this, &MediaLayer::setMasterVolume, player, &AudioPlayback::setMasterVolume, Qt::DirectConnection);
     connect(this, &MediaLayer::setAudioDevice, player, &AudioPlayback::setDevice, Qt::DirectConnection);
     connect(player, &AudioPlayback::audioLevel, this,

@@ -56,6 +56,7 @@ int StretchModeGuard::validate(int mode) const {
 
 MediaPlacement::MediaPlacement(Space space, int layerIndex) : space_(space), layer_(layerIndex), stretch_guard_(layerIndex) {
     motion_[2].value = motion_[3].value = 1;
+    stretch_mode_.transform = &stretch_guard_;
 }
 
 void MediaPlacement::resetClocks() {
@@ -73,40 +74,29 @@ void MediaPlacement::setMediaSize(const QSize& s) {
 }
 
 void MediaPlacement::layerScale(int index, double& sx, double& sy) const {
-    if (index < 0 || index >= 8 || !layers_[index]) return;
+    if (index < 0 || index >= 9 || !layers_[index]) return;
     sx = layers_[index]->scale_x_;
     sy = layers_[index]->scale_y_;
 }
 
 void MediaPlacement::setLayerPlacement(int index, const MediaPlacement* placement) {
-    if (index >= 0 && index < 8 && placement != this) layers_[index] = placement;
-}
-
-void MediaPlacement::set(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ, TimeSource::TimeMs now) {
-    const float v[5] = {offsetX, offsetY, zoomX, zoomY, rotateZ};
-    for (int k = 0; k < 5; ++k) motion_[k].set(v[k], now);
+    if (index >= 0 && index < 9 && placement != this) layers_[index] = placement;
 }
 
 void MediaPlacement::setTimeSource(TimeSource* source) {
     for (MotionBinding& m : motion_) m.timeSource = source;
 }
 
-void MediaPlacement::set(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ) {
-    const float v[5] = {offsetX, offsetY, zoomX, zoomY, rotateZ};
-    for (int k = 0; k < 5; ++k) motion_[k].set(v[k]);
-}
-
-void MediaPlacement::setStretchMode(int mode) { stretch_ = stretch_guard_.validate(mode); }
-
 QMatrix4x4 MediaPlacement::matrix() {
-    return compute(motion_[0].value, motion_[1].value, motion_[2].value, motion_[3].value, motion_[4].value);
+    return computeMatrix(motion_[0].value, motion_[1].value, motion_[2].value, motion_[3].value, motion_[4].value);
 }
 
 QMatrix4x4 MediaPlacement::matrixAt(TimeSource::TimeMs t) {
-    return compute(motion_[0].at(t), motion_[1].at(t), motion_[2].at(t), motion_[3].at(t), motion_[4].at(t));
+    return computeMatrix(motion_[0].at(t), motion_[1].at(t), motion_[2].at(t), motion_[3].at(t), motion_[4].at(t));
 }
 
-QMatrix4x4 MediaPlacement::compute(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ) {
+QMatrix4x4 MediaPlacement::computeMatrix(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ) {
+    if (name) media_log(LogCategory::D, "%s", name);
     QMatrix4x4 m;
     const bool texture = space_ == TEXTURE;
     if (texture) m.translate(0.5f, 0.5f, 0);
@@ -114,15 +104,20 @@ QMatrix4x4 MediaPlacement::compute(float offsetX, float offsetY, float zoomX, fl
     m.translate(k * offsetX, k * offsetY, 0);
     m.rotate(-rotateZ, 0, 0, 1);
     m.scale(zoomX, zoomY, 1);
-    if (mirror_h_flip(mirror_)) m.scale(-1, 1, 1);
-    if (mirror_v_flip(mirror_)) m.scale(1, -1, 1);
+    if (mirror_h_flip(mirror_.value)) m.scale(-1, 1, 1);
+    if (mirror_v_flip(mirror_.value)) m.scale(1, -1, 1);
     double sx = 1, sy = 1;
     if (screen_.width() >= 1 && screen_.height() >= 1 && media_.width() >= 1 && media_.height() >= 1) {
         const double mediaAspect = double(media_.width()) / media_.height();
         const double screenAspect = double(screen_.width()) / screen_.height();
         double r = screenAspect / mediaAspect;
         if (texture) r = 1 / r;
-        int mode = stretch_;
+        if (name) {
+            media_log(LogCategory::D, " media   : %d x %d -> %f", media_.width(), media_.height(), mediaAspect);
+            media_log(LogCategory::D, " screen  : %d x %d -> %f", screen_.width(), screen_.height(), screenAspect);
+            media_log(LogCategory::D, " R       : %f", r);
+        }
+        int mode = stretch_mode_.value;
         if (const int layer = scale_mode_layer(mode); layer != no_layer) {
             layerScale(layer, sx, sy);
         } else {
@@ -134,6 +129,12 @@ QMatrix4x4 MediaPlacement::compute(float offsetX, float offsetY, float zoomX, fl
     }
     scale_x_ = sx;
     scale_y_ = sy;
+    if (name) {
+        media_log(LogCategory::D, " space   : %s\tstretch : %s\tmirror  : %s", texture ? "TEXTURE" : "SCREEN ",
+                  scale_mode_name(stretch_mode_.value), mirror_mode_name(mirror_.value));
+        media_log(LogCategory::D, " offset  : %f,%f\tzoom    : %f x %f\trotateZ : %f", double(offsetX), double(offsetY),
+                  double(zoomX), double(zoomY), double(rotateZ));
+    }
     if (texture) m.translate(-0.5f, -0.5f, 0);
     return m;
 }

@@ -144,6 +144,7 @@ Playback::Playback(Enableable* enableable, const LayerContext& context, MediaDec
     context_.assignNamed(context_, "playback");
     const uint32_t count = decoder->isOpen() ? uint32_t(std::clamp<int64_t>(decoder->frameCount(), 0, UINT32_MAX)) : 0;
     stepper_.init(count, mode, start, end, speed);
+    connect(decoder, &MediaDecoder::error, this, &Playback::decoderError);
 }
 
 FrameStepper Playback::stepper() const {

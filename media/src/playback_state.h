@@ -65,9 +65,6 @@ public:
     void skipFrame(SequenceNumber sequence);
     void renderedFrame(const Frame& frame);
     void stop();
-    // The decoder reported an error with this code: aborts, and shuts down on the next pass of the
-    // playback's event loop.
-    void decoderError(int code);
 
     FrameStepper stepper() const;
     bool playing() const;
@@ -82,6 +79,9 @@ public slots:
     void shutdown();
 
 private:
+    // The decoder reported an error with this code: aborts, and shuts down on the next pass of the
+    // playback's event loop.
+    void decoderError(int code);
     void followRealEnd();
     void sendSpeed(float s);
     void reverseDirection();

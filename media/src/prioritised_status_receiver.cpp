@@ -8,30 +8,21 @@ int64_t now_ms() { return int64_t(platform::monotonic_ms()); }
 
 }  // namespace
 
-void PrioritisedStatusReceiver::queueText(Queue<TextEntry>& q, const QString& text) {
+void PrioritisedStatusReceiver::queueText(StatusQueue<TextEntry>& q, const QString& text) {
     TextEntry e;
     e.text = text;
     e.state = q.hold;
     if (!q.hold) e.shown_ms = now_ms();
-    if (q.limit && q.entries.size() >= q.limit) q.entries.pop_front();
+    if (q.limit > 0 && q.entries.size() >= size_t(q.limit)) q.entries.pop_front();
     q.entries.push_back(e);
 }
 
-void PrioritisedStatusReceiver::error(const QString& text) {
-    // A flood of errors (a whole folder of broken files) would keep the screen busy for minutes:
-    // past the limit the last entry counts the rest instead.
-    if (errors_.entries.size() >= error_limit) {
-        ++errors_dropped_;
-        errors_.entries.back().text = QString("(+%1 more)").arg(errors_dropped_ + 1);
-        return;
-    }
-    if (errors_.entries.empty()) errors_dropped_ = 0;
-    queueText(errors_, text);
-}
+void PrioritisedStatusReceiver::error(const QString& text) { queueText(errors_, text); }
 
 void PrioritisedStatusReceiver::status(const QString& text) { queueText(status_, text); }
 
-void PrioritisedStatusReceiver::queueProgress(Queue<ProgressEntry>& q, size_t done, size_t total, const QString& text) {
+void PrioritisedStatusReceiver::queueProgress(StatusQueue<ProgressEntry>& q, size_t done, size_t total,
+                                              const QString& text) {
     ProgressEntry e;
     e.done = unsigned(done);
     e.total = unsigned(total);
@@ -42,7 +33,7 @@ void PrioritisedStatusReceiver::queueProgress(Queue<ProgressEntry>& q, size_t do
     } else {
         e.state = 2;
     }
-    if (q.limit && q.entries.size() >= q.limit) q.entries.pop_front();
+    if (q.limit > 0 && q.entries.size() >= size_t(q.limit)) q.entries.pop_front();
     q.entries.push_back(e);
 }
 
@@ -55,7 +46,9 @@ void PrioritisedStatusReceiver::partProgress(size_t done, size_t total, const QS
 }
 
 template <class Entry>
-void PrioritisedStatusReceiver::expireQueue(Queue<Entry>& q, int64_t now) {
+void PrioritisedStatusReceiver::expireQueue(StatusQueue<Entry>& q) {
+    q.lastCheck = now_ms();
+    const int64_t now = q.lastCheck;
     while (!q.entries.empty()) {
         const Entry& head = q.entries.front();
         const int64_t age = head.state == 2 || head.shown_ms < 0 ? 0 : (now - head.shown_ms) / 1000;
@@ -66,12 +59,10 @@ void PrioritisedStatusReceiver::expireQueue(Queue<Entry>& q, int64_t now) {
 }
 
 void PrioritisedStatusReceiver::expire() {
-    const int64_t now = now_ms();
-    expireQueue(errors_, now);
-    if (errors_.entries.empty()) errors_dropped_ = 0;
-    expireQueue(status_, now);
-    expireQueue(progress_, now);
-    expireQueue(part_progress_, now);
+    expireQueue(errors_);
+    expireQueue(status_);
+    expireQueue(progress_);
+    expireQueue(part_progress_);
 }
 
 bool PrioritisedStatusReceiver::hasMessages() const {
@@ -89,7 +80,7 @@ QString status_line_text(const QString& text, const ProgressEntry& progress, con
 }
 
 QString PrioritisedStatusReceiver::currentText() {
-    Queue<TextEntry>& q = !errors_.entries.empty() ? errors_ : status_;
+    StatusQueue<TextEntry>& q = !errors_.entries.empty() ? errors_ : status_;
     if (q.entries.empty()) return {};
     TextEntry& head = q.entries.front();
     if (head.shown_ms < 0) head.shown_ms = now_ms();
@@ -97,7 +88,7 @@ QString PrioritisedStatusReceiver::currentText() {
 }
 
 ProgressEntry PrioritisedStatusReceiver::currentProgress(Which which) {
-    Queue<ProgressEntry>& q = which == whole ? progress_ : part_progress_;
+    StatusQueue<ProgressEntry>& q = which == whole ? progress_ : part_progress_;
     if (q.entries.empty()) return ProgressEntry();
     ProgressEntry& head = q.entries.front();
     if (head.shown_ms < 0) head.shown_ms = now_ms();

@@ -24,9 +24,6 @@ QString status_line_text(const QString& text, const ProgressEntry& progress, con
 class PrioritisedStatusReceiver : public QObject, public IStatusReceiver {
     Q_OBJECT
 public:
-    // Errors kept waiting at most; the rest of a flood is counted in one "(+N more)" entry.
-    static constexpr size_t error_limit = 10;
-
     void error(const QString& text) override;
     void status(const QString& text) override;
     void progress(size_t done, size_t total, const QString& text) override;
@@ -43,25 +40,25 @@ public:
 
 private:
     template <class Entry>
-    struct Queue {
-        size_t limit;   // 0 unbounded
+    struct StatusQueue {
+        int limit;      // -1 unbounded
+        std::deque<Entry> entries;
         int hold;       // 1: an entry's time runs from when it is first shown
         int more_waiting_s, last_s;
-        std::deque<Entry> entries;
+        int64_t lastCheck = -1;
     };
     struct TextEntry {
         QString text;
         int64_t shown_ms = -1;
         int state = 0;
     };
-    void queueText(Queue<TextEntry>& q, const QString& text);
-    void queueProgress(Queue<ProgressEntry>& q, size_t done, size_t total, const QString& text);
+    void queueText(StatusQueue<TextEntry>& q, const QString& text);
+    void queueProgress(StatusQueue<ProgressEntry>& q, size_t done, size_t total, const QString& text);
     template <class Entry>
-    void expireQueue(Queue<Entry>& q, int64_t now);
+    void expireQueue(StatusQueue<Entry>& q);
 
-    Queue<TextEntry> errors_{0, 1, 1, 3, {}};
-    Queue<TextEntry> status_{0, 0, 1, 3, {}};
-    Queue<ProgressEntry> progress_{1, 0, 1, 1, {}};
-    Queue<ProgressEntry> part_progress_{1, 0, 1, 1, {}};
-    size_t errors_dropped_ = 0;
+    StatusQueue<TextEntry> errors_{-1, {}, 1, 1, 3};
+    StatusQueue<TextEntry> status_{-1, {}, 0, 1, 3};
+    StatusQueue<ProgressEntry> progress_{1, {}, 0, 1, 1};
+    StatusQueue<ProgressEntry> part_progress_{1, {}, 0, 1, 1};
 };

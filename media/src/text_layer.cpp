@@ -196,8 +196,8 @@ void TextLayer::draw() {
 void TextLayer::updatePlacement() {
     placement_matrix_ = placement_.matrix();
     // The placement's scales are fractions of the output window.
-    const double scaleX = placement_.motion(2).value;
-    const double scaleY = placement_.motion(3).value;
+    const double scaleX = placement_.zoomX().value;
+    const double scaleY = placement_.zoomY().value;
     const QSize screen = placement_.screenSize();
     const bool sameScreen = screen.width() == screen_width_ && screen.height() == screen_height_;
     if (sameScreen && nearly_equal(scaleX, scale_x_) && nearly_equal(scaleY, scale_y_)) return;

@@ -141,7 +141,8 @@ TEST(OutputMask, ItsPlacementMirrorsThePicture) {
     QImage image = c.draw();
     EXPECT_EQ(image.pixel(2, h / 2), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(w - 3, h / 2), qRgb(255, 255, 255));
-    mask->placement().setMirror(1);
+    uint8_t h_flip = 1;
+    mask->placement().mirror().set(&h_flip);
     image = c.draw();
     EXPECT_EQ(image.pixel(2, h / 2), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(w - 3, h / 2), qRgb(0, 0, 0));

@@ -72,7 +72,7 @@ TEST_P(KeystoneErrorGridShown, OnlyForCornersThatAreNotStrictlyConvex) {
     const float* v = c.corners;
     grid.setCorners(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
     EXPECT_EQ(grid.isEnabled(), c.shown) << c.what;
-    EXPECT_EQ(grid.corners().isValid(), !c.shown) << c.what;
+    EXPECT_EQ(grid.corners().isConvex(), !c.shown) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,11 +128,11 @@ TEST(KeystoneErrorGrid, LabelsMoveApartByHalfTheirOverlap) {
 
 // Each corner is judged by itself: the unit square passes at every corner, a mirrored one fails
 // at every corner.
-TEST(CornerQuad, EachCornerOfTheUnitSquarePassesAndOfAMirroredOneFails) {
-    const CornerQuad square({0, 1}, {1, 1}, {1, 0}, {0, 0});
-    const CornerQuad mirrored({1, 1}, {0, 1}, {0, 0}, {1, 0});
-    EXPECT_TRUE(square.isValid());
-    EXPECT_FALSE(mirrored.isValid());
+TEST(KeystoneQuad, EachCornerOfTheUnitSquarePassesAndOfAMirroredOneFails) {
+    const KeystoneQuad square({0, 1}, {1, 1}, {1, 0}, {0, 0});
+    const KeystoneQuad mirrored({1, 1}, {0, 1}, {0, 0}, {1, 0});
+    EXPECT_TRUE(square.isConvex());
+    EXPECT_FALSE(mirrored.isConvex());
     for (int corner = 0; corner < 4; ++corner) {
         EXPECT_TRUE(square.cornerValid(corner)) << corner;
         EXPECT_FALSE(mirrored.cornerValid(corner)) << corner;

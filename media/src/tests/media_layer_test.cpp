@@ -1061,8 +1061,8 @@ TEST(MediaLayer, ItsPlacementsMoveByTheControllersDmxTime) {
     medialib::MediaLibrary library(root.filePath("show/media/index.csv"), 0);
     MediaLayer layer(media_layer_context(0));
     MediaLayerController controller(&layer, &library);
-    EXPECT_EQ(layer.screenPlacement().motion(0).timeSource, &controller);
-    EXPECT_EQ(layer.maskPlacement().motion(0).timeSource, &controller);
+    EXPECT_EQ(layer.screenPlacement().offsetX().timeSource, &controller);
+    EXPECT_EQ(layer.maskPlacement().offsetX().timeSource, &controller);
     uint8_t block[dmx_block_size] = {};
     block[0] = 255;   // Intensity
     for (int k = 0; k < 3; ++k) {
@@ -1072,7 +1072,7 @@ TEST(MediaLayer, ItsPlacementsMoveByTheControllersDmxTime) {
         controller.receive(block, 40 * k);
         QCoreApplication::processEvents();
     }
-    const MotionBinding& x = layer.screenPlacement().motion(0);
+    const MotionBinding& x = layer.screenPlacement().offsetX();
     EXPECT_EQ(x.time, 80) << "the value carries the time of its read";
     EXPECT_GT(x.averageRate, 0.0) << "with times the rate is measured";
     layer.waitThreads();

@@ -2,19 +2,29 @@
 // on between DMX reads at their estimated rate.
 #include "media/src/media_placement.h"
 
+#include "media/src/tests/media_log_capture.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+void push_stretch(MediaPlacement& p, int mode) { p.stretchMode().set(&mode); }
+
+void push_offset(MediaPlacement& p, float x, TimeSource::TimeMs now) { p.offsetX().set(x, now); }
+
+}  // namespace
 
 TEST(MediaPlacement, FillScreenPillarBoxesANarrowerPicture) {
     MediaPlacement p(MediaPlacement::SCREEN, 0);
     p.setScreenSize({1920, 1080});
     p.setMediaSize({1440, 1080});
     p.matrix();
-    EXPECT_NEAR(p.scaleX(), 0.75, 1e-9);
-    EXPECT_NEAR(p.scaleY(), 1.0, 1e-9);
-    p.setStretchMode(1);   // fill the width: top and bottom cut
+    EXPECT_NEAR(p.scale().first, 0.75, 1e-9);
+    EXPECT_NEAR(p.scale().second, 1.0, 1e-9);
+    push_stretch(p, 1);   // fill the width: top and bottom cut
     p.matrix();
-    EXPECT_NEAR(p.scaleX(), 1.0, 1e-9);
-    EXPECT_NEAR(p.scaleY(), 4.0 / 3.0, 1e-6);
+    EXPECT_NEAR(p.scale().first, 1.0, 1e-9);
+    EXPECT_NEAR(p.scale().second, 4.0 / 3.0, 1e-6);
 }
 
 TEST(MediaPlacement, ALayerCannotTakeItsOwnScaleButAnothersIt) {
@@ -25,12 +35,12 @@ TEST(MediaPlacement, ALayerCannotTakeItsOwnScaleButAnothersIt) {
     }
     two.setMediaSize({1440, 1080});
     zero.setMediaSize({1920, 1080});
-    two.setStretchMode(4 + 2);   // its own layer: treated as Fill Scrn
+    push_stretch(two, 4 + 2);   // its own layer: treated as Fill Scrn
     two.matrix();
-    EXPECT_NEAR(two.scaleX(), 0.75, 1e-9);
-    zero.setStretchMode(4 + 2);
+    EXPECT_NEAR(two.scale().first, 0.75, 1e-9);
+    push_stretch(zero, 4 + 2);
     zero.matrix();
-    EXPECT_NEAR(zero.scaleX(), 0.75, 1e-9);
+    EXPECT_NEAR(zero.scale().first, 0.75, 1e-9);
 }
 
 TEST(MediaPlacement, MovingValuesAreCarriedOnAtTheirAverageRateAndAJumpStartsAgain) {
@@ -48,13 +58,13 @@ TEST(MediaPlacement, MovingValuesAreCarriedOnAtTheirAverageRateAndAJumpStartsAga
 
 TEST(MediaPlacement, ASizeChangeRestartsTheEstimate) {
     MediaPlacement p(MediaPlacement::SCREEN, 0);
-    p.set(0.1f, 0, 1, 1, 0, 0);
-    p.set(0.102f, 0, 1, 1, 0, 40);
-    p.set(0.104f, 0, 1, 1, 0, 80);
-    EXPECT_NE(p.motion(0).averageRate, 0.0);
+    push_offset(p, 0.1f, 0);
+    push_offset(p, 0.102f, 40);
+    push_offset(p, 0.104f, 80);
+    EXPECT_NE(p.offsetX().averageRate, 0.0);
     p.setScreenSize({800, 600});
-    p.set(0.106f, 0, 1, 1, 0, 120);
-    EXPECT_EQ(p.motion(0).averageRate, 0.0);
+    push_offset(p, 0.106f, 120);
+    EXPECT_EQ(p.offsetX().averageRate, 0.0);
 }
 
 TEST(MediaPlacement, TheGuardRefusesOnlyTheOwnLayerAndLinkedScalesAreRead) {
@@ -80,11 +90,45 @@ TEST(MediaPlacement, TheGuardRefusesOnlyTheOwnLayerAndLinkedScalesAreRead) {
 
 TEST(MediaPlacement, ResetClocksStartsTheEstimateAgain) {
     MediaPlacement p(MediaPlacement::SCREEN, 0);
-    p.set(0.1f, 0, 1, 1, 0, 0);
-    p.set(0.102f, 0, 1, 1, 0, 40);
-    p.set(0.104f, 0, 1, 1, 0, 80);
-    ASSERT_NE(p.motion(0).averageRate, 0.0);
+    push_offset(p, 0.1f, 0);
+    push_offset(p, 0.102f, 40);
+    push_offset(p, 0.104f, 80);
+    ASSERT_NE(p.offsetX().averageRate, 0.0);
     p.resetClocks();
-    p.set(0.106f, 0, 1, 1, 0, 120);
-    EXPECT_EQ(p.motion(0).averageRate, 0.0);
+    push_offset(p, 0.106f, 120);
+    EXPECT_EQ(p.offsetX().averageRate, 0.0);
+}
+
+TEST(MediaPlacement, ANamedPlacementLogsItsLinesAndAnUnnamedOneNone) {
+    MediaLogCapture log;
+    MediaPlacement p(MediaPlacement::SCREEN, 0);
+    p.setScreenSize({1920, 1080});
+    p.setMediaSize({1440, 1080});
+    p.matrix();
+    EXPECT_TRUE(log.matching(" media   : ").empty());
+    p.name = "layer 1 media";
+    uint8_t mirror = 3;
+    p.mirror().set(&mirror);
+    p.matrix();
+    for (const char* line : {"layer 1 media", " media   : 1440 x 1080 -> 1.333333",
+                             " screen  : 1920 x 1080 -> 1.777778", " R       : 1.333333", " space   : SCREEN \tstretch : Fill Scrn\tmirror  : H+V Flip",
+                             " offset  : 0.000000,0.000000\tzoom    : 1.000000 x 1.000000\trotateZ : 0.000000"})
+        EXPECT_EQ(log.matching(line).size(), 1u) << line;
+    MediaPlacement mask(MediaPlacement::TEXTURE, 9999);
+    mask.name = "mask";
+    mask.matrix();
+    EXPECT_EQ(log.matching(" space   : TEXTURE\tstretch : Fill Scrn\tmirror  : None").size(), 1u);
+    EXPECT_TRUE(log.matching(" screen  : 0 x 0").empty()) << "no sizes, no aspect lines";
+}
+
+TEST(MediaPlacement, TheNinthLinkIsKept) {
+    MediaPlacement text(MediaPlacement::SCREEN, 8), reader(MediaPlacement::SCREEN, 0);
+    text.setScreenSize({1920, 1080});
+    text.setMediaSize({1440, 1080});
+    text.matrix();
+    reader.setLayerPlacement(8, &text);
+    double sx = 7, sy = 7;
+    reader.layerScale(8, sx, sy);
+    EXPECT_NEAR(sx, 0.75, 1e-9);
+    EXPECT_NEAR(sy, 1.0, 1e-9);
 }

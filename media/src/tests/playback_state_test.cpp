@@ -217,7 +217,7 @@ TEST_F(PlaybackTest, DecoderErrorAbortsAndShutsTheDecoder) {
     char* argv[] = {name, nullptr};
     std::unique_ptr<QCoreApplication> app;
     if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-    playback.decoderError(-5);
+    emit decoder.error(-5);
     EXPECT_EQ(log.matching("Aborting from stream error (-5): Loop, x1.000000, 0->1").size(), 1u);
     EXPECT_TRUE(decoder.isOpen()) << "the shut-down waits for the playback's next event-loop pass";
     QCoreApplication::processEvents();

@@ -466,16 +466,18 @@ TEST_F(PlayerLifetime, ALayerStretchModeFollowsThatLayersPicture) {
     MediaPlacement& source = layers[0]->screenPlacement();
     source.setScreenSize(QSize(1920, 1080));
     source.setMediaSize(QSize(1440, 1080));
-    source.setStretchMode(0);
+    int fill_screen = 0;
+    source.stretchMode().set(&fill_screen);
     source.matrix();
-    ASSERT_DOUBLE_EQ(source.scaleX(), 0.75);
+    ASSERT_DOUBLE_EQ(source.scale().first, 0.75);
     for (MediaPlacement* follower : {&layers[1]->maskPlacement(), &layers[1]->screenPlacement()}) {
         follower->setScreenSize(QSize(800, 600));
         follower->setMediaSize(QSize(800, 600));
-        follower->setStretchMode(4);   // "Layer 1"
+        int layer_1 = 4;   // "Layer 1"
+        follower->stretchMode().set(&layer_1);
         follower->matrix();
-        EXPECT_DOUBLE_EQ(follower->scaleX(), 0.75);
-        EXPECT_DOUBLE_EQ(follower->scaleY(), 1.0);
+        EXPECT_DOUBLE_EQ(follower->scale().first, 0.75);
+        EXPECT_DOUBLE_EQ(follower->scale().second, 1.0);
     }
     player->removeRenderTarget(&all);
     delete player;

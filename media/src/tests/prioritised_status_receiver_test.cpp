@@ -37,12 +37,12 @@ TEST_F(StatusTimes, ErrorsAreShownInTurnEachForJustOverASecondTheLastForThree) {
     EXPECT_EQ(shown[3].first - shown[2].first, 4000u) << "the last for more than three";
 }
 
-TEST_F(StatusTimes, AFloodOfErrorsCollapsesIntoACount) {
-    for (int i = 0; i < 500; ++i) r.error(QString("bad file %1").arg(i));
-    const auto shown = watch(30000);
-    ASSERT_EQ(shown.size(), PrioritisedStatusReceiver::error_limit + 1);
-    EXPECT_EQ(shown[0].second, "bad file 0");
-    EXPECT_EQ(shown[PrioritisedStatusReceiver::error_limit - 1].second, "(+491 more)");
+TEST_F(StatusTimes, EveryErrorOfAFloodIsShownInTurn) {
+    for (int i = 0; i < 14; ++i) r.error(QString("bad file %1").arg(i));
+    const auto shown = watch(40000);
+    ASSERT_EQ(shown.size(), 15u);
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(shown[size_t(i)].second, QString("bad file %1").arg(i));
+    EXPECT_EQ(shown[13].first - shown[0].first, 13u * 2000u);
     EXPECT_EQ(shown.back().second, "");
 }
 

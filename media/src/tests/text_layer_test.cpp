@@ -39,7 +39,8 @@ protected:
         return path;
     }
     void place(float scaleX, float scaleY) {
-        layer->placement().set(0, 0, scaleX, scaleY, 0);
+        layer->placement().zoomX().set(scaleX);
+        layer->placement().zoomY().set(scaleY);
         layer->updatePlacement();
     }
 
