@@ -21,6 +21,7 @@
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/include_cue.h"
+#include "core/programmer/playback_commands.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/services/data_paths.h"
@@ -246,16 +247,16 @@ int record_fx(uint16_t n) {
     std::memcpy(fx->name, cue_table[q]->name, sizeof fx->name);
     fx_table[n] = fx;
     fx_changed(n);
-    char text[40];
-    std::snprintf(text, sizeof text, "Recorded FX %u", unsigned(n));
-    set_window_operation_message(text);
+    std::snprintf(operation_result_text, sizeof operation_result_text, "Recorded FX %i", int(n));
     return 1;
 }
 
 int fx_window_record(int, uint32_t item) {
     if (item >= fx_items) return item_op_failed;
     if (fx_at(item + 1)) return store_refuse("FX already in use");
+    operation_result_text[0] = 0;
     const int recorded = record_fx(uint16_t(item + 1));
+    if (operation_result_text[0]) set_window_operation_message(operation_result_text);
     mark_fx_windows();
     return recorded ? item_op_done : item_op_failed;
 }

@@ -173,6 +173,14 @@ const char* palette_name(uint16_t id) {
     return slot && *slot ? (*slot)->name : nullptr;
 }
 
+int index_palette_channels(uint16_t id) {
+    Palette** slot = palette_slot(id);
+    const Palette* p = slot ? *slot : nullptr;
+    for (uint32_t i = 0; p && i < p->entry_count; ++i)
+        if (ChannelSlot* s = slot_of(p->entries[i].channel)) s->scratch_index = i;
+    return 1;
+}
+
 uint32_t palette_entry_index_for_channel(uint32_t channel, const Palette* p) {
     if (!p) return 0;
     if (const PaletteEntry* e = find_palette_entry(p, channel)) return uint32_t(e - p->entries);

@@ -34,6 +34,10 @@ const PaletteEntry* find_palette_entry(const Palette* palette, uint32_t channel)
 // The entry that gives a channel its value: its own, or for an element of a multi-element head
 // the head's first-element channel of the same attribute. entry_count when none.
 uint32_t palette_entry_index_for_channel(uint32_t channel, const Palette* palette);
+// Each channel the palette holds gets its entry index in its scratch index (the caller sets the
+// others to no_palette_entry first). 1.
+constexpr uint32_t no_palette_entry = 0xFFFFFFFF;
+int index_palette_channels(uint16_t id);
 // The channel's programmer value and reference from the palette; 1 when the palette holds it.
 int set_channel_from_palette(uint16_t id, uint32_t channel);
 

@@ -391,15 +391,21 @@ int playback_soft_button_texts(uint16_t p, PlaybackButtonLines& out) {
     else std::snprintf(out.title, sizeof out.title, "%s", l.title);
     std::snprintf(out.name, sizeof out.name, "%s", l.name);
     std::snprintf(out.status, sizeof out.status, "%s", l.status_text);
-    switch (l.run_state) {
-    case 1: std::snprintf(out.step, sizeof out.step, ">  %s", l.step_text); break;
-    case 2: std::snprintf(out.step, sizeof out.step, "|| %s", l.step_text); break;
-    case 3: case 4: case 5: std::snprintf(out.step, sizeof out.step, "*   %s", l.step_text); break;
-    default:
-        if (l.step_text[0]) std::snprintf(out.step, sizeof out.step, "    %s", l.step_text);
-        break;
+    // A line that shows an exec grid item stands as the item's own text.
+    if (l.legend_flags & 0x1) {
+        std::snprintf(out.step, sizeof out.step, "%s", l.step_text);
+    } else {
+        switch (l.run_state) {
+        case 1: std::snprintf(out.step, sizeof out.step, ">  %s", l.step_text); break;
+        case 2: std::snprintf(out.step, sizeof out.step, "|| %s", l.step_text); break;
+        case 3: case 4: case 5: std::snprintf(out.step, sizeof out.step, "*   %s", l.step_text); break;
+        default:
+            if (l.step_text[0]) std::snprintf(out.step, sizeof out.step, "    %s", l.step_text);
+            break;
+        }
     }
-    if (l.run_state == 3) std::snprintf(out.next, sizeof out.next, "||  %s", l.next_text);
+    if (l.legend_flags & 0x2) std::snprintf(out.next, sizeof out.next, "%s", l.next_text);
+    else if (l.run_state == 3) std::snprintf(out.next, sizeof out.next, "||  %s", l.next_text);
     else if (l.next_text[0]) std::snprintf(out.next, sizeof out.next, "    %s", l.next_text);
     out.legend_mode = l.legend_mode;
     out.selected = l.selected;

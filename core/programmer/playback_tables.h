@@ -46,6 +46,8 @@ struct PlaybackStateTable {
     int32_t time_offset_hundredths[playback_count];
     uint16_t speed_rate[playback_count];
     uint16_t size_rate[playback_count];
+    // Bit 0: the playback tests a cue; bit 1: it tests a cue stack (set and cleared by the tests).
+    uint32_t flags[playback_count];
     // Words of the key-macro recorder.
     uint16_t key_macro_word_a[playback_count];
     int32_t key_macro_word_b[playback_count];

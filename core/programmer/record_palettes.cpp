@@ -152,6 +152,8 @@ int record_palette_entry(uint16_t id, uint64_t mask, bool all_heads) {
     // Attribute keys held at the command limit a palette as they limit a cue.
     if (command_state.record_attribute_restricted) mask &= command_state.record_attribute_mask;
     Palette* old = *slot;
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) s->scratch_index = no_palette_entry;
+    index_palette_channels(own);
 
     if (record_mode == 2) {
         auto keep = [&](const PaletteEntry& e) {
@@ -181,9 +183,7 @@ int record_palette_entry(uint16_t id, uint64_t mask, bool all_heads) {
     const uint32_t old_count = old ? old->entry_count : 0;
     uint32_t added = 0;
     for (ChannelSlot* s : channels)
-        if (!old || palette_entry_index_for_channel(s->channel, old) >= old_count ||
-            old->entries[palette_entry_index_for_channel(s->channel, old)].channel != s->channel)
-            ++added;
+        if (s->scratch_index == no_palette_entry) ++added;
     Palette* p = new_palette(old_count + added);
     if (!p) return 0;
     char message[64];

@@ -32,7 +32,6 @@ uint16_t cue_test_playback[max_cue_number + 1];
 // Per stack: its test level and the playback playing it.
 uint16_t stack_test_level[max_cue_stack_number + 1];
 uint16_t stack_test_playback[max_cue_stack_number + 1];
-uint32_t test_flags[playback_count];
 
 // Windows that show test state: cue store, stack store and the execute windows.
 constexpr int cue_test_windows[] = {16, 13, 27, 39, 40};
@@ -148,14 +147,14 @@ bool stop_cue_test_playback(uint32_t cue, uint16_t p, int16_t stack) {
 
 void end_cue_test(uint32_t cue) {
     const uint16_t q = cue_test_playback[cue];
-    if (q < playback_count) test_flags[q] &= ~playback_tests_cue;
+    if (q < playback_count) playback_state.flags[q] &= ~playback_tests_cue;
     stop_cue_test_playback(cue, q, cue_test_stack[cue]);
     cue_test_level[cue] = 0, cue_test_stack[cue] = 0, cue_test_playback[cue] = 0;
 }
 
 void end_stack_test(uint32_t stack) {
     const uint16_t q = stack_test_playback[stack];
-    if (q < playback_count) test_flags[q] &= ~playback_tests_stack;
+    if (q < playback_count) playback_state.flags[q] &= ~playback_tests_stack;
     stop_stack_test_playback(stack, q);
     stack_test_level[stack] = 0, stack_test_playback[stack] = 0;
 }
@@ -201,12 +200,12 @@ int find_free_test_playback() {
     return -1;
 }
 
-uint32_t playback_test_flags(uint16_t p) { return p < playback_count ? test_flags[p] : 0; }
+uint32_t playback_test_flags(uint16_t p) { return p < playback_count ? playback_state.flags[p] : 0; }
 
 void reset_test_state() {
     for (uint32_t c = 0; c <= max_cue_number; ++c) cue_test_level[c] = 0, cue_test_stack[c] = 0, cue_test_playback[c] = 0;
     for (uint32_t s = 0; s <= max_cue_stack_number; ++s) stack_test_level[s] = 0, stack_test_playback[s] = 0;
-    for (auto& f : test_flags) f = 0;
+    for (auto& f : playback_state.flags) f &= ~(playback_tests_cue | playback_tests_stack);
 }
 
 namespace {
@@ -241,7 +240,7 @@ int test_cue(uint32_t cue, uint16_t level, bool retest) {
         int16_t stack = 0;
         if (!start_cue_test_playback(cue, &q, &stack, at)) return false;
         cue_test_level[cue] = at, cue_test_stack[cue] = stack, cue_test_playback[cue] = q;
-        test_flags[q] |= playback_tests_cue;
+        playback_state.flags[q] |= playback_tests_cue;
         return true;
     };
     if (!change_test(cue_test_level[cue], cue_test_playback[cue], level, retest, start, [cue] { end_cue_test(cue); }))
@@ -256,7 +255,7 @@ int test_cue_stack(uint32_t stack, uint16_t level, bool retest) {
         uint16_t q = 0;
         if (!start_stack_test_playback(stack, &q, at, cue_stack_table[stack]->stack_flags & stack_solo)) return false;
         stack_test_level[stack] = at, stack_test_playback[stack] = q;
-        test_flags[q] |= playback_tests_stack;
+        playback_state.flags[q] |= playback_tests_stack;
         return true;
     };
     if (!change_test(stack_test_level[stack], stack_test_playback[stack], level, retest, start,

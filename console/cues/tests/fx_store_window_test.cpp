@@ -14,6 +14,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
+#include "core/programmer/playback_commands.h"
 #include "core/programmer/record_key_targets.h"
 #include "core/show/channel_slots.h"
 #include "core/show/patching.h"
@@ -209,6 +210,23 @@ TEST_F(FxStoreWindow, IncludeTakesTheFxCueIntoTheProgrammer) {
     apply_mode(fw, mode_include, 1);
     EXPECT_EQ(message(), "Included FX into programmer");
     EXPECT_EQ(last_included_fx, 2);
+}
+
+// REC on a free FX records the programmer into the first free cue and names it in the result text
+// the window shows.
+TEST_F(FxStoreWindow, RecordingAnFxReportsItsNumber) {
+    ASSERT_TRUE(patch_personality_at(1, 1, generic_dimmer(), "A"));
+    rebuild_patch_indexes();
+    cue_table[1] = new_cue(1, 2, 0);
+    set_channel_programmer_value(1, 90, nullptr);
+    operation_result_text[0] = 0;
+    apply_mode(fw, mode_record, 4);
+    const Fx* fx = fx_table[5];
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->cue_number, 2) << "the first free cue";
+    EXPECT_STREQ(operation_result_text, "Recorded FX 5");
+    EXPECT_EQ(message(), "Recorded FX 5");
+    reset_channel_slots();
 }
 
 // INC on an FX makes it what UPDATE records into: the status line names the FX, UPDATE says so

@@ -355,13 +355,20 @@ TEST_F(PlaybackLegendTest, GoAndPauseLinesShowExecGridOneItemsWhereTheKeysRunThe
         const char* step;
         const char* next;
         uint16_t go_lamp, pause_lamp, flags, exec_mode;
+        const char* button_step;   // the soft button's step and next lines
+        const char* button_next;
     };
     const Case cases[] = {
-        {"empty, with the option", true, 4, 0, 0, "E5 Strobe", "E15 Smoke", 2, 0, 0, 0x2000 | 0x8000 | 0x1000},
-        {"empty, items missing", true, 5, 0, 0, "E6", "E16", 0, 0, 0, 0x2000 | 0x1000},
-        {"empty, without the option", false, 4, 0, 0, "", "", 0, 0, 0, 0},
-        {"one step with Go uses Exec Grid 1", false, 4, 1, sb_go_exec_grid, "E5 Strobe", "", 2, 0, 0x1, 0x2000 | 0x8000},
-        {"three steps with Pause uses Exec Grid 1", false, 4, 3, sb_pause_exec_grid, "1.00", "E15 Smoke", 0, 0, 0, 0x1000},
+        {"empty, with the option", true, 4, 0, 0, "E5 Strobe", "E15 Smoke", 2, 0, 0, 0x2000 | 0x8000 | 0x1000,
+         "    E5 Strobe", "    E15 Smoke"},
+        {"empty, items missing", true, 5, 0, 0, "E6", "E16", 0, 0, 0, 0x2000 | 0x1000, "    E6", "    E16"},
+        {"empty, without the option", false, 4, 0, 0, "", "", 0, 0, 0, 0, "", ""},
+        {"one step with Go uses Exec Grid 1", false, 4, 1, sb_go_exec_grid, "E5 Strobe", "", 2, 0, 0x1, 0x2000 | 0x8000,
+         "E5 Strobe", ""},
+        {"one step, with the option", true, 4, 1, 0, "E5 Strobe", "E15 Smoke", 2, 0, 0x3, 0x2000 | 0x8000 | 0x1000,
+         "E5 Strobe", "E15 Smoke"},
+        {"three steps with Pause uses Exec Grid 1", false, 4, 3, sb_pause_exec_grid, "1.00", "E15 Smoke", 0, 0, 0, 0x1000,
+         "    1.00", "    E15 Smoke"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,6 +386,9 @@ TEST_F(PlaybackLegendTest, GoAndPauseLinesShowExecGridOneItemsWhereTheKeysRunThe
         EXPECT_EQ(l.pause_lamp, c.pause_lamp);
         EXPECT_EQ(l.legend_flags, c.flags);
         EXPECT_EQ(l.legend_mode & 0xf000, c.exec_mode);
+        const PlaybackButtonLines b = lines(c.p);
+        EXPECT_STREQ(b.step, c.button_step);
+        EXPECT_STREQ(b.next, c.button_next);
         playback_state.stack[c.p] = nullptr;
     }
     set_setup_value(opt_go_pause_exec_grid, 0);

@@ -1,5 +1,7 @@
 #include "core/programmer/step_timing.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/engine/time_conversions.h"
@@ -135,6 +137,25 @@ TEST_F(CueTiming, FlagsByClassAndValue) {
         recalc_cue_max_times(cue);
         EXPECT_EQ(cue->individual_time_flags, c.flags);
         EXPECT_EQ(cue->longest_fade, 3);   // the times count even for an unpatched channel
+    }
+}
+
+// A delay and fade whose sum passes what a field holds report the longest time a field holds: a
+// wrapped sum would make a cue of half an hour look a few minutes long.
+TEST_F(CueTiming, ATotalBeyondSixteenBitsIsTheLongestAFieldHolds) {
+    struct Case { uint16_t group_delay, group_fade, own_delay, own_fade; } cases[] = {
+        {0xF000, 0x2000, 0, 0},   // the group times
+        {0, 1, 0xC000, 0x8000},   // one channel's own times
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group_delay);
+        free_cue(cue);
+        make({{2, 100, 0, 0}}, true);
+        cue->beam_delay = c.group_delay, cue->beam_fade = c.group_fade;
+        cue->channel_times[0] = {c.own_delay, c.own_fade, uint32_t(c.own_fade ? 1 : 0)};
+        recalc_cue_max_times(cue);
+        EXPECT_EQ(cue->longest_total, 0xFFFF);
+        EXPECT_EQ(cue->longest_delay, std::max(c.group_delay, c.own_delay));
     }
 }
 
