@@ -186,8 +186,9 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const Ti
 // The number of choices.
 int list_palettes_for_wave(const FxWave* wave);
 // The colour systems (RGB, RGBW, RGBA, RGBAW) and single attributes (mix code 32 + attribute) of
-// the first selected group's heads as the shared select list. 1 when it lists any; 0 without a
-// group or when its heads have no colour.
-int build_colour_fx_attribute_choices();
+// the first selected group's heads as the shared select list. 1 when there is a choice to ask;
+// with exactly one, its code is typed on the command line and 0 returned; 0 without a group or
+// colour.
+int list_colour_mix_types();
 // How an FX shares a head's sub elements: Dup elements 0, Include elements 1, synced 2.
 extern const SelectChoice fx_element_mode_names[3];

@@ -216,13 +216,15 @@ int step_file_chosen(int id) {
         open_select_dialog_current(id, "Select attribute to apply FX to", nullptr);
         return 1;
     }
-    // A pixel-map FX drives one of the colour systems the group's heads have.
+    // A pixel-map FX drives one of the colour systems the group's heads have: asked when there are
+    // several; a group with one drives that one (else a white-only group would get an RGB FX).
     if (pixel_map(wave)) {
-        if (build_colour_fx_attribute_choices()) {
+        if (list_colour_mix_types()) {
             st.pending = prog_pending_colour_systems;
             open_select_dialog_current(id, "Choose attributes to apply FX to", nullptr);
             return 1;
         }
+        if (typed()) st.attr_choice = typed_number();
     }
     set_command_line_text("");
     return step_wave_loaded(id);
@@ -278,7 +280,7 @@ int list_palettes_for_wave(const FxWave* wave) {
     return count;
 }
 
-int build_colour_fx_attribute_choices() {
+int list_colour_mix_types() {
     const Group* group = selection_state.group_selection_active ? group_at(nth_selected_group(0)) : nullptr;
     if (!group) return 0;
     begin_select_choices();
@@ -304,7 +306,12 @@ int build_colour_fx_attribute_choices() {
     for (uint32_t a = 0; a < 64; ++a)
         if (present[a] && a != cyan && a != magenta && a != yellow) choices.push_back({attribute_long_name(a), 32 + a});
     for (const Choice& c : choices) add_select_choice(c.text.c_str(), c.code, 0);
-    return choices.empty() ? 0 : 1;
+    if (choices.size() == 1) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%i", int(choices[0].code));
+        set_command_line_text(text);
+    }
+    return choices.size() > 1 ? 1 : 0;
 }
 
 int prog_info_enter(int id, int key) {

@@ -3700,7 +3700,7 @@ TEST_F(ConsoleDesk, AnInbuiltPixelMapWavePlaysUntintedAndATypedSpreadTintsIt) {
              [] {}, [] { click_desk_widget(add_fx); }, [] {}, [] {},
              [] { choose_file("Pixel map"); }, [] {},
              [] { choose_file("pixlinevert.wve"); }, [] {}, [] {},
-             // A pixel-map FX asks for the colour system it drives, also when the heads have one.
+             // A pixel-map FX asks for the colour system it drives when the heads have several.
              [] {
                  if (select_dialog_state.open)
                      post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | '0');

@@ -673,7 +673,8 @@ TEST_F(ProgInfoFx, AnElementHeadAsksWhetherTheFxRunsOverItsCells) {
 }
 
 // A pixel-map wave on a selected group asks which colour system of the group's heads it drives
-// and keeps the answer with the FX; without a group it is refused.
+// and keeps the answer with the FX (a group with one drives it unasked); without a group it is
+// refused.
 TEST_F(ProgInfoFx, APixelMapFxOnAGroupAsksWhichColourSystemItDrives) {
     FxWave* w = create_fx_wave("Map", 1, 1, 2);
     ASSERT_NE(w, nullptr);
@@ -697,7 +698,7 @@ TEST_F(ProgInfoFx, APixelMapFxOnAGroupAsksWhichColourSystemItDrives) {
     };
     const Case cases[] = {
         {3, "10", "Added FX", 1, 10},
-        {4, "34", "Added FX", 1, 32 + 2},   // the shutter alone: still asked, as the one choice
+        {4, nullptr, "Added FX", 1, 32 + 2},   // the shutter alone: the one choice, taken without asking
         {0, nullptr, "Pixel map FX requires a group to be selected", 0, 0},
     };
     open_window(pi);
@@ -715,14 +716,10 @@ TEST_F(ProgInfoFx, APixelMapFxOnAGroupAsksWhichColourSystemItDrives) {
         if (c.typed) {
             ASSERT_TRUE(select_dialog_state.open);
             EXPECT_STREQ(select_dialog_state.prompt, "Choose attributes to apply FX to");
-            const bool shutter = c.group == 4;
-            ASSERT_EQ(select_dialog_state.count, shutter ? 1 : 4) << "RGB and RGBW (no amber), then the other attributes";
+            ASSERT_EQ(select_dialog_state.count, 4) << "RGB and RGBW (no amber), then the other attributes";
             const char* texts[] = {"RGB", "RGBW", "Int", "White"};
             const uint32_t codes[] = {0, 10, 32, 32 + 19};
-            if (shutter) {
-                EXPECT_EQ(select_dialog_state.choices[0].value, 32u + 2);
-            }
-            for (int k = 0; k < (shutter ? 0 : 4); ++k) {
+            for (int k = 0; k < 4; ++k) {
                 EXPECT_STREQ(select_dialog_state.choices[k].text, texts[k]) << k;
                 EXPECT_EQ(select_dialog_state.choices[k].value, codes[k]) << k;
             }
