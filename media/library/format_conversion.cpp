@@ -282,8 +282,8 @@ void FormatConversion::convertMedia(const QString& input, const QString& output,
 void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& workFolder) {
     analysis.analyse(analysis.outputPath, false);
     const QString thumb = analysis.thumbnailPath();
-    const int w = analysis.request.thumbnailWidth > 0 ? analysis.request.thumbnailWidth : 50;
-    const int h = analysis.request.thumbnailHeight > 0 ? analysis.request.thumbnailHeight : 50;
+    const int w = analysis.request.thumbnailWidth;
+    const int h = analysis.request.thumbnailHeight;
     CONVERSION_LOG(I, "Creating thumbnail %s, %ux%u", qPrintable(thumb), unsigned(w), unsigned(h));
     make_parent_dir(thumb);
     if (analysis.hasPicture()) {
@@ -293,16 +293,14 @@ void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& w
         if (receiver_) receiver_->partProgress(0, 2, shown);
         runner_.runProcess("Create thumbnail step 1", thumbnailCommand(analysis.outputPath, step, thumbnail_first_filter(analysis.properties, w)), 0);
         if (receiver_) receiver_->partProgress(1, 2, shown);
-        // Made beside its place and renamed into it: the player may read the old one meanwhile.
-        const QString made = path_join(QFileInfo(thumb).path(), QStringLiteral(".") + random_file_name(QStringLiteral("jpg")));
         try {
-            runner_.runProcess("Create thumbnail step 2", thumbnailCommand(step, made, QStringLiteral("scale=%1:%2").arg(w).arg(h)), 0);
+            runner_.runProcess("Create thumbnail step 2", thumbnailCommand(step, thumb, QStringLiteral("scale=%1:%2").arg(w).arg(h)), 0);
         } catch (...) {
-            // What a failed step left behind would stay among the thumbnails for good.
-            remove_file_if_exists(made);
+            // A broken picture left by a failed step is newer than its media: it would pass for
+            // up to date for good.
+            remove_file_if_exists(thumb);
             throw;
         }
-        if (QFileInfo::exists(made) && !move_file_replace(made, thumb, true)) remove_file_if_exists(made);
         if (receiver_) receiver_->partProgress(2, 2, shown);
     } else if (analysis.isText()) {
         save_placeholder_thumb(thumb, Placeholder::text);
@@ -349,7 +347,7 @@ void FormatConversion::updateThumbs(const QList<ConversionInfo>& requests) {
 
 void FormatConversion::clearThumbs() {
     const QString folder = thumbs_folder_path();
-    if (QDir(folder).removeRecursively())
+    if (remove_dir_recursively(folder))
         CONVERSION_LOG(I, "Removed thumbnail directory");
     else
         CONVERSION_LOG(E, "Couldn't delete %s", qPrintable(folder));
