@@ -76,7 +76,8 @@ private:
     // Every progress report of a job: the end of a run merges its results and wakes the
     // synchroniser, a run under way lets it rest.
     void conversionProgress(size_t done, size_t total, const QString& message);
-    void endOfRun();
+    void endOfRun(const QString& message);
+    void installRebuiltIndex();
 
     std::atomic<bool> watching_{false};
     // The folder watcher and the thumbnail synchroniser, each on a named low-priority thread.

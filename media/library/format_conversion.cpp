@@ -405,7 +405,7 @@ bool FormatConversion::rebuildIndex() {
     std::map<uint32_t, QString> lines;
     for (const auto& item : byKey) {
         if (runner_.stopRequested()) {
-            // The half-written work file is never installed.
+            // The half-written work file stays; the manager installs only a finished rebuild.
             medialib::write_index_layout(tmp, lines);
             reportFinished(QStringLiteral("Indexing interrupted"), total, 0);
             return false;
@@ -440,21 +440,9 @@ bool FormatConversion::rebuildIndex() {
         if (receiver_) receiver_->progress(0, 0, QStringLiteral("Rebuilding index failed"));
         return false;
     }
-    // An empty library is installed too: left without an index, it would be rebuilt for ever.
-    // The copy beside the thumbnails first, then the index itself, each by one rename.
-    const QString copy = path_join(thumbs_folder_path(), QStringLiteral("index.csv"));
-    const QString copyWork = copy + QStringLiteral(".tmp");
-    make_parent_dir(copy);
-    std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
-    QFile::remove(copyWork);
-    const bool installed = QFile::copy(tmpPath, copyWork) && move_file_replace(copyWork, copy, true) &&
-                           move_file_replace(tmpPath, media_index_path("index.csv"), true);
-    if (!installed) {
-        reportError(QStringLiteral("Couldn't install ") + tmpPath);
-        ++errors;
-    }
+    // Left in place: the media manager replaces the index by it at the end of the job.
     reportFinished(QStringLiteral("Index rebuilt"), total, errors);
-    return installed;
+    return true;
 }
 
 QString FormatConversion::convertToVZF(const VZFConvertInfo& request) {
