@@ -47,6 +47,16 @@ MergeResult merge_conversion_results() {
     return MergeResult::merged;
 }
 
+bool install_rebuilt_index() {
+    const QString index = media_index_path("index.csv");
+    std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
+    UPKEEP_LOG(I, "Removing old media index");
+    QFile::remove(index);
+    if (QFile::rename(media_index_path("index.csv.tmp"), index)) return true;
+    UPKEEP_LOG(E, "Couldn't move the temporary index \"index.csv.tmp\" to %s", qPrintable(index));
+    return false;
+}
+
 DropFolderConversion::DropFolderConversion(const QString& converterProgram, int periodMs)
     : program_(converterProgram), period_ms_(periodMs), status_(std::make_unique<ThreadStatusSender>()) {
     qRegisterMetaType<size_t>("size_t");
@@ -139,14 +149,7 @@ void DropFolderConversion::conversionProgress(size_t done, size_t total, const Q
     emit startWatchingThumbs();
 }
 
-void DropFolderConversion::installRebuiltIndex() {
-    const QString index = media_index_path("index.csv");
-    std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
-    UPKEEP_LOG(I, "Removing old media index");
-    QFile::remove(index);
-    if (!QFile::rename(media_index_path("index.csv.tmp"), index))
-        UPKEEP_LOG(E, "Couldn't move the temporary index \"index.csv.tmp\" to %s", qPrintable(index));
-}
+void DropFolderConversion::installRebuiltIndex() { install_rebuilt_index(); }
 
 // A job has ended (conversion, thumbnails or index): what it appended to the part file is merged;
 // without one, a rebuilt index replaces the old one.

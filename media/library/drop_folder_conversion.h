@@ -107,3 +107,5 @@ enum class MergeResult { nothing, merged, damaged };
 MergeResult merge_conversion_results();
 // Installs the copy of index.csv that consoles read beside the thumbnails (thumbs/local).
 bool copy_index_beside_thumbnails(const QString& index);
+// Replaces index.csv by the rebuild's index.csv.tmp: "Removing old media index", then the rename.
+bool install_rebuilt_index();
