@@ -207,7 +207,6 @@ void store_frame(int server, const msex::StreamFrame& f, msex::Version version) 
     decoded = fit_image(decoded);
     std::lock_guard<std::mutex> lock(media_table_mutex);
     QImage* target = nullptr;
-    int owner = server;
     if (c.type == media_live_feed && f.source > 0) {
         int seen = 0;
         for (int i = 0; i < media_server_entries && !target; ++i) {
@@ -215,7 +214,6 @@ void store_frame(int server, const msex::StreamFrame& f, msex::Version version) 
             if (o.config.type == media_live_feed && (o.config.flags & media_flag_enabled) && o.config.address == c.address &&
                 seen++ == f.source) {
                 target = &o.whole_output_image;
-                owner = i;
             }
         }
     } else {
@@ -226,7 +224,7 @@ void store_frame(int server, const msex::StreamFrame& f, msex::Version version) 
     }
     if (!target) return;
     *target = decoded;
-    media_server_table[owner].requests |= media_flag_new_image;
+    media_server_table[server].requests |= media_flag_new_image;
 }
 
 void clear_tables(int server) {
@@ -289,7 +287,6 @@ int write_index(int server) {
         media_status_message(server, "MSEX - can't open temp file");
         return 0;
     }
-    media_server_table[server].link_status = link_connected;
     log_printf("Got media elements and wrote index file\n");
     return 1;
 }
@@ -472,7 +469,6 @@ size_t msex_receive(int server) {
     if (!read_exact(server, receive_buffer + first, msex::citp_header_size - size_t(first), start)) return 0;
     const uint32_t length = read32(receive_buffer + 8);
     if (std::memcmp(receive_buffer, "CITP", 4) != 0 || length > msex_max_message || length < msex::citp_header_size) {
-        log_printf("MSEX: bad message header from server %i, connection closed", server + 1);
         msex_close(server);
         return 0;
     }
@@ -482,7 +478,9 @@ size_t msex_receive(int server) {
 
 uint32_t msex_handle(int server, const uint8_t* message, size_t size) {
     msex::ReplyHeader h;
-    if (!valid(server) || !msex::read_reply_header(message, size, &h)) return 0;
+    if (!valid(server)) return 0;
+    if (!msex::read_reply_header(message, size, &h))
+        return size >= 20 ? read32(message + 16) : 0;   // another layer's content type, unhandled
     MsexLink& l = links[server];
     l.minor = message[21];
     if (h.code == four_cc("ELIn")) {
@@ -626,7 +624,7 @@ int msex_live_image(int server, uint32_t layer, uint32_t options) {
         } else if (layer == 0xffff) {
             if (!e.whole_output_image.isNull()) wanted.push_back(e.whole_output_source);
             if (options & 2)
-                for (int l = 0; l < first_layers && l < c.head_count; ++l) wanted.push_back(e.layer_sources[l]);
+                for (int l = 0; l < first_layers; ++l) wanted.push_back(e.layer_sources[l]);
         } else if (layer < c.head_count && layer < uint32_t(media_server_layers) && !e.layer_images[layer].isNull()) {
             wanted.push_back(e.layer_sources[layer]);
         }

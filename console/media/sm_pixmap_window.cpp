@@ -1,7 +1,6 @@
 #include "console/media/sm_pixmap_window.h"
 
 #include "media/src/gl_checks.h"
-#include "media/src/media_log.h"
 #include "media/src/player.h"
 #include "media/src/video_window.h"
 
@@ -13,6 +12,7 @@
 namespace {
 
 const GLfloat quad[8] = {-1, -1, -1, 1, 1, -1, 1, 1};
+const char* const gl_check_position = "../media/src/SmPixmapWindow";
 
 }  // namespace
 
@@ -54,13 +54,13 @@ void SmPixmapPreviewTarget::begin() {
         made_width_.store(w);
         made_height_.store(h);
         texture_.store(frame_buffer_->texture());
-        CHECK_GL(500);
+        check_gl_error(gl_check_position, __LINE__, 500);
     }
     frame_buffer_->bind();
     f->glViewport(0, 0, w, h);
     f->glClearColor(0, 0, 0, 1);
     f->glClear(GL_COLOR_BUFFER_BIT);
-    CHECK_GL(501);
+    check_gl_error(gl_check_position, __LINE__, 501);
 }
 
 void SmPixmapPreviewTarget::renderAll(const QMatrix4x4& matrix, SequenceNumber sequence) {
@@ -82,18 +82,12 @@ void SmPixmapPreviewTarget::releaseFrameBuffer(Player* player) {
     texture_.store(0);
 }
 
-bool SmPixmapPreviewTarget::makeProgram() {
+void SmPixmapPreviewTarget::makeProgram() {
     auto* program = new QOpenGLShaderProgram;
     const bool ok = program->addShaderFromSourceFile(QOpenGLShader::Vertex, QStringLiteral(":/glsl/PreviewWindow.vert")) &&
                     program->addShaderFromSourceFile(QOpenGLShader::Fragment, QStringLiteral(":/glsl/PreviewWindow.frag")) &&
                     program->link();
-    if (!ok) {
-        // The console goes on without its preview; the operator's show is never stopped by it.
-        media_log(LogCategory::F, "SHADER FAIL: %s", qPrintable(program->log()));
-        delete program;
-        program_failed_ = true;
-        return false;
-    }
+    if (!ok) qFatal("SHADER FAIL");
     program_ = program;
     program_->bind();
     tex_location_ = program_->uniformLocation("tex");
@@ -108,35 +102,31 @@ bool SmPixmapPreviewTarget::makeProgram() {
     glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
     glEnableVertexAttribArray(GLuint(position_location_));
     glVertexAttribPointer(GLuint(position_location_), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    CHECK_GL(506);
-    return true;
+    check_gl_error(gl_check_position, __LINE__, 506);
 }
 
 void SmPixmapPreviewTarget::paint(GLuint defaultFrameBuffer) {
-    if (!drawable() || !functions_ready_ || program_failed_) return;
+    if (!drawable() || !functions_ready_) return;
     const GLuint texture = texture_.load();
     if (resize_pending_.load()) {
         // Nothing is drawn, not even the clear, before the first frame buffer of the new size.
         if (texture == 0) return;
-        CHECK_GL(502);
+        check_gl_error(gl_check_position, __LINE__, 502);
         resize_pending_.store(false);
     }
-    if (!program_ && (texture == 0 || !makeProgram())) return;
     if (texture == 0) return;
+    if (!program_) makeProgram();
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFrameBuffer);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!program_->bind()) {
-        media_log(LogCategory::F, "SHADER FAIL 2");
-        return;
-    }
+    if (!program_->bind()) qFatal("SHADER FAIL 2");
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(vertex_array_);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
     program_->release();
-    CHECK_GL(507);
+    check_gl_error(gl_check_position, __LINE__, 507);
 }
 
 SmPixmapWindow::SmPixmapWindow() : target_(new SmPixmapPreviewTarget) {

@@ -41,7 +41,7 @@ public:
 
 private:
     bool drawable() const { return isEnabled() && width_.load() > 0 && height_.load() > 0; }
-    bool makeProgram();
+    void makeProgram();
 
     bool functions_ready_ = false;
     std::atomic<bool> resize_pending_{true};
@@ -51,7 +51,6 @@ private:
     LayerContext context_;
     QOpenGLFramebufferObject* frame_buffer_ = nullptr;   // render thread only
     QOpenGLShaderProgram* program_ = nullptr;            // GUI thread only
-    bool program_failed_ = false;
     int tex_location_ = -1, position_location_ = -1;
     GLuint vertex_array_ = 0, vertex_buffer_ = 0;
 };

@@ -47,6 +47,16 @@ MergeResult merge_conversion_results() {
     return MergeResult::merged;
 }
 
+bool install_rebuilt_index() {
+    const QString index = media_index_path("index.csv");
+    std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
+    UPKEEP_LOG(I, "Removing old media index");
+    QFile::remove(index);
+    if (QFile::rename(media_index_path("index.csv.tmp"), index)) return true;
+    UPKEEP_LOG(E, "Couldn't move the temporary index \"index.csv.tmp\" to %s", qPrintable(index));
+    return false;
+}
+
 DropFolderConversion::DropFolderConversion(const QString& converterProgram, int periodMs)
     : program_(converterProgram), period_ms_(periodMs), status_(std::make_unique<ThreadStatusSender>()) {
     qRegisterMetaType<size_t>("size_t");
@@ -115,21 +125,38 @@ void DropFolderConversion::progress(size_t done, size_t total, const QString& me
     conversionProgress(done, total, message);
 }
 
-void DropFolderConversion::conversionProgress(size_t done, size_t total, const QString&) {
+namespace {
+
+// Only a rebuild that went to its end leaves a whole index.csv.tmp: an interrupted or failed one
+// leaves part of one, which would replace the index at the end of the next job.
+bool rebuilt(const QString& message) { return message.startsWith(QLatin1String("Index rebuilt")); }
+
+}  // namespace
+
+void DropFolderConversion::conversionProgress(size_t done, size_t total, const QString& message) {
     // Every job ends with its whole total done. One that had nothing to do (0 of 0) has ended too:
     // the synchroniser looks again instead of resting for good.
     if (done != total) {
         emit stopWatchingThumbs();
         return;
     }
-    if (total != 0) endOfRun();
+    if (total != 0) endOfRun(message);
+    // A library without media still gets its (empty) index where there is none: left without one,
+    // it would be rebuilt every period for ever.
+    else if (rebuilt(message) && !QFileInfo::exists(media_index_path("index.csv")) &&
+             QFileInfo::exists(media_index_path("index.csv.tmp")))
+        installRebuiltIndex();
     emit startWatchingThumbs();
 }
 
-// A job has ended (conversion, thumbnails or index): what it appended to the part file is merged.
-void DropFolderConversion::endOfRun() {
+void DropFolderConversion::installRebuiltIndex() { install_rebuilt_index(); }
+
+// A job has ended (conversion, thumbnails or index): what it appended to the part file is merged;
+// without one, a rebuilt index replaces the old one.
+void DropFolderConversion::endOfRun(const QString& message) {
     if (!QFileInfo::exists(media_index_path("index.csv.part"))) {
         rebuilding_for_part_ = false;
+        if (rebuilt(message) && QFileInfo::exists(media_index_path("index.csv.tmp"))) installRebuiltIndex();
         return;
     }
     switch (merge_conversion_results()) {
@@ -144,7 +171,9 @@ void DropFolderConversion::endOfRun() {
             UPKEEP_LOG(W, "Media index does not load whole: rebuilding it to take the converted media");
             ensureConversionWorker().rebuildIndex();
         } else {
+            // The rebuild took the converted files from the folders.
             rebuilding_for_part_ = false;
+            if (rebuilt(message) && QFileInfo::exists(media_index_path("index.csv.tmp"))) installRebuiltIndex();
             QFile::remove(media_index_path("index.csv.part"));
         }
         break;

@@ -76,7 +76,8 @@ private:
     // Every progress report of a job: the end of a run merges its results and wakes the
     // synchroniser, a run under way lets it rest.
     void conversionProgress(size_t done, size_t total, const QString& message);
-    void endOfRun();
+    void endOfRun(const QString& message);
+    void installRebuiltIndex();
 
     std::atomic<bool> watching_{false};
     // The folder watcher and the thumbnail synchroniser, each on a named low-priority thread.
@@ -106,3 +107,5 @@ enum class MergeResult { nothing, merged, damaged };
 MergeResult merge_conversion_results();
 // Installs the copy of index.csv that consoles read beside the thumbnails (thumbs/local).
 bool copy_index_beside_thumbnails(const QString& index);
+// Replaces index.csv by the rebuild's index.csv.tmp: "Removing old media index", then the rename.
+bool install_rebuilt_index();

@@ -282,8 +282,8 @@ void FormatConversion::convertMedia(const QString& input, const QString& output,
 void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& workFolder) {
     analysis.analyse(analysis.outputPath, false);
     const QString thumb = analysis.thumbnailPath();
-    const int w = analysis.request.thumbnailWidth > 0 ? analysis.request.thumbnailWidth : 50;
-    const int h = analysis.request.thumbnailHeight > 0 ? analysis.request.thumbnailHeight : 50;
+    const int w = analysis.request.thumbnailWidth;
+    const int h = analysis.request.thumbnailHeight;
     CONVERSION_LOG(I, "Creating thumbnail %s, %ux%u", qPrintable(thumb), unsigned(w), unsigned(h));
     make_parent_dir(thumb);
     if (analysis.hasPicture()) {
@@ -293,16 +293,14 @@ void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& w
         if (receiver_) receiver_->partProgress(0, 2, shown);
         runner_.runProcess("Create thumbnail step 1", thumbnailCommand(analysis.outputPath, step, thumbnail_first_filter(analysis.properties, w)), 0);
         if (receiver_) receiver_->partProgress(1, 2, shown);
-        // Made beside its place and renamed into it: the player may read the old one meanwhile.
-        const QString made = path_join(QFileInfo(thumb).path(), QStringLiteral(".") + random_file_name(QStringLiteral("jpg")));
         try {
-            runner_.runProcess("Create thumbnail step 2", thumbnailCommand(step, made, QStringLiteral("scale=%1:%2").arg(w).arg(h)), 0);
+            runner_.runProcess("Create thumbnail step 2", thumbnailCommand(step, thumb, QStringLiteral("scale=%1:%2").arg(w).arg(h)), 0);
         } catch (...) {
-            // What a failed step left behind would stay among the thumbnails for good.
-            remove_file_if_exists(made);
+            // A broken picture left by a failed step is newer than its media: it would pass for
+            // up to date for good.
+            remove_file_if_exists(thumb);
             throw;
         }
-        if (QFileInfo::exists(made) && !move_file_replace(made, thumb, true)) remove_file_if_exists(made);
         if (receiver_) receiver_->partProgress(2, 2, shown);
     } else if (analysis.isText()) {
         save_placeholder_thumb(thumb, Placeholder::text);
@@ -349,7 +347,7 @@ void FormatConversion::updateThumbs(const QList<ConversionInfo>& requests) {
 
 void FormatConversion::clearThumbs() {
     const QString folder = thumbs_folder_path();
-    if (QDir(folder).removeRecursively())
+    if (remove_dir_recursively(folder))
         CONVERSION_LOG(I, "Removed thumbnail directory");
     else
         CONVERSION_LOG(E, "Couldn't delete %s", qPrintable(folder));
@@ -407,7 +405,7 @@ bool FormatConversion::rebuildIndex() {
     std::map<uint32_t, QString> lines;
     for (const auto& item : byKey) {
         if (runner_.stopRequested()) {
-            // The half-written work file is never installed.
+            // The half-written work file stays; the manager installs only a finished rebuild.
             medialib::write_index_layout(tmp, lines);
             reportFinished(QStringLiteral("Indexing interrupted"), total, 0);
             return false;
@@ -442,21 +440,9 @@ bool FormatConversion::rebuildIndex() {
         if (receiver_) receiver_->progress(0, 0, QStringLiteral("Rebuilding index failed"));
         return false;
     }
-    // An empty library is installed too: left without an index, it would be rebuilt for ever.
-    // The copy beside the thumbnails first, then the index itself, each by one rename.
-    const QString copy = path_join(thumbs_folder_path(), QStringLiteral("index.csv"));
-    const QString copyWork = copy + QStringLiteral(".tmp");
-    make_parent_dir(copy);
-    std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
-    QFile::remove(copyWork);
-    const bool installed = QFile::copy(tmpPath, copyWork) && move_file_replace(copyWork, copy, true) &&
-                           move_file_replace(tmpPath, media_index_path("index.csv"), true);
-    if (!installed) {
-        reportError(QStringLiteral("Couldn't install ") + tmpPath);
-        ++errors;
-    }
+    // Left in place: the media manager replaces the index by it at the end of the job.
     reportFinished(QStringLiteral("Index rebuilt"), total, errors);
-    return installed;
+    return true;
 }
 
 QString FormatConversion::convertToVZF(const VZFConvertInfo& request) {

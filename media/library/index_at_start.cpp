@@ -1,5 +1,6 @@
 #include "media/library/index_at_start.h"
 
+#include "media/library/drop_folder_conversion.h"
 #include "media/library/format_conversion.h"
 #include "media/library/media_index.h"
 #include "media/library/media_naming.h"
@@ -32,6 +33,9 @@ bool ensure_media_index_at_start(const QString& converterProgram) {
     if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Rebuilding media index '%s'", qPrintable(indexPath));
     StartLogReceiver receiver;
     FormatConversion conversion(&receiver, converterProgram);
-    if (!conversion.rebuildIndex()) return false;
+    // The copy beside the thumbnails first, then the index itself.
+    if (!conversion.rebuildIndex() || !copy_index_beside_thumbnails(media_index_path("index.csv.tmp")) ||
+        !install_rebuilt_index())
+        return false;
     return medialib::MediaLibrary(indexPath, 1).isValid();
 }

@@ -171,12 +171,6 @@ bool MediaManager::assignText(unsigned library, unsigned element) {
         MANAGER_LOG(E, "Couldn't move new text (%u/%u) to %s", library, element, qPrintable(name));
         return false;
     }
-    // The shared text thumbnail, drawn when this library has none yet.
-    const QString thumb = path_join(thumbs_folder_path(), QStringLiteral("thumb_txt.jpg"));
-    if (!QFileInfo::exists(thumb)) {
-        make_parent_dir(thumb);
-        save_placeholder_thumb(thumb, Placeholder::text);
-    }
     library_->add(library, element, QStringLiteral("thumb_txt.jpg"), QStringLiteral("User_text"), 1, 1, 1, 0, name);
     return true;
 }

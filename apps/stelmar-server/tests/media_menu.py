@@ -101,7 +101,8 @@ try:
         menu(w, 'r')
         check(until(lambda: '12,4,thumb_txt.jpg,Welcome.txt' in read('show/media/index.csv')), 'rebuilt index: ' + read('show/media/index.csv'))
         check('3,12,thumb_txt.jpg,Intro.txt' in read('show/media/index.csv'), 'the index keeps the other library')
-        check(until(lambda: read('thumbs/local/index.csv') == read('show/media/index.csv')), 'the copy beside the thumbnails follows')
+        # The synchroniser renews the copy at its next look, within its 10 s period.
+        check(until(lambda: read('thumbs/local/index.csv') == read('show/media/index.csv'), 25), 'the copy beside the thumbnails follows')
 
         menu(w, 't')
         check(until(lambda: not os.path.exists(os.path.join(work, 'thumbs/local/stale.jpg'))), 'thumbnails removed')

@@ -238,7 +238,7 @@ struct RecordingPeer {
 };
 
 // The sources are asked for while the whole output has none, even when an image is there; with
-// option bit 1 every one of the first layers up to the head count is asked for, bound or not.
+// option bit 1 every one of the first eight layers is asked for, bound or not, whatever the head count.
 TEST_F(MsexStream, LiveImagesAskForSourcesUntilTheOutputHasOneAndStreamTheFirstLayers) {
     RecordingPeer peer;
     ASSERT_TRUE(peer.ok);
@@ -249,9 +249,53 @@ TEST_F(MsexStream, LiveImagesAskForSourcesUntilTheOutputHasOneAndStreamTheFirstL
     }
     ASSERT_EQ(msex_live_image(0, 0xffff, 2), 1);
     std::vector<std::string> codes;
-    for (int i = 0; i < 200 && (codes = peer.seen()).size() < 6; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(codes, (std::vector<std::string>{"GVSr", "RqSt7", "RqSt5", "RqSt0", "RqSt4", "RqSt0"}));
+    for (int i = 0; i < 200 && (codes = peer.seen()).size() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(codes, (std::vector<std::string>{"GVSr", "RqSt7", "RqSt5", "RqSt0", "RqSt4", "RqSt0", "RqSt0", "RqSt0",
+                                                "RqSt0", "RqSt0"}));
     msex_close(0);
+}
+
+// A record command reaches a server the link has not connected to yet: the command is not lost
+// for want of a connection; the snapshot command reloads nothing.
+TEST_F(MsexStream, ARecordCommandConnectsFirstAndReachesTheServer) {
+    RecordingPeer peer;
+    ASSERT_TRUE(peer.ok);
+    ASSERT_FALSE(msex_connected(0));
+    EXPECT_EQ(msex_send_record(0, 10, 3, 0, 2, nullptr), 1);
+    std::vector<std::string> codes;
+    for (int i = 0; i < 200 && (codes = peer.seen()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(peer.seen(), (std::vector<std::string>{"Recd"}));
+    msex_close(0);
+}
+
+// A message of another CITP layer is left unhandled and its content type given back; a frame
+// for the second live-feed entry of an address marks the server that received it.
+TEST(MsexHandle, AnotherLayersMessageIsGivenBackAndAFeedFrameMarksItsReceiver) {
+    media_thread_init();
+    for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+    for (int i : {0, 1}) {
+        SettingsMediaServer& m = settings_record_state.media_servers[i];
+        m.words[0] = media_live_feed;
+        m.address = make_ipv4(127, 0, 0, 1);
+        m.flags = media_flag_enabled | media_flag_live_on;
+    }
+    refresh_media_server_snapshots();
+    std::vector<uint8_t> pinf = message("PLoc", {});
+    std::copy_n("PINF", 4, pinf.begin() + 16);
+    EXPECT_EQ(msex_handle(0, pinf.data(), pinf.size()), uint32_t('P' | 'I' << 8 | 'N' << 16 | uint32_t('F') << 24));
+    {
+        std::lock_guard<std::mutex> lock(media_table_mutex);
+        media_server_table[1].whole_output_image = QImage(100, 100, QImage::Format_RGBA8888);
+        media_server_table[0].requests &= ~uint32_t(media_flag_new_image);
+        media_server_table[1].requests &= ~uint32_t(media_flag_new_image);
+    }
+    const std::vector<uint8_t> frame = raw_frame(1, 10, 10, 0, 255, 0, 1);
+    EXPECT_EQ(msex_handle(0, frame.data(), frame.size()), uint32_t('S' | 't' << 8 | 'F' << 16 | uint32_t('r') << 24));
+    std::lock_guard<std::mutex> lock(media_table_mutex);
+    EXPECT_EQ(media_server_table[1].whole_output_image.pixelColor(5, 5), QColor(0, 255, 0));
+    EXPECT_TRUE(media_server_table[0].requests & media_flag_new_image);
+    EXPECT_FALSE(media_server_table[1].requests & media_flag_new_image);
 }
 
 // The visualiser's pass asks every enabled entry with live images on for a continuous stream of

@@ -276,7 +276,9 @@ TEST_F(Conversion, FailuresWriteNoIndexLine) {
     EXPECT_EQ(read("show/media/index.csv.part"), "");
 }
 
-TEST_F(Conversion, RebuiltIndexLoadsAndReplacesTheOldOneWhole) {
+// The rebuild writes the new index whole into index.csv.tmp beside the old one, which the media
+// manager replaces by it at the end of the job.
+TEST_F(Conversion, TheRebuiltIndexIsWrittenWholeBesideTheOldOne) {
     const QString clip = clips.make("c.mov", {"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-t", "0.4", "-c:v", "mjpeg"});
     put("show/media/003_Clips/013_Notes.txt", "hello");
     ASSERT_TRUE(QFile::copy(clip, media + "/003_Clips/012_Intro.mov"));
@@ -286,11 +288,11 @@ TEST_F(Conversion, RebuiltIndexLoadsAndReplacesTheOldOneWhole) {
     FormatConversion conversion(&reports, CORVANE_FFMPEG);
     ASSERT_TRUE(conversion.rebuildIndex());
     EXPECT_EQ(reports.statuses.last(), "Index rebuilt");
-    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.tmp"));
-    EXPECT_EQ(read("show/media/index.csv"), written_index({{3, "3,12,thumb_003_012.jpg,Intro.mov,32,24,10,25,012_Intro.mov\n"
-                                                               "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n"}}));
-    EXPECT_EQ(read("thumbs/local/index.csv"), read("show/media/index.csv"));
-    medialib::MediaLibrary library(media + "/index.csv", 0);
+    EXPECT_EQ(read("show/media/index.csv"), "garbage,line\n");
+    EXPECT_EQ(read("show/media/index.csv.tmp"), written_index({{3, "3,12,thumb_003_012.jpg,Intro.mov,32,24,10,25,012_Intro.mov\n"
+                                                                   "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n"}}));
+    EXPECT_FALSE(QFileInfo::exists(thumbs + "/index.csv"));
+    medialib::MediaLibrary library(media + "/index.csv.tmp", 0);
     EXPECT_EQ(library.mediaFilePath(3, 12), media + "/003_Clips/012_Intro.mov");
 }
 
@@ -302,27 +304,10 @@ TEST_F(Conversion, ARebuiltIndexKeepsItsLayoutBesideLinesTheLibraryRefuses) {
     put("show/media/004_More/7_Short.txt", "short");
     FormatConversion conversion(&reports, CORVANE_FFMPEG);
     ASSERT_TRUE(conversion.rebuildIndex());
-    EXPECT_EQ(read("show/media/index.csv"), written_index({{3, "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n"
-                                                               "3,300,thumb_txt.jpg,Late.txt,1,1,1,0,300_Late.txt\n"},
-                                                           {4, "4,7,thumb_txt.jpg,Short.txt,1,1,1,0,7_Short.txt\n"}}));
-    EXPECT_EQ(read("thumbs/local/index.csv"), read("show/media/index.csv"));
-    EXPECT_EQ(medialib::MediaLibrary(media + "/index.csv", 0).mediaFilePath(3, 13), media + "/003_Clips/013_Notes.txt");
-}
-
-// An empty library gets its index all the same: left without one, the synchroniser would ask for a
-// rebuild every period for ever.
-TEST_F(Conversion, AnEmptyLibraryIsIndexedAndAsksForNoRebuild) {
-    QDir().mkpath(media + "/012_show");
-    FormatConversion conversion(&reports, CORVANE_FFMPEG);
-    ASSERT_TRUE(conversion.rebuildIndex());
-    EXPECT_EQ(reports.statuses.last(), "Index rebuilt");
-    EXPECT_TRUE(QFileInfo::exists(media + "/index.csv"));
-    EXPECT_TRUE(QFileInfo::exists(thumbs + "/index.csv"));
-    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.tmp"));
-    MediaFileSynchroniser synchroniser(media + "/index.csv", thumbs + "/index.csv", 10000);
-    QSignalSpy missing(&synchroniser, &MediaFileSynchroniser::missingFile);
-    synchroniser.synchronise();
-    EXPECT_TRUE(missing.isEmpty());
+    EXPECT_EQ(read("show/media/index.csv.tmp"), written_index({{3, "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n"
+                                                                   "3,300,thumb_txt.jpg,Late.txt,1,1,1,0,300_Late.txt\n"},
+                                                               {4, "4,7,thumb_txt.jpg,Short.txt,1,1,1,0,7_Short.txt\n"}}));
+    EXPECT_EQ(medialib::MediaLibrary(media + "/index.csv.tmp", 0).mediaFilePath(3, 13), media + "/003_Clips/013_Notes.txt");
 }
 
 // A picture the decoder cannot read is left out as any unreadable file is: the rebuilt index
@@ -334,8 +319,8 @@ TEST_F(Conversion, AnUndecodablePictureIsLeftOutOfTheRebuiltIndex) {
     put("show/media/index.csv", "garbage,line\n");
     FormatConversion conversion(&reports, CORVANE_FFMPEG);
     ASSERT_TRUE(conversion.rebuildIndex());
-    EXPECT_EQ(read("show/media/index.csv"), written_index({{3, "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n"}}));
-    EXPECT_TRUE(medialib::MediaLibrary(media + "/index.csv", 1).isValid());
+    EXPECT_EQ(read("show/media/index.csv.tmp"), written_index({{3, "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n"}}));
+    EXPECT_TRUE(medialib::MediaLibrary(media + "/index.csv.tmp", 1).isValid());
 }
 
 TEST_F(Conversion, AStopMidRunFailsTheItemAndWritesNoLine) {

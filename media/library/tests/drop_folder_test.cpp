@@ -2,6 +2,7 @@
 #include "media/library/drop_names.h"
 #include "media/library/conversion_worker_thread.h"
 #include "media/library/media_analysis.h"
+#include "media/library/media_file_synchroniser.h"
 #include "media/library/media_manager.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/library/tests/library_fixture.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <map>
@@ -283,6 +285,61 @@ TEST_F(DropFolder, ConvertAllConvertsEveryDroppedFileAgain) {
     jobs.forceConversionRestart();
     EXPECT_TRUE(spin_until([&] { return read("show/media/012_show/004_Welcome.txt") == "Hello"; }));
     EXPECT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,4,thumb_txt.jpg,Welcome.txt"); }));
+}
+
+// An empty library gets its index all the same: left without one, the synchroniser would ask for a
+// rebuild every period for ever.
+TEST_F(DropFolder, AnEmptyLibraryIsIndexedAndAsksForNoRebuild) {
+    QDir().mkpath(media + "/012_show");
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    jobs.start();
+    jobs.rebuildIndex();
+    ASSERT_TRUE(spin_until([&] { return QFileInfo::exists(media + "/index.csv") && QFileInfo::exists(thumbs + "/index.csv"); }));
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.tmp"));
+    MediaFileSynchroniser synchroniser(media + "/index.csv", thumbs + "/index.csv", 10000);
+    QSignalSpy missing(&synchroniser, &MediaFileSynchroniser::missingFile);
+    synchroniser.synchronise();
+    EXPECT_TRUE(missing.isEmpty());
+}
+
+// The end of a run: a conversion's part file is merged, and only then; without one a finished
+// rebuild replaces the index, an interrupted one leaves it as it was.
+TEST_F(DropFolder, TheEndOfARunMergesThePartFileOrInstallsAFinishedRebuild) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    put("show/media/012_show/004_Welcome.txt", "Hello");
+    putThumb("thumb_txt.jpg");
+    const QByteArray old = "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n";
+    const QByteArray rebuilt = "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n";
+    struct Case {
+        const char* name;
+        bool part;
+        const char* message;
+        bool installed, tmp_stays;
+    };
+    const Case cases[] = {{"rebuilt", false, "Index rebuilt", true, false},
+                          {"rebuilt with errors", false, "Index rebuilt with errors", true, false},
+                          {"interrupted", false, "Indexing interrupted", false, true},
+                          {"part waits", true, "Index rebuilt", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("show/media/index.csv", old);
+        put("show/media/index.csv.tmp", rebuilt);
+        QFile::remove(media + "/index.csv.part");
+        if (c.part) put("show/media/index.csv.part", "3,12,thumb_txt.jpg,Intro_again,1,1,1,0,012_Intro.txt\n");
+        DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+        jobs.start();
+        MediaLogCapture log({LogCategory::I});
+        jobs.progress(1, 1, c.message);
+        const QByteArray now = read("show/media/index.csv");
+        EXPECT_EQ(now == rebuilt, c.installed) << now.constData();
+        EXPECT_EQ(log.matching("Removing old media index").size(), c.installed ? 1u : 0u);
+        EXPECT_EQ(QFileInfo::exists(media + "/index.csv.tmp"), c.tmp_stays);
+        if (c.part) {
+            EXPECT_TRUE(now.contains("Intro_again")) << now.constData();
+        } else if (!c.installed) {
+            EXPECT_EQ(now, old);
+        }
+    }
 }
 
 TEST_F(DropFolder, RebuildIndexReadsTheLibraryFoldersAgain) {

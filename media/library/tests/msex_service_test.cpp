@@ -180,6 +180,7 @@ TEST_F(MsexService, SnapshotAndTextLandInTheLibraryWithTheirIndexLines) {
     MSEXServer::recordCommand(10, 6, 0, MP_RECORD_CMD_ASSIGN_SNAPSHOT, nullptr);
     EXPECT_EQ(read("show/media/010/006_text.txt"), QByteArray("first, second; third"));
     EXPECT_TRUE(read("show/media/index.csv").contains("\n10,6,thumb_txt.jpg,User_text,1,1,1,0,006_text.txt\n"));
+    EXPECT_FALSE(QFileInfo::exists(thumbs + "/thumb_txt.jpg")) << "the shared text picture is the conversion's to make";
     // Loaded again, the library keeps every recorded element and the converted one.
     medialib::MediaLibrary again(media + "/index.csv", 0);
     EXPECT_TRUE(again.isValid());
@@ -232,6 +233,26 @@ TEST_F(MsexService, ASnapshotAssignedAfterAConversionMergedKeepsTheConvertedLine
         EXPECT_TRUE(lines.contains("10,3,thumb_010_003.jpg,snapshot,600,440,1,0,003_snapshot.png\n")) << index.toStdString();
         EXPECT_TRUE(lines.contains("1,1,thumb_001_001.jpg,")) << index.toStdString();
     }
+}
+
+// A library that already has a named folder takes the recording there: a second folder of the same
+// number beside it would hide the library's other files, and the entry would find no file.
+TEST_F(MsexService, ARecordingIntoANamedLibraryFolderLandsBesideItsOtherMedia) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    put("show/media/index.csv", "1,1,thumb_001_001.jpg,A,1920,1080,250,25,001_a.nut\n3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n");
+    MediaManager manager(outputOf());
+    MSEXServer server(&manager);
+    MSEXServer::recordCommand(3, 5, 0, MP_RECORD_CMD_SNAPSHOT_OUTPUT, nullptr);
+    MSEXServer::recordCommand(3, 5, 0, MP_RECORD_CMD_ASSIGN_SNAPSHOT, nullptr);
+    MSEXServer::recordCommand(0, 0, 0, MP_RECORD_CMD_TEXT, "words");
+    MSEXServer::recordCommand(3, 6, 0, MP_RECORD_CMD_ASSIGN_SNAPSHOT, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(media + "/003_Clips/005_snapshot.png"));
+    EXPECT_EQ(read("show/media/003_Clips/006_text.txt"), QByteArray("words"));
+    EXPECT_FALSE(QFileInfo::exists(media + "/003"));
+    medialib::MediaLibrary again(media + "/index.csv", 0);
+    EXPECT_TRUE(again.isValid());
+    EXPECT_EQ(again.entryCount(3), 3u);
+    EXPECT_EQ(again.mediaFilePath(3, 5), QFileInfo(media + "/003_Clips/005_snapshot.png").absoluteFilePath());
 }
 
 TEST_F(MsexService, WithoutAServerRecordCommandsAreOnlyLogged) {
