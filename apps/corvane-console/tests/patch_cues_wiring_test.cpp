@@ -594,9 +594,9 @@ TEST_F(PatchCuesWiring, EachCueStackShownStartsItsClockAgainFromItsOwnStopTime) 
     ASSERT_TRUE(b->stack_flags & 0x1000);
     press_407_on(3, 5100);   // A runs on from its own 10 s
     EXPECT_FALSE(a->stack_flags & 0x1000);
-    EXPECT_EQ(playback_elapsed_time(0), 1000u);
+    EXPECT_EQ(playback_elapsed_time(0), 1000);
     press_407_on(4, 5100);
-    EXPECT_EQ(playback_elapsed_time(1), 4000u);
+    EXPECT_EQ(playback_elapsed_time(1), 4000);
     drain_engine_queue();
     for (uint16_t p : {uint16_t(0), uint16_t(1)}) {
         playback_state.stack[p] = nullptr;
