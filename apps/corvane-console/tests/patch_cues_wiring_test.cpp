@@ -332,7 +332,7 @@ TEST_F(PatchCuesWiring, AMacroMovedInItsWindowIsAnnouncedGoneOnce) {
     static std::vector<uint32_t> announced;
     announced.clear();
     const auto kept = show_hooks().send_remove_key_macro;
-    show_hooks().send_remove_key_macro = [](uint32_t n) { announced.push_back(n); };
+    show_hooks().send_remove_key_macro = [](uint32_t n) { announced.push_back(n); return 1; };
     set_operation_source_window(20);
     command_mode = mode_move;
     window_item_operation(20, 2, 29);

@@ -1296,7 +1296,7 @@ TEST_F(CueStackTimecode, AssigningATrackMacroTakesOnlyAnExistingMacroFromFortyTo
 TEST_F(CueStackTimecode, RemovingATrackFreesItsMacroAndTellsTheLinkedConsoles) {
     static std::vector<uint32_t> announced;
     announced.clear();
-    show_hooks().send_remove_key_macro = [](uint32_t n) { announced.push_back(n); };
+    show_hooks().send_remove_key_macro = [](uint32_t n) { announced.push_back(n); return 1; };
     CueStack* s = make_stack(1);
     make_macro(42, macro_timing_clock, 0);
     s->option_list[1] = 42;
