@@ -7,7 +7,6 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/execute_window.h"
 #include "console/windows/dialog_answers.h"
-#include "console/setup/production_test.h"
 #include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/shell/main_window.h"
