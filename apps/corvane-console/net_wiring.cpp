@@ -185,33 +185,33 @@ void connect_net_to_console() {
     playback_hooks().cue_changed = [](uint16_t cue) { cue_changed(cue); };
     playback_hooks().check_sync_allowed = [] { return check_sync_allowed() == 1; };
     set_subsystem_hook(SubsystemHook::check_sync_allowed, [](const HookArgs&) { return check_sync_allowed(); });
-    show_hooks().send_remove_cue = [](uint32_t cue) { send_cue_removal(cue); };
-    show_hooks().cue_stack_changed = [](uint32_t stack) { sync_cue_stack_changed(stack); };
-    show_hooks().send_remove_cue_stack = [](uint32_t stack) { send_cue_stack_removal(stack); };
-    show_hooks().group_changed = [](uint32_t group) { sync_group_changed(group); };
-    show_hooks().send_remove_group = [](uint32_t group) { send_group_removal(group); };
-    show_hooks().send_remove_grid = [](uint32_t grid) { send_grid_removal(grid); };
-    show_hooks().page_changed = [](uint32_t page) { sync_page_changed(page); };
-    show_hooks().send_remove_key_macro = [](uint32_t macro) { send_key_macro_removal(macro); };
+    show_hooks().send_remove_cue = [](uint32_t cue) { return send_cue_removal(cue); };
+    show_hooks().cue_stack_changed = [](uint32_t stack) { return sync_cue_stack_changed(stack); };
+    show_hooks().send_remove_cue_stack = [](uint32_t stack) { return send_cue_stack_removal(stack); };
+    show_hooks().group_changed = [](uint32_t group) { return sync_group_changed(group); };
+    show_hooks().send_remove_group = [](uint32_t group) { return send_group_removal(group); };
+    show_hooks().send_remove_grid = [](uint32_t grid) { return send_grid_removal(grid); };
+    show_hooks().page_changed = [](uint32_t page) { return sync_page_changed(page); };
+    show_hooks().send_remove_key_macro = [](uint32_t macro) { return send_key_macro_removal(macro); };
     show_hooks().send_remove_layout_item = [](uint32_t id, int32_t ct) {
-        send_removal_command(16, id, ct);
+        return send_removal_command(16, id, ct);
     };
-    show_hooks().layout_item_changed = [](uint32_t item) { sync_layout_item_changed(item); };
+    show_hooks().layout_item_changed = [](uint32_t item) { return sync_layout_item_changed(item); };
     show_hooks().media_text_changed = [](uint32_t text) { text_changed(text); };
-    show_hooks().grid_changed = [](uint32_t grid) { sync_grid_changed(grid); };
-    show_hooks().wave_changed = [](uint32_t wave) { sync_wave_changed(wave); };
-    show_hooks().send_remove_wave = [](uint32_t wave) { send_wave_removal(wave); };
-    show_hooks().send_remove_page = [](uint32_t page, uint16_t value) { send_page_removal(page, value); };
+    show_hooks().grid_changed = [](uint32_t grid) { return sync_grid_changed(grid); };
+    show_hooks().wave_changed = [](uint32_t wave) { return sync_wave_changed(wave); };
+    show_hooks().send_remove_wave = [](uint32_t wave) { return send_wave_removal(wave); };
+    show_hooks().send_remove_page = [](uint32_t page, uint16_t value) { return send_page_removal(page, value); };
     // An unpatched channel leaves the linked visualisers' rigs.
-    show_hooks().send_remove_channel = [](uint32_t channel) { send_channel_removal(channel); };
+    show_hooks().send_remove_channel = [](uint32_t channel) { return send_channel_removal(channel); };
     // A slave that tries to change its patch fetches the master's show again.
     show_hooks().slave_patch_changed = &slave_patch_changed;
     // A channel's patch offset set by UPDATE reaches the slaves and visualisers with its patch record.
     show_hooks().lamp_state_changed = [](uint32_t channel) { lamp_state_changed(channel); };
-    heads_hooks().send_remove_personality = [](uint32_t id) { send_personality_removal(id); };
+    heads_hooks().send_remove_personality = [](uint32_t id) { return send_personality_removal(id); };
     // A changed camera view or visualiser source reaches the linked visualisers.
     show_hooks().send_sync_status_to_links = [] { send_vis_view_to_links(); };
-    playback_hooks().palette_changed = [](uint16_t palette) { sync_palette_changed(palette); };
+    playback_hooks().palette_changed = [](uint16_t palette) { return sync_palette_changed(palette); };
     // A step that starts on a playback-synced console marks its cue's channels for the others.
     playback_hooks().sync_mark_cue_channels = [](uint16_t cue) {
         mark_cue_channels_for_recalc(cue <= max_cue_number ? cue_table[cue] : nullptr);

@@ -7,7 +7,6 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/execute_window.h"
 #include "console/windows/dialog_answers.h"
-#include "console/setup/production_test.h"
 #include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/shell/main_window.h"
@@ -257,7 +256,6 @@ void connect_remote_to_console() {
     set_subsystem_hook(H::send_sync_dbo_state, [](const HookArgs& a) { return send_remote_dbo(a.a != 0); });
     set_subsystem_hook(H::send_sync_swap_state, [](const HookArgs& a) { return send_remote_swap(a.a != 0); });
     set_subsystem_hook(H::handle_midi_message, [](const HookArgs& a) {
-        midi_loopback_received();
         return handle_midi_input(uint32_t(a.a), reinterpret_cast<const uint8_t*>(a.text), a.text ? a.out_size : 0);
     });
     set_subsystem_hook(H::handle_msc_message, [](const HookArgs& a) {

@@ -90,6 +90,10 @@ void connect_setup_window() {
         return 0;
     });
     set_subsystem_hook(SubsystemHook::board_test_remote_seen, [](const HookArgs&) { return remote_input_received(); });
+    set_subsystem_hook(SubsystemHook::board_test_midi_step, [](const HookArgs&) {
+        midi_loopback_received();
+        return 1;
+    });
     set_subsystem_hook(SubsystemHook::open_show_type_chooser, [](const HookArgs&) { return open_welcome_choice(); });
     set_subsystem_hook(SubsystemHook::open_show_outcome_choice, [](const HookArgs&) { return open_show_outcome_choice(); });
     set_subsystem_hook(SubsystemHook::prompt_select_profile, [](const HookArgs&) { return ask_select_new_profile(); });

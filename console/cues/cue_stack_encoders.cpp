@@ -106,7 +106,7 @@ void timecode_legend(int id, int encoder, const CueStackWindowState& st) {
             format_timecode(text, sizeof text, uint32_t(s->stored_timecode));
             legend(id, 407, "Int TC", "Stopped", text, 2);
         } else {
-            format_timecode(text, sizeof text, playback_elapsed_time(st.playback));
+            format_timecode(text, sizeof text, uint32_t(playback_elapsed_time(st.playback)));
             legend(id, 407, "Int TC", "Running", text, 2);
         }
         return;

@@ -43,7 +43,7 @@ uint32_t timecode_now(uint16_t playback, const CueStack* s) {
         const int32_t t = engine::current_timecode_published.load(std::memory_order_relaxed);
         return t < 0 ? 0 : uint32_t(t);
     }
-    return playback_elapsed_time(playback);
+    return uint32_t(playback_elapsed_time(playback));
 }
 
 }  // namespace

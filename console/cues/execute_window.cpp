@@ -109,10 +109,11 @@ int exec_grid_has_page_keys() {
     return 0;
 }
 
-void exec_grid_changed(uint32_t page) {
-    if (exec_grid(page)) sync_exec_grid_changed(page);
+int exec_grid_changed(uint32_t page) {
+    const int result = exec_grid(page) ? sync_exec_grid_changed(page) : 0;
     mark_windows_27_39_40_dirty();
     send_wand_exec_pages();
+    return result;
 }
 
 int create_default_exec_grid() {

@@ -80,7 +80,7 @@ void exec_message_countdown();
 // A page holding a clock item redraws on every base-task pass.
 void exec_redraw_clock_pages();
 // A grid changed: its change count moves on and the EXECUTE windows redraw.
-void exec_grid_changed(uint32_t page);
+int exec_grid_changed(uint32_t page);
 
 // Both records, the page words and the module's counters back to their start (tests, new show).
 void reset_execute_windows();

@@ -1,10 +1,5 @@
 #include "console/media/media_thread.h"
 
-#include "core/platform/start_hooks.h"
-#include "core/platform/thread_name.h"
-
-#include <QTimer>
-
 #include "console/media/arkaos_link.h"
 #include "console/media/citp_discovery.h"
 #include "console/media/ftp_link.h"
@@ -28,7 +23,6 @@ namespace {
 constexpr double ticks_per_second = 33.3333;
 constexpr uint32_t hung_pass_ticks = uint32_t(20 * ticks_per_second);
 
-MediaThread* thread_object = nullptr;
 bool streams_only = false;   // the visualiser's pass: live images, nothing else
 std::atomic<uint32_t> redraw_requests{0};
 
@@ -161,25 +155,6 @@ void stream_entry(int i) {
 
 }  // namespace
 
-void MediaThread::run() {
-    run_in_thread_hook();
-    platform::set_current_thread_name("MEDIA");
-    QTimer timer;
-    connect(&timer, &QTimer::timeout, this, &MediaThread::Tick, Qt::DirectConnection);
-    timer.start(50);
-    exec();
-}
-
-void MediaThread::requestTick() {
-    setObjectName("Media");
-    tick_pending = true;
-}
-
-void MediaThread::Tick() {
-    if (!tick_pending.exchange(false)) return;
-    media_thread_pass();
-}
-
 void media_thread_pass() {
     g().pass_start = current_engine_tick() | 1;
     for (int i = 0; i < media_server_entries && !media_thread_aborting(); ++i) {
@@ -197,6 +172,8 @@ void media_thread_progress() {
 bool media_thread_aborting() { return g().abort; }
 
 void media_thread_init() {
+    // A tick of the media thread runs the pass over the media servers.
+    set_media_thread_pass(&media_thread_pass);
     reset_media_server_table();
     reset_media_item_list(-1);
     g().pass_start = 0;
@@ -226,14 +203,6 @@ void media_thread_set_live_request(uint32_t layer, uint32_t options) {
 }
 
 void media_thread_request_wake() { g().wake_pending = true; }
-
-MediaThread* media_thread_object() {
-    if (!thread_object) {
-        thread_object = new MediaThread;
-        thread_object->setObjectName("Media");
-    }
-    return thread_object;
-}
 
 void media_thread_start() {
     g().abort = false;
@@ -279,9 +248,9 @@ void media_thread_reset() {
     log_printf("Resetting media thread");
     // Every wait of the links gives up; then the links are closed here, on a stopped thread.
     g().abort = true;
-    if (thread_object) {
-        thread_object->quit();
-        thread_object->wait();
+    if (MediaThread* t = made_media_thread_object()) {
+        t->quit();
+        t->wait();
     }
     for (int i = 0; i < media_server_entries; ++i) close_link(i);
     g().started = false;
@@ -290,10 +259,11 @@ void media_thread_reset() {
 }
 
 void media_thread_stop() {
-    if (!thread_object) return;
+    MediaThread* t = made_media_thread_object();
+    if (!t) return;
     g().abort = true;
-    thread_object->quit();
-    thread_object->wait();
+    t->quit();
+    t->wait();
     for (int i = 0; i < media_server_entries; ++i) {
         msex_close(i);
         arkaos_close(i);
@@ -301,8 +271,7 @@ void media_thread_stop() {
         catalyst_close(i);
         mbox_close(i);
     }
-    delete thread_object;
-    thread_object = nullptr;
+    delete_media_thread_object();
     g().started = false;
     g().abort = false;
 }

@@ -6,24 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include <QImage>
-#include <QThread>
-
-class MediaThread : public QThread {
-    Q_OBJECT
-public:
-    // GUI thread: the work runs once more on a later tick of the thread's timer.
-    void requestTick();
-public slots:
-    void Tick();
-    void streamImage(uint, QImage) {}
-
-protected:
-    void run() override;
-
-private:
-    std::atomic<bool> tick_pending{false};
-};
+#include "console/media/media_thread_object.h"
 
 // The thread's globals; the pass writes them, the watchdog reads them.
 struct MediaThreadGlobals {
@@ -45,7 +28,6 @@ void media_thread_watchdog();
 // Starts the thread the first time, then asks it for a pass.
 void media_thread_wake();
 void media_thread_start();
-MediaThread* media_thread_object();
 void media_thread_request_wake();
 void media_thread_reset();
 void media_thread_stop();

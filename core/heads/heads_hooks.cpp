@@ -18,6 +18,7 @@ bool read_head_summary(const char* path, HeadIndexEntry* entry) {
     return f ? f(path, entry) : false;
 }
 
-void send_remove_personality(uint32_t id) {
-    if (auto f = heads_hooks().send_remove_personality) f(id);
+int send_remove_personality(uint32_t id) {
+    auto f = heads_hooks().send_remove_personality;
+    return f ? f(id) : 0;
 }

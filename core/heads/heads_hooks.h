@@ -16,7 +16,7 @@ struct HeadIndexEntry;
     X(read_head_summary, bool, (const char* path, HeadIndexEntry* entry), "show files")              \
     X(save_companion_head_file, int, (Personality* p), "show files")                                \
     X(load_companion_head_type, Personality*, (const Personality* p), "show files")                 \
-    X(send_remove_personality, void, (uint32_t id), "show-data sync")
+    X(send_remove_personality, int, (uint32_t id), "show-data sync")
 
 struct HeadsHooks {
 #define CORVANE_HEADS_HOOK_MEMBER(name, result, params, owner) result(*name) params = nullptr;
@@ -32,4 +32,4 @@ void list_unconnected_heads_hooks(std::vector<std::string>& out);
 // An index entry's names, numbers and attribute table from a head file's summary; false when the
 // file gives none (or no reader is connected).
 bool read_head_summary(const char* path, HeadIndexEntry* entry);
-void send_remove_personality(uint32_t id);
+int send_remove_personality(uint32_t id);

@@ -30,8 +30,11 @@ int sort_key_macro_steps(uint16_t number) {
     return 1;
 }
 
-void key_macro_changed(KeyMacro* m) {
-    if (m && !call_hook(SubsystemHook::key_macro_changed, m->number)) ++m->change_counter;
+int key_macro_changed(KeyMacro* m) {
+    if (!m) return 0;
+    // Without the session's item sync the change is counted here.
+    if (!call_hook(SubsystemHook::key_macro_changed, m->number)) ++m->change_counter;
+    return 1;
 }
 
 int make_key_macro_times_rising(uint16_t number) {

@@ -72,7 +72,7 @@ extern uint16_t macro_fade_target[macro_playback_rows];
 KeyMacro* key_macro(uint32_t n);   // null when there is none
 // Every edit of a macro ends here: the session's item sync counts the change and sends it; a
 // program without it counts the change itself.
-void key_macro_changed(KeyMacro* m);
+int key_macro_changed(KeyMacro* m);
 
 // Every input source offers its events here before acting; non-zero: the event was taken (an
 // assignment or a trigger) and must not act further. Recording returns 0.

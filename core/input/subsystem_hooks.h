@@ -98,6 +98,8 @@
     X(open_halvard_wing_window, 0)                                                                \
     /* board test mode: remote trigger input arrived (the Debug window's remote input step) */    \
     X(board_test_remote_seen, 0)                                                                  \
+    /* a MIDI message arrived: the board test's MIDI check step may advance */                    \
+    X(board_test_midi_step, 0)                                                                    \
     /* a window key held: its window shows full size until the hold ends (a: the window) */       \
     X(hold_window_open, 0) X(end_window_hold, 0)                                                  \
     /* the encoder soft buttons 400 up drawn again (their SHIFT and CTRL faces follow the keys) */ \

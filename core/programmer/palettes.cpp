@@ -415,7 +415,7 @@ void clear_references_in_palette(uint16_t id) {
     (*slot)->flags &= uint16_t(~1u);
 }
 
-void palette_changed(uint16_t id) { playback_hooks().palette_changed(uint16_t(id & 0x7fff)); }
+int palette_changed(uint16_t id) { return playback_hooks().palette_changed(uint16_t(id & 0x7fff)); }
 
 int post_palette_list_to_engine() {
     constexpr uint16_t used_by_fx = 0x2;

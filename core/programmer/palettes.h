@@ -63,7 +63,7 @@ int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, con
 void update_palette_references(const Palette* palette, uint16_t id);
 void clear_references_in_palette(uint16_t id);
 // The multi-console change note of a palette.
-void palette_changed(uint16_t id);
+int palette_changed(uint16_t id);
 // Engine command 56: (id, flags) of every palette used by FX (flag 0x2), intensity, position,
 // colour and beam tables in turn, by number; none while "Remote tracker protocol" is off.
 int post_palette_list_to_engine();

@@ -15,11 +15,11 @@ int64_t elapsed(uint16_t p) {
 
 }  // namespace
 
-uint32_t playback_elapsed_time(uint16_t p) {
+int playback_elapsed_time(uint16_t p) {
     if (p >= playback_count) return 0;
     const PlaybackStateTable& ps = playback_state;
     const int64_t t = elapsed(p) + int64_t(ps.time_offset_seconds[p]) * 100 + ps.time_offset_hundredths[p];
-    return t < 0 ? 0 : t > 0x7fffffff ? 0x7fffffffu : uint32_t(t);
+    return t < 0 ? 0 : t > 0x7fffffff ? 0x7fffffff : int(t);
 }
 
 void set_playback_internal_timecode(uint16_t p, uint32_t t) {

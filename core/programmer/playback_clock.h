@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The playback's own timecode now, in hundredths: the time since its start plus its offset (0
-// for a clock not yet started or before 0, which the windows would show as a huge time).
-uint32_t playback_elapsed_time(uint16_t p);
+// for a clock not yet started or before 0, which the windows' time texts cannot show).
+int playback_elapsed_time(uint16_t p);
 // Sets the offset so that the clock reads t now, and tells the engine.
 void set_playback_internal_timecode(uint16_t p, uint32_t t);

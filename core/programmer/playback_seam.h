@@ -83,7 +83,7 @@ struct PlaybackHooks {
     bool (*check_sync_allowed)() = [] { return true; };
     void (*cue_changed)(uint16_t cue) = [](uint16_t) {};
     // The change note of a palette (its id, also when the palette is gone) and the removal of one.
-    void (*palette_changed)(uint16_t id) = [](uint16_t) {};
+    int (*palette_changed)(uint16_t id) = [](uint16_t) { return 0; };
     void (*send_remove_palette)(uint16_t id) = [](uint16_t) {};
     // The stack's chase block: its derived times and its "Direction" (1 forward, else backward).
     void (*recalc_chase_timing)(CueStack* stack) = [](CueStack*) {};

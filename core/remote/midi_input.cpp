@@ -14,6 +14,7 @@
 #include "core/input/console_log.h"
 #include "core/input/remote_trigger.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/show_heap.h"
 #include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
@@ -191,6 +192,8 @@ int handle_midi_test_text(const char* text, size_t length) {
 }
 
 int handle_midi_input(uint32_t channel, const uint8_t* bytes, size_t length) {
+    // The board test's MIDI check completes on any message, a typed one too, test mode or not.
+    call_hook(SubsystemHook::board_test_midi_step);
     if (board_test_active) {
         char text[80];
         auto b = [&](size_t k) { return unsigned(k < length ? bytes[k] : 0); };

@@ -242,9 +242,9 @@ void re_resolve(Grid* g) {
 
 }  // namespace
 
-void grid_changed(uint32_t n) {
+int grid_changed(uint32_t n) {
     Grid* g = valid_number(n) ? grid_table[n] : nullptr;
-    if (!g) return;
+    if (!g) return 0;
     auto sync = show_hooks().grid_changed;
     {
         GridWriteLocker lock(&grid_locks[n]);
@@ -252,7 +252,7 @@ void grid_changed(uint32_t n) {
         if (!sync) ++g->change_counter;
     }
     // The session's item sync counts the change and sends the grid (it reads it under the lock).
-    if (sync) sync(n);
+    return sync ? sync(n) : 1;
 }
 
 int set_grid_cell_from_channel(Grid* g, uint32_t i, uint32_t ch, uint32_t e, bool use_capacity, uint32_t hv) {

@@ -87,6 +87,6 @@ int sort_grid_cells_by_position(uint32_t n, bool snap);
 uint32_t grid_cell_head_base(uint32_t column, uint32_t row, const Grid* grid);
 int select_grid_cell_head(const Grid* grid, uint32_t column, uint32_t row);
 // Raises the grid's change counter and marks it unacknowledged for the show-data sync.
-void grid_changed(uint32_t n);
+int grid_changed(uint32_t n);
 // Frees every grid (a new show, tests).
 void clear_grid_table();

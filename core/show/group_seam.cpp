@@ -13,8 +13,9 @@ void vis_update_group(uint32_t n) {
 void vis_remove_group(uint32_t n) {
     if (auto f = show_hooks().vis_remove_group) f(n);
 }
-void send_remove_group(uint32_t n) {
-    if (auto f = show_hooks().send_remove_group) f(n);
+int send_remove_group(uint32_t n) {
+    auto f = show_hooks().send_remove_group;
+    return f ? f(n) : 0;
 }
 void refresh_group_cue_stacks(uint32_t n) {
     if (auto f = show_hooks().refresh_group_cue_stacks) f(n);

@@ -25,7 +25,7 @@ extern PatchWindowOptions patch_window_options;
 
 void vis_update_group(uint32_t n);
 void vis_remove_group(uint32_t n);
-void send_remove_group(uint32_t n);
+int send_remove_group(uint32_t n);
 // Cue stacks whose playback is bound to group n re-read it.
 void refresh_group_cue_stacks(uint32_t n);
 // Cues whose FX work on group n re-read it (the first also re-posts the group to the engine).

@@ -148,14 +148,13 @@ void advance_cursor() {
 
 }  // namespace
 
-void layout_item_changed(LayoutItem* item) {
-    if (!item) return;
+int layout_item_changed(LayoutItem* item) {
+    if (!item) return 0;
     item->acknowledge_mask = 0xFFFFFFFFu;
     // The session's item sync counts the change and sends it; a program without it counts here.
-    if (auto sync = show_hooks().layout_item_changed)
-        sync(item->id);
-    else
-        ++item->change_counter;
+    if (auto sync = show_hooks().layout_item_changed) return sync(item->id);
+    ++item->change_counter;
+    return 1;
 }
 
 uint32_t allocate_layout_item_id() {

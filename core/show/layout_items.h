@@ -91,6 +91,6 @@ int arrange_head_layout_items(int order);
 int place_heads_from_grid(uint32_t grid, int arrangement, float x_spacing, float y_spacing);
 
 // Announces a changed item to the show-data sync.
-void layout_item_changed(LayoutItem* item);
+int layout_item_changed(LayoutItem* item);
 // Frees every item (a new show, tests).
 void clear_layout_items();

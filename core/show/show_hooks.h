@@ -18,23 +18,23 @@ struct CueStack;
     X(send_capture_head_removed, void, (uint32_t channel), "visualiser link")                       \
     X(send_capture_select, void, (int32_t head_number), "visualiser link")                          \
     X(send_capture_patch, void, (uint32_t channel), "visualiser link")                              \
-    X(send_remove_group, void, (uint32_t group), "show-data sync")                                  \
-    X(group_changed, void, (uint32_t group), "show-data sync")                                      \
-    X(send_remove_cue, void, (uint32_t cue), "show-data sync")                                      \
-    X(send_remove_cue_stack, void, (uint32_t stack), "show-data sync")                              \
-    X(send_remove_key_macro, void, (uint32_t macro), "show-data sync")                              \
-    X(page_changed, void, (uint32_t page), "show-data sync")                                        \
-    X(cue_stack_changed, void, (uint32_t stack), "show-data sync")                                  \
-    X(send_remove_grid, void, (uint32_t grid), "show-data sync")                                    \
-    X(send_remove_layout_item, void, (uint32_t id, int32_t change_counter), "show-data sync") \
+    X(send_remove_group, int, (uint32_t group), "show-data sync")                                  \
+    X(group_changed, int, (uint32_t group), "show-data sync")                                      \
+    X(send_remove_cue, int, (uint32_t cue), "show-data sync")                                      \
+    X(send_remove_cue_stack, int, (uint32_t stack), "show-data sync")                              \
+    X(send_remove_key_macro, int, (uint32_t macro), "show-data sync")                              \
+    X(page_changed, int, (uint32_t page), "show-data sync")                                        \
+    X(cue_stack_changed, int, (uint32_t stack), "show-data sync")                                  \
+    X(send_remove_grid, int, (uint32_t grid), "show-data sync")                                    \
+    X(send_remove_layout_item, int, (uint32_t id, int32_t change_counter), "show-data sync") \
     X(send_sync_status_to_links, void, (), "show-data sync")                                       \
-    X(layout_item_changed, void, (uint32_t item), "show-data sync")                                 \
+    X(layout_item_changed, int, (uint32_t item), "show-data sync")                                 \
     X(media_text_changed, void, (uint32_t text), "show-data sync")                                   \
-    X(grid_changed, void, (uint32_t grid), "show-data sync")                                        \
-    X(wave_changed, void, (uint32_t wave), "show-data sync")                                        \
-    X(send_remove_wave, void, (uint32_t wave), "show-data sync")                                    \
-    X(send_remove_page, void, (uint32_t page, uint16_t value), "show-data sync")                    \
-    X(send_remove_channel, void, (uint32_t channel), "show-data sync")                              \
+    X(grid_changed, int, (uint32_t grid), "show-data sync")                                        \
+    X(wave_changed, int, (uint32_t wave), "show-data sync")                                        \
+    X(send_remove_wave, int, (uint32_t wave), "show-data sync")                                    \
+    X(send_remove_page, int, (uint32_t page, uint16_t value), "show-data sync")                    \
+    X(send_remove_channel, int, (uint32_t channel), "show-data sync")                              \
     X(slave_patch_changed, void, (), "show-data sync")                                              \
     X(lamp_state_changed, void, (uint32_t channel), "show-data sync")                              \
     X(link_media_server_heads, void, (), "media-server client")                                     \

@@ -48,41 +48,53 @@ void request_window_redraw(uint32_t window) { call_hook(SubsystemHook::mark_wind
 void rdm_take_selection(uint32_t ch) {
     if (auto f = show_hooks().rdm_take_selection) f(ch);
 }
-void group_changed(uint32_t n) {
-    if (auto f = show_hooks().group_changed) f(n);
+int group_changed(uint32_t n) {
+    auto f = show_hooks().group_changed;
+    return f ? f(n) : 0;
 }
-void send_remove_cue(uint32_t n) {
-    if (auto f = show_hooks().send_remove_cue) f(n);
+int send_remove_cue(uint32_t n) {
+    auto f = show_hooks().send_remove_cue;
+    return f ? f(n) : 0;
 }
-void send_remove_cue_stack(uint32_t n) {
-    if (auto f = show_hooks().send_remove_cue_stack) f(n);
+int send_remove_cue_stack(uint32_t n) {
+    auto f = show_hooks().send_remove_cue_stack;
+    return f ? f(n) : 0;
 }
-void send_remove_key_macro(uint32_t n) {
-    if (auto f = show_hooks().send_remove_key_macro) f(n);
+int send_remove_key_macro(uint32_t n) {
+    auto f = show_hooks().send_remove_key_macro;
+    return f ? f(n) : 0;
 }
-void page_changed(uint32_t page) {
-    if (auto f = show_hooks().page_changed) f(page);
+int page_changed(uint32_t page) {
+    auto f = show_hooks().page_changed;
+    return f ? f(page) : 0;
 }
-void cue_stack_changed(uint32_t n) {
-    if (auto f = show_hooks().cue_stack_changed) f(n);
+int cue_stack_changed(uint32_t n) {
+    auto f = show_hooks().cue_stack_changed;
+    return f ? f(n) : 0;
 }
-void wave_changed(uint32_t wave) {
-    if (auto f = show_hooks().wave_changed) f(wave);
+int wave_changed(uint32_t wave) {
+    auto f = show_hooks().wave_changed;
+    return f ? f(wave) : 0;
 }
-void send_remove_wave(uint32_t wave) {
-    if (auto f = show_hooks().send_remove_wave) f(wave);
+int send_remove_wave(uint32_t wave) {
+    auto f = show_hooks().send_remove_wave;
+    return f ? f(wave) : 0;
 }
-void send_remove_page(uint32_t page, uint16_t value) {
-    if (auto f = show_hooks().send_remove_page) f(page, value);
+int send_remove_page(uint32_t page, uint16_t value) {
+    auto f = show_hooks().send_remove_page;
+    return f ? f(page, value) : 0;
 }
-void send_remove_channel(uint32_t channel) {
-    if (auto f = show_hooks().send_remove_channel) f(channel);
+int send_remove_channel(uint32_t channel) {
+    auto f = show_hooks().send_remove_channel;
+    return f ? f(channel) : 0;
 }
-void send_remove_grid(uint32_t n) {
-    if (auto f = show_hooks().send_remove_grid) f(n);
+int send_remove_grid(uint32_t n) {
+    auto f = show_hooks().send_remove_grid;
+    return f ? f(n) : 0;
 }
-void send_remove_layout_item(uint32_t id, int32_t change_counter) {
-    if (auto f = show_hooks().send_remove_layout_item) f(id, change_counter);
+int send_remove_layout_item(uint32_t id, int32_t change_counter) {
+    auto f = show_hooks().send_remove_layout_item;
+    return f ? f(id, change_counter) : 0;
 }
 void send_sync_status_to_links() {
     if (auto f = show_hooks().send_sync_status_to_links) f();

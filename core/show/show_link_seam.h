@@ -36,22 +36,22 @@ void request_window_redraw(uint32_t window);
 // The RDM device view takes the selection in its modes 1 and 2.
 void rdm_take_selection(uint32_t ch);
 // Change hook of the show-data sync for a recorded or copied group.
-void group_changed(uint32_t n);
-void send_remove_cue(uint32_t n);
-void send_remove_cue_stack(uint32_t n);
-void send_remove_key_macro(uint32_t n);
-void page_changed(uint32_t page);
-void cue_stack_changed(uint32_t n);
+int group_changed(uint32_t n);
+int send_remove_cue(uint32_t n);
+int send_remove_cue_stack(uint32_t n);
+int send_remove_key_macro(uint32_t n);
+int page_changed(uint32_t page);
+int cue_stack_changed(uint32_t n);
 // An FX wave read in from a wave file: the show-data sync sends it to the other consoles.
-void wave_changed(uint32_t wave);
+int wave_changed(uint32_t wave);
 // Removal announcements of a freed wave, an emptied page (with the caller's second number) and a
 // channel about to be unpatched.
-void send_remove_wave(uint32_t wave);
-void send_remove_page(uint32_t page, uint16_t value);
-void send_remove_channel(uint32_t channel);
-void send_remove_grid(uint32_t n);
+int send_remove_wave(uint32_t wave);
+int send_remove_page(uint32_t page, uint16_t value);
+int send_remove_channel(uint32_t channel);
+int send_remove_grid(uint32_t n);
 // Announces a layout item's removal with its id and change counter.
-void send_remove_layout_item(uint32_t id, int32_t change_counter);
+int send_remove_layout_item(uint32_t id, int32_t change_counter);
 // The show-sync status (visualiser view and source) to every sync peer.
 void send_sync_status_to_links();
 

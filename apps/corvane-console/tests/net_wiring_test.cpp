@@ -17,6 +17,11 @@
 #include "core/net/comms_message.h"
 #include "core/net/console_list.h"
 #include "core/net/peer_trust.h"
+#include "core/heads/heads_hooks.h"
+#include "core/show/grid_store.h"
+#include "core/show/group_seam.h"
+#include "core/show/layout_items.h"
+#include "core/show/show_link_seam.h"
 #include "core/output/artnet.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
@@ -66,6 +71,35 @@ TEST_F(NetWiring, ADroppedLinkHasEveryWindowTitleSentAgainToEveryLink) {
     ::close(pair[1]);
     for (int id : {5, 27}) EXPECT_EQ(console_window_table[id].resend_mask, 0xffff) << "window " << id;
     reset_comms_links();
+}
+
+// The show's change hooks and removal announcements tell their caller whether the item was there:
+// 1 for an item of the show (a page always is), 0 for one it does not hold.
+TEST_F(NetWiring, TheChangeHooksAndRemovalsAnswerWhetherTheItemExists) {
+    struct Case {
+        const char* name;
+        int (*call)(uint32_t);
+        uint32_t id;
+        int result;
+    };
+    const Case cases[] = {
+        {"page_changed", &page_changed, 1, 1},
+        {"page_changed", &page_changed, 0, 0},
+        {"group_changed", &group_changed, 4999, 0},
+        {"cue_stack_changed", &cue_stack_changed, 1999, 0},
+        {"grid_changed", &grid_changed, 5099, 0},
+        {"wave_changed", &wave_changed, 198, 0},
+        {"send_remove_cue", &send_remove_cue, 4999, 0},
+        {"send_remove_cue_stack", &send_remove_cue_stack, 1999, 0},
+        {"send_remove_group", &send_remove_group, 4999, 0},
+        {"send_remove_grid", &send_remove_grid, 5099, 0},
+        {"send_remove_wave", &send_remove_wave, 198, 0},
+        {"send_remove_key_macro", &send_remove_key_macro, 499, 0},
+        {"send_remove_personality", &send_remove_personality, 0xfffe, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.call(c.id), c.result) << c.name << " " << c.id;
+    EXPECT_EQ(send_remove_page(1, 0), 1);
+    EXPECT_EQ(layout_item_changed(nullptr), 0);
 }
 
 // The engine's channel sources answer a link peer's channel-word request in the program, beside

@@ -96,7 +96,7 @@ TEST(PaletteWiring, PalettesAHeadJoinsInPlaceAreAnnounced) {
     clear_palette_tables();
     connect_show_to_console();
     static std::vector<uint16_t> announced;
-    playback_hooks().palette_changed = [](uint16_t id) { announced.push_back(id); };
+    playback_hooks().palette_changed = [](uint16_t id) { announced.push_back(id); return 1; };
     current_personality = make_test_head_type("Spot", {0, 4, 5});
     patch_window_options.auto_palettes = 8;   // positions
     ASSERT_EQ(patch_heads(2, 1, 0, 1, false, nullptr), 4u);

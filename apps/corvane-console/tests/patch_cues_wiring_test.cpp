@@ -332,7 +332,7 @@ TEST_F(PatchCuesWiring, AMacroMovedInItsWindowIsAnnouncedGoneOnce) {
     static std::vector<uint32_t> announced;
     announced.clear();
     const auto kept = show_hooks().send_remove_key_macro;
-    show_hooks().send_remove_key_macro = [](uint32_t n) { announced.push_back(n); };
+    show_hooks().send_remove_key_macro = [](uint32_t n) { announced.push_back(n); return 1; };
     set_operation_source_window(20);
     command_mode = mode_move;
     window_item_operation(20, 2, 29);
@@ -594,9 +594,9 @@ TEST_F(PatchCuesWiring, EachCueStackShownStartsItsClockAgainFromItsOwnStopTime) 
     ASSERT_TRUE(b->stack_flags & 0x1000);
     press_407_on(3, 5100);   // A runs on from its own 10 s
     EXPECT_FALSE(a->stack_flags & 0x1000);
-    EXPECT_EQ(playback_elapsed_time(0), 1000u);
+    EXPECT_EQ(playback_elapsed_time(0), 1000);
     press_407_on(4, 5100);
-    EXPECT_EQ(playback_elapsed_time(1), 4000u);
+    EXPECT_EQ(playback_elapsed_time(1), 4000);
     drain_engine_queue();
     for (uint16_t p : {uint16_t(0), uint16_t(1)}) {
         playback_state.stack[p] = nullptr;

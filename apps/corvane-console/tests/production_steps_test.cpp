@@ -61,6 +61,7 @@
 #include "core/input/console_services.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/remote_trigger.h"
+#include "core/input/service_commands.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/tests/hook_recorder.h"
@@ -818,6 +819,18 @@ TEST_F(ProductionSteps, TheMidiStepPassesOnTheLoopedBackMessageAndGivesBackTheMi
     EXPECT_NE(results("onetest.txt").find("====== MIDI test: PASS ======"), std::string::npos);
     EXPECT_EQ(setup_value(opt_midi_in_type), 0u);
     EXPECT_EQ(setup_value(opt_midi_out_type), 2u);
+}
+
+// A MIDI message typed on the command line is a received message too: it passes the step.
+TEST_F(ProductionSteps, TheMidiStepPassesOnATypedMidiMessage) {
+    run_one_test("67");
+    ProductionTest& p = production_test();
+    ASSERT_EQ(p.test_code, 67);
+    set_command_line_text("umbletor 128,64,127");
+    EXPECT_EQ(run_service_command(), 1);
+    set_command_line_text("");
+    EXPECT_FALSE(p.running);
+    EXPECT_NE(results("onetest.txt").find("====== MIDI test: PASS ======"), std::string::npos);
 }
 
 // ---- The lamp steps: the front panel's desk lamp, or wing 0's on the wings that have one.

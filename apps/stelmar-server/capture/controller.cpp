@@ -2,6 +2,7 @@
 
 #include "apps/stelmar-server/capture/feed.h"
 #include "apps/stelmar-server/capture/stream_frame.h"
+#include "console/media/media_thread_object.h"
 
 #include <QCoreApplication>
 
@@ -12,7 +13,11 @@ Controller* the_controller = nullptr;
 }
 
 Controller* Controller::instance() {
-    if (!the_controller) the_controller = new Controller();
+    if (!the_controller) {
+        the_controller = new Controller();
+        // The media thread's picture slot sends on to the consoles that stream the source.
+        set_media_thread_image_sink(&msex_stream_captured_image);
+    }
     return the_controller;
 }
 
@@ -24,8 +29,8 @@ Controller::~Controller() {
 }
 
 void Controller::connectFeed(Feed* feed) {
-    // Each new picture goes to the consoles that stream this source.
-    connect(feed, &Feed::newImage, this, [](uint id, const QImage& image) { msex_stream_captured_image(id, image); });
+    // Each new picture goes through the media thread object to the consoles that stream this source.
+    connect(feed, &Feed::newImage, media_thread_object(), &MediaThread::streamImage);
 }
 
 int Controller::addFeed(Feed* feed) {

@@ -7,6 +7,7 @@
 #include "apps/stelmar-server/capture/edit_widget.h"
 #include "apps/stelmar-server/capture/dmx_output.h"
 #include "apps/stelmar-server/capture/screen_geometry.h"
+#include "console/media/media_thread_object.h"
 #include "core/platform/clock.h"
 
 #include <QApplication>
@@ -57,6 +58,13 @@ protected:
         return w;
     }
 };
+
+// A feed's pictures go to the media thread object's picture slot, which sends them on to the
+// consoles that stream the source.
+TEST_F(CaptureWindow, AFeedsPicturesGoToTheMediaThreadsPictureSlot) {
+    ScreenCapture::Feed* feed = ScreenCapture::Controller::instance()->ensureFeed(0);
+    EXPECT_TRUE(QObject::disconnect(feed, &ScreenCapture::Feed::newImage, media_thread_object(), &MediaThread::streamImage));
+}
 
 TEST_F(CaptureWindow, TheEditorShowsAndChangesTheSelectedFeed) {
     ScreenCapture::Feed* feed = ScreenCapture::Controller::instance()->ensureFeed(0);

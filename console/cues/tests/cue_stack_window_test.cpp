@@ -1296,7 +1296,7 @@ TEST_F(CueStackTimecode, AssigningATrackMacroTakesOnlyAnExistingMacroFromFortyTo
 TEST_F(CueStackTimecode, RemovingATrackFreesItsMacroAndTellsTheLinkedConsoles) {
     static std::vector<uint32_t> announced;
     announced.clear();
-    show_hooks().send_remove_key_macro = [](uint32_t n) { announced.push_back(n); };
+    show_hooks().send_remove_key_macro = [](uint32_t n) { announced.push_back(n); return 1; };
     CueStack* s = make_stack(1);
     make_macro(42, macro_timing_clock, 0);
     s->option_list[1] = 42;
@@ -2118,12 +2118,12 @@ TEST_F(CueStackTimecode, GotoATimecodeStepSetsThePlaybacksOwnClockToItsTime) {
     playback_state.start_hundredths[playback] = 0;
     show(csw, s);
     title(csw);
-    ASSERT_EQ(playback_elapsed_time(playback), 1000u);
+    ASSERT_EQ(playback_elapsed_time(playback), 1000);
     ASSERT_EQ(cue_stack_goto_cue(csw, 1), 1);
-    EXPECT_EQ(playback_elapsed_time(playback), 1000u);   // a plain step
+    EXPECT_EQ(playback_elapsed_time(playback), 1000);   // a plain step
     ASSERT_EQ(cue_stack_goto_cue(csw, 0), 1);
     EXPECT_EQ(message(), "Jumped to specified cue id");
-    EXPECT_EQ(playback_elapsed_time(playback), 1050u);
+    EXPECT_EQ(playback_elapsed_time(playback), 1050);
 }
 
 // The clock buttons: on the console's timecode they drive the simulation and jump it; on the
@@ -2141,22 +2141,22 @@ TEST_F(CueStackTimecode, TheClockButtonsDriveTheSimulationOrThePlaybacksOwnClock
     press_button(csw, 200);
     EXPECT_EQ(button_label(406), "Restart ");
     EXPECT_EQ(button_label(407), "Set Int TC ");
-    EXPECT_EQ(playback_elapsed_time(playback), 1000u);
+    EXPECT_EQ(playback_elapsed_time(playback), 1000);
 
     press_button(csw, 406);
     EXPECT_EQ(message(), "Restarted internal timecode");
-    EXPECT_EQ(playback_elapsed_time(playback), 0u);
+    EXPECT_EQ(playback_elapsed_time(playback), 0);
     type_text("1/00/00.00");   // one hour
     press_button(csw, 407);
     EXPECT_EQ(message(), "Changed timecode");
-    EXPECT_EQ(playback_elapsed_time(playback), 360000u);
+    EXPECT_EQ(playback_elapsed_time(playback), 360000);
     engine::engine_clock_seconds = 5002;
     press_button(csw, 407);   // stop at 1 h 2 s
     EXPECT_TRUE(s->stack_flags & 0x1000);
     engine::engine_clock_seconds = 5030;
     press_button(csw, 407);   // and on from there
     EXPECT_FALSE(s->stack_flags & 0x1000);
-    EXPECT_EQ(playback_elapsed_time(playback), 360200u);
+    EXPECT_EQ(playback_elapsed_time(playback), 360200);
     playback_state.active[playback] = 0;   // an inactive playback's clock is left alone
     EXPECT_EQ(cue_stack_timecode_button(csw, 406, false), 0);
 
@@ -2204,7 +2204,7 @@ TEST_F(CueStackTimecode, RecordTrackNamesANewMacroFromFortyUpThenEndsAndLaterIns
     EXPECT_STREQ(key_macro_table[41]->name, "CS5 TRK1");
     EXPECT_EQ(key_macro_table[41]->timing, macro_timing_clock);
     EXPECT_EQ(message(), "Recording track - restarted PB");
-    EXPECT_EQ(playback_elapsed_time(playback), 0u);   // restarted with the track
+    EXPECT_EQ(playback_elapsed_time(playback), 0);   // restarted with the track
     EXPECT_EQ(button_label(204), "END RECORD");
 
     press_button(csw, 204);
@@ -2521,7 +2521,7 @@ TEST_F(CueStackTimecode, EachStackKeepsItsOwnStoppedTimecode) {
     engine::engine_clock_seconds = 5100;
     press_button(csw, 407);   // A runs on from its own 10 s
     EXPECT_FALSE(a->stack_flags & 0x1000);
-    EXPECT_EQ(playback_elapsed_time(pa), 1000u);
+    EXPECT_EQ(playback_elapsed_time(pa), 1000);
 
     show(csw, b);
     cue_stack_window_state(csw).playback = pb;
@@ -2531,7 +2531,7 @@ TEST_F(CueStackTimecode, EachStackKeepsItsOwnStoppedTimecode) {
     engine::engine_clock_seconds = 5200;
     press_button(csw, 407);
     EXPECT_FALSE(b->stack_flags & 0x1000);
-    EXPECT_EQ(playback_elapsed_time(pb), 12000u);
+    EXPECT_EQ(playback_elapsed_time(pb), 12000);
     for (uint16_t playback : {pa, pb}) {
         playback_state.stack[playback] = nullptr;
         playback_state.active[playback] = 0;

@@ -218,7 +218,7 @@ TEST_F(StackStoreWindow, RemoveAnnouncesAStackBeforeRemovingItAndOnlyOneThatGoes
     static std::vector<std::pair<uint32_t, bool>> announced;   // stack, still there
     announced.clear();
     const auto kept = show_hooks().send_remove_cue_stack;
-    show_hooks().send_remove_cue_stack = [](uint32_t n) { announced.emplace_back(n, cue_stack_table[n] != nullptr); };
+    show_hooks().send_remove_cue_stack = [](uint32_t n) { announced.emplace_back(n, cue_stack_table[n] != nullptr); return 1; };
     for (uint32_t item : {1u, 2u}) remove_item(ss, item);
     show_hooks().send_remove_cue_stack = kept;
     EXPECT_NE(cue_stack_table[2], nullptr);   // a page still holds it

@@ -437,7 +437,7 @@ TEST_F(PaletteView, EveryValueEditAnnouncesThePalette) {
     show_palette_in_view(id);
     open_window(pv);
     title(pv);
-    playback_hooks().palette_changed = [](uint16_t changed) { announced_palettes.push_back(changed); };
+    playback_hooks().palette_changed = [](uint16_t changed) { announced_palettes.push_back(changed); return 1; };
     const uint32_t pan_cell = column_of(4);
     const struct {
         const char* edit;

@@ -394,7 +394,7 @@ TEST_F(PatchWindow, VisViewRemoveAnnouncesALayoutItemRemoval) {
     ASSERT_NE(id, 0u);
     static uint32_t removed = 0;
     removed = 0;
-    show_hooks().send_remove_layout_item = [](uint32_t i, int32_t) { removed = i; };
+    show_hooks().send_remove_layout_item = [](uint32_t i, int32_t) { removed = i; return 1; };
     press_button(pw, 203);
     post_window_message(pw, message_command, command_column_header, 2);   // the objects
     deliver();

@@ -238,7 +238,7 @@ TEST_F(ShowRoundTrip, EmptyFileLoadsNothingAndSucceeds) {
 TEST_F(ShowRoundTrip, AWaveReadFromItsFileIsMarkedForTheShowSync) {
     static std::vector<uint32_t> marked;
     marked.clear();
-    show_hooks().wave_changed = [](uint32_t wave) { marked.push_back(wave); };
+    show_hooks().wave_changed = [](uint32_t wave) { marked.push_back(wave); return 1; };
     build_fixture_show();
     std::string wve = (dir.path() + "/show/my.wve").toStdString();
     ASSERT_EQ(save_wave_file(wve.c_str(), find_wave(7)), 1);

@@ -874,8 +874,8 @@ TEST_F(ItemSyncTest, AReceivedGroupReachesTheVisualiser) {
 // The session hears of a group edit as the group alone: its automatic grid, rebuilt by the editor,
 // is rebuilt by every console from the group, and no removal of it goes out.
 TEST_F(ItemSyncTest, AGroupRecordedAgainGoesOutAloneAndKeepsItsAutomaticGrid) {
-    show_hooks().group_changed = [](uint32_t n) { sync_group_changed(n); };
-    show_hooks().send_remove_grid = [](uint32_t n) { send_grid_removal(n); };
+    show_hooks().group_changed = [](uint32_t n) { return sync_group_changed(n); };
+    show_hooks().send_remove_grid = [](uint32_t n) { return send_grid_removal(n); };
     constexpr uint32_t n = 3;
     for (uint32_t heads : {1u, 2u}) {
         deselect_all_heads();
@@ -945,7 +945,7 @@ TEST_F(ItemSyncTest, AReceivedWaveRefillsTheWaveTheFxPlay) {
 TEST_F(ItemSyncTest, AReceivedWaveIsTakenByItsName) {
     static std::vector<uint32_t> marked;
     marked.clear();
-    show_hooks().wave_changed = [](uint32_t wave) { marked.push_back(wave); };
+    show_hooks().wave_changed = [](uint32_t wave) { marked.push_back(wave); return 1; };
     std::memset(show_load_state.wave_id_remap, 0, sizeof show_load_state.wave_id_remap);
     FxWave* theirs = new_fx_wave(12, 2, 1, 4);
     std::snprintf(theirs->name, sizeof theirs->name, "Saw");
@@ -1056,8 +1056,8 @@ TEST_F(ItemSyncTest, OutsideASessionALayoutItemRemovalGoesToALinkedVisualiser) {
 // page (kind 6, with the caller's value) go to every slave with their counters; an unpatched channel
 // (kind 17, counter 0) only while a visualiser is linked.
 TEST_F(ItemSyncTest, FreedWavesEmptiedPagesAndUnpatchedChannelsAreAnnounced) {
-    show_hooks().send_remove_wave = [](uint32_t n) { send_wave_removal(n); };
-    show_hooks().send_remove_channel = [](uint32_t n) { send_channel_removal(n); };
+    show_hooks().send_remove_wave = [](uint32_t n) { return send_wave_removal(n); };
+    show_hooks().send_remove_channel = [](uint32_t n) { return send_channel_removal(n); };
     FxWave* w = new_fx_wave(12, 1, 1, 2);
     w->change_count = 6;
     insert_wave(w);
@@ -1779,7 +1779,7 @@ TEST_F(SlaveItemSyncTest, ADamagedRecordLeavesTheHeldItemAsItWas) {
 // A slave holding a group's automatic grid takes the master's new version of the group: it
 // rebuilds the grid and tells the master nothing.
 TEST_F(SlaveItemSyncTest, AGroupFromTheMasterRebuildsItsAutomaticGridAndIsNotSentBack) {
-    show_hooks().send_remove_grid = [](uint32_t n) { send_grid_removal(n); };
+    show_hooks().send_remove_grid = [](uint32_t n) { return send_grid_removal(n); };
     show_sync_flags |= 0x4;
     const KindCase& group = kind_cases[1];
     ASSERT_STREQ(group.name, "group");

@@ -34,7 +34,7 @@ protected:
         programmer_test::record_playback_hooks();
         windows_dirty = 0;
         stack_notes.clear();
-        show_hooks().cue_stack_changed = [](uint32_t n) { stack_notes.push_back(n); };
+        show_hooks().cue_stack_changed = [](uint32_t n) { stack_notes.push_back(n); return 1; };
         set_subsystem_hook(SubsystemHook::mark_all_windows_dirty, [](const HookArgs&) { return ++windows_dirty, 0; });
         reset_engine_push_state();
         clear_page_table();

@@ -606,7 +606,7 @@ TEST_F(Palettes, APaletteThatChangesNothingIsNoUndoStep) {
 // announcement); an entry set to what it holds already is not.
 TEST_F(Palettes, EveryChangeOfAnEntryIsAnnounced) {
     static std::vector<uint16_t> announced;
-    playback_hooks().palette_changed = [](uint16_t id) { announced.push_back(id); };
+    playback_hooks().palette_changed = [](uint16_t id) { announced.push_back(id); return 1; };
     ASSERT_EQ(new_single_entry_palette(1, 10, "One", col1, palette_slot(col1), 0), 1);
     ASSERT_EQ(set_palette_entry(2, 20, 0, palette_slot(col1)), 1);
     ASSERT_EQ(remove_channel_from_palette(2, palette_slot(col1)), 1);   // room for one in place

@@ -277,13 +277,22 @@ TEST_F(StepCommands, ZoneCommandsSwitchTheUniversesOfOneZone) {
     }
 }
 
+// A playback clock whose start lies ahead of the console clock reads 0, not a time before 0.
+TEST_F(StepCommands, APlaybackClockStartedAheadOfTheConsoleClockReadsZero) {
+    activate_playback(1, false, 0);
+    run_step_macro_text(1, "I5");
+    ASSERT_EQ(playback_elapsed_time(1), 500);
+    playback_state.start_seconds[1] = engine::engine_clock_seconds.load() + 10;
+    EXPECT_EQ(playback_elapsed_time(1), 0);
+}
+
 TEST_F(StepCommands, PagesTimecodeJumpsTimeOffsetsAndWindowLayouts) {
     static int layout = 0;
     set_subsystem_hook(SubsystemHook::recall_window_layout, [](const HookArgs& a) { return layout = a.a, 1; });
     // I: the step's playback's own clock reads the time from now on.
     activate_playback(1, false, 0);
     run_step_macro_text(1, "I5");
-    EXPECT_EQ(playback_elapsed_time(1), 500u);
+    EXPECT_EQ(playback_elapsed_time(1), 500);
 
     // P: the main page (page 3 holds nothing, so the idle playbacks empty).
     run_step_macro_text(0, "P3");
