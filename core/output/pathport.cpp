@@ -6,7 +6,6 @@
 #include "core/output/destination_map.h"
 #include "core/output/dmx_input_guard.h"
 #include "core/output/universe_settings.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 #include <algorithm>
@@ -89,10 +88,6 @@ int open_pathport_socket(bool even_unused) {
     if ((!even_unused && !socket_needed()) || !pathport_state.open_pending || own == 0) return 0;
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s == 0) return 0;
-    if (!bind_socket_to_own_interface(s, own, "Pathport")) {
-        close_socket(s);
-        return 0;
-    }
     bool ok = bind_socket(s, 0, pathport_port) && set_socket_nonblocking(s) && enable_socket_broadcast(s) &&
               set_multicast_interface(s, own);
     for (uint32_t group : {pathport_all_group(), pathport_reply_group(), pathport_dmx_group()})

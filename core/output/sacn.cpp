@@ -6,7 +6,6 @@
 #include "core/input/console_log.h"
 #include "core/output/dmx_input_guard.h"
 #include "core/output/universe_settings.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 #include <algorithm>
@@ -211,30 +210,15 @@ int open_sacn_socket(bool even_unused) {
     std::memset(&sacn_statistics, 0, sizeof sacn_statistics);
     if (own == 0) return 0;
     close_socket(sacn_state.socket);
-    char interface_name[16];
-    if (!find_interface_for_address(own, interface_name)) {
-        if (sacn_state.refused_address != own) {
-            char ip[16];
-            char text[96];
-            std::snprintf(text, sizeof text, "sACN closed - no interface has IP address %s", format_ipv4(own, ip, sizeof ip));
-            log_printf("%s", text);
-            post_command_line_message(text, true);
-            sacn_state.refused_address = own;
-        }
-        return 0;
-    }
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s == 0) return 0;
-    bool ok = enable_socket_reuse(s);
-    if (!bind_socket_to_interface(s, interface_name)) socket_error_text("sACN bind to interface failed");
-    ok = ok && bind_socket(s, 0, sacn_port) && set_socket_nonblocking(s) && set_multicast_interface(s, own);
+    const bool ok = enable_socket_reuse(s) && bind_socket(s, 0, sacn_port) && set_socket_nonblocking(s) && set_multicast_interface(s, own);
     if (!ok) {
         socket_error_text("sACN socket failed");
         close_socket(s);
         return 0;
     }
     sacn_state.socket = s;
-    sacn_state.refused_address = 0;
     open_requested_multicast();
     log_printf("sACN socket opened ok");
     set_socket_buffer_sizes(s);

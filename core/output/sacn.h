@@ -43,7 +43,6 @@ struct SacnState {
     bool merge_on = false;
     uint32_t cid_address = 0;        // the address acn_component_id was built from
     uint32_t dropped_datagrams = 0;  // malformed, or carrying no levels
-    uint32_t refused_address = 0;
 };
 
 extern SacnState sacn_state;

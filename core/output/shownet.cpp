@@ -5,7 +5,6 @@
 #include "core/input/console_log.h"
 #include "core/output/dmx_input_guard.h"
 #include "core/output/universe_settings.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 #include <algorithm>
@@ -42,10 +41,6 @@ int open_shownet_socket(bool even_unused) {
     if (s == 0) return 0;
     // Shared with a visualiser on the same machine, which takes the same broadcasts.
     enable_socket_reuse(s);
-    if (!bind_socket_to_own_interface(s, output_engine.ip_address, "Shownet")) {
-        close_socket(s);
-        return 0;
-    }
     if (!bind_socket(s, 0, shownet_port) || !set_socket_nonblocking(s) || !enable_socket_broadcast(s)) {
         socket_error_text("Shownet socket failed");
         close_socket(s);

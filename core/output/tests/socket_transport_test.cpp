@@ -7,6 +7,7 @@
 #include "core/output/destination_map.h"
 #include "core/output/engine_senders.h"
 #include "core/output/interface_choices.h"
+#include "core/output/keldnet.h"
 #include "core/output/pathport.h"
 #include "core/output/sacn.h"
 #include "core/output/shownet.h"
@@ -85,6 +86,39 @@ TEST(SocketLayer, InterfaceAddresses) {
     EXPECT_TRUE(list_interface_addresses());
     ASSERT_EQ(output_hook_record.choices.size(), 1u);
     EXPECT_EQ(output_hook_record.choices[0].first, "127.0.0.1");
+}
+
+// sACN, Pathport, ShowNet and Keldnet listen on every local address, not only on the interface
+// holding the console's own address: ss lists a socket tied to a device as "0.0.0.0%lo:port".
+struct AnyAddressProtocol {
+    const char* name;
+    uint16_t port;
+    int (*open)();
+    int (*socket)();
+};
+
+const AnyAddressProtocol any_address_protocols[] = {
+    {"sACN", 5568, [] { return open_sacn_socket(true); }, [] { return sacn_state.socket; }},
+    {"Pathport", 3792, [] { return open_pathport_socket(true); }, [] { return pathport_state.socket; }},
+    {"ShowNet", 2501, [] { return open_shownet_socket(true); }, [] { return shownet_state.socket; }},
+    {"Keldnet", 25957, [] { return open_keldnet_socket(); }, [] { return keldnet_state.socket; }},
+};
+
+TEST(ProtocolSockets, SacnPathportShownetAndKeldnetListenOnEveryAddress) {
+    REQUIRE_PRIVATE_NETWORK();
+    output_engine.ip_address = console_ip;
+    output_engine.subnet_mask = console_mask;
+    keldnet_settings.ip_address = console_ip;
+    for (const AnyAddressProtocol& p : any_address_protocols) {
+        ASSERT_EQ(p.open(), 1) << p.name;
+        EXPECT_GT(p.socket(), 0) << p.name;
+        EXPECT_EQ(listening_addresses(false, p.port), std::vector<std::string>{"0.0.0.0:" + std::to_string(p.port)})
+            << p.name;
+    }
+    reset_sacn_state();
+    reset_pathport_state();
+    reset_shownet_state();
+    reset_keldnet_state();
 }
 
 struct ArtnetSocketTest : ::testing::Test {
