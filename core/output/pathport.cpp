@@ -62,7 +62,7 @@ void take_dmx_block(const PathportDmx& dmx, uint32_t source, uint32_t source_fie
             note_universe_input(k, source, count > 0 ? dmx.values[0] : 0, universe_pathport_output, universe);
             if (!dmx_input_source_allowed(source)) break;
             if (count > 0) std::memcpy(input_frames + size_t(k) * dmx_slots + offset, dmx.values, size_t(count));
-            note_dmx_input_held(k, artnet_source_timeout_ms);
+            engine::note_dmx_input_seen(uint32_t(k));
             break;
         }
     }
@@ -171,7 +171,6 @@ int pathport_receive(uint8_t* input_frames) {
         if (n == receive_failed) return 0;
         handle_pathport_datagram(buffer, size_t(n), source, input_frames);
     }
-    expire_dmx_input(input_frames);
     return 1;
 }
 

@@ -112,7 +112,6 @@ int shownet_receive(uint8_t* input_frames) {
         if (n == receive_failed) return 0;
         handle_shownet_datagram(buffer, size_t(n), source, input_frames);
     }
-    expire_dmx_input(input_frames);
     return 1;
 }
 
@@ -132,7 +131,7 @@ void handle_shownet_datagram(const uint8_t* data, size_t length, uint32_t source
         note_universe_input(k, source, dmx.image[0], universe_shownet_output, dmx.universe);
         if (!dmx_input_source_allowed(source)) break;
         std::memcpy(input_frames + size_t(k) * dmx_slots + dmx.offset, dmx.image + dmx.offset, size_t(dmx.count));
-        note_dmx_input_held(k, artnet_source_timeout_ms);
+        engine::note_dmx_input_seen(uint32_t(k));
         break;
     }
     for (int k = 0; k < max_universes; ++k) {
