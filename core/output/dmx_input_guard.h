@@ -7,5 +7,3 @@
 
 // True when source (network byte order) lies in the console's own subnet and is not the console.
 bool dmx_input_source_allowed(uint32_t source);
-// Clears one universe's input frame now (its last sACN source ended its stream).
-void release_dmx_input(int universe, uint8_t* input_frames);

@@ -143,34 +143,7 @@ void merge_source(int k, const SacnPacketView& p, uint8_t priority, uint8_t* inp
     }
 }
 
-// The universe's sources after one has gone: none left clears its input frame.
-void source_gone(int k, SacnSource& s, uint8_t* input_frames) {
-    s.active = false;
-    s.has_buffer = false;
-    s.count = 0;
-    for (const SacnSource& other : sacn_source_table[k])
-        if (other.active) return;
-    release_dmx_input(k, input_frames);
-}
-
-// A source that ends its stream is gone at once.
-void end_source_stream(const SacnPacketView& p, uint8_t* input_frames) {
-    const int address = int(p.universe) - 1;
-    for (int k = 0; k < max_universes; ++k) {
-        if (!(engine_universe_table.flags[k] & universe_sacn_input) || int(universe_input_address(k)) != address) continue;
-        for (SacnSource& s : sacn_source_table[k])
-            if (s.active && std::memcmp(s.cid, p.cid, 16) == 0) source_gone(k, s, input_frames);
-    }
-}
-
 }  // namespace
-
-void expire_sacn_sources(uint8_t* input_frames) {
-    const uint32_t now = output_engine.engine_tick;
-    for (int k = 0; k < max_universes; ++k)
-        for (SacnSource& s : sacn_source_table[k])
-            if (s.active && now > s.expiry) source_gone(k, s, input_frames);
-}
 
 void reset_sacn_state() {
     close_socket(sacn_state.socket);
@@ -267,11 +240,8 @@ void handle_sacn_datagram(const uint8_t* data, size_t length, uint32_t source, u
         return;
     }
     const bool allowed = dmx_input_source_allowed(source);
-    if ((p.options & sacn_option_terminated) && allowed && output_engine.console_role != 2) {
-        end_source_stream(p, input_frames);
-        return;
-    }
-    if (!sacn_packet_has_levels(p)) {
+    // Alternate START codes and preview data carry no live levels.
+    if (p.start_code != 0 || (p.options & sacn_option_preview)) {
         ++sacn_state.dropped_datagrams;
         return;
     }
@@ -345,7 +315,6 @@ int sacn_receive(uint8_t* input_frames) {
         if (n == receive_failed) return 0;
         handle_sacn_datagram(buffer, size_t(n), source, input_frames);
     }
-    expire_sacn_sources(input_frames);
     roll_sacn_periods();
     return 1;
 }

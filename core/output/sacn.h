@@ -62,9 +62,6 @@ int open_sacn_socket(bool even_unused = false);
 int sacn_output(const uint8_t* output_frames, uint8_t* input_frames, uint32_t output_rate_mode);
 int sacn_send_universe(int universe, const uint8_t* output_frames, uint8_t* input_frames, uint32_t output_rate_mode);
 int poll_sacn_input(uint8_t* input_frames);
-// Drops the sources whose 2.5 s passed without a packet; a universe left without a source has its
-// input frame cleared.
-void expire_sacn_sources(uint8_t* input_frames);
 int sacn_receive(uint8_t* input_frames);
 void reset_sacn_conflicts();
 // One datagram as sacn_receive examines it (no socket involved).
