@@ -95,10 +95,10 @@ TEST_F(ConsoleFloodTest, QueryFloodsDrawAFewRepliesAndTheOutputKeepsItsRate) {
         if (auto p = peer.take(200)) sending = is_artdmx(*p);
     ASSERT_TRUE(sending) << run_command("cat '" + home + "'/Documents/Corvane/log/*.log");
 
-    // Art-Net is tied to the console's interface; Pathport listens on every address.
+    // Art-Net is tied to the console's interface; Pathport and Keldnet listen on every address.
     if (program_available("ss")) {
         const std::string sockets = run_command("ss -Huln");
-        for (const auto& [port, tied] : {std::pair{":6454", true}, std::pair{":3792", false}}) {
+        for (const auto& [port, tied] : {std::pair{":6454", true}, std::pair{":3792", false}, std::pair{":25957", false}}) {
             const size_t at = sockets.find(port);
             ASSERT_NE(at, std::string::npos) << port << " not open:\n" << sockets;
             const size_t line = sockets.rfind('\n', at) + 1;
