@@ -93,7 +93,6 @@ int open_pathport_socket(bool even_unused) {
     for (uint32_t group : {pathport_all_group(), pathport_reply_group(), pathport_dmx_group()})
         ok = ok && join_multicast_group(s, group, own);
     if (!ok) {
-        socket_error_text("Pathport socket failed");
         close_socket(s);
         return 0;
     }

@@ -187,7 +187,6 @@ int open_sacn_socket(bool even_unused) {
     if (s == 0) return 0;
     const bool ok = enable_socket_reuse(s) && bind_socket(s, 0, sacn_port) && set_socket_nonblocking(s) && set_multicast_interface(s, own);
     if (!ok) {
-        socket_error_text("sACN socket failed");
         close_socket(s);
         return 0;
     }

@@ -42,7 +42,6 @@ int open_shownet_socket(bool even_unused) {
     // Shared with a visualiser on the same machine, which takes the same broadcasts.
     enable_socket_reuse(s);
     if (!bind_socket(s, 0, shownet_port) || !set_socket_nonblocking(s) || !enable_socket_broadcast(s)) {
-        socket_error_text("Shownet socket failed");
         close_socket(s);
         return 0;
     }

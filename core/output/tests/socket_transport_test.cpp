@@ -3,6 +3,7 @@
 #include "core/engine/engine_output.h"
 #include "core/engine/tests/engine_fixture.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/output/artnet.h"
 #include "core/output/destination_map.h"
 #include "core/output/engine_senders.h"
@@ -28,7 +29,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -106,6 +110,40 @@ const AnyAddressProtocol any_address_protocols[] = {
     {"ShowNet", 2501, [] { return open_shownet_socket(true); }, [] { return shownet_state.socket; }},
     {"Keldnet", 25957, [] { return open_keldnet_socket(); }, [] { return keldnet_state.socket; }},
 };
+
+std::vector<std::string> mirrored_log_lines;
+void keep_log_line(bool, const char* format, va_list args) {
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, args);
+    mirrored_log_lines.push_back(line);
+}
+
+// An sACN, Pathport or ShowNet open that fails (another program holds the port) leaves the socket
+// closed and says nothing: the next call tries again.
+TEST(ProtocolSockets, AFailedOpenStaysClosedWithoutALogLine) {
+    REQUIRE_PRIVATE_NETWORK();
+    reset_sacn_state();
+    reset_pathport_state();
+    reset_shownet_state();
+    output_engine.ip_address = console_ip;
+    output_engine.subnet_mask = console_mask;
+    for (const AnyAddressProtocol& p : any_address_protocols) {
+        if (p.port == 25957) continue;   // Keldnet logs its failed open
+        int holder = create_socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_TRUE(bind_socket(holder, 0, p.port)) << p.name;
+        mirrored_log_lines.clear();
+        set_console_log_mirror(keep_log_line);
+        EXPECT_EQ(p.open(), 0) << p.name;
+        set_console_log_mirror(nullptr);
+        EXPECT_EQ(p.socket(), 0) << p.name;
+        EXPECT_EQ(mirrored_log_lines, std::vector<std::string>{}) << p.name;
+        close_socket(holder);
+        EXPECT_EQ(p.open(), 1) << p.name << " opens once the port is free";
+    }
+    reset_sacn_state();
+    reset_pathport_state();
+    reset_shownet_state();
+}
 
 TEST(ProtocolSockets, SacnPathportShownetAndKeldnetListenOnEveryAddress) {
     REQUIRE_PRIVATE_NETWORK();
