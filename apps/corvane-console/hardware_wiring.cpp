@@ -37,6 +37,12 @@ namespace {
 const uint8_t* bytes_of(const HookArgs& a) { return reinterpret_cast<const uint8_t*>(a.text); }
 uint8_t* room_of(const HookArgs& a) { return reinterpret_cast<uint8_t*>(a.out); }
 int length_of(const HookArgs& a) { return a.out_size > 0xffff ? 0xffff : int(a.out_size); }
+// A slot with neither an FTDI device nor a virtual port goes to the serial wing entries.
+bool serial_wing_slot(int slot) {
+    if (slot < 0 || slot >= ftdi_slot_count) return false;
+    const FtdiSlot& s = ftdi_devices.slots[slot];
+    return !s.handle && !s.virtual_port;
+}
 
 // The panel rows' bytes go through the FTDI slots and the front panel's serial link; the show's
 // key lamps reach the front panel's lamps.
@@ -44,7 +50,9 @@ void connect_panel_links() {
     using H = SubsystemHook;
     set_subsystem_hook(H::search_usb_devices, [](const HookArgs& a) { return search_panel_devices(a.a != 0); });
     set_subsystem_hook(H::write_usb_device, [](const HookArgs& a) {
-        return a.text ? ftdi_wing_write(a.a, bytes_of(a), size_t(length_of(a))) : 0;
+        if (!a.text) return 0;
+        if (serial_wing_slot(a.a)) return serial_wing_write(a.a, bytes_of(a), size_t(length_of(a)));
+        return ftdi_wing_write(a.a, bytes_of(a), size_t(length_of(a)));
     });
     set_subsystem_hook(H::read_usb_device, [](const HookArgs& a) {
         return a.out ? ftdi_wing_read(a.a, room_of(a), size_t(length_of(a))) : 0;
@@ -53,7 +61,11 @@ void connect_panel_links() {
     set_subsystem_hook(H::write_usb_firmware, [](const HookArgs& a) {
         return a.text ? ftdi_write_firmware(a.a, bytes_of(a), uint16_t(length_of(a))) : 0;
     });
-    set_subsystem_hook(H::close_usb_device, [](const HookArgs& a) { return ftdi_close_device(a.a); });
+    // The slot's fields are reset whichever link served it.
+    set_subsystem_hook(H::close_usb_device, [](const HookArgs& a) {
+        if (serial_wing_slot(a.a)) serial_wing_close(a.a);
+        return ftdi_close_device(a.a);
+    });
     // The key lamps reach the board the on-screen panel plays whatever front panel is there.
     set_subsystem_hook(H::write_emulated_panel, [](const HookArgs& a) {
         return a.text ? emu_board_in_put(reinterpret_cast<const uint8_t*>(a.text), length_of(a)) : 0;

@@ -1,5 +1,4 @@
 #include "core/input/panel_devices.h"
-#include "core/input/panel_traffic.h"
 
 #include <chrono>
 #include <cstdio>
@@ -245,13 +244,11 @@ int send_to_panel_device(int row, const uint8_t* bytes, int length) {
     if (!valid_row(row) || length <= 0) return 0;
     const PanelDeviceRow& r = hw().rows[row];
     if (!r.present || r.firmware_state != 0 || !panel_row_served(row)) return 0;
-    if (hw().debug_options & debug_capture_usb) append_panel_traffic(bytes, length);
     return hand_bytes_to_link(H::write_usb_device, row, bytes, length) ? 1 : 0;
 }
 
 int send_to_front_panel(const uint8_t* bytes, int length) {
     if (length <= 0) return 0;
-    append_panel_traffic(bytes, length);
     const int written = hand_bytes_to_link(H::write_front_panel_link, 0, bytes, length);
     const FrontPanelState& f = hw().front;
     if (wings_option() == 0 || !f.on_usb) return written;
@@ -278,7 +275,6 @@ int read_panel_device(int row, uint8_t* buffer, int max) {
     a.out = reinterpret_cast<char*>(buffer);
     a.out_size = size_t(max);
     const int n = call_hook(H::read_usb_device, a);
-    if (n > 0 && (hw().debug_options & debug_capture_usb)) append_panel_traffic(buffer, n);
     return n > 0 ? n : 0;
 }
 

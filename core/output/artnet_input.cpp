@@ -70,10 +70,10 @@ void dmx_input(const uint8_t* data, size_t length, uint32_t source, uint8_t* inp
         const uint8_t second_slot = dmx.slot_count > 1 ? dmx.slots[1] : 0;
         note_universe_input(k, source, second_slot, universe_artnet_output, p);
         if (f & (universe_output_enabled | universe_hot_takeover)) {
-            // Only a host of our own subnet may drive the output; its frame holds while it sends.
+            // Only a host of our own subnet may drive the output.
             if (!dmx_input_source_allowed(source)) break;
             std::memcpy(input_frames + size_t(k) * dmx_slots, dmx.slots, dmx.slot_count);
-            note_dmx_input_held(k, artnet_source_timeout_ms);
+            engine::note_dmx_input_seen(uint32_t(k));
             taken = true;
             break;
         }
@@ -199,7 +199,6 @@ int artnet_receive(uint8_t* input_frames) {
         if (n == receive_failed) return 0;
         handle_artnet_datagram(buffer, size_t(n), source, input_frames);
     }
-    expire_dmx_input(input_frames);
     roll_artnet_periods();
     return 1;
 }

@@ -1,6 +1,5 @@
 #include "core/output/artnet.h"
 
-#include "core/output/dmx_input_guard.h"
 
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
@@ -58,7 +57,6 @@ void reset_artnet_state() {
     std::memset(&artnet_statistics, 0, sizeof artnet_statistics);
     clear_artnet_nodes();
     reset_reply_rate_limit(artnet_poll_reply_limit);
-    reset_dmx_input_guard();
 }
 
 int open_artnet_socket() {

@@ -9,6 +9,7 @@
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/panel_devices.h"
+#include "core/input/panel_traffic.h"
 #include "core/input/setup_options.h"
 #include "core/output/serial_ports.h"
 #include "core/output/universe_settings.h"
@@ -23,6 +24,12 @@ using platform::ftdi_backend;
 
 bool valid(int slot) { return slot >= 0 && slot < ftdi_slot_count; }
 platform::FtdiHandle handle_of(int slot) { return valid(slot) ? ftdi_devices.slots[slot].handle : nullptr; }
+
+// The board test's capture of wing traffic: on while the capture flag is set and the capture mode
+// has its wing bit.
+void capture_wing_bytes(const uint8_t* bytes, size_t length) {
+    if (panel_hardware.debug_options & debug_capture_usb) append_panel_traffic(bytes, int(length));
+}
 
 int rewrite_and_release(int slot) {
     const int result = ftdi_rewrite_held(slot);
@@ -62,6 +69,7 @@ void note_short_write(int slot, const char* text, const uint8_t* data, size_t le
 int ftdi_wing_write(int slot, const uint8_t* data, size_t length) {
     platform::FtdiHandle h = handle_of(slot);
     if (!h) return 0;
+    capture_wing_bytes(data, length);
     FtdiWingSlot& w = ftdi_wing_io.slots[slot];
     ++w.writes;
     w.bytes_written += uint32_t(length);
@@ -122,6 +130,7 @@ int ftdi_wing_read(int slot, uint8_t* buffer, size_t limit) {
         log_printf("USB Wing Read returned -ve number of bytes.");
         return 0;
     }
+    capture_wing_bytes(buffer, got);
     FtdiWingSlot& w = ftdi_wing_io.slots[slot];
     ++w.reads;
     w.bytes_read += uint32_t(got);
@@ -134,6 +143,10 @@ int ftdi_rewrite_pending(int slot) {
     if (!ftdi_try_begin()) return 0;
     return rewrite_and_release(slot);
 }
+
+int serial_wing_write(int, const uint8_t*, size_t) { return 0; }
+
+int serial_wing_close(int) { return 0; }
 
 int ftdi_write_firmware(int slot, const uint8_t* data, uint16_t length) {
     platform::FtdiHandle h = handle_of(slot);

@@ -33,6 +33,11 @@ int ftdi_rewrite_held(int slot);
 // Counts a write that took fewer bytes than asked and keeps its first bytes; text starts the log line.
 void note_short_write(int slot, const char* text, const uint8_t* data, size_t length, size_t written);
 
+// A slot with neither an FTDI device nor a virtual port: no serial wing link on this platform,
+// so nothing is written or closed (0).
+int serial_wing_write(int slot, const uint8_t* data, size_t length);
+int serial_wing_close(int slot);
+
 // The panel thread's device search: lists the FTDI devices, hands each newly opened slot to the
 // panel rows with its kind, and closes the rows whose device went away.
 int search_panel_devices(bool other_interfaces);

@@ -5,7 +5,6 @@
 #include "core/input/console_log.h"
 #include "core/output/destination_map.h"
 #include "core/output/universe_settings.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 #include <algorithm>
@@ -222,12 +221,7 @@ int open_keldnet_socket() {
     const uint32_t own = keldnet_settings.ip_address;
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s == 0) return 0;
-    enable_socket_reuse(s);
-    if (!bind_socket_to_own_interface(s, own, "Keldnet")) {
-        close_socket(s);
-        return 0;
-    }
-    if (!bind_socket(s, 0, keldnet_port) || !set_socket_nonblocking(s) || !set_multicast_interface(s, own)) {
+    if (!enable_socket_reuse(s) || !bind_socket(s, 0, keldnet_port) || !set_socket_nonblocking(s) || !set_multicast_interface(s, own)) {
         close_socket(s);
         log_printf("Keldnet socket failed to open.");
         return 0;

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
+#include "core/input/show_heap.h"
 #include "core/input/status_line.h"
 #include "core/output/keldnet.h"
 #include "core/services/data_paths.h"
@@ -48,14 +50,15 @@ void send_block(uint32_t address, uint32_t from) {
     uint8_t p[4 + keldnet_firmware_block_size] = {};
     keldnet_put32(p, address);
     const KeldnetUpgrade& u = up();
-    for (size_t k = 0; k < keldnet_firmware_block_size && from + k < u.image.size(); ++k) p[4 + k] = u.image[from + k];
+    for (size_t k = 0; k < keldnet_firmware_block_size && from + k < u.image_size; ++k) p[4 + k] = u.image[from + k];
     send_keldnet(p, sizeof p, keldnet_firmware_block, u.target_address);
 }
 
 void drop_image() {
-    std::fill(up().image.begin(), up().image.end(), 0);
-    up().image.clear();
-    up().image.shrink_to_fit();
+    if (up().image) std::memset(up().image, 0, up().image_size);
+    std::free(up().image);
+    up().image = nullptr;
+    up().image_size = 0;
     up().image_length = 0;
     up().header = KeldnetFirmwareHeader{};
 }
@@ -173,29 +176,46 @@ int load_keldnet_firmware(uint16_t product, uint16_t version) {
         error("File not found");
         return 0;
     }
-    std::vector<uint8_t> file;
-    uint8_t chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && file.size() <= 16u * 1024 * 1024;)
-        file.insert(file.end(), chunk, chunk + n);
-    std::fclose(f);
-    if (file.size() < header_size) return 0;
+    uint8_t head[header_size];
+    const bool whole_header = std::fread(head, 1, header_size, f) == header_size;
+    const long file_size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
     KeldnetFirmwareHeader h;
-    h.product = uint16_t(file[0] | file[1] << 8);
-    h.version = uint16_t(file[2] | file[3] << 8);
-    h.identity = keldnet_get32(file.data() + 4);
-    h.scrambled = keldnet_get32(file.data() + 8);
-    h.offset = keldnet_get32(file.data() + 12);
-    if (h.version != version || h.offset < header_size || h.offset > file.size()) return 0;
-    const uint32_t length = uint32_t(file.size() - h.offset);
+    if (whole_header) {
+        h.product = uint16_t(head[0] | head[1] << 8);
+        h.version = uint16_t(head[2] | head[3] << 8);
+        h.identity = keldnet_get32(head + 4);
+        h.scrambled = keldnet_get32(head + 8);
+        h.offset = keldnet_get32(head + 12);
+    }
+    if (!whole_header || file_size < 0 || h.version != version || h.offset < header_size || h.offset > uint64_t(file_size)) {
+        std::fclose(f);
+        return 0;
+    }
+    const uint64_t file_length = uint64_t(file_size) - h.offset;
+    const uint32_t length = uint32_t(file_length);
     const bool eight = keldnet_kind_of(h.product).kind == KeldnetKind::eight_port;
     // Only an image the check covers whole goes to a node: every byte scrambled and summing to 0.
-    if (length == 0 || length % 4 != 0 || h.scrambled != length || (!eight && length > paged_image_limit)) return 0;
-    std::vector<uint8_t> image(eight ? length : paged_buffer, 0);
-    std::memcpy(image.data(), file.data() + h.offset, length);
-    if (unscramble_keldnet_image(image.data(), h.scrambled, h.identity) != 0) return 0;
+    if (length == 0 || length % 4 != 0 || h.scrambled != file_length || (!eight && length > paged_image_limit)) {
+        std::fclose(f);
+        return 0;
+    }
+    const size_t size = eight ? length : paged_buffer;
+    auto* image = static_cast<uint8_t*>(alloc_show_memory(size));
+    if (!image) {
+        std::fclose(f);
+        return 0;
+    }
+    std::memset(image, 0, size);
+    const bool read = std::fseek(f, long(h.offset), SEEK_SET) == 0 && std::fread(image, 1, length, f) == length;
+    std::fclose(f);
+    if (!read || unscramble_keldnet_image(image, h.scrambled, h.identity) != 0) {
+        std::free(image);
+        return 0;
+    }
     KeldnetUpgrade& u = up();
     u.header = h;
-    u.image = std::move(image);
+    u.image = image;
+    u.image_size = size;
     u.image_length = length;
     char text[48];
     std::snprintf(text, sizeof text, "Loaded firmware version %02X.%02X", unsigned(h.version >> 8), unsigned(h.version & 0xFF));
@@ -207,7 +227,7 @@ int load_keldnet_firmware(uint16_t product, uint16_t version) {
 int keldnet_firmware_step(const KeldnetDevice* device) {
     KeldnetUpgrade& u = up();
     if (device) {
-        if (u.image.empty()) return 0;
+        if (!u.image) return 0;
         if (u.header.product != device->product) {
             error("The loaded firmware is for a different product");
             return 0;
@@ -232,7 +252,7 @@ int keldnet_firmware_step(const KeldnetDevice* device) {
     }
     switch (u.state.load()) {
     case 0:
-        if (!u.image.empty()) drop_image();
+        if (u.image) drop_image();
         return 0;
     case 5:
         comment("Querying device status. Waiting for reply");
@@ -263,7 +283,7 @@ void take_keldnet_firmware_reply(uint16_t command, const uint8_t* payload, size_
     const uint32_t at = u.block * keldnet_firmware_block_size;
     bool same = length >= 4 + keldnet_firmware_block_size && keldnet_get32(payload) == at;
     for (size_t k = 0; same && k < keldnet_firmware_block_size; ++k)
-        same = payload[4 + k] == (at + k < u.image.size() ? u.image[at + k] : 0);
+        same = payload[4 + k] == (at + k < u.image_size ? u.image[at + k] : 0);
     if (!same) {
         error("Upgrade failed - data does not match.");
         u.state = 0;

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 struct KeldnetDevice;
 
@@ -32,7 +31,8 @@ struct KeldnetUpgrade {
     // The engine's Keldnet sync reads it to stay silent while a node is being upgraded.
     std::atomic<uint32_t> state{0};
     KeldnetFirmwareHeader header;
-    std::vector<uint8_t> image;
+    uint8_t* image = nullptr;   // from alloc_show_memory; image_size bytes, zero past the image
+    size_t image_size = 0;
     uint32_t image_length = 0;
     uint16_t target_product = 0;
     uint32_t target_address = 0;   // network byte order

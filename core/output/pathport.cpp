@@ -6,7 +6,6 @@
 #include "core/output/destination_map.h"
 #include "core/output/dmx_input_guard.h"
 #include "core/output/universe_settings.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 #include <algorithm>
@@ -63,7 +62,7 @@ void take_dmx_block(const PathportDmx& dmx, uint32_t source, uint32_t source_fie
             note_universe_input(k, source, count > 0 ? dmx.values[0] : 0, universe_pathport_output, universe);
             if (!dmx_input_source_allowed(source)) break;
             if (count > 0) std::memcpy(input_frames + size_t(k) * dmx_slots + offset, dmx.values, size_t(count));
-            note_dmx_input_held(k, artnet_source_timeout_ms);
+            engine::note_dmx_input_seen(uint32_t(k));
             break;
         }
     }
@@ -89,16 +88,11 @@ int open_pathport_socket(bool even_unused) {
     if ((!even_unused && !socket_needed()) || !pathport_state.open_pending || own == 0) return 0;
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s == 0) return 0;
-    if (!bind_socket_to_own_interface(s, own, "Pathport")) {
-        close_socket(s);
-        return 0;
-    }
     bool ok = bind_socket(s, 0, pathport_port) && set_socket_nonblocking(s) && enable_socket_broadcast(s) &&
               set_multicast_interface(s, own);
     for (uint32_t group : {pathport_all_group(), pathport_reply_group(), pathport_dmx_group()})
         ok = ok && join_multicast_group(s, group, own);
     if (!ok) {
-        socket_error_text("Pathport socket failed");
         close_socket(s);
         return 0;
     }
@@ -176,7 +170,6 @@ int pathport_receive(uint8_t* input_frames) {
         if (n == receive_failed) return 0;
         handle_pathport_datagram(buffer, size_t(n), source, input_frames);
     }
-    expire_dmx_input(input_frames);
     return 1;
 }
 

@@ -6,7 +6,6 @@
 #include "core/input/console_log.h"
 #include "core/output/dmx_input_guard.h"
 #include "core/output/universe_settings.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 #include <algorithm>
@@ -144,34 +143,7 @@ void merge_source(int k, const SacnPacketView& p, uint8_t priority, uint8_t* inp
     }
 }
 
-// The universe's sources after one has gone: none left clears its input frame.
-void source_gone(int k, SacnSource& s, uint8_t* input_frames) {
-    s.active = false;
-    s.has_buffer = false;
-    s.count = 0;
-    for (const SacnSource& other : sacn_source_table[k])
-        if (other.active) return;
-    release_dmx_input(k, input_frames);
-}
-
-// A source that ends its stream is gone at once.
-void end_source_stream(const SacnPacketView& p, uint8_t* input_frames) {
-    const int address = int(p.universe) - 1;
-    for (int k = 0; k < max_universes; ++k) {
-        if (!(engine_universe_table.flags[k] & universe_sacn_input) || int(universe_input_address(k)) != address) continue;
-        for (SacnSource& s : sacn_source_table[k])
-            if (s.active && std::memcmp(s.cid, p.cid, 16) == 0) source_gone(k, s, input_frames);
-    }
-}
-
 }  // namespace
-
-void expire_sacn_sources(uint8_t* input_frames) {
-    const uint32_t now = output_engine.engine_tick;
-    for (int k = 0; k < max_universes; ++k)
-        for (SacnSource& s : sacn_source_table[k])
-            if (s.active && now > s.expiry) source_gone(k, s, input_frames);
-}
 
 void reset_sacn_state() {
     close_socket(sacn_state.socket);
@@ -211,30 +183,14 @@ int open_sacn_socket(bool even_unused) {
     std::memset(&sacn_statistics, 0, sizeof sacn_statistics);
     if (own == 0) return 0;
     close_socket(sacn_state.socket);
-    char interface_name[16];
-    if (!find_interface_for_address(own, interface_name)) {
-        if (sacn_state.refused_address != own) {
-            char ip[16];
-            char text[96];
-            std::snprintf(text, sizeof text, "sACN closed - no interface has IP address %s", format_ipv4(own, ip, sizeof ip));
-            log_printf("%s", text);
-            post_command_line_message(text, true);
-            sacn_state.refused_address = own;
-        }
-        return 0;
-    }
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s == 0) return 0;
-    bool ok = enable_socket_reuse(s);
-    if (!bind_socket_to_interface(s, interface_name)) socket_error_text("sACN bind to interface failed");
-    ok = ok && bind_socket(s, 0, sacn_port) && set_socket_nonblocking(s) && set_multicast_interface(s, own);
+    const bool ok = enable_socket_reuse(s) && bind_socket(s, 0, sacn_port) && set_socket_nonblocking(s) && set_multicast_interface(s, own);
     if (!ok) {
-        socket_error_text("sACN socket failed");
         close_socket(s);
         return 0;
     }
     sacn_state.socket = s;
-    sacn_state.refused_address = 0;
     open_requested_multicast();
     log_printf("sACN socket opened ok");
     set_socket_buffer_sizes(s);
@@ -283,11 +239,8 @@ void handle_sacn_datagram(const uint8_t* data, size_t length, uint32_t source, u
         return;
     }
     const bool allowed = dmx_input_source_allowed(source);
-    if ((p.options & sacn_option_terminated) && allowed && output_engine.console_role != 2) {
-        end_source_stream(p, input_frames);
-        return;
-    }
-    if (!sacn_packet_has_levels(p)) {
+    // Alternate START codes and preview data carry no live levels.
+    if (p.start_code != 0 || (p.options & sacn_option_preview)) {
         ++sacn_state.dropped_datagrams;
         return;
     }
@@ -361,7 +314,6 @@ int sacn_receive(uint8_t* input_frames) {
         if (n == receive_failed) return 0;
         handle_sacn_datagram(buffer, size_t(n), source, input_frames);
     }
-    expire_sacn_sources(input_frames);
     roll_sacn_periods();
     return 1;
 }

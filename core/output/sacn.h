@@ -43,7 +43,6 @@ struct SacnState {
     bool merge_on = false;
     uint32_t cid_address = 0;        // the address acn_component_id was built from
     uint32_t dropped_datagrams = 0;  // malformed, or carrying no levels
-    uint32_t refused_address = 0;
 };
 
 extern SacnState sacn_state;
@@ -63,9 +62,6 @@ int open_sacn_socket(bool even_unused = false);
 int sacn_output(const uint8_t* output_frames, uint8_t* input_frames, uint32_t output_rate_mode);
 int sacn_send_universe(int universe, const uint8_t* output_frames, uint8_t* input_frames, uint32_t output_rate_mode);
 int poll_sacn_input(uint8_t* input_frames);
-// Drops the sources whose 2.5 s passed without a packet; a universe left without a source has its
-// input frame cleared.
-void expire_sacn_sources(uint8_t* input_frames);
 int sacn_receive(uint8_t* input_frames);
 void reset_sacn_conflicts();
 // One datagram as sacn_receive examines it (no socket involved).

@@ -7,6 +7,7 @@
 
 #include "core/input/setup_options.h"
 #include "core/input/console_log.h"
+#include "core/input/panel_traffic.h"
 #include "core/platform/serial_port.h"
 #include "core/services/data_paths.h"
 
@@ -145,6 +146,7 @@ int board_serial_write(const void* data, int length) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     const size_t taken = std::min(size_t(length), board_ring_size - board_serial.transmit_total);
     append_wrapping(board_serial.transmit, board_ring_size, board_serial.transmit_position, bytes, taken);
+    append_panel_traffic(bytes, int(taken));   // only while the capture flag is set
     if (board_serial.board_serial_mode && serial_handle >= 0)
         platform::write_serial_device(serial_handle, bytes, size_t(length));
     board_serial.transmit_total += taken;

@@ -21,8 +21,8 @@ struct SerialPortState {
 };
 extern SerialPortState serial_port;
 
-// What the link sends is captured with the rest of the front-panel traffic, in the panel traffic
-// ring the board test shows (send_to_front_panel appends every block before it comes here).
+// What the link takes is captured, while the capture flag is set, in the panel traffic ring the
+// board test shows.
 struct BoardSerialLink {
     uint8_t transmit[board_ring_size] = {};
     size_t transmit_position = 0;

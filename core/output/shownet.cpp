@@ -5,7 +5,6 @@
 #include "core/input/console_log.h"
 #include "core/output/dmx_input_guard.h"
 #include "core/output/universe_settings.h"
-#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 #include <algorithm>
@@ -42,12 +41,7 @@ int open_shownet_socket(bool even_unused) {
     if (s == 0) return 0;
     // Shared with a visualiser on the same machine, which takes the same broadcasts.
     enable_socket_reuse(s);
-    if (!bind_socket_to_own_interface(s, output_engine.ip_address, "Shownet")) {
-        close_socket(s);
-        return 0;
-    }
     if (!bind_socket(s, 0, shownet_port) || !set_socket_nonblocking(s) || !enable_socket_broadcast(s)) {
-        socket_error_text("Shownet socket failed");
         close_socket(s);
         return 0;
     }
@@ -117,7 +111,6 @@ int shownet_receive(uint8_t* input_frames) {
         if (n == receive_failed) return 0;
         handle_shownet_datagram(buffer, size_t(n), source, input_frames);
     }
-    expire_dmx_input(input_frames);
     return 1;
 }
 
@@ -137,7 +130,7 @@ void handle_shownet_datagram(const uint8_t* data, size_t length, uint32_t source
         note_universe_input(k, source, dmx.image[0], universe_shownet_output, dmx.universe);
         if (!dmx_input_source_allowed(source)) break;
         std::memcpy(input_frames + size_t(k) * dmx_slots + dmx.offset, dmx.image + dmx.offset, size_t(dmx.count));
-        note_dmx_input_held(k, artnet_source_timeout_ms);
+        engine::note_dmx_input_seen(uint32_t(k));
         break;
     }
     for (int k = 0; k < max_universes; ++k) {

@@ -135,7 +135,6 @@ int wing_dmx_output(const engine::DmxFrame& frame) {
     for (int i = 0; i < ftdi_slot_count; ++i)
         slots[i] = {slot_usable(ftdi_devices.slots[i]), ftdi_devices.slots[i].open_tick};
     ftdi_end();
-    if (now.serial_driver) return 1;
     // A universe set to a dual device ("Cv Dual DMX", "Cv Direct") stops the auto DMX.
     const uint32_t module_bits = universe_dual_dmx_output | universe_direct_usb_output;
     bool named = false;
@@ -156,9 +155,18 @@ int wing_dmx_output(const engine::DmxFrame& frame) {
     return 1;
 }
 
-// The console's own wing and interface DMX ports; with the serial driver chosen the FTDI writer
-// sends nothing.
-void send_dmx_to_panel_ports(const engine::DmxFrame& frame) { wing_dmx_output(frame); }
+int vcp_wing_dmx_output(const engine::DmxFrame&) { return 0; }
+
+// The console's own wing and interface DMX ports.
+void send_dmx_to_panel_ports(const engine::DmxFrame& frame) {
+    if (!ftdi_try_begin()) return;   // a wing write runs: this pass sends nothing
+    const bool virtual_ports = plan.serial_driver;
+    ftdi_end();
+    if (virtual_ports)
+        vcp_wing_dmx_output(frame);
+    else
+        wing_dmx_output(frame);
+}
 
 namespace {
 

@@ -16,7 +16,7 @@ struct WingDmxModule {
 };
 struct WingDmxPlan {
     WingDmxModule modules[4];
-    bool serial_driver = false;   // the virtual-COM-port driver: the modules get no DMX from here
+    bool serial_driver = false;   // the virtual-COM-port driver: the panel ports go through its path
     bool auto_dmx = false;        // with no universe naming a module, the first universes go out
 };
 
@@ -34,7 +34,10 @@ int ftdi_dmx_write(int slot, const uint8_t* message, size_t length);
 bool publish_wing_dmx_plan(const WingDmxPlan& plan);
 // The engine's output stage: every enabled "Cv Dual DMX" or "Cv Direct" universe to its module.
 int wing_dmx_output(const engine::DmxFrame& frame);
-// The engine's output stage hands its frame to the panel ports through this.
+// Wing DMX through the virtual COM port path: that path has no devices on this platform (0).
+int vcp_wing_dmx_output(const engine::DmxFrame& frame);
+// The engine's output stage hands its frame to the panel ports through this: the virtual COM port
+// path when "Corvane Wings and Interfaces" chooses it, else wing_dmx_output.
 void send_dmx_to_panel_ports(const engine::DmxFrame& frame);
 // Installs the sender of the console's own panel ports.
 void install_panel_ports_sender();

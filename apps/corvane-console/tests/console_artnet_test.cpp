@@ -131,9 +131,9 @@ TEST_F(ConsoleArtnetTest, ARemoteOrNetWingStartSendsNoArtDmxAndNoPollReply) {
 
 // Universe 1 merges its Art-Net input (Port-Address 9) into its output (Port-Address 0), on
 // 127.0.0.1/24. A host of the console's subnet raises channel 1; a host outside it (127.20.0.5)
-// changes nothing; the level holds while its sender is quiet for less than Art-Net's 10 s and is
-// released after it.
-TEST_F(ConsoleArtnetTest, MergedInputComesOnlyFromTheSubnetAndIsReleasedWhenItsSenderStops) {
+// changes nothing; the level holds after its sender has gone quiet, past the 10 s after which
+// Art-Net nodes drop a merge source.
+TEST_F(ConsoleArtnetTest, MergedInputComesOnlyFromTheSubnetAndHoldsWhenItsSenderStops) {
     constexpr uint16_t input_address = 9;
     ASSERT_TRUE(write_status_file_folder(home, "127.0.0.1", "255.255.255.0", [] {
         UniverseTable& t = settings_record_state.universes;
@@ -188,14 +188,11 @@ TEST_F(ConsoleArtnetTest, MergedInputComesOnlyFromTheSubnetAndIsReleasedWhenItsS
     ASSERT_GE(out.size(), 1u);
     EXPECT_EQ(out[0], 200) << "held while its sender has been quiet for 5 s";
 
-    bool released = false;
-    while (!released && std::chrono::steady_clock::now() < last_sent + 25s) {
-        out = next_output();
-        released = !out.empty() && out[0] == 0;
-    }
-    const double quiet_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - last_sent).count();
-    EXPECT_TRUE(released) << "still held after " << quiet_s << " s";
-    EXPECT_GE(quiet_s, 9.5) << "released before Art-Net's 10 s";
+    std::this_thread::sleep_until(last_sent + 13s);
+    drain();
+    out = next_output();
+    ASSERT_GE(out.size(), 1u);
+    EXPECT_EQ(out[0], 200) << "held while its sender has been quiet for 13 s";
     close_socket(inside);
     close_socket(outside);
     const int status = stop_console();

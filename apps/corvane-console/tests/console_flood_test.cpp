@@ -95,14 +95,14 @@ TEST_F(ConsoleFloodTest, QueryFloodsDrawAFewRepliesAndTheOutputKeepsItsRate) {
         if (auto p = peer.take(200)) sending = is_artdmx(*p);
     ASSERT_TRUE(sending) << run_command("cat '" + home + "'/Documents/Corvane/log/*.log");
 
-    // Pathport is tied to the console's interface as Art-Net is, not open on every interface.
+    // Art-Net is tied to the console's interface; Pathport and Keldnet listen on every address.
     if (program_available("ss")) {
         const std::string sockets = run_command("ss -Huln");
-        for (const char* port : {":6454", ":3792"}) {
+        for (const auto& [port, tied] : {std::pair{":6454", true}, std::pair{":3792", false}, std::pair{":25957", false}}) {
             const size_t at = sockets.find(port);
             ASSERT_NE(at, std::string::npos) << port << " not open:\n" << sockets;
             const size_t line = sockets.rfind('\n', at) + 1;
-            EXPECT_NE(sockets.substr(line, at - line).find("%lo"), std::string::npos) << port << ":\n" << sockets;
+            EXPECT_EQ(sockets.substr(line, at - line).find("%lo") != std::string::npos, tied) << port << ":\n" << sockets;
         }
     }
 

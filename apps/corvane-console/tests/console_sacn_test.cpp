@@ -1,7 +1,7 @@
 // The whole console on loopback, 127.0.0.1/24: universe 1 takes sACN input on universe number 10
 // and merges it into its Art-Net output. Two hosts of the subnet send E1.31 to the console; only
 // the higher priority source's levels reach the output, and the lower one is taken once the higher
-// one ends its stream.
+// one has been silent for two seconds.
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/loopback_status_file.h"
 #include "core/files/settings_record.h"
@@ -52,7 +52,7 @@ struct SacnSource {
     }
 };
 
-TEST(ConsoleSacn, TheHigherPrioritySourceDrivesTheInputUntilItEndsItsStream) {
+TEST(ConsoleSacn, TheHigherPrioritySourceDrivesTheInputUntilItStops) {
     REQUIRE_PRIVATE_NETWORK();
     const std::string home = make_scratch_folder("cv-console-sacn");
     ASSERT_FALSE(home.empty());
@@ -98,8 +98,8 @@ TEST(ConsoleSacn, TheHigherPrioritySourceDrivesTheInputUntilItEndsItsStream) {
     send_both(5);
     EXPECT_EQ(next_channel_1(), 50);
 
-    high.send(50, sacn_option_terminated);   // the stream ends: the source is gone at once
-    for (int i = 0; i < 10; ++i) {
+    // The priority 120 source stops: two seconds after its last packet it is gone.
+    for (int i = 0; i < 75; ++i) {
         low.send(200);
         std::this_thread::sleep_for(40ms);
     }

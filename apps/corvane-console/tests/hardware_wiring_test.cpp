@@ -23,6 +23,7 @@
 #include "core/input/panel_lamps.h"
 #include "core/input/panel_link.h"
 #include "core/input/panel_messages.h"
+#include "core/input/panel_traffic.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/board_emulation.h"
@@ -33,6 +34,7 @@
 #include "core/output/universe_settings.h"
 #include "core/output/tests/fake_ftdi.h"
 #include "core/input/base_task.h"
+#include "core/input/board_test.h"
 #include "core/engine/engine_clock.h"
 #include "core/platform/clock.h"
 #include "core/platform/socket.h"
@@ -335,6 +337,26 @@ TEST_F(PanelLinks, FirmwareGoesToTheLoaderInBlocksOfAThousand) {
 }  // namespace
 
 namespace {
+
+// The board test's typed bytes for the front panel are captured by the front panel's link as it
+// takes them, once, and only while the capture runs.
+TEST_F(PanelLinks, TheFrontPanelLinkCapturesWhatItTakes) {
+    call_hook(H::init_panel_hardware);
+    board_test_active = true;
+    for (const bool capture : {true, false}) {
+        reset_panel_traffic();
+        panel_traffic_ring.capture = capture;
+        EXPECT_EQ(send_panel_hex_string("02 09"), 2);
+        EXPECT_EQ(panel_traffic_ring.write_pos, capture ? 2 : 0);
+        if (capture) {
+            EXPECT_EQ(Bytes(panel_traffic_ring.bytes, panel_traffic_ring.bytes + 2), (Bytes{0x02, 0x09}));
+        }
+    }
+    board_test_active = false;
+    panel_traffic_ring.capture = true;
+    reset_panel_traffic();
+    emu_board_clear();
+}
 
 // Without a serial or USB front panel the core's board messages reach the board the on-screen
 // panel plays: the start-up request is answered and lamps are kept.

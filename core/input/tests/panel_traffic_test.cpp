@@ -11,6 +11,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/panel_firmware.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/tests/hook_recorder.h"
 
 namespace {
 
@@ -105,16 +106,17 @@ TEST_F(PanelTrafficRingTest, FreezeStopsTheCapture) {
 
 TEST(PanelBytes, RawBytesGoToThePanelOnlyInBoardTestMode) {
     reset_subsystem_hooks();
-    reset_panel_traffic();
-    panel_traffic_ring.capture = true;
+    record_front_panel_link();
     board_test_active = false;
     EXPECT_EQ(send_panel_hex_string("02 09"), 0);
-    EXPECT_EQ(frame_panel_traffic(), 0);
+    EXPECT_TRUE(front_panel_link_messages().empty());
     board_test_active = true;
     EXPECT_EQ(send_panel_hex_string("02,09"), 2);
     EXPECT_EQ(current_command_line_message().text, "Sent 02 09");
-    EXPECT_EQ(frame_panel_traffic(), 2) << "what is sent to the panel is captured";
+    EXPECT_EQ(front_panel_link_messages(), (std::vector<std::vector<uint8_t>>{{0x02, 0x09}}))
+        << "the link captures what it takes";
     board_test_active = false;
+    reset_subsystem_hooks();
 }
 
 TEST(PanelBytes, TypedHexNumbersBecomeOneByteEach) {

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     if (load_keldnet_firmware(product, version)) {
         const KeldnetUpgrade& u = keldnet_upgrade_state;
-        if (u.image_length == 0 || u.image_length % 4 != 0 || u.image_length > u.image.size() ||
+        if (u.image_length == 0 || u.image_length % 4 != 0 || u.image_length > u.image_size ||
             u.header.scrambled != u.image_length || u.header.product != product)
             __builtin_trap();
     }

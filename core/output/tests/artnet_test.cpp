@@ -55,9 +55,9 @@ struct ArtnetReceiveTest : engine_test::EngineTest {
     uint8_t* frame(int u) { return input.data() + size_t(u) * dmx_slots; }
 };
 
-// Only a host of the console's subnet drives the output, and its frame is released ten seconds
-// after it stops; polls are answered at most twice a second per host.
-TEST_F(ArtnetReceiveTest, InputComesFromTheOwnSubnetAndTimesOut) {
+// Only a host of the console's subnet drives the output; polls are answered at most twice a
+// second per host.
+TEST_F(ArtnetReceiveTest, InputComesFromTheOwnSubnet) {
     platform::ManualClock clock;
     clock.now_ms = 70000;
     platform::set_clock(&clock);
@@ -67,12 +67,6 @@ TEST_F(ArtnetReceiveTest, InputComesFromTheOwnSubnetAndTimesOut) {
     EXPECT_EQ(frame(3)[0], 0);
     receive(dmx(9, 40));
     EXPECT_EQ(frame(3)[0], 40);
-    clock.advance_ms(9999);
-    expire_dmx_input(input.data());
-    EXPECT_EQ(frame(3)[0], 40);
-    clock.advance_ms(1);
-    expire_dmx_input(input.data());
-    EXPECT_EQ(frame(3)[0], 0);
 
     uint8_t poll[artnet_poll_size];
     build_artnet_poll(poll);

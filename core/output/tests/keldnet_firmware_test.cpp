@@ -9,6 +9,7 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/services/data_paths.h"
+#include "core/services/record_memory.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -78,6 +79,20 @@ struct KeldnetFirmwareTest : ::testing::Test {
     }
 };
 
+// The image comes from the show heap: when it cannot supply the buffer nothing is loaded, the
+// heap's own message says so and the next load takes the image.
+TEST_F(KeldnetFirmwareTest, ABufferTheShowHeapRefusesLoadsNothing) {
+    write_image(keldnet_product_eight_port, 0x0201,
+                keldnet_test_image(keldnet_product_eight_port, 0x0201, identity, std::vector<uint8_t>(1000, 0x5C)));
+    fail_next_show_allocations(1);
+    EXPECT_EQ(load_keldnet_firmware(keldnet_product_eight_port, 0x0201), 0);
+    EXPECT_EQ(last_message(), "E:Out of space for general malloc");
+    EXPECT_TRUE(keldnet_upgrade_state.image == nullptr);
+    EXPECT_EQ(keldnet_upgrade_state.image_length, 0u);
+    EXPECT_EQ(load_keldnet_firmware(keldnet_product_eight_port, 0x0201), 1);
+    EXPECT_EQ(keldnet_upgrade_state.image[999], 0x5C);
+}
+
 TEST_F(KeldnetFirmwareTest, OnlyAnImageCheckedWholeIsTaken) {
     std::vector<uint8_t> good = keldnet_test_image(keldnet_product_eight_port, 0x0201, identity, std::vector<uint8_t>(1000, 0x5C));
     write_image(keldnet_product_eight_port, 0x0201, good);
@@ -98,7 +113,7 @@ TEST_F(KeldnetFirmwareTest, OnlyAnImageCheckedWholeIsTaken) {
     EXPECT_EQ(keldnet_upgrade_state.image[0], 0x5C);
     for (uint16_t refused : {0x0202, 0x0203, 0x0204}) {
         EXPECT_EQ(load_keldnet_firmware(keldnet_product_eight_port, refused), 0) << std::hex << refused;
-        EXPECT_TRUE(keldnet_upgrade_state.image.empty());
+        EXPECT_TRUE(keldnet_upgrade_state.image == nullptr);
         EXPECT_EQ(keldnet_upgrade_state.header.product, 0);
     }
     EXPECT_EQ(load_keldnet_firmware(keldnet_product_eight_port, 0x0999), 0);
@@ -178,7 +193,7 @@ TEST_F(KeldnetFirmwareTest, AnEightPortNodeTakesItsBlocksAndIsProgrammed) {
     EXPECT_EQ(last_message(), "Device restarted successfully");
     EXPECT_EQ(keldnet_upgrade_state.state, 0u);
     EXPECT_EQ(keldnet_firmware_step(nullptr), 0);
-    EXPECT_TRUE(keldnet_upgrade_state.image.empty()) << "the image is dropped once the upgrade is over";
+    EXPECT_TRUE(keldnet_upgrade_state.image == nullptr) << "the image is dropped once the upgrade is over";
 }
 
 TEST_F(KeldnetFirmwareTest, AWrongEchoEndsAndRepeatedBadChecksGiveUp) {

@@ -266,9 +266,8 @@ TEST_F(PathportOutputTest, QueriesAreAnsweredOncePerDatagramAndAFewTimesASecond)
     platform::set_clock(nullptr);
 }
 
-// DMX from a host outside the console's subnet never reaches the output; a held frame is released
-// ten seconds after its sender stopped.
-TEST_F(PathportReceiveTest, OnlyTheOwnSubnetFeedsTheInputAndItsFrameTimesOut) {
+// DMX from a host outside the console's subnet never reaches the output.
+TEST_F(PathportReceiveTest, OnlyTheOwnSubnetFeedsTheInput) {
     platform::ManualClock clock;
     clock.now_ms = 50000;
     platform::set_clock(&clock);
@@ -281,12 +280,6 @@ TEST_F(PathportReceiveTest, OnlyTheOwnSubnetFeedsTheInputAndItsFrameTimesOut) {
     auto p = dmx_datagram(peer_ip, dmx_group, 512, 10, 9);
     handle_pathport_datagram(p.data(), p.size(), peer_ip, input.data());
     EXPECT_EQ(slot(3, 0), 9);
-    clock.advance_ms(9999);
-    expire_dmx_input(input.data());
-    EXPECT_EQ(slot(3, 0), 9);
-    clock.advance_ms(1);
-    expire_dmx_input(input.data());
-    EXPECT_EQ(slot(3, 0), 0);
     platform::set_clock(nullptr);
 }
 

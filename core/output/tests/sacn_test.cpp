@@ -116,40 +116,40 @@ TEST_F(SacnReceiveTest, NonLevelDataAndRoleTwoAreIgnored) {
     p[125] = 0xDD;
     receive(p, source_a);
     p[125] = 0;
-    p[112] = sacn_option_terminated;
+    p[112] = sacn_option_preview;
     receive(p, source_a);
     EXPECT_EQ(slot(2, 0), 0);
-    // The stream's end is no level data, but no damaged datagram either.
-    EXPECT_EQ(sacn_state.dropped_datagrams, 1u);
+    EXPECT_EQ(sacn_state.dropped_datagrams, 2u);
+    p[112] = sacn_option_terminated;   // the options are not examined beyond preview
+    receive(p, source_a);
+    EXPECT_EQ(slot(2, 0), 77);
+    std::memset(input.data(), 0, input.size());
+    reset_sacn_state();
     output_engine.console_role = 2;
     receive(packet(1, 100, 5, {77}), source_a);
     EXPECT_EQ(slot(2, 0), 0);
     EXPECT_EQ(sacn_statistics.receive_total[5], 0u);
 }
 
-// A source that stops is dropped two seconds after its last packet and the universe is released; one
-// that ends its stream is released at once; a host outside the subnet never feeds the output.
-TEST_F(SacnReceiveTest, StoppedOrEndedSourcesReleaseTheUniverse) {
+// A source that stops, or ends its stream, keeps its levels in the input frame and holds off a
+// lower priority until two seconds after its last packet; a host outside the subnet never feeds
+// the output.
+TEST_F(SacnReceiveTest, AStoppedOrEndedSourceHoldsItsLevelsUntilALowerOneTakesOver) {
     output_engine.subnet_mask = 0x00FFFFFF;   // 127.0.0.0/24
-    receive(packet(1, 100, 5, {90}), 0x05001E7F);   // 127.30.0.5
+    receive(packet(1, 120, 5, {90}), 0x05001E7F);   // 127.30.0.5
     EXPECT_EQ(slot(2, 0), 0);
-    receive(packet(1, 100, 5, {90}), source_a);
+    receive(packet(1, 120, 5, {90}), source_a);
     EXPECT_EQ(slot(2, 0), 90);
+    std::vector<uint8_t> end = packet(1, 120, 5, {91});
+    end[112] = sacn_option_terminated;
+    receive(end, source_a);
+    EXPECT_EQ(slot(2, 0), 91) << "the stream's last packet carries levels like any other";
     output_engine.engine_tick += 66;
-    expire_sacn_sources(input.data());
-    EXPECT_EQ(slot(2, 0), 90);
+    receive(packet(2, 100, 5, {70}), source_b);
+    EXPECT_EQ(slot(2, 0), 91) << "the ended source still counts";
     output_engine.engine_tick += 1;
-    expire_sacn_sources(input.data());
-    EXPECT_EQ(slot(2, 0), 0);
-
     receive(packet(2, 100, 5, {70}), source_b);
     EXPECT_EQ(slot(2, 0), 70);
-    std::vector<uint8_t> end = packet(2, 100, 5, {70});
-    end[112] = sacn_option_terminated;
-    receive(end, 0x05001E7F);
-    EXPECT_EQ(slot(2, 0), 70) << "only its own subnet may end a stream";
-    receive(end, source_b);
-    EXPECT_EQ(slot(2, 0), 0);
 }
 
 TEST_F(SacnReceiveTest, StatisticsCountConflictsOutsideTheResetGrace) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/input/panel_link.h"
+#include "core/input/panel_traffic.h"
 #include "core/input/setup_options.h"
 #include "core/output/tests/serial_pty.h"
 
@@ -135,6 +136,29 @@ TEST(BoardSerialLink, RingsTakeWhatFitsAndWrap) {
     EXPECT_EQ(board_serial_read(out, 8), 0) << "the panel link is not this link";
     EXPECT_EQ(emu_board_out_get(out, 8), 5) << "all of it waits for the panel link's reader";
     EXPECT_EQ(std::memcmp(out, key, 5), 0);
+}
+
+// What the link takes is captured for the board test while the capture flag is set: the bytes a
+// full transmit ring refuses are not.
+TEST(BoardSerialLink, TakenBytesAreCapturedWhileTheCaptureFlagIsSet) {
+    using Bytes = std::vector<uint8_t>;
+    board_serial = BoardSerialLink{};
+    reset_panel_traffic();
+    panel_traffic_ring.capture = true;
+    std::vector<uint8_t> block(1020, 0x11);
+    board_serial_write(block.data(), int(block.size()));
+    const uint8_t lamp[] = {0x07, 0x82, 0x85, 0x81, 0x99, 0x98};
+    EXPECT_EQ(board_serial_write(lamp, 6), 4);
+    EXPECT_EQ(panel_traffic_ring.write_pos, 1024);
+    EXPECT_EQ(panel_traffic_ring.bytes[1019], 0x11);
+    EXPECT_EQ(Bytes(panel_traffic_ring.bytes + 1020, panel_traffic_ring.bytes + 1026), (Bytes{0x07, 0x82, 0x85, 0x81, 0, 0}));
+    reset_board_serial_link();
+    panel_traffic_ring.capture = false;
+    EXPECT_EQ(board_serial_write(lamp, 2), 2);
+    EXPECT_EQ(panel_traffic_ring.write_pos, 1024) << "capture off";
+    panel_traffic_ring.capture = true;
+    reset_panel_traffic();
+    board_serial = BoardSerialLink{};
 }
 
 // Bytes waiting in the receive ring are read first, wrapping at its end; the board's start-up

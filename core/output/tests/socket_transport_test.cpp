@@ -3,17 +3,22 @@
 #include "core/engine/engine_output.h"
 #include "core/engine/tests/engine_fixture.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/output/artnet.h"
 #include "core/output/destination_map.h"
 #include "core/output/engine_senders.h"
 #include "core/output/interface_choices.h"
+#include "core/output/keldnet.h"
 #include "core/output/pathport.h"
+#include "core/output/pathport_codec.h"
 #include "core/output/sacn.h"
 #include "core/output/shownet.h"
+#include "core/output/shownet_codec.h"
 #include "core/output/tests/output_hook_recorder.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/clock.h"
 #include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
@@ -24,7 +29,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -87,6 +95,73 @@ TEST(SocketLayer, InterfaceAddresses) {
     EXPECT_EQ(output_hook_record.choices[0].first, "127.0.0.1");
 }
 
+// sACN, Pathport, ShowNet and Keldnet listen on every local address, not only on the interface
+// holding the console's own address: ss lists a socket tied to a device as "0.0.0.0%lo:port".
+struct AnyAddressProtocol {
+    const char* name;
+    uint16_t port;
+    int (*open)();
+    int (*socket)();
+};
+
+const AnyAddressProtocol any_address_protocols[] = {
+    {"sACN", 5568, [] { return open_sacn_socket(true); }, [] { return sacn_state.socket; }},
+    {"Pathport", 3792, [] { return open_pathport_socket(true); }, [] { return pathport_state.socket; }},
+    {"ShowNet", 2501, [] { return open_shownet_socket(true); }, [] { return shownet_state.socket; }},
+    {"Keldnet", 25957, [] { return open_keldnet_socket(); }, [] { return keldnet_state.socket; }},
+};
+
+std::vector<std::string> mirrored_log_lines;
+void keep_log_line(bool, const char* format, va_list args) {
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, args);
+    mirrored_log_lines.push_back(line);
+}
+
+// An sACN, Pathport or ShowNet open that fails (another program holds the port) leaves the socket
+// closed and says nothing: the next call tries again.
+TEST(ProtocolSockets, AFailedOpenStaysClosedWithoutALogLine) {
+    REQUIRE_PRIVATE_NETWORK();
+    reset_sacn_state();
+    reset_pathport_state();
+    reset_shownet_state();
+    output_engine.ip_address = console_ip;
+    output_engine.subnet_mask = console_mask;
+    for (const AnyAddressProtocol& p : any_address_protocols) {
+        if (p.port == 25957) continue;   // Keldnet logs its failed open
+        int holder = create_socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_TRUE(bind_socket(holder, 0, p.port)) << p.name;
+        mirrored_log_lines.clear();
+        set_console_log_mirror(keep_log_line);
+        EXPECT_EQ(p.open(), 0) << p.name;
+        set_console_log_mirror(nullptr);
+        EXPECT_EQ(p.socket(), 0) << p.name;
+        EXPECT_EQ(mirrored_log_lines, std::vector<std::string>{}) << p.name;
+        close_socket(holder);
+        EXPECT_EQ(p.open(), 1) << p.name << " opens once the port is free";
+    }
+    reset_sacn_state();
+    reset_pathport_state();
+    reset_shownet_state();
+}
+
+TEST(ProtocolSockets, SacnPathportShownetAndKeldnetListenOnEveryAddress) {
+    REQUIRE_PRIVATE_NETWORK();
+    output_engine.ip_address = console_ip;
+    output_engine.subnet_mask = console_mask;
+    keldnet_settings.ip_address = console_ip;
+    for (const AnyAddressProtocol& p : any_address_protocols) {
+        ASSERT_EQ(p.open(), 1) << p.name;
+        EXPECT_GT(p.socket(), 0) << p.name;
+        EXPECT_EQ(listening_addresses(false, p.port), std::vector<std::string>{"0.0.0.0:" + std::to_string(p.port)})
+            << p.name;
+    }
+    reset_sacn_state();
+    reset_pathport_state();
+    reset_shownet_state();
+    reset_keldnet_state();
+}
+
 struct ArtnetSocketTest : ::testing::Test {
     std::vector<uint8_t> out = std::vector<uint8_t>(size_t(max_universes) * dmx_slots);
     std::vector<uint8_t> in = std::vector<uint8_t>(size_t(max_universes) * dmx_slots);
@@ -107,6 +182,73 @@ struct ArtnetSocketTest : ::testing::Test {
         reset_sacn_state();
     }
 };
+
+// A universe's network input keeps the last frame its sender sent, however long the sender is
+// silent: Art-Net, Pathport and ShowNet each from a host of the console's subnet.
+TEST_F(ArtnetSocketTest, NetworkInputHoldsTheLastFrameAfterItsSenderStops) {
+    platform::ManualClock clock;
+    clock.now_ms = 100000;
+    platform::set_clock(&clock);
+    const uint32_t sender_ip = inet_addr("127.0.0.5");
+    uint8_t values[512];
+    std::memset(values, 0, sizeof values);
+    struct Case {
+        const char* name;
+        uint32_t input_flag;
+        uint16_t port;
+        uint8_t level;
+    };
+    const Case cases[] = {
+        {"Art-Net", universe_artnet_input, artnet_port, 41},
+        {"Pathport", universe_pathport_input, pathport_port, 42},
+        {"ShowNet", universe_shownet_input, shownet_port, 43},
+    };
+    for (int u = 0; u < 3; ++u) {
+        engine_universe_table.flags[u] = universe_output_enabled | cases[u].input_flag;
+        set_universe_input_address(engine_universe_table, u, uint16_t(u + 1));
+    }
+    ASSERT_EQ(open_artnet_socket(), 1);
+    ASSERT_EQ(open_pathport_socket(true), 1);
+    ASSERT_EQ(open_shownet_socket(true), 1);
+    int sender = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_TRUE(bind_socket(sender, sender_ip, 0));
+    auto poll_all = [&] {
+        poll_artnet_input(in.data());
+        poll_pathport_input(in.data());
+        poll_shownet_input(in.data());
+    };
+    for (int u = 0; u < 3; ++u) {
+        const Case& c = cases[u];
+        values[0] = c.level;
+        std::vector<uint8_t> d;
+        if (c.port == artnet_port) {
+            uint8_t a[artnet_dmx_size];
+            d.assign(a, a + build_artnet_dmx(a, values, uint16_t(u + 1), 0, 1));
+        } else if (c.port == pathport_port) {
+            uint8_t p[pathport_dmx_datagram_size];
+            d.assign(p, p + build_pathport_dmx(p, 1, sender_ip, uint16_t(u + 1), values, 512));
+        } else {
+            uint8_t s[shownet_datagram_size];
+            d.assign(s, s + build_shownet_dmx(s, sender_ip, uint16_t(u + 1), 1, values));
+            d[1] = 0x0F;   // another maker's ShowNet sender
+        }
+        ASSERT_FALSE(d.empty()) << c.name;
+        ASSERT_EQ(send_datagram(sender, console_ip, c.port, d.data(), d.size()), int(d.size())) << c.name;
+        const uint8_t* frame = in.data() + size_t(u) * dmx_slots;
+        for (int tries = 0; tries < 200 && frame[0] != c.level; ++tries) {
+            poll_all();
+            if (frame[0] != c.level) poll(nullptr, 0, 10);
+        }
+        EXPECT_EQ(frame[0], c.level) << c.name << " never arrived";
+    }
+    clock.advance_ms(60000);
+    poll_all();
+    for (int u = 0; u < 3; ++u) EXPECT_EQ(in[size_t(u) * dmx_slots], cases[u].level) << cases[u].name << " a minute later";
+    close_socket(sender);
+    reset_pathport_state();
+    reset_shownet_state();
+    platform::set_clock(nullptr);
+}
 
 TEST_F(ArtnetSocketTest, StaysClosedWhenNoInterfaceHasTheAddress) {
     clear_recent_command_line_messages();

@@ -11,6 +11,8 @@
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_state.h"
+#include "core/input/panel_devices.h"
+#include "core/input/panel_traffic.h"
 #include "core/output/ftdi_wing_io.h"
 #include "core/output/universe_settings.h"
 #include "core/output/tests/fake_ftdi.h"
@@ -64,7 +66,7 @@ struct ModuleDmx : ::testing::Test {
         f.output = frame_bytes.data();
         f.universe_count = 2;
         f.tick = tick;
-        wing_dmx_output(f);
+        send_dmx_to_panel_ports(f);
     }
     std::vector<Bytes>& writes() { return fake.devices[0].writes; }
 };
@@ -128,6 +130,33 @@ TEST_F(ModuleDmx, NothingWithTheSerialDriverOrWhileTheFlagIsTaken) {
     pass(40);
     ASSERT_GE(writes().size(), 2u);
     EXPECT_EQ(writes()[0], (Bytes{0x30})) << "queued wing bytes go before the DMX";
+}
+
+// The board test captures wing traffic, written and read, while the capture mode has its wing bit;
+// the engine's DMX to the same device is not wing traffic.
+TEST_F(ModuleDmx, WingBytesBothWaysAreCapturedWithTheWingCaptureBit) {
+    struct Case {
+        uint32_t debug_options;
+        int captured;
+    };
+    for (const Case c : {Case{debug_capture_usb, 5}, Case{0, 0}}) {
+        reset_panel_traffic();
+        panel_traffic_ring.capture = true;
+        panel_hardware.debug_options = c.debug_options;
+        const uint8_t lamp[] = {0x07, 0x82, 0x85};
+        EXPECT_EQ(ftdi_wing_write(0, lamp, 3), 1);
+        fake.devices[0].incoming = {0x21, 0x81};
+        uint8_t in[8];
+        EXPECT_EQ(ftdi_wing_read(0, in, sizeof in), 2);
+        plan(2);
+        pass(40);
+        EXPECT_EQ(panel_traffic_ring.write_pos, c.captured) << c.debug_options;
+        if (c.captured) {
+            EXPECT_EQ(Bytes(panel_traffic_ring.bytes, panel_traffic_ring.bytes + 5), (Bytes{0x07, 0x82, 0x85, 0x21, 0x81}));
+        }
+    }
+    panel_hardware.debug_options = 0;
+    reset_panel_traffic();
 }
 
 // A frame the module did not take is sent again in the next pass, though the output did not
