@@ -1,6 +1,7 @@
 #include "console/media/sm_pixmap_window.h"
 
 #include "media/src/gl_checks.h"
+#include "media/src/media_log.h"
 #include "media/src/player.h"
 #include "media/src/video_window.h"
 
@@ -82,12 +83,18 @@ void SmPixmapPreviewTarget::releaseFrameBuffer(Player* player) {
     texture_.store(0);
 }
 
-void SmPixmapPreviewTarget::makeProgram() {
+bool SmPixmapPreviewTarget::makeProgram() {
     auto* program = new QOpenGLShaderProgram;
     const bool ok = program->addShaderFromSourceFile(QOpenGLShader::Vertex, QStringLiteral(":/glsl/PreviewWindow.vert")) &&
                     program->addShaderFromSourceFile(QOpenGLShader::Fragment, QStringLiteral(":/glsl/PreviewWindow.frag")) &&
                     program->link();
-    if (!ok) qFatal("SHADER FAIL");
+    if (!ok) {
+        // The console goes on without its preview: a show is never stopped by a preview.
+        media_log(LogCategory::F, "SHADER FAIL");
+        delete program;
+        program_failed_ = true;
+        return false;
+    }
     program_ = program;
     program_->bind();
     tex_location_ = program_->uniformLocation("tex");
@@ -103,10 +110,11 @@ void SmPixmapPreviewTarget::makeProgram() {
     glEnableVertexAttribArray(GLuint(position_location_));
     glVertexAttribPointer(GLuint(position_location_), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     check_gl_error(gl_check_position, __LINE__, 506);
+    return true;
 }
 
 void SmPixmapPreviewTarget::paint(GLuint defaultFrameBuffer) {
-    if (!drawable() || !functions_ready_) return;
+    if (!drawable() || !functions_ready_ || program_failed_) return;
     const GLuint texture = texture_.load();
     if (resize_pending_.load()) {
         // Nothing is drawn, not even the clear, before the first frame buffer of the new size.
@@ -115,11 +123,14 @@ void SmPixmapPreviewTarget::paint(GLuint defaultFrameBuffer) {
         resize_pending_.store(false);
     }
     if (texture == 0) return;
-    if (!program_) makeProgram();
+    if (!program_ && !makeProgram()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFrameBuffer);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!program_->bind()) qFatal("SHADER FAIL 2");
+    if (!program_->bind()) {
+        media_log(LogCategory::F, "SHADER FAIL 2");
+        return;
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(vertex_array_);

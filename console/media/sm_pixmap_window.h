@@ -41,9 +41,10 @@ public:
 
 private:
     bool drawable() const { return isEnabled() && width_.load() > 0 && height_.load() > 0; }
-    void makeProgram();
+    bool makeProgram();
 
     bool functions_ready_ = false;
+    bool program_failed_ = false;   // GUI thread only: the preview stays dark
     std::atomic<bool> resize_pending_{true};
     std::atomic<int> width_{0}, height_{0};
     std::atomic<GLuint> texture_{0};

@@ -1,6 +1,6 @@
 // The preview window's target on a real GL context: it draws the player's layer into its own
 // frame buffer and paints that texture over the widget; a preview whose shaders cannot be made
-// ends the program.
+// stays dark.
 #include "console/media/sm_pixmap_window.h"
 #include "media/src/tests/gl_fixture.h"
 
@@ -42,23 +42,26 @@ TEST(PreviewTarget, PaintsThePlayersLayerOverTheWholeWidget) {
         EXPECT_EQ(painted.pixel(at) & 0xffffffu, 0xff8000u & 0xffffffu) << at.x() << "," << at.y();
 }
 
-// The paint finds no context in which to make its shaders: the program ends with the text.
-TEST(PreviewTargetDeathTest, AShaderProgramThatCannotBeMadeEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            SmPixmapPreviewTarget target;
-            target.add(std::make_shared<Fill>());
-            target.initialiseFunctions();
-            target.setSize(8, 6);
-            target.setEnabled(true);
-            target.begin();
-            target.renderAll(QMatrix4x4(), 1);
-            target.end();
-            gl_environment().context->doneCurrent();
-            target.paint(0);
-        },
-        "SHADER FAIL");
+// The paint finds no context in which to make its shaders: the preview stays dark, says so once
+// and the console goes on (a later paint with a context draws nothing either).
+TEST(PreviewTarget, AShaderProgramThatCannotBeMadeLeavesThePreviewDarkAndTheConsoleRunning) {
+    SmPixmapPreviewTarget target;
+    target.add(std::make_shared<Fill>());
+    target.initialiseFunctions();
+    target.setSize(8, 6);
+    target.setEnabled(true);
+    target.begin();
+    target.renderAll(QMatrix4x4(), 1);
+    target.end();
+    gl_environment().context->doneCurrent();
+    target.paint(0);
+    gl_environment().context->makeCurrent(gl_environment().surface.get());
+    QOpenGLFramebufferObject widget(8, 6);
+    widget.bind();
+    QOpenGLContext::currentContext()->functions()->glClearColor(0, 0, 1, 1);
+    QOpenGLContext::currentContext()->functions()->glClear(GL_COLOR_BUFFER_BIT);
+    target.paint(widget.handle());
+    EXPECT_EQ(widget.toImage().pixel(4, 3) & 0xffffffu, 0x0000ffu) << "nothing drawn over the widget";
 }
 
 }  // namespace
