@@ -1,9 +1,10 @@
 #include "vis/render_worker.h"
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
+#include <memory>
 
 #include <QOffscreenSurface>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLFunctions_3_3_Core>
@@ -139,16 +140,6 @@ void RenderWorker::initialiseRendererGL2(RoomRenderer* room) {
     context->doneCurrent();
 }
 
-void RenderWorker::waitUntilNotShown(const RoomRenderer& room) const {
-    // The view moves its frame off this renderer as soon as the other one's frame is done. The
-    // wait gives up after half a second: this thread serves every view, and the GUI thread may be
-    // waiting on it (another view's tear-down), so it would never move the frame. The fence of
-    // the view's copy still keeps the GPU from drawing over a copy under way.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_shown_wait_ms);
-    while (room.hasFrame.load() && !shuttingDown.load() && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 void RenderWorker::countFrame(float fps) {
     const int whole = int(fps);
     if (whole == lastFps) return;
@@ -158,8 +149,6 @@ void RenderWorker::countFrame(float fps) {
 
 void RenderWorker::doRenderGL2(RoomRenderer* room, bool resetTextures) {
     if (shuttingDown.load() || !context || !room || !sharedGL2.initialised) return;
-    waitUntilNotShown(*room);
-    if (shuttingDown.load()) return;
     Q_EMIT beginningRender(room->rendererId);
     if (makeCurrent()) {
         refreshTextures(resetTextures, false);
@@ -220,8 +209,6 @@ void RenderWorker::doRenderGL3(RoomRenderer* room, bool resetTextures) {
         Q_EMIT selectTextureChanged(room->selectIdTexture, QSize(room->selectWidth, room->selectHeight));
     };
     if (!context || !sharedGL3.ready) return announceSelectTexture();
-    waitUntilNotShown(*room);
-    if (shuttingDown.load()) return;
     Q_EMIT beginningRender(room->rendererId);
     if (makeCurrent()) {
         if (selectTarget) {
@@ -261,19 +248,32 @@ void RenderWorker::initialiseSnapshotGL3(std::shared_ptr<RoomRenderer> room, Ren
 }
 
 void RenderWorker::finishSnapshot(RoomRenderer& room, bool gl3, const QImage& picture, SnapshotData snapshotData) {
-    if (context) context->doneCurrent();
     if (picture.isNull()) {
         log_printf_plain("Could not bind FrameBuffer for snapshot %i", int(snapshotData.iconId));
     } else {
         Q_EMIT snapshotPicture(snapshotData.iconId, picture.scaled(snapshot_icon_size, snapshot_icon_size,
                                                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
+    if (context) context->doneCurrent();
     Q_EMIT snapshotComplete(snapshotData.iconId);
     // The snapshot renderer's GL objects go with it, on this thread; left alive they would leak
     // once its last owner lets it go.
     if (gl3) shutdownRendererGL3(&room);
     else shutdownRendererGL2(&room);
 }
+
+namespace {
+
+// The snapshot's own frame buffer, of the renderer's view size. It carries a depth buffer: the
+// room's surfaces hide one another by depth, which a colour-only target would lose.
+std::unique_ptr<QOpenGLFramebufferObject> snapshot_target(const RoomRenderer& room) {
+    const QSize size(std::max(1, room.renderData.viewportWidth), std::max(1, room.renderData.viewportHeight));
+    auto target = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D);
+    if (!target->isValid() || !target->bind()) return nullptr;
+    return target;
+}
+
+}  // namespace
 
 void RenderWorker::doSnapshotGL2(std::shared_ptr<RoomRenderer> room, bool resetTextures, SnapshotData snapshotData) {
     if (!context || !room || !sharedGL2.initialised) return;
@@ -282,7 +282,11 @@ void RenderWorker::doSnapshotGL2(std::shared_ptr<RoomRenderer> room, bool resetT
     if (makeCurrent()) {
         // The first draw after a room reset, live or snapshot, releases the textures.
         refreshTextures(resetTextures, false);
-        if (room->renderGL2(sharedGL2.framebufferFunctions)) picture = room->outputImageGL2(sharedGL2.framebufferFunctions);
+        if (const std::unique_ptr<QOpenGLFramebufferObject> target = snapshot_target(*room)) {
+            room->renderGL2(sharedGL2.framebufferFunctions, target->handle());
+            picture = target->toImage();
+            target->release();
+        }
     }
     finishSnapshot(*room, false, picture, snapshotData);
 }
@@ -293,7 +297,13 @@ void RenderWorker::doSnapshotGL3(std::shared_ptr<RoomRenderer> room, bool resetT
     QImage picture;
     if (makeCurrent()) {
         refreshTextures(resetTextures, true);
-        if (room->renderGL3(sharedGL3)) picture = room->outputImageGL3();
+        if (const std::unique_ptr<QOpenGLFramebufferObject> target = snapshot_target(*room)) {
+            // The shader path finishes its frame in its own targets; the finished colour is then
+            // copied into the snapshot's.
+            if (room->renderGL3(sharedGL3)) room->copyOutputGL3(target->handle());
+            picture = target->toImage();
+            target->release();
+        }
     }
     finishSnapshot(*room, true, picture, snapshotData);
 }

@@ -108,6 +108,8 @@ public:
     void drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add);
     // The finished frame's colour, top row first.
     QImage outputImageGL3();
+    // The finished frame's colour copied into another framebuffer of the same size.
+    void copyOutputGL3(unsigned targetFramebuffer);
     // The select id under a pixel of the last frame (origin bottom left); waits for the frame.
     SelectId readSelectIdGL3(int x, int y);
     void shutdownGL3();
@@ -115,7 +117,9 @@ public:
     // Fixed-function path, on the render thread with a compatibility context current: the frame
     // goes into the output texture through the resolved framebuffer entry points.
     bool initialiseGL2(const FramebufferFunctions& fb);
-    bool renderGL2(const FramebufferFunctions& fb);
+    // With an alternative target (a framebuffer name) the frame goes there at the view's size and
+    // the output texture, its size and the shown frame are left alone.
+    bool renderGL2(const FramebufferFunctions& fb, unsigned alternativeTarget = 0);
     // The output and depth textures at a new size, recorded as the output size.
     void resizeTexturesGL2(QOpenGLFunctions_2_0& gl, int width, int height);
     // The room's inner faces in their greys and its outline.
@@ -123,6 +127,9 @@ public:
     // Every lit beam's picture added onto the surfaces inside it (no shadows on this path).
     void drawProjectionsGL2(QOpenGLFunctions_2_0& gl);
     QImage outputImageGL2(const FramebufferFunctions& fb);
+    // Before the output texture is written again: waits, 1 ms at a time and giving up after just
+    // over 499 ms, while the view still shows this renderer's frame.
+    void waitWhileShown() const;
     void shutdownGL2(const FramebufferFunctions& fb);
 
     RenderData renderData;   // the copy; its version is the one last copied

@@ -86,16 +86,26 @@ bool RoomRenderer::initialiseGL2(const FramebufferFunctions& fb) {
     return true;
 }
 
-bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
+bool RoomRenderer::renderGL2(const FramebufferFunctions& fb, unsigned alternativeTarget) {
     QOpenGLFunctions_2_0* gl = gl20();
     if (!gl || !rendererReady || !fb.ok) return false;
-    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
-    if (width != outputWidth || height != outputHeight) resizeTexturesGL2(*gl, width, height);
     gl->glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (!geometry.vertexBuffer) geometry.createBuffers(false);
     if (!geometry.uploaded) geometry.upload();
     const bool buffers = geometry.bindBuffers();
-    fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    if (alternativeTarget) {
+        gl->glFinish();
+        fb.bindFramebuffer(GL_FRAMEBUFFER, alternativeTarget);
+    } else {
+        if (width != outputWidth || height != outputHeight) resizeTexturesGL2(*gl, width, height);
+        if (hasFrame.load()) {
+            gl->glFlush();
+            waitWhileShown();
+        }
+        fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        width = outputWidth, height = outputHeight;
+    }
     gl->glViewport(0, 0, width, height);
     gl->glMatrixMode(GL_PROJECTION);
     gl->glLoadMatrixf(renderData.projection.constData());

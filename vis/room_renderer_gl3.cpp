@@ -177,6 +177,10 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     if (!gl || !rendererReady || !shared.ready || !shared.allProgramsBuilt()) return false;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     // The view's copy of the last frame drawn here must be done before this one overwrites it.
+    if (hasFrame.load()) {
+        gl->glFlush();
+        waitWhileShown();
+    }
     if (void* shown = frameFence.exchange(nullptr)) {
         gl->glWaitSync(static_cast<GLsync>(shown), 0, GL_TIMEOUT_IGNORED);
         gl->glDeleteSync(static_cast<GLsync>(shown));
@@ -912,6 +916,18 @@ QImage RoomRenderer::outputImageGL3() {
     gl->glReadPixels(0, 0, outputWidth, outputHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.bits());
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return out.mirrored();
+}
+
+void RoomRenderer::copyOutputGL3(unsigned targetFramebuffer) {
+    QOpenGLFunctions_3_3_Core* gl = gl33();
+    if (!gl || !framebuffer || outputWidth < 1) return;
+    wait_for_frame(*gl, frameFence.load());
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    gl->glReadBuffer(GL_COLOR_ATTACHMENT1);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer);
+    gl->glBlitFramebuffer(0, 0, outputWidth, outputHeight, 0, 0, outputWidth, outputHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer);
 }
 
 SelectId RoomRenderer::readSelectIdGL3(int x, int y) {

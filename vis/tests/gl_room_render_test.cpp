@@ -534,6 +534,62 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathASetObjectShowsItsOwnColour) {
     context->makeCurrent(surface.get());
 }
 
+// On the fixed-function path a palette snapshot is drawn into a frame buffer of its own at the
+// view's size: the picture shows the room, while the renderer's output texture keeps its size.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathASnapshotIsDrawnIntoAFrameBufferOfItsOwn) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    {
+        RenderWorker worker;
+        worker.context = &compat;
+        worker.surface = &compat_surface;
+        worker.initialiseSharedDataGL2();
+        ASSERT_TRUE(worker.sharedGL2.initialised) << worker.error.toStdString();
+        auto r = std::make_shared<RoomRenderer>();
+        r->clearObjects();
+        frontCamera(r->renderData);
+        r->dimensions = QVector3D(10, 4, 8);
+        auto pipe = std::make_unique<ObjectMesh>(r->objectData, 2, false);
+        FixtureBody body;
+        const float size[3] = {1, 1, 1};
+        buildFixtureBody(body, r->geometry, 1, size, 0);
+        pipe->range = body.body;
+        QMatrix4x4 model;
+        model.translate(2.5f, 0.5f, 0);
+        placeMesh(*r, *pipe, model);
+        r->meshes.resize(3);
+        r->meshes[2] = std::move(pipe);
+        worker.initialiseRendererGL2(r.get());
+        ASSERT_TRUE(r->rendererReady);
+        r->renderData.roomBrightness = 1;
+        QImage icon;
+        QSize outputAtComplete;
+        QObject::connect(&worker, &RenderWorker::snapshotPicture, [&](uint, QImage picture) { icon = picture; });
+        QObject::connect(&worker, &RenderWorker::snapshotComplete,
+                         [&](uint) { outputAtComplete = QSize(r->outputWidth, r->outputHeight); });
+        SnapshotData snapshot;
+        snapshot.iconId = 9;
+        worker.doSnapshotGL2(r, false, snapshot);
+        ASSERT_EQ(icon.size(), QSize(64, 64));
+        // (65, 45) of the 80 x 60 frame: the grey box.
+        EXPECT_NEAR(icon.pixelColor(52, 48).green(), 153, 6);
+        EXPECT_NEAR(icon.pixelColor(52, 48).red(), 153, 6);
+        EXPECT_EQ(outputAtComplete, QSize(8, 8)) << "the output texture is not the snapshot's target";
+        worker.context = nullptr;
+        worker.surface = nullptr;
+    }
+    context->makeCurrent(surface.get());
+}
+
 // On the fixed-function path a moving head's base is black, its yoke is drawn part by part (the
 // outside at 0.1, the faces towards the head at 0.15 of the room's brightness) and a head's body
 // takes the room's brightness of its dark paint, all in front of a grey wall.
