@@ -85,10 +85,10 @@ void RenderWorker::giveStores(RoomRenderer& room) {
 
 void RenderWorker::releaseTextures(bool gl3) {
     if (gl3) {
-        textureStore.releaseAllGL3();
+        if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) textureStore.releaseAllGL3(*gl);
         previewImages.releaseTexturesGL3();
     } else {
-        textureStore.releaseAllGL2();
+        if (auto* gl = context->versionFunctions<QOpenGLFunctions_2_0>()) textureStore.releaseAllGL2(*gl);
         previewImages.releaseTexturesGL2();
     }
 }
@@ -96,10 +96,10 @@ void RenderWorker::releaseTextures(bool gl3) {
 void RenderWorker::refreshTextures(bool resetTextures, bool gl3) {
     if (resetTextures) releaseTextures(gl3);
     if (gl3) {
-        textureStore.loadPendingGL3();
+        if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) textureStore.loadPendingGL3(*gl);
         previewImages.updateTexturesGL3();
     } else {
-        textureStore.loadPendingGL2();
+        if (auto* gl = context->versionFunctions<QOpenGLFunctions_2_0>()) textureStore.loadPendingGL2(*gl);
         previewImages.updateTexturesGL2();
     }
 }

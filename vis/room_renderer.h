@@ -63,7 +63,7 @@ public:
     std::vector<LensDraw> lensDraws() const;
     // The forms whose face shows a picture file or a media server's preview, each with the GL
     // texture it shows now (render thread; none without a store or a loaded texture).
-    std::vector<std::pair<const FormMesh*, unsigned>> pictureFaces() const;
+    std::vector<std::pair<const FormMesh*, unsigned>> pictureFaces(QOpenGLFunctions_3_3_Core& gl) const;
 
     // Shader path, on the render thread with the context current. Initialising creates the vertex
     // array, the frame buffer and its targets; false when the targets are incomplete.

@@ -235,7 +235,7 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
         for (const BeamRenderData& b : list) {
             if (!b.visible || !b.projects || b.index < 0 || (!b.enabled && !withoutCone)) continue;
             BeamData* d = beams.at(uint32_t(b.index));
-            const unsigned picture = textureStore->iconTextureGL2(int(b.texture));
+            const unsigned picture = textureStore->iconTextureGL2(int(b.texture), gl);
             if (!d) continue;
             gl.glBindTexture(GL_TEXTURE_2D, picture);
             d->colour[3] = 0.5f;
