@@ -112,6 +112,7 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     }
     for (int i = 0; i < 2; ++i) {
         renderers[i].rendererId = uint32_t(i);
+        renderers[i].clearObjects();
         renderers[i].initialised = true;
     }
     loadDimensions();
