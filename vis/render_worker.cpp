@@ -1,6 +1,8 @@
 #include "vis/render_worker.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <memory>
 
 #include <QOffscreenSurface>
@@ -140,6 +142,16 @@ void RenderWorker::initialiseRendererGL2(RoomRenderer* room) {
     context->doneCurrent();
 }
 
+void RenderWorker::waitUntilNotShown(const RoomRenderer& room) const {
+    // Before the frame begins: once the view hears of a begun frame it prepares the next one into
+    // the other renderer, which this thread could only draw after this one. The wait gives up
+    // after half a second: this thread serves every view, and the GUI thread may be waiting on it
+    // (another view's tear-down), so it would never move the frame.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_shown_wait_ms);
+    while (room.hasFrame.load() && !shuttingDown.load() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void RenderWorker::countFrame(float fps) {
     const int whole = int(fps);
     if (whole == lastFps) return;
@@ -149,6 +161,8 @@ void RenderWorker::countFrame(float fps) {
 
 void RenderWorker::doRenderGL2(RoomRenderer* room, bool resetTextures) {
     if (shuttingDown.load() || !context || !room || !sharedGL2.initialised) return;
+    waitUntilNotShown(*room);
+    if (shuttingDown.load()) return;
     Q_EMIT beginningRender(room->rendererId);
     if (makeCurrent()) {
         refreshTextures(resetTextures, false);
@@ -209,6 +223,8 @@ void RenderWorker::doRenderGL3(RoomRenderer* room, bool resetTextures) {
         Q_EMIT selectTextureChanged(room->selectIdTexture, QSize(room->selectWidth, room->selectHeight));
     };
     if (!context || !sharedGL3.ready) return announceSelectTexture();
+    waitUntilNotShown(*room);
+    if (shuttingDown.load()) return;
     Q_EMIT beginningRender(room->rendererId);
     if (makeCurrent()) {
         if (selectTarget) {

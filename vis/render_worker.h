@@ -109,10 +109,14 @@ private:
     // asked for since are loaded and the previews refreshed.
     void refreshTextures(bool resetTextures, bool gl3);
     void releaseTextures(bool gl3);
+    // Waits (bounded, and not while shutting down) until the view has moved its shown frame off
+    // this renderer.
+    void waitUntilNotShown(const RoomRenderer& room) const;
     void publishSelectTexture(const RoomRenderer& room);
     void countFrame(float fps);
     void finishSnapshot(RoomRenderer& room, bool gl3, const QImage& picture, SnapshotData snapshotData);
 
+    static constexpr int max_shown_wait_ms = 499;
     int lastFps = 0;
 };
 

@@ -1,8 +1,5 @@
 #include "vis/room_renderer.h"
 
-#include <chrono>
-#include <thread>
-
 #include "core/input/console_log.h"
 
 #include "vis/mesh_primitives.h"
@@ -13,14 +10,6 @@
 #include "vis/textures.h"
 
 namespace Vis {
-
-void RoomRenderer::waitWhileShown() const {
-    // The view moves its frame off this renderer as soon as the other one's frame is done; the
-    // wait is bounded because the GUI thread may itself be waiting on the render thread.
-    const auto start = std::chrono::steady_clock::now();
-    while (hasFrame.load() && std::chrono::steady_clock::now() - start <= std::chrono::milliseconds(499))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 RoomRenderer::~RoomRenderer() {
     if (geometry.vertexBuffer) log_printf_plain("Room Renderer was not shut down properly");

@@ -127,9 +127,6 @@ public:
     // Every lit beam's picture added onto the surfaces inside it (no shadows on this path).
     void drawProjectionsGL2(QOpenGLFunctions_2_0& gl);
     QImage outputImageGL2(const FramebufferFunctions& fb);
-    // Before the output texture is written again: waits, 1 ms at a time and giving up after just
-    // over 499 ms, while the view still shows this renderer's frame.
-    void waitWhileShown() const;
     void shutdownGL2(const FramebufferFunctions& fb);
 
     RenderData renderData;   // the copy; its version is the one last copied

@@ -99,10 +99,6 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb, unsigned alternativ
         fb.bindFramebuffer(GL_FRAMEBUFFER, alternativeTarget);
     } else {
         if (width != outputWidth || height != outputHeight) resizeTexturesGL2(*gl, width, height);
-        if (hasFrame.load()) {
-            gl->glFlush();
-            waitWhileShown();
-        }
         fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         width = outputWidth, height = outputHeight;
     }

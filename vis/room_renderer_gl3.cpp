@@ -177,10 +177,6 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     if (!gl || !rendererReady || !shared.ready || !shared.allProgramsBuilt()) return false;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     // The view's copy of the last frame drawn here must be done before this one overwrites it.
-    if (hasFrame.load()) {
-        gl->glFlush();
-        waitWhileShown();
-    }
     if (void* shown = frameFence.exchange(nullptr)) {
         gl->glWaitSync(static_cast<GLsync>(shown), 0, GL_TIMEOUT_IGNORED);
         gl->glDeleteSync(static_cast<GLsync>(shown));
