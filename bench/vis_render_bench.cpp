@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions_2_0>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include "vis/gl_resources.h"
@@ -90,9 +91,15 @@ struct GlSetup {
         if (gl3) pictures.textureFormat = choose_texture_format(texture_format_context(*context), texture_format_rgba);
         ready = gl3 ? shared.initialise(pictures.textureFormat) && shared.buildPrograms() : framebuffers.resolve();
         if (!ready) return;
-        pictures.releaseAllGL3();
-        if (gl3) pictures.loadPendingGL3();
-        else pictures.loadPendingGL2();
+        if (gl3) {
+            auto& gl = *context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+            pictures.releaseAllGL3(gl);
+            pictures.loadPendingGL3(gl);
+        } else {
+            auto& gl = *context->versionFunctions<QOpenGLFunctions_2_0>();
+            pictures.releaseAllGL2(gl);
+            pictures.loadPendingGL2(gl);
+        }
     }
     bool makeCurrent() { return ready && context->makeCurrent(surface.get()); }
 };

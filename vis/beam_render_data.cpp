@@ -183,7 +183,7 @@ void BeamRenderData::drawGL2Slices(TextureStore& textures, const GeometryBuffer&
     b->colour[3] = 0.0375f;
     gl.glColor4fv(b->colour);
     // A picture not loaded yet binds texture 0, which leaves the slices plain rather than dark.
-    gl.glBindTexture(GL_TEXTURE_2D, textures.iconTextureGL2(int(texture)));
+    gl.glBindTexture(GL_TEXTURE_2D, textures.iconTextureGL2(int(texture), gl));
     gl.glPushMatrix();
     gl.glMultMatrixf(sliceMatrix.constData());
     gl.glDrawElements(GL_TRIANGLES, geometry.sliceStack.triCount, GL_UNSIGNED_INT,

@@ -1,5 +1,7 @@
 #include "vis/focus_line.h"
 
+#include <memory>
+
 #include <cmath>
 
 #include <QMatrix4x4>
@@ -130,9 +132,9 @@ void FocusLineData::decEditors() {
 }  // namespace Vis
 
 Vis::FocusLineData* vis_get_focus_line_data() {
-    // Never destroyed before the program ends: rooms and views connect to it for their lifetime.
-    static Vis::FocusLineData* line = new Vis::FocusLineData;
-    return line;
+    // Kept until the program ends: rooms and views connect to it for their lifetime.
+    static const std::unique_ptr<Vis::FocusLineData> line = std::make_unique<Vis::FocusLineData>();
+    return line.get();
 }
 
 int vis_set_focus_line_from_console(const FocusLineRecord& r) {

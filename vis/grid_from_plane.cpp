@@ -87,8 +87,8 @@ GridError Room::createGridFromPlane(uint gridNo, const QSize& gridSize, const QV
             for (int dr = 0; dr < 2; ++dr) {
                 const double cx = bounds.x() + (c0 + dc + 0.5) * cell_w, cy = bounds.y() + (r0 + dr + 0.5) * cell_h;
                 if (!contains(cx, cy)) continue;
-                const uint64_t col = std::min(uint64_t(std::trunc((cx - bounds.x()) / cell_w)), uint64_t(columns - 1));
-                const uint64_t row = std::min(uint64_t(std::trunc((cy - bounds.y()) / cell_h)), uint64_t(rows - 1));
+                const uint64_t col = uint64_t(std::trunc((cx - bounds.x()) / cell_w));
+                const uint64_t row = uint64_t(std::trunc((cy - bounds.y()) / cell_h));
                 h.candidates.push_back({row * uint64_t(columns) + col, float(std::hypot(cx - h.u, cy - h.v))});
             }
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/files/settings_record.h"
+#include "core/files/show_load.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/files/settings_to_engine.h"
 #include "core/output/universe_settings.h"
 #include "core/show/channel_slots.h"
@@ -20,6 +22,14 @@ uint32_t input_for_output(uint32_t flags) {
     if (flags & universe_sacn_output) return universe_sacn_input;
     if (flags & universe_shownet_output) return universe_shownet_input;
     return 0;
+}
+
+// The console's show load taking the settings groups of the load flags; ordinary loads' groups after.
+bool load_show_with_flags(const char* show, uint16_t flags) {
+    show_load_state.settings_load_mask = flags;
+    const bool loaded = call_hook_text(SubsystemHook::load_show_file, show, 0) != 0;
+    show_load_state.settings_load_mask = settings_mask_show_load;
+    return loaded;
 }
 
 }  // namespace
@@ -54,12 +64,14 @@ uint32_t vis_patched_universes() {
     return last == 0 ? 1 : ((last - 1) >> 9) + 1;
 }
 
-int vis_prepare_inputs_for_multi_show(uint32_t consoles) {
+int vis_prepare_inputs_for_multi_show(uint32_t consoles, const char* show) {
+    if (!load_show_with_flags(show, 32)) return 0;
     vis_enable_network_inputs(consoles * vis_patched_universes(), true);
     return 1;
 }
 
-int vis_prepare_inputs_for_show() {
+int vis_prepare_inputs_for_show(const char* show) {
+    if (!load_show_with_flags(show, 33)) return 0;
     vis_enable_network_inputs(vis_patched_universes(), false);
     return 1;
 }

@@ -10,5 +10,10 @@ constexpr uint32_t vis_network_input_universes = 200;
 int vis_enable_network_inputs(uint32_t count, bool enable);
 // The universes the show's patch reaches, for consoles copies of it.
 uint32_t vis_patched_universes();
-int vis_prepare_inputs_for_multi_show(uint32_t consoles);
-int vis_prepare_inputs_for_show();
+// A show file for the visualiser's views, loaded through the console's show load: for one view
+// with the show's DMX I/O and media-server settings (load flags 33), and every universe then takes
+// the input its loaded setup gives it; for the four-view layouts with its media-server settings
+// only (load flags 32), and consoles times the show's universes then take Art-Net input. 0, and
+// nothing else changed, when the file does not load (the show held before stays).
+int vis_prepare_inputs_for_multi_show(uint32_t consoles, const char* show);
+int vis_prepare_inputs_for_show(const char* show);

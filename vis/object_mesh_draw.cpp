@@ -37,12 +37,12 @@ void set_colour(QOpenGLFunctions_2_0& gl, const QVector3D& c) {
 
 QVector3D attach_colour(const ObjectData& d) { return {d.attachColour[0], d.attachColour[1], d.attachColour[2]}; }
 
-unsigned gl2_texture(const SharedRenderDataGL2& shared, uint32_t number) {
-    return shared.textures && number ? shared.textures->iconTextureGL2(int(number)) : 0u;
+unsigned gl2_texture(QOpenGLFunctions_2_0& gl, const SharedRenderDataGL2& shared, uint32_t number) {
+    return shared.textures && number ? shared.textures->iconTextureGL2(int(number), gl) : 0u;
 }
 
-unsigned gl3_texture(const SharedRenderDataGL3& shared, uint32_t number) {
-    return shared.textures && number ? shared.textures->iconTexture(int(number)) : 0u;
+unsigned gl3_texture(QOpenGLFunctions_3_3_Core& gl, const SharedRenderDataGL3& shared, uint32_t number) {
+    return shared.textures && number ? shared.textures->iconTexture(int(number), gl) : 0u;
 }
 
 void bind_record(QOpenGLFunctions_3_3_Core& gl, const SharedRenderDataGL3& shared, uint32_t index) {
@@ -99,7 +99,7 @@ void ObjectMesh::drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& d
     const ObjectData* d = data.at(dataIndex);
     const bool pictured = !(d && d->fixtureFlag) || range.texture;
     set_body_colour(shared, pictured ? QVector3D(1, 1, 1) : colour);
-    const unsigned picture = pictured ? gl3_texture(shared, uint32_t(range.texture)) : 0;
+    const unsigned picture = pictured ? gl3_texture(gl, shared, uint32_t(range.texture)) : 0;
     gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
     draw_triangles(gl, range);
     gl.glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
@@ -134,7 +134,7 @@ void FormMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& 
     } else {
         set_colour(gl, attached ? attach_colour(*d) : QVector3D(1, 1, 1) * (b * std::min(1.5f * b, 1.0f)));
         gl.glEnable(GL_TEXTURE_2D);
-        gl.glBindTexture(GL_TEXTURE_2D, gl2_texture(shared, uint32_t(faceRange.texture)));
+        gl.glBindTexture(GL_TEXTURE_2D, gl2_texture(gl, shared, uint32_t(faceRange.texture)));
         draw_triangles(gl, faceRange);
         gl.glBindTexture(GL_TEXTURE_2D, 0);
         gl.glDisable(GL_TEXTURE_2D);
@@ -149,7 +149,7 @@ void FormMesh::drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& dat
     ObjectMesh::drawGL3(gl, data, g, shared);
     if (faceRange.empty()) return;
     const unsigned picture = showsPreview ? (shared.previews ? shared.previews->displayedTexture(mediaServer) : 0)
-                                          : gl3_texture(shared, uint32_t(faceRange.texture));
+                                          : gl3_texture(gl, shared, uint32_t(faceRange.texture));
     // Until its media server's preview has come, the face is not drawn.
     if (!picture) return;
     bind_record(gl, shared, dataIndex);
@@ -169,9 +169,9 @@ void FixtureMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArra
     gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
     gl.glEnable(GL_BLEND);
     gl.glEnable(GL_TEXTURE_2D);
-    if (!perElementTexture) gl.glBindTexture(GL_TEXTURE_2D, gl2_texture(shared, 1));
+    if (!perElementTexture) gl.glBindTexture(GL_TEXTURE_2D, gl2_texture(gl, shared, 1));
     for (const ElementDraw& d : elementDraws) {
-        if (perElementTexture) gl.glBindTexture(GL_TEXTURE_2D, gl2_texture(shared, d.gobo));
+        if (perElementTexture) gl.glBindTexture(GL_TEXTURE_2D, gl2_texture(gl, shared, d.gobo));
         gl.glColor3fv(d.colour);
         draw_triangles(gl, d.range);
     }
@@ -283,7 +283,7 @@ void YokedMesh::drawMountGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArra
     bind_record(gl, shared, yokeDataIndex);
     set_body_colour(shared, QVector3D(1, 1, 1));
     for (const DrawRange& part : mountParts) {
-        const unsigned picture = gl3_texture(shared, uint32_t(part.texture));
+        const unsigned picture = gl3_texture(gl, shared, uint32_t(part.texture));
         gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
         draw_triangles(gl, part);
     }

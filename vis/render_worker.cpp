@@ -1,9 +1,12 @@
 #include "vis/render_worker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <memory>
 
 #include <QOffscreenSurface>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLFunctions_3_3_Core>
@@ -84,10 +87,10 @@ void RenderWorker::giveStores(RoomRenderer& room) {
 
 void RenderWorker::releaseTextures(bool gl3) {
     if (gl3) {
-        textureStore.releaseAllGL3();
+        if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) textureStore.releaseAllGL3(*gl);
         previewImages.releaseTexturesGL3();
     } else {
-        textureStore.releaseAllGL2();
+        if (auto* gl = context->versionFunctions<QOpenGLFunctions_2_0>()) textureStore.releaseAllGL2(*gl);
         previewImages.releaseTexturesGL2();
     }
 }
@@ -95,10 +98,10 @@ void RenderWorker::releaseTextures(bool gl3) {
 void RenderWorker::refreshTextures(bool resetTextures, bool gl3) {
     if (resetTextures) releaseTextures(gl3);
     if (gl3) {
-        textureStore.loadPendingGL3();
+        if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) textureStore.loadPendingGL3(*gl);
         previewImages.updateTexturesGL3();
     } else {
-        textureStore.loadPendingGL2();
+        if (auto* gl = context->versionFunctions<QOpenGLFunctions_2_0>()) textureStore.loadPendingGL2(*gl);
         previewImages.updateTexturesGL2();
     }
 }
@@ -140,10 +143,10 @@ void RenderWorker::initialiseRendererGL2(RoomRenderer* room) {
 }
 
 void RenderWorker::waitUntilNotShown(const RoomRenderer& room) const {
-    // The view moves its frame off this renderer as soon as the other one's frame is done. The
-    // wait gives up after half a second: this thread serves every view, and the GUI thread may be
-    // waiting on it (another view's tear-down), so it would never move the frame. The fence of
-    // the view's copy still keeps the GPU from drawing over a copy under way.
+    // Before the frame begins: once the view hears of a begun frame it prepares the next one into
+    // the other renderer, which this thread could only draw after this one. The wait gives up
+    // after half a second: this thread serves every view, and the GUI thread may be waiting on it
+    // (another view's tear-down), so it would never move the frame.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_shown_wait_ms);
     while (room.hasFrame.load() && !shuttingDown.load() && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -261,19 +264,32 @@ void RenderWorker::initialiseSnapshotGL3(std::shared_ptr<RoomRenderer> room, Ren
 }
 
 void RenderWorker::finishSnapshot(RoomRenderer& room, bool gl3, const QImage& picture, SnapshotData snapshotData) {
-    if (context) context->doneCurrent();
     if (picture.isNull()) {
         log_printf_plain("Could not bind FrameBuffer for snapshot %i", int(snapshotData.iconId));
     } else {
         Q_EMIT snapshotPicture(snapshotData.iconId, picture.scaled(snapshot_icon_size, snapshot_icon_size,
                                                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
+    if (context) context->doneCurrent();
     Q_EMIT snapshotComplete(snapshotData.iconId);
     // The snapshot renderer's GL objects go with it, on this thread; left alive they would leak
     // once its last owner lets it go.
     if (gl3) shutdownRendererGL3(&room);
     else shutdownRendererGL2(&room);
 }
+
+namespace {
+
+// The snapshot's own frame buffer, of the renderer's view size. It carries a depth buffer: the
+// room's surfaces hide one another by depth, which a colour-only target would lose.
+std::unique_ptr<QOpenGLFramebufferObject> snapshot_target(const RoomRenderer& room) {
+    const QSize size(std::max(1, room.renderData.viewportWidth), std::max(1, room.renderData.viewportHeight));
+    auto target = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D);
+    if (!target->isValid() || !target->bind()) return nullptr;
+    return target;
+}
+
+}  // namespace
 
 void RenderWorker::doSnapshotGL2(std::shared_ptr<RoomRenderer> room, bool resetTextures, SnapshotData snapshotData) {
     if (!context || !room || !sharedGL2.initialised) return;
@@ -282,7 +298,11 @@ void RenderWorker::doSnapshotGL2(std::shared_ptr<RoomRenderer> room, bool resetT
     if (makeCurrent()) {
         // The first draw after a room reset, live or snapshot, releases the textures.
         refreshTextures(resetTextures, false);
-        if (room->renderGL2(sharedGL2.framebufferFunctions)) picture = room->outputImageGL2(sharedGL2.framebufferFunctions);
+        if (const std::unique_ptr<QOpenGLFramebufferObject> target = snapshot_target(*room)) {
+            room->renderGL2(sharedGL2.framebufferFunctions, target->handle());
+            picture = target->toImage();
+            target->release();
+        }
     }
     finishSnapshot(*room, false, picture, snapshotData);
 }
@@ -293,7 +313,13 @@ void RenderWorker::doSnapshotGL3(std::shared_ptr<RoomRenderer> room, bool resetT
     QImage picture;
     if (makeCurrent()) {
         refreshTextures(resetTextures, true);
-        if (room->renderGL3(sharedGL3)) picture = room->outputImageGL3();
+        if (const std::unique_ptr<QOpenGLFramebufferObject> target = snapshot_target(*room)) {
+            // The shader path finishes its frame in its own targets; the finished colour is then
+            // copied into the snapshot's.
+            if (room->renderGL3(sharedGL3)) room->copyOutputGL3(target->handle());
+            picture = target->toImage();
+            target->release();
+        }
     }
     finishSnapshot(*room, true, picture, snapshotData);
 }

@@ -92,7 +92,7 @@ std::vector<LensDraw> RoomRenderer::lensDraws() const {
     return out;
 }
 
-std::vector<std::pair<const FormMesh*, unsigned>> RoomRenderer::pictureFaces() const {
+std::vector<std::pair<const FormMesh*, unsigned>> RoomRenderer::pictureFaces(QOpenGLFunctions_3_3_Core& gl) const {
     std::vector<std::pair<const FormMesh*, unsigned>> out;
     for (const std::unique_ptr<ObjectMesh>& m : meshes) {
         const auto* form = dynamic_cast<const FormMesh*>(m.get());
@@ -101,7 +101,7 @@ std::vector<std::pair<const FormMesh*, unsigned>> RoomRenderer::pictureFaces() c
         if (form->showsPreview && previewImages) texture = previewImages->displayedTexture(form->mediaServer);
         // The built-in pictures stay on the paths' own shading; a face shows only its own file.
         else if (!form->showsPreview && textureStore && uint32_t(form->faceRange.texture) > texture_table_size)
-            texture = textureStore->iconTexture(form->faceRange.texture);
+            texture = textureStore->iconTexture(form->faceRange.texture, gl);
         if (texture) out.emplace_back(form, texture);
     }
     return out;

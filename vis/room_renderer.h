@@ -63,7 +63,7 @@ public:
     std::vector<LensDraw> lensDraws() const;
     // The forms whose face shows a picture file or a media server's preview, each with the GL
     // texture it shows now (render thread; none without a store or a loaded texture).
-    std::vector<std::pair<const FormMesh*, unsigned>> pictureFaces() const;
+    std::vector<std::pair<const FormMesh*, unsigned>> pictureFaces(QOpenGLFunctions_3_3_Core& gl) const;
 
     // Shader path, on the render thread with the context current. Initialising creates the vertex
     // array, the frame buffer and its targets; false when the targets are incomplete.
@@ -108,6 +108,8 @@ public:
     void drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add);
     // The finished frame's colour, top row first.
     QImage outputImageGL3();
+    // The finished frame's colour copied into another framebuffer of the same size.
+    void copyOutputGL3(unsigned targetFramebuffer);
     // The select id under a pixel of the last frame (origin bottom left); waits for the frame.
     SelectId readSelectIdGL3(int x, int y);
     void shutdownGL3();
@@ -115,7 +117,9 @@ public:
     // Fixed-function path, on the render thread with a compatibility context current: the frame
     // goes into the output texture through the resolved framebuffer entry points.
     bool initialiseGL2(const FramebufferFunctions& fb);
-    bool renderGL2(const FramebufferFunctions& fb);
+    // With an alternative target (a framebuffer name) the frame goes there at the view's size and
+    // the output texture, its size and the shown frame are left alone.
+    bool renderGL2(const FramebufferFunctions& fb, unsigned alternativeTarget = 0);
     // The output and depth textures at a new size, recorded as the output size.
     void resizeTexturesGL2(QOpenGLFunctions_2_0& gl, int width, int height);
     // The room's inner faces in their greys and its outline.

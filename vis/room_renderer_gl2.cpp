@@ -86,16 +86,22 @@ bool RoomRenderer::initialiseGL2(const FramebufferFunctions& fb) {
     return true;
 }
 
-bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
+bool RoomRenderer::renderGL2(const FramebufferFunctions& fb, unsigned alternativeTarget) {
     QOpenGLFunctions_2_0* gl = gl20();
     if (!gl || !rendererReady || !fb.ok) return false;
-    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
-    if (width != outputWidth || height != outputHeight) resizeTexturesGL2(*gl, width, height);
     gl->glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (!geometry.vertexBuffer) geometry.createBuffers(false);
     if (!geometry.uploaded) geometry.upload();
     const bool buffers = geometry.bindBuffers();
-    fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    if (alternativeTarget) {
+        gl->glFinish();
+        fb.bindFramebuffer(GL_FRAMEBUFFER, alternativeTarget);
+    } else {
+        if (width != outputWidth || height != outputHeight) resizeTexturesGL2(*gl, width, height);
+        fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        width = outputWidth, height = outputHeight;
+    }
     gl->glViewport(0, 0, width, height);
     gl->glMatrixMode(GL_PROJECTION);
     gl->glLoadMatrixf(renderData.projection.constData());
@@ -225,7 +231,7 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
         for (const BeamRenderData& b : list) {
             if (!b.visible || !b.projects || b.index < 0 || (!b.enabled && !withoutCone)) continue;
             BeamData* d = beams.at(uint32_t(b.index));
-            const unsigned picture = textureStore->iconTextureGL2(int(b.texture));
+            const unsigned picture = textureStore->iconTextureGL2(int(b.texture), gl);
             if (!d) continue;
             gl.glBindTexture(GL_TEXTURE_2D, picture);
             d->colour[3] = 0.5f;

@@ -233,7 +233,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glDisable(GL_CULL_FACE);
 
     const std::vector<LensDraw> lenses = lensDraws();
-    const std::vector<std::pair<const FormMesh*, unsigned>> faces = pictureFaces();
+    const std::vector<std::pair<const FormMesh*, unsigned>> faces = pictureFaces(*gl);
     auto drawn = [&](uint32_t i) {
         const ObjectData& d = *objects.at(i);
         return d.bodyTriCount != 0 && (i != boxIndex || drawRoomBox);
@@ -260,7 +260,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
     // The floor and the rear wall wear the room box's picture, a dim grey, so the lit objects
     // stand out from them.
-    const unsigned boxPicture = textureStore ? textureStore->iconTexture(roomBox.texture) : 0;
+    const unsigned boxPicture = textureStore ? textureStore->iconTexture(roomBox.texture, *gl) : 0;
     // Every mesh's body pass: a set object wears the picture of its range's texture number (the
     // rigging's grey), and so do a head's body, a mover's base and, part by part, its yoke; a
     // form's face its picture or its media server's preview.
@@ -466,7 +466,7 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
                                  sizeof(BeamData));
             // The beam's picture (its gobo, or its lens's shape) is what it throws onto the surfaces.
-            const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture)) : 0;
+            const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture), gl) : 0;
             gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
             if (shadows) drawBeamVolumeGL3(gl, 4);
             else gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
@@ -599,7 +599,7 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
             if (hazeReach < -1.0f) continue;   // all of it beyond the floor or the rear wall
             haze.setUniformValue("farDepth", hazeReach);
             // The haze carries the beam's picture as its light on the floor does.
-            const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture)) : 0;
+            const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture), gl) : 0;
             gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
                                  sizeof(BeamData));
@@ -726,7 +726,7 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
         shared.program(ShaderProgram::OverlayLogo)->bind();
         shared.program(ShaderProgram::OverlayLogo)->setUniformValue("mvpMatrix", renderData.vpMatrix);
         for (const DrawRange& axis : geometry.axisCross) {
-            const unsigned colour = textureStore ? textureStore->iconTexture(axis.texture) : 0;
+            const unsigned colour = textureStore ? textureStore->iconTexture(axis.texture, gl) : 0;
             gl.glBindTexture(GL_TEXTURE_2D, colour ? colour : shared.whiteTexture);
             gl.glDrawElements(GL_LINES, axis.lineCount, GL_UNSIGNED_INT, byte_offset(axis.lineOffset));
         }
@@ -746,7 +746,7 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
             marks.setUniformValue("mvpMatrix", m.mvp);
             for (int k = 0; k < 3; ++k) {
                 const DrawRange& axis = geometry.markerCrosses[(m.stale ? 3 : 0) + k];
-                const unsigned colour = textureStore ? textureStore->iconTexture(axis.texture) : 0;
+                const unsigned colour = textureStore ? textureStore->iconTexture(axis.texture, gl) : 0;
                 gl.glBindTexture(GL_TEXTURE_2D, colour ? colour : shared.whiteTexture);
                 gl.glDrawElements(GL_LINES, axis.lineCount, GL_UNSIGNED_INT, byte_offset(axis.lineOffset));
             }
@@ -912,6 +912,18 @@ QImage RoomRenderer::outputImageGL3() {
     gl->glReadPixels(0, 0, outputWidth, outputHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.bits());
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return out.mirrored();
+}
+
+void RoomRenderer::copyOutputGL3(unsigned targetFramebuffer) {
+    QOpenGLFunctions_3_3_Core* gl = gl33();
+    if (!gl || !framebuffer || outputWidth < 1) return;
+    wait_for_frame(*gl, frameFence.load());
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    gl->glReadBuffer(GL_COLOR_ATTACHMENT1);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer);
+    gl->glBlitFramebuffer(0, 0, outputWidth, outputHeight, 0, 0, outputWidth, outputHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer);
 }
 
 SelectId RoomRenderer::readSelectIdGL3(int x, int y) {

@@ -19,7 +19,7 @@ namespace {
 std::weak_ptr<Vis::Room> room_slot_table[vis_room_slots];
 uint32_t view_count = 0;
 
-// Made at first use, the prepare thread first; destroyed in the reverse order at program end.
+// Made at program start, the prepare thread first; destroyed in the reverse order at program end.
 struct WorkerThread {
     QThread thread;
     bool stopping = false;   // told to quit; may still be finishing its last request
@@ -28,10 +28,8 @@ struct WorkerThreads {
     WorkerThread prepare;
     WorkerThread render;
 };
-WorkerThreads& workers() {
-    static WorkerThreads threads;
-    return threads;
-}
+WorkerThreads worker_threads;
+WorkerThreads& workers() { return worker_threads; }
 
 QThread* start_thread(WorkerThread& w, const char* name) {
     // A thread whose stop ran out of time is waited for here: the next view's requests to a

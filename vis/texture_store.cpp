@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <QOpenGLFunctions_2_0>
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <type_traits>
 
 #include "core/input/console_log.h"
 #include "vis/builtin_pictures.h"
@@ -52,9 +55,11 @@ size_t TextureStore::pendingCount() {
     return queue.size();
 }
 
-unsigned TextureStore::upload(QOpenGLFunctions& gl, const QImage& image, bool mipmapped) const {
+template <typename Gl> unsigned TextureStore::upload(Gl& gl, const QImage& image) const {
+    // Only the shader path's functions have mipmaps; its textures are mipmapped.
+    constexpr bool mipmapped = std::is_same_v<Gl, QOpenGLFunctions_3_3_Core>;
     const QImage bytes = gl_image(image);
-    unsigned texture = 0;
+    GLuint texture = 0;
     gl.glGenTextures(1, &texture);
     gl.glBindTexture(GL_TEXTURE_2D, texture);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -65,15 +70,12 @@ unsigned TextureStore::upload(QOpenGLFunctions& gl, const QImage& image, bool mi
     // The driver compresses into the chosen format as it takes the bytes.
     gl.glTexImage2D(GL_TEXTURE_2D, 0, textureFormat, bytes.width(), bytes.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                     bytes.constBits());
-    if (mipmapped) gl.glGenerateMipmap(GL_TEXTURE_2D);
+    if constexpr (mipmapped) gl.glGenerateMipmap(GL_TEXTURE_2D);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }
 
-void TextureStore::loadPending(bool mipmapped) {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context) return;
-    QOpenGLFunctions& gl = *context->functions();
+template <typename Gl> void TextureStore::loadPending(Gl& gl) {
     for (;;) {
         std::pair<int, QString> request;
         {
@@ -88,21 +90,23 @@ void TextureStore::loadPending(bool mipmapped) {
                              request.first);
             continue;
         }
-        const unsigned texture = upload(gl, image, mipmapped);
-        if (unsigned& old = textures[request.first]) gl.glDeleteTextures(1, &old);
+        const GLuint texture = upload(gl, image);
+        if (unsigned& old = textures[request.first]) {
+            const GLuint name = old;
+            gl.glDeleteTextures(1, &name);
+        }
         textures[request.first] = texture;
     }
 }
 
-void TextureStore::loadPendingGL2() { loadPending(false); }
-void TextureStore::loadPendingGL3() { loadPending(true); }
+void TextureStore::loadPendingGL2(QOpenGLFunctions_2_0& gl) { loadPending(gl); }
+void TextureStore::loadPendingGL3(QOpenGLFunctions_3_3_Core& gl) { loadPending(gl); }
 
-unsigned TextureStore::textureOf(int id, bool mipmapped) {
+template <typename Gl> unsigned TextureStore::textureOf(int id, Gl& gl) {
     if (const auto it = textures.find(id); it != textures.end()) return it->second;
     // Pictures and files are loaded in the render thread's batch; only console icons are made here.
     constexpr int last_picture_id = 16777215;
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (id <= last_picture_id || !context) return 0;
+    if (id <= last_picture_id) return 0;
     QImage image = vis_icon_image(uint32_t(id)).convertToFormat(QImage::Format_ARGB32);
     if (!image.isNull())
         image = image.scaled(image.width() & ~4, image.height() & ~4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -116,16 +120,21 @@ unsigned TextureStore::textureOf(int id, bool mipmapped) {
                 if (((11 * qRed(row[x]) + 16 * qGreen(row[x]) + 5 * qBlue(row[x])) >> 5) < 8)
                     row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), 0);
         }
-        texture = upload(*context->functions(), image, mipmapped);
+        texture = upload(gl, image);
     }
     textures[id] = texture;
     return texture;
 }
 
-void TextureStore::releaseAll() {
-    if (QOpenGLContext* context = QOpenGLContext::currentContext())
-        for (auto& [id, texture] : textures)
-            if (texture) context->functions()->glDeleteTextures(1, &texture);
+unsigned TextureStore::iconTexture(int id, QOpenGLFunctions_3_3_Core& gl) { return textureOf(id, gl); }
+unsigned TextureStore::iconTextureGL2(int id, QOpenGLFunctions_2_0& gl) { return textureOf(id, gl); }
+
+template <typename Gl> void TextureStore::releaseAll(Gl& gl) {
+    for (auto& [id, texture] : textures)
+        if (texture) {
+            const GLuint name = texture;
+            gl.glDeleteTextures(1, &name);
+        }
     textures.clear();
     std::lock_guard hold(mutex);
     registerTextureTable(*this);
@@ -135,7 +144,7 @@ void registerTextureTable(TextureStore& store) {
     for (const TextureEntry& e : textureTable()) store.queue.emplace_back(e.number, QString::fromLatin1(e.resource));
 }
 
-void TextureStore::releaseAllGL2() { releaseAll(); }
-void TextureStore::releaseAllGL3() { releaseAll(); }
+void TextureStore::releaseAllGL2(QOpenGLFunctions_2_0& gl) { releaseAll(gl); }
+void TextureStore::releaseAllGL3(QOpenGLFunctions_3_3_Core& gl) { releaseAll(gl); }
 
 }  // namespace Vis

@@ -13,8 +13,9 @@
 #include <QImage>
 #include <QString>
 
-class QOpenGLFunctions;
 class QOpenGLContext;
+class QOpenGLFunctions_2_0;
+class QOpenGLFunctions_3_3_Core;
 
 namespace Vis {
 
@@ -48,28 +49,28 @@ public:
     int requestTexture(const QString& path);
     // Render thread, context current: reads and uploads every queued request, newest first.
     // The shader path's textures are mipmapped.
-    void loadPendingGL2();
-    void loadPendingGL3();
-    // The texture of an id, 0 while it has none (not loaded yet, unreadable, or a console icon,
-    // which no room object shows).
-    unsigned iconTexture(int id) { return textureOf(id, true); }
-    unsigned iconTextureGL2(int id) { return textureOf(id, false); }
+    void loadPendingGL2(QOpenGLFunctions_2_0& gl);
+    void loadPendingGL3(QOpenGLFunctions_3_3_Core& gl);
+    // The texture of an id, 0 while it has none (not loaded yet, unreadable, or a console icon
+    // that could not be made).
+    unsigned iconTexture(int id, QOpenGLFunctions_3_3_Core& gl);
+    unsigned iconTextureGL2(int id, QOpenGLFunctions_2_0& gl);
     // Deletes every texture and queues the built-in set again.
-    void releaseAllGL2();
-    void releaseAllGL3();
+    void releaseAllGL2(QOpenGLFunctions_2_0& gl);
+    void releaseAllGL3(QOpenGLFunctions_3_3_Core& gl);
     size_t textureCount() const { return textures.size(); }
     size_t pendingCount();
 
     int textureFormat = texture_format_rgba;
 
 private:
-    void loadPending(bool mipmapped);
-    unsigned upload(QOpenGLFunctions& gl, const QImage& image, bool mipmapped) const;
-    void releaseAll();
+    template <typename Gl> void loadPending(Gl& gl);
+    template <typename Gl> unsigned upload(Gl& gl, const QImage& image) const;
+    template <typename Gl> void releaseAll(Gl& gl);
 
     // A picture's texture once loaded; a console icon's (ids above 16777215) made on first use,
     // its near-black pixels transparent, and not tried again until the next release when it fails.
-    unsigned textureOf(int id, bool mipmapped);
+    template <typename Gl> unsigned textureOf(int id, Gl& gl);
     std::map<int, unsigned> textures;
     std::mutex mutex;   // the queue and the id counter
     std::deque<std::pair<int, QString>> queue;

@@ -27,16 +27,16 @@ bool quillon_sync_off() { return sync_off; }
 
 namespace {
 
-// The show from the file, and the program's sync ended: it shows what its inputs receive. A
-// file that does not load is refused before anything is given up: the show held before is read
-// back and the console link stays as it was.
-bool load_show_from_file(const QByteArray& file) {
+// The show from the file for one view or for the four-view layouts, and the program's sync
+// ended: it shows what its inputs receive. A file that does not load is refused before anything
+// is given up: the show held before is read back and the console link stays as it was.
+bool load_show_from_file(const QByteArray& file, bool four_views) {
     char name[sizeof current_show_name];
     const int length = std::snprintf(name, sizeof name, "%s", file.constData());
     if (length < 0 || size_t(length) >= sizeof name) return false;
     strip_data_path_in_place(name);
     // A refused show leaves the show held before (the load puts it back).
-    if (call_hook_text(SubsystemHook::load_show_file, name, 0) == 0) return false;
+    if ((four_views ? vis_prepare_inputs_for_multi_show(4, name) : vis_prepare_inputs_for_show(name)) == 0) return false;
     std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
     sync_off = true;
     close_comms_links();
@@ -47,8 +47,7 @@ bool load_show_from_file(const QByteArray& file) {
 
 bool quillon_load_show(const QString& path, Vis::Settings& settings, VisWindow* window) {
     const QByteArray file = path.toUtf8();
-    if (file.isEmpty() || !check_show_file(file.constData()) || !load_show_from_file(file)) return false;
-    vis_prepare_inputs_for_show();
+    if (file.isEmpty() || !check_show_file(file.constData()) || !load_show_from_file(file, false)) return false;
     vis_window_sync_reset();
     settings.setQuadNumChans(0);
     settings.checkConnectionState();
@@ -66,9 +65,8 @@ bool quillon_show_too_big_for_views(const QString& path) {
 bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, VisWindow& window, QuillonShowViews views) {
     const QByteArray file = path.toUtf8();
     if (file.isEmpty() || !check_show_file(file.constData()) || quillon_show_too_big_for_views(path)) return false;
-    if (!load_show_from_file(file)) return false;
+    if (!load_show_from_file(file, true)) return false;
     const uint32_t universes = vis_patched_universes();
-    vis_prepare_inputs_for_multi_show(4);
     const bool multi_console = views != QuillonShowViews::quad_training;
     if (multi_console) set_vis_mc(universes, 1, quillon_pass_count());
     else vis_window_sync_reset();

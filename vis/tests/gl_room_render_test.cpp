@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions_2_0>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
@@ -41,6 +42,10 @@
 namespace {
 
 using namespace Vis;
+
+// The current context's function tables, as the render thread hands them to the stores.
+QOpenGLFunctions_3_3_Core& gl33() { return *QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>(); }
+QOpenGLFunctions_2_0& gl20() { return *QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_2_0>(); }
 
 class GlRoomRender : public ::testing::Test {
 protected:
@@ -403,8 +408,8 @@ TEST_F(GlRoomRender, ASetObjectWearsThePictureOfItsRange) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     TextureStore store;
-    store.releaseAllGL3();
-    store.loadPendingGL3();
+    store.releaseAllGL3(gl33());
+    store.loadPendingGL3(gl33());
     RoomRenderer r;
     r.clearObjects();
     r.textureStore = &store;
@@ -437,8 +442,8 @@ TEST_F(GlRoomRender, AMoversBaseYokeAndHeadWearTheirGreys) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     TextureStore store;
-    store.releaseAllGL3();
-    store.loadPendingGL3();
+    store.releaseAllGL3(gl33());
+    store.loadPendingGL3(gl33());
     RoomRenderer r;
     r.clearObjects();
     r.textureStore = &store;
@@ -531,6 +536,62 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathASetObjectShowsItsOwnColour) {
     }
     r.shutdownGL2(fb);
     compat.doneCurrent();
+    context->makeCurrent(surface.get());
+}
+
+// On the fixed-function path a palette snapshot is drawn into a frame buffer of its own at the
+// view's size: the picture shows the room, while the renderer's output texture keeps its size.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathASnapshotIsDrawnIntoAFrameBufferOfItsOwn) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    {
+        RenderWorker worker;
+        worker.context = &compat;
+        worker.surface = &compat_surface;
+        worker.initialiseSharedDataGL2();
+        ASSERT_TRUE(worker.sharedGL2.initialised) << worker.error.toStdString();
+        auto r = std::make_shared<RoomRenderer>();
+        r->clearObjects();
+        frontCamera(r->renderData);
+        r->dimensions = QVector3D(10, 4, 8);
+        auto pipe = std::make_unique<ObjectMesh>(r->objectData, 2, false);
+        FixtureBody body;
+        const float size[3] = {1, 1, 1};
+        buildFixtureBody(body, r->geometry, 1, size, 0);
+        pipe->range = body.body;
+        QMatrix4x4 model;
+        model.translate(2.5f, 0.5f, 0);
+        placeMesh(*r, *pipe, model);
+        r->meshes.resize(3);
+        r->meshes[2] = std::move(pipe);
+        worker.initialiseRendererGL2(r.get());
+        ASSERT_TRUE(r->rendererReady);
+        r->renderData.roomBrightness = 1;
+        QImage icon;
+        QSize outputAtComplete;
+        QObject::connect(&worker, &RenderWorker::snapshotPicture, [&](uint, QImage picture) { icon = picture; });
+        QObject::connect(&worker, &RenderWorker::snapshotComplete,
+                         [&](uint) { outputAtComplete = QSize(r->outputWidth, r->outputHeight); });
+        SnapshotData snapshot;
+        snapshot.iconId = 9;
+        worker.doSnapshotGL2(r, false, snapshot);
+        ASSERT_EQ(icon.size(), QSize(64, 64));
+        // (65, 45) of the 80 x 60 frame: the grey box.
+        EXPECT_NEAR(icon.pixelColor(52, 48).green(), 153, 6);
+        EXPECT_NEAR(icon.pixelColor(52, 48).red(), 153, 6);
+        EXPECT_EQ(outputAtComplete, QSize(8, 8)) << "the output texture is not the snapshot's target";
+        worker.context = nullptr;
+        worker.surface = nullptr;
+    }
     context->makeCurrent(surface.get());
 }
 
@@ -632,8 +693,8 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathLensesShowTheSpotOrTheirGobo) {
     FramebufferFunctions fb;
     ASSERT_TRUE(fb.resolve());
     TextureStore store;
-    store.releaseAllGL2();
-    store.loadPendingGL2();
+    store.releaseAllGL2(gl20());
+    store.loadPendingGL2(gl20());
     RoomRenderer r;
     r.clearObjects();
     r.textureStore = &store;
@@ -663,7 +724,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathLensesShowTheSpotOrTheirGobo) {
     EXPECT_LT(picture.pixelColor(60, 30).green(), 30) << "the ring picture's middle";
     EXPECT_GT(picture.pixelColor(68, 30).green(), 200) << "on the ring";
     r.shutdownGL2(fb);
-    store.releaseAllGL2();
+    store.releaseAllGL2(gl20());
     compat.doneCurrent();
     context->makeCurrent(surface.get());
 }
@@ -687,8 +748,8 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAFormShowsItsSolidDarkAndItsFaceLit) 
     FramebufferFunctions fb;
     ASSERT_TRUE(fb.resolve());
     TextureStore store;
-    store.releaseAllGL2();
-    store.loadPendingGL2();
+    store.releaseAllGL2(gl20());
+    store.loadPendingGL2(gl20());
     RoomRenderer r;
     r.clearObjects();
     r.textureStore = &store;
@@ -714,7 +775,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAFormShowsItsSolidDarkAndItsFaceLit) 
         EXPECT_NEAR(picture.pixelColor(47, 30).green(), 0.2 * 255 * b, 3) << "the side, " << b;
     }
     r.shutdownGL2(fb);
-    store.releaseAllGL2();
+    store.releaseAllGL2(gl20());
     compat.doneCurrent();
     context->makeCurrent(surface.get());
 }
@@ -737,8 +798,8 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverTakesNoProjectedLight) {
     FramebufferFunctions fb;
     ASSERT_TRUE(fb.resolve());
     TextureStore store;
-    store.releaseAllGL2();
-    store.loadPendingGL2();
+    store.releaseAllGL2(gl20());
+    store.loadPendingGL2(gl20());
     // Seen from straight above, 40 pixels a metre; a 20 degree beam from (0, 3, 0) down onto a
     // 0.6 m block standing at the middle.
     const auto shot = [&](bool mover, float intensity, bool noGobo = false) {
@@ -790,7 +851,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAMoverTakesNoProjectedLight) {
     EXPECT_GT(shot(false, 1), shot(false, 0) + 40) << "a set object takes the light";
     EXPECT_GT(shot(false, 1, true), shot(false, 0) + 40) << "also from a beam without a gobo picture";
     EXPECT_EQ(shot(true, 1), 0) << "a mover's base does not";
-    store.releaseAllGL2();
+    store.releaseAllGL2(gl20());
     compat.doneCurrent();
     context->makeCurrent(surface.get());
 }
@@ -937,8 +998,8 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathEachMeshDrawsItselfAndAnEmptyOneNothi
     FramebufferFunctions fb;
     ASSERT_TRUE(fb.resolve());
     TextureStore store;
-    store.releaseAllGL2();
-    store.loadPendingGL2();
+    store.releaseAllGL2(gl20());
+    store.loadPendingGL2(gl20());
     RoomRenderer r;
     r.clearObjects();
     r.textureStore = &store;
@@ -976,7 +1037,7 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathEachMeshDrawsItselfAndAnEmptyOneNothi
     EXPECT_NEAR(picture.pixelColor(10, 45).green(), 153, 3) << "the box aside, 0.6 grey";
     EXPECT_EQ(picture.pixelColor(70, 45), QColor(0, 0, 0, 0)) << "the empty mesh's box: the clear, transparent black";
     r.shutdownGL2(fb);
-    store.releaseAllGL2();
+    store.releaseAllGL2(gl20());
     compat.doneCurrent();
     context->makeCurrent(surface.get());
 }
@@ -997,8 +1058,8 @@ TEST_F(GlRoomRender, TheDatumAxesAndTheFocusLineAreDrawnOverTheRoom) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     TextureStore store;
-    store.releaseAllGL3();
-    store.loadPendingGL3();
+    store.releaseAllGL3(gl33());
+    store.loadPendingGL3(gl33());
     RoomRenderer r;
     r.clearObjects();
     r.textureStore = &store;
@@ -1042,7 +1103,7 @@ TEST_F(GlRoomRender, TheDatumAxesAndTheFocusLineAreDrawnOverTheRoom) {
     for (int y = 37; y <= 53; ++y) marks += yellow_in_row(upright, y, 39, 40) > 0;
     EXPECT_GT(marks, 6);
     r.shutdownGL3();
-    store.releaseAllGL3();
+    store.releaseAllGL3(gl33());
     shared.deleteAll();
 }
 
@@ -1052,8 +1113,8 @@ TEST_F(GlRoomRender, ATrackersMarkIsGreenWhileItReportsAndRedOnceStale) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     TextureStore store;
-    store.releaseAllGL3();
-    store.loadPendingGL3();
+    store.releaseAllGL3(gl33());
+    store.loadPendingGL3(gl33());
     RoomRenderer r;
     r.clearObjects();
     r.textureStore = &store;
@@ -1084,7 +1145,7 @@ TEST_F(GlRoomRender, ATrackersMarkIsGreenWhileItReportsAndRedOnceStale) {
         EXPECT_EQ(picture.pixelColor(20, 19), QColor(0, 0, 0));   // the room elsewhere
     }
     r.shutdownGL3();
-    store.releaseAllGL3();
+    store.releaseAllGL3(gl33());
     shared.deleteAll();
 }
 
@@ -1096,8 +1157,8 @@ TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     TextureStore store;
-    store.releaseAllGL3();
-    store.loadPendingGL3();
+    store.releaseAllGL3(gl33());
+    store.loadPendingGL3(gl33());
     RoomRenderer r;
     r.clearObjects();
     r.textureStore = &store;
@@ -1164,7 +1225,7 @@ TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
     EXPECT_EQ(spot.pixelColor(onTile), QColor(51, 51, 51));
     EXPECT_EQ(dark.pixelColor(onTile), QColor(51, 51, 51));
     r.shutdownGL3();
-    store.releaseAllGL3();
+    store.releaseAllGL3(gl33());
     shared.deleteAll();
 }
 
@@ -1175,8 +1236,8 @@ TEST_F(GlRoomRender, FromAboveABeamsHazeIsRoundAsItsPoolWithNoSquareAroundIt) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
     TextureStore store;
-    store.releaseAllGL3();
-    store.loadPendingGL3();
+    store.releaseAllGL3(gl33());
+    store.loadPendingGL3(gl33());
     RoomRenderer r;
     r.clearObjects();
     r.textureStore = &store;
@@ -1237,7 +1298,7 @@ TEST_F(GlRoomRender, FromAboveABeamsHazeIsRoundAsItsPoolWithNoSquareAroundIt) {
         EXPECT_NEAR(qGray(lit.pixel(at(1.7f, 0))), floor, 2);
     }
     r.shutdownGL3();
-    store.releaseAllGL3();
+    store.releaseAllGL3(gl33());
     shared.deleteAll();
 }
 

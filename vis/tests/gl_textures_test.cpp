@@ -32,6 +32,9 @@ namespace {
 
 using namespace Vis;
 
+// The current context's function table, as the render thread hands them to the stores.
+QOpenGLFunctions_3_3_Core& gl33() { return *QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>(); }
+
 class GlTextures : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -157,13 +160,13 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
     const int missing = store.requestTexture(dir.filePath("none.png"));
     EXPECT_EQ(first, 31);
     EXPECT_EQ(missing, 32);
-    EXPECT_EQ(store.iconTexture(first), 0u);   // not loaded before the render thread's batch
+    EXPECT_EQ(store.iconTexture(first, gl33()), 0u);   // not loaded before the render thread's batch
     EXPECT_EQ(store.textureCount(), 0u);
-    store.loadPendingGL3();
+    store.loadPendingGL3(gl33());
     EXPECT_EQ(store.pendingCount(), 0u);
-    const unsigned texture = store.iconTexture(first);
+    const unsigned texture = store.iconTexture(first, gl33());
     ASSERT_NE(texture, 0u);
-    EXPECT_EQ(store.iconTexture(missing), 0u);   // an unreadable file gets no texture
+    EXPECT_EQ(store.iconTexture(missing, gl33()), 0u);   // an unreadable file gets no texture
     const GLint internal = level0(texture, GL_TEXTURE_INTERNAL_FORMAT);
     if (expected == texture_format_rgba) {
         EXPECT_TRUE(internal == GL_RGBA || internal == GL_RGBA8) << internal;
@@ -180,30 +183,30 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
     // new request stays queued through the release and brings the picture back, newest first.
     const int rebuilt = store.requestTexture(dir.filePath("red.png"));
     EXPECT_EQ(rebuilt, 33);
-    store.releaseAllGL3();
+    store.releaseAllGL3(gl33());
     EXPECT_EQ(store.pendingCount(), 31u);   // the built-in set, all 30 of it, after the request
-    EXPECT_EQ(store.iconTexture(first), 0u);
-    store.loadPendingGL3();
-    EXPECT_EQ(store.iconTexture(first), 0u);   // the old id stays without texture
-    for (int builtin = 1; builtin <= 30; ++builtin) EXPECT_NE(store.iconTexture(builtin), 0u) << builtin;
-    const unsigned again = store.iconTexture(rebuilt);
+    EXPECT_EQ(store.iconTexture(first, gl33()), 0u);
+    store.loadPendingGL3(gl33());
+    EXPECT_EQ(store.iconTexture(first, gl33()), 0u);   // the old id stays without texture
+    for (int builtin = 1; builtin <= 30; ++builtin) EXPECT_NE(store.iconTexture(builtin, gl33()), 0u) << builtin;
+    const unsigned again = store.iconTexture(rebuilt, gl33());
     ASSERT_NE(again, 0u);
     EXPECT_NEAR(texels(again)[0], 200, 8);
     EXPECT_EQ(store.requestTexture(dir.filePath("red.png")), 34);
-    store.releaseAllGL3();
+    store.releaseAllGL3(gl33());
 
     // Uploaded plain, the picture comes back exactly as it was.
     TextureStore plain;
     plain.textureFormat = choose_texture_format({false, false}, plain.textureFormat);
     const int red = plain.requestTexture(dir.filePath("red.png"));
-    plain.loadPendingGL3();
-    const unsigned uncompressed = plain.iconTexture(red);
+    plain.loadPendingGL3(gl33());
+    const unsigned uncompressed = plain.iconTexture(red, gl33());
     ASSERT_NE(uncompressed, 0u);
     EXPECT_EQ(level0(uncompressed, GL_TEXTURE_COMPRESSED), 0);
     const std::vector<uint8_t> exact = texels(uncompressed);
     ASSERT_EQ(exact.size(), 16u * 16u * 4u);
     EXPECT_EQ(std::vector<uint8_t>(exact.begin(), exact.begin() + 4), (std::vector<uint8_t>{200, 40, 40, 255}));
-    plain.releaseAllGL3();
+    plain.releaseAllGL3(gl33());
 }
 
 // The array holds its layers in the best format this context's extensions give,
@@ -278,7 +281,7 @@ TEST_F(GlTextures, AConsoleIconBecomesATextureOnFirstUseWithItsBlackMadeClear) {
     };
     vis_hooks().icon_image = &Icons::picture;
     TextureStore store;
-    const unsigned texture = store.iconTexture(0x2A000001);
+    const unsigned texture = store.iconTexture(0x2A000001, gl33());
     ASSERT_NE(texture, 0u);
     EXPECT_EQ(level0(texture, GL_TEXTURE_WIDTH), 64);
     EXPECT_EQ(level0(texture, GL_TEXTURE_HEIGHT), 59);
@@ -287,12 +290,12 @@ TEST_F(GlTextures, AConsoleIconBecomesATextureOnFirstUseWithItsBlackMadeClear) {
     EXPECT_LT(t[row + 4 * 4 + 3], 30);        // dark: clear
     EXPECT_GT(t[row + 60 * 4 + 3], 220);      // red: opaque
     EXPECT_NEAR(t[row + 60 * 4], 200, 12);
-    EXPECT_EQ(store.iconTexture(0x2A000001), texture);
-    EXPECT_EQ(store.iconTexture(0x2A000002), 0u);
-    EXPECT_EQ(store.iconTexture(0x2A000002), 0u);
-    EXPECT_EQ(store.iconTexture(5), 0u);
+    EXPECT_EQ(store.iconTexture(0x2A000001, gl33()), texture);
+    EXPECT_EQ(store.iconTexture(0x2A000002, gl33()), 0u);
+    EXPECT_EQ(store.iconTexture(0x2A000002, gl33()), 0u);
+    EXPECT_EQ(store.iconTexture(5, gl33()), 0u);
     EXPECT_EQ(asked, 2);
-    store.releaseAllGL3();
+    store.releaseAllGL3(gl33());
     vis_hooks().icon_image = nullptr;
 }
 

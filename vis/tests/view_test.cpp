@@ -575,21 +575,26 @@ TEST_F(ViewTest, ASlowGuiThreadReducesTheGpuQueueForFiveFrames) {
 
 // What the console log of the program running the view was handed (the console's own log in
 // corvane-console; quillon-vis copies these lines into its run log).
+// Each line with whether it is an extended (tagged) one.
 std::vector<std::string> console_lines;
-void record_console_line(bool, const char* format, va_list args) {
+std::vector<bool> console_lines_tagged;
+void record_console_line(bool tagged, const char* format, va_list args) {
     char line[512];
     std::vsnprintf(line, sizeof line, format, args);
     console_lines.emplace_back(line);
+    console_lines_tagged.push_back(tagged);
 }
-bool console_log_has(const std::string& start) {
-    return std::any_of(console_lines.begin(), console_lines.end(),
-                       [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+bool console_log_has(const std::string& start, bool tagged = false) {
+    for (size_t i = 0; i < console_lines.size(); ++i)
+        if (console_lines[i].rfind(start, 0) == 0 && console_lines_tagged[i] == tagged) return true;
+    return false;
 }
 
 TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     start("3.0");
     if (!app) return;
     console_lines.clear();
+    console_lines_tagged.clear();
     set_console_log_mirror(&record_console_line);
     std::shared_ptr<Settings> settings = vis_get_settings();
     settings->setRenderOption(0x400, true);
@@ -615,8 +620,9 @@ TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     EXPECT_FALSE(view->rendererStarted());
     EXPECT_EQ(view->statusText(), "Could not start renderer");
     set_console_log_mirror(nullptr);
-    EXPECT_TRUE(console_log_has("Visualiser View created: ")) << console_lines.size();
-    EXPECT_TRUE(console_log_has("Visualiser View init:")) << console_lines.size();
+    // What the driver gave is an extended log line; the failure is a plain one.
+    EXPECT_TRUE(console_log_has("Visualiser View created: ", true)) << console_lines.size();
+    EXPECT_TRUE(console_log_has("Visualiser View init:", true)) << console_lines.size();
     EXPECT_TRUE(console_log_has("OpenGL version is not sufficient.")) << console_lines.size();
     // The owner deletes it afterwards, as a rebuild would.
     view->deleteLater();

@@ -84,7 +84,7 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     qRegisterMetaType<GLuint>("GLuint");
     setFormat(view_format(newRendering));
     glInfo = requested_format_text(format());
-    log_printf_plain("Visualiser View created: %s", log_form(glInfo).constData());
+    log_printf("Visualiser View created: %s", log_form(glInfo).constData());
     setMouseTracking(false);
     renderWorker = new RenderWorker();
     prepareWorker = new PrepareWorker();
@@ -112,6 +112,7 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
     }
     for (int i = 0; i < 2; ++i) {
         renderers[i].rendererId = uint32_t(i);
+        renderers[i].clearObjects();
         renderers[i].initialised = true;
     }
     loadDimensions();
@@ -634,7 +635,7 @@ QString View::initialiseGL() {
     const QSurfaceFormat got = widgetContext->format();
     const QString surface = surface_format_text(got);
     glInfo += surface;
-    log_printf_plain("Visualiser View init:%s", log_form(surface).constData());
+    log_printf("Visualiser View init:%s", log_form(surface).constData());
     // A driver without the path's functions fails further on, where they are resolved.
     if (got.version() < (glVersion == GL3 ? qMakePair(3, 3) : qMakePair(2, 0))) {
         log_printf_plain("OpenGL version is not sufficient.");
@@ -682,12 +683,12 @@ QString View::initialiseGL() {
     // What the driver is, for the log and the About box.
     for (const QString& part : {context_strings_text(), context_limits_text()}) {
         glInfo += part;
-        log_printf_plain("Visualiser View init:%s", log_form(part).constData());
+        log_printf("Visualiser View init:%s", log_form(part).constData());
     }
     if (glVersion == GL3) {
         const QString wait = server_wait_timeout_text();
         glInfo += wait;
-        log_printf_plain("Visualiser View init GL3:%s", log_form(wait).constData());
+        log_printf("Visualiser View init GL3:%s", log_form(wait).constData());
     }
     // The shared data (programs, textures) are made while the GUI thread waits; the renderers
     // follow on the render thread, and frames start once they are ready.
@@ -709,7 +710,6 @@ QString View::initialiseGL() {
 void View::startFailed(const QString& reason) {
     startFinished_ = true;
     status = "Could not start renderer";
-    log_printf_plain("3D view: could not start renderer: %s", qPrintable(reason));
     const bool gl3 = glVersion == GL3;
     update();
     // The owner may well delete this view in answer: never from inside its own GL set-up. Views
@@ -738,8 +738,6 @@ void View::initializeGL() {
             started = true;
             initialised_ = true;
             status.clear();
-            log_printf_plain("3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
-                         glVersion == GL3 ? " core" : ", fixed-function path");
         } else {
             startFailed(reason);
         }

@@ -409,11 +409,10 @@ TEST(QuillonProcess, WithADisplayItShowsItsWindowSearchingForConsoles) {
             if (!runs.isEmpty()) vis_log = read_all((folder + "/" + runs.front()).toStdString());
         }
         tree = window_tree(display.name);
-        if (vis_log.find("3D view: renderer started") != std::string::npos && tree.find("\"" + title + "\"") != std::string::npos)
+        if (vis_log.find("Visualiser View init GL3:") != std::string::npos && tree.find("\"" + title + "\"") != std::string::npos)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_NE(vis_log.find("3D view: renderer started, OpenGL "), std::string::npos) << read_all(output) << vis_log;
     // Its OpenGL as the log tells it: the format asked for, the surface and the driver got, the limits.
     for (const char* line : {"Visualiser View created: Requested:  OpenGL v3.3  Depth Buffer: 24bit",
                              "Visualiser View init: Surface:  OpenGL v", "  Profile: Core", "Visualiser View init: Context:  GL: ",

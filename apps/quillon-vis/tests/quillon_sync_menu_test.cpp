@@ -42,6 +42,8 @@
 #include "apps/quillon-vis/quillon_sync_menu.h"
 #include "apps/quillon-vis/quillon_wiring.h"
 #include "core/files/settings_record.h"
+#include "core/files/record_writer.h"
+#include "core/files/show_record_table.h"
 #include "core/files/show_save.h"
 #include "core/output/universe_settings.h"
 #include "core/input/core_startup.h"
@@ -471,6 +473,51 @@ TEST(QuillonLoadShow, EachShowLoadsItsOwnHeadTypesWhateverTheIdsOfTheShowBefore)
 // patch reaches, up to the last channel of its last head: a head that runs on past the end of a
 // universe takes the next one into every block, else its last channels would be read from the
 // next console's block.
+// The settings groups the show loads run under, seen where a show's settings record is read.
+uint16_t settings_groups_loaded = 0;
+int record_settings_groups(RecordReader&, const char*) {
+    settings_groups_loaded = show_load_state.settings_load_mask;
+    return 1;
+}
+void write_settings_line(RecordWriter& w) { show_record_printf(w, "T,\n"); }
+
+// A show for one view is loaded with its DMX I/O and media-server settings, one for the four-view
+// layouts with its media-server settings only; ordinary loads take the media-server group after.
+TEST(QuillonLoadShow, AShowForOneViewTakesItsDmxSetupAndOneForFourViewsOnlyItsMediaServers) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_show_settings_groups_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    qRegisterMetaType<int32_t>("int32_t");
+    connect_quillon_program();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A show as a console saves it, with its settings record.
+    set_show_section_writer(ShowSection::settings, write_settings_line);
+    set_show_record_loader('T', record_settings_groups);
+    const QString show = folder.path() + "/touring.shw";
+    ASSERT_EQ(save_show_file(show.toUtf8().constData(), 0), 1);
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    auto* window = new VisWindow(nullptr);
+
+    ASSERT_TRUE(quillon_load_show(show, *settings, window));
+    EXPECT_EQ(settings_groups_loaded, 0x21);
+    EXPECT_EQ(show_load_state.settings_load_mask, settings_mask_show_load);
+    settings_groups_loaded = 0;
+    ASSERT_TRUE(quillon_load_show_for_views(show, *settings, *window, QuillonShowViews::quad_training));
+    EXPECT_EQ(settings_groups_loaded, 0x20);
+    EXPECT_EQ(show_load_state.settings_load_mask, settings_mask_show_load);
+
+    delete window;
+    settings.reset();
+    set_show_record_loader('T', nullptr);
+    set_show_section_writer(ShowSection::settings, nullptr);
+    clear_show_file_tables();
+    reset_console_follow();
+    reset_comms_links();
+}
+
 TEST(QuillonShowViews, EachConsoleBlockHoldsEveryChannelOfTheLastHead) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
