@@ -270,7 +270,14 @@ void CvMainWindow::buildMenus() {
     media_entries[3] = waiting(media, "&Full Screen");
     media_entries[3]->setCheckable(true);
     media_entries[4] = waiting(media, "&Window...", "Control window size and appearance");
-    if (auto attach = window_hooks().attach_media_player_menu) attach(media, media_entries);
+    if (auto add = embedded_player_hooks().add_conversions) add(media, player);
+    for (QAction* a : {media_entries[0], media_entries[1], media_entries[2]}) a->setEnabled(true);
+    connect(media_entries[0], &QAction::triggered, this, &CvMainWindow::ToggleMP);
+    connect(media_entries[1], &QAction::triggered, this, &CvMainWindow::SelectMPServer);
+    connect(media_entries[2], &QAction::triggered, this, &CvMainWindow::loadSmDemoShow);
+    // A player already at work wires the rebuilt Full Screen and Window... entries too.
+    if (player) connectPlayerEntries();
+    setMpMenuOptions(playerShown());
     inHalvardMode(panel_state.wing_mode != 0);
 
     auto* panels = new QActionGroup(menu_bar);

@@ -246,9 +246,8 @@ void reset_panel() {
 }
 
 void select_ostrel_panel_mode(int mode) {
-    WindowHooks& hooks = window_hooks();
     if (main_window) main_window->closeVis();
-    if (hooks.hide_media_output) hooks.hide_media_output();
+    if (main_window) main_window->HideMP();
     set_panel_mode(mode);
     if (mode != first_wing_mode) set_panel_mode(mode);
 }

@@ -193,7 +193,9 @@ TEST_F(MainMenusTest, TheOstrelModesCloseTheVisualiserAndTheMediaOutputBeforeThe
     steps.clear();
     // The window and the console box both close, whichever of them is open.
     window_hooks().close_visualiser = [] { steps.push_back("visualiser closed in mode " + std::to_string(get_panel_mode())); };
-    window_hooks().hide_media_output = [] { steps.push_back("media output hidden in mode " + std::to_string(get_panel_mode())); };
+    QObject::connect(window.get(), &CvMainWindow::MPClosed, [] {
+        steps.push_back("media output hidden in mode " + std::to_string(get_panel_mode()));
+    });
     EXPECT_EQ(set_panel_ostrel_panel(), 0);
     EXPECT_EQ(get_panel_mode(), 18);
     EXPECT_EQ(steps, (std::vector<std::string>{"visualiser closed in mode 12", "media output hidden in mode 12"}));
@@ -207,7 +209,6 @@ TEST_F(MainMenusTest, TheOstrelModesCloseTheVisualiserAndTheMediaOutputBeforeThe
     EXPECT_EQ(get_panel_mode(), 8);
     EXPECT_TRUE(steps.empty());
     window_hooks().close_visualiser = nullptr;
-    window_hooks().hide_media_output = nullptr;
 }
 
 TEST_F(MainMenusTest, AMultiWindowClientHasAnEmptyMenuBarUntilItsRoleEnds) {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdarg>
 #include <QMenuBar>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -21,6 +25,8 @@
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/window_placement.h"
 #include "core/input/base_task.h"
+#include "core/input/console_log.h"
+#include "core/services/data_paths.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/core_startup.h"
@@ -252,18 +258,30 @@ TEST_F(MainWindowTest, ALateTickStillRefreshesTheMenus) {
 }
 
 // The embedded player's automatic start is tried once, about a second in, in every role: the
-// playback desk builds no menus, and the try must not hang on them.
+// playback desk builds no menus, and the try must not hang on them. A start-guard file left
+// behind makes each try say so in the log, and nothing more.
+int guarded_tries = 0;
+void count_guarded_try(bool, const char* format, va_list) {
+    if (std::string(format) == "SMR lock file exists, not autostarting.") ++guarded_tries;
+}
+
 TEST_F(MainWindowTest, TheOneSecondTimerTriesTheMediaServerStartOnceInEveryRole) {
-    static int tries = 0;
-    window_hooks().check_media_server_start = [] { ++tries; };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    set_data_folder(dir.path());
+    QFile guard(QDir(dir.path()).filePath(".smr_starting"));
+    ASSERT_TRUE(guard.open(QIODevice::WriteOnly));
+    guard.close();
+    set_console_log_mirror(&count_guarded_try);
     for (const std::vector<std::string>& role : {std::vector<std::string>{}, std::vector<std::string>{"playback"}}) {
-        tries = 0;
+        guarded_tries = 0;
         auto w = open(role);
-        EXPECT_TRUE(QTest::qWaitFor([] { return tries > 0; }, 5000)) << (role.empty() ? "desk" : role[0]);
+        EXPECT_TRUE(QTest::qWaitFor([] { return guarded_tries > 0; }, 5000)) << (role.empty() ? "desk" : role[0]);
         QTest::qWait(1500);
-        EXPECT_EQ(tries, 1) << (role.empty() ? "desk" : role[0]);
+        EXPECT_EQ(guarded_tries, 1) << (role.empty() ? "desk" : role[0]);
     }
-    window_hooks().check_media_server_start = nullptr;
+    set_console_log_mirror(nullptr);
+    set_data_folder(QString());
 }
 
 TEST_F(MainWindowTest, ClosingTheDeskWindowAsksSetupToQuitAndLeavesItOpen) {
