@@ -62,7 +62,7 @@ void CvMainWindow::InitMP() {
 }
 
 void CvMainWindow::connectPlayerEntries() {
-    QAction* const* m = menus.media_entries;
+    const QPointer<QAction>* m = menus.media_entries;
     if (m[full_screen]) connect(player.data(), SIGNAL(fullScreenChanged(bool)), m[full_screen], SLOT(setChecked(bool)));
     if (auto entries = embedded_player_hooks().connect_entries) entries(player, m[full_screen], m[window_entry]);
 }
@@ -169,7 +169,7 @@ QPointer<Player> CvMainWindow::getPlayer() const {
 }
 
 void CvMainWindow::setMpMenuOptions(bool on) {
-    QAction* const* m = menus.media_entries;
+    const QPointer<QAction>* m = menus.media_entries;
     if (m[view_output]) m[view_output]->setChecked(on);
     if (auto enable = embedded_player_hooks().enable_conversions) enable(on);
     if (m[full_screen]) {
@@ -183,7 +183,7 @@ void CvMainWindow::setMpMenuOptions(bool on) {
 void CvMainWindow::setMpMenuOptionsTrue() { setMpMenuOptions(true); }
 
 void CvMainWindow::enableMPMenuOptions(bool on) {
-    QAction* const* m = menus.media_entries;
+    const QPointer<QAction>* m = menus.media_entries;
     if (m[view_output]) m[view_output]->setEnabled(on);
     if (m[load_demo]) m[load_demo]->setEnabled(on);
     if (m[full_screen]) m[full_screen]->setEnabled(on && player);

@@ -261,7 +261,7 @@ void CvMainWindow::buildMenus() {
     menus.reset_visualiser->setEnabled(false);
     connect(menus.reset_visualiser, &QAction::triggered, this, &CvMainWindow::resetVis);
     // The media player is hosted by the program that builds it; it connects and enables these.
-    QAction** media_entries = menus.media_entries;
+    QPointer<QAction>* media_entries = menus.media_entries;
     media_entries[0] = waiting(media, "&View Media Output");
     media_entries[0]->setCheckable(true);
     media_entries[1] = waiting(media, "Select &Player");
@@ -271,7 +271,7 @@ void CvMainWindow::buildMenus() {
     media_entries[3]->setCheckable(true);
     media_entries[4] = waiting(media, "&Window...", "Control window size and appearance");
     if (auto add = embedded_player_hooks().add_conversions) add(media, player);
-    for (QAction* a : {media_entries[0], media_entries[1], media_entries[2]}) a->setEnabled(true);
+    for (int i : {0, 1, 2}) media_entries[i]->setEnabled(true);
     connect(media_entries[0], &QAction::triggered, this, &CvMainWindow::ToggleMP);
     connect(media_entries[1], &QAction::triggered, this, &CvMainWindow::SelectMPServer);
     connect(media_entries[2], &QAction::triggered, this, &CvMainWindow::loadSmDemoShow);
@@ -353,7 +353,7 @@ void CvMainWindow::refreshMenus() {
 }
 
 void CvMainWindow::inHalvardMode(bool on) {
-    QAction** m = menus.media_entries;
+    const QPointer<QAction>* m = menus.media_entries;
     if (m[3]) m[3]->setVisible(!on);
     if (m[4]) m[4]->setVisible(!on);
     if (m[0]) m[0]->setCheckable(!on);

@@ -312,6 +312,8 @@ void CvMainWindow::updateVisualiser() {
 }
 
 void CvMainWindow::Tick() {
+    // An event loop run from inside a long operation must not start a second pass.
+    if (locked) return;
     int t = 0;
     if (since_tick.isValid()) t = int(since_tick.restart());
     else since_tick.start();
@@ -323,6 +325,17 @@ void CvMainWindow::updateTitle() {
 }
 
 void CvMainWindow::touchScreenTouched() {}
+
+void CvMainWindow::lockUI(bool on) {
+    if (on == locked) return;
+    locked = on;
+    if (on) QCoreApplication::instance()->installEventFilter(this);
+    else QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void CvMainWindow::processEvents() {
+    if (locked) QCoreApplication::processEvents();
+}
 
 void CvMainWindow::closeRequested() {
     // The EXECUTE-only full screen has a quit of its own, with its users' rights.
@@ -353,6 +366,21 @@ bool CvMainWindow::eventFilter(QObject* object, QEvent* event) {
         return true;
     }
     if (type >= QEvent::MouseButtonPress && type <= QEvent::MouseMove) note_user_activity();
+    // Locked: clicks, keys and gestures go nowhere; moves, the wheel and touches pass.
+    if (locked)
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::NativeGesture:
+        case QEvent::Gesture:
+        case QEvent::Scroll:
+            return true;
+        default:
+            break;
+        }
     return RootWindow::eventFilter(object, event);
 }
 

@@ -132,6 +132,10 @@ public slots:
     void closeRequested();
     // A touch monitor's touch needs nothing of the main window on this platform.
     void touchScreenTouched();
+    // Locks the whole user interface against clicks and keys (the tick then does nothing), or
+    // unlocks it; while locked, processEvents lets a long operation keep the screen alive.
+    void lockUI(bool locked);
+    void processEvents();
     // Queued from the panel hardware code when the Halvard wing comes or goes.
     void openHalvardWingWindow() { placeHalvardWingWindow(true); }
     void closeHalvardWingWindow() { placeHalvardWingWindow(false); }
@@ -234,11 +238,13 @@ private:
         QAction* view_visualiser = nullptr;
         QAction* old_renderer = nullptr;
         QAction* reset_visualiser = nullptr;
-        QAction* media_entries[5] = {};   // view output, player, demo, full screen, window
+        // View output, player, demo, full screen, window; they go with the menu bar's entries.
+        QPointer<QAction> media_entries[5];
         uint16_t seen_role = 0, seen_full_screen = 0, seen_wing_mode = 0xffff;
     } menus;
     Panel* panel_ = nullptr;
     bool startup_visualiser_due = true;
+    bool locked = false;
     int intervals[20] = {};
     int interval_index = 0;
     std::map<int, QPointer<QWidget>> monitor_windows;

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWheelEvent>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -409,4 +414,56 @@ TEST_F(MainWindowTest, TheScreenSwapTradesScreensWithTheExternalWindow) {
     EXPECT_TRUE(w->isVisible());
     w->closeMonitorWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The lock keeps every click and key from the whole program and stops the tick; moves and the
+// wheel still arrive, and unlocking gives everything back.
+TEST_F(MainWindowTest, TheLockSwallowsClicksAndKeysEverywhereAndStopsTheTick) {
+    auto w = open({});
+    QPushButton button;
+    QLineEdit edit;
+    int wheels = 0;
+    struct WheelCount : QObject {
+        int* n;
+        explicit WheelCount(int* count) : n(count) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Wheel) ++*n;
+            return false;
+        }
+    } wheel_count(&wheels);
+    edit.installEventFilter(&wheel_count);
+    auto click = [&button] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&button, &press);
+        const bool down = button.isDown();
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&button, &release);
+        return down;
+    };
+    auto type = [&edit] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&edit, &key);
+    };
+    auto turn = [&edit] {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&edit, &wheel);
+    };
+    w->lockUI(true);
+    w->lockUI(true);
+    EXPECT_FALSE(click());
+    type();
+    EXPECT_EQ(edit.text(), "");
+    turn();
+    EXPECT_EQ(wheels, 1);
+    // The tick does nothing while locked: EXECUTE's full screen does not reach the menus.
+    execute_only_mode = 1;
+    w->Tick();
+    EXPECT_FALSE(w->menuBar()->actions().isEmpty());
+    w->lockUI(false);
+    w->Tick();
+    EXPECT_TRUE(w->menuBar()->actions().isEmpty());
+    execute_only_mode = 0;
+    EXPECT_TRUE(click());
+    type();
+    EXPECT_EQ(edit.text(), "a");
 }
