@@ -93,8 +93,8 @@ const char* const panel_tips[] = {"Switch to Full panel", "Switch to Simple pane
 
 // Entries whose work is not in this program yet are shown, but disabled.
 QAction* waiting(QMenu* menu, const char* text, const char* tip = nullptr) {
-    QAction* a = menu->addAction(QString::fromLatin1(text));
-    if (tip) a->setStatusTip(QString::fromLatin1(tip));
+    QAction* a = menu->addAction(CvMainWindow::tr(text));
+    if (tip) a->setStatusTip(CvMainWindow::tr(tip));
     a->setEnabled(false);
     return a;
 }
@@ -182,8 +182,9 @@ void CvMainWindow::buildMenus() {
 
     for (int i = 0; i < 24; ++i) {
         const WindowEntry& e = window_entries[i];
-        QAction* a = window->addAction(tr(e.text));
-        a->setStatusTip(tr("Open %1 window").arg(a->text()));
+        // The Window menu's texts and tips stand as they are, untranslated.
+        QAction* a = window->addAction(QString::fromLatin1(e.text));
+        a->setStatusTip(QStringLiteral("Open %1 window").arg(a->text()));
         a->setData(i);
         connect(a, &QAction::triggered, this, &CvMainWindow::open_window);
         if (i == 1 || i == 8 || i == 14 || i == 19) window->addSeparator();
@@ -236,7 +237,7 @@ void CvMainWindow::buildMenus() {
     connect(test_show, &QAction::triggered, this, &CvMainWindow::create_test_show);
     tools->addSeparator();
     QAction* location = tools->addAction(tr("Change Files Location"));
-    location->setStatusTip(tr("Change where the data files are located"));
+    location->setStatusTip(QStringLiteral("Change where the data files are located"));
     connect(location, &QAction::triggered, this, &CvMainWindow::tools_change_file_loc);
     tools->addSeparator();
     QAction* update_software = tools->addAction(tr("Update Software"));

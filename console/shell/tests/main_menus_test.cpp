@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTranslator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -365,4 +366,36 @@ TEST_F(MainMenusTest, TheExecuteFullScreenEmptiesTheMenuBarAndLeavingItRebuildsI
     EXPECT_FALSE(entry("Panel", "Touch")->isChecked());
     EXPECT_FALSE(entry("Layout", "Layout 3")->isChecked());
     set_panel_mode(PANEL_FULL);
+}
+
+// The menu's words go through the main window's translations, except the Window menu's and the
+// Change Files Location tip, which stand as they are.
+TEST_F(MainMenusTest, TheMenusAreTranslatedButTheWindowMenuAndTheLocationTipStandAsTheyAre) {
+    struct Marking : QTranslator {
+        bool isEmpty() const override { return false; }
+        QString translate(const char* context, const char* source, const char*, int) const override {
+            return QString::fromLatin1(context) == "CvMainWindow" ? QStringLiteral("~") + QString::fromLatin1(source) : QString();
+        }
+    } marking;
+    QCoreApplication::installTranslator(&marking);
+    window->buildMenus();
+    QCoreApplication::removeTranslator(&marking);
+    const struct {
+        const char* menu;
+        const char* text;
+        const char* tip;   // the status tip; null: not looked at
+    } cases[] = {
+        {"~Media Player", "~Select &Player", nullptr},
+        {"~Media Player", "~&Window...", "~Control window size and appearance"},
+        {"~Tools", "~Change Files Location", "Change where the data files are located"},
+        {"~Window", "Patch", "Open Patch window"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QAction* a = entry(c.menu, c.text);
+        ASSERT_NE(a, nullptr);
+        if (c.tip) {
+            EXPECT_EQ(a->statusTip().toStdString(), c.tip);
+        }
+    }
 }
