@@ -23,6 +23,7 @@
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "core/input/core_startup.h"
+#include "core/files/small_status_files.h"
 
 namespace {
 
@@ -197,6 +198,18 @@ TEST_F(MainMenusTest, TheOstrelModesCloseTheVisualiserAndTheMediaOutputBeforeThe
     QObject::connect(window.get(), &CvMainWindow::MPClosed, [] {
         steps.push_back("media output hidden in mode " + std::to_string(get_panel_mode()));
     });
+    // Without a player there is nothing to hide, and the saved started flag stays.
+    small_status_state.media_server_words[0] = 0x2;
+    const int first_mode = get_panel_mode();
+    EXPECT_EQ(set_panel_ostrel_panel(), 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"visualiser closed in mode " + std::to_string(first_mode)}));
+    EXPECT_EQ(small_status_state.media_server_words[0], 0x2u);
+    small_status_state.media_server_words[0] = 0;
+    steps.clear();
+    set_panel_mode(first_mode);
+    static QObject player;
+    embedded_player_hooks().instance = [](bool) { return &player; };
+    window->InitMP();
     EXPECT_EQ(set_panel_ostrel_panel(), 0);
     EXPECT_EQ(get_panel_mode(), 18);
     EXPECT_EQ(steps, (std::vector<std::string>{"visualiser closed in mode 12", "media output hidden in mode 12"}));
@@ -210,6 +223,7 @@ TEST_F(MainMenusTest, TheOstrelModesCloseTheVisualiserAndTheMediaOutputBeforeThe
     EXPECT_EQ(get_panel_mode(), 8);
     EXPECT_TRUE(steps.empty());
     window_hooks().close_visualiser = nullptr;
+    embedded_player_hooks() = EmbeddedPlayerHooks{};
 }
 
 TEST_F(MainMenusTest, AMultiWindowClientHasAnEmptyMenuBarUntilItsRoleEnds) {
