@@ -197,22 +197,10 @@ int set_grid_media_feed(const HookArgs& a) {
     return 1;
 }
 
-// The player the pixel-map feed asks for: made, neither held nor wired here (showing the media
-// server makes it the current one).
-void createPlayer() {
-    log_printf_plain("Stelmar starting - createPlayer pixmap");
-    Player::instance(true);
-}
-
-// The feed asks for a player from the engine thread; it is made on the GUI thread.
+// The feed's request for a player reaches the main window (its constructor connects it).
 void connect_media_feed() {
     engine::engine_hooks().feed_grids = &feed_media_grids;
     set_subsystem_hook(SubsystemHook::set_grid_media_feed, &set_grid_media_feed);
-    static bool player_connected = false;
-    if (player_connected) return;
-    player_connected = true;
-    SmPixmapEngine* feed = SmPixmapEngine::instance();
-    QObject::connect(feed, &SmPixmapEngine::startPlayer, feed, &createPlayer, Qt::QueuedConnection);
 }
 
 }  // namespace

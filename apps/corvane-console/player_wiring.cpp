@@ -19,6 +19,7 @@
 #include "console/media/media_player_box.h"
 #include "console/media/media_servers.h"
 #include "console/media/msex_client.h"
+#include "console/media/pixmap_engine.h"
 #include "console/media/sm_preview_box.h"
 #include "console/media/stelmar_select_dialog.h"
 #include "console/windows/window_types.h"
@@ -45,9 +46,6 @@ static_assert(embedded_player_entry_type == media_stelmar);
 
 // The media-server word that keeps the embedded player's server number with the show.
 constexpr int server_number_word = 7;
-constexpr int media_player_box = media_player_window_id;
-constexpr int message_close = 16;
-const char* const start_guard_file = ".smr_starting";
 
 // The player's control universe is a universe of the console's own output: configured universe u
 // (0-based, as a stand-alone server counts Art-Net) is the console's universe u + 1.
@@ -112,73 +110,32 @@ QImage embedded_live_picture(int server, uint32_t layer) {
     return QImage(buffer.data(), width, height, QImage::Format_RGBA8888).copy();
 }
 
-enum MenuEntry { view_output = 0, select_player, load_demo, full_screen, window_entry, menu_entries };
-
-// The main window's side of the embedded player, on the GUI thread.
+// The program's side of the embedded player: its upkeep jobs, the holder of the current player and
+// the media library's entries of the Media Player menu.
 struct EmbeddedPlayer {
-    QPointer<Player> player;
-    QPointer<QAction> entries[menu_entries];
     // The media library's commands at the menu's end; alive while the menu that holds them is.
     MediaMenuActions conversions;
     QPointer<QAction> conversions_alive;
     PlayerManager* manager = nullptr;
-    QPointer<StelmarSelectDialog> select_dialog;
 };
 EmbeddedPlayer embedded;
 
-uint32_t& media_flags() { return small_status_state.media_server_words[0]; }
+Player* as_player(QObject* held) { return qobject_cast<Player*>(held); }
 
-void set_started_flag(bool on) {
-    media_flags() = on ? media_flags() | Configuration::EMBEDDED_RUNNING : media_flags() & ~uint32_t(Configuration::EMBEDDED_RUNNING);
-}
+QObject* player_instance(bool create) { return Player::instance(create); }
 
-bool started_flag() { return (media_flags() & Configuration::EMBEDDED_RUNNING) != 0; }
-
-QString start_guard_path() { return QString::fromUtf8(data_path_utf8(start_guard_file)); }
-
-void setMpMenuOptions(bool on) {
-    if (QAction* a = embedded.entries[view_output]) a->setChecked(on);
-    if (embedded.conversions_alive) {
-        embedded.conversions.setEnabled(on);
-    }
-    if (QAction* a = embedded.entries[full_screen]) {
-        a->setEnabled(on);
-        a->setChecked(on && embedded.player && embedded.player->configuration().isFullScreen());
-    }
-    if (QAction* a = embedded.entries[window_entry]) a->setEnabled(on);
-}
-
-void MPStartedOK() {
-    set_started_flag(true);
-    setMpMenuOptions(true);
-    QFile::remove(start_guard_path());
-}
-
-void HideMP();
-
-void InitMP() {
-    if (embedded.player) return;
-    set_started_flag(false);
-    setMpMenuOptions(true);
-    request_autosave(true);
-    embedded.player = Player::instance(true);
-    Player* p = embedded.player;
+void connect_entries(QObject* held, QAction* full_screen, QAction* window) {
+    Player* p = as_player(held);
     if (!p) return;
-    // The player's window is a window of its own: it goes when the console's does.
-    if (main_window) QObject::connect(main_window, &QObject::destroyed, p, [p] { p->hideWindow(); });
-    QObject::connect(p, &Player::shuttingDown, p, [] {
-        player_pictures.store(false);
-        HideMP();
-    });
-    QObject::connect(p, &Player::startedUp, p, [] {
-        player_pictures.store(true);
-        MPStartedOK();
-    });
-    // Something in the console (the preview) had the player render for it: it runs.
-    QObject::connect(p, &Player::startRendering, p, [] { setMpMenuOptions(true); });
-    QObject::connect(p, &Player::fullScreenChanged, p, [](bool on) {
-        if (QAction* a = embedded.entries[full_screen]) a->setChecked(on);
-    });
+    if (full_screen) QObject::connect(full_screen, &QAction::triggered, p, &Player::setFullScreen);
+    if (window) QObject::connect(window, &QAction::triggered, p, &Player::showWindowSizeDialog);
+}
+
+void wire_player(QObject* held) {
+    Player* p = as_player(held);
+    if (!p) return;
+    QObject::connect(p, &Player::shuttingDown, p, [] { player_pictures.store(false); });
+    QObject::connect(p, &Player::startedUp, p, [] { player_pictures.store(true); });
     // The media library's upkeep lives with the player: the drop folder "convert", the thumbnail
     // and index checks, and the conversion jobs of the Media menu, whose reports the player shows.
     auto* jobs = new DropFolderConversion(QStringLiteral("ffmpeg"));
@@ -188,67 +145,43 @@ void InitMP() {
     if (embedded.conversions_alive) embedded.conversions.connectTo(p);
 }
 
-// The player made (once), set up and made current, not yet shown; null when it could not be set up.
-Player* create_player() {
-    InitMP();
-    Player* p = embedded.player;
+void show_player_window(QObject* held) {
+    if (Player* p = as_player(held)) {
+        p->showWindow();
+        embedded_player_manager()->setPlayer(p);
+    }
+}
+
+// Menus are built again on a change of role; the new entries serve the player there is.
+void add_conversions(QMenu* menu, QObject* held) {
+    menu->addSeparator();
+    embedded.conversions = MediaMenuActions{};
+    embedded.conversions.create(menu);
+    embedded.conversions_alive = embedded.conversions.convertAll;
+    if (Player* p = as_player(held)) embedded.conversions.connectTo(p);
+}
+
+void enable_conversions(bool on) {
+    if (embedded.conversions_alive) embedded.conversions.setEnabled(on);
+}
+
+QDialog* make_select_dialog(QWidget* parent) { return new StelmarSelectDialog(parent); }
+
+// The player the box shows: obtained (once) and made current, not yet shown; null when it could not
+// be set up.
+Player* box_player() {
+    if (!main_window) return nullptr;
+    main_window->InitMP();
+    Player* p = main_window->getPlayer();
     if (!p || !p->isSetUp()) return nullptr;
     embedded_player_manager()->setPlayer(p);
     return p;
 }
 
-void ShowMP() {
-    post_command_line_message("Starting Stelmar...", false);
-    InitMP();
-    if (Player* waiting = embedded.player; waiting && waiting->isWaitingForMedia()) {
-        // Shown once the basic media download has ended and the player has set itself up.
-        auto* once = new QObject(waiting);
-        QObject::connect(waiting, &Player::startedUp, once, [once] {
-            once->deleteLater();
-            ShowMP();
-        });
-        post_command_line_message("Stelmar waits for the basic media download", false);
-        return;
-    }
-    if (Player* p = create_player()) {
-        p->showWindow();
-        // The console keeps the keyboard.
-        if (main_window) main_window->activateWindow();
-        post_command_line_message("Stelmar started", false);
-        return;
-    }
-    if (Player* p = embedded.player) log_printf_plain("Stelmar could not be set up: %s", p->setUpError().toUtf8().constData());
-    post_command_line_message("Could not start Stelmar", true);
-}
-
-// The player's window left the console's box: the player stays, hidden, as Media Player > View
-// Media Output off leaves it.
-void player_box_exists(bool on) {
-    setMpMenuOptions(on);
-    if (on) return;
-    if (embedded.player) embedded.player->hideWindow();
-    set_started_flag(false);
-}
-
 QWidget* make_media_player_box(QWidget* parent, int id) {
-    auto* box = new MediaPlayerBox(parent, id, &create_player);
-    QObject::connect(box, &MediaPlayerBox::exists, box, &player_box_exists);
+    auto* box = new MediaPlayerBox(parent, id, &box_player);
+    if (main_window) QObject::connect(box, &MediaPlayerBox::exists, main_window, &CvMainWindow::setMpMenuOptions);
     return box;
-}
-
-// The show keeps which of its Stelmar entries is this console's player.
-void mpServerIdChanged(uint id) { small_status_state.media_server_words[server_number_word] = id; }
-
-void SelectMPServer() {
-    if (embedded.select_dialog) {
-        embedded.select_dialog->activateWindow();
-        return;
-    }
-    auto* dialog = new StelmarSelectDialog(main_window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &StelmarSelectDialog::serverIdChanged, dialog, &mpServerIdChanged);
-    embedded.select_dialog = dialog;
-    dialog->show();
 }
 
 void open_vzf_converter() {
@@ -260,74 +193,7 @@ void open_vzf_converter() {
     dialog->show();
 }
 
-void HideMP() {
-    if (panel_state.wing_mode != 0) {
-        send_window_message(media_player_box, message_close, 0, 0);
-    } else {
-        setMpMenuOptions(false);
-        if (embedded.player) embedded.player->hideWindow();
-        set_started_flag(false);
-    }
-    post_command_line_message("Stelmar stopped", false);
-}
-
-void ToggleMP() {
-    if (embedded.player && embedded.player->isVisible()) {
-        log_printf_plain("Stopping Stelmar - ToggleMP() from menu");
-        HideMP();
-    } else {
-        log_printf_plain("Starting Stelmar - ToggleMP() from menu");
-        ShowMP();
-    }
-}
-
-void openMpWindow() {
-    if (!main_window) return;
-    log_printf_plain("Starting Stelmar - loading demo show");
-    ShowMP();
-}
-
-// Menus are built again on a change of role; the new entries take the player's state.
-void attach_menu(QMenu* menu, QAction* const* entries) {
-    for (int i = 0; i < menu_entries; ++i) embedded.entries[i] = entries[i];
-    menu->addSeparator();
-    embedded.conversions = MediaMenuActions{};
-    embedded.conversions.create(menu);
-    embedded.conversions_alive = embedded.conversions.convertAll;
-    if (embedded.player) embedded.conversions.connectTo(embedded.player);
-    QAction* view = entries[view_output];
-    view->setEnabled(true);
-    QObject::connect(view, &QAction::triggered, view, [] { ToggleMP(); });
-    QAction* select = entries[select_player];
-    select->setEnabled(true);
-    QObject::connect(select, &QAction::triggered, select, [] { SelectMPServer(); });
-    QAction* demo = entries[load_demo];
-    demo->setEnabled(true);
-    QObject::connect(demo, &QAction::triggered, demo, [] { run_setup_action(0x4001F, 1, 0); });
-    QObject::connect(entries[full_screen], &QAction::triggered, entries[full_screen], [](bool on) {
-        if (embedded.player) embedded.player->setFullScreen(on);
-    });
-    QObject::connect(entries[window_entry], &QAction::triggered, entries[window_entry], [] {
-        if (embedded.player) embedded.player->showWindowSizeDialog();
-    });
-    setMpMenuOptions(embedded.player && embedded.player->isVisible());
-}
-
 }  // namespace
-
-void checkForImmediateMpStartup() {
-    const QString guard = start_guard_path();
-    if (QFile::exists(guard)) {
-        log_printf_plain("SMR lock file exists, not autostarting.");
-        return;
-    }
-    if (!started_flag()) return;
-    QFile f(guard);
-    f.open(QIODevice::WriteOnly);
-    f.close();
-    log_printf_plain("Starting Stelmar - prog_mp_options auto startup");
-    ShowMP();
-}
 
 DmxInput& embedded_player_dmx_input() { return console_output_input; }
 
@@ -358,15 +224,39 @@ void connect_embedded_player_to_console() {
     playback_hooks().player_layer_time = [](uint8_t layer) { return player_layer_time(layer); };
     // A setup edit of the media servers may make or take away the player's own entry.
     set_media_settings_changed_hook(&MSEXServer::checkPlayerServerId);
-    window_hooks().attach_media_player_menu = &attach_menu;
-    window_hooks().open_media_output = &openMpWindow;
-    // The main window's one-second timer, once a run, when the show and its media-server words are
-    // loaded.
-    window_hooks().check_media_server_start = &checkForImmediateMpStartup;
-    // Nothing to hide, nothing said: a console starting in an Ostrel mode shows no "Stelmar stopped".
-    window_hooks().hide_media_output = [] {
-        if ((embedded.player && embedded.player->isVisible()) || window_is_shown(media_player_box)) HideMP();
+    EmbeddedPlayerHooks& player_hooks = embedded_player_hooks();
+    player_hooks.instance = &player_instance;
+    player_hooks.as_player = &as_player;
+    player_hooks.wire = &wire_player;
+    player_hooks.connect_entries = &connect_entries;
+    player_hooks.show_window = &show_player_window;
+    player_hooks.hide_window = [](QObject* held) {
+        if (Player* p = as_player(held)) p->hideWindow();
     };
+    player_hooks.is_full_screen = [](QObject* held) {
+        Player* p = as_player(held);
+        return p && p->isFullScreen();
+    };
+    player_hooks.is_shown = [](QObject* held) {
+        Player* p = as_player(held);
+        return p && p->isVisible();
+    };
+    player_hooks.is_set_up = [](QObject* held) {
+        Player* p = as_player(held);
+        return p && p->isSetUp();
+    };
+    player_hooks.is_waiting = [](QObject* held) {
+        Player* p = as_player(held);
+        return p && p->isWaitingForMedia();
+    };
+    player_hooks.set_up_error = [](QObject* held) {
+        Player* p = as_player(held);
+        return p ? p->setUpError() : QString();
+    };
+    player_hooks.add_conversions = &add_conversions;
+    player_hooks.enable_conversions = &enable_conversions;
+    player_hooks.make_select_dialog = &make_select_dialog;
+    player_hooks.pixmap_engine = [] { return static_cast<QObject*>(SmPixmapEngine::instance()); };
     window_hooks().open_vzf_converter = &open_vzf_converter;
     register_window_box(media_player_window_id, &make_media_player_box);
     register_window_box(preview_window_id, &make_preview_box);

@@ -10,5 +10,3 @@ PlayerManager* embedded_player_manager();
 class DmxInput;
 // What the player reads its control channels from: the console's output.
 DmxInput& embedded_player_dmx_input();
-// Starts the player when the saved started flag is set and no start-guard file is left.
-void checkForImmediateMpStartup();

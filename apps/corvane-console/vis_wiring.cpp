@@ -1,5 +1,6 @@
 #include "core/remote/wyg_link.h"
 #include "apps/corvane-console/vis_wiring.h"
+#include "console/shell/main_window.h"
 
 #include <algorithm>
 #include <atomic>
@@ -193,6 +194,9 @@ void connect_visualiser_to_console() {
     w.reset_visualiser_position = &vis_reset_window_position;
     w.visualiser_shown = &vis_window_shown;
     w.close_visualiser = &vis_close_window;
+    w.open_visualiser = [] {
+        if (main_window) main_window->ShowVis();
+    };
     // The wing panel modes leave no room for the window: the VISUALISER box shows the room instead.
     vis_window_hooks().in_wing_mode = [] { return panel_state.wing_mode != 0; };
     vis_window_hooks().open_box = [] { send_window_message(vis_box_window_id, message_command, command_open); };

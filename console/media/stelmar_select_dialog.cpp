@@ -27,8 +27,6 @@ StelmarTableModel::StelmarTableModel(QObject* parent) : QAbstractTableModel(pare
 void StelmarTableModel::updateTable() {
     beginResetModel();
     rows_.clear();
-    // The operator's settings as they are now, not as the media thread last took them.
-    refresh_media_server_snapshots();
     for (int i = 0; i < int(player_server_entries); ++i) {
         const MediaServerConfig c = media_server_config(i);
         if (c.type != embedded_player_entry_type) continue;

@@ -206,7 +206,7 @@ int patch_vis_command(int button, bool shift) {
     switch (button) {
     case 204: post_window_message(plot_window_id, message_command, command_open, 0); return 1;
     case 205:
-        if (auto show = window_hooks().show_visualiser) show();
+        if (auto open = window_hooks().open_visualiser) open();
         return 1;
     case 206:
         if (filter == vis_head_items) return patch_choose_head_type_for_item();

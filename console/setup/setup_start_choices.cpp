@@ -95,9 +95,15 @@ int wait_for_head_expansion(int id) {
     return 1;
 }
 
+namespace {
+void (*demo_loaded_hook)() = nullptr;
+}
+
+void set_demo_loaded_hook(void (*hook)()) { demo_loaded_hook = hook; }
+
 int load_media_demo_show() {
     load_demo("stelmardemo.shw", true);
-    if (auto open = window_hooks().open_media_output) open();
+    if (demo_loaded_hook) demo_loaded_hook();
     post_window_message(media_window, message_command, command_open, 0);
     return 1;
 }

@@ -116,6 +116,8 @@ int show_outcome_answered();
 int wait_for_head_expansion(int id);
 // Loads the media-server demo show and opens the MEDIA window.
 int load_media_demo_show();
+// What runs once the media server's demo show is queued (the main window opens the player's output).
+void set_demo_loaded_hook(void (*hook)());
 
 // Applies the wing entries of a loaded settings record to the wing panels and the engine: types,
 // fader modes, wing IDs and DMX inputs. The detected-hardware bits stay as the panels set them.

@@ -191,20 +191,10 @@ void begin_playback_button_confirm(int playback, int button, bool always) {
     global_prompt.prompt_always = always ? 1 : 0;
 }
 
-// ENTER with typed numbers that no window and no prompt takes: the operator is told why nothing
-// happened and what would select the heads.
-void explain_untaken_enter() {
-    if (!command_line_text[0] || command_mode_active()) return;
-    char text[200];
-    std::snprintf(text, sizeof text, "No window takes %.40s - press HEAD first, or set \"Keypad always selects heads\" in SETUP",
-                  command_line_text);
-    show_message(text, true);
-}
-
 void finish_global_prompt() {
     GlobalPrompt& p = global_prompt;
     if (p.global_prompt_state == 0) {
-        explain_untaken_enter();
+        // No prompt of the global window is waiting: the ENTER is not its.
     } else if (p.global_prompt_state == prompt_playback_name) {
         // Enter before a playback was chosen keeps waiting.
         if (playback_being_named.playback == 0xFFFF) return;

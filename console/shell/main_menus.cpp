@@ -93,8 +93,8 @@ const char* const panel_tips[] = {"Switch to Full panel", "Switch to Simple pane
 
 // Entries whose work is not in this program yet are shown, but disabled.
 QAction* waiting(QMenu* menu, const char* text, const char* tip = nullptr) {
-    QAction* a = menu->addAction(QString::fromLatin1(text));
-    if (tip) a->setStatusTip(QString::fromLatin1(tip));
+    QAction* a = menu->addAction(CvMainWindow::tr(text));
+    if (tip) a->setStatusTip(CvMainWindow::tr(tip));
     a->setEnabled(false);
     return a;
 }
@@ -182,8 +182,9 @@ void CvMainWindow::buildMenus() {
 
     for (int i = 0; i < 24; ++i) {
         const WindowEntry& e = window_entries[i];
-        QAction* a = window->addAction(tr(e.text));
-        a->setStatusTip(tr("Open %1 window").arg(a->text()));
+        // The Window menu's texts and tips stand as they are, untranslated.
+        QAction* a = window->addAction(QString::fromLatin1(e.text));
+        a->setStatusTip(QStringLiteral("Open %1 window").arg(a->text()));
         a->setData(i);
         connect(a, &QAction::triggered, this, &CvMainWindow::open_window);
         if (i == 1 || i == 8 || i == 14 || i == 19) window->addSeparator();
@@ -236,7 +237,7 @@ void CvMainWindow::buildMenus() {
     connect(test_show, &QAction::triggered, this, &CvMainWindow::create_test_show);
     tools->addSeparator();
     QAction* location = tools->addAction(tr("Change Files Location"));
-    location->setStatusTip(tr("Change where the data files are located"));
+    location->setStatusTip(QStringLiteral("Change where the data files are located"));
     connect(location, &QAction::triggered, this, &CvMainWindow::tools_change_file_loc);
     tools->addSeparator();
     QAction* update_software = tools->addAction(tr("Update Software"));
@@ -261,7 +262,7 @@ void CvMainWindow::buildMenus() {
     menus.reset_visualiser->setEnabled(false);
     connect(menus.reset_visualiser, &QAction::triggered, this, &CvMainWindow::resetVis);
     // The media player is hosted by the program that builds it; it connects and enables these.
-    QAction** media_entries = menus.media_entries;
+    QPointer<QAction>* media_entries = menus.media_entries;
     media_entries[0] = waiting(media, "&View Media Output");
     media_entries[0]->setCheckable(true);
     media_entries[1] = waiting(media, "Select &Player");
@@ -270,7 +271,14 @@ void CvMainWindow::buildMenus() {
     media_entries[3] = waiting(media, "&Full Screen");
     media_entries[3]->setCheckable(true);
     media_entries[4] = waiting(media, "&Window...", "Control window size and appearance");
-    if (auto attach = window_hooks().attach_media_player_menu) attach(media, media_entries);
+    if (auto add = embedded_player_hooks().add_conversions) add(media, player);
+    for (int i : {0, 1, 2}) media_entries[i]->setEnabled(true);
+    connect(media_entries[0], &QAction::triggered, this, &CvMainWindow::ToggleMP);
+    connect(media_entries[1], &QAction::triggered, this, &CvMainWindow::SelectMPServer);
+    connect(media_entries[2], &QAction::triggered, this, &CvMainWindow::loadSmDemoShow);
+    // A player already at work wires the rebuilt Full Screen and Window... entries too.
+    if (player) connectPlayerEntries();
+    setMpMenuOptions(playerShown());
     inHalvardMode(panel_state.wing_mode != 0);
 
     auto* panels = new QActionGroup(menu_bar);
@@ -346,7 +354,7 @@ void CvMainWindow::refreshMenus() {
 }
 
 void CvMainWindow::inHalvardMode(bool on) {
-    QAction** m = menus.media_entries;
+    const QPointer<QAction>* m = menus.media_entries;
     if (m[3]) m[3]->setVisible(!on);
     if (m[4]) m[4]->setVisible(!on);
     if (m[0]) m[0]->setCheckable(!on);

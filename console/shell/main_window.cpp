@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "console/setup/setup_window.h"
 #include "console/shell/halvard_playback_window.h"
 #include "console/windows/halvard_wing_window.h"
 #include "console/shell/panel_input.h"
@@ -150,6 +151,13 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
     since_tick.invalidate();
     tick_timer.start(tick_ms);
     one_second_timer = startTimer(1000, Qt::CoarseTimer);
+    // SETUP opens the player's output once it has queued the media server's demo show.
+    set_demo_loaded_hook([] {
+        if (main_window) main_window->openMpWindow();
+    });
+    // The pixel-map engine asks for a player from its own thread; it is made on this one.
+    if (auto engine = embedded_player_hooks().pixmap_engine)
+        connect(engine(), SIGNAL(startPlayer()), this, SLOT(createPlayer()), Qt::QueuedConnection);
 }
 
 CvMainWindow::~CvMainWindow() {
@@ -157,7 +165,7 @@ CvMainWindow::~CvMainWindow() {
     // not reach HideVis then.
     for (QObject* child : findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly))
         disconnect(child, SIGNAL(destroyed()), this, SLOT(HideVis()));
-    if (auto hide = window_hooks().hide_media_output) hide();
+    HideMP();
     main_window = nullptr;
     delete halvard_window.data();
     for (auto& [monitor, window] : monitor_windows) delete window.data();
@@ -304,6 +312,8 @@ void CvMainWindow::updateVisualiser() {
 }
 
 void CvMainWindow::Tick() {
+    // An event loop run from inside a long operation must not start a second pass.
+    if (locked) return;
     int t = 0;
     if (since_tick.isValid()) t = int(since_tick.restart());
     else since_tick.start();
@@ -315,6 +325,17 @@ void CvMainWindow::updateTitle() {
 }
 
 void CvMainWindow::touchScreenTouched() {}
+
+void CvMainWindow::lockUI(bool on) {
+    if (on == locked) return;
+    locked = on;
+    if (on) QCoreApplication::instance()->installEventFilter(this);
+    else QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void CvMainWindow::processEvents() {
+    if (locked) QCoreApplication::processEvents();
+}
 
 void CvMainWindow::closeRequested() {
     // The EXECUTE-only full screen has a quit of its own, with its users' rights.
@@ -345,6 +366,21 @@ bool CvMainWindow::eventFilter(QObject* object, QEvent* event) {
         return true;
     }
     if (type >= QEvent::MouseButtonPress && type <= QEvent::MouseMove) note_user_activity();
+    // Locked: clicks, keys and gestures go nowhere; moves, the wheel and touches pass.
+    if (locked)
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::NativeGesture:
+        case QEvent::Gesture:
+        case QEvent::Scroll:
+            return true;
+        default:
+            break;
+        }
     return RootWindow::eventFilter(object, event);
 }
 
@@ -353,7 +389,7 @@ void CvMainWindow::timerEvent(QTimerEvent* event) {
     killTimer(one_second_timer);
     one_second_timer = 0;
     // Every role tries it, the playback desk too, which builds no menus.
-    if (auto check = window_hooks().check_media_server_start) check();
+    checkForImmediateMpStartup();
 }
 
 void CvMainWindow::moveEvent(QMoveEvent* event) {

@@ -15,8 +15,41 @@
 
 class HalvardPlaybackWindow;
 class HalvardWingWindow;
+class Player;
 class QActionGroup;
+class QDialog;
+class QMenu;
 class QMenuBar;
+class CvMainWindow;
+
+// The embedded media player is the program's, a layer above the shell: the program that hosts
+// one installs these steps; without them the media-server slots find no player.
+// The player is held as the QObject it is: the shell calls nothing of it but these.
+struct EmbeddedPlayerHooks {
+    QObject* (*instance)(bool create) = nullptr;   // the process's one player
+    Player* (*as_player)(QObject* player) = nullptr;
+    // The player's own upkeep, and the conversion entries' commands.
+    void (*wire)(QObject* player) = nullptr;
+    // The Full Screen and Window... entries' commands.
+    void (*connect_entries)(QObject* player, QAction* full_screen, QAction* window) = nullptr;
+    // Shown, and made the current player of the program's one player manager.
+    void (*show_window)(QObject* player) = nullptr;
+    void (*hide_window)(QObject* player) = nullptr;
+    bool (*is_full_screen)(QObject* player) = nullptr;
+    bool (*is_shown)(QObject* player) = nullptr;
+    // Set up, or still waiting for the basic media download (it sets itself up after it); why not.
+    bool (*is_set_up)(QObject* player) = nullptr;
+    bool (*is_waiting)(QObject* player) = nullptr;
+    QString (*set_up_error)(QObject* player) = nullptr;
+    // The media library's conversion entries at the media-player menu's end.
+    void (*add_conversions)(QMenu* menu, QObject* player) = nullptr;
+    void (*enable_conversions)(bool on) = nullptr;
+    // "Select Stelmar Player", with its serverIdChanged(uint) signal.
+    QDialog* (*make_select_dialog)(QWidget* parent) = nullptr;
+    // The pixel-map engine, whose startPlayer() asks for a player.
+    QObject* (*pixmap_engine)() = nullptr;
+};
+EmbeddedPlayerHooks& embedded_player_hooks();
 
 // The on-screen front panel: the console windows, soft buttons and command line live on it.
 class Panel : public QWidget {
@@ -84,6 +117,9 @@ public:
     bool ticksSlow() const;
 
 signals:
+    // The embedded player was shown (or newly obtained); it was hidden.
+    void MPOpened();
+    void MPClosed();
     void menubarHeightChanged(int height);
     // Tools, Create Test Show and the simple panel's TEST SHOW key: the PATCH window answers.
     void create_test_show();
@@ -96,6 +132,10 @@ public slots:
     void closeRequested();
     // A touch monitor's touch needs nothing of the main window on this platform.
     void touchScreenTouched();
+    // Locks the whole user interface against clicks and keys (the tick then does nothing), or
+    // unlocks it; while locked, processEvents lets a long operation keep the screen alive.
+    void lockUI(bool locked);
+    void processEvents();
     // Queued from the panel hardware code when the Halvard wing comes or goes.
     void openHalvardWingWindow() { placeHalvardWingWindow(true); }
     void closeHalvardWingWindow() { placeHalvardWingWindow(false); }
@@ -148,6 +188,24 @@ public slots:
     void resetVis();
     void help_manual();
     void help_install();
+    // The embedded media server: made, wired, shown and hidden; its automatic start a second
+    // after program start; the demo show; the choice of its server number; the menu entries.
+    void createPlayer();
+    void InitMP();
+    void ShowMP();
+    void HideMP();
+    void ToggleMP();
+    void MPStartedOK();
+    void checkForImmediateMpStartup();
+    void openMpWindow();
+    void loadSmDemoShow();
+    void SelectMPServer();
+    void mpServerIdChanged(uint id);
+    bool isMPRunning() const;
+    QPointer<Player> getPlayer() const;
+    void setMpMenuOptions(bool on);
+    void setMpMenuOptionsTrue();
+    void enableMPMenuOptions(bool on);
     // The menu entries that ask through a dialog of their own.
     void file_save_copy();
     void file_open_explorer();
@@ -164,6 +222,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Full Screen and Window... work on the player, and Full Screen follows its state.
+    void connectPlayerEntries();
+    // The held player's window is shown.
+    bool playerShown() const;
     // The data of the menu entry whose signal runs the current slot; -1 for none.
     int entryData() const;
     QTimer tick_timer;
@@ -176,15 +238,19 @@ private:
         QAction* view_visualiser = nullptr;
         QAction* old_renderer = nullptr;
         QAction* reset_visualiser = nullptr;
-        QAction* media_entries[5] = {};   // view output, player, demo, full screen, window
+        // View output, player, demo, full screen, window; they go with the menu bar's entries.
+        QPointer<QAction> media_entries[5];
         uint16_t seen_role = 0, seen_full_screen = 0, seen_wing_mode = 0xffff;
     } menus;
     Panel* panel_ = nullptr;
     bool startup_visualiser_due = true;
+    bool locked = false;
     int intervals[20] = {};
     int interval_index = 0;
     std::map<int, QPointer<QWidget>> monitor_windows;
     QPointer<HalvardPlaybackWindow> halvard_window;
+    QPointer<QObject> player;
+    QPointer<QDialog> select_dialog;
 };
 
 extern CvMainWindow* main_window;

@@ -13,6 +13,8 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/window_drag.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
 #include "core/input/base_task.h"
 #include "core/input/key_codes.h"
@@ -173,10 +175,17 @@ void turn_encoder(PanelItem& it, bool upper) {
                                   : (it.auxiliary + 2 >= 360 ? it.auxiliary + 2 - 360 : it.auxiliary + 2));
 }
 
+// A click on the panel gives the keyboard back to the console window that had it before.
+void refocus_previous_window() {
+    const int previous = last_activated_window_id();
+    if (previous != 0 && previous != current_window_id()) focus_window(previous);
+}
+
 }  // namespace
 
 int panel_press(int x, int y, int layer) {
     if (in_window_area(x, y, layer)) return 0;
+    refocus_previous_window();
     PanelItem* it = find_panel_item(x, y, layer);
     if (!it) return 1;
     if (it->kind == PANEL_FADER || it->kind == PANEL_WING_FADER) {
@@ -218,6 +227,7 @@ int panel_release(int x, int y, int layer) {
         }
         return 0;
     }
+    refocus_previous_window();
     if (PanelItem* it = find_panel_item(x, y, layer)) {
         if (key_kind(it->kind) && holding_keys()) {
             // The key stays down until it is clicked again once "hold" has gone.

@@ -246,9 +246,10 @@ void reset_panel() {
 }
 
 void select_ostrel_panel_mode(int mode) {
-    WindowHooks& hooks = window_hooks();
     if (main_window) main_window->closeVis();
-    if (hooks.hide_media_output) hooks.hide_media_output();
+    // Only a player there is: a console started with "stdostrel.txt" gets here before its media
+    // server's automatic start, and hiding nothing would clear the saved started flag.
+    if (main_window && (main_window->isMPRunning() || window_is_shown(37))) main_window->HideMP();
     set_panel_mode(mode);
     if (mode != first_wing_mode) set_panel_mode(mode);
 }

@@ -18,12 +18,13 @@ public:
     ~BoxContainer() override;
 
     int monitorNumber() const { return monitor; }
-    // Moves the console window's widget in, unless it is here already.
-    void addWindow(int windowId);
     void relayoutWindows();
 
 public slots:
     void setMonitor(int i);
+    // Moves the console window's widget in, unless it is here already; the window framework's
+    // placement calls it (by name: it lives below the shell) for a window put on this monitor.
+    void addWindow(int windowId);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

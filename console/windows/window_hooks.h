@@ -55,15 +55,8 @@ struct CurveEditorContents;
     X(visualiser_shown, bool, (), "main window")                                                    \
     /* the Ostrel panels make room: the visualiser's window and its console box close */           \
     X(close_visualiser, void, (), "main window")                                                    \
-    /* Media Player menu, on each build: View Media Output, Select Player, Load Stelmar Demo, */   \
-    /* Full Screen, Window... (the program adds its media entries to the menu); and the demo */   \
-    /* show's opening of the player's output */                                                     \
-    X(attach_media_player_menu, void, (QMenu* menu, QAction* const* entries), "main window")       \
-    X(open_media_output, void, (), "main window")                                                   \
-    /* the main window's one-second timer: the embedded player's automatic start, tried once */    \
-    X(check_media_server_start, void, (), "main window")                                            \
-    /* the media player's output window closed (the Ostrel panel modes leave it no room) */      \
-    X(hide_media_output, void, (), "media player")                                                  \
+    /* the PATCH window's visualiser button: opened as the main window's ShowVis opens it */       \
+    X(open_visualiser, void, (), "main window")                                                     \
     /* Tools, VZF Converter: a movie file chosen, then its conversion for the pixel mapper */      \
     X(open_vzf_converter, void, (), "media player")                                                 \
     /* File, Print Window: the window's contents as a table, headed by the show's base name */     \

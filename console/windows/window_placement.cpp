@@ -78,7 +78,13 @@ int place_window_widget(int id, bool floating, int screen) {
         floating = false;
     } else if (floating) {
         if (QWidget* container = monitor_container(screen)) {
-            move_widget_to(widget, container, false);
+            // A monitor window's box container takes the window in itself.
+            if (container->metaObject()->indexOfSlot("addWindow(int)") >= 0) {
+                QMetaObject::invokeMethod(container, "addWindow", Qt::DirectConnection, Q_ARG(int, id));
+                widget->show();
+            } else {
+                move_widget_to(widget, container, false);
+            }
             window_screen_memory[id] = memory_screen;
             window_placement_state[id] = window_placement_monitor;
             set_band(id, frame_title_height);

@@ -1708,14 +1708,13 @@ TEST_F(FirstJobTest, UndoTakesBackTheLevelsTypedOnTheKeypad) {
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
-// ENTER that no window takes says why from the panel's keypad too; a selection typed first does
-// not widen a level typed for one head: only head 1 goes to 80%.
+// A selection typed first and entered where nothing takes it does not widen a level typed for one
+// head: only head 1 goes to 80%.
 TEST_F(FirstJobTest, ALevelTypedForOneHeadAfterASelectionSetsThatHeadAlone) {
     start(&first_job_select_then_level);
     const std::vector<std::string> changes = levels_seen("level set", 60s);
     ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
-    EXPECT_TRUE(output_has("untaken: page 1 [No window takes 1>3 - press HEAD first, or set \"Keypad always selects "
-                           "heads\" in SETUP]")) << output();
+    EXPECT_FALSE(output_has("No window takes")) << output();
     EXPECT_TRUE(output_has("selected 3, line []")) << output();
     EXPECT_TRUE(output_has("level: page 1 [Levels set @80%]")) << output();
     EXPECT_TRUE(output_has("level: programmer 1 channels")) << output();

@@ -10,6 +10,7 @@
 #include "core/engine/engine_tick.h"
 #include "core/engine/tests/engine_fixture.h"
 #include "console/media/media_servers.h"
+#include "console/shell/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,16 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("hung");
     }
+    // The main window's one-second timer runs the check; the window here starts no core.
+    CvMainWindow& window() {
+        if (!main) {
+            static char name[] = "corvane-console";
+            static char* argv[] = {name, nullptr};
+            main = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
+        }
+        return *main;
+    }
+    std::unique_ptr<CvMainWindow> main;
     std::string guardText() {
         QFile f(guard);
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(none)");
@@ -75,7 +87,7 @@ TEST_F(PlayerWiring, AGuardLeftByAStartThatNeverCompletedKeepsThePlayerOff) {
         small_status_state.media_server_words[0] = started ? started_flag : 0;
         writeGuard();
         lines.clear();
-        checkForImmediateMpStartup();
+        window().checkForImmediateMpStartup();
         EXPECT_EQ(lines, (std::vector<std::string>{"SMR lock file exists, not autostarting."})) << started;
         EXPECT_EQ(guardText(), "hung");
         EXPECT_EQ(Player::instance(false), nullptr);
@@ -84,7 +96,7 @@ TEST_F(PlayerWiring, AGuardLeftByAStartThatNeverCompletedKeepsThePlayerOff) {
 
 TEST_F(PlayerWiring, WithoutTheStartedFlagNothingStartsAndNoGuardIsMade) {
     small_status_state.media_server_words[0] = 0x1;   // full screen only
-    checkForImmediateMpStartup();
+    window().checkForImmediateMpStartup();
     EXPECT_TRUE(lines.empty());
     EXPECT_FALSE(QFile::exists(guard));
     EXPECT_EQ(Player::instance(false), nullptr);

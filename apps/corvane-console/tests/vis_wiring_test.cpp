@@ -57,14 +57,21 @@
 
 #include <QDir>
 #include <QImage>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "console/patch/patch_vis.h"
+#include "console/shell/main_window.h"
 #include "console/windows/icon_cache.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_widgets.h"
 #include "console/windows/tests/panel_host.h"
+#include "console/windows/tests/widget_test_application.h"
 #include "console/windows/icon_library.h"
 #include "core/files/icon_files.h"
 #include "core/programmer/programmer_services.h"
@@ -484,3 +491,36 @@ TEST_F(VisWiring, TheLiveRoomMarksTheRecentlyUpdatedTrackers) {
 }
 
 }  // namespace
+
+// The PATCH window's visualiser button opens the visualiser as the main window's ShowVis does: its
+// Visualiser menu follows at once (the window itself needs GL; the show stands in for it here).
+TEST_F(VisWiring, ThePatchWindowsVisualiserButtonOpensItThroughTheMainWindow) {
+    widget_test_application();
+    static bool shown;
+    shown = false;
+    WindowHooks& w = window_hooks();
+    const WindowHooks kept = w;
+    w.show_visualiser = [] { shown = true; };
+    w.visualiser_shown = [] { return shown; };
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    {
+        CvMainWindow window(1, argv, nullptr, nullptr);
+        auto entry = [&window](const char* text) -> QAction* {
+            for (QAction* m : window.menuBar()->actions())
+                if (m->menu())
+                    for (QAction* a : m->menu()->actions())
+                        if (a->text() == text) return a;
+            return nullptr;
+        };
+        QAction* reset = entry("Reset Vis position");
+        QAction* old = entry("Use old renderer");
+        ASSERT_TRUE(reset && old);
+        ASSERT_FALSE(reset->isEnabled());
+        EXPECT_EQ(patch_vis_command(205, false), 1);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(reset->isEnabled());
+        EXPECT_FALSE(old->isEnabled());
+    }
+    w = kept;
+}

@@ -68,6 +68,7 @@ protected:
     static void add_stelmar(uint32_t index, const char* name, uint32_t head) {
         media_server_set_next_slot(index);
         media_server_add(media_stelmar, name, 0, 1, head, 0, 0);
+        refresh_media_server_snapshots();   // as the media watchdog does, at least once a second
     }
     static std::vector<std::string> rows(const StelmarTableModel& m) {
         std::vector<std::string> out;

@@ -165,13 +165,13 @@ TEST_F(LayoutButtonsTest, CancellingAPromptClosesItsDialogs) {
     panel_state.wing_mode = 0;
 }
 
-// Typed numbers that no window takes are not dropped silently: the line says why and what selects.
-TEST_F(LayoutButtonsTest, AnEnterNothingTakesSaysWhyAndWhatWouldSelect) {
+// ENTER with no prompt of the global window waiting is not the global window's: it says nothing.
+TEST_F(LayoutButtonsTest, AnEnterWithNoPromptWaitingSaysNothing) {
     command_mode = 0;
-    clear_recent_command_line_messages();
-    enter("1>4");
-    EXPECT_TRUE(said("No window takes 1>4 - press HEAD first, or set \"Keypad always selects heads\" in SETUP"));
-    clear_recent_command_line_messages();
-    enter("");
-    EXPECT_TRUE(recent_command_line_messages().empty()) << "nothing typed, nothing to explain";
+    for (const char* typed : {"1>4", ""}) {
+        clear_recent_command_line_messages();
+        enter(typed);
+        EXPECT_TRUE(recent_command_line_messages().empty()) << typed;
+        EXPECT_EQ(global_prompt.global_prompt_state, 0);
+    }
 }

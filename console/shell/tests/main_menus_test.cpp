@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTranslator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "core/input/core_startup.h"
+#include "core/files/small_status_files.h"
 
 namespace {
 
@@ -193,7 +195,21 @@ TEST_F(MainMenusTest, TheOstrelModesCloseTheVisualiserAndTheMediaOutputBeforeThe
     steps.clear();
     // The window and the console box both close, whichever of them is open.
     window_hooks().close_visualiser = [] { steps.push_back("visualiser closed in mode " + std::to_string(get_panel_mode())); };
-    window_hooks().hide_media_output = [] { steps.push_back("media output hidden in mode " + std::to_string(get_panel_mode())); };
+    QObject::connect(window.get(), &CvMainWindow::MPClosed, [] {
+        steps.push_back("media output hidden in mode " + std::to_string(get_panel_mode()));
+    });
+    // Without a player there is nothing to hide, and the saved started flag stays.
+    small_status_state.media_server_words[0] = 0x2;
+    const int first_mode = get_panel_mode();
+    EXPECT_EQ(set_panel_ostrel_panel(), 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"visualiser closed in mode " + std::to_string(first_mode)}));
+    EXPECT_EQ(small_status_state.media_server_words[0], 0x2u);
+    small_status_state.media_server_words[0] = 0;
+    steps.clear();
+    set_panel_mode(first_mode);
+    static QObject player;
+    embedded_player_hooks().instance = [](bool) { return &player; };
+    window->InitMP();
     EXPECT_EQ(set_panel_ostrel_panel(), 0);
     EXPECT_EQ(get_panel_mode(), 18);
     EXPECT_EQ(steps, (std::vector<std::string>{"visualiser closed in mode 12", "media output hidden in mode 12"}));
@@ -207,7 +223,7 @@ TEST_F(MainMenusTest, TheOstrelModesCloseTheVisualiserAndTheMediaOutputBeforeThe
     EXPECT_EQ(get_panel_mode(), 8);
     EXPECT_TRUE(steps.empty());
     window_hooks().close_visualiser = nullptr;
-    window_hooks().hide_media_output = nullptr;
+    embedded_player_hooks() = EmbeddedPlayerHooks{};
 }
 
 TEST_F(MainMenusTest, AMultiWindowClientHasAnEmptyMenuBarUntilItsRoleEnds) {
@@ -364,4 +380,36 @@ TEST_F(MainMenusTest, TheExecuteFullScreenEmptiesTheMenuBarAndLeavingItRebuildsI
     EXPECT_FALSE(entry("Panel", "Touch")->isChecked());
     EXPECT_FALSE(entry("Layout", "Layout 3")->isChecked());
     set_panel_mode(PANEL_FULL);
+}
+
+// The menu's words go through the main window's translations, except the Window menu's and the
+// Change Files Location tip, which stand as they are.
+TEST_F(MainMenusTest, TheMenusAreTranslatedButTheWindowMenuAndTheLocationTipStandAsTheyAre) {
+    struct Marking : QTranslator {
+        bool isEmpty() const override { return false; }
+        QString translate(const char* context, const char* source, const char*, int) const override {
+            return QString::fromLatin1(context) == "CvMainWindow" ? QStringLiteral("~") + QString::fromLatin1(source) : QString();
+        }
+    } marking;
+    QCoreApplication::installTranslator(&marking);
+    window->buildMenus();
+    QCoreApplication::removeTranslator(&marking);
+    const struct {
+        const char* menu;
+        const char* text;
+        const char* tip;   // the status tip; null: not looked at
+    } cases[] = {
+        {"~Media Player", "~Select &Player", nullptr},
+        {"~Media Player", "~&Window...", "~Control window size and appearance"},
+        {"~Tools", "~Change Files Location", "Change where the data files are located"},
+        {"~Window", "Patch", "Open Patch window"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QAction* a = entry(c.menu, c.text);
+        ASSERT_NE(a, nullptr);
+        if (c.tip) {
+            EXPECT_EQ(a->statusTip().toStdString(), c.tip);
+        }
+    }
 }

@@ -4,6 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWheelEvent>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdarg>
 #include <QMenuBar>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -21,6 +30,8 @@
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/window_placement.h"
 #include "core/input/base_task.h"
+#include "core/input/console_log.h"
+#include "core/services/data_paths.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/core_startup.h"
@@ -252,18 +263,30 @@ TEST_F(MainWindowTest, ALateTickStillRefreshesTheMenus) {
 }
 
 // The embedded player's automatic start is tried once, about a second in, in every role: the
-// playback desk builds no menus, and the try must not hang on them.
+// playback desk builds no menus, and the try must not hang on them. A start-guard file left
+// behind makes each try say so in the log, and nothing more.
+int guarded_tries = 0;
+void count_guarded_try(bool, const char* format, va_list) {
+    if (std::string(format) == "SMR lock file exists, not autostarting.") ++guarded_tries;
+}
+
 TEST_F(MainWindowTest, TheOneSecondTimerTriesTheMediaServerStartOnceInEveryRole) {
-    static int tries = 0;
-    window_hooks().check_media_server_start = [] { ++tries; };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    set_data_folder(dir.path());
+    QFile guard(QDir(dir.path()).filePath(".smr_starting"));
+    ASSERT_TRUE(guard.open(QIODevice::WriteOnly));
+    guard.close();
+    set_console_log_mirror(&count_guarded_try);
     for (const std::vector<std::string>& role : {std::vector<std::string>{}, std::vector<std::string>{"playback"}}) {
-        tries = 0;
+        guarded_tries = 0;
         auto w = open(role);
-        EXPECT_TRUE(QTest::qWaitFor([] { return tries > 0; }, 5000)) << (role.empty() ? "desk" : role[0]);
+        EXPECT_TRUE(QTest::qWaitFor([] { return guarded_tries > 0; }, 5000)) << (role.empty() ? "desk" : role[0]);
         QTest::qWait(1500);
-        EXPECT_EQ(tries, 1) << (role.empty() ? "desk" : role[0]);
+        EXPECT_EQ(guarded_tries, 1) << (role.empty() ? "desk" : role[0]);
     }
-    window_hooks().check_media_server_start = nullptr;
+    set_console_log_mirror(nullptr);
+    set_data_folder(QString());
 }
 
 TEST_F(MainWindowTest, ClosingTheDeskWindowAsksSetupToQuitAndLeavesItOpen) {
@@ -391,4 +414,56 @@ TEST_F(MainWindowTest, TheScreenSwapTradesScreensWithTheExternalWindow) {
     EXPECT_TRUE(w->isVisible());
     w->closeMonitorWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The lock keeps every click and key from the whole program and stops the tick; moves and the
+// wheel still arrive, and unlocking gives everything back.
+TEST_F(MainWindowTest, TheLockSwallowsClicksAndKeysEverywhereAndStopsTheTick) {
+    auto w = open({});
+    QPushButton button;
+    QLineEdit edit;
+    int wheels = 0;
+    struct WheelCount : QObject {
+        int* n;
+        explicit WheelCount(int* count) : n(count) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Wheel) ++*n;
+            return false;
+        }
+    } wheel_count(&wheels);
+    edit.installEventFilter(&wheel_count);
+    auto click = [&button] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&button, &press);
+        const bool down = button.isDown();
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&button, &release);
+        return down;
+    };
+    auto type = [&edit] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&edit, &key);
+    };
+    auto turn = [&edit] {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&edit, &wheel);
+    };
+    w->lockUI(true);
+    w->lockUI(true);
+    EXPECT_FALSE(click());
+    type();
+    EXPECT_EQ(edit.text(), "");
+    turn();
+    EXPECT_EQ(wheels, 1);
+    // The tick does nothing while locked: EXECUTE's full screen does not reach the menus.
+    execute_only_mode = 1;
+    w->Tick();
+    EXPECT_FALSE(w->menuBar()->actions().isEmpty());
+    w->lockUI(false);
+    w->Tick();
+    EXPECT_TRUE(w->menuBar()->actions().isEmpty());
+    execute_only_mode = 0;
+    EXPECT_TRUE(click());
+    type();
+    EXPECT_EQ(edit.text(), "a");
 }

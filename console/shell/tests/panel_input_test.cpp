@@ -5,6 +5,7 @@
 
 #include <QPaintEvent>
 #include <QRegion>
+#include <QLineEdit>
 #include <QTest>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "console/shell/tests/shell_test_application.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
 #include "core/input/key_codes.h"
 #include "core/input/core_startup.h"
 #include "core/input/mouse_pan_tilt.h"
@@ -397,4 +401,36 @@ TEST_F(PanelInputTest, ALegendRepaintsTheItemsThatShowIt) {
         EXPECT_STREQ(panel_legend_table[c.legend], "Intro1");
         EXPECT_EQ(watch.painted.contains(QPoint(320, 220)), c.repainted) << c.mode << " " << c.legend;
     }
+}
+
+// A press and a release on the panel first give the keyboard back to the console window that had
+// it before; with that window in front the focus is left alone.
+TEST_F(PanelInputTest, APanelClickGivesTheKeyboardBackToThePreviousWindow) {
+    shell_test_application();
+    constexpr int previous = 5;
+    ConsoleWindow* record = console_window(previous);
+    ASSERT_NE(record, nullptr);
+    const ConsoleWindow kept = *record;
+    record->id = previous;
+    for (bool press : {true, false}) {
+        SCOPED_TRACE(press ? "press" : "release");
+        QWidget host;
+        auto* before = new QLineEdit(&host);
+        auto* other = new QLineEdit(&host);
+        set_window_widget(previous, before);
+        other->setFocus();
+        ASSERT_EQ(host.focusWidget(), other);
+        set_last_activated_window(previous);
+        if (press) panel_press(20, 20, 0);
+        else panel_release(20, 20, 0);
+        EXPECT_EQ(host.focusWidget(), before);
+        other->setFocus();
+        window_list_push_front(previous);
+        if (press) panel_press(20, 20, 0);
+        else panel_release(20, 20, 0);
+        EXPECT_EQ(host.focusWidget(), other);
+        window_list_remove(previous);
+        set_window_widget(previous, nullptr);
+    }
+    *record = kept;
 }
