@@ -137,9 +137,16 @@ void write_closing_sections(RecordWriter& w, bool with_playback_status) {
 
 }  // namespace
 
-void write_opening_sections(RecordWriter& w, const char* saved_as) {
+void write_opening_sections(RecordWriter& w, const char* saved_as, bool selected_heads_only) {
     record_screen_layout();
-    write_header(w, saved_as);
+    if (selected_heads_only) {
+        show_record_printf(w, "\\ Corvane Show File.\n");
+        show_record_printf(w, "\\ Show saved as '%s'\n", show_record_text(w, saved_as));
+        show_record_printf(w, "\\ Selected heads only\n");
+        write_version_record(w, last_patched_channel(), show_file_format());
+    } else {
+        write_header(w, saved_as);
+    }
     write_show_section(w, ShowSection::settings);
     write_show_section(w, ShowSection::options);
 }

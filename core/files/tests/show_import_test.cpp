@@ -19,6 +19,7 @@
 #include "core/files/record_writer.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/patch_file_fixture.h"
+#include "core/files/tests/show_fixture.h"
 #include "core/files/tests/show_import_fixture.h"
 #include "core/files/tests/show_folder_log.h"
 #include "core/heads/builtin_heads.h"
@@ -266,6 +267,14 @@ TEST_F(ShowImport, ExportedSelectedHeadsReloadAsAShow) {
     slot_of(5)->selection_flags |= SEL_SELECTED;
     const std::string part = file("part.shw");
     ASSERT_EQ(export_selected_heads(part.c_str(), false), 1);
+    // The partial show's own header: no time, machine or serial lines, and the version record
+    // straight after it.
+    const std::string text = read_whole_file(part);
+    EXPECT_EQ(text.rfind("\\ Corvane Show File.\n\\ Show saved as '" + part + "'\n\\ Selected heads only\n\nV,0055,", 0), 0u)
+        << text.substr(0, 200);
+    const size_t head_type = text.find("\nP,");
+    ASSERT_NE(head_type, std::string::npos);
+    EXPECT_EQ(text.substr(0, head_type).find('\r'), std::string::npos) << "the opening lines end in LF only";
 
     empty_show();
     EXPECT_EQ(load_show_file(part.c_str(), 0), 1);
