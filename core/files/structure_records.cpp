@@ -321,7 +321,7 @@ void single_slashes(char* text) {
 
 }  // namespace
 
-ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g) {
+ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g, bool single_slash_bitmap) {
     const uint16_t cell = show_record_read_hex(r);
     const uint32_t flags = show_record_read_hex32(r);
     const uint16_t kind = show_record_read_hex(r);
@@ -338,7 +338,7 @@ ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g) {
     show_record_read_text(r, item->name, sizeof item->name);
     char bitmap[record_field_capacity];
     show_record_read_text(r, bitmap, sizeof bitmap);
-    single_slashes(bitmap);
+    if (single_slash_bitmap) single_slashes(bitmap);
     if (bitmap[0] && strcasecmp(bitmap, "(null)") != 0) std::snprintf(item->bitmap, sizeof item->bitmap, "%s", bitmap);
     item->word = show_record_read_hex32(r);
     if (r.record_failed) {

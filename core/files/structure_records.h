@@ -36,7 +36,8 @@ ExecGrid* read_exec_grid_record(RecordReader& r);
 ExecGrid* read_exec_grid_record_aside(RecordReader& r);
 ExecGridItem* read_exec_grid_item_record(RecordReader& r);
 // The fields after the grid number, as an item appended to its cell of g.
-ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g);
+// An imported item keeps its bitmap text as written; a loaded one has doubled slashes made single.
+ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g, bool single_slash_bitmap = true);
 // An N record taken only as an item of g: one naming another grid fails the record.
 ExecGridItem* read_exec_grid_item_record_of(RecordReader& r, ExecGrid* g);
 int write_exec_grid_records(RecordWriter& w, uint32_t number);

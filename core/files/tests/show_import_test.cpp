@@ -493,6 +493,7 @@ protected:
         key_macro(4, "Blackout");
         // A group, a cue that is not in the file, a key macro and a wing kind that names nothing.
         exec_grid(2, {{5, 0}, {3, 11}, {1, 3}, {9, 7}});
+        std::snprintf(exec_grid_table[2]->cells[3]->bitmap, sizeof exec_grid_table[2]->cells[3]->bitmap, "pics//wing.png");
         ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
         empty_show();
         clear_structure();
@@ -535,6 +536,13 @@ TEST_F(StructureImport, GridsExecGridsAndKeyMacrosTakeFreeNumbersAndFollowTheImp
     // macro item key macro 1, the cue item is dropped, the other kind kept as written.
     ASSERT_NE(exec_grid_table[3], nullptr);
     EXPECT_EQ(items(3), (std::vector<std::pair<uint16_t, uint32_t>>{{5, 1}, {1, 0}, {9, 7}}));
+    // The bitmap text comes as written; only a show load makes its doubled slashes single.
+    const ExecGridItem* wing = nullptr;
+    for (uint32_t c = 0; c < uint32_t(exec_grid_table[3]->rows) * exec_grid_table[3]->columns; ++c)
+        for (const ExecGridItem* i = exec_grid_table[3]->cells[c]; i; i = i->next)
+            if (i->kind == 9) wing = i;
+    ASSERT_NE(wing, nullptr);
+    EXPECT_STREQ(wing->bitmap, "pics//wing.png");
     ASSERT_NE(key_macro_table[1], nullptr);
     EXPECT_STREQ(key_macro_table[1]->name, "Blackout");
     EXPECT_STREQ(key_macro_table[4]->name, "Mine");
