@@ -79,7 +79,7 @@ void unlink_item(ExecGrid* g, ExecGridItem* item) {
 }  // namespace
 
 Grid* import_grid_record(RecordReader& r) {
-    const GridRecordHeader h = read_grid_record_header(r);
+    const GridRecordHeader h = read_grid_record_header(r, true);
     uint32_t number = 0;
     if (h.number == 0 || h.number > max_grid_number) {
         show_record_parse_error(r, "Grid id out of range");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -473,6 +474,11 @@ protected:
         std::snprintf(k->name, sizeof k->name, "%s", name);
         key_macro_table[number] = k;
     }
+    static bool find_grid_named(const char* name) {
+        for (uint32_t n = 1; n <= max_grid_number; ++n)
+            if (grid_table[n] && std::strcmp(grid_table[n]->name, name) == 0) return true;
+        return false;
+    }
     // The kinds and references of an exec grid's items, cell by cell.
     static std::vector<std::pair<uint16_t, uint32_t>> items(uint16_t number) {
         std::vector<std::pair<uint16_t, uint32_t>> out;
@@ -546,6 +552,38 @@ TEST_F(StructureImport, GridsExecGridsAndKeyMacrosTakeFreeNumbersAndFollowTheImp
     ASSERT_NE(key_macro_table[1], nullptr);
     EXPECT_STREQ(key_macro_table[1]->name, "Blackout");
     EXPECT_STREQ(key_macro_table[4]->name, "Mine");
+}
+
+// The import takes a grid's width and height as 32-bit fields: one beyond what a grid holds is
+// too big, not a number the reader cannot take.
+TEST_F(StructureImport, AGridTooLargeForTheConsoleIsRefusedAsTooBig) {
+    const struct {
+        const char* record;
+        bool refused;
+    } cases[] = {
+        {"R,0007,\"Tall\",0,1,10000,;\n", true},
+        {"R,0007,\"Wide\",0,401,1,;\n", true},
+        {"R,0007,\"Small\",0,1,1,0,0,0,0,0,0,;\n", false},
+    };
+    const std::string saved = read_whole_file(source);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        std::FILE* out = std::fopen(source.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs((saved + c.record).c_str(), out);
+        std::fclose(out);
+        ASSERT_EQ(patch_head(1, 1, generic_dimmer()), 1);
+        rebuild_patch_indexes();
+        clear_recent_command_line_messages();
+        import_options = import_grids;
+        import_show_items(source.c_str());
+        EXPECT_EQ(posted_containing("Grid size too big"), c.refused);
+        EXPECT_FALSE(posted_containing("Number out of range"));
+        EXPECT_EQ(find_grid_named("Tall") || find_grid_named("Wide"), false);
+        EXPECT_EQ(find_grid_named("Small"), !c.refused);
+        empty_show();
+        clear_structure();
+    }
 }
 
 TEST_F(StructureImport, AGroupGridWithoutItsGroupAndFullTablesAreRefused) {
