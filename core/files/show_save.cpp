@@ -69,18 +69,17 @@ bool finish_file(FILE* file, const RecordWriter& w) { return finish_record_file(
 
 bool replace_file(const char* from, const char* to) { return replace_file_atomically(from, to); }
 
-// Backup copies are aged by the console's clock.
-void stamp_now(const char* path) {
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = std::time_t(platform::wall_time_s());
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    ::utimensat(AT_FDCWD, path, times, 0);
-}
-
-// An archive copy of the file at from under the name to, which is never missing on the way.
+// An archive copy of the file at from under the name to, which is never missing on the way. The
+// copy keeps the time the file was last written, as a moved file would: the archive's ages count
+// from the version it holds.
 bool copy_into_archive(const char* from, const char* to) {
+    struct stat source;
+    const bool timed = ::stat(from, &source) == 0;
     const bool ok = copy_file_atomically(from, to);
-    if (ok) stamp_now(to);
+    if (ok && timed) {
+        const struct timespec times[2] = {source.st_atim, source.st_mtim};
+        ::utimensat(AT_FDCWD, to, times, 0);
+    }
     return ok;
 }
 
