@@ -101,6 +101,30 @@ TEST_F(ShowImport, HeadsWhoseChannelsAreTakenGoToTheNextFreeRun) {
 
 // A damaged file whose spot has lost its first channel: the spot's other channels are refused,
 // not patched as pieces of a head that is not there.
+// An imported channel is read up to its hang type, and its flags are those written, completed but
+// not masked by version and without the type's colour mixing; a show load reads it whole.
+TEST_F(ShowImport, AnImportedChannelIsReadUpToItsHangType) {
+    ASSERT_EQ(patch_head(5, 7, head_type("Maker_Wash")), 1);
+    rebuild_patch_indexes();
+    slot_of(6)->window_word[0] = 0x1234;
+    slot_of(6)->window_half[1] = 3;   // the hang type
+    slot_of(6)->patch_flags |= patch_user_reserved | patch_colour_mix;
+    const std::string with_words = file("words.shw");
+    ASSERT_EQ(save_show_file(with_words.c_str(), 0), 1);
+    empty_show();
+    import_options = import_patch;
+    ASSERT_EQ(import_show_items(with_words.c_str()), 1);
+    ASSERT_NE(slot_of(6)->personality, nullptr);
+    EXPECT_EQ(slot_of(6)->window_half[1], 3);
+    EXPECT_EQ(slot_of(6)->window_word[0], 0u);
+    EXPECT_NE(slot_of(6)->patch_flags & patch_user_reserved, 0u);
+    EXPECT_EQ(slot_of(6)->patch_flags & patch_colour_mix, 0u);
+    empty_show();
+    ASSERT_EQ(load_show_file(with_words.c_str(), 0), 1);
+    EXPECT_EQ(slot_of(6)->window_word[0], 0x1234u);
+    EXPECT_EQ(slot_of(6)->patch_flags & patch_user_reserved, 0u);
+}
+
 TEST_F(ShowImport, AHeadsLaterChannelsWithoutItsFirstAreRefused) {
     std::FILE* in = std::fopen(source.c_str(), "rb");
     ASSERT_NE(in, nullptr);
