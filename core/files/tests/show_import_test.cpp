@@ -424,10 +424,20 @@ TEST_F(ShowImport, HeadItemsFollowTheirHeadsIntoTheVisualiserAndStageObjectsStay
     EXPECT_NE(layout_item_list->id, 0u);
     EXPECT_EQ(layout_item_list->next, nullptr);
 
+    // Items that do not come through never join the list: the visualiser is not told of a change.
+    empty_show();
+    clear_layout_items();
+    import_options = import_vis;   // no patch: no head has a channel here
+    vis_update_flags = 0;
+    EXPECT_EQ(import_show_items(source.c_str()), 0);
+    EXPECT_EQ(layout_item_list, nullptr);
+    EXPECT_EQ(vis_update_flags & layout_items_changed, 0) << "flags " << vis_update_flags;
+
     // Without the visualiser's own insertion the items are passed over.
     empty_show();
     clear_layout_items();
     auto_insert(false);
+    import_options = import_patch | import_vis;
     EXPECT_EQ(import_show_items(source.c_str()), 1);
     EXPECT_EQ(layout_item_list, nullptr);
     clear_layout_items();
