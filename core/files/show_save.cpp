@@ -215,10 +215,9 @@ int write_show_records_to_log() {
 
 namespace {
 
-// A save that could not write the show: the operator reads why, the caller sees the failure.
-int cannot_write_show(int error) {
-    const bool full = error == ENOSPC || error == EDQUOT;
-    show_message(full ? "Can't write show file: the disk is full" : "Can't write show file", true);
+// A save that could not write the show: the operator reads so, the caller sees the failure.
+int cannot_write_show() {
+    show_message("Can't write show file", true);
     show_save_state.last_save_failed = true;
     return 0;
 }
@@ -246,11 +245,10 @@ int save_show_file(const char* path_in, int update_status) {
     FILE* file = fopen_utf8(temp, "wb");
     bool used_emergency = false;
     if (!file) {
-        const int open_error = errno;
         log_printf("Failed to open %s.", temp);
         const char* usb = usb_stick_folder();
         size_t usb_len = std::strlen(usb);
-        if (usb_len && strncasecmp(path, usb, usb_len) == 0) return cannot_write_show(open_error);
+        if (usb_len && strncasecmp(path, usb, usb_len) == 0) return cannot_write_show();
         std::snprintf(temp, sizeof temp, "%s", data_file("show/tempshow.shw").c_str());
         file = fopen_utf8(temp, "wb");
         if (!file && emergency_file) {
@@ -260,7 +258,7 @@ int save_show_file(const char* path_in, int update_status) {
             used_emergency = true;
             if (!name_emergency_file(file)) log_printf("Failed to name the emergency file %s.", temp);
         }
-        if (!file) return cannot_write_show(open_error);
+        if (!file) return cannot_write_show();
     }
     // Large blocks: a show of many megabytes goes out in few writes.
     if (!used_emergency) std::setvbuf(file, nullptr, _IOFBF, size_t(1) << 16);
@@ -273,9 +271,9 @@ int save_show_file(const char* path_in, int update_status) {
         const int write_error = errno;
         // The previous show stays as it was, and so do the status files naming it; the
         // incomplete copy goes.
-        log_printf("Failed to write %s.", temp);
+        log_printf("Failed to write %s: %s.", temp, write_fault(write_error));
         remove_utf8(temp);
-        return cannot_write_show(write_error);
+        return cannot_write_show();
     }
     if (keep_backup_archive()) archive_backup(path);
     if (!replace_file(temp, path)) {
