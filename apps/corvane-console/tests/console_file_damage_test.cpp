@@ -220,7 +220,10 @@ TEST_F(ConsoleFileDamage, AStatusFileWithAnOutOfRangeUniverseCountFallsBackToThe
         EXPECT_EQ(empty_files(data), "");
         if (run == 0) {
             EXPECT_NE(text.find("has a damaged settings record"), std::string::npos) << text;
-            EXPECT_NE(text.find("Status file damaged - last good status loaded"), std::string::npos) << text;
+            // The fall-back is logged, as every step of the status read is, and nothing more.
+            EXPECT_NE(text.find("Unable to read status file"), std::string::npos) << text;
+            EXPECT_NE(text.find("Loaded status last file"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Status file damaged"), std::string::npos) << text;
         }
         // The show named by the good copy still loads.
         EXPECT_EQ(text.find("Could not load last show file"), std::string::npos) << text;
