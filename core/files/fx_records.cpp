@@ -390,7 +390,8 @@ int read_wave_file_summary(const char* path, char* text, uint32_t* extra_word, F
         attributes[1] = show_record_read_hex32(*r);
         if (since_10) attributes[2] = show_record_read_hex32(*r);
         if (since_10) read.default_period = show_record_read_hex(*r);
-        for (uint16_t* d : {&read.default_size, &read.default_spread, &read.default_word, &read.flags2, &read.default_width})
+        for (uint16_t* d :
+             {&read.default_size, &read.default_spread, &read.default_word, &read.flags2, &read.default_width})
             *d = show_record_read_hex(*r);
         if (r->record_failed) break;
         const uint32_t icon = read_wave_icon_after_defaults(*r, read.heads, read.attribs, read.steps);

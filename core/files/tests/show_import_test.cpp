@@ -295,8 +295,9 @@ TEST_F(ShowImport, ExportedSelectedHeadsReloadAsAShow) {
     // The partial show's own header: no time, machine or serial lines, and the version record
     // straight after it.
     const std::string text = read_whole_file(part);
-    EXPECT_EQ(text.rfind("\\ Corvane Show File.\n\\ Show saved as '" + part + "'\n\\ Selected heads only\n\nV,0055,", 0), 0u)
-        << text.substr(0, 200);
+    const std::string opening =
+        "\\ Corvane Show File.\n\\ Show saved as '" + part + "'\n\\ Selected heads only\n\nV,0055,";
+    EXPECT_EQ(text.rfind(opening, 0), 0u) << text.substr(0, 200);
     const size_t head_type = text.find("\nP,");
     ASSERT_NE(head_type, std::string::npos);
     EXPECT_EQ(text.substr(0, head_type).find('\r'), std::string::npos) << "the opening lines end in LF only";
@@ -533,7 +534,8 @@ protected:
         key_macro(4, "Blackout");
         // A group, a cue that is not in the file, a key macro and a wing kind that names nothing.
         exec_grid(2, {{5, 0}, {3, 11}, {1, 3}, {9, 7}});
-        std::snprintf(exec_grid_table[2]->cells[3]->bitmap, sizeof exec_grid_table[2]->cells[3]->bitmap, "pics//wing.png");
+        char* bitmap = exec_grid_table[2]->cells[3]->bitmap;
+        std::snprintf(bitmap, sizeof exec_grid_table[2]->cells[3]->bitmap, "pics//wing.png");
         ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
         empty_show();
         clear_structure();
