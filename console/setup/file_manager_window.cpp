@@ -7,6 +7,7 @@
 #include <string>
 #include <strings.h>
 
+#include "core/engine/fx_layout.h"
 #include "core/files/fx_records.h"
 #include "core/files/personality_analysis.h"
 #include "core/show/object_store.h"
@@ -126,9 +127,9 @@ void info_line(int id, ConsoleWindow* w, const FileManagerState& st) {
                 else
                     std::snprintf(text, sizeof text, "%s", e.name);
             } else if (wave_folder() && e.name[0]) {
-                char wave[16];
-                read_wave_summary(entry_file_path(st, e).c_str(), wave);
-                std::snprintf(text, sizeof text, "%s    %s", e.name, wave);
+                FxWave wave{};
+                read_wave_file_summary(entry_file_path(st, e).c_str(), nullptr, nullptr, &wave);
+                std::snprintf(text, sizeof text, "%s    %s", e.name, wave.name);
             } else {
                 std::snprintf(text, sizeof text, "%s", e.name);
             }
@@ -157,9 +158,9 @@ void details_cell(const FileManagerState& st, const FileEntry& e, uint32_t colum
                 std::snprintf(text, sizeof text, "%s (%i)", description, int(summary.channel_total));
             }
         } else if (wave_folder()) {
-            char wave[16];
-            read_wave_summary(entry_file_path(st, e).c_str(), wave);
-            std::snprintf(text, sizeof text, "%s", wave);
+            FxWave wave{};
+            read_wave_file_summary(entry_file_path(st, e).c_str(), nullptr, nullptr, &wave);
+            std::snprintf(text, sizeof text, "%s", wave.name);
         } else {
             put_icon_of_file(cell, e.name);
         }
@@ -221,9 +222,8 @@ void grid_cell(const FileManagerState& st, uint32_t item, const FileEntry& e, Wi
     if (head_folder() && e.manufacturer[0]) std::snprintf(text, sizeof text, "%s %s", e.head_name, e.mode);
     if (wave_folder()) {
         // A star marks a wave whose flag word has bit 0 set.
-        char wave[16];
         uint32_t icon = 0;
-        const bool starred = read_wave_summary(entry_file_path(st, e).c_str(), wave, &icon) & 0x1;
+        const bool starred = read_wave_file_summary(entry_file_path(st, e).c_str(), nullptr, &icon, nullptr) & 0x1;
         cut_at(text, 25);
         if (starred) std::strncat(text, "*", sizeof text - std::strlen(text) - 1);
         if (icon) {

@@ -3,6 +3,7 @@
 #include "core/files/atomic_file.h"
 
 #include "core/files/cue_records.h"
+#include "core/heads/attributes.h"
 #include "core/services/data_paths.h"
 #include "core/services/file_access.h"
 #include "core/files/record_fields.h"
@@ -347,12 +348,10 @@ FxWave* load_wave_file(const char* path, bool replace) {
     return last;
 }
 
-// Reads past the wave body up to its icon id: the settings, both sample planes, then the icon.
-uint32_t read_wave_icon(RecordReader& r, uint32_t heads, uint32_t attribs, uint32_t steps) {
+// Reads past both sample planes of a wave body whose settings were read, up to its icon id.
+uint32_t read_wave_icon_after_defaults(RecordReader& r, uint32_t heads, uint32_t attribs, uint32_t steps) {
     const uint16_t v = r.show_file_version;
     if (v < 20) return 0;
-    // Three attributes, then period, size, spread, word, second flags and width.
-    for (int i = 0; i < 9; ++i) show_record_read_hex32(r);
     const uint64_t samples = uint64_t(heads) * attribs * steps;
     for (int plane = 0; plane < 2; ++plane)
         for (uint64_t k = 0; k < samples && record_has_more(r) && !r.record_failed; ++k) show_record_read_hex(r);
@@ -360,34 +359,62 @@ uint32_t read_wave_icon(RecordReader& r, uint32_t heads, uint32_t attribs, uint3
     return r.record_failed ? 0 : icon;
 }
 
-uint16_t read_wave_summary(const char* path, char* name, uint32_t* icon) {
-    name[0] = 0;
-    if (icon) *icon = 0;
+int read_wave_file_summary(const char* path, char* text, uint32_t* extra_word, FxWave* wave) {
+    if (text) text[0] = 0;
+    if (extra_word) *extra_word = 0;
     FILE* file = path ? fopen_utf8(path, "rb") : nullptr;
     if (!file) return 0;
     auto r = std::make_unique<RecordReader>();
     show_record_reader_from_file(*r, file);
     show_record_clear_last_error(*r);
     show_record_begin(*r);
-    uint16_t flags = 0;
+    int flags = 0;
     char letters[record_field_capacity];
     while (!r->end_of_text && show_record_read_line(*r, letters)) {
         if (std::strcmp(letters, "V") == 0) {
             r->show_file_version = show_record_read_hex(*r);
-        } else if (std::strcmp(letters, "W") == 0) {
-            show_record_read_hex(*r);   // id
-            char read_name[16];
-            show_record_read_text(*r, read_name, sizeof read_name);
-            uint32_t sizes[3];   // heads, attributes, steps
-            for (uint32_t& n : sizes) n = show_record_read_hex(*r);
-            const uint16_t read_flags = uint16_t(show_record_read_hex(*r));
-            if (!r->record_failed) {
-                std::memcpy(name, read_name, sizeof read_name);
-                flags = read_flags;
-                if (icon) *icon = read_wave_icon(*r, sizes[0], sizes[1], sizes[2]);
-            }
-            break;
+            continue;
         }
+        if (std::strcmp(letters, "W") != 0) continue;
+        show_record_read_hex(*r);   // id
+        FxWave read{};
+        show_record_read_text(*r, read.name, sizeof read.name);
+        read.heads = show_record_read_hex(*r);
+        read.attribs = show_record_read_hex(*r);
+        read.steps = show_record_read_hex(*r);
+        read.flags = show_record_read_hex(*r);
+        // The third attribute and the period came with version 10.
+        const bool since_10 = r->show_file_version >= 10;
+        uint32_t attributes[3] = {};
+        attributes[0] = show_record_read_hex32(*r);
+        attributes[1] = show_record_read_hex32(*r);
+        if (since_10) attributes[2] = show_record_read_hex32(*r);
+        if (since_10) read.default_period = show_record_read_hex(*r);
+        for (uint16_t* d :
+             {&read.default_size, &read.default_spread, &read.default_word, &read.flags2, &read.default_width})
+            *d = show_record_read_hex(*r);
+        if (r->record_failed) break;
+        const uint32_t icon = read_wave_icon_after_defaults(*r, read.heads, read.attribs, read.steps);
+        if (extra_word) *extra_word = icon;
+        if (wave) {
+            uint32_t* kept = wave->attributes;
+            *wave = read;
+            wave->attributes = kept;
+            for (uint32_t i = 0; kept && i < 3 && i < read.attribs; ++i) kept[i] = attributes[i];
+        }
+        if (text) {
+            if (read.flags & 0x1) {
+                std::snprintf(text, 199, "%i heads %i channels %i steps: Any attribute", read.heads, read.attribs,
+                              read.steps);
+            } else {
+                const char* names[3];
+                for (uint32_t i = 0; i < 3; ++i) names[i] = i < read.attribs ? attribute_long_name(attributes[i]) : "";
+                std::snprintf(text, 199, "%i heads %i channels %i steps: %s %s %s", read.heads, read.attribs,
+                              read.steps, names[0], names[1], names[2]);
+            }
+        }
+        flags = read.flags;
+        break;
     }
     std::fclose(file);
     return flags;

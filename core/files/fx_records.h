@@ -18,10 +18,12 @@ int read_fx_record_fields(RecordReader& r, uint16_t id, const uint16_t* wave_rem
 int write_fx_record(RecordWriter& w, uint16_t id, bool embed);
 void write_all_fx_records(RecordWriter& w);
 FxWave* load_wave_file(const char* path, bool replace);
-// The name (16 bytes) and flag word of a wave file's first wave, read without loading it; the
-// flag word is 0 (and the name empty) when the file holds no readable wave. icon, when given,
-// gets the wave's icon id (0 when it has none or the record is cut short).
-uint16_t read_wave_summary(const char* path, char* name, uint32_t* icon = nullptr);
+// The header of a wave file's first wave, read without loading it: name, sizes, flags, settings
+// and, when wave->attributes points at three words, the first three attribute numbers go to wave
+// (its samples are not read); extra_word gets the icon id (files from version 20, else 0); text
+// (199 bytes) "%i heads %i channels %i steps: ..." with the attribute names. Returns the flag
+// word, 0 when the file cannot be opened or holds no readable wave. Each output may be null.
+int read_wave_file_summary(const char* path, char* text, uint32_t* extra_word, FxWave* wave);
 int save_wave_file(const char* path, const FxWave* wave);
 // 1 when every wave that belongs in the FX folder was written; a wave whose name is not a plain
 // file name is refused (logged) and makes the result 0.

@@ -150,7 +150,8 @@ int import_layout_item_record(RecordReader& r) {
     const uint32_t count = show_record_read_hex32(r);
     if (!visualiser_auto_insert()) return 1;
     if ((import_options & import_merge_heads) || r.show_file_version <= 48) return 0;
-    LayoutItem* item = append_new_layout_item();
+    // Made apart from the list: only an item that comes through joins it.
+    LayoutItem* item = new_layout_item();
     if (!item) return 0;
     item->type = type;
     item->kind = kind;
@@ -173,13 +174,13 @@ int import_layout_item_record(RecordReader& r) {
     const uint32_t channel = type == layout_head && item->channel < t.channels.size() ? t.channels[item->channel] : 0;
     const uint32_t id = channel && !r.record_failed ? allocate_layout_item_id() : 0;
     if (!id) {
-        delete_layout_item(item);
+        free_layout_item(item);
         return 0;
     }
     item->id = id;
     item->channel = channel;
     item->head_type_id = item->head_type_id <= 100 ? t.personalities[item->head_type_id] : 0;
-    vis_update_flags |= layout_items_changed;
+    append_layout_item(item);   // raises the visualiser's structure flag
     return 1;
 }
 

@@ -29,7 +29,8 @@ Personality* resolve_personality(uint32_t id) {
     return nullptr;
 }
 
-uint32_t complete_flags(RecordReader& r, uint32_t flags, const Personality* p, const PersonalityChannel& ch) {
+uint32_t complete_flags(RecordReader& r, uint32_t flags, const Personality* p, const PersonalityChannel& ch,
+                        bool importing) {
     if (!(flags & (patch_kind_mask))) flags |= 0x2;
     if (!(flags & patch_group_mask)) {
         const uint64_t bit = attribute_bit(static_cast<uint32_t>(ch.attribute));
@@ -37,6 +38,8 @@ uint32_t complete_flags(RecordReader& r, uint32_t flags, const Personality* p, c
         else if (bit & colour_class) flags |= 0x20;
         else if (!(bit & intensity_class)) flags |= 0x10;
     }
+    // An imported channel takes the flags as written, without the colour mixing of its type.
+    if (importing) return flags & ~patch_colour_mix;
     const bool rgb = ch.attribute >= 16 && ch.attribute <= 18 && (p->options & person_rgb_mixing);
     flags = rgb ? flags | patch_colour_mix : flags & ~patch_colour_mix;
     const uint16_t v = r.show_file_version;
@@ -47,10 +50,11 @@ uint32_t complete_flags(RecordReader& r, uint32_t flags, const Personality* p, c
 
 }  // namespace
 
-void read_patch_slot_fields(RecordReader& r, ChannelSlot& slot, const Personality* p, const char* text, uint32_t flags) {
+void read_patch_slot_fields(RecordReader& r, ChannelSlot& slot, const Personality* p, const char* text, uint32_t flags,
+                            bool importing) {
     const PersonalityChannel& ch = p->channels[slot.head_offset];
     std::snprintf(slot.text, sizeof slot.text, "%s", text);
-    slot.patch_flags = complete_flags(r, flags, p, ch);
+    slot.patch_flags = complete_flags(r, flags, p, ch, importing);
     slot.attribute = static_cast<uint32_t>(ch.attribute);
     slot.element = ch.element;
     const uint16_t v = r.show_file_version;
@@ -92,7 +96,8 @@ void read_patch_slot_fields(RecordReader& r, ChannelSlot& slot, const Personalit
         slot.window_half[0] = show_record_read_hex(r);
         slot.window_half[1] = show_record_read_hex(r);
     }
-    slot.window_word[0] = v > 81 ? show_record_read_hex32(r) : 0;
+    // An import reads up to the hang type; what follows it stays in the file.
+    slot.window_word[0] = v > 81 && !importing ? show_record_read_hex32(r) : 0;
 }
 
 PatchRecordHeader read_patch_record_header(RecordReader& r) {

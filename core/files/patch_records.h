@@ -18,7 +18,10 @@ PatchRecordHeader read_patch_record_header(RecordReader& r);
 // The fields of an L record after the head-type offset, into a slot that already holds its head
 // type and offset: text, flags completed for the channel, levels, head number, gel and the rest
 // by file version.
-void read_patch_slot_fields(RecordReader& r, ChannelSlot& slot, const Personality* p, const char* text, uint32_t flags);
+// importing: the import's form - the flags completed but not masked by version nor given the
+// type's colour mixing, and no field after the hang type read.
+void read_patch_slot_fields(RecordReader& r, ChannelSlot& slot, const Personality* p, const char* text, uint32_t flags,
+                            bool importing = false);
 // The L record of one channel: compact (ending after the gel) when nothing after it is set. The
 // export of selected heads writes every field up to the hang type, the flags with eight digits and
 // no tag colour, each record followed by a blank line.

@@ -243,7 +243,6 @@ int show_record_read_line(RecordReader& r, char* letters) {
     r.record_failed = false;
     r.in_quotes = false;
     int n = 0;
-    bool too_long = false;
     char c;
     while (true) {
         if (!next_char(r, c)) {
@@ -264,14 +263,10 @@ int show_record_read_line(RecordReader& r, char* letters) {
             if (c == ',' || c == ';') {
                 letters[n] = 0;
                 r.record_ended = (c == ';');
-                if (too_long) show_record_parse_error(r, "Record letters too long");
                 return 1;
             }
         }
-        if (n < field_max_chars)
-            letters[n++] = c;
-        else
-            too_long = true;
+        if (n < field_max_chars) letters[n++] = c;   // longer letters are cut
     }
 }
 
@@ -294,14 +289,10 @@ int show_record_read_field(RecordReader& r, char* text) {
     int n = 0;
     int kept = 0;              // length up to the last character that stays (trailing blanks go)
     bool opened = false;       // the field's quoted run has been opened (and maybe closed)
-    bool too_long = false;
     r.in_quotes = false;
     char c;
     auto append = [&](char ch, bool keep) {
-        if (n >= field_max_chars) {
-            too_long = true;
-            return;
-        }
+        if (n >= field_max_chars) return;   // a longer field is cut
         text[n++] = ch;
         if (keep) kept = n;
     };
@@ -340,7 +331,6 @@ int show_record_read_field(RecordReader& r, char* text) {
     }
     text[kept] = 0;
     r.in_quotes = false;
-    if (too_long) show_record_parse_error(r, "Field too long");
     return 0;
 }
 
@@ -380,6 +370,7 @@ int32_t show_record_read_int(RecordReader& r) {
 float show_record_read_float(RecordReader& r) {
     char text[record_field_capacity];
     show_record_read_field(r, text);
+    text[8] = 0;   // a float field is read from its first 8 characters
     return parse_float_field(r, text);
 }
 

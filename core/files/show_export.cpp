@@ -107,11 +107,10 @@ void write_selected_layout_items(RecordWriter& w, const std::vector<bool>& selec
 
 void write_selection(RecordWriter& w, const void* context) {
     const Selection& sel = *static_cast<const Selection*>(context);
-    write_opening_sections(w, sel.path);
-    show_record_printf(w, "\\ Selected heads only\r\n");
+    write_opening_sections(w, sel.path, true);
     for (const Personality* p : sel.types) {
         write_personality_record(w, p);
-        show_record_printf(w, "\r\n");
+        show_record_printf(w, "\n");
     }
     for (uint32_t ch : sel.channels) write_patch_channel_record(w, channel_slot_table[ch], PatchRecordForm::head_export);
     write_selected_layout_items(w, sel.marked);

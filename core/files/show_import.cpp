@@ -188,8 +188,7 @@ int import_patch_channel_record(RecordReader& r) {
     slot.value = 0;
     slot.programmer_word = 0;
     if (offset == 0) ++p->usage_count;
-    read_patch_slot_fields(r, slot, p, text, flags);
-    slot.patch_flags &= ~patch_colour_mix;
+    read_patch_slot_fields(r, slot, p, text, flags, true);
     tables.channels[c] = t;
     link_head_into_patched_list(t);
     return 1;

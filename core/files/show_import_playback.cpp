@@ -249,10 +249,7 @@ int import_page_record(RecordReader& r) {
 int import_fx_record(RecordReader& r) {
     ShowImportTables& t = tables();
     const uint16_t n = show_record_read_hex(r);
-    if (n == 0 || n > max_fx_number) {
-        show_record_parse_error(r, "FX id out of range");
-        return 0;
-    }
+    if (n == 0 || n > max_fx_number) return 0;
     uint16_t id = n;
     if (fx_table[n]) {
         id = uint16_t(find_free_fx_number(n));
@@ -293,10 +290,7 @@ int import_palette(RecordReader& r, bool reduced) {
     const int type = (id >> 12) & 7;
     const uint16_t number = id & 0xfff;
     const uint32_t filter = palette_load_options & 0xf0;
-    if (type < 1 || type > palette_type_count || (filter && !(filter & (0x10u << (type - 1))))) {
-        show_record_parse_error(r, "Palette type not imported");
-        return 0;
-    }
+    if (type < 1 || type > palette_type_count || (filter && !(filter & (0x10u << (type - 1))))) return 0;
     if (number == 0 || number > 1023) return 1;   // not a palette of this console
     const uint32_t* map = t.channels.data();
     const uint32_t map_size = uint32_t(t.channels.size());
@@ -338,7 +332,6 @@ int import_palette(RecordReader& r, bool reduced) {
         slot = find_free_palette_slot(new_id);
         if (!slot) {
             free_palette(incoming);
-            show_record_parse_error(r, "No free palettes");
             return 0;
         }
         incoming->id = new_id;

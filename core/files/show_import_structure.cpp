@@ -79,7 +79,7 @@ void unlink_item(ExecGrid* g, ExecGridItem* item) {
 }  // namespace
 
 Grid* import_grid_record(RecordReader& r) {
-    const GridRecordHeader h = read_grid_record_header(r);
+    const GridRecordHeader h = read_grid_record_header(r, true);
     uint32_t number = 0;
     if (h.number == 0 || h.number > max_grid_number) {
         show_record_parse_error(r, "Grid id out of range");
@@ -139,7 +139,7 @@ ExecGridItem* import_exec_grid_item_record(RecordReader& r) {
     const uint16_t number = file_grid <= max_exec_grids ? tables().exec_grids[file_grid] : 0;
     ExecGrid* g = number ? exec_grid_table[number] : nullptr;
     if (!g) return nullptr;
-    ExecGridItem* item = read_exec_grid_item_fields(r, g);
+    ExecGridItem* item = read_exec_grid_item_fields(r, g, false);
     if (!item) return nullptr;
     uint32_t size = 0;
     int palette_type = 0;

@@ -69,18 +69,17 @@ bool finish_file(FILE* file, const RecordWriter& w) { return finish_record_file(
 
 bool replace_file(const char* from, const char* to) { return replace_file_atomically(from, to); }
 
-// Backup copies are aged by the console's clock.
-void stamp_now(const char* path) {
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = std::time_t(platform::wall_time_s());
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    ::utimensat(AT_FDCWD, path, times, 0);
-}
-
-// An archive copy of the file at from under the name to, which is never missing on the way.
+// An archive copy of the file at from under the name to, which is never missing on the way. The
+// copy keeps the time the file was last written, as a moved file would: the archive's ages count
+// from the version it holds.
 bool copy_into_archive(const char* from, const char* to) {
+    struct stat source;
+    const bool timed = ::stat(from, &source) == 0;
     const bool ok = copy_file_atomically(from, to);
-    if (ok) stamp_now(to);
+    if (ok && timed) {
+        const struct timespec times[2] = {source.st_atim, source.st_mtim};
+        ::utimensat(AT_FDCWD, to, times, 0);
+    }
     return ok;
 }
 
@@ -137,9 +136,16 @@ void write_closing_sections(RecordWriter& w, bool with_playback_status) {
 
 }  // namespace
 
-void write_opening_sections(RecordWriter& w, const char* saved_as) {
+void write_opening_sections(RecordWriter& w, const char* saved_as, bool selected_heads_only) {
     record_screen_layout();
-    write_header(w, saved_as);
+    if (selected_heads_only) {
+        show_record_printf(w, "\\ Corvane Show File.\n");
+        show_record_printf(w, "\\ Show saved as '%s'\n", show_record_text(w, saved_as));
+        show_record_printf(w, "\\ Selected heads only\n");
+        write_version_record(w, last_patched_channel(), show_file_format());
+    } else {
+        write_header(w, saved_as);
+    }
     write_show_section(w, ShowSection::settings);
     write_show_section(w, ShowSection::options);
 }
@@ -209,10 +215,9 @@ int write_show_records_to_log() {
 
 namespace {
 
-// A save that could not write the show: the operator reads why, the caller sees the failure.
-int cannot_write_show(int error) {
-    const bool full = error == ENOSPC || error == EDQUOT;
-    show_message(full ? "Can't write show file: the disk is full" : "Can't write show file", true);
+// A save that could not write the show: the operator reads so, the caller sees the failure.
+int cannot_write_show() {
+    show_message("Can't write show file", true);
     show_save_state.last_save_failed = true;
     return 0;
 }
@@ -240,11 +245,10 @@ int save_show_file(const char* path_in, int update_status) {
     FILE* file = fopen_utf8(temp, "wb");
     bool used_emergency = false;
     if (!file) {
-        const int open_error = errno;
         log_printf("Failed to open %s.", temp);
         const char* usb = usb_stick_folder();
         size_t usb_len = std::strlen(usb);
-        if (usb_len && strncasecmp(path, usb, usb_len) == 0) return cannot_write_show(open_error);
+        if (usb_len && strncasecmp(path, usb, usb_len) == 0) return cannot_write_show();
         std::snprintf(temp, sizeof temp, "%s", data_file("show/tempshow.shw").c_str());
         file = fopen_utf8(temp, "wb");
         if (!file && emergency_file) {
@@ -254,7 +258,7 @@ int save_show_file(const char* path_in, int update_status) {
             used_emergency = true;
             if (!name_emergency_file(file)) log_printf("Failed to name the emergency file %s.", temp);
         }
-        if (!file) return cannot_write_show(open_error);
+        if (!file) return cannot_write_show();
     }
     // Large blocks: a show of many megabytes goes out in few writes.
     if (!used_emergency) std::setvbuf(file, nullptr, _IOFBF, size_t(1) << 16);
@@ -267,9 +271,9 @@ int save_show_file(const char* path_in, int update_status) {
         const int write_error = errno;
         // The previous show stays as it was, and so do the status files naming it; the
         // incomplete copy goes.
-        log_printf("Failed to write %s.", temp);
+        log_printf("Failed to write %s: %s.", temp, write_fault(write_error));
         remove_utf8(temp);
-        return cannot_write_show(write_error);
+        return cannot_write_show();
     }
     if (keep_backup_archive()) archive_backup(path);
     if (!replace_file(temp, path)) {

@@ -48,7 +48,9 @@ int save_show_file(const char* path, int update_status);
 // has been neither saved nor confirmed, so an empty or partial show never replaces a good copy.
 int save_show_at_shutdown(const char* path, int update_status);
 // The header, the V record, the settings and the setup options: how every show file begins.
-void write_opening_sections(RecordWriter& w, const char* saved_as);
+// A partial show of the selected heads has the short header: product, saved-as path and a line
+// saying so, then the version record.
+void write_opening_sections(RecordWriter& w, const char* saved_as, bool selected_heads_only = false);
 // Writes the header and every record in show-file order; 0 when a write failed.
 int write_show_records(RecordWriter& w, const char* path);
 int save_show_with_message(const char* path);

@@ -214,7 +214,6 @@ int load_status_file(char* show_path_out, const char* profile) {
             const StatusContext context{show_path_out};
             write_record_file_atomically(last.c_str(), write_status_text, &context);
         }
-        if (file_exists(status.c_str())) show_message("Status file damaged - last good status loaded", true);
         return 1;
     }
     log_printf_plain("Unable to read status last file");

@@ -117,13 +117,13 @@ int write_all_groups(RecordWriter& w) {
 
 // Grids.
 
-GridRecordHeader read_grid_record_header(RecordReader& r) {
+GridRecordHeader read_grid_record_header(RecordReader& r, bool wide_size) {
     GridRecordHeader h;
     h.number = show_record_read_hex32(r);
     show_record_read_text(r, h.name, sizeof h.name);
     h.flags = uint16_t(show_record_read_hex32(r) & 0xffff);
-    h.width = show_record_read_hex(r);
-    h.height = show_record_read_hex(r);
+    h.width = wide_size ? show_record_read_hex32(r) : show_record_read_hex(r);
+    h.height = wide_size ? show_record_read_hex32(r) : show_record_read_hex(r);
     return h;
 }
 
@@ -149,12 +149,13 @@ Grid* read_grid_record(RecordReader& r, bool replace) {
 
 Grid* read_grid_record_body(RecordReader& r, const GridRecordHeader& h, uint16_t number) {
     const char* name = h.name;
-    const uint16_t flags = h.flags, width = h.width, height = h.height;
-    const uint64_t cells = uint64_t(width) * height;
-    if (width > max_grid_width || cells > patch_channel_count()) {
+    const uint16_t flags = h.flags;
+    const uint64_t cells = uint64_t(h.width) * h.height;
+    if (h.width > max_grid_width || h.height > 0xffff || cells > patch_channel_count()) {
         show_record_parse_error(r, "Grid size too big");
         return nullptr;
     }
+    const uint16_t width = uint16_t(h.width), height = uint16_t(h.height);
     if (!record_count_fits(r, cells, 6, patch_channel_count())) return nullptr;
     Grid* g = new_grid(number, width, height, height);
     if (!g) return nullptr;
@@ -321,7 +322,7 @@ void single_slashes(char* text) {
 
 }  // namespace
 
-ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g) {
+ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g, bool single_slash_bitmap) {
     const uint16_t cell = show_record_read_hex(r);
     const uint32_t flags = show_record_read_hex32(r);
     const uint16_t kind = show_record_read_hex(r);
@@ -338,7 +339,7 @@ ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g) {
     show_record_read_text(r, item->name, sizeof item->name);
     char bitmap[record_field_capacity];
     show_record_read_text(r, bitmap, sizeof bitmap);
-    single_slashes(bitmap);
+    if (single_slash_bitmap) single_slashes(bitmap);
     if (bitmap[0] && strcasecmp(bitmap, "(null)") != 0) std::snprintf(item->bitmap, sizeof item->bitmap, "%s", bitmap);
     item->word = show_record_read_hex32(r);
     if (r.record_failed) {

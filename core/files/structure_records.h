@@ -23,9 +23,12 @@ Grid* read_grid_record(RecordReader& r, bool replace);
 struct GridRecordHeader {
     uint32_t number = 0;
     char name[16] = {};
-    uint16_t flags = 0, width = 0, height = 0;
+    uint16_t flags = 0;
+    uint32_t width = 0, height = 0;
 };
-GridRecordHeader read_grid_record_header(RecordReader& r);
+// A show load reads the width and height as 16-bit fields; an import takes them as 32-bit ones,
+// and a height beyond 16 bits is then a grid too big.
+GridRecordHeader read_grid_record_header(RecordReader& r, bool wide_size = false);
 Grid* read_grid_record_body(RecordReader& r, const GridRecordHeader& h, uint16_t number);
 int write_grid_record(RecordWriter& w, uint32_t number, bool selected_only);
 int write_all_grid_records(RecordWriter& w);
@@ -36,7 +39,8 @@ ExecGrid* read_exec_grid_record(RecordReader& r);
 ExecGrid* read_exec_grid_record_aside(RecordReader& r);
 ExecGridItem* read_exec_grid_item_record(RecordReader& r);
 // The fields after the grid number, as an item appended to its cell of g.
-ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g);
+// An imported item keeps its bitmap text as written; a loaded one has doubled slashes made single.
+ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g, bool single_slash_bitmap = true);
 // An N record taken only as an item of g: one naming another grid fails the record.
 ExecGridItem* read_exec_grid_item_record_of(RecordReader& r, ExecGrid* g);
 int write_exec_grid_records(RecordWriter& w, uint32_t number);

@@ -220,7 +220,10 @@ TEST_F(ConsoleFileDamage, AStatusFileWithAnOutOfRangeUniverseCountFallsBackToThe
         EXPECT_EQ(empty_files(data), "");
         if (run == 0) {
             EXPECT_NE(text.find("has a damaged settings record"), std::string::npos) << text;
-            EXPECT_NE(text.find("Status file damaged - last good status loaded"), std::string::npos) << text;
+            // The fall-back is logged, as every step of the status read is, and nothing more.
+            EXPECT_NE(text.find("Unable to read status file"), std::string::npos) << text;
+            EXPECT_NE(text.find("Loaded status last file"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Status file damaged"), std::string::npos) << text;
         }
         // The show named by the good copy still loads.
         EXPECT_EQ(text.find("Could not load last show file"), std::string::npos) << text;
@@ -499,7 +502,8 @@ TEST_F(ConsoleFileDamage, AStartOnANearlyFullDiskKeepsTheStatusFilesOnTheLastGoo
 // The data folder on a small file system of its own (a tmpfs in a mount namespace of this test
 // process, which the started consoles share), filled while the console runs so that its
 // shut-down save meets a full disk. The status files keep naming the good show, the exit code
-// says the save failed, the output says why, and the next start plays the show.
+// says the save failed, the output says the show could not be written, and the next start plays
+// the show.
 TEST_F(ConsoleFileDamage, AFullDiskAtShutDownKeepsTheStatusFilesOnTheLastGoodShow) {
     if (geteuid() != 0) GTEST_SKIP() << "a tmpfs of its own needs root";
     ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
@@ -543,7 +547,7 @@ TEST_F(ConsoleFileDamage, AFullDiskAtShutDownKeepsTheStatusFilesOnTheLastGoodSho
     const std::string text = console_log_text(spec.home) + bytes_of(output).toStdString();
     ASSERT_TRUE(WIFEXITED(exit_status)) << "wait status " << exit_status << text;
     EXPECT_NE(WEXITSTATUS(exit_status), 0) << text;
-    EXPECT_NE(text.find("the disk is full"), std::string::npos) << text;
+    EXPECT_NE(text.find("Error: Can't write show file\n"), std::string::npos) << text;
     EXPECT_EQ(status_show_name(status), named) << text;
     EXPECT_EQ(status_show_name(last), named) << text;
     EXPECT_EQ(bytes_of(show), good_show);

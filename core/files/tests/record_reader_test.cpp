@@ -97,27 +97,26 @@ TEST(RecordLexer, LoaderLeavingFieldsSkipsToNextRecord) {
     EXPECT_EQ(show_record_read_line(r, letters), 0);
 }
 
-TEST(RecordLexer, LongFieldsAreCutAndFailTheRecord) {
+TEST(RecordLexer, LongFieldsAndLettersAreCutAndTheRecordStays) {
     clear_recent_command_line_messages();
     std::string quoted(200, ',');
-    std::string text = "T,\"" + quoted + "\",abc;\nU,1;";
+    std::string text = std::string(170, 'L') + ",\"" + quoted + "\",abc;\nU,1;";
     RecordReader r;
     show_record_reader_from_memory(r, text.data(), text.size(), 0, 0);
     show_record_begin(r);
     char letters[record_field_capacity], field[record_field_capacity];
     ASSERT_EQ(show_record_read_line(r, letters), 1);
+    EXPECT_EQ(std::string(letters), std::string(159, 'L'));
     show_record_read_field(r, field);
     EXPECT_EQ(std::string(field), std::string(159, ','));
-    EXPECT_TRUE(r.record_failed);
+    EXPECT_FALSE(r.record_failed);
     char name[16];
     show_record_read_text(r, name, sizeof name);
     EXPECT_STREQ(name, "abc");
     ASSERT_EQ(show_record_read_line(r, letters), 1);
-    EXPECT_FALSE(r.record_failed);
-    auto messages = recent_command_line_messages();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back().text.substr(0, 24), "Line 1 : Field too long ");
-    EXPECT_TRUE(messages.back().error);
+    EXPECT_STREQ(letters, "U");
+    EXPECT_EQ(show_record_read_hex(r), 1);
+    EXPECT_TRUE(recent_command_line_messages().empty());
 }
 
 TEST(RecordLexer, TextIsCutToDestination) {
@@ -147,7 +146,8 @@ TEST(RecordNumbers, WholeFieldWithRangeChecks) {
         {"-123", 4, -123, false},     {"+7", 4, 7, false},          {"2147483648", 4, 0, true},
         {"12x", 4, 0, true},          {"123.456789", 5, 123.456789, false},
         {"-0.5", 5, -0.5, false},     {"1,5", 5, 1, false},         {"nan", 5, 0, true},
-        {"1e39", 5, 0, true},         {"abc", 5, 0, true},
+        {"1e39", 5, 0, true},         {"abc", 5, 0, true},          {"1234567.9", 5, 1234567, false},
+        {"-1234567.9", 5, -1234567, false},
     };
     for (const auto& c : cases) {
         std::string text = std::string("X,") + c.field + ";";

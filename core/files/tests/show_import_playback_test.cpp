@@ -259,9 +259,12 @@ TEST_F(ShowImportPlayback, PalettesTakeAFreeNumberAndTheTypeFilterRefusesOtherTy
         EXPECT_EQ(palette_tables[0][1]->entries[0].channel, 10u);
         EXPECT_EQ(palette_tables[0][1]->entries[0].level, 77);
 
-        // Intensity palettes only: the colour palette is refused and the import is incomplete.
+        // Intensity palettes only: the colour palette is refused and the import is incomplete,
+        // without a parse error: the palette is not damaged, only not chosen.
         palette_load_options = 0x10;
+        clear_recent_command_line_messages();
         EXPECT_EQ(import_show_items(with_palettes.c_str()), 0);
+        EXPECT_FALSE(posted_containing("Line ")) << "a refused palette type reports no record error";
         EXPECT_NE(palette_tables[0][2], nullptr);
         EXPECT_EQ(palette_tables[2][2], nullptr);
         palette_load_options = 0;

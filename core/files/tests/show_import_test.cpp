@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/files/record_writer.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/patch_file_fixture.h"
+#include "core/files/tests/show_fixture.h"
 #include "core/files/tests/show_import_fixture.h"
 #include "core/files/tests/show_folder_log.h"
 #include "core/heads/builtin_heads.h"
@@ -99,6 +101,30 @@ TEST_F(ShowImport, HeadsWhoseChannelsAreTakenGoToTheNextFreeRun) {
 
 // A damaged file whose spot has lost its first channel: the spot's other channels are refused,
 // not patched as pieces of a head that is not there.
+// An imported channel is read up to its hang type, and its flags are those written, completed but
+// not masked by version and without the type's colour mixing; a show load reads it whole.
+TEST_F(ShowImport, AnImportedChannelIsReadUpToItsHangType) {
+    ASSERT_EQ(patch_head(5, 7, head_type("Maker_Wash")), 1);
+    rebuild_patch_indexes();
+    slot_of(6)->window_word[0] = 0x1234;
+    slot_of(6)->window_half[1] = 3;   // the hang type
+    slot_of(6)->patch_flags |= patch_user_reserved | patch_colour_mix;
+    const std::string with_words = file("words.shw");
+    ASSERT_EQ(save_show_file(with_words.c_str(), 0), 1);
+    empty_show();
+    import_options = import_patch;
+    ASSERT_EQ(import_show_items(with_words.c_str()), 1);
+    ASSERT_NE(slot_of(6)->personality, nullptr);
+    EXPECT_EQ(slot_of(6)->window_half[1], 3);
+    EXPECT_EQ(slot_of(6)->window_word[0], 0u);
+    EXPECT_NE(slot_of(6)->patch_flags & patch_user_reserved, 0u);
+    EXPECT_EQ(slot_of(6)->patch_flags & patch_colour_mix, 0u);
+    empty_show();
+    ASSERT_EQ(load_show_file(with_words.c_str(), 0), 1);
+    EXPECT_EQ(slot_of(6)->window_word[0], 0x1234u);
+    EXPECT_EQ(slot_of(6)->patch_flags & patch_user_reserved, 0u);
+}
+
 TEST_F(ShowImport, AHeadsLaterChannelsWithoutItsFirstAreRefused) {
     std::FILE* in = std::fopen(source.c_str(), "rb");
     ASSERT_NE(in, nullptr);
@@ -266,6 +292,15 @@ TEST_F(ShowImport, ExportedSelectedHeadsReloadAsAShow) {
     slot_of(5)->selection_flags |= SEL_SELECTED;
     const std::string part = file("part.shw");
     ASSERT_EQ(export_selected_heads(part.c_str(), false), 1);
+    // The partial show's own header: no time, machine or serial lines, and the version record
+    // straight after it.
+    const std::string text = read_whole_file(part);
+    const std::string opening =
+        "\\ Corvane Show File.\n\\ Show saved as '" + part + "'\n\\ Selected heads only\n\nV,0055,";
+    EXPECT_EQ(text.rfind(opening, 0), 0u) << text.substr(0, 200);
+    const size_t head_type = text.find("\nP,");
+    ASSERT_NE(head_type, std::string::npos);
+    EXPECT_EQ(text.substr(0, head_type).find('\r'), std::string::npos) << "the opening lines end in LF only";
 
     empty_show();
     EXPECT_EQ(load_show_file(part.c_str(), 0), 1);
@@ -390,10 +425,20 @@ TEST_F(ShowImport, HeadItemsFollowTheirHeadsIntoTheVisualiserAndStageObjectsStay
     EXPECT_NE(layout_item_list->id, 0u);
     EXPECT_EQ(layout_item_list->next, nullptr);
 
+    // Items that do not come through never join the list: the visualiser is not told of a change.
+    empty_show();
+    clear_layout_items();
+    import_options = import_vis;   // no patch: no head has a channel here
+    vis_update_flags = 0;
+    EXPECT_EQ(import_show_items(source.c_str()), 0);
+    EXPECT_EQ(layout_item_list, nullptr);
+    EXPECT_EQ(vis_update_flags & layout_items_changed, 0) << "flags " << vis_update_flags;
+
     // Without the visualiser's own insertion the items are passed over.
     empty_show();
     clear_layout_items();
     auto_insert(false);
+    import_options = import_patch | import_vis;
     EXPECT_EQ(import_show_items(source.c_str()), 1);
     EXPECT_EQ(layout_item_list, nullptr);
     clear_layout_items();
@@ -464,6 +509,11 @@ protected:
         std::snprintf(k->name, sizeof k->name, "%s", name);
         key_macro_table[number] = k;
     }
+    static bool find_grid_named(const char* name) {
+        for (uint32_t n = 1; n <= max_grid_number; ++n)
+            if (grid_table[n] && std::strcmp(grid_table[n]->name, name) == 0) return true;
+        return false;
+    }
     // The kinds and references of an exec grid's items, cell by cell.
     static std::vector<std::pair<uint16_t, uint32_t>> items(uint16_t number) {
         std::vector<std::pair<uint16_t, uint32_t>> out;
@@ -484,6 +534,8 @@ protected:
         key_macro(4, "Blackout");
         // A group, a cue that is not in the file, a key macro and a wing kind that names nothing.
         exec_grid(2, {{5, 0}, {3, 11}, {1, 3}, {9, 7}});
+        char* bitmap = exec_grid_table[2]->cells[3]->bitmap;
+        std::snprintf(bitmap, sizeof exec_grid_table[2]->cells[3]->bitmap, "pics//wing.png");
         ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
         empty_show();
         clear_structure();
@@ -526,9 +578,48 @@ TEST_F(StructureImport, GridsExecGridsAndKeyMacrosTakeFreeNumbersAndFollowTheImp
     // macro item key macro 1, the cue item is dropped, the other kind kept as written.
     ASSERT_NE(exec_grid_table[3], nullptr);
     EXPECT_EQ(items(3), (std::vector<std::pair<uint16_t, uint32_t>>{{5, 1}, {1, 0}, {9, 7}}));
+    // The bitmap text comes as written; only a show load makes its doubled slashes single.
+    const ExecGridItem* wing = nullptr;
+    for (uint32_t c = 0; c < uint32_t(exec_grid_table[3]->rows) * exec_grid_table[3]->columns; ++c)
+        for (const ExecGridItem* i = exec_grid_table[3]->cells[c]; i; i = i->next)
+            if (i->kind == 9) wing = i;
+    ASSERT_NE(wing, nullptr);
+    EXPECT_STREQ(wing->bitmap, "pics//wing.png");
     ASSERT_NE(key_macro_table[1], nullptr);
     EXPECT_STREQ(key_macro_table[1]->name, "Blackout");
     EXPECT_STREQ(key_macro_table[4]->name, "Mine");
+}
+
+// The import takes a grid's width and height as 32-bit fields: one beyond what a grid holds is
+// too big, not a number the reader cannot take.
+TEST_F(StructureImport, AGridTooLargeForTheConsoleIsRefusedAsTooBig) {
+    const struct {
+        const char* record;
+        bool refused;
+    } cases[] = {
+        {"R,0007,\"Tall\",0,1,10000,;\n", true},
+        {"R,0007,\"Wide\",0,401,1,;\n", true},
+        {"R,0007,\"Small\",0,1,1,0,0,0,0,0,0,;\n", false},
+    };
+    const std::string saved = read_whole_file(source);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        std::FILE* out = std::fopen(source.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs((saved + c.record).c_str(), out);
+        std::fclose(out);
+        ASSERT_EQ(patch_head(1, 1, generic_dimmer()), 1);
+        rebuild_patch_indexes();
+        clear_recent_command_line_messages();
+        import_options = import_grids;
+        import_show_items(source.c_str());
+        EXPECT_EQ(posted_containing("Grid size too big"), c.refused);
+        EXPECT_FALSE(posted_containing("Number out of range"));
+        EXPECT_EQ(find_grid_named("Tall") || find_grid_named("Wide"), false);
+        EXPECT_EQ(find_grid_named("Small"), !c.refused);
+        empty_show();
+        clear_structure();
+    }
 }
 
 TEST_F(StructureImport, AGroupGridWithoutItsGroupAndFullTablesAreRefused) {

@@ -375,4 +375,46 @@ TEST_F(ShowRoundTrip, CueSliceStopsOnceTwoTicksHavePassed) {
     reset_file_hook_recorder();
 }
 
+// The file manager's line for a wave file: its sizes and the names of its first three
+// attributes, or "Any attribute"; the icon comes along as the extra word.
+TEST_F(ShowRoundTrip, AWaveFileSummaryNamesItsSizesAndAttributes) {
+    const struct {
+        uint16_t flags;
+        uint16_t attribs;
+        const char* text;
+    } cases[] = {
+        {0x0, 2, "2 heads 2 channels 3 steps: Pan Tilt "},
+        {0x1, 2, "2 heads 2 channels 3 steps: Any attribute"},
+        {0x0, 4, "2 heads 4 channels 3 steps: Pan Tilt Iris"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        FxWave* w = new_fx_wave(9, 2, c.attribs, 3);
+        ASSERT_NE(w, nullptr);
+        std::snprintf(w->name, sizeof w->name, "Sweep");
+        const uint32_t attributes[] = {4, 5, 3, 0};
+        for (uint16_t a = 0; a < c.attribs; ++a) w->attributes[a] = attributes[a];
+        w->flags = c.flags;
+        w->icon_id = 0x2a000005;
+        const std::string wve = (dir.path() + "/show/sweep.wve").toStdString();
+        ASSERT_EQ(save_wave_file(wve.c_str(), w), 1);
+        free_fx_wave(w);
+        char text[199];
+        uint32_t extra = 0;
+        uint32_t kept[3] = {};
+        FxWave header{};
+        header.attributes = kept;
+        EXPECT_EQ(read_wave_file_summary(wve.c_str(), text, &extra, &header), c.flags);
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(extra, 0x2a000005u);
+        EXPECT_STREQ(header.name, "Sweep");
+        EXPECT_EQ(header.heads, 2);
+        EXPECT_EQ(header.steps, 3);
+        EXPECT_EQ(kept[1], 5u);
+    }
+    char text[199] = "x";
+    EXPECT_EQ(read_wave_file_summary((dir.path() + "/show/none.wve").toStdString().c_str(), text, nullptr, nullptr), 0);
+    EXPECT_STREQ(text, "");
+}
+
 }  // namespace

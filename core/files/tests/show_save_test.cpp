@@ -15,6 +15,7 @@
 #include "core/show/show_link_seam.h"
 #include "core/files/atomic_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,10 +63,16 @@ protected:
         // The loads told the engine of their patch; no engine runs here to take it.
         drain_engine_queue();
     }
-    // Saves with cue 1 named text, so every save is told apart.
+    // Saves with cue 1 named text, so every save is told apart. The file's time is set to the
+    // test's clock, as the file system would set it to the console's.
     int save_named(const char* text) {
         std::snprintf(cue_table[1]->name, 16, "%s", text);
-        return save_show_file(path.c_str(), 1);
+        const int saved = save_show_file(path.c_str(), 1);
+        struct timespec t[2];
+        t[0].tv_sec = t[1].tv_sec = platform::wall_time_s();
+        t[0].tv_nsec = t[1].tv_nsec = 0;
+        utimensat(AT_FDCWD, path.c_str(), t, 0);
+        return saved;
     }
     std::string archive(const char* name) { return read_whole_file((dir.path() + "/backuparchive/" + name).toStdString()); }
     bool archived(const char* name) { return QFile::exists(dir.path() + "/backuparchive/" + name); }
@@ -157,6 +164,21 @@ TEST_F(ShowSave, WeekdayCopyYoungerThanThreeDaysIsKept) {
     set_age("backup1000.sbk", 13 * 3600);   // older than 12 hours: replaced
     ASSERT_EQ(save_named("third"), 1);
     EXPECT_NE(archive("backup1000.sbk").find("\"second\""), std::string::npos);
+}
+
+// An archive copy keeps the time of the version it holds, as a moved file does: a quarter-hour
+// copy of a version written 12 hours before is replaced within the same quarter hour.
+TEST_F(ShowSave, ArchiveCopiesAgeFromTheVersionTheyHold) {
+    ASSERT_EQ(save_named("first"), 1);
+    ASSERT_EQ(save_named("second"), 1);   // Thursday's copy of "first"
+    clock.advance_ms(int64_t(12 * 3600 + 30 * 60) * 1000);
+    ASSERT_EQ(save_named("third"), 1);   // 22:30: quarter-hour copy of "second", written at 10:00
+    EXPECT_NE(archive("backup2230.sbk").find("\"second\""), std::string::npos);
+    EXPECT_EQ(QFileInfo(dir.path() + "/backuparchive/backup2230.sbk").lastModified().toSecsSinceEpoch(),
+              int64_t(thursday_10am));
+    clock.advance_ms(5 * 60 * 1000);
+    ASSERT_EQ(save_named("fourth"), 1);   // 22:35: that copy is 12 h 35 min old: replaced
+    EXPECT_NE(archive("backup2230.sbk").find("\"third\""), std::string::npos);
 }
 
 // A backup archive folder that links out of the data folder takes no copies; the log says so and

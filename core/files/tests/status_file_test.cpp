@@ -295,9 +295,11 @@ TEST_F(StatusFileTest, ADamagedStatusFileFallsBackAndKeepsTheLastGoodCopy) {
         EXPECT_EQ(setup_value(opt_ip_address), 0x7f0a0001u);
         EXPECT_EQ(read_all(last), good);
         EXPECT_EQ(read_all(status), damaged);
-        bool told = false;
-        for (const auto& m : recent_command_line_messages()) told |= m.text == "Status file damaged - last good status loaded";
-        EXPECT_TRUE(told);
+        // The fall-back is logged; the command line shows only the record's own error.
+        EXPECT_NE(log_text().find("Unable to read status file"), std::string::npos);
+        EXPECT_NE(log_text().find("Loaded status last file"), std::string::npos);
+        for (const auto& m : recent_command_line_messages())
+            EXPECT_EQ(m.text.rfind("Line ", 0), 0u) << m.text;
     }
     EXPECT_NE(log_text().find("has a damaged settings record"), std::string::npos);
     // The shut-down's write puts good values back.
