@@ -11,6 +11,7 @@
 #include "core/engine/tests/engine_fixture.h"
 #include "console/media/media_servers.h"
 #include "console/shell/main_window.h"
+#include "console/windows/tests/widget_test_application.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,7 @@ protected:
     // The main window's one-second timer runs the check; the window here starts no core.
     CvMainWindow& window() {
         if (!main) {
+            widget_test_application();   // the window is a widget
             static char name[] = "corvane-console";
             static char* argv[] = {name, nullptr};
             main = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
