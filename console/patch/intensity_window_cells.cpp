@@ -101,7 +101,7 @@ void intensity_draw_title(int window) {
     } else {
         w->row_height_nominal = uint16_t(w->height > 0 && w->height < 240 ? w->height / 3 : (w->height > 0 ? w->height / 4 : 39));
         w->nominal_columns = uint16_t(standard + 2);
-        st.row_count = count_filtered_heads();
+        st.row_count = count_filtered_heads(st.gel_filter, st.type_filter, st.name_filter_on, st.name_filter);
         w->item_count = st.row_count;
         refresh_first_selected(st);
     }

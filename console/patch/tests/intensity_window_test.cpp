@@ -10,6 +10,8 @@
 #include "core/programmer/tests/test_head_types.h"
 #include "core/programmer/typed_attribute_entry.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_state.h"
+#include "core/show/attribute_ranges.h"
 #include <cstdio>
 #include "core/input/command_keys.h"
 #include "core/input/core_startup.h"
@@ -24,6 +26,7 @@
 #include "console/patch/palette_view.h"
 #include "console/patch/palette_window.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
@@ -223,6 +226,28 @@ TEST_F(IntensityWindow, PaletteBoxesDropTheHeadBoxMarks) {
     EXPECT_STREQ(c.text1, "I4");
 }
 
+// In the palettes view a number typed at a key's prompt scrolls to that palette, and only the text
+// after its "/" goes on; with no prompt, or on a repeated Enter (bit 22), the view stays.
+TEST_F(IntensityWindow, APaletteNumberTypedAtAPromptScrollsThePalettesView) {
+    const struct {
+        bool prompt;
+        int extra_bits;
+        bool scrolls;
+    } cases[] = {{true, 0, true}, {false, 0, false}, {true, 0x400000, false}};
+    press_button(iw, 200);   // VIEW PALETTES
+    for (const auto& c : cases) {
+        title(iw);
+        ConsoleWindow* w = console_window(iw);
+        w->first_item = w->cursor = 40;
+        input_state.pending_key_word = c.prompt ? key_intensity : 0;
+        type_text("2/50");
+        post_window_message(iw, message_command, command_key, window_key_press | c.extra_bits | 13);
+        deliver();
+        input_state.pending_key_word = 0;
+        EXPECT_EQ(w->first_item < 40, c.scrolls) << "prompt " << c.prompt << " bits " << c.extra_bits;
+    }
+}
+
 TEST_F(IntensityWindow, CycleButtonStepsFullHalfZeroAndRemoveTakesOnlyTheLevelOut) {
     const struct {
         int start, next;
@@ -338,6 +363,23 @@ TEST_F(IntensityModeHead, HeldRemoveSetOrMoveActOnTheAttributeInsteadOfChangingI
     EXPECT_EQ(channel_slot_table[spot + 1].value, 155);
     press_button(iw, 406);
     EXPECT_EQ(channel_slot_table[spot + 1].value, 227) << "the middle of the next range";
+}
+
+// PREV HEAD with an attribute key held marks a step back: the range button then goes to the
+// previous range, as with SHIFT; without the mark it goes to the next.
+TEST_F(IntensityModeHead, PrevHeadWithAnAttributeKeyStepsTheModeButtonToThePreviousRange) {
+    select_head(spot);
+    set_channel_programmer_value(spot + 1, 227, nullptr);
+    title(iw);
+    const uint16_t back = previous_range_value(spot + 1, 227), ahead = next_range_value(spot + 1, 227);
+    ASSERT_NE(back, ahead);
+    input_state.range_step_back = true;
+    press_button(iw, 406);
+    input_state.range_step_back = false;
+    EXPECT_EQ(channel_slot_table[spot + 1].value, back) << "the previous range, not the next";
+    set_channel_programmer_value(spot + 1, 227, nullptr);
+    press_button(iw, 406);
+    EXPECT_EQ(channel_slot_table[spot + 1].value, ahead);
 }
 
 TEST_F(IntensityModeHead, IntensityButtonCyclesThePresetLevelInThePresetsView) {
