@@ -19,6 +19,7 @@
 #include "core/programmer/palettes.h"
 #include "core/programmer/park.h"
 #include "core/programmer/programmer.h"
+#include "core/show/selection.h"
 #include "core/show/show_link_seam.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr int iw = intensity_window_id;
+constexpr uint32_t key_next_head = 181;
 constexpr const char* fuse_message = "May cause fuse/trip...to overide, select all, then upper right soft button";
 
 class IntensityWindow : public WindowHarness {
@@ -211,6 +213,51 @@ TEST_F(IntensityWindow, PalettesViewRecordsAndPointsThePaletteViewAtTheCursorPal
     press_button(iw, 203);   // VIEW PALETTE opens the PALETTE VIEW on it
     EXPECT_EQ(palette_view_state().palette_id, id);
     EXPECT_EQ(title(palette_view_window_id).rfind("PALETTE VIEW (I5", 0), 0u);
+    clear_palette_tables();
+}
+
+// Select on a palette box puts the palette onto the selected heads (NEXT HEAD held or not), with ALL
+// held selects the heads using it; include takes its values and is what UPDATE records into. Each
+// leaves its message and the window's own buttons, not the palette names.
+TEST_F(IntensityWindow, PaletteBoxesSelectAndIncludeLeaveTheirMessagesAndTheWindowsButtons) {
+    register_window_type(palette_view_window_id, &palette_view_window_init);
+    clear_palette_tables();
+    press_button(iw, 200);   // VIEW PALETTES
+    for (uint32_t ch : {1u, 2u, 3u}) {
+        select_head(ch);
+        set_channel_programmer_value(ch, 255, nullptr);
+    }
+    apply_mode(iw, mode_record, 4);
+    const uint16_t id = palette_id(1, 5);
+    ASSERT_NE(*palette_slot(id), nullptr);
+    for (uint32_t ch : {2u, 3u}) set_channel_programmer_value(ch, 0, nullptr);
+    const std::string blank = button_label(206);
+
+    deselect_all_heads();
+    select_head(2);
+    set_key_down(key_next_head, 1);
+    apply_mode(iw, 0, 4);
+    set_key_down(key_next_head, 0);
+    EXPECT_EQ(level(2), 255) << "the palette went onto the selected head";
+    EXPECT_EQ(message(), "Set INT 5");
+    EXPECT_EQ(palette_view_state().palette_id, id);
+    EXPECT_EQ(button_label(206), blank);
+
+    deselect_all_heads();
+    set_key_down(key_all, 1);
+    apply_mode(iw, 0, 4);
+    set_key_down(key_all, 0);
+    EXPECT_EQ(first_selected_channel(), 1u) << "the heads using the palette";
+    EXPECT_EQ(message(), "Set INT 5");
+
+    deselect_all_heads();
+    select_head(3);
+    apply_mode(iw, mode_include, 4);
+    EXPECT_EQ(level(3), 255);
+    EXPECT_EQ(message(), "Included INT 5");
+    EXPECT_EQ(update_pending.palette, id);
+    EXPECT_EQ(button_label(206), blank);
+    update_pending = UpdatePending{};
     clear_palette_tables();
 }
 
