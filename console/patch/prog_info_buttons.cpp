@@ -83,8 +83,9 @@ void refresh(int id) {
     mark_window_dirty(id);
 }
 
-// ADD FX and CHANGE FX choose their wave in the show folder's fx folder.
-void open_wave_chooser(int id) {
+// ADD FX and CHANGE FX choose their wave: the chooser of ".wve" files in the show's FX folder, opening on the given wave (null: none).
+void open_wave_chooser(int id, const FxWave* current) {
+    if (window_hooks().set_file_chooser_current) window_hooks().set_file_chooser_current(current);
     char folder[512];
     std::snprintf(folder, sizeof folder, "%s/%s", show_dir_path(), "fx");
     if (window_hooks().open_file_chooser) window_hooks().open_file_chooser(id, folder, ".wve", 5);
@@ -268,7 +269,7 @@ void prog_info_button(int id, int b) {
         }
         st.pending = prog_pending_add_file;
         st.reload = shift ? 1 : 0;
-        open_wave_chooser(id);
+        open_wave_chooser(id, nullptr);
         return;
     case 207:
         if (shift && st.view != prog_view_fx) {
@@ -288,7 +289,10 @@ void prog_info_button(int id, int b) {
             break;
         }
         st.pending = prog_pending_change_file;
-        open_wave_chooser(id);
+        {
+            const FxInstance* f = prog_info_current_fx(id);
+            open_wave_chooser(id, f ? f->wave : nullptr);
+        }
         return;
     case 208:
         if (st.view != prog_view_fx) {

@@ -57,6 +57,8 @@ uint32_t column_of(uint32_t attribute) {
 }
 
 std::vector<std::string> chooser_folders;
+// The wave each chooser was told to show as the current one ("" none).
+std::vector<std::string> chooser_current;
 
 class ProgInfo : public WindowHarness {
 protected:
@@ -68,12 +70,15 @@ protected:
         register_window_type(pw, &prog_info_init);
         register_window_type(pi, &prog_info_init);
         chooser_folders.clear();
+        chooser_current.clear();
+        window_hooks().set_file_chooser_current = [](const FxWave* w) { chooser_current.push_back(w ? w->name : ""); };
         window_hooks().open_file_chooser = [](int, const char* folder, const char* filter, int) {
             chooser_folders.push_back(std::string(folder) + " " + filter);
             return 1;
         };
     }
     void TearDown() override {
+        window_hooks().set_file_chooser_current = nullptr;
         drain_engine();
         free_programmer();
         clear_fx_tables();
@@ -628,6 +633,7 @@ TEST_F(ProgInfoFx, ChangeFxTakesTheChosenWaveAndRefusesAnUnreadableOne) {
     press_button(pi, 206);
     answer(pi, (fx_folder + "/Pulse.wve").c_str());
     ASSERT_EQ(message(), "Added FX");
+    ASSERT_EQ(chooser_current, std::vector<std::string>{""}) << "ADD FX opens on no current wave";
     const struct {
         const char* file;
         const char* said;
@@ -638,6 +644,7 @@ TEST_F(ProgInfoFx, ChangeFxTakesTheChosenWaveAndRefusesAnUnreadableOne) {
         console_window(pi)->cursor = 0;
         press_button(pi, 207);
         ASSERT_EQ(prog_info_state_of(pi).pending, prog_pending_change_file) << k.file;
+        EXPECT_EQ(chooser_current.back(), "Pulse") << "CHANGE FX opens on the FX's own wave";
         answer(pi, (fx_folder + "/" + k.file).c_str());
         EXPECT_EQ(message(), k.said) << k.file;
         ASSERT_NE(programmer_cue->fx_list, nullptr);
