@@ -38,6 +38,11 @@ struct CueWindowState {
     std::vector<uint32_t> row_starts;
     // The FX view's rows (rebuilt by every layout of that view).
     std::vector<FxViewRow> fx_rows;
+    // The row iterator: the row the cell callbacks stand on, its first entry (-1 none) and its FX
+    // view row (null none).
+    uint32_t seek_row = 0xffffffffu;
+    int32_t seek_entry = -1;
+    const FxViewRow* seek_fx = nullptr;
     TapTempo taps{};   // of encoder button 406
     uint16_t relative = 0;   // SET adds to the cell's value (encoders 404 and 405)
     CueTimeSummary summary;
@@ -135,6 +140,9 @@ void cue_window_stack_changed(uint16_t playback);
 // Back to following the console: the lock and the tracking view end.
 void cue_window_end_choose();
 
+// Puts the row iterator on a row: in the head views the row's entry from the head-order table (an
+// index the cue no longer holds selects entry 0), in the FX view its FX row; cleared past the end.
+void cue_window_seek_row(uint32_t row);
 // The FX view's row; null past the rows or in another view.
 const FxViewRow* cue_window_fx_row(uint32_t row);
 // The shared FX view's column of a window column (without ADV columns 1 and 2 are left out).

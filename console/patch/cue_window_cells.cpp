@@ -147,9 +147,10 @@ void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
         if (!(cell->cell_flags & 0x20)) cell->cell_flags |= cell_editable;
         return;
     }
-    if (row >= st.row_starts.size()) return;
+    cue_window_seek_row(row);
+    if (st.seek_entry < 0) return;
     const Cue& c = *st.shown;
-    const ChannelSlot* head = slot_of(c.entries[st.row_starts[row]].channel);
+    const ChannelSlot* head = slot_of(c.entries[st.seek_entry].channel);
     if (!head) return;
     if (column < cue_head_columns) {
         head_label(*head, column, cell);

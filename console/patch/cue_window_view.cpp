@@ -202,8 +202,22 @@ CueWindowState& cue_window_state() { return state; }
 
 uint32_t cue_window_fx_column(uint32_t column) { return state.adv || column == 0 ? column : column + 2; }
 
+void cue_window_seek_row(uint32_t row) {
+    CueWindowState& st = state;
+    st.seek_row = row;
+    st.seek_entry = -1;
+    st.seek_fx = nullptr;
+    if (!st.shown) return;
+    if (st.view == cue_view_fx) {
+        if (row < st.fx_rows.size()) st.seek_fx = &st.fx_rows[row];
+    } else if (head_rows_view(st.view) && row < st.row_starts.size() && st.shown->entry_count) {
+        st.seek_entry = st.row_starts[row] < st.shown->entry_count ? int32_t(st.row_starts[row]) : 0;
+    }
+}
+
 const FxViewRow* cue_window_fx_row(uint32_t row) {
-    return state.view == cue_view_fx && row < state.fx_rows.size() ? &state.fx_rows[row] : nullptr;
+    cue_window_seek_row(row);
+    return state.seek_fx;
 }
 
 FxInstance* cue_window_cursor_fx(int id) {
@@ -271,6 +285,8 @@ void cue_window_draw_title(int id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return;
     state.summary = CueTimeSummary{};
+    // The layout below rebuilds the tables the iterator stands in.
+    cue_window_seek_row(0xffffffffu);
     choose_cue();
     CueWindowState& st = state;
     if (!st.shown) {
@@ -389,10 +405,10 @@ void cue_window_end_choose() {
 
 int cue_window_row_entry(uint32_t row, uint32_t n) {
     const CueWindowState& st = state;
-    if (!st.shown || row >= st.row_starts.size()) return -1;
+    cue_window_seek_row(row);
+    if (st.seek_entry < 0) return -1;
     const Cue& c = *st.shown;
-    uint32_t start = st.row_starts[row];
-    if (start >= c.entry_count) return -1;
+    uint32_t start = uint32_t(st.seek_entry);
     const ChannelSlot* first = slot_of(c.entries[start].channel);
     if (!first || !first->personality) return -1;
     // The row's entry is the head's first channel in head order; the head's run of entries may

@@ -321,6 +321,31 @@ TEST_F(CueWindow, ADimmersRowNamesItsGel) {
     reset_gel_table();
 }
 
+// Between a change of the cue and the next layout a row whose entry the cue no longer holds stands
+// on the cue's first entry, never past the entries.
+TEST_F(CueWindow, ARowPastTheCuesEntriesStandsOnItsFirstEntry) {
+    Cue* c = make_cue(1, "Front", {{dimmer, 30}, {spot, 40}});
+    hold_stack({1});
+    open_window(cw);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    ASSERT_EQ(w->rows, 2u);
+    const auto head_cell = [&](uint32_t row) {
+        WindowCell cell{};
+        cue_window_item_text(cw, row * w->columns + 2, &cell);   // the head number
+        return std::string(cell.text1) + "|" + cell.text2 + "|" + cell.text3;
+    };
+    ASSERT_NE(head_cell(0), head_cell(1));
+    const std::vector<uint32_t>& starts = cue_window_state().row_starts;
+    ASSERT_EQ(starts.size(), 2u);
+    const uint32_t stale_row = starts[0] == 0 ? 1 : 0;
+    ASSERT_GE(starts[stale_row], 1u);
+    const uint32_t entries = c->entry_count;
+    c->entry_count = 1;   // the stale row's entry is gone; no layout yet
+    EXPECT_EQ(head_cell(stale_row), head_cell(1 - stale_row)) << "the first entry's head";
+    c->entry_count = entries;
+}
+
 TEST_F(CueWindow, SetIsRefusedWithoutTheRightToModify) {
     Cue* c = make_cue(1, "Front", {{dimmer, 30}});
     hold_stack({1});
