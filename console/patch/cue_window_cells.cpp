@@ -123,6 +123,7 @@ int cue_window_entry_times(const Cue& c, uint32_t index, uint16_t* delay, uint16
 }
 
 void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
+    cue_window_refresh_cue();
     ConsoleWindow* w = console_window(id);
     if (!w || !cell) return;
     cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;

@@ -92,6 +92,7 @@ void choose_recorded_cue() {
         Cue* c = st.cue_number && st.cue_number <= max_cue_number ? cue_table[st.cue_number] : nullptr;
         if (c) {
             st.shown = c;
+            st.shown_number = st.cue_number;
             return;
         }
         // The locked cue went: the window follows the console again.
@@ -108,6 +109,7 @@ void choose_recorded_cue() {
     st.step_index = stack_step(*s);
     const uint16_t n = s->steps[st.step_index].cue_number;
     st.shown = n && n <= max_cue_number ? cue_table[n] : nullptr;
+    st.shown_number = n;
 }
 
 // One row per head with entries in the cue, in the console's head order: the first channel of
@@ -202,6 +204,15 @@ CueWindowState& cue_window_state() { return state; }
 
 uint32_t cue_window_fx_column(uint32_t column) { return state.adv || column == 0 ? column : column + 2; }
 
+void cue_window_refresh_cue() {
+    CueWindowState& st = state;
+    if (st.shown && !st.tracked) {
+        const uint16_t n = st.shown_number;
+        st.shown = n && n <= max_cue_number ? cue_table[n] : nullptr;
+    }
+    st.stack = st.stack_id && st.stack_id <= max_cue_stack_number ? cue_stack_table[st.stack_id] : nullptr;
+}
+
 void cue_window_seek_row(uint32_t row) {
     CueWindowState& st = state;
     st.seek_row = row;
@@ -252,6 +263,7 @@ void cue_window_init(int id) {
 }
 
 void cue_window_set_view(int id, uint16_t view, int quiet) {
+    cue_window_refresh_cue();
     ConsoleWindow* w = console_window(id);
     if (!w || view > cue_view_advanced_times) return;
     if ((w->view & 0xff) != view) switch_window_view(id, w->view & 0xff, view);
@@ -282,6 +294,7 @@ void cue_window_set_view(int id, uint16_t view, int quiet) {
 }
 
 void cue_window_draw_title(int id) {
+    cue_window_refresh_cue();
     ConsoleWindow* w = console_window(id);
     if (!w) return;
     state.summary = CueTimeSummary{};
@@ -339,6 +352,7 @@ uint16_t cue_window_cue_number() {
         const uint16_t n = st.cue_number;
         Cue* c = n && n <= max_cue_number ? cue_table[n] : nullptr;
         st.shown = c;
+        st.shown_number = n;
         return c ? n : 0;
     }
     CueStack* s = selected_stack();
@@ -353,6 +367,7 @@ uint16_t cue_window_cue_number() {
     const uint16_t n = s->steps[st.step_index].cue_number;
     Cue* c = n && n <= max_cue_number ? cue_table[n] : nullptr;
     st.shown = c;
+    st.shown_number = n;
     return c ? n : 0;
 }
 
@@ -362,6 +377,7 @@ int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int 
     st.locked = 1;
     st.cue_number = cue;
     st.shown = cue_table[cue];
+    st.shown_number = cue;
     st.stack = stack;
     st.stack_id = stack ? stack->number : 0;
     st.step_index = step_index;

@@ -3,6 +3,8 @@
 // engine's output once the playback took the change.
 #include <gtest/gtest.h>
 
+#include "core/programmer/free_numbers.h"
+
 #include <string>
 #include <vector>
 
@@ -344,6 +346,25 @@ TEST_F(CueWindow, ARowPastTheCuesEntriesStandsOnItsFirstEntry) {
     c->entry_count = 1;   // the stale row's entry is gone; no layout yet
     EXPECT_EQ(head_cell(stale_row), head_cell(1 - stale_row)) << "the first entry's head";
     c->entry_count = entries;
+}
+
+// A cue removed between two redraws is not read by the next callback: the cell comes out empty,
+// and the next redraw says there is no cue.
+TEST_F(CueWindow, ACueRemovedBeforeTheRedrawIsNotReadByTheCells) {
+    make_cue(2, "Side", {{dimmer, 30}, {spot, 40}});
+    open_window(cw);
+    ASSERT_EQ(cue_window_show_cue(2, nullptr, 0, 0), 1);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    ASSERT_EQ(w->rows, 2u);
+    const uint32_t columns = w->columns;
+    ASSERT_EQ(remove_cue(2), 1);
+    WindowCell cell{};
+    cue_window_item_text(cw, columns + 2, &cell);
+    EXPECT_STREQ(cell.text1, "");
+    EXPECT_EQ(cue_window_state().shown, nullptr);
+    title(cw);
+    EXPECT_STREQ(w->message, "No cue.");
 }
 
 TEST_F(CueWindow, SetIsRefusedWithoutTheRightToModify) {
