@@ -60,9 +60,17 @@ struct ProgInfoState {
     // Rebuilt by every redraw: the head of each head row, and the FX view's rows.
     std::vector<ChannelSlot*> heads;
     std::vector<FxViewRow> fx_rows;
+    // The row iterator of the head views: the row it stands on and that row's head (null past
+    // the last head).
+    uint32_t seek_row = 0xffffffffu;
+    ChannelSlot* row_head = nullptr;
     CueTimeSummary summary;   // view 1 only; cleared in the others
 };
 ProgInfoState& prog_info_state_of(int id);
+// Puts the window's row iterator on row n of the head views (row_head: the head's first channel).
+void prog_info_seek_row(int id, uint32_t row);
+// Writes the column headers of the current view.
+void prog_info_column_headers(int id);
 // Rebuilds the window's summary from the programmer's channels with own times (only the
 // selected heads' while heads are selected); the Simple Times cells read it.
 void prog_info_time_summary(int id);

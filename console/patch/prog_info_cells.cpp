@@ -90,8 +90,8 @@ void level_text(const ChannelSlot& s, uint32_t attribute, bool adv, WindowCell* 
     put(cell, text);
 }
 
-void head_row_cell(const ProgInfoState& st, uint32_t row, uint32_t column, WindowCell* cell) {
-    const ChannelSlot* head = row < st.heads.size() ? st.heads[row] : nullptr;
+void head_row_cell(const ProgInfoState& st, uint32_t column, WindowCell* cell) {
+    const ChannelSlot* head = st.row_head;
     if (!head) return fixed(cell);
     if (column < prog_head_columns) return head_label(*head, column, cell);
     uint32_t attribute = 0;
@@ -205,7 +205,8 @@ void prog_info_item_text(int id, uint32_t item, WindowCell* cell) {
     case prog_view_levels:
     case prog_view_advanced_times:
         if (!programmer_list_first()) return fixed(cell);
-        head_row_cell(st, row, column, cell);
+        prog_info_seek_row(id, row);
+        head_row_cell(st, column, cell);
         break;
     case prog_view_simple_times: simple_times_cell(row, column, cell, programmer_times); break;
     default:

@@ -181,7 +181,8 @@ int prog_info_set_value(int id, uint32_t item) {
         prog_info_time_summary(id);
         return set_simple_time(row, column, q, st.relative != 0);
     }
-    const ChannelSlot* head = row < st.heads.size() ? st.heads[row] : nullptr;
+    prog_info_seek_row(id, row);
+    const ChannelSlot* head = st.row_head;
     if (!head) return 0;
     if (column == 0) {
         // Only the first head of a run replaces the selection; the others join it.
@@ -205,7 +206,8 @@ int prog_info_remove_item(int id, uint32_t item) {
     ProgInfoState& st = prog_info_state_of(id);
     const uint32_t row = item / w->columns, column = item % w->columns;
     if (st.view == prog_view_levels || st.view == prog_view_advanced_times) {
-        const ChannelSlot* head = row < st.heads.size() ? st.heads[row] : nullptr;
+        prog_info_seek_row(id, row);
+        const ChannelSlot* head = st.row_head;
         if (!head) return 0;
         if (st.view == prog_view_levels) {
             uint32_t attribute = 0;
@@ -331,8 +333,10 @@ int prog_info_copy_item(int id, uint32_t destination, uint32_t source) {
     const ProgInfoState& st = prog_info_state_of(id);
     if (st.view != prog_view_levels) return 1;
     const uint32_t from_row = source / w->columns, to_row = destination / w->columns;
-    const ChannelSlot* from = from_row < st.heads.size() ? st.heads[from_row] : nullptr;
-    const ChannelSlot* to = to_row < st.heads.size() ? st.heads[to_row] : nullptr;
+    prog_info_seek_row(id, from_row);
+    const ChannelSlot* from = st.row_head;
+    prog_info_seek_row(id, to_row);
+    const ChannelSlot* to = st.row_head;
     if (!from || !to) return 0;
     if (column < prog_head_columns) {
         copy_head_values(from->channel, to->channel);

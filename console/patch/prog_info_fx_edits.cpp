@@ -43,7 +43,8 @@ int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out) {
         return 1;
     }
     if (st.view != prog_view_fx) {
-        const ChannelSlot* head = row < st.heads.size() ? st.heads[row] : nullptr;
+        prog_info_seek_row(id, row);
+        const ChannelSlot* head = st.row_head;
         if (!head) return 0;
         std::snprintf(out->row_text, sizeof out->row_text, "%.31s", head->text);
         uint32_t attribute = 0;

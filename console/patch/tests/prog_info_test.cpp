@@ -13,6 +13,7 @@
 #include "core/show/attribute_ranges.h"
 #include "core/input/command_keys.h"
 #include "core/input/core_startup.h"
+#include "core/heads/builtin_heads.h"
 #include "core/heads/gel_table.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -165,6 +166,20 @@ TEST_F(ProgInfo, AGenericDimmersTypeCellShowsItsGelInTheGelsColour) {
     EXPECT_EQ(c.media, 0xFF0030u);
     slot_of(spot)->gel = 0;
     reset_gel_table();
+}
+
+// A virtual dimmer in the programmer shows on its LED head's row, not on a row of its own.
+TEST_F(ProgInfo, AVirtualDimmerShowsOnItsHeadsRowOnly) {
+    Personality* led = make_type("LED", {16, 17, 18}, person_rgb_mixing);
+    patch(101, 13, led);
+    patch(50, 13, generic_dimmer());
+    rebuild_patch_indexes();
+    ASSERT_TRUE(slot_of(50)->selection_flags & SEL_VDIM_ENTRY);
+    set_channel_programmer_value(50, 200, nullptr);
+    open_window(pi);
+    title(pi);
+    ASSERT_EQ(console_window(pi)->rows, 1u);
+    EXPECT_EQ(prog_info_state_of(pi).heads[0]->channel, 101u);
 }
 
 // The head's name cell carries its "Col tags" colour as a corner mark.
