@@ -57,7 +57,7 @@ FxInstance* cursor_fx(int id) {
     ConsoleWindow* w = console_window(id);
     const ProgInfoState& st = prog_info_state_of(id);
     if (fx_count() < 2 || !w || st.view != prog_view_fx || w->columns == 0) return nullptr;
-    const FxViewRow* r = prog_info_fx_row(st, w->cursor / w->columns);
+    const FxViewRow* r = prog_info_fx_row(id, w->cursor / w->columns);
     return r && r->kind != fx_row_all ? r->fx : nullptr;
 }
 
@@ -226,7 +226,7 @@ int prog_info_remove_legend(int id, int b) {
         case prog_view_simple_times: line2 = row < 8 ? nullptr : "TIME"; break;
         case prog_view_advanced_times: line2 = column < prog_head_columns ? "TIMES" : "TIME"; break;
         default:
-            if (const FxViewRow* r = prog_info_fx_row(st, row); r && r->entry >= 0) {
+            if (const FxViewRow* r = prog_info_fx_row(id, row); r && r->entry >= 0) {
                 if (r->kind == fx_row_all) line2 = "ALL FX";
                 else if (r->kind == fx_row_name || r->kind == fx_row_parameters) line2 = "FX";
                 else if (r->kind == fx_row_attribute || r->kind == fx_row_attribute + 1) line2 = "FX ATTRIB";

@@ -180,11 +180,11 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const Ti
 
 namespace {
 
-void fx_cell(const ProgInfoState& st, uint32_t row, uint32_t column, WindowCell* cell) {
+void fx_cell(int id, const ProgInfoState& st, uint32_t row, uint32_t column, WindowCell* cell) {
     // Without ADV the head type and number columns are left out; the delay type is the last column.
     uint32_t c = !st.adv && column > 0 ? column + 2 : column;
     if (c == fx_col_fade_in) c = fx_col_delay_type;
-    fx_view_cell(prog_info_fx_row(st, row), c, st.adv != 0, FxCellClasses{state_label, state_value, state_marked}, cell);
+    fx_view_cell(prog_info_fx_row(id, row), c, st.adv != 0, FxCellClasses{state_label, state_value, state_marked}, cell);
 }
 
 }  // namespace
@@ -211,7 +211,7 @@ void prog_info_item_text(int id, uint32_t item, WindowCell* cell) {
     case prog_view_simple_times: simple_times_cell(row, column, cell, programmer_times); break;
     default:
         if (!programmer_cue || !programmer_cue->fx_count) return;
-        fx_cell(st, row, column, cell);
+        fx_cell(id, st, row, column, cell);
         break;
     }
     cell->cell_flags |= cell_filled;

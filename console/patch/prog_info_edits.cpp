@@ -234,7 +234,7 @@ int prog_info_remove_item(int id, uint32_t item) {
         const uint64_t mask = prog_times_row_mask(row);
         if (mask && (row < prog_times_fixed_rows || selected_head_list.first)) clear_programmer_times(mask);
     } else {
-        const FxViewRow* fr = prog_info_fx_row(st, row);
+        const FxViewRow* fr = prog_info_fx_row(id, row);
         if (!fr || fr->entry < 0) return 0;
         if (fr->kind == fx_row_all) {
             clear_programmer_fx();
@@ -300,7 +300,7 @@ int prog_info_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** 
             *kind = prompt_fixed;
             return 1;
         }
-        const FxViewRow* r = prog_info_fx_row(st, row);
+        const FxViewRow* r = prog_info_fx_row(id, row);
         if (r && r->kind == fx_row_name) {
             // A part's palette column offers the palettes of the wave's kind that the heads hold.
             const FxWave* wave = r->fx ? r->fx->wave : nullptr;

@@ -110,6 +110,7 @@ void prog_info_seek_row(int id, uint32_t row) {
     ProgInfoState& st = prog_info_state_of(id);
     st.seek_row = row;
     st.row_head = head_rows_view(st.view) && row < st.heads.size() ? st.heads[row] : nullptr;
+    st.row_fx = st.view == prog_view_fx && row < st.fx_rows.size() ? &st.fx_rows[row] : nullptr;
 }
 
 ChannelSlot* fx_entry_slot(const FxInstance* fx, uint32_t channel, uint32_t attr_index) {
@@ -141,8 +142,9 @@ ChannelSlot* prog_info_attribute_channel(const ChannelSlot* head, uint32_t n, ui
     return s;
 }
 
-const FxViewRow* prog_info_fx_row(const ProgInfoState& st, uint32_t row) {
-    return row < st.fx_rows.size() ? &st.fx_rows[row] : nullptr;
+const FxViewRow* prog_info_fx_row(int id, uint32_t row) {
+    prog_info_seek_row(id, row);
+    return prog_info_state_of(id).row_fx;
 }
 
 void prog_info_init(int id) {
@@ -226,6 +228,7 @@ void prog_info_draw_title(int id) {
     st.heads.clear();
     st.fx_rows.clear();
     st.row_head = nullptr;
+    st.row_fx = nullptr;
     uint32_t last_parameters = 0;
     if (head_rows_view(st.view)) {
         collect_heads(st);
