@@ -129,7 +129,7 @@ void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
     cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
     cell->colour = 0;
     cell->media = 0;
-    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_editable | 0x0020 | cell_colour_dot));
+    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_editable | 0x0020 | cell_colour_dot | cell_picture));
     cell->paint_flags = uint16_t(cell->paint_flags & ~(0x0100 | 0x0400 | cell_corner_colour | paint_palette_reference));
     const CueWindowState& st = cue_window_state();
     cell->cell_flags |= cell_fixed;

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int32_t state_highlight = 1, state_value = 2, state_label = 3, state_marked = 8;
 constexpr uint16_t cell_filled = 0x1, cell_fixed = 0x20;
-constexpr uint16_t paint_gel_colour = 0x100, paint_icon = 0x400, paint_palette_reference = 0x20;
+constexpr uint16_t paint_palette_reference = 0x20;
 constexpr uint32_t prog_marked_inactive = 0x100;
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
@@ -50,7 +50,7 @@ void head_label(const ChannelSlot& head, uint32_t column, WindowCell* cell) {
         if (personality_is_generic_dimmer(head.personality) && head.gel) {
             std::snprintf(text, sizeof text, "%.15s", gel_display_name(head.gel));
             cell->media = head.gel < gel_count ? gel_table[head.gel].colour : 0xffffff;
-            cell->paint_flags |= paint_gel_colour;
+            cell->cell_flags |= cell_colour_dot;
         } else if (head.personality) {
             std::snprintf(text, sizeof text, "%.15s", head.personality->short_name);
         }
@@ -195,8 +195,8 @@ void prog_info_item_text(int id, uint32_t item, WindowCell* cell) {
     cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
     cell->colour = 0;
     cell->media = 0;
-    cell->paint_flags = uint16_t(cell->paint_flags & ~(paint_gel_colour | paint_icon | cell_corner_colour | paint_palette_reference));
-    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_filled | paint_gel_colour | paint_icon));
+    cell->paint_flags = uint16_t(cell->paint_flags & ~(cell_corner_colour | paint_palette_reference));
+    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_filled | cell_colour_dot | cell_picture));
     if (w->columns == 0 || item >= w->item_count) return;
     cell->cell_flags &= uint16_t(~cell_fixed);
     const ProgInfoState& st = prog_info_state_of(id);

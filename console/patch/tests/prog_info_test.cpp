@@ -164,6 +164,9 @@ TEST_F(ProgInfo, AGenericDimmersTypeCellShowsItsGelInTheGelsColour) {
     prog_info_item_text(pi, 1, &c);
     EXPECT_STREQ(c.text2, "Primary Red");
     EXPECT_EQ(c.media, 0xFF0030u);
+    // The gel's colour dot, and the cell keeps to its own row.
+    EXPECT_TRUE(c.cell_flags & cell_colour_dot);
+    EXPECT_EQ(c.paint_flags & cell_span_mask, 0);
     slot_of(spot)->gel = 0;
     reset_gel_table();
 }
@@ -558,6 +561,10 @@ TEST_F(ProgInfoFx, AddFxOfAThreePartWaveAsksForAPalettePerPart) {
     title(pi);
     EXPECT_EQ(console_window(pi)->rows, 4u) << "All, blank, name, parameters";
     EXPECT_EQ(cell(pi, 2, 0), "Rainbow");
+    const WindowCell* wave_cell = cell_record(pi, 2, 0);
+    ASSERT_NE(wave_cell, nullptr);
+    EXPECT_TRUE(wave_cell->cell_flags & cell_picture) << "the wave's icon";
+    EXPECT_EQ(wave_cell->media, programmer_cue->fx_list->wave->icon_id);
 }
 
 // The playback start mode keeps no PROG INFO open after an add: the FX store takes its place.
