@@ -27,6 +27,7 @@ struct CueWindowState {
     uint16_t cue_number = 0;   // of the lock
     uint16_t tracking = 0;
     Cue* shown = nullptr;
+    uint16_t shown_number = 0;   // the shown cue's number in the cue table
     Cue* tracked = nullptr;   // owned: the stack's state at the step, shown in the tracking view
     CueStack* stack = nullptr;
     uint16_t stack_id = 0;
@@ -38,6 +39,11 @@ struct CueWindowState {
     std::vector<uint32_t> row_starts;
     // The FX view's rows (rebuilt by every layout of that view).
     std::vector<FxViewRow> fx_rows;
+    // The row iterator: the row the cell callbacks stand on, its first entry (-1 none) and its FX
+    // view row (null none).
+    uint32_t seek_row = 0xffffffffu;
+    int32_t seek_entry = -1;
+    const FxViewRow* seek_fx = nullptr;
     TapTempo taps{};   // of encoder button 406
     uint16_t relative = 0;   // SET adds to the cell's value (encoders 404 and 405)
     CueTimeSummary summary;
@@ -135,6 +141,12 @@ void cue_window_stack_changed(uint16_t playback);
 // Back to following the console: the lock and the tracking view end.
 void cue_window_end_choose();
 
+// Puts the row iterator on a row: in the head views the row's entry from the head-order table (an
+// index the cue no longer holds selects entry 0), in the FX view its FX row; cleared past the end.
+void cue_window_seek_row(uint32_t row);
+// At the start of every callback: the shown cue (unless a tracked copy is shown) and the stack
+// are looked up again by their numbers, so a cue or stack removed meanwhile is never read.
+void cue_window_refresh_cue();
 // The FX view's row; null past the rows or in another view.
 const FxViewRow* cue_window_fx_row(uint32_t row);
 // The shared FX view's column of a window column (without ADV columns 1 and 2 are left out).

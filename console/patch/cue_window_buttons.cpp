@@ -89,6 +89,7 @@ void lock_to(CueWindowState& st, Cue* c) {
     st.locked = 1;
     st.cue_number = c->number;
     st.shown = c;
+    st.shown_number = c->number;
 }
 
 // CHOOSE CUE with a typed number: a cue number without a shown stack or with SHIFT, else a cue id
@@ -241,6 +242,7 @@ void cue_window_button(int id, int button_id) {
         else block_cue(st.stack, st.step_index);
         // BLOCK puts a new cue in the old one's place: the window goes on with the new one.
         st.shown = shown_number && shown_number <= max_cue_number ? cue_table[shown_number] : nullptr;
+        st.shown_number = shown_number;
         redraw_cue_and_programmer_windows();
         break;
     }

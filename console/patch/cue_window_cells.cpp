@@ -123,12 +123,13 @@ int cue_window_entry_times(const Cue& c, uint32_t index, uint16_t* delay, uint16
 }
 
 void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
+    cue_window_refresh_cue();
     ConsoleWindow* w = console_window(id);
     if (!w || !cell) return;
     cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
     cell->colour = 0;
     cell->media = 0;
-    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_editable | 0x0020 | cell_colour_dot));
+    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_editable | 0x0020 | cell_colour_dot | cell_picture));
     cell->paint_flags = uint16_t(cell->paint_flags & ~(0x0100 | 0x0400 | cell_corner_colour | paint_palette_reference));
     const CueWindowState& st = cue_window_state();
     cell->cell_flags |= cell_fixed;
@@ -147,9 +148,10 @@ void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
         if (!(cell->cell_flags & 0x20)) cell->cell_flags |= cell_editable;
         return;
     }
-    if (row >= st.row_starts.size()) return;
+    cue_window_seek_row(row);
+    if (st.seek_entry < 0) return;
     const Cue& c = *st.shown;
-    const ChannelSlot* head = slot_of(c.entries[st.row_starts[row]].channel);
+    const ChannelSlot* head = slot_of(c.entries[st.seek_entry].channel);
     if (!head) return;
     if (column < cue_head_columns) {
         head_label(*head, column, cell);

@@ -83,6 +83,7 @@ int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay, bo
         cue = ensure_cue_channel_times(c.number);
         if (!cue || !cue->channel_times) return item_op_failed;
         cue_window_state().shown = cue;
+        cue_window_state().shown_number = cue->number;
         mark_window_dirty(cue_window_id);
         mark_window_dirty(programmer_info_window);
     }
@@ -265,6 +266,7 @@ void cue_window_push_cue() {
 }
 
 int cue_window_remove_item(int id, uint32_t item) {
+    cue_window_refresh_cue();
     ConsoleWindow* w = console_window(id);
     Cue* c = editable_cue(w, item);
     if (!c) return item_op_failed;
@@ -322,10 +324,14 @@ int cue_window_set_value(int id, uint32_t item) {
     return item_op_done;
 }
 
-int cue_window_set_item(int id, uint32_t item) { return cue_window_set_value(id, item); }
+int cue_window_set_item(int id, uint32_t item) {
+    cue_window_refresh_cue();
+    return cue_window_set_value(id, item);
+}
 
 int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
                            int* value, char* text) {
+    cue_window_refresh_cue();
     (void)value;
     ConsoleWindow* w = console_window(id);
     const CueWindowState& st = cue_window_state();
@@ -358,6 +364,7 @@ int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice**
 }
 
 int cue_window_proc(int id, int message, uint16_t code, int parameter) {
+    cue_window_refresh_cue();
     CueWindowState& st = cue_window_state();
     if (message == message_focus) {
         cue_window_soft_buttons();
@@ -403,6 +410,7 @@ int cue_window_proc(int id, int message, uint16_t code, int parameter) {
 }
 
 int cue_window_include_item(int, uint32_t) {
+    cue_window_refresh_cue();
     const CueWindowState& st = cue_window_state();
     const Cue* c = st.shown;
     if (!c) return 0;

@@ -66,7 +66,10 @@ int next_fade_type(int32_t current) {
 // cue may come back reallocated with a time array. Null when it could not.
 Cue* set_typed_times(uint64_t mask, bool delay, Cue* c) {
     Cue* result = set_cue_channel_times_from_command_line(mask, delay, !delay, c);
-    if (result) cue_window_state().shown = result;
+    if (result) {
+        cue_window_state().shown = result;
+        cue_window_state().shown_number = result->number;
+    }
     return result;
 }
 

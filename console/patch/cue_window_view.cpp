@@ -92,6 +92,7 @@ void choose_recorded_cue() {
         Cue* c = st.cue_number && st.cue_number <= max_cue_number ? cue_table[st.cue_number] : nullptr;
         if (c) {
             st.shown = c;
+            st.shown_number = st.cue_number;
             return;
         }
         // The locked cue went: the window follows the console again.
@@ -108,6 +109,7 @@ void choose_recorded_cue() {
     st.step_index = stack_step(*s);
     const uint16_t n = s->steps[st.step_index].cue_number;
     st.shown = n && n <= max_cue_number ? cue_table[n] : nullptr;
+    st.shown_number = n;
 }
 
 // One row per head with entries in the cue, in the console's head order: the first channel of
@@ -202,8 +204,31 @@ CueWindowState& cue_window_state() { return state; }
 
 uint32_t cue_window_fx_column(uint32_t column) { return state.adv || column == 0 ? column : column + 2; }
 
+void cue_window_refresh_cue() {
+    CueWindowState& st = state;
+    if (st.shown && !st.tracked) {
+        const uint16_t n = st.shown_number;
+        st.shown = n && n <= max_cue_number ? cue_table[n] : nullptr;
+    }
+    st.stack = st.stack_id && st.stack_id <= max_cue_stack_number ? cue_stack_table[st.stack_id] : nullptr;
+}
+
+void cue_window_seek_row(uint32_t row) {
+    CueWindowState& st = state;
+    st.seek_row = row;
+    st.seek_entry = -1;
+    st.seek_fx = nullptr;
+    if (!st.shown) return;
+    if (st.view == cue_view_fx) {
+        if (row < st.fx_rows.size()) st.seek_fx = &st.fx_rows[row];
+    } else if (head_rows_view(st.view) && row < st.row_starts.size() && st.shown->entry_count) {
+        st.seek_entry = st.row_starts[row] < st.shown->entry_count ? int32_t(st.row_starts[row]) : 0;
+    }
+}
+
 const FxViewRow* cue_window_fx_row(uint32_t row) {
-    return state.view == cue_view_fx && row < state.fx_rows.size() ? &state.fx_rows[row] : nullptr;
+    cue_window_seek_row(row);
+    return state.seek_fx;
 }
 
 FxInstance* cue_window_cursor_fx(int id) {
@@ -238,6 +263,7 @@ void cue_window_init(int id) {
 }
 
 void cue_window_set_view(int id, uint16_t view, int quiet) {
+    cue_window_refresh_cue();
     ConsoleWindow* w = console_window(id);
     if (!w || view > cue_view_advanced_times) return;
     if ((w->view & 0xff) != view) switch_window_view(id, w->view & 0xff, view);
@@ -268,9 +294,12 @@ void cue_window_set_view(int id, uint16_t view, int quiet) {
 }
 
 void cue_window_draw_title(int id) {
+    cue_window_refresh_cue();
     ConsoleWindow* w = console_window(id);
     if (!w) return;
     state.summary = CueTimeSummary{};
+    // The layout below rebuilds the tables the iterator stands in.
+    cue_window_seek_row(0xffffffffu);
     choose_cue();
     CueWindowState& st = state;
     if (!st.shown) {
@@ -323,6 +352,7 @@ uint16_t cue_window_cue_number() {
         const uint16_t n = st.cue_number;
         Cue* c = n && n <= max_cue_number ? cue_table[n] : nullptr;
         st.shown = c;
+        st.shown_number = n;
         return c ? n : 0;
     }
     CueStack* s = selected_stack();
@@ -337,6 +367,7 @@ uint16_t cue_window_cue_number() {
     const uint16_t n = s->steps[st.step_index].cue_number;
     Cue* c = n && n <= max_cue_number ? cue_table[n] : nullptr;
     st.shown = c;
+    st.shown_number = n;
     return c ? n : 0;
 }
 
@@ -346,6 +377,7 @@ int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int 
     st.locked = 1;
     st.cue_number = cue;
     st.shown = cue_table[cue];
+    st.shown_number = cue;
     st.stack = stack;
     st.stack_id = stack ? stack->number : 0;
     st.step_index = step_index;
@@ -389,10 +421,10 @@ void cue_window_end_choose() {
 
 int cue_window_row_entry(uint32_t row, uint32_t n) {
     const CueWindowState& st = state;
-    if (!st.shown || row >= st.row_starts.size()) return -1;
+    cue_window_seek_row(row);
+    if (st.seek_entry < 0) return -1;
     const Cue& c = *st.shown;
-    uint32_t start = st.row_starts[row];
-    if (start >= c.entry_count) return -1;
+    uint32_t start = uint32_t(st.seek_entry);
     const ChannelSlot* first = slot_of(c.entries[start].channel);
     if (!first || !first->personality) return -1;
     // The row's entry is the head's first channel in head order; the head's run of entries may

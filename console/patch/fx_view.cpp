@@ -27,7 +27,6 @@
 namespace {
 
 constexpr uint16_t cell_filled = 0x1, cell_fixed = 0x20;
-constexpr uint16_t paint_icon = 0x400;
 constexpr uint16_t fx_default_fade_in = 0x10, fx_default_fade_out = 0x20;
 constexpr uint16_t fx_add_plus = 0x80, fx_add_minus = 0x100;
 constexpr uint16_t fx_group_within = 0x100, fx_group_all = 0x200;
@@ -146,7 +145,7 @@ void wave_row_cell(const FxInstance& fx, const ChannelSlot* h, uint32_t c, bool 
     if (c == 0) {
         cell->colour = k.value;
         cell->media = fx.wave->icon_id;
-        cell->paint_flags |= paint_icon;
+        cell->cell_flags |= cell_picture;
         std::snprintf(text, sizeof text, "%.15s", fx.wave->name);
     } else if (c == fx_col_attribute && !adv) {
         cell->colour = k.value;

@@ -39,7 +39,10 @@ void intensity_set_view(int window, uint16_t view);
 
 // Rows of views 0 and 1.
 bool intensity_head_passes(const ChannelSlot& head);
-uint32_t count_filtered_heads();
+// The heads that pass the given gel, type and name filters (and the window's selected-only).
+uint32_t count_filtered_heads(uint16_t gel, int16_t type, int16_t name_on, const char* name);
+// Puts the iterator on row 0, the first head that passes the filters, or clears it.
+void intensity_first_row();
 // Moves the iterator to row n; the head's first channel, 0 past the last row.
 uint32_t intensity_seek_row(uint32_t n);
 // The head's intensity channel: its attribute-0 channel, else the virtual dimmer its

@@ -12,6 +12,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/formatting_settings.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_values.h"
@@ -62,7 +63,7 @@ void legend(int window, int id, const char* line1, const char* line2, const char
 // The intensity channels of rows 0 to row count - 1 (heads without one are skipped).
 template <typename F>
 void for_each_row(F&& f) {
-    const uint32_t n = st().row_count = count_filtered_heads();
+    const uint32_t n = st().row_count = count_filtered_heads(st().gel_filter, st().type_filter, st().name_filter_on, st().name_filter);
     for (uint32_t r = 0; r < n; ++r) {
         const uint32_t ch = head_intensity_channel(intensity_seek_row(r));
         if (ch && !f(channel_slot_table[ch])) return;
@@ -230,7 +231,7 @@ uint32_t next_selected_intensity(bool back) {
 }
 
 void refresh_after_filter(int window) {
-    st().row_count = count_filtered_heads();
+    st().row_count = count_filtered_heads(st().gel_filter, st().type_filter, st().name_filter_on, st().name_filter);
     st().row_channel = 0;
     if (ConsoleWindow* w = console_window(window)) w->repaint_all = 3;
     mark_window_dirty(intensity_window_id);
@@ -401,6 +402,8 @@ int intensity_button(int window, int id) {
     ConsoleWindow* w = console_window(window);
     if (!w) return 0;
     const bool shift = shift_held();
+    // PREV HEAD with an attribute key held steps the range buttons back as SHIFT does.
+    const bool back = shift || input_state.range_step_back;
     if (s.view == intensity_view_palettes && id > 202 && id < 406) {
         if (id != 203) return 0;
         const PaletteKind* kind = palette_kind_of_window(window);
@@ -504,7 +507,7 @@ int intensity_button(int window, int id) {
         if (held_key_action(1)) return 1;
         if (!typed) {
             const uint8_t level = get_channel_programmer_level(ch);
-            value = shift ? previous_range_value(ch, level) : next_range_value(ch, level);
+            value = back ? previous_range_value(ch, level) : next_range_value(ch, level);
         }
         set_selected_heads_attribute(1, value, nullptr, 0);
         mark_data_windows_dirty();
@@ -512,7 +515,7 @@ int intensity_button(int window, int id) {
     }
     case 407: {
         if (held_key_action(0)) return 1;
-        uint32_t value = next_selected_intensity(shift);
+        uint32_t value = next_selected_intensity(back);
         if ((command_mode & mode_set) && command_line_text[0]) {
             const long p = std::strtol(command_line_text, nullptr, 10);
             if (p > 100 || p < 0) return 0;
@@ -578,6 +581,8 @@ int intensity_encoder(int window, int id) {
     }
 }
 
+constexpr int key_repeat_bit = 0x400000;
+
 int intensity_window_proc(int window, int message, uint16_t code, int parameter) {
     IntensityWindowState& s = st();
     ConsoleWindow* w = console_window(window);
@@ -601,7 +606,10 @@ int intensity_window_proc(int window, int message, uint16_t code, int parameter)
             command_mode |= mode_select;
             apply_command_to_selection(window, key);
         } else {
-            if (s.view == intensity_view_palettes && !std::strchr(command_line_text, '@')) {
+            // A palette number typed at a key's prompt scrolls to that palette; a repeated
+            // Enter (bit 22) does not move the view again.
+            if (s.view == intensity_view_palettes && !std::strchr(command_line_text, '@') && any_key_pending() &&
+                !(parameter & key_repeat_bit)) {
                 const long n = std::strtol(command_line_text, nullptr, 10);
                 if (n > 0 && uint32_t(n) < w->item_count) window_item_visible(window, uint32_t(n - 1));
                 strip_to_after_slash(command_line_text);

@@ -4,6 +4,12 @@
 #include "core/programmer/head_tag_colour.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
+#include "core/input/setup_options.h"
+#include "core/input/shell_state.h"
+#include "core/input/status_line.h"
 #include "core/programmer/palette_tools.h"
 #include "core/programmer/palettes.h"
 #include "core/show/channel_slots.h"
@@ -101,7 +107,7 @@ void intensity_draw_title(int window) {
     } else {
         w->row_height_nominal = uint16_t(w->height > 0 && w->height < 240 ? w->height / 3 : (w->height > 0 ? w->height / 4 : 39));
         w->nominal_columns = uint16_t(standard + 2);
-        st.row_count = count_filtered_heads();
+        st.row_count = count_filtered_heads(st.gel_filter, st.type_filter, st.name_filter_on, st.name_filter);
         w->item_count = st.row_count;
         refresh_first_selected(st);
     }
@@ -140,14 +146,73 @@ void intensity_item_text(int window, uint32_t item, WindowCell* cell) {
     cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
 }
 
+namespace {
+
+constexpr int included_lamp = 60;
+constexpr uint32_t select_heads_on_include_option = 28;
+// Half an engine second (33.333 ticks a second): a second press on the same box within it.
+constexpr uint32_t double_press_ticks = 16;
+
+void leave_palette_message(const char* format, uint32_t item) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, int(item + 1));
+    set_palette_operation_message(text);
+}
+
+// Select on a palette box: ALL held selects the heads using it, a quick second press with nothing
+// selected the heads in the cursor's palette; otherwise the palette goes onto the selected heads.
+int select_intensity_palette(int window, uint32_t item) {
+    const PaletteKind* kind = palette_kind_of_window(window);
+    ConsoleWindow* w = console_window(window);
+    if (!kind || !w || item >= palette_window_items) return 0;
+    PaletteWindowState& ps = palette_window_state(window);
+    const uint16_t id = palette_item_id(*kind, item);
+    if (key_held(key_all)) {
+        select_heads_using_palette(int16_t(palette_reference(id)));
+        skip_next_all_release();
+    } else {
+        const uint32_t now = current_engine_tick();
+        const bool again = !selected_head_list.first && item == ps.last_select_item &&
+                           now - ps.last_select_tick <= double_press_ticks;
+        if (again && w->cursor < palette_window_items) {
+            select_heads_in_palette(palette_reference(palette_item_id(*kind, w->cursor)));
+        } else {
+            apply_palette_to_selected_heads(palette_reference(id), all_attributes, false, nullptr, nullptr);
+            show_palette_in_view(id);
+        }
+    }
+    ps.last_select_item = item;
+    ps.last_select_tick = current_engine_tick();
+    mark_windows_for_change(intensity_window_id);
+    intensity_soft_buttons(window);
+    leave_palette_message("Set INT %i", item);
+    return 1;
+}
+
+// Include of the cursor's palette: its values (under the attribute filter when it is on) onto the
+// selected heads, and UPDATE then records into it.
+int include_intensity_palette(int window) {
+    const PaletteKind* kind = palette_kind_of_window(window);
+    const ConsoleWindow* w = console_window(window);
+    if (!kind || !w || w->cursor >= palette_window_items) return 0;
+    const uint16_t id = palette_item_id(*kind, w->cursor);
+    update_pending.palette = id;
+    if (setup_value(select_heads_on_include_option)) select_heads_in_palette(palette_reference(id));
+    if (const Palette* p = palette_of_item(*kind, w->cursor))
+        apply_palette_to_selected_heads(palette_reference(id), programmer_filter_mask(), false, p, nullptr);
+    show_palette_in_view(id);
+    intensity_soft_buttons(window);
+    mark_data_windows_dirty();
+    leave_palette_message("Included INT %i", w->cursor);
+    set_key_lamp(included_lamp, 1);
+    return 1;
+}
+
+}  // namespace
+
 int intensity_select_item(int window, uint32_t item) {
     IntensityWindowState& st = intensity_window_state();
-    if (st.view == intensity_view_palettes) {
-        const PaletteKind* kind = palette_kind_of_window(window);
-        const int done = palette_select_item(window, item);
-        if (kind && item < palette_window_items) show_palette_in_view(palette_item_id(*kind, item));
-        return done;
-    }
+    if (st.view == intensity_view_palettes) return select_intensity_palette(window, item);
     if (st.view == intensity_view_head_types) {
         st.type_filter = -1;
         if (ConsoleWindow* w = console_window(window)) w->repaint_all = 3;
@@ -162,18 +227,12 @@ int intensity_select_item(int window, uint32_t item) {
     return 1;
 }
 
-int intensity_include_item(int window, uint32_t item) {
-    IntensityWindowState& st = intensity_window_state();
-    if (st.view != intensity_view_palettes) {
-        // Capturing input takes the intensities of the output into the programmer in every view.
-        if (!command_state.include_capture) return 0;
-        const PaletteKind* kind = palette_kind_of_window(window);
-        if (kind) grab_output_into_programmer(kind->mask, 0);
+int intensity_include_item(int window, uint32_t) {
+    // Capturing input takes the intensities of the output into the programmer in every view.
+    if (command_state.include_capture) {
+        if (const PaletteKind* kind = palette_kind_of_window(window)) grab_output_into_programmer(kind->mask, 0);
         return 1;
     }
-    const int done = palette_include_item(window, item);
-    const PaletteKind* kind = palette_kind_of_window(window);
-    const ConsoleWindow* w = console_window(window);
-    if (done && kind && w && w->cursor < palette_window_items) show_palette_in_view(palette_item_id(*kind, w->cursor));
-    return done;
+    if (intensity_window_state().view != intensity_view_palettes) return 0;
+    return include_intensity_palette(window);
 }

@@ -31,17 +31,6 @@ void for_each_head(F&& f) {
     }
 }
 
-// Whether some head passes with the filters as they would be with the change applied.
-template <typename F>
-bool passes_with(F&& change) {
-    IntensityWindowState& st = intensity_window_state();
-    const IntensityWindowState saved = st;
-    change(st);
-    const bool any = count_filtered_heads() > 0;
-    st = saved;
-    return any;
-}
-
 }  // namespace
 
 int step_type_filter(int steps) {
@@ -53,7 +42,7 @@ int step_type_filter(int steps) {
     for_each_head([&](const ChannelSlot& s) {
         const int id = s.personality->id;
         const bool beyond = current == -1 || (direction > 0 ? id > current : id < current);
-        if (!beyond || !passes_with([id](IntensityWindowState& t) { t.type_filter = int16_t(id); })) return;
+        if (!beyond || !count_filtered_heads(st.gel_filter, int16_t(id), st.name_filter_on, st.name_filter)) return;
         if (best == -1 || (direction > 0 ? id < best : id > best)) best = id;
     });
     st.type_filter = int16_t(best);
@@ -70,7 +59,7 @@ int step_gel_filter(int steps) {
         const int gel = s.gel;
         if (st.type_filter == generic_dimmer_id && (gel == 1 || gel == 2)) return;
         const bool beyond = current == -1 || (direction > 0 ? gel > current : gel < current);
-        if (!beyond || !passes_with([gel](IntensityWindowState& t) { t.gel_filter = uint16_t(gel); })) return;
+        if (!beyond || !count_filtered_heads(uint16_t(gel), st.type_filter, st.name_filter_on, st.name_filter)) return;
         if (best == -1 || (direction > 0 ? gel < best : gel > best)) best = gel;
     });
     st.gel_filter = best == -1 ? 0xffff : uint16_t(best);
@@ -96,11 +85,11 @@ int step_name_filter(int steps) {
         std::snprintf(name, sizeof name, "%.15s", s.text);
         const int order = off ? 0 : strcasecmp(name, current.c_str());
         if (!off && (direction > 0 ? order <= 0 : order >= 0)) return;
-        const bool passes = passes_with([&name](IntensityWindowState& t) {
-            t.name_filter_on = 1;
-            std::snprintf(t.name_filter, sizeof t.name_filter, "%s", name);
-            t.selected_only = 0;
-        });
+        // A name is offered by the gel and type filters alone, whatever selected-only says.
+        const int16_t selected_only = st.selected_only;
+        st.selected_only = 0;
+        const bool passes = count_filtered_heads(st.gel_filter, st.type_filter, 1, name) > 0;
+        st.selected_only = selected_only;
         if (!passes) return;
         if (best.empty() || (direction > 0 ? strcasecmp(name, best.c_str()) < 0 : strcasecmp(name, best.c_str()) > 0))
             best = name;

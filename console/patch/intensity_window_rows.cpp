@@ -35,7 +35,46 @@ bool patched_first(uint32_t ch) {
     return s && s->personality && s->head_offset == 0;
 }
 
-void reset_iterator() {
+bool in_range(long v) { return v >= 0 && v <= 255; }
+
+void mark_level_windows() {
+    mark_window_dirty(intensity_window_id);
+    mark_window_dirty(programmer_window);
+    mark_window_dirty(patch_window);
+}
+
+}  // namespace
+
+IntensityWindowState& intensity_window_state() { return state; }
+
+namespace {
+
+bool head_passes(const ChannelSlot& head, uint16_t gel, int16_t type, int16_t name_on, const char* name) {
+    if (gel != 0xffff && head.gel != gel) return false;
+    if (type != -1 && (!head.personality || head.personality->id != uint16_t(type))) return false;
+    if (name_on == 1 && strcasecmp(head.text, name) != 0) return false;
+    if (head.selection_flags & SEL_VDIM_ENTRY) return false;
+    if (state.selected_only && ((head.selection_flags & SEL_SELECTED) == 0 || (head.selection_flags & SEL_EXCLUDED)))
+        return false;
+    return true;
+}
+
+}  // namespace
+
+bool intensity_head_passes(const ChannelSlot& head) {
+    return head_passes(head, state.gel_filter, state.type_filter, state.name_filter_on, state.name_filter);
+}
+
+uint32_t count_filtered_heads(uint16_t gel, int16_t type, int16_t name_on, const char* name) {
+    uint32_t n = 0;
+    for (uint32_t pos = 0; pos < patched_head_count; ++pos) {
+        const uint32_t ch = head_at(pos);
+        if (patched_first(ch) && head_passes(channel_slot_table[ch], gel, type, name_on, name)) ++n;
+    }
+    return n;
+}
+
+void intensity_first_row() {
     state.row_index = 0;
     state.row_order_pos = 0;
     state.row_channel = 0;
@@ -49,44 +88,12 @@ void reset_iterator() {
     }
 }
 
-bool in_range(long v) { return v >= 0 && v <= 255; }
-
-void mark_level_windows() {
-    mark_window_dirty(intensity_window_id);
-    mark_window_dirty(programmer_window);
-    mark_window_dirty(patch_window);
-}
-
-}  // namespace
-
-IntensityWindowState& intensity_window_state() { return state; }
-
-bool intensity_head_passes(const ChannelSlot& head) {
-    const IntensityWindowState& st = state;
-    if (st.gel_filter != 0xffff && head.gel != st.gel_filter) return false;
-    if (st.type_filter != -1 && (!head.personality || head.personality->id != uint16_t(st.type_filter))) return false;
-    if (st.name_filter_on == 1 && strcasecmp(head.text, st.name_filter) != 0) return false;
-    if (head.selection_flags & SEL_VDIM_ENTRY) return false;
-    if (st.selected_only && ((head.selection_flags & SEL_SELECTED) == 0 || (head.selection_flags & SEL_EXCLUDED)))
-        return false;
-    return true;
-}
-
-uint32_t count_filtered_heads() {
-    uint32_t n = 0;
-    for (uint32_t pos = 0; pos < patched_head_count; ++pos) {
-        const uint32_t ch = head_at(pos);
-        if (patched_first(ch) && intensity_head_passes(channel_slot_table[ch])) ++n;
-    }
-    return n;
-}
-
 uint32_t intensity_seek_row(uint32_t n) {
     IntensityWindowState& st = state;
     if (st.row_channel && !patched_first(st.row_channel)) st.row_channel = 0;   // unpatched meanwhile
     if (st.row_channel && st.row_index == n) return st.row_channel;
     if (st.view == intensity_view_head_types) return 0;
-    if (!st.row_channel || n != st.row_index + 1) reset_iterator();
+    if (!st.row_channel || n != st.row_index + 1) intensity_first_row();
     while (st.row_channel && st.row_index < n) {
         uint32_t pos = st.row_order_pos + 1;
         for (; pos < patched_head_count; ++pos) {

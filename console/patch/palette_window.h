@@ -101,6 +101,8 @@ int palette_enter_key(int id, int parameter, int (*typed_item)(int id, const cha
 // true when the message was one of these.
 bool palette_window_shared_message(int id, int message, uint16_t code, int parameter, void (*relabel)(int id),
                                    int (*typed_item)(int id, const char* text));
+// The attributes an include takes: the programmer attribute filter's while it is on, else all.
+uint64_t programmer_filter_mask();
 // The message an item operation leaves for the command line (also shown after a plain Enter).
 void set_palette_operation_message(const char* text);
 // VIEW PALETTE: the cursor's palette in the PALETTE VIEW window.

@@ -56,18 +56,18 @@ void leave_message(const char* format, const PaletteKind& kind, uint32_t item) {
     set_palette_operation_message(text);
 }
 
-uint64_t filter_or_all() {
-    if (!programmer_filter_on) return all_attributes;
-    const AttributeMask& f = programmer_attribute_filter.filter;
-    return uint64_t(f.words[0]) | uint64_t(f.words[1]) << 32;
-}
-
 void point_palette_view(const PaletteKind& kind, uint32_t item) { show_palette_in_view(palette_item_id(kind, item)); }
 
 // The id the palette tables take (bit 15: a reference; the tables ignore it).
 uint16_t reference_of(const PaletteKind& kind, uint32_t item) { return palette_reference(palette_item_id(kind, item)); }
 
 }  // namespace
+
+uint64_t programmer_filter_mask() {
+    if (!programmer_filter_on) return all_attributes;
+    const AttributeMask& f = programmer_attribute_filter.filter;
+    return uint64_t(f.words[0]) | uint64_t(f.words[1]) << 32;
+}
 
 void set_palette_operation_message(const char* text) {
     std::snprintf(operation_message, sizeof operation_message, "%s", text ? text : "");
@@ -146,7 +146,7 @@ int palette_include_item(int id, uint32_t) {
     // Given as the object, the palette hands its values over without the reference.
     if (const Palette* p = palette_of_item(*kind, item)) {
         const LevelTimes times = read_level_times();
-        apply_palette_to_selected_heads(palette, filter_or_all(), false, p, &times);
+        apply_palette_to_selected_heads(palette, programmer_filter_mask(), false, p, &times);
     }
     // UPDATE now records the programmer into this palette.
     update_pending.palette = palette_item_id(*kind, item);

@@ -60,9 +60,18 @@ struct ProgInfoState {
     // Rebuilt by every redraw: the head of each head row, and the FX view's rows.
     std::vector<ChannelSlot*> heads;
     std::vector<FxViewRow> fx_rows;
+    // The row iterator: the row it stands on and, by view, that row's head (null past the last
+    // head) or FX row.
+    uint32_t seek_row = 0xffffffffu;
+    ChannelSlot* row_head = nullptr;
+    const FxViewRow* row_fx = nullptr;   // the FX view's row (null past the rows)
     CueTimeSummary summary;   // view 1 only; cleared in the others
 };
 ProgInfoState& prog_info_state_of(int id);
+// Puts the window's row iterator on row n: the head of a head view's row, the FX view's row.
+void prog_info_seek_row(int id, uint32_t row);
+// Writes the column headers of the current view.
+void prog_info_column_headers(int id);
 // Rebuilds the window's summary from the programmer's channels with own times (only the
 // selected heads' while heads are selected); the Simple Times cells read it.
 void prog_info_time_summary(int id);
@@ -136,7 +145,7 @@ struct ProgCellValues {
 int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out);
 
 // The row's FX row; null past the rows.
-const FxViewRow* prog_info_fx_row(const ProgInfoState& st, uint32_t row);
+const FxViewRow* prog_info_fx_row(int id, uint32_t row);
 // The channel an FX head entry stands for (for an FX on groups, a member's), or null.
 ChannelSlot* fx_entry_slot(const FxInstance* fx, uint32_t channel, uint32_t attr_index);
 // The channel of the head carrying the attribute column n (counted from the first attribute

@@ -57,7 +57,7 @@ FxInstance* cursor_fx(int id) {
     ConsoleWindow* w = console_window(id);
     const ProgInfoState& st = prog_info_state_of(id);
     if (fx_count() < 2 || !w || st.view != prog_view_fx || w->columns == 0) return nullptr;
-    const FxViewRow* r = prog_info_fx_row(st, w->cursor / w->columns);
+    const FxViewRow* r = prog_info_fx_row(id, w->cursor / w->columns);
     return r && r->kind != fx_row_all ? r->fx : nullptr;
 }
 
@@ -83,8 +83,9 @@ void refresh(int id) {
     mark_window_dirty(id);
 }
 
-// ADD FX and CHANGE FX choose their wave in the show folder's fx folder.
-void open_wave_chooser(int id) {
+// ADD FX and CHANGE FX choose their wave: the chooser of ".wve" files in the show's FX folder, opening on the given wave (null: none).
+void open_wave_chooser(int id, const FxWave* current) {
+    if (window_hooks().set_file_chooser_current) window_hooks().set_file_chooser_current(current);
     char folder[512];
     std::snprintf(folder, sizeof folder, "%s/%s", show_dir_path(), "fx");
     if (window_hooks().open_file_chooser) window_hooks().open_file_chooser(id, folder, ".wve", 5);
@@ -225,7 +226,7 @@ int prog_info_remove_legend(int id, int b) {
         case prog_view_simple_times: line2 = row < 8 ? nullptr : "TIME"; break;
         case prog_view_advanced_times: line2 = column < prog_head_columns ? "TIMES" : "TIME"; break;
         default:
-            if (const FxViewRow* r = prog_info_fx_row(st, row); r && r->entry >= 0) {
+            if (const FxViewRow* r = prog_info_fx_row(id, row); r && r->entry >= 0) {
                 if (r->kind == fx_row_all) line2 = "ALL FX";
                 else if (r->kind == fx_row_name || r->kind == fx_row_parameters) line2 = "FX";
                 else if (r->kind == fx_row_attribute || r->kind == fx_row_attribute + 1) line2 = "FX ATTRIB";
@@ -268,7 +269,7 @@ void prog_info_button(int id, int b) {
         }
         st.pending = prog_pending_add_file;
         st.reload = shift ? 1 : 0;
-        open_wave_chooser(id);
+        open_wave_chooser(id, nullptr);
         return;
     case 207:
         if (shift && st.view != prog_view_fx) {
@@ -288,7 +289,10 @@ void prog_info_button(int id, int b) {
             break;
         }
         st.pending = prog_pending_change_file;
-        open_wave_chooser(id);
+        {
+            const FxInstance* f = prog_info_current_fx(id);
+            open_wave_chooser(id, f ? f->wave : nullptr);
+        }
         return;
     case 208:
         if (st.view != prog_view_fx) {

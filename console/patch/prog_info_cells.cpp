@@ -28,7 +28,7 @@ namespace {
 
 constexpr int32_t state_highlight = 1, state_value = 2, state_label = 3, state_marked = 8;
 constexpr uint16_t cell_filled = 0x1, cell_fixed = 0x20;
-constexpr uint16_t paint_gel_colour = 0x100, paint_icon = 0x400, paint_palette_reference = 0x20;
+constexpr uint16_t paint_palette_reference = 0x20;
 constexpr uint32_t prog_marked_inactive = 0x100;
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
@@ -50,7 +50,7 @@ void head_label(const ChannelSlot& head, uint32_t column, WindowCell* cell) {
         if (personality_is_generic_dimmer(head.personality) && head.gel) {
             std::snprintf(text, sizeof text, "%.15s", gel_display_name(head.gel));
             cell->media = head.gel < gel_count ? gel_table[head.gel].colour : 0xffffff;
-            cell->paint_flags |= paint_gel_colour;
+            cell->cell_flags |= cell_colour_dot;
         } else if (head.personality) {
             std::snprintf(text, sizeof text, "%.15s", head.personality->short_name);
         }
@@ -90,8 +90,8 @@ void level_text(const ChannelSlot& s, uint32_t attribute, bool adv, WindowCell* 
     put(cell, text);
 }
 
-void head_row_cell(const ProgInfoState& st, uint32_t row, uint32_t column, WindowCell* cell) {
-    const ChannelSlot* head = row < st.heads.size() ? st.heads[row] : nullptr;
+void head_row_cell(const ProgInfoState& st, uint32_t column, WindowCell* cell) {
+    const ChannelSlot* head = st.row_head;
     if (!head) return fixed(cell);
     if (column < prog_head_columns) return head_label(*head, column, cell);
     uint32_t attribute = 0;
@@ -180,11 +180,11 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const Ti
 
 namespace {
 
-void fx_cell(const ProgInfoState& st, uint32_t row, uint32_t column, WindowCell* cell) {
+void fx_cell(int id, const ProgInfoState& st, uint32_t row, uint32_t column, WindowCell* cell) {
     // Without ADV the head type and number columns are left out; the delay type is the last column.
     uint32_t c = !st.adv && column > 0 ? column + 2 : column;
     if (c == fx_col_fade_in) c = fx_col_delay_type;
-    fx_view_cell(prog_info_fx_row(st, row), c, st.adv != 0, FxCellClasses{state_label, state_value, state_marked}, cell);
+    fx_view_cell(prog_info_fx_row(id, row), c, st.adv != 0, FxCellClasses{state_label, state_value, state_marked}, cell);
 }
 
 }  // namespace
@@ -195,8 +195,8 @@ void prog_info_item_text(int id, uint32_t item, WindowCell* cell) {
     cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
     cell->colour = 0;
     cell->media = 0;
-    cell->paint_flags = uint16_t(cell->paint_flags & ~(paint_gel_colour | paint_icon | cell_corner_colour | paint_palette_reference));
-    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_filled | paint_gel_colour | paint_icon));
+    cell->paint_flags = uint16_t(cell->paint_flags & ~(cell_corner_colour | paint_palette_reference));
+    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_filled | cell_colour_dot | cell_picture));
     if (w->columns == 0 || item >= w->item_count) return;
     cell->cell_flags &= uint16_t(~cell_fixed);
     const ProgInfoState& st = prog_info_state_of(id);
@@ -205,12 +205,13 @@ void prog_info_item_text(int id, uint32_t item, WindowCell* cell) {
     case prog_view_levels:
     case prog_view_advanced_times:
         if (!programmer_list_first()) return fixed(cell);
-        head_row_cell(st, row, column, cell);
+        prog_info_seek_row(id, row);
+        head_row_cell(st, column, cell);
         break;
     case prog_view_simple_times: simple_times_cell(row, column, cell, programmer_times); break;
     default:
         if (!programmer_cue || !programmer_cue->fx_count) return;
-        fx_cell(st, row, column, cell);
+        fx_cell(id, st, row, column, cell);
         break;
     }
     cell->cell_flags |= cell_filled;

@@ -181,7 +181,8 @@ int prog_info_set_value(int id, uint32_t item) {
         prog_info_time_summary(id);
         return set_simple_time(row, column, q, st.relative != 0);
     }
-    const ChannelSlot* head = row < st.heads.size() ? st.heads[row] : nullptr;
+    prog_info_seek_row(id, row);
+    const ChannelSlot* head = st.row_head;
     if (!head) return 0;
     if (column == 0) {
         // Only the first head of a run replaces the selection; the others join it.
@@ -205,7 +206,8 @@ int prog_info_remove_item(int id, uint32_t item) {
     ProgInfoState& st = prog_info_state_of(id);
     const uint32_t row = item / w->columns, column = item % w->columns;
     if (st.view == prog_view_levels || st.view == prog_view_advanced_times) {
-        const ChannelSlot* head = row < st.heads.size() ? st.heads[row] : nullptr;
+        prog_info_seek_row(id, row);
+        const ChannelSlot* head = st.row_head;
         if (!head) return 0;
         if (st.view == prog_view_levels) {
             uint32_t attribute = 0;
@@ -232,7 +234,7 @@ int prog_info_remove_item(int id, uint32_t item) {
         const uint64_t mask = prog_times_row_mask(row);
         if (mask && (row < prog_times_fixed_rows || selected_head_list.first)) clear_programmer_times(mask);
     } else {
-        const FxViewRow* fr = prog_info_fx_row(st, row);
+        const FxViewRow* fr = prog_info_fx_row(id, row);
         if (!fr || fr->entry < 0) return 0;
         if (fr->kind == fx_row_all) {
             clear_programmer_fx();
@@ -298,7 +300,7 @@ int prog_info_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** 
             *kind = prompt_fixed;
             return 1;
         }
-        const FxViewRow* r = prog_info_fx_row(st, row);
+        const FxViewRow* r = prog_info_fx_row(id, row);
         if (r && r->kind == fx_row_name) {
             // A part's palette column offers the palettes of the wave's kind that the heads hold.
             const FxWave* wave = r->fx ? r->fx->wave : nullptr;
@@ -331,8 +333,10 @@ int prog_info_copy_item(int id, uint32_t destination, uint32_t source) {
     const ProgInfoState& st = prog_info_state_of(id);
     if (st.view != prog_view_levels) return 1;
     const uint32_t from_row = source / w->columns, to_row = destination / w->columns;
-    const ChannelSlot* from = from_row < st.heads.size() ? st.heads[from_row] : nullptr;
-    const ChannelSlot* to = to_row < st.heads.size() ? st.heads[to_row] : nullptr;
+    prog_info_seek_row(id, from_row);
+    const ChannelSlot* from = st.row_head;
+    prog_info_seek_row(id, to_row);
+    const ChannelSlot* to = st.row_head;
     if (!from || !to) return 0;
     if (column < prog_head_columns) {
         copy_head_values(from->channel, to->channel);

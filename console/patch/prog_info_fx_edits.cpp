@@ -43,7 +43,8 @@ int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out) {
         return 1;
     }
     if (st.view != prog_view_fx) {
-        const ChannelSlot* head = row < st.heads.size() ? st.heads[row] : nullptr;
+        prog_info_seek_row(id, row);
+        const ChannelSlot* head = st.row_head;
         if (!head) return 0;
         std::snprintf(out->row_text, sizeof out->row_text, "%.31s", head->text);
         uint32_t attribute = 0;
@@ -64,7 +65,7 @@ int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out) {
         std::snprintf(out->text5, sizeof out->text5, "%.2f", double(ticks_to_seconds(delay)));
         return 1;
     }
-    const FxViewRow* r = prog_info_fx_row(st, row);
+    const FxViewRow* r = prog_info_fx_row(id, row);
     FxCellValues v;
     if (!r || !fx_view_cell_values(*r, fx_column(st, column), &v)) return 0;
     std::snprintf(out->row_text, sizeof out->row_text, "%s", v.row_text);
@@ -76,7 +77,7 @@ int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out) {
 
 int prog_info_set_fx_value(int id, uint32_t row, uint32_t column, float q) {
     ProgInfoState& st = prog_info_state_of(id);
-    const FxViewRow* r = prog_info_fx_row(st, row);
+    const FxViewRow* r = prog_info_fx_row(id, row);
     if (!r || !r->fx || r->entry < 0 || (!st.adv && column == 0)) return 0;
     const uint32_t c = fx_column(st, column);
     if (c < fx_col_speed) return 0;

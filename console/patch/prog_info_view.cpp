@@ -35,8 +35,10 @@ const uint16_t fx_widths[18] = {80, 80, 40, 50, 45, 45, 40, 40, 40, 45, 65, 35, 
 
 bool head_rows_view(uint16_t view) { return view == prog_view_levels || view == prog_view_advanced_times; }
 
-// A channel counts when it, or the channel carrying its value, is in the programmer.
+// A channel counts when it, or the channel carrying its value, is in the programmer; a virtual
+// dimmer counts on its head's row instead.
 bool counts_in_programmer(const ChannelSlot& s) {
+    if (s.selection_flags & SEL_VDIM_ENTRY) return false;
     if (s.selection_flags & prog_in_programmer) return true;
     const ChannelSlot* linked = s.vdim_link ? slot_of(s.vdim_link) : nullptr;
     return linked && (linked->selection_flags & prog_in_programmer);
@@ -69,7 +71,12 @@ uint32_t collect_fx_rows(ProgInfoState& st) {
 bool programmer_has_channels() { return programmer_list_first() != nullptr; }
 uint32_t programmer_fx_count() { return programmer_cue ? programmer_cue->fx_count : 0; }
 
-void write_column_headers(int id, ConsoleWindow& w) {
+}  // namespace
+
+void prog_info_column_headers(int id) {
+    ConsoleWindow* window = console_window(id);
+    if (!window) return;
+    ConsoleWindow& w = *window;
     const ProgInfoState& st = prog_info_state_of(id);
     for (int k = 0; k < window_titled_columns; ++k) w.column_titles[k][0] = 0;
     if (st.view == prog_view_simple_times) {
@@ -97,9 +104,14 @@ void write_column_headers(int id, ConsoleWindow& w) {
     }
 }
 
-}  // namespace
-
 ProgInfoState& prog_info_state_of(int id) { return id == prog_info_window_id ? info_state : prog_state; }
+
+void prog_info_seek_row(int id, uint32_t row) {
+    ProgInfoState& st = prog_info_state_of(id);
+    st.seek_row = row;
+    st.row_head = head_rows_view(st.view) && row < st.heads.size() ? st.heads[row] : nullptr;
+    st.row_fx = st.view == prog_view_fx && row < st.fx_rows.size() ? &st.fx_rows[row] : nullptr;
+}
 
 ChannelSlot* fx_entry_slot(const FxInstance* fx, uint32_t channel, uint32_t attr_index) {
     if (!fx) return nullptr;
@@ -130,8 +142,9 @@ ChannelSlot* prog_info_attribute_channel(const ChannelSlot* head, uint32_t n, ui
     return s;
 }
 
-const FxViewRow* prog_info_fx_row(const ProgInfoState& st, uint32_t row) {
-    return row < st.fx_rows.size() ? &st.fx_rows[row] : nullptr;
+const FxViewRow* prog_info_fx_row(int id, uint32_t row) {
+    prog_info_seek_row(id, row);
+    return prog_info_state_of(id).row_fx;
 }
 
 void prog_info_init(int id) {
@@ -214,6 +227,8 @@ void prog_info_draw_title(int id) {
     st.summary = CueTimeSummary{};
     st.heads.clear();
     st.fx_rows.clear();
+    st.row_head = nullptr;
+    st.row_fx = nullptr;
     uint32_t last_parameters = 0;
     if (head_rows_view(st.view)) {
         collect_heads(st);
@@ -224,6 +239,9 @@ void prog_info_draw_title(int id) {
         }
         w->columns = prog_head_columns + attribute_columns + elements;
         w->rows = uint32_t(st.heads.size());
+        prog_info_seek_row(id, 0);
+        // The head rows follow the selection, which the title names: it is drawn again too.
+        w->flags |= window_flag_title;
     } else if (st.view == prog_view_simple_times) {
         w->columns = 4;
         w->rows = programmer_has_channels() ? prog_simple_times_row_count() : programmer_fx_count() ? 8 : 0;
@@ -262,5 +280,5 @@ void prog_info_draw_title(int id) {
     expire_tap_tempo(st.tap);
     for (int e = 400; e < 408; ++e) prog_info_encoder_legend(id, e);
     prog_info_remove_legend(id, 211);
-    write_column_headers(id, *w);
+    prog_info_column_headers(id);
 }

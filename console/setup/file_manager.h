@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct FxWave;
+
 class QString;
 
 struct WindowCell;
@@ -103,6 +105,7 @@ struct FileManagerState {
     char chosen_manufacturer[160] = {};
     char chosen_head_name[50] = {};
     HeadSearch search = {};
+    char current_file[16] = {};   // the wave the chooser opens on: its file takes the cursor ("" none)
     std::vector<FileEntry> entries;
     std::vector<FileEntry> copy_entries;
     char copy_folder[160] = {};
@@ -206,6 +209,8 @@ int check_all_shows();
 
 // --- the chooser
 int open_file_chooser(int caller, const char* start, const char* filter, int flags);
+// The FX wave the next chooser shows as the current one: the cursor opens on its file (null: none).
+void set_file_chooser_current(const FxWave* wave);
 int close_file_chooser(bool accept);
 int get_chosen_file(char* buffer);
 // Called by SETUP before it writes to the removable drive; nothing needs readying here. 1.

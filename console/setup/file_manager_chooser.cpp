@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "console/setup/file_manager.h"
+#include "core/engine/fx_layout.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -12,6 +13,11 @@
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+
+void set_file_chooser_current(const FxWave* wave) {
+    FileManagerState& st = file_manager_state();
+    std::snprintf(st.current_file, sizeof st.current_file, "%.15s", wave ? wave->name : "");
+}
 
 int open_file_chooser(int caller, const char* start, const char* filter, int flags) {
     FileManagerState& st = file_manager_state();
@@ -80,6 +86,7 @@ int close_file_chooser(bool accept) {
     const int caller = st.caller_window;
     st.caller_window = 0;
     st.mode_flags = 0;
+    st.current_file[0] = 0;
     st.folder[0] = st.hard_drive_folder[0] = st.usb_folder[0] = 0;
     st.drive = 0;
     post_window_message(file_manager_window_id, message_close, 0, 0);

@@ -9,6 +9,7 @@
 
 #include "core/engine/fx_layout.h"
 #include "core/files/fx_records.h"
+#include "core/programmer/fx_inbuilt_waves.h"
 #include "core/files/personality_analysis.h"
 #include "core/show/object_store.h"
 #include "core/show/show_records.h"
@@ -85,6 +86,32 @@ const char* shown_text(const FileManagerState& st, const FileEntry& e) {
     case fm_view_heads: return e.head_name;
     case fm_view_modes: return e.mode;
     default: return e.name;
+    }
+}
+
+// The cursor on the current wave: on its FX class while the simple view lists the classes, else on
+// the file whose name without its extension is the wave's, case aside.
+void cursor_on_current_file(int id, const FileManagerState& st) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    if (st.view == fm_view_simple && !st.name_filter[0] && std::strstr(st.folder, "fx")) {
+        const uint32_t item = uint32_t(inbuilt_fx_kind(st.current_file));
+        if (item < w->item_count) {
+            w->cursor = item;
+            window_item_visible(id, item);
+        }
+        return;
+    }
+    const size_t n = std::strlen(st.current_file);
+    for (size_t i = 0; i < st.entries.size(); ++i) {
+        const char* name = st.entries[i].name;
+        if (strncasecmp(name, st.current_file, n) != 0 || (name[n] && name[n] != '.')) continue;
+        const uint32_t item = uint32_t(st.view == fm_view_details ? i * fm_details_columns : i);
+        if (item < w->item_count) {
+            w->cursor = item;
+            window_item_visible(id, item);
+        }
+        return;
     }
 }
 
@@ -348,7 +375,8 @@ void file_manager_title(int id) {
     if (!st.caller_window) return;
     w->item_count = 0;
     if (st.view != fm_view_search) w->rows = 0;
-    if (st.needs_reread && st.view != fm_view_search) {
+    const bool reread = st.needs_reread && st.view != fm_view_search;
+    if (reread) {
         read_folder(id);
         st.needs_reread = false;
     }
@@ -368,6 +396,7 @@ void file_manager_title(int id) {
         w->item_count = n;
     }
     clamp_cursor(w);
+    if (reread && st.current_file[0]) cursor_on_current_file(id, st);
     file_manager_encoder_legend(id, 400);
     for (int k = 0; k < window_titled_columns; ++k) w->column_titles[k][0] = 0;
     if (st.view == fm_view_details)

@@ -12,6 +12,7 @@ class QMenu;
 struct Curve;
 using curve_t = Curve;
 struct CurveEditorContents;
+struct FxWave;
 
 // name, result, parameters, the subsystem that will own it
 #define CORVANE_WINDOW_HOOKS(X)                                                                     \
@@ -36,6 +37,8 @@ struct CurveEditorContents;
     X(open_midi_device_dialog, void, (), "midi devices")                                            \
     /* the file manager as a chooser for the window; the help window on a topic */                 \
     X(open_file_chooser, int, (int window, const char* folder, const char* filter, int flags), "file manager") \
+    /* the FX wave the next file chooser shows as the current one (null none) */                  \
+    X(set_file_chooser_current, void, (const FxWave* wave), "file manager")                         \
     X(open_help_topic, int, (const char* topic, int open_window), "help window")                    \
     /* 1 while the patch window copies heads within the patch */                                   \
     X(patch_copy_check, int, (), "patch window")                                                    \

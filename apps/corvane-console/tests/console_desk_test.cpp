@@ -4027,10 +4027,9 @@ void show_message_on_line() { to_command_line_widget(current_command_line_messag
 
 // The PROG window's cursor on the name row of the FX of that wave.
 void prog_cursor_on_fx(const char* wave) {
-    const ProgInfoState& st = prog_info_state_of(prog_window_id);
     const ConsoleWindow* w = console_window(prog_window_id);
     for (uint32_t row = 0; w && row < w->rows; ++row) {
-        const FxViewRow* r = prog_info_fx_row(st, row);
+        const FxViewRow* r = prog_info_fx_row(prog_window_id, row);
         if (r && r->kind == fx_row_name && r->fx && r->fx->wave && std::strcmp(r->fx->wave->name, wave) == 0) {
             window_scroll_to(prog_window_id, row * w->columns);
             return;

@@ -3,6 +3,8 @@
 // engine's output once the playback took the change.
 #include <gtest/gtest.h>
 
+#include "core/programmer/free_numbers.h"
+
 #include <string>
 #include <vector>
 
@@ -319,6 +321,50 @@ TEST_F(CueWindow, ADimmersRowNamesItsGel) {
     }
     slot_of(dimmer)->gel = 0;
     reset_gel_table();
+}
+
+// Between a change of the cue and the next layout a row whose entry the cue no longer holds stands
+// on the cue's first entry, never past the entries.
+TEST_F(CueWindow, ARowPastTheCuesEntriesStandsOnItsFirstEntry) {
+    Cue* c = make_cue(1, "Front", {{dimmer, 30}, {spot, 40}});
+    hold_stack({1});
+    open_window(cw);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    ASSERT_EQ(w->rows, 2u);
+    const auto head_cell = [&](uint32_t row) {
+        WindowCell cell{};
+        cue_window_item_text(cw, row * w->columns + 2, &cell);   // the head number
+        return std::string(cell.text1) + "|" + cell.text2 + "|" + cell.text3;
+    };
+    ASSERT_NE(head_cell(0), head_cell(1));
+    const std::vector<uint32_t>& starts = cue_window_state().row_starts;
+    ASSERT_EQ(starts.size(), 2u);
+    const uint32_t stale_row = starts[0] == 0 ? 1 : 0;
+    ASSERT_GE(starts[stale_row], 1u);
+    const uint32_t entries = c->entry_count;
+    c->entry_count = 1;   // the stale row's entry is gone; no layout yet
+    EXPECT_EQ(head_cell(stale_row), head_cell(1 - stale_row)) << "the first entry's head";
+    c->entry_count = entries;
+}
+
+// A cue removed between two redraws is not read by the next callback: the cell comes out empty,
+// and the next redraw says there is no cue.
+TEST_F(CueWindow, ACueRemovedBeforeTheRedrawIsNotReadByTheCells) {
+    make_cue(2, "Side", {{dimmer, 30}, {spot, 40}});
+    open_window(cw);
+    ASSERT_EQ(cue_window_show_cue(2, nullptr, 0, 0), 1);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    ASSERT_EQ(w->rows, 2u);
+    const uint32_t columns = w->columns;
+    ASSERT_EQ(remove_cue(2), 1);
+    WindowCell cell{};
+    cue_window_item_text(cw, columns + 2, &cell);
+    EXPECT_STREQ(cell.text1, "");
+    EXPECT_EQ(cue_window_state().shown, nullptr);
+    title(cw);
+    EXPECT_STREQ(w->message, "No cue.");
 }
 
 TEST_F(CueWindow, SetIsRefusedWithoutTheRightToModify) {

@@ -10,6 +10,8 @@
 #include "core/programmer/tests/test_head_types.h"
 #include "core/programmer/typed_attribute_entry.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_state.h"
+#include "core/show/attribute_ranges.h"
 #include <cstdio>
 #include "core/input/command_keys.h"
 #include "core/input/core_startup.h"
@@ -17,6 +19,7 @@
 #include "core/programmer/palettes.h"
 #include "core/programmer/park.h"
 #include "core/programmer/programmer.h"
+#include "core/show/selection.h"
 #include "core/show/show_link_seam.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -24,6 +27,7 @@
 #include "console/patch/palette_view.h"
 #include "console/patch/palette_window.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
@@ -32,6 +36,7 @@
 namespace {
 
 constexpr int iw = intensity_window_id;
+constexpr uint32_t key_next_head = 181;
 constexpr const char* fuse_message = "May cause fuse/trip...to overide, select all, then upper right soft button";
 
 class IntensityWindow : public WindowHarness {
@@ -211,6 +216,51 @@ TEST_F(IntensityWindow, PalettesViewRecordsAndPointsThePaletteViewAtTheCursorPal
     clear_palette_tables();
 }
 
+// Select on a palette box puts the palette onto the selected heads (NEXT HEAD held or not), with ALL
+// held selects the heads using it; include takes its values and is what UPDATE records into. Each
+// leaves its message and the window's own buttons, not the palette names.
+TEST_F(IntensityWindow, PaletteBoxesSelectAndIncludeLeaveTheirMessagesAndTheWindowsButtons) {
+    register_window_type(palette_view_window_id, &palette_view_window_init);
+    clear_palette_tables();
+    press_button(iw, 200);   // VIEW PALETTES
+    for (uint32_t ch : {1u, 2u, 3u}) {
+        select_head(ch);
+        set_channel_programmer_value(ch, 255, nullptr);
+    }
+    apply_mode(iw, mode_record, 4);
+    const uint16_t id = palette_id(1, 5);
+    ASSERT_NE(*palette_slot(id), nullptr);
+    for (uint32_t ch : {2u, 3u}) set_channel_programmer_value(ch, 0, nullptr);
+    const std::string blank = button_label(206);
+
+    deselect_all_heads();
+    select_head(2);
+    set_key_down(key_next_head, 1);
+    apply_mode(iw, 0, 4);
+    set_key_down(key_next_head, 0);
+    EXPECT_EQ(level(2), 255) << "the palette went onto the selected head";
+    EXPECT_EQ(message(), "Set INT 5");
+    EXPECT_EQ(palette_view_state().palette_id, id);
+    EXPECT_EQ(button_label(206), blank);
+
+    deselect_all_heads();
+    set_key_down(key_all, 1);
+    apply_mode(iw, 0, 4);
+    set_key_down(key_all, 0);
+    EXPECT_EQ(first_selected_channel(), 1u) << "the heads using the palette";
+    EXPECT_EQ(message(), "Set INT 5");
+
+    deselect_all_heads();
+    select_head(3);
+    apply_mode(iw, mode_include, 4);
+    EXPECT_EQ(level(3), 255);
+    EXPECT_EQ(message(), "Included INT 5");
+    EXPECT_EQ(update_pending.palette, id);
+    EXPECT_EQ(button_label(206), blank);
+    update_pending = UpdatePending{};
+    clear_palette_tables();
+}
+
 // A palette box carries none of a head box's marks (level box, head number, selected), whatever
 // the cell showed before.
 TEST_F(IntensityWindow, PaletteBoxesDropTheHeadBoxMarks) {
@@ -221,6 +271,28 @@ TEST_F(IntensityWindow, PaletteBoxesDropTheHeadBoxMarks) {
     intensity_item_text(iw, 3, &c);
     EXPECT_EQ(c.cell_flags & (0x10 | 0x100 | 0x200), 0);
     EXPECT_STREQ(c.text1, "I4");
+}
+
+// In the palettes view a number typed at a key's prompt scrolls to that palette, and only the text
+// after its "/" goes on; with no prompt, or on a repeated Enter (bit 22), the view stays.
+TEST_F(IntensityWindow, APaletteNumberTypedAtAPromptScrollsThePalettesView) {
+    const struct {
+        bool prompt;
+        int extra_bits;
+        bool scrolls;
+    } cases[] = {{true, 0, true}, {false, 0, false}, {true, 0x400000, false}};
+    press_button(iw, 200);   // VIEW PALETTES
+    for (const auto& c : cases) {
+        title(iw);
+        ConsoleWindow* w = console_window(iw);
+        w->first_item = w->cursor = 40;
+        input_state.pending_key_word = c.prompt ? key_intensity : 0;
+        type_text("2/50");
+        post_window_message(iw, message_command, command_key, window_key_press | c.extra_bits | 13);
+        deliver();
+        input_state.pending_key_word = 0;
+        EXPECT_EQ(w->first_item < 40, c.scrolls) << "prompt " << c.prompt << " bits " << c.extra_bits;
+    }
 }
 
 TEST_F(IntensityWindow, CycleButtonStepsFullHalfZeroAndRemoveTakesOnlyTheLevelOut) {
@@ -338,6 +410,23 @@ TEST_F(IntensityModeHead, HeldRemoveSetOrMoveActOnTheAttributeInsteadOfChangingI
     EXPECT_EQ(channel_slot_table[spot + 1].value, 155);
     press_button(iw, 406);
     EXPECT_EQ(channel_slot_table[spot + 1].value, 227) << "the middle of the next range";
+}
+
+// PREV HEAD with an attribute key held marks a step back: the range button then goes to the
+// previous range, as with SHIFT; without the mark it goes to the next.
+TEST_F(IntensityModeHead, PrevHeadWithAnAttributeKeyStepsTheModeButtonToThePreviousRange) {
+    select_head(spot);
+    set_channel_programmer_value(spot + 1, 227, nullptr);
+    title(iw);
+    const uint16_t back = previous_range_value(spot + 1, 227), ahead = next_range_value(spot + 1, 227);
+    ASSERT_NE(back, ahead);
+    input_state.range_step_back = true;
+    press_button(iw, 406);
+    input_state.range_step_back = false;
+    EXPECT_EQ(channel_slot_table[spot + 1].value, back) << "the previous range, not the next";
+    set_channel_programmer_value(spot + 1, 227, nullptr);
+    press_button(iw, 406);
+    EXPECT_EQ(channel_slot_table[spot + 1].value, ahead);
 }
 
 TEST_F(IntensityModeHead, IntensityButtonCyclesThePresetLevelInThePresetsView) {

@@ -13,6 +13,7 @@
 #include "core/show/attribute_ranges.h"
 #include "core/input/command_keys.h"
 #include "core/input/core_startup.h"
+#include "core/heads/builtin_heads.h"
 #include "core/heads/gel_table.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -57,6 +58,8 @@ uint32_t column_of(uint32_t attribute) {
 }
 
 std::vector<std::string> chooser_folders;
+// The wave each chooser was told to show as the current one ("" none).
+std::vector<std::string> chooser_current;
 
 class ProgInfo : public WindowHarness {
 protected:
@@ -68,12 +71,15 @@ protected:
         register_window_type(pw, &prog_info_init);
         register_window_type(pi, &prog_info_init);
         chooser_folders.clear();
+        chooser_current.clear();
+        window_hooks().set_file_chooser_current = [](const FxWave* w) { chooser_current.push_back(w ? w->name : ""); };
         window_hooks().open_file_chooser = [](int, const char* folder, const char* filter, int) {
             chooser_folders.push_back(std::string(folder) + " " + filter);
             return 1;
         };
     }
     void TearDown() override {
+        window_hooks().set_file_chooser_current = nullptr;
         drain_engine();
         free_programmer();
         clear_fx_tables();
@@ -158,8 +164,25 @@ TEST_F(ProgInfo, AGenericDimmersTypeCellShowsItsGelInTheGelsColour) {
     prog_info_item_text(pi, 1, &c);
     EXPECT_STREQ(c.text2, "Primary Red");
     EXPECT_EQ(c.media, 0xFF0030u);
+    // The gel's colour dot, and the cell keeps to its own row.
+    EXPECT_TRUE(c.cell_flags & cell_colour_dot);
+    EXPECT_EQ(c.paint_flags & cell_span_mask, 0);
     slot_of(spot)->gel = 0;
     reset_gel_table();
+}
+
+// A virtual dimmer in the programmer shows on its LED head's row, not on a row of its own.
+TEST_F(ProgInfo, AVirtualDimmerShowsOnItsHeadsRowOnly) {
+    Personality* led = make_type("LED", {16, 17, 18}, person_rgb_mixing);
+    patch(101, 13, led);
+    patch(50, 13, generic_dimmer());
+    rebuild_patch_indexes();
+    ASSERT_TRUE(slot_of(50)->selection_flags & SEL_VDIM_ENTRY);
+    set_channel_programmer_value(50, 200, nullptr);
+    open_window(pi);
+    title(pi);
+    ASSERT_EQ(console_window(pi)->rows, 1u);
+    EXPECT_EQ(prog_info_state_of(pi).heads[0]->channel, 101u);
 }
 
 // The head's name cell carries its "Col tags" colour as a corner mark.
@@ -538,6 +561,10 @@ TEST_F(ProgInfoFx, AddFxOfAThreePartWaveAsksForAPalettePerPart) {
     title(pi);
     EXPECT_EQ(console_window(pi)->rows, 4u) << "All, blank, name, parameters";
     EXPECT_EQ(cell(pi, 2, 0), "Rainbow");
+    const WindowCell* wave_cell = cell_record(pi, 2, 0);
+    ASSERT_NE(wave_cell, nullptr);
+    EXPECT_TRUE(wave_cell->cell_flags & cell_picture) << "the wave's icon";
+    EXPECT_EQ(wave_cell->media, programmer_cue->fx_list->wave->icon_id);
 }
 
 // The playback start mode keeps no PROG INFO open after an add: the FX store takes its place.
@@ -628,6 +655,7 @@ TEST_F(ProgInfoFx, ChangeFxTakesTheChosenWaveAndRefusesAnUnreadableOne) {
     press_button(pi, 206);
     answer(pi, (fx_folder + "/Pulse.wve").c_str());
     ASSERT_EQ(message(), "Added FX");
+    ASSERT_EQ(chooser_current, std::vector<std::string>{""}) << "ADD FX opens on no current wave";
     const struct {
         const char* file;
         const char* said;
@@ -638,6 +666,7 @@ TEST_F(ProgInfoFx, ChangeFxTakesTheChosenWaveAndRefusesAnUnreadableOne) {
         console_window(pi)->cursor = 0;
         press_button(pi, 207);
         ASSERT_EQ(prog_info_state_of(pi).pending, prog_pending_change_file) << k.file;
+        EXPECT_EQ(chooser_current.back(), "Pulse") << "CHANGE FX opens on the FX's own wave";
         answer(pi, (fx_folder + "/" + k.file).c_str());
         EXPECT_EQ(message(), k.said) << k.file;
         ASSERT_NE(programmer_cue->fx_list, nullptr);

@@ -1215,3 +1215,38 @@ TEST_F(FileManagerTest, TheFileManagersOverlayRunsWithTheLibraryJobsThread) {
     finish_head_library_job();
 }
 }  // namespace
+
+// A chooser told of a current wave opens with the cursor on it: on its FX class while the simple
+// view lists the classes, on its file (whatever case its name is in) in a list; told of none it
+// opens where the list starts.
+TEST_F(FileManagerTest, AChooserOpensOnTheCurrentWave) {
+    QDir(dir.path()).mkpath("show/fx");
+    const FxWave* circle = nullptr;
+    const FxWave* ramp = nullptr;
+    for (const char* name : {"Ark", "Circle", "Ramp", "Zig"}) {
+        FxWave* w = create_fx_wave(name, 1, 1, 4);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(save_wave_file((dir.path() + "/show/fx/" + QString(name).toLower() + ".wve").toStdString().c_str(), w), 1);
+        if (std::strcmp(name, "Circle") == 0) circle = w;
+        if (std::strcmp(name, "Ramp") == 0) ramp = w;
+    }
+    const struct {
+        const FxWave* current;
+        int flags;
+        const char* file;    // the entry the cursor opens on; null: the first
+        uint32_t class_item;
+    } cases[] = {{nullptr, 0, nullptr, 0},
+                 {circle, chooser_simple_or_heads | chooser_hide_extensions, nullptr, 2},   // Position
+                 {ramp, 0, "ramp.wve", 0}};
+    for (const auto& c : cases) {
+        set_file_chooser_current(c.current);
+        open_chooser("show/fx", ".wve", c.flags);
+        const uint32_t expected = c.file ? item_of(c.file) : c.class_item;
+        EXPECT_EQ(console_window(fm)->cursor, expected) << (c.current ? c.current->name : "none");
+        if (c.file) {
+            EXPECT_NE(expected, 0u) << "the file is not the first listed";
+        }
+        close_file_chooser(false);
+        deliver();
+    }
+}

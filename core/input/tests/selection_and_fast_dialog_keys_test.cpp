@@ -229,9 +229,9 @@ TEST_F(SelectionKeys, AWindowThatUsedAllNextHeadOrMirrorLeavesTheirNextReleaseNo
     reset_input_state();
     set_key_down(key_colour, 1);
     key(key_prev_head, true);
-    EXPECT_TRUE(input_state.prev_head_attribute_step);
+    EXPECT_TRUE(input_state.range_step_back);
     key(key_odd_even, true);
-    EXPECT_FALSE(input_state.prev_head_attribute_step);
+    EXPECT_FALSE(input_state.range_step_back);
 }
 
 TEST_F(SelectionKeys, TheColourAndBeamKeysPressedAgainRightAfterThemselvesTellTheirWindows) {
