@@ -47,10 +47,15 @@
 #include <QHostInfo>
 #include <QTime>
 #include <QTimer>
+#include <QTimerEvent>
 #include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace {
 
@@ -93,13 +98,9 @@ struct Player::Engine {
     std::shared_ptr<HUDGrid> hud_grid;
     std::shared_ptr<HUDLayer> hud_layer;
     std::unique_ptr<HUDManager> hud;
-    QTimer hud_refresh;
     std::unique_ptr<DMXDecoder> decoder;
     std::unique_ptr<WorkerObject> dmx_thread;
     std::unique_ptr<PixmapOutput> pixmaps;
-    QTimer frame_rate;
-    QTimer date_stamp;
-    QTimer console_list;
     bool blend_acquired = false;
 };
 
@@ -125,7 +126,7 @@ Player::Player(QObject* parent)
     // at its start, for both of its modes.
     if (!program.stand_alone) enable_media_log_from_file("extendedlogging");
     // The decoders' own warnings and errors go to the media log, in the console's player too.
-    install_ffmpeg_log();
+    av_log_set_callback(&Player::logFfmpegMessage);
     if (program.set_server_name_changed_callback) program.set_server_name_changed_callback(&Player::notifyServerNameChanged);
     // The server names its control universe instead of a table entry.
     if (!program.stand_alone)
@@ -139,6 +140,10 @@ Player::Player(QObject* parent)
 void Player::onWindowClosing() {
     if (player_is_stand_alone()) QCoreApplication::quit();
     emit shuttingDown();
+}
+
+void Player::logFfmpegMessage(void* context, int level, const char* format, va_list args) {
+    log_ffmpeg_message(context, level, format, args);
 }
 
 void Player::notifyServerNameChanged() {
@@ -313,14 +318,12 @@ bool Player::setUp() {
         context.render = e.window->context().render;
         auto layer = std::make_shared<MediaLayer>(context);
         layer->setPixelSink(new PixelLayer(context));
-        layer->setScreenSize(size);
         clock.registerLayer(&layer->context());
         connect(&clock, &::Engine::prepareFrame, layer.get(), &MediaLayer::prepareFrame, Qt::DirectConnection);
         connect(&clock, &::Engine::skipFrame, layer.get(), &MediaLayer::skipFrame, Qt::DirectConnection);
         connect(&clock, &::Engine::currentFrame, layer.get(), &MediaLayer::currentFrame, Qt::DirectConnection);
         connect(layer.get(), &MediaLayer::speedChange, &clock, &::Engine::speedChange);
         connect(e.window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
-        connect(e.window.get(), &VideoWindow::outputResized, layer.get(), &MediaLayer::setScreenSize);
         connect(e.window.get(), &VideoWindow::masterVolumeChanged, layer.get(), &MediaLayer::setMasterVolume);
         connect(layer.get(), &MediaLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
         connect(layer.get(), &MediaLayer::audioLevel, e.hud_layer.get(), &HUDLayer::setAudioLevel);
@@ -344,10 +347,7 @@ bool Player::setUp() {
     LayerContext text = media_layer_context(8);
     text.render = e.window->context().render;
     e.text_layer = std::make_shared<TextLayer>(text, time);
-    e.text_layer->setScreenSize(size.width(), size.height());
     TextLayer* text_layer = e.text_layer.get();
-    connect(e.window.get(), &VideoWindow::outputResized, text_layer,
-            [text_layer](const QSize& s) { text_layer->setScreenSize(s.width(), s.height()); });
     connect(text_layer, &TextLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
     // The output tile's level bar is the output intensity.
     connect(e.window->outputLayer(), &FrameBufferLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
@@ -386,34 +386,11 @@ bool Player::setUp() {
     placements.push_back(&e.text_layer->placement());
     for (MediaPlacement* placement : placements)
         for (int j = 0; j < media_layer_count; ++j) placement->setLayerPlacement(j, &e.layers[j]->screenPlacement());
+    setOutputSize(size.width(), size.height());
+    connect(e.window.get(), &VideoWindow::outputResized, this, [this](const QSize& s) { setOutputSize(s.width(), s.height()); });
     e.decoder->buildDecodeOrder();
     for (int slot = 0; slot < 10; ++slot)
         if (LayerPersonality* p = e.decoder->personality(slot)) e.hud->addPersonality(p);
-    e.hud_refresh.setInterval(100);
-    connect(&e.hud_refresh, &QTimer::timeout, this, [this] {
-        PrioritisedStatusReceiver& r = status_receiver_;
-        r.expire();
-        auto shown = [](const ProgressEntry& p) { return HUDProgress{p.done, p.total, p.text}; };
-        engine_->hud_layer->setProgress(r.currentText(), r.hasErrors(), shown(r.currentProgress(PrioritisedStatusReceiver::whole)),
-                                        shown(r.currentProgress(PrioritisedStatusReceiver::part)));
-        // The control window (and the console's command line) hear of a status only when its
-        // text changes.
-        if (!r.hasMessages()) {
-            if (!last_status_text_.isEmpty()) {
-                last_status_text_.clear();
-                engine_->main_window->setControlStatus(QString(), false);
-            }
-        } else {
-            const QString text = status_line_text(r.currentText(), r.currentProgress(PrioritisedStatusReceiver::whole),
-                                                  r.currentProgress(PrioritisedStatusReceiver::part));
-            if (text != last_status_text_) {
-                if (program.post_status) program.post_status(text, r.hasErrors());
-                last_status_text_ = text;
-                engine_->main_window->setControlStatus(text, r.hasErrors());
-            }
-        }
-        engine_->hud->update();
-    });
     connect(e.decoder.get(), &DMXDecoder::gotData, e.main_window.get(), &StelmarWindow::onDmxData);
     e.window->connectOutput();
     e.window->setEnabled(true);
@@ -428,16 +405,6 @@ bool Player::setUp() {
     setUpPixelMapOutput();
     e.pixmaps->addUser(e.hud_layer.get());
     e.pixmaps->addUser(e.window.get());
-    // The once-a-second step: the texture pool, the console check and the HUD clock with the frame rate.
-    e.frame_rate.setInterval(1000);
-    connect(&e.frame_rate, &QTimer::timeout, this, [this] {
-        if (program.check_consoles) program.check_consoles();
-        TexturePool::housekeeping();
-        const int frames = engine_->window->takeFrameCount();
-        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Output %d frames a second", frames);
-        engine_->hud_layer->setClock(QTime::currentTime().toString("hh:mm:ss"), frames);
-        emit engine_->window->frameRate(frames);
-    });
     logAudioOutput();
     connect(&configuration_, &Configuration::audioDeviceChanged, this, &Player::logAudioOutput);
     if (program.stand_alone) {
@@ -449,16 +416,11 @@ bool Player::setUp() {
         updateServerName(MSEXServer::playerServerId());
         connect(e.msex.get(), &MSEXServer::playerServerIdChanged, this, &Player::updateServerName);
     }
-    // A date stamp in the media log every 15 minutes, so a long log can be read against the clock.
-    e.date_stamp.setInterval(15 * 60 * 1000);
-    e.date_stamp.setTimerType(Qt::CoarseTimer);
-    connect(&e.date_stamp, &QTimer::timeout, this, &Player::logDateTime);
-    e.date_stamp.start();
-    // The consoles on the network, every 10 s: logged when the number of linked ones changes.
-    e.console_list.setInterval(10000);
-    e.console_list.setTimerType(Qt::CoarseTimer);
-    if (program.stand_alone) connect(&e.console_list, &QTimer::timeout, this, &Player::logConsoles);
-    e.console_list.start();
+    // The date stamp (15 min), the HUD clock (1 s), the console list (10 s) and the status (100 ms).
+    date_timer_ = startTimer(15 * 60 * 1000, Qt::CoarseTimer);
+    clock_timer_ = startTimer(1000, Qt::CoarseTimer);
+    console_timer_ = startTimer(10000, Qt::CoarseTimer);
+    status_timer_ = startTimer(100, Qt::CoarseTimer);
     configuration_.setTracking(player_halvard_wing_mode() == 0);
     e.window->setExtraTargets([this] { return renderTargets(); });
     set_up_ = true;
@@ -549,8 +511,6 @@ void Player::start() {
     e.decoder->setEnabled(true);
     e.dmx_thread->start(QThread::HighestPriority);
     e.pixmaps->reload();
-    e.frame_rate.start();
-    e.hud_refresh.start();
     e.timing.start();
     QTimer::singleShot(200, this, &Player::startedUp);
 }
@@ -561,10 +521,27 @@ void Player::setUpPixelMapOutput() {
     Engine& e = *engine_;
     e.pixmaps = std::make_unique<PixmapOutput>();
     e.pixmaps->setImageSource(e.window.get());
-    connect(&e.timing.engine(), &::Engine::readDmx, this, [this] {
-        if (!engine_ || !engine_->pixmaps || engine_->pixmaps->layout().pixmaps.empty()) return;
-        engine_->pixmaps->sendFrame();
-    });
+    connect(&e.timing.engine(), &::Engine::readDmx, this, &Player::onReadDmx);
+}
+
+void Player::onReadDmx() {
+    if (!engine_ || !engine_->pixmaps || engine_->pixmaps->layout().pixmaps.empty()) return;
+    engine_->pixmaps->sendFrame();
+}
+
+void Player::setOutputSize(int width, int height) {
+    if (!engine_) return;
+    const QSize size(width, height);
+    for (auto& layer : engine_->layers) layer->setScreenSize(size);
+    if (engine_->text_layer) engine_->text_layer->setScreenSize(width, height);
+}
+
+Renderable* Player::layerRenderable(unsigned index) const { return sharedLayer(index).get(); }
+
+std::shared_ptr<Renderable> Player::sharedLayer(unsigned index) const {
+    if (!engine_) return nullptr;
+    if (index < engine_->layers.size()) return engine_->layers[index];
+    return index == 8 ? engine_->text_layer : nullptr;
 }
 
 void Player::updateIdentity() {
@@ -629,8 +606,6 @@ void Player::onWindowVisibleChanged(bool shown) {
         emit startRendering();
         return;
     }
-    // A minimised window is still shown: its pixel maps and live previews go on.
-    if (engine_ && engine_->main_window && engine_->main_window->isVisible()) return;
     if (!hasRenderTargets()) emit stopRendering();
 }
 
@@ -650,6 +625,56 @@ void Player::onStopRendering() {
     if (!rendering_ || !engine_) return;
     rendering_ = false;
     engine_->timing.enableRendering(false);
+}
+
+void Player::timerEvent(QTimerEvent* event) {
+    const int id = event->timerId();
+    if (id == status_timer_)
+        updateStatus();
+    else if (id == clock_timer_)
+        updateClock();
+    else if (id == console_timer_) {
+        // The console has no console-list step.
+        if (program.stand_alone) logConsoles();
+    } else if (id == date_timer_)
+        logDateTime();
+}
+
+void Player::updateStatus() {
+    if (!engine_ || !engine_->hud_layer) return;
+    PrioritisedStatusReceiver& r = status_receiver_;
+    r.expire();
+    auto shown = [](const ProgressEntry& p) { return HUDProgress{p.done, p.total, p.text}; };
+    engine_->hud_layer->setProgress(r.currentText(), r.hasErrors(), shown(r.currentProgress(PrioritisedStatusReceiver::whole)),
+                                    shown(r.currentProgress(PrioritisedStatusReceiver::part)));
+    // The control window (and the console's command line) hear of a status only when its
+    // text changes.
+    if (!r.hasMessages()) {
+        if (!last_status_text_.isEmpty()) {
+            last_status_text_.clear();
+            engine_->main_window->setControlStatus(QString(), false);
+        }
+    } else {
+        const QString text = status_line_text(r.currentText(), r.currentProgress(PrioritisedStatusReceiver::whole),
+                                              r.currentProgress(PrioritisedStatusReceiver::part));
+        if (text != last_status_text_) {
+            if (program.post_status) program.post_status(text, r.hasErrors());
+            last_status_text_ = text;
+            engine_->main_window->setControlStatus(text, r.hasErrors());
+        }
+    }
+    engine_->hud->update();
+}
+
+// The console check, the texture pool and the HUD clock with the frame rate.
+void Player::updateClock() {
+    if (!engine_ || !engine_->hud_layer) return;
+    if (program.check_consoles) program.check_consoles();
+    TexturePool::housekeeping();
+    const int frames = engine_->window->takeFrameCount();
+    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Output %d frames a second", frames);
+    engine_->hud_layer->setClock(QTime::currentTime().toString(), frames);
+    emit engine_->window->frameRate(frames);
 }
 
 void Player::logConsoles() {
@@ -677,7 +702,6 @@ void Player::showWindow() {
     visible_ = true;
     if (engine_->window) engine_->window->setPlayerVisible(true);
     engine_->main_window->show();
-    start();
 }
 
 void Player::hideWindow() {
@@ -690,11 +714,11 @@ void Player::addRenderTarget(RenderTarget* target, unsigned source) {
     if (!target) return;
     target->clear();
     if (engine_) {
-        const auto& layers = engine_->layers;
-        if (source < unsigned(media_layer_count) && source < layers.size()) target->add(layers[source]);
+        // Held by shared reference, so that a target keeps what it draws.
+        if (source <= 8 && layerRenderable(source)) target->add(sharedLayer(source));
         if (source == 9)
-            for (const auto& layer : layers) target->add(layer);
-        if (source == 8 || source == 9) target->add(engine_->text_layer);
+            for (unsigned i = 0; i <= 8; ++i)
+                if (layerRenderable(i)) target->add(sharedLayer(i));
     }
     // A source above 9 names nothing: the target is listed all the same and draws nothing.
     std::lock_guard<std::mutex> lock(render_targets_mutex_);
@@ -751,9 +775,10 @@ void Player::showWindowSizeDialog() {
 void Player::stop() {
     if (!engine_) return;
     Engine& e = *engine_;
-    e.frame_rate.stop();
-    e.hud_refresh.stop();
-    e.date_stamp.stop();
+    for (int* id : {&status_timer_, &date_timer_, &clock_timer_, &console_timer_}) {
+        if (*id) killTimer(*id);
+        *id = 0;
+    }
     e.timing.stop();
     if (e.dmx_thread) e.dmx_thread->stop();
     for (auto& layer : e.layers) layer->quitThreads();

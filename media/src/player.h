@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <cstdarg>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 
 class MediaManager;
 class RenderTarget;
+class Renderable;
 class Thumbnail;
 class StelmarWindow;
 namespace medialib {
@@ -158,6 +160,12 @@ public:
     void updateIdentity();
     // Logs the configured audio device by name, when it is one of the platform's.
     void logAudioOutput();
+    // Every media layer's placement and the text layer's take the output's size.
+    void setOutputSize(int width, int height);
+    // Media layer 0-7, the text layer for 8; null above 8 and before set-up.
+    Renderable* layerRenderable(unsigned index) const;
+    // FFmpeg's log callback while a player exists: below its verbose level into the media log.
+    static void logFfmpegMessage(void* context, int level, const char* format, va_list args);
 
 signals:
     void shuttingDown();
@@ -169,6 +177,10 @@ signals:
     void startPlayer();
     void startRendering();
     void stopRendering();
+
+protected:
+    // The status (100 ms), clock (1 s), console-list (10 s) and date-stamp (15 min) steps.
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     explicit Player(QObject* parent);
@@ -187,6 +199,11 @@ private:
     void setUpPixelMapOutput();
     void logDateTime();
     void logConsoles();
+    void updateStatus();
+    void updateClock();
+    // The pixel-map output's DMX step, on every DMX tick of the frame clock.
+    void onReadDmx();
+    std::shared_ptr<Renderable> sharedLayer(unsigned index) const;
 
     struct Engine;
     QMetaObject::Connection closing_connection_;
@@ -202,6 +219,10 @@ private:
     QString last_status_text_;
     // Linked consoles at the last console-list step; -1 before the first, which lists them all.
     int console_count_ = -1;
+    int status_timer_ = 0;
+    int date_timer_ = 0;
+    int clock_timer_ = 0;
+    int console_timer_ = 0;
     DropFolderConversion* media_jobs_ = nullptr;
     QString last_convert_folder_;
     std::unique_ptr<Engine> engine_;

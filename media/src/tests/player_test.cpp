@@ -507,9 +507,17 @@ TEST_F(PlayerLifetime, RenderingFollowsTheWindowAndTheRenderTargets) {
 
     player->showWindow();
     EXPECT_EQ(switches(1, 0), Counts(1, 0));
-    QHideEvent minimised;   // what the window system sends on a minimise
+    // The layers' own switches say whether they hold a picture: switching the drawing on
+    // enables no empty layer (which would show whatever its texture last held).
+    for (unsigned i = 0; i <= 8; ++i) {
+        auto* layer = dynamic_cast<Enableable*>(player->layerRenderable(i));
+        ASSERT_NE(layer, nullptr) << i;
+        EXPECT_FALSE(layer->isEnabled()) << i;
+    }
+    EXPECT_EQ(player->layerRenderable(9), nullptr);
+    QHideEvent minimised;   // what the window system sends on a minimise: the window is hidden
     QCoreApplication::sendEvent(player->mainWindow(), &minimised);
-    EXPECT_EQ(switches(1, 0), Counts(1, 0));
+    EXPECT_EQ(switches(1, 1), Counts(1, 1));
     player->hideWindow();
     EXPECT_EQ(switches(1, 1), Counts(1, 1));
 
