@@ -24,7 +24,7 @@ std::unique_ptr<ServerDmxInput> dmx_input;
 
 bool start_server_log() {
     const bool started = start_media_logger();
-    enable_media_log_from_file("extendedlogging");
+    enable_extended_logging();
     install_ffmpeg_log();
     return started;
 }

@@ -122,9 +122,7 @@ Player::Player(QObject* parent)
       }) {
     ready_ = program.check_installation ? program.check_installation() : true;
     if (!ready_) return;
-    // Extra log categories from the marker in the working folder; the stand-alone server read it
-    // at its start, for both of its modes.
-    if (!program.stand_alone) enable_media_log_from_file("extendedlogging");
+    enable_extended_logging();
     // The decoders' own warnings and errors go to the media log, in the console's player too.
     av_log_set_callback(&Player::logFfmpegMessage);
     if (program.set_server_name_changed_callback) program.set_server_name_changed_callback(&Player::notifyServerNameChanged);
@@ -167,7 +165,10 @@ Player::~Player() {
 }
 
 void Player::initialise() {
-    if (!ready_) return;
+    if (!ready_) {
+        emit shuttingDown();
+        return;
+    }
     engine_ = std::make_unique<Engine>();
     // The windows and their OpenGL come first: a machine that cannot show media is told so
     // before it is offered any to download. The stand-alone server makes no offer.
@@ -285,7 +286,7 @@ bool Player::setUp() {
     // The output draws to the screen through the keystone mesh; the error grid lies on top.
     e.keystone.addUser(e.window->outputLayer());
     e.window->outputLayer()->setVertexMesh(e.keystone.mesh());
-    LayerContext overlay = media_layer_context(9);
+    LayerContext overlay = media_layer_context(11);
     overlay.render = e.window->context().render;
     e.keystone_errors = std::make_shared<KeystoneErrorGrid>(LayerContext().assignNamed(overlay, "keystone"));
     e.keystone_errors->setSize(QSize(1024, 1024));
@@ -297,18 +298,9 @@ bool Player::setUp() {
     e.keystone.addUser(e.hud_grid.get());
     e.window->addOverlay(e.hud_grid.get());
     e.hud_layer = std::make_shared<HUDLayer>(LayerContext().assignNamed(overlay, "hud"));
-    e.hud_layer->setSize(QSize(1024, 768));
     e.hud_layer->setVertexMesh(e.keystone.mesh());
     e.keystone.addUser(e.hud_layer.get());
     e.window->addOverlay(e.hud_layer.get());
-    e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get(), &e.window->pixmapViewSwitch());
-    connect(output, &OutputLayerController::hud, e.hud.get(), &HUDManager::setHudValue);
-    if (media_log_enabled(LogCategory::I))
-        media_log(LogCategory::I, "SW: %s, host: %s, IP: %s, server ID: %u, universe: %u",
-                  qPrintable(QCoreApplication::applicationVersion()), qPrintable(QHostInfo::localHostName()),
-                  qPrintable(configuration_.ipAddress().toString()), MSEXServer::playerServerId(), configuration_.dmxUniverse());
-    updateIdentity();
-    e.hud_layer->setInfoLine(3, "Srvr: -");
     output->addKeystoneTarget(&e.keystone);
     output->addKeystoneTarget(e.keystone_errors.get());
     e.decoder->setController(9, new OutputLayerPersonality, output);
@@ -325,9 +317,6 @@ bool Player::setUp() {
         connect(layer.get(), &MediaLayer::speedChange, &clock, &::Engine::speedChange);
         connect(e.window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
         connect(e.window.get(), &VideoWindow::masterVolumeChanged, layer.get(), &MediaLayer::setMasterVolume);
-        connect(layer.get(), &MediaLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
-        connect(layer.get(), &MediaLayer::audioLevel, e.hud_layer.get(), &HUDLayer::setAudioLevel);
-        connect(layer.get(), qOverload<LayerIndex, MediaMode>(&MediaLayer::mediaMode), e.hud_layer.get(), &HUDLayer::setMediaMode);
         connect(&configuration_, &Configuration::audioDeviceChanged, layer.get(), &MediaLayer::setAudioDevice);
         emit layer->setAudioDevice(configuration_.audioDevice());
         e.window->addLayer(layer);
@@ -338,7 +327,6 @@ bool Player::setUp() {
         thumbnail->setFrameRate(5);
         thumbnail->requestResize(100, 100);
         thumbnail->delayFirst(20 * i);
-        connect(thumbnail.get(), &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
         e.window->addThumbnailer(thumbnail.get());
         layer->setThumbnailTarget(thumbnail.get());
         e.thumbnails.push_back(std::move(thumbnail));
@@ -348,9 +336,6 @@ bool Player::setUp() {
     text.render = e.window->context().render;
     e.text_layer = std::make_shared<TextLayer>(text, time);
     TextLayer* text_layer = e.text_layer.get();
-    connect(text_layer, &TextLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
-    // The output tile's level bar is the output intensity.
-    connect(e.window->outputLayer(), &FrameBufferLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
     e.window->addLayer(e.text_layer);
     e.decoder->setController(8, new TextLayerPersonality, new TextLayerController(text_layer, &e.media->library()));
     // The text layer's and the output's live pictures, like the media layers'.
@@ -364,33 +349,16 @@ bool Player::setUp() {
         thumbnail->setFrameRate(5);
         thumbnail->requestResize(100, 100);
         thumbnail->delayFirst(20 * index);
-        connect(thumbnail, &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
         e.window->addThumbnailer(thumbnail);
         e.thumbnails.emplace_back(thumbnail);
     }
-    // Consoles browsing over MSEX see each layer's thumbnail and the output: the composed frame on
-    // the window's thread, the output's thumbnail (a copy kept under its own lock) on any other.
-    std::vector<Thumbnail*> thumbnails;
-    for (auto& t : e.thumbnails) thumbnails.push_back(t.get());
-    MSEXServer::registerLayerPictures([window, thumbnails](int layer) {
-        if (layer == 9 && QThread::currentThread() == window->thread()) return composed_output_picture(window);
-        return layer >= 0 && size_t(layer) < thumbnails.size() ? thumbnails[size_t(layer)]->picture() : QImage();
-    });
-    // The Layer-n stretch modes take the scale another layer's placement worked out: the layers'
-    // pictures and masks, and the text layer, follow the media layers' pictures.
-    std::vector<MediaPlacement*> placements;
-    for (auto& layer : e.layers) {
-        placements.push_back(&layer->screenPlacement());
-        placements.push_back(&layer->maskPlacement());
-    }
-    placements.push_back(&e.text_layer->placement());
-    for (MediaPlacement* placement : placements)
-        for (int j = 0; j < media_layer_count; ++j) placement->setLayerPlacement(j, &e.layers[j]->screenPlacement());
     setOutputSize(size.width(), size.height());
     connect(e.window.get(), &VideoWindow::outputResized, this, [this](const QSize& s) { setOutputSize(s.width(), s.height()); });
+    setUpHud();
     e.decoder->buildDecodeOrder();
-    for (int slot = 0; slot < 10; ++slot)
-        if (LayerPersonality* p = e.decoder->personality(slot)) e.hud->addPersonality(p);
+    connect(output, &OutputLayerController::hud, e.hud.get(), &HUDManager::setHudValue);
+    linkPlacements();
+    registerLayerThumbnails();
     connect(e.decoder.get(), &DMXDecoder::gotData, e.main_window.get(), &StelmarWindow::onDmxData);
     e.window->connectOutput();
     e.window->setEnabled(true);
@@ -421,7 +389,7 @@ bool Player::setUp() {
     clock_timer_ = startTimer(1000, Qt::CoarseTimer);
     console_timer_ = startTimer(10000, Qt::CoarseTimer);
     status_timer_ = startTimer(100, Qt::CoarseTimer);
-    configuration_.setTracking(player_halvard_wing_mode() == 0);
+    if (player_halvard_wing_mode() == 0) trackWindowChanges();
     e.window->setExtraTargets([this] { return renderTargets(); });
     set_up_ = true;
     connect(this, &Player::startPlayer, this, &Player::start);
@@ -527,6 +495,64 @@ void Player::setUpPixelMapOutput() {
 void Player::onReadDmx() {
     if (!engine_ || !engine_->pixmaps || engine_->pixmaps->layout().pixmaps.empty()) return;
     engine_->pixmaps->sendFrame();
+}
+
+void Player::setUpHud() {
+    Engine& e = *engine_;
+    e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get(), &e.window->pixmapViewSwitch());
+    if (media_log_enabled(LogCategory::I))
+        media_log(LogCategory::I, "SW: %s, host: %s, IP: %s, server ID: %u, universe: %u",
+                  qPrintable(QCoreApplication::applicationVersion()), qPrintable(QHostInfo::localHostName()),
+                  qPrintable(configuration_.ipAddress().toString()), MSEXServer::playerServerId(), configuration_.dmxUniverse());
+    updateIdentity();
+    e.hud_layer->setSize(QSize(1024, 768));
+    HUDLayer* hud = e.hud_layer.get();
+    for (auto& layer : e.layers) {
+        connect(layer.get(), &MediaLayer::playbackStatus, hud, &HUDLayer::setPlaybackStatus);
+        connect(layer.get(), &MediaLayer::audioLevel, hud, &HUDLayer::setAudioLevel);
+        connect(layer.get(), qOverload<LayerIndex, MediaMode>(&MediaLayer::mediaMode), hud, &HUDLayer::setMediaMode);
+    }
+    connect(e.text_layer.get(), &TextLayer::playbackStatus, hud, &HUDLayer::setPlaybackStatus);
+    // The output tile's level bar is the output intensity.
+    connect(e.window->outputLayer(), &FrameBufferLayer::playbackStatus, hud, &HUDLayer::setPlaybackStatus);
+    for (int slot = 0; slot < 10; ++slot)
+        if (LayerPersonality* p = e.decoder->personality(slot)) e.hud->addPersonality(p);
+    for (auto& thumbnail : e.thumbnails) connect(thumbnail.get(), &Thumbnail::thumb, hud, &HUDLayer::setThumbnail);
+}
+
+// The Layer-n stretch modes take the scale another layer's placement worked out: every placement
+// of the player can follow any media layer's picture.
+void Player::linkPlacements() {
+    Engine& e = *engine_;
+    std::vector<MediaPlacement*> placements;
+    for (auto& layer : e.layers) {
+        placements.push_back(&layer->screenPlacement());
+        placements.push_back(&layer->maskPlacement());
+    }
+    placements.push_back(&e.text_layer->placement());
+    placements.push_back(&e.window->placement());
+    if (Mask* mask = e.window->cutoutMask()) placements.push_back(&mask->placement());
+    for (MediaPlacement* placement : placements)
+        for (int j = 0; j < media_layer_count; ++j) placement->setLayerPlacement(j, &e.layers[j]->screenPlacement());
+}
+
+void Player::registerLayerThumbnails() {
+    Engine& e = *engine_;
+    VideoWindow* window = e.window.get();
+    // Consoles browsing over MSEX see each layer's thumbnail and the output: the composed frame on
+    // the window's thread, the output's thumbnail (a copy kept under its own lock) on any other.
+    std::vector<Thumbnail*> thumbnails;
+    for (auto& t : e.thumbnails) thumbnails.push_back(t.get());
+    MSEXServer::registerLayerPictures([window, thumbnails](int layer) {
+        if (layer == 9 && QThread::currentThread() == window->thread()) return composed_output_picture(window);
+        return layer >= 0 && size_t(layer) < thumbnails.size() ? thumbnails[size_t(layer)]->picture() : QImage();
+    });
+}
+
+void Player::trackWindowChanges() { configuration_.setTracking(true); }
+
+void enable_extended_logging() {
+    if (media_log_running() && QFile::exists("extendedlogging")) enable_media_log_from_file("extendedlogging");
 }
 
 void Player::setOutputSize(int width, int height) {

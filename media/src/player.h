@@ -68,6 +68,9 @@ bool player_is_stand_alone();
 // 2 while the console's panel is in Halvard wing mode, else 0.
 int player_halvard_wing_mode();
 
+// With the media log running, the categories the file "extendedlogging" of the working folder names.
+void enable_extended_logging();
+
 // Starts the media log "stelmar-server" in the data folder's "log" folder, unless one runs.
 bool start_media_logger();
 
@@ -203,6 +206,13 @@ private:
     void updateClock();
     // The pixel-map output's DMX step, on every DMX tick of the frame clock.
     void onReadDmx();
+    // Set-up steps: the HUD and what feeds it, the placements the Layer-n stretch modes read, and
+    // the layer thumbnails the MSEX service answers with.
+    void setUpHud();
+    void linkPlacements();
+    void registerLayerThumbnails();
+    // From now on the window's geometry and full-screen changes are stored.
+    void trackWindowChanges();
     std::shared_ptr<Renderable> sharedLayer(unsigned index) const;
 
     struct Engine;

@@ -469,7 +469,10 @@ TEST_F(PlayerLifetime, ALayerStretchModeFollowsThatLayersPicture) {
     source.setStretchMode(0);
     source.matrix();
     ASSERT_DOUBLE_EQ(source.scaleX(), 0.75);
-    for (MediaPlacement* follower : {&layers[1]->maskPlacement(), &layers[1]->screenPlacement()}) {
+    // Every placement of the player: another layer's picture and mask, the output's own and its mask's.
+    ASSERT_NE(player->videoWindow()->cutoutMask(), nullptr);
+    for (MediaPlacement* follower : {&layers[1]->maskPlacement(), &layers[1]->screenPlacement(),
+                                     &player->videoWindow()->placement(), &player->videoWindow()->cutoutMask()->placement()}) {
         follower->setScreenSize(QSize(800, 600));
         follower->setMediaSize(QSize(800, 600));
         follower->setStretchMode(4);   // "Layer 1"
@@ -482,8 +485,8 @@ TEST_F(PlayerLifetime, ALayerStretchModeFollowsThatLayersPicture) {
 }
 
 // The frame clock draws while the window is shown or a render target wants pictures: hiding the
-// window stops it unless a target is registered, and removing that target then stops it. A
-// minimised window (hidden by the window system, still shown) keeps drawing.
+// window (the operator's, or the window system's on a minimise) stops it unless a target is
+// registered, and removing that target then stops it.
 TEST_F(PlayerLifetime, RenderingFollowsTheWindowAndTheRenderTargets) {
     MediaLogCapture log({LogCategory::D});
     set_player_program(PlayerProgram{});
