@@ -538,15 +538,8 @@ void Player::linkPlacements() {
 
 void Player::registerLayerThumbnails() {
     Engine& e = *engine_;
-    VideoWindow* window = e.window.get();
-    // Consoles browsing over MSEX see each layer's thumbnail and the output: the composed frame on
-    // the window's thread, the output's thumbnail (a copy kept under its own lock) on any other.
-    std::vector<Thumbnail*> thumbnails;
-    for (auto& t : e.thumbnails) thumbnails.push_back(t.get());
-    MSEXServer::registerLayerPictures([window, thumbnails](int layer) {
-        if (layer == 9 && QThread::currentThread() == window->thread()) return composed_output_picture(window);
-        return layer >= 0 && size_t(layer) < thumbnails.size() ? thumbnails[size_t(layer)]->picture() : QImage();
-    });
+    if (!e.msex) return;
+    for (auto& thumbnail : e.thumbnails) MSEXServer::registerThumbnail(thumbnail.get());
 }
 
 void Player::trackWindowChanges() { configuration_.setTracking(true); }

@@ -443,9 +443,10 @@ TEST_F(PlayerLifetime, TheOutputPictureReachesAnotherThreadAsTheOutputsThumbnail
         media.join();
     }
     EXPECT_EQ(elsewhere, QSize(100, 100));
+    // The GUI thread (the stand-alone server's MSEX answers) gets the same thumbnail.
     QSize here;
     ASSERT_TRUE(ask(&here));
-    EXPECT_EQ(here, player->videoWindow()->outputLayer()->frameBuffer()->size());
+    EXPECT_EQ(here, QSize(100, 100));
     player->removeRenderTarget(&target);
     delete player;
 }
