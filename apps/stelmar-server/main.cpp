@@ -51,18 +51,14 @@ void add_plugin_library_paths() {
     for (const QString& path : paths) media_log(LogCategory::D, "Library path: %s", qPrintable(path));
 }
 
-// A start failure the operator must see (too old an OpenGL above all): a critical box on a real
-// display, closed by its button or a stop signal; without one the standard error line is all.
-void show_start_failure(const QString& error) { show_stelmar_failure(error); }
-
 int run_player_mode(QApplication& app) {
     // Files dropped into the data folder's "convert" folder are converted into the library.
     DropFolderConversion dropFolder(QStringLiteral("ffmpeg"));
     dropFolder.start();
     QString error;
     if (!start_media_engine(&error)) {
+        // The operator was shown why in a box (too old an OpenGL, a bad installation).
         std::fprintf(stderr, "stelmar-server: %s\n", error.toUtf8().constData());
-        show_start_failure(error);
         return start_failure;
     }
     // The Media menu commands the conversion jobs, whose reports reach the player's status display.

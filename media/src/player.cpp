@@ -122,7 +122,39 @@ Player::Player(QObject* parent)
       }) {
     ready_ = program.check_installation ? program.check_installation() : true;
     if (!ready_) return;
+    engine_ = std::make_unique<Engine>();
+    Engine& e = *engine_;
+    init_media_gl_resources();
+    TimeSource* time = &e.timing.engine();
+    const QString status = program.status_file;
+    // The stand-alone server reads its words from its settings file below; the console's come
+    // with its show and are kept, unless the show never had any.
+    const auto& words = small_status_state.media_server_words;
+    if (!status.isEmpty() || std::all_of(std::begin(words), std::end(words), [](uint32_t w) { return w == 0; }))
+        set_media_server_defaults();
+    bool status_loaded = false;
+    if (!status.isEmpty()) {
+        if (QFile::exists(data_path(status))) status_loaded = load_media_server_status_file(status.toUtf8().constData()) == 1;
+        if (status_loaded) configuration_.followFileVersion(last_read_record_version);
+        // Written back at once, so a first start leaves its defaults for the operator to edit.
+        save_media_server_status_file(status.toUtf8().constData());
+    }
     enable_extended_logging();
+    e.window = std::make_unique<VideoWindow>(configuration_.windowRect(), time);
+    connect(e.window.get(), &VideoWindow::renderingComplete, this, &Player::renderingComplete);
+    // A server without its settings file, or told to keep its size, starts in a window; otherwise
+    // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
+    const bool windowed = status.isEmpty() ? player_halvard_wing_mode() != 0 || !configuration_.isFullScreen() ||
+                                                 configuration_.isFlagSet(Configuration::WINDOW_START)
+                                           : !status_loaded || configuration_.isFlagSet(Configuration::WINDOW_START);
+    // The configured rectangle, kept on a screen; a server without its settings file takes the
+    // default place on the output screen.
+    Screens::outputScreen();
+    const QRect rect = !status.isEmpty() && !status_loaded ? Screens::windowRect(QRect(), true)
+                                                          : Screens::windowRect(configuration_.windowRect());
+    e.main_window = std::make_unique<StelmarWindow>(e.window.get(), this, &configuration_, windowed ? 1 : 0, rect);
+    connect(e.main_window.get(), &StelmarWindow::visibleChanged, this, &Player::onWindowVisibleChanged);
+    e.main_window->applyStartState();
     // The decoders' own warnings and errors go to the media log, in the console's player too.
     av_log_set_callback(&Player::logFfmpegMessage);
     if (program.set_server_name_changed_callback) program.set_server_name_changed_callback(&Player::notifyServerNameChanged);
@@ -169,16 +201,9 @@ void Player::initialise() {
         emit shuttingDown();
         return;
     }
-    engine_ = std::make_unique<Engine>();
-    // The windows and their OpenGL come first: a machine that cannot show media is told so
-    // before it is offered any to download. The stand-alone server makes no offer.
-    if (!checkOpenGLVersion()) {
-        // The stand-alone server says it at its start, with its other reasons not to run.
-        if (!program.stand_alone) show_stelmar_failure(error_);
-        stop();
-        emit shuttingDown();
-        return;
-    }
+    // OpenGL comes first: a machine that cannot show media is told so before it is offered any
+    // to download. The stand-alone server makes no offer.
+    if (!checkOpenGLVersion()) return;
     if (!program.stand_alone && offerBasicMedia()) return;
     if (!setUp()) stop();
 }
@@ -213,42 +238,13 @@ void Player::delayedStart() {
 // (with the reason in setUpError) when this machine's OpenGL cannot run the media server.
 bool Player::checkOpenGLVersion() {
     Engine& e = *engine_;
-    init_media_gl_resources();
-    TimeSource* time = &e.timing.engine();
-    const QString status = program.status_file;
-    // The stand-alone server reads its words from its settings file below; the console's come
-    // with its show and are kept, unless the show never had any.
-    const auto& words = small_status_state.media_server_words;
-    if (!status.isEmpty() || std::all_of(std::begin(words), std::end(words), [](uint32_t w) { return w == 0; }))
-        set_media_server_defaults();
-    bool status_loaded = false;
-    if (!status.isEmpty()) {
-        if (QFile::exists(data_path(status))) status_loaded = load_media_server_status_file(status.toUtf8().constData()) == 1;
-        if (status_loaded) configuration_.followFileVersion(last_read_record_version);
-        // Written back at once, so a first start leaves its defaults for the operator to edit.
-        save_media_server_status_file(status.toUtf8().constData());
-    }
-    e.window = std::make_unique<VideoWindow>(configuration_.windowRect(), time);
-    connect(e.window.get(), &VideoWindow::renderingComplete, this, &Player::renderingComplete);
-    // A server without its settings file, or told to keep its size, starts in a window; otherwise
-    // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
-    const bool windowed = status.isEmpty() ? player_halvard_wing_mode() != 0 || !configuration_.isFullScreen() ||
-                                                 configuration_.isFlagSet(Configuration::WINDOW_START)
-                                           : !status_loaded || configuration_.isFlagSet(Configuration::WINDOW_START);
-    // The configured rectangle, kept on a screen; a server without its settings file takes the
-    // default place on the output screen.
-    Screens::outputScreen();
-    const QRect rect = !status.isEmpty() && !status_loaded ? Screens::windowRect(QRect(), true)
-                                                          : Screens::windowRect(configuration_.windowRect());
-    e.main_window = std::make_unique<StelmarWindow>(e.window.get(), this, &configuration_, windowed ? 1 : 0, rect);
-    e.main_window->applyStartState();
-    connect(e.main_window.get(), &StelmarWindow::fullScreenChanged, this, &Player::fullScreenChanged);
-    connect(e.main_window.get(), &StelmarWindow::visibleChanged, this, &Player::onWindowVisibleChanged);
-    closing_connection_ = connect(e.main_window.get(), &StelmarWindow::closing, this, &Player::onWindowClosing);
-    // Shared with the console's GL widgets, which draw what the player renders into their targets.
     if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Player::checkOpenGLVersion() - window->initialiseGLContext()");
-    if (!e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return false;
-    return true;
+    // Shared with the console's GL widgets, which draw what the player renders into their targets.
+    if (e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return true;
+    show_stelmar_failure(error_);
+    stop();
+    emit shuttingDown();
+    return false;
 }
 
 bool Player::setUp() {
@@ -389,6 +385,8 @@ bool Player::setUp() {
     clock_timer_ = startTimer(1000, Qt::CoarseTimer);
     console_timer_ = startTimer(10000, Qt::CoarseTimer);
     status_timer_ = startTimer(100, Qt::CoarseTimer);
+    closing_connection_ = connect(e.main_window.get(), &StelmarWindow::closing, this, &Player::onWindowClosing);
+    connect(e.main_window.get(), &StelmarWindow::fullScreenChanged, this, &Player::fullScreenChanged);
     if (player_halvard_wing_mode() == 0) trackWindowChanges();
     e.window->setExtraTargets([this] { return renderTargets(); });
     set_up_ = true;
