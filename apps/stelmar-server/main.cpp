@@ -10,6 +10,7 @@
 #include "apps/stelmar-server/server_startup.h"
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/files/small_status_files.h"
+#include "core/net/file_transfer.h"
 #include "core/platform/thread_name.h"
 #include "core/services/data_folder_boxes.h"
 #include "core/services/data_folder_check.h"
@@ -141,6 +142,11 @@ int main(int argc, char* argv[]) {
     qt_messages = qInstallMessageHandler(fatal_is_start_failure);
     QApplication app(argc, argv);
     qInstallMessageHandler(qt_messages);
+    // Once the event loop is done: the file-transfer thread, then the MSEX server's passes.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        stop_kftp_thread();
+        stop_msex_service();
+    });
     parser.process(app);
     QString badAddress;
     if (parser.isSet(recordFrom) && !allow_msex_record_from(parser.value(recordFrom).split(',', Qt::SkipEmptyParts), &badAddress)) {
