@@ -190,6 +190,8 @@ Player::~Player() {
         render_targets_.clear();
     }
     if (ready_ && program.set_server_name_changed_callback) program.set_server_name_changed_callback(nullptr);
+    // The stand-alone server's settings as they stand at the end (the console's go with its show).
+    if (set_up_ && !program.status_file.isEmpty()) save_media_server_status_file(program.status_file.toUtf8().constData());
     stop();
     Player* self = this;
     current_player.compare_exchange_strong(self, nullptr);

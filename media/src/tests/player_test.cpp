@@ -322,6 +322,25 @@ TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
     delete player;
 }
 
+// The stand-alone server's settings file is written when a set-up player ends, so that it holds the
+// settings as they stood at the end.
+TEST_F(PlayerLifetime, TheStandAlonePlayerWritesItsSettingsWhenItEnds) {
+    MediaLogCapture log;
+    PlayerProgram program;
+    program.stand_alone = true;
+    program.status_file = "player_test_status.dat";
+    set_player_program(std::move(program));
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    const QString file = data_path("player_test_status.dat");
+    ASSERT_TRUE(QFile::exists(file)) << "written back at the start";
+    ASSERT_TRUE(QFile::remove(file));
+    delete player;
+    EXPECT_TRUE(QFile::exists(file)) << "not written at the end";
+    QFile::remove(file);
+    set_player_program(PlayerProgram{});
+}
+
 // The console's player names its entry of the media-server table and follows its changes; an id
 // past the table's 50 entries is none, never an entry read beyond the table.
 void (*renamed_callback)() = nullptr;
