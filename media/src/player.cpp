@@ -181,7 +181,13 @@ void Player::notifyServerNameChanged() {
 }
 
 Player::~Player() {
+    if (engine_) engine_->screens.attach(nullptr);
+    MSEXServer::clearThumbnails();
+    emit resourcesInvalid();
+    if (ready_ && program.set_server_name_changed_callback) program.set_server_name_changed_callback(nullptr);
     disconnect(closing_connection_);
+    // The console's previews and media boxes let go of the player (and the frame buffers they hold
+    // in its context) on this signal: without it they would keep a pointer to a player that is gone.
     emit shuttingDown();
     // The layers go with the player, while their context is still there: no target keeps them.
     {
@@ -189,13 +195,11 @@ Player::~Player() {
         for (RenderTarget* target : render_targets_) target->clear();
         render_targets_.clear();
     }
-    if (ready_ && program.set_server_name_changed_callback) program.set_server_name_changed_callback(nullptr);
     // The stand-alone server's settings as they stand at the end (the console's go with its show).
     if (set_up_ && !program.status_file.isEmpty()) save_media_server_status_file(program.status_file.toUtf8().constData());
     stop();
     Player* self = this;
     current_player.compare_exchange_strong(self, nullptr);
-    emit resourcesInvalid();
 }
 
 void Player::initialise() {

@@ -341,6 +341,22 @@ TEST_F(PlayerLifetime, TheStandAlonePlayerWritesItsSettingsWhenItEnds) {
     set_player_program(PlayerProgram{});
 }
 
+// Ending, the player first says its resources are going, while its windows and layers still exist,
+// and only then that it shuts down.
+TEST_F(PlayerLifetime, ResourcesAreDeclaredInvalidFirstWhenThePlayerEnds) {
+    MediaLogCapture log;
+    set_player_program(PlayerProgram{});
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    std::vector<std::string> heard;
+    QObject::connect(player, &Player::resourcesInvalid, [&heard, player] {
+        heard.push_back(player->mainWindow() && player->layerRenderable(0) ? "invalid, still built" : "invalid, gone");
+    });
+    QObject::connect(player, &Player::shuttingDown, [&heard] { heard.push_back("shutting down"); });
+    delete player;
+    EXPECT_EQ(heard, (std::vector<std::string>{"invalid, still built", "shutting down"}));
+}
+
 // The console's player names its entry of the media-server table and follows its changes; an id
 // past the table's 50 entries is none, never an entry read beyond the table.
 void (*renamed_callback)() = nullptr;
