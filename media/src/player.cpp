@@ -481,7 +481,7 @@ void Player::start() {
     Engine& e = *engine_;
     e.dmx_thread = std::make_unique<WorkerObject>(e.decoder.get(), "dmx");
     e.decoder->setEnabled(true);
-    e.dmx_thread->start(QThread::HighestPriority);
+    e.dmx_thread->start(QThread::HighPriority);
     e.pixmaps->reload();
     e.timing.start();
     QTimer::singleShot(200, this, &Player::startedUp);

@@ -17,6 +17,7 @@
 #include "media/src/stelmar_window.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
+#include "media/src/tests/thread_nice.h"
 #include "media/src/thread_status_sender.h"
 #include "media/src/render_target.h"
 #include "media/src/video_window.h"
@@ -87,6 +88,9 @@ TEST_F(PlayerLifetime, IsCreatedOnceAndStartedOnce) {
     emit first->startPlayer();   // the signal reaches the same once-only start
     EXPECT_TRUE(first->isStarted());
     EXPECT_EQ(log.matching("Player::start()").size(), 1u);
+    // The DMX decoder's thread runs at high priority, the frame clock's at time-critical.
+    EXPECT_EQ(wait_for_nice("dmx", -5), -5);
+    EXPECT_EQ(wait_for_nice("timing_engine", -15), -15);
 
     delete first;
     EXPECT_EQ(Player::instance(false), nullptr);   // never a dangling pointer
