@@ -481,7 +481,9 @@ void Player::start() {
     Engine& e = *engine_;
     e.dmx_thread = std::make_unique<WorkerObject>(e.decoder.get(), "dmx");
     e.decoder->setEnabled(true);
-    e.dmx_thread->start(QThread::HighPriority);
+    // Above high: at high the control reads fall behind on a loaded machine and a layer's sound
+    // starts with silent gaps.
+    e.dmx_thread->start(QThread::HighestPriority);
     e.pixmaps->reload();
     e.timing.start();
     QTimer::singleShot(200, this, &Player::startedUp);
@@ -629,6 +631,10 @@ void Player::onWindowVisibleChanged(bool shown) {
         emit startRendering();
         return;
     }
+    // A hide the window system sends while the window stays shown (a minimise, a full-screen
+    // change) is not the operator hiding it: stopping there would stall the pictures and the
+    // layers' sound that follows them.
+    if (engine_ && engine_->main_window && engine_->main_window->isVisible()) return;
     if (!hasRenderTargets()) emit stopRendering();
 }
 

@@ -88,8 +88,8 @@ TEST_F(PlayerLifetime, IsCreatedOnceAndStartedOnce) {
     emit first->startPlayer();   // the signal reaches the same once-only start
     EXPECT_TRUE(first->isStarted());
     EXPECT_EQ(log.matching("Player::start()").size(), 1u);
-    // The DMX decoder's thread runs at high priority, the frame clock's at time-critical.
-    EXPECT_EQ(wait_for_nice("dmx", -5), -5);
+    // The DMX decoder's thread runs at highest priority, the frame clock's at time-critical.
+    EXPECT_EQ(wait_for_nice("dmx", -10), -10);
     EXPECT_EQ(wait_for_nice("timing_engine", -15), -15);
 
     delete first;
@@ -525,8 +525,8 @@ TEST_F(PlayerLifetime, ALayerStretchModeFollowsThatLayersPicture) {
 }
 
 // The frame clock draws while the window is shown or a render target wants pictures: hiding the
-// window (the operator's, or the window system's on a minimise) stops it unless a target is
-// registered, and removing that target then stops it.
+// window stops it unless a target is registered, and removing that target then stops it. A
+// minimised window (hidden by the window system, still shown) keeps drawing.
 TEST_F(PlayerLifetime, RenderingFollowsTheWindowAndTheRenderTargets) {
     MediaLogCapture log({LogCategory::D});
     set_player_program(PlayerProgram{});
@@ -558,9 +558,9 @@ TEST_F(PlayerLifetime, RenderingFollowsTheWindowAndTheRenderTargets) {
         EXPECT_FALSE(layer->isEnabled()) << i;
     }
     EXPECT_EQ(player->layerRenderable(9), nullptr);
-    QHideEvent minimised;   // what the window system sends on a minimise: the window is hidden
+    QHideEvent minimised;   // what the window system sends on a minimise: the window stays shown
     QCoreApplication::sendEvent(player->mainWindow(), &minimised);
-    EXPECT_EQ(switches(1, 1), Counts(1, 1));
+    EXPECT_EQ(switches(1, 0), Counts(1, 0));
     player->hideWindow();
     EXPECT_EQ(switches(1, 1), Counts(1, 1));
 
