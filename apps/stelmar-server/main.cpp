@@ -10,6 +10,7 @@
 #include "apps/stelmar-server/server_startup.h"
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/files/small_status_files.h"
+#include "core/net/file_transfer.h"
 #include "core/platform/thread_name.h"
 #include "core/services/data_folder_boxes.h"
 #include "core/services/data_folder_check.h"
@@ -51,18 +52,14 @@ void add_plugin_library_paths() {
     for (const QString& path : paths) media_log(LogCategory::D, "Library path: %s", qPrintable(path));
 }
 
-// A start failure the operator must see (too old an OpenGL above all): a critical box on a real
-// display, closed by its button or a stop signal; without one the standard error line is all.
-void show_start_failure(const QString& error) { show_stelmar_failure(error); }
-
 int run_player_mode(QApplication& app) {
     // Files dropped into the data folder's "convert" folder are converted into the library.
     DropFolderConversion dropFolder(QStringLiteral("ffmpeg"));
     dropFolder.start();
     QString error;
     if (!start_media_engine(&error)) {
+        // The operator was shown why in a box (too old an OpenGL, a bad installation).
         std::fprintf(stderr, "stelmar-server: %s\n", error.toUtf8().constData());
-        show_start_failure(error);
         return start_failure;
     }
     // The Media menu commands the conversion jobs, whose reports reach the player's status display.
@@ -145,6 +142,11 @@ int main(int argc, char* argv[]) {
     qt_messages = qInstallMessageHandler(fatal_is_start_failure);
     QApplication app(argc, argv);
     qInstallMessageHandler(qt_messages);
+    // Once the event loop is done: the file-transfer thread, then the MSEX server's passes.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        stop_kftp_thread();
+        stop_msex_service();
+    });
     parser.process(app);
     QString badAddress;
     if (parser.isSet(recordFrom) && !allow_msex_record_from(parser.value(recordFrom).split(',', Qt::SkipEmptyParts), &badAddress)) {

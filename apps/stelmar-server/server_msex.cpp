@@ -82,9 +82,7 @@ public:
         case msex::PictureFormat::unknown: code = picture_rgb; break;
         }
         int w = 0, h = 0, n = int(capacity);
-        bool refused = false;
-        if (!MSEXServer::layerThumbnail(unsigned(source), &w, &h, data, &n, code, &refused))
-            return refused ? Picture::refused : Picture::none;
+        if (!MSEXServer::layerThumbnail(unsigned(source), &w, &h, data, &n, code)) return Picture::none;
         *size = size_t(n);
         *out_width = w;
         *out_height = h;

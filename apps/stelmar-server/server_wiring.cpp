@@ -9,6 +9,7 @@
 #include "apps/stelmar-server/server_pixel_map.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "media/src/ffmpeg_log.h"
+#include "media/src/stelmar_title.h"
 #include "media/src/media_log.h"
 #include "media/src/player.h"
 #include "media/src/video_window.h"
@@ -24,7 +25,7 @@ std::unique_ptr<ServerDmxInput> dmx_input;
 
 bool start_server_log() {
     const bool started = start_media_logger();
-    enable_media_log_from_file("extendedlogging");
+    enable_extended_logging();
     install_ffmpeg_log();
     return started;
 }
@@ -69,7 +70,9 @@ bool start_media_engine(QString* error) {
         return false;
     }
     if (!player->isSetUp()) {
+        // The player showed its own OpenGL failure; a bad installation is shown here.
         *error = player->isReady() ? player->setUpError() : QString("Bad installation.");
+        if (!player->isReady()) show_stelmar_failure(*error);
         if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Player initialisation failure");
         delete player;
         return false;

@@ -24,33 +24,41 @@ namespace {
 
 // Read by the console's media thread as well as the GUI thread.
 std::atomic<MSEXServer*> singleton{nullptr};
-// Set and cleared on the GUI thread, called on the media thread too: a call holds the lock shared
-// for as long as it runs, so a clear returns only when no call is still inside the pictures it
-// reads (the player frees them right after).
-std::shared_mutex layer_pictures_lock;
-MSEXServer::LayerPictures layer_pictures;
+// Filled and cleared on the GUI thread, read on the media thread too: a call holds the lock shared
+// for as long as it runs, so a clear returns only when no call is still reading a thumbnail (the
+// player frees them right after).
+std::shared_mutex layer_thumbnails_lock;
+LayerThumbnailSource* layer_thumbnails[10] = {};
 MediaManager* manager_of_singleton = nullptr;
 // Read by the embedded player's DMX thread too.
 std::atomic<unsigned> player_server_id{no_player_server_id};
 static_assert(player_server_entries == settings_media_servers);
 
 // MSEX layer rows 0 to 9 are player layers 0 to 7, the output (9) and none.
-constexpr int layer_of_row[10] = {0, 1, 2, 3, 4, 5, 6, 7, 9, -1};
+constexpr int msex_layer_row_table[10] = {0, 1, 2, 3, 4, 5, 6, 7, 9, -1};
 
-bool copy_pixels(const QImage& picture, int layer, uint8_t* buffer, int* size, unsigned format) {
-    const int w = picture.width(), h = picture.height();
+// w x h pixels of the picture, row after row; a picture smaller than w x h is refused.
+bool copy_pixels(const QImage& picture, int w, int h, int layer, uint8_t* buffer, int* size, unsigned format) {
     const int per_pixel = format == picture_rgba ? 4 : 3;
     const int64_t needed = int64_t(w) * h * per_pixel;
+    const int64_t held = int64_t(picture.width()) * picture.height() * per_pixel;
     if (picture.isNull() || *size == 0) return false;
     if (*size < needed) {
         SERVICE_LOG(E, "Thumb %dx%d too big for buffer(%d), layer %d", w, h, *size, layer);
         return false;
     }
+    if (*size < held) {
+        SERVICE_LOG(E, "Thumb image data (%d,%dx%d) exceeds %d, layer %d", int(held), w, h, *size, layer);
+        return false;
+    }
+    // A picture of fewer pixels than its frame buffer would be read past its end.
+    if (held < needed) return false;
     const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
     uint8_t* out = buffer;
-    for (int y = 0; y < h; ++y) {
+    int64_t left = int64_t(w) * h;
+    for (int y = 0; y < rgba.height() && left > 0; ++y) {
         const uint8_t* row = rgba.constScanLine(y);
-        for (int x = 0; x < w; ++x, row += 4) {
+        for (int x = 0; x < rgba.width() && left > 0; ++x, row += 4, --left) {
             if (format == picture_bgr) {
                 *out++ = row[2];
                 *out++ = row[1];
@@ -67,13 +75,13 @@ bool copy_pixels(const QImage& picture, int layer, uint8_t* buffer, int* size, u
     return true;
 }
 
-bool encode_picture(const QImage& picture, int layer, uint8_t* buffer, int* size, unsigned format) {
+bool encode_picture(const QImage& picture, int w, int h, int layer, uint8_t* buffer, int* size, unsigned format) {
     QByteArray data;
     QBuffer device(&data);
     device.open(QIODevice::WriteOnly);
     picture.save(&device, format == picture_jpeg ? "JPG" : "PNG");
     if (data.isEmpty() || data.size() > *size) {
-        SERVICE_LOG(E, "Thumb image data (%dx%d) exceeds %d, layer %d", picture.width(), picture.height(), *size, layer);
+        SERVICE_LOG(E, "Thumb image data (%dx%d) exceeds %d, layer %d", w, h, *size, layer);
         return false;
     }
     std::memcpy(buffer, data.constData(), size_t(data.size()));
@@ -125,14 +133,17 @@ void MSEXServer::clearPlayerServerId() {
     if (singleton) emit singleton.load()->playerServerIdChanged(no_player_server_id);
 }
 
-void MSEXServer::registerLayerPictures(LayerPictures pictures) {
-    std::unique_lock<std::shared_mutex> hold(layer_pictures_lock);
-    layer_pictures = std::move(pictures);
+void MSEXServer::registerThumbnail(LayerThumbnailSource* thumbnail) {
+    if (!thumbnail) return;
+    const int index = thumbnail->layerIndex();
+    if (index < 0 || index > 9) return;
+    std::unique_lock<std::shared_mutex> hold(layer_thumbnails_lock);
+    layer_thumbnails[index] = thumbnail;
 }
 
 void MSEXServer::clearThumbnails() {
-    std::unique_lock<std::shared_mutex> hold(layer_pictures_lock);
-    layer_pictures = nullptr;
+    std::unique_lock<std::shared_mutex> hold(layer_thumbnails_lock);
+    for (LayerThumbnailSource*& slot : layer_thumbnails) slot = nullptr;
 }
 
 int MSEXServer::libraryElementCount(unsigned library) {
@@ -182,29 +193,28 @@ bool MSEXServer::thumbnail(unsigned library, unsigned element, int* width, int* 
     return true;
 }
 
-bool MSEXServer::layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format,
-                                bool* refused) {
-    if (refused) *refused = false;
+bool MSEXServer::layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format) {
     if (!singleton || row > 9) return false;
-    const int layer = layer_of_row[row];
+    const int layer = msex_layer_row_table[row];
     if (layer < 0) return false;
-    // The picture goes at its own size: width and height only report it.
+    // The picture goes at the size of its thumbnail: width and height only report it.
     QImage picture;
+    QSize frame;
     {
-        std::shared_lock<std::shared_mutex> hold(layer_pictures_lock);
-        if (!layer_pictures) return false;
-        picture = layer_pictures(layer);
+        std::shared_lock<std::shared_mutex> hold(layer_thumbnails_lock);
+        const LayerThumbnailSource* thumbnail = layer_thumbnails[layer];
+        if (!thumbnail) return false;
+        picture = thumbnail->picture();
+        frame = thumbnail->frameBufferSize();
     }
     if (picture.isNull()) return false;
+    const int w = frame.width(), h = frame.height();
     const bool ok = format == picture_rgb || format == picture_bgr || format == picture_rgba
-                        ? copy_pixels(picture, layer, buffer, size, format)
-                        : encode_picture(picture, layer, buffer, size, format);
-    if (!ok) {
-        if (refused) *refused = true;
-        return false;
-    }
-    *width = picture.width();
-    *height = picture.height();
+                        ? copy_pixels(picture, w, h, layer, buffer, size, format)
+                        : encode_picture(picture, w, h, layer, buffer, size, format);
+    if (!ok) return false;
+    *width = w;
+    *height = h;
     return true;
 }
 

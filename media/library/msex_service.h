@@ -5,10 +5,22 @@
 // server of stelmar-server turns its requests into these calls.
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <cstdint>
-#include <functional>
 
 class MediaManager;
+
+// What the service reads of a player's live layer picture (the drawing library's Thumbnail).
+class LayerThumbnailSource {
+public:
+    virtual ~LayerThumbnailSource() = default;
+    // The index of its layer context: 0 to 7 media layers, 8 the text layer, 9 the output.
+    virtual int layerIndex() const = 0;
+    // Any thread: a copy of its current picture, null while it holds none.
+    virtual QImage picture() const = 0;
+    // Any thread: the size of its frame buffer.
+    virtual QSize frameBufferSize() const = 0;
+};
 
 // Record commands.
 constexpr unsigned MP_RECORD_CMD_TEXT = 1;
@@ -26,13 +38,12 @@ constexpr unsigned player_server_entries = 50;
 class MSEXServer : public QObject {
     Q_OBJECT
 public:
-    // The current picture of a player layer (index 0 to 9; 9 is the whole output), null when none.
-    using LayerPictures = std::function<QImage(int layer)>;
-
     explicit MSEXServer(MediaManager* manager);
     ~MSEXServer() override;
 
-    static void registerLayerPictures(LayerPictures pictures);
+    // Files the thumbnail in the slot of its layer index, when that is 0 to 9.
+    static void registerThumbnail(LayerThumbnailSource* thumbnail);
+    // Empties the ten slots; returns only when no call is still reading a thumbnail.
     static void clearThumbnails();
 
     static int libraryElementCount(unsigned library);
@@ -42,11 +53,10 @@ public:
                             int* frameRate);
     // Copies the element's thumbnail file into buffer (size: its capacity in, the bytes out).
     static bool thumbnail(unsigned library, unsigned element, int* width, int* height, uint8_t* buffer, int* size);
-    // The picture of MSEX layer row 0 to 8 (row 8 the output), at its own size, which width and
-    // height are set to (what they held is not read). False with *refused set when the picture is
-    // there but takes more bytes than size holds, false alone when there is no picture.
-    static bool layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format,
-                               bool* refused = nullptr);
+    // The picture of MSEX layer row 0 to 8 (row 8 the output) at the size of its thumbnail's frame
+    // buffer, which width and height are set to (what they held is not read); false when there is
+    // no picture or it does not fit size.
+    static bool layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format);
     static void recordCommand(unsigned library, unsigned element, int unused, unsigned command, const char* text);
 
     // The entry of the console's media-server table (0 to 49) that stands for the player in this

@@ -10,9 +10,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-namespace {
-
-void ffmpeg_message(void*, int level, const char* format, va_list args) {
+void log_ffmpeg_message(void*, int level, const char* format, va_list args) {
     if (level >= AV_LOG_VERBOSE) return;
     if (!media_log_running()) return;
     // FFmpeg ends its messages with a line feed of its own; the log adds one per line.
@@ -27,6 +25,4 @@ void ffmpeg_message(void*, int level, const char* format, va_list args) {
     if (length > 0) media_log(LogCategory::I, "%s", text);
 }
 
-}  // namespace
-
-void install_ffmpeg_log() { av_log_set_callback(&ffmpeg_message); }
+void install_ffmpeg_log() { av_log_set_callback(&log_ffmpeg_message); }

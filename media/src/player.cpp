@@ -47,10 +47,15 @@
 #include <QHostInfo>
 #include <QTime>
 #include <QTimer>
+#include <QTimerEvent>
 #include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace {
 
@@ -93,13 +98,9 @@ struct Player::Engine {
     std::shared_ptr<HUDGrid> hud_grid;
     std::shared_ptr<HUDLayer> hud_layer;
     std::unique_ptr<HUDManager> hud;
-    QTimer hud_refresh;
     std::unique_ptr<DMXDecoder> decoder;
     std::unique_ptr<WorkerObject> dmx_thread;
     std::unique_ptr<PixmapOutput> pixmaps;
-    QTimer frame_rate;
-    QTimer date_stamp;
-    QTimer console_list;
     bool blend_acquired = false;
 };
 
@@ -121,11 +122,41 @@ Player::Player(QObject* parent)
       }) {
     ready_ = program.check_installation ? program.check_installation() : true;
     if (!ready_) return;
-    // Extra log categories from the marker in the working folder; the stand-alone server read it
-    // at its start, for both of its modes.
-    if (!program.stand_alone) enable_media_log_from_file("extendedlogging");
+    engine_ = std::make_unique<Engine>();
+    Engine& e = *engine_;
+    init_media_gl_resources();
+    TimeSource* time = &e.timing.engine();
+    const QString status = program.status_file;
+    // The stand-alone server reads its words from its settings file below; the console's come
+    // with its show and are kept, unless the show never had any.
+    const auto& words = small_status_state.media_server_words;
+    if (!status.isEmpty() || std::all_of(std::begin(words), std::end(words), [](uint32_t w) { return w == 0; }))
+        set_media_server_defaults();
+    bool status_loaded = false;
+    if (!status.isEmpty()) {
+        if (QFile::exists(data_path(status))) status_loaded = load_media_server_status_file(status.toUtf8().constData()) == 1;
+        if (status_loaded) configuration_.followFileVersion(last_read_record_version);
+        // Written back at once, so a first start leaves its defaults for the operator to edit.
+        save_media_server_status_file(status.toUtf8().constData());
+    }
+    enable_extended_logging();
+    e.window = std::make_unique<VideoWindow>(configuration_.windowRect(), time);
+    connect(e.window.get(), &VideoWindow::renderingComplete, this, &Player::renderingComplete);
+    // A server without its settings file, or told to keep its size, starts in a window; otherwise
+    // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
+    const bool windowed = status.isEmpty() ? player_halvard_wing_mode() != 0 || !configuration_.isFullScreen() ||
+                                                 configuration_.isFlagSet(Configuration::WINDOW_START)
+                                           : !status_loaded || configuration_.isFlagSet(Configuration::WINDOW_START);
+    // The configured rectangle, kept on a screen; a server without its settings file takes the
+    // default place on the output screen.
+    Screens::outputScreen();
+    const QRect rect = !status.isEmpty() && !status_loaded ? Screens::windowRect(QRect(), true)
+                                                          : Screens::windowRect(configuration_.windowRect());
+    e.main_window = std::make_unique<StelmarWindow>(e.window.get(), this, &configuration_, windowed ? 1 : 0, rect);
+    connect(e.main_window.get(), &StelmarWindow::visibleChanged, this, &Player::onWindowVisibleChanged);
+    e.main_window->applyStartState();
     // The decoders' own warnings and errors go to the media log, in the console's player too.
-    install_ffmpeg_log();
+    av_log_set_callback(&Player::logFfmpegMessage);
     if (program.set_server_name_changed_callback) program.set_server_name_changed_callback(&Player::notifyServerNameChanged);
     // The server names its control universe instead of a table entry.
     if (!program.stand_alone)
@@ -141,12 +172,22 @@ void Player::onWindowClosing() {
     emit shuttingDown();
 }
 
+void Player::logFfmpegMessage(void* context, int level, const char* format, va_list args) {
+    log_ffmpeg_message(context, level, format, args);
+}
+
 void Player::notifyServerNameChanged() {
     if (Player* p = current_player) emit p->serverNameChanged();
 }
 
 Player::~Player() {
+    if (engine_) engine_->screens.attach(nullptr);
+    MSEXServer::clearThumbnails();
+    emit resourcesInvalid();
+    if (ready_ && program.set_server_name_changed_callback) program.set_server_name_changed_callback(nullptr);
     disconnect(closing_connection_);
+    // The console's previews and media boxes let go of the player (and the frame buffers they hold
+    // in its context) on this signal: without it they would keep a pointer to a player that is gone.
     emit shuttingDown();
     // The layers go with the player, while their context is still there: no target keeps them.
     {
@@ -154,25 +195,21 @@ Player::~Player() {
         for (RenderTarget* target : render_targets_) target->clear();
         render_targets_.clear();
     }
-    if (ready_ && program.set_server_name_changed_callback) program.set_server_name_changed_callback(nullptr);
+    // The stand-alone server's settings as they stand at the end (the console's go with its show).
+    if (set_up_ && !program.status_file.isEmpty()) save_media_server_status_file(program.status_file.toUtf8().constData());
     stop();
     Player* self = this;
     current_player.compare_exchange_strong(self, nullptr);
-    emit resourcesInvalid();
 }
 
 void Player::initialise() {
-    if (!ready_) return;
-    engine_ = std::make_unique<Engine>();
-    // The windows and their OpenGL come first: a machine that cannot show media is told so
-    // before it is offered any to download. The stand-alone server makes no offer.
-    if (!checkOpenGLVersion()) {
-        // The stand-alone server says it at its start, with its other reasons not to run.
-        if (!program.stand_alone) show_stelmar_failure(error_);
-        stop();
+    if (!ready_) {
         emit shuttingDown();
         return;
     }
+    // OpenGL comes first: a machine that cannot show media is told so before it is offered any
+    // to download. The stand-alone server makes no offer.
+    if (!checkOpenGLVersion()) return;
     if (!program.stand_alone && offerBasicMedia()) return;
     if (!setUp()) stop();
 }
@@ -207,42 +244,13 @@ void Player::delayedStart() {
 // (with the reason in setUpError) when this machine's OpenGL cannot run the media server.
 bool Player::checkOpenGLVersion() {
     Engine& e = *engine_;
-    init_media_gl_resources();
-    TimeSource* time = &e.timing.engine();
-    const QString status = program.status_file;
-    // The stand-alone server reads its words from its settings file below; the console's come
-    // with its show and are kept, unless the show never had any.
-    const auto& words = small_status_state.media_server_words;
-    if (!status.isEmpty() || std::all_of(std::begin(words), std::end(words), [](uint32_t w) { return w == 0; }))
-        set_media_server_defaults();
-    bool status_loaded = false;
-    if (!status.isEmpty()) {
-        if (QFile::exists(data_path(status))) status_loaded = load_media_server_status_file(status.toUtf8().constData()) == 1;
-        if (status_loaded) configuration_.followFileVersion(last_read_record_version);
-        // Written back at once, so a first start leaves its defaults for the operator to edit.
-        save_media_server_status_file(status.toUtf8().constData());
-    }
-    e.window = std::make_unique<VideoWindow>(configuration_.windowRect(), time);
-    connect(e.window.get(), &VideoWindow::renderingComplete, this, &Player::renderingComplete);
-    // A server without its settings file, or told to keep its size, starts in a window; otherwise
-    // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
-    const bool windowed = status.isEmpty() ? player_halvard_wing_mode() != 0 || !configuration_.isFullScreen() ||
-                                                 configuration_.isFlagSet(Configuration::WINDOW_START)
-                                           : !status_loaded || configuration_.isFlagSet(Configuration::WINDOW_START);
-    // The configured rectangle, kept on a screen; a server without its settings file takes the
-    // default place on the output screen.
-    Screens::outputScreen();
-    const QRect rect = !status.isEmpty() && !status_loaded ? Screens::windowRect(QRect(), true)
-                                                          : Screens::windowRect(configuration_.windowRect());
-    e.main_window = std::make_unique<StelmarWindow>(e.window.get(), this, &configuration_, windowed ? 1 : 0, rect);
-    e.main_window->applyStartState();
-    connect(e.main_window.get(), &StelmarWindow::fullScreenChanged, this, &Player::fullScreenChanged);
-    connect(e.main_window.get(), &StelmarWindow::visibleChanged, this, &Player::onWindowVisibleChanged);
-    closing_connection_ = connect(e.main_window.get(), &StelmarWindow::closing, this, &Player::onWindowClosing);
-    // Shared with the console's GL widgets, which draw what the player renders into their targets.
     if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Player::checkOpenGLVersion() - window->initialiseGLContext()");
-    if (!e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return false;
-    return true;
+    // Shared with the console's GL widgets, which draw what the player renders into their targets.
+    if (e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return true;
+    show_stelmar_failure(error_);
+    stop();
+    emit shuttingDown();
+    return false;
 }
 
 bool Player::setUp() {
@@ -280,7 +288,7 @@ bool Player::setUp() {
     // The output draws to the screen through the keystone mesh; the error grid lies on top.
     e.keystone.addUser(e.window->outputLayer());
     e.window->outputLayer()->setVertexMesh(e.keystone.mesh());
-    LayerContext overlay = media_layer_context(9);
+    LayerContext overlay = media_layer_context(11);
     overlay.render = e.window->context().render;
     e.keystone_errors = std::make_shared<KeystoneErrorGrid>(LayerContext().assignNamed(overlay, "keystone"));
     e.keystone_errors->setSize(QSize(1024, 1024));
@@ -292,18 +300,9 @@ bool Player::setUp() {
     e.keystone.addUser(e.hud_grid.get());
     e.window->addOverlay(e.hud_grid.get());
     e.hud_layer = std::make_shared<HUDLayer>(LayerContext().assignNamed(overlay, "hud"));
-    e.hud_layer->setSize(QSize(1024, 768));
     e.hud_layer->setVertexMesh(e.keystone.mesh());
     e.keystone.addUser(e.hud_layer.get());
     e.window->addOverlay(e.hud_layer.get());
-    e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get(), &e.window->pixmapViewSwitch());
-    connect(output, &OutputLayerController::hud, e.hud.get(), &HUDManager::setHudValue);
-    if (media_log_enabled(LogCategory::I))
-        media_log(LogCategory::I, "SW: %s, host: %s, IP: %s, server ID: %u, universe: %u",
-                  qPrintable(QCoreApplication::applicationVersion()), qPrintable(QHostInfo::localHostName()),
-                  qPrintable(configuration_.ipAddress().toString()), MSEXServer::playerServerId(), configuration_.dmxUniverse());
-    updateIdentity();
-    e.hud_layer->setInfoLine(3, "Srvr: -");
     output->addKeystoneTarget(&e.keystone);
     output->addKeystoneTarget(e.keystone_errors.get());
     e.decoder->setController(9, new OutputLayerPersonality, output);
@@ -313,18 +312,13 @@ bool Player::setUp() {
         context.render = e.window->context().render;
         auto layer = std::make_shared<MediaLayer>(context);
         layer->setPixelSink(new PixelLayer(context));
-        layer->setScreenSize(size);
         clock.registerLayer(&layer->context());
         connect(&clock, &::Engine::prepareFrame, layer.get(), &MediaLayer::prepareFrame, Qt::DirectConnection);
         connect(&clock, &::Engine::skipFrame, layer.get(), &MediaLayer::skipFrame, Qt::DirectConnection);
         connect(&clock, &::Engine::currentFrame, layer.get(), &MediaLayer::currentFrame, Qt::DirectConnection);
         connect(layer.get(), &MediaLayer::speedChange, &clock, &::Engine::speedChange);
         connect(e.window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
-        connect(e.window.get(), &VideoWindow::outputResized, layer.get(), &MediaLayer::setScreenSize);
         connect(e.window.get(), &VideoWindow::masterVolumeChanged, layer.get(), &MediaLayer::setMasterVolume);
-        connect(layer.get(), &MediaLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
-        connect(layer.get(), &MediaLayer::audioLevel, e.hud_layer.get(), &HUDLayer::setAudioLevel);
-        connect(layer.get(), qOverload<LayerIndex, MediaMode>(&MediaLayer::mediaMode), e.hud_layer.get(), &HUDLayer::setMediaMode);
         connect(&configuration_, &Configuration::audioDeviceChanged, layer.get(), &MediaLayer::setAudioDevice);
         emit layer->setAudioDevice(configuration_.audioDevice());
         e.window->addLayer(layer);
@@ -335,7 +329,6 @@ bool Player::setUp() {
         thumbnail->setFrameRate(5);
         thumbnail->requestResize(100, 100);
         thumbnail->delayFirst(20 * i);
-        connect(thumbnail.get(), &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
         e.window->addThumbnailer(thumbnail.get());
         layer->setThumbnailTarget(thumbnail.get());
         e.thumbnails.push_back(std::move(thumbnail));
@@ -344,13 +337,7 @@ bool Player::setUp() {
     LayerContext text = media_layer_context(8);
     text.render = e.window->context().render;
     e.text_layer = std::make_shared<TextLayer>(text, time);
-    e.text_layer->setScreenSize(size.width(), size.height());
     TextLayer* text_layer = e.text_layer.get();
-    connect(e.window.get(), &VideoWindow::outputResized, text_layer,
-            [text_layer](const QSize& s) { text_layer->setScreenSize(s.width(), s.height()); });
-    connect(text_layer, &TextLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
-    // The output tile's level bar is the output intensity.
-    connect(e.window->outputLayer(), &FrameBufferLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
     e.window->addLayer(e.text_layer);
     e.decoder->setController(8, new TextLayerPersonality, new TextLayerController(text_layer, &e.media->library()));
     // The text layer's and the output's live pictures, like the media layers'.
@@ -364,56 +351,16 @@ bool Player::setUp() {
         thumbnail->setFrameRate(5);
         thumbnail->requestResize(100, 100);
         thumbnail->delayFirst(20 * index);
-        connect(thumbnail, &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
         e.window->addThumbnailer(thumbnail);
         e.thumbnails.emplace_back(thumbnail);
     }
-    // Consoles browsing over MSEX see each layer's thumbnail and the output: the composed frame on
-    // the window's thread, the output's thumbnail (a copy kept under its own lock) on any other.
-    std::vector<Thumbnail*> thumbnails;
-    for (auto& t : e.thumbnails) thumbnails.push_back(t.get());
-    MSEXServer::registerLayerPictures([window, thumbnails](int layer) {
-        if (layer == 9 && QThread::currentThread() == window->thread()) return composed_output_picture(window);
-        return layer >= 0 && size_t(layer) < thumbnails.size() ? thumbnails[size_t(layer)]->picture() : QImage();
-    });
-    // The Layer-n stretch modes take the scale another layer's placement worked out: the layers'
-    // pictures and masks, and the text layer, follow the media layers' pictures.
-    std::vector<MediaPlacement*> placements;
-    for (auto& layer : e.layers) {
-        placements.push_back(&layer->screenPlacement());
-        placements.push_back(&layer->maskPlacement());
-    }
-    placements.push_back(&e.text_layer->placement());
-    for (MediaPlacement* placement : placements)
-        for (int j = 0; j < media_layer_count; ++j) placement->setLayerPlacement(j, &e.layers[j]->screenPlacement());
+    setOutputSize(size.width(), size.height());
+    connect(e.window.get(), &VideoWindow::outputResized, this, [this](const QSize& s) { setOutputSize(s.width(), s.height()); });
+    setUpHud();
     e.decoder->buildDecodeOrder();
-    for (int slot = 0; slot < 10; ++slot)
-        if (LayerPersonality* p = e.decoder->personality(slot)) e.hud->addPersonality(p);
-    e.hud_refresh.setInterval(100);
-    connect(&e.hud_refresh, &QTimer::timeout, this, [this] {
-        PrioritisedStatusReceiver& r = status_receiver_;
-        r.expire();
-        auto shown = [](const ProgressEntry& p) { return HUDProgress{p.done, p.total, p.text}; };
-        engine_->hud_layer->setProgress(r.currentText(), r.hasErrors(), shown(r.currentProgress(PrioritisedStatusReceiver::whole)),
-                                        shown(r.currentProgress(PrioritisedStatusReceiver::part)));
-        // The control window (and the console's command line) hear of a status only when its
-        // text changes.
-        if (!r.hasMessages()) {
-            if (!last_status_text_.isEmpty()) {
-                last_status_text_.clear();
-                engine_->main_window->setControlStatus(QString(), false);
-            }
-        } else {
-            const QString text = status_line_text(r.currentText(), r.currentProgress(PrioritisedStatusReceiver::whole),
-                                                  r.currentProgress(PrioritisedStatusReceiver::part));
-            if (text != last_status_text_) {
-                if (program.post_status) program.post_status(text, r.hasErrors());
-                last_status_text_ = text;
-                engine_->main_window->setControlStatus(text, r.hasErrors());
-            }
-        }
-        engine_->hud->update();
-    });
+    connect(output, &OutputLayerController::hud, e.hud.get(), &HUDManager::setHudValue);
+    linkPlacements();
+    registerLayerThumbnails();
     connect(e.decoder.get(), &DMXDecoder::gotData, e.main_window.get(), &StelmarWindow::onDmxData);
     e.window->connectOutput();
     e.window->setEnabled(true);
@@ -428,16 +375,6 @@ bool Player::setUp() {
     setUpPixelMapOutput();
     e.pixmaps->addUser(e.hud_layer.get());
     e.pixmaps->addUser(e.window.get());
-    // The once-a-second step: the texture pool, the console check and the HUD clock with the frame rate.
-    e.frame_rate.setInterval(1000);
-    connect(&e.frame_rate, &QTimer::timeout, this, [this] {
-        if (program.check_consoles) program.check_consoles();
-        TexturePool::housekeeping();
-        const int frames = engine_->window->takeFrameCount();
-        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Output %d frames a second", frames);
-        engine_->hud_layer->setClock(QTime::currentTime().toString("hh:mm:ss"), frames);
-        emit engine_->window->frameRate(frames);
-    });
     logAudioOutput();
     connect(&configuration_, &Configuration::audioDeviceChanged, this, &Player::logAudioOutput);
     if (program.stand_alone) {
@@ -449,17 +386,14 @@ bool Player::setUp() {
         updateServerName(MSEXServer::playerServerId());
         connect(e.msex.get(), &MSEXServer::playerServerIdChanged, this, &Player::updateServerName);
     }
-    // A date stamp in the media log every 15 minutes, so a long log can be read against the clock.
-    e.date_stamp.setInterval(15 * 60 * 1000);
-    e.date_stamp.setTimerType(Qt::CoarseTimer);
-    connect(&e.date_stamp, &QTimer::timeout, this, &Player::logDateTime);
-    e.date_stamp.start();
-    // The consoles on the network, every 10 s: logged when the number of linked ones changes.
-    e.console_list.setInterval(10000);
-    e.console_list.setTimerType(Qt::CoarseTimer);
-    if (program.stand_alone) connect(&e.console_list, &QTimer::timeout, this, &Player::logConsoles);
-    e.console_list.start();
-    configuration_.setTracking(player_halvard_wing_mode() == 0);
+    // The date stamp (15 min), the HUD clock (1 s), the console list (10 s) and the status (100 ms).
+    date_timer_ = startTimer(15 * 60 * 1000, Qt::CoarseTimer);
+    clock_timer_ = startTimer(1000, Qt::CoarseTimer);
+    console_timer_ = startTimer(10000, Qt::CoarseTimer);
+    status_timer_ = startTimer(100, Qt::CoarseTimer);
+    closing_connection_ = connect(e.main_window.get(), &StelmarWindow::closing, this, &Player::onWindowClosing);
+    connect(e.main_window.get(), &StelmarWindow::fullScreenChanged, this, &Player::fullScreenChanged);
+    if (player_halvard_wing_mode() == 0) trackWindowChanges();
     e.window->setExtraTargets([this] { return renderTargets(); });
     set_up_ = true;
     connect(this, &Player::startPlayer, this, &Player::start);
@@ -547,10 +481,10 @@ void Player::start() {
     Engine& e = *engine_;
     e.dmx_thread = std::make_unique<WorkerObject>(e.decoder.get(), "dmx");
     e.decoder->setEnabled(true);
+    // Above high: at high the control reads fall behind on a loaded machine and a layer's sound
+    // starts with silent gaps.
     e.dmx_thread->start(QThread::HighestPriority);
     e.pixmaps->reload();
-    e.frame_rate.start();
-    e.hud_refresh.start();
     e.timing.start();
     QTimer::singleShot(200, this, &Player::startedUp);
 }
@@ -561,10 +495,78 @@ void Player::setUpPixelMapOutput() {
     Engine& e = *engine_;
     e.pixmaps = std::make_unique<PixmapOutput>();
     e.pixmaps->setImageSource(e.window.get());
-    connect(&e.timing.engine(), &::Engine::readDmx, this, [this] {
-        if (!engine_ || !engine_->pixmaps || engine_->pixmaps->layout().pixmaps.empty()) return;
-        engine_->pixmaps->sendFrame();
-    });
+    connect(&e.timing.engine(), &::Engine::readDmx, this, &Player::onReadDmx);
+}
+
+void Player::onReadDmx() {
+    if (!engine_ || !engine_->pixmaps || engine_->pixmaps->layout().pixmaps.empty()) return;
+    engine_->pixmaps->sendFrame();
+}
+
+void Player::setUpHud() {
+    Engine& e = *engine_;
+    e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get(), &e.window->pixmapViewSwitch());
+    if (media_log_enabled(LogCategory::I))
+        media_log(LogCategory::I, "SW: %s, host: %s, IP: %s, server ID: %u, universe: %u",
+                  qPrintable(QCoreApplication::applicationVersion()), qPrintable(QHostInfo::localHostName()),
+                  qPrintable(configuration_.ipAddress().toString()), MSEXServer::playerServerId(), configuration_.dmxUniverse());
+    updateIdentity();
+    e.hud_layer->setSize(QSize(1024, 768));
+    HUDLayer* hud = e.hud_layer.get();
+    for (auto& layer : e.layers) {
+        connect(layer.get(), &MediaLayer::playbackStatus, hud, &HUDLayer::setPlaybackStatus);
+        connect(layer.get(), &MediaLayer::audioLevel, hud, &HUDLayer::setAudioLevel);
+        connect(layer.get(), qOverload<LayerIndex, MediaMode>(&MediaLayer::mediaMode), hud, &HUDLayer::setMediaMode);
+    }
+    connect(e.text_layer.get(), &TextLayer::playbackStatus, hud, &HUDLayer::setPlaybackStatus);
+    // The output tile's level bar is the output intensity.
+    connect(e.window->outputLayer(), &FrameBufferLayer::playbackStatus, hud, &HUDLayer::setPlaybackStatus);
+    for (int slot = 0; slot < 10; ++slot)
+        if (LayerPersonality* p = e.decoder->personality(slot)) e.hud->addPersonality(p);
+    for (auto& thumbnail : e.thumbnails) connect(thumbnail.get(), &Thumbnail::thumb, hud, &HUDLayer::setThumbnail);
+}
+
+// The Layer-n stretch modes take the scale another layer's placement worked out: every placement
+// of the player can follow any media layer's picture.
+void Player::linkPlacements() {
+    Engine& e = *engine_;
+    std::vector<MediaPlacement*> placements;
+    for (auto& layer : e.layers) {
+        placements.push_back(&layer->screenPlacement());
+        placements.push_back(&layer->maskPlacement());
+    }
+    placements.push_back(&e.text_layer->placement());
+    placements.push_back(&e.window->placement());
+    if (Mask* mask = e.window->cutoutMask()) placements.push_back(&mask->placement());
+    for (MediaPlacement* placement : placements)
+        for (int j = 0; j < media_layer_count; ++j) placement->setLayerPlacement(j, &e.layers[j]->screenPlacement());
+}
+
+void Player::registerLayerThumbnails() {
+    Engine& e = *engine_;
+    if (!e.msex) return;
+    for (auto& thumbnail : e.thumbnails) MSEXServer::registerThumbnail(thumbnail.get());
+}
+
+void Player::trackWindowChanges() { configuration_.setTracking(true); }
+
+void enable_extended_logging() {
+    if (media_log_running() && QFile::exists("extendedlogging")) enable_media_log_from_file("extendedlogging");
+}
+
+void Player::setOutputSize(int width, int height) {
+    if (!engine_) return;
+    const QSize size(width, height);
+    for (auto& layer : engine_->layers) layer->setScreenSize(size);
+    if (engine_->text_layer) engine_->text_layer->setScreenSize(width, height);
+}
+
+Renderable* Player::layerRenderable(unsigned index) const { return sharedLayer(index).get(); }
+
+std::shared_ptr<Renderable> Player::sharedLayer(unsigned index) const {
+    if (!engine_) return nullptr;
+    if (index < engine_->layers.size()) return engine_->layers[index];
+    return index == 8 ? engine_->text_layer : nullptr;
 }
 
 void Player::updateIdentity() {
@@ -629,7 +631,9 @@ void Player::onWindowVisibleChanged(bool shown) {
         emit startRendering();
         return;
     }
-    // A minimised window is still shown: its pixel maps and live previews go on.
+    // A hide the window system sends while the window stays shown (a minimise, a full-screen
+    // change) is not the operator hiding it: stopping there would stall the pictures and the
+    // layers' sound that follows them.
     if (engine_ && engine_->main_window && engine_->main_window->isVisible()) return;
     if (!hasRenderTargets()) emit stopRendering();
 }
@@ -650,6 +654,56 @@ void Player::onStopRendering() {
     if (!rendering_ || !engine_) return;
     rendering_ = false;
     engine_->timing.enableRendering(false);
+}
+
+void Player::timerEvent(QTimerEvent* event) {
+    const int id = event->timerId();
+    if (id == status_timer_)
+        updateStatus();
+    else if (id == clock_timer_)
+        updateClock();
+    else if (id == console_timer_) {
+        // The console has no console-list step.
+        if (program.stand_alone) logConsoles();
+    } else if (id == date_timer_)
+        logDateTime();
+}
+
+void Player::updateStatus() {
+    if (!engine_ || !engine_->hud_layer) return;
+    PrioritisedStatusReceiver& r = status_receiver_;
+    r.expire();
+    auto shown = [](const ProgressEntry& p) { return HUDProgress{p.done, p.total, p.text}; };
+    engine_->hud_layer->setProgress(r.currentText(), r.hasErrors(), shown(r.currentProgress(PrioritisedStatusReceiver::whole)),
+                                    shown(r.currentProgress(PrioritisedStatusReceiver::part)));
+    // The control window (and the console's command line) hear of a status only when its
+    // text changes.
+    if (!r.hasMessages()) {
+        if (!last_status_text_.isEmpty()) {
+            last_status_text_.clear();
+            engine_->main_window->setControlStatus(QString(), false);
+        }
+    } else {
+        const QString text = status_line_text(r.currentText(), r.currentProgress(PrioritisedStatusReceiver::whole),
+                                              r.currentProgress(PrioritisedStatusReceiver::part));
+        if (text != last_status_text_) {
+            if (program.post_status) program.post_status(text, r.hasErrors());
+            last_status_text_ = text;
+            engine_->main_window->setControlStatus(text, r.hasErrors());
+        }
+    }
+    engine_->hud->update();
+}
+
+// The console check, the texture pool and the HUD clock with the frame rate.
+void Player::updateClock() {
+    if (!engine_ || !engine_->hud_layer) return;
+    if (program.check_consoles) program.check_consoles();
+    TexturePool::housekeeping();
+    const int frames = engine_->window->takeFrameCount();
+    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Output %d frames a second", frames);
+    engine_->hud_layer->setClock(QTime::currentTime().toString(), frames);
+    emit engine_->window->frameRate(frames);
 }
 
 void Player::logConsoles() {
@@ -677,7 +731,6 @@ void Player::showWindow() {
     visible_ = true;
     if (engine_->window) engine_->window->setPlayerVisible(true);
     engine_->main_window->show();
-    start();
 }
 
 void Player::hideWindow() {
@@ -690,11 +743,11 @@ void Player::addRenderTarget(RenderTarget* target, unsigned source) {
     if (!target) return;
     target->clear();
     if (engine_) {
-        const auto& layers = engine_->layers;
-        if (source < unsigned(media_layer_count) && source < layers.size()) target->add(layers[source]);
+        // Held by shared reference, so that a target keeps what it draws.
+        if (source <= 8 && layerRenderable(source)) target->add(sharedLayer(source));
         if (source == 9)
-            for (const auto& layer : layers) target->add(layer);
-        if (source == 8 || source == 9) target->add(engine_->text_layer);
+            for (unsigned i = 0; i <= 8; ++i)
+                if (layerRenderable(i)) target->add(sharedLayer(i));
     }
     // A source above 9 names nothing: the target is listed all the same and draws nothing.
     std::lock_guard<std::mutex> lock(render_targets_mutex_);
@@ -751,9 +804,10 @@ void Player::showWindowSizeDialog() {
 void Player::stop() {
     if (!engine_) return;
     Engine& e = *engine_;
-    e.frame_rate.stop();
-    e.hud_refresh.stop();
-    e.date_stamp.stop();
+    for (int* id : {&status_timer_, &date_timer_, &clock_timer_, &console_timer_}) {
+        if (*id) killTimer(*id);
+        *id = 0;
+    }
     e.timing.stop();
     if (e.dmx_thread) e.dmx_thread->stop();
     for (auto& layer : e.layers) layer->quitThreads();

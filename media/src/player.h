@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <cstdarg>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 
 class MediaManager;
 class RenderTarget;
+class Renderable;
 class Thumbnail;
 class StelmarWindow;
 namespace medialib {
@@ -65,6 +67,9 @@ void set_player_program(PlayerProgram program);
 bool player_is_stand_alone();
 // 2 while the console's panel is in Halvard wing mode, else 0.
 int player_halvard_wing_mode();
+
+// With the media log running, the categories the file "extendedlogging" of the working folder names.
+void enable_extended_logging();
 
 // Starts the media log "stelmar-server" in the data folder's "log" folder, unless one runs.
 bool start_media_logger();
@@ -158,6 +163,12 @@ public:
     void updateIdentity();
     // Logs the configured audio device by name, when it is one of the platform's.
     void logAudioOutput();
+    // Every media layer's placement and the text layer's take the output's size.
+    void setOutputSize(int width, int height);
+    // Media layer 0-7, the text layer for 8; null above 8 and before set-up.
+    Renderable* layerRenderable(unsigned index) const;
+    // FFmpeg's log callback while a player exists: below its verbose level into the media log.
+    static void logFfmpegMessage(void* context, int level, const char* format, va_list args);
 
 signals:
     void shuttingDown();
@@ -169,6 +180,10 @@ signals:
     void startPlayer();
     void startRendering();
     void stopRendering();
+
+protected:
+    // The status (100 ms), clock (1 s), console-list (10 s) and date-stamp (15 min) steps.
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     explicit Player(QObject* parent);
@@ -187,6 +202,18 @@ private:
     void setUpPixelMapOutput();
     void logDateTime();
     void logConsoles();
+    void updateStatus();
+    void updateClock();
+    // The pixel-map output's DMX step, on every DMX tick of the frame clock.
+    void onReadDmx();
+    // Set-up steps: the HUD and what feeds it, the placements the Layer-n stretch modes read, and
+    // the layer thumbnails the MSEX service answers with.
+    void setUpHud();
+    void linkPlacements();
+    void registerLayerThumbnails();
+    // From now on the window's geometry and full-screen changes are stored.
+    void trackWindowChanges();
+    std::shared_ptr<Renderable> sharedLayer(unsigned index) const;
 
     struct Engine;
     QMetaObject::Connection closing_connection_;
@@ -202,6 +229,10 @@ private:
     QString last_status_text_;
     // Linked consoles at the last console-list step; -1 before the first, which lists them all.
     int console_count_ = -1;
+    int status_timer_ = 0;
+    int date_timer_ = 0;
+    int clock_timer_ = 0;
+    int console_timer_ = 0;
     DropFolderConversion* media_jobs_ = nullptr;
     QString last_convert_folder_;
     std::unique_ptr<Engine> engine_;

@@ -4,14 +4,15 @@
 // Internally the universe is always 0 to 255; nothing is applied until OK.
 #include <QDialog>
 
-class QComboBox;
-class QLabel;
-class QSpinBox;
+namespace Ui {
+class SmSettingsDialog;
+}
 
 class SmSettingsDialog : public QDialog {
     Q_OBJECT
 public:
     explicit SmSettingsDialog(QWidget* parent = nullptr);
+    ~SmSettingsDialog() override;
 
     // The internal universe, shown in the numbering of the current protocol.
     void setUniverse(int universe);
@@ -26,8 +27,7 @@ public slots:
     void checkUniverseLimits(int index);
 
 private:
-    QComboBox* protocol_;
-    QSpinBox* universe_;
-    QLabel* ip_address_;
-    int previous_protocol_ = -1;
+    Ui::SmSettingsDialog* ui;
+    // The protocol whose numbering the universe box shows; -1 (none yet) reads as row 0.
+    int previousProtocol;
 };

@@ -77,13 +77,15 @@ void Thumbnail::begin() {
         height = pendingHeight_;
     }
     if (resize) {
-        size_ = QSize();
+        QSize made;
         if (width > 0 && height > 0) {
             frameBuffer_->setPixelSize(width, height);
-            if (frameBuffer_->frameBuffer()) size_ = QSize(width, height);
+            if (frameBuffer_->frameBuffer()) made = QSize(width, height);
         } else {
             frameBuffer_->deleteFramebuffer();
         }
+        QMutexLocker hold(&lock_);
+        size_ = made;
     }
     fixed_ = QPixmap();
     if (!frameBuffer_->frameBuffer()) return;
@@ -148,6 +150,11 @@ void Thumbnail::setFixedPicture(const QImage& picture) {
     if (!in_pass_) return;   // the layer drawn into the output, not into this thumbnail
     fixed_ = QPixmap::fromImage(picture);
     frameBuffer_->setFixedPixmap(&fixed_);
+}
+
+QSize Thumbnail::frameBufferSize() const {
+    QMutexLocker hold(&lock_);
+    return size_;
 }
 
 QImage Thumbnail::picture() const {

@@ -4,6 +4,7 @@
 // own, reads it back and sends it out. Pictures are rate-limited (5 a second unless told), the
 // schedule advancing by whole periods; a layer switched off gives one black picture. Consoles
 // browsing the server over MSEX and the HUD read these pictures.
+#include "media/library/msex_service.h"
 #include "media/src/render_target.h"
 
 #include <QImage>
@@ -18,7 +19,7 @@
 class FramebufferPixmap;
 class QElapsedTimer;
 
-class Thumbnail : public QObject, public RenderTarget {
+class Thumbnail : public QObject, public RenderTarget, public LayerThumbnailSource {
     Q_OBJECT
 public:
     Thumbnail(const LayerContext& context, int width, int height, Enableable* layerEnable, Renderable* layerRenderer);
@@ -43,7 +44,10 @@ public:
 
     // Any thread: a copy of the last picture; null before the first and once the layer went off
     // (its black picture is not a picture of the layer).
-    QImage picture() const;
+    QImage picture() const override;
+    // Any thread: the size of the frame buffer the pictures are taken from (empty before the first).
+    QSize frameBufferSize() const override;
+    int layerIndex() const override { return context_.index; }
     // During a pass (between begin and end): this picture stands in for what the layer drew, for
     // that pass only. One of another size than the thumbnail is refused.
     void setFixedPicture(const QImage& picture);
@@ -71,7 +75,7 @@ private:
     QString save_path_;
     bool save_pending_ = false;
     bool in_pass_ = false;   // between begin and end, with a frame buffer
-    QSize size_;   // of the frame buffer
+    QSize size_;   // of the frame buffer, under the lock
     int pendingWidth_ = -1;
     int pendingHeight_ = -1;
     bool resizePending_ = false;

@@ -142,8 +142,8 @@ void EditWidget::updateFeedErrors(Feed::Errors errors) {
 }
 
 void EditWidget::updateDmxMessage(bool error, QString message) {
+    Q_UNUSED(error);
     ui->dmxStatus->setText(message);
-    ui->dmxStatus->setStyleSheet(error ? QStringLiteral("color: red") : QString());
 }
 
 void EditWidget::timerEvent(QTimerEvent*) { updateScreenCombo(); }

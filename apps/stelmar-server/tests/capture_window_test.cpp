@@ -129,13 +129,20 @@ TEST_F(CaptureWindow, TheEditorSetsOnlyTheAreaBoxesThatDifferAndSendsThemToTheFe
     EXPECT_EQ(counts(), (std::vector<int>{2, 0, 1, 0}));
 }
 
-// The DMX output's status reaches the label as it is told, on the thread that tells it.
+// The DMX output's status reaches the label as it is told, on the thread that tells it; an
+// error is shown as its text alone, like any other status.
 TEST_F(CaptureWindow, TheDmxStatusIsShownWhenTheEngineTellsIt) {
     ScreenCapture::Feed* feed = ScreenCapture::Controller::instance()->ensureFeed(0);
     ScreenCapture::Window window;
     QLabel* status = child<QLabel>(window, "dmxStatus");
-    emit feed->dmxEngine()->messageChanged(false, "Told now");
-    EXPECT_EQ(status->text(), "Told now");
+    const QPalette normal = status->palette();
+    for (const bool error : {false, true}) {
+        const QString told = error ? "Failed now" : "Told now";
+        emit feed->dmxEngine()->messageChanged(error, told);
+        EXPECT_EQ(status->text(), told);
+        EXPECT_TRUE(status->styleSheet().isEmpty()) << error;
+        EXPECT_EQ(status->palette().color(QPalette::WindowText), normal.color(QPalette::WindowText)) << error;
+    }
 }
 
 // "Add" appends one tile and keeps the others; a feed that goes takes its tile with it; a feed

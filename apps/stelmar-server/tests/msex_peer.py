@@ -251,7 +251,7 @@ try:
     check(src[1:] == [(i, 'Layer %d' % (i + 1), 0, i) for i in range(8)], 'layer sources %r' % src[1:])
 
     # Stream frames of the output: time-out 0 gives one frame, time-out 5 about 5 s of JPEGs of the
-    # output's own 600 x 440 (the size asked for is not applied), and a later request with time-out
+    # output's live picture of 100 x 100 (the size asked for is not applied), and a later request with time-out
     # 1 does not shorten them; source 9 is ignored.
     def rqst(source, seconds, fmt=b'JPEG', size=(143, 64)):
         return msex(b'RqSt', struct.pack('<H', source) + fmt + struct.pack('<HHBB', size[0], size[1], 25, seconds))
@@ -271,25 +271,19 @@ try:
     for _, m in (frames[0], frames[len(frames) // 2]) if frames else ():
         source, fmt = struct.unpack_from('<H', m, 26)[0], m[28:32]
         width, height, size = struct.unpack_from('<HHH', m, 32)
-        check(m[21] == 1 and source == 8 and fmt == b'JPEG' and (width, height) == (600, 440) and size == len(m) - 38,
+        check(m[21] == 1 and source == 8 and fmt == b'JPEG' and (width, height) == (100, 100) and size == len(m) - 38,
               'StFr header %r' % m[20:38])
-        check(jpeg_size(m[38:]) == '600,440', 'ffprobe reads the frame as %r' % jpeg_size(m[38:]))
-    # The output's 600 x 440 as R, G, B bytes does not fit a datagram: no frame. A code no encoder
-    # is named by is answered as R, G, B bytes, too big here as well; and asked for 255 s at
-    # 65535 x 65535 (MSEX 1.2), the stream is refused at once. The refusal is said once in the log,
-    # not at every frame nor for each repetition.
-    def log_count(text):
-        return sum(open(l, errors='replace').read().count(text)
-                   for l in glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))
-    said = log_count('too big for buffer')
-    good.sendall(rqst(8, 0, b'RGB8', (20, 10)))
-    check(stream_frames(0.8) == [], 'an RGB8 frame of the whole output was sent')
-    good.sendall(rqst(8, 0, b'XYZW', (20, 10)))
-    check(stream_frames(0.5) == [], 'an RGB8 frame of the whole output was sent for XYZW')
-    good.sendall(msex(b'RqSt', struct.pack('<H', 8) + b'RGB8' + struct.pack('<HHBB', 65535, 65535, 25, 255), 1, 2))
-    check(stream_frames(1.5) == [], 'an RGB8 frame of the whole output was sent')
-    said = log_count('too big for buffer') - said
-    check(said == 1, 'the refused stream was said %d times in 2.8 s' % said)
+        check(jpeg_size(m[38:]) == '100,100', 'ffprobe reads the frame as %r' % jpeg_size(m[38:]))
+    # The whole output is its live picture of 100 x 100 whatever size is asked for: as R, G, B bytes
+    # for RGB8, and for a code no encoder is named by (labelled as what it is).
+    for fmt, asked, label in ((b'RGB8', (20, 10), b'RGB8'), (b'XYZW', (20, 10), b'RGB8'), (b'RGB8', (65535, 65535), b'RGB8')):
+        good.sendall(msex(b'RqSt', struct.pack('<H', 8) + fmt + struct.pack('<HHBB', asked[0], asked[1], 25, 0), 1, 2))
+        got = stream_frames(0.8)
+        check(len(got) == 1, '%r at %r gave %d frames' % (fmt, asked, len(got)))
+        for _, m in got[:1]:
+            width, height, size = struct.unpack_from('<HHH', m, 32)
+            check(m[28:32] == label and (width, height) == (100, 100) and size == 100 * 100 * 3 == len(m) - 38,
+                  '%r at %r: StFr header %r' % (fmt, asked, m[20:38]))
 
     # A layer source streams that layer's own live picture: with element 2 (red) on layer 1, source 0
     # gives red frames, while layer 2, which plays nothing, has none.
@@ -504,11 +498,11 @@ if capture:
         for kind in kinds.split(','):
             seen.add(kind)
         if ploc_port == '4829': seen.add('PLoc 4829')
-        if 'StFr' in kinds and widths.split(',')[0] == '600' and heights.split(',')[0] == '440': seen.add('StFr 600x440')
+        if 'StFr' in kinds and widths.split(',')[0] == '100' and heights.split(',')[0] == '100': seen.add('StFr 100x100')
         if 'VSrc' in kinds and names.split(',')[:2] == ['Output', 'Layer 1']: seen.add('VSrc names')
         if 'Hello, world; again' in text: seen.add('Recd text')
     for wanted in ('PLoc 4829', 'GELI', 'ELIn', 'GEIn', 'MEIn', 'GETh', 'EThn', 'GELT', 'ELTh', 'GVSr', 'VSrc names',
-                   'RqSt', 'StFr 600x440', 'Recd text'):
+                   'RqSt', 'StFr 100x100', 'Recd text'):
         check(wanted in seen, 'tshark with the CITP dissector did not show %s (%s)' % (wanted, out.stderr.strip()[:300]))
 
 # After a restart without the option the recorded elements are still listed, and record commands

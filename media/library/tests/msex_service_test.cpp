@@ -76,14 +76,23 @@ TEST_F(MsexService, ThumbnailFileFitsItsBufferOrIsRefused) {
     EXPECT_FALSE(MSEXServer::thumbnail(1, 9, &w, &h, buffer.data(), &size));
 }
 
+// A layer's live picture as the player's thumbnails hold it.
+struct FakeThumbnail : LayerThumbnailSource {
+    FakeThumbnail(int index, QImage shown, QSize frame) : index(index), shown(std::move(shown)), frame(frame) {}
+    int layerIndex() const override { return index; }
+    QImage picture() const override { return shown; }
+    QSize frameBufferSize() const override { return frame; }
+    int index;
+    QImage shown;
+    QSize frame;
+};
+
 TEST_F(MsexService, LayerPicturesByRowAndFormat) {
     MediaManager manager;
     MSEXServer server(&manager);
-    MSEXServer::registerLayerPictures([this](int layer) {
-        if (layer == 9) return output;
-        if (layer == 3) return QImage(100, 100, QImage::Format_ARGB32);
-        return QImage();
-    });
+    FakeThumbnail out(9, output, output.size()), three(3, QImage(100, 100, QImage::Format_ARGB32), QSize(100, 100)),
+        two(2, QImage(), QSize(100, 100)), beyond(10, output, output.size());
+    for (FakeThumbnail* t : {&out, &three, &two, &beyond}) MSEXServer::registerThumbnail(t);
     std::vector<uint8_t> buffer(65536);
     int w = 0, h = 0, size = int(buffer.size());
     // Row 8 is the output: R, G, B for format 0, B, G, R for format 1.
@@ -94,31 +103,67 @@ TEST_F(MsexService, LayerPicturesByRowAndFormat) {
     size = int(buffer.size());
     ASSERT_TRUE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_bgr));
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 3), (std::vector<uint8_t>{30, 20, 10}));
-    // Whatever width and height hold on entry, the picture goes at its own size and they are set
-    // to it; JPEG is a file in memory.
-    bool refused = true;
+    // Whatever width and height hold on entry, the picture goes at its thumbnail's size and they
+    // are set to it; JPEG is a file in memory.
     for (const QSize asked : {QSize(0, 0), QSize(143, 64), QSize(60000, 60000), QSize(-5, 20)}) {
         w = asked.width(), h = asked.height(), size = int(buffer.size());
-        ASSERT_TRUE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_jpeg, &refused)) << asked.width();
-        EXPECT_FALSE(refused);
+        ASSERT_TRUE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_jpeg)) << asked.width();
         EXPECT_EQ(QSize(w, h), QSize(64, 32));
         EXPECT_EQ(QImage::fromData(buffer.data(), size, "JPG").size(), QSize(64, 32));
     }
     // Row 3 in RGBA needs 40000 bytes; row 9 and layers without a picture give nothing.
     w = h = 0, size = 39999;
     MediaLogCapture log;
-    EXPECT_FALSE(MSEXServer::layerThumbnail(3, &w, &h, buffer.data(), &size, picture_rgba, &refused));
-    EXPECT_TRUE(refused) << "a picture too big for the buffer is refused, not missing";
-    EXPECT_EQ(log.matching("too big for buffer(39999), layer 3").size(), 1u);
+    EXPECT_FALSE(MSEXServer::layerThumbnail(3, &w, &h, buffer.data(), &size, picture_rgba));
+    EXPECT_EQ(log.matching("Thumb 100x100 too big for buffer(39999), layer 3").size(), 1u);
     size = 40000;
     ASSERT_TRUE(MSEXServer::layerThumbnail(3, &w, &h, buffer.data(), &size, picture_rgba));
     EXPECT_EQ(size, 40000);
     size = int(buffer.size());
     EXPECT_FALSE(MSEXServer::layerThumbnail(9, &w, &h, buffer.data(), &size, picture_rgb));
-    EXPECT_FALSE(MSEXServer::layerThumbnail(2, &w, &h, buffer.data(), &size, picture_rgb, &refused));
-    EXPECT_FALSE(refused) << "a layer without a picture has none yet: it is not refused";
+    EXPECT_FALSE(MSEXServer::layerThumbnail(2, &w, &h, buffer.data(), &size, picture_rgb)) << "no picture yet";
+    EXPECT_TRUE(log.matching("layer 2").empty()) << "a layer without a picture is not a refusal";
     MSEXServer::clearThumbnails();
     EXPECT_FALSE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_rgb));
+}
+
+// The size the consoles are told is the thumbnail's frame buffer; a picture holding more pixels
+// than the buffer takes is refused with its own message, one holding fewer is not read past.
+TEST_F(MsexService, TheFrameBufferGivesTheSizeAndThePictureMustFitTheBuffer) {
+    MediaManager manager;
+    MSEXServer server(&manager);
+    struct Case {
+        QSize picture, frame;
+        int buffer;
+        unsigned format;
+        bool answered;
+        const char* message;
+    } cases[] = {
+        {QSize(100, 100), QSize(100, 100), 30000, picture_rgb, true, nullptr},
+        {QSize(100, 100), QSize(50, 50), 7500, picture_rgb, false, "Thumb image data (30000,50x50) exceeds 7500, layer 4"},
+        {QSize(100, 100), QSize(50, 50), 10000, picture_rgba, false, "Thumb image data (40000,50x50) exceeds 10000, layer 4"},
+        {QSize(100, 100), QSize(50, 50), 30000, picture_rgb, true, nullptr},
+        {QSize(10, 10), QSize(50, 50), 30000, picture_bgr, false, nullptr},
+        {QSize(100, 100), QSize(100, 100), 29999, picture_rgb, false, "Thumb 100x100 too big for buffer(29999), layer 4"},
+    };
+    for (const Case& c : cases) {
+        QImage shown(c.picture, QImage::Format_ARGB32);
+        shown.fill(QColor(1, 2, 3));
+        FakeThumbnail four(4, shown, c.frame);
+        MSEXServer::registerThumbnail(&four);
+        MediaLogCapture log({LogCategory::E});
+        std::vector<uint8_t> buffer(size_t(c.buffer));
+        int w = 0, h = 0, size = c.buffer;
+        EXPECT_EQ(MSEXServer::layerThumbnail(4, &w, &h, buffer.data(), &size, c.format), c.answered) << c.buffer;
+        if (c.answered) {
+            EXPECT_EQ(QSize(w, h), c.frame);
+            EXPECT_EQ(size, c.frame.width() * c.frame.height() * (c.format == picture_rgba ? 4 : 3));
+        }
+        if (c.message) {
+            EXPECT_EQ(log.matching(c.message).size(), 1u) << c.message;
+        }
+        MSEXServer::clearThumbnails();
+    }
 }
 
 // The console's media thread asks for layer pictures while the GUI thread may end the player,
@@ -127,16 +172,29 @@ TEST_F(MsexService, ClearingThePicturesWaitsForACallUnderWay) {
     MediaManager manager;
     MSEXServer server(&manager);
     std::atomic<bool> inside{false}, cleared{false}, cleared_while_inside{false};
-    auto picture = std::make_unique<QImage>(8, 8, QImage::Format_ARGB32);
-    picture->fill(Qt::white);
-    MSEXServer::registerLayerPictures([&](int) {
-        inside = true;
-        // Long enough for an unguarded clear to finish; a guarded one waits for this return.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        while (!cleared && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-        cleared_while_inside = cleared.load();
-        return *picture;
-    });
+    // A thumbnail that is slow to hand out its picture.
+    struct Slow : LayerThumbnailSource {
+        std::atomic<bool>* inside;
+        std::atomic<bool>* cleared;
+        std::atomic<bool>* cleared_while_inside;
+        QImage shown{8, 8, QImage::Format_ARGB32};
+        int layerIndex() const override { return 3; }
+        QSize frameBufferSize() const override { return QSize(8, 8); }
+        QImage picture() const override {
+            *inside = true;
+            // Long enough for an unguarded clear to finish; a guarded one waits for this return.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+            while (!*cleared && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            *cleared_while_inside = cleared->load();
+            return shown;
+        }
+    };
+    auto picture = std::make_unique<Slow>();
+    picture->inside = &inside;
+    picture->cleared = &cleared;
+    picture->cleared_while_inside = &cleared_while_inside;
+    picture->shown.fill(Qt::white);
+    MSEXServer::registerThumbnail(picture.get());
     bool answered = false;
     std::thread media([&] {
         std::vector<uint8_t> buffer(8 * 8 * 4);

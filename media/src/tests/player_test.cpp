@@ -17,6 +17,7 @@
 #include "media/src/stelmar_window.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
+#include "media/src/tests/thread_nice.h"
 #include "media/src/thread_status_sender.h"
 #include "media/src/render_target.h"
 #include "media/src/video_window.h"
@@ -87,6 +88,9 @@ TEST_F(PlayerLifetime, IsCreatedOnceAndStartedOnce) {
     emit first->startPlayer();   // the signal reaches the same once-only start
     EXPECT_TRUE(first->isStarted());
     EXPECT_EQ(log.matching("Player::start()").size(), 1u);
+    // The DMX decoder's thread runs at highest priority, the frame clock's at time-critical.
+    EXPECT_EQ(wait_for_nice("dmx", -10), -10);
+    EXPECT_EQ(wait_for_nice("timing_engine", -15), -15);
 
     delete first;
     EXPECT_EQ(Player::instance(false), nullptr);   // never a dangling pointer
@@ -322,6 +326,41 @@ TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
     delete player;
 }
 
+// The stand-alone server's settings file is written when a set-up player ends, so that it holds the
+// settings as they stood at the end.
+TEST_F(PlayerLifetime, TheStandAlonePlayerWritesItsSettingsWhenItEnds) {
+    MediaLogCapture log;
+    PlayerProgram program;
+    program.stand_alone = true;
+    program.status_file = "player_test_status.dat";
+    set_player_program(std::move(program));
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    const QString file = data_path("player_test_status.dat");
+    ASSERT_TRUE(QFile::exists(file)) << "written back at the start";
+    ASSERT_TRUE(QFile::remove(file));
+    delete player;
+    EXPECT_TRUE(QFile::exists(file)) << "not written at the end";
+    QFile::remove(file);
+    set_player_program(PlayerProgram{});
+}
+
+// Ending, the player first says its resources are going, while its windows and layers still exist,
+// and only then that it shuts down.
+TEST_F(PlayerLifetime, ResourcesAreDeclaredInvalidFirstWhenThePlayerEnds) {
+    MediaLogCapture log;
+    set_player_program(PlayerProgram{});
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    std::vector<std::string> heard;
+    QObject::connect(player, &Player::resourcesInvalid, [&heard, player] {
+        heard.push_back(player->mainWindow() && player->layerRenderable(0) ? "invalid, still built" : "invalid, gone");
+    });
+    QObject::connect(player, &Player::shuttingDown, [&heard] { heard.push_back("shutting down"); });
+    delete player;
+    EXPECT_EQ(heard, (std::vector<std::string>{"invalid, still built", "shutting down"}));
+}
+
 // The console's player names its entry of the media-server table and follows its changes; an id
 // past the table's 50 entries is none, never an entry read beyond the table.
 void (*renamed_callback)() = nullptr;
@@ -443,9 +482,10 @@ TEST_F(PlayerLifetime, TheOutputPictureReachesAnotherThreadAsTheOutputsThumbnail
         media.join();
     }
     EXPECT_EQ(elsewhere, QSize(100, 100));
+    // The GUI thread (the stand-alone server's MSEX answers) gets the same thumbnail.
     QSize here;
     ASSERT_TRUE(ask(&here));
-    EXPECT_EQ(here, player->videoWindow()->outputLayer()->frameBuffer()->size());
+    EXPECT_EQ(here, QSize(100, 100));
     player->removeRenderTarget(&target);
     delete player;
 }
@@ -470,7 +510,10 @@ TEST_F(PlayerLifetime, ALayerStretchModeFollowsThatLayersPicture) {
     source.stretchMode().set(&fill_screen);
     source.matrix();
     ASSERT_DOUBLE_EQ(source.scale().first, 0.75);
-    for (MediaPlacement* follower : {&layers[1]->maskPlacement(), &layers[1]->screenPlacement()}) {
+    // Every placement of the player: another layer's picture and mask, the output's own and its mask's.
+    ASSERT_NE(player->videoWindow()->cutoutMask(), nullptr);
+    for (MediaPlacement* follower : {&layers[1]->maskPlacement(), &layers[1]->screenPlacement(),
+                                     &player->videoWindow()->placement(), &player->videoWindow()->cutoutMask()->placement()}) {
         follower->setScreenSize(QSize(800, 600));
         follower->setMediaSize(QSize(800, 600));
         int layer_1 = 4;   // "Layer 1"
@@ -509,7 +552,15 @@ TEST_F(PlayerLifetime, RenderingFollowsTheWindowAndTheRenderTargets) {
 
     player->showWindow();
     EXPECT_EQ(switches(1, 0), Counts(1, 0));
-    QHideEvent minimised;   // what the window system sends on a minimise
+    // The layers' own switches say whether they hold a picture: switching the drawing on
+    // enables no empty layer (which would show whatever its texture last held).
+    for (unsigned i = 0; i <= 8; ++i) {
+        auto* layer = dynamic_cast<Enableable*>(player->layerRenderable(i));
+        ASSERT_NE(layer, nullptr) << i;
+        EXPECT_FALSE(layer->isEnabled()) << i;
+    }
+    EXPECT_EQ(player->layerRenderable(9), nullptr);
+    QHideEvent minimised;   // what the window system sends on a minimise: the window stays shown
     QCoreApplication::sendEvent(player->mainWindow(), &minimised);
     EXPECT_EQ(switches(1, 0), Counts(1, 0));
     player->hideWindow();

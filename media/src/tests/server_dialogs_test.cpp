@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QOpenGLContext>
@@ -307,6 +309,12 @@ TEST(SmSettingsDialog, TheUniverseIsShownInEachProtocolsNumbering) {
         EXPECT_EQ(dialog.universe(), c.readBack) << c.internal;
     }
     SmSettingsDialog dialog;
+    // The form as laid out: title, places and the address placeholder.
+    EXPECT_EQ(dialog.windowTitle(), "Settings");
+    EXPECT_EQ(dialog.size(), QSize(300, 200));
+    EXPECT_EQ(child<QDialogButtonBox>(dialog, "buttonBox")->geometry(), QRect(10, 160, 281, 31));
+    EXPECT_EQ(child<QGroupBox>(dialog, "groupBox")->title(), "DMX");
+    EXPECT_EQ(child<QLabel>(dialog, "ipAddressLabel")->text(), "IP");
     dialog.setIpAddressText("2.0.0.9");
     EXPECT_EQ(child<QLabel>(dialog, "ipAddressLabel")->text(), "2.0.0.9");
     QStringList names;
