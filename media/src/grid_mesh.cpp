@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-GridMesh::GridMesh(uint32_t columns, uint32_t rows) : columns_(columns), rows_(rows) { resize(columns, rows); }
+Mesh::Mesh(uint32_t columns, uint32_t rows) : columns_(columns), rows_(rows) { resize(columns, rows); }
 
-void GridMesh::resize(uint32_t columns, uint32_t rows) {
+void Mesh::resize(uint32_t columns, uint32_t rows) {
     columns_ = columns;
     rows_ = rows;
     triangles_.assign(size_t(columns_) * rows_ * 12, 0.0f);
@@ -12,14 +12,14 @@ void GridMesh::resize(uint32_t columns, uint32_t rows) {
     for (auto& column : points_) column.resize(rows_ + 1);
 }
 
-void GridMesh::setRect(double x0, double y0, double width, double height) {
+void Mesh::setRect(double x0, double y0, double width, double height) {
     for (uint32_t i = 0; i <= columns_; ++i)
         for (uint32_t j = 0; j <= rows_; ++j)
             points_[i][j] = {x0 + i * width / columns_, y0 + j * height / rows_};
     update();
 }
 
-bool GridMesh::isRectangle(double x0, double y0, double width, double height) const {
+bool Mesh::isRectangle(double x0, double y0, double width, double height) const {
     for (uint32_t i = 0; i <= columns_; ++i)
         for (uint32_t j = 0; j <= rows_; ++j) {
             const GridPoint& p = points_[i][j];
@@ -28,7 +28,7 @@ bool GridMesh::isRectangle(double x0, double y0, double width, double height) co
     return true;
 }
 
-void GridMesh::update() {
+void Mesh::update() {
     float* out = triangles_.data();
     auto put = [&out](const GridPoint& p) {
         *out++ = float(p.x);

@@ -8,9 +8,9 @@ struct GridPoint {
     double x = 0, y = 0;
 };
 
-class GridMesh {
+class Mesh {
 public:
-    GridMesh(uint32_t columns, uint32_t rows);
+    Mesh(uint32_t columns, uint32_t rows);
 
     uint32_t columns() const { return columns_; }
     uint32_t rows() const { return rows_; }

@@ -49,7 +49,7 @@ int intersect_segments(const QLineF& s1, const QLineF& s2, QPointF* at) {
     return u < 0 || u > 1 ? 2 : 1;
 }
 
-KeystoneMesh::KeystoneMesh() : mesh_(std::make_shared<GridMesh>(cells, cells)) {
+KeystoneMesh::KeystoneMesh() : mesh_(std::make_shared<Mesh>(cells, cells)) {
     // Until the first corners arrive: the regular grid over the whole output.
     mesh_->setRect(-1, -1, 2, 2);
 }

@@ -38,12 +38,12 @@ public:
     // False when the corners were refused and the mesh kept.
     bool computeMesh(float a, float b, float c, float d, float e, float f, float x, float y);
     void addUser(MeshUser* user) { users_.push_back(user); }
-    const std::shared_ptr<GridMesh>& mesh() const { return mesh_; }
+    const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
 
 private:
     void subdivide(unsigned r, unsigned c, unsigned s);
 
-    std::shared_ptr<GridMesh> mesh_;
+    std::shared_ptr<Mesh> mesh_;
     std::vector<MeshUser*> users_;
 };
 

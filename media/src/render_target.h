@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-class GridMesh;
+class Mesh;
 
 struct RenderContext {
     std::shared_ptr<QOpenGLContext> context;
@@ -46,7 +46,7 @@ public:
 class MeshUser {
 public:
     virtual ~MeshUser() = default;
-    virtual void setVertexMesh(std::shared_ptr<GridMesh> mesh) = 0;
+    virtual void setVertexMesh(std::shared_ptr<Mesh> mesh) = 0;
     virtual void updateMesh() = 0;
 };
 

@@ -118,7 +118,7 @@ void Shader::render(const QMatrix4x4& matrix, SequenceNumber) {
     CHECK_GL(200);
 }
 
-void Shader::fillBuffer(GLuint buffer, const GridMesh& mesh, int location) {
+void Shader::fillBuffer(GLuint buffer, const Mesh& mesh, int location) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, mesh.triangleBytes(), mesh.triangles(), GL_DYNAMIC_DRAW);
     setAttribute(location, 2, 2, 0);
@@ -128,11 +128,11 @@ void Shader::setupMeshes(int positionLocation, int textureLocation, unsigned siz
     if (!resolved_) return;
     if (positionLocation != -1) {
         position_location_ = positionLocation;
-        vertex_mesh_ = std::make_shared<GridMesh>(size, size);
+        vertex_mesh_ = std::make_shared<Mesh>(size, size);
         vertex_mesh_->setRect(-double(scale), -double(scale), 2.0 * scale, 2.0 * scale);
     }
     texture_location_ = textureLocation;
-    texture_mesh_ = std::make_unique<GridMesh>(size, size);
+    texture_mesh_ = std::make_unique<Mesh>(size, size);
     texture_mesh_->setRect(0.5 - scale / 2.0, 0.5 - scale / 2.0, scale, scale);
     glBindVertexArray(vao_);
     if (vertex_mesh_) fillBuffer(buffers_[0], *vertex_mesh_, position_location_);
@@ -155,7 +155,7 @@ void Shader::setDrawRange(int vertexCount, GLenum mode) {
     primitive_ = mode;
 }
 
-void Shader::setVertexMesh(std::shared_ptr<GridMesh> mesh) {
+void Shader::setVertexMesh(std::shared_ptr<Mesh> mesh) {
     vertex_mesh_ = std::move(mesh);
     if (!vertex_mesh_) return;
     if (texture_mesh_ &&

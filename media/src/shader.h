@@ -47,12 +47,12 @@ public:
     void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
     bool isEnabled() const override { return enabled_; }
     void setEnabled(bool on) override { enabled_ = on; }
-    void setVertexMesh(std::shared_ptr<GridMesh> mesh) override;
+    void setVertexMesh(std::shared_ptr<Mesh> mesh) override;
     void updateMesh() override;
 
     QOpenGLShaderProgram* program() const { return program_; }
     int vertexCount() const { return vertex_count_; }
-    const std::shared_ptr<GridMesh>& vertexMesh() const { return vertex_mesh_; }
+    const std::shared_ptr<Mesh>& vertexMesh() const { return vertex_mesh_; }
     // False when the GL functions could not be resolved; such a step never draws.
     bool usable() const { return resolved_; }
 
@@ -69,14 +69,14 @@ protected:
     ShaderVariable matrix_{nullptr, "matrix", ShaderVariable::UNIFORM};
 
 private:
-    void fillBuffer(GLuint buffer, const GridMesh& mesh, int location);
+    void fillBuffer(GLuint buffer, const Mesh& mesh, int location);
 
     bool resolved_ = false;
     GLuint vao_ = 0;
     GLuint buffers_[2] = {0, 0};
     bool enabled_ = false;
-    std::shared_ptr<GridMesh> vertex_mesh_;
-    std::unique_ptr<GridMesh> texture_mesh_;
+    std::shared_ptr<Mesh> vertex_mesh_;
+    std::unique_ptr<Mesh> texture_mesh_;
     int position_location_ = -1;
     int texture_location_ = -1;
     int vertex_count_ = 0;

@@ -181,7 +181,7 @@ TEST(OutputFold, AnOutputThroughTheKeystoneMeshIsDrawnOntoTheWindow) {
     window.addLayer(second);
     window.connectOutput();
     window.setEnabled(true);
-    auto mesh = std::make_shared<GridMesh>(32, 32);
+    auto mesh = std::make_shared<Mesh>(32, 32);
     mesh->setRect(-1, -1, 2, 2);
     window.outputLayer()->setVertexMesh(mesh);
 
