@@ -1535,8 +1535,8 @@ TEST_F(SetupFileStepsTest, TheLevelOptionsAreHeldToALevel) {
     }
 }
 
-// A list option takes only its own values: another typed number is still a finished SET, and
-// the stored choice stays.
+// A list option takes only its own values: another typed number, or a choice's label, is still a
+// finished SET, and the stored choice stays.
 TEST_F(SetupFileStepsTest, ATypedNumberThatIsNoChoiceLeavesTheListOptionAsItWas) {
     const int row = setup_option_index(setup_option_id("Scroll bars"));
     ASSERT_GE(row, 0);
@@ -1548,7 +1548,7 @@ TEST_F(SetupFileStepsTest, ATypedNumberThatIsNoChoiceLeavesTheListOptionAsItWas)
     const struct {
         const char* typed;
         uint32_t kept;
-    } cases[] = {{"999", first}, {nullptr, second}};
+    } cases[] = {{"999", first}, {o.choices[1].label, first}, {nullptr, second}};
     for (const auto& c : cases) {
         const std::string typed = c.typed ? c.typed : std::to_string(second);
         EXPECT_EQ(apply_setup_option(row, typed.c_str()), 1) << typed;
