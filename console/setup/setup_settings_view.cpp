@@ -53,10 +53,8 @@ bool parse_number(const char* text, long& out) {
     return end != text;
 }
 
-// The value a typed text names in a list option: a choice label (any case) or its number.
+// The value a typed number names in a list option: one of its choice values.
 bool choice_from_text(const SetupOption& o, const char* text, uint32_t& out) {
-    for (int i = 0; i < o.choice_count; ++i)
-        if (strcasecmp(o.choices[i].label, text) == 0) return out = o.choices[i].value, true;
     long n;
     if (!parse_number(text, n)) return false;
     for (int i = 0; i < o.choice_count; ++i)

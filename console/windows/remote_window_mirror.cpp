@@ -191,6 +191,12 @@ WindowCellMessage cell_message(const ConsoleWindow& w, const WindowCell& c, uint
     std::snprintf(m.text[1], sizeof m.text[1], "%s", c.text2);
     std::snprintf(m.text[2], sizeof m.text[2], "%s", c.text3);
     m.flags = uint16_t(c.cell_flags & ~cell_values_flag);
+    // A timeline bar keeps ten values where the second text goes: they are not text, and a zero
+    // byte among them would cut them short.
+    if (c.paint_flags & cell_timeline_bar) {
+        m.has_values = true;
+        std::memcpy(m.values, c.text2, sizeof m.values);
+    }
     return m;
 }
 

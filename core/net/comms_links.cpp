@@ -34,7 +34,7 @@ namespace {
 constexpr uint32_t loopback = 0x0100007F;   // 127.0.0.1, network order
 constexpr int resync_attempts = 200;
 
-std::vector<uint8_t> comms_tx_buffer, comms_resend_buffer, rx_buffer;
+std::vector<uint8_t> comms_tx_buffer, comms_resend_buffer, rx_buffer, udp_buffer;
 
 uint8_t* area(std::vector<uint8_t>& buffer, int link) { return buffer.data() + size_t(link) * comms_message_limit; }
 
@@ -175,6 +175,7 @@ void alloc_comms_buffers() {
         comms_tx_buffer.assign(total, 0);
         comms_resend_buffer.assign(total, 0);
         rx_buffer.assign(total, 0);
+        udp_buffer.assign(comms_message_limit, 0);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "Out of memory for the console links\n");
         std::exit(1);
@@ -367,34 +368,13 @@ int accept_comms_link(uint32_t wanted_ip) {
     return 1;
 }
 
-void accept_waiting_links() {
-    for (int taken = 0; comms_listener && taken < comms_link_count; ++taken) {
-        bool free_link = false;
-        for (int i = 0; i < comms_link_count && !free_link; ++i)
-            free_link = !comms_links[i].socket && !comms_links[i].pending_socket;
-        if (!free_link) return;
-        uint32_t peer = 0;
-        int s = accept_connection(comms_listener, &peer);
-        if (s <= 0) return;
-        if (peer == loopback) {
-            close_socket(s);
-            log_printf("Rejected loopback IP for comms");
-            continue;
-        }
-        if (!peer_is_trusted(peer)) {
-            close_socket(s);
-            log_refused_peer(peer, "console link");
-            continue;
-        }
-        take_accepted_link(s, peer);
-    }
-}
-
 int send_link_request(uint32_t ip, uint16_t flags) {
     if (!comms_udp_socket && !vosk_comms_udp()) return 0;
-    uint8_t request[comms_link_request_size];
+    if (udp_buffer.empty()) alloc_comms_buffers();
+    uint8_t* request = udp_buffer.data();
     build_link_request(request, flags, "Corvane");
-    if (send_datagram(comms_udp_socket, ip, comms_request_port, request, sizeof request) != int(sizeof request))
+    if (send_datagram(comms_udp_socket, ip, comms_request_port, request, comms_link_request_size) !=
+        int(comms_link_request_size))
         return 0;
     char text[16];
     log_printf("Sent request for comms to %s", ip_text(ip, text));
@@ -418,10 +398,11 @@ int vosk_comms_udp() {
     }
     uint32_t served[10];
     int served_count = 0;
-    uint8_t datagram[1500];
+    if (udp_buffer.empty()) alloc_comms_buffers();
+    uint8_t* datagram = udp_buffer.data();
     while (served_count < 10) {
         uint32_t source = 0;
-        const int n = receive_datagram(comms_udp_socket, datagram, sizeof datagram, &source, nullptr);
+        const int n = receive_datagram(comms_udp_socket, datagram, udp_buffer.size(), &source, nullptr);
         if (n < 0) break;
         bool seen = false;
         for (int i = 0; i < served_count; ++i) seen = seen || served[i] == source;

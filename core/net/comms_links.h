@@ -51,10 +51,6 @@ int queue_comms_resend(int link, uint32_t sent, uint32_t length);
 int start_comms_link(uint32_t ip, uint16_t link_flags);
 void open_comms_listener();
 int accept_comms_link(uint32_t wanted_ip);
-// Takes every connection waiting on an open listener into a free link, quietly when none waits;
-// a peer the trust registry does not know is closed at once. Nothing waits in the backlog for the
-// next time this console asks for a link.
-void accept_waiting_links();
 int send_link_request(uint32_t ip, uint16_t link_flags);
 int vosk_comms_udp();
 int vosk_comms_rx();

@@ -59,9 +59,6 @@ void run_cycle() {
         ask_for_link(followed, slave_flags());
         asked = true;
     }
-    // Linked, the listener stays open: what connects meanwhile is taken or refused, not left
-    // unanswered in the backlog.
-    if (!asked) accept_waiting_links();
     check_expired();
     check_untrusted_links();
 }

@@ -276,7 +276,7 @@ uint16_t remote_client_link_flags() {
     uint16_t f = setup_value(opt_keyboard_mode) == 3 ? link_keyboard_mode : 0;
     // A client on the built-in wing layout numbers its buttons and keys as this console does.
     if (halvard_layout_active()) f = uint16_t(f | link_own_numbering);
-    if (start_flags.wand) return uint16_t(f | link_single_window);
+    if (console_role == 2 || start_flags.wand) return uint16_t(f | link_single_window);
     if (console_role == 3) return uint16_t(f | 0x0002);
     // A remote client mirrors the whole console on as many screens as it shows.
     int screens = hooks.client_screen_count ? hooks.client_screen_count() : 1;

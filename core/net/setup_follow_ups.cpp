@@ -133,7 +133,7 @@ constexpr NamedFollowUp named_follow_ups[] = {
     {"Intensity (HTP) FX can add,subtract", FollowUp::engine_settings},
     {"Go reasserts channels", FollowUp::engine_settings}, {"Timecode continue frames", FollowUp::engine_settings},
     {"Unused chans return to defaults", FollowUp::engine_settings},
-    {"sACN transmit priority", FollowUp::engine_settings}, {"Message Window", FollowUp::engine_settings},
+    {"sACN transmit priority", FollowUp::engine_settings},
     {"Programmer overrides HTP", FollowUp::engine_settings},
     {"Colour scheme", FollowUp::colour_scheme},
     {"Icon size", FollowUp::icons},

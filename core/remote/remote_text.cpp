@@ -198,8 +198,11 @@ void execute_remote_h_command(const uint32_t* f, int count) {
         case 8: {
             if (count < 3 || n >= 64 || m >= 256) break;
             const int32_t step = function == 7 ? int32_t(m) : -int32_t(m);
-            if (count >= 4 && f[3] != 0) adjust_selected_heads_attribute_fine(n, step, nullptr, true);
-            else adjust_selected_heads_attribute(n, step, nullptr, true);
+            // A non-zero fourth field acts as SHIFT held for the step.
+            const uint8_t shift = key_down[key_shift];
+            if (count >= 4 && f[3] != 0) key_down[key_shift] = 1;
+            adjust_selected_heads_attribute(n, step, nullptr, true);
+            key_down[key_shift] = shift;
             mark_data_windows_dirty();
             break;
         }

@@ -239,13 +239,13 @@ TEST_F(SetupWindowTest, TheTitleWarnsOfAnOldSaveAndAFailingArchive) {
 }
 
 TEST_F(SetupWindowTest, DisabledModificationsRefuseEveryOtherRowButCanBeLifted) {
-    set_cell(modifications_row(), 1, "Disabled");
+    set_cell(modifications_row(), 1, "1");   // "Disabled"
     EXPECT_EQ(cell(setup, modifications_row(), 1), "Disabled");
-    set_cell(programming_row(), 1, "Disabled");
+    set_cell(programming_row(), 1, "1");
     EXPECT_EQ(message(), "Modifications not allowed");
     EXPECT_EQ(cell(setup, programming_row(), 1), "Enabled");
-    set_cell(modifications_row(), 1, "Enabled");
-    set_cell(programming_row(), 1, "Disabled");
+    set_cell(modifications_row(), 1, "0");
+    set_cell(programming_row(), 1, "1");
     EXPECT_EQ(cell(setup, programming_row(), 1), "Disabled");
 }
 
@@ -257,9 +257,9 @@ TEST_F(SetupWindowTest, TheAllTabShowsEveryRowFromTheFirstHeading) {
     EXPECT_EQ(window().item_count, uint32_t(setup_option_count) * 2);
 }
 
-// The options SETUP offers as lists, typed as a value or a name on their row: the value is
-// stored and the row shows its name; a value outside the list is refused.
-TEST_F(SetupWindowTest, ListOptionsTakeTheirValuesByNumberOrName) {
+// The options SETUP offers as lists, typed as a value on their row: the value is stored and the
+// row shows its name; a value outside the list, or a choice's name, leaves the setting.
+TEST_F(SetupWindowTest, ListOptionsTakeTheirValuesByNumber) {
     post_window_message(setup, message_command, command_column_header, 11);   // "All"
     deliver();
     struct Case {
@@ -270,14 +270,16 @@ TEST_F(SetupWindowTest, ListOptionsTakeTheirValuesByNumberOrName) {
     };
     const Case cases[] = {
         {"Timecode decode", "6", 6, "TCNet"},
-        {"Timecode decode", "None", 2, "None"},
+        {"Timecode decode", "None", 6, "TCNet"},   // a name: kept
+        {"Timecode decode", "2", 2, "None"},
         {"Timecode decode", "7", 2, "None"},   // not in the list: kept
         {"Country", "1", 1, "US"},
-        {"Country", "ru (russian)", 8, "RU (Russian)"},
+        {"Country", "ru (russian)", 1, "US"},
+        {"Country", "8", 8, "RU (Russian)"},
         {"Playback sync slave mode", "3", 3, "PB sync, multi control"},
-        {"Hot takeover fade type", "Manual", 1, "Manual"},
+        {"Hot takeover fade type", "1", 1, "Manual"},
         {"MIDI in type", "2", 2, "Requested chan only"},
-        {"MIDI show control type", "Playback 1", 2, "Playback 1"},
+        {"MIDI show control type", "2", 2, "Playback 1"},
         {"Serial remote protocol", "96", 96, "Wendric II"},
         {"Serial remote protocol", "5", 96, "Wendric II"},
         {"Ethernet remote protocol", "32771", 32771, "Keldwyn Rem (tx + rx no header)"},
@@ -424,13 +426,13 @@ TEST_F(SetupWindowTest, ANetSessionChosenOnSetupConfiguresTheSyncAndTakeoverRows
         EXPECT_EQ(cell(setup, row_of("Playback sync type", 11), 1), c.playback_sync) << c.typed;
         EXPECT_EQ(cell(setup, row_of("Hot takeover mode", 11), 1), c.takeover) << c.typed;
         // A locked row refuses what is typed on it.
-        set_cell(row_of("Playback sync type", 11), 1, "Page");
+        set_cell(row_of("Playback sync type", 11), 1, "16");   // "Page"
         EXPECT_EQ(setup_value(opt_playback_sync_type), c.locked ? 7u : 16u) << c.typed;
     }
     reset_setup_values();
 }
 
-// The remote protocol and the playback sync type chosen on SETUP by name: their bits decide
+// The remote protocol and the playback sync type chosen on SETUP: their bits decide
 // whether remote text goes out on the network.
 TEST_F(SetupWindowTest, TheChosenRemoteProtocolAndSyncTypeDecideWhetherRemoteTextIsSent) {
     post_window_message(setup, message_command, command_column_header, 11);
@@ -451,8 +453,8 @@ TEST_F(SetupWindowTest, TheChosenRemoteProtocolAndSyncTypeDecideWhetherRemoteTex
         {"Keldwyn Rem (rx)", "Enhanced Playback", 1, 7, false},
     };
     for (const Case& c : cases) {
-        set_cell(row_of("Ethernet remote protocol", 11), 1, c.protocol);
-        set_cell(row_of("Playback sync type", 11), 1, c.sync_type);
+        set_cell(row_of("Ethernet remote protocol", 11), 1, std::to_string(c.protocol_value).c_str());
+        set_cell(row_of("Playback sync type", 11), 1, std::to_string(c.sync_value).c_str());
         EXPECT_EQ(setup_value(opt_ethernet_remote_protocol), c.protocol_value) << c.protocol;
         EXPECT_EQ(setup_value(opt_playback_sync_type), c.sync_value) << c.sync_type;
         remote_transport = RemoteTransport{};
@@ -1535,8 +1537,8 @@ TEST_F(SetupFileStepsTest, TheLevelOptionsAreHeldToALevel) {
     }
 }
 
-// A list option takes only its own values: another typed number is still a finished SET, and
-// the stored choice stays.
+// A list option takes only its own values: another typed number, or a choice's label, is still a
+// finished SET, and the stored choice stays.
 TEST_F(SetupFileStepsTest, ATypedNumberThatIsNoChoiceLeavesTheListOptionAsItWas) {
     const int row = setup_option_index(setup_option_id("Scroll bars"));
     ASSERT_GE(row, 0);
@@ -1548,7 +1550,7 @@ TEST_F(SetupFileStepsTest, ATypedNumberThatIsNoChoiceLeavesTheListOptionAsItWas)
     const struct {
         const char* typed;
         uint32_t kept;
-    } cases[] = {{"999", first}, {nullptr, second}};
+    } cases[] = {{"999", first}, {o.choices[1].label, first}, {nullptr, second}};
     for (const auto& c : cases) {
         const std::string typed = c.typed ? c.typed : std::to_string(second);
         EXPECT_EQ(apply_setup_option(row, typed.c_str()), 1) << typed;

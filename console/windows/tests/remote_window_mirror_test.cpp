@@ -125,6 +125,27 @@ TEST_F(RemoteWindowMirrorTest, StateTitleAndWideCellsGoOutOnceAndAgainToTheNextC
     EXPECT_EQ(received(), std::vector<uint16_t>({comms_window_state}));
 }
 
+// A timeline bar's ten values, kept where the second text goes, reach the client whole, zero
+// bytes and all.
+TEST_F(RemoteWindowMirrorTest, ATimelineBarsTenValuesGoWithItsCell) {
+    WindowCell& c = console_window_table[groups_window].cells[0];
+    c.paint_flags |= cell_timeline_bar;
+    const uint32_t values[10] = {0x100, 0, 7, 0xffffffffu, 2, 3, 0, 40, 1000, 9};
+    std::memcpy(c.text2, values, sizeof values);
+    std::vector<std::vector<uint8_t>> m;
+    send_mirror_windows(0);
+    received(&m);
+    const auto cell = std::find_if(m.begin(), m.end(), [](const std::vector<uint8_t>& x) {
+        return comms_message_type(x.data()) == comms_window_cell;
+    });
+    ASSERT_NE(cell, m.end());
+    WindowCellMessage got;
+    ASSERT_TRUE(read_window_cell(cell->data(), uint32_t(cell->size()), true, got));
+    EXPECT_TRUE(got.has_values);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(got.values[i], values[i]) << i;
+    EXPECT_STREQ(got.text[0], "Front wash");
+}
+
 // A remote client that follows this console's screens sees a window of the main screen only while
 // the screen table lists it there.
 TEST_F(RemoteWindowMirrorTest, AClientFollowingTheScreensSeesOnlyWhatTheScreenTableLists) {

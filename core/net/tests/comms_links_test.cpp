@@ -514,41 +514,32 @@ TEST_F(CommsLinksTest, AClientsLinkRequestCarriesTheFlagsOfItsKind) {
 
 // A client that connects to a slave already linked to its master is taken at the next one-second
 // cycle when trusted and closed at once when not: nothing waits unanswered in the backlog.
-TEST_F(CommsLinksTest, ALinkedSlaveStillTakesTrustedConnectionsAndClosesOthers) {
+// A linked console takes a connection only when it asks for a link: what connects meanwhile
+// waits in the backlog.
+TEST_F(CommsLinksTest, ALinkedSlaveTakesNoConnectionUntilItAsksAgain) {
     set_setup_value(opt_show_data_sync_type, 5);   // Slave Control
     derive_sync_role();
     set_setup_value(134, peer_ip);
     ASSERT_TRUE(allow_peer(peer_ip));
     ASSERT_GE(connect_peer(), 0);
     comms_link_tick();   // the first cycle: linked, so it asks nothing
-    const auto connect_from = [](uint32_t from) {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = from;
-        EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        a.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
-        a.sin_port = htons(comms_link_port);
-        EXPECT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        return s;
-    };
-    const uint32_t client = make_ipv4(127, 10, 0, 3), stranger = make_ipv4(127, 10, 0, 4);
+    const uint32_t client = make_ipv4(127, 10, 0, 3);
     ASSERT_TRUE(allow_peer(client));
-    const int trusted = connect_from(client), untrusted = connect_from(stranger);
-    fake_tick += 34;   // the next cycle
-    ASSERT_TRUE(test_waits::wait_until([&] {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = client;
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    a.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
+    a.sin_port = htons(comms_link_port);
+    ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        fake_tick += 34;
         comms_link_tick();
-        return find_link(client) >= 0;
-    }));
-    char c;
-    EXPECT_TRUE(test_waits::wait_until([&] {
-        comms_link_tick();
-        return ::recv(untrusted, &c, 1, MSG_DONTWAIT) == 0;
-    })) << "the stranger's connection was left open";
-    EXPECT_LT(find_link(stranger), 0);
+    }
+    EXPECT_LT(find_link(client), 0) << "a connection was taken without a link request";
     EXPECT_GE(find_link(peer_ip), 0);
-    ::close(trusted);
-    ::close(untrusted);
+    ::close(s);
 }
 
 }  // namespace

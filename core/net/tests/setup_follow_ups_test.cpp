@@ -237,6 +237,7 @@ TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
         {"Console mode (advanced settings)", {H::apply_console_mode_to_panel}},
         {"Playback Go/Pause use Exec Grid 1", {}},   // set to 2 here: only switching it on makes the grid
         {"Macros", {}},   // no follow-up
+        {"Message Window", {}},   // read where a message is shown; the engine does not keep it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);

@@ -11,6 +11,8 @@
 #include "core/net/media_server_list.h"
 #include "core/files/settings_record.h"
 #include "core/input/console_services.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
 #include <sys/socket.h>
@@ -315,6 +317,26 @@ TEST_F(ClientGateTest, TheBuiltInWingsLampsGoToAndLightAClientOnThatLayout) {
     comms_links[0].socket = 0;
     clear_halvard_lamp_cache();
     reset_subsystem_hooks();
+}
+
+// A client's keep-alive says what it mirrors: a single-window client, started as the wand or set
+// up in that role, asks for window 27 alone.
+TEST_F(ClientGateTest, TheKeepAliveFlagsFollowTheClientsRole) {
+    const struct {
+        uint16_t role;
+        bool wand;
+        uint32_t keyboard_mode;
+        uint16_t flags;
+    } cases[] = {{2, false, 0, 0x0400}, {1, true, 0, 0x0400}, {3, false, 0, 0x0002}, {2, false, 3, 0x0440}};
+    for (const auto& c : cases) {
+        console_role = c.role;
+        start_flags.wand = c.wand;
+        set_setup_value(opt_keyboard_mode, c.keyboard_mode);
+        EXPECT_EQ(remote_client_link_flags(), c.flags) << c.role << " " << c.wand;
+    }
+    console_role = 0;
+    start_flags.wand = 0;
+    set_setup_value(opt_keyboard_mode, 0);
 }
 
 // The worked console's side of a link whose flags came: the main fader levels only when they
