@@ -210,7 +210,7 @@ void ReportingAPI::handleAnswer(const QByteArray& body, const QByteArray& sent) 
     QJsonParseError parsed;
     const bool unique = json_keys_unique(body);
     const QJsonDocument doc = unique ? QJsonDocument::fromJson(body, &parsed) : QJsonDocument();
-    if (!unique || parsed.error != QJsonParseError::NoError || !doc.isObject()) {
+    if (!unique || parsed.error != QJsonParseError::NoError) {
         emit reply(QStringLiteral("There was an error processing your request."), 1);
         emit finished();
         return;

@@ -192,13 +192,12 @@ int handle_midi_test_text(const char* text, size_t length) {
 }
 
 int handle_midi_input(uint32_t channel, const uint8_t* bytes, size_t length) {
-    // The board test's MIDI check completes on any message, a typed one too, test mode or not.
-    call_hook(SubsystemHook::board_test_midi_step);
     if (board_test_active) {
         char text[80];
         auto b = [&](size_t k) { return unsigned(k < length ? bytes[k] : 0); };
         std::snprintf(text, sizeof text, "Board test mode.  MIDI %02x %02x %02x chan %u", b(0), b(1), b(2), unsigned(channel));
         post_command_line_message(text, false);
+        call_hook(SubsystemHook::board_test_midi_step);
         return 1;
     }
     const uint32_t in_type = setup_value(opt_midi_in_type);

@@ -81,6 +81,8 @@ bool ends_with(const std::string& s, const char* end) {
 // serve any file of the machine), and is said in the log.
 WebReply file_reply(const std::string& rel, const char* type) {
     FILE* f = open_data_folder_file(rel.c_str(), false);
+    // A file the data folder lacks may stand in the working folder of the program.
+    if (!f && errno == ENOENT) f = open_working_folder_file(rel.c_str(), false);
     if (!f) {
         if (errno != ENOENT) log_printf_plain("Web server refused %s: %s", rel.c_str(), std::strerror(errno));
         return send_web_error(404, "File not found.");
@@ -113,10 +115,10 @@ void show_step_text(bool go) {
 }  // namespace
 
 const char* web_content_type(const std::string& path) {
-    static const char* const types[][2] = {{".gif", "image/gif"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
-                                           {".png", "image/png"}, {".zip", "image/zip"},  {".gz", "image/gz"},
-                                           {".tar", "image/tar"}, {".htm", "text/html"},  {".html", "text/html"},
-                                           {".txt", "text/txt"},  {".shw", "text/shw"},   {".log", "text/log"}};
+    static const char* const types[][2] = {{"gif", "image/gif"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
+                                           {"png", "image/png"}, {"zip", "image/zip"},  {"gz", "image/gz"},
+                                           {"tar", "image/tar"}, {"htm", "text/html"},  {"html", "text/html"},
+                                           {"txt", "text/txt"},  {"shw", "text/shw"},   {"log", "text/log"}};
     for (const auto& t : types)
         if (ends_with(path, t[0])) return t[1];
     return nullptr;
@@ -194,13 +196,16 @@ int web_exec_action(const WebRequest& request) {
 }
 
 WebReply handle_web_request(const WebRequest& request) {
-    if (request.method != "GET") return send_web_error(500, "Only GET is supported.");
+    if (request.method != "GET" && request.method != "get") return send_web_error(500, "Only GET is supported.");
     if (!remote_secret_accepts(opt_web_server_password, request.login ? request.password.c_str() : nullptr))
         return send_web_error(401, "Login required");
     std::string target = request.path;
     if (target.empty() || target[0] != '/' || target.find('\0') != std::string::npos)
         return send_web_error(500, "Invalid request");
-    if (target.find("..") != std::string::npos) return send_web_error(404, "File not found.");
+    bool dots = target.find("..") != std::string::npos;
+    for (const auto& [key, value] : request.query)
+        dots = dots || key.find("..") != std::string::npos || value.find("..") != std::string::npos;
+    if (dots) return send_web_error(404, "File not found.");
     if (target == "/") target = "/index.html";
     else if (target.find('.') == std::string::npos) target += ".html";
     const char* type = web_content_type(target);

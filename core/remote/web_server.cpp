@@ -36,7 +36,6 @@ bool stopping = false;
 
 MHD_Daemon* web_daemon = nullptr;
 bool started = false;
-uint32_t web_address = 0;   // the console address the daemon listens on
 
 // The library's thread tags its log lines as the web task's.
 void name_web_thread() {
@@ -109,7 +108,7 @@ MHD_Result handle_request(void*, MHD_Connection* connection, const char* url, co
         *upload_size = 0;
         return MHD_YES;
     }
-    if (std::strcmp(method, "GET") != 0) return send_reply(connection, send_web_error(500, "Only GET is supported."));
+    if (std::strcmp(method, "GET") != 0 && std::strcmp(method, "get") != 0) return send_reply(connection, send_web_error(500, "Only GET is supported."));
     WebRequest request;
     request.method = method;
     request.path = url ? url : "";
@@ -133,22 +132,17 @@ MHD_Result handle_request(void*, MHD_Connection* connection, const char* url, co
 }  // namespace
 
 int start_web_task() {
-    const uint32_t own = setup_value(opt_ip_address);
-    if (started && own != web_address) stop_web_task();   // the console moved to another address
-    // With no address of its own the console has no interface to serve on.
-    if (started || setup_value(opt_web_server) == 0 || own == 0) return 0;
+    if (started || setup_value(opt_web_server) == 0) return 0;
     started = true;
-    web_address = own;
     log_printf_plain("Starting web task");
     {
         std::lock_guard<std::mutex> lock(queue_mutex);
         stopping = false;
     }
     const uint16_t port = uint16_t(setup_value(opt_web_server_port));
-    // Only the console's own interface serves the pages.
     sockaddr_in bind_address{};
     bind_address.sin_family = AF_INET;
-    bind_address.sin_addr.s_addr = own;
+    bind_address.sin_addr.s_addr = htonl(INADDR_ANY);
     bind_address.sin_port = htons(port);
     // The library's own thread polls every connection, so a slow client holds up nobody, and
     // is dropped when it sends nothing for the timeout.

@@ -147,9 +147,7 @@ int wyg_open_socket() {
     last_open_tick = tick;
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s <= 0) return 0;
-    // Tied to the console's interface: it hears and sends on the network the console is on only.
-    if (!enable_socket_reuse(s) || !bind_socket_to_own_interface(s, setup_value(opt_ip_address), "Wyg socket") ||
-        !bind_socket(s, 0, wyg_link_port) || !enable_socket_broadcast(s) ||
+    if (!enable_socket_reuse(s) || !bind_socket(s, 0, wyg_link_port) || !enable_socket_broadcast(s) ||
         !set_socket_nonblocking(s) || !set_socket_buffer_sizes(s)) {
         socket_error_text("Wyg socket");
         close_socket(s);

@@ -326,9 +326,7 @@ FILE* open_plain_at(int folder, const char* name, bool for_writing) {
     return f;
 }
 
-}  // namespace
-
-FILE* open_data_folder_file(const char* rel, bool for_writing) {
+FILE* open_file_below(const char* root, const char* rel, bool for_writing) {
     if (!rel || !rel[0] || std::strlen(rel) >= 1000) {
         errno = EINVAL;
         return nullptr;
@@ -346,9 +344,8 @@ FILE* open_data_folder_file(const char* rel, bool for_writing) {
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
-    // The data folder itself may be a link the operator made; nothing below it may be.
-    const char* root = data_path_utf8("");
-    const int top = ::open(root[0] ? root : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The folder itself may be a link the operator made; nothing below it may be.
+    const int top = ::open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int folder = top < 0 ? -1 : open_folder_below(top, names, names.size() - 1, for_writing);
     if (folder < 0) return nullptr;
     FILE* f = open_plain_at(folder, names.back().c_str(), for_writing);
@@ -357,6 +354,15 @@ FILE* open_data_folder_file(const char* rel, bool for_writing) {
     errno = saved;
     return f;
 }
+
+}  // namespace
+
+FILE* open_data_folder_file(const char* rel, bool for_writing) {
+    const char* root = data_path_utf8("");
+    return open_file_below(root[0] ? root : ".", rel, for_writing);
+}
+
+FILE* open_working_folder_file(const char* rel, bool for_writing) { return open_file_below(".", rel, for_writing); }
 
 FILE* open_plain_file(const char* path, bool for_writing) {
     if (!path || !path[0]) {

@@ -52,6 +52,8 @@ bool make_own_folder(const char* path);
 // empties a file of this folder alone (a hard-linked one is refused too). Null, with errno, when
 // a part is a link, not a folder, not a regular file, or rel has an empty, "." or ".." part.
 FILE* open_data_folder_file(const char* rel, bool for_writing);
+// The same below the working folder of the process.
+FILE* open_working_folder_file(const char* rel, bool for_writing);
 // Opens the file at path as open_data_folder_file opens its file: a regular file, never through a
 // link in its own place, emptied for writing only when it has one link. Its folders are the
 // caller's to check (make_own_folder).

@@ -98,8 +98,28 @@ TEST_F(ReportServerClient, AnswersBecomeTheirTexts) {
         {R"({"module":"statuscheck","status":3,"data":"Spot 300","more":{"status":[{"status":1}]}})",
          "Personality file has been created for Spot 300/1"},
         {R"({"module":"other","status":5})", "<none>"},
+        {"[1,2]", "<none>"},
     };
     for (const Case& c : cases) EXPECT_EQ(answer(c.answer), c.text) << c.answer;
+}
+
+// Only an answer that does not parse ends the request; one that parses into no known module, a
+// list included, leaves the client waiting for its downloader.
+TEST_F(ReportServerClient, OnlyAnUnparsableAnswerEndsTheRequest) {
+    const struct {
+        const char* answer;
+        bool ends;
+    } cases[] = {
+        {"not json", true},
+        {"[1,2]", false},
+        {R"({"module":"other","status":5})", false},
+        {R"({"module":"filetime","status":0})", true},
+    };
+    for (const auto& c : cases) {
+        QSignalSpy finished(&client, &ReportingAPI::finished);
+        client.handleAnswer(c.answer, "{}");
+        EXPECT_EQ(finished.count(), c.ends ? 1 : 0) << c.answer;
+    }
 }
 
 TEST_F(ReportServerClient, AnAcceptedPersonalityRequestWaitsAsAStatusCheck) {

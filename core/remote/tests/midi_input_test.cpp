@@ -18,7 +18,10 @@
 #include "core/output/output_seams.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
+#include "core/input/board_test.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
 #include "core/programmer/tests/playback_fixture.h"
@@ -293,6 +296,45 @@ TEST_F(MidiPlaybacks, TheMapIsOneShowMemoryBlockOfEveryLine) {
     EXPECT_EQ(midi_map_table.count, 3u);
     EXPECT_EQ(midi_map_table.entries[1].pattern_length, 2u);
     EXPECT_TRUE(ps.active[0]);
+}
+
+// In the board test's test mode a message is only shown and steps the board test's MIDI check,
+// whatever the MIDI in settings; outside it the check is never stepped and the map is read.
+TEST_F(MidiPlaybacks, TestModeOnlyShowsTheMessageAndStepsTheBoardTest) {
+    std::ofstream(folder + "/miditable.txt") << "144,60,\"1G\"\n";
+    loaded(0, 2);
+    static int steps;
+    set_subsystem_hook(SubsystemHook::board_test_midi_step, [](const HookArgs&) { return ++steps; });
+    struct Case {
+        bool test_mode;
+        uint32_t in_type;
+        int result, steps;
+        bool playback_on;
+    };
+    const Case cases[] = {
+        {true, 0, 1, 1, false},
+        {true, 1, 1, 1, false},
+        {false, 0, 0, 0, false},
+        {false, 1, 1, 0, true},
+    };
+    const uint8_t note[] = {0x90, 60};
+    for (const Case& c : cases) {
+        steps = 0;
+        ps.active[0] = false;
+        last_midi_message = LastMidiMessage{};
+        clear_command_line_message();
+        set_setup_value(opt_midi_in_type, c.in_type);
+        board_test_active = c.test_mode;
+        EXPECT_EQ(handle_midi_input(5, note, 2), c.result) << c.test_mode << c.in_type;
+        EXPECT_EQ(steps, c.steps) << c.test_mode << c.in_type;
+        EXPECT_EQ(bool(ps.active[0]), c.playback_on) << c.test_mode << c.in_type;
+        if (c.test_mode) {
+            EXPECT_EQ(current_command_line_message().text, "Board test mode.  MIDI 90 3c 00 chan 5");
+            EXPECT_EQ(last_midi_message.length, 0u) << "test mode keeps no record";
+        }
+    }
+    board_test_active = false;
+    set_subsystem_hook(SubsystemHook::board_test_midi_step, nullptr);
 }
 
 TEST_F(MidiPlaybacks, MscGoTestsTheCueOrTheStackStep) {

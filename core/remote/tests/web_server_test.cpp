@@ -121,6 +121,8 @@ TEST_F(WebServerTest, RequestsAreAnsweredAsTheRemotePagesExpect) {
     write_file("web/notes.txt", "served from the web folder\n");
     write_file("web/show.shw", "a show in the web folder\n");
     write_file("notes.txt", "not served either\n");
+    write_file("web/pack.tgz", "packed\n");
+    write_file("web/page.xhtml", "a page\n");
     struct Case {
         const char* options;
         const char* target;
@@ -141,6 +143,12 @@ TEST_F(WebServerTest, RequestsAreAnsweredAsTheRemotePagesExpect) {
         {"", "/corvane/notes.txt", 404, "text/html", "File not found."},
         {"", "/missing.html", 404, "text/html", "File not found."},
         {"", "/wins", 200, "text/html", "<a href=\"record_options.html\">Rec Options</a>"},
+        {"-X get", "/notes.txt", 200, "text/txt", "served from the web folder"},
+        {"-X PUT", "/notes.txt", 500, "text/html", "Error 500: Only GET is supported."},
+        {"", "/notes.txt?a=..", 404, "text/html", "Error 404: File not found."},
+        {"", "/notes.txt?..=1", 404, "text/html", "Error 404: File not found."},
+        {"", "/pack.tgz", 200, "image/gz", "packed"},
+        {"", "/page.xhtml", 200, "text/html", "a page"},
     };
     // The index is written first; wins.html is one of its pages.
     for (const Case& c : cases) {
@@ -225,31 +233,63 @@ TEST_F(WebServerTest, TheClearButtonOfTheKeypadClearsTheProgrammer) {
     EXPECT_TRUE(programmer_channels().empty());
 }
 
-// The server listens on the console's address alone, and moves when that address changes: the
-// other loopback address (on the same interface) finds nothing on the port.
-TEST_F(WebServerTest, TheServerListensOnTheConsolesAddressAndMovesWithIt) {
-    const auto connects = [](const char* address) {
+// The server listens on every address of the machine, also while the console has no address of
+// its own, and a changed console address leaves it running as it was.
+TEST_F(WebServerTest, TheServerListensOnEveryAddressWhateverTheConsolesAddress) {
+    const auto connects = [](const char* address, uint16_t port) {
         const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = inet_addr(address);
-        a.sin_port = htons(8080);
+        a.sin_port = htons(port);
         const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         ::close(s);
         return connected;
     };
+    stop_web_task();
     set_setup_value(opt_web_server_port, 8080);
+    set_setup_value(opt_ip_address, 0);
+    start_web_task();
+    ASSERT_TRUE(web_task_running()) << "no console address";
+    EXPECT_EQ(web_task_port(), 8080);
+    for (const char* address : {"127.0.0.1", "127.0.0.2"}) EXPECT_TRUE(connects(address, 8080)) << address;
+    set_setup_value(opt_web_server_port, 8081);
+    set_setup_value(opt_ip_address, inet_addr("127.0.0.2"));
+    start_web_task();
+    EXPECT_EQ(web_task_port(), 8080) << "the server was started again";
+    EXPECT_TRUE(connects("127.0.0.1", 8080));
+}
+
+// A file the data folder lacks is served from the same place below the working folder; the data
+// folder's own file comes first.
+TEST_F(WebServerTest, AFileMissingInTheDataFolderComesFromTheWorkingFolder) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    QDir(work.path()).mkpath("web");
+    QDir(work.path()).mkpath("log");
+    const auto put = [&](const char* rel, const char* text) { std::ofstream(work.path().toStdString() + "/" + rel) << text; };
+    put("web/only.txt", "working folder page\n");
+    put("web/both.txt", "working folder copy\n");
+    put("log/w.log", "working folder log\n");
+    write_file("web/both.txt", "data folder copy\n");
+    const QString kept = QDir::currentPath();
+    QDir::setCurrent(work.path());
     const struct {
-        const char *own, *other;
-    } moves[] = {{"127.0.0.2", "127.0.0.1"}, {"127.0.0.1", "127.0.0.2"}};
-    for (const auto& m : moves) {
-        set_setup_value(opt_ip_address, inet_addr(m.own));
-        start_web_task();
-        ASSERT_TRUE(web_task_running()) << m.own;
-        EXPECT_EQ(web_task_port(), 8080) << m.own;
-        EXPECT_TRUE(connects(m.own)) << m.own;
-        EXPECT_FALSE(connects(m.other)) << "on " << m.own << " the server also answers " << m.other;
+        const char* target;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"/only.txt", 200, "working folder page"},
+        {"/both.txt", 200, "data folder copy"},
+        {"/corvane/log/w.log", 200, "working folder log"},
+        {"/none.txt", 404, "File not found."},
+    };
+    for (const auto& c : cases) {
+        const Answer a = get("", c.target);
+        EXPECT_EQ(a.code, c.code) << c.target;
+        EXPECT_NE(a.body.find(c.text), std::string::npos) << c.target << ": " << a.body;
     }
+    QDir::setCurrent(kept);
 }
 
 TEST_F(WebServerTest, AnUntrustedPeerIsNotServed) {

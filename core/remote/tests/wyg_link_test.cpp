@@ -306,6 +306,30 @@ TEST(WygSourceFlag, IsTakenOffOnlyWhenTheWygSenderHadSetIt) {
     reset_wyg_link();
 }
 
+// The socket listens on every address of the machine, whatever the console's own address is
+// (one no interface holds here): the companion's levels sent to another local address arrive.
+TEST_F(WygLinkTest, TheSocketHearsTheCompanionOnAnyAddress) {
+    REQUIRE_PRIVATE_NETWORK();
+    for (const char* own : {"10.9.9.9", "0.0.0.0"}) {
+        reset_wyg_link();
+        at(2).value = 0;
+        set_setup_value(opt_ip_address, inet_addr(own));
+        wyg_link_tick();
+        const std::vector<uint8_t> m = levels({{2, 200}});
+        int s = create_socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GT(s, 0);
+        ASSERT_TRUE(bind_socket(s, companion, 0));
+        ASSERT_EQ(send_datagram(s, inet_addr("127.0.0.2"), 4913, m.data(), m.size()), int(m.size()));
+        close_socket(s);
+        const bool got = test_waits::wait_until([&] {
+            wyg_link_tick();
+            return at(2).value == 200;
+        });
+        EXPECT_TRUE(got) << "the companion's levels did not arrive with the console at " << own;
+    }
+    set_setup_value(opt_ip_address, 0);
+}
+
 // The engine's Wyg sender sends on the socket the GUI thread's stage opened and opens none of its
 // own: until the stage has run, a Wyg universe goes nowhere.
 TEST_F(WygLinkTest, TheWygSenderSendsOnlyOnTheSocketTheStageOpened) {
