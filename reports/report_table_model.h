@@ -17,7 +17,8 @@ public:
     QString note() const { return noteText; }
 
     // Header line, then one line a row; fields joined by " ," and quoted where they hold a
-    // comma, a quote or a line break (csv_cell); UTF-8 with LF line ends. False when the file
+    // comma, a quote or a line break, a text a spreadsheet would run as a formula (not a negative
+    // number) with a leading ' (csv_cell); UTF-8 with LF line ends. False when the file
     // cannot be written completely; an old file of that name is then left as it was.
     bool writeCsv(const QString& path) const;
 

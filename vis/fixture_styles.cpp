@@ -62,9 +62,10 @@ std::vector<QVector3D> fixtureStyleCells(uint32_t s, const QVector3D& size, int3
                 x += xstep;
             }
             z += zstep;
+            // A serpentine row runs back from the far end of the reversed direction.
             if (serpentine) {
-                xs = x - xstep;
                 xstep = -xstep;
+                xs = xstep > 0 ? x0 : x1;
             }
         }
     } else {
@@ -77,8 +78,8 @@ std::vector<QVector3D> fixtureStyleCells(uint32_t s, const QVector3D& size, int3
             }
             x += xstep;
             if (serpentine) {
-                zs = z - zstep;
                 zstep = -zstep;
+                zs = zstep > 0 ? z0 : z1;
             }
         }
     }

@@ -117,8 +117,6 @@ void FormMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& 
     draw_triangles(gl, range);
     const bool face = !faceRange.empty();
     const unsigned preview = face && showsPreview && shared.previews ? shared.previews->displayedTexture(mediaServer) : 0;
-    // Faces lie on the solid: drawn nearer, so they win its depth.
-    gl.glPolygonOffset(-2, -2);
     if (preview) {
         // The preview comes bottom row first, as every texture here, so it stands upright on the
         // face as it is, the same as on the shader path.
@@ -139,7 +137,6 @@ void FormMesh::drawGL2Coloured(QOpenGLFunctions_2_0& gl, const ObjectDataArray& 
         gl.glBindTexture(GL_TEXTURE_2D, 0);
         gl.glDisable(GL_TEXTURE_2D);
     }
-    gl.glPolygonOffset(1, 1);
     gl.glPopMatrix();
     gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
@@ -148,13 +145,17 @@ void FormMesh::drawGL3(QOpenGLFunctions_3_3_Core& gl, const ObjectDataArray& dat
                        SharedRenderDataGL3& shared) const {
     ObjectMesh::drawGL3(gl, data, g, shared);
     if (faceRange.empty()) return;
-    const unsigned picture = showsPreview ? (shared.previews ? shared.previews->displayedTexture(mediaServer) : 0)
-                                          : gl3_texture(gl, shared, uint32_t(faceRange.texture));
-    // Until its media server's preview has come, the face is not drawn.
-    if (!picture) return;
+    unsigned picture = 0;
+    if (showsPreview) {
+        picture = shared.previews ? shared.previews->displayedTexture(mediaServer) : 0;
+        // Until its media server's preview has come, the face is not drawn.
+        if (!picture) return;
+    } else {
+        picture = gl3_texture(gl, shared, uint32_t(faceRange.texture));
+    }
     bind_record(gl, shared, dataIndex);
     set_body_colour(shared, QVector3D(1, 1, 1));
-    gl.glBindTexture(GL_TEXTURE_2D, picture);
+    gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
     draw_triangles(gl, faceRange);
     gl.glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
 }

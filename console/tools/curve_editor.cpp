@@ -135,9 +135,8 @@ QDebug operator<<(QDebug debug, const Handle& handle) {
 
 // --- CurveItem
 
-void CurveItem::splineChanged() {
+void CurveItem::prepareSplineChange() {
     prepareGeometryChange();
-    update();
 }
 
 void CurveItem::setColour(const QColor& c) {
@@ -231,11 +230,13 @@ void Scene::colourSchemeChanged() {
 }
 
 void Scene::rebuildCurve() {
+    // Announced while the old curve still stands, so the scene repaints the area it covered.
+    curve_->prepareSplineChange();
     CurveSpline& s = curve_->spline();
     s.clear();
     for (const Handle* h : handles_) s.addPoint(h->x(), h->value(), h->cpt() != 0);
     s.build();
-    curve_->splineChanged();
+    curve_->update();
 }
 
 QList<Handle*> Scene::selectedHandles() const {

@@ -61,7 +61,8 @@ public:
 
     CurveSpline& spline() { return spline_; }
     const CurveSpline& spline() const { return spline_; }
-    void splineChanged();
+    // Before the spline is replaced: its bounds are about to change.
+    void prepareSplineChange();
     void setColour(const QColor& c);
 
     QRectF boundingRect() const override;

@@ -4,8 +4,26 @@
 
 namespace {
 
+// A minus, digits and at most one decimal point: a value a spreadsheet reads as a number, so
+// negative numbers are written as they stand.
+bool is_negative_number(std::string_view text) {
+    if (text.size() < 2 || text[0] != '-') return false;
+    bool digit = false, point = false;
+    for (const char c : text.substr(1)) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
 bool reads_as_formula(std::string_view text) {
-    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+    if (text.empty() || is_negative_number(text)) return false;
+    return text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@';
 }
 
 }  // namespace

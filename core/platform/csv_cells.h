@@ -1,6 +1,7 @@
 #pragma once
 // The one writer of CSV cells for the files the console writes for spreadsheets. A cell never
 // starts with = + - or @, which a spreadsheet would run as a formula: such a text gets a leading '.
+// A negative number (-12, -1.5) is no formula and is written as it stands.
 #include <cstddef>
 #include <string>
 #include <string_view>

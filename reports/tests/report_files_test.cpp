@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <array>
 #include <cstring>
 
 #include "core/files/status_file.h"
@@ -12,6 +13,7 @@
 #include "reports/fixture_table_model.h"
 #include "reports/report_dialog.h"
 #include "reports/report_options.h"
+#include "reports/report_table_model.h"
 #include "reports/tests/report_show.h"
 
 namespace {
@@ -35,6 +37,32 @@ TEST_F(ReportFiles, FixtureCsvMatchesItsGoldenFile) {
     std::unique_ptr<FixtureTableModel> sheet(make_fixture_sheet(false, nullptr));
     ASSERT_TRUE(sheet->writeCsv(path));
     EXPECT_EQ(file_text(path), file_text(QStringLiteral(CORVANE_REPORTS_GOLDEN "/fixture_patch.csv")));
+}
+
+// Two columns of fixed texts: offsets and labels as a derived table would give them.
+class OffsetTable : public ReportTableModel {
+public:
+    int rowCount(const QModelIndex& = {}) const override { return int(rows.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return 2; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role != Qt::DisplayRole) return {};
+        return rows[size_t(i.row())][size_t(i.column())];
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        return section == 0 ? QStringLiteral("Offset") : QStringLiteral("Label");
+    }
+    std::vector<std::array<QString, 2>> rows{{QStringLiteral("-1.5"), QStringLiteral("=1+2")},
+                                              {QStringLiteral("-12"), QStringLiteral("-1+cmd")},
+                                              {QStringLiteral("0.25"), QStringLiteral("@A1")}};
+};
+
+TEST_F(ReportFiles, NegativeNumbersAreWrittenAsTheyStandAndFormulasGuarded) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/offsets.csv";
+    OffsetTable table;
+    ASSERT_TRUE(table.writeCsv(path));
+    EXPECT_EQ(file_text(path), "Offset ,Label\n-1.5 ,'=1+2\n-12 ,'-1+cmd\n0.25 ,'@A1\n");
 }
 
 TEST_F(ReportFiles, ACsvThatCannotBeWrittenIsAFailure) {

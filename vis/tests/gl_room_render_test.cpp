@@ -28,6 +28,7 @@
 #include "vis/beam_render_data.h"
 #include "vis/element.h"
 #include "vis/fixture_body.h"
+#include "vis/preview_images.h"
 #include "vis/render_config.h"
 #include "vis/gl_resources.h"
 #include "vis/mesh_primitives.h"
@@ -38,6 +39,7 @@
 #include "vis/select_id.h"
 #include "vis/shader_programs.h"
 #include "vis/texture_store.h"
+#include "vis/vis_hooks.h"
 
 namespace {
 
@@ -436,6 +438,42 @@ TEST_F(GlRoomRender, ASetObjectWearsThePictureOfItsRange) {
     shared.deleteAll();
 }
 
+// On the shader path a face whose picture number has no texture in the store is still drawn,
+// plain white under its shading, over the form's grey solid.
+TEST_F(GlRoomRender, OnTheShaderPathAFormsFaceWithoutAPictureIsDrawnPlain) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.initialise() && shared.buildPrograms()) << shared.error.toStdString();
+    TextureStore store;
+    store.releaseAllGL3(gl33());
+    store.loadPendingGL3(gl33());
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    r.renderData.roomBrightness = 1;
+    auto form = std::make_unique<FormMesh>(r.objectData, 5);
+    const FormGeometry box = buildFormGeometry(r.geometry, 0x506, 2, 2, 2);
+    form->range = box.solid;
+    form->range.texture = rigging_texture;
+    form->faceRange = box.face;
+    form->faceRange.texture = 9999;   // no such picture
+    QMatrix4x4 model;
+    model.translate(0, 1, 0);
+    model.rotate(-45, 0, 1, 0);
+    placeMesh(r, *form, model, 2);
+    r.meshes.resize(6);
+    r.meshes[5] = std::move(form);
+    ASSERT_TRUE(r.initialiseGL3());
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage picture = r.outputImageGL3();
+    const int face = picture.pixelColor(33, 30).green(), side = picture.pixelColor(47, 30).green();
+    EXPECT_GT(side, 40) << "the grey solid";
+    EXPECT_GT(face, side + 40) << "the face drawn white over it";
+    r.shutdownGL3();
+    store.releaseAllGL3(gl33());
+    shared.deleteAll();
+}
+
 // On the shader path a mover's base and its head's body wear their 15 % grey picture and its
 // yoke, part by part, the 15 % grey outside and the 20 % grey on the faces towards the head.
 TEST_F(GlRoomRender, AMoversBaseYokeAndHeadWearTheirGreys) {
@@ -775,6 +813,81 @@ TEST_F(GlRoomRender, OnTheFixedFunctionPathAFormShowsItsSolidDarkAndItsFaceLit) 
         EXPECT_NEAR(picture.pixelColor(47, 30).green(), 0.2 * 255 * b, 3) << "the side, " << b;
     }
     r.shutdownGL2(fb);
+    store.releaseAllGL2(gl20());
+    compat.doneCurrent();
+    context->makeCurrent(surface.get());
+}
+
+// The live picture of media server 3: its bottom half green, its top half red, rows bottom first.
+static bool halves_picture(uint32_t server, PreviewPicture& out) {
+    if (server != 2) return false;
+    out.width = out.height = 4;
+    out.bytes.assign(4 * 4 * 4, 255);
+    for (size_t row = 0; row < 4; ++row)
+        for (size_t col = 0; col < 4; ++col) {
+            uint8_t* p = &out.bytes[(row * 4 + col) * 4];
+            p[0] = row < 2 ? 0 : 255;
+            p[1] = row < 2 ? 255 : 0;
+            p[2] = 0;
+        }
+    return true;
+}
+
+// The preview comes bottom row first as every texture here and stands on the face as it is, the
+// right way up as on the shader path: its top half at the top of the face.
+TEST_F(GlRoomRender, OnTheFixedFunctionPathAFormsPreviewStandsTheRightWayUp) {
+    context->doneCurrent();
+    QSurfaceFormat old;
+    old.setVersion(2, 1);
+    old.setProfile(QSurfaceFormat::CompatibilityProfile);
+    old.setDepthBufferSize(24);
+    QOffscreenSurface compat_surface;
+    compat_surface.setFormat(old);
+    compat_surface.create();
+    QOpenGLContext compat;
+    compat.setFormat(old);
+    ASSERT_TRUE(compat.create());
+    ASSERT_TRUE(compat.makeCurrent(&compat_surface));
+    FramebufferFunctions fb;
+    ASSERT_TRUE(fb.resolve());
+    TextureStore store;
+    store.releaseAllGL2(gl20());
+    store.loadPendingGL2(gl20());
+    vis_hooks().media_live_image = &halves_picture;
+    PreviewImageMap previews;
+    previews.request(3);
+    previews.updateTextures(16, false);   // the first picture marks the server live
+    previews.updateTextures(16, false);
+    ASSERT_NE(previews.displayedTexture(3), 0u);
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    r.previewImages = &previews;
+    frontCamera(r.renderData);
+    r.dimensions = QVector3D(10, 4, 8);
+    auto form = std::make_unique<FormMesh>(r.objectData, 5);
+    const FormGeometry box = buildFormGeometry(r.geometry, 0x506, 2, 2, 2);
+    form->range = box.solid;
+    form->faceRange = box.face;
+    form->setMediaServer(3);
+    QMatrix4x4 model;
+    model.translate(0, 1, 0);
+    model.rotate(-45, 0, 1, 0);
+    placeMesh(r, *form, model, 2);
+    r.meshes.resize(6);
+    r.meshes[5] = std::move(form);
+    ASSERT_TRUE(r.initialiseGL2(fb));
+    r.renderData.roomBrightness = 1;
+    ASSERT_TRUE(r.renderGL2(fb));
+    const QImage picture = r.outputImageGL2(fb);
+    const QColor top = picture.pixelColor(33, 24), bottom = picture.pixelColor(33, 36);
+    EXPECT_GT(top.red(), 150) << "the picture's top half at the top of the face";
+    EXPECT_LT(top.green(), 60);
+    EXPECT_GT(bottom.green(), 150) << "its bottom half at the bottom";
+    EXPECT_LT(bottom.red(), 60);
+    vis_hooks().media_live_image = nullptr;
+    r.shutdownGL2(fb);
+    previews.updateTextures(16, false);
     store.releaseAllGL2(gl20());
     compat.doneCurrent();
     context->makeCurrent(surface.get());

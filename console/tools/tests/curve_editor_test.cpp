@@ -105,6 +105,36 @@ TEST_F(SceneTest, StoredCurvesAreShownStretchedAndWithoutHandlesAsTheLine) {
     EXPECT_EQ(scene.name(), "");
 }
 
+// A curve that overshoots the top covers more than the grid; when it is replaced, the area it
+// covered is repainted too, or its old line would stay on the screen.
+TEST_F(SceneTest, ARebuiltCurveRepaintsWhereTheOldOneWas) {
+    Curve spike{};
+    spike.handle_count = 4;
+    const uint16_t xs[4] = {0, 100, 110, 255}, values[4] = {0, 65535, 0, 0};
+    std::memcpy(spike.handle_x, xs, sizeof xs);
+    std::memcpy(spike.handle_value, values, sizeof values);
+    spike.handle_bytes[1] = spike.handle_bytes[2] = 1;   // smooth through the spike
+    scene.setCurve(spike);
+    QCoreApplication::processEvents();
+    CurveItem* curve = nullptr;
+    for (QGraphicsItem* item : scene.items())
+        if (auto* c = dynamic_cast<CurveItem*>(item)) curve = c;
+    ASSERT_NE(curve, nullptr);
+    const QRectF old = curve->boundingRect();
+    ASSERT_LT(old.top(), -1000) << "the spike overshoots the top";
+
+    select_only(1);
+    QCoreApplication::processEvents();
+    QSignalSpy changed(&scene, &QGraphicsScene::changed);
+    scene.setSelectedY(0);   // the spike's top handle dragged to the bottom
+    ASSERT_GT(curve->boundingRect().top(), old.top() + 1000) << "the flattened curve stays near the grid";
+    ASSERT_TRUE(changed.wait(5000)) << "waited for the scene to report what it repaints";
+    QRectF repainted;
+    for (const QList<QVariant>& call : changed)
+        for (const QRectF& r : call.at(0).value<QList<QRectF>>()) repainted |= r;
+    EXPECT_LE(repainted.top(), old.top() + 1) << "the overshoot of the old curve is repainted";
+}
+
 TEST_F(SceneTest, TheValueCyclesThroughTheLineTheTopAndTheBottom) {
     scene.addHandle(QPointF(0, 0), 0);
     scene.addHandle(QPointF(127.5, 0), 0);

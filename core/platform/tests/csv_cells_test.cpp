@@ -27,6 +27,19 @@ TEST_P(CsvCells, ReadBackGiveTheTextWritten) {
     EXPECT_EQ(csv_cell_text(csv_cell(text)), want);
 }
 
+// A number a spreadsheet reads as a number needs no guard; a minus that starts a sum does.
+TEST(CsvNumbers, NegativeNumbersStandButOtherMinusTextsAreGuarded) {
+    const struct {
+        const char* text;
+        const char* minimal;
+    } cases[] = {{"-1.5", "-1.5"}, {"-12", "-12"}, {"-.5", "-.5"},        {"-", "'-"},
+                 {"-.", "'-."},    {"-1.2.3", "'-1.2.3"}, {"-1+1", "'-1+1"}, {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(csv_cell(c.text), c.minimal) << c.text;
+        EXPECT_EQ(csv_quoted_cell(c.text), "\"" + std::string(c.minimal) + "\"") << c.text;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, CsvCells,
                          ::testing::Values(CellCase{"Acme", "\"Acme\"", "Acme"}, CellCase{"", "\"\"", ""},
                                            CellCase{"12\" par", "\"12\"\" par\"", "\"12\"\" par\""},
