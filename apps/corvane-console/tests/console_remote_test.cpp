@@ -657,8 +657,8 @@ TEST_F(ConsoleRemoteTest, UndoFromTheWebRemoteBringsBackWhatItsClearTookOff) {
     EXPECT_TRUE(answered(web_get(*this, "", "/remote.html"), "200", "Undone")) << console_text();
 }
 
-// What the console listens on: the web server, CV-Track and the DMX and visualiser links on its own
-// interface; file transfer, link requests, the wand, OSC, TCNet and the capture broadcasts on any
+// What the console listens on: CV-Track and Art-Net on its own interface; the web server, file
+// transfer, link requests, the wand, OSC, TCNet, the Wyg link and the capture broadcasts on any
 // address, from before the console has one (their peers are checked).
 TEST_F(ConsoleRemoteTest, TheListenersAreOnTheConsoleInterfaceOrOnAnyAddress) {
     // The web server on 8181, remote access (file transfer, link requests), remote control (the
@@ -676,10 +676,10 @@ TEST_F(ConsoleRemoteTest, TheListenersAreOnTheConsoleInterfaceOrOnAnyAddress) {
         bool any_address = false;
     };
     const Port ports[] = {
-        {true, 8181, "web server"},          {true, 4914, "file transfer", true}, {false, 4910, "link requests", true},
+        {true, 8181, "web server", true},    {true, 4914, "file transfer", true}, {false, 4910, "link requests", true},
         {false, 4920, "wand", true},         {false, 8000, "OSC", true},          {false, 60000, "TCNet broadcast", true},
         {false, 60002, "TCNet data", true},  {false, 6549, "CV-Track"},           {false, 6454, "Art-Net"},
-        {false, 4913, "Wyg link"},           {false, 4810, "capture broadcasts", true},
+        {false, 4913, "Wyg link", true},     {false, 4810, "capture broadcasts", true},
     };
     for (const Port& p : ports) {
         std::vector<std::string> found;
