@@ -63,10 +63,7 @@ void View::followDMXCamera() {
     projection_ = p;
     renderCamera = dmx_render_camera(now, p);
     applyCamera();
-    if (entering) {
-        Q_EMIT DMXCameraEnabled(p);
-        Q_EMIT projectionChanged(p, true);
-    }
+    if (entering) Q_EMIT DMXCameraEnabled(p);
 }
 
 }  // namespace Vis
