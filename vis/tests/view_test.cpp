@@ -673,7 +673,7 @@ TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeV
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseMove, {70, 60}, Qt::NoButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {70, 60}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(view->projection(), FreeView);
+    EXPECT_EQ(view->projection, FreeView);
     ASSERT_GE(projections.count(), 1);
     EXPECT_EQ(projections.at(0).at(0).toInt(), int(FreeView));
     EXPECT_FLOAT_EQ(view->camera.azimuth, 1);   // 10 pixels at 0.1 degree from the front view's 0
@@ -1131,7 +1131,7 @@ TEST_F(ViewTest, ADmxCameraAnnouncesOnlyItselfAndTheSettingsProjectionWaitsForIt
         Settings settings;
         settings.projection = TopView;
         following.connectSettings(&settings, true);
-        EXPECT_EQ(following.projection(), Perspective);
+        EXPECT_EQ(following.projection, Perspective);
     }
     // A view of its own, so no settings answer the camera's signal.
     View view(room, GL3);
@@ -1145,7 +1145,7 @@ TEST_F(ViewTest, ADmxCameraAnnouncesOnlyItselfAndTheSettingsProjectionWaitsForIt
     view.followDMXCamera();
     EXPECT_EQ(enabled.count(), 1);
     EXPECT_EQ(projections.count(), 0);
-    EXPECT_EQ(view.projection(), DMXPerspective);
+    EXPECT_EQ(view.projection, DMXPerspective);
     EXPECT_FLOAT_EQ(view.renderCamera.eyeZ, -9);
 }
 

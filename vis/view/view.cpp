@@ -253,7 +253,7 @@ void View::setCamera(const OrbitCamera& c) {
 }
 
 void View::applyCamera() {
-    if (!((projection_ & 0x10) && dmxCamera)) renderCamera = camera.toRenderCamera(projection_);
+    if (!((projection & 0x10) && dmxCamera)) renderCamera = camera.toRenderCamera(projection);
     cameraFitted = false;
     cameraChanged = true;
     changed();
@@ -292,7 +292,7 @@ void View::signalCameraValues() {
     Q_EMIT targetYChanged(camera.targetY);
     Q_EMIT targetZChanged(camera.targetZ);
     Q_EMIT zoomChanged(camera.zoom);
-    Q_EMIT projectionChanged(projection_, true);
+    Q_EMIT projectionChanged(projection, true);
 }
 
 QVector3D View::roomDimensions() {
@@ -336,10 +336,10 @@ bool View::applyProjection(int32_t p) {
         ignoreNextProjection = false;
         return false;
     }
-    if (p == projection_) return false;
-    if (projection_ == Perspective) perspectiveCamera = camera;
-    if (projection_ == FreeView) freeCamera = camera;
-    projection_ = p;
+    if (p == projection) return false;
+    if (projection == Perspective) perspectiveCamera = camera;
+    if (projection == FreeView) freeCamera = camera;
+    projection = p;
     if (p == Perspective) {
         camera = perspectiveCamera;
     } else if (p == FreeView) {
@@ -356,8 +356,8 @@ bool View::applyProjection(int32_t p) {
 }
 
 void View::leaveFixedView() {
-    if (projection_ != TopView && projection_ != FrontView && projection_ != SideView) return;
-    projection_ = FreeView;
+    if (projection != TopView && projection != FrontView && projection != SideView) return;
+    projection = FreeView;
     ignoreNextProjection = true;
     Q_EMIT projectionChanged(FreeView, true);
 }
@@ -502,7 +502,7 @@ void View::resetCameraViews() {
     freeCamera.azimuth = std::clamp(freeCamera.azimuth - 20, -180.0f, 180.0f);
     freeCamera.elevation = std::clamp(freeCamera.elevation - 20, -90.0f, 90.0f);
     camera = perspectiveCamera;
-    if (!((projection_ & 0x10) && dmxCamera)) renderCamera = camera.toRenderCamera(projection_);
+    if (!((projection & 0x10) && dmxCamera)) renderCamera = camera.toRenderCamera(projection);
     signalCameraValues();
     cameraChanged = true;
     cameraFitted = true;
@@ -855,7 +855,7 @@ void View::mousePressEvent(QMouseEvent* event) {
 }
 
 void View::mouseMoveEvent(QMouseEvent* event) {
-    if (selectMode != MoveCamera || (projection_ & 0x10)) {
+    if (selectMode != MoveCamera || (projection & 0x10)) {
         event->ignore();
         return;
     }
@@ -892,7 +892,7 @@ void View::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void View::wheelEvent(QWheelEvent* event) {
-    if (selectMode != MoveCamera || (projection_ & 0x10)) {
+    if (selectMode != MoveCamera || (projection & 0x10)) {
         event->ignore();
         return;
     }

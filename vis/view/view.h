@@ -55,7 +55,6 @@ public:
     // The format asked for, the surface got and the driver's strings and limits, once started.
     const QString& openGLInfo() const { return glInfo; }
     bool initialised() const { return initialised_; }
-    int32_t projection() const { return projection_; }
     uint16_t source() const { return source_; }
     float beamBrightness() const { return beamBrightness_; }
     float roomBrightness() const { return roomBrightness_; }
@@ -76,6 +75,7 @@ public:
     // How the mouse works; changed only through setSelectMode.
     SelectMode selectMode = MoveCamera;
     RenderCamera renderCamera;
+    int32_t projection = Perspective;   // the projection shown (Vis::ProjectionType)
     // Where a room point lands in the last frame drawn, in widget pixels from the top left.
     QPointF roomPointToPixel(const QVector3D& point) const;
     bool rendererStarted() const { return started; }
@@ -275,7 +275,6 @@ private:
     int logicalWidth = 0, logicalHeight = 0;
     QVector3D roomDatum;
     bool cameraFitted = false;   // still the fitted camera: nothing has moved it since
-    int32_t projection_ = Perspective;
     bool ignoreNextProjection = false;
     bool cameraChanged = true;   // the frames take the camera again at the next frame start
     uint16_t source_ = SourceOutput;
