@@ -545,22 +545,22 @@ TEST_F(ViewTest, ASlowGuiThreadReducesTheGpuQueueForFiveFrames) {
     // Frames follow one another: each finished one is counted as it arrives.
     const auto waitFrames = [&](int target) { return QTest::qWaitFor([&] { return view->framesDrawn() >= target; }, 10000); };
     settings->setReduceGPUQueue();
-    EXPECT_EQ(view->slowFramesLeft(), 5);
+    EXPECT_EQ(view->slowFramesLeft, 5);
     int from = view->framesDrawn();
     ASSERT_TRUE(waitFrames(from + 2)) << "waiting for two frames";
     const int seen = view->framesDrawn() - from;
     ASSERT_LT(seen, 5);
-    EXPECT_EQ(view->slowFramesLeft(), 5 - seen);
+    EXPECT_EQ(view->slowFramesLeft, 5 - seen);
     settings->setReduceGPUQueue();
-    EXPECT_EQ(view->slowFramesLeft(), 5);
+    EXPECT_EQ(view->slowFramesLeft, 5);
     from = view->framesDrawn();
     ASSERT_TRUE(waitFrames(from + 4)) << "waiting for four more frames";
     if (view->framesDrawn() - from == 4) {
-        EXPECT_EQ(view->slowFramesLeft(), 1);
+        EXPECT_EQ(view->slowFramesLeft, 1);
         EXPECT_EQ(settings->reduceGPUQueue, 1);
     }
     ASSERT_TRUE(waitFrames(from + 5)) << "waiting for the fifth frame";
-    EXPECT_EQ(view->slowFramesLeft(), 0);
+    EXPECT_EQ(view->slowFramesLeft, 0);
     EXPECT_EQ(settings->reduceGPUQueue, 0);
     ASSERT_TRUE(waitFrames(view->framesDrawn() + 1)) << "waiting for a frame after the five";
     ASSERT_EQ(over.count(), 2);   // on at the first request, off once after the last frame

@@ -687,7 +687,7 @@ TEST_F(VisWindowTest, TheMultiViewModesShowOnlyTheMenuBarButTheSplitShowsTheShar
     auto* first = qobject_cast<Widget*>(panes.front());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->slot(), 0);
-    EXPECT_EQ(first->view()->source(), 2);
+    EXPECT_EQ(first->view()->source, 2);
     window.setMode(WinMode3D);
     settle();
     settings->setSource(before);
@@ -866,9 +866,9 @@ TEST_F(VisWindowTest, TheSettingsDialogChangesTheSharedSettingsAsItIsWorked) {
     auto* pane = qobject_cast<Widget*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(pane->view()->newRendering());
-    EXPECT_FLOAT_EQ(pane->view()->beamBrightness(), 0.37f);   // the panes draw with the shared settings
+    EXPECT_FLOAT_EQ(pane->view()->beamBrightness, 0.37f);   // the panes draw with the shared settings
     dialog.beamSlider()->setValue(45);
-    EXPECT_FLOAT_EQ(pane->view()->beamBrightness(), 0.45f);
+    EXPECT_FLOAT_EQ(pane->view()->beamBrightness, 0.45f);
     dialog.oldRendering()->click();
     EXPECT_EQ(settings->renderOptions & 0x400, 0u);
     for (const char* off : {"blurEdges", "renderShadows", "fixturesCastShadows"}) EXPECT_FALSE(dialog.checkBox(off)->isEnabled()) << off;
@@ -1564,7 +1564,7 @@ TEST_F(VisWindowTest, TheThreeDPanesToolBarChoosesTheSourceAndTheBrightnessToggl
         EXPECT_EQ(combo->itemText(1), QStringLiteral("Blind Programmer"));
         combo->setCurrentIndex(2);
         EXPECT_EQ(settings->source, 2);
-        EXPECT_EQ(pane->view()->source(), 2);
+        EXPECT_EQ(pane->view()->source, 2);
         settings->setSource(4, true);
         EXPECT_EQ(combo->currentIndex(), 4);
 
@@ -1635,7 +1635,7 @@ TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSourc
         EXPECT_TRUE(action(pane->projectionActions(), "&Side View")->isChecked());
         action(pane->sourceActions(), "&Blind Prog")->trigger();
         EXPECT_EQ(settings->source, 1);
-        EXPECT_EQ(pane->view()->source(), 1);
+        EXPECT_EQ(pane->view()->source, 1);
         settings->resetVisualiser(true);
         EXPECT_TRUE(action(pane->sourceActions(), "&Output")->isChecked());
     }

@@ -387,12 +387,12 @@ void View::storeRenderOptions(uint32_t options) {
 }
 
 void View::setBeamBrightness(float value) {
-    beamBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.5f;
+    beamBrightness = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.5f;
     changed();
 }
 
 void View::setRoomBrightness(float value) {
-    roomBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
+    roomBrightness = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
     changed();
 }
 
@@ -401,8 +401,8 @@ void View::updateRenderData() {
     if (const qreal ratio = devicePixelRatioF(); logicalWidth > 0 && ratio != pixelRatio)
         storeViewSize(logicalWidth, logicalHeight, ratio);
     const bool dmx = dmxCameraOn && dmxCamera;
-    const float beam = dmx ? dmx_camera_beam_brightness(*dmxCamera) : beamBrightness_;
-    const float roomLight = dmx ? dmx_camera_room_brightness(*dmxCamera) : roomBrightness_;
+    const float beam = dmx ? dmx_camera_beam_brightness(*dmxCamera) : beamBrightness;
+    const float roomLight = dmx ? dmx_camera_room_brightness(*dmxCamera) : roomBrightness;
     // The settings' middle value draws the beams at the renderer's own strength.
     renderData.beamBrightness = 2.0f * beam;
     renderData.roomBrightness = roomLight;
@@ -422,8 +422,8 @@ QString View::sourceName(uint16_t s) {
 }
 
 void View::setSource(uint16_t s) {
-    if (s == source_) return;
-    source_ = s;
+    if (s == source) return;
+    source = s;
     Q_EMIT sourceNameChanged(sourceName(s));
 }
 
@@ -563,12 +563,12 @@ void View::renderDone(uint id) {
 }
 
 void View::setSlowGUIThread() {
-    slowFramesLeft_ = 5;
+    slowFramesLeft = 5;
     setReducedGPUQueue(true);
 }
 
 void View::checkSlowGUIThread() {
-    if (slowFramesLeft_ == 0 || --slowFramesLeft_ > 0) return;
+    if (slowFramesLeft == 0 || --slowFramesLeft > 0) return;
     setReducedGPUQueue(false);
     Q_EMIT resetReduceGPUQueue();
 }

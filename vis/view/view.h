@@ -55,13 +55,10 @@ public:
     // The format asked for, the surface got and the driver's strings and limits, once started.
     const QString& openGLInfo() const { return glInfo; }
     bool initialised() const { return initialised_; }
-    uint16_t source() const { return source_; }
-    float beamBrightness() const { return beamBrightness_; }
-    float roomBrightness() const { return roomBrightness_; }
     // The display name of a source: "Output", "Blind Programmer", "Playback", "Next GO",
     // "Programmer Only"; empty for any other value.
     static QString sourceName(uint16_t source);
-    QString currentSourceName() const { return sourceName(source_); }
+    QString currentSourceName() const { return sourceName(source); }
     // Follows the shared settings' render options, brightness and source; with follow also their
     // projection and camera resets, and reports its own projection changes back to them.
     void connectSettings(Settings* settings, bool follow);
@@ -76,6 +73,10 @@ public:
     SelectMode selectMode = MoveCamera;
     RenderCamera renderCamera;
     int32_t projection = Perspective;   // the projection shown (Vis::ProjectionType)
+    uint16_t source = SourceOutput;   // the data the view shows (Vis::Source)
+    // The brightness drawn with while no DMX camera drives the view.
+    float beamBrightness = 0.5f, roomBrightness = 0.5f;
+    int slowFramesLeft = 0;   // finished frames still drawn with the reduced GPU queue
     // Where a room point lands in the last frame drawn, in widget pixels from the top left.
     QPointF roomPointToPixel(const QVector3D& point) const;
     bool rendererStarted() const { return started; }
@@ -84,7 +85,6 @@ public:
     const QString& statusText() const { return status; }
     int framesDrawn() const { return frames; }
     // Finished frames still drawn with the reduced GPU queue (0: the normal queue).
-    int slowFramesLeft() const { return slowFramesLeft_; }
     // The frame on screen shows every change made so far (camera, room, size, options).
     bool frameUpToDate() const { return frames > 0 && shownChange == changeSerial && !framePending; }
 
@@ -270,15 +270,12 @@ private:
     uint64_t rendererSerial[2] = {0, 0};
     QString status;
     QString glInfo;
-    int slowFramesLeft_ = 0;
     qreal pixelRatio = 0;   // the ratio the frames' size was last taken at
     int logicalWidth = 0, logicalHeight = 0;
     QVector3D roomDatum;
     bool cameraFitted = false;   // still the fitted camera: nothing has moved it since
     bool ignoreNextProjection = false;
     bool cameraChanged = true;   // the frames take the camera again at the next frame start
-    uint16_t source_ = SourceOutput;
-    float beamBrightness_ = 0.5f, roomBrightness_ = 0.5f;
     OpenGLVersion glVersion = GL3;   // the render path, fixed for the life of the view
     std::unique_ptr<CameraState> dmxCamera;   // the DMX camera last followed
     bool dmxCameraOn = false;     // it is active now
