@@ -132,8 +132,11 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb, unsigned alternativ
         shared.textures = textureStore;
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
         gl->glPolygonOffset(1, 1);
-        gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // A lens's picture adds its light onto the body it sits in.
+        gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+        gl->glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
         for (const std::unique_ptr<ObjectMesh>& m : meshes)
             if (m) m->drawGL2Coloured(*gl, objectData, geometry, shared, room);
         gl->glDisable(GL_POLYGON_OFFSET_FILL);

@@ -111,11 +111,13 @@ protected:
         front.targetY = 1;
         front.distance = -3.5f;   // inside the 8 m deep room
         front.zoom = 39;   // nearly the widest field of view the camera allows
-        view->setCamera(front);
         view->show();
+        // The GL set-up fits the camera to the room: this one is set once it has run.
         if (QTest::qWaitForWindowExposed(view.get(), 5000) && QTest::qWaitFor([&] { return view->startFinished(); }, 10000) &&
-            view->rendererStarted())
+            view->rendererStarted()) {
+            view->setCamera(front);
             settle(*view);
+        }
         return view;
     }
     // The same camera turned to look up at the board from 15 degrees below, so the top corners of
@@ -406,7 +408,7 @@ TEST_F(ViewTest, AMovedDatumShiftsTheEyeUntilTheCameraIsNextSet) {
     EXPECT_NEAR(back.y(), middle.y(), 0.01);
 }
 
-TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMoved) {
+TEST_F(ViewTest, ItStartsFittedToTheRoomAndANewShowFitsItToTheRebuiltRoom) {
     start();
     if (!app) return;
     View view(room, GL3);
@@ -423,25 +425,18 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     EXPECT_NEAR(fitted.pixelColor(view.roomPointToPixel({0, 1, 0.25f}).toPoint()).red(), 153, 8);
     EXPECT_GT(fitted.pixelColor(view.roomPointToPixel({4, 3, -4}).toPoint()).red(), 0);
 
-    // The console sends a larger room: the untouched camera fits it again.
+    // The console sends a larger room: it bounds the camera at once, the camera stays where it is.
     room->setDimensionsAndDatum({20, 8, 16}, {0, 0, 0});
     room->finishBuild(false);
     QCoreApplication::processEvents();
-    EXPECT_EQ(view.camera.target(), QVector3D(0, 0, 0));
-    EXPECT_NEAR(view.camera.distance, fitDistance({20, 8, 16}, 160, 120), 1e-3);
-
-    // Once the operator has moved it, a rebuilt room leaves the camera where it is; a new show fits it.
-    OrbitCamera moved = view.camera;
-    moved.azimuth = 150;
-    view.setCamera(moved);
-    room->setDimensionsAndDatum({10, 4, 8}, {0, 0, 0});
-    room->finishBuild(false);
-    QCoreApplication::processEvents();
-    EXPECT_FLOAT_EQ(view.camera.azimuth, 150);
+    EXPECT_NEAR(view.camera.distance, fitDistance({10, 4, 8}, 160, 120), 1e-3);
+    view.setTargetX(100);
+    EXPECT_FLOAT_EQ(view.camera.targetX, 20 / 1.5f);
+    // A new show fits it to the room as it is now.
     room->finishBuild(true);
     QCoreApplication::processEvents();
-    EXPECT_FLOAT_EQ(view.camera.azimuth, 0);
-    EXPECT_NEAR(view.camera.distance, fitDistance({10, 4, 8}, 160, 120), 1e-3);
+    EXPECT_EQ(view.camera.target(), QVector3D(0, 0, 0));
+    EXPECT_NEAR(view.camera.distance, fitDistance({20, 8, 16}, 160, 120), 1e-3);
 }
 
 // A room reset releases the render worker's textures once: in the first draw after it, a live
@@ -550,22 +545,22 @@ TEST_F(ViewTest, ASlowGuiThreadReducesTheGpuQueueForFiveFrames) {
     // Frames follow one another: each finished one is counted as it arrives.
     const auto waitFrames = [&](int target) { return QTest::qWaitFor([&] { return view->framesDrawn() >= target; }, 10000); };
     settings->setReduceGPUQueue();
-    EXPECT_EQ(view->slowFramesLeft(), 5);
+    EXPECT_EQ(view->slowFramesLeft, 5);
     int from = view->framesDrawn();
     ASSERT_TRUE(waitFrames(from + 2)) << "waiting for two frames";
     const int seen = view->framesDrawn() - from;
     ASSERT_LT(seen, 5);
-    EXPECT_EQ(view->slowFramesLeft(), 5 - seen);
+    EXPECT_EQ(view->slowFramesLeft, 5 - seen);
     settings->setReduceGPUQueue();
-    EXPECT_EQ(view->slowFramesLeft(), 5);
+    EXPECT_EQ(view->slowFramesLeft, 5);
     from = view->framesDrawn();
     ASSERT_TRUE(waitFrames(from + 4)) << "waiting for four more frames";
     if (view->framesDrawn() - from == 4) {
-        EXPECT_EQ(view->slowFramesLeft(), 1);
+        EXPECT_EQ(view->slowFramesLeft, 1);
         EXPECT_EQ(settings->reduceGPUQueue, 1);
     }
     ASSERT_TRUE(waitFrames(from + 5)) << "waiting for the fifth frame";
-    EXPECT_EQ(view->slowFramesLeft(), 0);
+    EXPECT_EQ(view->slowFramesLeft, 0);
     EXPECT_EQ(settings->reduceGPUQueue, 0);
     ASSERT_TRUE(waitFrames(view->framesDrawn() + 1)) << "waiting for a frame after the five";
     ASSERT_EQ(over.count(), 2);   // on at the first request, off once after the last frame
@@ -678,7 +673,7 @@ TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeV
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseMove, {70, 60}, Qt::NoButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {70, 60}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(view->projection(), FreeView);
+    EXPECT_EQ(view->projection, FreeView);
     ASSERT_GE(projections.count(), 1);
     EXPECT_EQ(projections.at(0).at(0).toInt(), int(FreeView));
     EXPECT_FLOAT_EQ(view->camera.azimuth, 1);   // 10 pixels at 0.1 degree from the front view's 0
@@ -1063,6 +1058,95 @@ TEST_F(ViewTest, TheWheelAndTheRightButtonMoveTheEyeNearerGoingForwards) {
         EXPECT_NEAR(view->camera.distance - before.distance, m.distance, 1e-4);
         EXPECT_NEAR(view->camera.zoom - before.zoom, m.zoom, 1e-4);
     }
+}
+
+// Each adjust announces the field it moved, once, with the value it now holds, even when the
+// limit kept the value; it bounds that field only, so a fixed view's distance 0 stays.
+TEST_F(ViewTest, AnAdjustAnnouncesItsFieldOnceAndBoundsOnlyThatField) {
+    start();
+    if (!app) return;
+    View view(room, GL3);
+    const struct {
+        const char* name;
+        float from;   // set first (target fields: within the 10 x 4 x 8 room)
+        void (View::*adjust)(float);
+        float step, expected;
+        float OrbitCamera::*field;
+        void (View::*signal)(float);
+    } cases[] = {
+        {"azimuth", 20, &View::adjustAzimuth, 170, 180, &OrbitCamera::azimuth, &View::azimuthChanged},
+        {"azimuth at its limit", 180, &View::adjustAzimuth, 10, 180, &OrbitCamera::azimuth, &View::azimuthChanged},
+        {"elevation", 0, &View::adjustElevation, -100, -90, &OrbitCamera::elevation, &View::elevationChanged},
+        {"distance", -5, &View::adjustDistance, 10, -0.001f, &OrbitCamera::distance, &View::distanceChanged},
+        {"zoom", 7.8823524f, &View::adjustZoom, -10, 1, &OrbitCamera::zoom, &View::zoomChanged},
+        {"target x", 0, &View::adjustTargetX, 100, 10 / 1.5f, &OrbitCamera::targetX, &View::targetXChanged},
+        {"target y", 0, &View::adjustTargetY, -5, -4 / 1.5f, &OrbitCamera::targetY, &View::targetYChanged},
+        {"target z at its limit", 8 / 1.5f, &View::adjustTargetZ, 1, 8 / 1.5f, &OrbitCamera::targetZ, &View::targetZChanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrbitCamera start = view.camera;
+        start.*c.field = c.from;
+        view.setCamera(start);
+        QSignalSpy mine(&view, c.signal), azimuths(&view, &View::azimuthChanged), zooms(&view, &View::zoomChanged);
+        (view.*c.adjust)(c.step);
+        EXPECT_FLOAT_EQ(view.camera.*c.field, c.expected);
+        ASSERT_EQ(mine.count(), 1);
+        EXPECT_FLOAT_EQ(mine.at(0).at(0).toFloat(), c.expected);
+        EXPECT_EQ(azimuths.count(), c.signal == &View::azimuthChanged ? 1 : 0);
+        EXPECT_EQ(zooms.count(), c.signal == &View::zoomChanged ? 1 : 0);
+    }
+    view.setProjection(TopView);
+    view.adjustAzimuth(30);
+    EXPECT_FLOAT_EQ(view.camera.distance, 0);
+    EXPECT_FLOAT_EQ(view.camera.azimuth, 30);
+}
+
+// A wheel turned with another modifier moves nothing, yet the camera is recomputed: an eye the
+// moved datum shifted goes back to the working camera's.
+TEST_F(ViewTest, AWheelWithAnotherModifierTakesTheWorkingCameraAgain) {
+    start();
+    if (!app) return;
+    View view(room, GL3);
+    const RenderCamera fitted = view.renderCamera;
+    view.setRoomDatum({1, 0, 0});
+    ASSERT_FLOAT_EQ(view.renderCamera.eyeX, fitted.eyeX + 1);
+    QSignalSpy distances(&view, &View::distanceChanged);
+    QWheelEvent e(QPointF(80, 60), QPointF(80, 60), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &e);
+    EXPECT_FALSE(e.isAccepted());
+    EXPECT_EQ(distances.count(), 0);
+    EXPECT_FLOAT_EQ(view.renderCamera.eyeX, fitted.eyeX);
+}
+
+// A DMX camera coming on announces itself only through DMXCameraEnabled; the settings choose
+// the projection. Attaching to the settings takes none of their projection.
+TEST_F(ViewTest, ADmxCameraAnnouncesOnlyItselfAndTheSettingsProjectionWaitsForItsSignal) {
+    start();
+    if (!app) return;
+    qRegisterMetaType<int32_t>("int32_t");
+    {
+        View following(room, GL3);
+        Settings settings;
+        settings.projection = TopView;
+        following.connectSettings(&settings, true);
+        EXPECT_EQ(following.projection, Perspective);
+    }
+    // A view of its own, so no settings answer the camera's signal.
+    View view(room, GL3);
+    room->setCamera(7, 2);
+    CameraState* c = room->camera(7);
+    ASSERT_NE(c, nullptr);
+    c->position = QVector3D(1, 2, -9);
+    c->fieldOfView = 20;
+    c->active = 1;
+    QSignalSpy enabled(&view, &View::DMXCameraEnabled), projections(&view, &View::projectionChanged);
+    view.followDMXCamera();
+    EXPECT_EQ(enabled.count(), 1);
+    EXPECT_EQ(projections.count(), 0);
+    EXPECT_EQ(view.projection, DMXPerspective);
+    EXPECT_FLOAT_EQ(view.renderCamera.eyeZ, -9);
 }
 
 // A set object a head's colour is linked to wears that colour on both paths.

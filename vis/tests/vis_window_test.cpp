@@ -687,7 +687,7 @@ TEST_F(VisWindowTest, TheMultiViewModesShowOnlyTheMenuBarButTheSplitShowsTheShar
     auto* first = qobject_cast<Widget*>(panes.front());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->slot(), 0);
-    EXPECT_EQ(first->view()->source(), 2);
+    EXPECT_EQ(first->view()->source, 2);
     window.setMode(WinMode3D);
     settle();
     settings->setSource(before);
@@ -866,9 +866,9 @@ TEST_F(VisWindowTest, TheSettingsDialogChangesTheSharedSettingsAsItIsWorked) {
     auto* pane = qobject_cast<Widget*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(pane->view()->newRendering());
-    EXPECT_FLOAT_EQ(pane->view()->beamBrightness(), 0.37f);   // the panes draw with the shared settings
+    EXPECT_FLOAT_EQ(pane->view()->beamBrightness, 0.37f);   // the panes draw with the shared settings
     dialog.beamSlider()->setValue(45);
-    EXPECT_FLOAT_EQ(pane->view()->beamBrightness(), 0.45f);
+    EXPECT_FLOAT_EQ(pane->view()->beamBrightness, 0.45f);
     dialog.oldRendering()->click();
     EXPECT_EQ(settings->renderOptions & 0x400, 0u);
     for (const char* off : {"blurEdges", "renderShadows", "fixturesCastShadows"}) EXPECT_FALSE(dialog.checkBox(off)->isEnabled()) << off;
@@ -1564,7 +1564,7 @@ TEST_F(VisWindowTest, TheThreeDPanesToolBarChoosesTheSourceAndTheBrightnessToggl
         EXPECT_EQ(combo->itemText(1), QStringLiteral("Blind Programmer"));
         combo->setCurrentIndex(2);
         EXPECT_EQ(settings->source, 2);
-        EXPECT_EQ(pane->view()->source(), 2);
+        EXPECT_EQ(pane->view()->source, 2);
         settings->setSource(4, true);
         EXPECT_EQ(combo->currentIndex(), 4);
 
@@ -1629,13 +1629,13 @@ TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSourc
         action(pane->modeActions(), "Select &Fixtures")->trigger();
         EXPECT_EQ(pane->view()->selectMode, SelectFixtures);
         action(pane->projectionActions(), "&Top View")->trigger();
-        EXPECT_EQ(pane->view()->projection(), TopView);
+        EXPECT_EQ(pane->view()->projection, TopView);
         EXPECT_EQ(settings->projection, TopView);   // the shared projection follows
         settings->setProjection(SideView, true);
         EXPECT_TRUE(action(pane->projectionActions(), "&Side View")->isChecked());
         action(pane->sourceActions(), "&Blind Prog")->trigger();
         EXPECT_EQ(settings->source, 1);
-        EXPECT_EQ(pane->view()->source(), 1);
+        EXPECT_EQ(pane->view()->source, 1);
         settings->resetVisualiser(true);
         EXPECT_TRUE(action(pane->sourceActions(), "&Output")->isChecked());
     }
@@ -1687,8 +1687,8 @@ TEST_F(VisWindowTest, OnlyTheMainPaneFollowsTheSharedProjection) {
         if (s.pane) choose(s.pane, s.text);
         else settings->setProjection(s.projection, true);
         settle();
-        EXPECT_EQ(main->view()->projection(), s.main) << s.projection;
-        EXPECT_EQ(live->view()->projection(), s.live) << s.projection;
+        EXPECT_EQ(main->view()->projection, s.main) << s.projection;
+        EXPECT_EQ(live->view()->projection, s.live) << s.projection;
         EXPECT_EQ(settings->projection, s.shared) << s.projection;
         // Each pane's buttons show its own view's projection.
         EXPECT_EQ(main->projectionActions()->checkedAction()->data().toInt(), s.main) << s.projection;
@@ -1703,11 +1703,11 @@ TEST_F(VisWindowTest, OnlyTheMainPaneFollowsTheSharedProjection) {
     auto* other = qobject_cast<Widget*>(secondary.panes().front());
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(other->slot(), 0);
-    const int32_t own = other->view()->projection();
+    const int32_t own = other->view()->projection;
     settings->setProjection(own == TopView ? FrontView : TopView, true);
     settle();
-    EXPECT_EQ(other->view()->projection(), own);
-    EXPECT_NE(main->view()->projection(), own);
+    EXPECT_EQ(other->view()->projection, own);
+    EXPECT_NE(main->view()->projection, own);
     settings->resetVisualiser(true);
 }
 
@@ -1893,12 +1893,12 @@ TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
         const OrbitCamera before = view->camera;
         const double fitted = std::fabs(span());
         ASSERT_GT(fitted, 20);
-        EXPECT_EQ(view->projection(), Perspective);
+        EXPECT_EQ(view->projection, Perspective);
 
         h[19] = 255;   // on
         const QImage driven = picture();
         driven.save(shots() + "/vis-dmx-camera-on.png");
-        EXPECT_EQ(view->projection(), DMXPerspective);
+        EXPECT_EQ(view->projection, DMXPerspective);
         EXPECT_TRUE(settings->DMXCameraEnabled);
         EXPECT_EQ(settings->projection, DMXPerspective);
         EXPECT_FALSE(pane->projectionActions()->isEnabled());
@@ -1929,7 +1929,7 @@ TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
         h[19] = 0;   // off: the settings give the projection back, the view its own camera
         const QImage back = picture();
         back.save(shots() + "/vis-dmx-camera-off.png");
-        EXPECT_EQ(view->projection(), Perspective);
+        EXPECT_EQ(view->projection, Perspective);
         EXPECT_FALSE(settings->DMXCameraEnabled);
         EXPECT_TRUE(pane->projectionActions()->isEnabled());
         EXPECT_EQ(view->camera.azimuth, before.azimuth);

@@ -116,7 +116,7 @@ View::View(std::shared_ptr<Room> r, OpenGLVersion version, QWidget* parent)
         renderers[i].initialised = true;
     }
     loadDimensions();
-    resetCamera();
+    resetCameraViews();
     if (room) {
         connect(room.get(), &Room::roomHasBeenCreated, this, &View::roomHasReset);
         connect(room.get(), &Room::dimensionsChanged, this, &View::setViewportChanged);
@@ -249,15 +249,31 @@ void View::shutdownWorkers() {
 void View::setCamera(const OrbitCamera& c) {
     camera = c;
     camera.clampAll(roomDimensions());
-    cameraFitted = false;
     applyCamera();
 }
 
-void View::applyCamera(bool announce) {
-    if (!((projection_ & 0x10) && dmxCamera)) renderCamera = camera.toRenderCamera(projection_);
+void View::applyCamera() {
+    if (!((projection & 0x10) && dmxCamera)) renderCamera = camera.toRenderCamera(projection);
+    cameraFitted = false;
     cameraChanged = true;
-    if (announce) announceCamera(false);
     changed();
+}
+
+void View::clampField(float OrbitCamera::*field, const QVector3D& dims) {
+    // Only this field is bounded: the others keep what they hold (a fixed view's distance 0).
+    OrbitCamera bounded = camera;
+    bounded.clampAll(dims);
+    camera.*field = bounded.*field;
+}
+
+void View::adjustField(float OrbitCamera::*field, float step, void (View::*signal)(float)) {
+    if (step > -0.00001f && step < 0.00001f) return;
+    if (!std::isfinite(step)) return;
+    const QVector3D dims = roomDimensions();
+    camera.*field += step;
+    clampField(field, dims);
+    applyCamera();
+    Q_EMIT(this->*signal)(camera.*field);
 }
 
 void View::setRoomDatum(const QVector3D& datum) {
@@ -268,21 +284,15 @@ void View::setRoomDatum(const QVector3D& datum) {
     roomDatum = datum;
 }
 
-void View::announceCamera(bool all) {
-    const OrbitCamera was = announced;
-    announced = camera;
-    if (all || was.targetX != camera.targetX) Q_EMIT targetXChanged(camera.targetX);
-    if (all || was.targetY != camera.targetY) Q_EMIT targetYChanged(camera.targetY);
-    if (all || was.targetZ != camera.targetZ) Q_EMIT targetZChanged(camera.targetZ);
-    if (all || was.azimuth != camera.azimuth) Q_EMIT azimuthChanged(camera.azimuth);
-    if (all || was.elevation != camera.elevation) Q_EMIT elevationChanged(camera.elevation);
-    if (all || was.distance != camera.distance) Q_EMIT distanceChanged(camera.distance);
-    if (all || was.zoom != camera.zoom) Q_EMIT zoomChanged(camera.zoom);
-}
-
 void View::signalCameraValues() {
-    announceCamera(true);
-    Q_EMIT projectionChanged(projection_, true);
+    Q_EMIT azimuthChanged(camera.azimuth);
+    Q_EMIT elevationChanged(camera.elevation);
+    Q_EMIT distanceChanged(camera.distance);
+    Q_EMIT targetXChanged(camera.targetX);
+    Q_EMIT targetYChanged(camera.targetY);
+    Q_EMIT targetZChanged(camera.targetZ);
+    Q_EMIT zoomChanged(camera.zoom);
+    Q_EMIT projectionChanged(projection, true);
 }
 
 QVector3D View::roomDimensions() {
@@ -290,53 +300,19 @@ QVector3D View::roomDimensions() {
     return renderData.roomDimensions;
 }
 
-namespace {
+void View::adjustAzimuth(float step) { adjustField(&OrbitCamera::azimuth, step, &View::azimuthChanged); }
 
-bool tiny(float step) { return !std::isfinite(step) || (step > -0.00001f && step < 0.00001f); }
+void View::adjustElevation(float step) { adjustField(&OrbitCamera::elevation, step, &View::elevationChanged); }
 
-}  // namespace
+void View::adjustDistance(float step) { adjustField(&OrbitCamera::distance, step, &View::distanceChanged); }
 
-void View::adjustAzimuth(float step) {
-    if (tiny(step)) return;
-    camera.azimuth += step;
-    setCamera(camera);
-}
+void View::adjustZoom(float step) { adjustField(&OrbitCamera::zoom, step, &View::zoomChanged); }
 
-void View::adjustElevation(float step) {
-    if (tiny(step)) return;
-    camera.elevation += step;
-    setCamera(camera);
-}
+void View::adjustTargetX(float step) { adjustField(&OrbitCamera::targetX, step, &View::targetXChanged); }
 
-void View::adjustDistance(float step) {
-    if (tiny(step)) return;
-    camera.distance += step;
-    setCamera(camera);
-}
+void View::adjustTargetY(float step) { adjustField(&OrbitCamera::targetY, step, &View::targetYChanged); }
 
-void View::adjustZoom(float step) {
-    if (tiny(step)) return;
-    camera.zoom += step;
-    setCamera(camera);
-}
-
-void View::adjustTargetX(float step) {
-    if (tiny(step)) return;
-    camera.targetX += step;
-    setCamera(camera);
-}
-
-void View::adjustTargetY(float step) {
-    if (tiny(step)) return;
-    camera.targetY += step;
-    setCamera(camera);
-}
-
-void View::adjustTargetZ(float step) {
-    if (tiny(step)) return;
-    camera.targetZ += step;
-    setCamera(camera);
-}
+void View::adjustTargetZ(float step) { adjustField(&OrbitCamera::targetZ, step, &View::targetZChanged); }
 
 void View::setCameraParams(float x, float y, float z, float azimuth, float elevation, float distance, float zoom) {
     camera.targetX = x, camera.targetY = y, camera.targetZ = z;
@@ -345,14 +321,12 @@ void View::setCameraParams(float x, float y, float z, float azimuth, float eleva
     camera.distance = distance;
     camera.zoom = zoom;
     camera.clampAll(roomDimensions());
-    cameraFitted = false;
-    applyCamera(false);
-    announced = camera;
+    applyCamera();
     signalCameraValues();
 }
 
 void View::setProjection(int32_t p) {
-    if (applyProjection(p)) applyCamera(false);
+    if (applyProjection(p)) applyCamera();
     signalCameraValues();
 }
 
@@ -362,10 +336,10 @@ bool View::applyProjection(int32_t p) {
         ignoreNextProjection = false;
         return false;
     }
-    if (p == projection_) return false;
-    if (projection_ == Perspective) perspectiveCamera = camera;
-    if (projection_ == FreeView) freeCamera = camera;
-    projection_ = p;
+    if (p == projection) return false;
+    if (projection == Perspective) perspectiveCamera = camera;
+    if (projection == FreeView) freeCamera = camera;
+    projection = p;
     if (p == Perspective) {
         camera = perspectiveCamera;
     } else if (p == FreeView) {
@@ -377,13 +351,13 @@ bool View::applyProjection(int32_t p) {
         c.elevation = p == TopView ? -90.0f : 0.0f;
         camera = c;
     }
-    cameraFitted = cameraFitted && p == Perspective;
+    cameraChanged = true;
     return true;
 }
 
 void View::leaveFixedView() {
-    if (projection_ != TopView && projection_ != FrontView && projection_ != SideView) return;
-    projection_ = FreeView;
+    if (projection != TopView && projection != FrontView && projection != SideView) return;
+    projection = FreeView;
     ignoreNextProjection = true;
     Q_EMIT projectionChanged(FreeView, true);
 }
@@ -405,18 +379,20 @@ void View::storeRenderOptions(uint32_t options) {
     std::lock_guard<std::mutex> hold(renderDataMutex);
     renderData.renderOptions = options;
     renderData.dirty = 1;
+    ++renderData.version;
     std::lock_guard<std::mutex> holdSnapshot(snapshotMutex);
     snapshotRenderData.renderOptions = options;
     snapshotRenderData.dirty = 1;
+    ++snapshotRenderData.version;
 }
 
 void View::setBeamBrightness(float value) {
-    beamBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.5f;
+    beamBrightness = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.5f;
     changed();
 }
 
 void View::setRoomBrightness(float value) {
-    roomBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
+    roomBrightness = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
     changed();
 }
 
@@ -425,8 +401,8 @@ void View::updateRenderData() {
     if (const qreal ratio = devicePixelRatioF(); logicalWidth > 0 && ratio != pixelRatio)
         storeViewSize(logicalWidth, logicalHeight, ratio);
     const bool dmx = dmxCameraOn && dmxCamera;
-    const float beam = dmx ? dmx_camera_beam_brightness(*dmxCamera) : beamBrightness_;
-    const float roomLight = dmx ? dmx_camera_room_brightness(*dmxCamera) : roomBrightness_;
+    const float beam = dmx ? dmx_camera_beam_brightness(*dmxCamera) : beamBrightness;
+    const float roomLight = dmx ? dmx_camera_room_brightness(*dmxCamera) : roomBrightness;
     // The settings' middle value draws the beams at the renderer's own strength.
     renderData.beamBrightness = 2.0f * beam;
     renderData.roomBrightness = roomLight;
@@ -446,8 +422,8 @@ QString View::sourceName(uint16_t s) {
 }
 
 void View::setSource(uint16_t s) {
-    if (s == source_) return;
-    source_ = s;
+    if (s == source) return;
+    source = s;
     Q_EMIT sourceNameChanged(sourceName(s));
 }
 
@@ -463,7 +439,6 @@ void View::connectSettings(Settings* settings, bool follow) {
     connect(this, &View::resetReduceGPUQueue, settings, &Settings::resetReduceGPUQueue);
     setSource(settings->source);
     if (follow) {
-        setProjection(settings->projection);
         connect(settings, &Settings::projectionChanged, this, &View::setProjection);
         connect(settings, &Settings::resetCamera, this, &View::resetCameraViews);
         connect(settings, &Settings::sourceChanged, this, &View::setSource);
@@ -489,26 +464,23 @@ QPointF View::roomPointToPixel(const QVector3D& point) const {
 }
 
 void View::loadDimensions() {
-    roomReset = true;
+    if (!room) return;
     QVector3D dims;
-    if (room) ::withMutex(room.get(), [&] { dims = room->dimensions; });
+    ::withMutex(room.get(), [&] { dims = room->dimensions; });
     {
         std::lock_guard<std::mutex> hold(renderDataMutex);
         renderData.setRoomDimensions(dims);
         renderData.dirty = 1;
+        ++renderData.version;
     }
     loadSnapshotDimensions(dims);
-    if (cameraFitted) {
-        resetCamera();
-    } else {
-        // The camera as it stands goes to the frames, with a datum shift since it was computed.
-        cameraChanged = true;
-    }
-    changed();
     // A room of more than 26.5 km corner to corner lets the eye go back further: the bound grows
     // with the diagonal / 53.130104 and never shrinks with a smaller room.
     const float reach = dims.length() / 53.130104f;
     if (reach > 500 && reach > camera.maxDistance) camera.maxDistance = reach;
+    roomReset = true;
+    cameraChanged = true;
+    changed();
 }
 
 void View::roomHasReset() { loadDimensions(); }
@@ -518,33 +490,23 @@ void View::setViewportChanged() {
     changed();
 }
 
-void View::resetCamera() {
-    QVector3D dims;
-    if (room) ::withMutex(room.get(), [&] { dims = room->dimensions; });
-    int w = 0, h = 0;
+void View::resetCameraViews() {
+    RenderCamera fitted, free;
     {
         std::lock_guard<std::mutex> hold(renderDataMutex);
-        renderData.setRoomDimensions(dims);
-        w = renderData.viewportWidth, h = renderData.viewportHeight;
+        fitted.fitRoom(renderData);
+        free.freeDefault();
     }
-    loadSnapshotDimensions(dims);
-    RenderData fit;
-    fit.setRoomDimensions(dims);
-    // Before its first resize the view has no size of its own yet: fit a 4:3 picture.
-    fit.viewportWidth = w > 1 && h > 1 ? w : 4;
-    fit.viewportHeight = w > 1 && h > 1 ? h : 3;
-    RenderCamera fitted, free;
-    fitted.fitRoom(fit);
-    free.freeDefault();
     perspectiveCamera.fromRenderCamera(fitted);
     freeCamera.fromRenderCamera(free);
     freeCamera.azimuth = std::clamp(freeCamera.azimuth - 20, -180.0f, 180.0f);
     freeCamera.elevation = std::clamp(freeCamera.elevation - 20, -90.0f, 90.0f);
     camera = perspectiveCamera;
-    cameraFitted = true;
-    applyCamera(false);
+    if (!((projection & 0x10) && dmxCamera)) renderCamera = camera.toRenderCamera(projection);
     signalCameraValues();
-    announced = camera;
+    cameraChanged = true;
+    cameraFitted = true;
+    changed();
 }
 
 void View::loadSnapshotDimensions(const QVector3D& dims) {
@@ -601,12 +563,12 @@ void View::renderDone(uint id) {
 }
 
 void View::setSlowGUIThread() {
-    slowFramesLeft_ = 5;
+    slowFramesLeft = 5;
     setReducedGPUQueue(true);
 }
 
 void View::checkSlowGUIThread() {
-    if (slowFramesLeft_ == 0 || --slowFramesLeft_ > 0) return;
+    if (slowFramesLeft == 0 || --slowFramesLeft > 0) return;
     setReducedGPUQueue(false);
     Q_EMIT resetReduceGPUQueue();
 }
@@ -775,6 +737,7 @@ void View::storeViewSize(int w, int h, qreal ratio) {
     renderData.viewportWidth = std::max(1, int(ratio * w));
     renderData.viewportHeight = std::max(1, int(ratio * h));
     renderData.dirty = 1;
+    ++renderData.version;
 }
 
 void View::resizeEvent(QResizeEvent* event) {
@@ -784,9 +747,10 @@ void View::resizeEvent(QResizeEvent* event) {
         if (width() != logicalWidth || height() != logicalHeight || ratio != pixelRatio) storeViewSize(width(), height(), ratio);
     }
     cameraChanged = true;
-    // A camera still fitted to the room is fitted again to the new size.
-    if (cameraFitted) resetCamera();
-    else changed();
+    // The view is sized only after it is made: a camera nothing has moved since it was fitted
+    // is fitted again at the size the room is seen at.
+    if (cameraFitted) resetCameraViews();
+    changed();
     QOpenGLWidget::resizeEvent(event);
 }
 
@@ -891,7 +855,7 @@ void View::mousePressEvent(QMouseEvent* event) {
 }
 
 void View::mouseMoveEvent(QMouseEvent* event) {
-    if (selectMode != MoveCamera || (projection_ & 0x10)) {
+    if (selectMode != MoveCamera || (projection & 0x10)) {
         event->ignore();
         return;
     }
@@ -901,22 +865,34 @@ void View::mouseMoveEvent(QMouseEvent* event) {
     const int x = event->pos().x(), y = event->pos().y();
     const float dx = float(lastMouseX - x), dy = float(lastMouseY - y);
     const Qt::KeyboardModifiers m = event->modifiers();
+    const QVector3D dims = roomDimensions();
     if ((b & Qt::LeftButton) && m == Qt::NoModifier) {
         camera.azimuth += dx * 0.1f;
         camera.elevation += dy * 0.1f;
+        clampField(&OrbitCamera::azimuth, dims);
+        clampField(&OrbitCamera::elevation, dims);
+        Q_EMIT azimuthChanged(camera.azimuth);
+        Q_EMIT elevationChanged(camera.elevation);
     } else if ((b & Qt::LeftButton) && m == Qt::ShiftModifier) {
-        camera.pan(dx * 0.03f, dy * 0.03f, roomDimensions());
+        camera.pan(dx * 0.03f, dy * 0.03f, dims);
+        Q_EMIT targetXChanged(camera.targetX);
+        Q_EMIT targetYChanged(camera.targetY);
+        Q_EMIT targetZChanged(camera.targetZ);
     } else if (!(b & Qt::LeftButton) && m == Qt::NoModifier) {
         camera.distance += dy * 0.03f;
+        clampField(&OrbitCamera::distance, dims);
+        Q_EMIT distanceChanged(camera.distance);
     } else if (!(b & Qt::LeftButton) && m == Qt::ShiftModifier) {
         camera.zoom += dy * 0.03f;
+        clampField(&OrbitCamera::zoom, dims);
+        Q_EMIT zoomChanged(camera.zoom);
     }
     lastMouseX = x, lastMouseY = y;
-    setCamera(camera);
+    applyCamera();
 }
 
 void View::wheelEvent(QWheelEvent* event) {
-    if (selectMode != MoveCamera || (projection_ & 0x10)) {
+    if (selectMode != MoveCamera || (projection & 0x10)) {
         event->ignore();
         return;
     }
@@ -925,13 +901,16 @@ void View::wheelEvent(QWheelEvent* event) {
     if (event->modifiers() == Qt::NoModifier) {
         // Forwards, away from the operator, moves in towards the target.
         camera.distance += float(delta) * 0.022222223f;
+        clampField(&OrbitCamera::distance, roomDimensions());
+        Q_EMIT distanceChanged(camera.distance);
     } else if (event->modifiers() == Qt::ShiftModifier) {
         camera.zoom -= float(delta) * 0.0022222223f;
+        clampField(&OrbitCamera::zoom, roomDimensions());
+        Q_EMIT zoomChanged(camera.zoom);
     } else {
         event->ignore();
-        return;
     }
-    setCamera(camera);
+    applyCamera();
 }
 
 QPoint pick_point(const QPoint& at, qreal ratio) {

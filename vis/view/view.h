@@ -55,14 +55,10 @@ public:
     // The format asked for, the surface got and the driver's strings and limits, once started.
     const QString& openGLInfo() const { return glInfo; }
     bool initialised() const { return initialised_; }
-    int32_t projection() const { return projection_; }
-    uint16_t source() const { return source_; }
-    float beamBrightness() const { return beamBrightness_; }
-    float roomBrightness() const { return roomBrightness_; }
     // The display name of a source: "Output", "Blind Programmer", "Playback", "Next GO",
     // "Programmer Only"; empty for any other value.
     static QString sourceName(uint16_t source);
-    QString currentSourceName() const { return sourceName(source_); }
+    QString currentSourceName() const { return sourceName(source); }
     // Follows the shared settings' render options, brightness and source; with follow also their
     // projection and camera resets, and reports its own projection changes back to them.
     void connectSettings(Settings* settings, bool follow);
@@ -76,8 +72,11 @@ public:
     // How the mouse works; changed only through setSelectMode.
     SelectMode selectMode = MoveCamera;
     RenderCamera renderCamera;
-    // Takes the room's dimensions again and fits the camera to the room at the view's size.
-    void resetCamera();
+    int32_t projection = Perspective;   // the projection shown (Vis::ProjectionType)
+    uint16_t source = SourceOutput;   // the data the view shows (Vis::Source)
+    // The brightness drawn with while no DMX camera drives the view.
+    float beamBrightness = 0.5f, roomBrightness = 0.5f;
+    int slowFramesLeft = 0;   // finished frames still drawn with the reduced GPU queue
     // Where a room point lands in the last frame drawn, in widget pixels from the top left.
     QPointF roomPointToPixel(const QVector3D& point) const;
     bool rendererStarted() const { return started; }
@@ -86,7 +85,6 @@ public:
     const QString& statusText() const { return status; }
     int framesDrawn() const { return frames; }
     // Finished frames still drawn with the reduced GPU queue (0: the normal queue).
-    int slowFramesLeft() const { return slowFramesLeft_; }
     // The frame on screen shows every change made so far (camera, room, size, options).
     bool frameUpToDate() const { return frames > 0 && shownChange == changeSerial && !framePending; }
 
@@ -116,7 +114,11 @@ public Q_SLOTS:
     void signalCameraValues();
     // Perspective and the free view each keep their own camera while another projection shows.
     void setProjection(int32_t projection);
-    void resetCameraViews() { resetCamera(); }
+    // The perspective camera fitted to the room's dimensions at the view's size, the free view at
+    // its default; the working camera becomes the fitted one.
+    void resetCameraViews();
+    // The room's dimensions into both render data records; they bound the camera and fit it.
+    void loadDimensions();
     // The room's datum moved: the eye moves with it until the camera is next set, and the
     // picture shows it from the next camera copy on.
     void setRoomDatum(const QVector3D& datum);
@@ -227,16 +229,17 @@ private:
     void contextAboutToBeDestroyed();
     void startFailed(const QString& reason);
     void shutdownWorkers();
-    // The room's dimensions into the render data; the fitted camera follows them until moved.
-    void loadDimensions();
-    void applyCamera(bool announce = true);
+    // The working camera into renderCamera (a DMX camera keeps its own), taken at the next frame.
+    void applyCamera();
+    // One field of the working camera bounded by its limits.
+    void clampField(float OrbitCamera::*field, const QVector3D& dims);
+    // An adjust slot: a step of at least 0.00001 moves the field and announces its new value.
+    void adjustField(float OrbitCamera::*field, float step, void (View::*signal)(float));
     // Switches the working camera to the projection's; false when nothing changed.
     bool applyProjection(int32_t projection);
     // At each frame start, under the render data's mutex: a new pixel ratio, the beam and room
     // brightness (the DMX camera's while one drives the view) and, when it changed, the camera.
     void updateRenderData();
-    // Emits the value signals of the camera fields that differ from what was last announced.
-    void announceCamera(bool all);
     QVector3D roomDimensions();
     // A fixed orthographic view becomes the free view at the camera it shows.
     void leaveFixedView();
@@ -267,17 +270,12 @@ private:
     uint64_t rendererSerial[2] = {0, 0};
     QString status;
     QString glInfo;
-    int slowFramesLeft_ = 0;
     qreal pixelRatio = 0;   // the ratio the frames' size was last taken at
     int logicalWidth = 0, logicalHeight = 0;
     QVector3D roomDatum;
-    bool cameraFitted = false;   // still the fitted camera: no drag, wheel or owner moved it
-    OrbitCamera announced;       // the camera values last signalled
-    int32_t projection_ = Perspective;
+    bool cameraFitted = false;   // still the fitted camera: nothing has moved it since
     bool ignoreNextProjection = false;
     bool cameraChanged = true;   // the frames take the camera again at the next frame start
-    uint16_t source_ = SourceOutput;
-    float beamBrightness_ = 0.5f, roomBrightness_ = 0.5f;
     OpenGLVersion glVersion = GL3;   // the render path, fixed for the life of the view
     std::unique_ptr<CameraState> dmxCamera;   // the DMX camera last followed
     bool dmxCameraOn = false;     // it is active now

@@ -49,24 +49,21 @@ void View::followDMXCamera() {
             changed();
         }
         // The projection stays until the settings (or the owner) choose another.
-        if (projection_ & 0x10) Q_EMIT DMXCameraDisabled();
+        if (projection & 0x10) Q_EMIT DMXCameraDisabled();
         return;
     }
     // The room's cameras all look in perspective.
     const int32_t p = DMXPerspective;
-    if (dmxCameraOn && dmxCamera && projection_ == p && same_dmx_view(now, *dmxCamera)) return;
-    const bool entering = !(projection_ & 0x10);
-    if (projection_ == Perspective) perspectiveCamera = camera;
-    if (projection_ == FreeView) freeCamera = camera;
+    if (dmxCameraOn && dmxCamera && projection == p && same_dmx_view(now, *dmxCamera)) return;
+    const bool entering = !(projection & 0x10);
+    if (projection == Perspective) perspectiveCamera = camera;
+    if (projection == FreeView) freeCamera = camera;
     dmxCamera = std::make_unique<CameraState>(now);
     dmxCameraOn = true;
-    projection_ = p;
+    projection = p;
     renderCamera = dmx_render_camera(now, p);
     applyCamera();
-    if (entering) {
-        Q_EMIT DMXCameraEnabled(p);
-        Q_EMIT projectionChanged(p, true);
-    }
+    if (entering) Q_EMIT DMXCameraEnabled(p);
 }
 
 }  // namespace Vis

@@ -82,7 +82,7 @@ Widget::Widget(int slot, std::shared_ptr<Settings> settings, bool followSettings
     // Every listener, other panes too, takes the current source and projection again.
     Q_EMIT settings_->sourceChanged(settings_->source);
     Q_EMIT view_->sourceNameChanged(View::sourceName(settings_->source));
-    Q_EMIT view_->projectionChanged(view_->projection(), false);
+    Q_EMIT view_->projectionChanged(view_->projection, false);
     paneLayout()->addWidget(overlayBar_);
     paneLayout()->addWidget(view_, 1);
     view_->installEventFilter(this);
@@ -140,7 +140,7 @@ void Widget::buildActions() {
     // What the view shows, whoever switched it (the buttons, a drag in a fixed view, a DMX camera,
     // the shared settings of a following view).
     connect(v, &View::projectionChanged, this, [this](int32_t p, bool) { setProjection(p); });
-    setProjection(v->projection());
+    setProjection(v->projection);
 
     intensity_ = new QAction(tr("Intensity"), this);
     connect(intensity_, &QAction::triggered, this, &Widget::swapViewIntensity);
@@ -210,7 +210,7 @@ void Widget::buildStatusLabels() {
     bar->addStretch(1);
     overlayBar_->hide();
     connect(view_, &View::fpsChanged, fpsLabel_, [this](int fps) { fpsLabel_->setText(tr("FPS: %1").arg(fps)); });
-    projectionLabel_->setText(view_->projection() == Perspective || view_->projection() == DMXPerspective ? tr("Pers") : tr("Orth"));
+    projectionLabel_->setText(view_->projection == Perspective || view_->projection == DMXPerspective ? tr("Pers") : tr("Orth"));
 }
 
 void Widget::buildToolBar() {

@@ -172,7 +172,7 @@ void print_vis_slot_projections(const char* tag) {
     for (int slot = 0; slot < 5; ++slot)
         if (Vis::Widget* pane = view_pane_of_slot(slot)) {
             QAction* checked = pane->projectionActions()->checkedAction();
-            std::printf(" slot %d view %d button %d", slot, pane->view()->projection(), checked ? checked->data().toInt() : -1);
+            std::printf(" slot %d view %d button %d", slot, pane->view()->projection, checked ? checked->data().toInt() : -1);
         }
     std::printf(" shared %d\n", vis_get_settings()->projection);
 }
@@ -224,7 +224,7 @@ void print_vis_pane_projection(const char* tag, const char* folder) {
     wait_for_view(view);
     view->grabFramebuffer().save(QStringLiteral("%1/%2.png").arg(QString::fromUtf8(folder), QString::fromUtf8(tag)));
     const double span = view->roomPointToPixel({1, 5, 0}).x() - view->roomPointToPixel({0, 5, 0}).x();
-    std::printf("%s projection %d dmx camera %d choices %d label %s span %.0f\n", tag, view->projection(),
+    std::printf("%s projection %d dmx camera %d choices %d label %s span %.0f\n", tag, view->projection,
                 int(vis_get_settings()->DMXCameraEnabled), pane->projectionActions()->isEnabled(),
                 pane->projectionLabel()->text().toUtf8().constData(), span < 0 ? -span : span);
 }
