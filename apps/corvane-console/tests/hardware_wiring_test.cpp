@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "apps/corvane-console/hardware_wiring.h"
+#include "core/input/tests/halvard_banks.h"
 #include "console/setup/setup_window.h"
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
@@ -46,15 +47,6 @@ static uint32_t scene_setter_host(size_t slot) { return scene_setter_table[slot]
 static SceneSetterSlot& scene_setter_slot(size_t slot) { return scene_setter_table[slot]; }
 // After the core headers: Qt's keywords would take their field names.
 #include <QTemporaryDir>
-
-namespace {
-// The Halvard MACRO banks back to their start.
-void clear_halvard_banks() {
-    halvard_macro_bank_type = 0;
-    for (uint16_t& page : halvard_macro_bank_page) page = 0;
-    halvard_macro_in_mode = 0;
-}
-}  // namespace
 
 namespace {
 

@@ -6,6 +6,7 @@
 // page's items.
 // The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
 #include "core/engine/control_surface.h"
+#include "core/input/tests/halvard_banks.h"
 #include "core/input/setup_options.h"
 #include "core/engine/engine_sound.h"
 #include "core/engine/engine_state.h"
@@ -74,15 +75,6 @@
 #include "console/shell/panel_items.h"
 #include "core/input/base_task.h"
 #include "core/net/board_emulation.h"
-
-namespace {
-// The Halvard MACRO banks back to their start.
-void clear_halvard_banks() {
-    halvard_macro_bank_type = 0;
-    for (uint16_t& page : halvard_macro_bank_page) page = 0;
-    halvard_macro_in_mode = 0;
-}
-}  // namespace
 
 TEST(CalibrationWiring, SetupsCalibrationShowsTheTargetsUntilTheSecondTouch) {
     start_connected_console();

@@ -1,19 +1,11 @@
 // The Halvard front panel's MACRO buttons and the page keys that choose their bank and page.
 #include "shell_fixture.h"
+#include "core/input/tests/halvard_banks.h"
 
 #include "core/input/command_keys.h"
 #include "core/input/halvard_macro_keys.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
-
-namespace {
-// The Halvard MACRO banks back to their start.
-void clear_halvard_banks() {
-    halvard_macro_bank_type = 0;
-    for (uint16_t& page : halvard_macro_bank_page) page = 0;
-    halvard_macro_in_mode = 0;
-}
-}  // namespace
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine/control_surface.h"
+#include "core/input/tests/halvard_banks.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/playback_stack_fields.h"
@@ -21,15 +22,6 @@
 #include "core/input/halvard_macro_keys.h"
 #include "core/input/shell_state.h"
 #include "core/show/page_table.h"
-
-namespace {
-// The Halvard MACRO banks back to their start.
-void clear_halvard_banks() {
-    halvard_macro_bank_type = 0;
-    for (uint16_t& page : halvard_macro_bank_page) page = 0;
-    halvard_macro_in_mode = 0;
-}
-}  // namespace
 
 namespace playback_test {
 namespace {
