@@ -14,7 +14,6 @@
 #include "core/input/status_line.h"
 #include "core/programmer/palette_tools.h"
 #include "core/programmer/palettes.h"
-#include "core/programmer/record_key_targets.h"
 #include "core/programmer/record_palettes.h"
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -120,8 +119,6 @@ int auto_capture_tick(int window) {
         mark_data_windows_dirty();
         if (palette_record_message[0]) show_message(palette_record_message, false);
     }
-    // Each tick uses what the last request delivered and asks for the next.
-    read_dmx_input_for_capture();
     return 1;
 }
 
@@ -371,15 +368,11 @@ int palette_view_button(int window, int id) {
             set_tracker(window);
             break;
         }
-        // The output is read into the capture buffer; a single capture asks once more so the tick
-        // finds a fresh copy.
-        read_dmx_input_for_capture();
         if (shift) {
             s.capture_state = capture_auto;
             show_message("Started auto palette capture", false);
         } else {
             s.capture_state = capture_single;
-            read_dmx_input_for_capture();
         }
         start_window_timer(window, capture_timer_ms);
         break;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/engine/engine_command.h"
-#include "core/engine/engine_drain.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/input/command_keys.h"
@@ -25,7 +24,6 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_palettes.h"
-#include "core/show/channel_slots.h"
 #include "core/show/cue_table.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -44,24 +42,6 @@ namespace {
 constexpr int pv = palette_view_window_id;
 constexpr int intensity = 1, position = 2, colour = 3;
 
-// The output reads asked of the engine since the last call (channels 1..n); other commands stay queued.
-std::vector<uint32_t> output_reads() {
-    std::vector<uint32_t> reads;
-    std::vector<engine::EngineCommand> others;
-    while (engine::ring_count(engine::engine_command_queue) > 0) {
-        engine::EngineCommand taken{};
-        engine::take_engine_command(taken);
-        if (taken.type == engine::cmd_read_input) {
-            reads.push_back(taken.args[1]);
-            engine::free_engine_read_block(engine::get_pointer<engine::EngineReadBlock>(taken, 2));
-        } else {
-            others.push_back(taken);
-        }
-    }
-    for (const engine::EngineCommand& c : others) engine::post_engine_command(c);
-    return reads;
-}
-
 class PaletteView : public WindowHarness {
 protected:
     void SetUp() override {
@@ -76,7 +56,6 @@ protected:
         engine::es.channel_count = 512;
     }
     void TearDown() override {
-        output_reads();   // a capture's read blocks, which the engine would have filled and freed
         engine::es.buffers.output = saved_output_;
         engine::es.channel_count = saved_count_;
         clear_palette_tables();
@@ -144,31 +123,6 @@ TEST_F(PaletteView, SingleCaptureRecordsTheOutputIntoTheEmptyPalette) {
     timer_tick();
     EXPECT_EQ(message(), "Palette not empty");
     EXPECT_EQ(level(id, 1), 255);
-}
-
-TEST_F(PaletteView, CaptureAsksTheEngineForTheOutputAndAutomaticCaptureAsksAgainEveryTick) {
-    patch(1, 1, generic_dimmer());
-    patch(2, 2, generic_dimmer());
-    show_palette_in_view(palette_id(intensity, 1));
-    open_window(pv);
-    output_reads();
-    const uint32_t all = patch_channel_count();   // every channel of the patch
-    press_button(pv, 206);   // CAPTURE PALETTE: asked twice, so the tick finds a fresh copy
-    EXPECT_EQ(output_reads(), (std::vector<uint32_t>{all, all}));
-    timer_tick();
-    EXPECT_TRUE(output_reads().empty()) << "a single capture is done";
-
-    show_palette_in_view(palette_id(intensity, 2));
-    set_key_down(key_shift, 1);
-    press_button(pv, 206);   // AUTO CAPTURE
-    set_key_down(key_shift, 0);
-    EXPECT_EQ(palette_view_state().capture_state, capture_auto);
-    EXPECT_EQ(output_reads(), (std::vector<uint32_t>{all}));
-    for (int tick = 0; tick < 3; ++tick) {
-        timer_tick();
-        EXPECT_EQ(output_reads(), (std::vector<uint32_t>{all})) << "tick " << tick;
-    }
-    press_button(pv, 206);   // STOP CAPTURE
 }
 
 TEST_F(PaletteView, FlipTurnsPanHalfATurnAndMirrorsTilt) {
