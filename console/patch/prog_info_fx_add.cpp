@@ -219,6 +219,7 @@ int step_file_chosen(int id) {
     // A pixel-map FX drives one of the colour systems the group's heads have: asked when there are
     // several; a group with one drives that one (else a white-only group would get an RGB FX).
     if (pixel_map(wave)) {
+        set_command_line_text("");   // the chooser's answer is not a colour system's code
         if (list_colour_mix_types()) {
             st.pending = prog_pending_colour_systems;
             open_select_dialog_current(id, "Choose attributes to apply FX to", nullptr);
