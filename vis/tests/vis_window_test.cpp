@@ -74,6 +74,9 @@ protected:
     void SetUp() override {
         if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
         ASSERT_TRUE(display.start());
+        // Other test programs run in the same build folder at once: the show folder is the test's own.
+        ASSERT_TRUE(data.isValid());
+        set_data_folder(data.path());
         setenv("DISPLAY", display.name.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -106,6 +109,7 @@ protected:
         app.reset();
         unsetenv("DISPLAY");
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        set_data_folder(QString());
     }
     static void settle() {
         for (int i = 0; i < 5; ++i) {
@@ -163,6 +167,7 @@ protected:
     }
 
     VirtualDisplay display;
+    QTemporaryDir data;
     std::unique_ptr<QApplication> app;
     std::shared_ptr<Room> live;
     std::unique_ptr<QTimer> tick;
