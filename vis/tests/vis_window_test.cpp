@@ -157,7 +157,15 @@ protected:
     }
     // The view's picture after a room update and a frame drawn for it.
     static QImage next_picture(View* view) {
-        vis_update_rooms();
+        // A pass that finds the room held by the frame being prepared is skipped, as the program's
+        // next pass takes the change: the test has no next pass, so it tries again until the view
+        // has a change to draw (or, when nothing changed, a few times).
+        for (int tries = 0; tries < 10; ++tries) {
+            if (tries > 0) QTest::qWait(5);
+            wait_for_frame(*view);
+            vis_update_rooms();
+            if (!view->frameUpToDate()) break;
+        }
         wait_for_frame(*view);
         return view->grabFramebuffer();
     }
