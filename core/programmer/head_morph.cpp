@@ -311,7 +311,7 @@ int run_morph(uint32_t ch, Personality* q, uint32_t new_heads, bool into_element
         shapes.push_back(shape_of_type(at, q));
     }
     rebuild_patch_indexes();
-    if (patch_window_options.auto_head_type_groups) create_head_type_groups(q);
+    if (auto_head_type_groups_on()) create_head_type_groups(q);
 
     for (const MorphPair& p : programming_pairs(old_head, shapes, into_elements))
         morph_programming_between_heads(&slot(p.from.start), &slot(p.to.start), p.repoint, false);
