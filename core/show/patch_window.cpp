@@ -29,7 +29,7 @@
 #include "core/show/show_hooks.h"
 #include "core/show/show_link_seam.h"
 
-char patch_window_message[128] = {};
+char patch_window_message[200] = {};
 bool patch_one_number_per_head = false;
 uint32_t current_pixmap_grid = 0;
 

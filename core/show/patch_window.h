@@ -6,7 +6,7 @@
 #include "core/heads/personality.h"
 
 // The patch window's message text ("Patched %i %s") and its one-number-per-head choice.
-extern char patch_window_message[128];
+extern char patch_window_message[200];
 extern bool patch_one_number_per_head;
 // The pixel-map grid whose heads the pixel-map grid window patches: pixel-map heads are named
 // "PixMap<grid>" after it, which ties them to that grid.

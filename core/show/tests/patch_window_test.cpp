@@ -139,6 +139,18 @@ TEST_F(PatchWindow, AColourHeadWithoutRoomForItsVirtualDimmerStaysPatched) {
     current_personality = nullptr;
 }
 
+// The message names the head type's whole file name, however long its maker, name and mode are.
+TEST_F(PatchWindow, ThePatchedMessageHoldsTheWholeFileName) {
+    Personality* p = make_type("Fifteen letters", {0});
+    const std::string maker(49, 'M'), mode(49, 'o');
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", maker.c_str());
+    std::snprintf(p->mode, sizeof p->mode, "%s", mode.c_str());
+    current_personality = p;
+    ASSERT_EQ(patch_heads(1, 1, 0, 1, false, nullptr), 1u);
+    EXPECT_EQ(std::string(patch_window_message), "Patched 1 " + maker + "_Fifteen letters_" + mode + ".hed");
+    current_personality = nullptr;
+}
+
 // A long series holds the GUI thread: its start and every hundredth head are drawn at once, and
 // the panel's keep-alive waits (300 s) until the series ends (back to its 5 s).
 struct NowLine {
