@@ -7,6 +7,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/wing_sections.h"
 #include "core/show/cue_table.h"
+#include "core/show/dimmer_curves.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 
@@ -23,6 +24,8 @@ OptionsRecordState& S = options_record_state;
 // chase step time, the five fades, the five delays, four words and a dword.
 constexpr uint8_t first_default_time = 46, first_default_word = 56, default_dword_field = 60;
 constexpr uint8_t chase_step_field = 44;
+// The show's patch behaviour word; it carries the show's auto-virtual-dimmer option.
+constexpr uint8_t patch_behaviour_field = 148;
 constexpr uint8_t wing_section_mode_field = 163, wing_section_previous_field = 164;
 // Index into GlobalStackDefaults::times of each of the ten record times.
 constexpr uint8_t default_time_index[10] = {1, 3, 9, 7, 5, 0, 2, 8, 6, 4};
@@ -250,6 +253,9 @@ uint32_t current(const OptionField& f) {
     if (f.field == 62 || f.field == 72) return 0;
     if (f.field == 31) return options_engine_rows;
     if (is_stack_default(f.field)) return stack_default(f.field);
+    if (f.field == patch_behaviour_field)
+        return (S.words[f.field] & ~patch_behaviour_auto_virtual_dimmer) |
+               (show_auto_virtual_dimmer ? patch_behaviour_auto_virtual_dimmer : 0);
     return f.option ? setup_value(option_id(f.option)) : S.words[f.field];
 }
 
@@ -270,6 +276,7 @@ void store(const OptionField& f, uint32_t v) {
         set_stack_default(f.field, v);
     else
         S.words[f.field] = v;
+    if (f.field == patch_behaviour_field) show_auto_virtual_dimmer = (v & patch_behaviour_auto_virtual_dimmer) != 0;
 }
 
 // Words A and B stand for the option words a record does not hold.

@@ -10,6 +10,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/wing_sections.h"
 #include "core/show/cue_table.h"
+#include "core/show/dimmer_curves.h"
 #include "core/programmer/programmer_services.h"
 
 #include <cstring>
@@ -76,6 +77,28 @@ protected:
         return text + ";";
     }
 };
+
+// The show's auto-virtual-dimmer option travels in the patch behaviour word (field 148) beside the
+// word's other bits; a show whose word lacks it turns it off.
+TEST_F(OptionsRecordTest, TheShowCarriesItsAutoVirtualDimmerOption) {
+    show_auto_virtual_dimmer = true;
+    options_record_state.words[148] = 0x3;
+    const std::string on = write();
+    EXPECT_NE(on.find(",00010003,"), std::string::npos) << on;
+    show_auto_virtual_dimmer = false;
+    options_record_state.words[148] = 0;
+    read(on);
+    EXPECT_TRUE(show_auto_virtual_dimmer);
+    EXPECT_EQ(options_record_state.words[148] & 0x3, 0x3u);
+    show_auto_virtual_dimmer = false;
+    const std::string off = write();
+    show_auto_virtual_dimmer = true;
+    read(off);
+    EXPECT_FALSE(show_auto_virtual_dimmer);
+    show_auto_virtual_dimmer = true;
+    read(record_of(0x80, 0x80));  // a record from before the word: the option is off
+    EXPECT_FALSE(show_auto_virtual_dimmer);
+}
 
 TEST_F(OptionsRecordTest, WrittenRecordReadsBackUnchanged) {
     set("Programmer tracking", 1);
