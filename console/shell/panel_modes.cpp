@@ -164,6 +164,7 @@ void set_panel_mode(int requested) {
         g = requested == PANEL_PELLAM ? PANEL_PELLAM : PANEL_PLAYBACK_ROLE;
     } else if (wing_request(requested)) {
         if (was_wing) {
+            set_setup_value(opt_colour_scheme, wing_scheme);
             if (requested != p.previous_mode) {
                 relayout_screens();
                 refresh_area_size();
