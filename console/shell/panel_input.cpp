@@ -436,3 +436,8 @@ void repaint_panel() {
         if (QWidget* playback = main_window->halvardPlaybackWindow()) playback->update();
     if (QWidget* panel = main_window->panel()) panel->update();
 }
+
+void redraw_all_windows() {
+    if (main_window) main_window->update();
+    mark_all_windows_dirty();
+}

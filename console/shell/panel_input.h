@@ -57,6 +57,8 @@ int refresh_panel_level_cells();
 void repaint_panel_item(int index);
 // The whole panel widget, and the Halvard playback screen while wing mode shows it.
 void repaint_panel();
+// The main window repainted and every console window marked for redraw.
+void redraw_all_windows();
 
 // The start-up values: all dark and down, grand master and sub master full.
 void reset_panel_values();

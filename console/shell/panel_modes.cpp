@@ -193,7 +193,7 @@ void set_panel_mode(int requested) {
     if (requested == p.previous_mode) return;
     repaint_panel();
     refresh_programmer_key_lamps();
-    mark_all_windows_dirty();
+    redraw_all_windows();
     if (g >= 0 && g < 32 && (remembered_modes >> g) & 1) console_settings.remembered_panel_mode = uint16_t(g);
 }
 
