@@ -1175,10 +1175,13 @@ TEST_F(CueWindow, EncoderButtonsStepToggleOrTakeTheTypedValueAndTheLegendsShowTh
     press_button(cw, 403);   // zero size on
     EXPECT_TRUE(fx->options & 0x4);
     EXPECT_EQ(encoder_legend(403), "FX|Size|100% (0 size)");
+    ASSERT_GT(fx->channel_count, 0u);
+    fx->channels[0].options &= uint16_t(~fx_entry_zero_size);   // the head's own zero size, off
     type_text("50");
     command_mode = mode_set;
     press_button(cw, 403);
     EXPECT_EQ(fx->size, 128);
+    EXPECT_EQ(fx->channels[0].options & fx_entry_zero_size, 0) << "a typed size changes the size only";
     EXPECT_EQ(command_mode, 0) << "the typed SET ends";
     press_button(cw, 407);
     EXPECT_EQ(fx->period_ms, 2000u);
