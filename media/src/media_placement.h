@@ -44,6 +44,9 @@ private:
 
 class MediaPlacement {
 public:
+    // When set, every matrix computation writes the placement's lines to the media log.
+    const char* name = nullptr;
+
     enum Space { TEXTURE = 0, SCREEN = 1 };
     MediaPlacement(Space space, int layerIndex);
     MediaPlacement(const MediaPlacement&) = delete;
@@ -72,25 +75,22 @@ public:
     // The moving values start a fresh rate at their next update.
     void resetClocks();
     // The scale linked layer index worked out last; sx and sy unchanged while none is linked.
-    void layerScale(int index, double& sx, double& sy) const;
+    void layerScale(int index, float& sx, float& sy) const;
     // The clock that times the moving values from now on (the layer controller's DMX time).
     void setTimeSource(TimeSource* source);
     const QSize& screenSize() const { return screen_; }
 
-    // When set, every matrix computation writes the placement's lines to the media log.
-    const char* name = nullptr;
-
 private:
+    QMatrix4x4 computeMatrix(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ);
+
     Space space_;
     int layer_;
     QSize screen_, media_;
-    QMatrix4x4 computeMatrix(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ);
-
-    // Offset x and y, zoom x and y, rotation.
-    MotionBinding motion_[5];
+    double scale_x_ = 1, scale_y_ = 1;
     StretchModeGuard stretch_guard_;
     DMXValueBinding<int> stretch_mode_;
     DMXValueBinding<uint8_t> mirror_;
-    double scale_x_ = 1, scale_y_ = 1;
+    // Offset x and y, zoom x and y, rotation.
+    MotionBinding motion_[5];
     const MediaPlacement* layers_[9] = {};
 };

@@ -78,14 +78,14 @@ TEST(MediaPlacement, TheGuardRefusesOnlyTheOwnLayerAndLinkedScalesAreRead) {
     source.setScreenSize({1920, 1080});
     source.setMediaSize({1440, 1080});
     source.matrix();
-    double sx = 7, sy = 7;
+    float sx = 7, sy = 7;
     reader.layerScale(2, sx, sy);   // not linked yet
-    EXPECT_EQ(sx, 7.0);
-    EXPECT_EQ(sy, 7.0);
+    EXPECT_EQ(sx, 7.0f);
+    EXPECT_EQ(sy, 7.0f);
     reader.setLayerPlacement(2, &source);
     reader.layerScale(2, sx, sy);
-    EXPECT_NEAR(sx, 0.75, 1e-9);
-    EXPECT_NEAR(sy, 1.0, 1e-9);
+    EXPECT_NEAR(sx, 0.75, 1e-6);
+    EXPECT_NEAR(sy, 1.0, 1e-6);
 }
 
 TEST(MediaPlacement, ResetClocksStartsTheEstimateAgain) {
@@ -127,8 +127,8 @@ TEST(MediaPlacement, TheNinthLinkIsKept) {
     text.setMediaSize({1440, 1080});
     text.matrix();
     reader.setLayerPlacement(8, &text);
-    double sx = 7, sy = 7;
+    float sx = 7, sy = 7;
     reader.layerScale(8, sx, sy);
-    EXPECT_NEAR(sx, 0.75, 1e-9);
-    EXPECT_NEAR(sy, 1.0, 1e-9);
+    EXPECT_NEAR(sx, 0.75, 1e-6);
+    EXPECT_NEAR(sy, 1.0, 1e-6);
 }
