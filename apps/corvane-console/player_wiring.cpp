@@ -220,6 +220,7 @@ void connect_embedded_player_to_console() {
     program.set_server_name_changed_callback = [](void (*callback)()) { set_server_name_changed_callback(callback); };
     set_player_program(std::move(program));
     set_embedded_live_picture(&embedded_live_picture);
+    set_embedded_own_entry([](int server) { return MSEXServer::playerServerId() == unsigned(server); });
     // A step's GO that waits on a media layer watches the player's layer.
     playback_hooks().player_layer_time = [](uint8_t layer) { return player_layer_time(layer); };
     // A setup edit of the media servers may make or take away the player's own entry.
