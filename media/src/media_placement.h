@@ -12,8 +12,7 @@
 // One moving placement value with an estimate of how fast it moves, so that the picture can move
 // on smoothly between DMX reads: the average rate over the last five samples, started again when
 // the value jumps by more than a tenth of its recent average.
-struct MotionBinding {
-    float value = 0;
+struct MotionBinding : DMXValueBinding<float> {
     TimeSource::TimeMs time = -1, previousTime = -1;
     float previousValue = 0;
     float rates[4] = {}, rateLeft = 0, rateSum = 0;
@@ -26,6 +25,11 @@ struct MotionBinding {
     void set(float v, TimeSource::TimeMs now);
     // The value as read now on the binding's clock (time −1 without one).
     void set(float v) { set(v, timeSource ? timeSource->timeMs() : -1); }
+    // A DMX value bound to it delivers here.
+    float* set(const float* v) override {
+        set(*v);
+        return &value;
+    }
     float at(TimeSource::TimeMs t) const { return averageRate != 0 ? float(value + averageRate * double(t - time)) : value; }
     void restartClock() { time = previousTime = -1; }
 };
