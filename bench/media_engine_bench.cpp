@@ -21,10 +21,8 @@ struct SteppedTime : TimeSource {
 
 struct MemoryInput : DmxInput {
     uint8_t universe[512] = {};
-    uint64_t stamp = 0;
-    bool read(uint8_t* out, uint64_t* s) override {
+    bool read(uint8_t* out) override {
         std::memcpy(out, universe, sizeof universe);
-        *s = ++stamp;
         return true;
     }
 };
@@ -65,7 +63,8 @@ void BM_DmxRead(benchmark::State& state) {
     SteppedTime time;
     MemoryInput input;
     for (int i = 0; i < 512; ++i) input.universe[i] = uint8_t(i * 7);
-    DMXDecoder decoder(&input, &time);
+    DMXDecoder decoder(nullptr, &time);
+    decoder.setInput(&input);
     decoder.setController(9, new OutputLayerPersonality, new Discard);
     decoder.setController(8, new TextLayerPersonality, new Discard);
     for (int i = 0; i < 8; ++i) decoder.setController(i, new MediaLayerPersonality(media_layer_context(i)), new Discard);

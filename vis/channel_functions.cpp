@@ -83,7 +83,7 @@ void RangeFunction16::apply(const uint8_t* h, AttributeState& s) const {
 
 void ChannelMapFunction::apply(const uint8_t* h, AttributeState& s) const {
     const DecoderRange* r = match(table, h[channel]);
-    s.shutterOpen = r ? r->kind : fallback;
+    *reinterpret_cast<uint8_t*>(&(s.*target)) = r ? r->kind : fallback;
 }
 
 float ColourMixFunction::at(const uint8_t* h, size_t i) const {
@@ -191,7 +191,7 @@ std::unique_ptr<ChannelFunction> ranged_decoder16(uint32_t coarse, uint32_t fine
 }
 std::unique_ptr<ChannelFunction> shutter_map_decoder(uint32_t channel, uint8_t fallback,
                                                      std::vector<DecoderRange> entries) {
-    return std::make_unique<ChannelMapFunction>(channel, fallback, std::move(entries));
+    return std::make_unique<ChannelMapFunction>(channel, &AttributeState::shutterOpen, fallback, std::move(entries));
 }
 std::unique_ptr<ChannelFunction> colour_mixer(MixerKind kind, std::vector<uint32_t> channels) {
     auto c = [&channels](size_t i) { return i < channels.size() ? channels[i] : no_decoder_channel; };

@@ -109,13 +109,16 @@ public:
     std::vector<DecoderRange> table;
 };
 
-// The shutter byte of the matching entry (its kind column holds the byte), else the default.
+// The value byte of the matching entry (its kind column holds the byte), else the default, into
+// one byte of the state: the first byte of the field at the target.
+using ByteField = uint32_t AttributeState::*;
 class ChannelMapFunction : public ClonedFunction<ChannelMapFunction> {
 public:
-    ChannelMapFunction(uint32_t channel, uint8_t fallback, std::vector<DecoderRange> table)
-        : channel(channel), fallback(fallback), table(std::move(table)) {}
+    ChannelMapFunction(uint32_t channel, ByteField target, uint8_t fallback, std::vector<DecoderRange> table)
+        : channel(channel), target(target), fallback(fallback), table(std::move(table)) {}
     void apply(const uint8_t* head, AttributeState& s) const override;
     uint32_t channel;
+    ByteField target;
     uint8_t fallback;
     std::vector<DecoderRange> table;
 };

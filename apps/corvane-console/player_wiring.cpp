@@ -7,6 +7,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "core/engine/engine_tick.h"
+#include "core/files/settings_record.h"
 #include "core/files/show_save.h"
 #include "core/files/small_status_files.h"
 #include "core/input/command_line_messages.h"
@@ -47,34 +48,23 @@ static_assert(embedded_player_entry_type == media_stelmar);
 // The media-server word that keeps the embedded player's server number with the show.
 constexpr int server_number_word = 7;
 
-// The player's control universe is a universe of the console's own output: configured universe u
-// (0-based, as a stand-alone server counts Art-Net) is the console's universe u + 1.
+// The player's control universe is a block of the console's own output: the player's own entry
+// (type 12) starts it at the channel of its head 8. Any other entry, or none, or no such head, gives
+// no source (the player then reads zeros).
 class ConsoleOutputInput : public DmxInput {
 public:
-    void setUniverse(unsigned universe) { universe_ = universe; }
-    bool read(uint8_t* out, uint64_t* stamp) override {
-        // The player's heads as the console patched them (head 8 of its media-server entry starts
-        // its control data); without patched heads, the universe of its own settings.
+    bool read(uint8_t* out) override {
         const unsigned id = MSEXServer::playerServerId();
-        const uint32_t head = id < unsigned(media_server_entries) ? media_server_table[id].layer_heads[8].load() : 0;
-        const uint32_t first = head ? head : universe_.load() * 512 + 1;
-        // Heads patched near the end of the last universe leave the rest of the block at zero.
+        if (id >= unsigned(media_server_entries) || settings_record_state.media_servers[id].words[0] != media_stelmar)
+            return false;
+        const uint32_t first = media_server_table[id].layer_heads[8].load();
+        if (!first) return false;
         const uint32_t n = engine::read_published_frame(engine::PublishedFrame::output, first, out, 512);
         if (n == 0) return false;
+        // Heads patched near the end of the last universe leave the rest of the block at zero.
         if (n < 512) std::memset(out + n, 0, 512 - n);
-        // A new stamp only when the values changed, as a receiver stamps a new packet.
-        if (std::memcmp(out, last_, 512) != 0) {
-            std::memcpy(last_, out, 512);
-            ++stamp_;
-        }
-        *stamp = stamp_;
         return true;
     }
-
-private:
-    std::atomic<unsigned> universe_{0};
-    uint8_t last_[512] = {};   // the decoder's thread only
-    uint64_t stamp_ = 0;
 };
 ConsoleOutputInput console_output_input;
 
@@ -211,7 +201,6 @@ void connect_embedded_player_to_console() {
         return true;
     };
     program.dmx_input = &console_output_input;
-    program.input_changed = [](unsigned universe, unsigned) { console_output_input.setUniverse(universe); };
     program.post_status = [](const QString& text, bool error) {
         post_command_line_message(text.toUtf8().constData(), error);
     };
@@ -220,6 +209,7 @@ void connect_embedded_player_to_console() {
     program.set_server_name_changed_callback = [](void (*callback)()) { set_server_name_changed_callback(callback); };
     set_player_program(std::move(program));
     set_embedded_live_picture(&embedded_live_picture);
+    set_embedded_own_entry([](int server) { return MSEXServer::playerServerId() == unsigned(server); });
     // A step's GO that waits on a media layer watches the player's layer.
     playback_hooks().player_layer_time = [](uint8_t layer) { return player_layer_time(layer); };
     // A setup edit of the media servers may make or take away the player's own entry.

@@ -119,7 +119,7 @@ bool ServerDmxInput::listening() const {
     return sockets_[protocol_] != 0;
 }
 
-bool ServerDmxInput::read(uint8_t* out, uint64_t* stamp) {
+bool ServerDmxInput::read(uint8_t* out) {
     const unsigned universe = universe_, protocol = protocol_;
     if (protocol == usb_interface) {
         // The interface's one universe is the control universe, whatever its number.
@@ -127,7 +127,6 @@ bool ServerDmxInput::read(uint8_t* out, uint64_t* stamp) {
         uint8_t levels[512];
         if (polvane_take_input_frame(levels)) take(levels, 0, sizeof levels);
         std::memcpy(out, slots_, sizeof slots_);
-        *stamp = packets_;
         return true;
     }
     if (protocol >= usb_interface || universe > 255) return false;
@@ -167,6 +166,9 @@ bool ServerDmxInput::read(uint8_t* out, uint64_t* stamp) {
         }
     }
     std::memcpy(out, slots_, sizeof slots_);
-    *stamp = packets_;
     return true;
+}
+
+uint64_t ServerDmxInput::inputStamp(unsigned universe, unsigned protocol) const {
+    return universe == universe_ && protocol == protocol_ ? packets_ : 0;
 }

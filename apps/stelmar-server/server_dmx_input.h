@@ -20,7 +20,9 @@ public:
     // Opens the protocol's socket the first time it is chosen; the others stay open but unread.
     // The USB interface's worker runs only while the interface is chosen.
     void setProtocol(unsigned protocol);
-    bool read(uint8_t* out, uint64_t* stamp) override;
+    bool read(uint8_t* out) override;
+    // The packets taken for the universe and protocol listened to; 0 for any other.
+    uint64_t inputStamp(unsigned universe, unsigned protocol) const override;
     bool reportsEveryRead() const override { return false; }
     bool listening() const;
     // The Art-Net socket, opened when not yet: the pixel-map output sends through it, since a

@@ -57,6 +57,7 @@ int last_bank_fetched = -1;
 uint32_t rotation = 0;
 
 EmbeddedLivePicture embedded_picture = nullptr;
+EmbeddedOwnEntry embedded_own_entry = nullptr;
 
 uint8_t receive_buffer[msex_max_message + 2];
 uint8_t send_buffer[msex_max_message + 2];
@@ -334,11 +335,11 @@ int fetch_bank_thumbnails(int server, int value, bool forced) {
 }
 
 // Whether a layer's head has its enable channel above zero in the output. A layer without a
-// patched head, a head without such a channel, or no output yet, shows its picture.
+// patched head, a head without such a channel, or no output yet, has none above zero.
 bool layer_enabled(int server, uint32_t layer) {
     const uint32_t ch = media_server_table[server].layer_enable_channels[layer].load();
     uint8_t level = 0;
-    if (!ch || engine::read_published_frame(engine::PublishedFrame::output, ch, &level, 1) == 0) return true;
+    if (!ch || engine::read_published_frame(engine::PublishedFrame::output, ch, &level, 1) == 0) return false;
     return level != 0;
 }
 
@@ -590,7 +591,8 @@ int msex_send_record(int server, uint8_t bank, uint8_t item, uint32_t value, uin
 
 int msex_live_image(int server, uint32_t layer, uint32_t options) {
     if (!valid(server)) return 0;
-    if (const MediaServerConfig c = media_server_config(server); c.type == media_stelmar && c.address == 0)
+    if (const MediaServerConfig c = media_server_config(server);
+        c.type == media_stelmar && c.address == 0 && embedded_own_entry && embedded_own_entry(server))
         return embedded_live_image(server, c, layer, options);
     if (!msex_connect(server)) {
         media_status_message(server, "Could not connect to MSEX\n");
@@ -637,6 +639,7 @@ int msex_live_image(int server, uint32_t layer, uint32_t options) {
 }
 
 void set_embedded_live_picture(EmbeddedLivePicture source) { embedded_picture = source; }
+void set_embedded_own_entry(EmbeddedOwnEntry own) { embedded_own_entry = own; }
 
 int msex_library_count(int server) {
     if (!valid(server)) return 0;

@@ -34,6 +34,10 @@ int msex_live_image(int server, uint32_t layer, uint32_t options);
 // called on the media thread.
 using EmbeddedLivePicture = QImage (*)(int server, uint32_t layer);
 void set_embedded_live_picture(EmbeddedLivePicture source);
+// Whether server is the entry the embedded player reports as its own; only that entry takes the
+// pictures in process. Installed with the pictures; none: no entry is.
+using EmbeddedOwnEntry = bool (*)(int server);
+void set_embedded_own_entry(EmbeddedOwnEntry own);
 
 // What the link knows of a server's libraries (tests, the item lookups).
 struct MsexLibrary {

@@ -57,7 +57,15 @@ SmPixmapOptions* SmPixmapOptions::forGrid(int grid) {
     if (grid < 1 || grid > pixmap_feed_grids) return nullptr;
     std::lock_guard<std::mutex> lock(options_map_mutex);
     std::unique_ptr<SmPixmapOptions>& options = options_map[grid];
-    if (!options) options.reset(new SmPixmapOptions(grid));
+    if (!options) {
+        // Made while the grid cannot be replaced, then entered in the map.
+        std::unique_ptr<SmPixmapOptions> made;
+        {
+            GridReadLocker hold(&grid_locks[grid]);
+            made.reset(new SmPixmapOptions(grid));
+        }
+        options = std::move(made);
+    }
     return options.get();
 }
 

@@ -3,45 +3,44 @@
 #include "media/library/format_conversion.h"
 #include "media/src/thread_status_sender.h"
 
-// Holds the conversion on the worker thread, where its jobs and its converter process run.
-class ConversionWorkerThread::Job : public QObject {
-public:
-    Job(IStatusReceiver* receiver, const QString& program) : conversion(receiver, program) {}
-    FormatConversion conversion;
-};
-
 ConversionWorkerThread::ConversionWorkerThread(IStatusReceiver* receiver, const QString& program)
     : WorkerObject("convert"), receiver_(receiver), sender_(new ThreadStatusSender) {
     qRegisterMetaType<size_t>("size_t");
-    job_ = new Job(sender_, program);
-    setWorker(job_);
+    conversion_ = new FormatConversion(sender_, program);
+    setWorker(conversion_);
     sender_->moveToThread(thread());
-    FormatConversion* c = &job_->conversion;
-    connect(this, &ConversionWorkerThread::convertSignal, job_, [c](const QList<ConversionInfo>& r) { c->convert(r); });
-    connect(this, &ConversionWorkerThread::convertToVZFSignal, job_, [c](const VZFConvertInfo& i) { c->convertToVZF(i); });
-    connect(this, &ConversionWorkerThread::updateThumbsSignal, job_, [c](const QList<ConversionInfo>& r) { c->updateThumbs(r); });
-    connect(this, &ConversionWorkerThread::rebuildIndexSignal, job_, [c] { c->rebuildIndex(); });
-    connect(this, &ConversionWorkerThread::clearThumbsSignal, job_, [c] { c->clearThumbs(); });
-    connect(this, &ConversionWorkerThread::noteSignal, job_,
-            [c](const QString& m) { c->conversionLog().log(LogCategory::W, "%s", qPrintable(m)); });
+    // Runs on the ending thread before its deferred deletions: no stop reaches the conversion after.
+    connect(thread(), &QThread::finished, thread(), [this] {
+        std::lock_guard<std::mutex> hold(conversion_lock_);
+        conversion_ = nullptr;
+    }, Qt::DirectConnection);
+    connect(thread(), &QThread::finished, conversion_, &QObject::deleteLater);
+    connect(thread(), &QThread::finished, sender_, &QObject::deleteLater);
+    connect(thread(), &QThread::finished, this, &QObject::deleteLater);
+    connect(this, &ConversionWorkerThread::convertSignal, conversion_, &FormatConversion::convert);
+    connect(this, &ConversionWorkerThread::convertToVZFSignal, conversion_, &FormatConversion::convertToVZF);
+    connect(this, &ConversionWorkerThread::updateThumbsSignal, conversion_, &FormatConversion::updateThumbs);
+    connect(this, &ConversionWorkerThread::rebuildIndexSignal, conversion_, &FormatConversion::rebuildIndex);
+    connect(this, &ConversionWorkerThread::clearThumbsSignal, conversion_, &FormatConversion::clearThumbs);
     connect(sender_, &ThreadStatusSender::errorSignal, this, &ConversionWorkerThread::error);
     connect(sender_, &ThreadStatusSender::statusSignal, this, &ConversionWorkerThread::status);
     connect(sender_, &ThreadStatusSender::progressSignal, this, &ConversionWorkerThread::progress);
     connect(sender_, &ThreadStatusSender::partProgressSignal, this, &ConversionWorkerThread::partProgress);
-    connect(thread(), &QThread::started, job_, [c] { c->started(); });
-    connect(thread(), &QThread::finished, job_, [c] { c->finished(); }, Qt::DirectConnection);
+    connect(thread(), &QThread::started, conversion_, &FormatConversion::started);
     start(QThread::IdlePriority);
 }
 
+// A running converter is killed first: the thread ends with its job, and a long conversion would
+// hold the closing program until it is done. The thread ends while the lock its end takes exists.
 ConversionWorkerThread::~ConversionWorkerThread() {
     stop();
     WorkerObject::stop();
-    // The thread has ended: nothing runs on the job or the sender any more.
-    delete job_;
-    delete sender_;
 }
 
-void ConversionWorkerThread::stop() { job_->conversion.stop(); }
+void ConversionWorkerThread::stop() {
+    std::lock_guard<std::mutex> hold(conversion_lock_);
+    if (conversion_) conversion_->stop();
+}
 
 void ConversionWorkerThread::error(const QString& message) {
     if (receiver_) receiver_->error(message);

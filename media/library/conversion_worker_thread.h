@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <mutex>
 
 class FormatConversion;
 class ThreadStatusSender;
@@ -26,8 +27,6 @@ public:
     void updateThumbs(const QList<ConversionInfo>& requests) { emit updateThumbsSignal(requests); }
     void clearThumbs() { emit clearThumbsSignal(); }
     void rebuildIndex() { emit rebuildIndexSignal(); }
-    // A line for the conversion log, in turn with the jobs.
-    void note(const QString& message) { emit noteSignal(message); }
     // From this thread: kills the running converter and sets the job's stop flag.
     void stop();
 
@@ -43,11 +42,12 @@ signals:
     void updateThumbsSignal(QList<ConversionInfo>);
     void clearThumbsSignal();
     void rebuildIndexSignal();
-    void noteSignal(QString message);
 
 private:
-    class Job;
     IStatusReceiver* receiver_;
+    // Both live on the thread and go with it (deleted later when it has finished).
     ThreadStatusSender* sender_;
-    Job* job_;
+    FormatConversion* conversion_;
+    // A stop from this thread reaches the conversion only while it exists.
+    std::mutex conversion_lock_;
 };

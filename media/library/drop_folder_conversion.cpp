@@ -256,7 +256,6 @@ void DropFolderConversion::renameUnreadableFiles() {
             message = QStringLiteral("Not converting '%1': its name is not UTF-8 and it cannot be renamed (%2)").arg(r.from, r.failure);
         }
         UPKEEP_LOG(W, "Conversion: %s", qPrintable(message));
-        ensureConversionWorker().note(message);
     }
 }
 

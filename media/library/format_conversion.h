@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -41,17 +42,16 @@ bool save_placeholder_thumb(const QString& path, Placeholder kind);
 // The name of a new conversion log in log/conversion of the data folder, by the local time.
 QString conversion_log_path(const QDateTime& now);
 
-class FormatConversion {
+class FormatConversion : public QObject {
+    Q_OBJECT
 public:
     // Starts a conversion log of its own (log/conversion); a file "convertlogging" in the working
     // folder switches on the categories of its hexadecimal mask there.
     FormatConversion(IStatusReceiver* receiver, const QString& program,
                      int silenceLimitMs = ProcessRunner::default_silence_limit_ms);
 
-    // The conversion thread has started; it is about to end (the converter process object goes
-    // on the thread that made it).
+    // The conversion thread has started.
     void started();
-    void finished() { runner_.releaseProcess(); }
     void convert(const QList<ConversionInfo>& requests);
     bool convertEntry(const ConversionInfo& request, const QString& workFolder);
     // Re-encodes input into output as the analysis asks; throws the runner's text on failure.

@@ -203,7 +203,7 @@ bool MSEXServer::layerThumbnail(unsigned row, int* width, int* height, uint8_t* 
     {
         std::shared_lock<std::shared_mutex> hold(layer_thumbnails_lock);
         const LayerThumbnailSource* thumbnail = layer_thumbnails[layer];
-        if (!thumbnail) return false;
+        if (!thumbnail || !thumbnail->holdsPicture()) return false;
         picture = thumbnail->picture();
         frame = thumbnail->frameBufferSize();
     }

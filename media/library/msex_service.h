@@ -16,7 +16,10 @@ public:
     virtual ~LayerThumbnailSource() = default;
     // The index of its layer context: 0 to 7 media layers, 8 the text layer, 9 the output.
     virtual int layerIndex() const = 0;
-    // Any thread: a copy of its current picture, null while it holds none.
+    // Any thread: whether it holds a rendered picture of its layer (none before the first, and
+    // none once it sent the black picture of a layer that went off).
+    virtual bool holdsPicture() const = 0;
+    // Any thread: a copy of its last picture.
     virtual QImage picture() const = 0;
     // Any thread: the size of its frame buffer.
     virtual QSize frameBufferSize() const = 0;

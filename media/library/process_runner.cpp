@@ -45,12 +45,6 @@ void ProcessRunner::stop() {
     stop_requested_ = true;
 }
 
-void ProcessRunner::releaseProcess() {
-    if (!process_) return;
-    finish();
-    process_.reset();
-}
-
 void ProcessRunner::readStandardOutput() {
     const QByteArray chunk = process_->readAllStandardOutput();
     if (chunk.isEmpty()) return;

@@ -37,8 +37,6 @@ public:
     // From any thread: the running program is killed at the runner's next look (within 100 ms)
     // and the run fails as a crash.
     void stop();
-    // On the thread that ran it, before that thread ends: the child process object goes with it.
-    void releaseProcess();
     bool stopRequested() const { return stop_requested_; }
     void clearStop() { stop_requested_ = false; }
 

@@ -10,6 +10,10 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
+
+class Configuration;
 
 constexpr int dmx_block_size = 50;
 constexpr int dmx_slot_count = 10;
@@ -17,28 +21,36 @@ constexpr int dmx_slot_count = 10;
 class DMXReceiver {
 public:
     virtual ~DMXReceiver() = default;
-    // The block's 50 bytes; the pointer is valid for this call only.
+    // The block's 50 bytes: the current buffer of its raw block, kept unchanged until the read
+    // after next.
     virtual void receive(const IDMXValue::channel* block, TimeSource::TimeMs t) = 0;
 };
 
-// Where the universe comes from.
+// Where the universe comes from: the program's own source.
 class DmxInput {
 public:
     virtual ~DmxInput() = default;
-    // Copies the 512 bytes of the configured universe into out and gives its receive stamp; false
-    // when there is no such input (the universe then reads as zeros).
-    virtual bool read(uint8_t* out, uint64_t* stamp) = 0;
-    // Whether every read is reported (gotData). A network receiver reports only the reads that saw
-    // new packets, so that a silent input shows as no DMX.
+    // Copies the 512 bytes of the control universe into out; false when there is no such input
+    // (the universe then reads as zeros).
+    virtual bool read(uint8_t* out) = 0;
+    // The input stamp of a universe received by a protocol (0 for a protocol it does not know).
+    virtual uint64_t inputStamp(unsigned universe, unsigned protocol) const {
+        (void)universe, (void)protocol;
+        return 0;
+    }
+    // Whether every read is reported (gotData). A network receiver reports only the reads whose
+    // input stamp changed, so that a silent input shows as no DMX.
     virtual bool reportsEveryRead() const { return true; }
 };
 
 class DMXDecoder : public QObject {
     Q_OBJECT
 public:
-    DMXDecoder(DmxInput* input, TimeSource* time);
+    DMXDecoder(const Configuration* configuration, TimeSource* time);
     ~DMXDecoder() override;
 
+    // The program's source of the control universe; none reads zeros.
+    void setInput(DmxInput* input) { input_ = input; }
     void setController(int slot, LayerPersonality* personality, DMXReceiver* receiver);
     LayerPersonality* personality(int slot) const;
     void buildDecodeOrder();
@@ -59,20 +71,26 @@ signals:
 
 private:
     void decode();
-    // Keeps the input's receive stamp of this read; true when it differs from the last read's.
-    bool inputStampChanged(uint64_t stamp);
+    // Takes the input stamp of the configured universe and protocol; true when it differs from the
+    // last read's.
+    bool inputStampChanged();
 
-    DmxInput* input_;
+    const Configuration* configuration_;
     TimeSource* time_;
+    DmxInput* input_ = nullptr;
     bool enabled_ = false;
     uint8_t universe_[512];
     uint64_t last_stamp_ = 0;
-    bool read_once_ = false;
     mutable std::mutex universe_mutex_;
     struct Slot {
         std::unique_ptr<LayerPersonality> personality;
         std::unique_ptr<DMXReceiver> receiver;
     };
     Slot slots_[dmx_slot_count];
-    std::vector<int> order_;
+    // Built by buildDecodeOrder, in decode order (slots 9, 8, 0 to 7).
+    std::vector<LayerPersonality*> displays_;
+    std::vector<std::unique_ptr<DMXRawBlock>> raw_blocks_;
+    std::vector<std::pair<DMXRawBlock*, DMXReceiver*>> receivers_;
+    // Stands for a slot without a display personality: its 50 channels are skipped.
+    DMXReservedValue blank_{dmx_block_size};
 };

@@ -1,5 +1,7 @@
 #include "media/src/dmx_personality.h"
 
+#include "media/src/media_placement.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -52,6 +54,16 @@ PositionGroup::PositionGroup(int variant)
     if (variant <= 1) addValue(&mirror);
     if (variant == 0) addValue(&stretch);
     for (LevelValue* v : {&x, &y, &scaleX, &scaleY, &rotation}) v->setAlwaysNotify(true);
+}
+
+void bind_position_group(PositionGroup& group, MediaPlacement& placement) {
+    group.stretch.setBinding(&placement.stretchMode());
+    group.mirror.setBinding(&placement.mirror());
+    group.rotation.setBinding(&placement.rotateZ());
+    group.x.setBinding(&placement.offsetX());
+    group.y.setBinding(&placement.offsetY());
+    group.scaleX.setBinding(&placement.zoomX());
+    group.scaleY.setBinding(&placement.zoomY());
 }
 
 MaskGroup::MaskGroup(bool withStretch)

@@ -84,6 +84,11 @@ struct PositionGroup : dmx_value_group {
     IntValue stretch;
 };
 
+class MediaPlacement;
+// Binds each leaf of the group to its sink of the placement: from then on every change (and every
+// read of the five always-notified leaves) goes straight into the placement.
+void bind_position_group(PositionGroup& group, MediaPlacement& placement);
+
 struct MaskGroup : dmx_value_group {
     explicit MaskGroup(bool withStretch);
     IntValue folder, file;

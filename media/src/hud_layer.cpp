@@ -311,9 +311,6 @@ void HUDLayer::paintTiles(QPainter& p, int a, int y) {
         p.setPen(selected ? Qt::red : Qt::green);
         p.setBrush(Qt::NoBrush);
         p.drawRect(r);
-        // A layer without media that still has a name was pointed at an item that is not there.
-        if (l.mediaMode == NO_MEDIA && !l.name.isEmpty())
-            p.drawText(r.adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextWordWrap, l.name);
         const QColor bar = selected ? Qt::darkRed : Qt::darkGreen;
         draw_bar(p, QRect(QPoint(r.right() + 3, r.top()), QPoint(r.right() + 5, r.bottom())), l.level, bar, bar, true);
         if (!l.audio) continue;

@@ -14,24 +14,6 @@ namespace {
 template <typename T>
 void push(DMXValueBinding<T>& binding, T value) { binding.set(&value); }
 
-// The five moving values of a placement, each timed by the placement's clock.
-void push_position(MediaPlacement& placement, const PositionGroup& pos) {
-    placement.offsetX().set(pos.x.value());
-    placement.offsetY().set(pos.y.value());
-    placement.zoomX().set(pos.scaleX.value());
-    placement.zoomY().set(pos.scaleY.value());
-    placement.rotateZ().set(pos.rotation.value());
-}
-
-// The same, read at time now.
-void push_position(MediaPlacement& placement, const PositionGroup& pos, TimeSource::TimeMs now) {
-    placement.offsetX().set(pos.x.value(), now);
-    placement.offsetY().set(pos.y.value(), now);
-    placement.zoomX().set(pos.scaleX.value(), now);
-    placement.zoomY().set(pos.scaleY.value(), now);
-    placement.rotateZ().set(pos.rotation.value(), now);
-}
-
 }  // namespace
 
 LayerController::LayerController() {
@@ -64,6 +46,9 @@ void LayerController::decodeLatest() {
 MediaLayerController::MediaLayerController(MediaLayer* layer, const medialib::MediaLibrary* library)
     : layer_(layer), library_(library), personality_(layer->context()) {
     layer_->setTimeSource(this);
+    bind_position_group(personality_.position, layer_->screenPlacement());
+    personality_.mask.mirror.setBinding(&layer_->maskPlacement().mirror());
+    personality_.mask.stretch.setBinding(&layer_->maskPlacement().stretchMode());
 }
 
 void MediaLayerController::decode(const IDMXValue::channel* block) {
@@ -109,18 +94,13 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
     if (p.physical.changed())
         layer_->setPhysicalFx(p.physical.fx.value(), p.physical.p1.value(), p.physical.p2.value(), p.physical.p3.value());
     if (p.position.mirror.changed()) layer_->setTile(p.position.mirror.value());
-    const PositionGroup& pos = p.position;
-    MediaPlacement& placement = layer_->screenPlacement();
-    push_position(placement, pos);
-    push(placement.mirror(), uint8_t(pos.mirror.value() & 15));
-    push(placement.stretchMode(), int(pos.stretch.value()));
-    push(layer_->maskPlacement().mirror(), uint8_t(p.mask.mirror.value() & 15));
-    push(layer_->maskPlacement().stretchMode(), int(p.mask.stretch.value()));
     p.root().clearChanged();
 }
 
 OutputLayerController::OutputLayerController(VideoWindow* window, const medialib::MediaLibrary* library)
-    : window_(window), library_(library) {}
+    : window_(window), library_(library) {
+    bind_position_group(personality_.position, window_->placement());
+}
 
 void OutputLayerController::decode(const IDMXValue::channel* block) {
     OutputLayerPersonality& p = personality_;
@@ -144,11 +124,7 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
         }
         if (!outdated) warned_ = false;
     }
-    const PositionGroup& pos = p.position;
-    MediaPlacement& placement = window_->placement();
-    push_position(placement, pos);
-    push(placement.mirror(), uint8_t(pos.mirror.value() & 15));
-    window_->setScreenMatrix(placement.matrix());
+    window_->setScreenMatrix(window_->placement().matrix());
     if (p.intensity.changed()) window_->setOutputIntensity(p.intensity.value());
     if (p.colour.changed()) {
         const ColourEffectGroup& c = p.colour;
@@ -171,7 +147,11 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
 }
 
 TextLayerController::TextLayerController(TextLayer* layer, const medialib::MediaLibrary* library)
-    : layer_(layer), library_(library) {}
+    : layer_(layer), library_(library) {
+    // The moving values are timed by this controller's DMX time.
+    layer_->placement().setTimeSource(this);
+    bind_position_group(personality_.position, layer_->placement());
+}
 
 void TextLayerController::decode(const IDMXValue::channel* block) {
     TextLayerPersonality& p = personality_;
@@ -184,8 +164,6 @@ void TextLayerController::decode(const IDMXValue::channel* block) {
                                                                  : QString());
     }
     if (p.intensity.changed()) layer_->setIntensity(p.intensity.value());
-    const PositionGroup& pos = p.position;
-    push_position(layer_->placement(), pos, timeMs());
     layer_->updatePlacement();
     if (p.direction.changed() || p.speed.changed()) layer_->setSpeedAndDirection(p.speed.value(), p.direction.value());
     if (p.lines.changed()) layer_->setVerticalLines(p.lines.value());

@@ -73,10 +73,10 @@ void MediaPlacement::setMediaSize(const QSize& s) {
     resetClocks();
 }
 
-void MediaPlacement::layerScale(int index, double& sx, double& sy) const {
+void MediaPlacement::layerScale(int index, float& sx, float& sy) const {
     if (index < 0 || index >= 9 || !layers_[index]) return;
-    sx = layers_[index]->scale_x_;
-    sy = layers_[index]->scale_y_;
+    sx = float(layers_[index]->scale_x_);
+    sy = float(layers_[index]->scale_y_);
 }
 
 void MediaPlacement::setLayerPlacement(int index, const MediaPlacement* placement) {
@@ -119,7 +119,9 @@ QMatrix4x4 MediaPlacement::computeMatrix(float offsetX, float offsetY, float zoo
         }
         int mode = stretch_mode_.value;
         if (const int layer = scale_mode_layer(mode); layer != no_layer) {
-            layerScale(layer, sx, sy);
+            float lx = float(sx), ly = float(sy);
+            layerScale(layer, lx, ly);
+            sx = lx, sy = ly;
         } else {
             if (mode != 1 && mode != 2 && mode != 3) mode = mediaAspect > screenAspect ? 1 : 2;
             if (mode == 1) sy = r;

@@ -12,8 +12,7 @@
 // One moving placement value with an estimate of how fast it moves, so that the picture can move
 // on smoothly between DMX reads: the average rate over the last five samples, started again when
 // the value jumps by more than a tenth of its recent average.
-struct MotionBinding {
-    float value = 0;
+struct MotionBinding : DMXValueBinding<float> {
     TimeSource::TimeMs time = -1, previousTime = -1;
     float previousValue = 0;
     float rates[4] = {}, rateLeft = 0, rateSum = 0;
@@ -26,6 +25,11 @@ struct MotionBinding {
     void set(float v, TimeSource::TimeMs now);
     // The value as read now on the binding's clock (time −1 without one).
     void set(float v) { set(v, timeSource ? timeSource->timeMs() : -1); }
+    // A DMX value bound to it delivers here.
+    float* set(const float* v) override {
+        set(*v);
+        return &value;
+    }
     float at(TimeSource::TimeMs t) const { return averageRate != 0 ? float(value + averageRate * double(t - time)) : value; }
     void restartClock() { time = previousTime = -1; }
 };
@@ -44,6 +48,9 @@ private:
 
 class MediaPlacement {
 public:
+    // When set, every matrix computation writes the placement's lines to the media log.
+    const char* name = nullptr;
+
     enum Space { TEXTURE = 0, SCREEN = 1 };
     MediaPlacement(Space space, int layerIndex);
     MediaPlacement(const MediaPlacement&) = delete;
@@ -72,25 +79,22 @@ public:
     // The moving values start a fresh rate at their next update.
     void resetClocks();
     // The scale linked layer index worked out last; sx and sy unchanged while none is linked.
-    void layerScale(int index, double& sx, double& sy) const;
+    void layerScale(int index, float& sx, float& sy) const;
     // The clock that times the moving values from now on (the layer controller's DMX time).
     void setTimeSource(TimeSource* source);
     const QSize& screenSize() const { return screen_; }
 
-    // When set, every matrix computation writes the placement's lines to the media log.
-    const char* name = nullptr;
-
 private:
+    QMatrix4x4 computeMatrix(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ);
+
     Space space_;
     int layer_;
     QSize screen_, media_;
-    QMatrix4x4 computeMatrix(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ);
-
-    // Offset x and y, zoom x and y, rotation.
-    MotionBinding motion_[5];
+    double scale_x_ = 1, scale_y_ = 1;
     StretchModeGuard stretch_guard_;
     DMXValueBinding<int> stretch_mode_;
     DMXValueBinding<uint8_t> mirror_;
-    double scale_x_ = 1, scale_y_ = 1;
+    // Offset x and y, zoom x and y, rotation.
+    MotionBinding motion_[5];
     const MediaPlacement* layers_[9] = {};
 };

@@ -65,13 +65,6 @@ PlayerProgram program;
 // Read from the console's engine thread too (the pixel-map feed asks whether a player exists).
 std::atomic<Player*> current_player{nullptr};
 
-// Without an input the control universe reads as zeros.
-class NoDmxInput : public DmxInput {
-public:
-    bool read(uint8_t*, uint64_t*) override { return false; }
-};
-NoDmxInput no_dmx_input;
-
 }  // namespace
 
 void set_player_program(PlayerProgram p) { program = std::move(p); }
@@ -282,7 +275,8 @@ bool Player::setUp() {
     e.media = std::make_unique<MediaManager>(composed);
     e.media->watchIndexFile();
     e.msex = std::make_unique<MSEXServer>(e.media.get());
-    e.decoder = std::make_unique<DMXDecoder>(program.dmx_input ? program.dmx_input : &no_dmx_input, time);
+    e.decoder = std::make_unique<DMXDecoder>(&configuration_, time);
+    e.decoder->setInput(program.dmx_input);
 
     auto* output = new OutputLayerController(e.window.get(), &e.media->library());
     // The output draws to the screen through the keystone mesh; the error grid lies on top.

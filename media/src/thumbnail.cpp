@@ -159,5 +159,10 @@ QSize Thumbnail::frameBufferSize() const {
 
 QImage Thumbnail::picture() const {
     QMutexLocker hold(&lock_);
-    return blankSent_ ? QImage() : picture_;
+    return picture_;
+}
+
+bool Thumbnail::holdsPicture() const {
+    QMutexLocker hold(&lock_);
+    return !blankSent_;
 }

@@ -42,9 +42,10 @@ public:
     void end() override;
     const LayerContext& context() const override { return context_; }
 
-    // Any thread: a copy of the last picture; null before the first and once the layer went off
-    // (its black picture is not a picture of the layer).
+    // Any thread: a copy of the last picture (the black one once the layer went off).
     QImage picture() const override;
+    // Any thread: false before the first picture and once the black picture was sent.
+    bool holdsPicture() const override;
     // Any thread: the size of the frame buffer the pictures are taken from (empty before the first).
     QSize frameBufferSize() const override;
     int layerIndex() const override { return context_.index; }

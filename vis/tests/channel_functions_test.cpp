@@ -1,5 +1,6 @@
 // Element templates built from head types, and what their decoders make of DMX bytes.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "vis/element_template.h"
 #include "vis/tests/vis_test_support.h"
@@ -60,6 +61,27 @@ TEST_F(Decoders, StrobeFromSlowToFastWithTheDefaultLimits) {
     EXPECT_EQ(closed.shutterOpen, 0u);
     Personality* plain = make_head_type("Shutter", {{2}});
     EXPECT_EQ(all_channels(plain).decoderCount(), 0u);
+}
+
+// A channel map writes the byte of the matching entry, or its default, at its own state position
+// and nowhere else; its copy does the same.
+TEST_F(Decoders, AChannelMapWritesItsByteAtItsStatePosition) {
+    const ChannelMapFunction map(1, &AttributeState::word12, 3, {{10, 20, 7}, {15, 30, 9}});
+    const std::unique_ptr<ChannelFunction> copy = map.clone();
+    struct Case {
+        uint8_t value;
+        uint32_t written;
+    };
+    for (const Case c : {Case{15, 7}, Case{25, 9}, Case{9, 3}, Case{31, 3}}) {
+        const ChannelFunction* both[] = {&map, copy.get()};
+        for (const ChannelFunction* f : both) {
+            const uint8_t head[2] = {0, c.value};
+            AttributeState s;
+            f->apply(head, s);
+            EXPECT_EQ(s.word12, c.written) << int(c.value);
+            EXPECT_EQ(s.shutterOpen, 1u) << "another field is left: " << int(c.value);
+        }
+    }
 }
 
 TEST_F(Decoders, ColourMixing) {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -143,10 +144,23 @@ void operator_step() {
         media_window_enter(media_window, key_enter);
         phase = 3;
         return;
-    case 3:   // the server's media listed and their thumbnails fetched
-        if (!media_fetched()) return;
+    case 3: {   // the server's media listed and their thumbnails fetched
+        // The window's live pictures try the server once a second too: a fetch that met "No
+        // connection" while the slot did not know the server yet is asked for again.
+        static QElapsedTimer asked;
+        if (!asked.isValid()) asked.start();
+        if (!media_fetched()) {
+            if (asked.elapsed() > 3000) {
+                media_server_dialog(media_window, 0);
+                set_command_line_text(std::to_string(get_thumbs).c_str());
+                media_window_enter(media_window, key_enter);
+                asked.restart();
+            }
+            return;
+        }
         phase = 4;
         return;
+    }
     case 4:
         print_slot("fetched");
         print_media_cells("fetched");

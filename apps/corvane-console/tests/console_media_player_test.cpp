@@ -76,9 +76,25 @@ void print_player_title() {
 }
 
 // An embedded-player entry of the media-server table, which the player takes as its own.
+// Its ten heads start at head 1: the player's control block starts at the channel of its ninth.
 void add_player_entry() {
-    media_server_add(12, "Deck", 0, 1, 1, 0, 0);
+    media_server_add(12, "Deck", 0, 10, 1, 0, 0);
     MSEXServer::checkPlayerServerId();
+}
+
+// Where the player's control universe starts in the console's output: the channel of head 8 of
+// its own entry.
+uint32_t player_control_start() {
+    const unsigned id = MSEXServer::playerServerId();
+    return id < unsigned(media_server_entries) ? media_server_table[id].layer_heads[8].load() : 0;
+}
+
+// The control universe playing file on the player's own control block.
+void program_player(uint8_t file) {
+    const uint32_t start = player_control_start();
+    std::printf("control block at %u\n", unsigned(start));
+    std::fflush(stdout);
+    if (start) program_universe(file, start);
 }
 
 // The operator types a new name into that entry's name cell of setup.
@@ -197,6 +213,7 @@ TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows
 
     std::vector<DeskStep> steps = {[] {}, [] {}, &print_conversion_entries, [] { trigger_desk_menu("&View Media Output"); }};
     for (int i = 0; i < 4; ++i) steps.push_back([] {});
+    // Without an entry of its own the player sees zeros, whatever the console's output holds.
     steps.push_back([] { program_universe(2); });
     for (int i = 0; i < 6; ++i) steps.push_back([] {});
     steps.push_back(&print_player_centre);
@@ -206,7 +223,10 @@ TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows
     steps.push_back(&rename_player_entry);
     steps.push_back([] {});
     steps.push_back(&print_player_title);
-    steps.push_back([] { program_universe(1); });
+    steps.push_back([] { program_player(2); });
+    for (int i = 0; i < 6; ++i) steps.push_back([] {});
+    steps.push_back(&print_player_centre);
+    steps.push_back([] { program_player(1); });
     for (int i = 0; i < 6; ++i) steps.push_back([] {});
     steps.push_back(&print_player_centre);
     steps.push_back([] { trigger_desk_menu("&Full Screen"); });
@@ -236,10 +256,14 @@ TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows
         if (c != std::string::npos && std::sscanf(said.c_str() + c, " centre %d %d %d", &rgb[0], &rgb[1], &rgb[2]) == 3)
             centres.push_back(rgb);
     }
-    // Shown twice (grey, then green), hidden by the second View Media Output.
-    ASSERT_EQ(centres.size(), 2u) << said;
-    EXPECT_TRUE(near(centres[0][0], 128) && near(centres[0][1], 128) && near(centres[0][2], 128)) << said;
-    EXPECT_TRUE(centres[1][0] < 10 && centres[1][1] > 245 && centres[1][2] < 10) << said;
+    // Shown three times (black without an entry of its own, then grey, then green), hidden by the
+    // second View Media Output.
+    ASSERT_EQ(centres.size(), 3u) << said;
+    EXPECT_TRUE(centres[0][0] < 10 && centres[0][1] < 10 && centres[0][2] < 10) << said;
+    EXPECT_TRUE(near(centres[1][0], 128) && near(centres[1][1], 128) && near(centres[1][2], 128)) << said;
+    EXPECT_TRUE(centres[2][0] < 10 && centres[2][1] > 245 && centres[2][2] < 10) << said;
+    // Head 9 of the load show (16 channels a head) starts the player's control block.
+    EXPECT_NE(said.find("control block at 129\n"), std::string::npos) << said;
     // Its entry of the media-server table names it, and renaming the entry in setup renames it.
     const size_t named = said.find("title Stelmar (Server ");
     ASSERT_NE(named, std::string::npos) << said;
@@ -332,7 +356,10 @@ TEST_F(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
                                        std::printf("feed on %d\n", run_step_macro_text(0, "PX1/100"));
                                        std::fflush(stdout);
                                    }};
-    steps.push_back([] { program_universe(1); });
+    steps.push_back([] {
+        add_player_entry();
+        program_player(1);
+    });
     for (int i = 0; i < 80; ++i)
         steps.push_back([] {
             static int phase = 0, black_steps = 0;
@@ -429,14 +456,13 @@ TEST_F(ConsoleMediaPlayer, APixelMapsLiveSourceSamplesTheEmbeddedPlayersOutput) 
                                        trigger_desk_menu("&View Media Output");
                                    }};
     steps.push_back([] {
-        if (Player* p = Player::instance(false)) p->configuration().setDmxUniverse(1);   // universe 2
-        program_universe(1, 513);
-    });
-    steps.push_back([] {
-        const int added = media_server_add(media_stelmar, "Stelmar", 0, 0, 0, media_flag_enabled, 0);
+        // The player's own entry, its ten heads on universe 2 (heads 201 on).
+        const int added = media_server_add(media_stelmar, "Stelmar", 0, 10, 201, media_flag_enabled, 0);
         const int entry = int(media_server_last_added());
+        MSEXServer::checkPlayerServerId();
         std::printf("entry added %d at %d\n", added, entry);
         std::fflush(stdout);
+        program_player(1);
         set_channel_programmer_value(pixel_map_head_channel + 17, 127, nullptr);   // live images
         set_channel_programmer_value(pixel_map_head_channel + 18, uint8_t(6 + entry), nullptr);
     });
@@ -478,11 +504,15 @@ TEST_F(ConsoleMediaPlayer, AStepWaitingOnLayerOnesTimeGoesWhenTheClipStartsAgain
 
     std::vector<DeskStep> steps = {[] {}, [] {}, [] { trigger_desk_menu("&View Media Output"); }};
     steps.push_back([] {
-        if (Player* p = Player::instance(false)) p->configuration().setDmxUniverse(1);   // universe 2
-        program_universe(1, 513);
+        // The player's own entry, its ten heads on universe 2 (heads 201 on).
+        media_server_add(media_stelmar, "Stelmar", 0, 10, 201, 0, 0);
+        MSEXServer::checkPlayerServerId();
+        program_player(1);
         // The whole clip, not its first frame alone: the end frame (three bytes from the
         // layer's 127th channel) past any clip's last.
-        for (uint32_t c : {126u, 127u, 128u}) set_channel_programmer_value(513 + c, 255, nullptr);
+        const uint32_t start = player_control_start();
+        if (start)
+            for (uint32_t c : {126u, 127u, 128u}) set_channel_programmer_value(start + c, 255, nullptr);
     });
     for (int i = 0; i < 70; ++i)
         steps.push_back([] {

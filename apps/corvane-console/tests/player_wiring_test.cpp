@@ -146,10 +146,11 @@ TEST_F(PlayerWiring, ASetupEditOfTheServersKeepsThePlayersEntryOnOneOfItsType) {
 }
 
 // The player's control channels come from the console's output where the console patched its heads
-// (head 8 of its media-server entry starts them), else from the universe of its own settings.
+// (head 8 of its own media-server entry, of type 12, starts them); without such a head, or for an
+// entry of another type, or with no entry of its own, there is no source (the player reads zeros).
 class PlayerInput : public engine_test::EngineTest {};
 
-TEST_F(PlayerInput, ThePlayerReadsWhereItsHeadsArePatchedElseItsOwnUniverse) {
+TEST_F(PlayerInput, ThePlayerReadsWhereItsHeadsArePatchedOnItsOwnEntryOnly) {
     configure_universes(3);
     const uint32_t patched_start = 2 * 512 + 101;   // universe 3, channel 101
     for (uint32_t ch : {1u, 2u, patched_start, patched_start + 1}) patch(ch, 0);
@@ -160,19 +161,32 @@ TEST_F(PlayerInput, ThePlayerReadsWhereItsHeadsArePatchedElseItsOwnUniverse) {
     engine::run_engine_step();
 
     DmxInput& input = embedded_player_dmx_input();
-    uint8_t universe[512] = {};
-    uint64_t stamp = 0;
-    MSEXServer::setPlayerServerId(4);
-    media_server_table[4].layer_heads[8] = 0;   // no heads patched for it
-    ASSERT_TRUE(input.read(universe, &stamp));
-    EXPECT_EQ(universe[0], 11);
-    EXPECT_EQ(universe[1], 22);
-    media_server_table[4].layer_heads[8] = patched_start;
-    ASSERT_TRUE(input.read(universe, &stamp));
-    EXPECT_EQ(universe[0], 33);
-    EXPECT_EQ(universe[1], 44);
-    EXPECT_EQ(universe[511], 0);   // past the console's last channel
+    struct Case {
+        unsigned own;        // the player's own entry
+        uint32_t type;       // of entry 4
+        uint32_t head;       // head 8 of entry 4
+        bool source;
+    } cases[] = {
+        {4, media_stelmar, 0, false},               // no heads patched for it
+        {4, media_stelmar, patched_start, true},
+        {4, media_citp_msex, patched_start, false},   // not an embedded server's entry
+        {no_player_server_id, media_stelmar, patched_start, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "own " << c.own << " type " << c.type << " head " << c.head);
+        settings_record_state.media_servers[4].words[0] = c.type;
+        MSEXServer::setPlayerServerId(c.own);
+        media_server_table[4].layer_heads[8] = c.head;
+        uint8_t universe[512] = {};
+        ASSERT_EQ(input.read(universe), c.source);
+        if (c.source) {
+            EXPECT_EQ(universe[0], 33);
+            EXPECT_EQ(universe[1], 44);
+            EXPECT_EQ(universe[511], 0);   // past the console's last channel
+        }
+    }
     media_server_table[4].layer_heads[8] = 0;
+    settings_record_state.media_servers[4] = SettingsMediaServer{};
     MSEXServer::clearPlayerServerId();
 }
 

@@ -124,7 +124,7 @@ try:
 
     # The HUD tiles (panel at the left or right, no layer selected), compared above the status line,
     # which holds the clock: on a black picture (layer 1 empty) the output at 0 changes only the
-    # output tile's level bar, and an item the library lacks is named inside layer 1's tile.
+    # output tile's level bar, and an item the library lacks leaves layer 1's tile as it was.
     def changed_box(a, b):
         w, h = (int(v) for v in subprocess.run(['identify', '-format', '%w %h', b], capture_output=True,
                                                 text=True, check=True).stdout.split())
@@ -145,8 +145,7 @@ try:
     send(universe({40: 0x3A, 123: 7}))
     _, named = grab('tile_named')
     (bw, bh, w, h), box = changed_box(blank, named)
-    check(0 < bw <= 50 * w // 1024 + 1 and 0 < bh <= 50 * h // 768 + 1,
-          'an item the library lacks changed %s, not a name inside one tile' % box)
+    check(bw == 0 and bh == 0, 'an item the library lacks changed %s: its tile stays plain black' % box)
 
     send(universe({**{ch: 255 for ch in range(501, 513)}}))
     _, shot_tail = grab('tail')

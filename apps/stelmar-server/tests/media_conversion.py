@@ -2,7 +2,7 @@
 """End to end, under Xvfb: a fresh server finds its library folders without an index and rebuilds
 it at start as the library's writer puts it (each library without media declared, an empty line
 after each library's entries); the rebuild writes its header into a conversion log of its own in
-log/conversion. A dropped file whose name is not UTF-8 is renamed readable, said in the conversion
+log/conversion. A dropped file whose name is not UTF-8 is renamed readable, said in the media
 log, and converted. A movie with AAC sound and a text dropped into the drop folder
 once the server runs are converted into their library folder (also one dropped under another folder
 name of that library; links to folders above in the drop folder are left out): the movie gets PCM sound and a 50 by
@@ -139,11 +139,11 @@ try:
           'the converter command (category D by the marker file)')
     check(re.search(prefix + 'Copying text file to .*/show/media/012_show/004_Hello_there.txt\n', log), 'the text copied')
     check(len(re.findall(prefix + r'File converted\.\n\n', log)) == 5, 'the five files converted')
-    check(re.search(r' W .{8} Renamed \'' + re.escape(drop) + r'/006_caf\\xe9\.txt\' to \'006_caf_\.txt\': its name is not UTF-8\n', log),
-          'the rename in the conversion log: ' + log)
+    check(re.search(r' W .{8} Conversion: Renamed \'' + re.escape(drop) + r'/006_caf\\xe9\.txt\' to \'006_caf_\.txt\': its name is not UTF-8\n',
+                    media_log()), 'the rename in the media log: ' + media_log())
     check(read('show/media/012_show/006_caf_.txt') == 'cafe', 'the renamed text copied')
-    check(re.search(r' W .{8} Renamed \'' + re.escape(os.path.join(work, 'convert')) + r'/013_b\\xe9nk\' to \'013_b_nk\': its name is not UTF-8\n', log),
-          'the folder\'s rename in the conversion log: ' + log)
+    check(re.search(r' W .{8} Conversion: Renamed \'' + re.escape(os.path.join(work, 'convert')) + r'/013_b\\xe9nk\' to \'013_b_nk\': its name is not UTF-8\n',
+                    media_log()), 'the folder\'s rename in the media log: ' + media_log())
     check(read('show/media/013_more/002_memo.txt') == 'memo', 'the renamed folder\'s text in its library\'s folder')
     check(re.search(prefix + 'Media conversion complete\n', log), 'the run completes')
     check(re.search(r' I .{8} Converting media: \d file\(s\) \(see log file in log/conversion for details\)\.\n', media_log()),

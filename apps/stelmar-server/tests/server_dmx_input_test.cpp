@@ -34,8 +34,16 @@ void send_universe(uint16_t universe, uint8_t first) {
 // Reads until the input has taken `packets` datagrams in all. A datagram it must not take is sent
 // before one it takes: loopback keeps their order, so a wrongly taken one shows in the count or
 // the levels.
-bool read_until(ServerDmxInput& input, uint8_t* out, uint64_t* stamp, uint64_t packets) {
-    return test_waits::wait_until([&] { return input.read(out, stamp) && *stamp >= packets; });
+// One read with the input stamp of the universe and protocol it listens to.
+bool stamped_read(ServerDmxInput& input, uint8_t* out, uint64_t* stamp, unsigned universe, unsigned protocol) {
+    const bool read = input.read(out);
+    *stamp = input.inputStamp(universe, protocol);
+    return read;
+}
+
+bool read_until(ServerDmxInput& input, uint8_t* out, uint64_t* stamp, uint64_t packets, unsigned universe,
+                unsigned protocol) {
+    return test_waits::wait_until([&] { return stamped_read(input, out, stamp, universe, protocol) && *stamp >= packets; });
 }
 
 }  // namespace
@@ -47,16 +55,19 @@ TEST(ServerDmxInput, TakesOnlyTheConfiguredUniverse) {
     uint8_t out[512];
     uint64_t stamp = 0;
     send_universe(3, 200);
-    ASSERT_TRUE(read_until(input, out, &stamp, 1));
+    ASSERT_TRUE(read_until(input, out, &stamp, 1, 3, ServerDmxInput::artnet));
     EXPECT_EQ(out[0], 200);
     EXPECT_EQ(out[511], 200);
     EXPECT_EQ(stamp, 1u);
     send_universe(4, 17);   // another universe changes nothing
     send_universe(3, 201);
-    ASSERT_TRUE(read_until(input, out, &stamp, 2));
+    ASSERT_TRUE(read_until(input, out, &stamp, 2, 3, ServerDmxInput::artnet));
     EXPECT_EQ(out[0], 201);
     EXPECT_EQ(out[511], 201);
     EXPECT_EQ(stamp, 2u);
+    // The stamp is that of the universe and protocol listened to only.
+    EXPECT_EQ(input.inputStamp(4, ServerDmxInput::artnet), 0u);
+    EXPECT_EQ(input.inputStamp(3, ServerDmxInput::sacn), 0u);
 }
 
 // The input hears the server's interface only: tied to a second interface of the namespace, then
@@ -79,12 +90,12 @@ TEST(ServerDmxInput, TheSocketsHearTheServersInterfaceOnlyAndMoveWithIt) {
     send_universe(3, 99);   // sent on the loopback: another network
     uint8_t out[512];
     uint64_t stamp = 0;
-    ASSERT_TRUE(input.read(out, &stamp));
+    ASSERT_TRUE(stamped_read(input, out, &stamp, 3, ServerDmxInput::artnet));
     EXPECT_EQ(stamp, 0u);
     EXPECT_TRUE(input.setInterface(make_ipv4(127, 0, 0, 1))) << "a tied socket is opened afresh";
     EXPECT_EQ(bound(), "0.0.0.0%lo:6454 ");
     send_universe(3, 120);
-    ASSERT_TRUE(read_until(input, out, &stamp, 1));
+    ASSERT_TRUE(read_until(input, out, &stamp, 1, 3, ServerDmxInput::artnet));
     EXPECT_EQ(out[0], 120);
     EXPECT_EQ(stamp, 1u) << "the datagram sent while tied elsewhere was heard";
     run_command("ip link del cvdmx0");
@@ -95,8 +106,7 @@ TEST(ServerDmxInput, AUniverseBeyond255GivesNoInput) {
     input.setUniverse(300);
     send_universe(300 & 0xff, 99);
     uint8_t out[512];
-    uint64_t stamp = 0;
-    EXPECT_FALSE(input.read(out, &stamp));
+    EXPECT_FALSE(input.read(out));
 }
 
 namespace {
@@ -125,12 +135,12 @@ TEST(ServerDmxInput, SacnTakesItsUniverseNumberedFromOne) {
     send_to(sacn_port, packet, build_sacn_packet(packet, cid, 100, 2, 3, slots));
     uint8_t out[512];
     uint64_t stamp = 0;
-    ASSERT_TRUE(read_until(input, out, &stamp, 1));
+    ASSERT_TRUE(read_until(input, out, &stamp, 1, 2, ServerDmxInput::sacn));
     EXPECT_EQ(out[0], 77);
     EXPECT_EQ(stamp, 1u);
     send_universe(2, 99);   // Art-Net is no longer read: the datagram waits on its socket
     ASSERT_TRUE(test_waits::wait_readable(input.artnetSocket()));
-    ASSERT_TRUE(input.read(out, &stamp));
+    ASSERT_TRUE(stamped_read(input, out, &stamp, 2, ServerDmxInput::sacn));
     EXPECT_EQ(out[0], 77);
     EXPECT_TRUE(test_waits::wait_readable(input.artnetSocket(), 0));
 }
@@ -148,7 +158,7 @@ TEST(ServerDmxInput, PathportTakesTheSlotsOfItsUniverse) {
     send_to(pathport_port, packet, build_pathport_dmx(packet, 2, make_ipv4(127, 0, 0, 2), 1, values, 512));
     uint8_t out[512];
     uint64_t stamp = 0;
-    ASSERT_TRUE(read_until(input, out, &stamp, 1));
+    ASSERT_TRUE(read_until(input, out, &stamp, 1, 1, ServerDmxInput::pathport));
     EXPECT_EQ(out[0], 42);
     EXPECT_EQ(stamp, 1u);
 }
@@ -174,7 +184,7 @@ TEST(ServerDmxInput, TheUsbInterfaceSuppliesTheControlUniverse) {
         device.queue(fake_polvane::encode_data_report(0, std::vector<uint8_t>(57, 0x42), fake_polvane::keys));
         uint8_t out[512];
         uint64_t stamp = 0;
-        ASSERT_TRUE(read_until(input, out, &stamp, 1));
+        ASSERT_TRUE(read_until(input, out, &stamp, 1, 7, ServerDmxInput::usb_interface));
         EXPECT_EQ(out[0], 0x42);
         EXPECT_EQ(out[56], 0x42);
         EXPECT_EQ(out[57], 0);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdarg>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -20,6 +22,7 @@
 #include "core/engine/engine_tick.h"
 #include "core/files/settings_record.h"
 #include "core/heads/personality_registry.h"
+#include "core/input/console_log.h"
 #include "core/input/shell_state.h"
 #include "core/platform/socket.h"
 #include "core/programmer/tests/test_head_types.h"
@@ -322,19 +325,24 @@ QImage embedded_picture(int server, uint32_t layer) {
     return picture;
 }
 
+bool own_entry(int server) { return server == 2; }
+
+// Every head here is unpatched: the layers asked for with the whole output have no enable channel
+// above zero and are cleared; a single layer asked for alone shows.
 TEST(EmbeddedLiveImage, ThePlayersOwnEntryShowsItsPicturesWithoutANetworkLink) {
     struct Case {
         int server;
         uint32_t layer, options;
         bool whole;                  // the whole output's picture is stored
-        std::vector<int> layers;     // the layers whose pictures are stored
+        std::vector<int> layers;     // the layers whose images are stored
+        bool shown;                  // they hold their pictures (else they are cleared)
     };
     const Case cases[] = {
-        {2, 0xffff, 0, true, {}},
-        {2, 0xffff, 2, true, {0, 1, 2, 3, 4, 5, 6, 7}},   // eight of the ten layers
-        {2, 3, 0, false, {3}},
-        {2, 8, 0, false, {}},    // beyond the eight the player streams
-        {1, 0xffff, 2, false, {}},   // a type 12 entry that is not this player's
+        {2, 0xffff, 0, true, {}, false},
+        {2, 0xffff, 2, true, {0, 1, 2, 3, 4, 5, 6, 7}, false},   // eight of the ten layers
+        {2, 3, 0, false, {3}, true},
+        {2, 8, 0, false, {}, false},    // beyond the eight the player streams
+        {1, 0xffff, 2, false, {}, false},   // a type 12 entry that is not this player's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "server " << c.server << " layer " << c.layer << " options " << c.options);
@@ -345,11 +353,13 @@ TEST(EmbeddedLiveImage, ThePlayersOwnEntryShowsItsPicturesWithoutANetworkLink) {
             settings_record_state.media_servers[i].words[3] = 10;
         }
         set_embedded_live_picture(&embedded_picture);
+        set_embedded_own_entry(&own_entry);
         // The window's ask enables the entry; the next pass of the media thread fills it.
         EXPECT_TRUE(media_server_live_image(c.server, c.layer, c.options).isNull());
         refresh_media_server_snapshots();
         media_thread_pass();
         set_embedded_live_picture(nullptr);
+        set_embedded_own_entry(nullptr);
         const QImage whole = media_server_live_image(c.server, 0xffff, 0);
         EXPECT_EQ(!whole.isNull(), c.whole);
         if (c.whole) {
@@ -361,16 +371,58 @@ TEST(EmbeddedLiveImage, ThePlayersOwnEntryShowsItsPicturesWithoutANetworkLink) {
             const bool wanted = std::find(c.layers.begin(), c.layers.end(), int(l)) != c.layers.end();
             EXPECT_EQ(!layer.isNull(), wanted) << "layer " << l;
             if (wanted && !layer.isNull()) {
-                EXPECT_EQ(layer.pixelColor(5, 5), QColor(10 * int(l), 10 * int(l), 10 * int(l)));
+                EXPECT_EQ(layer.pixelColor(5, 5), c.shown ? QColor(10 * int(l), 10 * int(l), 10 * int(l)) : QColor(0, 0, 0, 0))
+                    << "layer " << l;
             }
         }
         EXPECT_EQ(bool(media_server_table[c.server].requests & media_flag_new_image), c.whole || !c.layers.empty());
     }
 }
 
+std::mutex client_log_mutex;
+std::vector<std::string> client_log;
+void record_client_line(bool, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::lock_guard<std::mutex> lock(client_log_mutex);
+    client_log.emplace_back(text);
+}
+
+// A type 12 entry without an address that the player does not own is a network server like any
+// other: with no address to reach it says it could not connect and takes no picture in process.
+TEST(EmbeddedLiveImage, AnotherEntryWithoutAnAddressCannotConnect) {
+    media_thread_init();
+    for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+    for (int i : {1, 2}) {
+        settings_record_state.media_servers[i].words[0] = media_stelmar;
+        settings_record_state.media_servers[i].words[3] = 10;
+    }
+    set_embedded_live_picture(&embedded_picture);
+    set_embedded_own_entry(&own_entry);
+    refresh_media_server_snapshots();
+    set_console_log_mirror(&record_client_line);
+    for (const int server : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "server " << server);
+        {
+            std::lock_guard<std::mutex> lock(client_log_mutex);
+            client_log.clear();
+        }
+        const int taken = msex_live_image(server, 0xffff, 0);
+        std::lock_guard<std::mutex> lock(client_log_mutex);
+        const bool refused = std::find(client_log.begin(), client_log.end(),
+                                       "Media Server " + std::to_string(server + 1) + " Could not connect to MSEX\n") != client_log.end();
+        EXPECT_EQ(taken, server == 2 ? 1 : 0);
+        EXPECT_EQ(refused, server != 2);
+    }
+    set_console_log_mirror(nullptr);
+    set_embedded_live_picture(nullptr);
+    set_embedded_own_entry(nullptr);
+    for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+}
+
 // With the layers asked for too, a layer whose head has its intensity at zero in the output shows
 // nothing: its picture is cleared, also one it showed before. Heads 1 to 3 are the entry's layers
-// 0 to 2; head 3's type has no intensity, so its layer always shows.
+// 0 to 2; head 3's type has no intensity, so its layer never shows.
 TEST(EmbeddedLiveImage, ALayerWhoseHeadIsOffInTheOutputIsCleared) {
     media_thread_init();
     for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
@@ -398,8 +450,9 @@ TEST(EmbeddedLiveImage, ALayerWhoseHeadIsOffInTheOutputIsCleared) {
         uint8_t first, second;     // the output levels of heads 1 and 2's intensity
         bool shows[3];             // layers 0 to 2 show their picture
     };
-    const Step steps[] = {{255, 0, {true, false, true}}, {0, 9, {false, true, true}}};
+    const Step steps[] = {{255, 0, {true, false, false}}, {0, 9, {false, true, false}}};
     set_embedded_live_picture(&embedded_picture);
+    set_embedded_own_entry(&own_entry);
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << "levels " << int(step.first) << ", " << int(step.second));
         output[0] = step.first;
@@ -420,6 +473,7 @@ TEST(EmbeddedLiveImage, ALayerWhoseHeadIsOffInTheOutputIsCleared) {
         }
     }
     set_embedded_live_picture(nullptr);
+    set_embedded_own_entry(nullptr);
     engine::es.buffers.output = saved_output;
     engine::es.channel_count = saved_count;
     reset_channel_slots();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -442,6 +443,46 @@ TEST_F(DropFolder, TheWorkerRunsItsJobsInOrderAndReportsOnTheCallersThread) {
                                            "P 0/1 Writing index 0/1", "S Index rebuilt", "P 1/1 Index rebuilt"}))
         << receiver.lines.join('|').toStdString();
     EXPECT_FALSE(receiver.elsewhere);
+}
+
+// Made to quit, the worker's thread takes the worker with it: the conversion and the sender go on
+// that thread, the worker on its owner's (the leak checker sees any left).
+TEST_F(DropFolder, TheWorkerGoesWhenItsThreadEnds) {
+    struct Quiet : IStatusReceiver {
+        void error(const QString&) override {}
+        void status(const QString&) override {}
+        void progress(size_t, size_t, const QString&) override {}
+        void partProgress(size_t, size_t, const QString&) override {}
+    } receiver;
+    QPointer<ConversionWorkerThread> worker = new ConversionWorkerThread(&receiver, CORVANE_FFMPEG);
+    worker->thread()->quit();
+    ASSERT_TRUE(worker->thread()->wait(10000)) << "the thread did not end";
+    EXPECT_TRUE(spin_until([&] { return worker.isNull(); })) << "the worker outlived its thread";
+}
+
+// Closing the worker while a converter runs kills it: the close does not wait for the job to end.
+TEST_F(DropFolder, ClosingTheWorkerKillsTheRunningConverter) {
+    const QString started = data.path() + "/converter.started";
+    const QString program = put("converter", QStringLiteral("#!/bin/sh\ntouch '%1'\nexec sleep 60\n").arg(started).toUtf8());
+    ASSERT_EQ(chmod(QFile::encodeName(program).constData(), 0755), 0);
+    const QString movie = put("movie.mov", "not looked at before the converter runs");
+    struct Quiet : IStatusReceiver {
+        void error(const QString&) override {}
+        void status(const QString&) override {}
+        void progress(size_t, size_t, const QString&) override {}
+        void partProgress(size_t, size_t, const QString&) override {}
+    } receiver;
+    auto worker = std::make_unique<ConversionWorkerThread>(&receiver, program);
+    VZFConvertInfo info;
+    info.fileName = movie;
+    info.width = 4;
+    info.height = 4;
+    worker->convertToVZF(info);
+    ASSERT_TRUE(spin_until([&] { return QFileInfo::exists(started); })) << "the converter did not start";
+    QElapsedTimer closing;
+    closing.start();
+    worker.reset();
+    EXPECT_LT(closing.elapsed(), 5000) << "the close waited for the converter (it is cut off only after 10 s of silence)";
 }
 
 // A file dropped under another folder name of a library that has its folder goes into that folder:

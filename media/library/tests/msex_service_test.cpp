@@ -80,11 +80,13 @@ TEST_F(MsexService, ThumbnailFileFitsItsBufferOrIsRefused) {
 struct FakeThumbnail : LayerThumbnailSource {
     FakeThumbnail(int index, QImage shown, QSize frame) : index(index), shown(std::move(shown)), frame(frame) {}
     int layerIndex() const override { return index; }
+    bool holdsPicture() const override { return holds; }
     QImage picture() const override { return shown; }
     QSize frameBufferSize() const override { return frame; }
     int index;
     QImage shown;
     QSize frame;
+    bool holds = true;
 };
 
 TEST_F(MsexService, LayerPicturesByRowAndFormat) {
@@ -123,6 +125,8 @@ TEST_F(MsexService, LayerPicturesByRowAndFormat) {
     EXPECT_FALSE(MSEXServer::layerThumbnail(9, &w, &h, buffer.data(), &size, picture_rgb));
     EXPECT_FALSE(MSEXServer::layerThumbnail(2, &w, &h, buffer.data(), &size, picture_rgb)) << "no picture yet";
     EXPECT_TRUE(log.matching("layer 2").empty()) << "a layer without a picture is not a refusal";
+    three.holds = false;   // it went off: what it keeps is its black picture
+    EXPECT_FALSE(MSEXServer::layerThumbnail(3, &w, &h, buffer.data(), &size, picture_rgba));
     MSEXServer::clearThumbnails();
     EXPECT_FALSE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_rgb));
 }
@@ -179,6 +183,7 @@ TEST_F(MsexService, ClearingThePicturesWaitsForACallUnderWay) {
         std::atomic<bool>* cleared_while_inside;
         QImage shown{8, 8, QImage::Format_ARGB32};
         int layerIndex() const override { return 3; }
+        bool holdsPicture() const override { return true; }
         QSize frameBufferSize() const override { return QSize(8, 8); }
         QImage picture() const override {
             *inside = true;

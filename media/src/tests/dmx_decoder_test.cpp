@@ -1,5 +1,6 @@
 // What the decoder reports after each read: the console's output frame is reported on every read,
 // a network receiver only on the reads that saw new packets, so a silent input shows as no DMX.
+#include "media/src/configuration.h"
 #include "media/src/dmx_decoder.h"
 #include "media/src/dmx_personality.h"
 
@@ -22,20 +23,28 @@ struct ScriptedInput : DmxInput {
     std::vector<Read> script;
     size_t next = 0;
     bool every_read = true;
-    bool read(uint8_t* out, uint64_t* stamp) override {
+    uint64_t stamp = 0;   // of universe 3 over sACN (protocol 1), the one it receives
+    bool read(uint8_t* out) override {
         const Read r = script.at(next++);
+        stamp = r.stamp;
         if (!r.present) return false;
         std::memset(out, 0, 512);
         out[0] = r.level;
-        *stamp = r.stamp;
         return true;
+    }
+    uint64_t inputStamp(unsigned universe, unsigned protocol) const override {
+        return universe == 3 && protocol == 1 ? stamp : 0;
     }
     bool reportsEveryRead() const override { return every_read; }
 };
 
-// The changed flags reported, one per gotData.
-std::vector<bool> reports(ScriptedInput& input) {
-    DMXDecoder decoder(&input, nullptr);
+// The changed flags reported, one per gotData, with the decoder set to a universe and protocol.
+std::vector<bool> reports(ScriptedInput& input, unsigned universe = 3, unsigned protocol = 1) {
+    Configuration configuration;
+    configuration.setDmxUniverse(universe);
+    configuration.setDmxProtocol(protocol);
+    DMXDecoder decoder(&configuration, nullptr);
+    decoder.setInput(&input);
     decoder.buildDecodeOrder();
     decoder.setEnabled(true);
     QSignalSpy spy(&decoder, &DMXDecoder::gotData);
@@ -57,16 +66,21 @@ TEST(DMXDecoder, EveryReadIsReportedOrOnlyThoseWithNewPackets) {
     };
     struct Case {
         bool every_read;
+        unsigned universe, protocol;   // configured
         std::vector<bool> want;
     } cases[] = {
-        {true, {true, false, false, true, false}},
-        {false, {true, false, true}},
+        {true, 3, 1, {true, false, false, true, false}},
+        {false, 3, 1, {true, false, true}},
+        // The stamp is that of the configured universe and protocol: of another, nothing is new.
+        {false, 4, 1, {}},
+        {false, 3, 0, {}},
     };
     for (const Case& c : cases) {
         ScriptedInput input;
         input.script = script;
         input.every_read = c.every_read;
-        EXPECT_EQ(reports(input), c.want) << "every read " << c.every_read;
+        EXPECT_EQ(reports(input, c.universe, c.protocol), c.want)
+            << "every read " << c.every_read << ", universe " << c.universe << ", protocol " << c.protocol;
     }
 }
 
@@ -87,9 +101,8 @@ namespace {
 // One fixed universe on every read.
 struct FixedInput : DmxInput {
     uint8_t bytes[512] = {};
-    bool read(uint8_t* out, uint64_t* stamp) override {
+    bool read(uint8_t* out) override {
         std::memcpy(out, bytes, sizeof bytes);
-        *stamp = 1;
         return true;
     }
 };
@@ -166,7 +179,8 @@ TEST(DMXDecoder, TheUniverseDecodesIntoEveryBlocksValues) {
     for (const Case& c : cases) {
         FixedInput input;
         for (size_t k = 0; k < c.bytes.size(); ++k) input.bytes[size_t(c.channel - 1) + k] = c.bytes[k];
-        DMXDecoder decoder(&input, nullptr);
+        DMXDecoder decoder(nullptr, nullptr);
+        decoder.setInput(&input);
         add_personalities(decoder);
         decoder.readDmx();
         IDMXValue* v = leaf(decoder, c.slot, c.name);
@@ -178,7 +192,9 @@ TEST(DMXDecoder, TheUniverseDecodesIntoEveryBlocksValues) {
 TEST(DMXDecoder, ChannelsBeyond500ChangeNothingAndOldKeystonesAreKnown) {
     FixedInput zeros, tail;
     std::memset(tail.bytes + 500, 255, 12);
-    DMXDecoder a(&zeros, nullptr), b(&tail, nullptr);
+    DMXDecoder a(nullptr, nullptr), b(nullptr, nullptr);
+    a.setInput(&zeros);
+    b.setInput(&tail);
     add_personalities(a);
     add_personalities(b);
     a.readDmx();
@@ -199,7 +215,8 @@ TEST(DMXDecoder, ChannelsBeyond500ChangeNothingAndOldKeystonesAreKnown) {
         std::memset(input.bytes + 23, c.a_and_b, 4);
         std::memset(input.bytes + 27, 128, 12);
         input.bytes[38] = c.y_fine;
-        DMXDecoder decoder(&input, nullptr);
+        DMXDecoder decoder(nullptr, nullptr);
+        decoder.setInput(&input);
         add_personalities(decoder);
         decoder.readDmx();
         auto* output = dynamic_cast<OutputLayerPersonality*>(decoder.personality(9));
@@ -214,7 +231,8 @@ TEST(DMXDecoder, EveryControllerReceivesItsBlockOnEveryRead) {
     const int order[] = {9, 8, 0, 1, 2, 3, 4, 5, 6, 7};   // the blocks in universe order
     for (int k = 0; k < 10; ++k) input.bytes[k * 50] = uint8_t(order[k] + 1);
     std::vector<int> seen[10];
-    DMXDecoder decoder(&input, nullptr);
+    DMXDecoder decoder(nullptr, nullptr);
+    decoder.setInput(&input);
     for (int slot = 0; slot < 10; ++slot) decoder.setController(slot, nullptr, new MarkerReceiver(&seen[slot]));
     decoder.buildDecodeOrder();
     decoder.setEnabled(true);
@@ -227,12 +245,75 @@ TEST(DMXDecoder, EveryControllerReceivesItsBlockOnEveryRead) {
     for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(seen[slot], std::vector<int>(2, slot + 1)) << "slot " << slot;
 }
 
+// The copy starts as 99 on every channel: a first universe equal to it is no change.
+TEST(DMXDecoder, AFirstUniverseEqualToTheStartingCopyIsNoChange) {
+    struct Case {
+        uint8_t fill;
+        bool changed;
+    } cases[] = {{99, false}, {0, true}};
+    for (const Case& c : cases) {
+        FixedInput input;
+        std::memset(input.bytes, c.fill, sizeof input.bytes);
+        DMXDecoder decoder(nullptr, nullptr);
+        decoder.setInput(&input);
+        decoder.buildDecodeOrder();
+        decoder.setEnabled(true);
+        QSignalSpy spy(&decoder, &DMXDecoder::gotData);
+        decoder.readDmx();
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy.at(0).at(0).toBool(), c.changed) << int(c.fill);
+    }
+}
+
+namespace {
+
+// Keeps the block pointers it is handed, and what the display of slot 7 (the last in decode
+// order) holds when slot 9's block (the first) arrives.
+struct KeepingReceiver : DMXReceiver {
+    std::vector<const IDMXValue::channel*> blocks;
+    DMXDecoder* decoder = nullptr;
+    std::vector<QString> last_display_intensity;
+    void receive(const IDMXValue::channel* block, TimeSource::TimeMs) override {
+        blocks.push_back(block);
+        for (IDMXValue* v : decoder->personality(7)->root().values())
+            if (std::strcmp(v->name(), "Intensity") == 0) last_display_intensity.push_back(v->dmxText());
+    }
+};
+
+}  // namespace
+
+// Every display copy holds this read's values before the first block goes to its controller, and
+// the block a controller is handed stays as it was until the read after next.
+TEST(DMXDecoder, ControllersGetTheRawBlocksAfterAllDisplaysAreDecoded) {
+    FixedInput input;
+    DMXDecoder decoder(nullptr, nullptr);
+    decoder.setInput(&input);
+    for (int i = 0; i < 8; ++i) decoder.setController(i, new MediaLayerPersonality(media_layer_context(i)), nullptr);
+    decoder.setController(8, new TextLayerPersonality, nullptr);
+    auto* output = new KeepingReceiver;
+    output->decoder = &decoder;
+    decoder.setController(9, new OutputLayerPersonality, output);
+    decoder.buildDecodeOrder();
+    decoder.setEnabled(true);
+    for (const uint8_t level : {11, 22, 33}) {
+        input.bytes[0] = level;          // the output layer's intensity, its block's first byte
+        input.bytes[450] = level;        // layer 8's intensity, decoded last
+        decoder.readDmx();
+    }
+    ASSERT_EQ(output->blocks.size(), 3u);
+    EXPECT_EQ(output->last_display_intensity, (std::vector<QString>{"11", "22", "33"}));
+    EXPECT_EQ(output->blocks[1][0], 22) << "the block before the last is kept";
+    EXPECT_EQ(output->blocks[2][0], 33);
+    EXPECT_NE(output->blocks[1], output->blocks[2]) << "two reads in a row share a buffer";
+}
+
 // The HUD reads a display personality on the GUI thread while the decoding thread writes it: a
 // read holding the personality's lock sees one whole read, never half of the next.
 TEST(DMXDecoder, AReaderHoldingAPersonalityKeepsTheDecoderOut) {
     FixedInput input;
     input.bytes[100] = 51;   // layer 1's intensity
-    DMXDecoder decoder(&input, nullptr);
+    DMXDecoder decoder(nullptr, nullptr);
+    decoder.setInput(&input);
     add_personalities(decoder);
     IDMXValue* intensity = leaf(decoder, 0, "Intensity");
     std::atomic<bool> done{false};

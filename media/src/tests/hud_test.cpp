@@ -120,9 +120,9 @@ TEST(Hud, AChangedValueLightsItsRowAndFadesOverAHundredUpdates) {
     EXPECT_LE(h.layer.parameterRows(), 29);
 }
 
-// A layer without media whose status still names an item (one the library lacks) shows the name on
-// its tile, and only there when no layer is selected.
-TEST(Hud, AMissingItemIsNamedOnItsTile) {
+// A layer without media whose status still names an item (one the library lacks) keeps a plain
+// black tile: with no layer selected its name is drawn nowhere.
+TEST(Hud, AMissingItemLeavesItsTileBlack) {
     Hud h;
     h.manager.setHudValue(0x3A);   // panel on, no layer selected
     auto paint = [&](const QString& name) {
@@ -141,9 +141,8 @@ TEST(Hud, AMissingItemIsNamedOnItsTile) {
     for (int y = 0; y < blank.height(); ++y)
         for (int x = 0; x < blank.width(); ++x)
             if (blank.pixel(x, y) != named.pixel(x, y)) changed |= QRect(x, y, 1, 1);
-    ASSERT_FALSE(changed.isEmpty()) << "the name is drawn";
-    EXPECT_LE(changed.width(), 48) << "inside one tile";
-    EXPECT_LE(changed.height(), 48) << "inside one tile";
+    EXPECT_TRUE(changed.isEmpty()) << "the name changed " << changed.width() << "x" << changed.height() << " pixels at "
+                                   << changed.x() << "," << changed.y();
 }
 
 }  // namespace

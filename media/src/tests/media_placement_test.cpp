@@ -2,9 +2,12 @@
 // on between DMX reads at their estimated rate.
 #include "media/src/media_placement.h"
 
+#include "media/src/dmx_personality.h"
+
 #include "media/src/tests/media_log_capture.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -78,14 +81,14 @@ TEST(MediaPlacement, TheGuardRefusesOnlyTheOwnLayerAndLinkedScalesAreRead) {
     source.setScreenSize({1920, 1080});
     source.setMediaSize({1440, 1080});
     source.matrix();
-    double sx = 7, sy = 7;
+    float sx = 7, sy = 7;
     reader.layerScale(2, sx, sy);   // not linked yet
-    EXPECT_EQ(sx, 7.0);
-    EXPECT_EQ(sy, 7.0);
+    EXPECT_EQ(sx, 7.0f);
+    EXPECT_EQ(sy, 7.0f);
     reader.setLayerPlacement(2, &source);
     reader.layerScale(2, sx, sy);
-    EXPECT_NEAR(sx, 0.75, 1e-9);
-    EXPECT_NEAR(sy, 1.0, 1e-9);
+    EXPECT_NEAR(sx, 0.75, 1e-6);
+    EXPECT_NEAR(sy, 1.0, 1e-6);
 }
 
 TEST(MediaPlacement, ResetClocksStartsTheEstimateAgain) {
@@ -127,8 +130,37 @@ TEST(MediaPlacement, TheNinthLinkIsKept) {
     text.setMediaSize({1440, 1080});
     text.matrix();
     reader.setLayerPlacement(8, &text);
-    double sx = 7, sy = 7;
+    float sx = 7, sy = 7;
     reader.layerScale(8, sx, sy);
-    EXPECT_NEAR(sx, 0.75, 1e-9);
-    EXPECT_NEAR(sy, 1.0, 1e-9);
+    EXPECT_NEAR(sx, 0.75, 1e-6);
+    EXPECT_NEAR(sy, 1.0, 1e-6);
+}
+
+// A Position group bound to a placement delivers into it as it decodes: the five moving values on
+// every read, mirror and stretch (through the placement's guard) when they change.
+TEST(MediaPlacement, ABoundPositionGroupDeliversIntoThePlacement) {
+    struct Read {
+        std::vector<uint8_t> bytes;   // the group's 13 channels
+        float x, scaleX;
+        uint8_t mirror;
+        int stretch;
+    };
+    // Position X 128/0 is the centre; Scale X 255/255 is tenfold; stretch 6 names layer 3, which
+    // is this placement's own layer (index 2), so the guard gives Fill Scrn.
+    const Read reads[] = {
+        {{128, 0, 128, 0, 255, 255, 128, 0, 128, 0, 3, 1}, 0.0f, 10.0f, 3, 1},
+        {{255, 255, 128, 0, 128, 0, 128, 0, 128, 0, 20, 6}, 1.0f, 1.0f, 20, 0},
+    };
+    PositionGroup group(0);
+    MediaPlacement placement(MediaPlacement::SCREEN, 2);
+    bind_position_group(group, placement);
+    for (const Read& r : reads) {
+        const IDMXValue::channel* cursor = r.bytes.data();
+        group.update(cursor);
+        group.clearChanged();
+        EXPECT_NEAR(placement.offsetX().value, r.x, 1e-6);
+        EXPECT_NEAR(placement.zoomX().value, r.scaleX, 1e-4);
+        EXPECT_EQ(placement.mirror().value, r.mirror);
+        EXPECT_EQ(placement.stretchMode().value, r.stretch);
+    }
 }

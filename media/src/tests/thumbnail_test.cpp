@@ -97,6 +97,7 @@ TEST_F(ThumbnailTest, ALayerSwitchedOffGivesOneBlackPictureAndNoBufferGivesNullP
     t.requestResize(6, 6);
     t.setFrameRate(2000);
     EXPECT_TRUE(t.picture().isNull()) << "nothing taken yet";
+    EXPECT_FALSE(t.holdsPicture());
     clock.advance_ms(201);
     ASSERT_EQ(pass(t).size(), 1u);
     layer.setEnabled(false);
@@ -104,13 +105,15 @@ TEST_F(ThumbnailTest, ALayerSwitchedOffGivesOneBlackPictureAndNoBufferGivesNullP
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].size(), QSize(6, 6));
     EXPECT_EQ(sent[0].pixelColor(3, 3), QColor(Qt::black));
-    EXPECT_TRUE(t.picture().isNull()) << "the black picture stands for no picture of the layer";
+    EXPECT_EQ(t.picture().pixelColor(3, 3), QColor(Qt::black)) << "the black picture is the last one";
+    EXPECT_FALSE(t.holdsPicture()) << "the black picture stands for no picture of the layer";
     layer.setEnabled(true);
     layer.colour = Qt::green;
     sent = pass(t);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].pixelColor(3, 3), QColor(Qt::green));
     EXPECT_EQ(t.picture().pixelColor(3, 3), QColor(Qt::green));
+    EXPECT_TRUE(t.holdsPicture());
     t.requestResize(0, 0);
     sent = pass(t);
     ASSERT_EQ(sent.size(), 1u);
