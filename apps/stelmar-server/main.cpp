@@ -77,6 +77,7 @@ int run_capture_mode(QApplication& app) {
     small_status_state.media_server_address = 0;
     small_status_state.media_server_mask = 0;
     ScreenCapture::load_capture_status();
+    connect_server_network_identity();
     // The interface of the last run (none when the file holds none); the capture window moves to
     // the first listed one when the machine does not have it.
     take_server_interface(htonl(small_status_state.media_server_address), htonl(small_status_state.media_server_mask));
