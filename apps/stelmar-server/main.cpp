@@ -114,9 +114,8 @@ QStringList arguments_of(int argc, char* argv[]) {
     return arguments;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+// The whole run of the program: its mode, its start, its event loop and what follows it.
+int server_main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName("Stelmar");
     QCoreApplication::setApplicationVersion("1.8.0.5");
     QCommandLineParser parser;
@@ -178,6 +177,9 @@ int main(int argc, char* argv[]) {
         if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Exception while creating QGuiApplication and/or Player");
         std::fprintf(stderr, "stelmar-server: %s\n", e.what());
         result = start_failure;
+    } catch (...) {
+        if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Exception while creating QGuiApplication and/or Player");
+        result = start_failure;
     }
     stop_media_log();
     // A shutdown or restart the player asked for: the fixed commands only, never a shell.
@@ -185,3 +187,7 @@ int main(int argc, char* argv[]) {
     run_power_action();
     return result;
 }
+
+}  // namespace
+
+int main(int argc, char* argv[]) { return server_main(argc, argv); }

@@ -33,6 +33,7 @@ long long last_frame(const QString& text) {
 void start_server(QProcess& server, const QTemporaryDir& work, const QStringList& arguments = {},
                   const QString& gl_version = {}) {
     QDir(work.path()).mkpath("show");
+    QDir(work.path()).mkpath("user/firmware");
     server.setWorkingDirectory(work.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", work.path());
@@ -376,6 +377,7 @@ TEST(StelmarServer, RebuildsAMissingOrDamagedMediaIndexAtStart) {
         SCOPED_TRACE(c.what);
         QTemporaryDir work;
         for (const auto& [path, content] : c.files) write_file(work.filePath(path), content);
+        QDir(work.path()).mkpath("user/firmware");
 
         QProcess server;
         server.setWorkingDirectory(work.path());
