@@ -70,10 +70,10 @@ int run_player_mode(QApplication& app) {
     return result;
 }
 
-// The screen-capture mode: the feeds of tystatus.dat stream over MSEX, the capture window shows
-// them, and the file is written back at the end.
-int run_capture_mode(QApplication& app) {
-    if (!check_installation()) return start_failure;
+// The core's start for the screen-capture mode: false on a bad installation, which ends the
+// program with exit code 1.
+bool init_capture_mode() {
+    if (!check_installation()) return false;
     small_status_state.media_server_address = 0;
     small_status_state.media_server_mask = 0;
     ScreenCapture::load_capture_status();
@@ -82,6 +82,13 @@ int run_capture_mode(QApplication& app) {
     // the first listed one when the machine does not have it.
     take_server_interface(htonl(small_status_state.media_server_address), htonl(small_status_state.media_server_mask));
     ScreenCapture::start_dmx_engine_thread();
+    return true;
+}
+
+// The screen-capture mode: the feeds of tystatus.dat stream over MSEX, the capture window shows
+// them, and the file is written back at the end.
+int run_capture_mode(QApplication& app) {
+    if (!init_capture_mode()) return start_failure;
     ScreenCapture::Window window;
     start_capture_msex_service(&window);
     window.show();
