@@ -72,9 +72,8 @@ bool start_media_engine(QString* error) {
         return false;
     }
     if (!player->isSetUp()) {
-        // The player showed its own OpenGL failure; a bad installation is shown here.
+        // The player showed its own OpenGL failure; a bad installation is in the log.
         *error = player->isReady() ? player->setUpError() : QString("Bad installation.");
-        if (!player->isReady()) show_stelmar_failure(*error);
         if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Player initialisation failure");
         delete player;
         return false;
