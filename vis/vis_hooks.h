@@ -62,9 +62,6 @@ struct VisHooks {
     // quillon-vis only: true when the show visualised comes from a compact Pellix console; each
     // rebuild of the live room tells the settings, which then offer no source menu.
     bool (*show_is_pellix)() = nullptr;
-    // quillon-vis only: the operator picked the network interface the visualiser works on (its
-    // address and mask, network byte order).
-    void (*choose_interface)(uint32_t address, uint32_t mask) = nullptr;
     // quillon-vis only: a file the console's layout names (a form's picture), fetched from the
     // console followed to the same place under the data folder before it is looked for; nothing
     // while no console is followed.

@@ -41,6 +41,7 @@
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/network_interfaces.h"
+#include "media/src/network_interface_combo.h"
 #include "core/platform/socket.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_show_hooks.h"
@@ -170,9 +171,9 @@ void quillon_vis_network_init() {
     // only the setup's Art-Net output keeps them listening where the console sends.
     vis_enable_network_inputs(16, true);
     take_settings_universes();
-    const InterfaceAddress chosen = choose_default_interface(host_interface_addresses());
+    // No address yet: the choice below always opens the sockets on the interface it takes.
     set_setup_value(opt_ip_address, 0);
-    if (!use_quillon_interface(chosen.address, chosen.mask)) open_input_sockets();
+    choose_default_interface();
 }
 
 void connect_quillon_program() {
@@ -211,7 +212,8 @@ void connect_quillon_program() {
     vis_hooks().choose_console = &quillon_choose_console;
     // The multi-console views end: the rooms show the direct input again.
     vis_hooks().sync_reset = [] { set_vis_mc(0, 0, quillon_pass_count()); };
-    vis_hooks().choose_interface = [](uint32_t address, uint32_t mask) { use_quillon_interface(address, mask); };
+    network_identity_hooks().active_address = [] { return output_engine.ip_address; };
+    network_identity_hooks().take = [](uint32_t address, uint32_t mask) { use_quillon_interface(address, mask); };
     // A palette snapshot the followed console asks for is drawn by the live room's views and
     // reported done to the console; with no view open there is nothing to draw it with, and the
     // console hears so at once rather than waiting.

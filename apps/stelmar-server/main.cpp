@@ -70,17 +70,25 @@ int run_player_mode(QApplication& app) {
     return result;
 }
 
-// The screen-capture mode: the feeds of tystatus.dat stream over MSEX, the capture window shows
-// them, and the file is written back at the end.
-int run_capture_mode(QApplication& app) {
-    if (!check_installation()) return start_failure;
+// The core's start for the screen-capture mode: false on a bad installation, which ends the
+// program with exit code 1.
+bool init_capture_mode() {
+    if (!check_installation()) return false;
     small_status_state.media_server_address = 0;
     small_status_state.media_server_mask = 0;
     ScreenCapture::load_capture_status();
+    connect_server_network_identity();
     // The interface of the last run (none when the file holds none); the capture window moves to
     // the first listed one when the machine does not have it.
     take_server_interface(htonl(small_status_state.media_server_address), htonl(small_status_state.media_server_mask));
     ScreenCapture::start_dmx_engine_thread();
+    return true;
+}
+
+// The screen-capture mode: the feeds of tystatus.dat stream over MSEX, the capture window shows
+// them, and the file is written back at the end.
+int run_capture_mode(QApplication& app) {
+    if (!init_capture_mode()) return start_failure;
     ScreenCapture::Window window;
     start_capture_msex_service(&window);
     window.show();
@@ -113,9 +121,8 @@ QStringList arguments_of(int argc, char* argv[]) {
     return arguments;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+// The whole run of the program: its mode, its start, its event loop and what follows it.
+int server_main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName("Stelmar");
     QCoreApplication::setApplicationVersion("1.8.0.5");
     QCommandLineParser parser;
@@ -177,6 +184,9 @@ int main(int argc, char* argv[]) {
         if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Exception while creating QGuiApplication and/or Player");
         std::fprintf(stderr, "stelmar-server: %s\n", e.what());
         result = start_failure;
+    } catch (...) {
+        if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Exception while creating QGuiApplication and/or Player");
+        result = start_failure;
     }
     stop_media_log();
     // A shutdown or restart the player asked for: the fixed commands only, never a shell.
@@ -184,3 +194,7 @@ int main(int argc, char* argv[]) {
     run_power_action();
     return result;
 }
+
+}  // namespace
+
+int main(int argc, char* argv[]) { return server_main(argc, argv); }

@@ -5,6 +5,7 @@
 #include "core/output/output_seams.h"
 #include "media/src/file_utils.h"
 #include "media/src/msex_server.h"
+#include "media/src/network_interface_combo.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -12,7 +13,6 @@
 
 namespace {
 
-std::vector<InterfaceAddress> (*interface_lister)() = nullptr;
 // The window changes the interface on the GUI thread while the capture DMX thread sends: the
 // senders read these copies.
 std::mutex take_lock;
@@ -36,9 +36,10 @@ void take_interface_locked(uint32_t address, uint32_t mask) {
 
 }  // namespace
 
-std::vector<InterfaceAddress> listed_interfaces() { return interface_lister ? interface_lister() : host_interface_addresses(); }
-
-void set_interface_lister(std::vector<InterfaceAddress> (*lister)()) { interface_lister = lister; }
+void connect_server_network_identity() {
+    network_identity_hooks().active_address = &server_interface_address;
+    network_identity_hooks().take = &take_server_interface;
+}
 
 void set_server_interface_follower(void (*follower)(uint32_t)) { interface_follower = follower; }
 
@@ -53,8 +54,3 @@ void take_server_interface(uint32_t address, uint32_t mask) {
 uint32_t server_interface_address() { return active_address; }
 
 uint32_t server_broadcast_address() { return active_broadcast; }
-
-void choose_server_interface(const std::vector<InterfaceAddress>& interfaces) {
-    const InterfaceAddress chosen = choose_default_interface(interfaces);
-    take_server_interface(chosen.address, chosen.mask);
-}

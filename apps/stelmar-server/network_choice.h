@@ -9,10 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-// The machine's interface entries as the lists below read them: host_interface_addresses, unless
-// a test hands a table of its own (null restores the host's).
-std::vector<InterfaceAddress> listed_interfaces();
-void set_interface_lister(std::vector<InterfaceAddress> (*lister)());
+// Makes this file the network identity the interface choice reads and writes
+// (network_identity_hooks): the active address and take_server_interface.
+void connect_server_network_identity();
 // Makes address and mask (network byte order) the server's interface, then tells the follower.
 void take_server_interface(uint32_t address, uint32_t mask);
 // What moves with the interface beyond this file (the DMX input's sockets); null for nothing.
@@ -21,5 +20,3 @@ void set_server_interface_follower(void (*follower)(uint32_t address));
 uint32_t server_interface_address();
 // Its broadcast address (address OR NOT mask), where the DMX outputs send.
 uint32_t server_broadcast_address();
-// The automatic choice among the interfaces that are up (choose_default_interface), taken.
-void choose_server_interface(const std::vector<InterfaceAddress>& interfaces);

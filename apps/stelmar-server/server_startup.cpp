@@ -15,8 +15,11 @@ PowerRunner power_runner;
 }  // namespace
 
 bool check_installation() {
-    for (const char* folder : {"show", "show/heads", "log"}) {
-        if (!QDir(data_path(folder)).exists()) {
+    // The firmware folder belongs to the installation, beside the program's working folder; the
+    // others to the data folder.
+    const QString folders[] = {QStringLiteral("user/firmware"), data_path("show"), data_path("show/heads"), data_path("log")};
+    for (const QString& folder : folders) {
+        if (!QDir(folder).exists()) {
             if (media_log_enabled(LogCategory::F)) media_log(LogCategory::F, "Bad installation.");
             return false;
         }

@@ -3,8 +3,9 @@
 #include <QStringList>
 #include <functional>
 
-// True when the data folder holds the show folder, its "heads" folder and the "log" folder, tested
-// in that order; logs "Bad installation." (category F) at the first one missing.
+// True when the working folder holds "user/firmware" and the data folder the show folder, its
+// "heads" folder and the "log" folder, tested in that order; logs "Bad installation." (category F)
+// at the first one missing.
 bool check_installation();
 
 // What the program does with the machine once it has ended: 0 nothing, 1 shut down, 2 restart.

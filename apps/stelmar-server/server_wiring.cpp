@@ -6,6 +6,7 @@
 #include "apps/stelmar-server/server_msex.h"
 #include "media/library/index_at_start.h"
 #include "apps/stelmar-server/network_choice.h"
+#include "media/src/network_interface_combo.h"
 #include "apps/stelmar-server/server_pixel_map.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "media/src/ffmpeg_log.h"
@@ -63,16 +64,16 @@ bool start_media_engine(QString* error) {
     // The server's interface, chosen afresh at every start of this mode, before the player's
     // set-up names it in the media log's start line.
     set_server_interface_follower(nullptr);
-    choose_server_interface(host_interface_addresses());
+    connect_server_network_identity();
+    choose_default_interface();
     Player* player = Player::instance(true);
     if (!player) {
         *error = "the player can only be created on the GUI thread";
         return false;
     }
     if (!player->isSetUp()) {
-        // The player showed its own OpenGL failure; a bad installation is shown here.
+        // The player showed its own OpenGL failure; a bad installation is in the log.
         *error = player->isReady() ? player->setUpError() : QString("Bad installation.");
-        if (!player->isReady()) show_stelmar_failure(*error);
         if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Player initialisation failure");
         delete player;
         return false;

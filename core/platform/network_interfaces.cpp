@@ -29,7 +29,7 @@ std::vector<InterfaceAddress> host_interface_addresses() {
     return list;
 }
 
-InterfaceAddress choose_default_interface(const std::vector<InterfaceAddress>& interfaces) {
+InterfaceAddress default_interface_of(const std::vector<InterfaceAddress>& interfaces) {
     const InterfaceAddress *last = nullptr, *first_choice = nullptr, *second_choice = nullptr;
     for (const InterfaceAddress& a : interfaces) {
         if (!a.up || a.address == 0 || a.address == htonl(INADDR_LOOPBACK)) continue;

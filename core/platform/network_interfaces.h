@@ -14,7 +14,7 @@ std::vector<InterfaceAddress> host_interface_addresses();
 // The interface a stand-alone program works on when nobody chose one: of the entries of
 // interfaces that are up, other than 0.0.0.0 and 127.0.0.1, the last one whose first octet is 2,
 // else the last whose first octet is 10, else the last of all; 127.0.0.1 / 255.0.0.0 when none.
-InterfaceAddress choose_default_interface(const std::vector<InterfaceAddress>& interfaces);
+InterfaceAddress default_interface_of(const std::vector<InterfaceAddress>& interfaces);
 // 1 when some interface has an address entry with exactly this address and this mask, else 0.
 int interface_has_address(uint32_t address, uint32_t mask);
 // Name of the interface holding the address (any mask); false when no interface holds it.

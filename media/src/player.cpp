@@ -119,6 +119,10 @@ Player::Player(QObject* parent)
     Engine& e = *engine_;
     init_media_gl_resources();
     TimeSource* time = &e.timing.engine();
+    // The DMX decoder and its "dmx" thread exist from the start; the thread runs once started.
+    e.decoder = std::make_unique<DMXDecoder>(&configuration_, time);
+    e.decoder->setInput(program.dmx_input);
+    e.dmx_thread = std::make_unique<WorkerObject>(e.decoder.get(), "dmx");
     const QString status = program.status_file;
     // The stand-alone server reads its words from its settings file below; the console's come
     // with its show and are kept, unless the show never had any.
@@ -142,10 +146,10 @@ Player::Player(QObject* parent)
                                            : !status_loaded || configuration_.isFlagSet(Configuration::WINDOW_START);
     // The configured rectangle, kept on a screen; a server without its settings file takes the
     // default place on the output screen.
-    Screens::outputScreen();
+    QScreen* screen = Screens::outputScreen();
     const QRect rect = !status.isEmpty() && !status_loaded ? Screens::windowRect(QRect(), true)
                                                           : Screens::windowRect(configuration_.windowRect());
-    e.main_window = std::make_unique<StelmarWindow>(e.window.get(), this, &configuration_, windowed ? 1 : 0, rect);
+    e.main_window = std::make_unique<StelmarWindow>(e.window.get(), this, &configuration_, screen, windowed ? 1 : 0, rect);
     connect(e.main_window.get(), &StelmarWindow::visibleChanged, this, &Player::onWindowVisibleChanged);
     e.main_window->applyStartState();
     // The decoders' own warnings and errors go to the media log, in the console's player too.
@@ -239,7 +243,9 @@ bool Player::checkOpenGLVersion() {
     Engine& e = *engine_;
     if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Player::checkOpenGLVersion() - window->initialiseGLContext()");
     // Shared with the console's GL widgets, which draw what the player renders into their targets.
-    if (e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return true;
+    gl_context_ = e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext());
+    gl_status_ = gl_context_ ? 1 : 0;
+    if (gl_status_) return true;
     show_stelmar_failure(error_);
     stop();
     emit shuttingDown();
@@ -275,8 +281,6 @@ bool Player::setUp() {
     e.media = std::make_unique<MediaManager>(composed);
     e.media->watchIndexFile();
     e.msex = std::make_unique<MSEXServer>(e.media.get());
-    e.decoder = std::make_unique<DMXDecoder>(&configuration_, time);
-    e.decoder->setInput(program.dmx_input);
 
     auto* output = new OutputLayerController(e.window.get(), &e.media->library());
     // The output draws to the screen through the keystone mesh; the error grid lies on top.
@@ -286,17 +290,14 @@ bool Player::setUp() {
     overlay.render = e.window->context().render;
     e.keystone_errors = std::make_shared<KeystoneErrorGrid>(LayerContext().assignNamed(overlay, "keystone"));
     e.keystone_errors->setSize(QSize(1024, 1024));
-    e.window->addOverlay(e.keystone_errors.get());
     // The HUD's grid and panel follow the keystone correction with the picture.
     e.hud_grid = std::make_shared<HUDGrid>(LayerContext().assignNamed(overlay, "grid"));
     e.hud_grid->setSize(QSize(512, 512));
     e.hud_grid->setVertexMesh(e.keystone.mesh());
     e.keystone.addUser(e.hud_grid.get());
-    e.window->addOverlay(e.hud_grid.get());
     e.hud_layer = std::make_shared<HUDLayer>(LayerContext().assignNamed(overlay, "hud"));
     e.hud_layer->setVertexMesh(e.keystone.mesh());
     e.keystone.addUser(e.hud_layer.get());
-    e.window->addOverlay(e.hud_layer.get());
     output->addKeystoneTarget(&e.keystone);
     output->addKeystoneTarget(e.keystone_errors.get());
     e.decoder->setController(9, new OutputLayerPersonality, output);
@@ -307,15 +308,6 @@ bool Player::setUp() {
         auto layer = std::make_shared<MediaLayer>(context);
         layer->setPixelSink(new PixelLayer(context));
         clock.registerLayer(&layer->context());
-        connect(&clock, &::Engine::prepareFrame, layer.get(), &MediaLayer::prepareFrame, Qt::DirectConnection);
-        connect(&clock, &::Engine::skipFrame, layer.get(), &MediaLayer::skipFrame, Qt::DirectConnection);
-        connect(&clock, &::Engine::currentFrame, layer.get(), &MediaLayer::currentFrame, Qt::DirectConnection);
-        connect(layer.get(), &MediaLayer::speedChange, &clock, &::Engine::speedChange);
-        connect(e.window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
-        connect(e.window.get(), &VideoWindow::masterVolumeChanged, layer.get(), &MediaLayer::setMasterVolume);
-        connect(&configuration_, &Configuration::audioDeviceChanged, layer.get(), &MediaLayer::setAudioDevice);
-        emit layer->setAudioDevice(configuration_.audioDevice());
-        e.window->addLayer(layer);
         e.decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), &e.media->library()));
         e.layers.push_back(layer);
         // The layer's live picture, 100 by 100, 5 a second; the ten captures fall in different frames.
@@ -327,12 +319,11 @@ bool Player::setUp() {
         layer->setThumbnailTarget(thumbnail.get());
         e.thumbnails.push_back(std::move(thumbnail));
     }
-    // The text layer draws over the media layers.
+    // The text layer, drawn over the media layers once started.
     LayerContext text = media_layer_context(8);
     text.render = e.window->context().render;
     e.text_layer = std::make_shared<TextLayer>(text, time);
     TextLayer* text_layer = e.text_layer.get();
-    e.window->addLayer(e.text_layer);
     e.decoder->setController(8, new TextLayerPersonality, new TextLayerController(text_layer, &e.media->library()));
     // The text layer's and the output's live pictures, like the media layers'.
     e.output_copy = std::make_unique<ComposedFrameCopy>(e.window.get());
@@ -355,13 +346,9 @@ bool Player::setUp() {
     connect(output, &OutputLayerController::hud, e.hud.get(), &HUDManager::setHudValue);
     linkPlacements();
     registerLayerThumbnails();
-    connect(e.decoder.get(), &DMXDecoder::gotData, e.main_window.get(), &StelmarWindow::onDmxData);
     e.window->connectOutput();
     e.window->setEnabled(true);
 
-    connect(&clock, &::Engine::render, e.window.get(), &VideoWindow::renderLayers, Qt::DirectConnection);
-    connect(&clock, &::Engine::swapBuffer, e.window.get(), &VideoWindow::renderRequest);
-    connect(e.window.get(), &VideoWindow::buffersSwapped, &clock, &::Engine::verticalSynch);
     connect(&clock, &::Engine::readDmx, e.decoder.get(), &DMXDecoder::readDmx);
     // A still output is composed again only when a control value moved.
     connect(e.decoder.get(), &DMXDecoder::universeChanged, e.window.get(), [window] { window->markChanged(); },
@@ -473,7 +460,31 @@ void Player::start() {
     started_ = true;
     if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Player::start()");
     Engine& e = *engine_;
-    e.dmx_thread = std::make_unique<WorkerObject>(e.decoder.get(), "dmx");
+    ::Engine& clock = e.timing.engine();
+    // The layers draw into the output and follow the frame clock, whose frame steps reach them in
+    // its own thread.
+    for (const std::shared_ptr<MediaLayer>& layer : e.layers) {
+        e.window->addLayer(layer);
+        connect(layer.get(), &MediaLayer::speedChange, &clock, &::Engine::speedChange);
+        connect(&clock, &::Engine::prepareFrame, layer.get(), &MediaLayer::prepareFrame, Qt::DirectConnection);
+        connect(&clock, &::Engine::skipFrame, layer.get(), &MediaLayer::skipFrame, Qt::DirectConnection);
+        connect(&clock, &::Engine::currentFrame, layer.get(), &MediaLayer::currentFrame, Qt::DirectConnection);
+        connect(e.window.get(), &VideoWindow::masterVolumeChanged, layer.get(), &MediaLayer::setMasterVolume);
+        connect(&configuration_, &Configuration::audioDeviceChanged, layer.get(), &MediaLayer::setAudioDevice);
+        emit layer->setAudioDevice(configuration_.audioDevice());
+    }
+    connect(&clock, &::Engine::swapBuffer, e.window.get(), &VideoWindow::renderRequest);
+    connect(&clock, &::Engine::render, e.window.get(), &VideoWindow::renderLayers, Qt::DirectConnection);
+    connect(e.window.get(), &VideoWindow::buffersSwapped, &clock, &::Engine::verticalSynch);
+    for (const std::shared_ptr<MediaLayer>& layer : e.layers)
+        connect(e.window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
+    // The text layer draws over the media layers; the HUD's grid, the HUD and the keystone error
+    // grid over the whole picture.
+    e.window->addLayer(e.text_layer);
+    e.window->addOverlay(e.hud_grid.get());
+    e.window->addOverlay(e.hud_layer.get());
+    e.window->addOverlay(e.keystone_errors.get());
+    connect(e.decoder.get(), &DMXDecoder::gotData, e.main_window.get(), &StelmarWindow::onDmxData);
     e.decoder->setEnabled(true);
     // Above high: at high the control reads fall behind on a loaded machine and a layer's sound
     // starts with silent gaps.
@@ -836,12 +847,12 @@ void Player::stop() {
         e.window->makeCurrent();
         blend_table_release();
     }
+    gl_context_.reset();
     // The container holds the output window only weakly once it is gone, so the window goes first.
     e.window.reset();
     e.main_window.reset();
     engine_.reset();
     set_up_ = false;
-    started_ = false;
     rendering_ = false;
 }
 

@@ -28,6 +28,7 @@ namespace medialib {
 class MediaLibrary;
 }
 class VideoWindow;
+class QOpenGLContext;
 
 // A console the stand-alone server has heard on the network.
 struct KnownConsole {
@@ -96,6 +97,9 @@ public:
     bool isWaitingForMedia() const { return downloader_ && !set_up_ && engine_; }
     // Why set-up failed (no OpenGL 3.2), empty when it did not.
     QString setUpError() const { return error_; }
+    // The OpenGL check's result: 0 when the output's context could not run the media server (or
+    // before the check), 1 when it can.
+    int openGlStatus() const { return gl_status_; }
     // Starts the frame clock, the layers and the DMX thread once set up; later calls do nothing.
     void start();
     void showWindow();
@@ -225,6 +229,9 @@ private:
     bool rendering_ = false;
     std::atomic<bool> visible_{false};   // read by removeRenderTarget on any thread
     QString error_;
+    // What the OpenGL check left: its result and the output's context.
+    int gl_status_ = 0;
+    std::shared_ptr<QOpenGLContext> gl_context_;
     QString server_name_;
     QString last_status_text_;
     // Linked consoles at the last console-list step; -1 before the first, which lists them all.

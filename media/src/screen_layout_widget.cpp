@@ -6,11 +6,22 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 
 namespace {
 
-void log_rect(const char* format, const QRect& r) { media_log(LogCategory::D, format, r.width(), r.height(), r.left(), r.top()); }
+// The widget's lines are debug lines: written only while category D is on.
+void log_d(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log_d(const char* format, ...) {
+    if (!media_log_enabled(LogCategory::D)) return;
+    va_list args;
+    va_start(args, format);
+    media_logv_tagged(LogCategory::D, 0, format, args);
+    va_end(args);
+}
+
+void log_rect(const char* format, const QRect& r) { log_d(format, r.width(), r.height(), r.left(), r.top()); }
 
 // The centre of [low, high] as Qt computes it: the sum in 64 bits, halved towards zero.
 int centre_of(int low, int high) { return int((int64_t(low) + high) / 2); }
@@ -188,7 +199,7 @@ void ScreenLayoutWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void ScreenLayoutWidget::emitMoved(const char* where) {
-    media_log(LogCategory::D, "%s - Emitting windowRectMoved(%dx%d %d,%d)", where, window_.width(), window_.height(), window_.left(),
+    log_d("%s - Emitting windowRectMoved(%dx%d %d,%d)", where, window_.width(), window_.height(), window_.left(),
               window_.top());
     emit windowRectMoved(window_);
 }

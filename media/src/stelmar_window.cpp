@@ -53,9 +53,9 @@ const char* state_name(Qt::WindowStates state) {
 
 }  // namespace
 
-StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* configuration, int startMode,
+StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* configuration, QScreen* screen, int startMode,
                              const QRect& rect, QWidget* parent)
-    : QWidget(parent), output_(output), player_(player), configuration_(configuration), menu_bar_(new QMenuBar(this)),
+    : QWidget(parent), output_(output), player_(player), configuration_(configuration), screen_(screen), menu_bar_(new QMenuBar(this)),
       normal_geometry_(rect), last_saved_geometry_(rect), previous_saved_geometry_(rect) {
     media_log(LogCategory::M, "StelmarWindow widget p=%p, child=%d start=%d halvard=%d", static_cast<void*>(parent),
               parent ? 1 : 0, startMode, player_halvard_wing_mode());

@@ -19,6 +19,7 @@ class QKeyEvent;
 class QKeySequence;
 class QMenu;
 class QMenuBar;
+class QScreen;
 class QWindow;
 
 // Moves widget to x, y, kept on a screen by the player window's placement rule.
@@ -34,9 +35,10 @@ QKeySequence key_event_sequence(const QKeyEvent& event);
 class StelmarWindow : public QWidget {
     Q_OBJECT
 public:
-    // startMode 0 goes full screen at the first show; any other value shows rect.
-    StelmarWindow(QWindow* output, Player* player, Configuration* configuration, int startMode, const QRect& rect,
-                  QWidget* parent = nullptr);
+    // startMode 0 goes full screen at the first show; any other value shows rect. screen is the
+    // output screen the player chose.
+    StelmarWindow(QWindow* output, Player* player, Configuration* configuration, QScreen* screen, int startMode,
+                  const QRect& rect, QWidget* parent = nullptr);
     // Gives the cursor back if this window hid it.
     ~StelmarWindow() override;
 
@@ -102,6 +104,7 @@ private:
     QWindow* output_;
     Player* player_;
     Configuration* configuration_;
+    QScreen* screen_;
     QMenuBar* menu_bar_;
     QPointer<SmControlDialog> control_window_;
     bool control_window_shown_ = false;

@@ -8,13 +8,24 @@
 
 #include <QButtonGroup>
 #include <QScreen>
+#include <cstdarg>
 #include <cstdint>
 
 namespace {
 
 int centre_of(int low, int high) { return int((int64_t(low) + high) / 2); }
 
-void log_rect(const char* format, const QRect& r) { media_log(LogCategory::D, format, r.width(), r.height(), r.left(), r.top()); }
+// The dialog's lines are debug lines: written only while category D is on.
+void log_d(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log_d(const char* format, ...) {
+    if (!media_log_enabled(LogCategory::D)) return;
+    va_list args;
+    va_start(args, format);
+    media_logv_tagged(LogCategory::D, 0, format, args);
+    va_end(args);
+}
+
+void log_rect(const char* format, const QRect& r) { log_d(format, r.width(), r.height(), r.left(), r.top()); }
 
 }  // namespace
 
@@ -32,7 +43,6 @@ WindowSizeDialog::WindowSizeDialog(const QRect& windowRect, Thumbnail* thumbnail
     connect(horizontal_group_, &QButtonGroup::idPressed, ui_->layout, &ScreenLayoutWidget::horizontalAnchor);
     connect(vertical_group_, &QButtonGroup::idPressed, ui_->layout, &ScreenLayoutWidget::verticalAnchor);
 
-    ui_->layout->windowRect(rect_);   // no anchors yet: the alignment below starts from this rectangle
     QScreen* screen = Screens::screenAt(rect_);
     ui_->singleWindow->setChecked(screen && screen->geometry().contains(rect_));
     changeBoundary();
@@ -109,7 +119,7 @@ void WindowSizeDialog::windowChanged() {
     if (updating_) return;
     const int left = ui_->topLeftX->value() + boundary_.left();
     const int top = ui_->topLeftY->value() + boundary_.top();
-    media_log(LogCategory::D, "windowChanged UI %dx%d %d,%d Win %dx%d %d,%d", ui_->width->value(), ui_->height->value(), left, top,
+    log_d("windowChanged UI %dx%d %d,%d Win %dx%d %d,%d", ui_->width->value(), ui_->height->value(), left, top,
               rect_.width(), rect_.height(), rect_.left(), rect_.top());
     rect_ = QRect(left, top, ui_->width->value(), ui_->height->value());
     // The layout widget takes the new rectangle before the alignment is worked out, so that an
@@ -120,7 +130,7 @@ void WindowSizeDialog::windowChanged() {
 }
 
 void WindowSizeDialog::setWindowRect(const QRect& r) {
-    media_log(LogCategory::D, "setWindowRect");
+    log_d("setWindowRect");
     updating_ = true;
     rect_ = r;
     ui_->width->setValue(r.width());
@@ -148,34 +158,34 @@ void WindowSizeDialog::workOutAlignment() {
     if (centre_of(rect_.left(), rect_.right()) == centre_of(boundary_.left(), boundary_.right())) {
         ui_->layout->horizontalAnchor(ScreenLayoutWidget::centre);
         ui_->centre->setChecked(true);
-        media_log(LogCategory::D, "workOutAlignment: H centre");
+        log_d("workOutAlignment: H centre");
     } else if (rect_.left() == boundary_.left()) {
         ui_->layout->horizontalAnchor(ScreenLayoutWidget::left);
         ui_->left->setChecked(true);
-        media_log(LogCategory::D, "workOutAlignment: left");
+        log_d("workOutAlignment: left");
     } else if (rect_.right() == boundary_.right()) {
         ui_->layout->horizontalAnchor(ScreenLayoutWidget::right);
         ui_->right->setChecked(true);
-        media_log(LogCategory::D, "workOutAlignment: right");
+        log_d("workOutAlignment: right");
     } else {
         uncheckAll(horizontal_group_);
-        media_log(LogCategory::D, "workOutAlignment: H none");
+        log_d("workOutAlignment: H none");
     }
     if (centre_of(rect_.top(), rect_.bottom()) == centre_of(boundary_.top(), boundary_.bottom())) {
         ui_->layout->verticalAnchor(ScreenLayoutWidget::middle);
         ui_->middle->setChecked(true);
-        media_log(LogCategory::D, "workOutAlignment: V centre");
+        log_d("workOutAlignment: V centre");
     } else if (rect_.top() == boundary_.top()) {
         ui_->layout->verticalAnchor(ScreenLayoutWidget::top);
         ui_->top->setChecked(true);
-        media_log(LogCategory::D, "workOutAlignment: top");
+        log_d("workOutAlignment: top");
     } else if (rect_.bottom() == boundary_.bottom()) {
         ui_->layout->verticalAnchor(ScreenLayoutWidget::bottom);
         ui_->bottom->setChecked(true);
-        media_log(LogCategory::D, "workOutAlignment: bottom");
+        log_d("workOutAlignment: bottom");
     } else {
         uncheckAll(vertical_group_);
-        media_log(LogCategory::D, "workOutAlignment: V none");
+        log_d("workOutAlignment: V none");
     }
 }
 

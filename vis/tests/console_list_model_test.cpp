@@ -21,6 +21,7 @@
 #include "core/net/console_list.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
+#include "media/src/network_interface_combo.h"
 #include "vis/vis_hooks.h"
 #include "vis/window/console_list_model.h"
 #include "vis/window/settings_dialog.h"
@@ -51,6 +52,7 @@ struct ConsoleChoiceListTest : ::testing::Test {
     }
     void TearDown() override {
         reset_vis_hooks();
+        network_identity_hooks() = NetworkIdentityHooks{};
         reset_console_follow();
         reset_console_list();
         reset_setup_values();
@@ -234,7 +236,8 @@ TEST_F(ConsoleChoiceListTest, PickingAnInterfaceMovesTheVisualiserToIt) {
     ASSERT_EQ(std::system("ip addr add 127.20.0.6/8 dev lo 2>/dev/null"), 0);
     set_setup_value(opt_ip_address, make_ipv4(127, 20, 0, 6));
     vis_hooks().choose_console = [](uint32_t) {};
-    vis_hooks().choose_interface = [](uint32_t address, uint32_t mask) { picked_interface[0] = address, picked_interface[1] = mask; };
+    network_identity_hooks().active_address = [] { return make_ipv4(127, 20, 0, 6); };
+    network_identity_hooks().take = [](uint32_t address, uint32_t mask) { picked_interface[0] = address, picked_interface[1] = mask; };
     hear(0, make_ipv4(10, 0, 0, 7), open_console, "A");
     Vis::SettingsDialog dialog;
     QComboBox* list = dialog.interfaceCombo();

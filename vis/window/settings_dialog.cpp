@@ -219,7 +219,7 @@ void SettingsDialog::buildNetworkTab() {
 void SettingsDialog::reconnectInterfaceCombo() {
     if (!ipAddrCombo) return;
     disconnect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
-    fill_network_interface_combo(ipAddrCombo, host_interface_addresses(), setup_value(opt_ip_address));
+    fill_network_interface_combo(ipAddrCombo);
     connect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
 }
 
@@ -227,7 +227,7 @@ void SettingsDialog::updateInterface(int index) {
     if (!ipAddrCombo || index < 0) return;
     // The program re-opens its sockets on the new interface (its hook), and the consoles are asked
     // again there.
-    if (apply_network_interface_combo(ipAddrCombo, setup_value(opt_ip_address), vis_hooks().choose_interface))
+    if (apply_network_interface_combo(ipAddrCombo))
         refreshConsoleList();
 }
 

@@ -196,6 +196,7 @@ TEST(ConsoleMediaPatchedStelmar, APatchedStelmarHeadChosenInMediaGetsTheServersT
     server_thumbnail = server_root.path().toStdString() + "/thumbs/local/thumb_001_002.jpg";
     const QString bank = server_root.path() + "/show/media/001_Bank";
     ASSERT_TRUE(QDir().mkpath(bank));
+    ASSERT_TRUE(QDir().mkpath(server_root.path() + "/user/firmware"));   // an installed server
     for (const char* name : {"001_grey.nut", "002_green.nut"})
         ASSERT_EQ(QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
                                                 "color=c=0x00ff00:size=300x220:rate=25:duration=1", "-c:v", "rawvideo",

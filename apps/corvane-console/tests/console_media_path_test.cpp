@@ -216,6 +216,7 @@ TEST(ConsoleMediaPath, AStelmarServerPatchedFromTheConsoleShowsTheClipACueRecord
     server_thumbnail = server_root.path().toStdString() + "/thumbs/local/thumb_001_002.jpg";
     const QString bank = server_root.path() + "/show/media/001_Bank";
     ASSERT_TRUE(QDir().mkpath(bank));
+    ASSERT_TRUE(QDir().mkpath(server_root.path() + "/user/firmware"));   // an installed server
     for (const auto& [name, filter] : {std::pair{"001_grey.nut", "drawbox=x=0:y=0:w=300:h=220:color=0x808080:t=fill"},
                                        std::pair{"002_green.nut", "null"}})
         ASSERT_EQ(QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",

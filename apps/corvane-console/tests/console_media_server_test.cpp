@@ -75,6 +75,7 @@ TEST(ConsoleMediaServer, AStelmarServerOnAnotherHostIsDiscoveredAndItsLibrariesR
     QTemporaryDir server_root;
     ASSERT_TRUE(server_root.isValid());
     ASSERT_TRUE(QDir().mkpath(server_root.path() + "/show/media/001_Bank"));
+    ASSERT_TRUE(QDir().mkpath(server_root.path() + "/user/firmware"));   // an installed server
     for (const char* name : {"001_a.nut", "002_b.nut"}) QFile(server_root.path() + "/show/media/001_Bank/" + name).open(QIODevice::WriteOnly);
     const std::string server_log = server_root.path().toStdString() + "/server.log";
     pid_t server = spawn(net.in_peer_ns({"sh", "-c", "cd '" + server_root.path().toStdString() + "' && exec " + CORVANE_STELMAR_PROGRAM}),

@@ -78,7 +78,7 @@ Window::Window(QWidget* parent) : QMainWindow(parent), ui(new Ui::ScreenCaptureW
     connect(ui->editFeed, &QCheckBox::clicked, this, &Window::setEditWidgetActive);
     populateFeeds();
     ui->feedsScrollArea->adjustSize();
-    fill_network_interface_combo(ui->networkCombo, listed_interfaces(), server_interface_address());
+    fill_network_interface_combo(ui->networkCombo);
     connect(ui->networkCombo, QOverload<int>::of(&QComboBox::activated), this, &Window::setInterface);
     refreshTimerId = startTimer(2000, Qt::CoarseTimer);
     adjustSize();
@@ -93,13 +93,12 @@ void Window::changeEvent(QEvent* event) {
 }
 
 void Window::setInterface(int) {
-    apply_network_interface_combo(ui->networkCombo, server_interface_address(), &take_server_interface);
+    apply_network_interface_combo(ui->networkCombo);
 }
 
 void Window::timerEvent(QTimerEvent* event) {
     if (event->timerId() != refreshTimerId) return QMainWindow::timerEvent(event);
-    if (fill_network_interface_combo(ui->networkCombo, listed_interfaces(), server_interface_address()))
-        apply_network_interface_combo(ui->networkCombo, server_interface_address(), &take_server_interface);
+    if (fill_network_interface_combo(ui->networkCombo)) apply_network_interface_combo(ui->networkCombo);
     if (editWidget) editWidget->updateScreenCombo();
 }
 

@@ -5,6 +5,7 @@
 
 #include "apps/stelmar-server/capture/dmx_output.h"
 #include "apps/stelmar-server/network_choice.h"
+#include "media/src/network_interface_combo.h"
 #include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "core/platform/thread_name.h"
@@ -104,7 +105,7 @@ bool open_dmx_protocol(DmxProtocol protocol) {
             QMetaObject::invokeMethod(
                 app,
                 [] {
-                    if (server_interface_address() == 0) choose_server_interface(listed_interfaces());
+                    if (server_interface_address() == 0) choose_default_interface();
                     choice_pending = false;
                 },
                 Qt::QueuedConnection);

@@ -29,16 +29,16 @@ constexpr EdgeMove edge_moves[] = {
 }  // namespace
 
 ScreenGeometryHandle::ScreenGeometryHandle(int index, const QPen& normal, const QPen& hover, QGraphicsItem* parent)
-    : QGraphicsRectItem(parent), handle_index_(index), normal_pen_(normal), hover_pen_(hover) {
+    : QGraphicsRectItem(parent), handleIndex(index), normalPen(normal), hoverPen(hover) {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
-    setPen(normal_pen_);
+    setPen(normalPen);
     setBrush(Qt::NoBrush);
 }
 
-void ScreenGeometryHandle::hoverEnterEvent(QGraphicsSceneHoverEvent*) { setPen(hover_pen_); }
+void ScreenGeometryHandle::hoverEnterEvent(QGraphicsSceneHoverEvent*) { setPen(hoverPen); }
 
-void ScreenGeometryHandle::hoverLeaveEvent(QGraphicsSceneHoverEvent*) { setPen(normal_pen_); }
+void ScreenGeometryHandle::hoverLeaveEvent(QGraphicsSceneHoverEvent*) { setPen(normalPen); }
 
 // Accepted, so that this item receives the moves that follow.
 void ScreenGeometryHandle::mousePressEvent(QGraphicsSceneMouseEvent* event) { event->accept(); }
@@ -51,11 +51,11 @@ void ScreenGeometryHandle::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
 
 // Fractions of a scene unit are dropped, not carried to the next move.
 void ScreenGeometryHandle::dragHandle(QPointF delta) {
-    if (handle_index_ < 0 || handle_index_ > 8) return;
+    if (handleIndex < 0 || handleIndex > 8) return;
     auto* s = qobject_cast<ScreenGeometryScene*>(scene());
     if (!s) return;
     const int dx = int(delta.x()), dy = int(delta.y());
-    const EdgeMove& m = edge_moves[handle_index_];
+    const EdgeMove& m = edge_moves[handleIndex];
     s->adjustArea(m.left_x * dx, m.top_y * dy, m.right_x * dx, m.bottom_y * dy);
 }
 
@@ -63,24 +63,24 @@ ScreenGeometryScene::ScreenGeometryScene(QObject* parent) : QGraphicsScene(paren
     const QPen areaNormal = cosmetic(Qt::white, Qt::DashLine), areaHover = cosmetic(Qt::white, Qt::SolidLine);
     const QPen handleNormal = cosmetic(QColor(200, 0, 0, 255), Qt::SolidLine);
     const QPen handleHover = cosmetic(QColor(255, 64, 64, 255), Qt::SolidLine);
-    screen_shot_item_ = addPixmap(QPixmap());
+    screenShotItem = addPixmap(QPixmap());
     auto* opacity = new QGraphicsOpacityEffect;
     opacity->setOpacity(0.5);
-    screen_shot_item_->setGraphicsEffect(opacity);
-    screen_shot_item_->setZValue(-2);
-    preview_item_ = addPixmap(QPixmap());
-    preview_item_->setZValue(-1);
+    screenShotItem->setGraphicsEffect(opacity);
+    screenShotItem->setZValue(-2);
+    previewItem = addPixmap(QPixmap());
+    previewItem->setZValue(-1);
     auto* areaItem = new ScreenGeometryHandle(0, areaNormal, areaHover);
     areaItem->setFlag(QGraphicsItem::ItemClipsChildrenToShape, false);
     areaItem->setZValue(0);
     addItem(areaItem);
-    handle_items_.push_back(areaItem);
+    handleItems.push_back(areaItem);
     for (int i = 1; i <= 8; ++i) {
         auto* handle = new ScreenGeometryHandle(i, handleNormal, handleHover, areaItem);
         handle->setZValue(1);
-        handle_items_.push_back(handle);
+        handleItems.push_back(handle);
     }
-    if (handle_size_ != 1.0f) applyHandleSize(1.0f);
+    if (handleSize != 1.0f) applyHandleSize(1.0f);
     grabScreenShot();
     startTimer(250, Qt::CoarseTimer);
 }
@@ -89,80 +89,80 @@ void ScreenGeometryScene::timerEvent(QTimerEvent*) { grabScreenShot(); }
 
 void ScreenGeometryScene::setScreen(uint screen) {
     if (screen >= unsigned(QGuiApplication::screens().size())) return;
-    screen_index_ = screen;
+    screenIndex = screen;
     grabScreenShot();
     updateSizes();
 }
 
-void ScreenGeometryScene::setArea(QRect area) {
-    if (area.left() == area_.left() && area.top() == area_.top() && area.right() == area_.right() && area.bottom() == area_.bottom())
+void ScreenGeometryScene::setArea(QRect asked) {
+    if (asked.left() == area.left() && asked.top() == area.top() && asked.right() == area.right() && asked.bottom() == area.bottom())
         return;
-    area_ = area;
+    area = asked;
     updateSizes();
     positionItems();
 }
 
 void ScreenGeometryScene::adjustArea(int left, int top, int right, int bottom) {
     if (left == 0 && top == 0 && right == 0 && bottom == 0) return;
-    QRect asked = area_;
-    asked.setCoords(area_.left() + left, area_.top() + top, area_.right() + right, area_.bottom() + bottom);
+    QRect asked = area;
+    asked.setCoords(area.left() + left, area.top() + top, area.right() + right, area.bottom() + bottom);
     emit areaChanged(asked);
 }
 
 void ScreenGeometryScene::setPixmap(QPixmap pixmap) {
-    preview_item_->setPixmap(pixmap.scaled(area_.width(), area_.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    previewItem->setPixmap(pixmap.scaled(area.width(), area.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 void ScreenGeometryScene::setHandleSize(float size) {
-    if (size != handle_size_ || std::isnan(size) || std::isnan(handle_size_)) applyHandleSize(size);
+    if (size != handleSize || std::isnan(size) || std::isnan(handleSize)) applyHandleSize(size);
 }
 
 void ScreenGeometryScene::grabScreenShot() {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screen_index_ >= unsigned(screens.size())) {
-        screen_shot_item_->setPixmap(QPixmap());
+    if (screenIndex >= unsigned(screens.size())) {
+        screenShotItem->setPixmap(QPixmap());
         return;
     }
-    QScreen* screen = screens[int(screen_index_)];
+    QScreen* screen = screens[int(screenIndex)];
     // From the screen's own corner: Qt adds the screen's place on the desktop.
     const QRect g = screen->geometry();
-    screen_shot_item_->setPixmap(screen->grabWindow(0, 0, 0, g.width(), g.height()));
+    screenShotItem->setPixmap(screen->grabWindow(0, 0, 0, g.width(), g.height()));
 }
 
 float ScreenGeometryScene::setViewport(QSizeF size) {
-    const QSizeF shot = screen_shot_item_->pixmap().size();
+    const QSizeF shot = screenShotItem->pixmap().size();
     // An empty screen shot (its screen has gone) keeps the previous scale.
     if (shot.width() <= 0 || shot.height() <= 0) return last_scale_;
     const double widthRatio = size.width() / shot.width(), heightRatio = size.height() / shot.height();
     const float scale = float(heightRatio < widthRatio ? heightRatio : widthRatio);
     last_scale_ = scale;
-    const float next = base_handle_size_ / scale;
-    if (next != handle_size_) applyHandleSize(next);
+    const float next = baseHandleSize / scale;
+    if (next != handleSize) applyHandleSize(next);
     return scale;
 }
 
 void ScreenGeometryScene::updateSizes() {
-    const QSize shot = screen_shot_item_->pixmap().size();
-    const QRectF both = QRectF(0, 0, shot.width(), shot.height()).united(QRectF(area_.x(), area_.y(), area_.width(), area_.height()));
+    const QSize shot = screenShotItem->pixmap().size();
+    const QRectF both = QRectF(0, 0, shot.width(), shot.height()).united(QRectF(area.x(), area.y(), area.width(), area.height()));
     setSceneRect(both);
 }
 
 void ScreenGeometryScene::applyHandleSize(float size) {
-    handle_size_ = size;
-    for (size_t i = 1; i < handle_items_.size(); ++i) handle_items_[i]->setRect(0, 0, size, size);
+    handleSize = size;
+    for (size_t i = 1; i < handleItems.size(); ++i) handleItems[i]->setRect(0, 0, size, size);
     positionItems();
 }
 
 void ScreenGeometryScene::positionItems() {
-    const int w = area_.right() - area_.left() + 1, h = area_.bottom() - area_.top() + 1;
-    preview_item_->setPos(area_.left(), area_.top());
-    handle_items_[0]->setRect(0, 0, w, h);
-    handle_items_[0]->setPos(area_.left(), area_.top());
-    const float m = -handle_size_ * 0.5f, r = float(w) + m, b = float(h) + m;
+    const int w = area.right() - area.left() + 1, h = area.bottom() - area.top() + 1;
+    previewItem->setPos(area.left(), area.top());
+    handleItems[0]->setRect(0, 0, w, h);
+    handleItems[0]->setPos(area.left(), area.top());
+    const float m = -handleSize * 0.5f, r = float(w) + m, b = float(h) + m;
     const float cx = r * 0.5f + m, cy = b * 0.5f + m;
     const QPointF places[] = {{m, m}, {cx, m}, {r, m}, {r, cy}, {r, b}, {cx, b}, {m, b}, {m, cy}};
-    for (int i = 1; i <= 8; ++i) handle_items_[size_t(i)]->setPos(places[i - 1]);
-    for (ScreenGeometryHandle* item : handle_items_) item->update();
+    for (int i = 1; i <= 8; ++i) handleItems[size_t(i)]->setPos(places[i - 1]);
+    for (ScreenGeometryHandle* item : handleItems) item->update();
 }
 
 void ScreenGeometryView::resizeEvent(QResizeEvent* event) {

@@ -18,7 +18,6 @@ class ScreenGeometryHandle : public QGraphicsRectItem {
 public:
     // 0 is the area itself; 1 to 8 the handles, clockwise from the top-left corner.
     ScreenGeometryHandle(int index, const QPen& normal, const QPen& hover, QGraphicsItem* parent = nullptr);
-    int index() const { return handle_index_; }
 
 protected:
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
@@ -26,21 +25,17 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
 
+    int handleIndex;
+    QPen normalPen, hoverPen;
+
 private:
     void dragHandle(QPointF delta);
-
-    int handle_index_;
-    QPen normal_pen_, hover_pen_;
 };
 
 class ScreenGeometryScene : public QGraphicsScene {
     Q_OBJECT
 public:
     explicit ScreenGeometryScene(QObject* parent = nullptr);
-    QRect area() const { return area_; }
-    float handleSize() const { return handle_size_; }
-    ScreenGeometryHandle* handle(int index) const { return handle_items_.at(size_t(index)); }
-    QGraphicsPixmapItem* screenShotItem() const { return screen_shot_item_; }
 
 signals:
     void areaChanged(QRect area);
@@ -60,16 +55,18 @@ public slots:
 protected:
     void timerEvent(QTimerEvent* event) override;
 
+public:
+    float baseHandleSize = 6.0f;
+    std::vector<ScreenGeometryHandle*> handleItems;
+    QGraphicsPixmapItem* screenShotItem = nullptr;
+    QGraphicsPixmapItem* previewItem = nullptr;
+    float handleSize = 0.0f;
+    unsigned screenIndex = 0;
+    QRect area{QPoint(0, 0), QPoint(-1, -1)};
+
 private:
     void applyHandleSize(float size);
 
-    float base_handle_size_ = 6.0f;
-    std::vector<ScreenGeometryHandle*> handle_items_;
-    QGraphicsPixmapItem* screen_shot_item_ = nullptr;
-    QGraphicsPixmapItem* preview_item_ = nullptr;
-    float handle_size_ = 0.0f;
-    unsigned screen_index_ = 0;
-    QRect area_{QPoint(0, 0), QPoint(-1, -1)};
     float last_scale_ = 1.0f;
 };
 

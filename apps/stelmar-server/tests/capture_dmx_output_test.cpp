@@ -4,6 +4,7 @@
 // a socket of the new one, and without any the choice is asked of the GUI thread.
 #include "apps/stelmar-server/capture/dmx_output.h"
 #include "apps/stelmar-server/network_choice.h"
+#include "media/src/network_interface_combo.h"
 #include "core/output/tests/fake_polvane.h"
 
 #include <QApplication>
@@ -64,7 +65,8 @@ TEST_F(CaptureDmxSockets, WithoutAnInterfaceTheGuiThreadMakesTheAutomaticChoice)
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!QApplication::instance()) new QApplication(argc, argv);   // the other tests here need widgets
-    set_interface_lister(&loopback_only);
+    connect_server_network_identity();
+    network_identity_hooks().list_interfaces = &loopback_only;
     take_server_interface(0, 0);
     uint32_t chosen_on_dmx_thread = 1;
     std::thread dmx([&] {
@@ -74,7 +76,7 @@ TEST_F(CaptureDmxSockets, WithoutAnInterfaceTheGuiThreadMakesTheAutomaticChoice)
     dmx.join();
     EXPECT_EQ(chosen_on_dmx_thread, 0u) << "the DMX thread only asks";
     QCoreApplication::processEvents();
-    set_interface_lister(nullptr);
+    network_identity_hooks().list_interfaces = nullptr;
     EXPECT_EQ(server_interface_address(), inet_addr("127.0.0.1"));
     EXPECT_TRUE(ScreenCapture::open_dmx_protocol(DmxProtocol::ArtNet));
 }

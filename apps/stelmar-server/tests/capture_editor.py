@@ -8,6 +8,7 @@ from server_waits import until
 
 program = sys.argv[1]
 work = tempfile.mkdtemp()
+os.makedirs(os.path.join(work, 'user', 'firmware'))   # an installed server's firmware folder
 os.makedirs(os.path.join(work, 'show'))
 failures = []
 def check(ok, what):

@@ -6,6 +6,7 @@ import os, signal, subprocess, sys, tempfile, time
 
 program = sys.argv[1]
 work = tempfile.mkdtemp()
+os.makedirs(os.path.join(work, 'user', 'firmware'))   # an installed server's firmware folder
 os.makedirs(os.path.join(work, 'show'))   # the data folder is the working folder
 server = subprocess.Popen([program, '-s'], cwd=work, env=dict(os.environ, HOME=work))
 deadline = time.time() + 20

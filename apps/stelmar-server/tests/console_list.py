@@ -7,6 +7,7 @@ import glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 server = sys.argv[1]
 work = tempfile.mkdtemp()
+os.makedirs(os.path.join(work, 'user', 'firmware'))   # an installed server's firmware folder
 os.makedirs(os.path.join(work, 'show', 'media', '001_Bank'))
 # Category D of the media log, where the console list goes.
 open(os.path.join(work, 'extendedlogging'), 'w').write('10\n')

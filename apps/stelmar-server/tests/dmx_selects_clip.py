@@ -10,6 +10,7 @@ import glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 probe, ffmpeg = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp()
+os.makedirs(os.path.join(work, 'user', 'firmware'))   # an installed server's firmware folder
 bank = os.path.join(work, 'show', 'media', '001_Bank')
 os.makedirs(bank)
 clip = lambda name, vf: subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i',

@@ -10,6 +10,7 @@ import os, shutil, signal, socket, subprocess, sys, tempfile, time
 program = sys.argv[1]
 FIRST, SECOND, ANNOUNCE = '127.10.0.1', '127.10.0.2', ('127.10.0.9', 4809)
 work = tempfile.mkdtemp()
+os.makedirs(os.path.join(work, 'user', 'firmware'))   # an installed server's firmware folder
 os.makedirs(os.path.join(work, 'show'))
 failures = []
 def check(ok, what):

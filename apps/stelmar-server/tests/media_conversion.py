@@ -17,6 +17,7 @@ from server_waits import until
 
 server, ffmpeg = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp()
+os.makedirs(os.path.join(work, 'user', 'firmware'))   # an installed server's firmware folder
 library = os.path.join(work, 'show', 'media', '012_show')
 os.makedirs(library)
 

@@ -14,6 +14,7 @@ from server_waits import until
 
 server = sys.argv[1]
 work = tempfile.mkdtemp()
+os.makedirs(os.path.join(work, 'user', 'firmware'))   # an installed server's firmware folder
 
 def put(rel, content):
     path = os.path.join(work, rel)

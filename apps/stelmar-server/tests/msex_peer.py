@@ -13,6 +13,7 @@ SERVER, PEER, STRANGER, ANNOUNCE = '127.10.0.1', '127.10.0.2', '127.10.0.3', ('1
 
 # Library 1 holds two elements with their thumbnails, as the index lists them.
 work = tempfile.mkdtemp()
+os.makedirs(os.path.join(work, 'user', 'firmware'))   # an installed server's firmware folder
 bank = os.path.join(work, 'show', 'media', '001_Bank')
 thumbs = os.path.join(work, 'thumbs', 'local')
 os.makedirs(bank)

@@ -42,10 +42,11 @@ protected:
         static char* argv[] = {name, nullptr};
         qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!QApplication::instance()) new QApplication(argc, argv);
-        set_interface_lister(&fake_machine);
+        connect_server_network_identity();
+        network_identity_hooks().list_interfaces = &fake_machine;
     }
     void TearDown() override {
-        set_interface_lister(nullptr);
+        network_identity_hooks().list_interfaces = nullptr;
         take_server_interface(0, 0);
         citp_server_reset(MsexServerSettings{});
         delete ScreenCapture::Controller::instance();
@@ -78,7 +79,8 @@ TEST_F(NetworkChoice, TheListShowsUsableEntriesAndSelectsTheActiveAddress) {
     combo.addItem("stale");
     for (size_t k = 0; k < cases.size(); ++k) {
         take_server_interface(inet_addr(cases[k].active), inet_addr("255.0.0.0"));
-        EXPECT_EQ(fill_network_interface_combo(&combo, cases[k].interfaces, server_interface_address()), cases[k].not_found) << k;
+        machine = cases[k].interfaces;
+        EXPECT_EQ(fill_network_interface_combo(&combo), cases[k].not_found) << k;
         QStringList texts;
         for (int i = 0; i < combo.count(); ++i) texts << combo.itemText(i);
         EXPECT_EQ(texts, cases[k].texts) << k;
@@ -86,19 +88,49 @@ TEST_F(NetworkChoice, TheListShowsUsableEntriesAndSelectsTheActiveAddress) {
     }
     // An entry's data: the address in the low, the mask in the high 32 bits.
     take_server_interface(0, 0);
-    fill_network_interface_combo(&combo, two, server_interface_address());
+    machine = two;
+    fill_network_interface_combo(&combo);
     EXPECT_EQ(combo.itemData(1).toULongLong(), quint64(inet_addr("255.0.0.0")) << 32 | inet_addr("10.0.0.7"));
+}
+
+// The automatic choice writes the whole identity: the DMX protocols' address and mask and the
+// status file's.
+TEST_F(NetworkChoice, TheAutomaticChoiceTakesTheFirstChoiceEntry) {
+    struct Case {
+        std::vector<InterfaceAddress> interfaces;
+        const char* address;
+        const char* mask;
+    };
+    const std::vector<Case> cases = {
+        {{}, "127.0.0.1", "255.0.0.0"},
+        {{entry("lo", "127.0.0.1", "255.0.0.0"), entry("eth0", "0.0.0.0", "0.0.0.0")}, "127.0.0.1", "255.0.0.0"},
+        {{entry("eth0", "192.168.1.5", "255.255.255.0"), entry("eth1", "10.0.0.7", "255.0.0.0")}, "10.0.0.7", "255.0.0.0"},
+        {{entry("eth1", "10.0.0.7", "255.0.0.0"), entry("eth2", "2.0.0.9", "255.0.0.0")}, "2.0.0.9", "255.0.0.0"},
+        {{entry("eth0", "192.168.1.4", "255.255.255.0"), entry("eth1", "192.168.2.9", "255.255.0.0")}, "192.168.2.9", "255.255.0.0"},
+        {{entry("eth2", "2.0.0.9", "255.0.0.0", false), entry("eth0", "192.168.1.4", "255.255.255.0")}, "192.168.1.4", "255.255.255.0"},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        take_server_interface(0, 0);
+        machine = cases[k].interfaces;
+        choose_default_interface();
+        EXPECT_EQ(server_interface_address(), inet_addr(cases[k].address)) << k;
+        EXPECT_EQ(output_engine.ip_address, inet_addr(cases[k].address)) << k;
+        EXPECT_EQ(output_engine.subnet_mask, inet_addr(cases[k].mask)) << k;
+        EXPECT_EQ(small_status_state.media_server_address, ntohl(inet_addr(cases[k].address))) << k;
+        EXPECT_EQ(small_status_state.media_server_mask, ntohl(inet_addr(cases[k].mask))) << k;
+    }
 }
 
 TEST_F(NetworkChoice, ApplyingAnEntryMovesTheWholeNetworkIdentity) {
     QComboBox combo;
-    EXPECT_FALSE(apply_network_interface_combo(&combo, server_interface_address(), &take_server_interface));   // nothing listed: nothing changes
+    EXPECT_FALSE(apply_network_interface_combo(&combo));   // nothing listed: nothing changes
     take_server_interface(inet_addr("10.0.0.7"), inet_addr("255.0.0.0"));
-    fill_network_interface_combo(&combo, {entry("wlan0", "10.0.0.7", "255.0.0.0"), entry("eth0", "192.168.1.5", "255.255.255.0")}, server_interface_address());
-    EXPECT_FALSE(apply_network_interface_combo(&combo, server_interface_address(), &take_server_interface));   // the active entry: no change
+    machine = {entry("wlan0", "10.0.0.7", "255.0.0.0"), entry("eth0", "192.168.1.5", "255.255.255.0")};
+    fill_network_interface_combo(&combo);
+    EXPECT_FALSE(apply_network_interface_combo(&combo));   // the active entry: no change
     EXPECT_EQ(artnet_state.broadcast_address, inet_addr("10.255.255.255"));
     combo.setCurrentIndex(1);
-    EXPECT_TRUE(apply_network_interface_combo(&combo, server_interface_address(), &take_server_interface));
+    EXPECT_TRUE(apply_network_interface_combo(&combo));
     EXPECT_EQ(server_interface_address(), inet_addr("192.168.1.5"));
     EXPECT_EQ(output_engine.ip_address, inet_addr("192.168.1.5"));
     EXPECT_EQ(output_engine.subnet_mask, inet_addr("255.255.255.0"));

@@ -7,6 +7,7 @@ import os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 probe, ffmpeg = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp()
+os.makedirs(os.path.join(work, 'user', 'firmware'))   # an installed server's firmware folder
 bank = os.path.join(work, 'show', 'media', '001_Bank')
 os.makedirs(bank)
 subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=0xff0000:size=320x240:rate=25:duration=1,format=rgb24',

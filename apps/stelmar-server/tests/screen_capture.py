@@ -14,6 +14,7 @@ ffmpeg, ffprobe = shutil.which('ffmpeg'), shutil.which('ffprobe')
 # The server's interface is the one tystatus.dat names: 127.0.0.1.
 SERVER, PEER, ANNOUNCE = '127.0.0.1', '127.10.0.2', ('127.10.0.9', 4809)
 work = tempfile.mkdtemp()
+os.makedirs(os.path.join(work, 'user', 'firmware'))   # an installed server's firmware folder
 os.makedirs(os.path.join(work, 'show'))   # the data folder is the working folder
 failures = []
 def check(ok, what):

@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override { delete ScreenCapture::Controller::instance(); }
     // A screen shot of a known size in place of the desktop's.
-    static void shot(ScreenGeometryScene& scene, int w, int h) { scene.screenShotItem()->setPixmap(QPixmap(w, h)); }
+    static void shot(ScreenGeometryScene& scene, int w, int h) { scene.screenShotItem->setPixmap(QPixmap(w, h)); }
     QRect last(const QSignalSpy& spy) { return spy.isEmpty() ? QRect() : spy.last().at(0).toRect(); }
 };
 
@@ -40,7 +40,7 @@ TEST_F(ScreenGeometry, TheScreenShotFitsTheViewAndTheHandlesKeepSixViewPixels) {
     } cases[] = {{{640, 480}, 1.0f / 3, 18}, {{160, 120}, 1.0f / 12, 72}, {{1920, 2160}, 1, 6}};
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(scene.setViewport(c.view), c.scale) << c.view.width();
-        EXPECT_NEAR(scene.handleSize(), c.handle, 1e-3) << c.view.width();
+        EXPECT_NEAR(scene.handleSize, c.handle, 1e-3) << c.view.width();
     }
     shot(scene, 0, 0);   // the screen has gone: the previous scale stays
     EXPECT_FLOAT_EQ(scene.setViewport({640, 480}), 1.0f);
@@ -52,9 +52,9 @@ TEST_F(ScreenGeometry, TheHandlesSitOnTheCornersAndNearTheMiddlesOfTheEdges) {
     scene.setViewport({640, 480});   // handle size 18
     scene.setArea(QRect(QPoint(100, 50), QPoint(299, 149)));
     const QPointF expected[] = {{-9, -9}, {86.5, -9}, {191, -9}, {191, 36.5}, {191, 91}, {86.5, 91}, {-9, 91}, {-9, 36.5}};
-    for (int i = 1; i <= 8; ++i) EXPECT_EQ(scene.handle(i)->pos(), expected[i - 1]) << i;
-    EXPECT_EQ(scene.handle(0)->pos(), QPointF(100, 50));
-    EXPECT_EQ(scene.handle(0)->rect(), QRectF(0, 0, 200, 100));
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(scene.handleItems.at(size_t(i))->pos(), expected[i - 1]) << i;
+    EXPECT_EQ(scene.handleItems.at(size_t(0))->pos(), QPointF(100, 50));
+    EXPECT_EQ(scene.handleItems.at(size_t(0))->rect(), QRectF(0, 0, 200, 100));
     EXPECT_EQ(scene.sceneRect(), QRectF(0, 0, 1920, 1080));
     scene.setArea(QRect(QPoint(1900, 50), QPoint(1999, 149)));   // past the shot: the scene grows
     EXPECT_EQ(scene.sceneRect(), QRectF(0, 0, 2000, 1080));
@@ -80,10 +80,10 @@ TEST_F(ScreenGeometry, EachItemsDragAsksForItsEdgesAndFractionsAreDropped) {
         move.setButtons(Qt::LeftButton);
         move.setLastPos(QPointF(10, 10));
         move.setPos(QPointF(12.9, 11.6));   // +2.9, +1.6: asks for +2, +1
-        scene.sendEvent(scene.handle(c.item), &move);
+        scene.sendEvent(scene.handleItems.at(size_t(c.item)), &move);
         EXPECT_EQ(last(asked), c.want) << c.item;
     }
-    EXPECT_EQ(scene.area(), QRect(QPoint(100, 50), QPoint(299, 149)));   // only the feed changes it
+    EXPECT_EQ(scene.area, QRect(QPoint(100, 50), QPoint(299, 149)));   // only the feed changes it
     const int count = asked.size();
     scene.adjustArea(0, 0, 0, 0);
     EXPECT_EQ(asked.size(), count);
@@ -132,8 +132,8 @@ TEST_F(ScreenGeometry, TheFeedAcceptsAnAreaOnItsScreenAndTheEditorFollows) {
     QObject::connect(feed, &ScreenCapture::Feed::captureAreaChanged, &scene, &ScreenGeometryScene::setArea);
     QObject::connect(&scene, &ScreenGeometryScene::areaChanged, feed, &ScreenCapture::Feed::setCaptureArea);
     scene.adjustArea(5, 5, 5, 5);
-    EXPECT_EQ(scene.area(), QRect(15, 15, 100, 50));
-    EXPECT_EQ(scene.handle(0)->pos(), QPointF(15, 15));
+    EXPECT_EQ(scene.area, QRect(15, 15, 100, 50));
+    EXPECT_EQ(scene.handleItems.at(size_t(0))->pos(), QPointF(15, 15));
     struct Refused {
         QRect area;
     } refused[] = {{QRect(QPoint(-1, 15), QPoint(114, 64))},
@@ -141,10 +141,10 @@ TEST_F(ScreenGeometry, TheFeedAcceptsAnAreaOnItsScreenAndTheEditorFollows) {
                    {QRect(QPoint(15, 15), QPoint(screen.width() + 1, 64))}};
     for (const Refused& r : refused) {
         feed->setCaptureArea(r.area);
-        EXPECT_EQ(scene.area(), QRect(15, 15, 100, 50));
+        EXPECT_EQ(scene.area, QRect(15, 15, 100, 50));
     }
     feed->setCaptureArea(QRect(QPoint(15, 15), QPoint(screen.width(), 64)));   // one past the last column is taken
-    EXPECT_EQ(scene.area().right(), screen.width());
+    EXPECT_EQ(scene.area.right(), screen.width());
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ long long last_frame(const QString& text) {
 void start_server(QProcess& server, const QTemporaryDir& work, const QStringList& arguments = {},
                   const QString& gl_version = {}) {
     QDir(work.path()).mkpath("show");
+    QDir(work.path()).mkpath("user/firmware");
     server.setWorkingDirectory(work.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", work.path());
@@ -151,6 +152,36 @@ bool answer_box(const QString& title) {
 }
 
 }  // namespace
+
+// A server whose installation lacks its firmware folder starts in neither mode: the log says why,
+// no box waits for the operator, and the exit code is 1.
+TEST(StelmarServer, WithoutItsFirmwareFolderNeitherModeStarts) {
+    struct Case {
+        QStringList arguments;
+        const char* also_logged;
+    };
+    for (const Case& c : {Case{{}, " E stelmar- Player initialisation failure"}, Case{{"-s"}, nullptr}}) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QTemporaryDir work;
+        ASSERT_TRUE(QDir(work.path()).mkpath("show"));
+        QProcess server;
+        server.setWorkingDirectory(work.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", work.path());
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        server.setProcessEnvironment(env);
+        server.start(STELMAR_SERVER_PROGRAM, c.arguments);
+        ASSERT_TRUE(server.waitForFinished(20000)) << "stelmar-server did not end within 20 s";
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 1);
+        const QString text = log_text(QDir(work.filePath("log")));
+        EXPECT_TRUE(text.contains(" F stelmar- Bad installation.")) << text.toStdString();
+        if (c.also_logged) {
+            EXPECT_TRUE(text.contains(c.also_logged)) << text.toStdString();
+        }
+        EXPECT_FALSE(text.contains("Player::start()")) << text.toStdString();
+    }
+}
 
 // Failures to start are failures: the exit code is 1, never 0. On a display the reason is also
 // said in a message box, which waits for the operator.
@@ -376,6 +407,7 @@ TEST(StelmarServer, RebuildsAMissingOrDamagedMediaIndexAtStart) {
         SCOPED_TRACE(c.what);
         QTemporaryDir work;
         for (const auto& [path, content] : c.files) write_file(work.filePath(path), content);
+        QDir(work.path()).mkpath("user/firmware");
 
         QProcess server;
         server.setWorkingDirectory(work.path());

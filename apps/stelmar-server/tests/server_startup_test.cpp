@@ -11,16 +11,23 @@
 
 namespace {
 
-// Each folder the installation needs, taken away in turn, fails the check.
-TEST(Installation, NeedsTheShowFolderItsHeadsAndTheLogFolder) {
-    for (const char* missing : {"", "show", "show/heads", "log"}) {
-        QTemporaryDir data;
+// Each folder the installation needs, taken away in turn, fails the check: the firmware folder
+// in the working folder, the others in the data folder.
+TEST(Installation, NeedsTheFirmwareTheShowFolderItsHeadsAndTheLogFolder) {
+    const QString before = QDir::currentPath();
+    for (const char* missing : {"", "user/firmware", "show", "show/heads", "log"}) {
+        QTemporaryDir work, data;
+        ASSERT_TRUE(QDir(work.path()).mkpath("user/firmware"));
         ASSERT_TRUE(QDir(data.path()).mkpath("show/heads") && QDir(data.path()).mkpath("log"));
+        // A firmware folder in the data folder is not the installation's.
+        ASSERT_TRUE(QDir(data.path()).mkpath("user/firmware"));
         if (*missing) {
-            ASSERT_TRUE(QDir(data.filePath(missing)).removeRecursively());
+            ASSERT_TRUE(QDir(QString(missing) == "user/firmware" ? work.filePath(missing) : data.filePath(missing)).removeRecursively());
         }
+        ASSERT_TRUE(QDir::setCurrent(work.path()));
         set_data_folder(data.path());
         EXPECT_EQ(check_installation(), *missing == 0) << missing;
+        QDir::setCurrent(before);
     }
     set_data_folder(QString());
 }

@@ -33,7 +33,7 @@ TEST(DefaultInterface, PrefersTwoThenTenThenTheLastUsableEntry) {
         {{entry("192.168.1.4", "255.255.255.0"), entry("2.0.0.5", "255.0.0.0", false)}, "192.168.1.4", "255.255.255.0"},
     };
     for (size_t k = 0; k < cases.size(); ++k) {
-        const InterfaceAddress chosen = choose_default_interface(cases[k].interfaces);
+        const InterfaceAddress chosen = default_interface_of(cases[k].interfaces);
         EXPECT_EQ(chosen.address, inet_addr(cases[k].address)) << k;
         EXPECT_EQ(chosen.mask, inet_addr(cases[k].mask)) << k;
     }

@@ -82,6 +82,7 @@ TEST_F(PlayerLifetime, IsCreatedOnceAndStartedOnce) {
     EXPECT_EQ(constructions, 1);
     ASSERT_TRUE(first->isSetUp()) << first->setUpError().toStdString();
     EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(first->openGlStatus(), 1);   // the OpenGL check's result, kept
 
     first->start();
     first->start();

@@ -1,6 +1,7 @@
 #include "core/platform/clock.h"
 #include "media/src/screen_layout_widget.h"
 #include "media/src/sm_control_dialog.h"
+#include "media/src/tests/media_log_capture.h"
 #include "media/src/sm_settings_dialog.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/thumbnail.h"
@@ -180,6 +181,33 @@ TEST_F(WindowSizeDialogTest, AScreenWideWindowAtTheLeftEdgeIsCentredAndTheButton
     click_radio(child<QRadioButton>(dialog, "bottom"));
     EXPECT_EQ(dialog.windowRect().bottom(), screen.bottom());
     EXPECT_EQ(child<QSpinBox>(dialog, "topLeftY")->value(), screen.height() - 200);
+}
+
+// The dialog's debug lines tell its construction in its own order, and only while D is on.
+TEST_F(WindowSizeDialogTest, ItsConstructionIsLoggedInOrderAndOnlyWithCategoryD) {
+    const QRect placed(screen.left() + 100, screen.top() + 100, 300, 200);
+    auto messages = [](const MediaLogCapture& log) {
+        std::vector<std::string> out;
+        for (const std::string& line : log.lines())
+            if (MediaLogCapture::letter(line) == 'D') out.push_back(line.substr(line.find(' ', 12) + 1));
+        return out;
+    };
+    {
+        MediaLogCapture log;
+        WindowSizeDialog dialog(placed, nullptr);
+        dialog.layoutWidget()->horizontalAnchor(ScreenLayoutWidget::right);
+        EXPECT_TRUE(log.matching("Emitting").empty());
+        EXPECT_TRUE(log.matching("workOutAlignment").empty());
+        EXPECT_TRUE(log.matching("changeBoundary").empty());
+    }
+    MediaLogCapture log({LogCategory::D});
+    WindowSizeDialog dialog(placed, nullptr);
+    const std::vector<std::string> expected = {
+        QString("WindowSizeDialog::changeBoundary() %1x%2 %3,%4").arg(screen.width()).arg(screen.height()).arg(screen.left()).arg(screen.top()).toStdString(),
+        "workOutAlignment: H none", "workOutAlignment: V none",
+        "workOutAlignment: H none", "workOutAlignment: V none",
+        QString("windowRect: 300x200 %1,%2").arg(placed.left()).arg(placed.top()).toStdString()};
+    EXPECT_EQ(messages(log), expected);
 }
 
 TEST_F(WindowSizeDialogTest, ANewWidthKeepsTheAnchorAndANewXDropsIt) {

@@ -47,7 +47,7 @@ struct StelmarWindowTest : ::testing::Test {
 
 TEST_F(StelmarWindowTest, BorderAndOnTopFollowTheSettings) {
     configuration.setFlag(Configuration::NO_BORDER, true);
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     window.applyStartState();
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(window.menuBar()->isHidden());
@@ -83,7 +83,7 @@ TEST(KeyEventSequence, TheKeyWithItsModifiersInShiftCtrlAltMetaOrder) {
 }
 
 TEST_F(StelmarWindowTest, AFullScreenKeyWithTheLayoutGroupFlagStillToggles) {
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F, Qt::ShiftModifier | Qt::ControlModifier | Qt::GroupSwitchModifier);
@@ -95,7 +95,7 @@ TEST_F(StelmarWindowTest, AFullScreenKeyWithTheLayoutGroupFlagStillToggles) {
 }
 
 TEST_F(StelmarWindowTest, TheFullScreenKeysToggleOnlyATopLevelWindow) {
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::keyClick(&window, Qt::Key_F, Qt::ShiftModifier | Qt::ControlModifier);
@@ -106,7 +106,7 @@ TEST_F(StelmarWindowTest, TheFullScreenKeysToggleOnlyATopLevelWindow) {
     EXPECT_FALSE(configuration.isFullScreen());
 
     QWidget parent;
-    StelmarWindow child(new QWindow, nullptr, &configuration, 1, QRect(0, 0, 100, 100), &parent);
+    StelmarWindow child(new QWindow, nullptr, &configuration, nullptr, 1, QRect(0, 0, 100, 100), &parent);
     parent.show();
     QTest::keyClick(&child, Qt::Key_F, Qt::ShiftModifier | Qt::ControlModifier);
     child.fullScreen(true);
@@ -122,7 +122,7 @@ TEST_F(StelmarWindowTest, TheFullScreenKeysToggleOnlyATopLevelWindow) {
 
 TEST_F(StelmarWindowTest, TheTitleIsTheProductNameWithTheServerName) {
     EXPECT_EQ(stelmar_product_name(), "Stelmar");
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     EXPECT_EQ(window.windowTitle(), stelmar_product_name());
     window.setServerName("Stage left");
     EXPECT_EQ(window.windowTitle(), "Stelmar (Stage left)");
@@ -131,7 +131,7 @@ TEST_F(StelmarWindowTest, TheTitleIsTheProductNameWithTheServerName) {
 }
 
 TEST_F(StelmarWindowTest, AltRevealsTheHiddenMenuBarWhileHeld) {
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     window.applyStartState();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -145,7 +145,7 @@ TEST_F(StelmarWindowTest, AltRevealsTheHiddenMenuBarWhileHeld) {
 }
 
 TEST_F(StelmarWindowTest, AFullScreenOutputHidesTheCursorWhileTheMouseIsOverIt) {
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QEvent enter(QEvent::Enter), leave(QEvent::Leave);
@@ -173,7 +173,7 @@ TEST_P(StelmarWindowDrag, DraggingOverTheOutputMovesTheWindowOutsideHalvardWingM
     PlayerProgram program;
     program.halvard_wing_mode = [wing_mode] { return wing_mode; };
     set_player_program(program);
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QPoint start = window.pos();
@@ -198,14 +198,14 @@ TEST_P(StelmarWindowDrag, OnlyAWindowOutsideHalvardWingModeHasMenus) {
     PlayerProgram program;
     program.halvard_wing_mode = [wing_mode] { return wing_mode; };
     set_player_program(program);
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     QStringList menus;
     for (QAction* a : window.menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus, wing_mode ? QStringList() : QStringList({"&File", "&View", "&Media"}));
 }
 
 TEST_F(StelmarWindowTest, MovesAreRememberedButAScreenSizedWindowIsNot) {
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setGeometry(QRect(40, 50, 320, 240));
@@ -239,7 +239,7 @@ TEST_F(StelmarWindowTest, TheMediaMenuChoosesTheAudioDevice) {
     outputs.names = QStringList{"speakers", "headphones", "desk"};
     set_audio_outputs(&outputs);
     configuration.setAudioDevice(1);
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     set_audio_outputs(nullptr);
     QMenu* media = media_menu(window);
     ASSERT_NE(media, nullptr);
@@ -266,7 +266,7 @@ TEST_F(StelmarWindowTest, ADevicePastTheEighthIsListedButCannotBeChosen) {
     for (int i = 0; i < 10; ++i) outputs.names << QString("out %1").arg(i);
     set_audio_outputs(&outputs);
     configuration.setAudioDevice(1);
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     set_audio_outputs(nullptr);
     QMenu* devices = nullptr;
     for (QAction* a : media_menu(window)->actions())
@@ -289,7 +289,7 @@ TEST_F(StelmarWindowTest, ADevicePastTheEighthIsListedButCannotBeChosen) {
 TEST_F(StelmarWindowTest, WithoutAudioDevicesTheEntryIsDisabled) {
     ListedOutputs none;
     set_audio_outputs(&none);
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     set_audio_outputs(nullptr);
     QMenu* media = media_menu(window);
     ASSERT_NE(media, nullptr);
@@ -354,11 +354,11 @@ QString about_text(StelmarWindow& window) {
 TEST_F(StandAloneWindowTest, TheAboutBoxEndsWithTheUniverseOrTheConsolesServerNumber) {
     configuration.setDmxProtocol(1);   // sACN shows one more
     configuration.setDmxUniverse(4);
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     EXPECT_TRUE(about_text(window).endsWith("<tr><td>sACN</td><td>Universe 5</td></tr></table>")) << about_text(window).toStdString();
 
     set_player_program(PlayerProgram{});
-    StelmarWindow embedded(new QWindow, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow embedded(new QWindow, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     MSEXServer::setPlayerServerId(2);
     EXPECT_TRUE(about_text(embedded).endsWith("<tr><td>Server</td><td>3</td></tr></table>"));
     MSEXServer::setPlayerServerId(no_player_server_id);
@@ -379,7 +379,7 @@ public slots:
 TEST_F(StandAloneWindowTest, TheMenuBarCornerButtonOpensTheProductsWebPage) {
     BrowserStandIn browser;
     QDesktopServices::setUrlHandler("http", &browser, "open");
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     auto* web = qobject_cast<QPushButton*>(window.menuBar()->cornerWidget(Qt::TopRightCorner));
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(web->text(), "www.corvane.com");
@@ -388,23 +388,23 @@ TEST_F(StandAloneWindowTest, TheMenuBarCornerButtonOpensTheProductsWebPage) {
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl("http://www.corvane.com")});
 
     set_player_program(PlayerProgram{});
-    StelmarWindow embedded(new QWindow, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow embedded(new QWindow, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     EXPECT_EQ(embedded.menuBar()->cornerWidget(Qt::TopRightCorner), nullptr) << "only the stand-alone server has it";
 }
 
 TEST_F(StandAloneWindowTest, TheMenusCarryTheSettingsTheControlWindowAndExit) {
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     EXPECT_EQ(entries(window.menuBar(), "&File"), QStringList({"&Settings", "-", "&About", "-", "E&xit"}));
     EXPECT_EQ(entries(window.menuBar(), "&View"),
               QStringList({"&Window...", "&Output on separate window", "&Toggle full Screen"}));
     set_player_program(PlayerProgram{});
-    StelmarWindow embedded(new QWindow, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow embedded(new QWindow, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     EXPECT_EQ(entries(embedded.menuBar(), "&File"), QStringList({"&About"}));
     EXPECT_EQ(entries(embedded.menuBar(), "&View"), QStringList({"&Window...", "&Toggle full Screen"}));
 }
 
 TEST_F(StandAloneWindowTest, TheControlWindowOpensAtTheFirstShowAndCarriesTheMenus) {
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     window.setServerName("Art-Net universe 2");
     window.applyStartState();
     window.show();
@@ -442,7 +442,7 @@ TEST_F(StandAloneWindowTest, TheControlWindowsDeviceChoiceIsMarkedInThePlayerWin
     ListedOutputs outputs;
     outputs.names = QStringList{"speakers", "headphones", "desk"};
     set_audio_outputs(&outputs);
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     window.showControlWindow(true);
     set_audio_outputs(nullptr);
     auto devices = [](QMenuBar* bar) {
@@ -464,7 +464,7 @@ TEST_F(StandAloneWindowTest, TheControlWindowsDeviceChoiceIsMarkedInThePlayerWin
 TEST_F(StandAloneWindowTest, TheSettingsDialogAppliesOnlyWhenAccepted) {
     configuration.setDmxUniverse(4);
     output_engine.ip_address = 0x0900a8c0;   // 192.168.0.9, the interface the program works on
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     when_shown<SmSettingsDialog>([](SmSettingsDialog& d) {
         EXPECT_EQ(d.findChild<QLabel*>("ipAddressLabel")->text(), "192.168.0.9");
         auto* combo = d.findChild<QComboBox*>("protocolComboBox");
@@ -496,7 +496,7 @@ TEST_F(StandAloneWindowTest, TheSettingsDialogAppliesOnlyWhenAccepted) {
 
 TEST_F(StandAloneWindowTest, CancellingTheWindowDialogAfterLiveChangesRestoresTheWindow) {
     configuration.setFlag(Configuration::CONTROL_HIDDEN, true);
-    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QRect before = window.geometry();
