@@ -104,8 +104,9 @@ void dispatch_dmx_output(int steps) {
     } else {
         es.settings.output_holdoff = 0;
         for (SenderSlot s : {SenderSlot::panel_ports, SenderSlot::vis_peer2, SenderSlot::artnet, SenderSlot::pathport,
-                             SenderSlot::shownet, SenderSlot::sacn, SenderSlot::keldnet, SenderSlot::polvane})
+                             SenderSlot::shownet, SenderSlot::sacn, SenderSlot::keldnet})
             send_if(s, f);
+        if (DmxSender* d = at(SenderSlot::polvane)) d->poll_input(es.engine_channel_buffers.dmx_input);
         if ((tick % 2) == 1 || (mode & 0x10))
             for (SenderSlot s : {SenderSlot::capture, SenderSlot::vis_link, SenderSlot::vis_peer}) send_if(s, f);
     }

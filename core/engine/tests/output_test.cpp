@@ -136,18 +136,22 @@ TEST_F(OutputTest, WithoutALastSentCopyEveryUniverseCountsAsChanged) {
     es.engine_channel_buffers.last_sent = kept;
 }
 
-// The Polvane's place is fed on every pass whatever family universe 1 picks, and polled while the
-// output is held back.
-TEST_F(OutputTest, ThePolvanePlaceHasEveryPassAndIsPolledDuringTheHoldOff) {
+// The Polvane's worker reads the engine's published frame itself: its place is never handed the
+// frame, in no family and no pass; only its received input is taken, while the output is held back
+// and on every sending pass.
+TEST_F(OutputTest, ThePolvanePlaceIsNeverSentToAndOnlyItsInputIsTaken) {
     RecordingSender polvane{0};
     install_dmx_sender(SenderSlot::polvane, &polvane);
     set_output_settings(0, 3);
     dispatch_at(1);
     EXPECT_EQ(polvane.pass_count(), 0u);
     EXPECT_EQ(polvane.poll_count(), 1u);
-    es.universe_mapping[0] = 0x20000;   // the USBDMX family
-    dispatch_at(5);
-    EXPECT_EQ(polvane.pass_count(), 1u);
+    for (uint32_t mapping : {0u, 0x20000u, 0x100000u}) {
+        es.universe_mapping[0] = mapping;
+        dispatch_at(5);
+    }
+    EXPECT_EQ(polvane.pass_count(), 0u);
+    EXPECT_EQ(polvane.poll_count(), 4u);
     install_dmx_sender(SenderSlot::polvane, nullptr);
 }
 
