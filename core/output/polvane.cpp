@@ -55,6 +55,7 @@ struct WorkerThread {
 };
 WorkerThread worker;
 bool port_registered = false;
+std::atomic<PolvaneFrameSource> frame_source{nullptr};
 
 // The worker's own state; no other thread touches it.
 struct Worker {
@@ -187,9 +188,11 @@ void calibrate(Worker& w) {
 
 void polvane_send_frame(Worker& w) {
     if (polvane_status.rdm_capable && send_rdm_request(w)) return;
-    // The engine's output frame as it stood after its last step: the first universe.
     uint8_t frame[polvane_slots] = {};
-    engine::read_published_frame(engine::PublishedFrame::output, 1, frame, polvane_slots);
+    if (const PolvaneFrameSource source = frame_source.load(std::memory_order_acquire))
+        source(frame, polvane_slots);
+    else
+        engine::read_published_frame(engine::PublishedFrame::output, 1, frame, polvane_slots);
     bool blank = false;
     {
         std::lock_guard<std::mutex> guard(shared.lock);
@@ -386,6 +389,8 @@ void stop_usb_dmx_interface() {
     log_printf_plain("Polvane thread deleted");
     polvane_status.running = false;
 }
+
+void set_polvane_frame_source(PolvaneFrameSource source) { frame_source.store(source, std::memory_order_release); }
 
 bool polvane_take_input_frame(uint8_t* levels, bool* frame_start) {
     std::lock_guard<std::mutex> guard(shared.lock);
