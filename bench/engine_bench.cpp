@@ -60,7 +60,7 @@ void add_source(EngineChannel& c, int slot, uint32_t value, int32_t increment) {
     ChannelSource& s = c.source(c.source_count()++);
     s.value = value;
     s.increment = increment;
-    s.playback = &es.slots[slot];
+    s.playback = &es.engine_playback_slots[slot];
 }
 
 void build_show(int heads_per_playback) {
@@ -75,11 +75,11 @@ void build_show(int heads_per_playback) {
     es.channel_count = max_channels;
     for (uint32_t u = 0; u < max_universes; ++u) es.universe_flags[u] = 0x80000000u | artnet_bit | sacn_bit;
     es.settings.output_holdoff = 0;
-    if (!es.buffers.last_sent) es.buffers.last_sent = static_cast<uint8_t*>(engine_alloc_zeroed(max_channels, "last sent"));
+    if (!es.engine_channel_buffers.last_sent) es.engine_channel_buffers.last_sent = static_cast<uint8_t*>(engine_alloc_zeroed(max_channels, "last sent"));
     for (int p = 0; p < playback_count; ++p) {
-        es.slots[p].level = 256;
-        es.slots[p].priority = 100;
-        es.slots[p].list_position = uint16_t(p);
+        es.engine_playback_slots[p].level = 256;
+        es.engine_playback_slots[p].priority = 100;
+        es.engine_playback_slots[p].list_position = uint16_t(p);
     }
     const int moving = heads_per_playback * playback_count;
     for (int h = 0; h < head_count; ++h) {
@@ -120,7 +120,7 @@ void build_show(int heads_per_playback) {
             activate_channel(c);
         }
         const int owner = c.source(0).playback->slot_index;
-        set_channel_fx_owner(c, &es.slots[owner]);
+        set_channel_fx_owner(c, &es.engine_playback_slots[owner]);
         FxLayer& f = c.fx_layer[0];
         f.steps = 2;
         f.step_levels[0] = 0;
@@ -144,7 +144,7 @@ void BM_EngineStepFullShow(benchmark::State& state) {
     artnet.packets = sacn.packets = 0;
     for (auto _ : state) {
         run_engine_step();
-        benchmark::DoNotOptimize(es.buffers.output[0]);
+        benchmark::DoNotOptimize(es.engine_channel_buffers.output[0]);
     }
     state.counters["active_channels"] = active;
     state.counters["engine_state_MiB"] = double(engine_state_bytes()) / (1024.0 * 1024.0);
@@ -177,7 +177,7 @@ void BM_EngineStepFullShowPaced(benchmark::State& state) {
         const double before = process_cpu_us();
         state.ResumeTiming();
         run_engine_step();
-        benchmark::DoNotOptimize(es.buffers.output[0]);
+        benchmark::DoNotOptimize(es.engine_channel_buffers.output[0]);
         state.PauseTiming();
         cpu += process_cpu_us() - before;
         state.ResumeTiming();
@@ -237,7 +237,7 @@ void build_playback_show(uint32_t chase_ms) {
     es.channel_count = max_channels;
     for (uint32_t u = 0; u < max_universes; ++u) es.universe_flags[u] = 0x80000000u | artnet_bit | sacn_bit;
     es.settings.output_holdoff = 0;
-    if (!es.buffers.last_sent) es.buffers.last_sent = static_cast<uint8_t*>(engine_alloc_zeroed(max_channels, "last sent"));
+    if (!es.engine_channel_buffers.last_sent) es.engine_channel_buffers.last_sent = static_cast<uint8_t*>(engine_alloc_zeroed(max_channels, "last sent"));
     for (uint32_t n = 1; n <= patched_channels; ++n) {
         EngineChannel& c = es.live_channels[n];
         c.high_limit() = 0xffff;
@@ -303,7 +303,7 @@ void BM_EngineStepPlaybacks(benchmark::State& state) {
     artnet.packets = sacn.packets = 0;
     for (auto _ : state) {
         run_engine_step();
-        benchmark::DoNotOptimize(es.buffers.output[0]);
+        benchmark::DoNotOptimize(es.engine_channel_buffers.output[0]);
         process_engine_events();   // the GUI side's share: the step and fade events of the step
     }
     state.counters["playbacks"] = running;
@@ -329,7 +329,7 @@ void BM_EngineStepPlaybacksPaced(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         state.ResumeTiming();
         run_engine_step();
-        benchmark::DoNotOptimize(es.buffers.output[0]);
+        benchmark::DoNotOptimize(es.engine_channel_buffers.output[0]);
         process_engine_events();
     }
     set_walk_share_threshold(threshold);
@@ -366,7 +366,7 @@ void BM_ChannelLevelsOnly(benchmark::State& state) {
     for (auto _ : state) {
         wake_all_channels();
         run_active_channels();
-        benchmark::DoNotOptimize(es.buffers.output[0]);
+        benchmark::DoNotOptimize(es.engine_channel_buffers.output[0]);
     }
     state.counters["active_channels"] = es.live_active.count;
     uint32_t in_order = 0;
@@ -399,11 +399,11 @@ void BM_ChannelLevelsFromMemory(benchmark::State& state) {
         flush_from_caches(es.live_lane, sizeof(ChannelLane) * (size_t(es.channel_count) + 1));
         flush_from_caches(es.live_active.channels, sizeof(uint32_t) * es.live_active.count);
         flush_from_caches(es.rest_marks, sizeof(uint32_t) * (size_t(es.channel_count) + 1));
-        flush_from_caches(es.buffers.output, es.channel_count);
+        flush_from_caches(es.engine_channel_buffers.output, es.channel_count);
         __builtin_ia32_mfence();
         state.ResumeTiming();
         run_active_channels();
-        benchmark::DoNotOptimize(es.buffers.output[0]);
+        benchmark::DoNotOptimize(es.engine_channel_buffers.output[0]);
     }
     state.counters["active_channels"] = es.live_active.count;
     state.counters["ns_a_channel"] = benchmark::Counter(double(state.iterations()) * es.live_active.count,

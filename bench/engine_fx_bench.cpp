@@ -124,7 +124,7 @@ void BM_EngineStepFx(benchmark::State& state) {
         moved = (moved + 1) % playbacks;
         drain_engine_commands();
         run_engine_step();
-        benchmark::DoNotOptimize(es.buffers.output[0]);
+        benchmark::DoNotOptimize(es.engine_channel_buffers.output[0]);
         process_engine_events();
     }
     uint32_t running = 0;

@@ -500,7 +500,7 @@ void capture_send_dmx(const engine::DmxFrame& frame) {
     const int s = cap.socket.load(std::memory_order_acquire);
     if (s <= 0 || frame.universe_count == 0 || !cap.engine_active.load(std::memory_order_acquire)) return;
     const engine::EngineState& es = engine::es;
-    const uint8_t* preview = (es.vis_flags & 0x2) && es.buffers.preview_output ? es.buffers.preview_output : nullptr;
+    const uint8_t* preview = (es.vis_flags & 0x2) && es.engine_channel_buffers.preview_output ? es.engine_channel_buffers.preview_output : nullptr;
     static uint8_t message[542];
     const bool show = cap.engine_capture_show.load(std::memory_order_acquire);
     const uint32_t count = std::min<uint32_t>(frame.universe_count, name_flags);

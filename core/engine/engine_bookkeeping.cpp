@@ -77,11 +77,11 @@ void engine_playback_channel_list(const EngineCommand& c) {
 }
 
 void set_playback_channel_list(uint32_t slot, OverrideList* list) {
-    if (slot >= uint32_t(playback_slot_count) || !es.slots[slot].stack) {
+    if (slot >= uint32_t(playback_slot_count) || !es.engine_playback_slots[slot].stack) {
         if (list) post_engine_free(list);
         return;
     }
-    EnginePlayback& p = es.slots[slot];
+    EnginePlayback& p = es.engine_playback_slots[slot];
     alloc_playback_channel_nodes(int(slot));
     // An empty list is no list.
     const OverrideList* usable = list && list->entries && list->count ? list : nullptr;
@@ -176,7 +176,7 @@ void restart_short_node_fades(EnginePlayback& p) {
 }
 
 void stomp_check() {
-    for (int s = 0; s < playback_slot_count; ++s) es.slots[s].status_word = 0;
+    for (int s = 0; s < playback_slot_count; ++s) es.engine_playback_slots[s].status_word = 0;
     const uint32_t mode = es.settings.stomp_mode;
     const ActiveList& list = es.live_active;
     for (uint32_t i = 0; i < list.count; ++i) {
@@ -195,7 +195,7 @@ void stomp_check() {
         count(c.fx_owner);
     }
     for (int s = 0; s < 208; ++s) {
-        EnginePlayback& p = es.slots[s];
+        EnginePlayback& p = es.engine_playback_slots[s];
         if (!(p.flags & pb_active)) {
             p.status_word = 0xffffffffu;
         } else if (p.status_word == 0) {

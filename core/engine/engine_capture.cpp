@@ -25,7 +25,7 @@ bool holds_level(const EnginePlayback& p, uint32_t ch) {
 
 // The reference word of the programmer's own value of the channel, 0 when it has none.
 uint16_t programmer_reference(uint32_t ch) {
-    const EnginePlayback& p = es.slots[slot_programmer];
+    const EnginePlayback& p = es.engine_playback_slots[slot_programmer];
     if (!holds_level(p, ch) || !p.cue_data) return 0;
     const PlaybackChannel& rec = p.channels[ch];
     const ::Cue& cue = *p.cue_data;
@@ -39,7 +39,7 @@ uint16_t programmer_reference(uint32_t ch) {
 // intensity channel goes to the winner among its other slots (parking's replace list at once,
 // else the playback first in the active list) and takes the highest of their levels.
 const EnginePlayback* source_beneath_programmer(const EngineChannel& c, uint32_t ch, uint32_t* level) {
-    const EnginePlayback* programmer = &es.slots[slot_programmer];
+    const EnginePlayback* programmer = &es.engine_playback_slots[slot_programmer];
     *level = 0;
     if (!c.source_count()) return nullptr;
     if (c.flags() & ch_ltp) {
@@ -148,7 +148,7 @@ void engine_read_channel_sources(const EngineCommand& c) {
         count = std::min({c.args[1] / 4, es.channel_count - (first - 1), b->capacity / 4});
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t ch = first + i;
-            const uint32_t word = channel_source_word(es.live_channels[ch], c.args[2], es.buffers.dmx_input, ch);
+            const uint32_t word = channel_source_word(es.live_channels[ch], c.args[2], es.engine_channel_buffers.dmx_input, ch);
             std::memcpy(b->data + i * 4, &word, 4);
         }
     }
@@ -355,7 +355,7 @@ void engine_snapshot(const EngineCommand& c) {
                     taken = true;
                 }
             } else {
-                const EnginePlayback* prog = &es.slots[slot_programmer];
+                const EnginePlayback* prog = &es.engine_playback_slots[slot_programmer];
                 const int k = source_slot_of(e, *prog);
                 if (k >= 0 && es.settings.programmer_htp_mode && snapshot_takes(prog, filter, options)) {
                     value = source_level(e.source(k));

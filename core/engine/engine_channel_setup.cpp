@@ -304,21 +304,21 @@ void apply_camera_mask_command(const EngineCommand& cmd) {
     uint32_t count = std::min<uint32_t>(cmd.args[1], es.channel_count);
     uint8_t* mask = get_pointer<uint8_t>(cmd, 6);
     if (!mask) count = 0;
-    uint8_t* old = es.buffers.camera_mask;
+    uint8_t* old = es.engine_channel_buffers.camera_mask;
     if (old) {
-        uint32_t old_count = std::min(es.buffers.camera_mask_length, es.channel_count);
+        uint32_t old_count = std::min(es.engine_channel_buffers.camera_mask_length, es.channel_count);
         for (uint32_t j = 0; j < old_count; ++j)
             if (old[j] && !(j < count && mask[j])) refresh_channel_output(j + 1);
         post_engine_free(old);
     }
     for (uint32_t j = 0; j < count; ++j) {
-        bool was = old && j < es.buffers.camera_mask_length && old[j];
-        if (mask[j] && !was) es.buffers.camera_values[j] = es.buffers.output[j];
+        bool was = old && j < es.engine_channel_buffers.camera_mask_length && old[j];
+        if (mask[j] && !was) es.engine_channel_buffers.camera_values[j] = es.engine_channel_buffers.output[j];
     }
-    es.buffers.camera_mask = count ? mask : nullptr;
+    es.engine_channel_buffers.camera_mask = count ? mask : nullptr;
     if (mask && !count) post_engine_free(mask);
-    for (int k = 0; k < 4; ++k) es.buffers.camera_addresses[k] = cmd.args[2 + k];
-    es.buffers.camera_mask_length = count;
+    for (int k = 0; k < 4; ++k) es.engine_channel_buffers.camera_addresses[k] = cmd.args[2 + k];
+    es.engine_channel_buffers.camera_mask_length = count;
     std::memset(es.camera_block_flags, 0, sizeof es.camera_block_flags);
     for (uint32_t j = 0; j < count; ++j)
         if (mask[j]) es.camera_block_flags[j / 32] = 1;

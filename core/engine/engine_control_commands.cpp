@@ -38,8 +38,8 @@ void jump_path(EnginePlayback& p, uint16_t t, uint16_t control) {
                     if ((*link)->step == p.step) {
                         TimedStepEvent* e = *link;
                         *link = e->next;
-                        e->next = es.buffers.step_event_free;
-                        es.buffers.step_event_free = e;
+                        e->next = es.engine_channel_buffers.step_event_free;
+                        es.engine_channel_buffers.step_event_free = e;
                         post_step_fade_done(p, p.step);
                         break;
                     }
@@ -120,7 +120,7 @@ void go_path(EnginePlayback& p) {
 void engine_control_playback(const EngineCommand& cmd) {
     const uint32_t slot = low16(cmd.args[0]);
     if (slot >= uint32_t(playback_slot_count)) return;
-    EnginePlayback& p = es.slots[slot];
+    EnginePlayback& p = es.engine_playback_slots[slot];
     const uint16_t t = high16(cmd.args[0]);
     uint16_t control = low16(cmd.args[1]);
     alloc_playback_channel_nodes(int(slot));
@@ -178,7 +178,7 @@ void engine_control_playback(const EngineCommand& cmd) {
 void engine_reassert_playback(const EngineCommand& cmd) {
     const uint32_t slot = low16(cmd.args[0]);
     if (slot >= uint32_t(slot_preview_programmer)) return;
-    EnginePlayback& p = es.slots[slot];
+    EnginePlayback& p = es.engine_playback_slots[slot];
     const uint16_t options = high16(cmd.args[0]);
     if (!(p.flags & pb_active) || !es.active_playbacks) return;
     EnginePlayback* place = es.active_playbacks;
@@ -245,7 +245,7 @@ void engine_reassert_playback(const EngineCommand& cmd) {
 void engine_manual_crossfade(const EngineCommand& cmd) {
     const uint32_t slot = low16(cmd.args[0]);
     if (slot >= uint32_t(playback_slot_count)) return;
-    EnginePlayback& p = es.slots[slot];
+    EnginePlayback& p = es.engine_playback_slots[slot];
     const uint16_t in_pos = high16(cmd.args[0]), out_pos = uint16_t(cmd.args[1] > 256 ? 256 : cmd.args[1]);
     if (p.flags & pb_running) return;
     if (!(p.flags & pb_active)) log_engine_event(1, slot, in_pos);
@@ -299,9 +299,9 @@ void engine_set_rates(const EngineCommand& cmd) {
         apply_playback_rates(p, time_rate, fx_rate);
     };
     if (slot == 0xffff) {
-        for (int s = 0; s <= 201; ++s) one(es.slots[s]);
+        for (int s = 0; s <= 201; ++s) one(es.engine_playback_slots[s]);
     } else if (slot < uint32_t(playback_slot_count)) {
-        one(es.slots[slot]);
+        one(es.engine_playback_slots[slot]);
     }
 }
 

@@ -85,7 +85,7 @@ void post_cue_needed(uint16_t slot, uint16_t cue) {
 template <typename F>
 void for_each_running_playback(F f) {
     for (EnginePlayback* p = es.active_playbacks; p; p = p->next) f(*p);
-    EnginePlayback& preview = es.slots[slot_preview_programmer];
+    EnginePlayback& preview = es.engine_playback_slots[slot_preview_programmer];
     if (es.preview_channels && (es.vis_flags & 0x2) && (preview.flags & pb_active)) {
         es.current = es.preview_channels;
         f(preview);
@@ -105,8 +105,8 @@ void release_cue_copy(Cue* copy) {
     if (!copy) return;
     detach_cue_copy_fx(copy);
     for (int s = 0; s < playback_slot_count; ++s)
-        if (es.slots[s].cue_data == copy) {
-            es.slots[s].cue_data = nullptr;
+        if (es.engine_playback_slots[s].cue_data == copy) {
+            es.engine_playback_slots[s].cue_data = nullptr;
             log_engine_event(21, uint32_t(s), copy->number);
         }
     if (!hold_pixel_map_cue_copy(copy)) post_engine_block_event(ev_free_cue, copy);
@@ -289,7 +289,7 @@ void engine_cue_fx_update(const EngineCommand& c) { engine_fx_list_update(c); }
 void engine_reload_step_cues(const EngineCommand& c) {
     const uint16_t slot = low16(c.args[0]);
     if (slot >= playback_slot_count) return;
-    EnginePlayback& p = es.slots[slot];
+    EnginePlayback& p = es.engine_playback_slots[slot];
     const uint16_t n = stack_step_count(p);
     if (n == 0) return;
     uint32_t first = high16(c.args[0]);

@@ -119,7 +119,7 @@ void dispatch(const EngineCommand& c) {
         case cmd_playback_levels: {
             uint32_t slot = slot_of(c);
             if (slot >= uint32_t(playback_slot_count)) break;
-            EnginePlayback& p = es.slots[slot];
+            EnginePlayback& p = es.engine_playback_slots[slot];
             p.requested_level = p.pending_level = high16(c.args[0]);
             p.pending_solo = low16(c.args[1]);
             p.requested_level_b = p.pending_level_b = high16(c.args[1]);
@@ -145,8 +145,8 @@ void dispatch(const EngineCommand& c) {
         case cmd_playback_time_offset: {
             uint32_t slot = slot_of(c);
             if (slot >= uint32_t(playback_slot_count)) break;
-            es.slots[slot].clock_offset_s = c.args[1];
-            es.slots[slot].clock_offset_cs = c.args[2];
+            es.engine_playback_slots[slot].clock_offset_s = c.args[1];
+            es.engine_playback_slots[slot].clock_offset_cs = c.args[2];
             break;
         }
         case cmd_channel_pairs: store_channel_pairs(c); break;
@@ -155,7 +155,7 @@ void dispatch(const EngineCommand& c) {
         case cmd_step_range_lock: {
             uint32_t slot = slot_of(c);
             if (slot >= uint32_t(playback_slot_count)) break;
-            EnginePlayback& p = es.slots[slot];
+            EnginePlayback& p = es.engine_playback_slots[slot];
             if (high16(c.args[0]) & 1)
                 p.flags |= 0x800;
             else
@@ -199,11 +199,11 @@ bool reads_only(uint32_t type) {
 }  // namespace
 
 void engine_read_output_levels(uint32_t first, uint32_t count, EngineReadBlock* destination) {
-    read_bytes(first, count, destination, es.buffers.output, ev_levels_read);
+    read_bytes(first, count, destination, es.engine_channel_buffers.output, ev_levels_read);
 }
 
 void engine_read_dmx_input(uint32_t first, uint32_t count, EngineReadBlock* destination) {
-    read_bytes(first, count, destination, es.buffers.dmx_input, ev_dmx_read);
+    read_bytes(first, count, destination, es.engine_channel_buffers.dmx_input, ev_dmx_read);
 }
 
 void apply_engine_command(const EngineCommand& c) {
@@ -226,7 +226,7 @@ void apply_engine_command(const EngineCommand& c) {
 }
 
 void drain_engine_commands() {
-    for (int s = 0; s < playback_slot_count; ++s) es.slots[s].flags &= ~pb_levels_changed;
+    for (int s = 0; s < playback_slot_count; ++s) es.engine_playback_slots[s].flags &= ~pb_levels_changed;
     es.pairs_pending = false;
     bool in_patch_run = false;
     EngineCommand c;
@@ -243,12 +243,12 @@ void drain_engine_commands() {
     }
     if (es.pairs_pending) apply_channel_pairs();
     for (int s = 0; s < playback_slot_count - 1; ++s) {
-        EnginePlayback& p = es.slots[s];
+        EnginePlayback& p = es.engine_playback_slots[s];
         if (!(p.flags & pb_levels_changed)) continue;
         apply_playback_levels(p, p.pending_level, int16_t(p.pending_solo), p.pending_level_b, p.pending_function_level);
     }
     // The preview programmer's fader rescales the preview channels only, as its other commands do.
-    EnginePlayback& preview = es.slots[slot_preview_programmer];
+    EnginePlayback& preview = es.engine_playback_slots[slot_preview_programmer];
     if ((preview.flags & pb_levels_changed) && (es.vis_flags & 0x2) && es.preview_channels) {
         es.current = es.preview_channels;
         apply_playback_levels(preview, preview.pending_level, int16_t(preview.pending_solo), preview.pending_level_b,

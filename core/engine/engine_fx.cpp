@@ -1058,8 +1058,8 @@ void detach_cue_copy_fx(const Cue* copy) {
             }
         }
     }
-    for (int s = 0; s < playback_slot_count && es.slots; ++s) {
-        EnginePlayback& p = es.slots[s];
+    for (int s = 0; s < playback_slot_count && es.engine_playback_slots; ++s) {
+        EnginePlayback& p = es.engine_playback_slots[s];
         for (FxSlot** link = &p.fx_active; *link;) {
             FxSlot* slot = *link;
             // A pixel-map FX still playing keeps its slot; the copy is held for it.

@@ -94,7 +94,7 @@ void engine_fx_list_update(const EngineCommand& c) {
         FxInstance* to = installed->fx_list;
         for (uint32_t k = 0; k < count; ++k, to = to->next, list = list ? list->next : nullptr) {
             update_instance(*to, *list);
-            refresh_pixel_map_fx(es.slots[slot], *to, *installed);
+            refresh_pixel_map_fx(es.engine_playback_slots[slot], *to, *installed);
         }
     }
     release_fx_instance_list(get_pointer<void>(c, 2));

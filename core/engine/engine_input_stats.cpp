@@ -82,9 +82,9 @@ void engine_dmx_test(const EngineCommand& c) {
 }
 
 void run_dmx_test() {
-    if (!test.block || !es.buffers.dmx_input) return;
+    if (!test.block || !es.engine_channel_buffers.dmx_input) return;
     uint8_t* t = test.block->data;
-    const uint8_t* in = es.buffers.dmx_input;
+    const uint8_t* in = es.engine_channel_buffers.dmx_input;
     const uint32_t end = test_end();
     switch (kind(test.mode)) {
     case dmx_test_input_check: {

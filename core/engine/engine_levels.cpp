@@ -22,7 +22,7 @@ namespace {
 inline int64_t max64(int64_t a, int64_t b) { return a > b ? a : b; }
 
 uint8_t input_byte(uint32_t channel) {
-    return (channel >= 1 && channel <= es.channel_count) ? es.buffers.dmx_input[channel - 1] : 0;
+    return (channel >= 1 && channel <= es.channel_count) ? es.engine_channel_buffers.dmx_input[channel - 1] : 0;
 }
 
 // One step of a channel's crossfade position; returns the position to fade with.
@@ -811,14 +811,14 @@ void run_active_channels() {
     es.step_random = engine_random();
 
     const bool preview = es.preview_channels && es.current == es.preview_channels;
-    uint8_t* out = es.buffers.output;
+    uint8_t* out = es.engine_channel_buffers.output;
     const bool work = preview && (es.vis_mode & ~0x2u) == 1 && es.preview_work_frame;
     if (preview) {
-        out = es.buffers.preview_output;
+        out = es.engine_channel_buffers.preview_output;
         if (work) {
             for (uint32_t u = 0; u < es.universe_count; ++u)
                 if (es.universe_used[u])
-                    std::memcpy(es.preview_work_frame + u * universe_size, es.buffers.output + u * universe_size,
+                    std::memcpy(es.preview_work_frame + u * universe_size, es.engine_channel_buffers.output + u * universe_size,
                                 universe_size);
             out = es.preview_work_frame;
         }
@@ -844,7 +844,7 @@ void run_active_channels() {
     if (work) {
         for (uint32_t u = 0; u < es.universe_count; ++u)
             if (es.universe_used[u])
-                std::memcpy(es.buffers.preview_output + u * universe_size, es.preview_work_frame + u * universe_size,
+                std::memcpy(es.engine_channel_buffers.preview_output + u * universe_size, es.preview_work_frame + u * universe_size,
                             universe_size);
     }
 }

@@ -21,11 +21,11 @@ int channel_tracker_index(const EngineChannel& c) {
 }
 
 uint32_t tracking_input_value(uint32_t n) {
-    if (n < 1 || n > es.channel_count || !es.buffers.dmx_input) return 0;
+    if (n < 1 || n > es.channel_count || !es.engine_channel_buffers.dmx_input) return 0;
     const EngineChannel& c = es.live_channels[n];
-    uint32_t v = uint32_t(es.buffers.dmx_input[n - 1]) << 16;
+    uint32_t v = uint32_t(es.engine_channel_buffers.dmx_input[n - 1]) << 16;
     if ((c.flags() & ch_16bit) && c.fine_channel >= 1 && c.fine_channel <= es.channel_count)
-        v |= uint32_t(es.buffers.dmx_input[c.fine_channel - 1]) << 8;
+        v |= uint32_t(es.engine_channel_buffers.dmx_input[c.fine_channel - 1]) << 8;
     return v;
 }
 

@@ -38,11 +38,11 @@ uint32_t engine_universe_flags(uint32_t u) { return u < max_universes ? es.unive
 uint32_t engine_universe_mapping(uint32_t u) { return u < max_universes ? es.universe_mapping[u] : 0; }
 
 bool universe_output_changed(uint32_t u) {
-    if (!es.buffers.last_sent) return true;
+    if (!es.engine_channel_buffers.last_sent) return true;
     if (u >= es.universe_count) return false;
     if (es.pass_state[u] == 0) {
-        const uint8_t* out = es.buffers.output + u * universe_size;
-        uint8_t* sent = es.buffers.last_sent + u * universe_size;
+        const uint8_t* out = es.engine_channel_buffers.output + u * universe_size;
+        uint8_t* sent = es.engine_channel_buffers.last_sent + u * universe_size;
         if (std::memcmp(out, sent, universe_size) != 0) {
             std::memcpy(sent, out, universe_size);
             es.pass_state[u] = 1;
@@ -58,18 +58,18 @@ bool universe_output_changed(uint32_t u) {
 }
 
 void force_universe_resend(uint32_t u) {
-    if (!es.buffers.last_sent || u >= es.universe_capacity) return;
+    if (!es.engine_channel_buffers.last_sent || u >= es.universe_capacity) return;
     uint32_t word;
-    std::memcpy(&word, es.buffers.output + u * universe_size, 4);
+    std::memcpy(&word, es.engine_channel_buffers.output + u * universe_size, 4);
     word = ~word;
-    std::memcpy(es.buffers.last_sent + u * universe_size, &word, 4);
+    std::memcpy(es.engine_channel_buffers.last_sent + u * universe_size, &word, 4);
 }
 
 bool preview_universe_changed(uint32_t u) {
-    if (!es.buffers.preview_output || !es.buffers.preview_sent) return true;
+    if (!es.engine_channel_buffers.preview_output || !es.engine_channel_buffers.preview_sent) return true;
     if (u >= es.universe_count) return false;
-    const uint8_t* p = es.buffers.preview_output + u * universe_size;
-    uint8_t* sent = es.buffers.preview_sent + u * universe_size;
+    const uint8_t* p = es.engine_channel_buffers.preview_output + u * universe_size;
+    uint8_t* sent = es.engine_channel_buffers.preview_sent + u * universe_size;
     if (std::memcmp(p, sent, universe_size) == 0) return false;
     std::memcpy(sent, p, universe_size);
     return true;
@@ -91,8 +91,8 @@ void dispatch_dmx_output(int steps) {
     std::memset(es.pass_state, 0, sizeof es.pass_state);
 
     DmxFrame f{};
-    f.output = es.buffers.output;
-    f.input = es.buffers.dmx_input;
+    f.output = es.engine_channel_buffers.output;
+    f.input = es.engine_channel_buffers.dmx_input;
     f.universe_count = es.universe_count;
     f.output_mode = mode;
     f.tick = tick;
@@ -100,12 +100,13 @@ void dispatch_dmx_output(int steps) {
     if (es.settings.output_holdoff != 0 && !(es.settings.output_holdoff < tick)) {
         for (SenderSlot s : {SenderSlot::artnet, SenderSlot::pathport, SenderSlot::shownet, SenderSlot::sacn,
                              SenderSlot::polvane})
-            if (DmxSender* d = at(s)) d->poll_input(es.buffers.dmx_input);
+            if (DmxSender* d = at(s)) d->poll_input(es.engine_channel_buffers.dmx_input);
     } else {
         es.settings.output_holdoff = 0;
         for (SenderSlot s : {SenderSlot::panel_ports, SenderSlot::vis_peer2, SenderSlot::artnet, SenderSlot::pathport,
-                             SenderSlot::shownet, SenderSlot::sacn, SenderSlot::keldnet, SenderSlot::polvane})
+                             SenderSlot::shownet, SenderSlot::sacn, SenderSlot::keldnet})
             send_if(s, f);
+        if (DmxSender* d = at(SenderSlot::polvane)) d->poll_input(es.engine_channel_buffers.dmx_input);
         if ((tick % 2) == 1 || (mode & 0x10))
             for (SenderSlot s : {SenderSlot::capture, SenderSlot::vis_link, SenderSlot::vis_peer}) send_if(s, f);
     }
@@ -136,7 +137,7 @@ void dispatch_dmx_output(int steps) {
 void clear_merged_universes() {
     for (uint32_t u = 0; u < es.universe_count; ++u)
         if ((es.universe_mapping[u] & 0x78) == 16) {
-            std::memset(es.buffers.output + u * universe_size, 0, universe_size);
+            std::memset(es.engine_channel_buffers.output + u * universe_size, 0, universe_size);
             es.frame_overwritten = true;
         }
 }

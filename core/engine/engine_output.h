@@ -25,7 +25,7 @@ enum class SenderSlot : int {
     usbdmx,
     k8062,
     dashard,
-    polvane,       // the maker's USB interface: the first universe, every pass, whatever the family
+    polvane,       // the maker's USB interface: only its received input is taken, every pass
     count
 };
 

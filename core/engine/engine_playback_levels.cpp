@@ -81,7 +81,7 @@ void apply_intensity_masters() {
     wake_all_channels();
     for (uint32_t n = 1; n <= es.channel_count; ++n) es.current[n].scaler() = 256;
     for (int s = 0; s < playback_slot_count; ++s) {
-        EnginePlayback& p = es.slots[s];
+        EnginePlayback& p = es.engine_playback_slots[s];
         if (!(p.flags & intensity_master_in_force) || !(first_options(p) & intensity_master) || !stack_step_count(p))
             continue;
         const uint32_t shift = (second_options(p) & intensity_master_double) ? 7 : 8;

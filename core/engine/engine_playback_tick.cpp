@@ -26,8 +26,8 @@ void count_down_step_events(EnginePlayback& p) {
         if (e->countdown && --e->countdown == 0) {
             *link = e->next;
             post_step_fade_done(p, e->step);
-            e->next = es.buffers.step_event_free;
-            es.buffers.step_event_free = e;
+            e->next = es.engine_channel_buffers.step_event_free;
+            es.engine_channel_buffers.step_event_free = e;
         } else {
             link = &e->next;
         }
@@ -182,7 +182,7 @@ void tick_all_playbacks() {
     }
     if (es.preview_channels && (es.vis_flags & 0x2)) {
         es.current = es.preview_channels;
-        tick_playback(es.slots[slot_preview_programmer]);
+        tick_playback(es.engine_playback_slots[slot_preview_programmer]);
         es.current = es.live_channels;
     }
     es.remote_trigger_this_tick = 0;

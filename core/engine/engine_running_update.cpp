@@ -251,7 +251,7 @@ void start_tracked_jump(EnginePlayback& p, uint16_t step) {
 void engine_tracked_jump(const EngineCommand& c) {
     const uint32_t slot = low16(c.args[0]);
     if (slot >= uint32_t(playback_slot_count)) return;
-    start_tracked_jump(es.slots[slot], high16(c.args[0]));
+    start_tracked_jump(es.engine_playback_slots[slot], high16(c.args[0]));
 }
 
 void replay_tracking(EnginePlayback& p) {

@@ -51,7 +51,7 @@ bool live_array_for_preview(const EnginePlayback& p) {
 
 EnginePlayback* slot_of_command(uint32_t word) {
     const uint32_t slot = low16(word);
-    return slot < uint32_t(playback_slot_count) ? &es.slots[slot] : nullptr;
+    return slot < uint32_t(playback_slot_count) ? &es.engine_playback_slots[slot] : nullptr;
 }
 
 uint16_t step_cue(const EnginePlayback& p, uint32_t step) {
@@ -290,8 +290,8 @@ void deactivate_playback(EnginePlayback& p) {
     while (TimedStepEvent* e = p.timed_events) {
         p.timed_events = e->next;
         post_step_fade_done(p, e->step);
-        e->next = es.buffers.step_event_free;
-        es.buffers.step_event_free = e;
+        e->next = es.engine_channel_buffers.step_event_free;
+        es.engine_channel_buffers.step_event_free = e;
     }
     rewind_playback(p);
 }
@@ -322,7 +322,7 @@ void rewind_playback(EnginePlayback& p) {
 
 void engine_reset_playback(uint32_t slot) {
     if (slot >= uint32_t(playback_slot_count)) return;
-    EnginePlayback& p = es.slots[slot];
+    EnginePlayback& p = es.engine_playback_slots[slot];
     alloc_playback_channel_nodes(int(slot));
     // A master stack is never active, yet its effect must end with the slot.
     if ((p.flags & pb_active) || (first_options(p) & so_master_bits)) deactivate_playback(p);
@@ -446,8 +446,8 @@ void engine_update_playback_stack(const EngineCommand& c) {
 void engine_move_playback(const EngineCommand& c) {
     const uint32_t from = high16(c.args[0]), to = c.args[1];
     if (from >= uint32_t(slot_preview_programmer) || to >= uint32_t(slot_preview_programmer) || from == to) return;
-    EnginePlayback& src = es.slots[from];
-    EnginePlayback& dst = es.slots[to];
+    EnginePlayback& src = es.engine_playback_slots[from];
+    EnginePlayback& dst = es.engine_playback_slots[to];
     if ((dst.flags & pb_active) || !(src.flags & pb_active)) return;
     // A stack only loaded in the destination goes back with its cue references, as by a reset:
     // the copy below would otherwise lose it.

@@ -118,7 +118,7 @@ void engine_audio_levels(const EngineCommand& c) {
     std::memcpy(band_levels, &c.args[1], audio_band_count);
     const uint16_t beats = high16(c.args[0]);
     for (int s = 0; s <= 201; ++s) {
-        EnginePlayback& p = es.slots[s];
+        EnginePlayback& p = es.engine_playback_slots[s];
         if (!p.stack || !(p.flags & pb_active)) continue;
         const EngineStackOptions& o = p.stack->options;
         if (o.option_a & audio_controls_level) {

@@ -105,10 +105,10 @@ size_t engine_state_resident_bytes() {
     // The mapped arrays count by their pages in memory, everything else by its size.
     const size_t records = size_t(es.universe_capacity) * universe_size + 1;
     size_t mapped = 0, resident = 0;
-    for (int s = 0; s < playback_slot_count && es.slots; ++s) {
-        if (!es.slots[s].channels) continue;
+    for (int s = 0; s < playback_slot_count && es.engine_playback_slots; ++s) {
+        if (!es.engine_playback_slots[s].channels) continue;
         mapped += sizeof(PlaybackChannel) * records;
-        resident += resident_bytes(es.slots[s].channels, sizeof(PlaybackChannel) * records);
+        resident += resident_bytes(es.engine_playback_slots[s].channels, sizeof(PlaybackChannel) * records);
     }
     for (const EngineChannel* a : {es.live_channels, es.preview_channels}) {
         if (!a) continue;
@@ -128,7 +128,7 @@ void set_engine_universe_capacity(uint32_t universes) {
 bool engine_is_ready() { return engine_ready.load(std::memory_order_acquire); }
 
 uint8_t* current_output() {
-    return (es.preview_channels && es.current == es.preview_channels) ? es.buffers.preview_output : es.buffers.output;
+    return (es.preview_channels && es.current == es.preview_channels) ? es.engine_channel_buffers.preview_output : es.engine_channel_buffers.output;
 }
 
 void post_engine_block_event(uint16_t type, void* block) {
@@ -169,7 +169,7 @@ void init_engine_channel(EngineChannel& c, uint32_t number) {
 // backed by memory (a heap allocation could hand back reused, written pages instead).
 void alloc_playback_channel_nodes(int slot) {
     if (slot < 0 || slot >= playback_slot_count) return;
-    EnginePlayback& p = es.slots[slot];
+    EnginePlayback& p = es.engine_playback_slots[slot];
     if (p.channels) return;
     const size_t bytes = sizeof(PlaybackChannel) * (es.universe_capacity * universe_size + 1);
     void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -185,7 +185,7 @@ void alloc_playback_channel_nodes(int slot) {
 
 void reset_engine_playback(int slot) {
     if (slot < 0 || slot >= playback_slot_count) return;
-    EnginePlayback& p = es.slots[slot];
+    EnginePlayback& p = es.engine_playback_slots[slot];
     PlaybackChannel* keep = p.channels;
     std::memset(&p, 0, sizeof p);
     p.channels = keep;
@@ -257,17 +257,17 @@ void alloc_preview_channels() {
             static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "preview active list"));
         es.preview_active.count = 0;
     }
-    if (!es.buffers.preview_output)
-        es.buffers.preview_output = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "preview output"));
-    if (!es.buffers.preview_sent)
-        es.buffers.preview_sent = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "preview sent copy"));
+    if (!es.engine_channel_buffers.preview_output)
+        es.engine_channel_buffers.preview_output = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "preview output"));
+    if (!es.engine_channel_buffers.preview_sent)
+        es.engine_channel_buffers.preview_sent = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "preview sent copy"));
     if (!es.preview_work_frame)
         es.preview_work_frame = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "preview work frame"));
 }
 
 static void point_visualiser() {
     EngineHooks& h = engine_hooks();
-    bool preview = es.vis_mode != 0 && (es.vis_flags & 0x2) && es.buffers.preview_output;
+    bool preview = es.vis_mode != 0 && (es.vis_flags & 0x2) && es.engine_channel_buffers.preview_output;
     h.vis_set_dmx_buffer(preview ? buffer_preview_output : ((es.settings.debug_word & 0x4) ? buffer_dmx_input : buffer_output));
     h.vis_live_dmx_buffer(preview ? buffer_output : buffer_none);
 }
@@ -282,7 +282,7 @@ void engine_init() {
     if (engine_ready.load(std::memory_order_acquire)) {
         // Whatever a previous run left with the playbacks goes back before the slots are cleared.
         for (int s = 0; s < playback_slot_count; ++s) {
-            EnginePlayback& p = es.slots[s];
+            EnginePlayback& p = es.engine_playback_slots[s];
             for (PlaybackChannel* r = p.active_channels; r;) {
                 PlaybackChannel* next = r->next;
                 *r = PlaybackChannel{};
@@ -294,16 +294,16 @@ void engine_init() {
         release_all_engine_cues();
     }
     if (!engine_ready.load(std::memory_order_acquire)) {
-        es.slots = static_cast<EnginePlayback*>(
+        es.engine_playback_slots = static_cast<EnginePlayback*>(
             engine_alloc_zeroed(sizeof(EnginePlayback) * playback_slot_count, "playback slots"));
         for (int s = 0; s <= 33; ++s) alloc_playback_channel_nodes(s);
         for (int s = 202; s <= 208; ++s) alloc_playback_channel_nodes(s);
         es.live_channels =
             alloc_channel_array(capacity + 1, "engine channels");
         es.live_lane = static_cast<ChannelLane*>(engine_alloc_zeroed(sizeof(ChannelLane) * (capacity + 1), "channel lane"));
-        es.buffers.output = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "output frame"));
-        es.buffers.dmx_input = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "DMX input frame"));
-        es.buffers.camera_values = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "camera values"));
+        es.engine_channel_buffers.output = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "output frame"));
+        es.engine_channel_buffers.dmx_input = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "DMX input frame"));
+        es.engine_channel_buffers.camera_values = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "camera values"));
         es.linked_channels = static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "links"));
         es.live_active.channels =
             static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "active list"));
@@ -319,8 +319,8 @@ void engine_init() {
         for (uint32_t n = 0; n <= capacity; ++n) init_engine_channel(es.preview_channels[n], n);
         es.preview_active.count = 0;
     }
-    std::memset(es.buffers.output, 0, capacity);
-    std::memset(es.buffers.dmx_input, 0, capacity);
+    std::memset(es.engine_channel_buffers.output, 0, capacity);
+    std::memset(es.engine_channel_buffers.dmx_input, 0, capacity);
 
     std::memset(es.watch_pairs, 0, sizeof es.watch_pairs);
     std::memset(es.watch_report, 0, sizeof es.watch_report);
@@ -338,11 +338,11 @@ void engine_init() {
     es.rest_epoch = 1;
     es.solo_count = 0;
 
-    if (es.buffers.camera_mask) post_engine_free(es.buffers.camera_mask);
+    if (es.engine_channel_buffers.camera_mask) post_engine_free(es.engine_channel_buffers.camera_mask);
     if (es.channel_pairs) post_engine_free(es.channel_pairs);
-    es.buffers.camera_mask = nullptr;
-    es.buffers.camera_mask_length = 0;
-    std::memset(es.buffers.camera_addresses, 0, sizeof es.buffers.camera_addresses);
+    es.engine_channel_buffers.camera_mask = nullptr;
+    es.engine_channel_buffers.camera_mask_length = 0;
+    std::memset(es.engine_channel_buffers.camera_addresses, 0, sizeof es.engine_channel_buffers.camera_addresses);
     es.channel_pairs = nullptr;
     es.channel_pair_count = 0;
     std::memset(es.camera_block_flags, 0, sizeof es.camera_block_flags);
@@ -352,7 +352,7 @@ void engine_init() {
     std::memset(es.step_event_pool, 0, sizeof es.step_event_pool);
     for (int k = 0; k < step_event_pool_size; ++k)
         es.step_event_pool[k].next = k + 1 < step_event_pool_size ? &es.step_event_pool[k + 1] : nullptr;
-    es.buffers.step_event_free = &es.step_event_pool[0];
+    es.engine_channel_buffers.step_event_free = &es.step_event_pool[0];
     std::memset(es.shapes, 0, sizeof es.shapes);
     std::memset(es.dimmer_curves, 0, sizeof es.dimmer_curves);
     std::memset(es.shape_present, 0, sizeof es.shape_present);
@@ -429,10 +429,10 @@ void apply_output_settings(const EngineCommand& cmd) {
     es.settings.htp_fx_mode = w[6];
     es.settings.go_reasserts = w[7];
     es.settings.takeover_mode = w[8];
-    if (!es.buffers.last_sent) {
+    if (!es.engine_channel_buffers.last_sent) {
         // Without it every universe counts as changed, so a failure here is not fatal.
-        es.buffers.last_sent = static_cast<uint8_t*>(std::calloc(1, es.universe_capacity * universe_size));
-        if (es.buffers.last_sent) allocated_bytes += es.universe_capacity * universe_size;
+        es.engine_channel_buffers.last_sent = static_cast<uint8_t*>(std::calloc(1, es.universe_capacity * universe_size));
+        if (es.engine_channel_buffers.last_sent) allocated_bytes += es.universe_capacity * universe_size;
     }
 }
 
@@ -469,15 +469,15 @@ void apply_universe_config(const EngineCommand& cmd) {
 void set_vis_source(const EngineCommand& cmd) {
     uint32_t mode = low16(cmd.args[0]);
     uint32_t flags = high16(cmd.args[0]);
-    if (mode != 0 && !es.preview_channels && !es.buffers.preview_output) alloc_preview_channels();
+    if (mode != 0 && !es.preview_channels && !es.engine_channel_buffers.preview_output) alloc_preview_channels();
     bool refill = ((flags & 0x2) && !(es.vis_flags & 0x2)) || mode != es.vis_mode;
-    if (refill && es.buffers.preview_output) {
+    if (refill && es.engine_channel_buffers.preview_output) {
         for (uint32_t n = 1; n <= es.channel_count; ++n) {
             const EngineChannel& c = es.live_channels[n];
             uint8_t b = uint8_t(c.home & 0xff);
             if (b < (c.low_limit() >> 8)) b = uint8_t(c.low_limit() >> 8);
             if (b > (c.high_limit() >> 8)) b = uint8_t(c.high_limit() >> 8);
-            es.buffers.preview_output[n - 1] = b;
+            es.engine_channel_buffers.preview_output[n - 1] = b;
         }
     }
     es.vis_mode = mode;

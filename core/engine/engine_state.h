@@ -418,12 +418,12 @@ struct EngineState {
     uint32_t walked_epoch;    // the rest epoch of the last live walk
     bool frame_overwritten;   // something besides the walk wrote the output frame since then
 
-    EnginePlayback* slots;   // playback_slot_count
+    EnginePlayback* engine_playback_slots;   // playback_slot_count
     EnginePlayback* active_playbacks;
     uint16_t solo_count;
     uint16_t remote_solo;
 
-    EngineChannelBuffers buffers;
+    EngineChannelBuffers engine_channel_buffers;
     uint8_t* preview_work_frame;
     uint8_t camera_block_flags[camera_block_count];
     uint16_t universe_used[max_universes];

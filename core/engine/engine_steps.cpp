@@ -240,12 +240,12 @@ int schedule_step_event(EnginePlayback& p, uint16_t step, uint32_t ticks) {
             e->countdown = ticks;
             return 1;
         }
-    TimedStepEvent* e = es.buffers.step_event_free;
+    TimedStepEvent* e = es.engine_channel_buffers.step_event_free;
     if (!e) {
         log_engine_event(16, p.slot_index, step);
         return 0;
     }
-    es.buffers.step_event_free = e->next;
+    es.engine_channel_buffers.step_event_free = e->next;
     e->step = step;
     e->countdown = ticks;
     e->next = p.timed_events;

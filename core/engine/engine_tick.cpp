@@ -76,7 +76,7 @@ void advance_timecode() {
 void publish_frames() {
     std::lock_guard<std::mutex> lock(publish_mutex);
     const uint32_t n = es.channel_count;
-    const uint8_t* src[3] = {es.buffers.output, es.buffers.dmx_input, es.buffers.preview_output};
+    const uint8_t* src[3] = {es.engine_channel_buffers.output, es.engine_channel_buffers.dmx_input, es.engine_channel_buffers.preview_output};
     for (int i = 0; i < 3; ++i) {
         if (!src[i]) {
             published[i].clear();
@@ -90,7 +90,7 @@ void publish_frames() {
 void trace_channel() {
     auto& t = es.channel_trace;
     if (t.channel < 1 || t.channel > es.channel_count) return;
-    uint8_t b = t.source_output ? es.buffers.output[t.channel - 1] : es.buffers.dmx_input[t.channel - 1];
+    uint8_t b = t.source_output ? es.engine_channel_buffers.output[t.channel - 1] : es.engine_channel_buffers.dmx_input[t.channel - 1];
     uint16_t p = uint16_t((engine_clock_seconds.load() % 10) * 100 + engine_clock_hundredths.load());
     if (p >= 1000) p = 0;
     for (uint16_t i = t.position; i != p; i = uint16_t(i + 1 >= 1000 ? 0 : i + 1)) t.samples[i] = b;
@@ -102,7 +102,7 @@ void trace_channel() {
 
 }  // namespace
 
-uint8_t* engine_output_frame() { return es.buffers.output; }
+uint8_t* engine_output_frame() { return es.engine_channel_buffers.output; }
 uint32_t engine_output_channel_count() { return es.channel_count; }
 int engine_steps_per_tick() { return es.steps_per_tick; }
 uint32_t engine_tick_call_count() { return es.tick_call_count; }
@@ -129,7 +129,7 @@ void run_engine_step() {
     // The grids wrote into the output frame: the next walk writes every resting channel's byte again.
     if (engine_hooks().feed_grids()) es.frame_overwritten = true;
     // Not marked as overwritten: the walk would write the console's own resting levels over them.
-    engine_hooks().read_link_dmx(es.buffers.output);
+    engine_hooks().read_link_dmx(es.engine_channel_buffers.output);
     if (es.preview_channels) {
         es.current = es.preview_channels;
         run_active_channels();

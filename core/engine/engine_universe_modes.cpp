@@ -24,8 +24,8 @@ void apply_universe_modes() {
         uint32_t mode = mapping & 0x78;
         // Any mode but the plain one may write the universe over the walk's bytes.
         if (mode != 0 || (mapping & 0x80)) es.frame_overwritten = true;
-        uint8_t* o = es.buffers.output + (t - 1) * universe_size;
-        const uint8_t* in = es.buffers.dmx_input + (t - 1) * universe_size;
+        uint8_t* o = es.engine_channel_buffers.output + (t - 1) * universe_size;
+        const uint8_t* in = es.engine_channel_buffers.dmx_input + (t - 1) * universe_size;
         auto advance = [&](uint32_t top) {
             if (advanced) return;
             advanced = true;
@@ -35,7 +35,7 @@ void apply_universe_modes() {
             case 0:
                 if (mapping & 0x80) {
                     uint32_t s = (mapping >> 8) & 0xff;
-                    if (s < es.universe_count && s != t - 1) std::memcpy(o, es.buffers.output + s * universe_size, universe_size);
+                    if (s < es.universe_count && s != t - 1) std::memcpy(o, es.engine_channel_buffers.output + s * universe_size, universe_size);
                 }
                 break;
             case 8: std::memset(o, int(t & 0xff), universe_size); break;
@@ -113,15 +113,15 @@ void update_preview_output() {
     if (es.vis_flags & 0x2) return;
     if (!engine_hooks().wyg_link_is_live()) return;
     alloc_preview_channels();
-    uint8_t* p = es.buffers.preview_output;
-    const uint8_t* out = es.buffers.output;
+    uint8_t* p = es.engine_channel_buffers.preview_output;
+    const uint8_t* out = es.engine_channel_buffers.output;
     if (!p) return;
-    const uint8_t* mask = es.buffers.camera_mask;
+    const uint8_t* mask = es.engine_channel_buffers.camera_mask;
     if (!mask) {
         std::memcpy(p, out, es.channel_count);
         return;
     }
-    uint32_t mask_len = es.buffers.camera_mask_length;
+    uint32_t mask_len = es.engine_channel_buffers.camera_mask_length;
     for (uint32_t j = 0; j < es.channel_count; ++j)
         if (j >= mask_len || mask[j] == 0) p[j] = out[j];
     for (uint32_t i = 0; i < es.live_active.count; ++i) {
@@ -135,15 +135,15 @@ void update_preview_output() {
 }
 
 void apply_camera_mask() {
-    const uint8_t* mask = es.buffers.camera_mask;
+    const uint8_t* mask = es.engine_channel_buffers.camera_mask;
     if (!mask) return;
     es.frame_overwritten = true;   // the camera values stand over the walk's bytes
-    uint32_t len = es.buffers.camera_mask_length;
+    uint32_t len = es.engine_channel_buffers.camera_mask_length;
     if (len > es.channel_count) len = es.channel_count;
     for (uint32_t b = 0; b * 32 < len; ++b) {
         if (!es.camera_block_flags[b]) continue;
         for (uint32_t j = b * 32; j < b * 32 + 32 && j < len; ++j)
-            if (mask[j]) es.buffers.output[j] = es.buffers.camera_values[j];
+            if (mask[j]) es.engine_channel_buffers.output[j] = es.engine_channel_buffers.camera_values[j];
     }
 }
 
@@ -162,7 +162,7 @@ void watch_input_ranges() {
         for (uint32_t j = 0; j < w.count; ++j) {
             uint32_t ch = uint32_t(w.first_channel) + j;
             if (ch < 1 || ch > es.channel_count) break;
-            uint8_t v = es.buffers.dmx_input[ch - 1];
+            uint8_t v = es.engine_channel_buffers.dmx_input[ch - 1];
             uint8_t* pair = es.watch_pairs[base + j];
             pair[1] = 0;
             if (pair[0] != v && (std::abs(int(v) - int(pair[0])) > int(w.threshold) || v == 0)) {
@@ -196,12 +196,12 @@ uint32_t copy_input_watch_report(uint32_t watch, uint8_t* out, uint32_t count) {
 }
 
 void camera_copy_universe(const uint8_t* data, uint32_t u, uint32_t camera) {
-    if (!data || u >= es.universe_count || !es.buffers.camera_values) return;
-    const uint8_t* mask = es.buffers.camera_mask;
+    if (!data || u >= es.universe_count || !es.engine_channel_buffers.camera_values) return;
+    const uint8_t* mask = es.engine_channel_buffers.camera_mask;
     if (!mask) return;
     for (uint32_t k = 0; k < universe_size; ++k) {
         uint32_t j = u * universe_size + k;
-        if (j < es.buffers.camera_mask_length && mask[j] == camera) es.buffers.camera_values[j] = data[k];
+        if (j < es.engine_channel_buffers.camera_mask_length && mask[j] == camera) es.engine_channel_buffers.camera_values[j] = data[k];
     }
 }
 

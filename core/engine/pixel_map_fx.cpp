@@ -48,7 +48,7 @@ bool in_cue(const Cue* cue, const FxInstance* fx) {
     return false;
 }
 
-EnginePlayback& playback_of(const PixelMapInstance& b) { return es.slots[b.slot]; }
+EnginePlayback& playback_of(const PixelMapInstance& b) { return es.engine_playback_slots[b.slot]; }
 const EngineChannel* control_of(const PixelMapInstance& b) { return b.control ? channel_at(b.control) : nullptr; }
 const EngineChannel* control_of(const FxInstance& fx) { return control_of(*fx.pixel_map); }
 bool has(const FxInstance& fx, uint16_t flag) { return (fx.pixel_map_run.flags & flag) != 0; }

@@ -8,6 +8,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/usb_status_text.h"
 #include "core/input/console_hardware_hooks.h"
+#include "core/input/panel_devices.h"
 
 #include <QtGlobal>
 #include <cstdio>
@@ -101,7 +102,7 @@ void value_of(int item, char* dst) {
     } else if (item == 4) {
         std::snprintf(dst, 256, "%s %s", __TIME__, __DATE__);
     } else if (item == 6) {
-        std::snprintf(dst, 256, "%s", sources.front_panel_device_name ? sources.front_panel_device_name() : "");
+        front_panel_device_name(dst, 256);
     } else if (item == 7) {
         std::snprintf(dst, 256, "%s", log_start_date_text());
     } else if (item == 11) {

@@ -21,7 +21,6 @@ struct SystemStatusSources {
     const char* (*show_name)() = nullptr;
     // The show saves' status texts: 16 last saved, 17 last auto backup, 18 last archived.
     const char* (*save_status_text)(int item) = nullptr;
-    const char* (*front_panel_device_name)() = nullptr;
     // Items whose whole text another subsystem builds (links, consoles, USB devices, Art-Net
     // nodes, trackers, modules); dst holds 256 bytes.
     void (*other_value)(int item, char* dst) = nullptr;

@@ -43,9 +43,9 @@ void count_receive(uint16_t port_address, uint32_t source) {
 // The engine's camera mask and its four camera source addresses (kept, as all the engine's
 // addresses, with the first octet in the top byte; the source is in network byte order).
 void camera_input(const ArtnetDmxView& dmx, uint32_t source) {
-    if (!engine::es.buffers.camera_mask) return;
+    if (!engine::es.engine_channel_buffers.camera_mask) return;
     for (int i = 0; i < 4; ++i) {
-        if (htonl(engine::es.buffers.camera_addresses[i]) != source) continue;
+        if (htonl(engine::es.engine_channel_buffers.camera_addresses[i]) != source) continue;
         uint16_t p = dmx.port_address;
         int universe = p < 128 ? p : p >= 0xF000 ? p - 0xF000 : p - 128;
         uint8_t slots[dmx_slots] = {};

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/input/command_line_messages.h"
+#include "core/engine/engine_tick.h"
 #include "core/input/console_log.h"
 #include "core/output/rdm_discovery.h"
 #include "core/platform/hid_device.h"
@@ -31,7 +32,6 @@ struct Shared {
     bool stop_requested = false;
     uint32_t mode = 0;
     bool closing = false;
-    uint8_t output[polvane_slots] = {};
     uint8_t input[polvane_slots] = {};
     bool input_fresh = false;
     bool input_start = false;   // the report of the frame's first slots came
@@ -55,6 +55,7 @@ struct WorkerThread {
 };
 WorkerThread worker;
 bool port_registered = false;
+std::atomic<PolvaneFrameSource> frame_source{nullptr};
 
 // The worker's own state; no other thread touches it.
 struct Worker {
@@ -187,11 +188,14 @@ void calibrate(Worker& w) {
 
 void polvane_send_frame(Worker& w) {
     if (polvane_status.rdm_capable && send_rdm_request(w)) return;
-    uint8_t frame[polvane_slots];
+    uint8_t frame[polvane_slots] = {};
+    if (const PolvaneFrameSource source = frame_source.load(std::memory_order_acquire))
+        source(frame, polvane_slots);
+    else
+        engine::read_published_frame(engine::PublishedFrame::output, 1, frame, polvane_slots);
     bool blank = false;
     {
         std::lock_guard<std::mutex> guard(shared.lock);
-        std::memcpy(frame, shared.output, sizeof frame);
         blank = shared.closing;
     }
     if (blank || w.calibration) std::memset(frame, 0, sizeof frame);
@@ -386,10 +390,7 @@ void stop_usb_dmx_interface() {
     polvane_status.running = false;
 }
 
-void polvane_set_output_frame(const uint8_t* levels, size_t count) {
-    std::lock_guard<std::mutex> guard(shared.lock);
-    std::memcpy(shared.output, levels, std::min(count, polvane_slots));
-}
+void set_polvane_frame_source(PolvaneFrameSource source) { frame_source.store(source, std::memory_order_release); }
 
 bool polvane_take_input_frame(uint8_t* levels, bool* frame_start) {
     std::lock_guard<std::mutex> guard(shared.lock);

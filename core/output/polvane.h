@@ -1,9 +1,10 @@
 #pragma once
 // The Polvane USB DMX interface's worker: one thread of its own finds the HID device, starts its
 // application firmware, sets its DMX mode from "Polvane mode", and serves its reports: each clock
-// report asks for the next frame of the first universe, data reports bring DMX input and RDM
-// responses. The GUI thread starts and stops it, hands it frames and RDM requests, and takes back
-// input and RDM outcomes; every hand-off is locked or atomic.
+// report asks for the next frame of the first universe, which it reads itself (the engine's
+// published output frame, or its program's source); data reports bring DMX input and RDM responses. The GUI thread starts and stops it
+// and hands it RDM requests; the engine thread takes its DMX input; every hand-off is locked or
+// atomic.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +36,11 @@ void start_usb_dmx_interface_thread(uint32_t mode);
 // Blanks the output, sets the interface off and closes it, and stops the worker (also at shutdown).
 void stop_usb_dmx_interface();
 
-// The first universe's 512 output levels, from the engine's side.
-void polvane_set_output_frame(const uint8_t* levels, size_t count);
+// Where the worker takes the frame it sends: fills up to count levels, returns how many it had
+// (the rest go out as 0). None installed: the console engine's published output frame, its first
+// universe. A program that drives the interface with frames of its own installs its source.
+using PolvaneFrameSource = size_t (*)(uint8_t* levels, size_t count);
+void set_polvane_frame_source(PolvaneFrameSource source);
 // The DMX input frame of the first universe, 512 slots; false when none arrived since the last call.
 // frame_start: whether the report of its first slots was among what arrived.
 bool polvane_take_input_frame(uint8_t* levels, bool* frame_start = nullptr);

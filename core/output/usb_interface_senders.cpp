@@ -36,18 +36,13 @@ struct UsbdmxSender : engine::DmxSender {
 struct DashardSender : engine::DmxSender {
     void send(const DmxFrame& f) override { dashard_output(f.output, int(f.usb_channels), f.usb_enabled); }
 };
-// The Polvane's worker paces its own output: every pass hands it the first universe's frame and
-// takes what it received into the first universe's input frame.
+// The Polvane's worker paces its own output and reads the engine's published frame for it; what
+// it received is taken here, on the engine thread, into the first universe's input frame (the
+// worker never writes the engine's buffers).
 struct PolvaneSender : engine::DmxSender {
-    void send(const DmxFrame& f) override {
-        if (!polvane_status.running) return;
-        polvane_set_output_frame(f.output, polvane_slots);
-        take_input(f.input);
-    }
+    void send(const DmxFrame&) override {}
     void poll_input(uint8_t* input) override {
-        if (polvane_status.running) take_input(input);
-    }
-    static void take_input(uint8_t* input) {
+        if (!polvane_status.running) return;
         uint8_t levels[polvane_slots];
         bool frame_start = false;
         if (!input || !polvane_take_input_frame(levels, &frame_start)) return;

@@ -50,7 +50,7 @@ uint8_t readback_level(const void*, uint32_t ch, uint8_t) { return uint8_t(chann
 template <bool input>
 uint8_t engine_byte(const void*, uint32_t ch, uint8_t) {
     const engine::EngineState& e = engine::es;
-    uint8_t* bytes = input ? e.buffers.dmx_input : e.buffers.output;
+    uint8_t* bytes = input ? e.engine_channel_buffers.dmx_input : e.engine_channel_buffers.output;
     if (ch < 1 || ch > e.channel_count || !bytes) return 0;
     // The engine thread writes these; one byte read as it stands is enough for a display.
     return std::atomic_ref<uint8_t>(bytes[ch - 1]).load(std::memory_order_relaxed);

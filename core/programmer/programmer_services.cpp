@@ -60,10 +60,10 @@ template <typename T> T engine_field(const T& field) {
 
 uint32_t channel_readback_values(uint32_t ch) {
     const engine::EngineState& e = engine::es;
-    if (ch < 1 || ch > e.channel_count || !e.buffers.output) return 0xffu;
+    if (ch < 1 || ch > e.channel_count || !e.engine_channel_buffers.output) return 0xffu;
     // The engine thread writes these; each field read as it stands is enough here (the slots
     // live as long as the engine, so a playback read a tick late is still a playback).
-    const uint8_t level = engine_field(e.buffers.output[ch - 1]);
+    const uint8_t level = engine_field(e.engine_channel_buffers.output[ch - 1]);
     if (!e.live_channels) return uint32_t(level) << 8 | 0xffu;
     const engine::EngineChannel& c = e.live_channels[ch];
     const uint16_t sources = engine_field(c.lane().source_count);

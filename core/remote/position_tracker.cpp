@@ -158,8 +158,8 @@ constexpr uint32_t head_from_input = 0x400, head_merges_input = 0x800;
 
 uint8_t input_level(uint32_t ch) {
     const engine::EngineState& e = engine::es;
-    if (ch < 1 || ch > e.channel_count || !e.buffers.dmx_input) return 0;
-    return std::atomic_ref<uint8_t>(e.buffers.dmx_input[ch - 1]).load(std::memory_order_relaxed);
+    if (ch < 1 || ch > e.channel_count || !e.engine_channel_buffers.dmx_input) return 0;
+    return std::atomic_ref<uint8_t>(e.engine_channel_buffers.dmx_input[ch - 1]).load(std::memory_order_relaxed);
 }
 
 // A big-endian 16-bit word of the tracker head's levels (of its input, with from_input).
@@ -290,7 +290,7 @@ TrackerRoomHooks& tracker_room_hooks() {
 
 bool apply_tracker_focus(int t) {
     const engine::EngineState& e = engine::es;
-    if (t < 0 || t >= tracker_count || !tracker_room_hooks().aim_heads || !e.live_channels || !e.buffers.dmx_input)
+    if (t < 0 || t >= tracker_count || !tracker_room_hooks().aim_heads || !e.live_channels || !e.engine_channel_buffers.dmx_input)
         return false;
     const TrackerPosition p = tracker_position(t);
     bool wrote = false;
@@ -305,9 +305,9 @@ bool apply_tracker_focus(int t) {
                 engine::channel_tracker_index(c) != t)
                 continue;
             const uint16_t v = c.attribute == attribute_pan ? pan : tilt;
-            std::atomic_ref<uint8_t>(e.buffers.dmx_input[n - 1]).store(uint8_t(v >> 8), std::memory_order_relaxed);
+            std::atomic_ref<uint8_t>(e.engine_channel_buffers.dmx_input[n - 1]).store(uint8_t(v >> 8), std::memory_order_relaxed);
             if ((c.flags() & engine::ch_16bit) && c.fine_channel >= 1 && c.fine_channel <= e.channel_count)
-                std::atomic_ref<uint8_t>(e.buffers.dmx_input[c.fine_channel - 1]).store(uint8_t(v), std::memory_order_relaxed);
+                std::atomic_ref<uint8_t>(e.engine_channel_buffers.dmx_input[c.fine_channel - 1]).store(uint8_t(v), std::memory_order_relaxed);
             wrote = true;
         }
     }

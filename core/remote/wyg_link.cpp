@@ -89,7 +89,7 @@ bool net_session_configured() { return setup_value(opt_net_session_mode) != 0; }
 
 const uint8_t* preview_frame(const engine::DmxFrame&) {
     const engine::EngineState& s = engine::es;
-    return (s.vis_flags & 0x2) && s.buffers.preview_output ? s.buffers.preview_output : nullptr;
+    return (s.vis_flags & 0x2) && s.engine_channel_buffers.preview_output ? s.engine_channel_buffers.preview_output : nullptr;
 }
 
 // Changed since the last send, or this universe's turn for its once-a-second refresh.
@@ -438,7 +438,7 @@ void vis_link_read_dmx(uint8_t* output) {
         const uint32_t universe = get_u16(buffer + 10), from = get_u32(buffer + 12);
         if (universe >= e.universe_count || (from & 2)) continue;
         if (from & 1) {
-            if (e.buffers.preview_output) std::memcpy(e.buffers.preview_output + size_t(universe) * 512, buffer + 34, 512);
+            if (e.engine_channel_buffers.preview_output) std::memcpy(e.engine_channel_buffers.preview_output + size_t(universe) * 512, buffer + 34, 512);
             continue;
         }
         std::memcpy(received_levels.data() + size_t(universe) * 512, buffer + 34, 512);

@@ -15,8 +15,8 @@ uint32_t lamp_control_channel = 0;
 // One byte of the engine's published output frame.
 uint8_t control_head_level(uint32_t ch) {
     const engine::EngineState& e = engine::es;
-    if (ch < 1 || ch > e.channel_count || !e.buffers.output) return 0;
-    return std::atomic_ref<uint8_t>(e.buffers.output[ch - 1]).load(std::memory_order_relaxed);
+    if (ch < 1 || ch > e.channel_count || !e.engine_channel_buffers.output) return 0;
+    return std::atomic_ref<uint8_t>(e.engine_channel_buffers.output[ch - 1]).load(std::memory_order_relaxed);
 }
 
 namespace {

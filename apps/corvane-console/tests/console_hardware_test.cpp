@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,6 +41,39 @@ std::string log_text(const QString& home) {
         text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return text;
+}
+
+// Whether the process runs a thread of that name (its plain log lines wait for the next flush, so
+// a started worker is seen by its thread).
+bool runs_thread_named(pid_t pid, const std::string& name) {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "comm");
+        std::string comm;
+        if (std::getline(in, comm) && comm == name) return true;
+    }
+    return false;
+}
+
+// Whether one of the process's sockets is a UDP socket bound to the port.
+bool holds_udp_port(pid_t pid, unsigned port) {
+    std::vector<std::string> inodes;
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line);   // the header
+    while (std::getline(table, line)) {
+        char local[64] = {};
+        unsigned long inode = 0;
+        if (std::sscanf(line.c_str(), " %*d: %63s %*s %*s %*s %*s %*s %*s %*s %lu", local, &inode) != 2) continue;
+        const char* colon = std::strchr(local, ':');
+        if (colon && std::strtoul(colon + 1, nullptr, 16) == port) inodes.push_back("socket:[" + std::to_string(inode) + "]");
+    }
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        if (std::find(inodes.begin(), inodes.end(), target) != inodes.end()) return true;
+    }
+    return false;
 }
 
 std::string output_of(const QString& path) {
@@ -181,6 +217,15 @@ struct ConsoleOnShow {
                std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // Waits up to 20 s for what the program shows of itself (a thread, a socket); false when it
+    // never came.
+    template <typename Seen>
+    bool wait_until(Seen seen) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!seen(pid) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return seen(pid);
+    }
     // Stops the program: its log, complete now, or empty when it had to be killed.
     std::string stop() {
         const int status = stop_console_program(pid);
@@ -219,7 +264,7 @@ TEST(ConsoleHardware, TheWandModeOpensTheSceneSetterPort) {
     ShowFolderSpec spec;
     spec.ip_address = "127.0.0.1";
     ASSERT_TRUE(console.start(spec, {"wand"}));
-    console.wait_for("Scene setter port 6554 open", true);
+    EXPECT_TRUE(console.wait_until([](pid_t pid) { return holds_udp_port(pid, 6554); })) << "the scene-setter port opens";
     const std::string text = console.stop();
     EXPECT_NE(text.find("Scene setter port 6554 open"), std::string::npos) << text;
 }
@@ -231,7 +276,7 @@ TEST(ConsoleHardware, ThePolvaneWorkerRunsWhileItsModeIsSet) {
     spec.setup_values = {{101, 1}};
     ASSERT_TRUE(console.start(spec));
     // The worker starts in a later base-task pass than the program's "running" line.
-    console.wait_for("Polvane thread created", true);
+    EXPECT_TRUE(console.wait_until([](pid_t pid) { return runs_thread_named(pid, "POLVANE"); })) << "the worker starts";
     const std::string text = console.stop();
     const size_t created = text.find("Polvane thread created");
     ASSERT_NE(created, std::string::npos) << text;
@@ -293,7 +338,7 @@ TEST(ConsoleHardware, TheWandSendsAPanelKeyToItsConsole) {
     ASSERT_TRUE(console.start(spec, {"wand", "127.0.0.2"}));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     EXPECT_TRUE(contains(panel_reads(master, 4, end), {0x02, 0x03, 0xaf, 0xcf})) << "the panel is asked to start";
-    console.wait_for("Scene setter port 6554 open", true);
+    EXPECT_TRUE(console.wait_until([](pid_t pid) { return holds_udp_port(pid, 6554); })) << "the scene-setter port opens";
     const uint8_t hello[] = {0x20, 0x81, 0x82};
     ASSERT_EQ(::write(master, hello, sizeof hello), ssize_t(sizeof hello));
     panel_reads(master, 11, end);

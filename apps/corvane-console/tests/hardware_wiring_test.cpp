@@ -89,6 +89,7 @@ struct PanelLinks : ::testing::Test {
         std::ofstream(data_path_utf8(name)) << text;
     }
     std::string log_text() {
+        flush_console_log();   // plain and trace lines wait in the stream for a flush
         std::ifstream in(data_path_utf8(log_file_name()));
         std::stringstream s;
         s << in.rdbuf();

@@ -30,14 +30,14 @@ void hold_channel_one(std::initializer_list<int> slots, uint16_t level) {
     for (int slot : slots) {
         engine::ChannelSource& s = c.source(c.source_count()++);
         s.value = uint32_t(level) << 8;
-        s.playback = &engine::es.slots[slot];
-        engine::es.slots[slot].channels[1].owner = 0x02;
+        s.playback = &engine::es.engine_playback_slots[slot];
+        engine::es.engine_playback_slots[slot].channels[1].owner = 0x02;
     }
     c.level() = level;
     engine::choose_winner(c);
 }
 void let_go_of_channel_one(std::initializer_list<int> slots) {
-    for (int slot : slots) engine::es.slots[slot].channels[1].owner = 0;
+    for (int slot : slots) engine::es.engine_playback_slots[slot].channels[1].owner = 0;
     engine::es.live_channels[1].source_count() = 0;
 }
 void set_programmer_overrides_htp(uint32_t mode) { engine::es.settings.programmer_htp_mode = mode; }
@@ -68,7 +68,7 @@ TEST(OutputsWiring, TheOutputsWindowsAreBuiltAndFedFromTheEngineEveryPassWhileOn
     rebuild_patch_indexes();
     engine::clear_engine_rings();
     engine::engine_init();
-    engine::es.buffers.output[0] = 9;
+    engine::es.engine_channel_buffers.output[0] = 9;
     // Park channel 1 so that its source differs from "none".
     hold_channel_one({engine::slot_parked_replace}, 9 << 8);
 
@@ -171,7 +171,7 @@ TEST(OutputsWiring, EveryOpenOutputsWindowIsFedAndActsOnItsOwnRows) {
     rebuild_patch_indexes();
     engine::clear_engine_rings();
     engine::engine_init();
-    engine::es.buffers.output[512 + 6] = 77;   // universe 2 channel 7
+    engine::es.engine_channel_buffers.output[512 + 6] = 77;   // universe 2 channel 7
 
     init_window_records();
     clear_window_messages();

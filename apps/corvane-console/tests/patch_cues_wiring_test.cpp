@@ -632,10 +632,10 @@ TEST_F(PatchCuesWiring, CaptureInputOnTheProgWindowGrabsTheSelectedHeadsInput) {
     ASSERT_TRUE(input_capture_pending);
     // The engine: its input holds 200 on channel 1 throughout, channel 2 flickers.
     engine::engine_init();
-    engine::es.buffers.dmx_input[0] = 200;
+    engine::es.engine_channel_buffers.dmx_input[0] = 200;
     engine::drain_engine_commands();
     for (uint32_t step = 0; step < engine::input_check_steps; ++step) {
-        engine::es.buffers.dmx_input[1] = step & 1 ? 255 : 0;
+        engine::es.engine_channel_buffers.dmx_input[1] = step & 1 ? 255 : 0;
         engine::run_dmx_test();
     }
     engine::process_engine_events();
@@ -643,7 +643,7 @@ TEST_F(PatchCuesWiring, CaptureInputOnTheProgWindowGrabsTheSelectedHeadsInput) {
     EXPECT_TRUE(channel_slot_table[1].selection_flags & prog_in_programmer);
     EXPECT_EQ(channel_slot_table[1].value, 200);
     EXPECT_FALSE(channel_slot_table[2].selection_flags & prog_in_programmer);
-    engine::es.buffers.dmx_input[0] = engine::es.buffers.dmx_input[1] = 0;
+    engine::es.engine_channel_buffers.dmx_input[0] = engine::es.engine_channel_buffers.dmx_input[1] = 0;
     drain_engine_queue();
     deselect_all_heads();
     clear_programmer(0, false);

@@ -530,7 +530,7 @@ void engine_pass(int universe, int input, bool plugged) {
     engine::drain_engine_commands();
     engine::apply_universe_modes();
     if (plugged)
-        std::memcpy(engine::es.buffers.dmx_input + size_t(input) * 512, engine::es.buffers.output + size_t(universe - 1) * 512, 512);
+        std::memcpy(engine::es.engine_channel_buffers.dmx_input + size_t(input) * 512, engine::es.engine_channel_buffers.output + size_t(universe - 1) * 512, 512);
     engine::process_engine_events();
 }
 
@@ -554,7 +554,7 @@ protected:
         kept_polvane = setup_value(opt_polvane_mode);
     }
     void TearDown() override {
-        std::memset(engine::es.buffers.dmx_input, 0, 5 * 512);
+        std::memset(engine::es.engine_channel_buffers.dmx_input, 0, 5 * 512);
         ProductionSteps::TearDown();
         settings_record_state.universes = kept_universes;
         set_setup_value(opt_polvane_mode, kept_polvane);
@@ -667,7 +667,7 @@ TEST_F(ProductionDmx, AUniverseThatNeverComesBackFullFailsTheStep) {
     EXPECT_STREQ(select_dialog_state.prompt, "Connect 5 pin XLR to DMX B");
     EXPECT_EQ(settings_record_state.universes.flags[0], 0x80100000u);
     // The input shows the universe's number on every channel and never anything else.
-    std::memset(engine::es.buffers.dmx_input, 2, 512);
+    std::memset(engine::es.engine_channel_buffers.dmx_input, 2, 512);
     ASSERT_FALSE(loop_until_step_ends(2, 0, false, 40));
     EXPECT_EQ(production_test().sub_state, 1);
     EXPECT_EQ(pattern(2), 0x28u) << "the universe was told to send full";

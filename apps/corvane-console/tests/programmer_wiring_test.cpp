@@ -57,9 +57,9 @@ namespace {
 void let_playback_drive(uint32_t channel, int slot) {
     engine::EngineChannel& c = engine::es.live_channels[channel];
     c.source_count() = 1;
-    c.source(0).playback = &engine::es.slots[slot];
+    c.source(0).playback = &engine::es.engine_playback_slots[slot];
 }
-const engine::EnginePlayback& engine_slot(int slot) { return engine::es.slots[slot]; }
+const engine::EnginePlayback& engine_slot(int slot) { return engine::es.engine_playback_slots[slot]; }
 }  // namespace
 
 // After the core headers: the widget headers bring Qt's keywords.
@@ -136,13 +136,13 @@ TEST(ProgrammerWiring, ClearReleasesEveryChannelOfAShowOfTwoHundredUniverses) {
     ASSERT_GE(engine::es.channel_count, 200u * 512);
     const uint32_t channels[] = {1, 65536, 65537, 200 * 512};
     for (const auto& held : {std::initializer_list<uint32_t>{key_ctrl, key_shift}, {key_ctrl}}) {
-        for (uint32_t ch : channels) engine::es.buffers.output[ch - 1] = 99;
+        for (uint32_t ch : channels) engine::es.engine_channel_buffers.output[ch - 1] = 99;
         for (uint32_t k : held) set_key_down(k, 1);
         dispatch_key(key_press | key_from_panel | key_clear, 0);
         for (uint32_t k : held) set_key_down(k, 0);
         engine::drain_engine_commands();
         for (uint32_t ch : channels)
-            EXPECT_EQ(engine::es.buffers.output[ch - 1], 0) << "channel " << ch << ", " << held.size() << " keys held";
+            EXPECT_EQ(engine::es.engine_channel_buffers.output[ch - 1], 0) << "channel " << ch << ", " << held.size() << " keys held";
     }
     engine::clear_engine_rings();
     clear_message();
@@ -453,7 +453,7 @@ TEST(ProgrammerWiring, CopyOfAHeadOutsideTheProgrammerTakesWhatAPlaybackGivesIt)
         drain_engine_queue();
         engine::clear_engine_rings();
         engine::engine_init();
-        engine::es.buffers.output[0] = 180;
+        engine::es.engine_channel_buffers.output[0] = 180;
         if (c.driven) {
             let_playback_drive(1, 3);
         }
@@ -494,9 +494,9 @@ TEST(ProgrammerWiring, NextHeadSaysTheProgrammerLevelOfTheHeadItSubSelects) {
     drain_engine_queue();   // the start-up's curves and the programmer's stack copy are the test's
     engine::clear_engine_rings();
     engine::engine_init();
-    ASSERT_NE(engine::es.buffers.output, nullptr);
-    engine::es.buffers.output[0] = 10;   // the wire is not what the command line reports
-    engine::es.buffers.output[1] = 10;
+    ASSERT_NE(engine::es.engine_channel_buffers.output, nullptr);
+    engine::es.engine_channel_buffers.output[0] = 10;   // the wire is not what the command line reports
+    engine::es.engine_channel_buffers.output[1] = 10;
     select_head(1);
     select_head(2);
     set_channel_programmer_value(1, 255, nullptr);   // head 1 full

@@ -96,7 +96,7 @@ TEST_F(ShellWiring, StartingWithPb1LoadsPageOnesStackAndGoesIt) {
     EXPECT_EQ(activated_slots(), std::vector<uint16_t>{0});
     // Releasing GO leaves the playback running, and the engine takes it up.
     tick();
-    EXPECT_TRUE(engine::es.slots[0].flags & engine::pb_active);
+    EXPECT_TRUE(engine::es.engine_playback_slots[0].flags & engine::pb_active);
     EXPECT_EQ(playback_state.active[0], 1);
 }
 

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 namespace ScreenCapture {
 
@@ -30,15 +31,23 @@ namespace {
 std::mutex engines_mutex;
 std::vector<DMXOutputEngine*> engines;
 
-// The USB interface's output universe, handed to its worker after every pass; the worker is
-// started by the first pass that sends to it and runs until the capture ends.
+// The USB interface's output universe, written after every pass and read by its worker, which
+// is started by the first pass that sends to it and runs until the capture ends.
+std::mutex polvane_mutex;
 uint8_t polvane_buffer[512];
 bool polvane_started = false;
+
+size_t polvane_frame(uint8_t* levels, size_t count) {
+    std::lock_guard<std::mutex> held(polvane_mutex);
+    const size_t n = std::min(count, sizeof polvane_buffer);
+    std::memcpy(levels, polvane_buffer, n);
+    return n;
+}
 
 void start_polvane_output() {
     if (polvane_started) return;
     polvane_started = true;
-    polvane_set_output_frame(polvane_buffer, sizeof polvane_buffer);
+    set_polvane_frame_source(&polvane_frame);
     start_usb_dmx_interface_thread(polvane_mode_output);
 }
 
@@ -338,8 +347,8 @@ void DMXOutputEngine::send() {
     universes_sent_ = std::max(count, 0);
     if (settings_.protocol == DmxProtocol::Polvane) {
         universes_sent_ = 1;
+        std::lock_guard<std::mutex> held(polvane_mutex);
         std::memcpy(polvane_buffer, buffer_.data(), std::min<size_t>(buffer_.size(), sizeof polvane_buffer));
-        polvane_set_output_frame(polvane_buffer, sizeof polvane_buffer);
         return;
     }
     for (int i = 0; i < universes_sent_; ++i) {

@@ -55,9 +55,9 @@ protected:
         set_engine_tick_source(&held_tick, nullptr);
         media_thread_init();
         for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
-        saved_output = engine::es.buffers.output;
+        saved_output = engine::es.engine_channel_buffers.output;
         saved_count = engine::es.channel_count;
-        engine::es.buffers.output = output.data();
+        engine::es.engine_channel_buffers.output = output.data();
         engine::es.channel_count = 512;
         console_settings.universe_count = 1;
         ASSERT_TRUE(allocate_channel_slots());
@@ -79,7 +79,7 @@ protected:
         };
     }
     void TearDown() override {
-        engine::es.buffers.output = saved_output;
+        engine::es.engine_channel_buffers.output = saved_output;
         engine::es.channel_count = saved_count;
         reset_show_hooks();
         reset_channel_slots();

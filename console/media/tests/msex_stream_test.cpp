@@ -441,11 +441,11 @@ TEST(EmbeddedLiveImage, ALayerWhoseHeadIsOffInTheOutputIsCleared) {
     rebuild_patch_indexes();
     media_table::link_media_server_heads();
     std::vector<uint8_t> output(512, 0), none(512, 0);
-    uint8_t* const saved_output = engine::es.buffers.output;
+    uint8_t* const saved_output = engine::es.engine_channel_buffers.output;
     const uint32_t saved_count = engine::es.channel_count;
-    engine::es.buffers.output = output.data();
+    engine::es.engine_channel_buffers.output = output.data();
     engine::es.channel_count = 512;
-    engine::es.buffers.dmx_input = engine::es.buffers.preview_output = nullptr;
+    engine::es.engine_channel_buffers.dmx_input = engine::es.engine_channel_buffers.preview_output = nullptr;
     struct Step {
         uint8_t first, second;     // the output levels of heads 1 and 2's intensity
         bool shows[3];             // layers 0 to 2 show their picture
@@ -474,7 +474,7 @@ TEST(EmbeddedLiveImage, ALayerWhoseHeadIsOffInTheOutputIsCleared) {
     }
     set_embedded_live_picture(nullptr);
     set_embedded_own_entry(nullptr);
-    engine::es.buffers.output = saved_output;
+    engine::es.engine_channel_buffers.output = saved_output;
     engine::es.channel_count = saved_count;
     reset_channel_slots();
     clear_personality_list();

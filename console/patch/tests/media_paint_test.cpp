@@ -58,9 +58,9 @@ protected:
         WindowHarness::SetUp();
         ASSERT_TRUE(allocate_programmer());
         clear_palette_tables();
-        saved_output_ = engine::es.buffers.output;
+        saved_output_ = engine::es.engine_channel_buffers.output;
         saved_count_ = engine::es.channel_count;
-        engine::es.buffers.output = output_.data();
+        engine::es.engine_channel_buffers.output = output_.data();
         engine::es.channel_count = 512;
         for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
         register_window_type(mw, &media_window_init);
@@ -87,7 +87,7 @@ protected:
     }
     void TearDown() override {
         for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
-        engine::es.buffers.output = saved_output_;
+        engine::es.engine_channel_buffers.output = saved_output_;
         engine::es.channel_count = saved_count_;
         clear_palette_tables();
         free_programmer();

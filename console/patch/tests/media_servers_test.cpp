@@ -167,7 +167,7 @@ TEST_F(MediaServers, LoadOnAPixelMapperHeadOpensTheChooserOnTheBitmaps) {
     m.words[3] = 1;
     m.flags = 1;
     engine::engine_init();
-    engine::es.buffers.output[1] = 2;   // library channel: picture bank 2
+    engine::es.engine_channel_buffers.output[1] = 2;   // library channel: picture bank 2
     select_head(1);
     title(mw);
     ASSERT_EQ(media_load_kind(mw), 1);
@@ -175,9 +175,9 @@ TEST_F(MediaServers, LoadOnAPixelMapperHeadOpensTheChooserOnTheBitmaps) {
     EXPECT_EQ(chooser_window, mw);
     EXPECT_EQ(chooser_folder, (show + "/bitmaps/").toStdString());
     EXPECT_EQ(get_media_window_state(mw).pending_dialog, 1);
-    engine::es.buffers.output[1] = 65;   // a movie bank
+    engine::es.engine_channel_buffers.output[1] = 65;   // a movie bank
     EXPECT_EQ(media_load_kind(mw), 2);
-    engine::es.buffers.output[1] = 10;   // neither
+    engine::es.engine_channel_buffers.output[1] = 10;   // neither
     EXPECT_EQ(media_load_kind(mw), 0);
 }
 

@@ -65,7 +65,7 @@ TEST_F(MediaTexts, SetOnAPixelMapperTextItemStoresThePagesText) {
         int32_t slot;
     } cases[] = {{0, 0, 0, 0}, {1, 4, 1, 260}};
     for (const auto& c : cases) {
-        engine::es.buffers.output[100 + 20 - 1] = c.page;   // 0-based output of channel 120
+        engine::es.engine_channel_buffers.output[100 + 20 - 1] = c.page;   // 0-based output of channel 120
         set_command_line_text("Page text");
         EXPECT_EQ(media_set_item(mw, first_item + c.index), c.result) << c.page;
         if (c.result) {

@@ -50,13 +50,13 @@ protected:
         palette_options = PaletteOptions{};
         ASSERT_TRUE(allocate_programmer());
         register_window_type(pv, &palette_view_window_init);
-        saved_output_ = engine::es.buffers.output;
+        saved_output_ = engine::es.engine_channel_buffers.output;
         saved_count_ = engine::es.channel_count;
-        engine::es.buffers.output = output_;
+        engine::es.engine_channel_buffers.output = output_;
         engine::es.channel_count = 512;
     }
     void TearDown() override {
-        engine::es.buffers.output = saved_output_;
+        engine::es.engine_channel_buffers.output = saved_output_;
         engine::es.channel_count = saved_count_;
         clear_palette_tables();
         free_programmer();

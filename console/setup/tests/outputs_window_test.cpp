@@ -41,7 +41,7 @@ namespace {
 // channel 1 (an LTP channel) from the given step through the channel's first source slot, or
 // (step < 0) nothing does.
 void playback_drives_channel_one(int slot, int step) {
-    engine::EnginePlayback& p = engine::es.slots[slot];
+    engine::EnginePlayback& p = engine::es.engine_playback_slots[slot];
     engine::EngineChannel& c = engine::es.live_channels[1];
     p.channels[1].owner = step < 0 ? 0 : 0x02;
     p.step = uint16_t(step < 0 ? 0 : step);
@@ -251,7 +251,7 @@ TEST_F(OutputsWindow, DmxSheetShowsOneUniverseWithChannelNumbersAsHeaders) {
     EXPECT_EQ(std::string(w->column_titles[0]), "");
     EXPECT_EQ(cell(ow, 0, 0), "1");
     EXPECT_EQ(cell(ow, 1, 0), narrow ? "21" : "26");
-    engine::es.buffers.output[4] = 200;   // channel 5
+    engine::es.engine_channel_buffers.output[4] = 200;   // channel 5
     engine_round();
     EXPECT_EQ(cell(ow, 0, 5), "200");
     EXPECT_EQ(cell(ow, 0, 1), "000");
@@ -270,8 +270,8 @@ TEST_F(OutputsWindow, TheFirstRunPanelRefreshesOnlyTheFirstFortyEightChannels) {
     const ConsoleWindow* w = console_window(ow);
     const uint32_t columns = w->columns - 1;   // channels a row, after the row's label
     const auto shown = [&](uint32_t ch) { return cell(ow, (ch - 1) / columns, (ch - 1) % columns + 1); };
-    engine::es.buffers.output[47] = 200;   // channel 48
-    engine::es.buffers.output[48] = 201;   // channel 49
+    engine::es.engine_channel_buffers.output[47] = 200;   // channel 48
+    engine::es.engine_channel_buffers.output[48] = 201;   // channel 49
     engine_round();
     EXPECT_EQ(shown(48), "200");
     EXPECT_EQ(shown(49), "000");
@@ -284,8 +284,8 @@ TEST_F(OutputsWindow, TheFirstRunPanelRefreshesOnlyTheFirstFortyEightChannels) {
 TEST_F(OutputsWindow, InputsModeShowsTheReceivedValues) {
     open_dmx_view();
     press_button(ow, 211);
-    engine::es.buffers.dmx_input[0] = 77;
-    engine::es.buffers.output[0] = 5;
+    engine::es.engine_channel_buffers.dmx_input[0] = 77;
+    engine::es.engine_channel_buffers.output[0] = 5;
     engine_round();
     EXPECT_EQ(cell(ow, 0, 1), "077");
     press_button(ow, 211);
@@ -301,9 +301,9 @@ TEST_F(OutputsWindow, InputStatisticShowsTheEnginesHighestValueUntilItIsStopped)
     answer(ow, "2");   // "Max"
     EXPECT_EQ(outputs_window_state(ow).input_filter, 2);
     EXPECT_EQ(button_label(209), "VIEW MAX");
-    engine::es.buffers.dmx_input[0] = 200;
+    engine::es.engine_channel_buffers.dmx_input[0] = 200;
     engine_round();   // the engine starts the statistic and counts this step
-    engine::es.buffers.dmx_input[0] = 10;
+    engine::es.engine_channel_buffers.dmx_input[0] = 10;
     engine_round();
     engine_round();
     EXPECT_EQ(cell(ow, 0, 1), "200");
@@ -592,8 +592,8 @@ TEST_F(OutputsWindow, UniversePagingStopsAtTheFirstAndLastUniverse) {
 TEST_F(OutputsWindow, EachOpenWindowShowsTheLevelsOfItsOwnView) {
     reset(2);
     patch(1, 1, make_type("Dim", {0}));
-    engine::es.buffers.output[4] = 200;         // universe 1 channel 5
-    engine::es.buffers.output[512 + 6] = 77;    // universe 2 channel 7
+    engine::es.engine_channel_buffers.output[4] = 200;         // universe 1 channel 5
+    engine::es.engine_channel_buffers.output[512 + 6] = 77;    // universe 2 channel 7
     const struct {
         bool window_one_dmx;   // window 1 on the HEADS sheet, or on the DMX view of universe 1
         uint32_t channel;      // shown by window 25 on universe 2
@@ -860,8 +860,8 @@ TEST_F(OutputsWindow, MovementPlotColoursAPartOfAMultiPartHeadByItsOwnChannels) 
     press_button(ow, 204);
     press_button(ow, 206);
     ASSERT_EQ(outputs_window_state(ow).view, outputs_view_movement);
-    engine::es.buffers.output[1] = 128;   // the part's pan
-    engine::es.buffers.output[2] = 255;   // its cyan at full: it shows 0x00ffff
+    engine::es.engine_channel_buffers.output[1] = 128;   // the part's pan
+    engine::es.engine_channel_buffers.output[2] = 255;   // its cyan at full: it shows 0x00ffff
     engine_round();
     ConsoleWindow* w = console_window(ow);
     w->width = 420;
@@ -883,8 +883,8 @@ TEST_F(OutputsWindow, MovementPlotDrawsEachHeadAtItsPanAndTiltAndOnlyInWindowOne
     press_button(ow, 204);
     press_button(ow, 206);
     ASSERT_EQ(outputs_window_state(ow).view, outputs_view_movement);
-    engine::es.buffers.output[0] = 128;
-    engine::es.buffers.output[1] = 255;   // full cyan: the head shows 0x00ffff
+    engine::es.engine_channel_buffers.output[0] = 128;
+    engine::es.engine_channel_buffers.output[1] = 255;   // full cyan: the head shows 0x00ffff
     engine_round();
     ConsoleWindow* w = console_window(ow);
     w->width = 420;
@@ -903,7 +903,7 @@ TEST_F(OutputsWindow, MovementPlotDrawsEachHeadAtItsPanAndTiltAndOnlyInWindowOne
     EXPECT_EQ(image.pixel(100, 150), background);
     EXPECT_EQ(outputs_window_state(ow).plot_dot_count, 1);
     // The head moves to the left edge: its old dot is wiped, not left behind as a trail.
-    engine::es.buffers.output[0] = 0;
+    engine::es.engine_channel_buffers.output[0] = 0;
     engine_round();
     {
         QPainter p(&image);
@@ -1303,7 +1303,7 @@ TEST_F(OutputsWindow, ScopeTracesTheChosenChannelOverTenSecondsWithAGapAtThePen)
     platform::set_clock(&clock);
     engine::reset_engine_wall_clock();
     press_button(ow, 211);   // INPUTS: the trace follows the DMX input
-    engine::es.buffers.dmx_input[0] = 255;
+    engine::es.engine_channel_buffers.dmx_input[0] = 255;
     outputs_request_engine_data();
     engine::engine_tick_once();
     clock.advance_ms(500);
@@ -1704,7 +1704,7 @@ TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
     open_dmx_view();
     press_button(ow, 207);
     ASSERT_EQ(outputs_window_state(ow).view, outputs_view_chart);
-    engine::es.buffers.output[0] = 240;   // a bar of 20 pixels
+    engine::es.engine_channel_buffers.output[0] = 240;   // a bar of 20 pixels
     engine_round();
     ConsoleWindow* w = console_window(ow);
     w->width = 700;

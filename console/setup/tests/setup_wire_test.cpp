@@ -113,7 +113,7 @@ TEST_F(SetupOlaTest, UniverseOneSetToArtNetHereReachesOlaAtTheChannel) {
     ASSERT_EQ(cell(setup, 0, 4), "Art 1");
     engine::drain_engine_commands();
     engine::es.settings.output_holdoff = 0;
-    engine::es.buffers.output[6] = 255;   // channel 7 of universe 1
+    engine::es.engine_channel_buffers.output[6] = 255;   // channel 7 of universe 1
 
     OlaRecording recording(net, 1, "recorded");
     ASSERT_TRUE(recording.started());
@@ -173,7 +173,7 @@ TEST_F(SetupSacnTest, UniverseOneSwitchedToSacnUnicastIsDecodedWithTheChannelsLe
     engine::es.settings.output_holdoff = 0;
     engine::es.settings.own_ip = 0x7F000001;        // 127.0.0.1, first octet on top as the engine keeps it
     engine::es.settings.subnet_mask = 0xFF000000;
-    engine::es.buffers.output[6] = 255;
+    engine::es.engine_channel_buffers.output[6] = 255;
     // The protocols take the engine's settings and universes and open their sockets, as after a
     // settings change.
     engine::reopen_network_outputs();

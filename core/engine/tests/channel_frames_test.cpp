@@ -75,8 +75,8 @@ public:
             auto [from, to] = script.equal_range(k);
             for (auto it = from; it != to; ++it) it->second();
             tick();
-            live.push_back(frame(es.buffers.output));
-            if (preview) prev.push_back(frame(es.buffers.preview_output));
+            live.push_back(frame(es.engine_channel_buffers.output));
+            if (preview) prev.push_back(frame(es.engine_channel_buffers.preview_output));
         }
         if (preview) *preview_frames = runs(prev);
         return runs(live);

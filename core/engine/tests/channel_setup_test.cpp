@@ -53,7 +53,7 @@ TEST_F(SetupTest, PatchRecordsBeyondTheFrameAreSkippedAndTheLastChannelIsValid) 
 TEST_F(SetupTest, ClearingAHeldChannelDropsItsSourcesAndZeroesItsOutput) {
     patch(30, ch_intensity);
     hold(30, 1, 200u << 16);
-    es.buffers.output[29] = 200;
+    es.engine_channel_buffers.output[29] = 200;
     auto* list = static_cast<uint32_t*>(std::calloc(2, sizeof(uint32_t)));
     list[0] = 30;
     list[1] = max_channels + 5;   // ignored
@@ -198,7 +198,7 @@ TEST_F(SetupTest, ThePreviewChannelsFollowTheLivePatchClearsAndLinks) {
 TEST_F(SetupTest, ReleaseCoversFirstToFirstPlusCountOrToTheLastChannel) {
     for (uint32_t ch : {1u, 11u, 12u, max_channels}) {
         patch(ch, ch_ltp, 0x2000, 0xffff);
-        es.buffers.output[ch - 1] = 99;
+        es.engine_channel_buffers.output[ch - 1] = 99;
     }
     EngineCommand c;
     c.type = cmd_release_channels;
@@ -227,11 +227,11 @@ TEST_F(SetupTest, AChannelLeavingTheCameraMaskGetsItsOwnOutputBack) {
         return c;
     };
     apply(mask_command({7, 8}));
-    EXPECT_EQ(es.buffers.camera_values[6], 50);   // entering the mask keeps the value it had
+    EXPECT_EQ(es.engine_channel_buffers.camera_values[6], 50);   // entering the mask keeps the value it had
     EXPECT_EQ(es.camera_block_flags[0], 1);
-    EXPECT_EQ(es.buffers.camera_addresses[0], 0x7f000002u);
-    es.buffers.output[6] = 1;
-    es.buffers.output[7] = 1;
+    EXPECT_EQ(es.engine_channel_buffers.camera_addresses[0], 0x7f000002u);
+    es.engine_channel_buffers.output[6] = 1;
+    es.engine_channel_buffers.output[7] = 1;
     apply(mask_command({8}));
     EXPECT_EQ(out(7), 50);
     EXPECT_EQ(out(8), 1);

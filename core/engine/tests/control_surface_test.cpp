@@ -185,8 +185,8 @@ TEST_P(GrandMasterTest, TheProgrammerLevelIsScaledByTheGrandMaster) {
     s.preset_master_level = 128;
     apply_all_fader_levels();
     tick();
-    EXPECT_EQ(es.slots[slot_programmer].level, c.posted);
-    EXPECT_EQ(es.slots[202].level, 128);
+    EXPECT_EQ(es.engine_playback_slots[slot_programmer].level, c.posted);
+    EXPECT_EQ(es.engine_playback_slots[202].level, 128);
     s = saved;
 }
 

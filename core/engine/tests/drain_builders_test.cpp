@@ -175,7 +175,7 @@ TEST_F(DrainTest, TheCameraMaskBuilderSendsAMaskOnlyWhenAChannelIsMasked) {
     EXPECT_EQ(get_pointer<uint8_t>(c, 6)[2], 1);
     EXPECT_TRUE(mask_sent);
     apply(c);
-    EXPECT_EQ(es.buffers.camera_mask_length, 16u);
+    EXPECT_EQ(es.engine_channel_buffers.camera_mask_length, 16u);
     engine_show_source().camera_input_enabled = nullptr;
     ASSERT_EQ(engine_post_channel_flags(0), 1);
     c = take_one();
@@ -248,8 +248,8 @@ TEST_F(DrainTest, AnOutputReadCopiesFromIndexZeroUpToTheChannelCountAndNoFurther
     engine_event_handlers().levels_read = levels_read;
     clear_engine_event_log();
     const uint32_t n = es.channel_count;
-    es.buffers.output[0] = 11;
-    es.buffers.output[1] = 12;
+    es.engine_channel_buffers.output[0] = 11;
+    es.engine_channel_buffers.output[1] = 12;
     ASSERT_EQ(engine_post_read_channel_levels(0, n, 42), 1);
     drain_engine_commands();
     process_engine_events();
@@ -274,8 +274,8 @@ TEST_F(DrainTest, AnInputReadReachesUniversesPastTheFirstSixteenBitsOfChannels) 
     clear_engine_event_log();
     // Universe 150's first two channels: index 76288 is beyond a 16-bit number.
     const uint32_t first = 149u * 512;
-    es.buffers.dmx_input[first] = 21;
-    es.buffers.dmx_input[first + 1] = 22;
+    es.engine_channel_buffers.dmx_input[first] = 21;
+    es.engine_channel_buffers.dmx_input[first + 1] = 22;
     ASSERT_EQ(engine_post_read_dmx_input(first, 2, 7), 1);
     drain_engine_commands();
     process_engine_events();
@@ -300,10 +300,10 @@ TEST_F(DrainTest, LevelsOfOneSlotInOneDrainKeepOnlyTheLast) {
     engine_post_playback_levels(5, 100, 0, 0, 0xffffffffu);
     engine_post_playback_levels(5, 200, 0, 50, 0xffffffffu);
     drain_engine_commands();
-    EXPECT_EQ(es.slots[5].level, 200);
-    EXPECT_EQ(es.slots[5].level_b, 50);
-    EXPECT_EQ(es.slots[5].function_level, 256);
-    EXPECT_EQ(es.slots[5].requested_level, 200);
+    EXPECT_EQ(es.engine_playback_slots[5].level, 200);
+    EXPECT_EQ(es.engine_playback_slots[5].level_b, 50);
+    EXPECT_EQ(es.engine_playback_slots[5].function_level, 256);
+    EXPECT_EQ(es.engine_playback_slots[5].requested_level, 200);
 }
 
 TEST_F(DrainTest, APreviewCommandWithoutThePreviewProgrammerComesBackUnapplied) {
@@ -315,7 +315,7 @@ TEST_F(DrainTest, APreviewCommandWithoutThePreviewProgrammerComesBackUnapplied) 
     ASSERT_EQ(engine_post_load_playback(208, std::malloc(16), 1, 0), 1);
     ASSERT_EQ(engine_post_load_playback(209, std::malloc(16), 1, 0), 1);
     drain_engine_commands();
-    EXPECT_EQ(es.slots[208].stack, nullptr);
+    EXPECT_EQ(es.engine_playback_slots[208].stack, nullptr);
     int returned = 0;
     for (const EngineCommand& e : take_events()) returned += e.type == ev_free_stack;   // freed there
     EXPECT_EQ(returned, 2);

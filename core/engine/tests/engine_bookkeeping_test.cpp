@@ -44,15 +44,15 @@ TEST_F(BookkeepingTest, APlaybackWhoseOnlyChannelIsTakenIsReported) {
     patch(1, ch_ltp);
     hold_channel(0, 1, 100, 0);
     ticks(2);
-    ASSERT_EQ(es.slots[0].status_word, 1u);
+    ASSERT_EQ(es.engine_playback_slots[0].status_word, 1u);
     (void)reported(0);
     hold_channel(1, 2, 200, 5);
     tick();
     EXPECT_EQ(out(1), 200);
-    EXPECT_EQ(es.slots[0].status_word, 0u);
+    EXPECT_EQ(es.engine_playback_slots[0].status_word, 0u);
     EXPECT_TRUE(reported(0));
-    EXPECT_EQ(es.slots[1].status_word, 1u);
-    EXPECT_EQ(es.slots[5].status_word, 0xffffffffu);   // never active
+    EXPECT_EQ(es.engine_playback_slots[1].status_word, 1u);
+    EXPECT_EQ(es.engine_playback_slots[5].status_word, 0xffffffffu);   // never active
 }
 
 struct StompCase {
@@ -70,8 +70,8 @@ TEST_P(IntensityStompTest, TheLowerIntensityCountsOnlyWhenEverySourceCounts) {
     ticks(2);
     engine_post_playback_reassert(1, 0);   // ownership changes again once both hold the channel
     tick();
-    EXPECT_EQ(es.slots[0].status_word, GetParam().lower_count);
-    EXPECT_EQ(es.slots[1].status_word, 1u);
+    EXPECT_EQ(es.engine_playback_slots[0].status_word, GetParam().lower_count);
+    EXPECT_EQ(es.engine_playback_slots[1].status_word, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, IntensityStompTest, ::testing::Values(StompCase{1, 1}, StompCase{2, 0}));
@@ -82,9 +82,9 @@ TEST_F(BookkeepingTest, ChannelsTakenByTheProgrammerAreNotReported) {
     hold_channel(0, 1, 100, 0);
     ticks(2);
     (void)reported(0);
-    es.live_channels[1].source(0).playback = &es.slots[slot_programmer];
+    es.live_channels[1].source(0).playback = &es.engine_playback_slots[slot_programmer];
     stomp_check();
-    EXPECT_EQ(es.slots[0].status_word, 0xffffffffu);
+    EXPECT_EQ(es.engine_playback_slots[0].status_word, 0xffffffffu);
     EXPECT_FALSE(reported(0));
 }
 
@@ -97,7 +97,7 @@ TEST_F(BookkeepingTest, AChannelListIsAppliedAndAKeptChannelStaysInPlace) {
     EXPECT_EQ(out(1), 100);
     EXPECT_EQ(out(2), 50);
     EXPECT_EQ(take(ev_free_block).size(), 1u);   // the list block went back
-    const PlaybackChannel& kept = es.slots[0].channels[2];
+    const PlaybackChannel& kept = es.engine_playback_slots[0].channels[2];
     ASSERT_EQ(kept.owner & 0x04, 0x04);
 
     engine_post_channel_list(0, list_of({{2, 80}, {3, 30}}));
@@ -112,7 +112,7 @@ TEST_F(BookkeepingTest, AChannelListIsAppliedAndAKeptChannelStaysInPlace) {
     EXPECT_EQ(out(1), 100);
     EXPECT_EQ(out(2), 0);
     EXPECT_EQ(out(3), 0);
-    EXPECT_EQ(es.slots[0].channels[3].owner, 0);
+    EXPECT_EQ(es.engine_playback_slots[0].channels[3].owner, 0);
 }
 
 // The manual crossfade places the step's own channels; a channel-list value stays where the
@@ -177,17 +177,17 @@ TEST_F(BookkeepingTest, AStepAtLevelZeroStartsAChannelListIntensityFromItsListVa
     std::free(list);
     activate(0, 256, 128);
     ticks(2);
-    ASSERT_EQ(es.slots[0].step, 0u);
+    ASSERT_EQ(es.engine_playback_slots[0].step, 0u);
     ASSERT_EQ(out(2), 60 * 128 / 256);
     engine_post_playback_levels(0, 0, 0, 0, 0xffffffffu);
     ticks(2);
-    ASSERT_EQ(es.slots[0].level, 0u);
-    PlaybackChannel& listed = es.slots[0].channels[2];
+    ASSERT_EQ(es.engine_playback_slots[0].level, 0u);
+    PlaybackChannel& listed = es.engine_playback_slots[0].channels[2];
     ASSERT_EQ(listed.owner & 0x04, 0x04);
     listed.start_value = 0;
     control(0, 0x1, 1);
     ticks(2);
-    ASSERT_EQ(es.slots[0].step, 1u);
+    ASSERT_EQ(es.engine_playback_slots[0].step, 1u);
     EXPECT_EQ(listed.start_value, 60u << 8);
 }
 
@@ -211,7 +211,7 @@ TEST_F(BookkeepingTest, DroppingAnLtpLevelAlsoEndsAnFxRoleWithoutAnFx) {
     load(0, {{1}}, halt_at_last());
     activate(0);
     ticks(2);
-    EnginePlayback& p = es.slots[0];
+    EnginePlayback& p = es.engine_playback_slots[0];
     EngineChannel &ltp = es.live_channels[1], &intensity = es.live_channels[2];
     add_fx_source(p, p.channels[1], ltp);
     add_fx_source(p, p.channels[2], intensity);
@@ -245,10 +245,10 @@ TEST_F(BookkeepingTest, AnFxRoleAloneDoesNotTakeAnLtpChannel) {
     load(1, {{2}}, halt_at_last());
     activate(1, 256, 256, 5);
     ticks(2);
-    ASSERT_EQ(es.active_playbacks, &es.slots[1]);
-    EnginePlayback& fx = es.slots[1];
+    ASSERT_EQ(es.active_playbacks, &es.engine_playback_slots[1]);
+    EnginePlayback& fx = es.engine_playback_slots[1];
     add_fx_source(fx, fx.channels[1], es.live_channels[1]);
-    EXPECT_EQ(es.live_channels[1].source(0).playback, &es.slots[0]);
+    EXPECT_EQ(es.live_channels[1].source(0).playback, &es.engine_playback_slots[0]);
     EXPECT_EQ(es.live_channels[1].source_count(), 2);
     // On a channel nobody holds, the FX role puts the channel on the active list without an owner.
     add_fx_source(fx, fx.channels[2], es.live_channels[2]);
@@ -276,7 +276,7 @@ TEST_F(BookkeepingTest, AListValueOfAPlaybackFollowsItsPresentLevel) {
     std::free(list);
     activate(0);
     ticks(2);
-    EnginePlayback& p = es.slots[0];
+    EnginePlayback& p = es.engine_playback_slots[0];
     EngineChannel& c = es.live_channels[1];
     ASSERT_TRUE(p.channels[1].owner & 0x04);
     EXPECT_EQ(value_of_playback(p, p.channels[1], c), 100u << 8);
@@ -290,7 +290,7 @@ TEST_F(BookkeepingTest, AListValueOfAPlaybackFollowsItsPresentLevel) {
 // A timed step event is stored (1) or not (0); with none stored the caller reports the step at
 // once, so the answer must say which.
 TEST_F(BookkeepingTest, AStepEventIsStoredReArmedOrRefused) {
-    EnginePlayback& p = es.slots[3];
+    EnginePlayback& p = es.engine_playback_slots[3];
     EXPECT_EQ(schedule_step_event(p, 2, 0), 0) << "a countdown of 0 stores nothing";
     EXPECT_EQ(p.timed_events, nullptr);
     ASSERT_EQ(schedule_step_event(p, 2, 40), 1);
@@ -301,8 +301,8 @@ TEST_F(BookkeepingTest, AStepEventIsStoredReArmedOrRefused) {
     EXPECT_EQ(first->countdown, 90u);
     EXPECT_EQ(first->next, nullptr);
     // An empty pool: engine event 16 (slot, step) and nothing stored.
-    TimedStepEvent* pool = es.buffers.step_event_free;
-    es.buffers.step_event_free = nullptr;
+    TimedStepEvent* pool = es.engine_channel_buffers.step_event_free;
+    es.engine_channel_buffers.step_event_free = nullptr;
     clear_engine_event_log();
     EXPECT_EQ(schedule_step_event(p, 5, 40), 0);
     const auto log = pending_engine_log_entries();
@@ -311,11 +311,11 @@ TEST_F(BookkeepingTest, AStepEventIsStoredReArmedOrRefused) {
     EXPECT_EQ(log[0].a, 3u);
     EXPECT_EQ(log[0].b, 5u);
     EXPECT_EQ(p.timed_events, first);
-    es.buffers.step_event_free = pool;
+    es.engine_channel_buffers.step_event_free = pool;
     // Back to the pool, as the fixture found it.
     p.timed_events = nullptr;
-    first->next = es.buffers.step_event_free;
-    es.buffers.step_event_free = first;
+    first->next = es.engine_channel_buffers.step_event_free;
+    es.engine_channel_buffers.step_event_free = first;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ void EngineTest::SetUp() {
     (void)take_events();
     es.settings.output_holdoff = 166;
     // The engine's reset keeps the copy of the frame last sent; a fresh program's copy is zeros.
-    if (es.buffers.last_sent) std::memset(es.buffers.last_sent, 0, size_t(es.universe_capacity) * universe_size);
+    if (es.engine_channel_buffers.last_sent) std::memset(es.engine_channel_buffers.last_sent, 0, size_t(es.universe_capacity) * universe_size);
     configure_universes(max_universes, 0);
     clear_engine_event_log();
 }
@@ -97,7 +97,7 @@ void EngineTest::hold(uint32_t channel, int slot, uint32_t value, int32_t increm
     ChannelSource& s = c.source(c.source_count()++);
     s.value = value;
     s.increment = increment;
-    s.playback = &es.slots[slot];
+    s.playback = &es.engine_playback_slots[slot];
     activate_channel(c);
 }
 

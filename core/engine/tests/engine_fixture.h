@@ -32,7 +32,7 @@ protected:
     static void apply(const EngineCommand& c);
     // Events waiting in the ring, oldest first; blocks of event 135 are freed.
     std::vector<EngineCommand> take_events();
-    uint8_t out(uint32_t channel) const { return es.buffers.output[channel - 1]; }
+    uint8_t out(uint32_t channel) const { return es.engine_channel_buffers.output[channel - 1]; }
 };
 
 }  // namespace engine_test

@@ -199,7 +199,7 @@ TEST_F(FxCopyTest, ARunningFxTakesTheNewStepValuesOfAnEditedPalette) {
     first->entries[0].level = 150;
     post();
     tick();
-    EXPECT_EQ(es.current[5].owner_fx, es.slots[1].cue_data->fx_list);
+    EXPECT_EQ(es.current[5].owner_fx, es.engine_playback_slots[1].cue_data->fx_list);
     EXPECT_EQ(f.step_levels[0], 150);
     EXPECT_EQ(f.step_levels[1], 40);
     free_fx_instance(src);

@@ -141,7 +141,7 @@ TEST_F(FxTest, StopWithCueOutFadeFadesTheFxLevel) {
     patch(1, ch_intensity);
     post_fx_cue(1, {fx(wave({255, 255}), {1})}, 30);
     run(1, 1);
-    EnginePlayback& p = es.slots[1];
+    EnginePlayback& p = es.engine_playback_slots[1];
     stop_channel_fx(p, p.channels[1], ch(1));
     EXPECT_EQ(ch(1).owner_fx, nullptr);
     ticks(15);
@@ -159,9 +159,9 @@ TEST_F(FxTest, ReleasedOwnerHandsTheFxToTheOtherPlaybackWithItsFadeIn) {
     engine_post_activate_playback(2, 256, 0, 0, 0, 256, 256, 256, 0, 0);
     ticks(15);
     EnginePlayback* owner = ch(1).fx_owner;
-    ASSERT_TRUE(owner == &es.slots[1] || owner == &es.slots[2]);
-    EnginePlayback* other = owner == &es.slots[1] ? &es.slots[2] : &es.slots[1];
-    const uint8_t owner_out = owner == &es.slots[1] ? 255 : 127, other_out = owner_out == 255 ? 127 : 255;
+    ASSERT_TRUE(owner == &es.engine_playback_slots[1] || owner == &es.engine_playback_slots[2]);
+    EnginePlayback* other = owner == &es.engine_playback_slots[1] ? &es.engine_playback_slots[2] : &es.engine_playback_slots[1];
+    const uint8_t owner_out = owner == &es.engine_playback_slots[1] ? 255 : 127, other_out = owner_out == 255 ? 127 : 255;
     EXPECT_EQ(out(1), owner_out);
 
     engine_post_release_playback(owner->slot_index, 0, 0);
@@ -173,7 +173,7 @@ TEST_F(FxTest, ReleasedOwnerHandsTheFxToTheOtherPlaybackWithItsFadeIn) {
     EXPECT_NEAR(out(1), other_out * 0.4 + owner_out * 0.5, 2);
     ticks(8);
     EXPECT_EQ(out(1), other_out);
-    EXPECT_EQ(es.slots[owner->slot_index].fx_active, nullptr);
+    EXPECT_EQ(es.engine_playback_slots[owner->slot_index].fx_active, nullptr);
 }
 
 TEST_F(FxTest, LastHolderReleasedClearsTheChannelFx) {
@@ -214,8 +214,8 @@ TEST_F(FxTest, ATimedReleaseHandsAnLtpFxToTheNextPlayback) {
     engine_post_activate_playback(2, 256, 0, 0, 0, 256, 256, 256, 0, 0);
     ticks(3);
     EnginePlayback* owner = ch(1).fx_owner;
-    ASSERT_TRUE(owner == &es.slots[1] || owner == &es.slots[2]);
-    EnginePlayback* other = owner == &es.slots[1] ? &es.slots[2] : &es.slots[1];
+    ASSERT_TRUE(owner == &es.engine_playback_slots[1] || owner == &es.engine_playback_slots[2]);
+    EnginePlayback* other = owner == &es.engine_playback_slots[1] ? &es.engine_playback_slots[2] : &es.engine_playback_slots[1];
     engine_post_release_playback(owner->slot_index, 10, 0);
     tick();
     EXPECT_EQ(ch(1).fx_owner, other) << "handed on at the start of the release";
@@ -245,7 +245,7 @@ TEST_F(FxTest, AGroupFxPassesOverAHeadChannelWhoseLevelIsNotItsOwn) {
     run(1, 1);
     ticks(2);
     EXPECT_EQ(ch(10).fx_owner, nullptr);
-    EXPECT_EQ(ch(11).fx_owner, &es.slots[1]);
+    EXPECT_EQ(ch(11).fx_owner, &es.engine_playback_slots[1]);
     EXPECT_EQ(out(11), 255);
 }
 
@@ -320,7 +320,7 @@ TEST_F(FxTest, BadIndicesAndGoneHeadsAreSkipped) {
     EXPECT_TRUE(logged);
 
     // A record whose member row or slot lies outside its instance is refused, not read.
-    EnginePlayback& p = es.slots[1];
+    EnginePlayback& p = es.engine_playback_slots[1];
     PlaybackChannel& rec = p.channels[2];
     const FxLayer before = ch(2).fx_layer[0];
     rec.fx_row = 50;
@@ -342,7 +342,7 @@ TEST_F(FxTest, CueCopyGoingAwayDetachesItsFx) {
     ASSERT_NE(ch(1).owner_fx, nullptr);
     detach_cue_copy_fx(installed_engine_cue(1));
     EXPECT_EQ(ch(1).owner_fx, nullptr);
-    EXPECT_EQ(es.slots[1].fx_active, nullptr);
+    EXPECT_EQ(es.engine_playback_slots[1].fx_active, nullptr);
     tick();
     EXPECT_EQ(out(1), 0);
 }
@@ -459,7 +459,7 @@ TEST_F(FxTest, PauseAtBoundaryWaitsForTheNextStep) {
     patch(1, ch_intensity);
     post_fx_cue(1, {fx(wave({0, 255}), {1})});
     run(1, 1);
-    EnginePlayback& p = es.slots[1];
+    EnginePlayback& p = es.engine_playback_slots[1];
     fx_pause_at_boundary(p);
     EXPECT_TRUE(p.flags & pb_fx_pause_pending);
     EXPECT_FALSE(p.flags & pb_fx_paused);
@@ -483,7 +483,7 @@ TEST_F(FxTest, ARunningCueEditedInPlaceKeepsAnUnchangedFxRunning) {
     const uint32_t before = ch(1).fx_layer[0].phase;
     post_fx_cue(1, {fx(w, {1})}, 0, {{2, 200, 0, 0}});   // the same FX, and a new level
     tick();
-    EnginePlayback& p = es.slots[1];
+    EnginePlayback& p = es.engine_playback_slots[1];
     ASSERT_EQ(p.cue_data, installed_engine_cue(1));
     EXPECT_EQ(ch(1).fx_layer[0].phase, before + 1966);   // ran on with its phase
     EXPECT_EQ(ch(1).owner_fx, p.cue_data->fx_list);      // now from the new copy
@@ -494,7 +494,7 @@ TEST_F(FxTest, ARunningCueEditedInPlaceKeepsAnUnchangedFxRunning) {
 
     post_fx_cue(1, {fx(wave({255, 0}), {1})});   // another wave: it starts over
     tick();
-    EXPECT_EQ(ch(1).owner_fx, es.slots[1].cue_data->fx_list);
+    EXPECT_EQ(ch(1).owner_fx, es.engine_playback_slots[1].cue_data->fx_list);
     EXPECT_EQ(ch(1).fx_layer[0].step_levels[0], 255);
     EXPECT_LT(ch(1).fx_layer[0].phase, 2 * 1966u);
     ticks(2);
@@ -526,12 +526,12 @@ TEST_F(FxTest, AStepThatZeroesOldFxFadesTheEarlierFxOut) {
     ticks(5);
     EXPECT_LT(out(1), 200);   // fading over the instance's fade-out time
     EXPECT_GT(out(1), 50);
-    EXPECT_TRUE(es.slots[1].channels[1].phase & fx_phase_fading_out);
+    EXPECT_TRUE(es.engine_playback_slots[1].channels[1].phase & fx_phase_fading_out);
     EXPECT_EQ(out(3), 255);   // without the step flag the FX runs on
     ticks(10);
     EXPECT_EQ(out(1), 0);
     EXPECT_EQ(out(3), 255);
-    EXPECT_EQ(ch(3).fx_owner, &es.slots[3]);
+    EXPECT_EQ(ch(3).fx_owner, &es.engine_playback_slots[3]);
 }
 
 TEST_F(FxTest, ABlockingCueStopsTheEarlierFxOnItsChannels) {
@@ -544,7 +544,7 @@ TEST_F(FxTest, ABlockingCueStopsTheEarlierFxOnItsChannels) {
     ASSERT_EQ(out(1), 255);
     control(1, 0x4);
     ticks(3);
-    EnginePlayback& p = es.slots[1];
+    EnginePlayback& p = es.engine_playback_slots[1];
     EXPECT_EQ(out(1), 40);
     EXPECT_EQ(ch(1).owner_fx, nullptr);
     EXPECT_TRUE(p.channels[1].owner & fx_source_role);   // held so that other FX stay off
@@ -583,7 +583,7 @@ TEST_F(FxTest, TakingADimmerOverWhileFxAreBlockedStopsAnotherPlaybacksFxThere) {
         engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, t.b_wins ? 0 : 1, 0);
         tick();
         ASSERT_EQ(out(1), 255);
-        ASSERT_EQ(ch(1).fx_owner, &es.slots[1]);
+        ASSERT_EQ(ch(1).fx_owner, &es.engine_playback_slots[1]);
         EngineStackOptions takes_over;
         takes_over.option_b = so_htp_always | so_all_ltp | t.playback_options;
         load(2, {{2, 0, st_halts}}, takes_over);
@@ -609,11 +609,11 @@ TEST_F(FxTest, AReassertedPlaybackTakesTheChannelsFxBack) {
         run(1, 1);
         run(2, 2);
         ticks(2);
-        ASSERT_EQ(ch(1).fx_owner, &es.slots[2]);
+        ASSERT_EQ(ch(1).fx_owner, &es.engine_playback_slots[2]);
         ASSERT_EQ(out(1), 127);
         engine_post_playback_reassert(1, option);
         ticks(2);
-        EXPECT_EQ(ch(1).fx_owner, &es.slots[1]);
+        EXPECT_EQ(ch(1).fx_owner, &es.engine_playback_slots[1]);
         EXPECT_EQ(out(1), 255);
     }
 }
@@ -626,11 +626,11 @@ TEST_F(FxTest, ABlockingCueOfAnotherPlaybackHoldsItsFxOff) {
     ASSERT_EQ(out(1), 255);
     run(2, 2);
     ticks(2);
-    EXPECT_EQ(ch(1).fx_owner, &es.slots[2]);
+    EXPECT_EQ(ch(1).fx_owner, &es.engine_playback_slots[2]);
     EXPECT_EQ(out(1), 40);
     engine_post_release_playback(2, 0, 0);
     ticks(2);
-    EXPECT_EQ(ch(1).fx_owner, &es.slots[1]);
+    EXPECT_EQ(ch(1).fx_owner, &es.engine_playback_slots[1]);
     EXPECT_EQ(out(1), 255);
 }
 
@@ -649,11 +649,11 @@ TEST_F(FxTest, AChannelListThatHeldAnotherPlaybacksFxOffGivesItBackWhenItGoes) {
     list->entries[list->count++] = CueEntry{1, 40, 0, 0};
     engine_post_channel_list(2, list);
     ticks(2);
-    EXPECT_EQ(ch(1).fx_owner, &es.slots[2]);
+    EXPECT_EQ(ch(1).fx_owner, &es.engine_playback_slots[2]);
     EXPECT_EQ(out(1), 40);
     engine_post_channel_list(2, nullptr);
     ticks(2);
-    EXPECT_EQ(ch(1).fx_owner, &es.slots[1]);
+    EXPECT_EQ(ch(1).fx_owner, &es.engine_playback_slots[1]);
     EXPECT_EQ(out(1), 255);
 }
 
@@ -668,7 +668,7 @@ TEST_F(FxTest, AnFxThatRestartsEachStepRestartsWhenTheDelayEnds) {
     load(1, {{1, 0, st_halts}, {2, 0, st_halts}});
     activate(1);
     ticks(10);
-    EnginePlayback& p = es.slots[1];
+    EnginePlayback& p = es.engine_playback_slots[1];
     ASSERT_GT(ch(1).fx_layer[0].phase, 8 * 1966u);
     control(1, 0x4);   // the same FX: it runs on, marked to restart after the delay
     tick();
@@ -702,7 +702,7 @@ TEST_F(FxTest, AJumpReplaysTheFxOfAnEarlierStep) {
     ASSERT_EQ(ch(1).fx_owner, nullptr);
     control(1, 0x1, 3);   // jump to the last step
     ticks(4);
-    EnginePlayback& p = es.slots[1];
+    EnginePlayback& p = es.engine_playback_slots[1];
     EXPECT_EQ(p.step, 3);
     EXPECT_EQ(p.track_pending, 0);
     EXPECT_EQ(ch(1).fx_owner, &p);   // tracking carried step 1's FX
@@ -716,7 +716,7 @@ TEST_F(FxTest, ThePauseOptionOfTheRatesCommandStopsAtTheNextBoundary) {
     patch(1, ch_intensity);
     post_fx_cue(1, {fx(wave({0, 255}), {1})});
     run(1, 1);
-    EnginePlayback& p = es.slots[1];
+    EnginePlayback& p = es.engine_playback_slots[1];
     engine_post_playback_rates(1, 256, 0x1 | 0x4, 256);   // paused at once
     tick();
     ASSERT_TRUE(p.flags & pb_fx_paused);
@@ -738,7 +738,7 @@ TEST_F(FxTest, AReleasedCueCopyFreesItsFxSlots) {
     patch(1, ch_intensity);
     post_fx_cue(1, {fx(wave({255, 255}), {1})});
     run(1, 1);
-    EnginePlayback& p = es.slots[1];
+    EnginePlayback& p = es.engine_playback_slots[1];
     ASSERT_NE(p.fx_active, nullptr);
     Cue* copy = installed_engine_cue(1);
     engine_cue_slot(1)->installed = nullptr;   // the table lets go of it, as a removal does

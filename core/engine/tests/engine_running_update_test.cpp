@@ -43,7 +43,7 @@ TEST_F(RunningUpdateTest, AnEditedRunningCueFadesFromThePresentValuesInItsOwnTim
     post_cue(1, {{1, 50}, {3, 250}}, {0, 10, 0, 10});
     tick();
     EXPECT_NE(installed_engine_cue(1), first);
-    EXPECT_EQ(es.slots[0].cue_data, installed_engine_cue(1));
+    EXPECT_EQ(es.engine_playback_slots[0].cue_data, installed_engine_cue(1));
     EXPECT_EQ(engine_cue_slot(1)->replacement, nullptr);
     EXPECT_EQ(take(ev_free_cue).size(), 1u);   // the old copy went back
     // Mid-fade: nothing jumped.
@@ -94,7 +94,7 @@ TEST_F(RunningUpdateTest, AnUpdateWithoutAReplacementDoesNothing) {
     load(0, {{1}}, tracking());
     activate(0);
     ticks(2);
-    EXPECT_EQ(update_running_cue(es.slots[0], false), 0);
+    EXPECT_EQ(update_running_cue(es.engine_playback_slots[0], false), 0);
     EXPECT_EQ(out(1), 100);
 }
 
@@ -102,8 +102,8 @@ TEST_F(RunningUpdateTest, AJumpCarriesTheLevelsOfEveryEarlierStep) {
     stack_of_steps(6);
     control(0, 0x1, 5);
     ticks(4);
-    EXPECT_EQ(es.slots[0].step, 5);
-    EXPECT_EQ(es.slots[0].track_pending, 0);
+    EXPECT_EQ(es.engine_playback_slots[0].step, 5);
+    EXPECT_EQ(es.engine_playback_slots[0].track_pending, 0);
     for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(out(i + 1), level_of(i)) << "channel " << i + 1;
 }
 
@@ -151,8 +151,8 @@ TEST_F(RunningUpdateTest, AReplayedSixteenBitIntensityStartsFromItsFineByteToo) 
     ticks(2);
     control(0, 0x1 | 0x10, 2);   // step 1's levels are replayed
     ticks(4);
-    ASSERT_EQ(es.slots[0].step, 2);
-    const PlaybackChannel& rec = es.slots[0].channels[1];
+    ASSERT_EQ(es.engine_playback_slots[0].step, 2);
+    const PlaybackChannel& rec = es.engine_playback_slots[0].channels[1];
     EXPECT_EQ(rec.owner & 0x07, 0x01) << "a kept level";
     EXPECT_EQ(rec.start_value, (100u << 8) | 77u);
     EXPECT_EQ(rec.target_value, (100u << 8) | 77u);
@@ -163,9 +163,9 @@ TEST_F(RunningUpdateTest, AJumpOverManyStepsCompletesWithinThreeEngineSteps) {
     control(0, 0x1, 120);
     tick();   // the jump: step 120 starts and asks for the replay
     tick();   // the replay is armed
-    ASSERT_EQ(es.slots[0].track_pending, 1);
+    ASSERT_EQ(es.engine_playback_slots[0].track_pending, 1);
     ticks(3);
-    EXPECT_EQ(es.slots[0].track_pending, 0);
+    EXPECT_EQ(es.engine_playback_slots[0].track_pending, 0);
     tick();   // levels reach the output on the next computation
     for (uint32_t i = 0; i < 121; ++i) ASSERT_EQ(out(i + 1), level_of(i)) << "channel " << i + 1;
 }
@@ -177,12 +177,12 @@ TEST_F(RunningUpdateTest, ReloadedStepCuesReplayTheWholeTrackedState) {
     ASSERT_EQ(out(1), level_of(0));
     engine_post_reload_step_cues(0, 0, 3);
     tick();
-    EXPECT_EQ(es.slots[0].track_pending, 1);   // waits for the cues it asked for
-    EXPECT_EQ(es.slots[0].track_target, 3);
+    EXPECT_EQ(es.engine_playback_slots[0].track_pending, 1);   // waits for the cues it asked for
+    EXPECT_EQ(es.engine_playback_slots[0].track_target, 3);
     EXPECT_FALSE(take(ev_cue_needed).empty());
     for (uint16_t i = 0; i < 4; ++i) post_cue(uint16_t(i + 1), {{i + 1u, uint8_t(level_of(i) + 1)}});
     ticks(3);
-    EXPECT_EQ(es.slots[0].track_pending, 0);
+    EXPECT_EQ(es.engine_playback_slots[0].track_pending, 0);
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(out(i + 1), level_of(i) + 1) << "channel " << i + 1;
 }
 
@@ -191,11 +191,11 @@ TEST_F(RunningUpdateTest, TheTrackedJumpCommandChecksItsSlotAndStep) {
     for (auto [slot, step] : {std::pair{209, 1}, {0, 4}, {0, 60000}}) {
         engine_post_playback_step(uint16_t(slot), uint16_t(step), 0);
         tick();
-        EXPECT_EQ(es.slots[0].track_pending, 0) << slot << "/" << step;
+        EXPECT_EQ(es.engine_playback_slots[0].track_pending, 0) << slot << "/" << step;
     }
     engine_post_playback_step(0, 3, 0);
     tick();
-    EXPECT_EQ(es.slots[0].track_pending, 0);   // armed and replayed on this tick's step
+    EXPECT_EQ(es.engine_playback_slots[0].track_pending, 0);   // armed and replayed on this tick's step
     EXPECT_EQ(out(4), 0);                      // step 3 itself is not re-applied
 }
 

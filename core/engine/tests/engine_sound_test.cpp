@@ -40,12 +40,12 @@ protected:
 TEST_F(SoundTest, ThresholdModeScalesAboveTheThreshold) {
     sound_stack(0, 128);
     hear(192);
-    EXPECT_EQ(es.slots[0].audio_envelope, 128);   // (192 − 128) × 255 / 127
-    EXPECT_EQ(es.slots[0].level_b, 128);          // 255 × 128 / 255
-    EXPECT_EQ(es.slots[0].level, 256 * 128 / 255);
+    EXPECT_EQ(es.engine_playback_slots[0].audio_envelope, 128);   // (192 − 128) × 255 / 127
+    EXPECT_EQ(es.engine_playback_slots[0].level_b, 128);          // 255 × 128 / 255
+    EXPECT_EQ(es.engine_playback_slots[0].level, 256 * 128 / 255);
     hear(100);   // below the threshold
-    EXPECT_EQ(es.slots[0].level, 0);
-    EXPECT_EQ(es.slots[0].level_b, 0);
+    EXPECT_EQ(es.engine_playback_slots[0].level, 0);
+    EXPECT_EQ(es.engine_playback_slots[0].level_b, 0);
     EXPECT_EQ(out(1), 0);
 }
 
@@ -62,8 +62,8 @@ TEST_P(SoundModeTest, TheEnvelopeFollowsTheBandByMode) {
     sound_stack(m.mode, m.threshold, m.step);
     for (size_t i = 0; i < m.heard.size(); ++i) {
         hear(m.heard[i]);
-        EXPECT_EQ(es.slots[0].audio_envelope, m.envelopes[i]) << "command " << i;
-        EXPECT_EQ(es.slots[0].level, m.levels[i]) << "command " << i;
+        EXPECT_EQ(es.engine_playback_slots[0].audio_envelope, m.envelopes[i]) << "command " << i;
+        EXPECT_EQ(es.engine_playback_slots[0].level, m.levels[i]) << "command " << i;
     }
 }
 
@@ -94,7 +94,7 @@ TEST_F(SoundTest, BumpsGoStepsOnEveryFourthBeatOfItsBand) {
     std::vector<uint16_t> steps;
     for (int beat = 0; beat < 8; ++beat) {
         hear(0, 0, 1u << 3);
-        steps.push_back(es.slots[0].step);
+        steps.push_back(es.engine_playback_slots[0].step);
         hear(0, 0, 1u << 2);   // a beat of another band never steps
     }
     EXPECT_EQ(steps, (std::vector<uint16_t>{1, 1, 1, 1, 2, 2, 2, 2}));
@@ -111,7 +111,7 @@ TEST_F(SoundTest, AudioJumpsToTheStepChosenByTheBand) {
     tick();
     for (auto [v, step] : {std::pair{255, 3}, {64, 1}, {0, 0}, {200, 3}}) {
         hear(0, uint8_t(v));
-        EXPECT_EQ(es.slots[0].step, step) << "band " << v;
+        EXPECT_EQ(es.engine_playback_slots[0].step, step) << "band " << v;
     }
 }
 

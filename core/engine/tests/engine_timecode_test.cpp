@@ -54,8 +54,8 @@ protected:
 TEST_F(TimecodeTest, AJumpBackIsFollowedAfterTheDetectFrames) {
     timecode_stack({100, 200, 300, 400}, 3);
     for (int i = 0; i < 4; ++i) frame(350);   // the first time counts as a jump too
-    ASSERT_EQ(es.slots[0].step, 2);
-    EXPECT_EQ(es.slots[0].tc_next, 400u);
+    ASSERT_EQ(es.engine_playback_slots[0].step, 2);
+    EXPECT_EQ(es.engine_playback_slots[0].tc_next, 400u);
     ticks(2);
     EXPECT_EQ(out(1), 200);   // steps 0 and 1 replayed
     EXPECT_EQ(out(2), 200);
@@ -64,12 +64,12 @@ TEST_F(TimecodeTest, AJumpBackIsFollowedAfterTheDetectFrames) {
     frame(360);
     for (int i = 1; i <= 3; ++i) {
         frame(150);
-        EXPECT_EQ(es.slots[0].step, 2) << "frame " << i << " after the jump";
+        EXPECT_EQ(es.engine_playback_slots[0].step, 2) << "frame " << i << " after the jump";
     }
     frame(150);
-    EXPECT_EQ(es.slots[0].step, 0);
-    EXPECT_EQ(es.slots[0].tc_last, 150u);
-    EXPECT_EQ(es.slots[0].tc_next, 200u);
+    EXPECT_EQ(es.engine_playback_slots[0].step, 0);
+    EXPECT_EQ(es.engine_playback_slots[0].tc_last, 150u);
+    EXPECT_EQ(es.engine_playback_slots[0].tc_next, 200u);
     ticks(2);
     EXPECT_EQ(out(1), 200);
     EXPECT_EQ(out(3), 0);   // step 2 no longer carried
@@ -78,26 +78,26 @@ TEST_F(TimecodeTest, AJumpBackIsFollowedAfterTheDetectFrames) {
 TEST_F(TimecodeTest, ReachingTheNextTriggerIsAPlainGo) {
     timecode_stack({100, 200, 300, 400}, 0);
     frame(350);
-    ASSERT_EQ(es.slots[0].step, 2);
+    ASSERT_EQ(es.engine_playback_slots[0].step, 2);
     ticks(2);
     frame(400);   // exactly 50 on, and the next trigger
-    EXPECT_EQ(es.slots[0].step, 3);
-    EXPECT_EQ(es.slots[0].track_pending, 0);
-    EXPECT_EQ(es.slots[0].tc_next, 0xffffffffu);
+    EXPECT_EQ(es.engine_playback_slots[0].step, 3);
+    EXPECT_EQ(es.engine_playback_slots[0].track_pending, 0);
+    EXPECT_EQ(es.engine_playback_slots[0].tc_next, 0xffffffffu);
 }
 
 TEST_F(TimecodeTest, AForwardMoveOfMoreThanOneSecondCountsAsAJump) {
     timecode_stack({100, 200, 300, 1000}, 2);
     for (int i = 0; i < 3; ++i) frame(150);
-    ASSERT_EQ(es.slots[0].step, 0);
+    ASSERT_EQ(es.engine_playback_slots[0].step, 0);
     frame(250);   // 100 on: followed at once
-    EXPECT_EQ(es.slots[0].step, 1);
+    EXPECT_EQ(es.engine_playback_slots[0].step, 1);
     frame(351);   // 101 on: a jump, counted first
-    EXPECT_EQ(es.slots[0].step, 1);
+    EXPECT_EQ(es.engine_playback_slots[0].step, 1);
     frame(351);
-    EXPECT_EQ(es.slots[0].step, 1);
+    EXPECT_EQ(es.engine_playback_slots[0].step, 1);
     frame(351);
-    EXPECT_EQ(es.slots[0].step, 2);
+    EXPECT_EQ(es.engine_playback_slots[0].step, 2);
 }
 
 // Advanced following that ignores small backward steps ("Backward jumps > 1 second", or that
@@ -112,17 +112,17 @@ TEST_P(BackwardJumpsTest, AdvancedFollowingIgnoresABackwardStepOfUpToOneSecond) 
     tick();
     timecode_stack({100, 200, 300, 400}, 3, 250);
     for (int i = 0; i < 3; ++i) frame(250);   // the first time counts as a jump
-    ASSERT_EQ(es.slots[0].step, 1);
+    ASSERT_EQ(es.engine_playback_slots[0].step, 1);
     frame(350);   // 100 on, past the next trigger: followed at once
-    ASSERT_EQ(es.slots[0].step, 2);
+    ASSERT_EQ(es.engine_playback_slots[0].step, 2);
     for (int i = 0; i < 4; ++i) frame(250);   // 100 back
-    EXPECT_EQ(es.slots[0].step, 2);
-    EXPECT_EQ(es.slots[0].tc_last, 350u);
+    EXPECT_EQ(es.engine_playback_slots[0].step, 2);
+    EXPECT_EQ(es.engine_playback_slots[0].tc_last, 350u);
     for (int i = 0; i < 3; ++i) frame(249);   // 101 back: counted first
-    EXPECT_EQ(es.slots[0].step, 2);
+    EXPECT_EQ(es.engine_playback_slots[0].step, 2);
     frame(249);
-    EXPECT_EQ(es.slots[0].step, 1);
-    EXPECT_EQ(es.slots[0].tc_last, 249u);
+    EXPECT_EQ(es.engine_playback_slots[0].step, 1);
+    EXPECT_EQ(es.engine_playback_slots[0].tc_last, 249u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, BackwardJumpsTest, ::testing::Values(2u, 3u));
@@ -136,8 +136,8 @@ class TimecodeRangeTest : public TimecodeTest, public ::testing::WithParamInterf
 
 TEST_P(TimecodeRangeTest, ATimeFarBeforeTheFirstTriggerIsNotFollowed) {
     timecode_stack({6000, 12000}, 0, GetParam().t);   // 00:01:00.00 and 00:02:00.00
-    EXPECT_EQ(es.slots[0].tc_next, GetParam().next);
-    EXPECT_EQ(es.slots[0].tc_last, GetParam().t);
+    EXPECT_EQ(es.engine_playback_slots[0].tc_next, GetParam().next);
+    EXPECT_EQ(es.engine_playback_slots[0].tc_last, GetParam().t);
 }
 
 INSTANTIATE_TEST_SUITE_P(Range, TimecodeRangeTest,
@@ -145,9 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Range, TimecodeRangeTest,
 
 TEST_F(TimecodeTest, AStackWithOnlyStepZeroOnTimecodeHasThatTimeAsItsRange) {
     timecode_stack({700}, 0);
-    EXPECT_EQ(stack_timecode_range(es.slots[0]), 1);
-    EXPECT_EQ(es.slots[0].tc_range_low, 700u);
-    EXPECT_EQ(es.slots[0].tc_range_high, 700u);
+    EXPECT_EQ(stack_timecode_range(es.engine_playback_slots[0]), 1);
+    EXPECT_EQ(es.engine_playback_slots[0].tc_range_low, 700u);
+    EXPECT_EQ(es.engine_playback_slots[0].tc_range_high, 700u);
 }
 
 // Without steps the range is 0..0: near that range there is no next trigger, further on the
@@ -169,13 +169,13 @@ TEST_F(TimecodeTest, AnOwnClockSetBackByANegativeOffsetFollowsTheEarlierTime) {
     timecode_stack({100, 200, 300, 400}, 0, 0, 0);
     clock.advance_ms(3500);   // the own clock reads 350
     ticks(2);
-    EXPECT_EQ(es.slots[0].step, 2);
+    EXPECT_EQ(es.engine_playback_slots[0].step, 2);
     // Set back to 150: 200 hundredths before the clock's time since the start.
     const int32_t seconds = -2, hundredths = 0;
     ASSERT_EQ(engine_post_playback_time_offset(0, uint32_t(seconds), uint32_t(hundredths)), 1);
-    for (int i = 0; i < 4 && es.slots[0].step != 0; ++i) tick();
-    EXPECT_EQ(es.slots[0].step, 0);
-    EXPECT_EQ(es.slots[0].tc_last, 150u);
+    for (int i = 0; i < 4 && es.engine_playback_slots[0].step != 0; ++i) tick();
+    EXPECT_EQ(es.engine_playback_slots[0].step, 0);
+    EXPECT_EQ(es.engine_playback_slots[0].tc_last, 150u);
     platform::set_clock(nullptr);
     reset_engine_wall_clock();
 }

@@ -55,7 +55,7 @@ protected:
     }
     // One engine step with these input bytes on channels 1-4.
     void step(std::vector<uint8_t> input) {
-        std::memcpy(es.buffers.dmx_input, input.data(), input.size());
+        std::memcpy(es.engine_channel_buffers.dmx_input, input.data(), input.size());
         dispatch_dmx_output(1);
     }
 };

@@ -176,7 +176,7 @@ TEST_F(LevelTest, AnUnheldLtpChannelReturnsToItsDefaultsWithTheFineDefault) {
     es.settings.return_to_defaults = 1;
     patch(200, ch_ltp | ch_16bit, 0, 0xffff, 0x100 | 90, 0, 201);
     patch(201, ch_ltp, 0, 0xffff, 0x100 | 7);
-    es.buffers.output[199] = 0;
+    es.engine_channel_buffers.output[199] = 0;
     activate_channel(es.live_channels[200]);
     run_active_channels();
     EXPECT_EQ(es.live_channels[200].source(0).value, (90u << 16) | (7u << 8));
@@ -214,7 +214,7 @@ struct FollowCase {
 class FollowTest : public EngineTest, public ::testing::WithParamInterface<FollowCase> {
 protected:
     void TearDown() override {
-        es.slots[1].channels[70].owner = 0;
+        es.engine_playback_slots[1].channels[70].owner = 0;
         EngineTest::TearDown();
     }
 };
@@ -227,8 +227,8 @@ TEST_P(FollowTest, AFollowingIntensityChannelTakesTheFollowedValue) {
     patch(71, ch_intensity);
     patch(70, ch_intensity | ch_follows);
     es.live_channels[70].follow_channel = 71;
-    es.slots[1].priority = es.slots[2].priority = 5;
-    if (k.own_role) es.slots[1].channels[70].owner = 0x02;
+    es.engine_playback_slots[1].priority = es.engine_playback_slots[2].priority = 5;
+    if (k.own_role) es.engine_playback_slots[1].channels[70].owner = 0x02;
     hold(71, k.followed_slot, dmx(k.followed));
     hold(70, 1, dmx(200));
     run_active_channels();
@@ -252,10 +252,10 @@ TEST_F(LevelTest, AFollowingChannelWithNothingToFollowFadesOnItsOwn) {
     r.high_limit = 0xffff;
     r.axis_channel = 73;
     patch_record(r);
-    es.slots[1].channels[72].owner = 0x02;
+    es.engine_playback_slots[1].channels[72].owner = 0x02;
     hold(72, 1, 0, 0x40);   // a quarter of a level step per engine step
     for (int i = 0; i < 4 * 256 * 10; ++i) run_active_channels();
-    es.slots[1].channels[72].owner = 0;
+    es.engine_playback_slots[1].channels[72].owner = 0;
     EXPECT_EQ(out(72), 10);
 }
 
@@ -288,7 +288,7 @@ TEST_F(LevelTest, LinkedChannelsTakeTheirLinkSourceEveryStep) {
     r.flags = ch_ltp | ch_from_input;
     r.link_channel = 5;
     patch_record(r);
-    es.buffers.dmx_input[4] = 77;
+    es.engine_channel_buffers.dmx_input[4] = 77;
     run_active_channels();
     EXPECT_EQ(out(60), 77);
 }
@@ -312,7 +312,7 @@ TEST_F(LevelTest, AChannelScaledByItsInputGoesOutWholeAtAFullInput) {
         r.link_channel = 5;
         patch_record(r);
         hold(channel, 1, dmx(c.level));
-        es.buffers.dmx_input[4] = c.input;
+        es.engine_channel_buffers.dmx_input[4] = c.input;
         run_active_channels();
         run_active_channels();
         EXPECT_EQ(out(channel), c.expected);
@@ -381,7 +381,7 @@ TEST_F(LevelTest, AOneShotFxRunsOnePassThenFallsSilent) {
 
 TEST_F(LevelTest, IntensityFxAddsToTheOwnersValueScaledByItsLevel) {
     patch(92, ch_intensity);
-    EnginePlayback& owner = es.slots[4];
+    EnginePlayback& owner = es.engine_playback_slots[4];
     owner.level = 128;
     hold(92, 4, dmx(0));
     EngineChannel& c = es.live_channels[92];

@@ -14,8 +14,8 @@ protected:
         engine_hooks().tracked_channel_value = [](uint32_t, uint16_t) { return uint32_t(100) << 16; };
         patch(1, ch_ltp);
         patch(2, ch_intensity);
-        es.buffers.dmx_input[0] = 90;
-        es.buffers.dmx_input[1] = 90;
+        es.engine_channel_buffers.dmx_input[0] = 90;
+        es.engine_channel_buffers.dmx_input[1] = 90;
         for (uint32_t n : {1u, 2u}) es.live_channels[n].palette_ref = 0x8007;   // a cue entry's reference
         list(live_palette_flag);
     }

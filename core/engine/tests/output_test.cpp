@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, RateTest,
 TEST_F(OutputTest, AChangedUniverseIsReportedOnceOrWithRepeatOnceMore) {
     set_output_settings(0, 0);
     dispatch_at(1);
-    es.buffers.output[512 + 3] = 9;
+    es.engine_channel_buffers.output[512 + 3] = 9;
     es.pass_state[1] = 0;
     EXPECT_TRUE(universe_output_changed(1));
     EXPECT_TRUE(universe_output_changed(1));   // every sender of the pass gets the same answer
@@ -70,7 +70,7 @@ TEST_F(OutputTest, AChangedUniverseIsReportedOnceOrWithRepeatOnceMore) {
     EXPECT_FALSE(universe_output_changed(1));
 
     set_output_settings(0x100, 0);
-    es.buffers.output[512 + 3] = 10;
+    es.engine_channel_buffers.output[512 + 3] = 10;
     es.pass_state[1] = 0;
     EXPECT_TRUE(universe_output_changed(1));
     es.pass_state[1] = 0;
@@ -83,7 +83,7 @@ TEST_F(OutputTest, ChangesOnlySendsChangedUniversesAndTheirRefreshTick) {
     set_output_settings(0x10, 0);
     dispatch_at(1);
     artnet.taken();
-    es.buffers.output[2 * 512] = 1;   // universe 2 (from 0) changes
+    es.engine_channel_buffers.output[2 * 512] = 1;   // universe 2 (from 0) changes
     dispatch_at(3);                   // 3 mod 33 = universe 3's refresh tick
     auto sent = artnet.taken();
     ASSERT_EQ(sent.size(), 2u);
@@ -129,25 +129,29 @@ INSTANTIATE_TEST_SUITE_P(Families, UsbFamilyTest,
                                            UsbCase{0, 0, SenderSlot::count}));
 
 TEST_F(OutputTest, WithoutALastSentCopyEveryUniverseCountsAsChanged) {
-    uint8_t* kept = es.buffers.last_sent;
-    es.buffers.last_sent = nullptr;
+    uint8_t* kept = es.engine_channel_buffers.last_sent;
+    es.engine_channel_buffers.last_sent = nullptr;
     EXPECT_TRUE(universe_output_changed(0));
     EXPECT_TRUE(universe_output_changed(0));
-    es.buffers.last_sent = kept;
+    es.engine_channel_buffers.last_sent = kept;
 }
 
-// The Polvane's place is fed on every pass whatever family universe 1 picks, and polled while the
-// output is held back.
-TEST_F(OutputTest, ThePolvanePlaceHasEveryPassAndIsPolledDuringTheHoldOff) {
+// The Polvane's worker reads the engine's published frame itself: its place is never handed the
+// frame, in no family and no pass; only its received input is taken, while the output is held back
+// and on every sending pass.
+TEST_F(OutputTest, ThePolvanePlaceIsNeverSentToAndOnlyItsInputIsTaken) {
     RecordingSender polvane{0};
     install_dmx_sender(SenderSlot::polvane, &polvane);
     set_output_settings(0, 3);
     dispatch_at(1);
     EXPECT_EQ(polvane.pass_count(), 0u);
     EXPECT_EQ(polvane.poll_count(), 1u);
-    es.universe_mapping[0] = 0x20000;   // the USBDMX family
-    dispatch_at(5);
-    EXPECT_EQ(polvane.pass_count(), 1u);
+    for (uint32_t mapping : {0u, 0x20000u, 0x100000u}) {
+        es.universe_mapping[0] = mapping;
+        dispatch_at(5);
+    }
+    EXPECT_EQ(polvane.pass_count(), 0u);
+    EXPECT_EQ(polvane.poll_count(), 4u);
     install_dmx_sender(SenderSlot::polvane, nullptr);
 }
 

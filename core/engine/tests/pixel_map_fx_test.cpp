@@ -115,7 +115,7 @@ protected:
     }
 
     const PixelMapFxTiming* timing() const {
-        const EnginePlayback& p = es.slots[1];
+        const EnginePlayback& p = es.engine_playback_slots[1];
         return pixel_map_fx_timing(p, p.cue_data ? p.cue_data->fx_list : nullptr);
     }
     uint8_t red(uint32_t cell) const { return out(1 + 3 * cell); }
@@ -249,10 +249,10 @@ TEST_F(PixelMapFxTest, ATimedReleaseFadesTheFxOutOverTheReleaseTime) {
     run(1);
     tick();
     ASSERT_EQ(live_pixel_map_fx_count(), 1);
-    const FxInstance* fx = es.slots[1].cue_data->fx_list;
+    const FxInstance* fx = es.engine_playback_slots[1].cue_data->fx_list;
     engine_post_release_playback(1, 10, 0);
     ticks(5);
-    const PixelMapFxTiming* t = pixel_map_fx_timing(es.slots[1], fx);
+    const PixelMapFxTiming* t = pixel_map_fx_timing(es.engine_playback_slots[1], fx);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->fade_step, -int32_t(0x10000 / 10));
     EXPECT_GT(t->fade_level, 0x10000u / 4);
@@ -471,7 +471,7 @@ TEST_F(PixelMapFxTest, AnEditedEarlierStepsFxPlaysOnAndStopsWithARelease) {
     ticks(3);
     engine_post_playback_control(1, 0, 0x4, 0);   // GO: a step of levels only, the FX runs on
     ticks(2);
-    ASSERT_EQ(es.slots[1].cue_number, 11);
+    ASSERT_EQ(es.engine_playback_slots[1].cue_number, 11);
     ASSERT_EQ(live_pixel_map_fx_count(), 1);
     FxInstance* running = installed_engine_cue(10)->fx_list;
     FxInstance* edited = pixel_fx(1, 128, fx_times_from_cue);
@@ -541,7 +541,7 @@ TEST_F(PixelMapFxTest, AnEarlierStepsFxRunsOnUnlessTheStepZeroesOldFx) {
         ASSERT_TRUE(lit());
         control(c.slot, 0x4);   // GO to the second step
         ticks(3);
-        ASSERT_EQ(es.slots[c.slot].step, 1);
+        ASSERT_EQ(es.engine_playback_slots[c.slot].step, 1);
         EXPECT_EQ(live_pixel_map_fx_count(), c.runs_on ? 1 : 0);
         EXPECT_EQ(lit(), c.runs_on);
         engine_post_release_playback(c.slot, 0, 0);
@@ -562,7 +562,7 @@ TEST_F(PixelMapFxTest, AStackComingRoundToItsFxStepAgainKeepsOneInstance) {
     for (int round = 0; round < 40; ++round) {
         control(1, 0x4);
         ticks(2);
-        if (es.slots[1].step == 1) post_fx_cue(1, fx);   // cue 1 edited while it does not run
+        if (es.engine_playback_slots[1].step == 1) post_fx_cue(1, fx);   // cue 1 edited while it does not run
         ticks(2);
     }
     EXPECT_EQ(live_pixel_map_fx_count(), 1);
@@ -628,9 +628,9 @@ TEST_F(PixelMapFxTest, TheCopyCarriesAControlBlockForTheGroupsAutomaticGridOrNon
         engine_post_activate_playback(slot, 256, 0, 0, 0, 256, 256, 256, 0, 0);
         ticks(12);
         EXPECT_EQ(live_pixel_map_fx_count(), with_grid ? 1 : 0);
-        const FxInstance* played = es.slots[slot].cue_data ? es.slots[slot].cue_data->fx_list : nullptr;
+        const FxInstance* played = es.engine_playback_slots[slot].cue_data ? es.engine_playback_slots[slot].cue_data->fx_list : nullptr;
         ASSERT_NE(played, nullptr);
-        EXPECT_EQ(pixel_map_fx_timing(es.slots[slot], played) != nullptr, with_grid);
+        EXPECT_EQ(pixel_map_fx_timing(es.engine_playback_slots[slot], played) != nullptr, with_grid);
         int lit = 0;
         for (uint32_t c = 0; c < cells; ++c) lit += red(c) != 0;
         EXPECT_EQ(lit > 0, with_grid);
@@ -653,7 +653,7 @@ TEST_F(PixelMapFxTest, EachPlaybackRendersFromItsOwnCopysBlock) {
     const uint16_t intensities[2] = {255, 128};
     for (uint16_t slot : {1, 2}) {
         SCOPED_TRACE(slot);
-        FxInstance* fx = es.slots[slot].cue_data->fx_list;
+        FxInstance* fx = es.engine_playback_slots[slot].cue_data->fx_list;
         PixelMapInstance* b = fx->pixel_map;
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->fx, fx);
@@ -681,12 +681,12 @@ TEST_F(PixelMapFxTest, TwoPlaybacksOfOneCuePlayItsFxOnce) {
     ticks(12);
     engine_post_activate_playback(2, 256, 0, 0, 0, 256, 256, 256, 0, 0);
     ticks(2);
-    ASSERT_EQ(es.slots[1].cue_data, es.slots[2].cue_data);
+    ASSERT_EQ(es.engine_playback_slots[1].cue_data, es.engine_playback_slots[2].cue_data);
     EXPECT_EQ(live_pixel_map_fx_count(), 1);
-    const FxInstance* fx = es.slots[1].cue_data->fx_list;
-    ASSERT_NE(pixel_map_fx_timing(es.slots[1], fx), nullptr);
-    EXPECT_EQ(pixel_map_fx_timing(es.slots[1], fx)->fade_level, 0x10000u);
-    EXPECT_EQ(pixel_map_fx_timing(es.slots[2], fx), nullptr);
+    const FxInstance* fx = es.engine_playback_slots[1].cue_data->fx_list;
+    ASSERT_NE(pixel_map_fx_timing(es.engine_playback_slots[1], fx), nullptr);
+    EXPECT_EQ(pixel_map_fx_timing(es.engine_playback_slots[1], fx)->fade_level, 0x10000u);
+    EXPECT_EQ(pixel_map_fx_timing(es.engine_playback_slots[2], fx), nullptr);
     engine_post_release_playback(2, 0, 0);
     ticks(12);
     EXPECT_EQ(live_pixel_map_fx_count(), 1);
@@ -705,7 +705,7 @@ TEST_F(PixelMapFxTest, AFadingFxHoldsItsCueCopyUntilItStops) {
     load(1, {{1, 0, st_halts}, {2, 0, st_halts | st_zero_old_fx}});
     engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
     ticks(12);
-    const Cue* first = es.slots[1].cue_data;
+    const Cue* first = es.engine_playback_slots[1].cue_data;
     ASSERT_NE(first, nullptr);
     auto brightest = [&] {
         uint8_t m = 0;
@@ -757,7 +757,7 @@ TEST_F(PixelMapFxTest, AHeldPlaybackStartedAgainFadesOutTheFxItsFirstStepLacks) 
     tick();
     engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
     tick();
-    ASSERT_EQ(es.slots[1].cue_number, 2) << "started again on its first step";
+    ASSERT_EQ(es.engine_playback_slots[1].cue_number, 2) << "started again on its first step";
     ticks(12);
     EXPECT_EQ(live_pixel_map_fx_count(), 0) << "the held step's FX faded out";
     for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
@@ -770,7 +770,7 @@ TEST_F(PixelMapFxTest, AnEngineResetStopsAPlayingFxAndFreesItsWork) {
     load(1, {{1, 0, st_halts}});
     engine_post_activate_playback(1, 256, 0, 0, 0, 256, 256, 256, 0, 0);
     ticks(12);
-    const Cue* copy = es.slots[1].cue_data;
+    const Cue* copy = es.engine_playback_slots[1].cue_data;
     ASSERT_NE(copy, nullptr);
     const FxInstance* fx = copy->fx_list;
     ASSERT_TRUE(pixel_map_fx_plays(fx));

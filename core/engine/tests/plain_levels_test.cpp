@@ -42,7 +42,7 @@ TEST_P(PlainLevelsTest, TheShortPathLeavesWhatEveryRuleWouldHave) {
     for (int i = 0; i < pc.sources; ++i) {
         const int32_t inc = pc.crossfade && (i % 2) ? -pc.increment : pc.increment;
         c.source(i) = ChannelSource{pc.value + uint32_t(i) * 0x10000, inc, uint16_t(pc.counter + i),
-                                     &es.slots[i && pc.later_slot >= 0 ? pc.later_slot + i - 1 : pc.holder_slot + i]};
+                                     &es.engine_playback_slots[i && pc.later_slot >= 0 ? pc.later_slot + i - 1 : pc.holder_slot + i]};
         ++c.source_count();
     }
     activate_channel(c);
@@ -51,16 +51,16 @@ TEST_P(PlainLevelsTest, TheShortPathLeavesWhatEveryRuleWouldHave) {
 
     std::vector<EngineChannel> before(es.live_channels, es.live_channels + 3);
     std::vector<ChannelLane> lanes_before(es.live_lane, es.live_lane + 3);
-    std::vector<uint8_t> out_before(es.buffers.output, es.buffers.output + 2);
+    std::vector<uint8_t> out_before(es.engine_channel_buffers.output, es.engine_channel_buffers.output + 2);
     for (int step = 0; step < 3; ++step) run_active_channels();
     std::vector<EngineChannel> walked(es.live_channels, es.live_channels + 3);
     std::vector<ChannelLane> lanes_walked(es.live_lane, es.live_lane + 3);
-    std::vector<uint8_t> out_walked(es.buffers.output, es.buffers.output + 2);
+    std::vector<uint8_t> out_walked(es.engine_channel_buffers.output, es.engine_channel_buffers.output + 2);
 
     std::copy(before.begin(), before.end(), es.live_channels);
     std::copy(lanes_before.begin(), lanes_before.end(), es.live_lane);
-    std::copy(out_before.begin(), out_before.end(), es.buffers.output);
-    for (int step = 0; step < 3; ++step) compute_channel_by_all_rules(es.live_channels[1], 1, es.buffers.output);
+    std::copy(out_before.begin(), out_before.end(), es.engine_channel_buffers.output);
+    for (int step = 0; step < 3; ++step) compute_channel_by_all_rules(es.live_channels[1], 1, es.engine_channel_buffers.output);
 
     for (int n = 1; n <= 2; ++n) {
         EXPECT_EQ(std::memcmp(&walked[size_t(n)], &es.live_channels[n], sizeof(EngineChannel)), 0) << "channel " << n;
@@ -69,8 +69,8 @@ TEST_P(PlainLevelsTest, TheShortPathLeavesWhatEveryRuleWouldHave) {
     if (pc.byte >= 0) {
         EXPECT_EQ(out_walked[0], pc.byte);
     }
-    EXPECT_EQ(out_walked[0], es.buffers.output[0]);
-    EXPECT_EQ(out_walked[1], es.buffers.output[1]);
+    EXPECT_EQ(out_walked[0], es.engine_channel_buffers.output[0]);
+    EXPECT_EQ(out_walked[1], es.engine_channel_buffers.output[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -53,7 +53,7 @@ TEST_F(PlaybackLevelsTest, ALowerLevelRescalesTheTargetAndTheRunningFade) {
     load(0, {{1}}, halt_at_last());
     activate(0, 256, 200);
     ticks(10);
-    const PlaybackChannel& r = es.slots[0].channels[1];
+    const PlaybackChannel& r = es.engine_playback_slots[0].channels[1];
     const ChannelSource before = es.live_channels[1].source(0);
     EXPECT_EQ(r.target_value, 0xff00 * 200 >> 8);
     engine_post_playback_levels(0, 100, 0, 100, keep_all);
@@ -79,10 +79,10 @@ TEST_F(PlaybackLevelsTest, AFaderBackDuringAWaitShorterThanTheFadeEndsTheFade) {
     activate(0);
     ticks(5);
     ASSERT_LT(out(1), 60) << "the fade is under way";
-    ASSERT_EQ(es.slots[0].step, 0u);
+    ASSERT_EQ(es.engine_playback_slots[0].step, 0u);
     level(0, 0, 0);
     level(0, 256, 256);
-    ASSERT_EQ(es.slots[0].step, 0u);
+    ASSERT_EQ(es.engine_playback_slots[0].step, 0u);
     EXPECT_EQ(out(1), 255);
 }
 
@@ -134,7 +134,7 @@ TEST_F(PlaybackLevelsTest, TheFaderChoosesTheStepOfAJumpingStack) {
     for (auto [b, step] : {std::pair{255, 3}, {64, 1}, {0, 0}, {256, 3}}) {
         level(0, 256, uint16_t(b));
         ticks(2);
-        EXPECT_EQ(es.slots[0].step, step) << "level b " << b;
+        EXPECT_EQ(es.engine_playback_slots[0].step, step) << "level b " << b;
     }
 }
 
@@ -144,13 +144,13 @@ TEST_F(PlaybackLevelsTest, TheFaderOfALoadedJumpingStackChoosesWhereItStartsAndR
     load(0, {{1, 0, st_halts}, {2, 0, st_halts}, {3, 0, st_halts}, {4, 0, st_halts}}, halt_at_last(0, so_fader_jumps_to_step));
     level(0, 256, 200);
     ticks(2);
-    EXPECT_FALSE(es.slots[0].flags & pb_active);
+    EXPECT_FALSE(es.engine_playback_slots[0].flags & pb_active);
     EXPECT_EQ(es.live_channels[1].source_count(), 0);   // nothing a release could not reach
     EXPECT_EQ(out(1), 0);
     // Activated with level b 64 of 255 it starts at the second of its four steps.
     engine_post_activate_playback(0, 256, 0, 0, 0, 64, 256, 256, 0, 0);
     ticks(2);
-    EXPECT_EQ(es.slots[0].step, 1);
+    EXPECT_EQ(es.engine_playback_slots[0].step, 1);
     EXPECT_EQ(out(1), 120);
     engine_post_release_playback(0, 0, 0);
     tick();
@@ -291,12 +291,12 @@ TEST_F(PlaybackLevelsTest, ThePreviewProgrammerLightsAndScalesThePreviewOutputOn
     load(slot_preview_programmer, {{1}}, halt_at_last());
     activate(slot_preview_programmer, 256, 256);
     ticks(2);
-    ASSERT_NE(es.buffers.preview_output, nullptr);
-    EXPECT_EQ(es.buffers.preview_output[0], 255);
-    EXPECT_EQ(es.buffers.preview_output[1], 255);
+    ASSERT_NE(es.engine_channel_buffers.preview_output, nullptr);
+    EXPECT_EQ(es.engine_channel_buffers.preview_output[0], 255);
+    EXPECT_EQ(es.engine_channel_buffers.preview_output[1], 255);
     level(slot_preview_programmer, 128, 128);
-    EXPECT_EQ(es.buffers.preview_output[0], 127);
-    EXPECT_EQ(es.buffers.preview_output[1], 127);
+    EXPECT_EQ(es.engine_channel_buffers.preview_output[0], 127);
+    EXPECT_EQ(es.engine_channel_buffers.preview_output[1], 127);
     EXPECT_EQ(out(1), 0);
     EXPECT_EQ(out(2), 0);
 }
@@ -317,7 +317,7 @@ TEST_F(PlaybackLevelsTest, AStepBringingInAPixelMapControlGivesItTheFadersSizeAn
     EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], 256);
     control(0, 0x4);   // GO
     ticks(2);
-    ASSERT_EQ(es.slots[0].step, 1);
+    ASSERT_EQ(es.engine_playback_slots[0].step, 1);
     EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], 100);
     EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_speed], 100);
     EXPECT_EQ(es.pixmap_preview[0].scalers[pixmap_scaler_size], 100);
@@ -342,7 +342,7 @@ TEST_F(PlaybackLevelsTest, AReleasedPixelMapControlTakesTheNextOwnersSizeAndSpee
     ASSERT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], 200);
     engine_post_release_playback(2, 0, 0);
     ticks(2);
-    ASSERT_EQ(es.live_channels[43].source(0).playback, &es.slots[1]);
+    ASSERT_EQ(es.live_channels[43].source(0).playback, &es.engine_playback_slots[1]);
     EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], 100);
     EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_speed], 100);
 }

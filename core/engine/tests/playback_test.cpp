@@ -301,8 +301,8 @@ TEST_F(ChaseTest, ALoopedChaseRunsItsRepeatsThenGoesOnPastTheLoop) {
     activate(1);
     run(40);
     EXPECT_EQ(order, (std::vector<uint16_t>{0, 1, 2, 0, 1, 2}));
-    EXPECT_EQ(es.slots[1].next_step, 3);
-    EXPECT_TRUE(es.slots[1].flags & pb_halted);
+    EXPECT_EQ(es.engine_playback_slots[1].next_step, 3);
+    EXPECT_TRUE(es.engine_playback_slots[1].flags & pb_halted);
     control(1, 0x4);   // GO
     run(2);
     EXPECT_EQ(order.back(), 3);
@@ -320,11 +320,11 @@ TEST_F(PlaybackTest, AStepWaitingForTheRemoteTriggerStartsWhenItComes) {
     activate(1);
     ticks(10);
     EXPECT_EQ(out(1), 100);
-    EXPECT_TRUE(es.slots[1].flags & pb_halted);
+    EXPECT_TRUE(es.engine_playback_slots[1].flags & pb_halted);
     remote_trigger_latch.store(1);
     ticks(2);
     EXPECT_EQ(out(1), 200);
-    EXPECT_EQ(es.slots[1].step, 1);
+    EXPECT_EQ(es.engine_playback_slots[1].step, 1);
 }
 
 TEST_F(PlaybackTest, TheLaterOfTwoPlaybacksOwnsAnLtpChannelAndReleaseHandsItBack) {
@@ -339,7 +339,7 @@ TEST_F(PlaybackTest, TheLaterOfTwoPlaybacksOwnsAnLtpChannelAndReleaseHandsItBack
     activate(2, 256, 256, 10);
     ticks(2);
     EXPECT_EQ(out(5), 200);
-    EXPECT_EQ(es.live_channels[5].source(0).playback, &es.slots[2]);
+    EXPECT_EQ(es.live_channels[5].source(0).playback, &es.engine_playback_slots[2]);
 
     engine_post_release_playback(2, 10, 0);   // timed: from 200 back down to 100 in 10 ticks
     ticks(5);
@@ -347,8 +347,8 @@ TEST_F(PlaybackTest, TheLaterOfTwoPlaybacksOwnsAnLtpChannelAndReleaseHandsItBack
     ticks(5);
     EXPECT_EQ(out(5), 100);
     EXPECT_EQ(take(ev_playback_audio).size(), 1u);   // the countdown ran out
-    EXPECT_FALSE(es.slots[2].flags & pb_active);
-    EXPECT_EQ(es.live_channels[5].source(0).playback, &es.slots[1]);
+    EXPECT_FALSE(es.engine_playback_slots[2].flags & pb_active);
+    EXPECT_EQ(es.live_channels[5].source(0).playback, &es.engine_playback_slots[1]);
     ticks(3);
     EXPECT_EQ(out(5), 100);
 }
@@ -383,12 +383,12 @@ TEST_F(PlaybackTest, AWinningAllLtpPlaybackReleasesToTheBestOtherAllLtpPlaybacks
             activate(s);
             ticks(2);
         }
-        ASSERT_EQ(es.live_channels[1].source(es.live_channels[1].winner).playback, &es.slots[3]);
+        ASSERT_EQ(es.live_channels[1].source(es.live_channels[1].winner).playback, &es.engine_playback_slots[3]);
         engine_post_release_playback(3, 10, 0);
         tick();
-        EXPECT_EQ(es.slots[3].channels[1].target_value, k.target << 8);
+        EXPECT_EQ(es.engine_playback_slots[3].channels[1].target_value, k.target << 8);
         ticks(12);
-        EXPECT_FALSE(es.slots[3].flags & pb_active);
+        EXPECT_FALSE(es.engine_playback_slots[3].flags & pb_active);
     }
 }
 
@@ -448,8 +448,8 @@ TEST_F(PlaybackTest, AKeptLevelHandedBackShowsTheStepThatSetIt) {
     ticks(2);
     control(1, 0x4);
     ticks(3);
-    ASSERT_EQ(es.slots[1].step, 1);
-    ASSERT_EQ(es.slots[1].channels[5].owner & 0x07, 0x01);   // kept from step 0
+    ASSERT_EQ(es.engine_playback_slots[1].step, 1);
+    ASSERT_EQ(es.engine_playback_slots[1].channels[5].owner & 0x07, 0x01);   // kept from step 0
     activate(2);
     ticks(2);
     control(2, 0x4);
@@ -461,7 +461,7 @@ TEST_F(PlaybackTest, AKeptLevelHandedBackShowsTheStepThatSetIt) {
     engine_post_release_playback(2, 0, 0);
     ticks(2);
     EXPECT_EQ(out(5), 100);
-    EXPECT_EQ(c.source(0).playback, &es.slots[1]);
+    EXPECT_EQ(c.source(0).playback, &es.engine_playback_slots[1]);
     EXPECT_EQ(c.last_step, 0);
     EXPECT_EQ(c.raw_value, 100u);
     EXPECT_EQ(c.palette_ref, 7);
@@ -481,7 +481,7 @@ TEST_F(PlaybackTest, APlaybackWhoseStackBecameAMasterWhileItRanStillLetsItsChann
     tick();
     engine_post_release_playback(1, 0, 0);
     tick();
-    EXPECT_FALSE(es.slots[1].flags & pb_active);
+    EXPECT_FALSE(es.engine_playback_slots[1].flags & pb_active);
     EXPECT_EQ(es.active_playbacks, nullptr);
     EXPECT_EQ(es.live_channels[5].source_count(), 0);
     EXPECT_EQ(es.live_channels[6].source_count(), 0);
@@ -599,11 +599,11 @@ TEST_F(PlaybackTest, AProgrammerFxOnADimmerLeavesAnEditedCuesFadeWhereTheDimmerS
     ticks(3);
     ASSERT_EQ(out(1), 200);
     alloc_playback_channel_nodes(slot_programmer);
-    EnginePlayback& programmer = es.slots[slot_programmer];
+    EnginePlayback& programmer = es.engine_playback_slots[slot_programmer];
     EngineChannel& c = es.live_channels[1];
     add_fx_source(programmer, programmer.channels[1], c);
     ASSERT_EQ(c.source_count(), 2);
-    EXPECT_EQ(c.source(0).playback, &es.slots[1]);
+    EXPECT_EQ(c.source(0).playback, &es.engine_playback_slots[1]);
     EXPECT_EQ(c.source(1).playback, &programmer);
 
     post_cue(1, {{1, 100}}, {0, 20, 0, 20});   // the running cue edited: down to 100 over 20 ticks
@@ -624,7 +624,7 @@ TEST_P(LivePaletteReleaseTest, ALivePaletteChannelLetGoEndsAtItsDefault) {
     ASSERT_EQ(engine_post_palette_list(palettes, 1), 1);
     es.settings.return_to_defaults = 1;
     patch(1, ch_ltp | 0x30, 0, 0xffff, 0x100 | 50);   // a pan whose default is 50
-    es.buffers.dmx_input[0] = 100;   // the tracker's aim
+    es.engine_channel_buffers.dmx_input[0] = 100;   // the tracker's aim
     post_cue(1, {{1, 128, 0, 0, 0, 0x8007}});   // palette 7 at 128: no offset
     load(1, {{1}}, halt_at_last());
     activate(1);
@@ -661,7 +661,7 @@ TEST_F(PlaybackTest, APausedFadeStandsAndGoResumesItFromWhereItStood) {
     EXPECT_EQ(out(1), 191);
     ticks(5);
     EXPECT_EQ(out(1), 255);
-    EXPECT_EQ(es.slots[1].step, 0);
+    EXPECT_EQ(es.engine_playback_slots[1].step, 0);
 }
 
 TEST_F(PlaybackTest, AJumpStartsTheGivenStepAndReportsIt) {
@@ -682,7 +682,7 @@ TEST_F(PlaybackTest, AJumpStartsTheGivenStepAndReportsIt) {
     EXPECT_EQ(changed[0].args[1], 1u);
     control(1, 0x1, 7);   // beyond the steps: nothing
     tick();
-    EXPECT_EQ(es.slots[1].step, 2);
+    EXPECT_EQ(es.engine_playback_slots[1].step, 2);
 }
 
 TEST_F(PlaybackTest, AMissingCueIsAskedForAndItsArrivalStartsTheStep) {
@@ -693,10 +693,10 @@ TEST_F(PlaybackTest, AMissingCueIsAskedForAndItsArrivalStartsTheStep) {
     auto needed = take(ev_cue_needed);
     ASSERT_FALSE(needed.empty());
     for (const EngineCommand& e : needed) EXPECT_EQ(e.args[0], pack16(1, 12));
-    EXPECT_TRUE(es.slots[1].flags & pb_waiting_cue);
+    EXPECT_TRUE(es.engine_playback_slots[1].flags & pb_waiting_cue);
     post_cue(12, {{1, 77}});
     tick();
-    EXPECT_FALSE(es.slots[1].flags & pb_waiting_cue);
+    EXPECT_FALSE(es.engine_playback_slots[1].flags & pb_waiting_cue);
     EXPECT_EQ(out(1), 77);
 }
 
@@ -740,7 +740,7 @@ TEST_F(PlaybackTest, TheSoleUserTestLogsEveryReasonItFails) {
     for (const Case& c : {Case{7, {{29, 9}}}, Case{9, {{29, 7}}}, Case{3, {{29, 7}, {30, 3}}}}) {
         SCOPED_TRACE(c.asker);
         clear_engine_event_log();
-        EXPECT_EQ(is_sole_cue_user(es.slots[c.asker], 1), 0);
+        EXPECT_EQ(is_sole_cue_user(es.engine_playback_slots[c.asker], 1), 0);
         std::set<std::pair<uint16_t, uint32_t>> seen;
         for (const EngineLogEntry& e : pending_engine_log_entries()) {
             EXPECT_EQ(e.b, 1u);
@@ -750,7 +750,7 @@ TEST_F(PlaybackTest, TheSoleUserTestLogsEveryReasonItFails) {
     }
     engine_post_release_playback(9, 0, 0);
     tick();
-    EXPECT_EQ(is_sole_cue_user(es.slots[7], 1), 1);
+    EXPECT_EQ(is_sole_cue_user(es.engine_playback_slots[7], 1), 1);
 }
 
 TEST_F(PlaybackTest, ResetHandsBackTheStackAndTheCueCopies) {
@@ -763,7 +763,7 @@ TEST_F(PlaybackTest, ResetHandsBackTheStackAndTheCueCopies) {
     tick();
     EXPECT_EQ(take(ev_free_stack).size(), 1u);
     EXPECT_EQ(take(ev_free_cue).size(), 1u);
-    EXPECT_EQ(es.slots[1].status_word, 0xffffffffu);
+    EXPECT_EQ(es.engine_playback_slots[1].status_word, 0xffffffffu);
     EXPECT_EQ(installed_engine_cue(1), nullptr);
 }
 
@@ -803,11 +803,11 @@ TEST_F(PlaybackTest, HalvingTheRateHalvesWhatIsLeftOfTheStep) {
     load(1, {{1}, {2, 100, st_halts}});
     activate(1);
     ticks(60);
-    EXPECT_EQ(es.slots[1].step_remaining, 40);
+    EXPECT_EQ(es.engine_playback_slots[1].step_remaining, 40);
     engine_post_playback_rates(1, 128, 0, 256);
     tick();
-    EXPECT_EQ(es.slots[1].step_ticks, 50);
-    EXPECT_EQ(es.slots[1].step_remaining, 19);
+    EXPECT_EQ(es.engine_playback_slots[1].step_ticks, 50);
+    EXPECT_EQ(es.engine_playback_slots[1].step_remaining, 19);
 }
 
 
@@ -820,7 +820,7 @@ TEST_F(PlaybackTest, AHeldReleaseLetsTheLtpChannelsGoAndKeepsTheIntensities) {
     tick();
     engine_post_release_playback(1, 0, 1);
     tick();
-    EXPECT_TRUE(es.slots[1].flags & pb_active);
+    EXPECT_TRUE(es.engine_playback_slots[1].flags & pb_active);
     EXPECT_EQ(out(1), 100);
     EXPECT_EQ(es.live_channels[2].source_count(), 0);
     EXPECT_EQ(es.live_channels[2].source(0).playback, nullptr);
@@ -838,7 +838,7 @@ TEST_F(PlaybackTest, AManualCrossfadeSetsTheStepTimerFromItsInPosition) {
     tick();
     engine_post_manual_crossfade(1, 128, 128);
     tick();
-    EXPECT_EQ(es.slots[1].step_remaining, 60);
+    EXPECT_EQ(es.engine_playback_slots[1].step_remaining, 60);
     EXPECT_EQ(out(1), 100);   // halfway between 0 and 200
 }
 
@@ -875,14 +875,14 @@ TEST_F(PlaybackTest, MovingAPlaybackHandsItsWholeStateToAnInactiveSlot) {
     tick();
     engine_post_move_playback(12, 40, 0);   // 40 is active: nothing
     tick();
-    EXPECT_TRUE(es.slots[12].flags & pb_active);
+    EXPECT_TRUE(es.engine_playback_slots[12].flags & pb_active);
     engine_post_release_playback(40, 0, 0);
     engine_post_move_playback(12, 41, 0);
     tick();
-    EXPECT_FALSE(es.slots[12].flags & pb_active);
-    EXPECT_TRUE(es.slots[41].flags & pb_active);
-    EXPECT_EQ(es.active_playbacks, &es.slots[41]);
-    EXPECT_EQ(es.live_channels[1].source(0).playback, &es.slots[41]);
+    EXPECT_FALSE(es.engine_playback_slots[12].flags & pb_active);
+    EXPECT_TRUE(es.engine_playback_slots[41].flags & pb_active);
+    EXPECT_EQ(es.active_playbacks, &es.engine_playback_slots[41]);
+    EXPECT_EQ(es.live_channels[1].source(0).playback, &es.engine_playback_slots[41]);
     EXPECT_EQ(out(1), 90);
     engine_post_release_playback(41, 0, 0);
     tick();
@@ -901,7 +901,7 @@ TEST_F(PlaybackTest, MovingOntoASlotThatOnlyHasAStackLoadedGivesThatStackBack) {
     engine_post_move_playback(12, 41, 0);
     tick();
     EXPECT_EQ(take(ev_free_stack).size(), 1u);   // the stack 41 had loaded
-    EXPECT_TRUE(es.slots[41].flags & pb_active);
+    EXPECT_TRUE(es.engine_playback_slots[41].flags & pb_active);
     EXPECT_EQ(out(1), 90);
     engine_post_release_playback(41, 0, 0);
     tick();
@@ -925,7 +925,7 @@ TEST_F(PlaybackTest, MoveWhenDarkPresetsTheNextCuesLtpChannelsWhileTheirHeadIsDa
     load(1, {{1}, {2, 1, st_halts}}, o);
     activate(1);
     ticks(2);   // step 0 ends and halts before step 1: the pan moves over 99 ticks
-    EXPECT_GT(es.slots[1].dark_move_deadline, 0u);
+    EXPECT_GT(es.engine_playback_slots[1].dark_move_deadline, 0u);
     ticks(50);
     EXPECT_GT(out(2), 90);
     EXPECT_LT(out(2), 110);
@@ -957,7 +957,7 @@ TEST_F(PlaybackTest, MoveWhenDarkWaitsWhileADimmerAtZeroShowsItsPreheat) {
     EXPECT_EQ(out(1), 0x20);
     EXPECT_EQ(es.live_channels[1].level(), 0);
     EXPECT_EQ(out(2), 0);
-    EXPECT_EQ(es.slots[1].dark_move_deadline, 0u);
+    EXPECT_EQ(es.engine_playback_slots[1].dark_move_deadline, 0u);
 }
 
 TEST_F(PlaybackTest, AShapedFadeFollowsItsEngineCurve) {
@@ -987,13 +987,13 @@ TEST_F(PlaybackTest, ReassertBringsAPlaybackToTheFrontAndTakesItsLtpChannelsBack
     EXPECT_EQ(out(5), 200);
     engine_post_playback_reassert(2, 0);   // already first: nothing changes
     tick();
-    EXPECT_EQ(es.active_playbacks, &es.slots[2]);
+    EXPECT_EQ(es.active_playbacks, &es.engine_playback_slots[2]);
     engine_post_playback_reassert(1, 0);
     ticks(2);
-    EXPECT_EQ(es.active_playbacks, &es.slots[1]);
-    EXPECT_EQ(es.slots[1].list_position, 0);
-    EXPECT_EQ(es.slots[2].list_position, 1);
-    EXPECT_EQ(es.live_channels[5].source(0).playback, &es.slots[1]);
+    EXPECT_EQ(es.active_playbacks, &es.engine_playback_slots[1]);
+    EXPECT_EQ(es.engine_playback_slots[1].list_position, 0);
+    EXPECT_EQ(es.engine_playback_slots[2].list_position, 1);
+    EXPECT_EQ(es.live_channels[5].source(0).playback, &es.engine_playback_slots[1]);
     EXPECT_EQ(out(5), 100);
 }
 
@@ -1018,8 +1018,8 @@ TEST_F(PlaybackTest, ReassertOfAnAllLtpStackBringsItsKeptLevelsBackInFront) {
         tick();
         control(1, 0x4);
         ticks(2);
-        ASSERT_EQ(es.slots[1].step, 1);
-        ASSERT_EQ(es.slots[1].channels[1].owner & 0x07, 0x01);   // kept from step 0
+        ASSERT_EQ(es.engine_playback_slots[1].step, 1);
+        ASSERT_EQ(es.engine_playback_slots[1].channels[1].owner & 0x07, 0x01);   // kept from step 0
         activate(2);
         ticks(2);
         ASSERT_EQ(out(1), 200);
@@ -1056,13 +1056,13 @@ TEST_F(PlaybackTest, AStructuralStackUpdateFollowsTheRunningCueToItsNewStep) {
     tick();
     engine_post_playback_control(1, 3, 0x1, 0);
     tick();
-    ASSERT_EQ(es.slots[1].step, 3);
+    ASSERT_EQ(es.engine_playback_slots[1].step, 3);
     update(1, {{1, 1, st_halts}, {2, 1, st_halts}, {3, 1, st_halts}, {7, 1, st_halts}, {8, 1, st_halts},
                {4, 1, st_halts, -1, -1, 4.0f}},
            true);
     tick();
-    EXPECT_EQ(es.slots[1].step, 5);
-    EXPECT_EQ(es.slots[1].next_step, 0);
+    EXPECT_EQ(es.engine_playback_slots[1].step, 5);
+    EXPECT_EQ(es.engine_playback_slots[1].next_step, 0);
     EXPECT_EQ(take(ev_free_stack).size(), 1u);   // the old copy went back
     EXPECT_EQ(out(1), 40);
 }
@@ -1077,10 +1077,10 @@ TEST_F(PlaybackTest, AStackUpdateWithoutStructureKeepsABounceChasesDirection) {
     load(1, steps, o, 45);
     activate(1);
     tick();
-    while (es.slots[1].chase.direction == 1) tick();
+    while (es.engine_playback_slots[1].chase.direction == 1) tick();
     update(1, steps, false, o, 45);
     tick();
-    EXPECT_EQ(es.slots[1].chase.direction, 2);
+    EXPECT_EQ(es.engine_playback_slots[1].chase.direction, 2);
     EXPECT_EQ(take(ev_free_stack).size(), 1u);   // the new copy went back; the slot keeps its own
 }
 

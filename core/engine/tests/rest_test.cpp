@@ -72,12 +72,12 @@ TEST_F(RestTest, AnOutputByteWrittenOverByAFrameWriterComesBackNextStep) {
          }},
         {"camera mask", [](uint8_t* mask) {
              mask[6] = 1;
-             es.buffers.camera_mask = mask;
-             es.buffers.camera_mask_length = es.channel_count;
+             es.engine_channel_buffers.camera_mask = mask;
+             es.engine_channel_buffers.camera_mask_length = es.channel_count;
              es.camera_block_flags[0] = 1;
-             es.buffers.camera_values[6] = 0;
+             es.engine_channel_buffers.camera_values[6] = 0;
              apply_camera_mask();
-             es.buffers.camera_mask = nullptr;
+             es.engine_channel_buffers.camera_mask = nullptr;
          }},
         {"merged universe clear", [](uint8_t*) {
              es.universe_mapping[0] = 16;
@@ -86,7 +86,7 @@ TEST_F(RestTest, AnOutputByteWrittenOverByAFrameWriterComesBackNextStep) {
          }},
         {"media feed of a step", [](uint8_t*) {
              engine_hooks().feed_grids = [] {
-                 es.buffers.output[6] = 0;
+                 es.engine_channel_buffers.output[6] = 0;
                  return true;
              };
              run_engine_step();

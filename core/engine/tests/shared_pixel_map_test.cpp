@@ -135,7 +135,7 @@ protected:
             grid_opens = 0;
             steps(1);
             run.opens.push_back(grid_opens);
-            run.frames.emplace_back(es.buffers.output, es.buffers.output + show_channels);
+            run.frames.emplace_back(es.engine_channel_buffers.output, es.engine_channel_buffers.output + show_channels);
         }
         run.active.assign(es.live_active.channels, es.live_active.channels + es.live_active.count);
         return run;

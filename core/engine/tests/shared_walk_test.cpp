@@ -62,7 +62,7 @@ protected:
             if (t == 70) engine_post_release_playback(3, 12, 0);
             if (t == 110) engine_post_release_playback(2, 0, 0);
             tick();
-            frames.emplace_back(es.buffers.output, es.buffers.output + show_channels);
+            frames.emplace_back(es.engine_channel_buffers.output, es.engine_channel_buffers.output + show_channels);
         }
         return frames;
     }

@@ -24,9 +24,9 @@ class SourceWordsTest : public EngineTest {
 protected:
     void TearDown() override {
         for (int slot : {int(slot_programmer), int(slot_parked_replace), int(slot_parked_floor), int(slot_preview_programmer)})
-            for (uint32_t ch = 1; ch <= 5; ++ch) es.slots[slot].channels[ch].owner = 0;
-        es.slots[5].channels[1].owner = 0;
-        es.slots[5].step = 0;
+            for (uint32_t ch = 1; ch <= 5; ++ch) es.engine_playback_slots[slot].channels[ch].owner = 0;
+        es.engine_playback_slots[5].channels[1].owner = 0;
+        es.engine_playback_slots[5].step = 0;
         es.active_playbacks = nullptr;
         es.live_channels[1].flags() &= ~ch_ltp;
         es.live_channels[1].last_step = 0;
@@ -48,7 +48,7 @@ void sources_read(uint32_t, uint32_t mode, uint32_t first, const uint32_t* words
 std::vector<uint16_t> steps;
 void values_read(uint32_t, uint32_t, const uint16_t* words, uint32_t count) { steps.assign(words, words + count); }
 
-void owns(int slot, uint32_t ch) { es.slots[slot].channels[ch].owner = 0x02; }
+void owns(int slot, uint32_t ch) { es.engine_playback_slots[slot].channels[ch].owner = 0x02; }
 
 struct SourceCase {
     const char* name;
@@ -65,7 +65,7 @@ struct SourceCase {
 class SlotRolesTest : public SourceWordsTest {
 protected:
     void TearDown() override {
-        for (int slot : {3, 4, int(slot_parked_replace)}) es.slots[slot].list_position = es.slots[slot].priority = 0;
+        for (int slot : {3, 4, int(slot_parked_replace)}) es.engine_playback_slots[slot].list_position = es.engine_playback_slots[slot].priority = 0;
         es.live_channels[1].fx_owner = nullptr;
         refresh_link_state(es.live_channels[1]);
         es.settings.programmer_htp_mode = 1;
@@ -79,14 +79,14 @@ TEST_P(SourceSlotTest, TheWordNamesTheSourceTheChannelFollows) {
     const SourceCase& k = GetParam();
     engine_event_handlers().channel_sources_read = sources_read;
     es.settings.programmer_htp_mode = k.programmer_mode;
-    es.slots[3].list_position = 1;
-    es.slots[4].list_position = 0;
-    es.slots[slot_parked_replace].priority = 202;
+    es.engine_playback_slots[3].list_position = 1;
+    es.engine_playback_slots[4].list_position = 0;
+    es.engine_playback_slots[slot_parked_replace].priority = 202;
     patch(1, k.ltp ? ch_ltp : ch_intensity);
     for (int slot : k.holders) hold(1, slot, 100u << 16);
     if (!k.ltp) choose_winner(es.live_channels[1]);
     if (k.programmer_record >= 0) owns(k.programmer_record, 1);
-    if (k.fx_owner >= 0) set_channel_fx_owner(es.live_channels[1], &es.slots[k.fx_owner]);
+    if (k.fx_owner >= 0) set_channel_fx_owner(es.live_channels[1], &es.engine_playback_slots[k.fx_owner]);
     ASSERT_EQ(engine_post_read_channel_sources(1, 1, uint16_t(source_words_output), 0), 1);
     drain_engine_commands();
     process_engine_events();
@@ -125,7 +125,7 @@ struct BeneathCase {
 class CaptureTest : public SlotRolesTest, public ::testing::WithParamInterface<BeneathCase> {
 protected:
     void TearDown() override {
-        es.slots[3].channels[1].owner = es.slots[3].channels[1].target_value = 0;
+        es.engine_playback_slots[3].channels[1].owner = es.engine_playback_slots[3].channels[1].target_value = 0;
         SlotRolesTest::TearDown();
     }
 };
@@ -137,25 +137,25 @@ void capture_read(uint32_t, const uint32_t* words, const uint16_t*, uint32_t cou
 TEST_P(CaptureTest, TheCaptureNamesWhatTheChannelFollowsWithoutTheProgrammer) {
     const BeneathCase& k = GetParam();
     engine_event_handlers().programmer_capture = capture_read;
-    es.slots[3].list_position = 1;
-    es.slots[4].list_position = 0;
+    es.engine_playback_slots[3].list_position = 1;
+    es.engine_playback_slots[4].list_position = 0;
     patch(1, k.ltp ? ch_ltp : ch_intensity);
     for (const auto& [slot, level] : k.holders) hold(1, slot, uint32_t(level) << 16);
     if (!k.ltp) choose_winner(es.live_channels[1]);
     if (k.next_holder >= 0) {
-        es.slots[slot_programmer].next = &es.slots[k.next_holder];
-        es.slots[k.next_holder].next = nullptr;
-        es.active_playbacks = &es.slots[slot_programmer];
+        es.engine_playback_slots[slot_programmer].next = &es.engine_playback_slots[k.next_holder];
+        es.engine_playback_slots[k.next_holder].next = nullptr;
+        es.active_playbacks = &es.engine_playback_slots[slot_programmer];
         owns(slot_programmer, 1);
         owns(k.next_holder, 1);
-        es.slots[k.next_holder].channels[1].target_value = 70 << 8;
+        es.engine_playback_slots[k.next_holder].channels[1].target_value = 70 << 8;
     }
     ASSERT_EQ(engine_post_programmer_capture(1, 1, 1), 1);
     drain_engine_commands();
     process_engine_events();
     EXPECT_EQ(capture_word & 0xffff, k.expected);
     EXPECT_EQ(es.live_channels[1].source_count(), k.holders.size()) << "the programmer keeps its slot";
-    es.slots[slot_programmer].next = nullptr;
+    es.engine_playback_slots[slot_programmer].next = nullptr;
     engine_event_handlers().programmer_capture = nullptr;
 }
 
@@ -188,8 +188,8 @@ TEST_F(SourceWordsTest, TheWordCarriesTheComputedLevelAndTheReferenceOfAValueSti
     es.live_channels[2].palette_ref = 0x8005;
     es.live_channels[2].raw_value = 120;
     es.live_channels[3].level() = 40 << 8;
-    es.buffers.output[0] = 7;   // the curved byte on the wire is not the level
-    es.buffers.dmx_input[0] = 9;
+    es.engine_channel_buffers.output[0] = 7;   // the curved byte on the wire is not the level
+    es.engine_channel_buffers.dmx_input[0] = 9;
     ASSERT_EQ(engine_post_read_channel_sources(1, 3, uint16_t(source_words_output), 0), 1);
     drain_engine_commands();
     process_engine_events();
@@ -221,7 +221,7 @@ TEST_F(SourceWordsTest, APlayingStackNamesItsSlotAndTheStepThatSetsTheChannel) {
     patch(1, ch_ltp);
     hold(1, 5, 100u << 16);
     owns(5, 1);
-    es.slots[5].step = 7;
+    es.engine_playback_slots[5].step = 7;
     es.live_channels[1].last_step = 7;
     ASSERT_EQ(engine_post_read_channel_sources(1, 2, uint16_t(source_words_output), 0), 1);
     ASSERT_EQ(engine_post_read_engine_values(1, 2, 0, 0), 1);
@@ -280,7 +280,7 @@ struct ValueCase {
 class EngineValueTest : public EngineTest, public ::testing::WithParamInterface<ValueCase> {
 protected:
     void TearDown() override {
-        es.slots[5].channels[20].owner = 0;
+        es.engine_playback_slots[5].channels[20].owner = 0;
         EngineTest::TearDown();
     }
 };
@@ -290,7 +290,7 @@ TEST_P(EngineValueTest, TheWordCarriesTheLastStepAndTheFadeState) {
     const ValueCase& k = GetParam();
     patch(20, ch_intensity);
     hold(20, 5, 100u << 16, k.increment);
-    es.slots[5].channels[20].owner = k.owner;
+    es.engine_playback_slots[5].channels[20].owner = k.owner;
     es.live_channels[20].last_step = 3;
     EXPECT_EQ(engine_value_word(es.live_channels[20], 20), k.expected);
 }
@@ -338,7 +338,7 @@ TEST_F(EngineTest, ASnapshotUnderSoloSkipsTheOthersIntensitiesButKeepsTheirLtpCh
     hold(1, 0, 200u << 16);
     hold(2, 1, 100u << 16);
     hold(3, 1, 50u << 16);
-    es.slots[0].solo = 1;
+    es.engine_playback_slots[0].solo = 1;
     es.solo_count = 1;
     std::vector<uint8_t> block(4096);
     EngineCommand c;
@@ -352,7 +352,7 @@ TEST_F(EngineTest, ASnapshotUnderSoloSkipsTheOthersIntensitiesButKeepsTheirLtpCh
     for (uint32_t i = 0; i < cue->entry_count; ++i) taken.emplace_back(cue->entries[i].channel, cue->entries[i].level);
     std::sort(taken.begin(), taken.end());
     EXPECT_EQ(taken, (std::vector<std::pair<uint32_t, uint8_t>>{{1, 200}, {2, 100}}));
-    es.slots[0].solo = 0;
+    es.engine_playback_slots[0].solo = 0;
     es.solo_count = 0;
 }
 

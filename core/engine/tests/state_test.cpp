@@ -23,35 +23,35 @@ TEST_F(StateTest, InitGivesEveryChannelUnityScalersAndItsOwnNumber) {
     EXPECT_EQ(c.fx_size, 256);
     EXPECT_EQ(c.fx_layer[0].fade_level, 0x10000);
     EXPECT_EQ(c.fx_layer[1].fade_level, 0);
-    const EnginePlayback& p = es.slots[17];
+    const EnginePlayback& p = es.engine_playback_slots[17];
     EXPECT_EQ(p.slot_index, 17);
     EXPECT_EQ(p.status_word, 0xffffffffu);
     EXPECT_EQ(p.flags, 0x80000000u);
     EXPECT_EQ(p.fx_free, &p.fx_slots[0]);
     EXPECT_EQ(p.fx_slots[254].next, &p.fx_slots[255]);
     EXPECT_EQ(p.fx_slots[255].next, nullptr);
-    EXPECT_NE(es.slots[33].channels, nullptr);
-    EXPECT_NE(es.slots[208].channels, nullptr);
+    EXPECT_NE(es.engine_playback_slots[33].channels, nullptr);
+    EXPECT_NE(es.engine_playback_slots[208].channels, nullptr);
     // The slots between get theirs only when a playback is loaded there (earlier tests of this
     // process may have loaded some), never from an init.
     bool had_nodes[202] = {};
-    for (int s = 34; s < 202; ++s) had_nodes[s] = es.slots[s].channels != nullptr;
+    for (int s = 34; s < 202; ++s) had_nodes[s] = es.engine_playback_slots[s].channels != nullptr;
     engine_init();
     for (int s = 34; s < 202; ++s)
         if (!had_nodes[s]) {
-            EXPECT_EQ(es.slots[s].channels, nullptr) << s;
+            EXPECT_EQ(es.engine_playback_slots[s].channels, nullptr) << s;
         }
 }
 
 TEST_F(StateTest, ASecondInitKeepsTheArraysAndResetsTheirContents) {
     EngineChannel* channels = es.live_channels;
-    uint8_t* output = es.buffers.output;
+    uint8_t* output = es.engine_channel_buffers.output;
     output[100] = 9;
     es.live_channels[5].flags() = 3;
     es.settings.output_mode = 0x10;
     engine_init();
     EXPECT_EQ(es.live_channels, channels);
-    EXPECT_EQ(es.buffers.output, output);
+    EXPECT_EQ(es.engine_channel_buffers.output, output);
     EXPECT_EQ(output[100], 0);
     EXPECT_EQ(es.live_channels[5].flags(), 0u);
     EXPECT_EQ(es.settings.output_mode, 0u);
@@ -117,7 +117,7 @@ TEST_F(StateTest, ADetectTimeBelow66IsStoredAs66) {
     c.args[4] = 10;
     apply(c);
     EXPECT_EQ(es.settings.takeover_detect_ticks, 66u);
-    EXPECT_NE(es.buffers.last_sent, nullptr);
+    EXPECT_NE(es.engine_channel_buffers.last_sent, nullptr);
 }
 
 uint32_t known_peer = 0;

@@ -116,13 +116,13 @@ TEST_F(TickTest, TheRemoteTriggerLatchIsTakenOncePerTick) {
 }
 
 TEST_F(TickTest, TheChannelTraceFillsSamplesUpToTheClockPosition) {
-    es.buffers.output[99] = 77;
+    es.engine_channel_buffers.output[99] = 77;
     EngineCommand c;
     c.type = cmd_channel_trace;
     c.args[0] = 100;
     c.args[1] = 1;
     post_engine_command(c);
-    es.buffers.dmx_input[99] = 5;
+    es.engine_channel_buffers.dmx_input[99] = 5;
     tick_after(0);     // position 0: nothing to fill yet
     tick_after(150);   // 0.15 s: position 15
     uint8_t samples[1000];

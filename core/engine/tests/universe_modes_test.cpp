@@ -17,7 +17,7 @@ namespace {
 
 using ModeTest = EngineTest;
 
-const uint8_t* universe(uint32_t t) { return es.buffers.output + (t - 1) * 512; }
+const uint8_t* universe(uint32_t t) { return es.engine_channel_buffers.output + (t - 1) * 512; }
 
 TEST_F(ModeTest, RampModeRunsZeroTo255TwiceAcrossTheUniverse) {
     configure_universes(3, 0x80000000u, 48);
@@ -67,8 +67,8 @@ TEST_F(ModeTest, CopyModeTakesAnotherUniverseAndACopyOfItselfChangesNothing) {
     configure_universes(3, 0x80000000u, 0);
     es.universe_mapping[1] = 0x80 | (0 << 8);   // universe 2 copies universe 1
     es.universe_mapping[2] = 0x80 | (2 << 8);   // universe 3 copies itself
-    es.buffers.output[7] = 99;
-    es.buffers.output[1024 + 7] = 42;
+    es.engine_channel_buffers.output[7] = 99;
+    es.engine_channel_buffers.output[1024 + 7] = 42;
     apply_universe_modes();
     EXPECT_EQ(universe(2)[7], 99);
     EXPECT_EQ(universe(3)[7], 42);
@@ -76,10 +76,10 @@ TEST_F(ModeTest, CopyModeTakesAnotherUniverseAndACopyOfItselfChangesNothing) {
 
 TEST_F(ModeTest, MergeModeKeepsTheHigherByteAndIsClearedAfterTheDispatch) {
     configure_universes(1, 0x80000000u, 16);
-    es.buffers.output[3] = 50;
-    es.buffers.dmx_input[3] = 80;
-    es.buffers.output[4] = 90;
-    es.buffers.dmx_input[4] = 10;
+    es.engine_channel_buffers.output[3] = 50;
+    es.engine_channel_buffers.dmx_input[3] = 80;
+    es.engine_channel_buffers.output[4] = 90;
+    es.engine_channel_buffers.dmx_input[4] = 10;
     apply_universe_modes();
     EXPECT_EQ(out(4), 80);
     EXPECT_EQ(out(5), 90);
@@ -99,8 +99,8 @@ TEST_F(ModeTest, LoopbackTestCountsChannelsThatDoNotComeBack) {
     uint8_t pattern[512];
     std::copy(es.test_pattern, es.test_pattern + 512, pattern);
     EXPECT_EQ(universe(1)[0], pattern[0]);
-    for (int k = 0; k < 512; ++k) es.buffers.dmx_input[k] = pattern[k];
-    es.buffers.dmx_input[9] = uint8_t(pattern[9] + 1);
+    for (int k = 0; k < 512; ++k) es.engine_channel_buffers.dmx_input[k] = pattern[k];
+    es.engine_channel_buffers.dmx_input[9] = uint8_t(pattern[9] + 1);
     for (int i = 0; i < 6; ++i) apply_universe_modes();
     EXPECT_EQ(es.test_counter, 7);   // the pattern had 6 steps to come back
     EXPECT_EQ(es.loopback_errors[0][9], 1);
@@ -133,11 +133,11 @@ TEST_F(ModeTest, AWatchedChannelDroppingToZeroReportsBelowTheThreshold) {
     c.args[2] = 1000;
     c.args[3] = pack16(10, 0);
     apply(c);
-    es.buffers.dmx_input[999] = 5;
+    es.engine_channel_buffers.dmx_input[999] = 5;
     watch_input_ranges();
     EXPECT_TRUE(take_events().empty());   // a change of 5 is below the threshold of 10
-    es.buffers.dmx_input[999] = 0;
-    es.buffers.dmx_input[1000] = 40;
+    es.engine_channel_buffers.dmx_input[999] = 0;
+    es.engine_channel_buffers.dmx_input[1000] = 40;
     watch_input_ranges();
     auto events = take_events();
     ASSERT_EQ(events.size(), 1u);
@@ -148,7 +148,7 @@ TEST_F(ModeTest, AWatchedChannelDroppingToZeroReportsBelowTheThreshold) {
     EXPECT_EQ(pairs[2], 40);   // channel 1001: value 40, changed
     EXPECT_EQ(pairs[3], 1);
     EXPECT_EQ(es.watches[2].armed, 0);
-    es.buffers.dmx_input[1000] = 200;
+    es.engine_channel_buffers.dmx_input[1000] = 200;
     watch_input_ranges();
     EXPECT_TRUE(take_events().empty());   // disarmed until the console re-arms it
 }
@@ -165,10 +165,10 @@ TEST_F(ModeTest, MaskedChannelsOutputTheirCameraValues) {
     data[40] = 123;
     data[41] = 77;
     camera_copy_universe(data, 0, 1);   // another camera: ignored
-    EXPECT_EQ(es.buffers.camera_values[40], 0);
+    EXPECT_EQ(es.engine_channel_buffers.camera_values[40], 0);
     camera_copy_universe(data, 0, 2);
-    es.buffers.output[40] = 5;
-    es.buffers.output[41] = 6;
+    es.engine_channel_buffers.output[40] = 5;
+    es.engine_channel_buffers.output[41] = 6;
     apply_camera_mask();
     EXPECT_EQ(out(41), 123);
     EXPECT_EQ(out(42), 6);
@@ -201,7 +201,7 @@ TEST_F(InputWatchReport, IsTakenWholeWhileTheEngineWritesTheNext) {
     });
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (int step = 1; step <= 2000; ++step) {
-        for (int ch = 0; ch < 24; ++ch) es.buffers.dmx_input[ch] = uint8_t(step % 200 + 1);
+        for (int ch = 0; ch < 24; ++ch) es.engine_channel_buffers.dmx_input[ch] = uint8_t(step % 200 + 1);
         es.watches[1].armed = 1;   // re-armed before the console took the last report
         watch_input_ranges();
         // A few reports in flight at most, so the two sides overlap all along.

@@ -104,6 +104,7 @@ TEST_F(ShowSave, TheShowsRecordsGoIntoTheOpenLogOnly) {
     ASSERT_TRUE(open_console_log(std::time_t(thursday_10am), nullptr));
     EXPECT_EQ(write_show_records_to_log(), 1);
     log_printf_plain("after the show");
+    flush_console_log();   // plain lines wait in the stream for a flush
     const std::string log = read_whole_file(data_path_utf8(log_file_name()));
     close_console_log();
     const size_t cue = log.find("\"logged cue\"");
@@ -190,6 +191,7 @@ TEST_F(ShowSave, ABackupArchiveThatLinksElsewhereGetsNoCopies) {
     ASSERT_TRUE(open_console_log(std::time_t(thursday_10am), nullptr));
     ASSERT_EQ(save_named("first"), 1);
     ASSERT_EQ(save_named("second"), 1);
+    flush_console_log();   // plain lines wait in the stream for a flush
     const std::string log = read_whole_file(data_path_utf8(log_file_name()));
     close_console_log();
     EXPECT_NE(read_whole_file(path).find("\"second\""), std::string::npos);

@@ -24,6 +24,7 @@
 #include "core/input/panel_wings.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/system_status.h"
 #include "core/platform/clock.h"
 
 namespace {
@@ -543,6 +544,27 @@ TEST_F(PanelRows, AShutDownAskedByADeviceLeavesNoRestartOrDelayedShutDown) {
     }
     reset_base_task_state();
     shutdown_reset = false;
+}
+
+// "Console front panel version" in the system status names the USB front panel's device while
+// one of kind 5 is identified; other kinds and no panel leave it empty.
+TEST_F(PanelRows, TheSystemStatusNamesTheKindFiveFrontPanel) {
+    const struct {
+        uint8_t identity;
+        const char* shown;
+    } cases[] = {{0x13, "KW812F front"}, {0x10, ""}, {0x50, ""}};
+    char text[256];
+    for (const auto& c : cases) {
+        panel_device_opened(2, panel_named_wing);
+        std::snprintf(panel_hardware.rows[2].name, sizeof panel_hardware.rows[2].name, "KW812F front");
+        device_reports(2, panel_named_wing, {0x20, uint8_t(0x80 | c.identity), 0x81});
+        ASSERT_EQ(format_system_status(6, 1, text), 1);
+        EXPECT_STREQ(text, c.shown) << int(c.identity);
+        close_panel_device(2, 1);
+        clear_panel_hardware();
+        format_system_status(6, 1, text);
+        EXPECT_STREQ(text, "") << "no panel";
+    }
 }
 
 }  // namespace

@@ -131,13 +131,13 @@ TEST_F(ArtnetReceiveTest, UnclaimedDmxFromACameraSourceGoesToTheCameraBuffer) {
     c.args[2 + 2] = 0x7F000002;   // 127.0.0.2
     engine::put_pointer(c, 6, mask);
     apply(c);
-    ASSERT_EQ(es.buffers.camera_mask, mask);
+    ASSERT_EQ(es.engine_channel_buffers.camera_mask, mask);
     receive(dmx(5, 40), 0x0300007F);   // not a camera source
-    EXPECT_EQ(es.buffers.camera_values[5 * 512 + 1], 0);
+    EXPECT_EQ(es.engine_channel_buffers.camera_values[5 * 512 + 1], 0);
     receive(dmx(5, 10));
     receive(dmx(0xF003, 20));   // 0xF000 up: universe 3
     receive(dmx(130, 30));      // 128 up: universe 2
-    const uint8_t* values = es.buffers.camera_values;
+    const uint8_t* values = es.engine_channel_buffers.camera_values;
     EXPECT_EQ(values[5 * 512 + 1], 11);
     EXPECT_EQ(values[3 * 512 + 1], 21);
     EXPECT_EQ(values[2 * 512 + 1], 31);

@@ -16,6 +16,8 @@
 #include <iterator>
 
 #include "core/engine/engine_output.h"
+#include "core/engine/engine_state.h"
+#include "core/engine/engine_tick.h"
 #include "core/input/console_log.h"
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
@@ -61,9 +63,15 @@ struct PolvaneWorker : ::testing::Test {
 }  // namespace
 
 TEST_F(PolvaneWorker, EachClockReportAsksForTheFirstUniversesFrameAfterTheCalibration) {
+    // The worker reads the first universe from the frame the engine published after its step.
     uint8_t levels[512];
     for (int i = 0; i < 512; ++i) levels[i] = uint8_t(i * 7);
-    polvane_set_output_frame(levels, sizeof levels);
+    engine::engine_init();
+    std::memcpy(engine::es.engine_channel_buffers.output, levels, sizeof levels);
+    engine::run_engine_step();
+    uint8_t published[512] = {};
+    ASSERT_EQ(engine::read_published_frame(engine::PublishedFrame::output, 1, published, 512), 512u);
+    ASSERT_EQ(std::memcmp(published, levels, sizeof levels), 0);
     start_usb_dmx_interface_thread(polvane_mode_output);
     ASSERT_TRUE(mode_reaches(1));
     for (size_t i = 0; i < 8; ++i) ASSERT_TRUE(device.clock_after(i * polvane_reports_per_frame)) << i;
@@ -145,10 +153,10 @@ TEST_F(PolvaneWorker, RdmNeedsFirmwareTwoWithApplicationEightOrLater) {
     }
 }
 
-// The engine's output pass, through the sender at the Polvane's place: it hands the interface the
-// first universe's frame and takes the interface's DMX input into the first universe's input
-// frame, the first slot's level into its input monitor.
-TEST_F(PolvaneWorker, TheEnginesPassHandsTheFirstUniverseOverAndTakesItsInputBack) {
+// The engine's output pass, through the sender at the Polvane's place: it takes the interface's
+// DMX input into the first universe's input frame, the first slot's level into its input monitor;
+// it hands the interface no frame: the worker sends what the engine last published.
+TEST_F(PolvaneWorker, TheEnginesPassTakesTheInputAndTheWorkerSendsThePublishedFrame) {
     engine::DmxSender* pass = usb_interface_sender(engine::SenderSlot::polvane);
     ASSERT_NE(pass, nullptr);
     std::vector<uint8_t> output(2 * 512), input(2 * 512);
@@ -158,7 +166,8 @@ TEST_F(PolvaneWorker, TheEnginesPassHandsTheFirstUniverseOverAndTakesItsInputBac
     f.output = output.data();
     f.input = input.data();
     f.universe_count = 2;
-    pass->send(f);   // no worker yet: nothing to hand over
+    pass->poll_input(input.data());   // no worker yet: nothing to take
+    EXPECT_EQ(input[0], 0);
 
     start_usb_dmx_interface_thread(polvane_mode_input);
     ASSERT_TRUE(mode_reaches(2));
@@ -175,6 +184,10 @@ TEST_F(PolvaneWorker, TheEnginesPassHandsTheFirstUniverseOverAndTakesItsInputBac
     EXPECT_EQ(universe_input_monitor[0].last_receive_tick, 5000u);
     EXPECT_EQ(universe_input_monitor[0].monitored_value, 0x42u);
 
+    // The published frame holds other levels than the pass's frame: those go out.
+    engine::engine_init();
+    for (int i = 0; i < 512; ++i) engine::es.engine_channel_buffers.output[i] = uint8_t(255 - i);
+    engine::run_engine_step();
     start_usb_dmx_interface_thread(polvane_mode_disabled);
     start_usb_dmx_interface_thread(polvane_mode_output);
     ASSERT_TRUE(mode_reaches(1));
@@ -184,10 +197,10 @@ TEST_F(PolvaneWorker, TheEnginesPassHandsTheFirstUniverseOverAndTakesItsInputBac
     stop_usb_dmx_interface();
     const std::vector<Bytes> out = device.output_reports();
     ASSERT_GE(out.size(), 8 * polvane_reports_per_frame);
-    // The frame after the seven calibration frames carries the first universe's levels.
+    // The frame after the seven calibration frames carries the published first universe.
     for (size_t r = 7 * polvane_reports_per_frame; r < 8 * polvane_reports_per_frame; ++r) {
         const Decoded d = decode_output_report(out[r], keys);
         for (size_t i = 0; i < 57 && d.offset + i < 512; ++i)
-            ASSERT_EQ(d.data[i], output[d.offset + i]) << "slot " << d.offset + i;
+            ASSERT_EQ(d.data[i], uint8_t(255 - (d.offset + i))) << "slot " << d.offset + i;
     }
 }

@@ -338,7 +338,7 @@ TEST_F(ArtnetEngineSocketTest, ChangesOnlySendsChangedUniversesAndTheRefresh) {
     engine_universe_table.flags[34] = universe_output_enabled | universe_artnet_output | 0x7;
     universe_unicast_table[34].first = inet_addr("127.0.0.2");
     universe_unicast_table[34].second = inet_addr("127.0.0.2");
-    uint8_t* out = engine::es.buffers.output;
+    uint8_t* out = engine::es.engine_channel_buffers.output;
     out[34 * 512] = 9;
     pass(2);   // first pass: changed against the last frame sent
     ASSERT_TRUE(peer.take());
@@ -360,7 +360,7 @@ TEST_F(ArtnetEngineSocketTest, SecondaryFeedSendsChangedUniversesOnItsOwnAddress
     Listener feed("127.0.0.4", artnet_port);
     set_output_settings(0);
     ASSERT_EQ(open_artnet_socket(), 1);
-    uint8_t* out = engine::es.buffers.output;
+    uint8_t* out = engine::es.engine_channel_buffers.output;
     engine::es.sync_universe[3] = 1;
     EXPECT_EQ(artnet_secondary_feed(out), 0);   // no destination: off
     engine::es.sync_peer = 0x7F000004;
@@ -386,7 +386,7 @@ TEST_F(ArtnetEngineSocketTest, ShowDataSyncSendsItsFlaggedUniversesToThePeer) {
     Listener peer("127.0.0.4", artnet_port);
     set_output_settings(0);
     ASSERT_EQ(open_artnet_socket(), 1);
-    uint8_t* out = engine::es.buffers.output;
+    uint8_t* out = engine::es.engine_channel_buffers.output;
     engine::es.sync_universe[2] = 1;
     engine::es.sync_peer = 0;
     EXPECT_EQ(artnet_secondary_feed(out), 0);   // no peer: off
@@ -541,7 +541,7 @@ TEST_F(ArtnetEngineSocketTest, DispatchSendsAUniverseByEveryProtocolItSelects) {
     Listener artnet("127.255.255.255", artnet_port), shownet("127.255.255.255", shownet_port),
         pathport("127.0.0.9", 13792);
     engine::reopen_network_outputs();
-    uint8_t* out = engine::es.buffers.output;
+    uint8_t* out = engine::es.engine_channel_buffers.output;
     out[0] = 77;
     out[512] = 88;
     pass(1001);

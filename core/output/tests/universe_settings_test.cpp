@@ -195,7 +195,7 @@ struct OutputChangeTest : engine_test::EngineTest {
 };
 
 TEST_F(OutputChangeTest, AChangeHoldsForEveryProtocolInThePass) {
-    uint8_t* frame3 = engine::es.buffers.output + 3 * dmx_slots;
+    uint8_t* frame3 = engine::es.engine_channel_buffers.output + 3 * dmx_slots;
     frame3[0] = 1;
     next_pass();
     EXPECT_EQ(changed(3), 1);   // differs from the frame last sent

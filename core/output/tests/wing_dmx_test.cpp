@@ -167,10 +167,10 @@ TEST_F(ModuleDmx, AFrameThatDidNotGetThroughIsSentAgainInTheNextPass) {
     settings.type = engine::cmd_settings_b;
     settings.args[4] = 166;
     engine::apply_engine_command(settings);   // the engine keeps its copy of the frame last sent
-    ASSERT_NE(engine::es.buffers.last_sent, nullptr);
-    std::memset(engine::es.buffers.last_sent, 0, 2 * 512);
-    std::memset(engine::es.buffers.output, 0, 2 * 512);
-    engine::es.buffers.output[0] = 11;   // universe 1 changed
+    ASSERT_NE(engine::es.engine_channel_buffers.last_sent, nullptr);
+    std::memset(engine::es.engine_channel_buffers.last_sent, 0, 2 * 512);
+    std::memset(engine::es.engine_channel_buffers.output, 0, 2 * 512);
+    engine::es.engine_channel_buffers.output[0] = 11;   // universe 1 changed
     plan(2);
     fake.devices[0].fail_writes = true;
     std::memset(engine::es.pass_state, 0, sizeof engine::es.pass_state);
@@ -182,8 +182,8 @@ TEST_F(ModuleDmx, AFrameThatDidNotGetThroughIsSentAgainInTheNextPass) {
     ASSERT_FALSE(writes().empty()) << "the universe is due again";
     EXPECT_EQ(Bytes(writes()[0].begin(), writes()[0].begin() + 3), (Bytes{0x10, 0x80, 11}));
     // The other tests run without the engine's copy: every universe counts as changed.
-    std::free(engine::es.buffers.last_sent);
-    engine::es.buffers.last_sent = nullptr;
+    std::free(engine::es.engine_channel_buffers.last_sent);
+    engine::es.engine_channel_buffers.last_sent = nullptr;
 }
 
 }  // namespace

@@ -52,19 +52,19 @@ TEST_F(HeadColour, MixingChannelsGiveTheColourForEitherKindOfHead) {
 TEST_F(HeadColour, TheEngineBytesGiveTheOutputAndInputColours) {
     engine::EngineState& e = engine::es;
     std::vector<uint8_t> output(512), input(512);
-    uint8_t* saved_output = e.buffers.output;
-    uint8_t* saved_input = e.buffers.dmx_input;
+    uint8_t* saved_output = e.engine_channel_buffers.output;
+    uint8_t* saved_input = e.engine_channel_buffers.dmx_input;
     const uint32_t saved_count = e.channel_count;
-    e.buffers.output = output.data();
-    e.buffers.dmx_input = input.data();
+    e.engine_channel_buffers.output = output.data();
+    e.engine_channel_buffers.dmx_input = input.data();
     e.channel_count = 512;
     output[19] = 255;   // channel 20 red
     input[20] = 255;    // channel 21 green
     EXPECT_EQ(head_output_colour(20), 0xff0000u);
     EXPECT_EQ(head_dmx_colour(20, false), 0xff0000u);
     EXPECT_EQ(head_dmx_colour(20, true), 0x00ff00u);
-    e.buffers.output = saved_output;
-    e.buffers.dmx_input = saved_input;
+    e.engine_channel_buffers.output = saved_output;
+    e.engine_channel_buffers.dmx_input = saved_input;
     e.channel_count = saved_count;
 }
 

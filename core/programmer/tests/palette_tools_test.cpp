@@ -25,14 +25,14 @@ protected:
         p->entries[0] = {5, 77, 0, 0};
         palette_tables[2][0] = p;
         engine::EngineState& e = engine::es;
-        saved_output = e.buffers.output;
+        saved_output = e.engine_channel_buffers.output;
         saved_count = e.channel_count;
         output.assign(512, 0);
-        e.buffers.output = output.data();
+        e.engine_channel_buffers.output = output.data();
         e.channel_count = 512;
     }
     void TearDown() override {
-        engine::es.buffers.output = saved_output;
+        engine::es.engine_channel_buffers.output = saved_output;
         engine::es.channel_count = saved_count;
         clear_palette_tables();
         programmer_filter_on = false;

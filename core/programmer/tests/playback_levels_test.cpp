@@ -218,8 +218,8 @@ TEST_F(PlaybackLevelsTest, TheStacksAudioOptionsReachTheEngine) {
     std::copy(std::begin(words), std::end(words), s->option_words_2_5);
     place(1, 0, s);
     drain();
-    ASSERT_NE(es.slots[0].stack, nullptr);
-    const EngineStackOptions& o = es.slots[0].stack->options;
+    ASSERT_NE(es.engine_playback_slots[0].stack, nullptr);
+    const EngineStackOptions& o = es.engine_playback_slots[0].stack->options;
     EXPECT_EQ(o.audio_channel, 3);
     EXPECT_EQ(o.audio_level, 128);
     EXPECT_EQ(o.audio_parameter_1, 5);

@@ -32,7 +32,7 @@ protected:
         PlaybackFixture::TearDown();
     }
     static std::string message() { return current_command_line_message().text; }
-    static bool slot_active(uint16_t p) { return (engine::es.slots[p].flags & engine::pb_active) != 0; }
+    static bool slot_active(uint16_t p) { return (engine::es.engine_playback_slots[p].flags & engine::pb_active) != 0; }
 };
 
 TEST_F(PlaybackMoves, MovingAnInactiveStackUnloadsTheSourceAndLoadsAndSelectsTheDestination) {

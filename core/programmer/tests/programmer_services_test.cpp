@@ -12,16 +12,16 @@ using ProgrammerReadback = engine_test::EngineTest;
 // playback that drives it; a channel nothing holds, or outside the engine's frame, reads 0xff.
 TEST_F(ProgrammerReadback, TheOutputLevelAndTheDrivingPlaybackAreReadBack) {
     ASSERT_GE(engine::es.channel_count, 6u);
-    engine::es.buffers.output[2] = 200;
+    engine::es.engine_channel_buffers.output[2] = 200;
     hold(3, 7, 200u << 16);                    // an intensity channel of playback 7
-    engine::es.buffers.output[3] = 90;
+    engine::es.engine_channel_buffers.output[3] = 90;
     patch(4, engine::ch_ltp);
     hold(4, 12, 90u << 16);                    // a latest-takes channel owned by playback 12
-    engine::es.buffers.output[4] = 60;
+    engine::es.engine_channel_buffers.output[4] = 60;
     hold(5, 2, 40u << 16);
     hold(5, 9, 60u << 16);
     engine::es.current[5].winner = 1;          // the second of two playbacks wins
-    engine::es.buffers.output[5] = 30;         // lit, but held by nothing
+    engine::es.engine_channel_buffers.output[5] = 30;         // lit, but held by nothing
     const struct { uint32_t channel, word; } cases[] = {
         {3, 200u << 8 | 7},
         {4, 90u << 8 | 12},
@@ -37,7 +37,7 @@ TEST_F(ProgrammerReadback, TheOutputLevelAndTheDrivingPlaybackAreReadBack) {
 // A driven channel standing at a palette's value names the palette; once it has left that value
 // it names none.
 TEST_F(ProgrammerReadback, ThePaletteIsNamedOnlyWhileTheChannelStandsAtItsValue) {
-    engine::es.buffers.output[1] = 128;
+    engine::es.engine_channel_buffers.output[1] = 128;
     hold(2, 4, 128u << 16);
     engine::EngineChannel& c = engine::es.current[2];
     c.palette_ref = 0x8005;

@@ -37,13 +37,13 @@ struct OscHeads : ::testing::Test {
         clear_personality_list();
         ASSERT_TRUE(allocate_channel_slots());
         // The engine's own frame, if an earlier test started it, comes back after the test.
-        saved_output = engine::es.buffers.output;
+        saved_output = engine::es.engine_channel_buffers.output;
         saved_count = engine::es.channel_count;
         port = free_udp_port();
         use_loopback_osc_settings(port);
     }
     void TearDown() override {
-        engine::es.buffers.output = saved_output;
+        engine::es.engine_channel_buffers.output = saved_output;
         engine::es.channel_count = saved_count;
         osc_socket().close();
         reset_channel_slots();
@@ -55,7 +55,7 @@ struct OscHeads : ::testing::Test {
     void levels(std::initializer_list<std::pair<uint32_t, uint8_t>> set) {
         std::fill(std::begin(output), std::end(output), uint8_t(0));
         for (auto [channel, level] : set) output[channel - 1] = level;
-        engine::es.buffers.output = output;
+        engine::es.engine_channel_buffers.output = output;
         engine::es.channel_count = 512;
     }
     uint8_t output[512] = {};

@@ -146,9 +146,9 @@ TEST_F(PositionTracker, OnlyTrustedSendersAreHeard) {
 // positions are big-endian words about 32768 in millimetres, scaled by the scale word / 256.
 TEST_F(PositionTracker, TrackerHeadsFeedTheTrackerTheyName) {
     uint8_t output[512] = {};
-    uint8_t* saved_output = engine::es.buffers.output;
+    uint8_t* saved_output = engine::es.engine_channel_buffers.output;
     const uint32_t saved_count = engine::es.channel_count;
-    engine::es.buffers.output = output;
+    engine::es.engine_channel_buffers.output = output;
     engine::es.channel_count = 512;
     console_settings = ConsoleSettings{};
     console_settings.universe_count = 1;
@@ -177,8 +177,8 @@ TEST_F(PositionTracker, TrackerHeadsFeedTheTrackerTheyName) {
     // Head 2 patched to take DMX input: its bytes come from the input (x 0.5 m at scale 2), and
     // the simulator, which may not use input, leaves it as it stands.
     uint8_t input[512] = {};
-    uint8_t* saved_input = engine::es.buffers.dmx_input;
-    engine::es.buffers.dmx_input = input;
+    uint8_t* saved_input = engine::es.engine_channel_buffers.dmx_input;
+    engine::es.engine_channel_buffers.dmx_input = input;
     const uint8_t from_input[10] = {3, 0, 0x81, 0xf4, 0x80, 0x00, 0x80, 0x00, 0x02, 0x00};
     std::memcpy(input + 10, from_input, 10);
     for (uint32_t ch = 11; ch <= 20; ++ch) slot_of(ch)->patch_flags |= 0x400;
@@ -200,8 +200,8 @@ TEST_F(PositionTracker, TrackerHeadsFeedTheTrackerTheyName) {
     tracker_tick();
     EXPECT_EQ(tracker_position(1).head_channel, 11u);
     EXPECT_FLOAT_EQ(tracker_position(1).x, 1.0f);
-    engine::es.buffers.dmx_input = saved_input;
-    engine::es.buffers.output = saved_output;
+    engine::es.engine_channel_buffers.dmx_input = saved_input;
+    engine::es.engine_channel_buffers.output = saved_output;
     engine::es.channel_count = saved_count;
     reset_channel_slots();
     clear_personality_list();

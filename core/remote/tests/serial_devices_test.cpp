@@ -46,13 +46,13 @@ struct SerialDevices : PortOnPty {
         console_settings.universe_count = 1;
         clear_personality_list();
         ASSERT_TRUE(allocate_channel_slots());
-        saved_output = engine::es.buffers.output;
+        saved_output = engine::es.engine_channel_buffers.output;
         saved_count = engine::es.channel_count;
-        engine::es.buffers.output = output;
+        engine::es.engine_channel_buffers.output = output;
         engine::es.channel_count = 512;
     }
     void TearDown() override {
-        engine::es.buffers.output = saved_output;
+        engine::es.engine_channel_buffers.output = saved_output;
         engine::es.channel_count = saved_count;
         reset_channel_slots();
         clear_personality_list();

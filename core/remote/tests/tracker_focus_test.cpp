@@ -95,7 +95,7 @@ TEST_F(TrackerFocus, AnUpdatedTrackerAimsOnlyTheHeadsFollowingIt) {
     publish_tracker_settings(tracker_cv_track, 0);
     ASSERT_TRUE(tracker_tick());
     EXPECT_EQ(asked, std::vector<std::string>{"1,2,3"});
-    const uint8_t* in = es.buffers.dmx_input;
+    const uint8_t* in = es.engine_channel_buffers.dmx_input;
     EXPECT_EQ(in[0], 0x7f);   // pan 0.5: 0x7fff, the fine byte into channel 2
     EXPECT_EQ(in[1], 0xff);
     EXPECT_EQ(in[2], 0x3f);   // tilt 0.25: 0x3fff
@@ -112,9 +112,9 @@ TEST_F(TrackerFocus, AnUpdatedTrackerAimsOnlyTheHeadsFollowingIt) {
 }
 
 TEST_F(TrackerFocus, TheLiveValueIsTheAimWhileATrackerSourceIsChosenElseTheTrackingBytes) {
-    es.buffers.dmx_input[0] = 0x50;
-    es.buffers.dmx_input[1] = 0x60;
-    es.buffers.dmx_input[2] = 0x70;
+    es.engine_channel_buffers.dmx_input[0] = 0x50;
+    es.engine_channel_buffers.dmx_input[1] = 0x60;
+    es.engine_channel_buffers.dmx_input[2] = 0x70;
     engine::engine_tick.store(100);
     take("1,2,3,4,Bob\n");   // tracker 4 heard; 5 never
     const struct {
@@ -143,8 +143,8 @@ TEST_F(TrackerFocus, TheLiveValueIsTheAimWhileATrackerSourceIsChosenElseTheTrack
 // gives the level back in plain terms.
 TEST_F(TrackerFocus, AFadeIntoAndOutOfALivePaletteStartsWhereTheChannelStands) {
     list_palettes();
-    es.buffers.dmx_input[0] = 80;
-    es.buffers.dmx_input[1] = 0x60;
+    es.engine_channel_buffers.dmx_input[0] = 80;
+    es.engine_channel_buffers.dmx_input[1] = 0x60;
     EngineChannel& c = es.live_channels[1];
     c.palette_ref = palette_follows_4;
     const uint32_t offset = apply_live_palette(c, 1, 64 << 8);

@@ -68,9 +68,9 @@ struct WinampControl : ::testing::Test {
         console_settings.universe_count = 1;
         clear_personality_list();
         ASSERT_TRUE(allocate_channel_slots());
-        saved_output = engine::es.buffers.output;
+        saved_output = engine::es.engine_channel_buffers.output;
         saved_count = engine::es.channel_count;
-        engine::es.buffers.output = output;
+        engine::es.engine_channel_buffers.output = output;
         engine::es.channel_count = 512;
         engine::engine_tick.store(200);
         uint16_t id = 0;
@@ -85,7 +85,7 @@ struct WinampControl : ::testing::Test {
     }
     void TearDown() override {
         set_window_message_backend({});
-        engine::es.buffers.output = saved_output;
+        engine::es.engine_channel_buffers.output = saved_output;
         engine::es.channel_count = saved_count;
         engine::engine_tick.store(0);
         reset_channel_slots();

@@ -377,14 +377,14 @@ TEST_F(WygLinkTest, AWygUniverseFromThePreviewIsSentWhenItsOutputChanges) {
     REQUIRE_PRIVATE_NETWORK();
     set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
     engine::EngineState& e = engine::es;
-    const engine::EngineChannelBuffers kept_buffers = e.buffers;
+    const engine::EngineChannelBuffers kept_buffers = e.engine_channel_buffers;
     const uint32_t kept_flags = e.universe_flags[0], kept_mapping = e.universe_mapping[0], kept_vis = e.vis_flags,
                    kept_count = e.universe_count;
     std::vector<uint8_t> output(512, 7), last_sent(512, 7), preview(512, 9), preview_sent(512, 1);
-    e.buffers.output = output.data();
-    e.buffers.last_sent = last_sent.data();
-    e.buffers.preview_output = preview.data();
-    e.buffers.preview_sent = preview_sent.data();
+    e.engine_channel_buffers.output = output.data();
+    e.engine_channel_buffers.last_sent = last_sent.data();
+    e.engine_channel_buffers.preview_output = preview.data();
+    e.engine_channel_buffers.preview_sent = preview_sent.data();
     e.universe_count = 1;
     e.pass_state[0] = 0;
     e.repeat[0] = 0;
@@ -417,7 +417,7 @@ TEST_F(WygLinkTest, AWygUniverseFromThePreviewIsSentWhenItsOutputChanges) {
     close_socket(listener);
     e.universe_flags[0] = 0;
     wyg_send_dmx(frame);   // the sender lets go of the source flag
-    e.buffers = kept_buffers;
+    e.engine_channel_buffers = kept_buffers;
     e.universe_flags[0] = kept_flags;
     e.universe_mapping[0] = kept_mapping;
     e.vis_flags = kept_vis;
