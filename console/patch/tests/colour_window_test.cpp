@@ -533,3 +533,21 @@ TEST_F(ColourWindow, TheLibrarysLedHeadNamesItsColourEncodersAfterItsChannels) {
 }
 
 }  // namespace
+
+// The COLOUR window's current head is the first selected head with a Cyan channel: a head with
+// only a colour wheel is passed over, and with no other head selected there is none.
+TEST_F(ColourWindow, TheCurrentHeadIsTheFirstSelectedHeadWithCyan) {
+    patch(30, 3, make_type("Wheel", {0, 6}));
+    open_window(cw);
+    const struct {
+        std::vector<uint32_t> selected;
+        uint32_t current;   // 0: none
+    } cases[] = {{{30}, 0}, {{30, cmy_head}, cmy_head}, {{rgb_head, cmy_head}, rgb_head}};
+    for (const auto& c : cases) {
+        deselect_all_heads();
+        for (uint32_t h : c.selected) select_head(h);
+        title(cw);
+        const ChannelSlot* head = palette_current_head(cw);
+        EXPECT_EQ(head ? head->channel : 0u, c.current) << "first selected " << c.selected[0];
+    }
+}
