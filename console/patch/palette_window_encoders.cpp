@@ -129,8 +129,7 @@ int palette_encoder_press(int id, uint32_t attribute, bool centre) {
         return 1;
     }
     if (centre) {
-        const ChannelSlot* s = slot_of(channel);
-        set_selected_heads_attribute(attribute, s ? (s->default_value & 0xff) : 0, nullptr, 1);
+        reset_selected_heads_attribute(attribute);
     } else {
         const uint8_t from = get_channel_programmer_level(channel);
         const bool back = shift_held() || input_state.previous_step_flag;

@@ -551,3 +551,19 @@ TEST_F(ColourWindow, TheCurrentHeadIsTheFirstSelectedHeadWithCyan) {
         EXPECT_EQ(head ? head->channel : 0u, c.current) << "first selected " << c.selected[0];
     }
 }
+
+// A press in the centre of an encoder gives each selected head its own default of the attribute.
+TEST_F(ColourWindow, ACentrePressReturnsEachHeadToItsOwnDefault) {
+    channel_slot_table[cmy_head + 1].default_value = 10;
+    channel_slot_table[rgb_head + 1].default_value = 200;
+    open_window(cw);
+    select_head(cmy_head);
+    select_head(rgb_head);
+    set_channel_programmer_value(cmy_head + 1, 100, nullptr);
+    set_channel_programmer_value(rgb_head + 1, 100, nullptr);
+    title(cw);
+    post_window_message(cw, message_command, command_encoder_middle, 400);
+    deliver();
+    EXPECT_EQ(programmer_value(cmy_head + 1), 10);
+    EXPECT_EQ(programmer_value(rgb_head + 1), 200) << "its own default, not the first head's";
+}
