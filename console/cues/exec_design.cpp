@@ -522,7 +522,7 @@ int execute_soft_button(int id, int button) {
         }
         break;
     case 401:
-        if (!design_tools || !g) break;
+        if (!g) break;
         g->flags = (g->flags & ~(exec_grid_coloured | exec_grid_images)) |
                    ((g->flags & exec_grid_images)     ? exec_grid_coloured
                     : (g->flags & exec_grid_coloured) ? 0u
@@ -530,16 +530,16 @@ int execute_soft_button(int id, int button) {
         exec_grid_changed(page);
         break;
     case 402:
-        if (!design_tools || !g) break;
+        if (!g) break;
         g->flags ^= exec_grid_playbacks;
         exec_grid_changed(page);
         mark_window_dirty(execute_window_id);
         break;
     case 404:
-        if (st.view == exec_view_design && design_tools && g && w->cursor < exec_grid_cells(g)) change_styles(id);
+        if (st.view == exec_view_design && g && w->cursor < exec_grid_cells(g)) change_styles(id);
         break;
     case 405:
-        if (st.view == exec_view_design && design_tools && g && w->cursor < exec_grid_cells(g)) change_colours(id);
+        if (st.view == exec_view_design && g && w->cursor < exec_grid_cells(g)) change_colours(id);
         break;
     default: break;
     }
