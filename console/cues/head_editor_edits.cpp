@@ -17,6 +17,7 @@
 
 #include "core/files/icon_files.h"
 #include "console/windows/window_records.h"
+#include "console/windows/select_dialog.h"
 
 namespace {
 
@@ -285,7 +286,8 @@ int range_prompt(const Personality* p, uint32_t column, int* kind, char* prompt,
     case 0: case 7: {
         std::snprintf(prompt, 200, "%s", column == 0 ? "Set channel" : "Set dependency channel");
         *kind = prompt_select;
-        *list = build_head_channel_choices(p, count);
+        *count = build_head_channel_choices();
+        *list = select_choices();
         *choice = column == 0 ? r.channel : r.dep_channel;
         break;
     }
