@@ -1,4 +1,5 @@
 #include "console/cues/exec_design.h"
+#include "console/cues/selectable_attributes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -602,10 +603,11 @@ int execute_dialog_answer(int id, int key) {
             create_encoder_item(id, 0, 0);
         } else {
             begin_select_choices();
-            for (uint32_t a = 0; a < no_attribute; ++a) {
-                char label[32];
-                std::snprintf(label, sizeof label, "%u %s", a, attribute_long_name(a));
-                add_select_choice(label, a, a == 0);
+            for (uint16_t k = 0; k < selectable_attribute_count; ++k) {
+                const ValueNameEntry& a = selectable_attribute_list[k];
+                char label[48];
+                std::snprintf(label, sizeof label, "%i %s", int(a.id), a.name);
+                add_select_choice(label, uint32_t(a.id), k == 0);
             }
             st.pending = exec_dialog_attribute;
             open_select_dialog_current(id, "Select attribute", nullptr);

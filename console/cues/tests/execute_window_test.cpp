@@ -628,8 +628,12 @@ TEST_F(ExecuteWindow, EncoderItemsComeFromTheRateOrAttributeChoice) {
     answer(exe, "1");
     ASSERT_EQ(execute_window_state(exe).pending, exec_dialog_attribute);
     EXPECT_STREQ(select_dialog_state.prompt, "Select attribute");
-    ASSERT_GE(select_choice_count(), 13);
-    EXPECT_STREQ(select_choices()[13].text, "13 Zoom");
+    // The attributes in their choosing order, each with its number.
+    ASSERT_EQ(select_choice_count(), 64);
+    const char* const first[] = {"0 Int", "1 Int Mode", "4 Pan", "5 Tilt", "46 Pos1", "47 Pos2"};
+    for (int k = 0; k < 6; ++k) EXPECT_STREQ(select_choices()[k].text, first[k]) << k;
+    EXPECT_STREQ(select_choices()[26].text, "13 Zoom");
+    EXPECT_EQ(select_choices()[26].value, 13);
     answer(exe, "13");
     const ExecGrid* g = exec_grid_table[1];
     ASSERT_NE(g->cells[0], nullptr);
