@@ -546,7 +546,7 @@ int cue_stack_set_value(int id, uint32_t item) {
             !set_cue_stack_option(option, s->option_word_1, no_step_word, s->option_word_7, s->option_word_9, *s, s, 0))
             return item_op_failed;
         const int taken = cue_stack_option_changed(id, option);
-        push_cue_stack(s);
+        cue_stack_window_push_stack(id);
         // "Flash always swaps" and its kin decide what each loaded playback's first button does.
         refresh_playback_button_modes();
         mark_window_dirty(14);
@@ -596,7 +596,7 @@ int cue_stack_remove_item(int id, uint32_t item) {
     const int removed = delete_stack_step(s, row);
     if (s->current_step >= s->step_count) s->current_step = 0;
     clamp_playback_steps();
-    push_cue_stack(s);
+    cue_stack_window_push_stack(id);
     return removed ? item_op_done : item_op_failed;
 }
 
@@ -609,7 +609,7 @@ int cue_stack_move_item(int id, uint32_t destination, uint32_t source) {
     const int moved = move_stack_step(s, from, to, 0, false);
     if (moved && from < to) --st.source_offset, --st.destination_offset;
     fix_step_ids(s);
-    push_cue_stack(s);
+    cue_stack_window_push_stack(id);
     for (int other : {16, 13, 17}) mark_window_dirty(other);
     return moved ? item_op_done : item_op_failed;
 }
@@ -621,7 +621,7 @@ int cue_stack_tap(int id) {
     const uint64_t period = tapped_step_period(st.taps, s);
     if (period == 0) return 0;
     s->chase_step_ms = uint32_t(std::min<uint64_t>(period, UINT32_MAX));
-    push_cue_stack(s);
+    cue_stack_window_push_stack(id);
     return 1;
 }
 
